@@ -1,0 +1,125 @@
+# Building blocks of the project: one static library per folder, linked whole into its DLL;
+# one GoogleTest executable per test area, run under the emulator (Wine) by CTest.
+
+set(QW_WARNINGS -Wall -Wextra -Werror)
+
+# qw_library(<target> DLL <qwcore|qwrfeng|qwrfweb|none> SOURCES ... [DEPENDS qw_...] [SYSLIBS ...])
+function(qw_library target)
+  cmake_parse_arguments(QL "" "DLL" "SOURCES;DEPENDS;SYSLIBS" ${ARGN})
+  if(NOT QL_DLL)
+    message(FATAL_ERROR "qw_library(${target}): DLL is required")
+  endif()
+  add_library(${target} STATIC ${QL_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QW_WARNINGS})
+  if(QL_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${QL_DEPENDS})
+  endif()
+  if(QL_SYSLIBS)
+    target_link_libraries(${target} PUBLIC ${QL_SYSLIBS})
+    set_property(GLOBAL APPEND PROPERTY QW_SYSLIBS_${QL_DLL} ${QL_SYSLIBS})
+  endif()
+  if(NOT QL_DLL STREQUAL "none")
+    set_property(GLOBAL APPEND PROPERTY QW_LIBS_${QL_DLL} ${target})
+  endif()
+endfunction()
+
+# qw_dll(<name> DEF <file> SOURCES ... [IMPORTS <import targets>])
+# Links every qw_library registered for <name> whole into the DLL, with the .def's ordinals,
+# and makes two import libraries from the .def: <name>_byname and <name>_byord.
+function(qw_dll name)
+  cmake_parse_arguments(QD "" "DEF" "SOURCES;IMPORTS" ${ARGN})
+  get_property(libs GLOBAL PROPERTY QW_LIBS_${name})
+  get_property(syslibs GLOBAL PROPERTY QW_SYSLIBS_${name})
+  if(syslibs)
+    list(REMOVE_DUPLICATES syslibs)
+  endif()
+  add_library(${name} SHARED ${QD_SOURCES} ${QD_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QW_WARNINGS})
+  set(whole "")
+  set(lib_files "")
+  foreach(lib IN LISTS libs)
+    list(APPEND lib_files $<TARGET_FILE:${lib}>)
+    add_dependencies(${name} ${lib})
+  endforeach()
+  if(libs)
+    target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${lib_files} -Wl,--no-whole-archive)
+  endif()
+  target_link_libraries(${name} PRIVATE ${QD_IMPORTS} ${syslibs})
+
+  # Import libraries: the decorated stdcall names come from the objects themselves, so the
+  # header remains the one source of every signature; byord imports by ordinal only.
+  set(out ${CMAKE_BINARY_DIR}/implib)
+  set(byname ${out}/lib${name}_byname.a)
+  set(byord ${out}/lib${name}_byord.a)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${CMAKE_COMMAND} -DNM=${QW_NM} -DDEF=${QD_DEF} "-DLIBS=${lib_files}" -DOUT=${out}/${name}
+            -P ${CMAKE_SOURCE_DIR}/cmake/make_import_def.cmake
+    COMMAND ${QW_DLLTOOL} -k -d ${out}/${name}_byname.def -D ${name}.dll -l ${byname}
+    COMMAND ${QW_DLLTOOL} -k -d ${out}/${name}_byord.def -D ${name}.dll -l ${byord}
+    BYPRODUCTS ${byname} ${byord}
+    VERBATIM)
+  foreach(kind byname byord)
+    add_library(${name}_${kind} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name}_${kind} PROPERTIES IMPORTED_LOCATION ${out}/lib${name}_${kind}.a)
+    add_dependencies(${name}_${kind} ${name})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QW_MODULES ${name})
+endfunction()
+
+# qw_test(<area> [LIBS ...] [SOURCES ...]): every *.cpp of the folder unless SOURCES are given.
+function(qw_test area)
+  cmake_parse_arguments(QT "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT QT_SOURCES)
+    file(GLOB QT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(exe test_${area})
+  add_executable(${exe} ${QT_SOURCES})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${exe} PRIVATE ${QW_WARNINGS})
+  target_link_libraries(${exe} PRIVATE ${QT_LIBS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${area} COMMAND ${exe} --gtest_color=no
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+macro(qw_add_googletest)
+  set(QW_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${QW_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endmacro()
+
+# Adds every CMakeLists.txt found below the given folders (the folders never add their own).
+function(qw_add_layout_folders)
+  set(found "")
+  foreach(top IN LISTS ARGN)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${top})
+      file(GLOB_RECURSE lists CONFIGURE_DEPENDS LIST_DIRECTORIES false
+           ${CMAKE_SOURCE_DIR}/${top}/CMakeLists.txt)
+      list(APPEND found ${lists})
+    endif()
+  endforeach()
+  list(SORT found)
+  foreach(lists IN LISTS found)
+    get_filename_component(dir ${lists} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# Module-level tests: the import tables of every DLL and EXE.
+function(qw_add_module_tests)
+  get_property(modules GLOBAL PROPERTY QW_MODULES)
+  set(files "")
+  foreach(m IN LISTS modules)
+    list(APPEND files $<TARGET_FILE:${m}>)
+  endforeach()
+  add_test(NAME module_imports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${QW_OBJDUMP} "-DMODULES=${files}"
+            -DALLOWED=${CMAKE_SOURCE_DIR}/cmake/system_dlls.txt
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_imports.cmake)
+endfunction()

@@ -1,0 +1,7 @@
+// Entry point of qwcore.dll: process attach and detach of the runtime.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}
