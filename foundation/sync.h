@@ -1,0 +1,59 @@
+// Synchronisation wrappers of the runtime's C++ code: a critical section, its scoped lock and an
+// event, as small RAII classes over the Win32 objects. Header-only and not exported: each module
+// that uses them builds its own copy.
+#ifndef QW_FOUNDATION_SYNC_H
+#define QW_FOUNDATION_SYNC_H
+
+#include <windows.h>
+
+namespace qw {
+
+class CriticalSection {
+public:
+    CriticalSection() { InitializeCriticalSection(&cs_); }
+    ~CriticalSection() { DeleteCriticalSection(&cs_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    void enter() { EnterCriticalSection(&cs_); }
+    void leave() { LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION cs_;
+};
+
+class Lock {
+public:
+    explicit Lock(CriticalSection& cs) : cs_(cs) { cs_.enter(); }
+    ~Lock() { cs_.leave(); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    CriticalSection& cs_;
+};
+
+class Event {
+public:
+    // A manual-reset event stays signalled until reset; an auto-reset one releases one waiter.
+    explicit Event(bool manual_reset = false, bool signalled = false)
+        : handle_(CreateEventA(nullptr, manual_reset, signalled, nullptr)) {}
+    ~Event() {
+        if (handle_)
+            CloseHandle(handle_);
+    }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    bool valid() const { return handle_ != nullptr; }
+    void set() { SetEvent(handle_); }
+    void reset() { ResetEvent(handle_); }
+    // true when signalled within the time-out (INFINITE waits for good).
+    bool wait(DWORD timeout_ms = INFINITE) { return WaitForSingleObject(handle_, timeout_ms) == WAIT_OBJECT_0; }
+    HANDLE handle() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace qw
+
+#endif
