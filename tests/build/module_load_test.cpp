@@ -1,0 +1,60 @@
+// Each DLL loads on its own with LoadLibrary, shows its entries by name, and unloads again.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class F>
+F Entry(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+struct ModuleEntry {
+    const char* module;
+    const char* entry;  // null: the module has no named entry to look for yet
+};
+
+constexpr ModuleEntry kEntries[] = {
+    {"qwcore.dll", "FN_RunExecutable"},
+    {"qwrfeng.dll", nullptr},
+    {"qwrfweb.dll", "DllCanUnloadNow"},
+    {"qwrfweb.dll", "DllGetClassObject"},
+};
+
+TEST(ModuleLoad, EveryModuleLoadsAndShowsItsEntriesByName)
+{
+    for (const ModuleEntry& e : kEntries) {
+        SCOPED_TRACE(e.module);
+        HMODULE module = LoadLibraryA(e.module);
+        ASSERT_NE(module, nullptr) << "error " << GetLastError();
+        if (e.entry != nullptr) {
+            EXPECT_NE(GetProcAddress(module, e.entry), nullptr) << e.entry;
+        }
+        // Undecorated names only: the stdcall decoration must not leak into the export table.
+        EXPECT_EQ(GetProcAddress(module, "_FN_RunExecutable@24"), nullptr);
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+}
+
+TEST(ModuleLoad, WebGridServerMayUnloadWithNoObjectAlive)
+{
+    HMODULE module = LoadLibraryA("qwrfweb.dll");
+    ASSERT_NE(module, nullptr);
+    using CanUnload = HRESULT(__stdcall*)();
+    using GetClass = HRESULT(__stdcall*)(REFCLSID, REFIID, void**);
+    auto can_unload = Entry<CanUnload>(module, "DllCanUnloadNow");
+    auto get_class = Entry<GetClass>(module, "DllGetClassObject");
+    ASSERT_NE(can_unload, nullptr);
+    ASSERT_NE(get_class, nullptr);
+    EXPECT_EQ(can_unload(), S_OK);
+
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get_class(GUID_NULL, IID_IUnknown, &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_EQ(get_class(GUID_NULL, IID_IUnknown, nullptr), E_POINTER);
+    FreeLibrary(module);
+}
+
+}  // namespace
