@@ -33,7 +33,7 @@ void* QWAPI os_vabuild_end(qwstg_context* context, os_vablock* block, long* size
  * cannot unbalance the caller - and 1 otherwise; 0 without a call for a null entry or a size
  * outside 0 to OS_CALLC_MAX_ARGS bytes. Then stores the result in result (when not null):
  * result size > 4 the floating-point result (ST0) as an 8-byte double (0.0 when the entry left
- * none), 4 EAX, 2 its low 16 bits, 1 its low 8 bits; 0 stores nothing. */
+ * none), 4 EAX, 2 its low 16 bits, 1 or 3 its low 8 bits; 0 stores nothing. */
 #define OS_CALLC_MAX_ARGS 65536
 int QWAPI os_callc(void* entry, const void* bytes, long size, void* result, long result_size);
 

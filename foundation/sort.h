@@ -34,7 +34,8 @@ long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, lo
 long QWAPI sh_binary_search(const void* key, const void* table, long entry_size, long count,
                             SH_SEARCH_COMPARE_FN compare);
 
-/* A row of a name table sorted by name without regard to case. */
+/* A row of a name table sorted by name without regard to case, in the order of _stricmp (letters
+ * folded to lower case; _mbsicmp under IsDBCS). */
 typedef struct SH_BINSRCH_ROW {
     const char* name;
     long value;

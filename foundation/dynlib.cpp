@@ -1,0 +1,141 @@
+// Dynamic libraries and external calls: loading and binding by name, the argument block that the
+// interpreter fills for an external function, and os_callc over the checked call stub.
+// Relies on: kernel32 module calls, storage contexts, the call stub.
+#include "foundation/dynlib.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/callstub.h"
+
+struct os_vablock {
+    qwstg_subpool* pool;
+    unsigned char* bytes;
+    long size;
+    long capacity;
+};
+
+namespace {
+
+constexpr long kVaGrowth = 64;
+
+bool va_append(qwstg_context* context, os_vablock* b, const void* bytes, long n) {
+    if (n > OS_CALLC_MAX_ARGS || b->size > OS_CALLC_MAX_ARGS - n)
+        return false;
+    if (b->size + n > b->capacity) {
+        long capacity = b->size + n + kVaGrowth;
+        void* p = qwstg_realc(context, b->bytes, static_cast<size_t>(capacity), b->pool);
+        if (!p)
+            return false;
+        b->bytes = static_cast<unsigned char*>(p);
+        b->capacity = capacity;
+    }
+    if (bytes)
+        memcpy(b->bytes + b->size, bytes, static_cast<size_t>(n));
+    else
+        memset(b->bytes + b->size, 0, static_cast<size_t>(n));
+    b->size += n;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+HMODULE QWAPI os_openlib(const char* name, int* status, int* loaded) {
+    HMODULE module = name && *name ? LoadLibraryA(name) : nullptr;
+    if (status)
+        *status = module ? 1 : 0;
+    if (loaded)
+        *loaded = module ? 1 : 0;
+    return module;
+}
+
+void* QWAPI os_get_funcptr(const char* entry, HMODULE module) {
+    if (!entry || !module)
+        return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(module, entry));
+}
+
+void QWAPI os_closelib(HMODULE module) {
+    if (module)
+        FreeLibrary(module);
+}
+
+int QWAPI os_vabuild_start(qwstg_context* context, os_vablock** block, qwstg_subpool* pool) {
+    if (!block)
+        return 0;
+    os_vablock* b = static_cast<os_vablock*>(qwstg_alc(context, sizeof(os_vablock), pool));
+    *block = b;
+    if (!b)
+        return 0;
+    b->pool = pool;
+    b->bytes = nullptr;
+    b->size = 0;
+    b->capacity = 0;
+    return 1;
+}
+
+int QWAPI os_vabuild_add(qwstg_context* context, os_vablock* block, long size, const void* bytes) {
+    if (!block || size < 0 || (size > 0 && !bytes))
+        return 0;
+    if (!va_append(context, block, bytes, size))
+        return 0;
+    // An odd size is followed by one zero byte.
+    return (size & 1) ? (va_append(context, block, nullptr, 1) ? 1 : 0) : 1;
+}
+
+int QWAPI os_vabuild_ptrarg(qwstg_context* context, os_vablock* block, const void* address) {
+    if (!block)
+        return 0;
+    uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+    return va_append(context, block, &word, sizeof word) ? 1 : 0;
+}
+
+void* QWAPI os_vabuild_end(qwstg_context* context, os_vablock* block, long* size) {
+    if (!block) {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    void* bytes = block->bytes;
+    if (size)
+        *size = block->size;
+    qwstg_fee(context, block);
+    return bytes;
+}
+
+int QWAPI os_callc(void* entry, const void* bytes, long size, void* result, long result_size) {
+    if (!entry || size < 0 || size > OS_CALLC_MAX_ARGS || (size > 0 && !bytes))
+        return 0;
+    // The arguments go to the stack in whole 4-byte slots; a short tail is padded with zeros.
+    uint32_t slots = (static_cast<uint32_t>(size) + 3) & ~3u;
+    unsigned char small[256];
+    unsigned char* args = small;
+    if (slots > sizeof small) {
+        args = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, slots));
+        if (!args)
+            return 0;
+    }
+    if (size > 0)
+        memcpy(args, bytes, static_cast<size_t>(size));
+    memset(args + size, 0, slots - static_cast<uint32_t>(size));
+    qw::RawCallResult r;
+    int balanced = qw::qw_call_raw(entry, args, slots, &r);
+    if (args != small)
+        HeapFree(GetProcessHeap(), 0, args);
+    if (result) {
+        if (result_size > 4)
+            memcpy(result, &r.st0, sizeof r.st0);
+        else if (result_size == 4)
+            memcpy(result, &r.eax, 4);
+        else if (result_size == 2) {
+            uint16_t low = static_cast<uint16_t>(r.eax);
+            memcpy(result, &low, 2);
+        } else if (result_size > 0)
+            *static_cast<unsigned char*>(result) = static_cast<unsigned char>(r.eax);
+    }
+    return balanced;
+}
+
+}  // extern "C"

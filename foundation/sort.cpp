@@ -1,0 +1,173 @@
+// Heap sort and the grouping "simple sort" of pointer arrays, and the binary searches over sorted
+// tables. Every comparator is called through the checked call stub.
+// Relies on: the call stub, the process heap for the grouping's work array, the multibyte C runtime.
+#include "foundation/sort.h"
+
+#include <mbstring.h>
+
+#include <cstring>
+
+#include "foundation/callstub.h"
+#include "foundation/heap.h"
+#include "foundation/mbcs.h"
+
+namespace {
+
+// Comparators in one shape: less(a, b) through the user's callback.
+struct Plain {
+    SH_COMPARE_FN fn;
+    int operator()(void* a, void* b) const { return static_cast<int>(qw::safe_call(fn, a, b)); }
+};
+
+struct WithUser {
+    void* user;
+    SH_COMPARE_PARAM_FN fn;
+    int operator()(void* a, void* b) const { return static_cast<int>(qw::safe_call(fn, user, a, b)); }
+};
+
+template <class Cmp>
+void sift_down(void** a, long root, long end, const Cmp& cmp) {
+    void* value = a[root];
+    for (;;) {
+        long child = 2 * root + 1;
+        if (child >= end)
+            break;
+        if (child + 1 < end && cmp(a[child], a[child + 1]) < 0)
+            ++child;
+        if (cmp(value, a[child]) >= 0)
+            break;
+        a[root] = a[child];
+        root = child;
+    }
+    a[root] = value;
+}
+
+template <class Cmp>
+void heapsort(void** a, long n, const Cmp& cmp) {
+    if (!a || n < 2)
+        return;
+    for (long i = n / 2 - 1; i >= 0; --i)
+        sift_down(a, i, n, cmp);
+    for (long end = n - 1; end > 0; --end) {
+        void* top = a[0];
+        a[0] = a[end];
+        a[end] = top;
+        sift_down(a, 0, end, cmp);
+    }
+}
+
+constexpr long kSimpleSortMinimum = 4;  // shorter arrays stay as they are
+
+template <class Cmp>
+void simplesort(void** a, long n, const Cmp& cmp) {
+    if (!a || n < kSimpleSortMinimum)
+        return;
+    // Work array for the stable split of the rest behind each group.
+    void** rest = static_cast<void**>(QwHeap_malloc(static_cast<size_t>(n) * sizeof(void*)));
+    if (!rest)
+        return;  // no memory: the array stays unchanged rather than half grouped
+    long i = 0;
+    while (i < n - 1) {
+        void* current = a[i];
+        if (cmp(current, a[i + 1]) == 0) {
+            ++i;
+            continue;
+        }
+        // Equal elements of the rest move, in order, to just behind the current one.
+        long put = i + 1, others = 0;
+        for (long k = i + 1; k < n; ++k) {
+            if (cmp(current, a[k]) == 0)
+                a[put++] = a[k];
+            else
+                rest[others++] = a[k];
+        }
+        memcpy(a + put, rest, static_cast<size_t>(others) * sizeof(void*));
+        i = put;  // the next group starts behind the moved ones
+    }
+    QwHeap_free(rest);
+}
+
+int stricmp_text(const char* a, const char* b) {
+    if (IsDBCS())
+        return _mbsicmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
+    return _stricmp(a, b);
+}
+
+}  // namespace
+
+extern "C" {
+
+void QWAPI sh_heapsort(void** array, long count, SH_COMPARE_FN compare) {
+    if (compare)
+        heapsort(array, count, Plain{compare});
+}
+
+void QWAPI sh_heapsort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
+    if (compare)
+        heapsort(array, count, WithUser{user, compare});
+}
+
+void QWAPI sh_hugeheapsort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
+    if (compare)
+        heapsort(array, count, WithUser{user, compare});
+}
+
+void QWAPI sh_simplesort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
+    if (compare)
+        simplesort(array, count, WithUser{user, compare});
+}
+
+void QWAPI sh_hugesimplesort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
+    if (compare)
+        simplesort(array, count, WithUser{user, compare});
+}
+
+long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, long count,
+                         SH_SEARCH_COMPARE_FN compare, int* found) {
+    if (found)
+        *found = 0;
+    if (!table || !compare || entry_size <= 0 || count <= 0)
+        return -1;
+    const char* base = static_cast<const char*>(table);
+    long lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        long mid = lo + (hi - lo) / 2;
+        int c = static_cast<int>(qw::safe_call(compare, key, base + mid * entry_size));
+        if (c == 0) {
+            if (found)
+                *found = 1;
+            return mid;
+        }
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return hi;  // the last entry below the key, -1 before the first
+}
+
+long QWAPI sh_binary_search(const void* key, const void* table, long entry_size, long count,
+                            SH_SEARCH_COMPARE_FN compare) {
+    int found = 0;
+    long i = sh_bin_search(key, table, entry_size, count, compare, &found);
+    return found ? i : -1;
+}
+
+long QWAPI shBinSrchi(const char* name, const SH_BINSRCH_ROW* rows, long count) {
+    if (!name || !rows || count <= 0)
+        return -1;
+    long lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        long mid = lo + (hi - lo) / 2;
+        int c = rows[mid].name ? stricmp_text(name, rows[mid].name) : 1;
+        if (c == 0)
+            return rows[mid].value;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,412 @@
+// Storage contexts and sub-pools. Each sub-pool is a growable Win32 heap of its own, so freeing a
+// sub-pool (or ending the context) destroys its heap and with it every block at once. Every block
+// carries a header naming its sub-pool, which is how qwstg_fee finds the right heap. With
+// QW_POOL_THRESHOLD set, larger requests get a block of their own from the process heap, kept on
+// the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
+// Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
+#include "foundation/storage.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "foundation/heap.h"
+#include "foundation/heap_internal.h"
+#include "foundation/sync.h"
+#include "foundation/trace.h"
+
+namespace {
+
+constexpr uint32_t kContextMagic = 0x51575358;  // "QWSX"
+constexpr uint32_t kPoolMagic = 0x51575350;     // "QWSP"
+constexpr uint32_t kBlockMagic = 0x51575342;    // "QWSB"
+constexpr uint32_t kDeadMagic = 0x44454144;
+constexpr uint32_t kOwnBlock = 1;               // a block of its own on the process heap
+
+struct Context;
+
+struct BlockHeader {
+    uint32_t magic;
+    uint32_t flags;
+    qwstg_subpool* pool;
+    uint32_t size;
+    BlockHeader* prev;  // links of the blocks of their own
+    BlockHeader* next;
+};
+static_assert(sizeof(BlockHeader) % 8 == 0, "block header keeps 8-byte alignment");
+
+}  // namespace
+
+struct qwstg_subpool {
+    uint32_t magic;
+    Context* context;
+    HANDLE heap;
+    qwstg_subpool* next;
+    qwstg_subpool* prev;
+    unsigned long page_size;
+    bool nofast;
+    long blocks;
+    long bytes;
+    BlockHeader* own_blocks;
+    char name[QWSTG_POOL_NAME_MAX + 1];
+};
+
+namespace {
+
+struct Context {
+    qwstg_context pub;  // first, so that the public head is the context's address
+    uint32_t magic;
+    qw::CriticalSection lock;
+    qwstg_subpool* pools;
+    qwstg_subpool* main;
+    unsigned long page_size;
+    bool nofast;
+};
+static_assert(offsetof(Context, pub) == 0, "the public head opens the context");
+
+volatile LONG g_generation = 0;
+
+Context* context_of(qwstg_context* c) {
+    Context* ctx = reinterpret_cast<Context*>(c);
+    return ctx && ctx->magic == kContextMagic ? ctx : nullptr;
+}
+
+bool pool_valid(const qwstg_subpool* p) { return p && p->magic == kPoolMagic; }
+
+BlockHeader* header_of(const void* block) {
+    if (!block)
+        return nullptr;
+    BlockHeader* h = const_cast<BlockHeader*>(static_cast<const BlockHeader*>(block)) - 1;
+    return h->magic == kBlockMagic && pool_valid(h->pool) ? h : nullptr;
+}
+
+void link_own(qwstg_subpool* p, BlockHeader* h) {
+    h->prev = nullptr;
+    h->next = p->own_blocks;
+    if (p->own_blocks)
+        p->own_blocks->prev = h;
+    p->own_blocks = h;
+}
+
+void unlink_own(qwstg_subpool* p, BlockHeader* h) {
+    if (h->prev)
+        h->prev->next = h->next;
+    else
+        p->own_blocks = h->next;
+    if (h->next)
+        h->next->prev = h->prev;
+}
+
+// Makes a sub-pool and links it into the context (under the context lock).
+qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
+    qwstg_subpool* p = static_cast<qwstg_subpool*>(QwHeap_calloc(1, sizeof(qwstg_subpool)));
+    if (!p)
+        return nullptr;
+    p->heap = HeapCreate(0, page_size ? page_size : QWSTG_DEFAULT_PAGE_SIZE, 0);
+    if (!p->heap) {
+        QwHeap_free(p);
+        return nullptr;
+    }
+    p->magic = kPoolMagic;
+    p->context = ctx;
+    p->page_size = page_size ? page_size : ctx->page_size;
+    p->nofast = nofast;
+    qw::Lock lock(ctx->lock);
+    p->next = ctx->pools;
+    if (ctx->pools)
+        ctx->pools->prev = p;
+    ctx->pools = p;
+    return p;
+}
+
+// Destroys a sub-pool that is already unlinked: its own blocks, then its heap.
+void destroy_pool(qwstg_subpool* p) {
+    HANDLE process = GetProcessHeap();
+    for (BlockHeader* h = p->own_blocks; h;) {
+        BlockHeader* next = h->next;
+        h->magic = kDeadMagic;
+        HeapFree(process, 0, h);
+        h = next;
+    }
+    HeapDestroy(p->heap);
+    p->magic = kDeadMagic;
+    QwHeap_free(p);
+}
+
+qwstg_context* begin(unsigned long page_size, bool nofast) {
+    void* mem = QwHeap_malloc(sizeof(Context));
+    if (!mem)
+        return nullptr;
+    Context* ctx = new (mem) Context{};
+    ctx->magic = kContextMagic;
+    ctx->page_size = page_size ? page_size : QWSTG_DEFAULT_PAGE_SIZE;
+    ctx->nofast = nofast;
+    ctx->main = make_pool(ctx, ctx->page_size, nofast);
+    if (!ctx->main) {
+        ctx->~Context();
+        QwHeap_free(mem);
+        return nullptr;
+    }
+    qwstg_set_pool_name(&ctx->pub, ctx->main, "default");
+    return &ctx->pub;
+}
+
+void exhausted() {
+    if (qw::heap::switches().check)
+        osAssert("storage context exhausted", __FILE__, __LINE__);
+}
+
+// Pool statistics in the units of qwstg_statistics; the pool's pages are estimated from the
+// bytes it holds, rounded up to whole pages (at least one).
+void add_stats(const qwstg_subpool* p, qwstg_statistics* s) {
+    long page = static_cast<long>(p->page_size ? p->page_size : QWSTG_DEFAULT_PAGE_SIZE);
+    long held = p->bytes + p->blocks * static_cast<long>(sizeof(BlockHeader));
+    long total = ((held + page - 1) / page) * page;
+    if (total < page)
+        total = page;
+    s->used_blocks += p->blocks;
+    s->bytes_in_use += p->bytes;
+    s->total_size += total;
+    s->bytes_free += total - p->bytes > 0 ? total - p->bytes : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+qwstg_context* QWAPI qwstg_begin(unsigned long page_size) { return begin(page_size, false); }
+
+qwstg_context* QWAPI qwstg_begin_allocflags(unsigned long page_size, unsigned long) {
+    return begin(page_size, false);
+}
+
+qwstg_context* QWAPI qwstg_begin_nofast(unsigned long page_size) { return begin(page_size, true); }
+
+void QWAPI qwstg_end(qwstg_context* context) {
+    Context* ctx = context_of(context);
+    if (!ctx)
+        return;
+    qwstg_subpool* p;
+    {
+        qw::Lock lock(ctx->lock);
+        p = ctx->pools;
+        ctx->pools = nullptr;
+        ctx->magic = kDeadMagic;
+    }
+    while (p) {
+        qwstg_subpool* next = p->next;
+        destroy_pool(p);
+        p = next;
+    }
+    ctx->~Context();
+    QwHeap_free(ctx);
+}
+
+void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) {
+    Context* ctx = context_of(context);
+    if (!ctx || size == 0 || size > 0x7FFFFFF0u)
+        return nullptr;
+    qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
+    size_t threshold = qw::heap::switches().pool_threshold;
+    bool own = threshold != 0 && size > threshold;
+    qw::Lock lock(p->context->lock);
+    BlockHeader* h = static_cast<BlockHeader*>(
+        HeapAlloc(own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
+    if (!h) {
+        exhausted();
+        return nullptr;
+    }
+    h->magic = kBlockMagic;
+    h->flags = own ? kOwnBlock : 0;
+    h->pool = p;
+    h->size = static_cast<uint32_t>(size);
+    h->prev = h->next = nullptr;
+    if (own)
+        link_own(p, h);
+    ++p->blocks;
+    p->bytes += static_cast<long>(size);
+    if (qw::heap::switches().fill)
+        memset(h + 1, qw::heap::kFillNew, size);
+    return h + 1;
+}
+
+void QWAPI qwstg_fee(qwstg_context*, void* block) {
+    BlockHeader* h = header_of(block);
+    if (!h) {
+        if (block && qw::heap::switches().check)
+            osAssert("qwstg_fee of a block that is not a live storage block", __FILE__, __LINE__);
+        return;
+    }
+    qwstg_subpool* p = h->pool;
+    qw::Lock lock(p->context->lock);
+    --p->blocks;
+    p->bytes -= static_cast<long>(h->size);
+    h->magic = kDeadMagic;
+    if (qw::heap::switches().fill)
+        memset(h + 1, qw::heap::kFillFreed, h->size);
+    if (h->flags & kOwnBlock) {
+        unlink_own(p, h);
+        HeapFree(GetProcessHeap(), 0, h);
+    } else {
+        HeapFree(p->heap, 0, h);
+    }
+}
+
+void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool) {
+    if (!block)
+        return qwstg_alc(context, size, pool);
+    if (size == 0) {
+        qwstg_fee(context, block);
+        return nullptr;
+    }
+    BlockHeader* h = header_of(block);
+    if (!h || size > 0x7FFFFFF0u)
+        return nullptr;
+    qwstg_subpool* p = h->pool;
+    qw::Lock lock(p->context->lock);
+    bool own = (h->flags & kOwnBlock) != 0;
+    HANDLE heap = own ? GetProcessHeap() : p->heap;
+    uint32_t old_size = h->size;
+    BlockHeader* nh = static_cast<BlockHeader*>(HeapReAlloc(heap, 0, h, size + sizeof(BlockHeader)));
+    if (!nh) {
+        exhausted();
+        return nullptr;
+    }
+    if (own && nh != h) {  // the list of own blocks names headers by address
+        if (nh->prev)
+            nh->prev->next = nh;
+        else
+            p->own_blocks = nh;
+        if (nh->next)
+            nh->next->prev = nh;
+    }
+    nh->size = static_cast<uint32_t>(size);
+    p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
+    if (qw::heap::switches().fill && size > old_size)
+        memset(reinterpret_cast<char*>(nh + 1) + old_size, qw::heap::kFillNew, size - old_size);
+    return nh + 1;
+}
+
+size_t QWAPI qwstg_sz(qwstg_context*, const void* block) {
+    BlockHeader* h = header_of(block);
+    return h ? h->size : 0;
+}
+
+char* QWAPI qwstg_strdup(qwstg_context* context, const char* text, qwstg_subpool* pool) {
+    if (!text)
+        return nullptr;
+    size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(qwstg_alc(context, n, pool));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
+
+char* QWAPI qwstg_strdup_malloc(const char* text) {
+    if (!text)
+        return nullptr;
+    size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
+
+qwstg_subpool* QWAPI qwstg_new_pool(qwstg_context* context) {
+    Context* ctx = context_of(context);
+    return ctx ? make_pool(ctx, ctx->page_size, ctx->nofast) : nullptr;
+}
+
+qwstg_subpool* QWAPI qwstg_new_pool_nofast(qwstg_context* context) {
+    Context* ctx = context_of(context);
+    return ctx ? make_pool(ctx, ctx->page_size, true) : nullptr;
+}
+
+qwstg_subpool* QWAPI qwstg_new_pool_sized_nofast(qwstg_context* context, unsigned long page_size) {
+    Context* ctx = context_of(context);
+    return ctx ? make_pool(ctx, page_size, true) : nullptr;
+}
+
+void QWAPI qwstg_set_pool_name(qwstg_context*, qwstg_subpool* pool, const char* name) {
+    if (!pool_valid(pool))
+        return;
+    qw::Lock lock(pool->context->lock);
+    size_t n = name ? strlen(name) : 0;
+    if (n > QWSTG_POOL_NAME_MAX)
+        n = QWSTG_POOL_NAME_MAX;
+    memcpy(pool->name, name ? name : "", n);
+    pool->name[n] = '\0';
+}
+
+int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool) {
+    Context* ctx = context_of(context);
+    if (!ctx || !pool_valid(pool) || pool->context != ctx || pool == ctx->main)
+        return 0;
+    {
+        qw::Lock lock(ctx->lock);
+        if (pool->prev)
+            pool->prev->next = pool->next;
+        else
+            ctx->pools = pool->next;
+        if (pool->next)
+            pool->next->prev = pool->prev;
+    }
+    destroy_pool(pool);
+    return 1;
+}
+
+long QWAPI qwstg_stat(qwstg_context* context, qwstg_statistics* out) {
+    if (!out)
+        return 0;
+    memset(out, 0, sizeof *out);
+    Context* ctx = context_of(context);
+    if (ctx) {
+        qw::Lock lock(ctx->lock);
+        for (qwstg_subpool* p = ctx->pools; p; p = p->next)
+            add_stats(p, out);
+    } else {
+        // The process heap: its live blocks, rounded up to whole 4 KB pages.
+        qw::heap::Totals t = qw::heap::totals();
+        out->used_blocks = t.blocks;
+        out->bytes_in_use = t.bytes_in_use;
+        out->total_size = (t.bytes_reserved + 4095) / 4096 * 4096;
+        out->bytes_free = out->total_size - out->bytes_in_use;
+    }
+    return out->total_size;
+}
+
+long QWAPI qwstg_nextGeneration(void) { return InterlockedIncrement(&g_generation) - 1; }
+
+void QWAPI qwstg_dumpLeaks(long) {}
+
+void QWAPI qwstg_dumpHeap(void) {}
+
+int QWAPI qwstg_write_debug(qwstg_context* context, qwstg_subpool*, const char* file_name) {
+    if (!file_name)
+        return 1;
+    FILE* f = fopen(file_name, "a");
+    if (!f)
+        return 1;
+    qwstg_statistics s;
+    qwstg_stat(context, &s);
+    Context* ctx = context_of(context);
+    fprintf(f, "Storage %s: count(%ld), total(%ld), alloc(%ld), free(%ld)\n",
+            ctx && ctx->pub.name ? ctx->pub.name : "(process heap)", s.used_blocks, s.total_size,
+            s.bytes_in_use, s.bytes_free);
+    if (ctx) {
+        qw::Lock lock(ctx->lock);
+        for (qwstg_subpool* p = ctx->pools; p; p = p->next) {
+            qwstg_statistics ps{};
+            add_stats(p, &ps);
+            fprintf(f, "  pool %s: count(%ld), total(%ld), alloc(%ld), free(%ld)\n", p->name,
+                    ps.used_blocks, ps.total_size, ps.bytes_in_use, ps.bytes_free);
+        }
+    }
+    fclose(f);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,341 @@
+// The trace channel: output, enabled levels, active switch, line header and indent, written one
+// line at a time under the channel's lock; the per-thread current channel; developer tracing,
+// whose lines go to the debug console when the current channel does not take them; the debug
+// console itself.
+// Relies on: storage contexts for the channel record, the C runtime's streams, kernel32 consoles.
+#include "foundation/trace.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "foundation/sync.h"
+
+namespace {
+
+constexpr uint32_t kChannelMagic = 0x51574443;  // "QWDC"
+constexpr int kIndentStep = 2;
+constexpr int kMaxIndent = 100;
+constexpr size_t kLineMax = 4096;
+constexpr const char* kOutNul = "nul";
+constexpr const char* kOutStdout = "stdout";
+constexpr const char* kOutStderr = "stderr";
+
+}  // namespace
+
+struct sh_dbg_channel {
+    uint32_t magic;
+    qwstg_context* context;
+    qw::CriticalSection lock;
+    char output[MAX_PATH];
+    FILE* file;
+    bool file_tried;
+    int levels[SH_DBG_MAX_LEVELS];
+    int level_count;
+    bool active;
+    bool header;
+    bool line_start;
+    int indent;
+};
+
+namespace {
+
+thread_local sh_dbg_channel* t_current = nullptr;
+
+bool valid(const sh_dbg_channel* ch) { return ch && ch->magic == kChannelMagic; }
+
+bool enabled(const sh_dbg_channel* ch, int level) {
+    int lo = 0, hi = ch->level_count - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (ch->levels[mid] == level)
+            return true;
+        if (ch->levels[mid] < level)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return false;
+}
+
+void close_output(sh_dbg_channel* ch) {
+    if (ch->file && ch->file != stdout && ch->file != stderr)
+        fclose(ch->file);
+    ch->file = nullptr;
+    ch->file_tried = false;
+}
+
+// The stream of the channel's output (opened at the first line); null for "nul".
+FILE* stream(sh_dbg_channel* ch) {
+    if (ch->file || ch->file_tried)
+        return ch->file;
+    ch->file_tried = true;
+    if (_stricmp(ch->output, kOutStdout) == 0)
+        ch->file = stdout;
+    else if (_stricmp(ch->output, kOutStderr) == 0)
+        ch->file = stderr;
+    else if (ch->output[0] && _stricmp(ch->output, kOutNul) != 0)
+        ch->file = fopen(ch->output, "ab");
+    return ch->file;
+}
+
+// Rewrites format with %I replaced by the indent (a %I followed by 32 or 64 is printf's own
+// integer size and stays).
+void expand_indent(const char* format, int indent, char* out, size_t size) {
+    size_t w = 0;
+    for (const char* p = format; *p && w + 1 < size; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            if (w + 2 >= size)
+                break;
+            out[w++] = *p++;
+            out[w++] = *p;
+            continue;
+        }
+        if (p[0] == '%' && p[1] == 'I' && !(p[2] == '6' && p[3] == '4') && !(p[2] == '3' && p[3] == '2')) {
+            for (int i = 0; i < indent * kIndentStep && w + 1 < size; ++i)
+                out[w++] = ' ';
+            ++p;
+            continue;
+        }
+        out[w++] = *p;
+    }
+    out[w] = '\0';
+}
+
+void write_text(sh_dbg_channel* ch, const char* text) {
+    FILE* f = stream(ch);
+    if (!f)
+        return;
+    for (const char* p = text; *p;) {
+        if (ch->line_start && ch->header) {
+            SYSTEMTIME t;
+            GetLocalTime(&t);
+            fprintf(f, "%02u:%02u:%02u.%03u %5lu ", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
+                    GetCurrentThreadId());
+        }
+        const char* nl = strchr(p, '\n');
+        size_t n = nl ? static_cast<size_t>(nl - p + 1) : strlen(p);
+        fwrite(p, 1, n, f);
+        ch->line_start = nl != nullptr;
+        p += n;
+    }
+    fflush(f);
+}
+
+void vformat(char* line, int indent, const char* format, va_list args) {
+    char expanded[kLineMax];
+    expand_indent(format, indent, expanded, sizeof expanded);
+    vsnprintf(line, kLineMax, expanded, args);
+    line[kLineMax - 1] = '\0';
+}
+
+void write_named(sh_dbg_channel* ch, int level, const char* verb, const char* name, int indent_change) {
+    if (!valid(ch))
+        return;
+    qw::Lock lock(ch->lock);
+    if (!(ch->active && enabled(ch, level)))
+        return;
+    if (indent_change < 0 && ch->indent > 0)
+        --ch->indent;
+    char line[kLineMax];
+    snprintf(line, sizeof line, "%*s%s %s\r\n", ch->indent * kIndentStep, "", verb, name ? name : "");
+    write_text(ch, line);
+    if (indent_change > 0 && ch->indent < kMaxIndent)
+        ++ch->indent;
+}
+
+// ---- debug console
+
+struct Console {
+    qw::CriticalSection lock;
+    HANDLE out = INVALID_HANDLE_VALUE;
+};
+
+Console& console() {
+    static Console c;
+    return c;
+}
+
+}  // namespace
+
+extern "C" {
+
+sh_dbg_channel* QWAPI sh_dbg_init(qwstg_context* context) {
+    void* mem = qwstg_alc(context, sizeof(sh_dbg_channel), nullptr);
+    if (!mem)
+        return nullptr;
+    sh_dbg_channel* ch = new (mem) sh_dbg_channel{};
+    ch->magic = kChannelMagic;
+    ch->context = context;
+    strcpy(ch->output, kOutNul);
+    ch->header = true;
+    ch->line_start = true;
+    return ch;
+}
+
+void QWAPI sh_dbg_close(sh_dbg_channel* channel) {
+    if (!valid(channel))
+        return;
+    if (t_current == channel)
+        t_current = nullptr;
+    {
+        qw::Lock lock(channel->lock);
+        close_output(channel);
+        channel->magic = 0;
+    }
+    qwstg_context* context = channel->context;
+    channel->~sh_dbg_channel();
+    qwstg_fee(context, channel);
+}
+
+void QWAPI sh_dbg_outfile(sh_dbg_channel* channel, const char* name) {
+    if (!valid(channel))
+        return;
+    qw::Lock lock(channel->lock);
+    close_output(channel);
+    lstrcpynA(channel->output, name ? name : kOutNul, sizeof channel->output);
+    channel->line_start = true;
+}
+
+void QWAPI sh_dbg_set(sh_dbg_channel* channel, int level) {
+    if (!valid(channel))
+        return;
+    qw::Lock lock(channel->lock);
+    if (enabled(channel, level) || channel->level_count >= SH_DBG_MAX_LEVELS)
+        return;
+    int i = channel->level_count;
+    while (i > 0 && channel->levels[i - 1] > level) {
+        channel->levels[i] = channel->levels[i - 1];
+        --i;
+    }
+    channel->levels[i] = level;
+    ++channel->level_count;
+}
+
+void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
+    if (!valid(channel))
+        return;
+    qw::Lock lock(channel->lock);
+    for (int i = 0; i < channel->level_count; ++i) {
+        if (channel->levels[i] == level) {
+            memmove(channel->levels + i, channel->levels + i + 1,
+                    static_cast<size_t>(channel->level_count - i - 1) * sizeof(int));
+            --channel->level_count;
+            return;
+        }
+    }
+}
+
+void QWAPI sh_dbg_on(sh_dbg_channel* channel) {
+    if (!valid(channel))
+        return;
+    channel->active = true;
+    t_current = channel;
+}
+
+void QWAPI sh_dbg_off(sh_dbg_channel* channel) {
+    if (valid(channel))
+        channel->active = false;
+}
+
+void QWAPI sh_dbg_header(sh_dbg_channel* channel, int flag) {
+    if (valid(channel))
+        channel->header = flag != 0;
+}
+
+void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) { t_current = valid(channel) ? channel : nullptr; }
+
+sh_dbg_channel* QWAPI sh_dbg_get_this(void) { return valid(t_current) ? t_current : nullptr; }
+
+int QWAPI sh_dbg_query(sh_dbg_channel* channel, int level) {
+    if (!valid(channel))
+        return 0;
+    qw::Lock lock(channel->lock);
+    return channel->active && enabled(channel, level) ? 1 : 0;
+}
+
+void __cdecl _sh_dbg_out(int level, const char* format, ...) {
+    if (!format)
+        return;
+    sh_dbg_channel* ch = sh_dbg_get_this();
+    char line[kLineMax];
+    if (ch) {
+        qw::Lock lock(ch->lock);
+        if (ch->active && enabled(ch, level)) {
+            va_list args;
+            va_start(args, format);
+            vformat(line, ch->indent, format, args);
+            va_end(args);
+            write_text(ch, line);
+            return;
+        }
+    }
+    if (QWDevDbgTraceActive()) {
+        va_list args;
+        va_start(args, format);
+        vformat(line, ch ? ch->indent : 0, format, args);
+        va_end(args);
+        os_console_puts(line);
+    }
+}
+
+void QWAPI sh_dbg_enter(sh_dbg_channel* channel, int level, const char* name) {
+    write_named(channel, level, "Entering", name, +1);
+}
+
+void QWAPI sh_dbg_leave(sh_dbg_channel* channel, int level, const char* name) {
+    write_named(channel, level, "Leaving", name, -1);
+}
+
+void QWAPI sh_dbg_start_indent(sh_dbg_channel* channel) {
+    if (!valid(channel))
+        return;
+    qw::Lock lock(channel->lock);
+    if (channel->indent < kMaxIndent)
+        ++channel->indent;
+}
+
+void QWAPI sh_dbg_end_indent(sh_dbg_channel* channel) {
+    if (!valid(channel))
+        return;
+    qw::Lock lock(channel->lock);
+    if (channel->indent > 0)
+        --channel->indent;
+}
+
+int QWAPI QWDevDbgTraceActive(void) {
+    static const int active = [] {
+        char buf[8];
+        DWORD n = GetEnvironmentVariableA("QW_DEVDBGTRACE", buf, sizeof buf);
+        return n > 0 && n < sizeof buf && strcmp(buf, "0") != 0 ? 1 : 0;
+    }();
+    return active;
+}
+
+void QWAPI os_console_init(void) { console(); }
+
+void QWAPI os_console_puts(const char* text) {
+    if (!text)
+        return;
+    Console& c = console();
+    qw::Lock lock(c.lock);
+    if (c.out == INVALID_HANDLE_VALUE) {
+        AllocConsole();  // fails harmlessly when the process has a console already
+        c.out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+        if (c.out == INVALID_HANDLE_VALUE)
+            return;
+    }
+    DWORD written = 0;
+    WriteFile(c.out, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+}
+
+void QWAPI os_console_lock(void) { console().lock.enter(); }
+
+void QWAPI os_console_unlock(void) { console().lock.leave(); }
+
+}  // extern "C"
