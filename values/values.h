@@ -7,5 +7,6 @@
 #define QW_VALUES_VALUES_H
 
 #include "values/decimal.h"
+#include "values/datetime.h"
 
 #endif
