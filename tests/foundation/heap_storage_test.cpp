@@ -1,0 +1,224 @@
+// The process heap and the storage contexts: parent/child cascades, arena lifetime of contexts
+// and sub-pools (watched through qwstg_stat), the edge sizes, and concurrent use of one context.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/foundation.h"
+
+namespace {
+
+long heap_blocks() {
+    qwstg_statistics s;
+    qwstg_stat(nullptr, &s);
+    return s.used_blocks;
+}
+
+long context_blocks(qwstg_context* c) {
+    qwstg_statistics s;
+    qwstg_stat(c, &s);
+    return s.used_blocks;
+}
+
+TEST(Heap, ReallocKeepsContentsAndNullAllocates) {
+    char* p = static_cast<char*>(QwHeap_realloc(nullptr, 4));
+    ASSERT_NE(p, nullptr);
+    memcpy(p, "abc", 4);
+    p = static_cast<char*>(QwHeap_realloc(p, 100000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p, "abc");
+    EXPECT_EQ(QwHeap_size(p), 100000u);
+    p = static_cast<char*>(QwHeap_realloc(p, 2));
+    EXPECT_EQ(memcmp(p, "ab", 2), 0);
+    QwHeap_free(p);
+    QwHeap_free(nullptr);
+}
+
+TEST(Heap, CallocZeroFillsAndRefusesOverflow) {
+    unsigned char* p = static_cast<unsigned char*>(QwHeap_calloc(10, 7));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(p[i], 0);
+    QwHeap_free(p);
+    EXPECT_EQ(QwHeap_calloc(0x10000, 0x10001), nullptr);
+    EXPECT_EQ(QwHeap_malloc(0xFFFFFFF0u), nullptr);
+}
+
+TEST(Heap, FreeingAParentFreesItsChildren) {
+    long before = heap_blocks();
+    void* parent = QwHeap_malloc(16);
+    void* child = QwHeap_malloc_child(parent, 16);
+    QwHeap_malloc_child(child, 16);  // a grandchild
+    QwHeap_malloc_child(parent, 16);
+    EXPECT_EQ(heap_blocks(), before + 4);
+    // Moving the parent keeps the links: the cascade still reaches every child.
+    parent = QwHeap_realloc(parent, 1 << 20);
+    ASSERT_NE(parent, nullptr);
+    QwHeap_free(parent);
+    EXPECT_EQ(heap_blocks(), before);
+}
+
+TEST(Heap, FreeingAChildDetachesItFromItsParent) {
+    long before = heap_blocks();
+    void* parent = QwHeap_malloc(8);
+    void* a = QwHeap_malloc_child(parent, 8);
+    QwHeap_malloc_child(parent, 8);
+    QwHeap_free(a);
+    EXPECT_EQ(heap_blocks(), before + 2);
+    QwHeap_free(parent);
+    EXPECT_EQ(heap_blocks(), before);
+}
+
+TEST(Heap, DeepChainFreesWithoutRecursion) {
+    long before = heap_blocks();
+    void* root = QwHeap_malloc(4);
+    void* p = root;
+    for (int i = 0; i < 100000; ++i)
+        p = QwHeap_malloc_child(p, 4);
+    QwHeap_free(root);
+    EXPECT_EQ(heap_blocks(), before);
+}
+
+TEST(Storage, AllocationEdges) {
+    qwstg_context* c = qwstg_begin(0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(qwstg_alc(c, 0, nullptr), nullptr);
+    EXPECT_EQ(qwstg_alc(nullptr, 8, nullptr), nullptr);
+    EXPECT_EQ(qwstg_alc(c, 0xFFFFFFF0u, nullptr), nullptr);
+    char* p = static_cast<char*>(qwstg_realc(c, nullptr, 5, nullptr));  // null block allocates
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(qwstg_sz(c, p), 5u);
+    memcpy(p, "hello", 5);
+    p = static_cast<char*>(qwstg_realc(c, p, 50000, nullptr));
+    EXPECT_EQ(memcmp(p, "hello", 5), 0);
+    EXPECT_EQ(qwstg_sz(c, p), 50000u);
+    EXPECT_EQ(qwstg_realc(c, p, 0, nullptr), nullptr);  // size 0 frees
+    EXPECT_EQ(context_blocks(c), 0);
+    qwstg_fee(c, nullptr);
+    EXPECT_EQ(qwstg_strdup(c, nullptr, nullptr), nullptr);
+    char* s = qwstg_strdup(c, "text", nullptr);
+    EXPECT_STREQ(s, "text");
+    qwstg_end(c);
+    qwstg_end(nullptr);
+}
+
+TEST(Storage, NameIsTheFirstMemberAndNotCopied) {
+    static const char kName[] = "Executable RTE/RTF";
+    qwstg_context* c = qwstg_begin_allocflags(0, 0x1234);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name, nullptr);
+    c->name = kName;
+    EXPECT_EQ(*reinterpret_cast<const char* const*>(c), kName);
+    qwstg_end(c);
+}
+
+TEST(Storage, SubPoolsAreArenas) {
+    qwstg_context* c = qwstg_begin_nofast(8192);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    qwstg_subpool* group = qwstg_new_pool_sized_nofast(c, 65535);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        qwstg_alc(c, 100, pool);
+        qwstg_alc(c, 10, group);
+    }
+    void* kept = qwstg_alc(c, 10, nullptr);
+    void* freed_one_by_one = qwstg_alc(c, 10, pool);
+    qwstg_fee(c, freed_one_by_one);  // the block knows its sub-pool
+    EXPECT_EQ(context_blocks(c), 2001);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 1);
+    EXPECT_EQ(context_blocks(c), 1001);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 0);  // already gone
+    qwstg_context* other = qwstg_begin(0);
+    EXPECT_EQ(qwstg_free_pool(other, group), 0);  // not a sub-pool of that context
+    qwstg_end(other);
+    qwstg_fee(c, kept);
+    long heap_before_end = heap_blocks();
+    qwstg_end(c);  // frees the remaining sub-pool with its 1000 blocks
+    EXPECT_LT(heap_blocks(), heap_before_end);
+}
+
+TEST(Storage, StatisticsSumOverSubPools) {
+    qwstg_context* c = qwstg_begin(4096);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    qwstg_alc(c, 1000, nullptr);
+    qwstg_alc(c, 3000, pool);
+    qwstg_statistics s;
+    memset(&s, 0x55, sizeof s);
+    long total = qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 2);
+    EXPECT_EQ(s.bytes_in_use, 4000);
+    EXPECT_EQ(total, s.total_size);
+    EXPECT_GE(s.total_size, 2 * 4096);
+    EXPECT_EQ(s.bytes_free, s.total_size - s.bytes_in_use);
+    EXPECT_EQ(qwstg_stat(c, nullptr), 0);
+    qwstg_end(c);
+}
+
+TEST(Storage, PoolNameIsCutAt60AndDumped) {
+    qwstg_context* c = qwstg_begin(0);
+    c->name = "NewStorage";
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    std::string longname(70, 'x');
+    qwstg_set_pool_name(c, pool, longname.c_str());
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    strcat(path, "qw_stgdump.txt");
+    DeleteFileA(path);
+    EXPECT_EQ(qwstg_write_debug(c, nullptr, path), 1);
+    EXPECT_EQ(qwstg_write_debug(c, nullptr, nullptr), 1);
+    std::ifstream f(path);
+    std::stringstream text;
+    text << f.rdbuf();
+    f.close();
+    DeleteFileA(path);
+    EXPECT_NE(text.str().find("NewStorage"), std::string::npos);
+    EXPECT_NE(text.str().find("pool " + std::string(60, 'x') + ":"), std::string::npos);
+    qwstg_end(c);
+}
+
+TEST(Storage, GenerationCounterAnswersThenIncrements) {
+    long g = qwstg_nextGeneration();
+    EXPECT_EQ(qwstg_nextGeneration(), g + 1);
+    qwstg_dumpLeaks(g);
+    qwstg_dumpHeap();
+}
+
+TEST(Storage, OneContextFromManyThreads) {
+    qwstg_context* c = qwstg_begin(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([c] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 2000; ++i) {
+                blocks.push_back(qwstg_alc(c, 16 + i % 64, nullptr));
+                if (i % 3 == 0) {
+                    qwstg_fee(c, blocks.back());
+                    blocks.pop_back();
+                }
+            }
+            for (void* b : blocks)
+                qwstg_fee(c, b);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(context_blocks(c), 0);
+    qwstg_end(c);
+}
+
+TEST(Storage, HeapCopyOfText) {
+    char* s = qwstg_strdup_malloc("abc");
+    EXPECT_STREQ(s, "abc");
+    QwHeap_free(s);
+    EXPECT_EQ(qwstg_strdup_malloc(nullptr), nullptr);
+}
+
+}  // namespace

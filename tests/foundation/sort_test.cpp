@@ -1,0 +1,124 @@
+// Heap sort, the grouping sort and the binary searches, with comparators that see the elements
+// themselves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+
+namespace {
+
+int QWAPI by_text(void* a, void* b) { return strcmp(static_cast<char*>(a), static_cast<char*>(b)); }
+int QWAPI by_text_user(void* user, void* a, void* b) {
+    EXPECT_EQ(user, reinterpret_cast<void*>(0x1234));
+    return strcmp(static_cast<char*>(a), static_cast<char*>(b));
+}
+int QWAPI by_first_char(void*, void* a, void* b) { return *static_cast<char*>(a) - *static_cast<char*>(b); }
+// A comparator written cdecl by mistake: the calls survive it.
+int __cdecl by_text_cdecl(void* a, void* b) { return strcmp(static_cast<char*>(a), static_cast<char*>(b)); }
+
+std::string join(void** a, long n) {
+    std::string s;
+    for (long i = 0; i < n; ++i)
+        s += static_cast<char*>(a[i]);
+    return s;
+}
+
+TEST(Sort, HeapSortOrdersPointers) {
+    const char* words[] = {"m", "c", "x", "a", "q", "c", "b", "z", "k"};
+    std::vector<void*> v;
+    for (const char* w : words)
+        v.push_back(const_cast<char*>(w));
+    sh_heapsort(v.data(), static_cast<long>(v.size()), by_text);
+    EXPECT_EQ(join(v.data(), static_cast<long>(v.size())), "abcckmqxz");
+    std::vector<void*> w(v.rbegin(), v.rend());
+    sh_heapsort_param(reinterpret_cast<void*>(0x1234), w.data(), static_cast<unsigned short>(w.size()), by_text_user);
+    EXPECT_EQ(join(w.data(), static_cast<long>(w.size())), "abcckmqxz");
+    std::vector<void*> x(v.rbegin(), v.rend());
+    sh_heapsort(x.data(), static_cast<long>(x.size()), reinterpret_cast<SH_COMPARE_FN>(reinterpret_cast<void*>(by_text_cdecl)));
+    EXPECT_EQ(join(x.data(), static_cast<long>(x.size())), "abcckmqxz");
+    void* one = const_cast<char*>(words[0]);
+    sh_heapsort(&one, 1, by_text);
+    sh_heapsort(nullptr, 0, by_text);
+}
+
+TEST(Sort, HugeHeapSortOfManyElements) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back(std::to_string((i * 7919) % 20000 + 100000));
+    std::vector<void*> v;
+    for (auto& t : texts)
+        v.push_back(t.data());
+    sh_hugeheapsort_param(reinterpret_cast<void*>(0x1234), v.data(), static_cast<long>(v.size()), by_text_user);
+    for (size_t i = 1; i < v.size(); ++i)
+        ASSERT_LT(strcmp(static_cast<char*>(v[i - 1]), static_cast<char*>(v[i])), 0);
+}
+
+struct GroupCase {
+    const char* in;
+    const char* out;
+};
+
+// Each character is one element; equal characters compare 0.
+constexpr GroupCase kGroups[] = {
+    {"ABACB", "AABBC"}, {"ABA", "ABA"},       {"ABCA", "AABC"},   {"AAAB", "AAAB"},
+    {"BACABCA", "BBAAACC"}, {"ABCD", "ABCD"}, {"ABBA", "AABB"},
+};
+
+TEST(Sort, SimpleSortGroupsInOrderOfFirstAppearance) {
+    for (const GroupCase& g : kGroups) {
+        std::string text = g.in;
+        std::vector<std::string> elems;
+        for (char ch : text)
+            elems.emplace_back(1, ch);
+        std::vector<void*> v;
+        for (auto& e : elems)
+            v.push_back(e.data());
+        sh_simplesort_param(nullptr, v.data(), static_cast<unsigned short>(v.size()), by_first_char);
+        EXPECT_EQ(join(v.data(), static_cast<long>(v.size())), g.out) << g.in;
+        std::vector<void*> h;
+        for (auto& e : elems)
+            h.push_back(e.data());
+        sh_hugesimplesort_param(nullptr, h.data(), static_cast<long>(h.size()), by_first_char);
+        EXPECT_EQ(join(h.data(), static_cast<long>(h.size())), g.out) << g.in;
+    }
+}
+
+int QWAPI int_key(const void* key, const void* entry) {
+    return *static_cast<const int*>(key) - *static_cast<const int*>(entry);
+}
+
+TEST(Search, BinSearchAnswersMatchOrTheEntryBelow) {
+    const int table[] = {10, 20, 30, 40};
+    struct {
+        int key;
+        long index;
+        int found;
+    } cases[] = {{10, 0, 1}, {40, 3, 1}, {30, 2, 1}, {5, -1, 0}, {25, 1, 0}, {45, 3, 0}};
+    for (auto& c : cases) {
+        int found = -7;
+        EXPECT_EQ(sh_bin_search(&c.key, table, sizeof(int), 4, int_key, &found), c.index) << c.key;
+        EXPECT_EQ(found, c.found) << c.key;
+        EXPECT_EQ(sh_binary_search(&c.key, table, sizeof(int), 4, int_key), c.found ? c.index : -1);
+    }
+    int k = 1;
+    int found = 1;
+    EXPECT_EQ(sh_bin_search(&k, table, sizeof(int), 0, int_key, &found), -1);
+    EXPECT_EQ(found, 0);
+}
+
+TEST(Search, NameTableIsCaseInsensitive) {
+    const SH_BINSRCH_ROW rows[] = {
+        {"qwm_activate", 0}, {"qwm_clicked", 1}, {"qwm_close", 2}, {"qwm_other", 3}, {"qwm_timer", 4},
+    };
+    EXPECT_EQ(shBinSrchi("QWM_CLICKED", rows, 5), 1);
+    EXPECT_EQ(shBinSrchi("qwm_Timer", rows, 5), 4);
+    EXPECT_EQ(shBinSrchi("qwm_activate", rows, 5), 0);
+    EXPECT_EQ(shBinSrchi("qwm_missing", rows, 5), -1);
+    EXPECT_EQ(shBinSrchi(nullptr, rows, 5), -1);
+    EXPECT_EQ(shBinSrchi("qwm_close", rows, 0), -1);
+}
+
+}  // namespace

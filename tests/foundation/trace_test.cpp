@@ -1,0 +1,158 @@
+// The trace channel written to a file: levels, the %I indent, Entering/Leaving lines, headers,
+// the per-thread current channel; and osAssert's box through the message-box hook.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "foundation/foundation.h"
+
+namespace {
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = qwstg_begin(0);
+        GetTempPathA(MAX_PATH, path);
+        strcat(path, "qw_trace_test.dbg");
+        DeleteFileA(path);
+        ch = sh_dbg_init(c);
+        ASSERT_NE(ch, nullptr);
+        sh_dbg_outfile(ch, path);
+        sh_dbg_header(ch, 0);
+    }
+    void TearDown() override {
+        sh_dbg_close(ch);
+        DeleteFileA(path);
+        qwstg_end(c);
+    }
+    std::string written() {
+        sh_dbg_outfile(ch, "nul");  // closes the file
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    qwstg_context* c = nullptr;
+    sh_dbg_channel* ch = nullptr;
+    char path[MAX_PATH];
+};
+
+TEST_F(Trace, OnlyEnabledLevelsOfAnActiveChannelWrite) {
+    sh_dbg_set(ch, 30);
+    sh_dbg_set(ch, 31);
+    EXPECT_EQ(sh_dbg_query(ch, 30), 0);  // not yet active
+    sh_dbg_on(ch);
+    EXPECT_EQ(sh_dbg_get_this(), ch);  // on makes it current
+    EXPECT_NE(sh_dbg_query(ch, 30), 0);
+    EXPECT_EQ(sh_dbg_query(ch, 32), 0);
+    _sh_dbg_out(30, "Executing function %s\n", "f");
+    _sh_dbg_out(32, "not enabled\n");
+    sh_dbg_del(ch, 31);
+    _sh_dbg_out(31, "deleted\n");
+    sh_dbg_off(ch);
+    _sh_dbg_out(30, "channel off\n");
+    EXPECT_EQ(sh_dbg_query(nullptr, 30), 0);
+    EXPECT_EQ(written(), "Executing function f\n");
+}
+
+TEST_F(Trace, IndentEnterAndLeave) {
+    sh_dbg_set(ch, 401);
+    sh_dbg_set(ch, 0);
+    sh_dbg_on(ch);
+    sh_dbg_enter(ch, 401, "Profiling::accumulateProfileData");
+    _sh_dbg_out(0, "%Ivalue %d, 100%%I, %I64d\n", 5, 7LL);
+    sh_dbg_start_indent(ch);
+    _sh_dbg_out(0, "%Ideeper\n");
+    sh_dbg_end_indent(ch);
+    sh_dbg_leave(ch, 401, "Profiling::accumulateProfileData");
+    sh_dbg_enter(ch, 402, "not traced");
+    _sh_dbg_out(0, "%Iback\n");
+    EXPECT_EQ(written(),
+              "Entering Profiling::accumulateProfileData\r\n"
+              "  value 5, 100%I, 7\n"
+              "    deeper\n"
+              "Leaving Profiling::accumulateProfileData\r\n"
+              "back\n");
+}
+
+TEST_F(Trace, AtMostFiftyLevelsSorted) {
+    for (int level = 100; level > 49; --level)  // 51 levels, in falling order
+        sh_dbg_set(ch, level);
+    sh_dbg_on(ch);
+    EXPECT_NE(sh_dbg_query(ch, 100), 0);
+    EXPECT_NE(sh_dbg_query(ch, 51), 0);
+    EXPECT_EQ(sh_dbg_query(ch, 50), 0);  // the 51st is ignored
+    sh_dbg_del(ch, 70);
+    sh_dbg_set(ch, 50);
+    EXPECT_NE(sh_dbg_query(ch, 50), 0);
+    EXPECT_EQ(sh_dbg_query(ch, 70), 0);
+}
+
+TEST_F(Trace, HeaderCarriesTheThreadId) {
+    sh_dbg_set(ch, 38);
+    sh_dbg_header(ch, 1);
+    sh_dbg_on(ch);
+    _sh_dbg_out(38, "queue\nsecond");
+    _sh_dbg_out(38, " line\n");
+    std::string text = written();
+    std::string tid = std::to_string(GetCurrentThreadId());
+    // "hh:mm:ss.mmm <tid> queue\n" then one header for the line written in two calls.
+    ASSERT_GE(text.size(), 13u);
+    EXPECT_EQ(text[2], ':');
+    EXPECT_EQ(text[8], '.');
+    EXPECT_NE(text.find(tid + " queue\n"), std::string::npos);
+    EXPECT_NE(text.find(tid + " second line\n"), std::string::npos);
+    EXPECT_EQ(text.find(tid, text.find("second")), std::string::npos);
+}
+
+TEST_F(Trace, CurrentChannelIsPerThread) {
+    sh_dbg_set(ch, 33);
+    sh_dbg_on(ch);
+    std::thread([] {
+        EXPECT_EQ(sh_dbg_get_this(), nullptr);
+        _sh_dbg_out(33, "other thread\n");  // no current channel there
+    }).join();
+    sh_dbg_set_this(nullptr);
+    _sh_dbg_out(33, "none current\n");
+    sh_dbg_set_this(ch);
+    _sh_dbg_out(33, "current again\n");
+    EXPECT_EQ(written(), "current again\n");
+}
+
+TEST(DevTrace, OffUnlessTheEnvironmentAsks) {
+    char buf[8];
+    if (GetEnvironmentVariableA("QW_DEVDBGTRACE", buf, sizeof buf) == 0) {
+        EXPECT_EQ(QWDevDbgTraceActive(), 0);
+    }
+}
+
+struct Box {
+    std::string text, caption;
+    unsigned type = 0;
+    int answer = IDIGNORE;
+};
+Box g_box;
+
+int QWAPI box_hook(const char* text, const char* caption, unsigned type) {
+    g_box.text = text;
+    g_box.caption = caption;
+    g_box.type = type;
+    return g_box.answer;
+}
+
+TEST(Assert, ShowsTheAssertionBoxAndIgnoreReturns) {
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(box_hook);
+    g_box = Box{};
+    osAssert("pool damaged", "storage.cpp", 412);
+    osSetMessageBoxHook(old);
+    EXPECT_EQ(g_box.text, "pool damaged,\nfile storage.cpp, line 412\n\nAbort, Debug Break, Ignore?");
+    EXPECT_EQ(g_box.caption, "Assertion Failure");
+    EXPECT_EQ(g_box.type & 0xF, static_cast<unsigned>(MB_ABORTRETRYIGNORE));
+}
+
+}  // namespace
