@@ -5,8 +5,8 @@
  *
  * A session has at most one entry open. Reading: whoever opens the entry reads it whole into
  * read_buffer/read_len and sets read_pos to 0; the readers then take records one after the
- * other. Writing: whoever opens the entry for writing sets open_library and entry_write (the
- * library layer's LMI_WriteEntry), and ob_write appends through them.
+ * other. Writing: whoever opens the entry for writing sets open_library and entry_write
+ * (LMI_WriteEntry), and ob_write appends through them.
  *
  * Relies on the session record and the foundation's byte-order helpers. */
 #ifndef QW_OBJECTS_SESSION_ENTRY_IO_H

@@ -32,6 +32,7 @@ struct OB_TRACE_RECORD;
 struct OB_REQUEST_QUEUE;
 struct OB_SERVICE_FACTORY;
 struct FN_RUNTIME_REC;
+struct LMI_LIBRARY;
 
 /* Object-manager modes (ob_get_mode / ob_set_mode). */
 constexpr long OB_MODE_DEVELOPMENT = 0;
@@ -173,15 +174,15 @@ struct obthis {
     GroupLoader* loader;            /* taken on first group access */
     OB_GROUP* working_group;
     sh_grwblk* module_groups;       /* generated-module index -> group id (u16) */
-    void* open_library;             /* library of the open entry */
-    long(QWAPI* entry_write)(void* library, const void* data, long length); /* sink of ob_write */
+    LMI_LIBRARY* open_library;      /* library of the open entry */
+    long(QWAPI* entry_write)(LMI_LIBRARY* library, const void* data, long length); /* ob_write's sink */
     long build_library_held;
-    void* build_library;
+    LMI_LIBRARY* build_library;
     unsigned char* read_buffer;     /* the open entry, read whole */
     void* read_buffer2;
     unsigned long read_pos;
     unsigned long read_len;
-    void* exe_library;
+    LMI_LIBRARY* exe_library;
     long linked_groups;
     void* resource_set;
     long build_error;
