@@ -8,5 +8,8 @@
 
 #include "foundation/qwapi.h"
 #include "foundation/text/tokenizer.h"
+#include "foundation/text/regexp.h"
+#include "foundation/text/template.h"
+#include "foundation/blob/datablob.h"
 
 #endif
