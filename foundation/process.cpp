@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/mbcs.h"
 #include "foundation/trace.h"
 
 int osNewShell = 0;
@@ -37,6 +38,7 @@ void QWAPI os_process_fpe_install(void) { signal(SIGFPE, on_fpe); }
 
 void QWAPI os_process_init(HINSTANCE instance) {
     g_instance = instance;
+    IsDBCS();  // the code page is decided now, once
     DWORD major = LOBYTE(LOWORD(GetVersion()));
     osNewShell = major >= kNewShellMajor ? 1 : 0;
 }

@@ -222,3 +222,102 @@ TEST(Storage, HeapCopyOfText) {
 }
 
 }  // namespace
+
+// ---- The heap switches are read once per process, so each is checked in a child run of this
+//      program with the switch set; the child tests skip in a plain run.
+namespace {
+
+DWORD run_child(const char* name, const char* value, const char* filter) {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + filter;
+    SetEnvironmentVariableA(name, value);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableA(name, nullptr);
+    if (!ok)
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+bool switch_set(const char* name) {
+    char buf[16];
+    return GetEnvironmentVariableA(name, buf, sizeof buf) > 0;
+}
+
+std::string g_box_text;
+int QWAPI ignore_box(const char* text, const char*, unsigned) {
+    g_box_text += text;
+    return IDIGNORE;
+}
+
+TEST(HeapSwitches, FillCheckAndPoolThreshold) {
+    EXPECT_EQ(run_child("QW_HEAP_FILL", "1", "HeapSwitchChild.Fill"), 0u);
+    EXPECT_EQ(run_child("QW_HEAP_CHECK", "1", "HeapSwitchChild.Check"), 0u);
+    EXPECT_EQ(run_child("QW_POOL_THRESHOLD", "100", "HeapSwitchChild.PoolThreshold"), 0u);
+}
+
+TEST(HeapSwitchChild, Fill) {
+    if (!switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    unsigned char* p = static_cast<unsigned char*>(QwHeap_malloc(32));
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(p[i], 0xCD);
+    p = static_cast<unsigned char*>(QwHeap_realloc(p, 64));
+    EXPECT_EQ(p[40], 0xCD);
+    QwHeap_free(p);
+    qwstg_context* c = qwstg_begin(0);
+    unsigned char* s = static_cast<unsigned char*>(qwstg_alc(c, 16, nullptr));
+    EXPECT_EQ(s[15], 0xCD);
+    qwstg_end(c);
+}
+
+TEST(HeapSwitchChild, Check) {
+    if (!switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(ignore_box);
+    char* p = static_cast<char*>(QwHeap_malloc(10));
+    QwHeap_free(p);
+    EXPECT_EQ(g_box_text, "");  // an intact block frees quietly
+    p = static_cast<char*>(QwHeap_malloc(10));
+    p[10] = 'x';  // one byte behind the end
+    QwHeap_free(p);
+    EXPECT_NE(g_box_text.find("heap block damaged"), std::string::npos);
+    g_box_text.clear();
+    EXPECT_EQ(QwHeap_malloc(0x7FFFFFF0u), nullptr);
+    EXPECT_NE(g_box_text.find("exhausted"), std::string::npos);
+    osSetMessageBoxHook(old);
+}
+
+TEST(HeapSwitchChild, PoolThreshold) {
+    if (!switch_set("QW_POOL_THRESHOLD"))
+        GTEST_SKIP();
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    long heap_before = heap_blocks();
+    char* big = static_cast<char*>(qwstg_alc(c, 5000, pool));  // a block of its own
+    char* small = static_cast<char*>(qwstg_alc(c, 50, pool));
+    ASSERT_NE(big, nullptr);
+    memset(big, 1, 5000);
+    big = static_cast<char*>(qwstg_realc(c, big, 9000, pool));
+    EXPECT_EQ(big[4999], 1);
+    EXPECT_EQ(qwstg_sz(c, big), 9000u);
+    qwstg_alc(c, 300, pool);
+    EXPECT_EQ(context_blocks(c), 3);
+    qwstg_fee(c, small);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 1);  // frees the blocks of their own too
+    EXPECT_EQ(context_blocks(c), 0);
+    EXPECT_EQ(heap_blocks(), heap_before - 1);  // the sub-pool record went with it
+    qwstg_end(c);
+}
+
+}  // namespace

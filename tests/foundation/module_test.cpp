@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+
 #include "foundation/foundation.h"
 
 namespace {
@@ -67,6 +69,20 @@ TEST_F(Module, StorageThroughTheLibrary) {
     QWSHR_INTL intl{};
     get_intl(&intl);
     EXPECT_NE(intl.sDecimal[0], '\0');  // read at load
+}
+
+TEST(Process, FloatingPointSignalLetsTheProcessGoOn) {
+    os_process_fpe_install();
+    raise(SIGFPE);
+    raise(SIGFPE);  // the handler installed itself again
+    SUCCEED();
+}
+
+TEST(Process, InstanceAndNewShellFlag) {
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    os_process_init(self);
+    EXPECT_EQ(os_get_instance(), self);
+    EXPECT_EQ(osNewShell, 1);  // every supported Windows is version 4 or later
 }
 
 }  // namespace
