@@ -109,6 +109,37 @@ int ob_glbsym_check(const OB_GLBSYM_TABLE* table, const OB_CONPOOL* pool)
     return 1;
 }
 
+OB_GLBVAR_ROW* ob_glbvars_of_class(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                   unsigned long* count)
+{
+    if (count)
+        *count = 0;
+    if (!s || !group || !group->glbsym || !count)
+        return nullptr;
+    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_glbvars_of_class");
+    auto is_row = [class_id](const OB_GLBSYM& g) {
+        return ob_glbsym_kind(g) == OB_GLBSYM_VARIABLE && ob_glbsym_mark(g) == OB_GLBSYM_DECLARATION &&
+               g.word_b != OB_NO_INDEX && g.word_a == class_id;
+    };
+    const OB_GLBSYM_TABLE* t = group->glbsym;
+    unsigned long n = 0;
+    for (unsigned long i = 0; i < t->count; ++i)
+        n += is_row(t->records[i]);
+    if (n == 0)
+        return nullptr;
+    auto* rows = static_cast<OB_GLBVAR_ROW*>(qwstg_alc(s->storage, n * sizeof(OB_GLBVAR_ROW), s->temp_pool));
+    if (!rows)
+        return nullptr;
+    unsigned long k = 0;
+    for (unsigned long i = 0; i < t->count; ++i) {
+        const OB_GLBSYM& g = t->records[i];
+        if (is_row(g))
+            rows[k++] = OB_GLBVAR_ROW{ob_conpool_text(group->conpool, g.name), group->id, g.word_b, g.word_a};
+    }
+    *count = n;
+    return rows;
+}
+
 OB_GLBSYM_TABLE* QWAPI ob_init_glbsym(obthis* s, unsigned long entries, qwstg_subpool* pool)
 {
     try {

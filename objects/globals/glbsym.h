@@ -71,6 +71,20 @@ struct OB_GLBSYM_TABLE {
     qwstg_subpool* pool;
 };
 
+/* One global variable of a class, as ob_glbvars_of_class lists it. */
+struct OB_GLBVAR_ROW {
+    const char* name;           /* in the group's constant pool */
+    unsigned short group_id;    /* the declaring group */
+    unsigned short index;       /* its entry in the group's shared block (word B) */
+    unsigned short type;        /* the class id of its type (word A) */
+};
+
+/* The global variables that the group declares (kind 0, mark 1, declaration index set) whose
+ * type is the class: rows in the session's temporary sub-pool, freed with ob_free_memory;
+ * null with *count 0 when there is none. */
+OB_GLBVAR_ROW* ob_glbvars_of_class(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                   unsigned long* count);
+
 /* Checks a table read from a file against the pool read with it: every name offset lies in
  * the pool and is terminated there, every kind is 0 to 2. 1 when sound, else 0 (the group
  * read fails with status 2). */

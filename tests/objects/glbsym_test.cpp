@@ -83,6 +83,29 @@ TEST_F(GlobalSymbols, RefusedDeclarationsAddNothing)
     EXPECT_EQ(g->glbsym->count, 3u);
 }
 
+TEST_F(GlobalSymbols, GlobalVariablesOfAClass)
+{
+    // gv_count is of class 0xC000 (none); declare two of class 0x8005, one only referred to,
+    // and one shared (declaration index 0xFFFF).
+    ob_add_glbsym_var(s, g, "gv_a", OB_GLBSYM_DECLARATION, 0, 2, 0x8005, 4);
+    ob_add_glbsym_var(s, g, "gv_ref", OB_GLBSYM_REFERENCE, 0, 6, 0x8005, 1);
+    ob_add_glbsym_var(s, g, "sv_shared", OB_GLBSYM_DECLARATION, 0, 2, 0x8005, 0xFFFF);
+    ob_add_glbsym_var(s, g, "gv_b", OB_GLBSYM_DECLARATION, 0, 2, 0x8005, 5);
+    unsigned long count = 99;
+    OB_GLBVAR_ROW* rows = ob_glbvars_of_class(s, g, 0x8005, &count);
+    ASSERT_EQ(count, 2u);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_STREQ(rows[0].name, "gv_a");
+    EXPECT_EQ(rows[0].group_id, 2);
+    EXPECT_EQ(rows[0].index, 4);
+    EXPECT_EQ(rows[0].type, 0x8005);
+    EXPECT_STREQ(rows[1].name, "gv_b");
+    EXPECT_EQ(rows[1].index, 5);
+    ob_free_memory(s, rows);
+    EXPECT_EQ(ob_glbvars_of_class(s, g, 0x8009, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(GlobalSymbols, WalkedAndCopied)
 {
     unsigned long cursor = 0;
