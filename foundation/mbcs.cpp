@@ -116,8 +116,24 @@ char* change_case(char* text, size_t limit, Map map) {
     return text;
 }
 
-// Bytes of the character at p (1, or 2 for a complete double-byte character).
-size_t char_bytes(const unsigned char* p) { return qw::mbcs::is_lead(p[0]) && p[1] ? 2 : 1; }
+struct Span {
+    size_t chars;
+    size_t bytes;
+};
+
+// Walks whole characters (a complete double-byte character is one) up to the NUL, max_chars
+// characters, or the first character that starts at or beyond max_bytes.
+Span walk(const char* text, size_t max_chars, size_t max_bytes) {
+    Span s{0, 0};
+    if (!text)
+        return s;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (s.chars < max_chars && s.bytes < max_bytes && p[s.bytes]) {
+        s.bytes += qw::mbcs::is_lead(p[s.bytes]) && p[s.bytes + 1] ? 2 : 1;
+        ++s.chars;
+    }
+    return s;
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -168,34 +184,11 @@ char* QWAPI fjstrlwr(char* text) { return change_case(text, SIZE_MAX, qwstg_ansi
 char* QWAPI fjstrnupr(char* text, size_t n) { return change_case(text, n, qwstg_ansitoupper); }
 char* QWAPI fjstrnlwr(char* text, size_t n) { return change_case(text, n, qwstg_ansitolower); }
 
-size_t QWAPI fmbslen(const char* text) {
-    if (!text)
-        return 0;
-    size_t n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p += char_bytes(p))
-        ++n;
-    return n;
-}
+size_t QWAPI fmbslen(const char* text) { return walk(text, SIZE_MAX, SIZE_MAX).chars; }
 
-size_t QWAPI fmbsnbcnt(const char* text, size_t n) {
-    if (!text)
-        return 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    size_t bytes = 0;
-    for (size_t c = 0; c < n && p[bytes]; ++c)
-        bytes += char_bytes(p + bytes);
-    return bytes;
-}
+size_t QWAPI fmbsnbcnt(const char* text, size_t n) { return walk(text, n, SIZE_MAX).bytes; }
 
-size_t QWAPI fmbsnccnt(const char* text, size_t nbytes) {
-    if (!text)
-        return 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    size_t chars = 0;
-    for (size_t b = 0; b < nbytes && p[b]; b += char_bytes(p + b))
-        ++chars;
-    return chars;
-}
+size_t QWAPI fmbsnccnt(const char* text, size_t nbytes) { return walk(text, SIZE_MAX, nbytes).chars; }
 
 int QWAPI shIsValidReal(const char* text) {
     if (!text || !*text)
