@@ -87,7 +87,19 @@ unsigned short add_symbol(obthis* s, OB_GROUP* group, const char* name, unsigned
     return static_cast<unsigned short>(t->count++);
 }
 
-long index_or_failure(unsigned short index) { return index == OB_NO_INDEX ? -1 : index; }
+// The variable and function declarations answer -1 for a refusal.
+long add_indexed(obthis* s, const char* routine, OB_GROUP* group, const char* name, unsigned kind,
+                 unsigned long mark, unsigned long level, unsigned short group_id,
+                 unsigned short word_a, unsigned short word_b)
+{
+    try {
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, routine);
+        unsigned short index = add_symbol(s, group, name, kind, mark, level, group_id, word_a, word_b);
+        return index == OB_NO_INDEX ? -1 : index;
+    } catch (...) {
+        return -1;
+    }
+}
 
 void flip_records(OB_GLBSYM* records, unsigned long count)
 {
@@ -198,26 +210,16 @@ long QWAPI ob_add_glbsym_var(obthis* s, OB_GROUP* group, const char* name, unsig
                              unsigned long level, unsigned short group_id, unsigned short word_a,
                              unsigned short word_b)
 {
-    try {
-        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_add_glbsym_var");
-        return index_or_failure(
-            add_symbol(s, group, name, OB_GLBSYM_VARIABLE, mark, level, group_id, word_a, word_b));
-    } catch (...) {
-        return -1;
-    }
+    return add_indexed(s, "ob_add_glbsym_var", group, name, OB_GLBSYM_VARIABLE, mark, level,
+                       group_id, word_a, word_b);
 }
 
 long QWAPI ob_add_glbsym_func(obthis* s, OB_GROUP* group, const char* name, unsigned long mark,
                               unsigned long level, unsigned short group_id, unsigned short word_a,
                               unsigned short word_b)
 {
-    try {
-        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_add_glbsym_func");
-        return index_or_failure(
-            add_symbol(s, group, name, OB_GLBSYM_FUNCTION, mark, level, group_id, word_a, word_b));
-    } catch (...) {
-        return -1;
-    }
+    return add_indexed(s, "ob_add_glbsym_func", group, name, OB_GLBSYM_FUNCTION, mark, level,
+                       group_id, word_a, word_b);
 }
 
 OB_GLBSYM* QWAPI ob_next_glbsym_ref(obthis*, OB_GLBSYM_TABLE* table, unsigned long* cursor)

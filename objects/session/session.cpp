@@ -109,6 +109,16 @@ bool run_init_hooks(obthis* s, bool root)
     return true;
 }
 
+// Calls f(id, entry) for every named entry of the session group table. The hooks called from
+// f may change an entry's slot but never the table itself, so the walk by id stays valid.
+template <class F>
+void each_entry(obthis* s, F f)
+{
+    for (unsigned long id = 0; id < s->group_count && s->group_table; ++id)
+        if (s->group_table[id].entry_name)
+            f(static_cast<unsigned short>(id), s->group_table[id]);
+}
+
 bool is_loaded_entry(const OB_GROUP_ENTRY& e) { return e.entry_name && e.slot; }
 bool is_locked_entry(const OB_GROUP_ENTRY& e)
 {
@@ -245,9 +255,7 @@ void QWAPI ob_mgr_terminate(obthis* s)
             if (g_hooks.free_typeinfo_sessions)
                 g_hooks.free_typeinfo_sessions(s);
             if (g_hooks.free_group_instances)
-                for (unsigned long id = 0; id < s->group_count && s->group_table; ++id)
-                    if (s->group_table[id].entry_name)
-                        g_hooks.free_group_instances(s, static_cast<unsigned short>(id));
+                each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY&) { g_hooks.free_group_instances(s, id); });
             if (g_hooks.free_liblist)
                 g_hooks.free_liblist(s);
             if (g_hooks.release_group_table)
@@ -322,13 +330,10 @@ void QWAPI ob_begin_run(obthis* s)
         if (!s->run_locked_groups)
             return;
         s->run_locked_groups->count = 0;
-        for (unsigned long id = 0; id < s->group_count && s->group_table; ++id) {
-            const OB_GROUP_ENTRY& e = s->group_table[id];
-            if (e.entry_name && is_locked_entry(e)) {
-                unsigned short gid = static_cast<unsigned short>(id);
-                sh_add_to_grwblk(s->storage, s->run_locked_groups, &gid, s->session_pool);
-            }
-        }
+        each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY& e) {
+            if (is_locked_entry(e))
+                sh_add_to_grwblk(s->storage, s->run_locked_groups, &id, s->session_pool);
+        });
     } catch (...) {
     }
 }
@@ -360,12 +365,10 @@ void QWAPI ob_clear_unlocked_groups(obthis* s)
         if (!s || !g_hooks.remove_group)
             return;
         ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_clear_unlocked_groups");
-        // The hook may shrink nothing but the entry's slot, so the walk by id stays valid.
-        for (unsigned long id = 0; id < s->group_count && s->group_table; ++id) {
-            const OB_GROUP_ENTRY& e = s->group_table[id];
+        each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY& e) {
             if (is_loaded_entry(e) && e.lock_state == OB_LOCK_NONE)
-                g_hooks.remove_group(s, static_cast<unsigned short>(id));
-        }
+                g_hooks.remove_group(s, id);
+        });
     } catch (...) {
     }
 }
@@ -376,19 +379,17 @@ void QWAPI ob_reset_locked_groups(obthis* s)
         if (!s)
             return;
         ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_reset_locked_groups");
-        for (unsigned long id = 0; id < s->group_count && s->group_table; ++id) {
-            const OB_GROUP_ENTRY& e = s->group_table[id];
+        each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY& e) {
             if (!is_loaded_entry(e))
-                continue;
-            unsigned short gid = static_cast<unsigned short>(id);
+                return;
             if (g_hooks.free_group_instances)
-                g_hooks.free_group_instances(s, gid);
+                g_hooks.free_group_instances(s, id);
             if (!is_locked_entry(e) || !g_hooks.reset_group_shared || !g_hooks.entry_group)
-                continue;
-            OB_GROUP* group = g_hooks.entry_group(s, gid);
+                return;
+            OB_GROUP* group = g_hooks.entry_group(s, id);
             if (group && group->complete)
-                g_hooks.reset_group_shared(s, gid);
-        }
+                g_hooks.reset_group_shared(s, id);
+        });
     } catch (...) {
     }
 }
