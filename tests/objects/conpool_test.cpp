@@ -3,6 +3,10 @@
 // damaged stored forms refused without a fault.
 #include "tests/objects/fixture.h"
 
+#include <stdio.h>
+
+#include <string>
+
 namespace {
 
 using objtest::Bytes;
@@ -281,6 +285,75 @@ TEST_F(ConPool, IndexesSplitGroupAndRoutinePoolsByBit31)
     s->routine_pool = nullptr;
     s->current_group = nullptr;
     ob_del_conpool(s, routine);
+}
+
+}  // namespace
+
+namespace {
+
+// The named routines trace on the session's channel at their own level, and a short write of
+// the entry fails the pool's write with status 3 and the level-0 line.
+class ConPoolTrace : public objtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        GetTempPathA(MAX_PATH, path);
+        strcat(path, "qw_objects_trace.dbg");
+        DeleteFileA(path);
+        channel = sh_dbg_init(storage);
+        sh_dbg_outfile(channel, path);
+        sh_dbg_header(channel, 0);
+        sh_dbg_set(channel, 0);
+        sh_dbg_set(channel, OB_TRACE_STORED_FORMS);
+        sh_dbg_on(channel);
+        s->trace = channel;
+    }
+    void TearDown() override
+    {
+        s->trace = nullptr;
+        sh_dbg_close(channel);
+        DeleteFileA(path);
+        SessionTest::TearDown();
+    }
+    std::string traced()
+    {
+        sh_dbg_outfile(channel, "nul");
+        std::string text;
+        if (FILE* f = fopen(path, "rb")) {
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                text.append(buf, n);
+            fclose(f);
+        }
+        return text;
+    }
+    static long QWAPI short_sink(LMI_LIBRARY*, const void*, long length) { return length > 8 ? 8 : length; }
+
+    char path[MAX_PATH];
+    sh_dbg_channel* channel = nullptr;
+};
+
+TEST_F(ConPoolTrace, StoredFormsTraceAtTheirLevelAndShortWritesFail)
+{
+    OB_CONPOOL* p = ob_init_conpool(s, 10, nullptr);  // level 20: not enabled
+    ob_add_const_data(s, p, "a long enough text", OB_MAP_STRING, 1, 19);
+    s->open_library = nullptr;
+    s->entry_write = &short_sink;
+    EXPECT_EQ(ob_const_write(s, p), 3);
+    s->entry_write = nullptr;
+    EXPECT_EQ(ob_write(s, "x", 1), 3) << "no entry open for writing";
+    EXPECT_EQ(ob_write(s, "x", 0), 0);
+    ob_del_conpool(s, p);
+
+    std::string t = traced();
+    EXPECT_NE(t.find("Entering ob_const_write"), std::string::npos) << t;
+    EXPECT_NE(t.find("Record length = 8\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Record length = 27\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Failure writing library entry\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Leaving ob_const_write"), std::string::npos) << t;
+    EXPECT_EQ(t.find("ob_init_conpool"), std::string::npos) << "level 20 is not enabled";
 }
 
 }  // namespace
