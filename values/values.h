@@ -8,5 +8,6 @@
 
 #include "values/decimal.h"
 #include "values/datetime.h"
+#include "values/value_objects.h"
 
 #endif

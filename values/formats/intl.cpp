@@ -3,8 +3,9 @@
 // literal text (sCurrency, sTime) so that no character of them can act as a mask character.
 #include "values/formats/intl.h"
 
+#include <windows.h>
+
 #include <atomic>
-#include <cstring>
 
 namespace qw::formats {
 
@@ -41,10 +42,15 @@ public:
         for (; *s; ++s)
             put(*s);
     }
+    // Text that must stay literal: each character behind a backslash (a double-byte character
+    // as one pair behind one backslash, as the mask reader takes it).
     void literal(const char* s) {
+        bool dbcs = IsDBCS() != 0;
         for (; *s; ++s) {
             put('\\');
             put(*s);
+            if (dbcs && IsDBCSLeadByte(static_cast<unsigned char>(*s)) && s[1] != '\0')
+                put(*++s);
         }
     }
 
