@@ -255,6 +255,10 @@ TEST_F(IntlDateOrder, ParsesTheFormsTheRuntimeWrites)
         }
     }
     PSH_TIME r;
+    Use(2);
+    EXPECT_EQ(shdtParse(&r, ("2001-02-03" + std::string(5000, ' ')).c_str(), 2), 0);
+    EXPECT_NE(shdtParse(&r, std::string(5000, '1').c_str(), 2), 0);
+    EXPECT_NE(shdtParse(&r, ("2001-02-0" + std::string(5000, '3')).c_str(), 2), 0);
     EXPECT_NE(shdtParse(&r, nullptr, 2), 0);
     EXPECT_NE(shdtParse(nullptr, "2001-02-03", 2), 0);
 }

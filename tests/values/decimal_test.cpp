@@ -111,6 +111,17 @@ TEST(DecimalText, BadTextFailsAndLeavesTheRecordUntouched)
     EXPECT_EQ(ConvAsciiToDecimal(&d, nullptr), 0);
 }
 
+TEST(DecimalText, OverlongTextsAreBoundedNotTrusted)
+{
+    PSH_DEC d;
+    std::string zeros(5000, '0');
+    ASSERT_NE(ConvAsciiToDecimal(&d, (zeros + "7.25").c_str()), 0);  // leading zeros carry no digits
+    EXPECT_EQ(Text(d), "7.25");
+    ASSERT_NE(ConvAsciiToDecimal(&d, ("0." + zeros + "9").c_str()), 0);  // rounded away to 28 places
+    EXPECT_EQ(Text(d), "0.0000000000000000000000000000");
+    EXPECT_EQ(ConvAsciiToDecimal(&d, ("1" + zeros).c_str()), 0);
+}
+
 TEST(DecimalText, WritesSignPointAndLeadingZero)
 {
     struct Case {
