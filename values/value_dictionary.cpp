@@ -136,14 +136,16 @@ private:
 
     Entry* find(const char* key) const
     {
-        char* match = match_text(key);
-        if (match == nullptr)
+        // Only a dictionary that ignores case needs a folded copy of the key looked for.
+        char* folded = ignore_case_ ? match_text(key) : nullptr;
+        if (ignore_case_ && folded == nullptr)
             return nullptr;
+        const char* match = folded != nullptr ? folded : key;
         unsigned long h = hash_text(match);
         Entry* e = buckets_[h % static_cast<unsigned long>(bucket_count_)];
         while (e != nullptr && !(e->hash == h && strcmp(e->match, match) == 0))
             e = e->chain;
-        QwHeap_free(match);
+        QwHeap_free(folded);
         return e;
     }
 

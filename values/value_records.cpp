@@ -8,17 +8,27 @@
 namespace qwv {
 namespace {
 
-class DateTimeImpl final : public ValueBase<DateTimeImpl, DateTimeValue> {
+// The part every holder shares: one record, copied whole on the way out.
+template <class Derived, class Interface, class Record>
+class RecordHolder : public ValueBase<Derived, Interface> {
 public:
-    DateTimeImpl(const PSH_TIME& record, long kind) : record_(record), kind_(kind) {}
-
-    HRESULT __stdcall GetRecord(PSH_TIME* record) override
+    HRESULT __stdcall GetRecord(Record* record) override
     {
         if (record == nullptr)
             return E_POINTER;
         *record = record_;
         return S_OK;
     }
+
+protected:
+    explicit RecordHolder(const Record& record) : record_(record) {}
+
+    Record record_;
+};
+
+class DateTimeImpl final : public RecordHolder<DateTimeImpl, DateTimeValue, PSH_TIME> {
+public:
+    DateTimeImpl(const PSH_TIME& record, long kind) : RecordHolder(record), kind_(kind) {}
 
     HRESULT __stdcall GetKind(long* kind) override
     {
@@ -41,21 +51,12 @@ public:
     }
 
 private:
-    PSH_TIME record_;
     long kind_;
 };
 
-class DecimalImpl final : public ValueBase<DecimalImpl, DecimalValue> {
+class DecimalImpl final : public RecordHolder<DecimalImpl, DecimalValue, PSH_DEC> {
 public:
-    explicit DecimalImpl(const PSH_DEC& record) : record_(record) {}
-
-    HRESULT __stdcall GetRecord(PSH_DEC* record) override
-    {
-        if (record == nullptr)
-            return E_POINTER;
-        *record = record_;
-        return S_OK;
-    }
+    explicit DecimalImpl(const PSH_DEC& record) : RecordHolder(record) {}
 
     HRESULT __stdcall ToString(StringValue** text) override
     {
@@ -65,19 +66,18 @@ public:
         ConvDecimalToAscii(buf, &record_);  // a malformed record reads "(null)"
         return CreateString(buf, text);
     }
-
-private:
-    PSH_DEC record_;
 };
 
-HRESULT create_datetime(const PSH_TIME* record, long kind, DateTimeValue** out)
+// A new holder of a copy of *record (Impl takes the record and the extra arguments).
+template <class Impl, class Interface, class Record, class... Extra>
+HRESULT create_holder(const Record* record, Interface** out, Extra... extra)
 {
     if (out == nullptr)
         return E_POINTER;
     *out = nullptr;
     if (record == nullptr)
         return E_POINTER;
-    return hand_out(new (std::nothrow) DateTimeImpl(*record, kind), out);
+    return hand_out(new (std::nothrow) Impl(*record, extra...), out);
 }
 
 // The record of an object that answers the holder's interface.
@@ -104,27 +104,22 @@ extern "C" {
 
 HRESULT QWAPI CreateDateTimeFromPSH_TIME(const PSH_TIME* record, DateTimeValue** out)
 {
-    return create_datetime(record, QWV_KIND_DATETIME, out);
+    return create_holder<DateTimeImpl>(record, out, static_cast<long>(QWV_KIND_DATETIME));
 }
 
 HRESULT QWAPI CreateDateFromPSH_TIME(const PSH_TIME* record, DateTimeValue** out)
 {
-    return create_datetime(record, QWV_KIND_DATE, out);
+    return create_holder<DateTimeImpl>(record, out, static_cast<long>(QWV_KIND_DATE));
 }
 
 HRESULT QWAPI CreateTimeFromPSH_TIME(const PSH_TIME* record, DateTimeValue** out)
 {
-    return create_datetime(record, QWV_KIND_TIME, out);
+    return create_holder<DateTimeImpl>(record, out, static_cast<long>(QWV_KIND_TIME));
 }
 
 HRESULT QWAPI CreateDecimalFromPSH_DEC(const PSH_DEC* record, DecimalValue** out)
 {
-    if (out == nullptr)
-        return E_POINTER;
-    *out = nullptr;
-    if (record == nullptr)
-        return E_POINTER;
-    return hand_out(new (std::nothrow) DecimalImpl(*record), out);
+    return create_holder<DecimalImpl>(record, out);
 }
 
 HRESULT QWAPI CopyDateTimeToPSH_TIME(IUnknown* object, PSH_TIME* record)
