@@ -23,12 +23,11 @@
  *                  dates and times: the same as [SHORTDATE];
  *     [SHORTDATE]  sShortDate (default m/d/yy);   [LONGDATE]  sLongDate (default mmmm d, yyyy);
  *     [TIME]       hh, sTime, mm, sTime, ss (default hh:mm:ss);
- *     [CURRENCY]   the positive and the negative currency mask, S = sCurrency (default $),
- *                  F = "." and iCurrDigits zeros (0 to 28; none for 0; default 2):
- *                  positive by iCurrency: 0 "S#,##0F", 1 "#,##0FS", 2 "S #,##0F",
- *                  3 "#,##0F S" (other values count as 0); negative by iNegCurr: 0 "(S#,##0F)", 1 "-S#,##0F",
- *                  2 "S-#,##0F", 3 "S#,##0F-", 4 "(#,##0FS)", 5 "-#,##0FS", 6 "#,##0F-S",
- *                  7 "#,##0FS-" (other values count as 0). S is always literal text.
+ *     [CURRENCY]   the positive and the negative currency mask, S = sCurrency (default $,
+ *                  always literal text), F = "." and iCurrDigits zeros (0 to 28, default 2):
+ *                  positive by iCurrency: 0 S#,##0F  1 #,##0FS  2 S #,##0F  3 #,##0F S;
+ *                  negative by iNegCurr:  0 (S#,##0F)  1 -S#,##0F  2 S-#,##0F  3 S#,##0F-
+ *                  4 (#,##0FS)  5 -#,##0FS  6 #,##0F-S  7 #,##0FS-; other values count as 0.
  *   Default [CURRENCY]: $#,##0.00;($#,##0.00). A keyword of another kind ([CURRENCY] in a date
  *   mask, [TIME] in a number mask), an unknown [name], or a "[" without "]" is invalid.
  *
@@ -95,7 +94,8 @@
  * size bytes: grow the buffer and retry), SHFORMAT_INVALID (the mask, or a null buffer or text).
  * On any failure the buffer, when it has room, holds the empty mask (a single 0), which formats
  * everything as the empty text.
- * Formatters (out, out size, compiled mask, value, null flag): the text, cut to size - 1 bytes
+ * Formatters (out, out size, compiled mask, value, null flag; the last argument is the null flag
+ * and nothing else: 0 formats the value, non-zero the null form): the text, cut to size - 1 bytes
  * (never inside a double-byte character) and NUL-terminated; nothing is written when out is null
  * or size is below 1. A null value pointer counts as a null value. The answer is the colour named
  * by the chosen section, 0 for none.

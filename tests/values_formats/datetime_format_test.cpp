@@ -14,10 +14,9 @@ PSH_TIME at(int year, int month, int day, int hour, int minute, int second, long
 }
 
 Shown show(const char* mask, const PSH_TIME& value, int is_null = 0) {
-    Mask m(shformatCmplDateTimeMask, mask);
-    char out[kOutSize];
-    long colour = shformatDateTime(out, sizeof out, m.bytes, &value, is_null);
-    return {out, colour};
+    return shown(shformatCmplDateTimeMask, mask, [&](char* out, int size, const void* m) {
+        return shformatDateTime(out, size, m, &value, is_null);
+    });
 }
 
 struct Case {

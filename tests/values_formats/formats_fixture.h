@@ -73,6 +73,15 @@ struct Shown {
     long colour;
 };
 
+// The mask compiled with compile, then one value formatted by format(out, size, compiled mask).
+template <typename Format>
+Shown shown(Compiler compile, const char* mask, Format format) {
+    Mask m(compile, mask);
+    char out[kOutSize];
+    long colour = format(out, kOutSize, m.bytes);
+    return {out, colour};
+}
+
 }  // namespace formats_test
 
 #endif

@@ -12,19 +12,16 @@ using namespace formats_test;
 namespace {
 
 Shown show_double(const char* mask, double value, int is_null = 0) {
-    Mask m(shformatCmplNumericMask, mask);
-    char out[kOutSize];
-    long colour = shformatDouble(out, sizeof out, m.bytes, value, is_null);
-    return {out, colour};
+    return shown(shformatCmplNumericMask, mask, [&](char* out, int size, const void* m) {
+        return shformatDouble(out, size, m, value, is_null);
+    });
 }
 
 Shown show_decimal(const char* mask, const char* value) {
     PSH_DEC d;
     EXPECT_NE(ConvAsciiToDecimal(&d, value), 0) << value;
-    Mask m(shformatCmplNumericMask, mask);
-    char out[kOutSize];
-    long colour = shformatDecimal(out, sizeof out, m.bytes, &d, 0);
-    return {out, colour};
+    return shown(shformatCmplNumericMask, mask,
+                 [&](char* out, int size, const void* m) { return shformatDecimal(out, size, m, &d, 0); });
 }
 
 struct DoubleCase {

@@ -12,6 +12,30 @@ constexpr int kDateTimeSections = 2;
 constexpr int kMaxFractionDigits = 6;
 constexpr std::size_t kNoCandidate = static_cast<std::size_t>(-1);
 
+// The field letters: the longest run allowed and the code of each run length.
+struct FieldLetter {
+    unsigned char letter;
+    int longest;
+    unsigned char code[kMaxFractionDigits];
+};
+constexpr FieldLetter kFieldLetters[] = {
+    {'d', 4, {SHFMT_DT_DAY, SHFMT_DT_DAY2, SHFMT_DT_DAY_ABBR, SHFMT_DT_DAY_NAME}},
+    {'m', 4, {SHFMT_DT_MONTH, SHFMT_DT_MONTH2, SHFMT_DT_MONTH_ABBR, SHFMT_DT_MONTH_NAME}},
+    {'y', 4, {SHFMT_DT_YEAR2, SHFMT_DT_YEAR2, SHFMT_DT_YEAR4, SHFMT_DT_YEAR4}},
+    {'h', 2, {SHFMT_DT_HOUR, SHFMT_DT_HOUR2}},
+    {'n', 2, {SHFMT_DT_MINUTE, SHFMT_DT_MINUTE2}},
+    {'s', 2, {SHFMT_DT_SECOND, SHFMT_DT_SECOND2}},
+    {'f', kMaxFractionDigits, {SHFMT_DT_FRACTION, SHFMT_DT_FRACTION, SHFMT_DT_FRACTION, SHFMT_DT_FRACTION,
+                               SHFMT_DT_FRACTION, SHFMT_DT_FRACTION}},
+};
+
+const FieldLetter* field_letter(unsigned char l) {
+    for (const FieldLetter& f : kFieldLetters)
+        if (f.letter == l)
+            return &f;
+    return nullptr;
+}
+
 unsigned char lower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
@@ -67,73 +91,37 @@ private:
 
     bool character(unsigned char c) {
         unsigned char l = lower(c);
+        const FieldLetter* letter = field_letter(l);
+        if (!letter) {
+            if (l != 'a' || !marker(c))
+                literal(c);
+            return true;
+        }
+        int n = run_of(l);
+        if (n > letter->longest)
+            return false;
+        unsigned char code = letter->code[n - 1];
         switch (l) {
-        case 'd': {
-            int n = run_of(l);
-            if (n > 4)
-                return false;
-            field(static_cast<unsigned char>(SHFMT_DT_DAY + n - 1));
-            return true;
-        }
-        case 'y': {
-            int n = run_of(l);
-            if (n > 4)
-                return false;
-            field(n <= 2 ? SHFMT_DT_YEAR2 : SHFMT_DT_YEAR4);
-            return true;
-        }
-        case 'h': {
-            int n = run_of(l);
-            if (n > 2)
-                return false;
-            field(n == 1 ? SHFMT_DT_HOUR : SHFMT_DT_HOUR2);
-            return true;
-        }
-        case 'n': {
-            int n = run_of(l);
-            if (n > 2)
-                return false;
-            field(n == 1 ? SHFMT_DT_MINUTE : SHFMT_DT_MINUTE2);
-            return true;
-        }
-        case 'm': {
-            int n = run_of(l);
-            if (n > 4)
-                return false;
+        case 'm':
             if (n <= 2 && after_hour_)
                 field(n == 1 ? SHFMT_DT_MINUTE : SHFMT_DT_MINUTE2);
-            else if (n <= 2)
-                field(static_cast<unsigned char>(SHFMT_DT_MONTH + n - 1), w_.position());
             else
-                field(static_cast<unsigned char>(SHFMT_DT_MONTH + n - 1));
+                field(code, n <= 2 ? w_.position() : kNoCandidate);  // may turn out to be minutes
             return true;
-        }
-        case 's': {
-            int n = run_of(l);
-            if (n > 2)
-                return false;
+        case 's':
             if (minute_candidate_ != kNoCandidate)
                 w_.patch(minute_candidate_,
                          w_.at(minute_candidate_) == SHFMT_DT_MONTH ? SHFMT_DT_MINUTE : SHFMT_DT_MINUTE2);
-            field(n == 1 ? SHFMT_DT_SECOND : SHFMT_DT_SECOND2);
+            field(code);
             return true;
-        }
-        case 'f': {
-            int n = run_of(l);
-            if (n > kMaxFractionDigits)
-                return false;
-            field(SHFMT_DT_FRACTION);
+        case 'f':
+            field(code);
             w_.put(static_cast<unsigned char>(n));
             return true;
+        default:
+            field(code);
+            return true;
         }
-        case 'a':
-            if (marker(c))
-                return true;
-            break;
-        default: break;
-        }
-        literal(c);
-        return true;
     }
 
     // AM/PM or A/P, in any case; the code follows the case of the first letter.

@@ -13,7 +13,6 @@ constexpr const char* kMonthNames[] = {"January", "February", "March",     "Apri
 constexpr int kMonths = sizeof(kMonthNames) / sizeof(kMonthNames[0]);
 constexpr int kAbbreviation = 3;
 constexpr int kDayNameSize = 64;
-constexpr int kNullSection = 1;
 constexpr long kMicrosecondsDigits = 6;
 
 // The fields as they are written: a value without a date has the base date 1900-01-01, one
@@ -136,20 +135,8 @@ void write_section(OutText& out, const Section& s, const Fields& f) {
 
 long QWAPI shformatDateTime(char* out, int size, const void* mask, const PSH_TIME* value, int is_null) {
     using namespace qw::formats;
-    try {
-        OutText text(out, size);
-        const unsigned char* m = static_cast<const unsigned char*>(mask);
-        if (!m)
-            return 0;
-        bool null = is_null != 0 || !value;
-        Section s;
-        if (!find_section(m, null ? kNullSection : 0, Operand::DateTime, &s))
-            return 0;
+    bool null = is_null != 0 || !value;
+    return format_value_or_null(out, size, mask, null, Operand::DateTime, [&](OutText& text, const Section& s) {
         write_section(text, s, fields_of(null ? nullptr : value));
-        return s.colour;
-    } catch (...) {
-        if (out && size > 0)
-            out[0] = '\0';
-        return 0;
-    }
+    });
 }

@@ -267,17 +267,6 @@ long format_number(char* out, int size, const void* mask, const Number& number, 
     return s.colour;
 }
 
-template <typename Body>
-long guarded(char* out, int size, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        if (out && size > 0)
-            out[0] = '\0';
-        return 0;
-    }
-}
-
 }  // namespace
 
 }  // namespace qw::formats

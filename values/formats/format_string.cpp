@@ -9,8 +9,6 @@ namespace qw::formats {
 
 namespace {
 
-constexpr int kNullSection = 1;
-
 void write_section(OutText& out, const Section& s, const char* text) {
     bool dbcs = IsDBCS() != 0;
     const char* next = text;
@@ -42,20 +40,8 @@ void write_section(OutText& out, const Section& s, const char* text) {
 
 long QWAPI shformatString(char* out, int size, const void* mask, const char* text, int is_null) {
     using namespace qw::formats;
-    try {
-        OutText result(out, size);
-        const unsigned char* m = static_cast<const unsigned char*>(mask);
-        if (!m)
-            return 0;
-        bool null = is_null != 0 || !text;
-        Section s;
-        if (!find_section(m, null ? kNullSection : 0, Operand::Escaped, &s))
-            return 0;
+    bool null = is_null != 0 || !text;
+    return format_value_or_null(out, size, mask, null, Operand::Escaped, [&](OutText& result, const Section& s) {
         write_section(result, s, null ? "" : text);
-        return s.colour;
-    } catch (...) {
-        if (out && size > 0)
-            out[0] = '\0';
-        return 0;
-    }
+    });
 }

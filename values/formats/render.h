@@ -63,6 +63,34 @@ private:
 // Writes value in decimal with at least min_digits digits (zeros before it).
 void put_unsigned(OutText& out, unsigned long long value, int min_digits);
 
+// Runs a formatter so that no exception leaves it: a failure leaves the empty text and no colour.
+template <typename Body>
+long guarded(char* out, int size, Body body) {
+    try {
+        return body();
+    } catch (...) {
+        if (out && size > 0)
+            out[0] = '\0';
+        return 0;
+    }
+}
+
+// The frame of the formatters whose section is the first or, for null, the second: writes that
+// section with write(OutText&, const Section&) and answers its colour; the empty text when the
+// mask has no such section.
+template <typename Write>
+long format_value_or_null(char* out, int size, const void* mask, bool is_null, Operand operand, Write write) {
+    return guarded(out, size, [&]() -> long {
+        OutText text(out, size);
+        const unsigned char* m = static_cast<const unsigned char*>(mask);
+        Section s;
+        if (!m || !find_section(m, is_null ? 1 : 0, operand, &s))
+            return 0;
+        write(text, s);
+        return s.colour;
+    });
+}
+
 }  // namespace qw::formats
 
 #endif
