@@ -11,5 +11,11 @@
 #include "foundation/text/regexp.h"
 #include "foundation/text/template.h"
 #include "foundation/blob/datablob.h"
+#include "foundation/files/profile.h"
+#include "foundation/files/paths.h"
+#include "foundation/files/files.h"
+#include "foundation/files/streams.h"
+#include "foundation/files/dialogs.h"
+#include "foundation/workers/workerpool.h"
 
 #endif

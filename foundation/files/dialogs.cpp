@@ -1,0 +1,119 @@
+// The common file dialogs with the runtime's fix-ups, and the directory listings of list and combo
+// boxes. Relies on the new-shell flag recorded at load (osNewShell).
+#include "foundation/foundation.h"
+#include "foundation/services.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstring>
+
+namespace {
+
+OS_FILEDIALOG_HOOK volatile g_hook = nullptr;
+
+// After OK in multi-selection: zero-separated names ending with an empty one, whatever the dialog.
+void fix_multi_selection(OPENFILENAMEA* ofn)
+{
+    if (!(ofn->Flags & OFN_ALLOWMULTISELECT) || !ofn->lpstrFile || ofn->nMaxFile < 2)
+        return;
+    char* file = ofn->lpstrFile;
+    DWORD max = ofn->nMaxFile;
+    DWORD length = 0;
+    while (length < max && file[length])
+        ++length;
+    if (length >= max - 1)
+        return;
+    if (!(ofn->Flags & OFN_EXPLORER)) {
+        // The old dialog separates the (short) names with blanks.
+        for (DWORD i = 0; i < length; ++i) {
+            if (file[i] == ' ')
+                file[i] = 0;
+        }
+        file[length + 1] = 0;
+    } else if (ofn->nFileOffset <= length) {
+        // One file chosen: the full path alone, which the list form ends with an empty name.
+        file[length + 1] = 0;
+    }
+}
+
+int run_dialog(OPENFILENAMEA* ofn, int save)
+{
+    if (!ofn)
+        return 0;
+    if (osNewShell)
+        ofn->Flags |= OFN_EXPLORER;
+    OS_FILEDIALOG_HOOK hook = g_hook;
+    int ok = hook ? hook(ofn, save) : (save ? GetSaveFileNameA(ofn) : GetOpenFileNameA(ofn));
+    if (ok)
+        fix_multi_selection(ofn);
+    return ok;
+}
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+int dir_list(HWND parent, char* path, int list_id, int static_id, unsigned int attributes, bool combo)
+{
+    if (!path)
+        return 0;
+    char folder[MAX_PATH] = "";
+    char pattern[MAX_PATH] = "*.*";
+    size_t n = strlen(path);
+    if (n >= MAX_PATH)
+        return 0;
+    DWORD a = n ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+        strcpy(folder, path);
+    } else {
+        size_t cut = n;
+        while (cut > 0 && !is_sep(path[cut - 1]) && path[cut - 1] != ':')
+            --cut;
+        // The folder keeps its separator only when it is a root ("\", "C:\") or a drive ("C:").
+        size_t keep = cut;
+        if (cut > 0 && is_sep(path[cut - 1]) && !(cut == 1 || (cut == 3 && path[1] == ':')))
+            keep = cut - 1;
+        memcpy(folder, path, keep);
+        folder[keep] = 0;
+        if (path[cut])
+            strcpy(pattern, path + cut);
+    }
+    if (folder[0] && !SetCurrentDirectoryA(folder))
+        return 0;
+    if (static_id) {
+        char current[MAX_PATH];
+        if (GetCurrentDirectoryA(sizeof current, current))
+            SetDlgItemTextA(parent, static_id, current);
+    }
+    strcpy(path, pattern);
+    if (list_id) {
+        HWND list = GetDlgItem(parent, list_id);
+        if (!list)
+            return 0;
+        SendMessageA(list, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+        SendMessageA(list, combo ? CB_DIR : LB_DIR, attributes, reinterpret_cast<LPARAM>(pattern));
+    }
+    return 1;
+}
+
+}  // namespace
+
+QW_EXTERN_C int QWAPI osFileGetOpenFileName(OPENFILENAMEA* ofn) { return run_dialog(ofn, 0); }
+QW_EXTERN_C int QWAPI osFileGetSaveFileName(OPENFILENAMEA* ofn) { return run_dialog(ofn, 1); }
+
+QW_EXTERN_C OS_FILEDIALOG_HOOK QWAPI osSetFileDialogHook(OS_FILEDIALOG_HOOK hook)
+{
+    OS_FILEDIALOG_HOOK previous = g_hook;
+    g_hook = hook;
+    return previous;
+}
+
+QW_EXTERN_C int QWAPI osDlgDirList(HWND parent, char* path, int list_id, int static_id, unsigned int attributes)
+{
+    return dir_list(parent, path, list_id, static_id, attributes, false);
+}
+
+QW_EXTERN_C int QWAPI osDlgDirListComboBox(HWND parent, char* path, int list_id, int static_id,
+                                           unsigned int attributes)
+{
+    return dir_list(parent, path, list_id, static_id, attributes, true);
+}
