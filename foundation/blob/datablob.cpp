@@ -324,109 +324,84 @@ long DataIter::Take(void* out, unsigned long n)
 
 long DataIter::GetType(unsigned char* value) { return GetByte(value); }
 
+// Each typed read takes its bytes and converts them only when they were all there.
 long DataIter::GetByte(unsigned char* value)
 {
-    unsigned char b;
-    long rc = Take(&b, 1);
-    if (rc == 0 && value)
-        *value = b;
-    return rc;
+    return TakeValue(value, 1, [](const unsigned char* b) { return b[0]; });
 }
 
 long DataIter::GetBoolean(int* value)
 {
-    unsigned char b;
-    long rc = Take(&b, 1);
-    if (rc == 0 && value)
-        *value = b == 1;
-    return rc;
+    return TakeValue(value, 1, [](const unsigned char* b) { return b[0] == 1 ? 1 : 0; });
 }
 
 long DataIter::GetUShort(unsigned short* value)
 {
-    unsigned char b[2];
-    long rc = Take(b, 2);
-    if (rc == 0 && value)
-        *value = (unsigned short)get_be(b, 2);
-    return rc;
+    return TakeValue(value, 2, [](const unsigned char* b) { return (unsigned short)get_be(b, 2); });
 }
 
 long DataIter::GetShort(short* value)
 {
-    unsigned short v;
-    long rc = GetUShort(&v);
-    if (rc == 0 && value)
-        *value = (short)v;
-    return rc;
+    return TakeValue(value, 2, [](const unsigned char* b) { return (short)get_be(b, 2); });
 }
 
 long DataIter::GetULong(unsigned long* value)
 {
-    unsigned char b[4];
-    long rc = Take(b, 4);
-    if (rc == 0 && value)
-        *value = get_be(b, 4);
-    return rc;
+    return TakeValue(value, 4, [](const unsigned char* b) { return get_be(b, 4); });
 }
 
 long DataIter::GetLong(long* value)
 {
-    unsigned long v;
-    long rc = GetULong(&v);
-    if (rc == 0 && value)
-        *value = (long)v;
-    return rc;
+    return TakeValue(value, 4, [](const unsigned char* b) { return (long)get_be(b, 4); });
 }
 
 long DataIter::GetFloat(float* value)
 {
-    unsigned long bits;
-    long rc = GetULong(&bits);
-    if (rc == 0 && value)
-        memcpy(value, &bits, 4);
-    return rc;
+    return TakeValue(value, 4, [](const unsigned char* b) {
+        unsigned long bits = get_be(b, 4);
+        float f;
+        memcpy(&f, &bits, 4);
+        return f;
+    });
 }
 
 long DataIter::GetDouble(double* value)
 {
-    unsigned char b[8];
-    long rc = Take(b, 8);
-    if (rc == 0 && value) {
+    return TakeValue(value, 8, [](const unsigned char* b) {
         unsigned long long bits = ((unsigned long long)get_be(b, 4) << 32) | get_be(b + 4, 4);
-        memcpy(value, &bits, 8);
-    }
-    return rc;
+        double d;
+        memcpy(&d, &bits, 8);
+        return d;
+    });
 }
 
 long DataIter::GetDecimal(PSH_DEC* value)
 {
-    unsigned char b[SHMI_DECIMAL_SIZE];
-    long rc = Take(b, sizeof b);
-    if (rc == 0 && value) {
-        value->sign = (uint16_t)get_be(b, 2);
-        value->scale = (uint16_t)get_be(b + 2, 2);
+    return TakeValue(value, SHMI_DECIMAL_SIZE, [](const unsigned char* b) {
+        PSH_DEC d;
+        d.sign = (uint16_t)get_be(b, 2);
+        d.scale = (uint16_t)get_be(b + 2, 2);
         for (int i = 0; i < PSH_DEC_MAG_WORDS; ++i)
-            value->mag[i] = (uint16_t)get_be(b + 4 + 2 * i, 2);
-        value->pad = 0;
-    }
-    return rc;
+            d.mag[i] = (uint16_t)get_be(b + 4 + 2 * i, 2);
+        d.pad = 0;
+        return d;
+    });
 }
 
 long DataIter::GetDateTime(PSH_TIME* value)
 {
-    unsigned char b[SHMI_DATETIME_SIZE];
-    long rc = Take(b, sizeof b);
-    if (rc == 0 && value) {
-        value->usec = (int32_t)get_be(b, 4);
-        value->year = (int16_t)get_be(b + 4, 2);
-        value->month = b[6];
-        value->day = b[7];
-        value->hour = b[8];
-        value->minute = b[9];
-        value->second = b[10];
-        value->spare = 0;
-    }
-    return rc;
+    return TakeValue(value, SHMI_DATETIME_SIZE, [](const unsigned char* b) {
+        PSH_TIME t;
+        t.usec = (int32_t)get_be(b, 4);
+        t.year = (int16_t)get_be(b + 4, 2);
+        t.month = b[6];
+        t.day = b[7];
+        t.hour = b[8];
+        t.minute = b[9];
+        t.second = b[10];
+        t.spare = 0;
+        return t;
+    });
 }
 
 long DataIter::GetString(qwstg_context* context, qwstg_subpool* pool, char** text)

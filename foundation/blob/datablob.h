@@ -152,6 +152,16 @@ protected:
     unsigned long Left() const { return position_ < size_ ? size_ - position_ : 0; }
     /* Copies n bytes from the position and moves past them, or answers SHMI_E_END_OF_DATA. */
     long Take(void* out, unsigned long n);
+    /* Takes n (at most 16) bytes and stores convert(bytes) in *value (when not null). */
+    template <typename T, typename Convert>
+    long TakeValue(T* value, unsigned long n, Convert convert)
+    {
+        unsigned char bytes[16];
+        long rc = n <= sizeof bytes ? Take(bytes, n) : SHMI_E_INVALIDARG;
+        if (rc == 0 && value)
+            *value = convert(bytes);
+        return rc;
+    }
 
     DataBlob* blob_;
     unsigned long size_;
