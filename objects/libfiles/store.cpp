@@ -1,0 +1,226 @@
+/* The block store of an open library: positioned reads and writes of whole blocks, allocation
+ * from the free blocks or at the end, and the flush that writes the directory, the header, the
+ * free chain and the trailer in an order that keeps the file readable at every step:
+ *   1. a changed directory goes to fresh NOD* blocks (the old chain stays whole meanwhile);
+ *   2. the header switches to it and raises the generation;
+ *   3. only then are released blocks marked FRE*, and the trailer written.
+ * Relies on the handle of library.h and Win32 files. */
+#include "objects/libfiles/library.h"
+
+namespace {
+
+bool transfer(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length, bool writing)
+{
+    if (library->file == INVALID_HANDLE_VALUE) return false;
+    uint64_t at = static_cast<uint64_t>(library->base) + offset;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD done = 0;
+    BOOL ok = writing ? WriteFile(library->file, data, length, &done, &where)
+                      : ReadFile(library->file, data, length, &done, &where);
+    return ok && done == length;
+}
+
+/* The highest block count a library may reach: every offset, the trailer's included, must stay
+ * a 32-bit number. */
+uint32_t max_block_count(const LMI_LIBRARY* library)
+{
+    uint64_t room = 0xFFFFFFFFull - library->base - LMI_BLOCK_SIZE;
+    return static_cast<uint32_t>(room / LMI_BLOCK_SIZE);
+}
+
+bool set_end(LMI_LIBRARY* library, uint64_t length)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(library->base + length);
+    return SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN) && SetEndOfFile(library->file);
+}
+
+/* Step 1 of the flush: the directory in NOD* blocks taken from the free ones. */
+long write_directory(LMI_LIBRARY* library, LmiVec<uint32_t>* fresh)
+{
+    uint32_t needed = (library->dir.count + LMI_NODE_SLOTS - 1) / LMI_NODE_SLOTS;
+    for (uint32_t i = 0; i < needed; ++i) {
+        uint32_t block = 0;
+        long rc = lmi_alloc_block(library, &block);
+        if (rc != LMI_OK) return rc;
+        if (!fresh->push(library->storage, block)) return LMI_ERR_NO_MEMORY;
+    }
+    for (uint32_t i = 0; i < needed; ++i) {
+        LMI_NOD_BLOCK node = {};
+        memcpy(node.tag, LMI_TAG_NOD, LMI_TAG_SIZE);
+        node.next = i + 1 < needed ? fresh->items[i + 1] : 0;
+        uint32_t first = i * LMI_NODE_SLOTS;
+        uint32_t left = library->dir.count - first;
+        node.used = left < LMI_NODE_SLOTS ? left : LMI_NODE_SLOTS;
+        for (uint32_t k = 0; k < node.used; ++k) node.slots[k] = library->dir.items[first + k].ent_block;
+        if (!lmi_write_block(library, fresh->items[i], &node)) return LMI_ERR_IO;
+    }
+    return LMI_OK;
+}
+
+} // namespace
+
+bool lmi_is_handle(const LMI_LIBRARY* library)
+{
+    return library && library->magic == LMI_HANDLE_MAGIC;
+}
+
+bool lmi_read_at(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length)
+{
+    return transfer(library, offset, data, length, false);
+}
+
+bool lmi_write_at(LMI_LIBRARY* library, uint64_t offset, const void* data, DWORD length)
+{
+    return transfer(library, offset, const_cast<void*>(data), length, true);
+}
+
+bool lmi_block_in_range(const LMI_LIBRARY* library, uint32_t block)
+{
+    return block >= 1 && block < library->header.block_count;
+}
+
+bool lmi_read_block(LMI_LIBRARY* library, uint32_t block, void* data)
+{
+    return lmi_block_in_range(library, block) &&
+           lmi_read_at(library, static_cast<uint64_t>(block) * LMI_BLOCK_SIZE, data, LMI_BLOCK_SIZE);
+}
+
+bool lmi_write_block(LMI_LIBRARY* library, uint32_t block, const void* data)
+{
+    return lmi_block_in_range(library, block) &&
+           lmi_write_at(library, static_cast<uint64_t>(block) * LMI_BLOCK_SIZE, data, LMI_BLOCK_SIZE);
+}
+
+long lmi_alloc_block(LMI_LIBRARY* library, uint32_t* block)
+{
+    if (library->free_blocks.count > 0) {
+        *block = library->free_blocks.items[--library->free_blocks.count];
+        if (library->free_clean > library->free_blocks.count)
+            library->free_clean = library->free_blocks.count;
+    } else {
+        if (library->header.block_count >= max_block_count(library)) return LMI_ERR_IO;
+        *block = library->header.block_count++;
+    }
+    library->dirty = true;
+    return LMI_OK;
+}
+
+void lmi_release_unreferenced(LMI_LIBRARY* library, const uint32_t* blocks, uint32_t count)
+{
+    /* A block that cannot be recorded is only lost to reuse; the next read-write open finds it. */
+    for (uint32_t i = 0; i < count; ++i) library->free_blocks.push(library->storage, blocks[i]);
+    library->dirty = true;
+}
+
+void lmi_release_pending(LMI_LIBRARY* library, uint32_t block)
+{
+    library->pending.push(library->storage, block);
+    library->dirty = true;
+}
+
+long lmi_collect_chain(LMI_LIBRARY* library, const LMI_ENT_BLOCK& ent, LmiVec<uint32_t>* out)
+{
+    uint32_t block = ent.first_data;
+    for (uint32_t k = 0; k < ent.data_blocks; ++k) {
+        struct {
+            char tag[LMI_TAG_SIZE];
+            uint32_t next;
+        } head;
+        if (!lmi_block_in_range(library, block)) return LMI_ERR_DAMAGED;
+        if (!lmi_read_at(library, static_cast<uint64_t>(block) * LMI_BLOCK_SIZE, &head, sizeof head))
+            return LMI_ERR_IO;
+        if (memcmp(head.tag, LMI_TAG_DAT, LMI_TAG_SIZE) != 0) return LMI_ERR_DAMAGED;
+        if (!out->push(library->storage, block)) return LMI_ERR_NO_MEMORY;
+        block = head.next;
+    }
+    return block == 0 ? LMI_OK : LMI_ERR_DAMAGED;
+}
+
+long lmi_write_header(LMI_LIBRARY* library)
+{
+    if (!lmi_write_at(library, 0, &library->header, LMI_BLOCK_SIZE)) return LMI_ERR_IO;
+    library->disk_block_count = library->header.block_count;
+    return LMI_OK;
+}
+
+long lmi_flush(LMI_LIBRARY* library)
+{
+    if (!library->writable || !library->dirty) return LMI_OK;
+    qwstg_context* storage = library->storage;
+    LMI_HDR_BLOCK& header = library->header;
+
+    LmiVec<uint32_t> fresh = {};
+    if (library->dir_changed) {
+        long rc = write_directory(library, &fresh);
+        if (rc != LMI_OK) {
+            lmi_release_unreferenced(library, fresh.items, fresh.count);
+            fresh.release(storage);
+            return rc;
+        }
+    }
+
+    /* What becomes free once the header no longer refers to it. */
+    LmiVec<uint32_t> released = {};
+    bool recorded = released.reserve(storage, library->pending.count +
+                                                  (library->dir_changed ? library->nodes.count : 0));
+    if (recorded) {
+        for (uint32_t i = 0; i < library->pending.count; ++i) released.push(storage, library->pending.items[i]);
+        if (library->dir_changed)
+            for (uint32_t i = 0; i < library->nodes.count; ++i) released.push(storage, library->nodes.items[i]);
+    }
+
+    uint32_t free_head = 0;
+    if (recorded && released.count) free_head = released.items[released.count - 1];
+    else if (library->free_blocks.count) free_head = library->free_blocks.items[library->free_blocks.count - 1];
+
+    header.first_free = free_head;
+    if (library->dir_changed) header.first_node = fresh.count ? fresh.items[0] : 0;
+    header.entry_count = library->dir.count;
+    header.generation += 1;
+    header.modified = lmi_now();
+    long rc = lmi_write_header(library);
+    if (rc != LMI_OK) {
+        header.generation -= 1;
+        lmi_release_unreferenced(library, fresh.items, fresh.count);
+        fresh.release(storage);
+        released.release(storage);
+        return rc;
+    }
+
+    /* The file now refers to the new directory: the old one and the pending blocks are free. */
+    if (library->dir_changed) {
+        library->nodes.release(storage);
+        library->nodes = fresh;
+        fresh = {};
+        library->dir_changed = false;
+    }
+    if (recorded) {
+        for (uint32_t i = 0; i < released.count; ++i) library->free_blocks.push(storage, released.items[i]);
+        library->pending.count = 0;
+    }
+    released.release(storage);
+
+    for (uint32_t i = library->free_clean; i < library->free_blocks.count; ++i) {
+        LMI_FRE_BLOCK free_block = {};
+        memcpy(free_block.tag, LMI_TAG_FRE, LMI_TAG_SIZE);
+        free_block.next = i > 0 ? library->free_blocks.items[i - 1] : 0;
+        if (!lmi_write_block(library, library->free_blocks.items[i], &free_block)) return LMI_ERR_IO;
+        library->free_clean = i + 1;
+    }
+
+    uint64_t end = static_cast<uint64_t>(header.block_count) * LMI_BLOCK_SIZE;
+    if (library->appended) {
+        LMI_TRL_BLOCK trailer = {};
+        memcpy(trailer.tag, LMI_TAG_TRL, LMI_TAG_SIZE);
+        trailer.base = library->base;
+        trailer.block_count = header.block_count;
+        if (!lmi_write_at(library, end, &trailer, LMI_BLOCK_SIZE)) return LMI_ERR_IO;
+        end += LMI_BLOCK_SIZE;
+    }
+    if (!set_end(library, end)) return LMI_ERR_IO;
+    library->dirty = false;
+    return LMI_OK;
+}
