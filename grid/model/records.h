@@ -1,0 +1,958 @@
+/* Records of the grid object model: the compiled grid object RF_INSTANCE (windowless until the
+ * presentation gives it a window), its definition RF_DEFINITION with the columns, the bands and
+ * groups, and the graphic objects with their kind parts. Attribute values are expression roots
+ * (RF_ATTR_VALUE, grid/expr/expr.h). Everything is allocated in the instance's storage context.
+ * Only a few byte positions are fixed for code outside the model (the instance tag, the first word
+ * of the definition, the first byte of a column, the packed tables); they carry static_asserts.
+ * Fields of the presentation, data and authoring subsystems are listed here so that one record
+ * serves them all; the compiler leaves them zero. Included through grid/model/model.h only. */
+#ifndef QW_GRID_MODEL_RECORDS_H
+#define QW_GRID_MODEL_RECORDS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <windows.h>
+#include "foundation/foundation.h"
+#include "grid/expr/expr.h"
+
+struct RF_BAND;
+struct RF_GOB;
+struct RF_DEFINITION;
+struct RF_INSTANCE;
+
+/* ---- Column types (RF_COLTYPE). 8 also counts as a blob. */
+enum RF_COLTYPE : uint8_t {
+    RF_COLTYPE_CHAR = 1,
+    RF_COLTYPE_NUMBER = 2,
+    RF_COLTYPE_DATETIME = 3,
+    RF_COLTYPE_DATE = 4,
+    RF_COLTYPE_TIME = 5,
+    RF_COLTYPE_TIMESTAMP = 6,
+    RF_COLTYPE_BLOB = 7,
+    RF_COLTYPE_BLOB_UNTYPED = 8, /* a column declared without a type text */
+    RF_COLTYPE_DECIMAL = 10,
+    RF_COLTYPE_REAL = 11,
+    RF_COLTYPE_LONG = 12,
+    RF_COLTYPE_ULONG = 13
+};
+
+/* ---- Graphic object kinds (RF_GOB_KIND). */
+enum RF_GOB_KIND : uint16_t {
+    RF_GOB_BITMAP = 0,
+    RF_GOB_COLUMN = 1,
+    RF_GOB_COMPUTE = 2,
+    RF_GOB_ELLIPSE = 3,
+    RF_GOB_LINE = 4,
+    RF_GOB_RECTANGLE = 5,
+    RF_GOB_ROUNDRECTANGLE = 6,
+    RF_GOB_TEXT = 7,
+    RF_GOB_TABLEBLOB = 8,
+    RF_GOB_GRAPH = 9,
+    RF_GOB_CROSSTAB = 10,
+    RF_GOB_REPORT = 11,
+    RF_GOB_OLE = 12,
+    RF_GOB_BUTTON = 13,
+    RF_GOB_GROUPBOX = 14
+};
+
+/* ---- Object flags (RF_GOB.flags). */
+#define RF_GOBF_RIGHTTOLEFT 0x0010u
+#define RF_GOBF_HIDESNAKED 0x0040u
+#define RF_GOBF_SLIDEUP_DIRECT 0x0080u
+#define RF_GOBF_SLIDEUP_ALL 0x0100u
+#define RF_GOBF_SLIDELEFT 0x0200u
+#define RF_GOBF_SIZETODISPLAY 0x0400u
+#define RF_GOBF_HEIGHT_AUTOSIZE 0x0800u
+#define RF_GOBF_INTERNAL 0x1000u
+#define RF_GOBF_MOVEABLE 0x2000u
+#define RF_GOBF_RESIZEABLE 0x4000u
+#define RF_GOBF_SPARSE_SUPPRESS 0x8000u
+
+/* ---- Column flags (RF_COLUMN.flags). */
+#define RF_COLF_KEY 0x8000u
+#define RF_COLF_UPDATE 0x4000u
+#define RF_COLF_DESTROYED 0x2000u   /* destroyed by Modify; keeps its slot */
+#define RF_COLF_NOT_IN_WHERE 0x0800u /* updatewhereclause=no */
+#define RF_COLF_CRITERIA_DIALOG 0x0400u
+#define RF_COLF_IDENTITY 0x0200u
+#define RF_COLF_NOT_WRITTEN 0x0020u /* left out of the table section by the syntax writer */
+/* RF_COLUMN.marks */
+#define RF_COLM_NOT_FETCHED 0x01u /* computed: no stored value */
+#define RF_COLM_VALUE_COLUMN 0x02u /* crosstab value column */
+
+/* ---- Band kinds, as the object-information band record numbers them. */
+enum RF_BAND_KIND : uint16_t {
+    RF_BAND_HEADER = 1,
+    RF_BAND_DETAIL = 2,
+    RF_BAND_SUMMARY = 3,
+    RF_BAND_FOOTER = 4,
+    RF_BAND_GROUP_HEADER = 5,
+    RF_BAND_GROUP_TRAILER = 6,
+    RF_BAND_BACKGROUND = 7,
+    RF_BAND_FOREGROUND = 8
+};
+
+/* ---- Data source kinds of a definition. */
+enum RF_SOURCE_KIND : uint8_t {
+    RF_SOURCE_NONE = 1,
+    RF_SOURCE_RETRIEVE = 2,
+    RF_SOURCE_PROCEDURE = 3,
+    RF_SOURCE_UNBOUND = 4
+};
+
+/* ---- Packed tables. */
+#pragma pack(push, 2)
+/* Declared retrieval arguments: 16-bit count, then 8-byte entries. Types: 1 string, 2 number,
+ * 3 datetime, 4 date, 5 time. */
+struct RF_ARG_DECL {
+    char* name;
+    uint16_t type;
+    uint16_t array;
+};
+struct RF_ARG_LIST {
+    uint16_t count;
+    RF_ARG_DECL entries[1];
+};
+/* Argument markers of the stored select: one per ":name" replaced by the byte 0x01. */
+struct RF_ARG_MARKER {
+    char* reference; /* the original reference text, ":arg1" */
+    uint16_t index;  /* declared-argument index, 0-based */
+    uint16_t zero;
+};
+struct RF_ARG_MARKERS {
+    uint16_t count;
+    RF_ARG_MARKER entries[1];
+};
+/* Key column list: 16-bit count, then column numbers. */
+struct RF_KEY_LIST {
+    uint16_t count;
+    uint16_t columns[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_ARG_DECL) == 8 && offsetof(RF_ARG_LIST, entries) == 2, "argument declarations");
+static_assert(sizeof(RF_ARG_MARKER) == 8 && offsetof(RF_ARG_MARKER, index) == 4 &&
+                  offsetof(RF_ARG_MARKERS, entries) == 2,
+              "argument markers");
+
+#define RF_ARG_TYPE_STRING 1
+#define RF_ARG_TYPE_NUMBER 2
+#define RF_ARG_TYPE_DATETIME 3
+#define RF_ARG_TYPE_DATE 4
+#define RF_ARG_TYPE_TIME 5
+
+/* The code table built from a column's values text: entries {display value, data value}. */
+struct RF_CODE_ENTRY {
+    char* display;
+    char* data;
+};
+struct RF_CODE_TABLE {
+    int32_t count;
+    RF_CODE_ENTRY* entries;
+};
+
+/* ---- RF_COLUMN: 64 bytes per column, indexed by column number (1-based). */
+struct RF_COLUMN {
+    uint8_t coltype;       /* +0  RF_COLTYPE */
+    uint8_t marks;         /* +1  RF_COLM_* */
+    uint16_t flags;        /* +2  RF_COLF_* */
+    int32_t length;        /* +4  char(n): n + 1; otherwise the value size */
+    uint16_t scale;        /* +8  decimal scale */
+    uint16_t model_index;  /* +10 crosstab value-group number / model index */
+    char* name;            /* +12 lower-case */
+    char* db_name;         /* +16 */
+    RF_ATTR_VALUE* compute; /* +20 compute expression (a computed table column) */
+    char* initial;         /* +24 initial-value text */
+    char* values;          /* +28 values text */
+    RF_CODE_TABLE* code_table; /* +32 */
+    RF_EXPR_NODE* validation;  /* +36 validation rule (boolean root) */
+    RF_EXPR_NODE* validation_msg; /* +40 validation message (string root) */
+    RF_GOB* object;        /* +44 display object */
+    shlist* objects;       /* +48 objects that show the column */
+    int32_t display_length; /* +52 */
+    void* crosstab;        /* +56 crosstab extension (header keys, source name) */
+    void* spare;           /* +60 edit-style info kept for the info interface */
+};
+static_assert(sizeof(RF_COLUMN) == 64, "RF_COLUMN is 64 bytes");
+static_assert(offsetof(RF_COLUMN, coltype) == 0 && offsetof(RF_COLUMN, flags) == 2 &&
+                  offsetof(RF_COLUMN, length) == 4 && offsetof(RF_COLUMN, name) == 12 &&
+                  offsetof(RF_COLUMN, compute) == 20 && offsetof(RF_COLUMN, validation) == 36 &&
+                  offsetof(RF_COLUMN, object) == 44 && offsetof(RF_COLUMN, display_length) == 52 &&
+                  offsetof(RF_COLUMN, spare) == 60,
+              "RF_COLUMN layout");
+
+/* ---- Composite attribute blocks. */
+struct RF_FONT_ATTRS {
+    RF_ATTR_VALUE* height;
+    RF_ATTR_VALUE* width;
+    RF_ATTR_VALUE* weight;
+    RF_ATTR_VALUE* italic;
+    RF_ATTR_VALUE* underline;
+    RF_ATTR_VALUE* strikethrough;
+    RF_ATTR_VALUE* charset;
+    RF_ATTR_VALUE* pitch;
+    RF_ATTR_VALUE* family;
+    RF_ATTR_VALUE* face;
+    RF_ATTR_VALUE* orientation;
+    RF_ATTR_VALUE* escapement;
+    void* entry;       /* the font cache entry in use (presentation) */
+    uint16_t dynamic;  /* an attribute is an expression */
+    uint16_t shared;
+    int32_t width_ratio;
+};
+struct RF_BACKGROUND {
+    RF_ATTR_VALUE* mode;
+    RF_ATTR_VALUE* color; /* bit 29 of the value: transparent */
+};
+struct RF_BRUSH {
+    RF_ATTR_VALUE* color;
+    RF_ATTR_VALUE* hatch;
+};
+struct RF_PEN {
+    RF_ATTR_VALUE* style;
+    RF_ATTR_VALUE* width;
+    RF_ATTR_VALUE* color;
+};
+/* html.link, html.linktarget and html.linkargs as one record. */
+struct RF_HTML_LINK {
+    RF_ATTR_VALUE* url;
+    RF_ATTR_VALUE* target;
+    RF_ATTR_VALUE* args; /* the argument text as written: "name='value' ..." */
+};
+
+/* ---- Bands and groups. */
+struct RF_BAND {
+    RF_BAND* next;          /* next header band */
+    int32_t height;         /* grid units */
+    RF_ATTR_VALUE* color;
+    RF_GOB* first_object;   /* drawing order */
+    RF_GOB* last_object;
+    RF_ATTR_VALUE* pointer;
+    RECT rect;
+    uint16_t scrolls;       /* also the 16-bit 1 of an empty band record */
+    uint16_t scrolls_horizontally;
+    uint16_t height_autosize;
+    uint16_t header_index;  /* index within the header list (0 for header / header[1]) */
+    HRGN clip_region;
+    HRGN clip_region_right;
+    uint32_t slide_state;
+    uint16_t kind;          /* RF_BAND_KIND */
+    uint16_t level;         /* group bands: the group's 0-based level */
+    char* name;             /* "header", "header[2]", "trailer.1", ... (lower case) */
+    RF_ATTR_VALUE* text;    /* rich-text presentation: the document text */
+};
+
+struct RF_GROUP {
+    RF_GROUP* next;          /* inner group */
+    RF_GROUP* prev;          /* outer group */
+    RF_BAND* header_band;
+    RF_BAND* trailer_band;
+    int16_t level;           /* 0-based, outermost 0 */
+    uint8_t newpage;
+    uint8_t resetpagecount;
+    RF_SORT_KEYS* sort;      /* "sort" */
+    char* sort_text;
+    RF_AGGR_LIST* aggregates;
+    int32_t start_row;       /* scratch of the regrouping */
+    uint16_t key_count;
+    RF_EXPR_NODE** keys;     /* "by": typed roots */
+    char** key_texts;
+};
+
+/* ---- Graphic objects: the common part, then the kind part (RF_GOB.part). */
+struct RF_GOB {
+    RF_GOB* next;
+    RF_GOB* prev;
+    char* name;             /* lower case; null for a nameless object */
+    RF_ATTR_VALUE* visible;
+    RF_BAND* band;
+    void* size_cache;
+    uint16_t kind;          /* RF_GOB_KIND */
+    uint16_t flags;         /* RF_GOBF_* */
+    RF_ATTR_VALUE* x;       /* the line keeps x1, y1, x2, y2 in its part */
+    RF_ATTR_VALUE* y;
+    RF_ATTR_VALUE* height;
+    RF_ATTR_VALUE* width;
+    RF_ATTR_VALUE* tag;
+    RF_ATTR_VALUE* pointer;
+    RF_HTML_LINK* html_link;
+    RF_ATTR_VALUE* html_valueishtml;
+    RF_ATTR_VALUE* html_appendedhtml;
+    RF_FONT_ATTRS* font;    /* column, compute, text, button, group box */
+    RF_BACKGROUND background;
+    RF_ATTR_VALUE* color;   /* text colour */
+    RF_ATTR_VALUE* alignment; /* 0 left, 1 right, 2 centre, 3 justify */
+    RF_ATTR_VALUE* border;
+    RF_ATTR_VALUE* format;
+    void* vm_object;        /* the script object of the dot notation (rfObjectVmInstance) */
+    uint16_t band_number;   /* number of the object within its band, from 1 */
+    uint16_t spare;
+    void* part;             /* RF_GOB_COLUMN, RF_GOB_GRAPH, ... by kind; null for kinds without one */
+};
+
+/* Edit-style families and their kind bits (low bits of edit_flags). */
+#define RF_EDIT_EDIT 1u
+#define RF_EDIT_DDLB 2u
+#define RF_EDIT_CHECKBOX 4u
+#define RF_EDIT_RADIOBUTTONS 8u
+#define RF_EDIT_DDRF 16u
+#define RF_EDIT_EDITMASK 32u
+#define RF_EDIT_KIND_MASK 0x3Fu
+/* A column object without an edit style: its word when its column has a values text, else 1. */
+#define RF_EDIT_DEFAULT_WITH_VALUES 0x40000002u
+
+/* column_options */
+#define RF_COLOPT_CROSSTAB_REPEAT 0x0010u
+#define RF_COLOPT_BITMAPNAME 0x0020u
+#define RF_COLOPT_CRITERIA_OVERRIDE 0x0040u
+#define RF_COLOPT_CRITERIA_REQUIRED 0x0080u
+#define RF_COLOPT_EXTERNAL_LEADING 0x0100u
+#define RF_COLOPT_LINEREMOVE 0x0200u
+#define RF_COLOPT_MULTILINE 0x0400u
+#define RF_COLOPT_WIDTH_AUTOSIZE 0x0800u
+
+/* The attributes of a column object's edit style. */
+struct RF_EDIT_ATTRS {
+    RF_ATTR_VALUE* format;   /* edit.format */
+    RF_ATTR_VALUE* mask;     /* editmask.mask */
+    char* name;              /* edit.name, ddrf.name */
+    char* display_column;    /* ddrf.displaycolumn */
+    char* data_column;       /* ddrf.datacolumn */
+    char* spin_range;        /* editmask.spinrange */
+    char* check_text;        /* checkbox.text */
+    char* check_on;
+    char* check_off;
+    char* check_other;
+    int16_t focus_rectangle; /* 1 unless ...focusrectangle=no */
+    int16_t spin_increment;
+    int16_t percent_width;
+    int16_t lines;
+    int16_t display_column_number; /* cached by the presentation */
+    int16_t data_column_number;
+};
+
+struct RF_GOB_COLUMN {
+    int16_t column;           /* column number */
+    int16_t tab_sequence;     /* 0 and 32766 mean none */
+    int32_t row_in_detail;    /* 0-based */
+    uint32_t edit_flags;      /* kind and option bits */
+    RF_EDIT_ATTRS edit;
+    int16_t edit_limit;       /* radio buttons: the number of columns */
+    int16_t edit_style_index; /* -1 none (presentation) */
+    int16_t ime_mode;
+    uint16_t column_options;  /* RF_COLOPT_* */
+    RF_ATTR_VALUE* protect;
+    RF_ATTR_VALUE* criteria_required_attr; /* kept for criteria texts */
+    char* accelerator;
+};
+
+struct RF_GOB_COMPUTE {
+    RF_EXPR_NODE* expression; /* root of any type */
+    uint16_t result_kind;     /* 2 number, 5 time, 3 date or datetime, 1 otherwise */
+    uint16_t spare;
+};
+
+struct RF_GOB_TEXT {
+    RF_ATTR_VALUE* text;
+};
+
+struct RF_GOB_BITMAP {
+    RF_ATTR_VALUE* filename;
+    RF_ATTR_VALUE* invert;
+};
+
+/* Rectangle, ellipse, round rectangle and line. */
+struct RF_GOB_SHAPE {
+    RF_PEN pen;
+    RF_BRUSH brush;
+    RF_ATTR_VALUE* ellipse_height;
+    RF_ATTR_VALUE* ellipse_width;
+    RF_ATTR_VALUE* x1;
+    RF_ATTR_VALUE* y1;
+    RF_ATTR_VALUE* x2;
+    RF_ATTR_VALUE* y2;
+};
+
+struct RF_GOB_TABLEBLOB {
+    char* table;
+    char* key_clause;
+    RF_ATTR_VALUE* template_file;
+    RF_ATTR_VALUE* ole_class;
+    RF_ATTR_VALUE* client_name; /* "No Name" by default */
+    int16_t column;
+    int16_t label_cell;
+};
+
+struct RF_GRAPH_DISPATTR {
+    RF_FONT_ATTRS font;
+    RF_ATTR_VALUE* backcolor;
+    RF_ATTR_VALUE* textcolor;
+    RF_ATTR_VALUE* alignment;
+    RF_ATTR_VALUE* format;
+    RF_ATTR_VALUE* autosize;
+    RF_ATTR_VALUE* displayexpression;
+};
+
+struct RF_GRAPH_AXIS {
+    RF_ATTR_VALUE* autoscale;
+    RF_ATTR_VALUE* displayeverynlabels;
+    RF_ATTR_VALUE* droplines;
+    RF_ATTR_VALUE* frame;
+    RF_ATTR_VALUE* label;
+    RF_ATTR_VALUE* majordivisions;
+    RF_ATTR_VALUE* majorgridline;
+    RF_ATTR_VALUE* majortic;
+    RF_ATTR_VALUE* maximumvalue;
+    RF_ATTR_VALUE* minimumvalue;
+    RF_ATTR_VALUE* maxvaldatetime;
+    RF_ATTR_VALUE* minvaldatetime;
+    RF_ATTR_VALUE* minordivisions;
+    RF_ATTR_VALUE* minorgridline;
+    RF_ATTR_VALUE* minortic;
+    RF_ATTR_VALUE* originline;
+    RF_ATTR_VALUE* primaryline;
+    RF_ATTR_VALUE* roundto;
+    RF_ATTR_VALUE* roundtounit;
+    RF_ATTR_VALUE* scaletype;
+    RF_ATTR_VALUE* scalevalue;
+    RF_ATTR_VALUE* secondaryline;
+    RF_ATTR_VALUE* shadebackedge;
+    RF_GRAPH_DISPATTR dispattr;
+    RF_GRAPH_DISPATTR labeldispattr;
+};
+
+#define RF_GRAPHF_PLOTNULLDATA 0x2000u
+
+struct RF_GOB_GRAPH {
+    RF_ATTR_VALUE* graph_type;
+    RF_ATTR_VALUE* back_color;
+    RF_ATTR_VALUE* shade_color;
+    RF_EXPR_NODE* series;     /* expression list (182) or null */
+    RF_ATTR_VALUE* series_sort;
+    RF_EXPR_NODE* category;
+    RF_ATTR_VALUE* category_sort;
+    RF_EXPR_NODE* values;
+    RF_ATTR_VALUE* title;
+    RF_GRAPH_DISPATTR title_dispattr;
+    RF_GRAPH_DISPATTR pie_dispattr;
+    RF_GRAPH_AXIS category_axis;
+    RF_GRAPH_AXIS series_axis;
+    RF_GRAPH_AXIS values_axis;
+    RF_ATTR_VALUE* perspective;
+    RF_ATTR_VALUE* rotation;
+    RF_ATTR_VALUE* elevation;
+    RF_ATTR_VALUE* depth;
+    RF_ATTR_VALUE* spacing;
+    RF_ATTR_VALUE* overlap_percent;
+    RF_ATTR_VALUE* legend;
+    RF_GRAPH_DISPATTR legend_dispattr;
+    int32_t graph_count;
+    void* graphs;
+    int16_t range;
+    uint16_t graph_flags;
+    uint16_t aggr_first; /* slice [first, last) of the object-scope aggregate list */
+    uint16_t aggr_last;
+};
+
+struct RF_GOB_CROSSTAB {
+    char* columns;     /* the list texts; parsed against the source definition when used */
+    char* rows;
+    char* values;
+    RF_EXPR_NODE* columns_list;
+    RF_EXPR_NODE* rows_list;
+    RF_EXPR_NODE* values_list;
+    char* source_names;
+    uint8_t crosstab_only;
+    uint8_t dynamic;    /* from rowframe crosstab.dynamic */
+    uint16_t aggr_first;
+    uint16_t aggr_last;
+};
+
+struct RF_GOB_REPORT {
+    char* dataobject;   /* the child definition's name */
+    RF_ATTR_VALUE* criteria;
+    RF_EXPR_NODE* nest_arguments; /* expression list (182) */
+    RF_ATTR_VALUE* newpage;
+    RF_ATTR_VALUE* trail_footer;
+    int16_t report_number; /* 1-based number of the nested report of the definition */
+    int16_t spare;
+};
+
+struct RF_GOB_OLE {
+    RF_EXPR_NODE* target;   /* expression lists (182) */
+    RF_EXPR_NODE* groupby;
+    RF_ATTR_VALUE* activation;
+    RF_ATTR_VALUE* displaytype;
+    RF_ATTR_VALUE* contentsallowed; /* 2 when not given */
+    RF_ATTR_VALUE* linkupdateoptions;
+    RF_ATTR_VALUE* binaryindex;
+    RF_ATTR_VALUE* client_name;
+    RF_ATTR_VALUE* dragtarget;
+    RF_ATTR_VALUE* type;
+    int16_t range;
+    uint16_t aggr_first;
+    uint16_t aggr_last;
+};
+
+/* Button bits (a word of the button part). */
+#define RF_BUTTONF_ENABLED 0x20u
+#define RF_BUTTONF_SUPPRESS_EVENTS 0x40u
+#define RF_BUTTONF_DEFAULT_PICTURE 0x80u
+
+struct RF_GOB_BUTTON {
+    RF_ATTR_VALUE* text;
+    RF_ATTR_VALUE* filename;
+    RF_ATTR_VALUE* vtextalign;
+    RF_ATTR_VALUE* htextalign;
+    int16_t action;          /* 0 to 20 */
+    uint16_t button_flags;   /* RF_BUTTONF_* */
+};
+
+/* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). */
+struct RF_NAME_ENTRY {
+    const char* name;
+    RF_GOB* object;           /* null for a band */
+    RF_BAND* band;
+    RF_EXPR_NODE* expression; /* a computed field's root */
+};
+
+/* ---- Presentation records set by the syntax. */
+struct RF_RICHTEXT_SETTINGS {
+    HMODULE library;          /* the rich-text library, loaded by the presentation */
+    uint8_t headerfooter, wordwrap, popmenu, displayonly, rulerbar, tabbar, toolbar, pictureframe;
+    uint8_t inputfieldnamesvisible, inputfieldsvisible, tabsvisible, returnsvisible, spacesvisible;
+    uint8_t spare[3];
+    int32_t inputfieldbackcolor;
+    int32_t backcolor;
+    char* initialfile;
+};
+
+struct RF_HTMLTABLE {
+    RF_ATTR_VALUE* generate_css;
+    RF_ATTR_VALUE* nowrap;
+    RF_ATTR_VALUE* border;
+    RF_ATTR_VALUE* cell_spacing;
+    RF_ATTR_VALUE* cell_padding;
+    RF_ATTR_VALUE* stylesheet;
+    RF_ATTR_VALUE* width;
+};
+
+struct RF_HTMLGEN {
+    RF_ATTR_VALUE* generate_javascript;
+    RF_ATTR_VALUE* client_events;
+    RF_ATTR_VALUE* client_validation;
+    RF_ATTR_VALUE* client_computed_fields;
+    RF_ATTR_VALUE* client_formatting;
+    RF_ATTR_VALUE* client_scriptable;
+    RF_ATTR_VALUE* first_on_page;
+    RF_ATTR_VALUE* page_size;
+    RF_ATTR_VALUE* self_link;
+    RF_ATTR_VALUE* self_link_args;
+    RF_ATTR_VALUE* encode_self_link_args;
+    RF_ATTR_VALUE* object_name;
+    RF_ATTR_VALUE* browser;
+    RF_ATTR_VALUE* html_version;
+    RF_ATTR_VALUE* resource_base;
+    RF_ATTR_VALUE* common_js_file;
+    RF_ATTR_VALUE* date_js_file;
+    RF_ATTR_VALUE* number_js_file;
+    RF_ATTR_VALUE* string_js_file;
+    RF_ATTR_VALUE* user_js_file;
+    RF_ATTR_VALUE* netscape_layers;
+    RF_ATTR_VALUE* tab_index_base;
+    /* the web paging state */
+    int32_t page_first_row;
+    int32_t page_size_value;
+    int32_t page_current_row;
+    char* page_sort_text;
+    int32_t fourgl_web;
+    int32_t generation_sequence; /* of the last generation */
+};
+
+/* A help topic of a dialog: help.typeid.<dialog>. */
+struct RF_HELP_TOPIC {
+    char* dialog; /* "setsort", "retrieve.criteria", ... */
+    char* topic;
+};
+
+/* A section of another subsystem kept as its text until that subsystem reads it. */
+struct RF_FOREIGN_SECTION {
+    char* name;
+    char* text;
+};
+
+/* ---- Stored-procedure methods (delete, insert, update). */
+enum RF_METHOD_SOURCE : uint16_t {
+    RF_MARG_COLUMN = 1,
+    RF_MARG_COMPUTE = 2,
+    RF_MARG_EXPRESSION = 3,
+    RF_MARG_UNUSED = 6
+};
+struct RF_METHOD_ARG {
+    char* name;
+    uint16_t source;    /* RF_METHOD_SOURCE */
+    uint16_t direction; /* 1 IN, 2 OUT, 3 INOUT */
+    uint16_t column;
+    uint16_t value;     /* 4 ORIG, 5 NEW */
+    char* compute_name;
+    RF_EXPR_NODE* expression;
+};
+struct RF_METHOD {
+    uint16_t kind;      /* 0 "SQL", 1 "SP" */
+    uint16_t arg_count;
+    char* procedure;
+    RF_METHOD_ARG* args;
+};
+enum { RF_METHOD_DELETE = 0, RF_METHOD_INSERT = 1, RF_METHOD_UPDATE = 2, RF_METHOD_COUNT = 3 };
+
+/* Definition flags word. */
+#define RF_DEFF_NO_QUERY 0x00000001u
+#define RF_DEFF_RETRIEVING 0x00000002u
+#define RF_DEFF_IMPORT_TRACE 0x00400000u
+#define RF_DEFF_KEY_IN_PLACE 0x40000000u
+/* Retrieve flags word. */
+#define RF_RETRIEVE_AS_NEEDED 0x08000000u
+/* Storage modes. */
+#define RF_STORAGE_MEMORY 0
+#define RF_STORAGE_DISK 1
+
+/* One stored row of the data section: a value per item slot. */
+struct RF_STORED_VALUE {
+    uint8_t is_null;
+    uint8_t coltype;
+    uint16_t spare;
+    union {
+        char* text;       /* char and timestamp */
+        double number;    /* number, real */
+        int32_t integer;  /* long */
+        uint32_t uinteger; /* ulong */
+        PSH_DEC* decimal;
+        PSH_TIME* time;   /* datetime, date, time */
+    };
+};
+
+/* ---- RF_DEFINITION. */
+struct RF_DEFINITION {
+    void* transaction;            /* first word: the transaction link (message 0x546) */
+    /* rows (runtime) */
+    int32_t row_count;
+    void** rows;
+    int32_t delete_count;
+    void** delete_rows;
+    int32_t filter_count;
+    void** filter_rows;
+    RF_AGGR_LIST* table_aggregates;
+    int32_t current_row;
+    int32_t first_visible_row;
+    int32_t last_visible_row;
+    int32_t text_limit;
+    RF_GOB** tab_columns;
+    shlist* share_list;
+    RF_INSTANCE* share_owner;
+    uint16_t layout_slot;
+    int16_t current_column;
+    int16_t tab_column_count;
+    int16_t column_object_count;
+    int16_t column_limit;         /* the column count + 1 */
+    uint16_t has_blob_columns;
+    RF_COLUMN* columns;           /* indexed by column number; entry 0 carries definition flags */
+    /* set by the compiler */
+    uint8_t source_kind;          /* RF_SOURCE_KIND */
+    uint8_t spare_byte;
+    uint16_t where_option;        /* updatewhere 0 to 2 */
+    char* select;                 /* argument references replaced by 0x01 */
+    RF_ARG_MARKERS* markers;
+    RF_ARG_LIST* args;
+    char* update_table;
+    RF_KEY_LIST* keys;
+    uint32_t flags;               /* RF_DEFF_* */
+    RF_METHOD methods[RF_METHOD_COUNT];
+    RF_SORT_KEYS* sort;
+    char* sort_text;
+    RF_EXPR_NODE* filter;         /* boolean root */
+    char* filter_text;
+    uint32_t retrieve_flags;
+    uint16_t storage_mode;
+    uint16_t blob_column_count;
+    uint16_t computed_column_count;
+    uint16_t spare16;
+    char* language;
+    char* crosstab_data;          /* crosstabdata= */
+    char** crosstab_data_lines;   /* crosstabdata(n)=, index n - 1 */
+    int32_t crosstab_data_count;
+    void* export_chain;           /* head of the export settings chain */
+    void* import_chain;
+    char* import_trace_file;
+    int32_t stored_row_count;
+    RF_STORED_VALUE** stored_rows; /* each an array of column_limit values */
+    RF_INSTANCE** nested_reports;  /* the report objects' definitions, 1-based report_number */
+    int32_t nested_report_count;
+    RF_GOB** objects_by_column;
+};
+
+/* ---- The instance tag of a live grid: "xrf" and a zero byte. */
+#define RF_INSTANCE_TAG "xrf"
+#define RF_INSTANCE_TAG_SIZE 4
+
+/* view_flags2 bits set by the compiler. */
+#define RF_VIEW2_OLE_OBJECTS 0x00000400u
+#define RF_VIEW2_COLUMN_MOVE 0x00020000u
+#define RF_VIEW2_PRINT_COLLATE 0x00080000u
+#define RF_VIEW2_PRINT_PROMPT 0x10000000u
+#define RF_VIEW2_NESTED_CHILD 0x01000000u
+#define RF_VIEW2_COMPOSITE 0x02000000u
+#define RF_VIEW2_NO_DIALOGS 0x00000080u
+/* view_flags3 */
+#define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
+#define RF_VIEW3_PRINT_BUTTONS 0x80000000u
+/* state_flags (the data side's state word) */
+#define RF_STATE_GRAPH_OBJECTS 0x00004000u
+#define RF_STATE_HTMLRF 0x04000000u /* bit 26: web-grid mode */
+/* print_state */
+#define RF_PRINT_CANUSEDEFAULTPRINTER 0x08000000u
+#define RF_PRINT_OVERRIDEPRINTJOB 0x20000000u
+#define RF_PRINT_CLIPTEXT 0x40000000u
+/* model_flags: the object model's own word */
+#define RF_MODEL_SYNTAX_MODIFIED 0x00000001u
+#define RF_MODEL_NOUSERPROMPT 0x00000002u
+#define RF_MODEL_HIDEGRAYLINE 0x00000004u
+#define RF_MODEL_SELECTED_MOUSE 0x00000008u
+#define RF_MODEL_PRINT_PREVIEW 0x00000010u
+
+/* ---- RF_INSTANCE: the compiled grid object. The presentation's fields come first, in its
+ *      record order; the fields of the other subsystems follow. */
+struct RF_INSTANCE {
+    char tag[RF_INSTANCE_TAG_SIZE];
+    qwstg_context* stg;
+    qwstg_subpool* stg_pool;
+    HWND hwnd;
+    uint32_t style_flags;
+    RF_DEFINITION* definition;
+    RF_BAND* header_bands;
+    RF_BAND* footer_band;
+    RF_BAND* detail_band;
+    RF_BAND* summary_band;
+    RF_BAND* background_band;
+    RF_BAND* foreground_band;
+    RF_GROUP* groups;
+    uint32_t group_headers_height;
+    void* font_cache;
+    void* brush_cache;
+    void* pen_cache;
+    void* cursor_cache;
+    int32_t event_result;
+    uint32_t click_time;
+    int32_t click_row;
+    RF_GOB* click_object;
+    char* mask_general;
+    char* mask_datetime;
+    char* mask_date;
+    char* mask_time;
+    char* edit_mask_datetime;
+    char* edit_mask_date;
+    char* edit_mask_time;
+    int16_t char_width;
+    int16_t char_height;
+    int16_t device_dpi_x;
+    int16_t screen_dpi_x;
+    int16_t device_dpi_y;
+    int16_t screen_dpi_y;
+    int32_t page_height;
+    int32_t page_width;
+    int16_t row_indicator_mode;
+    uint32_t row_indicator_offset;
+    HBITMAP row_indicator_bitmap;
+    int16_t row_indicator_height;
+    int16_t row_indicator_width;
+    uint32_t background_color;
+    int16_t client_width;
+    int16_t client_height;
+    int32_t hscroll_x;
+    int32_t hscroll_x_right;
+    int32_t vscroll_y;
+    int32_t vscroll_y2;
+    int32_t preview_scroll_y;
+    int32_t hscroll_max;
+    int32_t hscroll_max_right;
+    int32_t vscroll_max;
+    int32_t content_width;
+    int32_t pane_width;
+    int32_t pane_width_right;
+    int32_t detail_area_height;
+    int32_t hline_step;
+    int32_t vline_step;
+    HWND hbar_left;
+    HWND hbar_right;
+    HWND split_bar;
+    HWND vbar_child;
+    HWND corner_static;
+    HCURSOR split_cursor;
+    uint16_t split_x;
+    int16_t split_tracker_x;
+    void* edit_styles;
+    HWND edit_hwnd;
+    int16_t edit_style_index;
+    int16_t units;
+    RECT edit_rect;
+    int32_t eval_row;
+    obthis* session;
+    void* error_frame;
+    RF_AGGR_LIST* graph_aggregates; /* the object-scope (graph, crosstab, object) aggregate list */
+    RF_AGGR_LIST* page_aggregates;
+    int32_t print_page;
+    void* refresh_objects;
+    int32_t refresh_interval;       /* timer_interval= */
+    uint32_t refresh_last_tick;
+    RF_EXPR_CONTEXT* expr_context;
+    shhash* name_index;
+    int32_t named_object_count;
+    HBITMAP print_snapshot;
+    char* sparse_text;
+    RF_GOB** sparse_objects;
+    int16_t sparse_count;
+    int16_t presentation_style;     /* processing= */
+    int16_t syschar;
+    void* region_list;
+    void* library_list;
+    char* print_document_name;
+    char* printer_name;
+    char* print_filename;
+    char* page_range_text;
+    int32_t print_margin_left;
+    int32_t print_margin_right;
+    int32_t print_margin_top;
+    int32_t print_margin_bottom;
+    int32_t print_columns_width;
+    int16_t print_orientation;
+    int16_t print_paper_size;
+    int16_t print_paper_source;
+    int16_t print_copies;
+    int16_t print_quality;
+    int16_t print_color;
+    int16_t print_duplex;
+    int16_t print_scale;
+    int16_t pages_across;           /* print.columns */
+    int16_t page_range_include;
+    int16_t snake_column;
+    char* printer_driver;
+    char* printer_device;
+    char* printer_port;
+    int16_t page_origin_x;
+    int16_t page_origin_y;
+    int16_t page_margin_right;
+    int16_t page_margin_bottom;
+    uint32_t print_state;
+    HFONT preview_font;
+    PSH_TIME* print_time;
+    int16_t label_width;
+    int16_t label_height;
+    int16_t label_rows;
+    int16_t label_rows_spacing;
+    int16_t label_columns;
+    int16_t label_columns_spacing;
+    int16_t label_topdown;
+    int16_t label_sheet;
+    int16_t label_shape;
+    int16_t label_ellipse_height;
+    int16_t label_ellipse_width;
+    int16_t rows_per_detail;
+    int16_t zoom_percent;
+    uint16_t autoscroll_timer;
+    shlist* selection;
+    RF_GOB* track_object;
+    void* track_record;
+    uint16_t track_handle;
+    int16_t print_zoom_percent;
+    int16_t page_detail_height;
+    int16_t preview_page_height;
+    int16_t preview_page_width;
+    int16_t grid_lines;
+    char* message_title;
+    HWND query_edit_hwnd;
+    char* help_file;
+    char* help_typeid;
+    int16_t help_command;
+    HWND query_list_hwnd;
+    HWND query_first_edit_hwnd;
+    HCURSOR resize_cursor;
+    char* dropdown_name;
+    int32_t page_offset_y;
+    int32_t preview_scroll_x;
+    void* nest_placement;
+    int32_t autosize_margin;
+    int32_t last_row_height;
+    int32_t resize_row;
+    HCURSOR row_resize_cursor;
+    int16_t font_bias;
+    int16_t resize_last_y;
+    int16_t resize_start_y;
+    int16_t row_resize;
+    int32_t page_table_last;
+    int32_t print_across_index;
+    void* page_table;
+    int32_t last_page_index;
+    int32_t preview_page;
+    char* error_text;
+    void* ole_inplace;
+    RF_RICHTEXT_SETTINGS* richtext_settings;
+    void* report_file;
+    uint32_t event_args[6];
+    void* pending_ref;
+    void* notify_func;
+    char decimal_char;
+    uint32_t event_mask[2];
+    HWND page_indicator;
+    void* pressed_object;
+    int32_t pressed_row;
+    void* wheel_state;
+    int32_t report_height;
+    uint32_t view_flags;
+    uint32_t view_flags2;
+    uint32_t view_flags3;
+    char* object_name;
+    void* file_resolver;
+    int32_t anim_count;
+    int32_t anim_capacity;
+    void* anim_entries;
+    RF_INSTANCE* dropdown_owner;
+    void* renderer;
+    void* screen_renderer;
+    int32_t laid_out_for_printer;
+    int32_t custom_page_width;
+    int32_t custom_page_length;
+
+    /* identity and environment */
+    uint32_t session_mark;
+    int32_t library_count;
+    void* vm_object;               /* the grid's script object (rfObjectVmInstance) */
+    void* object_storage;          /* made by rfCreateObjectStorage */
+    /* presentation settings of the syntax */
+    uint32_t model_flags;          /* RF_MODEL_* */
+    uint32_t state_flags;          /* RF_STATE_* and the data side's state bits */
+    int16_t help_typeid_count;
+    RF_HELP_TOPIC* help_topics;
+    char* ole_client_class;
+    char* ole_client_name;
+    RF_HTMLTABLE* htmltable;
+    RF_HTMLGEN* htmlgen;
+    /* model indexes */
+    RF_GOB** computes;             /* computed fields by id - 1001 */
+    int32_t compute_count;
+    int32_t group_levels;
+    void* page_aggregate_results;
+    void* object_aggregate_results;
+    RF_GOB** object_order;         /* every object in the order of the syntax text */
+    int32_t object_count;
+    int32_t foreign_count;
+    RF_FOREIGN_SECTION* foreign_sections;
+    /* runtime state of the other subsystems */
+    uint32_t notify_words[8];
+    void* query_windows;
+    char* criteria_data;
+    void* crosstab_storage;
+    RF_INSTANCE* previous_grid;
+    void* nested_context;
+    void* export_templates;
+    void* import_templates;
+};
+
+#endif
