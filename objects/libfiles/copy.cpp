@@ -11,19 +11,9 @@ namespace {
 
 const uint32_t kChunk = 4096;
 
-/* A library ready for use by an export (a reader's directory up to date). */
-long usable(LMI_LIBRARY* library)
-{
-    if (!lmi_is_handle(library)) return LMI_ERR_IO;
-    long rc = lmi_ensure_open(library);
-    if (rc == LMI_OK) rc = lmi_refresh_if_changed(library);
-    if (rc == LMI_OK) rc = library->load_error;
-    return rc;
-}
-
 /* Copies one entry (its record taken by value: the target's commit may move the directory of the
  * same handle) into `target` as `name`, lower-cased and checked already. */
-long copy_entry(LMI_LIBRARY* source, const LMI_ENT_BLOCK& ent, LMI_LIBRARY* target, const char* name)
+long copy_entry(LMI_LIBRARY* source, LMI_ENT_BLOCK ent, LMI_LIBRARY* target, const char* name)
 {
     lmi_begin_write(target, name, ent.comment);
     LmiWriter& w = target->writer;
@@ -45,20 +35,23 @@ long copy_entry(LMI_LIBRARY* source, const LMI_ENT_BLOCK& ent, LMI_LIBRARY* targ
     return lmi_close_entry(target);
 }
 
-/* The common part of copy and move: the source entry and the checked target name. */
-long prepare_copy(const char* name, const char* new_name, LMI_LIBRARY* source, LMI_LIBRARY* target,
-                  LMI_ENT_BLOCK* ent, char* source_name, char* target_name)
+/* Copy and move: the source entry, the checked target name, then the copy (and the delete). */
+long transfer(const char* name, const char* new_name, LMI_LIBRARY* source, LMI_LIBRARY* target, bool move)
 {
-    long rc = usable(source);
-    if (rc == LMI_OK) rc = usable(target);
+    long rc = lmi_usable(source, true);
+    if (rc == LMI_OK) rc = lmi_usable(target, true);
     if (rc != LMI_OK) return rc;
+    char source_name[LMI_NAME_FIELD];
+    char target_name[LMI_NAME_FIELD];
     long index = lmi_lower_name(name, source_name) ? lmi_find(source, source_name) : -1;
     if (index < 0) return LMI_ERR_NO_ENTRY;
     const char* wanted = new_name ? new_name : name;
     if (!lmi_name_is_valid(wanted, false) || !lmi_lower_name(wanted, target_name)) return LMI_ERR_BAD_NAME;
-    if (!target->writable) return LMI_ERR_READ_ONLY;
-    *ent = source->dir.items[index].ent;
-    return LMI_OK;
+    if (!target->writable || (move && !source->writable)) return LMI_ERR_READ_ONLY;
+    if (move && source == target && strcmp(source_name, target_name) == 0) return LMI_OK;
+    rc = copy_entry(source, source->dir.items[index].ent, target, target_name);
+    if (rc != LMI_OK || !move) return rc;
+    return LMI_DeleteEntry(source, source_name);
 }
 
 /* A file's bytes as the entry `name` (a resource: the name may hold folders). */
@@ -134,7 +127,7 @@ long copy_resource(qwstg_context* storage, LMI_LIBRARY* target, const char* name
 char* QWAPI LMI_GetHexAsciiForEntry(qwstg_context* storage, LMI_LIBRARY* library, const char* name)
 {
     try {
-        if (!storage || usable(library) != LMI_OK) return nullptr;
+        if (!storage || lmi_usable(library, true) != LMI_OK) return nullptr;
         char lower[LMI_NAME_FIELD];
         long index = lmi_lower_name(name, lower) ? lmi_find(library, lower) : -1;
         if (index < 0) return nullptr;
@@ -171,12 +164,7 @@ long QWAPI LMI_CopyEntry(qwstg_context* storage, const char* name, const char* n
 {
     try {
         (void)storage;
-        LMI_ENT_BLOCK ent;
-        char source_name[LMI_NAME_FIELD];
-        char target_name[LMI_NAME_FIELD];
-        long rc = prepare_copy(name, new_name, source, target, &ent, source_name, target_name);
-        if (rc != LMI_OK) return rc;
-        return copy_entry(source, ent, target, target_name);
+        return transfer(name, new_name, source, target, false);
     } catch (...) {
         return LMI_ERR_IO;
     }
@@ -187,16 +175,7 @@ long QWAPI LMI_MoveEntry(qwstg_context* storage, const char* name, const char* n
 {
     try {
         (void)storage;
-        LMI_ENT_BLOCK ent;
-        char source_name[LMI_NAME_FIELD];
-        char target_name[LMI_NAME_FIELD];
-        long rc = prepare_copy(name, new_name, source, target, &ent, source_name, target_name);
-        if (rc != LMI_OK) return rc;
-        if (!source->writable) return LMI_ERR_READ_ONLY;
-        if (source == target && strcmp(source_name, target_name) == 0) return LMI_OK;
-        rc = copy_entry(source, ent, target, target_name);
-        if (rc != LMI_OK) return rc;
-        return LMI_DeleteEntry(source, source_name);
+        return transfer(name, new_name, source, target, true);
     } catch (...) {
         return LMI_ERR_IO;
     }

@@ -132,9 +132,9 @@ long compile_pattern(qwstg_context* storage, const char* pattern, void** compile
     return rc;
 }
 
-/* The handle of an export, usable for the operation: checked, its file open again after a
- * work-unit stop, and a reader's directory up to date. */
-long usable(LMI_LIBRARY* library, bool refresh)
+} // namespace
+
+long lmi_usable(LMI_LIBRARY* library, bool refresh)
 {
     if (!lmi_is_handle(library)) return LMI_ERR_IO;
     long rc = lmi_ensure_open(library);
@@ -142,8 +142,6 @@ long usable(LMI_LIBRARY* library, bool refresh)
     if (rc == LMI_OK) rc = library->load_error;
     return rc;
 }
-
-} // namespace
 
 void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent)
 {
@@ -244,7 +242,7 @@ long lmi_close_entry(LMI_LIBRARY* library)
 long QWAPI LMI_OpenEntry(LMI_LIBRARY* library, const char* name, long mode, const char* comment)
 {
     try {
-        long rc = usable(library, false);
+        long rc = lmi_usable(library, false);
         if (rc != LMI_OK) return rc;
         if (library->entry_state != LMI_ENTRY_NONE) lmi_close_entry(library);
         char lower[LMI_NAME_FIELD];
@@ -292,6 +290,7 @@ long QWAPI LMI_WriteEntry(LMI_LIBRARY* library, const void* data, long length)
 {
     try {
         if (!lmi_is_handle(library)) return LMI_ERR_IO;
+        if (!library->writable) return LMI_ERR_READ_ONLY;
         if (library->entry_state != LMI_ENTRY_WRITING) return LMI_ERR_ENTRY_STATE;
         if (length < 0 || (!data && length > 0)) {
             /* A write the caller got wrong must not be committed as if it were whole. */
@@ -306,7 +305,7 @@ long QWAPI LMI_WriteEntry(LMI_LIBRARY* library, const void* data, long length)
 long QWAPI LMI_DeleteEntry(LMI_LIBRARY* library, const char* name)
 {
     try {
-        long rc = usable(library, false);
+        long rc = lmi_usable(library, false);
         if (rc != LMI_OK) return rc;
         if (!library->writable) return LMI_ERR_READ_ONLY;
         char lower[LMI_NAME_FIELD];
@@ -334,7 +333,7 @@ long QWAPI LMI_DeleteEntry(LMI_LIBRARY* library, const char* name)
 long QWAPI LMI_EntryInformation(LMI_LIBRARY* library, char* name, LMI_ENTRY_INFO* info)
 {
     try {
-        long rc = usable(library, library && library->entry_state == LMI_ENTRY_NONE);
+        long rc = lmi_usable(library, library && library->entry_state == LMI_ENTRY_NONE);
         if (rc != LMI_OK) return rc;
         if (!name || !info) return LMI_ERR_IO;
         fjstrlwr(name);
@@ -351,7 +350,7 @@ long QWAPI LMI_ListEntriesExtended(LMI_LIBRARY* library, const char* pattern, LM
                                    void* data)
 {
     try {
-        long rc = usable(library, library && library->entry_state == LMI_ENTRY_NONE);
+        long rc = lmi_usable(library, library && library->entry_state == LMI_ENTRY_NONE);
         if (rc != LMI_OK) return rc;
         if (!pattern || !callback) return LMI_ERR_IO;
         qwstg_context* storage = library->storage;

@@ -188,6 +188,10 @@ long lmi_ensure_open(LMI_LIBRARY* library);
 
 /* ---- entries ---- */
 
+/* A handle usable by an export: checked, its file open again after a work-unit stop, and with
+ * `refresh` a reader's directory up to date. 0 or the code the export answers. */
+long lmi_usable(LMI_LIBRARY* library, bool refresh);
+
 /* Closes the open entry (committing a write): 0 or the failure. */
 long lmi_close_entry(LMI_LIBRARY* library);
 /* Starts a new content for `name` (lower-cased and checked by the caller). */

@@ -64,6 +64,7 @@ TEST_F(Entries, ResultCodes)
     EXPECT_EQ(LMI_CloseEntry(reader), LMI_ERR_ENTRY_STATE);
     EXPECT_EQ(LMI_OpenEntry(reader, "y.udo", LMI_MODE_WRITE, nullptr), LMI_ERR_READ_ONLY);
     EXPECT_EQ(LMI_DeleteEntry(reader, "x.udo"), LMI_ERR_READ_ONLY);
+    EXPECT_EQ(LMI_WriteEntry(reader, "a", 1), LMI_ERR_READ_ONLY);
     EXPECT_EQ(LMI_FindEntry(storage, "X.UDO", p.c_str()), LMI_OK);
     EXPECT_EQ(LMI_FindEntry(storage, "y.udo", p.c_str()), LMI_ERR_NOT_LIBRARY) << "entry absent";
     EXPECT_EQ(LMI_FindEntry(storage, "x.udo", path("none.qwl").c_str()), LMI_ERR_NO_LIBRARY);
