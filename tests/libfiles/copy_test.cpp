@@ -114,6 +114,8 @@ TEST_F(Copy, ResourcesFromFilesAndGridObjects)
               LMI_OK);
 
     // A file keeps its name as given, folders included; names are lower-cased.
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
     SetCurrentDirectoryA(folder.c_str());
     LMI_LIBRARY* target = LMI_OpenLibrary(storage, to.c_str(), LMI_MODE_WRITE, 0);
     ASSERT_NE(target, nullptr);
@@ -145,9 +147,7 @@ TEST_F(Copy, ResourcesFromFilesAndGridObjects)
                   f.expected)
             << f.text;
     LMI_CloseLibrary(target);
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    SetCurrentDirectoryA(temp);
+    SetCurrentDirectoryA(previous);
     DeleteFileA(path("pics\\a.ico").c_str());
     RemoveDirectoryA(path("pics").c_str());
 }
