@@ -25,8 +25,10 @@ function(qw_library target)
 endfunction()
 
 # qw_dll(<name> DEF <file> SOURCES ... [IMPORTS <import targets>])
-# Links every qw_library registered for <name> whole into the DLL, with the .def's ordinals,
-# and makes two import libraries from the .def: <name>_byname and <name>_byord.
+# Links every qw_library registered for <name> whole into the DLL, with the .def's ordinals.
+# Two import libraries are made from the .def and the compiled libraries before the DLL itself
+# links (so that modules the DLL embeds, like the launcher template, can import from it):
+# <name>_byname and <name>_byord.
 function(qw_dll name)
   cmake_parse_arguments(QD "" "DEF" "SOURCES;IMPORTS" ${ARGN})
   get_property(libs GLOBAL PROPERTY QW_LIBS_${name})
@@ -39,7 +41,6 @@ function(qw_dll name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QW_WARNINGS})
-  set(whole "")
   set(lib_files "")
   foreach(lib IN LISTS libs)
     list(APPEND lib_files $<TARGET_FILE:${lib}>)
@@ -50,23 +51,24 @@ function(qw_dll name)
   endif()
   target_link_libraries(${name} PRIVATE ${QD_IMPORTS} ${syslibs})
 
-  # Import libraries: the decorated stdcall names come from the objects themselves, so the
-  # header remains the one source of every signature; byord imports by ordinal only.
+  # The decorated stdcall names come from the objects themselves, so the header remains the
+  # one source of every signature; byord imports by ordinal only.
   set(out ${CMAKE_BINARY_DIR}/implib)
   set(byname ${out}/lib${name}_byname.a)
   set(byord ${out}/lib${name}_byord.a)
-  add_custom_command(TARGET ${name} POST_BUILD
+  add_custom_command(OUTPUT ${byname} ${byord}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
     COMMAND ${CMAKE_COMMAND} -DNM=${QW_NM} -DDEF=${QD_DEF} "-DLIBS=${lib_files}" -DOUT=${out}/${name}
             -P ${CMAKE_SOURCE_DIR}/cmake/make_import_def.cmake
     COMMAND ${QW_DLLTOOL} -k -d ${out}/${name}_byname.def -D ${name}.dll -l ${byname}
     COMMAND ${QW_DLLTOOL} -k -d ${out}/${name}_byord.def -D ${name}.dll -l ${byord}
-    BYPRODUCTS ${byname} ${byord}
+    DEPENDS ${QD_DEF} ${libs} ${CMAKE_SOURCE_DIR}/cmake/make_import_def.cmake
     VERBATIM)
+  add_custom_target(${name}_implibs DEPENDS ${byname} ${byord})
   foreach(kind byname byord)
     add_library(${name}_${kind} STATIC IMPORTED GLOBAL)
     set_target_properties(${name}_${kind} PROPERTIES IMPORTED_LOCATION ${out}/lib${name}_${kind}.a)
-    add_dependencies(${name}_${kind} ${name})
+    add_dependencies(${name}_${kind} ${name}_implibs)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QW_MODULES ${name})
 endfunction()

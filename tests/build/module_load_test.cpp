@@ -57,4 +57,24 @@ TEST(ModuleLoad, WebGridServerMayUnloadWithNoObjectAlive)
     FreeLibrary(module);
 }
 
+TEST(ModuleLoad, RuntimeCarriesTheLauncherTemplate)
+{
+    HMODULE module = LoadLibraryExA("qwcore.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1000), MAKEINTRESOURCEA(10) /* RCDATA */);
+    ASSERT_NE(found, nullptr);
+    const DWORD size = SizeofResource(module, found);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GT(size, 0x40u);
+    EXPECT_EQ(bytes[0], 'M');
+    EXPECT_EQ(bytes[1], 'Z');
+    // The template is the launcher built beside the runtime.
+    HANDLE file = CreateFileA("qwlaunch.exe", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(file, nullptr), size);
+    CloseHandle(file);
+    FreeLibrary(module);
+}
+
 }  // namespace
