@@ -277,6 +277,8 @@ bool reserve_data(obthis* s, OB_CONPOOL* pool, unsigned long needed)
         capacity = needed;
     if (capacity > OB_CONPOOL_MAX_DATA)
         capacity = OB_CONPOOL_MAX_DATA;
+    if (capacity < needed)
+        return false;
     void* grown = qwstg_realc(s->storage, pool->data, capacity, pool->pool);
     if (!grown)
         return false;
@@ -324,7 +326,8 @@ unsigned long find_text(const OB_CONPOOL* pool, const unsigned char* text, unsig
 unsigned long append(obthis* s, OB_CONPOOL* pool, const void* data, unsigned long kind,
                      unsigned long count, unsigned long length)
 {
-    if (length > OB_CONPOOL_MAX_DATA - pool->size)
+    // A pool read from a file may already be past the limit: it takes no more items.
+    if (pool->size > OB_CONPOOL_MAX_DATA || length > OB_CONPOOL_MAX_DATA - pool->size)
         return OB_CONPOOL_REFUSED;
     if (!reserve_data(s, pool, pool->size + length))
         return OB_CONPOOL_REFUSED;

@@ -229,6 +229,25 @@ TEST_F(ConPool, DamagedStoredFormsAreRefused)
     ob_del_conpool(s, good);
 }
 
+TEST_F(ConPool, APoolReadPastTheLimitTakesNoMoreItems)
+{
+    // A file may hold a pool larger than this system ever writes: it reads, but refuses adds.
+    Bytes data(70000, 'a');
+    memcpy(data.data(), "       ", 8);
+    data.back() = 0;
+    load_entry(stored_pool(data, {{0, OB_MAP_STRING, 2}}));
+    OB_CONPOOL* p = ob_const_read(s, OB_CONPOOL_ITEMS_GROUP, nullptr, 1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->size, 70000u);
+    double d = 1.0;
+    EXPECT_EQ(ob_add_const_data(s, p, &d, OB_MAP_DOUBLE, 1, sizeof d), 0xFFFFu);
+    EXPECT_EQ(ob_add_const_data(s, p, "b", OB_MAP_STRING, 1, 2), 0xFFFFu);
+    EXPECT_EQ(p->size, 70000u);
+    EXPECT_EQ(p->map_count, 1u);
+    EXPECT_EQ(p->data[69999], 0) << "the data area is untouched";
+    ob_del_conpool(s, p);
+}
+
 TEST_F(ConPool, OldFormsGiveTheirTextsAlone)
 {
     Bytes old = {11, 0, 0, 0};
@@ -282,6 +301,24 @@ TEST_F(ConPool, IndexesSplitGroupAndRoutinePoolsByBit31)
     EXPECT_EQ(ob_get_const_data_ptr(s, 4, 8), routine->data + 8);
     EXPECT_EQ(ob_get_const_data_ptr(s, 0xFFFF, static_cast<long>(gi)), g->conpool->data + 8);
     EXPECT_EQ(ob_get_const_data_ptr(s, 9, static_cast<long>(gi)), nullptr) << "no group layer yet";
+
+    // Other groups: the system type group from the session, any other through the group layer.
+    OB_GROUP* system = new_group(0);
+    unsigned long si = ob_set_const(s, system, "sys", OB_MAP_STRING, 1, 4);
+    s->system_group = system;
+    s->system_group_id = 0;
+    static OB_GROUP* other;
+    other = new_group(9);
+    unsigned long oi = ob_set_const(s, other, "other", OB_MAP_STRING, 1, 6);
+    OB_SESSION_HOOKS hooks = ob_session_hooks();
+    hooks.get_group = [](obthis*, unsigned short id) { return id == 9 ? other : nullptr; };
+    OB_SESSION_HOOKS saved = ob_exchange_session_hooks(hooks);
+    EXPECT_STREQ(static_cast<const char*>(ob_get_const_data_ptr(s, 0, static_cast<long>(si))), "sys");
+    EXPECT_STREQ(static_cast<const char*>(ob_get_const_data_ptr(s, 9, static_cast<long>(oi))), "other");
+    EXPECT_EQ(ob_get_const_data_ptr(s, 8, static_cast<long>(oi)), nullptr);
+    ob_exchange_session_hooks(saved);
+    s->system_group = nullptr;
+    s->system_group_id = 0xFFFF;
     s->routine_pool = nullptr;
     s->current_group = nullptr;
     ob_del_conpool(s, routine);
