@@ -1,0 +1,90 @@
+/* The argument and return-value interface of built-in functions: the session's current argument
+ * list with its typed fetches, and the return-value slot (OT_RETURN_VAL) with its setters and the
+ * take operations that callers use once a call has returned. Part of the interpreter's front
+ * door (interpreter/interpreter.h); include that.
+ *
+ * Ownership: a value handed to a setter belongs to the slot afterwards (double, longlong and
+ * decimal data are copied into the slot's buffer and the handed data released); strings, blobs,
+ * dates and arrays stay the slot's until a caller takes them.
+ *
+ * Relies on the value nodes and value storage of interpreter/values and on the current-instance
+ * stack of objects/instances, whose records hold the slots. */
+#ifndef QW_INTERPRETER_CALLS_CALLS_H
+#define QW_INTERPRETER_CALLS_CALLS_H
+
+#include <stddef.h>
+#include <string.h>
+
+#include "interpreter/values/nodes.h"
+
+/* The return-value slot: a value node, its 16-byte buffer for double, longlong and decimal
+ * results (the node's data word then points at it), and the group id of the value's class. */
+struct OT_RETURN_VAL {
+    OT_DATA_NODE node;
+    unsigned char buffer[16];
+    unsigned short group_id;   /* 0xFFFF for simple types and none */
+    unsigned short reserved;
+};
+static_assert(sizeof(OT_RETURN_VAL) == 28 && offsetof(OT_RETURN_VAL, buffer) == 8 &&
+                  offsetof(OT_RETURN_VAL, group_id) == 24,
+              "OT_RETURN_VAL: node, buffer, group id");
+
+/* A library opened for external functions, in the root session's list (both freed with the
+ * session's storage context when the list is closed). */
+struct OT_DLL_LIBRARY {
+    void* handle;   /* HMODULE */
+    char* name;
+};
+
+QW_EXTERN_C_BEGIN
+
+/* ---- argument list */
+void QWAPI ot_set_arglist(obthis* s, OT_DATA_NODE* args, unsigned short* arg_types);
+unsigned long QWAPI ot_init_arglist(unsigned long first, unsigned long second);
+OT_DATA_NODE* QWAPI ot_get_next_evaled_arg(obthis* s);
+OT_DATA_NODE* QWAPI ot_get_next_evaled_arg_no_convert(obthis* s);
+OT_DATA_NODE* QWAPI ot_get_next_lvalue_arg(obthis* s, unsigned short** arg_type);
+long QWAPI ot_get_simple_intarg(obthis* s, int* is_null);
+long QWAPI ot_get_simple_longarg(obthis* s, int* is_null);
+long QWAPI ot_get_intarg(obthis* s, int* is_null);
+unsigned long QWAPI ot_get_uintarg(obthis* s, int* is_null);
+long QWAPI ot_get_longarg(obthis* s, int* is_null);
+unsigned long QWAPI ot_get_ulongarg(obthis* s, int* is_null);
+float* QWAPI ot_get_floatarg(obthis* s, float* out, int* is_null);
+double* QWAPI ot_get_doublearg(obthis* s, double* out, int* is_null);
+long long* QWAPI ot_get_longlongarg(obthis* s, long long* out, int* is_null);
+/* A new decimal (the caller releases it with qwstg_fee), null for a null argument. */
+PSH_DEC* QWAPI ot_get_decarg(obthis* s, int* is_null);
+OB_RTINST** QWAPI ot_get_obinstarg(obthis* s, OB_RTINST** out, int* is_null);
+void* QWAPI ot_get_valptr_arg(obthis* s, int* is_null);
+OB_RTINST** QWAPI ot_get_curr_obinst_expr(obthis* s, OB_RTINST** out, int* flag);
+
+/* ---- return value */
+void QWAPI ot_set_return_val(obthis* s, OT_DATA_NODE* node);
+void QWAPI ot_set_return_double(obthis* s, const double* value, int is_null);
+void QWAPI ot_set_return_longlong(obthis* s, const long long* value, int is_null);
+void QWAPI ot_set_return_dec(obthis* s, PSH_DEC* value, int is_null);
+long QWAPI ot_no_return_val(obthis* s);
+void QWAPI ot_set_null_return_val(obthis* s, unsigned short type);
+void QWAPI ot_set_return_node(obthis* s, const OT_DATA_NODE* node, unsigned short group_id);
+unsigned short QWAPI ot_get_return_type(obthis* s);
+/* Hands the returned slot to the caller (null and group 0xFFFF without one); a call that returned
+ * nothing leaves type 0 in it. */
+OT_RETURN_VAL* QWAPI ot_take_return_val(obthis* s, unsigned short* group_id);
+OT_RETURN_VAL* QWAPI ot_take_return_double(obthis* s, double* out, unsigned short* group_id);
+OT_RETURN_VAL* QWAPI ot_take_return_longlong(obthis* s, long long* out, unsigned short* group_id);
+OT_RETURN_VAL* QWAPI ot_take_return_dec(obthis* s, PSH_DEC* out, unsigned short* group_id);
+
+/* ---- external-function libraries: closes every library of a root session's list and the list */
+void QWAPI ot_close_dll_libraries(obthis* s);
+
+/* ---- machine code support */
+void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node);
+OB_GROUP* QWAPI otcg_embedded_group(obthis* s, OB_GROUP* group, unsigned long class_handle);
+
+QW_EXTERN_C_END
+
+/* Clears a slot: all fields 0. */
+inline void ot_clear_return_slot(OT_RETURN_VAL* slot) { memset(slot, 0, sizeof *slot); }
+
+#endif

@@ -1,0 +1,330 @@
+// The p-code engine: one activation of rt_execute_pcode per script routine run. It saves and
+// restores the session's execution state around the routine, grows the value stack once for the
+// routine's depth, runs the fast or the debug loop, repairs the stack on exit, and is the one
+// place where a halt from outside (rt_external_halt) leaves a running routine.
+//
+// The halt travels as a C++ exception (RtHaltUnwind) from rt_external_halt to the innermost
+// activation of the same thread, whose record task slot 0 holds. It is thrown only when it can
+// reach that activation through frames with C++ unwind information: rt_external_halt must be
+// called from this module, and no foreign call (RtForeignCallScope) may be open in the
+// activation. Otherwise the halt flags alone stop the loop after the current instruction.
+//
+// Relies on the opcode table, the session's execution fields and task slot 0 of the foundation,
+// and the hooks for exception dispatch, debugger checks and the instruction trace.
+#include "interpreter/interpreter.h"
+#include "interpreter/engine/handlers.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kTraceRoutines = 30;
+constexpr int kTraceInstructions = 31;
+constexpr int kTraceInstructionsFull = 34;
+
+// The engine activation of task slot 0: the outer one it replaced, and the foreign calls open in
+// this one.
+struct RtActivation {
+    RtActivation* outer;
+    long foreign_calls;
+};
+
+struct RtHaltUnwind {
+    RtActivation* target;
+};
+
+RtActivation* innermost() { return static_cast<RtActivation*>(rt_get_current_task_info(RT_TASK_INFO_JMPBUF)); }
+
+// True when the address lies in the module that holds this code (qwcore, or a test executable).
+bool in_this_module(const void* address)
+{
+    static const HMODULE self = [] {
+        HMODULE m = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&innermost), &m);
+        return m;
+    }();
+    HMODULE m = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(address), &m))
+        return false;
+    return m && m == self;
+}
+
+// Makes room for `need` entries above the current depth. The array moves when it grows, so every
+// data word that pointed into the old array (the inline areas of entries 4, 5 and 20) is moved
+// with it. False when memory runs out; the stack is then unchanged.
+bool grow_stack(obthis* s, unsigned long need)
+{
+    const unsigned long depth = ot_stack_depth(s);
+    if (s->stack_base && s->stack_capacity >= depth + need)
+        return true;
+    const unsigned long capacity = s->stack_capacity + (need > RT_STACK_MIN_GROWTH ? need : RT_STACK_MIN_GROWTH);
+    const unsigned long long bytes = static_cast<unsigned long long>(capacity) * sizeof(OT_STACK_ENTRY);
+    if (bytes > 0x7FFFFFFFull)
+        return false;
+    const auto old_begin = reinterpret_cast<unsigned long>(s->stack_base);
+    const unsigned long old_end = old_begin + s->stack_capacity * sizeof(OT_STACK_ENTRY);
+    auto* grown = static_cast<OT_STACK_ENTRY*>(
+        qwstg_realc(s->storage, s->stack_base, static_cast<size_t>(bytes), s->lvalue_pool));
+    if (!grown)
+        return false;
+    const auto new_begin = reinterpret_cast<unsigned long>(grown);
+    if (old_begin && new_begin != old_begin)
+        for (unsigned long i = 0; i < depth; ++i) {
+            OT_DATA_NODE& n = grown[i].node;
+            if (n.data >= old_begin && n.data < old_end)
+                n.data = n.data - old_begin + new_begin;
+        }
+    s->stack_base = grown;
+    s->stack_capacity = capacity;
+    s->stack_top = grown + depth;
+    return true;
+}
+
+bool instruction_tracing_wanted(const obthis* s)
+{
+    if (s->trace && (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull)))
+        return true;
+    return s->trace_event_switch && s->trace_event_options &&
+           *static_cast<const unsigned long*>(s->trace_event_options) != 0;
+}
+
+class Activation {
+public:
+    Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
+
+    unsigned long run(OB_CLASS_ENTRY* class_entry);
+
+private:
+    long fast_loop();
+    long debug_loop();
+    // Steps 4c and 4d after a handler: exception dispatch and the halt flag. False ends the loop.
+    bool after_instruction(long& last);
+    bool fetch(const unsigned short*& instruction, unsigned& opcode, long& last);
+    void repair_stack(long last, unsigned long entry_depth);
+
+    obthis* s_;
+    OB_PCODE_BLK* block_;
+    OT_STACK_ENTRY result_ = {};
+    unsigned long dispatches_ = 0;
+    bool dispatch_declined_ = false;
+};
+
+bool Activation::fetch(const unsigned short*& instruction, unsigned& opcode, long& last)
+{
+    instruction = block_->code + s_->pc / 2;
+    opcode = *instruction;
+    if (opcode >= RT_OPCODE_COUNT) {
+        // Code from a library file that the loader has not vouched for: end cleanly.
+        rt_error(s_, RT_ERR_NOOP);
+        last = 0;
+        return false;
+    }
+    return true;
+}
+
+bool Activation::after_instruction(long& last)
+{
+    if (s_->pending_exception) {
+        ++dispatches_;
+        const long answer = rt_hooks().exception_dispatch ? rt_hooks().exception_dispatch(s_) : 0;
+        if (!answer) {
+            if (!rt_hooks().exception_dispatch) {
+                // No try block can take it: the routine returns a null any with the exception pending.
+                OB_RTINST* current = s_->instance;
+                s_->instance = nullptr;
+                ot_set_null_return_val(s_, OT_TYPE_ANY);
+                s_->instance = current;
+            }
+            dispatch_declined_ = true;
+            last = 1;
+            return false;
+        }
+    }
+    if (s_->halt)
+        last = 0;
+    return true;
+}
+
+long Activation::fast_loop()
+{
+    long last = 1;
+    const unsigned long end = block_->code ? block_->work_code_length : 0;
+    while (!s_->return_flag && last && s_->pc < end) {
+        const unsigned short* instruction;
+        unsigned opcode;
+        if (!fetch(instruction, opcode, last))
+            break;
+        s_->pc += 2 + 2 * static_cast<unsigned long>(rt_pcode_operand_words(opcode));
+        last = rt_pcode_dispatch(opcode)(s_, instruction, s_, &result_, 0);
+        if (!after_instruction(last))
+            break;
+    }
+    return last;
+}
+
+long Activation::debug_loop()
+{
+    long last = 1;
+    const unsigned long end = block_->code ? block_->work_code_length : 0;
+    const bool tracing = instruction_tracing_wanted(s_);
+    while (!s_->return_flag && last && s_->pc < end) {
+        const unsigned short* instruction;
+        unsigned opcode;
+        if (!fetch(instruction, opcode, last))
+            break;
+        if (tracing && rt_hooks().trace_instruction)
+            rt_hooks().trace_instruction(s_, instruction);
+        if ((s_->breakpoints || s_->watchpoints) && block_->work_line_count && rt_hooks().debug_check) {
+            last = rt_hooks().debug_check(s_, instruction);
+            if (!last)
+                break;
+        }
+        if (s_->jump_target != RT_NO_JUMP) {
+            // The debugger moved the next statement: take it before anything runs.
+            s_->pc = static_cast<unsigned long>(s_->jump_target);
+            s_->jump_target = RT_NO_JUMP;
+            continue;
+        }
+        s_->pc += 2 + 2 * static_cast<unsigned long>(rt_pcode_operand_words(opcode));
+        ++s_->instruction_count;
+        const unsigned long debug_line = s_->debug_line;
+        last = rt_pcode_dispatch(opcode)(s_, instruction, s_, &result_, 0);
+        s_->debug_line = debug_line;
+        if (!after_instruction(last))
+            break;
+    }
+    return last;
+}
+
+// Cutting only moves the top down; the values above are not freed. A stack that shrank below
+// the entry depth is left as it is rather than exposing stale entries.
+void cut_to(obthis* s, unsigned long depth)
+{
+    if (ot_stack_depth(s) > depth)
+        s->stack_top = s->stack_base + depth;
+}
+
+void Activation::repair_stack(long last, unsigned long entry_depth)
+{
+    const unsigned long depth = ot_stack_depth(s_);
+    if (last && depth != entry_depth) {
+        if (dispatches_ && !dispatch_declined_) {
+            // A try block of this routine took the exception.
+            cut_to(s_, entry_depth);
+            if (rt_hooks().pop_level_records)
+                rt_hooks().pop_level_records(s_);
+        } else {
+            if (s_->pending_exception)
+                cut_to(s_, entry_depth);
+            rt_trace(s_, kTraceRoutines, "stack size changed during a routine call\n");
+        }
+    } else if (!last && s_->halt_in_progress) {
+        cut_to(s_, entry_depth);
+    }
+}
+
+unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
+{
+    // 1. Entry: save what nested activations share, form the class handle.
+    const unsigned long entry_depth = ot_stack_depth(s_);
+    const unsigned long saved_pc = s_->pc;
+    const unsigned long saved_class = s_->class_handle;
+    OB_PCODE_BLK* const saved_block = s_->pcode;
+    s_->debug_line = RT_NO_LINE;
+    s_->trace_line = RT_NO_LINE;
+    s_->line_index = 0;
+    const unsigned short class_id =
+        rt_hooks().class_entry_id && class_entry ? rt_hooks().class_entry_id(class_entry) : OT_NO_CLASS;
+    s_->class_handle = rt_current_group_id(s_) | (static_cast<unsigned long>(class_id) << 16);
+
+    unsigned long result = RT_EXEC_OK;
+    long last = 1;
+    if (!s_->halt_in_progress && s_->halt) {
+        result = RT_EXEC_HALTED_ON_ENTRY;
+    } else {
+        s_->pc = 0;
+        s_->jump_target = RT_NO_JUMP;
+        s_->return_flag = 0;
+        s_->pcode = block_;
+        // 2. Growth, once for the routine's whole depth.
+        if (!grow_stack(s_, block_->stack_depth)) {
+            last = 0;
+        } else {
+            // 3. The loop, with this activation in task slot 0 for rt_external_halt.
+            RtActivation record = {innermost(), 0};
+            rt_set_current_task_info(RT_TASK_INFO_JMPBUF, &record);
+            const bool debug = instruction_tracing_wanted(s_) || s_->breakpoints || s_->watchpoints;
+            try {
+                last = debug ? debug_loop() : fast_loop();
+            } catch (const RtHaltUnwind&) {
+                last = 0;
+            } catch (...) {
+                // A handler failed with an exception of its own: the routine fails, nothing escapes.
+                last = 0;
+            }
+            // The outer activation is innermost again, so a halt after this call still finds it.
+            rt_set_current_task_info(RT_TASK_INFO_JMPBUF, record.outer);
+        }
+    }
+    // 6. Result and restoration.
+    if (!last)
+        result = RT_EXEC_FAILED;
+    s_->return_flag = 0;
+    s_->pc = saved_pc;
+    s_->class_handle = saved_class;
+    s_->pcode = saved_block;
+    // 7. Stack repair.
+    repair_stack(last, entry_depth);
+    return result;
+}
+
+}  // namespace
+
+RtForeignCallScope::RtForeignCallScope()
+{
+    if (RtActivation* a = innermost())
+        ++a->foreign_calls;
+}
+
+RtForeignCallScope::~RtForeignCallScope()
+{
+    if (RtActivation* a = innermost())
+        --a->foreign_calls;
+}
+
+extern "C" {
+
+unsigned long QWAPI rt_execute_pcode(obthis* s, OB_CLASS_ENTRY* class_entry, OB_PCODE_BLK* block)
+{
+    if (!s || !block)
+        return RT_EXEC_FAILED;
+    try {
+        Activation activation(s, block);
+        return activation.run(class_entry);
+    } catch (...) {
+        return RT_EXEC_FAILED;
+    }
+}
+
+long QWAPI rt_external_halt(void)
+{
+    auto* s = static_cast<obthis*>(rt_get_current_this());
+    if (!s)
+        return RT_HALT_NO_SESSION;
+    RtActivation* activation = innermost();
+    if (!activation)
+        return RT_HALT_NO_ENGINE;
+    if (rt_hooks().terminate)
+        rt_hooks().terminate(s, 0);
+    s->halt = 1;
+    s->halt_in_progress = 1;
+    if (activation->foreign_calls == 0 && in_this_module(__builtin_return_address(0)))
+        throw RtHaltUnwind{activation};
+    return RT_HALT_DEFERRED;
+}
+
+}  // extern "C"

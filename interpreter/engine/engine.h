@@ -1,0 +1,172 @@
+/* The value stack and the p-code engine: the stack entry OT_STACK_ENTRY, the routine's p-code
+ * block, the instruction handler contract, rt_execute_pcode with its fast and debug loops, the
+ * opcode table accessors and the run life cycle of a session. Part of the interpreter's front
+ * door (interpreter/interpreter.h); include that.
+ *
+ * Relies on the value nodes (interpreter/values/nodes.h), the session record's execution fields
+ * (objects/objects.h) and the per-thread task slot 0 of the foundation. */
+#ifndef QW_INTERPRETER_ENGINE_ENGINE_H
+#define QW_INTERPRETER_ENGINE_ENGINE_H
+
+#include <stddef.h>
+#include <string.h>
+
+#include "interpreter/values/nodes.h"
+
+/* A value-stack entry: a value node, a 16-byte inline area that holds a double, decimal or
+ * longlong belonging to the entry, the group id of the value (0xFFFF none) and the lvalue mark.
+ * Whenever an entry of type 4, 5 or 20 without the array bit is written into a slot, its data word
+ * addresses the inline area of the slot it now occupies: copy entries with ot_stack_copy. */
+#define OT_INLINE_SIZE 16
+struct OT_STACK_ENTRY {
+    OT_DATA_NODE node;
+    unsigned char inline_area[OT_INLINE_SIZE];
+    unsigned short group_id;
+    unsigned short lvalue;   /* 1: the data word holds a variable's node or a reference pack */
+};
+static_assert(sizeof(OT_STACK_ENTRY) == 28 && sizeof(OT_STACK_ENTRY) == OT_STACK_ENTRY_SIZE,
+              "OT_STACK_ENTRY is 28 bytes");
+static_assert(offsetof(OT_STACK_ENTRY, inline_area) == 8 && offsetof(OT_STACK_ENTRY, group_id) == 24 &&
+                  offsetof(OT_STACK_ENTRY, lvalue) == 26,
+              "OT_STACK_ENTRY: node, inline area, group id, lvalue mark");
+
+/* True for a node whose value lives in the inline area that follows it (types 4, 5, 20 that are
+ * not arrays). */
+inline bool ot_type_is_inline_held(const OT_DATA_NODE* n)
+{
+    return !(n->flags & OT_FLAG_ARRAY) &&
+           (n->type == OT_TYPE_DOUBLE || n->type == OT_TYPE_DEC || n->type == OT_TYPE_LONGLONG);
+}
+/* Points the data word of an entry that holds its value inline at its own inline area. */
+inline void ot_stack_repoint(OT_STACK_ENTRY* e)
+{
+    if (ot_type_is_inline_held(&e->node))
+        ot_node_set_ptr(&e->node, e->inline_area);
+}
+/* Copies a whole entry (node, inline area, group id, lvalue mark), keeping the invariant. */
+inline void ot_stack_copy(OT_STACK_ENTRY* to, const OT_STACK_ENTRY* from)
+{
+    if (to != from)
+        memcpy(to, from, sizeof *to);
+    ot_stack_repoint(to);
+}
+
+/* Stack access for handlers: the engine has grown the stack for the routine's depth, so pushes
+ * never check for room. */
+inline OT_STACK_ENTRY* ot_stack_top(obthis* s, unsigned long down) { return s->stack_top - down; }
+inline OT_STACK_ENTRY* ot_stack_pop(obthis* s) { return --s->stack_top; }
+inline OT_STACK_ENTRY* ot_stack_push(obthis* s) { return s->stack_top++; }
+inline unsigned long ot_stack_depth(const obthis* s)
+{
+    return s->stack_base ? (unsigned long)(s->stack_top - s->stack_base) : 0;
+}
+
+/* The compiled code of one routine in memory (the group layer reads and writes its stored form:
+ * a 6-byte header of code length, line count and stack depth, the code, the line table). */
+struct OB_LINE_ENTRY {
+    unsigned short line;
+    unsigned short offset;  /* byte offset of the line's first instruction */
+};
+struct OB_PCODE_BLK {
+    unsigned short code_length;      /* bytes, as stored */
+    unsigned short line_count;       /* as stored */
+    unsigned short stack_depth;      /* value-stack entries the routine needs at most */
+    unsigned short reserved;
+    unsigned short* code;            /* opcodes and their operand words */
+    OB_LINE_ENTRY* lines;
+    unsigned long code_step;         /* growth steps given at creation, for the code generator */
+    unsigned long line_step;
+    unsigned long work_code_length;  /* bytes: the engine runs to here */
+    unsigned long work_line_count;
+    void* generator_ptr[2];          /* the code generator's; freed with the block */
+    unsigned long generator_word[2];
+};
+static_assert(sizeof(OB_LINE_ENTRY) == 4, "line-table entries are two 16-bit words");
+static_assert(offsetof(OB_PCODE_BLK, stack_depth) == 4 && offsetof(OB_PCODE_BLK, code) == 8 &&
+                  offsetof(OB_PCODE_BLK, lines) == 12 && offsetof(OB_PCODE_BLK, work_code_length) == 24 &&
+                  sizeof(OB_PCODE_BLK) == 48,
+              "OB_PCODE_BLK field order");
+
+/* The handler contract: (session, its own instruction, session of the value stack, the engine
+ * activation's result slot, 0) -> 1 to continue, 0 to end the routine with failure. When it runs
+ * the program counter already points at the next instruction. */
+typedef long(QWAPI* RT_PCODE_HANDLER)(obthis* s, const unsigned short* instruction,
+                                      obthis* stack_session, OT_STACK_ENTRY* result,
+                                      unsigned long extra);
+
+/* Operand k (1-based) of an instruction, and a 32-bit operand made of words k (low) and k + 1. */
+inline unsigned short rt_operand(const unsigned short* instruction, unsigned k) { return instruction[k]; }
+inline unsigned long rt_operand32(const unsigned short* instruction, unsigned k)
+{
+    return (unsigned long)instruction[k] | ((unsigned long)instruction[k + 1] << 16);
+}
+
+/* Answers of rt_execute_pcode. */
+#define RT_EXEC_OK 0ul
+#define RT_EXEC_FAILED 0x80040C61ul        /* a handler answered 0, a halt, or growth failed */
+#define RT_EXEC_HALTED_ON_ENTRY 0x80040C62ul
+#define RT_STACK_MIN_GROWTH 20ul
+#define RT_NO_LINE 0xFFFFul
+#define RT_NO_JUMP (-1L)
+#define RT_OPCODE_COUNT 547
+#define RT_STACK_EFFECT_COMPUTED 256
+
+/* Answers of rt_external_halt that do not leave the engine. */
+#define RT_HALT_NO_SESSION (-1L)
+#define RT_HALT_NO_ENGINE (-2L)
+#define RT_HALT_DEFERRED 0L   /* flags set; the engine stops after the current instruction */
+
+/* Message ids raised by the engine itself. */
+#define RT_ERR_NOOP 25010        /* "Internal Runtime Engine failure ... (NOOP)" */
+
+QW_EXTERN_C_BEGIN
+
+unsigned long QWAPI rt_execute_pcode(obthis* s, OB_CLASS_ENTRY* class_entry, OB_PCODE_BLK* block);
+
+/* Opcode table: operand word count, name, handler, stored stack effect (256 for the computed
+ * rows); out-of-table opcodes answer -1, null or 0. */
+long QWAPI rt_semfun_args_index(unsigned long opcode);
+const char* QWAPI rt_pcode_name_index(unsigned long opcode);
+RT_PCODE_HANDLER QWAPI rt_pcode_handler_index(unsigned long opcode);
+long QWAPI rt_pcode_stack_effect_index(unsigned long opcode);
+/* Calls the opcode's handler with the five handler arguments; 0 for an opcode outside the table. */
+long QWAPI rt_pcode_call_handler(unsigned long opcode, obthis* s, const unsigned short* instruction,
+                                 obthis* stack_session, OT_STACK_ENTRY* result, unsigned long extra);
+/* The stack effect of an instruction, computed from its operands for the rows that need it. */
+long QWAPI ob_get_pcode_stack_effect(obthis* s, const unsigned short* instruction);
+
+/* ---- run life cycle */
+obthis* QWAPI rt_init(obthis* s, qwstg_context* storage);
+long QWAPI rt_start_run(obthis* s);
+long QWAPI rt_stop_run(obthis* s);
+void QWAPI rt_set_class_handle(obthis* s, unsigned long class_handle, OB_RTINST* application);
+long QWAPI rt_external_halt(void);
+
+/* ---- raising runtime errors (the engine's share; texts and exception objects come with the
+ *      exception machinery through the hooks) */
+/* 1: the error is pending (or captured) and the raising code may go on; 0: the run is stopping. */
+long QWAPI rt_error(obthis* s, long message_id);
+long QWAPI rt_normalize_error_id(obthis* s, long message_id);
+
+QW_EXTERN_C_END
+
+/* The opcode whose name is given (exactly as in the table), or -1. */
+long rt_pcode_lookup(const char* name);
+
+/* Code that calls out into frames without C++ unwind information (window procedures reached
+ * through the system, external functions, COM) brackets the call with this scope, so that
+ * rt_external_halt does not unwind through them: it only sets the halt flags then, and the
+ * engine stops after the current instruction. */
+class RtForeignCallScope {
+public:
+    RtForeignCallScope();
+    ~RtForeignCallScope();
+    RtForeignCallScope(const RtForeignCallScope&) = delete;
+    RtForeignCallScope& operator=(const RtForeignCallScope&) = delete;
+};
+
+/* The shared handler of the opcodes that compiled code never contains: raises 25010. */
+long QWAPI rt_pcode_unsupported(obthis* s, const unsigned short* instruction, obthis* stack_session,
+                                OT_STACK_ENTRY* result, unsigned long extra);
+
+#endif

@@ -1,0 +1,190 @@
+// The first instructions of the typed families, which the engine's own checks run: the constant
+// and null pushes, the push of the last call's result, long addition and integer comparison.
+// The rest of their families (push, arithmetic and comparison instructions) join them here or in
+// the instruction folders as they are built; the opcode table names each row's handler.
+// Relies on the value stack helpers of the engine and the session's constant pool (ob_get_const).
+#include "interpreter/interpreter.h"
+#include "interpreter/engine/handlers.h"
+
+#include <cstring>
+
+namespace {
+
+// A 16-bit constant: only the low half of the data word is written.
+long push_inline16(obthis* s, unsigned short value, unsigned short type)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = (e->node.data & 0xFFFF0000ul) | value;
+    e->node.flags = OT_FLAGS_INLINE16;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+long push_inline32(obthis* s, unsigned long value, unsigned short flags, unsigned short type)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = value;
+    e->node.flags = flags;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+// A constant of the current group's pool, its bytes copied into the entry's inline area.
+long push_pool_inline(obthis* s, const unsigned short* ins, size_t bytes, unsigned short type)
+{
+    const void* value = ob_get_const(s, s->current_group, rt_operand32(ins, 1));
+    if (!value)
+        return 0;
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    memcpy(e->inline_area, value, bytes);
+    ot_node_set_ptr(&e->node, e->inline_area);
+    e->node.flags = OT_FLAGS_APART;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+// A constant that stays in the pool: the entry holds its address.
+long push_pool_address(obthis* s, const unsigned short* ins, unsigned short type)
+{
+    const void* value = ob_get_const(s, s->current_group, rt_operand32(ins, 1));
+    if (!value)
+        return 0;
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    ot_node_set_ptr(&e->node, value);
+    e->node.flags = OT_FLAGS_APART;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+bool either_null(const OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b)
+{
+    return ot_node_is_null(&a->node) || ot_node_is_null(&b->node);
+}
+
+}  // namespace
+
+long QWAPI sm_push_const_int(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_INT);
+}
+
+long QWAPI sm_push_const_uint(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_UINT);
+}
+
+long QWAPI sm_push_const_bool(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_BOOL);
+}
+
+long QWAPI sm_push_const_long(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
+}
+
+long QWAPI sm_push_const_ulong(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_ULONG);
+}
+
+long QWAPI sm_push_const_float(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_REAL, OT_TYPE_REAL);
+}
+
+long QWAPI sm_push_const_dec(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_inline(s, ins, sizeof(PSH_DEC), OT_TYPE_DEC);
+}
+
+long QWAPI sm_push_const_double(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_inline(s, ins, sizeof(double), OT_TYPE_DOUBLE);
+}
+
+long QWAPI sm_push_const_longlong(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_inline(s, ins, sizeof(long long), OT_TYPE_LONGLONG);
+}
+
+long QWAPI sm_push_const_string(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_address(s, ins, OT_TYPE_STRING);
+}
+
+long QWAPI sm_push_const_date(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_address(s, ins, OT_TYPE_DATE);
+}
+
+long QWAPI sm_push_const_time(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_pool_address(s, ins, OT_TYPE_TIME);
+}
+
+long QWAPI sm_push_const_enum(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = (e->node.data & 0xFFFF0000ul) | rt_operand(ins, 1);
+    e->node.flags = OT_FLAGS_ENUM_CONST;
+    e->node.type = rt_operand(ins, 2);
+    e->group_id = s->system_group_id;
+    e->lvalue = 0;
+    return 1;
+}
+
+long QWAPI sm_push_const_ref(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = rt_operand32(ins, 1);
+    e->node.flags = 0;
+    e->group_id = rt_current_group_id(s);
+    e->lvalue = 0;
+    return 1;
+}
+
+long QWAPI sm_push_null(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = 0;
+    e->node.flags = OT_FLAG_NULL;
+    e->node.type = rt_operand(ins, 1);
+    e->group_id = rt_current_group_id(s);
+    e->lvalue = 0;
+    return 1;
+}
+
+long QWAPI sm_push_result(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
+{
+    ot_stack_copy(ot_stack_push(s), result);
+    return 1;
+}
+
+long QWAPI sm_add_long(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    const OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    a->node.data = a->node.data + b->node.data;  // wraps modulo 2^32
+    a->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE32 | (either_null(a, b) ? OT_FLAG_NULL : 0));
+    a->node.type = OT_TYPE_LONG;
+    a->lvalue = 0;
+    return 1;
+}
+
+long QWAPI sm_gt_int(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    const OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    const bool greater = static_cast<short>(a->node.data & 0xFFFF) > static_cast<short>(b->node.data & 0xFFFF);
+    const bool null = either_null(a, b);
+    a->node.data = greater ? 1 : 0;
+    a->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0));
+    a->node.type = OT_TYPE_BOOL;
+    a->lvalue = 0;
+    return 1;
+}

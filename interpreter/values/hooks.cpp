@@ -1,0 +1,71 @@
+// The interpreter's hook table and its trace helpers.
+// Relies on the foundation's trace channel and the session's trace-event fields.
+#include "interpreter/values/hooks.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+RT_HOOKS g_hooks = {};
+
+constexpr size_t kTraceLineMax = 2048;
+
+}  // namespace
+
+void rt_install_hooks(const RT_HOOKS& hooks)
+{
+#define RT_HOOK_COPY(result, name, params) \
+    if (hooks.name)                        \
+        g_hooks.name = hooks.name;
+    RT_HOOKS_TABLE(RT_HOOK_COPY)
+#undef RT_HOOK_COPY
+}
+
+const RT_HOOKS& rt_hooks() { return g_hooks; }
+
+RT_HOOKS rt_exchange_hooks(const RT_HOOKS& hooks)
+{
+    RT_HOOKS old = g_hooks;
+    g_hooks = hooks;
+    return old;
+}
+
+bool rt_trace_event_wanted(const obthis* s, unsigned long kind)
+{
+    if (!s || !s->trace_event_switch || !s->trace_event_options)
+        return false;
+    return (*static_cast<const unsigned long*>(s->trace_event_options) & kind) != 0;
+}
+
+OB_GROUP* rt_group_by_id(obthis* s, unsigned short id)
+{
+    if (!s || id == OB_NO_GROUP)
+        return nullptr;
+    if (s->current_group && s->current_group_id == id)
+        return s->current_group;
+    if (s->system_group && s->system_group_id == id)
+        return s->system_group;
+    if (ob_session_hooks().get_group)
+        return ob_session_hooks().get_group(s, id);
+    return nullptr;
+}
+
+bool rt_trace_on(const obthis* s, int level)
+{
+    return (s && s->trace && sh_dbg_query(s->trace, level)) || QWDevDbgTraceActive();
+}
+
+void rt_trace(obthis* s, int level, const char* format, ...)
+{
+    if (!format || !rt_trace_on(s, level))
+        return;
+    if (s && s->trace)
+        sh_dbg_set_this(s->trace);
+    char line[kTraceLineMax];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    _sh_dbg_out(level, "%s", line);
+}

@@ -1,0 +1,104 @@
+// The session's current-instance stack: one record per nested invocation, holding the instance
+// that was current, the return-value slot of the call and the caller's argument list.
+// Records are allocated one by one in the session sub-pool and kept in the session's list for
+// reuse; the list's current node is the top of the stack. Records never move, so a slot address
+// handed out stays valid while its call runs, and the slot of the record popped last stays
+// readable until the next push.
+// Relies on the session record, the foundation's lists and the interpreter's return slot.
+#include "interpreter/interpreter.h"
+
+#include <cstring>
+
+struct OB_RTINST_FRAME {
+    OT_RETURN_VAL slot;       // first, so the slot's address is the record's
+    OB_RTINST* previous;      // the instance that was current before the call
+    OT_ARGLIST args;          // the caller's argument list
+    unsigned long arg_count;
+};
+
+namespace {
+
+constexpr unsigned short kNullAnyFlags = OT_FLAGS_INLINE32 | OT_FLAG_NULL;  // 0x1D01
+
+OB_RTINST_FRAME* frame_of(const shlist_node* n) { return n ? static_cast<OB_RTINST_FRAME*>(n->data) : nullptr; }
+
+// The record above the top, reused or newly made; it becomes the top.
+OB_RTINST_FRAME* push_record(obthis* s)
+{
+    if (!s->instance_stack && !(s->instance_stack = shlist_new(s->storage, s->session_pool)))
+        return nullptr;
+    shlist* list = s->instance_stack;
+    shlist_node* above = list->current ? list->current->next : list->first;
+    if (above) {
+        list->current = above;
+        return frame_of(above);
+    }
+    auto* f = static_cast<OB_RTINST_FRAME*>(qwstg_alc(s->storage, sizeof(OB_RTINST_FRAME), s->session_pool));
+    if (!f)
+        return nullptr;
+    if (!shlist_insert(list, f)) {  // appends and makes the new node current
+        qwstg_fee(s->storage, f);
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
+unsigned long ob_rtinst_stack_depth(const obthis* s)
+{
+    if (!s || !s->instance_stack)
+        return 0;
+    unsigned long depth = 0;
+    for (const shlist_node* n = s->instance_stack->current; n; n = n->prev)
+        ++depth;
+    return depth;
+}
+
+extern "C" {
+
+OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance)
+{
+    if (!s)
+        return nullptr;
+    OB_RTINST_FRAME* f = push_record(s);
+    if (!f)
+        return nullptr;
+    memset(f, 0, sizeof *f);
+    f->previous = s->instance;
+    f->slot.node.flags = kNullAnyFlags;
+    f->slot.node.type = OT_TYPE_ANY;
+    f->slot.group_id = OB_NO_GROUP;
+    f->args = s->args;
+    f->arg_count = s->arg_count;
+    memset(&s->args, 0, sizeof s->args);
+    s->arg_count = 0;
+    s->returned_slot = nullptr;
+    s->instance = instance;
+    s->return_slot = &f->slot;
+    return &f->slot;
+}
+
+void QWAPI ob_unset_curr_rtinst_and_return(obthis* s)
+{
+    if (!s)
+        return;
+    s->returned_slot = s->return_slot;
+    shlist* list = s->instance_stack;
+    OB_RTINST_FRAME* top = list ? frame_of(list->current) : nullptr;
+    if (!top) {
+        s->instance = nullptr;
+        s->return_slot = nullptr;
+        memset(&s->args, 0, sizeof s->args);
+        s->arg_count = 0;
+        return;
+    }
+    s->instance = top->previous;
+    s->args = top->args;
+    s->arg_count = top->arg_count;
+    list->current = list->current->prev;
+    OB_RTINST_FRAME* below = frame_of(list->current);
+    s->return_slot = below ? &below->slot : nullptr;
+}
+
+}  // extern "C"

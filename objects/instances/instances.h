@@ -1,0 +1,151 @@
+/* Arrays of the object manager and the session's current-instance stack.
+ *  - OB_DYNARRAY: a growable sequence of fixed-size elements in equal blocks that never move, so
+ *    an element's address stays valid while the array lives.
+ *  - OB_NARRAY: the array value behind every script array, n-dimensional; static (one block with
+ *    its bounds and items) or dynamic (its items in an OB_DYNARRAY). These two know nothing of
+ *    value nodes: initialising, freeing and deep-copying item values belong to the callers.
+ *  - The value-node helpers of script arrays (item initialiser, item access, freeing the values
+ *    items own) and the current-instance stack, whose records carry the return-value slots.
+ *
+ * Relies on the session record and its storage (objects/objects.h) and, for the value-node
+ * helpers, on the interpreter's value nodes (interpreter/interpreter.h). */
+#ifndef QW_OBJECTS_INSTANCES_INSTANCES_H
+#define QW_OBJECTS_INSTANCES_INSTANCES_H
+
+#include <stddef.h>
+
+#include "objects/objects.h"
+
+struct OT_DATA_NODE;
+struct OT_RETURN_VAL;
+struct OB_DYNARRAY;
+struct OB_NARRAY;
+
+typedef int(QWAPI* OB_DYNARRAY_INIT_FN)(obthis* s, OB_DYNARRAY* array, void* element);
+typedef int(QWAPI* OB_NARRAY_INIT_FN)(obthis* s, OB_NARRAY* array, void* item);
+
+#define OB_DYNARRAY_BLOCK_SIZE 10 /* elements per block: what every caller passes */
+
+struct OB_DYNARRAY {
+    obthis* session;            /* supplies and frees all memory of the array */
+    qwstg_subpool* pool;        /* record, block table and blocks */
+    unsigned short element_size;
+    unsigned short block_size;
+    unsigned long used;         /* elements in use: valid indexes 0 to used - 1 */
+    unsigned long block_count;
+    OB_DYNARRAY_INIT_FN init;   /* optional; 0 stops the current initialisation run */
+    void* init_data;
+    unsigned char** blocks;     /* block_count blocks of block_size x element_size bytes */
+};
+static_assert(sizeof(OB_DYNARRAY) == 32, "OB_DYNARRAY is 32 bytes");
+static_assert(offsetof(OB_DYNARRAY, element_size) == 8 && offsetof(OB_DYNARRAY, used) == 12 &&
+                  offsetof(OB_DYNARRAY, init) == 20 && offsetof(OB_DYNARRAY, blocks) == 28,
+              "OB_DYNARRAY field order");
+
+enum { OB_NARRAY_STATIC = 0, OB_NARRAY_DYNAMIC = 1 };
+
+struct OB_ARRAY_BOUND {
+    long lower;
+    long upper;
+};
+
+struct OB_NARRAY {
+    unsigned long class_handle;  /* element type: group id low half (0xFFFF none), type high half */
+    unsigned short kind;         /* OB_NARRAY_STATIC or OB_NARRAY_DYNAMIC */
+    unsigned short item_flags;   /* value-node flags that new items receive */
+    unsigned long item_count;    /* static arrays; 0 in a dynamic one (its store's used count) */
+    unsigned short element_size;
+    unsigned short dimensions;   /* 1 for a dynamic array */
+    OB_NARRAY_INIT_FN init;
+    void* items;                 /* static: behind the bounds; dynamic: its OB_DYNARRAY */
+    void* companion;             /* static: 4 bytes per item behind the items; dynamic: OB_DYNARRAY */
+    unsigned short owns_values;  /* the items' separately stored values belong to the array */
+    unsigned short reserved;
+    OB_ARRAY_BOUND bounds[1];    /* one pair per dimension (a dynamic array never uses its one) */
+};
+#define OB_NARRAY_HEADER_SIZE 32u
+static_assert(offsetof(OB_NARRAY, bounds) == OB_NARRAY_HEADER_SIZE, "OB_NARRAY header is 32 bytes");
+static_assert(offsetof(OB_NARRAY, kind) == 4 && offsetof(OB_NARRAY, item_count) == 8 &&
+                  offsetof(OB_NARRAY, element_size) == 12 && offsetof(OB_NARRAY, init) == 16 &&
+                  offsetof(OB_NARRAY, items) == 20 && offsetof(OB_NARRAY, companion) == 24 &&
+                  offsetof(OB_NARRAY, owns_values) == 28,
+              "OB_NARRAY field order");
+static_assert(sizeof(OB_ARRAY_BOUND) == 8, "a bound pair is 8 bytes");
+
+/* The element type of an array (high half of its class handle) and its group id (low half). */
+inline unsigned short ob_narray_item_type(const OB_NARRAY* a) { return (unsigned short)(a->class_handle >> 16); }
+inline unsigned short ob_narray_group_id(const OB_NARRAY* a) { return (unsigned short)(a->class_handle & 0xFFFF); }
+
+/* One record of the current-instance stack: one per nested invocation. The records never move
+ * (each is allocated on its own and kept for reuse), so the return-value slot address that
+ * ob_set_curr_rtinst_and_return answers stays valid during the call; the slot of the record
+ * popped last stays readable until the next ob_set_curr_rtinst_and_return. */
+struct OB_RTINST_FRAME;
+
+QW_EXTERN_C_BEGIN
+
+/* ---- dynamic arrays */
+OB_DYNARRAY* QWAPI ob_dynarray_create(obthis* s, qwstg_subpool* pool, unsigned short element_size,
+                                      unsigned short block_size, OB_DYNARRAY_INIT_FN init,
+                                      void* init_data);
+void QWAPI ob_dynarray_free(obthis* s, OB_DYNARRAY* array);
+/* The element's address; at or beyond the used count: null without extend, else the array is
+ * first extended to index + 1 elements with the initialiser run. Null on exhaustion. */
+void* QWAPI ob_dynarray_index(obthis* s, OB_DYNARRAY* array, unsigned long index, long extend);
+void QWAPI ob_dynarray_grow(obthis* s, OB_DYNARRAY* array, unsigned long count, long run_init);
+/* 1, or 0 when the element or block sizes differ (or memory ran out; the destination may then
+ * have grown without receiving the copy). */
+long QWAPI ob_dynarray_copy(obthis* s, OB_DYNARRAY* destination, const OB_DYNARRAY* source);
+void QWAPI ob_dynarray_clear(obthis* s, OB_DYNARRAY* array);
+void QWAPI ob_dynarray_dump(obthis* s, OB_DYNARRAY* array, const char* title);
+/* The built-in self-check; its findings go to trace level 0. Answers 1 when every check held. */
+long QWAPI ob_dynarray_test(obthis* s);
+
+/* ---- n-dimensional arrays */
+OB_NARRAY* QWAPI ob_narray_create_static(obthis* s, qwstg_subpool* pool, unsigned long item_count,
+                                         unsigned long class_handle, unsigned short element_size,
+                                         unsigned short dimensions, const OB_ARRAY_BOUND* bounds,
+                                         unsigned short item_flags, long with_companion,
+                                         unsigned short owns_values, OB_NARRAY_INIT_FN init);
+OB_NARRAY* QWAPI ob_narray_create_dynamic(obthis* s, qwstg_subpool* pool, unsigned long class_handle,
+                                          unsigned short element_size, unsigned short item_flags,
+                                          long with_companion, unsigned short owns_values,
+                                          OB_NARRAY_INIT_FN init);
+void QWAPI ob_narray_free(obthis* s, OB_NARRAY* array);
+OB_NARRAY* QWAPI ob_narray_duplicate(obthis* s, qwstg_subpool* pool, const OB_NARRAY* array);
+void QWAPI ob_narray_clear(obthis* s, OB_NARRAY* array);
+unsigned long QWAPI ob_narray_bounds_count(obthis* s, const OB_NARRAY* array);
+
+/* ---- value-node helpers of script arrays (items are 8-byte value nodes) */
+/* The item counted from 1 (null for 0 or beyond a static array; a dynamic array grows);
+ * the element type goes to *type when asked. */
+OT_DATA_NODE* QWAPI ob_array_index(obthis* s, OB_NARRAY* array, unsigned long index,
+                                   unsigned short* type);
+OT_DATA_NODE* QWAPI ob_array_item(obthis* s, OB_NARRAY* array, unsigned long index);
+/* Initialiser of new items: the array's item flags (bit 8 cleared), the element type and that
+ * type's default value. Answers 1. */
+int QWAPI ob_array_item_init_callback(obthis* s, OB_NARRAY* array, void* item);
+/* When the array owns its item values, frees each (ot_free_out_node); then frees the array. */
+long QWAPI ob_narray_free_values(obthis* s, OB_NARRAY* array);
+/* Reinitialises every item, freeing the data items own; empties a dynamic array when asked. */
+void QWAPI ob_narray_reset_items(obthis* s, OB_NARRAY* array, long clear);
+
+/* ---- current-instance stack */
+/* Pushes a record with the current instance, a fresh return-value slot holding a null any and
+ * the session's argument list; makes the instance current. Answers the new slot. */
+OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance);
+/* Pops it: its slot becomes the returned slot, the previous instance and arguments come back. */
+void QWAPI ob_unset_curr_rtinst_and_return(obthis* s);
+
+QW_EXTERN_C_END
+
+/* The number of items: the item count, or the used count of a dynamic array's store. */
+unsigned long ob_narray_item_count(const OB_NARRAY* array);
+/* The address of item i counted from 0: a dynamic array is extended to it when asked, a static
+ * one answers null beyond its items. */
+void* ob_narray_item(obthis* s, OB_NARRAY* array, unsigned long index, bool extend);
+
+/* Depth of the current-instance stack (records pushed and not popped). */
+unsigned long ob_rtinst_stack_depth(const obthis* s);
+
+#endif

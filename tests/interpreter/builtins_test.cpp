@@ -1,0 +1,158 @@
+// The interpreter's own built-ins and the array-declaration accessors, and the run life cycle.
+#include <gtest/gtest.h>
+
+#include "tests/interpreter/test_hooks.h"
+
+using namespace qwt;
+
+namespace {
+
+OT_DATA_NODE node(unsigned long data, unsigned short flags, unsigned short type) { return {data, flags, type}; }
+
+// Calls a script built-in with its arguments and hands back its return slot.
+template <typename Builtin>
+OT_RETURN_VAL call(obthis* s, Builtin builtin, std::initializer_list<OT_DATA_NODE> args)
+{
+    std::vector<OT_DATA_NODE> list(args);
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    ot_set_arglist(s, list.empty() ? nullptr : list.data(), nullptr);
+    EXPECT_EQ(builtin(s, 0), 1);
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group;
+    return *ot_take_return_val(s, &group);
+}
+
+TEST(Builtins, RandomNumbers)
+{
+    TestSession s;
+    ot_randomize(s, 17);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ot_rand(s, 1), 1);
+    EXPECT_EQ(ot_rand(s, 0), 0);
+    EXPECT_EQ(ot_rand(s, -5), 0);
+    bool in_range = true;
+    for (int i = 0; i < 200; ++i) {
+        long r = ot_rand(s, 6);
+        in_range = in_range && r >= 1 && r <= 6;
+    }
+    EXPECT_TRUE(in_range);
+}
+
+TEST(Builtins, GarbageCollectionTimeLimit)
+{
+    TestSession s;
+    EXPECT_EQ(call(s, ot_GarbageCollectGetTimeLimit, {}).node.data, 500u);
+    OT_RETURN_VAL previous = call(s, ot_GarbageCollectSetTimeLimit, {node(100, OT_FLAGS_INLINE32, OT_TYPE_LONG)});
+    EXPECT_EQ(previous.node.data, 500u);
+    EXPECT_EQ(previous.node.type, OT_TYPE_LONG);
+    EXPECT_EQ(call(s, ot_GarbageCollectGetTimeLimit, {}).node.data, 100u);
+    OT_RETURN_VAL null = call(s, ot_GarbageCollectSetTimeLimit, {node(7, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG)});
+    EXPECT_TRUE(null.node.flags & OT_FLAG_NULL);
+    EXPECT_EQ(s.get()->gc_time_limit, 100u);
+
+    static int collections;
+    collections = 0;
+    RT_HOOKS h = rt_hooks();
+    h.garbage_collect = [](obthis*, long forced) { collections += forced ? 1 : 100; };
+    HookScope hooks(h);
+    EXPECT_EQ(call(s, ot_GarbageCollect, {}).node.type, OT_TYPE_VOID);
+    rt_garbage_collection_hack();  // the session bound to this thread
+    EXPECT_EQ(collections, 2);
+}
+
+TEST(Builtins, HaltRunsTheCloseEventOnce)
+{
+    TestSession s;
+    Recorder rec;
+    static int close_events;
+    close_events = 0;
+    RT_HOOKS h = rt_hooks();
+    h.run_event = [](obthis* session, OB_RTINST*, unsigned short vtable_id) -> long {
+        ++close_events;
+        EXPECT_EQ(vtable_id, OT_APPL_CLOSE_EVENT);
+        EXPECT_FALSE(session->halt);
+        ++session->close_event_nesting;  // as routine execution counts the running close event
+        ot_halt(session, 1);             // halting again from inside it does nothing
+        --session->close_event_nesting;
+        return 1;
+    };
+    HookScope hooks(h);
+    s.get()->appl_object = reinterpret_cast<OB_RTINST*>(0x3000);
+    EXPECT_EQ(ot_halt(s, 1), 0);
+    EXPECT_EQ(close_events, 1);
+    EXPECT_TRUE(s.get()->halt);
+    EXPECT_TRUE(s.get()->halt_in_progress);
+    ASSERT_EQ(g_recorded.terminate_flags.size(), 1u);
+    EXPECT_EQ(g_recorded.terminate_flags[0], 1);
+
+    // Without the close event only the flags change.
+    s.get()->halt = s.get()->halt_in_progress = 0;
+    ot_halt(s, 0);
+    EXPECT_EQ(close_events, 1);
+    EXPECT_TRUE(s.get()->halt);
+    EXPECT_FALSE(s.get()->halt_in_progress);
+    s.get()->appl_object = nullptr;
+}
+
+TEST(Builtins, ArrayDeclarationWords)
+{
+    TestSession s;
+    // 2 dimensions, style 1, variable information 9, then the bounds area: word 0, then a lower and
+    // an upper bound per dimension.
+    struct {
+        unsigned short words[2];
+        long bounds[5];
+    } declaration = {{0x4002, 9}, {77, 1, 10, -3, 3}};
+    EXPECT_EQ(ot_get_arraydef_no_dims(s, &declaration), 2);
+    EXPECT_EQ(ot_get_arraydef_style(s, &declaration), 1);
+    EXPECT_EQ(ot_get_arraydef_varinfo(s, &declaration), 9);
+    const long* bounds = ot_get_arraydef_bounds(s, &declaration);
+    EXPECT_EQ(bounds, declaration.bounds);
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, 1), 1);
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, 1), 10);
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, 2), -3);
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, 2), 3);
+}
+
+TEST(Builtins, ArrayAccessors)
+{
+    TestSession s;
+    const OB_ARRAY_BOUND bounds = {0, 3};
+    OB_NARRAY* a = ot_array_create_bounded(s, 4, static_cast<unsigned long>(OT_TYPE_DEC) << 16 | 0xFFFF, 0, 1, &bounds);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->item_flags, 0x0C3E);  // decimals: stored apart, no declared places
+    EXPECT_EQ(ot_array_free_data(s, a), 1);
+    EXPECT_EQ(ot_array_set_free_data(s, a, 0), 0);
+    EXPECT_EQ(ot_array_class_id(s, a), OT_TYPE_DEC);
+    EXPECT_EQ(ot_array_class_hndl(s, a), static_cast<unsigned long>(OT_TYPE_DEC) << 16 | 0xFFFF);
+    EXPECT_EQ(ot_array_num_items(s, a), 4u);
+    EXPECT_EQ(ot_is_array_unbounded(s, a), 0);
+    EXPECT_EQ(ot_array_index(s, a, 0), static_cast<OT_DATA_NODE*>(a->items));
+    EXPECT_EQ(ot_array_index(s, a, 4), nullptr);
+    OB_NARRAY* longs = ot_array_create_unbounded(s, static_cast<unsigned long>(OT_TYPE_LONG) << 16 | 0xFFFF, 0);
+    EXPECT_EQ(longs->item_flags, 0x1C00);
+}
+
+TEST(RunLifeCycle, StartAndStopReset)
+{
+    TestSession s;
+    static int starts, disconnects;
+    starts = disconnects = 0;
+    RT_HOOKS h = rt_hooks();
+    h.start_library_cache = [](obthis*, qwstg_context*) -> long { return ++starts; };
+    h.disconnect_all = [](obthis*) { ++disconnects; };
+    HookScope hooks(h);
+    s.get()->halt = 1;
+    EXPECT_EQ(rt_start_run(s), 1);
+    EXPECT_FALSE(s.get()->halt);
+    EXPECT_EQ(starts, 1);
+    s.get()->instruction_count = 9;
+    s.get()->halt = 1;
+    EXPECT_EQ(rt_stop_run(s), 1);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(s.get()->instruction_count, 0u);
+    EXPECT_FALSE(s.get()->halt);
+    EXPECT_EQ(rt_init(s, s.get()->storage), s.get());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The session fixture and the run harness of the interpreter tests.
+// Relies on the session life cycle (ob_mgr_init, ob_mgr_terminate), constant pools, the trace
+// channel of the foundation and the interpreter's current-instance stack and return slot.
+#include "tests/support/pcode_asm.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qwt {
+
+TestSession::TestSession()
+{
+    storage_ = qwstg_begin(0);
+    channel_ = storage_ ? sh_dbg_init(storage_) : nullptr;
+    char dir[MAX_PATH], file[MAX_PATH];
+    if (!storage_ || !channel_ || !GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "qwt", 0, file))
+        throw std::runtime_error("no storage context or trace file for the test session");
+    trace_file_ = file;
+    sh_dbg_outfile(channel_, file);
+    sh_dbg_header(channel_, 0);
+    s_ = ob_mgr_init(channel_, storage_);
+    if (!s_)
+        throw std::runtime_error("ob_mgr_init failed");
+    group_ = static_cast<OB_GROUP*>(qwstg_alc(storage_, sizeof(OB_GROUP), s_->session_pool));
+    if (!group_)
+        throw std::runtime_error("no memory for the test group");
+    memset(group_, 0, sizeof *group_);
+    group_->id = kTestGroupId;
+    group_->conpool = ob_init_conpool(s_, OB_CONPOOL_ITEMS_GROUP, s_->session_pool);
+    if (!group_->conpool)
+        throw std::runtime_error("no constant pool for the test group");
+    group_->name = ob_add_const_data(s_, group_->conpool, "test", OB_MAP_STRING, 1, 5);
+    s_->current_group = group_;
+    s_->current_group_id = kTestGroupId;
+}
+
+TestSession::~TestSession()
+{
+    if (s_)
+        ob_mgr_terminate(s_);
+    if (channel_)
+        sh_dbg_close(channel_);
+    if (storage_)
+        qwstg_end(storage_);
+    if (!trace_file_.empty())
+        DeleteFileA(trace_file_.c_str());
+}
+
+void TestSession::trace(std::initializer_list<int> levels)
+{
+    for (int level : levels)
+        sh_dbg_set(channel_, level);
+    sh_dbg_on(channel_);
+}
+
+std::string TestSession::trace_text() const
+{
+    std::ifstream in(trace_file_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+double RunResult::as_double() const
+{
+    double d = 0;
+    if (value())
+        memcpy(&d, value(), sizeof d);
+    return d;
+}
+
+long long RunResult::as_longlong() const
+{
+    long long v = 0;
+    if (value())
+        memcpy(&v, value(), sizeof v);
+    return v;
+}
+
+PSH_DEC RunResult::as_dec() const
+{
+    PSH_DEC d = {};
+    if (value())
+        memcpy(&d, value(), sizeof d);
+    return d;
+}
+
+RunResult run(obthis* s, OB_PCODE_BLK* block, OB_CLASS_ENTRY* class_entry)
+{
+    RunResult r;
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    r.code = rt_execute_pcode(s, class_entry, block);
+    ob_unset_curr_rtinst_and_return(s);
+    if (OT_RETURN_VAL* slot = ot_take_return_val(s, &r.group_id)) {
+        r.has_slot = true;
+        r.slot = *slot;
+        r.in_buffer = slot->node.data == reinterpret_cast<unsigned long>(slot->buffer);
+    }
+    return r;
+}
+
+RunResult run(obthis* s, const std::string& listing)
+{
+    std::unique_ptr<Routine> routine = assemble(s, listing);
+    return run(s, routine->block());
+}
+
+}  // namespace qwt

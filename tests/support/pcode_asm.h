@@ -1,0 +1,112 @@
+// Test support for the interpreter: a session fixture with an in-memory group, the p-code
+// assembler that turns a short listing into a routine's p-code block, and the run harness that
+// executes a block the way routine execution does and hands back its return value.
+//
+// A listing, one instruction or directive a line (";" starts a comment):
+//     SM_PUSH_CONST_INT 7          mnemonic (or opcode number) and operand words, one per token
+//     SM_PUSH_CONST_LONG 65538L    a 32-bit operand ("L" suffix): two words, low word first
+//     SM_JUMPFALSE else            a label: one word, the byte offset of the label in the code
+//     SM_PUSH_CONST_DOUBLE double(2.5)    pool constants: the 32-bit index ob_set_const answered
+//     SM_PUSH_CONST_STRING string(abc)    (also dec(12.50) and longlong(-5))
+//   else:                          a label
+//     .line 10                     a line-table entry {10, offset of the next instruction}
+// Every mnemonic and its operand count are checked against the engine's own table
+// (rt_pcode_name_index, rt_semfun_args_index); a mistake throws std::invalid_argument naming the
+// line, so a test fails with the reason.
+//
+// Relies on the interpreter's front door and the session record's constant pools.
+#ifndef QW_TESTS_SUPPORT_PCODE_ASM_H
+#define QW_TESTS_SUPPORT_PCODE_ASM_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interpreter/interpreter.h"
+
+namespace qwt {
+
+// Entries added to the assembled stack depth: some handlers move the stack differently from
+// their row (SM_FREE pops one entry while its row says 0).
+constexpr unsigned kDepthMargin = 2;
+constexpr unsigned short kTestGroupId = 1;
+
+// A session of its own: storage context, trace channel writing to a file, and a current group
+// with a constant pool. The channel starts inactive; enable levels with trace().
+class TestSession {
+public:
+    TestSession();
+    ~TestSession();
+    TestSession(const TestSession&) = delete;
+    TestSession& operator=(const TestSession&) = delete;
+
+    obthis* get() const { return s_; }
+    operator obthis*() const { return s_; }
+    OB_GROUP* group() const { return group_; }
+
+    // Turns the channel on with these levels (line headers off).
+    void trace(std::initializer_list<int> levels);
+    // Everything the channel wrote so far.
+    std::string trace_text() const;
+
+private:
+    qwstg_context* storage_ = nullptr;
+    sh_dbg_channel* channel_ = nullptr;
+    obthis* s_ = nullptr;
+    OB_GROUP* group_ = nullptr;
+    std::string trace_file_;
+};
+
+// An assembled routine: its code, line table and p-code block (which points into them).
+class Routine {
+public:
+    OB_PCODE_BLK* block() { return &block_; }
+    size_t bytes() const { return code_.size() * 2; }
+    const std::vector<unsigned short>& words() const { return code_; }
+    // The largest running sum of the stack effects along the code, before the margin.
+    long max_depth() const { return max_depth_; }
+
+private:
+    friend std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigned margin);
+    std::vector<unsigned short> code_;
+    std::vector<OB_LINE_ENTRY> lines_;
+    OB_PCODE_BLK block_ = {};
+    long max_depth_ = 0;
+};
+
+// Assembles a listing; constants go into the session's current group.
+std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigned margin = kDepthMargin);
+
+// What a run handed back: the engine's answer and a copy of the returned slot. in_buffer tells
+// that the slot's data word addressed its own buffer (double, longlong and decimal results); the
+// typed readers then read the copy's buffer.
+struct RunResult {
+    unsigned long code = 0;
+    bool has_slot = false;
+    bool in_buffer = false;
+    OT_RETURN_VAL slot = {};
+    unsigned short group_id = 0;
+
+    const OT_DATA_NODE& node() const { return slot.node; }
+    bool is_null() const { return (slot.node.flags & OT_FLAG_NULL) != 0; }
+    long as_long() const { return static_cast<long>(slot.node.data); }
+    short as_int() const { return static_cast<short>(slot.node.data & 0xFFFF); }
+    double as_double() const;
+    long long as_longlong() const;
+    PSH_DEC as_dec() const;
+    const char* as_text() const { return reinterpret_cast<const char*>(slot.node.data); }
+
+private:
+    const void* value() const { return in_buffer ? slot.buffer : reinterpret_cast<const void*>(slot.node.data); }
+};
+
+// Runs a block as routine execution does: a current-instance record around rt_execute_pcode, then
+// the return value taken from the slot the call leaves.
+RunResult run(obthis* s, OB_PCODE_BLK* block, OB_CLASS_ENTRY* class_entry = nullptr);
+
+// Assembles and runs in one step.
+RunResult run(obthis* s, const std::string& listing);
+
+}  // namespace qwt
+
+#endif
