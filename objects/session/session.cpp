@@ -109,8 +109,9 @@ bool run_init_hooks(obthis* s, bool root)
     return true;
 }
 
-// Calls f(id, entry) for every named entry of the session group table. The hooks called from
-// f may change an entry's slot but never the table itself, so the walk by id stays valid.
+// Calls f(id, entry) for every named entry of the session group table. The walk goes by id, so
+// it stays valid when a hook called from f grows (and moves) the table; f must not read `entry`
+// after such a hook.
 template <class F>
 void each_entry(obthis* s, F f)
 {
@@ -382,9 +383,11 @@ void QWAPI ob_reset_locked_groups(obthis* s)
         each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY& e) {
             if (!is_loaded_entry(e))
                 return;
+            // Destructor scripts may load groups and so move the table: `e` is not read after.
+            bool locked = is_locked_entry(e);
             if (g_hooks.free_group_instances)
                 g_hooks.free_group_instances(s, id);
-            if (!is_locked_entry(e) || !g_hooks.reset_group_shared || !g_hooks.entry_group)
+            if (!locked || !g_hooks.reset_group_shared || !g_hooks.entry_group)
                 return;
             OB_GROUP* group = g_hooks.entry_group(s, id);
             if (group && group->complete)

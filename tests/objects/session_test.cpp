@@ -330,6 +330,31 @@ TEST_F(Session, RunStateDropsUnlockedGroupsAndResetsLockedOnes)
     s->stack_base = s->stack_top = nullptr;
 }
 
+OB_GROUP_ENTRY g_moved[6];
+
+TEST_F(Session, ResetSurvivesATableMovedByDestructorScripts)
+{
+    // Destroying the instances of group 1 runs a destructor that loads a group: the table moves
+    // and the old one is freed (poisoned here). The locked group is still reset.
+    OB_SESSION_HOOKS h = recording_hooks();
+    h.free_group_instances = [](obthis* s, unsigned short id) {
+        log_id("instances", id);
+        if (id == 1) {
+            memcpy(g_moved, s->group_table, sizeof g_moved);
+            memset(s->group_table, 0xFF, sizeof g_moved);
+            s->group_table = g_moved;
+        }
+    };
+    HookGuard guard(h);
+    Table table;
+    table.attach(s);
+    ob_reset_locked_groups(s);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"instances:0", "instances:1", "reset:1", "instances:3",
+                                               "instances:5"}));
+    s->group_table = nullptr;
+    s->group_count = 0;
+}
+
 TEST_F(Session, TeardownRunsEveryLayerInOrder)
 {
     HookGuard guard(recording_hooks());
