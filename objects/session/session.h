@@ -231,8 +231,8 @@ struct obthis {
     OB_RTINST* pending_exception;
     OB_RTINST* caught_exception;
     unsigned long error_capture;
-    shlist* try_stack;
-    shlist* gosub_stack;
+    shlist* try_stack;              /* data are blocks of the storage context: ob_mgr_restart */
+    shlist* gosub_stack;            /* frees them (qwstg_fee) with the list */
     void* native_levels;
     unsigned long native_level_count;
     void* extension_session;
