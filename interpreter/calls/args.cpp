@@ -46,6 +46,18 @@ OT_DATA_NODE* fetch(obthis* s, int* is_null)
     return node;
 }
 
+// The integer fetches: the getter's value (0 for a null), then the node's own data released.
+template <typename T>
+T converted(obthis* s, int* is_null, T(QWAPI* getter)(obthis*, OT_DATA_NODE*))
+{
+    OT_DATA_NODE* node = fetch(s, is_null);
+    if (!node)
+        return 0;
+    T value = ot_node_is_null(node) ? 0 : getter(s, node);
+    ot_free_val_ptr(s, node);
+    return value;
+}
+
 }  // namespace
 
 extern "C" {
@@ -103,45 +115,10 @@ long QWAPI ot_get_simple_longarg(obthis* s, int* is_null)
     return node ? static_cast<long>(node->data) : 0;
 }
 
-long QWAPI ot_get_intarg(obthis* s, int* is_null)
-{
-    OT_DATA_NODE* node = fetch(s, is_null);
-    if (!node)
-        return 0;
-    long v = ot_node_is_null(node) ? 0 : ot_get_int_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
-unsigned long QWAPI ot_get_uintarg(obthis* s, int* is_null)
-{
-    OT_DATA_NODE* node = fetch(s, is_null);
-    if (!node)
-        return 0;
-    unsigned long v = ot_node_is_null(node) ? 0 : ot_get_uint_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
-long QWAPI ot_get_longarg(obthis* s, int* is_null)
-{
-    OT_DATA_NODE* node = fetch(s, is_null);
-    if (!node)
-        return 0;
-    long v = ot_node_is_null(node) ? 0 : ot_get_long_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
-unsigned long QWAPI ot_get_ulongarg(obthis* s, int* is_null)
-{
-    OT_DATA_NODE* node = fetch(s, is_null);
-    if (!node)
-        return 0;
-    unsigned long v = ot_node_is_null(node) ? 0 : ot_get_ulong_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
+long QWAPI ot_get_intarg(obthis* s, int* is_null) { return converted(s, is_null, ot_get_int_value); }
+unsigned long QWAPI ot_get_uintarg(obthis* s, int* is_null) { return converted(s, is_null, ot_get_uint_value); }
+long QWAPI ot_get_longarg(obthis* s, int* is_null) { return converted(s, is_null, ot_get_long_value); }
+unsigned long QWAPI ot_get_ulongarg(obthis* s, int* is_null) { return converted(s, is_null, ot_get_ulong_value); }
 
 float* QWAPI ot_get_floatarg(obthis* s, float* out, int* is_null)
 {

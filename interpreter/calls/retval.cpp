@@ -53,6 +53,20 @@ OT_RETURN_VAL* take(obthis* s, unsigned short* group_id)
     return slot;
 }
 
+// The 8-byte takes: the buffer's bytes when a value was returned, else 0.
+template <typename T>
+OT_RETURN_VAL* take_buffered(obthis* s, T* out, unsigned short* group_id)
+{
+    const bool returned = s && s->value_returned;
+    OT_RETURN_VAL* slot = ot_take_return_val(s, group_id);
+    if (out) {
+        *out = 0;
+        if (slot && returned)
+            memcpy(out, slot->buffer, sizeof *out);
+    }
+    return slot;
+}
+
 }  // namespace
 
 extern "C" {
@@ -172,26 +186,12 @@ OT_RETURN_VAL* QWAPI ot_take_return_val(obthis* s, unsigned short* group_id)
 
 OT_RETURN_VAL* QWAPI ot_take_return_double(obthis* s, double* out, unsigned short* group_id)
 {
-    const bool returned = s && s->value_returned;
-    OT_RETURN_VAL* slot = ot_take_return_val(s, group_id);
-    if (out) {
-        *out = 0.0;
-        if (slot && returned)
-            memcpy(out, slot->buffer, sizeof *out);
-    }
-    return slot;
+    return take_buffered(s, out, group_id);
 }
 
 OT_RETURN_VAL* QWAPI ot_take_return_longlong(obthis* s, long long* out, unsigned short* group_id)
 {
-    const bool returned = s && s->value_returned;
-    OT_RETURN_VAL* slot = ot_take_return_val(s, group_id);
-    if (out) {
-        *out = 0;
-        if (slot && returned)
-            memcpy(out, slot->buffer, sizeof *out);
-    }
-    return slot;
+    return take_buffered(s, out, group_id);
 }
 
 OT_RETURN_VAL* QWAPI ot_take_return_dec(obthis* s, PSH_DEC* out, unsigned short* group_id)

@@ -31,6 +31,22 @@ void pop_and_free(obthis* s)
 
 void push_result(obthis* s, const OT_STACK_ENTRY* result) { ot_stack_copy(ot_stack_push(s), result); }
 
+// The pop-and-push instructions: the top and the next entry popped, each freed when asked, then the
+// last call's result takes their place.
+long pop_two_push_result(obthis* s, const OT_STACK_ENTRY* result, bool free_top, bool free_next)
+{
+    if (free_top)
+        pop_and_free(s);
+    else
+        ot_stack_pop(s);
+    if (free_next)
+        pop_and_free(s);
+    else
+        ot_stack_pop(s);
+    push_result(s, result);
+    return 1;
+}
+
 }  // namespace
 
 long QWAPI sm_return(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
@@ -111,34 +127,22 @@ long QWAPI sm_free(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, u
 
 long QWAPI sm_pop_pop(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {
-    ot_stack_pop(s);
-    ot_stack_pop(s);
-    push_result(s, result);
-    return 1;
+    return pop_two_push_result(s, result, false, false);
 }
 
 long QWAPI sm_pop_free(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {
-    ot_stack_pop(s);
-    pop_and_free(s);
-    push_result(s, result);
-    return 1;
+    return pop_two_push_result(s, result, false, true);
 }
 
 long QWAPI sm_free_pop(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {
-    pop_and_free(s);
-    ot_stack_pop(s);
-    push_result(s, result);
-    return 1;
+    return pop_two_push_result(s, result, true, false);
 }
 
 long QWAPI sm_free_free(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {
-    pop_and_free(s);
-    pop_and_free(s);
-    push_result(s, result);
-    return 1;
+    return pop_two_push_result(s, result, true, true);
 }
 
 long QWAPI sm_pop_n_times(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY* result, unsigned long)

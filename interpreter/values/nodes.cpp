@@ -155,6 +155,14 @@ double get_double(obthis* s, OT_DATA_NODE* n)
     }
 }
 
+// The converters: the value read first, then the node's separately stored data released.
+template <typename T>
+T released(obthis* s, OT_DATA_NODE* node, T value)
+{
+    ot_free_val_ptr(s, node);
+    return value;
+}
+
 }  // namespace
 
 extern "C" {
@@ -314,61 +322,23 @@ PSH_DEC* QWAPI ot_get_dec_value(obthis* s, OT_DATA_NODE* node)
     return dec;
 }
 
-long QWAPI ot_convert_to_int(obthis* s, OT_DATA_NODE* node)
-{
-    long v = ot_get_int_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
-unsigned long QWAPI ot_convert_to_uint(obthis* s, OT_DATA_NODE* node)
-{
-    unsigned long v = ot_get_uint_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
-long QWAPI ot_convert_to_long(obthis* s, OT_DATA_NODE* node)
-{
-    long v = ot_get_long_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
+long QWAPI ot_convert_to_int(obthis* s, OT_DATA_NODE* node) { return released(s, node, ot_get_int_value(s, node)); }
+unsigned long QWAPI ot_convert_to_uint(obthis* s, OT_DATA_NODE* node) { return released(s, node, ot_get_uint_value(s, node)); }
+long QWAPI ot_convert_to_long(obthis* s, OT_DATA_NODE* node) { return released(s, node, ot_get_long_value(s, node)); }
 unsigned long QWAPI ot_convert_to_ulong(obthis* s, OT_DATA_NODE* node)
 {
-    unsigned long v = ot_get_ulong_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
+    return released(s, node, ot_get_ulong_value(s, node));
 }
-
-float QWAPI ot_convert_to_float(obthis* s, OT_DATA_NODE* node)
-{
-    float v = ot_get_float_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
-
+float QWAPI ot_convert_to_float(obthis* s, OT_DATA_NODE* node) { return released(s, node, ot_get_float_value(s, node)); }
 double QWAPI ot_convert_to_double(obthis* s, OT_DATA_NODE* node)
 {
-    double v = ot_get_double_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
+    return released(s, node, ot_get_double_value(s, node));
 }
-
 long long QWAPI ot_convert_to_longlong(obthis* s, OT_DATA_NODE* node)
 {
-    long long v = ot_get_longlong_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
+    return released(s, node, ot_get_longlong_value(s, node));
 }
-
-PSH_DEC* QWAPI ot_convert_to_dec(obthis* s, OT_DATA_NODE* node)
-{
-    PSH_DEC* v = ot_get_dec_value(s, node);
-    ot_free_val_ptr(s, node);
-    return v;
-}
+PSH_DEC* QWAPI ot_convert_to_dec(obthis* s, OT_DATA_NODE* node) { return released(s, node, ot_get_dec_value(s, node)); }
 
 char* QWAPI ot_get_string_value(obthis* s, OT_DATA_NODE* node)
 {
