@@ -1,6 +1,9 @@
 // The machine-code stub of qw_call_raw (i686, Intel syntax). Frame: ebp, then the saved ebx, esi
 // and edi; the arguments are copied below them. After the call ESP must equal the value kept in
 // ebx (a stdcall entry pops its arguments); whatever it is, ESP is restored from ebp.
+// Windows commits a thread's stack one guard page at a time, so the stub lowers ESP page by page,
+// touching each page, before it copies an argument block of more than a page: a single jump over
+// the guard page would fault.
 #include "foundation/callstub.h"
 
 #include <cstddef>
@@ -22,7 +25,16 @@ __asm__(
     "    push edi\n"
     "    mov ebx, esp\n"                 // the stack pointer a stdcall entry must come back with
     "    mov ecx, [ebp+16]\n"            // size in bytes
+    "3:\n"
+    "    cmp ecx, 4096\n"
+    "    jb 4f\n"
+    "    sub esp, 4096\n"                // one page lower, touched so the stack commits it
+    "    or dword ptr [esp], 0\n"
+    "    sub ecx, 4096\n"
+    "    jmp 3b\n"
+    "4:\n"
     "    sub esp, ecx\n"
+    "    mov ecx, [ebp+16]\n"
     "    mov edi, esp\n"
     "    mov esi, [ebp+12]\n"
     "    cld\n"

@@ -20,6 +20,14 @@ uintptr_t stack_pointer() {
 extern "C" __attribute__((noinline)) double __stdcall quarter_product(int a, int b) { return a * b / 4.0; }
 extern "C" __attribute__((noinline)) int __stdcall constant_word(int, int) { return 0x12345678; }
 
+// Four pages of arguments: the call has to lower the stack over several pages.
+struct Pages {
+    uint32_t w[4096];
+};
+extern "C" __attribute__((noinline)) uint32_t __stdcall first_last_middle(Pages p) {
+    return p.w[0] + p.w[4095] + p.w[2048];
+}
+
 struct Block {
     uint32_t w[4];
 };
@@ -86,6 +94,20 @@ TEST_F(Dyn, StdcallEntryPoppingMoreThanGivenIsCaught) {
     EXPECT_EQ(os_callc(entry, &args, 8, &result, 4), 0);
     EXPECT_EQ(stack_pointer(), before);
     EXPECT_EQ(os_callc(entry, &args, 12, &result, 0), 1);  // correctly declared: the stack holds
+}
+
+TEST_F(Dyn, ArgumentBlockOfSeveralPages) {
+    static Pages args;
+    for (uint32_t i = 0; i < 4096; ++i)
+        args.w[i] = i;
+    uint32_t result = 0;
+    uintptr_t before = stack_pointer();
+    EXPECT_EQ(os_callc(reinterpret_cast<void*>(first_last_middle), &args, sizeof args, &result, 4), 1);
+    EXPECT_EQ(stack_pointer(), before);
+    EXPECT_EQ(result, 0u + 4095u + 2048u);
+    // Declared one word short, the entry still pops all four pages: caught, the stack restored.
+    EXPECT_EQ(os_callc(reinterpret_cast<void*>(first_last_middle), &args, sizeof args - 4, &result, 4), 0);
+    EXPECT_EQ(stack_pointer(), before);
 }
 
 TEST_F(Dyn, FloatingPointAndNarrowResults) {
