@@ -311,7 +311,8 @@ int QWAPI QWDevDbgTraceActive(void) {
     static const int active = [] {
         char buf[8];
         DWORD n = GetEnvironmentVariableA("QW_DEVDBGTRACE", buf, sizeof buf);
-        return n > 0 && n < sizeof buf && strcmp(buf, "0") != 0 ? 1 : 0;
+        // A value too long for buf (n is then the size it needs) is set, and cannot be "0".
+        return n > 0 && (n >= sizeof buf || strcmp(buf, "0") != 0) ? 1 : 0;
     }();
     return active;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "tests/foundation/child_run.h"
 
 namespace {
 
@@ -227,32 +228,8 @@ TEST(Storage, HeapCopyOfText) {
 //      program with the switch set; the child tests skip in a plain run.
 namespace {
 
-DWORD run_child(const char* name, const char* value, const char* filter) {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + filter;
-    SetEnvironmentVariableA(name, value);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back('\0');
-    BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableA(name, nullptr);
-    if (!ok)
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
-
-bool switch_set(const char* name) {
-    char buf[16];
-    return GetEnvironmentVariableA(name, buf, sizeof buf) > 0;
-}
+using qw_test::run_child;
+using qw_test::switch_set;
 
 std::string g_box_text;
 int QWAPI ignore_box(const char* text, const char*, unsigned) {

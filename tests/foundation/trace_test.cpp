@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/foundation.h"
+#include "tests/foundation/child_run.h"
 
 namespace {
 
@@ -125,10 +126,24 @@ TEST_F(Trace, CurrentChannelIsPerThread) {
 }
 
 TEST(DevTrace, OffUnlessTheEnvironmentAsks) {
-    char buf[8];
-    if (GetEnvironmentVariableA("QW_DEVDBGTRACE", buf, sizeof buf) == 0) {
+    if (!qw_test::switch_set("QW_DEVDBGTRACE")) {
         EXPECT_EQ(QWDevDbgTraceActive(), 0);
     }
+    // The switch is read once per process: each value is checked in a child run.
+    EXPECT_EQ(qw_test::run_child("QW_DEVDBGTRACE", "on for this run", "DevTraceChild.On"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_DEVDBGTRACE", "0", "DevTraceChild.Zero"), 0u);
+}
+
+TEST(DevTraceChild, On) {
+    if (!qw_test::switch_set("QW_DEVDBGTRACE"))
+        GTEST_SKIP();
+    EXPECT_EQ(QWDevDbgTraceActive(), 1);  // any value but "0", however long
+}
+
+TEST(DevTraceChild, Zero) {
+    if (!qw_test::switch_set("QW_DEVDBGTRACE"))
+        GTEST_SKIP();
+    EXPECT_EQ(QWDevDbgTraceActive(), 0);
 }
 
 struct Box {
