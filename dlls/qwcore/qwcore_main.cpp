@@ -52,6 +52,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     case DLL_PROCESS_DETACH:
         if (g_attached)
             process_detach(instance);
+        else
+            os_process_tls_free();  // a load stopped after its first step still holds the slots
         g_attached = false;
         break;
     default:

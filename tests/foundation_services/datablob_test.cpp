@@ -177,6 +177,41 @@ TEST(DataBlob, TruncatedAndLyingLengthsFailWithoutMoving)
     EXPECT_EQ(shmi_DataIter_GetCurrentPosition(p.it), 13u);
 }
 
+TEST(DataBlob, VirtualReadsOfBooleansSignedShortsAndBlobs)
+{
+    // 01 02 | FF FE | 00 00 00 02 'a' 'b' | 00 00 00 09 'x'
+    Payload p({0x01, 0x02, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x02, 'a', 'b', 0x00, 0x00, 0x00, 0x09, 'x'});
+    int truth = -1;
+    EXPECT_EQ(p.it->GetBoolean(&truth), 0);
+    EXPECT_EQ(truth, 1);
+    EXPECT_EQ(p.it->GetBoolean(&truth), 0);
+    EXPECT_EQ(truth, 0);  // only a 1 byte is true
+    short s = 0;
+    EXPECT_EQ(p.it->GetShort(&s), 0);
+    EXPECT_EQ(s, -2);
+
+    qwstg_context* ctx = qwstg_begin(0);
+    void* block = nullptr;
+    EXPECT_EQ(p.it->GetBlob(ctx, nullptr, &block), 0);
+    ASSERT_NE(block, nullptr);
+    const unsigned char expected[] = {0x02, 0x00, 0x00, 0x00, 'a', 'b'};  // {u32 n in machine order, n bytes}
+    EXPECT_EQ(memcmp(block, expected, sizeof expected), 0);
+    qwstg_fee(ctx, block);
+
+    // A blob that claims 9 bytes where 1 is left: refused, the position stays at its length.
+    unsigned long at = p.it->GetCurrentPosition();
+    block = nullptr;
+    EXPECT_EQ(p.it->GetBlob(ctx, nullptr, &block), SHMI_E_END_OF_DATA);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(p.it->GetCurrentPosition(), at);
+    unsigned char type = 0;
+    EXPECT_EQ(p.it->MoveTo(at + 4), 0);
+    EXPECT_EQ(p.it->GetType(&type), 0);
+    EXPECT_EQ(type, 'x');
+    EXPECT_EQ(p.it->GetBoolean(&truth), SHMI_E_END_OF_DATA);
+    qwstg_end(ctx);
+}
+
 TEST(DataBlob, MovesAtOrBeyondTheSizeAreRefused)
 {
     Payload p({1, 2, 3});  // size 13
