@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/values/intl_profile.h"
 #include "values/values.h"
 
 namespace {
@@ -36,21 +37,8 @@ bool Same(const PSH_TIME& a, const PSH_TIME& b)
 // Sets [intl] iDate for the test and puts the previous value back afterwards.
 class IntlDateOrder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        had_ = GetProfileStringA("intl", "iDate", "", saved_, sizeof saved_) > 0;
-    }
-    void TearDown() override { WriteProfileStringA("intl", "iDate", had_ ? saved_ : nullptr); }
-    static void Use(int order)
-    {
-        char text[8];
-        snprintf(text, sizeof text, "%d", order);
-        WriteProfileStringA("intl", "iDate", text);
-    }
-
-private:
-    char saved_[16] = {};
-    bool had_ = false;
+    void Use(int order) { intl_.set("iDate", std::to_string(order).c_str()); }
+    IntlProfile intl_;
 };
 
 TEST(DateCalendar, WeekdaysAndTheirNames)
@@ -261,6 +249,33 @@ TEST_F(IntlDateOrder, ParsesTheFormsTheRuntimeWrites)
     EXPECT_NE(shdtParse(&r, ("2001-02-0" + std::string(5000, '3')).c_str(), 2), 0);
     EXPECT_NE(shdtParse(&r, nullptr, 2), 0);
     EXPECT_NE(shdtParse(nullptr, "2001-02-03", 2), 0);
+}
+
+TEST_F(IntlDateOrder, TimesTakeTheSeparatorAndMarkersOfTheSettings)
+{
+    intl_.set("sTime", ".");
+    intl_.set("s1159", "vorm");
+    intl_.set("s2359", "nachm");
+    const PSH_TIME none = {};
+    const ParseCase cases[] = {
+        {0, 3, "10.20 nachm", true, TimeOnly(22, 20, 0)},
+        {0, 3, "12.00 vorm", true, TimeOnly(0, 0, 0)},
+        {0, 3, "10:20 VORM", true, TimeOnly(10, 20, 0)},    // ":" stays a separator, case is ignored
+        {0, 3, "10.20.30 PM", true, TimeOnly(22, 20, 30)},  // and the English markers stay too
+        {0, 3, "13.00 nachm", false, none},
+        {0, 3, "10.20 nachmittags", false, none},
+        {1, 1, "03.02.2001 10.20.30.5 nachm", true, T(2001, 2, 3, 22, 20, 30, 500000)},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Use(c.order);
+        PSH_TIME r = {};
+        int answer = shdtParse(&r, c.text, c.mode);
+        EXPECT_EQ(answer == 0, c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(Same(r, c.expected)) << Show(r);
+        }
+    }
 }
 
 TEST_F(IntlDateOrder, FixedTextFormsFollowTheOrderAndParseBack)

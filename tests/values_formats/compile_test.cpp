@@ -3,6 +3,7 @@
 // behind by a failure.
 #include <vector>
 
+#include "tests/values/intl_profile.h"
 #include "tests/values_formats/formats_fixture.h"
 
 using namespace formats_test;
@@ -145,6 +146,46 @@ TEST_F(Compilers, KeywordsInsideAnExpansionAreInvalid) {
     std::strcpy(looping.sShortDate, "[RED]d");  // a colour is fine
     use(looping);
     EXPECT_EQ(shformatCmplDateTimeMask(buffer, "[SHORTDATE]", kMaskSize), SHFORMAT_OK);
+}
+
+// Without a fixed set the formats read the process settings: keywords expand from them when a
+// mask is compiled (so a compiled mask keeps its expansion) and the separators apply when a value
+// is formatted.
+TEST(ProcessSettings, KeywordsAndSeparatorsFollowIntl) {
+    qw::formats::set_intl_override(nullptr);
+    IntlProfile intl;
+    intl.set("sDecimal", ",");
+    intl.set("sThousand", ".");
+    intl.set("sCurrency", "kr");
+    intl.set("iCurrency", "3");
+    intl.set("iCurrDigits", "2");
+    intl.set("sShortDate", "dd.MM.yyyy");
+
+    Mask general(shformatCmplNumericMask, "[GENERAL]");
+    Mask grouped(shformatCmplNumericMask, "#,##0.00");
+    Mask currency(shformatCmplNumericMask, "[CURRENCY]");
+    Mask short_date(shformatCmplDateTimeMask, "[SHORTDATE]");
+    PSH_TIME t;
+    shdtBuildTime(&t, 2001, 2, 3, 4, 5, 6, 7);
+    char out[kOutSize];
+    shformatDouble(out, sizeof out, general.bytes, 1234.5, 0);
+    EXPECT_STREQ(out, "1234,5");
+    shformatDouble(out, sizeof out, grouped.bytes, 1234.5, 0);
+    EXPECT_STREQ(out, "1.234,50");
+    shformatDouble(out, sizeof out, currency.bytes, 1234.5, 0);
+    EXPECT_STREQ(out, "1.234,50 kr");
+    shformatDateTime(out, sizeof out, short_date.bytes, &t, 0);
+    EXPECT_STREQ(out, "03.02.2001");
+
+    intl.set("sShortDate", "yyyy-mm-dd");
+    intl.set("sDecimal", ".");
+    shformatDateTime(out, sizeof out, short_date.bytes, &t, 0);
+    EXPECT_STREQ(out, "03.02.2001");
+    Mask again(shformatCmplDateTimeMask, "[SHORTDATE]");
+    shformatDateTime(out, sizeof out, again.bytes, &t, 0);
+    EXPECT_STREQ(out, "2001-02-03");
+    shformatDouble(out, sizeof out, general.bytes, 1234.5, 0);
+    EXPECT_STREQ(out, "1234.5");
 }
 
 }  // namespace
