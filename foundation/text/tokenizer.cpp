@@ -46,9 +46,10 @@ bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// A lead byte with its trail byte under the foundation's code page (the one IsDBCS decided on).
 bool is_lead_byte(const shtokenizer* t, const unsigned char* s)
 {
-    return t->dbcs && s[0] >= 0x80 && s[1] != 0 && IsDBCSLeadByte(s[0]);
+    return t->dbcs && s[0] >= 0x80 && fmbsnbcnt(reinterpret_cast<const char*>(s), 1) == 2;
 }
 
 size_t count_digits(const unsigned char* s)

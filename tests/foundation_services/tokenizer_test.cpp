@@ -2,6 +2,7 @@
 // of whole lines, lookahead, push-back and the rest of the text.
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "foundation/mbcs_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,27 @@ TEST_F(Tokenizer, ReadsTheKindsOfWholeLines)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tokens(ctx, c.text), c.expected) << c.text;
+}
+
+TEST_F(Tokenizer, TrailBytesOfDoubleByteCharactersAreNoTildesOrNameEnds)
+{
+    qw::mbcs::set_codepage(932);
+    if (!IsDBCS()) {
+        qw::mbcs::set_codepage(0);
+        GTEST_SKIP() << "code page 932 is not available";
+    }
+    // 0x81 0x7E is one character whose trail byte is '~'; 0x83 0x5C one whose trail is '\'.
+    const struct {
+        const char* text;
+        std::vector<Tok> expected;
+    } cases[] = {
+        {"'\x81\x7E' x", {{S, "\x81\x7E"}, {N, "x"}}},
+        {"a\x81\x7E+b", {{N, "a\x81\x7E"}, {O, "+"}, {N, "b"}}},
+        {"'\x83\x5C~t'", {{S, "\x83\x5C\t"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tokens(ctx, c.text), c.expected) << c.text;
+    qw::mbcs::set_codepage(0);
 }
 
 TEST_F(Tokenizer, TokenOfAnotherKindStaysAsLookahead)
