@@ -12,6 +12,8 @@
 namespace qwv {
 namespace {
 
+constexpr UINT kDayNameResource = 300;  // string resources 300 (Sunday) to 306 (Saturday)
+constexpr int kDayNameSize = 16;
 constexpr const char* kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kMicrosPerSecond = 1000000;
@@ -139,7 +141,10 @@ int QWAPI shdtDayName(int weekday, char* dst)
 {
     if (dst == nullptr || weekday < 0 || weekday > 6)
         return 0;
-    strcpy(dst, kDayNames[weekday]);
+    // The runtime's string resources hold the names, so that a translated build replaces the
+    // texts; where they are missing (a module without them) the English names serve.
+    if (LoadStringA(os_get_instance(), kDayNameResource + weekday, dst, kDayNameSize) <= 0)
+        strcpy(dst, kDayNames[weekday]);
     return 1;
 }
 

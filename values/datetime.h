@@ -34,7 +34,8 @@ long QWAPI shdtDiffTime(const PSH_TIME* a, const PSH_TIME* b);
 long QWAPI shdtDiffMSec(const PSH_TIME* a, const PSH_TIME* b);
 /* 0 Sunday to 6 Saturday: days from 1899-01-01 modulo 7, made non-negative. -1 for no record. */
 int QWAPI shdtDayOfWeek(const PSH_TIME* record);
-/* Copies "Sunday" ... "Saturday" (at most 16 bytes with the NUL) and answers 1; a weekday outside
+/* Copies the weekday's name, string resource 300 + weekday of the runtime ("Sunday" ...
+ * "Saturday" unless a translated build replaced them; at most 16 bytes with the NUL), and answers 1; a weekday outside
  * 0 to 6 or a null destination answers 0 and copies nothing. */
 int QWAPI shdtDayName(int weekday, char* dst);
 /* Writes the date `days` after src (before it when negative) with src's time fields; dst may be

@@ -77,4 +77,24 @@ TEST(ModuleLoad, RuntimeCarriesTheLauncherTemplate)
     FreeLibrary(module);
 }
 
+TEST(ModuleLoad, RuntimeNamesTheWeekdaysFromItsStringResources)
+{
+    HMODULE module = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(module, nullptr);
+    using DayName = int(__stdcall*)(int, char*);
+    auto day_name = Entry<DayName>(module, "shdtDayName");
+    ASSERT_NE(day_name, nullptr);
+    const char* const expected[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        char resource[16] = "";
+        EXPECT_GT(LoadStringA(module, 300 + weekday, resource, sizeof resource), 0);
+        EXPECT_STREQ(resource, expected[weekday]);
+        char name[16] = "";
+        EXPECT_EQ(day_name(weekday, name), 1);
+        EXPECT_STREQ(name, expected[weekday]);
+    }
+    FreeLibrary(module);
+}
+
 }  // namespace
