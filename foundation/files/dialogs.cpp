@@ -2,6 +2,7 @@
 // boxes. Relies on the new-shell flag recorded at load (osNewShell).
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "foundation/files/path_chars.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -65,9 +66,9 @@ int dir_list(HWND parent, char* path, int list_id, int static_id, unsigned int a
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
         strcpy(folder, path);
     } else {
-        size_t cut = n;
-        while (cut > 0 && !is_sep(path[cut - 1]) && path[cut - 1] != ':')
-            --cut;
+        // Behind the last separator or drive colon (never a trail byte of a double-byte character).
+        const char* last = qw::files::last_char(path, [](char c) { return is_sep(c) || c == ':'; });
+        size_t cut = last ? (size_t)(last - path) + 1 : 0;
         // The folder keeps its separator only when it is a root ("\", "C:\") or a drive ("C:").
         size_t keep = cut;
         if (cut > 0 && is_sep(path[cut - 1]) && !(cut == 1 || (cut == 3 && path[1] == ':')))

@@ -2,6 +2,7 @@
 // lists. Relies on the storage contexts (path records) and the process heap (the QW_ texts).
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "foundation/files/path_chars.h"
 
 #include <windows.h>
 
@@ -11,13 +12,16 @@
 
 namespace {
 
+using qw::files::char_size;
+using qw::files::last_char;
+
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 bool is_drive(const char* s) { return ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z')) && s[1] == ':'; }
 
 // Where the file part of path begins: behind the last backslash, or behind a leading "X:".
 const char* file_part(const char* path)
 {
-    const char* slash = strrchr(path, '\\');
+    const char* slash = last_char(path, '\\');
     if (slash)
         return slash + 1;
     return is_drive(path) ? path + 2 : path;
@@ -26,7 +30,7 @@ const char* file_part(const char* path)
 // The folder part as osFileGetDirectory defines it.
 std::string folder_part(const char* path)
 {
-    const char* slash = strrchr(path, '\\');
+    const char* slash = last_char(path, '\\');
     if (!slash)
         return is_drive(path) ? std::string(path, 2) : std::string();
     size_t n = (size_t)(slash - path);
@@ -51,13 +55,23 @@ struct Split {
 
 bool same_text(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
+// The first separator at or after from (a character boundary), or npos.
+size_t find_sep(const std::string& s, size_t from)
+{
+    for (size_t i = from; i < s.size(); i += char_size(s.c_str() + i)) {
+        if (is_sep(s[i]))
+            return i;
+    }
+    return std::string::npos;
+}
+
 void add_parts(Split& out, const std::string& rest)
 {
     size_t i = 0;
     while (i <= rest.size()) {
-        size_t j = i;
-        while (j < rest.size() && !is_sep(rest[j]))
-            ++j;
+        size_t j = find_sep(rest, i);
+        if (j == std::string::npos)
+            j = rest.size();
         std::string part = rest.substr(i, j - i);
         if (part == "..") {
             if (!out.parts.empty())
@@ -80,10 +94,10 @@ bool split_absolute(const std::string& path, Split* out)
         return true;
     }
     if (path.size() > 2 && is_sep(path[0]) && is_sep(path[1])) {
-        size_t server_end = path.find_first_of("\\/", 2);
+        size_t server_end = find_sep(path, 2);
         if (server_end == std::string::npos || server_end == 2)
             return false;
-        size_t share_end = path.find_first_of("\\/", server_end + 1);
+        size_t share_end = find_sep(path, server_end + 1);
         std::string share = path.substr(server_end + 1, share_end == std::string::npos ? std::string::npos
                                                                                         : share_end - server_end - 1);
         if (share.empty())
@@ -208,7 +222,7 @@ QW_EXTERN_C int QWAPI osPathAddExtension(OS_PATH* path, const char* extension)
     if (*extension == '.')
         ++extension;
     const char* file = file_part(path->text);
-    const char* dot = strrchr(file, '.');
+    const char* dot = last_char(file, '.');
     size_t keep = dot ? (size_t)(dot - path->text) : strlen(path->text);
     size_t n = strlen(extension);
     char* text = static_cast<char*>(qwstg_alc(path->context, keep + 1 + n + 1, path->pool));

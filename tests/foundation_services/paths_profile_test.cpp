@@ -2,6 +2,7 @@
 // WIN.INI and the module's folder (a tool name of the test's own keeps other settings untouched).
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "foundation/mbcs_internal.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -44,6 +45,28 @@ TEST(Paths, FileNameAndFolderParts)
     EXPECT_EQ(osFileGetFileName("C:\\a\\b.txt", six, 6), 5);
     EXPECT_EQ(osFileGetDirectory("C:\\abc\\b.txt", small, 5), -1);
     EXPECT_STREQ(small, "");
+}
+
+TEST(Paths, TrailBytesThatLookLikeABackslashSeparateNothing)
+{
+    qw::mbcs::set_codepage(932);
+    if (!IsDBCS()) {
+        qw::mbcs::set_codepage(0);
+        GTEST_SKIP() << "code page 932 is not available";
+    }
+    // 0x83 0x5C is one double-byte character whose trail byte is a backslash.
+    char out[64];
+    EXPECT_EQ(osFileGetFileName("C:\\dir\\a\x83\x5C", out, sizeof out), 3);
+    EXPECT_STREQ(out, "a\x83\x5C");
+    EXPECT_EQ(osFileGetDirectory("C:\\dir\\a\x83\x5C", out, sizeof out), 6);
+    EXPECT_STREQ(out, "C:\\dir");
+    EXPECT_EQ(heap_text(QW_GetPath("C:\\a\x83\x5C\\f.txt")), "C:\\a\x83\x5C");
+    EXPECT_EQ(heap_text(QW_GetAbsoluteName("..\\y", "C:\\a\x83\x5Cz")), "C:\\y");
+    EXPECT_EQ(heap_text(QW_GetRelativeName("C:\\y;C:\\a\x83\x5Cz\\f", "C:\\a\x83\x5Cz")), "..\\y;f");
+    // Another share of the same server: no relative form.
+    EXPECT_EQ(heap_text(QW_GetRelativeName("\\\\s\x83\x5Cv\\other\\f", "\\\\s\x83\x5Cv\\share")),
+              "\\\\s\x83\x5Cv\\other\\f");
+    qw::mbcs::set_codepage(0);
 }
 
 TEST(Paths, ListsRelativeToAndAbsoluteAgainstABase)
