@@ -6,7 +6,6 @@
 #define QW_INTERPRETER_INTERPRETER_H
 
 #include "objects/objects.h"
-#include "objects/instances/instances.h"
 #include "interpreter/values/nodes.h"
 #include "interpreter/values/hooks.h"
 #include "interpreter/values/storage.h"

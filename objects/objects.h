@@ -1,6 +1,7 @@
-/* Front door of the object manager's session share: the session context obthis and its life
- * cycle, value memory, constant pools and global symbol tables, with the group records they
- * work on. Code outside objects/ includes this header only. */
+/* Front door of the object manager: the session context obthis and its life cycle, value memory,
+ * constant pools and global symbol tables, with the group records they work on, and the arrays
+ * and current-instance stack of the instances. Code outside objects/ includes this header only
+ * (the class-library files have their own front door, objects/libfiles.h). */
 #ifndef QW_OBJECTS_OBJECTS_H
 #define QW_OBJECTS_OBJECTS_H
 
@@ -11,5 +12,6 @@
 #include "objects/memory/memory.h"
 #include "objects/constants/conpool.h"
 #include "objects/globals/glbsym.h"
+#include "objects/instances/instances.h"
 
 #endif

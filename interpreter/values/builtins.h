@@ -11,7 +11,7 @@
 #define QW_INTERPRETER_VALUES_BUILTINS_H
 
 #include "interpreter/values/nodes.h"
-#include "objects/instances/instances.h"
+#include "objects/objects.h"
 
 #define OT_APPL_CLOSE_EVENT 19   /* vtable id of the application's close event */
 #define OT_RAND_MASK 0x7FFF

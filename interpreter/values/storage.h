@@ -14,7 +14,7 @@
 #define QW_INTERPRETER_VALUES_STORAGE_H
 
 #include "interpreter/values/nodes.h"
-#include "objects/instances/instances.h"
+#include "objects/objects.h"
 
 /* Constant kinds of ob_set_const for values stored into a group's pool. */
 enum {
