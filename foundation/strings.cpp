@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,9 +89,27 @@ long QWAPI qwstg_str_build_char(qwstg_context* context, qwstg_subpool* pool, cha
 char* QWAPI qwstg_str_trim_char(char* text, int ch) {
     if (!text)
         return text;
-    size_t n = strlen(text);
-    while (n > 0 && text[n - 1] == static_cast<char>(ch))
-        text[--n] = '\0';
+    // Walked forward by whole characters: the trail byte of a double-byte character may have the
+    // value of ch (a backslash, say) and must not be cut off.
+    const char c = static_cast<char>(ch);
+    unsigned char* p = reinterpret_cast<unsigned char*>(text);
+    size_t i = 0, run = SIZE_MAX;  // run: where the trailing characters equal to ch begin
+    while (p[i]) {
+        if (is_lead(p[i]) && p[i + 1]) {
+            run = SIZE_MAX;
+            i += 2;
+            continue;
+        }
+        if (static_cast<char>(p[i]) == c) {
+            if (run == SIZE_MAX)
+                run = i;
+        } else {
+            run = SIZE_MAX;
+        }
+        ++i;
+    }
+    if (run != SIZE_MAX)
+        text[run] = '\0';
     return text;
 }
 

@@ -124,6 +124,10 @@ TEST_F(DoubleByte, CountsAndCaseStepOverDoubleByteCharacters) {
     EXPECT_STREQ(t, "A\x82\x61" "b");
     EXPECT_EQ(qwstg_lchrcmp(0x8261, 0x8261), 0);
     EXPECT_EQ(qwstg_atou_imp("12\x82\x61" "3"), 12u);
+    // 0x83 0x5C is one character whose trail byte is a backslash: trimming backslashes keeps it.
+    char path[] = "C:\\a\x83\x5C\\\\";
+    EXPECT_STREQ(qwstg_str_trim_char(path, '\\'), "C:\\a\x83\x5C");
+    EXPECT_STREQ(qwstg_str_trim_char(path, '\\'), "C:\\a\x83\x5C");
 }
 
 TEST_F(DoubleByte, NameTableUsesMultibyteComparison) {
