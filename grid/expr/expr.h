@@ -353,6 +353,9 @@ RF_EXPR_NODE* rfExprParseSpecial(RF_EXPR_CONTEXT* context, unsigned code);
 typedef void (*RF_EXPR_MESSAGE_BOX)(const char* text, const char* caption);
 void rfExprSetMessageBox(RF_EXPR_MESSAGE_BOX box);
 
+/* The value of a date (kind 15), time (16) or datetime (17) token text of the tokenizer. */
+void rfExprDateTimeValue(const char* text, int token_kind, PSH_TIME* value);
+
 /* ---- Tree operations. */
 RF_EXPR_NODE* rfExprCopy(qwstg_context* stg, qwstg_subpool* pool, const RF_EXPR_NODE* node, const char* substitute);
 RF_EXPR_NODE* rfExprCopyShallow(qwstg_context* stg, qwstg_subpool* pool, const RF_EXPR_NODE* node);

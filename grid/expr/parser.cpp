@@ -548,7 +548,7 @@ RF_EXPR_NODE* computeRef(Parser& p, const char* name)
     unsigned code = 0;
     if (c->object_table) {
         auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(c->object_table, buf));
-        if (!entry || !entry->object || entry->object->kind != RF_GOB_COMPUTE || !entry->expression ||
+        if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->expression ||
             (entry->expression->flags & RF_EXPR_FLAG_UNSHARED))
             return nullptr;
         switch (rfExprNodeType(entry->expression)) {
@@ -904,3 +904,8 @@ RF_EXPR_NODE* parseExpression(Parser& p)
 }
 
 } // namespace rfexpr
+
+void rfExprDateTimeValue(const char* text, int token_kind, PSH_TIME* value)
+{
+    rfexpr::tokenDateTime(text, token_kind, value);
+}

@@ -13,4 +13,64 @@ inline RF_ARG_DECL* rfArgEntries(RF_ARG_LIST* list) { return list->entries; }
 inline const RF_ARG_DECL* rfArgEntries(const RF_ARG_LIST* list) { return list->entries; }
 inline RF_ARG_MARKER* rfMarkerEntries(RF_ARG_MARKERS* list) { return list->entries; }
 
+/* Size of the error buffer of rfCompile: a message of at most 255 characters and its terminator. */
+#define RF_COMPILE_ERROR_SIZE 256
+/* Names of sections, attributes and objects are at most this long. */
+#define RF_NAME_MAX 261
+
+QW_EXTERN_C_BEGIN
+
+/* Compiles a grid syntax text into a windowless, tagged instance that owns its definition, bands,
+ * groups and objects in a storage context of its own. session is the session (obthis), an owner
+ * value, or null; flags are 0. Null when the text does not compile: the error buffer (256 bytes,
+ * when given) then holds the message, at most 255 characters, always terminated; nothing of the
+ * failed instance remains. */
+RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* session, unsigned long flags);
+/* Releases an instance that has no window: 1, or 0 for null (or for a block that is no instance). */
+int QWAPI rfFree(RF_INSTANCE* instance);
+/* Frees a syntax text that the engine's generators made in the storage context (only the text). */
+void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);
+
+QW_EXTERN_C_END
+
+/* 1 when the pointer is a live instance (its tag reads "xrf"). */
+int rfIsInstance(const RF_INSTANCE* instance);
+/* Frees a text the grid handed out, into the grid's storage context. */
+void rfPoolFree(RF_INSTANCE* instance, void* text);
+
+/* ---- The compiler context, handed to the block readers of the sections that other subsystems
+ *      own ("export.xml", "import.xml", "export.pdf"). A reader is called with the tokenizer just
+ *      after the section's "(" and reads its name = value pairs until the next token is not a
+ *      name; the compiler then takes the ")". */
+struct RF_SYNTAX_CONTEXT {
+    shtokenizer* tok;
+    qwstg_context* stg;       /* the instance's storage context and sub-pool */
+    qwstg_subpool* pool;
+    qwstg_subpool* work_pool; /* the compile's own pool, freed when it ends */
+    RF_INSTANCE* instance;    /* the instance being built */
+    int error;                /* non-zero once the compile has failed */
+    char message[RF_COMPILE_ERROR_SIZE];
+    const char* section;      /* the section being read */
+    const char* text;         /* the whole syntax text */
+    size_t base;              /* offset of the tokenizer's text in it */
+};
+
+/* Records the first error of the compile (printf form, cut to 255 characters); answers 0. */
+int rfSyntaxError(RF_SYNTAX_CONTEXT* ctx, const char* format, ...);
+/* Consumes "=" and answers 1, or sets the error state and answers 0. */
+int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx);
+/* An attribute root (constant form: the constant, optionally a TAB and an expression) of the
+ * wanted kind (the expression root codes) from the next quoted string; *failed is set on error. */
+RF_ATTR_VALUE* rfSyntaxParseExpr(RF_SYNTAX_CONTEXT* ctx, int* failed, unsigned kind);
+/* Enters an attribute root in the definition's shared roots: an equal root entered before is
+ * answered instead (marked shared) and the new one freed. Roots 36, 37, 38 and 43 only. */
+RF_ATTR_VALUE* rfSyntaxRegisterName(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE* root);
+/* A constant (a number with an optional "-", or a keyword) or a quoted attribute text, as a root
+ * (36 for numbers, 38 for texts); 1 when one was read. */
+int rfSyntaxParseAttrValue(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE** out);
+/* A copy of the next quoted string in the instance's storage, or null (no string there). */
+char* rfSyntaxParseString(RF_SYNTAX_CONTEXT* ctx);
+/* 1 for YES or TRUE, 0 for NO or FALSE (also 1 and 0, quoted or not); else *failed is set. */
+int rfSyntaxParseBoolean(RF_SYNTAX_CONTEXT* ctx, int* failed);
+
 #endif

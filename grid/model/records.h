@@ -38,21 +38,21 @@ enum RF_COLTYPE : uint8_t {
 
 /* ---- Graphic object kinds (RF_GOB_KIND). */
 enum RF_GOB_KIND : uint16_t {
-    RF_GOB_BITMAP = 0,
-    RF_GOB_COLUMN = 1,
-    RF_GOB_COMPUTE = 2,
-    RF_GOB_ELLIPSE = 3,
-    RF_GOB_LINE = 4,
-    RF_GOB_RECTANGLE = 5,
-    RF_GOB_ROUNDRECTANGLE = 6,
-    RF_GOB_TEXT = 7,
-    RF_GOB_TABLEBLOB = 8,
-    RF_GOB_GRAPH = 9,
-    RF_GOB_CROSSTAB = 10,
-    RF_GOB_REPORT = 11,
-    RF_GOB_OLE = 12,
-    RF_GOB_BUTTON = 13,
-    RF_GOB_GROUPBOX = 14
+    RF_KIND_BITMAP = 0,
+    RF_KIND_COLUMN = 1,
+    RF_KIND_COMPUTE = 2,
+    RF_KIND_ELLIPSE = 3,
+    RF_KIND_LINE = 4,
+    RF_KIND_RECTANGLE = 5,
+    RF_KIND_ROUNDRECTANGLE = 6,
+    RF_KIND_TEXT = 7,
+    RF_KIND_TABLEBLOB = 8,
+    RF_KIND_GRAPH = 9,
+    RF_KIND_CROSSTAB = 10,
+    RF_KIND_REPORT = 11,
+    RF_KIND_OLE = 12,
+    RF_KIND_BUTTON = 13,
+    RF_KIND_GROUPBOX = 14
 };
 
 /* ---- Object flags (RF_GOB.flags). */
@@ -274,7 +274,7 @@ struct RF_GOB {
     RF_ATTR_VALUE* width;
     RF_ATTR_VALUE* tag;
     RF_ATTR_VALUE* pointer;
-    RF_HTML_LINK* html_link;
+    RF_HTML_LINK html;
     RF_ATTR_VALUE* html_valueishtml;
     RF_ATTR_VALUE* html_appendedhtml;
     RF_FONT_ATTRS* font;    /* column, compute, text, button, group box */
@@ -687,6 +687,7 @@ struct RF_DEFINITION {
     RF_INSTANCE** nested_reports;  /* the report objects' definitions, 1-based report_number */
     int32_t nested_report_count;
     RF_GOB** objects_by_column;
+    shhash* shared_roots;          /* attribute roots shared between objects (by text) */
 };
 
 /* ---- The instance tag of a live grid: "xrf" and a zero byte. */
@@ -717,6 +718,7 @@ struct RF_DEFINITION {
 #define RF_MODEL_HIDEGRAYLINE 0x00000004u
 #define RF_MODEL_SELECTED_MOUSE 0x00000008u
 #define RF_MODEL_PRINT_PREVIEW 0x00000010u
+#define RF_MODEL_CROSSTAB_DYNAMIC 0x00000020u
 
 /* ---- RF_INSTANCE: the compiled grid object. The presentation's fields come first, in its
  *      record order; the fields of the other subsystems follow. */
@@ -930,6 +932,9 @@ struct RF_INSTANCE {
     uint32_t state_flags;          /* RF_STATE_* and the data side's state bits */
     int16_t help_typeid_count;
     RF_HELP_TOPIC* help_topics;
+    char* pointer_text;            /* rowframe pointer= */
+    char* label_name;              /* label.name */
+    int32_t release;               /* the release number of the syntax */
     char* ole_client_class;
     char* ole_client_name;
     RF_HTMLTABLE* htmltable;

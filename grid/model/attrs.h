@@ -1,0 +1,121 @@
+/* Inside the object model: the attribute keyword tables of the grid syntax as data. Each block is
+ * one sorted array of attribute descriptors (keyword, value kind, place in its record); its search
+ * table for rfKeywordLookup is derived from it. Names ending in "." lead into a sub-block
+ * ("font." of an object, "series." of a graph), so "series.dispattr.font.face" is found in steps.
+ * The generic value kinds are applied by attrs.cpp; AK_SPECIAL ones by the section's code. */
+#ifndef QW_GRID_MODEL_ATTRS_H
+#define QW_GRID_MODEL_ATTRS_H
+
+#include "grid/model/compiler.h"
+
+namespace rfmodel {
+
+enum AttrKind : uint8_t {
+    AK_INT,         /* integer attribute root (36), constant form; extra: unit axis */
+    AK_BOOL,        /* integer attribute root whose constant may be yes/no/true/false */
+    AK_STR,         /* string attribute root with constant (38) */
+    AK_FMT,         /* display-format root (43), constant form */
+    AK_EXPR,        /* an expression root of its own type (175) */
+    AK_BOOLEXPR,    /* a boolean expression root (34) */
+    AK_STREXPR,     /* a string expression root (37) */
+    AK_LIST,        /* an expression list (182) */
+    AK_TEXT,        /* a plain text copy */
+    AK_I16,         /* a plain 16-bit number */
+    AK_I32,         /* a plain 32-bit number */
+    AK_FLAG8,       /* an 8-bit yes/no */
+    AK_FLAG16,      /* a 16-bit yes/no */
+    AK_BIT16,       /* yes sets, no clears the bits extra of a 16-bit word */
+    AK_BIT32,       /* the same in a 32-bit word */
+    AK_EDIT_BIT,    /* edit-style family extra: option bits extra2 of edit_flags */
+    AK_EDIT_CASE,   /* family extra: upper extra2, lower extra2 >> 1, any neither */
+    AK_EDIT_I16,    /* family extra: a 16-bit field */
+    AK_EDIT_TEXT,   /* family extra: a text field; extra2 bits set too (checkbox.other) */
+    AK_EDIT_FMT,    /* family extra: a display-format root */
+    AK_EDIT_FLAG16, /* family extra: a 16-bit yes/no field */
+    AK_SUB,         /* a sub-block inside the record at offset */
+    AK_SUBPTR,      /* a sub-block reached through the pointer at offset (extra bytes, made on use) */
+    AK_SPECIAL      /* the section's own code: extra is its id */
+};
+
+struct AttrBlock;
+
+struct AttrDesc {
+    const char* name; /* lower case */
+    uint8_t kind;
+    uint16_t offset;
+    uint32_t extra;
+    uint32_t extra2;
+    const AttrBlock* sub;
+};
+
+struct AttrBlock {
+    const AttrDesc* attrs;
+    const RF_KEYWORD* keys;
+    uint16_t count;
+};
+
+/* A found attribute: its descriptor and the record its offset applies to. */
+struct Found {
+    const AttrDesc* desc;
+    char* base;
+};
+
+/* Looks name up in the block (record base), descending through sub-blocks; pointer sub-blocks
+ * are made on first use. False when the name is unknown (no error recorded). */
+bool findAttr(Compile& c, const AttrBlock& block, char* base, const char* name, Found* out);
+/* Applies the item's value to a found attribute of a generic kind. */
+bool applyAttr(Compile& c, const Found& f, const RawItem& item, const char* owner);
+
+/* Special ids. */
+enum SpecialId : uint32_t {
+    SP_NONE,
+    SP_BAND,
+    SP_NAME,
+    SP_SLIDEUP,
+    SP_ROW_IN_DETAIL,
+    SP_HELP_TOPIC,
+    SP_LABEL_SHAPE,
+    SP_CROSSTAB_DYNAMIC,
+    SP_UNITS,
+    SP_CROSSTAB_BAND,
+};
+
+/* The blocks. */
+extern const AttrBlock kRowframeBlock;
+extern const AttrBlock kBandBlock;
+extern const AttrBlock kObjectBlock;
+extern const AttrBlock kColumnBlock;
+extern const AttrBlock kComputeBlock;
+extern const AttrBlock kTextBlock;
+extern const AttrBlock kBitmapBlock;
+extern const AttrBlock kShapeBlock;
+extern const AttrBlock kTableblobBlock;
+extern const AttrBlock kGraphBlock;
+extern const AttrBlock kCrosstabBlock;
+extern const AttrBlock kReportBlock;
+extern const AttrBlock kOleBlock;
+extern const AttrBlock kButtonBlock;
+extern const AttrBlock kHtmlTableBlock;
+extern const AttrBlock kHtmlGenBlock;
+
+/* Section words of the grid syntax and their ids. */
+enum SectionId : uint16_t {
+    SEC_BITMAP, SEC_BUTTON, SEC_COLUMN, SEC_COMPUTE, SEC_CROSSTAB, SEC_DATA, SEC_DETAIL, SEC_ELLIPSE,
+    SEC_FOOTER, SEC_GRAPH, SEC_GROUP, SEC_GROUPBOX, SEC_HEADER, SEC_HTMLGEN, SEC_HTMLTABLE, SEC_LINE,
+    SEC_OLE, SEC_RECTANGLE, SEC_REPORT, SEC_ROUNDRECTANGLE, SEC_ROWFRAME, SEC_SUMMARY, SEC_TABLE,
+    SEC_TABLEBLOB, SEC_TEXT
+};
+unsigned sectionId(const char* name);
+
+/* The object kind of an object section, its part's size and block; false for other sections. */
+struct ObjectKind {
+    uint16_t kind;
+    uint16_t part_size;
+    const AttrBlock* part;
+    bool common; /* the common object attributes apply */
+};
+bool objectKind(unsigned section, ObjectKind* out);
+
+} // namespace rfmodel
+
+#endif

@@ -1,0 +1,95 @@
+/* Inside the object model: the syntax compiler's two passes. The read pass (reader.cpp) turns the
+ * text into raw sections of attributes that keep their text form; the build pass (compiler.cpp
+ * and the files per section) makes the records from them in dependency order. */
+#ifndef QW_GRID_MODEL_COMPILER_H
+#define QW_GRID_MODEL_COMPILER_H
+
+#include "grid/model/model.h"
+
+namespace rfmodel {
+
+/* ---- Raw values of the read pass. */
+enum RawKind : uint8_t {
+    RV_MISSING,  /* "type= name=...": the value was left out */
+    RV_STRING,   /* a quoted text, escapes decoded */
+    RV_NUMBER,   /* an integer or real, with its "-" */
+    RV_WORD,     /* a name, with "[n]" when one followed */
+    RV_LIST,     /* ( items ) */
+    RV_CALL,     /* name ( items ), as in char(10) */
+    RV_DATETIME  /* a date, time or datetime literal (token kind in token_kind) */
+};
+
+struct RawItem;
+
+struct RawValue {
+    uint8_t kind;
+    uint8_t token_kind;
+    uint16_t spare;
+    char* text;
+    RawItem* items;
+    int32_t count;
+};
+
+/* One attribute (name = value, name(index) = value) or a plain value of a list. */
+struct RawItem {
+    char* name; /* lower case; null for a plain value */
+    int32_t index;
+    RawValue value;
+};
+
+struct RawSection {
+    char* name; /* lower case */
+    int32_t index; /* header[n]: n; -1 without */
+    RawItem* items;
+    int32_t count;
+};
+
+/* The compile: the context handed to block readers, plus the raw sections. */
+struct Compile {
+    RF_SYNTAX_CONTEXT ctx;
+    RawSection* sections;
+    int32_t section_count;
+    int32_t section_capacity;
+};
+
+/* ---- Read pass. */
+bool readSyntax(Compile& c);
+
+/* ---- Raw value helpers of the build pass. */
+/* The text of a string, number or word value (null for the others). */
+const char* valueText(const RawValue& v);
+/* yes/true/1 -> 1, no/false/0 -> 0, else -1 (words, numbers and quoted texts). */
+int valueBool(const RawValue& v);
+/* An integer value (quoted or not); false when it is none. */
+bool valueLong(const RawValue& v, long* out);
+/* "section attribute" for messages. */
+const char* where(Compile& c, const RawSection& s);
+
+/* Storage of the instance. */
+void* alloc(Compile& c, size_t size); /* zeroed */
+char* copy(Compile& c, const char* text);
+char* lowerCopy(Compile& c, const char* text);
+/* Parses an attribute text as a root of the wanted kind; reports the parser's message. */
+RF_EXPR_NODE* parseRoot(Compile& c, const char* text, unsigned kind, int constant_form, const char* what);
+
+/* ---- Build pass, by section (each answers false after recording the error). */
+bool buildRowframe(Compile& c, const RawSection& s);
+bool buildTable(Compile& c, const RawSection& s);
+bool buildTableExpressions(Compile& c, const RawSection& s); /* compute, validation, sort, filter */
+bool buildGroups(Compile& c);
+bool buildGroupKeys(Compile& c);
+bool buildBand(Compile& c, const RawSection& s);
+/* An object of the section's kind; a computed field takes its expression root, parsed before. */
+bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root);
+bool buildHtml(Compile& c, const RawSection& s, bool gen);
+bool buildData(Compile& c, const RawSection& s);
+/* The band that an object names (created on demand for the layers), or null. */
+RF_BAND* bandByName(Compile& c, const char* name);
+/* A new band record of the kind (its 16-bit empty-band mark set). */
+RF_BAND* newBand(Compile& c, unsigned kind, const char* name);
+/* Registers the aggregates of every expression attached to the grid. */
+bool registerAllAggregates(Compile& c);
+
+} // namespace rfmodel
+
+#endif

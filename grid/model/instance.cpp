@@ -1,0 +1,81 @@
+/* The compiled grid object's life without a window: a new tagged instance in a storage context of
+ * its own (with its definition), its release, and the release of texts the engine handed out. */
+#include <string.h>
+#include "grid/model/model.h"
+
+namespace {
+/* The storage context's name is not copied: it must live as long as the context. */
+const char kStorageName[] = "Rowframe";
+const char kPoolName[] = "rfGrid";
+constexpr uint32_t kDefaultColor = 0x40000000u; /* the window colour */
+} // namespace
+
+/* A windowless instance with an empty definition; null when memory runs out. */
+RF_INSTANCE* rfNewInstance(void* session)
+{
+    qwstg_context* stg = qwstg_begin(0);
+    if (!stg)
+        return nullptr;
+    stg->name = kStorageName;
+    qwstg_subpool* pool = qwstg_new_pool(stg);
+    auto* inst = static_cast<RF_INSTANCE*>(qwstg_alc(stg, sizeof(RF_INSTANCE), pool));
+    auto* def = static_cast<RF_DEFINITION*>(qwstg_alc(stg, sizeof(RF_DEFINITION), pool));
+    if (!pool || !inst || !def) {
+        qwstg_end(stg);
+        return nullptr;
+    }
+    qwstg_set_pool_name(stg, pool, kPoolName);
+    memset(inst, 0, sizeof *inst);
+    memset(def, 0, sizeof *def);
+    memcpy(inst->tag, RF_INSTANCE_TAG, RF_INSTANCE_TAG_SIZE);
+    inst->stg = stg;
+    inst->stg_pool = pool;
+    inst->definition = def;
+    inst->session = static_cast<obthis*>(session);
+    inst->background_color = kDefaultColor;
+    inst->rows_per_detail = 1;
+    inst->edit_style_index = -1;
+    def->current_row = -1;
+    def->current_column = -1;
+    def->first_visible_row = -1;
+    def->last_visible_row = -1;
+    def->source_kind = RF_SOURCE_NONE;
+    return inst;
+}
+
+int rfIsInstance(const RF_INSTANCE* instance)
+{
+    return instance && memcmp(instance->tag, RF_INSTANCE_TAG, 3) == 0;
+}
+
+void rfPoolFree(RF_INSTANCE* instance, void* text)
+{
+    if (instance && text)
+        qwstg_fee(instance->stg, text);
+}
+
+QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
+{
+    try {
+        /* an instance with a window is released by the window's destruction */
+        if (!rfIsInstance(instance) || instance->hwnd)
+            return 0;
+        if (instance->resize_cursor)
+            DestroyCursor(instance->resize_cursor);
+        qwstg_context* stg = instance->stg;
+        instance->tag[0] = 0; /* no longer a live instance */
+        qwstg_end(stg);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QW_EXTERN_C void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax)
+{
+    try {
+        if (stg && syntax)
+            qwstg_fee(stg, syntax);
+    } catch (...) {
+    }
+}
