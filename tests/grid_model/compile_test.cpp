@@ -582,3 +582,78 @@ TEST(Compile, KeywordLookupIsCaseInsensitive)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompileGenerated, LayoutsOfTheGeneratorsCompile)
+{
+    static const struct {
+        const char* what;
+        const char* syntax;
+        int objects;
+    } cases[] = {
+        {"tabular", kGeneratedTabular, 8},
+        {"group", kGeneratedGroup, 6},
+        {"description", kGeneratedFromDescription, 7},
+        {"anchor", kGeneratedAnchor, 1},
+    };
+    for (const auto& c : cases) {
+        Grid g(c.syntax);
+        ASSERT_NE(g.inst, nullptr) << c.what << ": " << g.error;
+        EXPECT_EQ(g->object_count, c.objects) << c.what;
+    }
+}
+
+TEST(CompileGenerated, TabularRecords)
+{
+    Grid g(kGeneratedTabular);
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    EXPECT_STREQ(g->message_title, "Emp \"list\"");
+    EXPECT_STREQ(g.def()->update_table, "dbo.employee");
+    EXPECT_EQ(g.def()->columns[3].coltype, RF_COLTYPE_TIMESTAMP);
+    EXPECT_EQ(g.def()->columns[3].flags & RF_COLF_NOT_IN_WHERE, RF_COLF_NOT_IN_WHERE);
+    EXPECT_EQ(dump(g.def()->columns[2].validation), "R34((4 (164 (147)) 0))");
+    RF_GOB* name = g.object(0);
+    EXPECT_STREQ(constant(name->tag), "t\"x");
+    auto* col = static_cast<RF_GOB_COLUMN*>(name->part);
+    EXPECT_STREQ(col->accelerator, "n");
+    EXPECT_STREQ(col->edit.name, "e_name");
+    EXPECT_STREQ(col->edit.format->constant_text, "!!");
+    EXPECT_EQ(col->edit_flags, RF_EDIT_EDIT | 0x80000000u | 0x20000000u | 0x00080000u | 0x08000000u);
+    EXPECT_STREQ(constant(static_cast<RF_GOB_TEXT*>(g.object(1)->part)->text), "Emp\r\nName");
+    auto* mask = static_cast<RF_GOB_COLUMN*>(g.object(4)->part);
+    /* a later family word starts the edit style afresh */
+    EXPECT_EQ(mask->edit_flags, RF_EDIT_RADIOBUTTONS | 0x80000000u | 0x40000000u);
+    EXPECT_STREQ(mask->edit.spin_range, "0~100");
+    EXPECT_STREQ(g.object(6)->format->constant_text, "[shortdate]");
+    EXPECT_EQ(dump(static_cast<RF_GOB_COMPUTE*>(g.object(6)->part)->expression), "R41((130))");
+}
+
+TEST(CompileGenerated, GroupLayoutRecords)
+{
+    Grid g(kGeneratedGroup);
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    EXPECT_EQ(g.object(0)->band, g->footer_band);
+    EXPECT_EQ(g.object(1)->band, g->groups->header_band);
+    EXPECT_EQ(g->groups->aggregates->count, 1);
+    EXPECT_EQ(g.def()->table_aggregates->count, 1);
+    ASSERT_NE(g.def()->sort, nullptr);
+    EXPECT_EQ(g.def()->sort->count, 1);
+    EXPECT_EQ(g->summary_band->height, 93);
+    EXPECT_EQ(g->header_bands->height, 300);
+}
+
+TEST(CompileGenerated, DescriptionLayoutRecords)
+{
+    Grid g(kGeneratedFromDescription);
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    EXPECT_EQ(g.object(0)->kind, RF_KIND_CROSSTAB);
+    EXPECT_EQ(static_cast<RF_GOB_CROSSTAB*>(g.object(0)->part)->dynamic, 1);
+    EXPECT_EQ(g.def()->columns[3].coltype, RF_COLTYPE_BLOB_UNTYPED);
+    EXPECT_EQ(g.object(2)->width->raw_value, 200);
+    EXPECT_EQ(dump(static_cast<RF_GOB_COMPUTE*>(g.object(3)->part)->expression), "R37((94 #1 ' Total'))");
+    EXPECT_EQ(dump(static_cast<RF_GOB_COMPUTE*>(g.object(4)->part)->expression), "R37('Grand Total')");
+    EXPECT_EQ(g.object(6)->band, g->header_bands->next);
+}
+
+} // namespace

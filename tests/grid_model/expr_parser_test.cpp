@@ -360,3 +360,45 @@ TEST(ExprParser, FunctionTableLookupIgnoresCase)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_box_text, g_box_caption;
+int g_boxes = 0;
+void recordBox(const char* text, const char* caption)
+{
+    g_box_text = text;
+    g_box_caption = caption;
+    g_boxes++;
+}
+
+TEST(ExprCompile, ShowsTheFirstErrorUnlessTheGridSuppressesIt)
+{
+    rfExprSetMessageBox(recordBox);
+    ExprGrid g;
+    g_boxes = 0;
+    EXPECT_EQ(rfExprCompile(&g.grid, "salary +", RF_ROOT_NUMBER), nullptr);
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(g_box_text, "Expression is not valid.");
+    EXPECT_EQ(g_box_caption, "Rowframe");
+    char title[] = "Payroll";
+    g.grid.message_title = title;
+    rfExprCompile(&g.grid, "salary = 'x'", RF_ROOT_BOOLEAN);
+    EXPECT_EQ(g_box_caption, "Payroll");
+    EXPECT_EQ(g_box_text, "Types of expressions must match.");
+    /* the constant form is on for 36 and 38 */
+    auto* r = reinterpret_cast<RF_EXPR_ROOT*>(rfExprCompile(&g.grid, "12\tsalary", RF_ROOT_INTEGER));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->raw_value, 12);
+    static const uint32_t suppressing[][2] = {{0x10, 0}, {0, 0x80}, {0, 0x01000000}};
+    for (const auto& s : suppressing) {
+        g.grid.style_flags = s[0];
+        g.grid.view_flags2 = s[1];
+        g_boxes = 0;
+        EXPECT_EQ(rfExprCompile(&g.grid, "salary +", RF_ROOT_NUMBER), nullptr);
+        EXPECT_EQ(g_boxes, 0);
+    }
+    rfExprSetMessageBox(nullptr);
+}
+
+} // namespace
