@@ -310,21 +310,7 @@ RF_EXPR_NODE* parseWhenList(Parser& p)
         if (!item || !pushValue(p, item))
             return nullptr;
     } while (takeOperatorText(p, ","));
-    int count = p.val_top - base;
-    RF_EXPR_TYPE type = rfExprNodeType(p.vals[base]);
-    for (int i = 1; i < count; i++)
-        if (rfExprNodeType(p.vals[base + i]) != type)
-            return fail(p, RF_MSG_INVALID);
-    auto* list = reinterpret_cast<RF_EXPR_VALUELIST*>(
-        node(p, offsetof(RF_EXPR_VALUELIST, items) + sizeof(RF_EXPR_NODE*) * count, RF_VALUE_LIST));
-    if (!list)
-        return nullptr;
-    list->count = static_cast<uint16_t>(count);
-    list->type = type;
-    for (int i = 0; i < count; i++)
-        list->items[i] = p.vals[base + i];
-    p.val_top = base;
-    return reinterpret_cast<RF_EXPR_NODE*>(list);
+    return valueList(p, base);
 }
 
 RF_EXPR_NODE* parseCase(Parser& p)

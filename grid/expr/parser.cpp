@@ -253,6 +253,25 @@ bool push(Parser& p, RF_EXPR_NODE**& stack, int& top, int& cap, RF_EXPR_NODE* n)
 
 bool pushValue(Parser& p, RF_EXPR_NODE* n) { return push(p, p.vals, p.val_top, p.val_cap, n); }
 
+RF_EXPR_NODE* valueList(Parser& p, int base)
+{
+    int count = p.val_top - base;
+    RF_EXPR_TYPE type = rfExprNodeType(p.vals[base]);
+    for (int i = 1; i < count; i++)
+        if (rfExprNodeType(p.vals[base + i]) != type)
+            return fail(p, RF_MSG_INVALID);
+    auto* list = reinterpret_cast<RF_EXPR_VALUELIST*>(
+        node(p, offsetof(RF_EXPR_VALUELIST, items) + sizeof(RF_EXPR_NODE*) * count, RF_VALUE_LIST));
+    if (!list)
+        return nullptr;
+    list->count = static_cast<uint16_t>(count);
+    list->type = type;
+    for (int i = 0; i < count; i++)
+        list->items[i] = p.vals[base + i];
+    p.val_top = base;
+    return reinterpret_cast<RF_EXPR_NODE*>(list);
+}
+
 namespace {
 
 RF_EXPR_NODE* popValue(Parser& p, int base)
@@ -734,28 +753,15 @@ RF_EXPR_NODE* parseInList(Parser& p, unsigned* code)
     } while (takeOperatorText(p, ","));
     if (!shtokenCheck(p.tok, SHTOKEN_RPAREN))
         return fail(p, RF_MSG_INVALID);
-    int count = p.val_top - base;
-    RF_EXPR_TYPE type = rfExprNodeType(p.vals[base]);
-    for (int i = 1; i < count; i++)
-        if (rfExprNodeType(p.vals[base + i]) != type)
-            return fail(p, RF_MSG_INVALID);
-    switch (type) {
+    RF_EXPR_NODE* list = valueList(p, base);
+    switch (rfExprNodeType(list)) {
     case RF_TYPE_STRING: *code = RF_OP_IN_STRING; break;
     case RF_TYPE_NUMBER: *code = RF_OP_IN; break;
     case RF_TYPE_TIME: *code = RF_OP_IN_TIME; break;
     case RF_TYPE_DATE: *code = RF_OP_IN_DATE; break;
-    default: return fail(p, RF_MSG_INVALID);
+    default: return list ? fail(p, RF_MSG_INVALID) : nullptr;
     }
-    auto* list = reinterpret_cast<RF_EXPR_VALUELIST*>(
-        node(p, offsetof(RF_EXPR_VALUELIST, items) + sizeof(RF_EXPR_NODE*) * count, RF_VALUE_LIST));
-    if (!list)
-        return nullptr;
-    list->count = static_cast<uint16_t>(count);
-    list->type = type;
-    for (int i = 0; i < count; i++)
-        list->items[i] = p.vals[base + i];
-    p.val_top = base;
-    return reinterpret_cast<RF_EXPR_NODE*>(list);
+    return list;
 }
 
 } // namespace

@@ -45,6 +45,9 @@ RF_EXPR_NODE* node(Parser& p, size_t size, unsigned code);
 void* block(Parser& p, size_t size);
 /* The operand stack, used as scratch for lists being collected (callers pop what they push). */
 bool pushValue(Parser& p, RF_EXPR_NODE* n);
+/* A value list (IN list, WHEN list) of the operands pushed above base, all of the first one's
+ * type (else error 8); they are popped. */
+RF_EXPR_NODE* valueList(Parser& p, int base);
 char* text(Parser& p, const char* s);
 
 /* A complete expression: a frame of its own on both stacks. Null without an error when nothing

@@ -374,21 +374,15 @@ void freeNode(qwstg_context* stg, RF_EXPR_NODE* node, bool cleared_test)
         freeNode(stg, child, true);
         child = nullptr;
     });
-    switch (family(node)) {
-    case FAM_ROOT_BOOL:
-    case FAM_ROOT_NUMBER:
-    case FAM_ROOT:
-    case FAM_ROOT_DATE:
-    case FAM_ROOT_BITMAP:
-    case FAM_ROOT_EMPTY: {
+    if (rfExprIsRoot(node)) {
         auto* r = reinterpret_cast<RF_EXPR_ROOT*>(node);
         qwstg_fee(stg, r->text);
         if (isStringRoot(node->code)) {
             qwstg_fee(stg, r->cached_text);
             qwstg_fee(stg, r->constant_text);
         }
-        break;
     }
+    switch (family(node)) {
     case FAM_STRING:
         releaseString(stg, reinterpret_cast<RF_EXPR_STRCONST*>(node)->string);
         break;

@@ -8,6 +8,16 @@
 namespace rfmodel {
 namespace {
 
+/* The level written in a group section (0 when none). */
+long groupLevel(const RawSection& s)
+{
+    long level = 0;
+    for (int j = 0; j < s.count; j++)
+        if (s.items[j].name && strcmp(s.items[j].name, "level") == 0 && !valueLong(s.items[j].value, &level))
+            level = 0;
+    return level;
+}
+
 bool helpTopic(Compile& c, const RawItem& item)
 {
     RF_INSTANCE* inst = c.ctx.instance;
@@ -212,10 +222,7 @@ bool buildGroups(Compile& c)
         const RawSection& s = c.sections[i];
         if (sectionId(s.name) != SEC_GROUP)
             continue;
-        long level = 0;
-        for (int j = 0; j < s.count; j++)
-            if (s.items[j].name && strcmp(s.items[j].name, "level") == 0 && !valueLong(s.items[j].value, &level))
-                level = 0;
+        long level = groupLevel(s);
         if (level < 1 || level > count)
             return rfSyntaxError(&c.ctx, "group(...) needs a level from 1 to %d (the number of groups).", count);
         RF_GROUP& g = groups[level - 1];
@@ -269,10 +276,7 @@ bool buildGroupKeys(Compile& c)
         const RawSection& s = c.sections[i];
         if (sectionId(s.name) != SEC_GROUP)
             continue;
-        long level = 0;
-        for (int j = 0; j < s.count; j++)
-            if (s.items[j].name && strcmp(s.items[j].name, "level") == 0)
-                valueLong(s.items[j].value, &level);
+        long level = groupLevel(s);
         RF_GROUP& g = inst->groups[level - 1];
         for (int j = 0; j < s.count; j++) {
             const RawItem& item = s.items[j];
