@@ -588,14 +588,14 @@ unsigned sectionId(const char* name)
     return rfKeywordLookup(name, kSections, sizeof kSections / sizeof kSections[0]);
 }
 
-bool objectKind(unsigned section, ObjectKind* out)
-{
-    static const struct {
-        uint16_t section, kind, part_size;
-        const AttrBlock* part;
-        bool common;
-    } kKinds[] = {
-        {SEC_BITMAP, RF_KIND_BITMAP, sizeof(RF_GOB_BITMAP), &kBitmapBlock, true},
+namespace {
+struct KindRow {
+    uint16_t section, kind, part_size;
+    const AttrBlock* part;
+    bool common;
+};
+const KindRow kKinds[] = {
+    {SEC_BITMAP, RF_KIND_BITMAP, sizeof(RF_GOB_BITMAP), &kBitmapBlock, true},
         {SEC_COLUMN, RF_KIND_COLUMN, sizeof(RF_GOB_COLUMN), &kColumnBlock, true},
         {SEC_COMPUTE, RF_KIND_COMPUTE, sizeof(RF_GOB_COMPUTE), &kComputeBlock, true},
         {SEC_ELLIPSE, RF_KIND_ELLIPSE, sizeof(RF_GOB_SHAPE), &kShapeBlock, true},
@@ -610,9 +610,23 @@ bool objectKind(unsigned section, ObjectKind* out)
         {SEC_OLE, RF_KIND_OLE, sizeof(RF_GOB_OLE), &kOleBlock, true},
         {SEC_BUTTON, RF_KIND_BUTTON, sizeof(RF_GOB_BUTTON), &kButtonBlock, true},
         {SEC_GROUPBOX, RF_KIND_GROUPBOX, sizeof(RF_GOB_TEXT), &kTextBlock, true},
-    };
+};
+} // namespace
+
+bool objectKind(unsigned section, ObjectKind* out)
+{
     for (const auto& k : kKinds)
         if (k.section == section) {
+            *out = {k.kind, k.part_size, k.part, k.common};
+            return true;
+        }
+    return false;
+}
+
+bool objectKindOf(unsigned gob_kind, ObjectKind* out)
+{
+    for (const auto& k : kKinds)
+        if (k.kind == gob_kind) {
             *out = {k.kind, k.part_size, k.part, k.common};
             return true;
         }

@@ -66,6 +66,50 @@ bool findAttr(Compile& c, const AttrBlock& block, char* base, const char* name, 
 /* Applies the item's value to a found attribute of a generic kind. */
 bool applyAttr(Compile& c, const Found& f, const RawItem& item, const char* owner);
 
+/* The object kind of an object section, its part's size and block; false for other sections. */
+struct ObjectKind {
+    uint16_t kind;
+    uint16_t part_size;
+    const AttrBlock* part;
+    bool common; /* the common object attributes apply */
+};
+
+/* Calls visit(slot) for every attribute and expression root slot of the block (record base),
+ * through its sub-blocks; pointer sub-blocks that were never made are skipped. */
+template <class Visit>
+void eachRootSlot(const AttrBlock& block, char* base, Visit& visit)
+{
+    for (unsigned i = 0; i < block.count; i++) {
+        const AttrDesc& d = block.attrs[i];
+        char* field = base + d.offset;
+        switch (d.kind) {
+        case AK_INT:
+        case AK_BOOL:
+        case AK_STR:
+        case AK_FMT:
+        case AK_EDIT_FMT:
+        case AK_EXPR:
+        case AK_BOOLEXPR:
+        case AK_STREXPR:
+        case AK_LIST:
+            visit(*reinterpret_cast<RF_EXPR_NODE**>(field));
+            break;
+        case AK_SUB:
+            eachRootSlot(*d.sub, field, visit);
+            break;
+        case AK_SUBPTR:
+            if (char* sub = *reinterpret_cast<char**>(field))
+                eachRootSlot(*d.sub, sub, visit);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+/* The kind table of an object kind (false for a kind without one). */
+bool objectKindOf(unsigned gob_kind, ObjectKind* out);
+
 /* Special ids. */
 enum SpecialId : uint32_t {
     SP_NONE,
@@ -107,13 +151,6 @@ enum SectionId : uint16_t {
 };
 unsigned sectionId(const char* name);
 
-/* The object kind of an object section, its part's size and block; false for other sections. */
-struct ObjectKind {
-    uint16_t kind;
-    uint16_t part_size;
-    const AttrBlock* part;
-    bool common; /* the common object attributes apply */
-};
 bool objectKind(unsigned section, ObjectKind* out);
 
 } // namespace rfmodel

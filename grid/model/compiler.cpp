@@ -131,38 +131,6 @@ bool computeNames(Compile& c, RF_EXPR_NODE** roots)
     return true;
 }
 
-/* ---- every attached expression, found through the keyword tables */
-template <class Visit>
-void eachRoot(const AttrBlock& block, char* base, Visit& visit)
-{
-    for (unsigned i = 0; i < block.count; i++) {
-        const AttrDesc& d = block.attrs[i];
-        char* field = base + d.offset;
-        switch (d.kind) {
-        case AK_INT:
-        case AK_BOOL:
-        case AK_STR:
-        case AK_FMT:
-        case AK_EDIT_FMT:
-        case AK_EXPR:
-        case AK_BOOLEXPR:
-        case AK_STREXPR:
-        case AK_LIST:
-            visit(*reinterpret_cast<RF_EXPR_NODE**>(field));
-            break;
-        case AK_SUB:
-            eachRoot(*d.sub, field, visit);
-            break;
-        case AK_SUBPTR:
-            if (char* sub = *reinterpret_cast<char**>(field))
-                eachRoot(*d.sub, sub, visit);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 void eachBand(RF_INSTANCE* inst, void (*f)(RF_BAND*, void*), void* arg)
 {
     for (RF_BAND* b = inst->header_bands; b; b = b->next)
@@ -192,26 +160,22 @@ bool registerAllAggregates(Compile& c)
     for (int i = 0; i < inst->object_count; i++) {
         RF_GOB* g = inst->object_order[i];
         ObjectKind k{};
-        static const unsigned kSectionOfKind[] = {SEC_BITMAP,  SEC_COLUMN,    SEC_COMPUTE, SEC_ELLIPSE, SEC_LINE,
-                                                  SEC_RECTANGLE, SEC_ROUNDRECTANGLE, SEC_TEXT, SEC_TABLEBLOB,
-                                                  SEC_GRAPH,   SEC_CROSSTAB,  SEC_REPORT,  SEC_OLE,     SEC_BUTTON,
-                                                  SEC_GROUPBOX};
-        if (g->kind < sizeof kSectionOfKind / sizeof kSectionOfKind[0] && objectKind(kSectionOfKind[g->kind], &k)) {
+        if (objectKindOf(g->kind, &k)) {
             if (k.common)
-                eachRoot(kObjectBlock, reinterpret_cast<char*>(g), visit);
+                eachRootSlot(kObjectBlock, reinterpret_cast<char*>(g), visit);
             if (k.part && g->part)
-                eachRoot(*k.part, static_cast<char*>(g->part), visit);
+                eachRootSlot(*k.part, static_cast<char*>(g->part), visit);
         }
     }
     struct BandVisit {
         decltype(visit)* v;
     } bv{&visit};
-    eachBand(inst, [](RF_BAND* b, void* arg) { eachRoot(kBandBlock, reinterpret_cast<char*>(b), *static_cast<BandVisit*>(arg)->v); },
+    eachBand(inst, [](RF_BAND* b, void* arg) { eachRootSlot(kBandBlock, reinterpret_cast<char*>(b), *static_cast<BandVisit*>(arg)->v); },
              &bv);
     if (inst->htmltable)
-        eachRoot(kHtmlTableBlock, reinterpret_cast<char*>(inst->htmltable), visit);
+        eachRootSlot(kHtmlTableBlock, reinterpret_cast<char*>(inst->htmltable), visit);
     if (inst->htmlgen)
-        eachRoot(kHtmlGenBlock, reinterpret_cast<char*>(inst->htmlgen), visit);
+        eachRootSlot(kHtmlGenBlock, reinterpret_cast<char*>(inst->htmlgen), visit);
     for (int i = 1; i < def->column_limit; i++) {
         visit(reinterpret_cast<RF_EXPR_NODE*>(def->columns[i].compute));
         visit(def->columns[i].validation);

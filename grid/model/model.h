@@ -38,6 +38,22 @@ int rfIsInstance(const RF_INSTANCE* instance);
 /* Frees a text the grid handed out, into the grid's storage context. */
 void rfPoolFree(RF_INSTANCE* instance, void* text);
 
+/* ---- Releasing attribute values. Values marked shared (the definition's shared roots, shared font
+ *      blocks) are skipped: they belong to the definition, not to one object. */
+/* Frees an attribute's expression root. */
+void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root);
+/* Frees an expression list. */
+void rfAttrReleaseList(RF_INSTANCE* instance, RF_EXPR_NODE* list);
+/* Frees the twelve font attributes and the block. */
+void rfAttrReleaseFont(RF_INSTANCE* instance, RF_FONT_ATTRS* font);
+/* Frees the attributes of an inline block (the block itself stays). */
+void rfAttrReleasePen(RF_INSTANCE* instance, RF_PEN* pen);
+void rfAttrReleaseBrush(RF_INSTANCE* instance, RF_BRUSH* brush);
+void rfAttrReleaseBackground(RF_INSTANCE* instance, RF_BACKGROUND* background);
+/* Frees every attribute value, block, text and the kind part of an object and unlinks it from its
+ * band, the object order and its column; the record itself stays with the caller. */
+void rfObjectReleaseAttrs(RF_INSTANCE* instance, RF_GOB* object);
+
 /* ---- The compiler context, handed to the block readers of the sections that other subsystems
  *      own ("export.xml", "import.xml", "export.pdf"). A reader is called with the tokenizer just
  *      after the section's "(" and reads its name = value pairs until the next token is not a

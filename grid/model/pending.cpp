@@ -4,5 +4,6 @@
 void rfRebuildNameIndex(RF_INSTANCE*) {}
 void rfRegionListBuild(RF_INSTANCE*) {}
 void rfDeviceScale(RF_INSTANCE*) {}
+void rfOleControlsDestroy(RF_INSTANCE*, RF_GOB*, int) {}
 int rfExportSyntaxBlock(RF_SYNTAX_CONTEXT*, const char*) { return 0; }
 void rfExportDefaultLinks(RF_INSTANCE*) {}

@@ -13,6 +13,8 @@ void rfRebuildNameIndex(RF_INSTANCE* instance);
 void rfRegionListBuild(RF_INSTANCE* instance);
 /* Presentation: recomputes the device scaling (print preview geometry). */
 void rfDeviceScale(RF_INSTANCE* instance);
+/* Presentation: destroys the OLE controls of an OLE object (final: the object goes away). */
+void rfOleControlsDestroy(RF_INSTANCE* instance, RF_GOB* object, int final);
 /* Export: reads the block of "export.xml", "import.xml" or "export.pdf"; 1 when a reader took it,
  * 0 when none is there (the compiler then keeps the block's text). */
 int rfExportSyntaxBlock(RF_SYNTAX_CONTEXT* ctx, const char* section);

@@ -657,3 +657,45 @@ TEST(CompileGenerated, DescriptionLayoutRecords)
 }
 
 } // namespace
+
+namespace {
+
+long usedBlocks(qwstg_context* stg)
+{
+    qwstg_statistics st;
+    qwstg_stat(stg, &st);
+    return st.used_blocks;
+}
+
+TEST(ObjectRelease, FreesOwnValuesKeepsSharedOnesAndUnlinks)
+{
+    Grid g("release 9;\ntable(column=(type=char(10) name=a))\n"
+           "text(text=\"one\" x=\"9\" y=\"4\" font.face=\"Arial\" font.height=\"-8\" name=t1)\n"
+           "column(id=1 x=\"9\" y=\"4\" edit.name=\"e\" format=\"[general]\" name=c1)\n"
+           "text(text=\"two\" x=\"9\" y=\"4\" name=t2)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    RF_GOB* t1 = g.object(0);
+    RF_GOB* c1 = g.object(1);
+    RF_GOB* t2 = g.object(2);
+    RF_ATTR_VALUE* shared_x = t1->x;
+    ASSERT_EQ(shared_x, t2->x);
+    long before = usedBlocks(g->stg);
+    rfObjectReleaseAttrs(g.inst, t1);
+    EXPECT_LT(usedBlocks(g->stg), before);
+    EXPECT_EQ(t1->font, nullptr);
+    EXPECT_EQ(t1->x, nullptr);
+    EXPECT_EQ(t1->band, nullptr);
+    EXPECT_EQ(g->detail_band->first_object, c1);
+    EXPECT_EQ(c1->prev, nullptr);
+    EXPECT_EQ(g->object_count, 2);
+    /* the value it shared lives on with the other text */
+    EXPECT_EQ(t2->x->raw_value, 9);
+    EXPECT_STREQ(t2->x->text, "9");
+    rfObjectReleaseAttrs(g.inst, c1);
+    EXPECT_EQ(g.def()->columns[1].object, nullptr);
+    EXPECT_EQ(shlist_get_count(g.def()->columns[1].objects), 0);
+    EXPECT_EQ(g->detail_band->first_object, t2);
+    EXPECT_EQ(g->detail_band->last_object, t2);
+}
+
+} // namespace
