@@ -74,6 +74,16 @@ struct ObjectKind {
     bool common; /* the common object attributes apply */
 };
 
+/* The kinds whose slot holds an expression root (attribute values, expressions, lists): the
+ * first eight kinds and the edit-style formats. */
+static_assert(AK_INT == 0 && AK_BOOL == 1 && AK_STR == 2 && AK_FMT == 3 && AK_EXPR == 4 && AK_BOOLEXPR == 5 &&
+                  AK_STREXPR == 6 && AK_LIST == 7,
+              "root kinds come first");
+inline bool holdsRoot(uint8_t kind)
+{
+    return kind <= AK_LIST || kind == AK_EDIT_FMT;
+}
+
 /* Calls visit(slot) for every attribute and expression root slot of the block (record base),
  * through its sub-blocks; pointer sub-blocks that were never made are skipped. */
 template <class Visit>
@@ -82,18 +92,11 @@ void eachRootSlot(const AttrBlock& block, char* base, Visit& visit)
     for (unsigned i = 0; i < block.count; i++) {
         const AttrDesc& d = block.attrs[i];
         char* field = base + d.offset;
-        switch (d.kind) {
-        case AK_INT:
-        case AK_BOOL:
-        case AK_STR:
-        case AK_FMT:
-        case AK_EDIT_FMT:
-        case AK_EXPR:
-        case AK_BOOLEXPR:
-        case AK_STREXPR:
-        case AK_LIST:
+        if (holdsRoot(d.kind)) {
             visit(*reinterpret_cast<RF_EXPR_NODE**>(field));
-            break;
+            continue;
+        }
+        switch (d.kind) {
         case AK_SUB:
             eachRootSlot(*d.sub, field, visit);
             break;

@@ -22,21 +22,13 @@ void releaseBlock(RF_INSTANCE* inst, const AttrBlock& block, char* base)
     for (unsigned i = 0; i < block.count; i++) {
         const AttrDesc& d = block.attrs[i];
         char* field = base + d.offset;
-        switch (d.kind) {
-        case AK_INT:
-        case AK_BOOL:
-        case AK_STR:
-        case AK_FMT:
-        case AK_EDIT_FMT:
-        case AK_EXPR:
-        case AK_BOOLEXPR:
-        case AK_STREXPR:
-        case AK_LIST: {
+        if (holdsRoot(d.kind)) {
             auto** slot = reinterpret_cast<RF_EXPR_NODE**>(field);
             rfAttrRelease(inst, *slot);
             *slot = nullptr;
-            break;
+            continue;
         }
+        switch (d.kind) {
         case AK_TEXT:
         case AK_EDIT_TEXT: {
             auto** text = reinterpret_cast<char**>(field);
