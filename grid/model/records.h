@@ -689,6 +689,7 @@ struct RF_DEFINITION {
     RF_GOB** objects_by_column;
     shhash* shared_roots;          /* attribute roots shared between objects (by text) */
 };
+static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
 /* ---- The instance tag of a live grid: "xrf" and a zero byte. */
 #define RF_INSTANCE_TAG "xrf"
@@ -959,5 +960,7 @@ struct RF_INSTANCE {
     void* export_templates;
     void* import_templates;
 };
+static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
+              "an instance begins with its 4-byte tag");
 
 #endif
