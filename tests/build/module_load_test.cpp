@@ -13,12 +13,13 @@ F Entry(HMODULE module, const char* name)
 
 struct ModuleEntry {
     const char* module;
-    const char* entry;  // null: the module has no named entry to look for yet
+    const char* entry;
 };
 
 constexpr ModuleEntry kEntries[] = {
     {"qwcore.dll", "FN_RunExecutable"},
-    {"qwrfeng.dll", nullptr},
+    {"qwrfeng.dll", "rfCompile"},
+    {"qwrfeng.dll", "rfKeywordLookup"},
     {"qwrfweb.dll", "DllCanUnloadNow"},
     {"qwrfweb.dll", "DllGetClassObject"},
 };
@@ -29,9 +30,7 @@ TEST(ModuleLoad, EveryModuleLoadsAndShowsItsEntriesByName)
         SCOPED_TRACE(e.module);
         HMODULE module = LoadLibraryA(e.module);
         ASSERT_NE(module, nullptr) << "error " << GetLastError();
-        if (e.entry != nullptr) {
-            EXPECT_NE(GetProcAddress(module, e.entry), nullptr) << e.entry;
-        }
+        EXPECT_NE(GetProcAddress(module, e.entry), nullptr) << e.entry;
         // Undecorated names only: the stdcall decoration must not leak into the export table.
         EXPECT_EQ(GetProcAddress(module, "_FN_RunExecutable@24"), nullptr);
         EXPECT_TRUE(FreeLibrary(module));
