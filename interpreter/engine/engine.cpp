@@ -5,17 +5,21 @@
 //
 // The halt travels as a C++ exception (RtHaltUnwind) from rt_external_halt to the innermost
 // activation of the same thread, whose record task slot 0 holds. It is thrown only when it can
-// reach that activation through frames with C++ unwind information: rt_external_halt must be
-// called from this module, and no foreign call (RtForeignCallScope) may be open in the
-// activation. Otherwise the halt flags alone stop the loop after the current instruction.
+// reach that activation through frames of this module alone: no foreign call (RtForeignCallScope)
+// may be open in the activation, and a walk of the unwinder over the frames between
+// rt_external_halt and the activation must find every one of them in this module (a frame of the
+// system, of another DLL or without unwind information ends the walk). Otherwise the halt flags
+// alone stop the loop after the current instruction; the exception never leaves the module.
 //
 // Relies on the opcode table, the session's execution fields and task slot 0 of the foundation,
 // and the hooks for exception dispatch, debugger checks and the instruction trace.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 
+#include <unwind.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -90,6 +94,37 @@ bool instruction_tracing_wanted(const obthis* s)
         return true;
     return s->trace_event_switch && s->trace_event_options &&
            *static_cast<const unsigned long*>(s->trace_event_options) != 0;
+}
+
+// The unwinder's walk from rt_external_halt towards the activation's frame, which holds `record`.
+// A frame's CFA is the stack address just above it, so the first frame whose CFA lies above the
+// record is the one that holds it.
+struct HaltWalk {
+    uintptr_t record;
+    bool reachable;
+};
+
+_Unwind_Reason_Code walk_frame(_Unwind_Context* context, void* argument)
+{
+    auto* walk = static_cast<HaltWalk*>(argument);
+    if (_Unwind_GetCFA(context) > walk->record) {
+        walk->reachable = true;
+        return _URC_END_OF_STACK;
+    }
+    if (!in_this_module(reinterpret_cast<const void*>(_Unwind_GetIP(context))))
+        return _URC_END_OF_STACK;
+    return _URC_NO_REASON;
+}
+
+// True when an exception thrown here would reach the activation through frames of this module
+// only; the unwinder walks the same frames the throw would unwind.
+bool unwinds_to(const RtActivation* activation)
+{
+    if (activation->foreign_calls != 0)
+        return false;
+    HaltWalk walk = {reinterpret_cast<uintptr_t>(activation), false};
+    _Unwind_Backtrace(walk_frame, &walk);
+    return walk.reachable;
 }
 
 class Activation {
@@ -255,6 +290,7 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
             last = 0;
         } else {
             // 3. The loop, with this activation in task slot 0 for rt_external_halt.
+            // The record lives in this frame, the one that catches the halt (see unwinds_to).
             RtActivation record = {innermost(), 0};
             rt_set_current_task_info(RT_TASK_INFO_JMPBUF, &record);
             const bool debug = instruction_tracing_wanted(s_) || s_->breakpoints || s_->watchpoints;
@@ -322,7 +358,7 @@ long QWAPI rt_external_halt(void)
         rt_hooks().terminate(s, 0);
     s->halt = 1;
     s->halt_in_progress = 1;
-    if (activation->foreign_calls == 0 && in_this_module(__builtin_return_address(0)))
+    if (unwinds_to(activation))
         throw RtHaltUnwind{activation};
     return RT_HALT_DEFERRED;
 }

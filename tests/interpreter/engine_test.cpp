@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <windows.h>
+
 #include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
@@ -223,6 +225,46 @@ TEST(Engine, DepthChangeIsTracedAndAPendingExceptionCutsItBack)
     s.get()->pending_exception = nullptr;
 }
 
+TEST(Engine, ExceptionTakenByItsOwnTryBlockLeavesTheEntryDepth)
+{
+    TestSession s;
+    s.trace({30});
+    static int checks, dispatches, record_pops;
+    checks = dispatches = record_pops = 0;
+    RT_HOOKS h = rt_hooks();
+    h.debug_check = [](obthis* session, const unsigned short*) -> long {
+        if (checks++ == 1)  // the second instruction raises
+            session->pending_exception = reinterpret_cast<OB_RTINST*>(0x1000);
+        return 1;
+    };
+    h.exception_dispatch = [](obthis* session) -> long {
+        ++dispatches;
+        session->pending_exception = nullptr;
+        session->pc = 12;  // the catch block
+        return 1;
+    };
+    h.pop_level_records = [](obthis*) { ++record_pops; };
+    HookScope hooks(h);
+    auto r = assemble(s, R"(
+        .line 1
+            SM_PUSH_CONST_INT 1
+            SM_PUSH_CONST_INT 2
+            SM_PUSH_CONST_INT 3
+        catch:
+            SM_PUSH_CONST_INT 7
+            SM_RETURN 1 0
+    )");
+    s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
+    RunResult out = run(s, r->block());
+    s.get()->breakpoints = nullptr;
+    EXPECT_EQ(out.code, RT_EXEC_OK);
+    EXPECT_EQ(out.as_int(), 7);
+    EXPECT_EQ(dispatches, 1);
+    EXPECT_EQ(ot_stack_depth(s), 0u);  // the two entries of the try block are cut away
+    EXPECT_EQ(record_pops, 1);         // with the try and gosub records of the routine
+    EXPECT_EQ(s.trace_text().find("stack size changed"), std::string::npos);
+}
+
 TEST(Engine, DebugLoopCountsInstructionsAndTakesJumpTargetsFirst)
 {
     TestSession s;
@@ -258,6 +300,28 @@ TEST(Engine, DebugLoopCountsInstructionsAndTakesJumpTargetsFirst)
     HookScope refusing(h);
     EXPECT_EQ(run(s, r->block()).code, RT_EXEC_FAILED);
     s.get()->breakpoints = nullptr;
+}
+
+TEST(Engine, InstructionTracingChoosesTheDebugLoop)
+{
+    static int traced;
+    RT_HOOKS h = rt_hooks();
+    h.trace_instruction = [](obthis*, const unsigned short*) { ++traced; };
+    HookScope hooks(h);
+    for (int level : {31, 34}) {
+        TestSession s;
+        s.trace({level});
+        traced = 0;
+        EXPECT_EQ(run(s, "SM_PUSH_CONST_INT 1\n SM_RETURN 1 0").as_int(), 1);
+        EXPECT_EQ(traced, 2) << level;
+        EXPECT_EQ(s.get()->instruction_count, 2u) << level;
+    }
+    TestSession quiet;
+    quiet.trace({30});
+    traced = 0;
+    run(quiet, "SM_PUSH_CONST_INT 1\n SM_RETURN 1 0");
+    EXPECT_EQ(traced, 0);
+    EXPECT_EQ(quiet.get()->instruction_count, 0u);
 }
 
 // A halt from outside: rt_external_halt is called from the engine's debugger check.
@@ -308,6 +372,15 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     EXPECT_EQ(g_recorded.terminate_flags[0], 0);
     EXPECT_EQ(rt_get_current_task_info(RT_TASK_INFO_JMPBUF), nullptr);
 
+    // A halt inside the nested routine ends that activation; the outer one finishes the
+    // instruction it was at and stops there because of the halt flag.
+    s.get()->halt = s.get()->halt_in_progress = 0;
+    g_plan = {1, inner->block(), 12345, 0};
+    EXPECT_EQ(run(s, outer->block()).code, RT_EXEC_FAILED);
+    EXPECT_EQ(g_plan.answer, 12345);
+    EXPECT_EQ(g_plan.checks, 2);
+    EXPECT_EQ(ot_stack_depth(s), 0u);
+
     // Inside a foreign call the halt only sets the flags; the loop stops after the instruction.
     s.get()->halt = s.get()->halt_in_progress = 0;
     h.debug_check = [](obthis*, const unsigned short*) -> long {
@@ -327,6 +400,34 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     long other_thread = 0;
     std::thread([&] { other_thread = rt_external_halt(); }).join();
     EXPECT_EQ(other_thread, RT_HALT_NO_SESSION);
+}
+
+// Reached through the system's own frames: the halt must not be thrown through them.
+LRESULT CALLBACK halting_window_procedure(HWND, UINT, WPARAM, LPARAM)
+{
+    g_plan.answer = rt_external_halt();
+    return 0;
+}
+
+TEST(Engine, ExternalHaltThroughSystemFramesOnlySetsTheFlags)
+{
+    TestSession s;
+    Recorder rec;
+    RT_HOOKS h = rt_hooks();
+    h.debug_check = [](obthis*, const unsigned short*) -> long {
+        CallWindowProcA(halting_window_procedure, nullptr, WM_NULL, 0, 0);
+        return 1;
+    };
+    HookScope hooks(h);
+    auto r = assemble(s, ".line 1\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 2\n SM_RETURN 1 0");
+    s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
+    g_plan = {0, nullptr, 12345, 0};
+    EXPECT_EQ(run(s, r->block()).code, RT_EXEC_FAILED);
+    EXPECT_EQ(g_plan.answer, RT_HALT_DEFERRED);
+    EXPECT_TRUE(s.get()->halt);
+    EXPECT_EQ(ot_stack_depth(s), 0u);  // the one instruction that ran is cut back: a halt is in progress
+    s.get()->breakpoints = nullptr;
+    s.get()->halt = s.get()->halt_in_progress = 0;
 }
 
 TEST(Engine, HandlerFailureEndsTheRoutine)
