@@ -1,6 +1,6 @@
-// The interpreter's own built-ins: halt, random numbers, the storage layer's debugging entries,
-// the garbage-collection entries and their time limit, class comparison; and the exported
-// accessors of arrays and array declarations.
+// The interpreter's own built-ins: halt, random numbers, the storage statistics and the storage
+// layer's debugging entries, the garbage-collection entries and their time limit, class comparison;
+// and the exported accessors of arrays and array declarations.
 // Relies on the argument and return interface (interpreter/calls), the arrays of
 // objects/instances, the C runtime's generator (srand, rand) and the hooks of the window layer,
 // routine execution and the collector.
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -90,6 +91,20 @@ long QWAPI ot_rand(obthis*, long n)
     if (n <= 0)
         return 0;
     return (rand() & OT_RAND_MASK) % n + 1;
+}
+
+long QWAPI ot_system_memory(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    qwstg_statistics stat;
+    qwstg_stat(s->storage, &stat);
+    for (long value : {stat.total_size, stat.bytes_in_use, stat.bytes_free}) {
+        OT_DATA_NODE* arg = ot_get_next_lvalue_arg(s, nullptr);
+        if (arg && ot_node_is_byref(arg) && arg->data && rt_hooks().assign_ref_long)
+            rt_hooks().assign_ref_long(s, ot_node_ptr(arg), value, 0);
+    }
+    return set_return_long(s, stat.total_size);
 }
 
 long QWAPI ot_mem_dbg_nextGeneration(obthis* s, unsigned long)

@@ -22,6 +22,9 @@ QW_EXTERN_C_BEGIN
 long QWAPI ot_halt(obthis* s, long run_close_event);
 void QWAPI ot_randomize(obthis* s, unsigned long seed);
 long QWAPI ot_rand(obthis* s, long n);
+/* Script built-in: three long arguments by reference receive the total size, the bytes in use and
+ * the bytes free of the session's storage context; returns the total size as long. */
+long QWAPI ot_system_memory(obthis* s, unsigned long frame);
 long QWAPI ot_mem_dbg_nextGeneration(obthis* s, unsigned long frame);
 long QWAPI ot_mem_dbg_dumpLeaks(obthis* s, unsigned long frame);
 long QWAPI ot_mem_dbg_dumpHeap(obthis* s, unsigned long frame);

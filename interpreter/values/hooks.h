@@ -55,6 +55,8 @@ struct OB_CLASS_ENTRY;
     X(OB_GROUP*, glbsym_group, (obthis * s, OB_GROUP * group, unsigned long symbol))                \
     /* operators: ot_get_array_item_style for class handles (without it: style 3, no modifier) */ \
     X(unsigned short, array_item_style, (obthis * s, unsigned long type_handle))                   \
+    /* assignment: ot_assign_ref_long, a long written back through a by-reference pack */         \
+    X(void, assign_ref_long, (obthis * s, void* pack, long value, long is_null))                   \
     /* ob_run_garbage_collection (session, forced flag) */                                         \
     X(void, garbage_collect, (obthis * s, long forced))                                            \
     /* routine execution: run an event of the application object without arguments */            \

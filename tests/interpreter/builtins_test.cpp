@@ -1,6 +1,9 @@
 // The interpreter's own built-ins and the array-declaration accessors, and the run life cycle.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
@@ -36,6 +39,31 @@ TEST(Builtins, RandomNumbers)
         in_range = in_range && r >= 1 && r <= 6;
     }
     EXPECT_TRUE(in_range);
+}
+
+TEST(Builtins, SystemMemoryFillsItsThreeReferenceArguments)
+{
+    TestSession s;
+    static std::vector<std::pair<void*, long>> written;
+    written.clear();
+    RT_HOOKS h = rt_hooks();
+    h.assign_ref_long = [](obthis*, void* pack, long value, long is_null) {
+        EXPECT_EQ(is_null, 0);
+        written.emplace_back(pack, value);
+    };
+    HookScope hooks(h);
+    int packs[3];
+    auto by_ref = [](void* pack) { return node(reinterpret_cast<unsigned long>(pack), 0x1C80, OT_TYPE_LONG); };
+    OT_RETURN_VAL total = call(s, ot_system_memory, {by_ref(&packs[0]), by_ref(&packs[1]), by_ref(&packs[2])});
+    qwstg_statistics now;
+    qwstg_stat(s.get()->storage, &now);
+    EXPECT_EQ(total.node.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(total.node.data), now.total_size);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0], std::make_pair(static_cast<void*>(&packs[0]), now.total_size));
+    EXPECT_EQ(written[1], std::make_pair(static_cast<void*>(&packs[1]), now.bytes_in_use));
+    EXPECT_EQ(written[2], std::make_pair(static_cast<void*>(&packs[2]), now.bytes_free));
+    EXPECT_GT(now.bytes_in_use, 0);
 }
 
 TEST(Builtins, GarbageCollectionTimeLimit)
