@@ -120,6 +120,30 @@ TEST(Engine, EmptyRoutineRunsNothing)
     ob_unset_curr_rtinst_and_return(s);
 }
 
+TEST(StackEntries, CopiesRepointTheInlineArea)
+{
+    struct Case { unsigned short flags, type; bool repointed; } cases[] = {
+        {OT_FLAGS_APART, OT_TYPE_DOUBLE, true},     {OT_FLAGS_APART, OT_TYPE_DEC, true},
+        {OT_FLAGS_APART, OT_TYPE_LONGLONG, true},   {OT_FLAGS_ARRAY, OT_TYPE_DOUBLE, false},
+        {OT_FLAGS_APART, OT_TYPE_STRING, false},    {OT_FLAGS_INLINE32, OT_TYPE_LONG, false},
+    };
+    for (const Case& c : cases) {
+        OT_STACK_ENTRY from = {}, to = {};
+        // The value in the source's own inline area, or data elsewhere (an array, a text).
+        const unsigned long data = c.repointed ? reinterpret_cast<unsigned long>(from.inline_area) : 0x12340;
+        from.node = {data, c.flags, c.type};
+        const unsigned long before = from.node.data;
+        from.inline_area[3] = 0x5A;
+        from.group_id = 7;
+        from.lvalue = 1;
+        ot_stack_copy(&to, &from);
+        EXPECT_EQ(to.node.data, c.repointed ? reinterpret_cast<unsigned long>(to.inline_area) : before) << c.type;
+        EXPECT_EQ(to.inline_area[3], 0x5A);
+        EXPECT_EQ(to.group_id, 7);
+        EXPECT_EQ(to.lvalue, 1);
+    }
+}
+
 TEST(Engine, HaltFlagOnEntryRunsNothingInEitherLoop)
 {
     for (bool debug : {false, true}) {
