@@ -43,7 +43,9 @@ static_assert(offsetof(OT_DATA_NODE, flags) == 4 && offsetof(OT_DATA_NODE, type)
 #define OT_STYLE_SHIFT 10
 #define OT_FLAG_ARRAY 0x2000u          /* data word points to an OB_NARRAY of items of the type */
 /* Bit 15 is this runtime's own: style-3 data that a constant pool owns (ot_resolve_const_ref).
- * The free routines leave such data alone; copies never carry the mark. */
+ * The free routines leave such data alone. A plain copy of the node (a stack entry, the return
+ * slot) keeps the mark, since it still points into the pool; the routines that give a node a
+ * private copy of its data clear it. */
 #define OT_FLAG_BORROWED 0x8000u
 
 /* Storage styles (bits 10 to 12). */

@@ -370,6 +370,13 @@ long halting_check(obthis* s, const unsigned short*)
     return 1;
 }
 
+// Reached through the system's own frames: the halt must not be thrown through them.
+LRESULT CALLBACK halting_window_procedure(HWND, UINT, WPARAM, LPARAM)
+{
+    g_plan.answer = rt_external_halt();
+    return 0;
+}
+
 TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
 {
     TestSession s;
@@ -415,6 +422,19 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     HookScope foreign_hooks(h);
     EXPECT_EQ(run(s, outer->block()).code, RT_EXEC_FAILED);
     EXPECT_EQ(g_plan.answer, RT_HALT_DEFERRED);
+    s.get()->halt = s.get()->halt_in_progress = 0;
+
+    // So it does when the system's frames lie between, even without a scope that says so.
+    h.debug_check = [](obthis*, const unsigned short*) -> long {
+        CallWindowProcA(halting_window_procedure, nullptr, WM_NULL, 0, 0);
+        return 1;
+    };
+    HookScope system_hooks(h);
+    g_plan.answer = 12345;
+    EXPECT_EQ(run(s, outer->block()).code, RT_EXEC_FAILED);
+    EXPECT_EQ(g_plan.answer, RT_HALT_DEFERRED);
+    EXPECT_TRUE(s.get()->halt);
+    EXPECT_EQ(ot_stack_depth(s), 0u);  // what the one instruction pushed is cut back
     s.get()->breakpoints = nullptr;
     s.get()->halt = s.get()->halt_in_progress = 0;
 
@@ -424,34 +444,6 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     long other_thread = 0;
     std::thread([&] { other_thread = rt_external_halt(); }).join();
     EXPECT_EQ(other_thread, RT_HALT_NO_SESSION);
-}
-
-// Reached through the system's own frames: the halt must not be thrown through them.
-LRESULT CALLBACK halting_window_procedure(HWND, UINT, WPARAM, LPARAM)
-{
-    g_plan.answer = rt_external_halt();
-    return 0;
-}
-
-TEST(Engine, ExternalHaltThroughSystemFramesOnlySetsTheFlags)
-{
-    TestSession s;
-    Recorder rec;
-    RT_HOOKS h = rt_hooks();
-    h.debug_check = [](obthis*, const unsigned short*) -> long {
-        CallWindowProcA(halting_window_procedure, nullptr, WM_NULL, 0, 0);
-        return 1;
-    };
-    HookScope hooks(h);
-    auto r = assemble(s, ".line 1\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 2\n SM_RETURN 1 0");
-    s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
-    g_plan = {0, nullptr, 12345, 0};
-    EXPECT_EQ(run(s, r->block()).code, RT_EXEC_FAILED);
-    EXPECT_EQ(g_plan.answer, RT_HALT_DEFERRED);
-    EXPECT_TRUE(s.get()->halt);
-    EXPECT_EQ(ot_stack_depth(s), 0u);  // the one instruction that ran is cut back: a halt is in progress
-    s.get()->breakpoints = nullptr;
-    s.get()->halt = s.get()->halt_in_progress = 0;
 }
 
 TEST(Engine, HandlerFailureEndsTheRoutine)
