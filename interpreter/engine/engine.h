@@ -153,10 +153,11 @@ QW_EXTERN_C_END
 /* The opcode whose name is given (exactly as in the table), or -1. */
 long rt_pcode_lookup(const char* name);
 
-/* Code that calls out into frames without C++ unwind information (window procedures reached
- * through the system, external functions, COM) brackets the call with this scope, so that
- * rt_external_halt does not unwind through them: it only sets the halt flags then, and the
- * engine stops after the current instruction. */
+/* rt_external_halt unwinds to the innermost engine activation only through frames of this
+ * module (it walks them first: a frame of the system or of another DLL makes it only set the halt
+ * flags, and the engine stops after the current instruction). Code whose callees must not be
+ * unwound even where the unwinder could pass (external functions, COM, callbacks of other code)
+ * brackets the call with this scope to the same effect. */
 class RtForeignCallScope {
 public:
     RtForeignCallScope();
