@@ -814,7 +814,9 @@ RF_EXPR_NODE* parseColumnRef(Parser& p)
     return columnNode(p, column, original, offset);
 }
 
-RF_EXPR_NODE* parseExpression(Parser& p)
+namespace {
+
+RF_EXPR_NODE* parseFrame(Parser& p)
 {
     int op_base = p.op_top, val_base = p.val_top;
     RF_EXPR_NODE* operand = parseOperand(p);
@@ -907,6 +909,41 @@ RF_EXPR_NODE* parseExpression(Parser& p)
     if (p.val_top - val_base != 1)
         return fail(p, RF_MSG_STACK);
     return p.vals[--p.val_top];
+}
+
+/* Within the bound, the longest path from the node down to a leaf; limit + 1 once it is longer
+ * (the walk stops there, so its own recursion stays bounded). */
+int treeDepth(RF_EXPR_NODE* n, int limit)
+{
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    forEachChild(n, [&](RF_EXPR_NODE*& child) {
+        if (deepest <= limit - 1) {
+            int d = treeDepth(child, limit - 1);
+            if (d > deepest)
+                deepest = d;
+        }
+    });
+    return deepest + 1;
+}
+
+} // namespace
+
+RF_EXPR_NODE* parseExpression(Parser& p)
+{
+    /* Sub-expressions (parentheses, arguments, patterns, NOT) recurse; machine-made or hostile
+     * texts nested without end would overflow the stack, so nesting is bounded, and so is the
+     * depth of the finished tree, which every later walk of it (free, copy, compare, evaluate)
+     * descends recursively. */
+    if (p.nesting >= kMaxNesting)
+        return fail(p, RF_MSG_INVALID);
+    p.nesting++;
+    RF_EXPR_NODE* n = parseFrame(p);
+    p.nesting--;
+    if (n && treeDepth(n, kMaxTreeDepth) > kMaxTreeDepth)
+        return fail(p, RF_MSG_INVALID);
+    return n;
 }
 
 } // namespace rfexpr

@@ -20,10 +20,15 @@ struct Parser {
     int op_top, op_cap;
     RF_EXPR_NODE** vals;
     int val_top, val_cap;
+    int nesting; /* sub-expressions open (parseExpression) */
     /* every block allocated by this parse, freed again when the parse fails */
     void** log;
     int log_count, log_cap;
 };
+
+/* Bounds of a parse: sub-expressions open at once, and the depth of a finished tree. */
+constexpr int kMaxNesting = 128;
+constexpr int kMaxTreeDepth = 1000;
 
 /* Records the first error and answers null, so that rules can "return fail(p, id)". */
 RF_EXPR_NODE* fail(Parser& p, unsigned id);

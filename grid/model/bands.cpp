@@ -18,7 +18,8 @@ long groupLevel(const RawSection& s)
     return level;
 }
 
-bool helpTopic(Compile& c, const RawItem& item)
+/* name: the attribute's name without its "rowframe." prefix */
+bool helpTopic(Compile& c, const RawItem& item, const char* name)
 {
     RF_INSTANCE* inst = c.ctx.instance;
     const char* text = valueText(item.value);
@@ -30,7 +31,7 @@ bool helpTopic(Compile& c, const RawItem& item)
         return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
     inst->help_topics = grown;
     RF_HELP_TOPIC& t = grown[inst->help_typeid_count++];
-    t.dialog = copy(c, item.name + strlen("help.typeid."));
+    t.dialog = copy(c, name + strlen("help.typeid."));
     t.topic = copy(c, text);
     return t.dialog && t.topic;
 }
@@ -119,7 +120,7 @@ bool buildRowframe(Compile& c, const RawSection& s)
         /* "rowframe." is accepted before every name */
         const char* name = _strnicmp(item.name, "rowframe.", 9) == 0 ? item.name + 9 : item.name;
         if (_strnicmp(name, "help.typeid.", 12) == 0) {
-            if (!helpTopic(c, item))
+            if (!helpTopic(c, item, name))
                 return false;
             continue;
         }

@@ -50,6 +50,7 @@ struct Compile {
     RawSection* sections;
     int32_t section_count;
     int32_t section_capacity;
+    int32_t list_depth; /* lists open in the read pass */
 };
 
 /* ---- Read pass. */

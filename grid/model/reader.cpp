@@ -13,6 +13,9 @@ namespace rfmodel {
 namespace {
 
 constexpr int kGrowth = 16;
+/* Lists nest a few levels in real syntax (arguments, method arguments); the bound keeps the
+ * recursive read of a malformed text off the end of the stack. */
+constexpr int kMaxListDepth = 32;
 
 SH_TOKEN* take(Compile& c, int kind) { return shtoken(c.ctx.tok, kind); }
 void give(Compile& c, SH_TOKEN* t, int kind) { shtokenReject(c.ctx.tok, t, kind); }
@@ -195,10 +198,23 @@ bool append(Compile& c, RawItem** items, int32_t* count, int32_t* capacity, cons
     return true;
 }
 
+bool readItemsIn(Compile& c, RawItem** items, int32_t* count);
+
 bool readItems(Compile& c, RawItem** items, int32_t* count)
 {
     *items = nullptr;
     *count = 0;
+    if (c.list_depth >= kMaxListDepth)
+        return rfSyntaxError(&c.ctx, "Lists are nested more than %d deep in %s.", kMaxListDepth,
+                             c.ctx.section ? c.ctx.section : "the syntax");
+    c.list_depth++;
+    bool ok = readItemsIn(c, items, count);
+    c.list_depth--;
+    return ok;
+}
+
+bool readItemsIn(Compile& c, RawItem** items, int32_t* count)
+{
     int32_t capacity = 0;
     for (;;) {
         if (shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
