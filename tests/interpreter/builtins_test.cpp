@@ -181,6 +181,20 @@ TEST(RunLifeCycle, StartAndStopReset)
     EXPECT_EQ(s.get()->instruction_count, 0u);
     EXPECT_FALSE(s.get()->halt);
     EXPECT_EQ(rt_init(s, s.get()->storage), s.get());
+
+    // The application object is held by a counted reference from the session.
+    static long counted = -1;
+    h.add_reference = [](obthis* session, OB_RTINST*, void* slot, long local, const char* source, long line) {
+        EXPECT_EQ(slot, &session->appl_object);
+        EXPECT_STREQ(source, "rtenvir");
+        EXPECT_EQ(line, 88);
+        counted = local == 0;
+    };
+    HookScope references(h);
+    rt_set_class_handle(s, 0x00050001, reinterpret_cast<OB_RTINST*>(0x3000));
+    EXPECT_EQ(s.get()->appl_class, 0x00050001u);
+    EXPECT_EQ(counted, 1);
+    s.get()->appl_object = nullptr;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
-#include "tests/support/pcode_asm.h"
+#include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
 
@@ -138,10 +140,63 @@ TEST(ReturnValue, SettersFillTheCurrentSlot)
     ot_take_return_val(s, &group);
     EXPECT_EQ(group, 0);
 
+    // 8- and 16-byte results travel in the slot's buffer; the handed decimal is released.
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    const long long big = -5000000000LL;
+    ot_set_return_longlong(s, &big, 0);
+    ob_unset_curr_rtinst_and_return(s);
+    long long big_out = 0;
+    EXPECT_NE(ot_take_return_longlong(s, &big_out, &group), nullptr);
+    EXPECT_EQ(big_out, big);
+    big_out = 7;
+    ot_take_return_longlong(s, &big_out, &group);  // taken already: nothing returned now
+    EXPECT_EQ(big_out, 0);
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    auto* handed_dec = static_cast<PSH_DEC*>(qwstg_alc(s.get()->storage, sizeof(PSH_DEC), nullptr));
+    ConvLongToDecimal(handed_dec, -42);
+    ot_set_return_dec(s, handed_dec, 0);
+    ob_unset_curr_rtinst_and_return(s);
+    PSH_DEC dec_out, expected;
+    ConvLongToDecimal(&expected, -42);
+    ot_take_return_dec(s, &dec_out, &group);
+    EXPECT_EQ(CompareDecimal(&dec_out, &expected), 0);
+
     // With no call record there is no slot to take.
     s.get()->returned_slot = nullptr;
     EXPECT_EQ(ot_take_return_val(s, &group), nullptr);
     EXPECT_EQ(group, OB_NO_GROUP);
+    memset(&dec_out, 0x55, sizeof dec_out);
+    EXPECT_EQ(ot_take_return_dec(s, &dec_out, &group), nullptr);
+    PSH_DEC zero;
+    ZeroDecimal(&zero);
+    EXPECT_EQ(memcmp(&dec_out, &zero, sizeof zero), 0);
+}
+
+TEST(ReturnValue, MachineCodeObjectArgumentsGainALocalReference)
+{
+    TestSession s;
+    static std::vector<std::pair<void*, long>> references;
+    references.clear();
+    RT_HOOKS h = rt_hooks();
+    h.add_reference = [](obthis*, OB_RTINST*, void* slot, long local, const char* source, long line) {
+        EXPECT_STREQ(source, "otcgen");
+        EXPECT_EQ(line, 153);
+        references.emplace_back(slot, local);
+    };
+    HookScope hooks(h);
+    OT_DATA_NODE nodes[] = {
+        node(0x3000, OT_FLAGS_APART, 0x8001),                    // an object by value: referenced
+        node(0, OT_FLAGS_APART, 0x8001),                         // no instance
+        node(0x3000, OT_FLAGS_APART | OT_PASS_BYREF, 0x8001),    // by reference: the pack's
+        node(0x3000, OT_FLAGS_ARRAY, 0x8001),                    // an array of objects
+        node(0x3000, OT_FLAGS_INLINE16 | OT_FLAG_ENUM, 0x4001),  // an enumeration value
+        node(0x3000, OT_FLAGS_APART, OT_TYPE_STRING),            // not an object
+    };
+    for (OT_DATA_NODE& n : nodes)
+        otcg_add_object_argument_reference(s, &n);
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0].first, &nodes[0].data);
+    EXPECT_EQ(references[0].second, 1);  // local, uncounted
 }
 
 TEST(CurrentInstanceStack, NestedCallsRestoreTheCaller)
