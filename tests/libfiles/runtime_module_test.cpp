@@ -122,12 +122,18 @@ TEST_F(RuntimeModule, ExecutableIsTheLauncherWithTheLibraryBehindIt)
     EXPECT_EQ(u32_at(b, b.size() - 508), base) << "the trailer's offset of HDR*";
     EXPECT_EQ(u32_at(b, b.size() - 504), count);
 
-    // The runtime finds the library through the trailer.
+    // The image still maps (the loader ignores what follows its last section), and the runtime
+    // finds the library through the trailer while the image is mapped, as a running launcher is.
+    HMODULE image = LoadLibraryExA(target.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(image, nullptr) << "error " << GetLastError();
     LMI_LIBRARY* lib = rt.open_library(storage, target.c_str(), LMI_MODE_READ, 0);
-    ASSERT_NE(lib, nullptr);
-    EXPECT_EQ(read(lib, "ob.exe"), "\x01" "app.apl");
-    EXPECT_EQ(read(lib, "app.apl"), application);
-    EXPECT_EQ(rt.close_library(lib), LMI_OK);
+    EXPECT_NE(lib, nullptr);
+    if (lib) {
+        EXPECT_EQ(read(lib, "ob.exe"), "\x01" "app.apl");
+        EXPECT_EQ(read(lib, "app.apl"), application);
+        EXPECT_EQ(rt.close_library(lib), LMI_OK);
+    }
+    FreeLibrary(image);
 }
 
 TEST_F(RuntimeModule, MissingTemplateLeavesNothingBehind)
