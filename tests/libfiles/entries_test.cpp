@@ -281,6 +281,37 @@ TEST_F(Entries, FailedWriteKeepsTheOldContent)
     EXPECT_EQ(read_file_entry(p, "y.udo"), part);
 }
 
+// A write left open is committed by the next open of an entry, and by closing the library.
+TEST_F(Entries, OpenWritesAreCommittedByTheNextOpenAndByClose)
+{
+    std::string p = make_library("pending.qwl", {{"a.udo", "old a"}});
+    LMI_LIBRARY* lib = LMI_OpenLibrary(storage, p.c_str(), LMI_MODE_READ_WRITE, 0);
+    ASSERT_NE(lib, nullptr);
+    std::string a = libtest::pattern(800, 3);
+    ASSERT_EQ(LMI_OpenEntry(lib, "a.udo", LMI_MODE_WRITE, "new a"), LMI_OK);
+    ASSERT_EQ(LMI_WriteEntry(lib, a.data(), 800), 800);
+    ASSERT_EQ(LMI_OpenEntry(lib, "b.udo", LMI_MODE_WRITE, nullptr), LMI_OK);
+    EXPECT_EQ(read_file_entry(p, "a.udo"), a) << "committed when b.udo was opened";
+    ASSERT_EQ(LMI_WriteEntry(lib, "bbb", 3), 3);
+    ASSERT_EQ(LMI_OpenEntry(lib, "c.udo", LMI_MODE_WRITE, nullptr), LMI_OK);
+    ASSERT_EQ(LMI_WriteEntry(lib, "c", 1), 1);
+    ASSERT_EQ(LMI_OpenEntry(lib, "b.udo", LMI_MODE_READ, nullptr), LMI_OK) << "a read commits as well";
+    ASSERT_EQ(LMI_OpenEntry(lib, "d.udo", LMI_MODE_WRITE, nullptr), LMI_OK);
+    ASSERT_EQ(LMI_WriteEntry(lib, "dd", 2), 2);
+    ASSERT_EQ(LMI_CloseLibrary(lib), LMI_OK);
+
+    lib = LMI_OpenLibrary(storage, p.c_str(), LMI_MODE_READ, 0);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(names(lib), (std::vector<std::string>{"a.udo", "b.udo", "c.udo", "d.udo"}));
+    const std::pair<const char*, std::string> contents[] = {{"a.udo", a}, {"b.udo", "bbb"}, {"c.udo", "c"}, {"d.udo", "dd"}};
+    for (const auto& c : contents) EXPECT_EQ(read_entry(lib, c.first), c.second) << c.first;
+    char name[] = "a.udo";
+    LMI_ENTRY_INFO info;
+    ASSERT_EQ(LMI_EntryInformation(lib, name, &info), LMI_OK);
+    EXPECT_STREQ(info.comment, "new a");
+    LMI_CloseLibrary(lib);
+}
+
 TEST_F(Entries, ReplacementsReuseTheirBlocks)
 {
     std::string p = make_library("reuse.qwl", {{"x.udo", libtest::pattern(5000)}});
