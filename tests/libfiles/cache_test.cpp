@@ -97,6 +97,34 @@ TEST_F(Cache, ReaderSeesAWriterThatSharesTheFile)
     LMI_CloseLibrary(reader);
 }
 
+// A cached library damaged while its file was closed does not open; the others stay in use, and
+// the library opens again once its file is sound.
+TEST_F(Cache, DamagedWhileClosedOpensNoMore)
+{
+    std::string damaged = make_library("damaged.qwl", {{"a.udo", "a"}});
+    std::string other = make_library("other.qwl", {{"b.udo", "b"}});
+    const libtest::Bytes sound = libtest::file_bytes(damaged);
+    ASSERT_EQ(LMI_StartRuntimeSession(s, storage), LMI_OK);
+    ASSERT_NE(LMI_OpenRuntimeLibrary(s, storage, damaged.c_str()), nullptr);
+    LMI_LIBRARY* kept = LMI_OpenRuntimeLibrary(s, storage, other.c_str());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(LMI_StopRuntimeWorkUnit(s, storage), LMI_OK);
+
+    libtest::Bytes b = sound;
+    uint32_t node = libtest::u32_at(b, 32);
+    libtest::set_u32(b, node * 512 + 4, node);  // the directory chain loops
+    libtest::set_u32(b, 48, libtest::u32_at(b, 48) + 1);
+    libtest::put_file(damaged, b);
+    EXPECT_EQ(LMI_OpenRuntimeLibrary(s, storage, damaged.c_str()), nullptr);
+    EXPECT_EQ(LMI_OpenRuntimeLibrary(s, storage, other.c_str()), kept);
+    EXPECT_EQ(read_entry(kept, "b.udo"), "b");
+
+    libtest::put_file(damaged, sound);
+    LMI_LIBRARY* again = LMI_OpenRuntimeLibrary(s, storage, damaged.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(read_entry(again, "a.udo"), "a");
+}
+
 TEST_F(Cache, RemoveDropsOneLibrary)
 {
     std::string p = make_library("app.qwl", {{"a.udo", "a"}});
