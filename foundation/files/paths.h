@@ -35,7 +35,7 @@ int QWAPI osFileGetDirectory(const char* path, char* destination, int size);
 /* Texts on the process heap (freed with QwHeap_free), null for null arguments or no memory. */
 /* The folder part of path, as osFileGetDirectory. */
 char* QWAPI QW_GetPath(const char* path);
-/* Each item of the ";" list made relative to the base folder ("..\lib\a.pbl"); an item that is
+/* Each item of the ";" list made relative to the base folder ("..\lib\a.qwl"); an item that is
  * already relative, or on another drive or share, stays as it is. */
 char* QWAPI QW_GetRelativeName(const char* paths, const char* base);
 /* Each relative item of the ";" list made absolute against the base folder, with "." and ".."

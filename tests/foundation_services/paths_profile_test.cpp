@@ -72,14 +72,14 @@ TEST(Paths, TrailBytesThatLookLikeABackslashSeparateNothing)
 TEST(Paths, ListsRelativeToAndAbsoluteAgainstABase)
 {
     EXPECT_EQ(heap_text(QW_GetRelativeName(
-                  "C:\\proj\\lib\\a.pbl;C:\\proj\\b.pbl;D:\\x\\c.pbl;rel\\d.pbl;c:\\OTHER\\e.pbl;C:\\Proj\\App\\f.pbl",
+                  "C:\\proj\\lib\\a.qwl;C:\\proj\\b.qwl;D:\\x\\c.qwl;rel\\d.qwl;c:\\OTHER\\e.qwl;C:\\Proj\\App\\f.qwl",
                   "C:\\proj\\app")),
-              "..\\lib\\a.pbl;..\\b.pbl;D:\\x\\c.pbl;rel\\d.pbl;..\\..\\OTHER\\e.pbl;f.pbl");
+              "..\\lib\\a.qwl;..\\b.qwl;D:\\x\\c.qwl;rel\\d.qwl;..\\..\\OTHER\\e.qwl;f.qwl");
     EXPECT_EQ(heap_text(QW_GetRelativeName("C:\\proj\\app", "C:\\proj\\app\\")), ".");
-    EXPECT_EQ(heap_text(QW_GetAbsoluteName("..\\lib\\a.pbl;x.pbl;D:\\y\\c.pbl;\\root\\r.pbl;.\\.\\z.pbl;a/../b/c.pbl",
+    EXPECT_EQ(heap_text(QW_GetAbsoluteName("..\\lib\\a.qwl;x.qwl;D:\\y\\c.qwl;\\root\\r.qwl;.\\.\\z.qwl;a/../b/c.qwl",
                                            "C:\\proj\\app")),
-              "C:\\proj\\lib\\a.pbl;C:\\proj\\app\\x.pbl;D:\\y\\c.pbl;C:\\root\\r.pbl;C:\\proj\\app\\z.pbl;"
-              "C:\\proj\\app\\b\\c.pbl");
+              "C:\\proj\\lib\\a.qwl;C:\\proj\\app\\x.qwl;D:\\y\\c.qwl;C:\\root\\r.qwl;C:\\proj\\app\\z.qwl;"
+              "C:\\proj\\app\\b\\c.qwl");
     EXPECT_EQ(heap_text(QW_GetAbsoluteName("..\\..\\..\\f", "\\\\srv\\share\\dir")), "\\\\srv\\share\\f");
     EXPECT_EQ(heap_text(QW_GetRelativeName("\\\\srv\\share\\f", "\\\\SRV\\share\\dir")), "..\\f");
     EXPECT_EQ(heap_text(QW_GetRelativeName(nullptr, "C:\\")), "<null>");
