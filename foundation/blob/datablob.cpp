@@ -58,24 +58,32 @@ DataBlob::DataBlob(unsigned long initial_capacity)
     }
 }
 
-DataBlob::~DataBlob() { QwHeap_free(buffer_); }
+namespace {
 
-long DataBlob::QueryInterface(const void*, void** out)
+// The blob and its reader answer no other interface and free themselves at their last release.
+long no_interface(void** out)
 {
     if (out)
         *out = nullptr;
     return SHMI_E_NOINTERFACE;
 }
 
-unsigned long DataBlob::AddRef() { return (unsigned long)InterlockedIncrement(&refs_); }
-
-unsigned long DataBlob::Release()
+template <class T>
+unsigned long release_counted(T* self, volatile long& refs)
 {
-    long left = InterlockedDecrement(&refs_);
+    long left = InterlockedDecrement(&refs);
     if (left == 0)
-        delete this;
+        delete self;
     return left > 0 ? (unsigned long)left : 0;
 }
+
+}  // namespace
+
+DataBlob::~DataBlob() { QwHeap_free(buffer_); }
+
+long DataBlob::QueryInterface(const void*, void** out) { return no_interface(out); }
+unsigned long DataBlob::AddRef() { return (unsigned long)InterlockedIncrement(&refs_); }
+unsigned long DataBlob::Release() { return release_counted(this, refs_); }
 
 unsigned long DataBlob::GetSize() { return size_; }
 
@@ -266,22 +274,9 @@ DataIter::DataIter(DataBlob* blob, unsigned long start)
 
 DataIter::~DataIter() = default;
 
-long DataIter::QueryInterface(const void*, void** out)
-{
-    if (out)
-        *out = nullptr;
-    return SHMI_E_NOINTERFACE;
-}
-
+long DataIter::QueryInterface(const void*, void** out) { return no_interface(out); }
 unsigned long DataIter::AddRef() { return (unsigned long)InterlockedIncrement(&refs_); }
-
-unsigned long DataIter::Release()
-{
-    long left = InterlockedDecrement(&refs_);
-    if (left == 0)
-        delete this;
-    return left > 0 ? (unsigned long)left : 0;
-}
+unsigned long DataIter::Release() { return release_counted(this, refs_); }
 
 unsigned long DataIter::GetSize() { return size_; }
 
