@@ -58,6 +58,18 @@ struct WorkerPool::Impl {
             if (slots[i] == Slot::Free)
                 slot = i;
         }
+        // A worker that marked its slot finished has left the pool and only has its return to
+        // make: its slot is taken once it has ended, or a pool of one would refuse work while
+        // its last worker is still on the way out.
+        for (long i = 0; i < max && slot < 0; ++i) {
+            if (slots[i] == Slot::Finished) {
+                WaitForSingleObject(handles[i], INFINITE);
+                CloseHandle(handles[i]);
+                handles[i] = nullptr;
+                slots[i] = Slot::Free;
+                slot = i;
+            }
+        }
         if (slot < 0)
             return false;
         auto* start = static_cast<Start*>(QwHeap_malloc(sizeof(Start)));
