@@ -2,6 +2,8 @@
 #include "expr_fixture.h"
 #include <stdio.h>
 #include <string.h>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -69,11 +71,21 @@ RF_EXPR_NODE* ExprGrid::parse(const char* text, unsigned wanted, int constant_fo
 
 namespace {
 
+/* Concatenation by appending: GCC 12 at -O3 reports a false -Wrestrict overlap inside
+ * operator+(const char*, std::string&&), which the optimized build would stop on. */
+std::string join(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts)
+        s.append(p);
+    return s;
+}
+
 std::string children(const std::initializer_list<const RF_EXPR_NODE*>& nodes)
 {
     std::string s;
     for (const RF_EXPR_NODE* n : nodes)
-        s += " " + dump(n);
+        s += join({" ", dump(n)});
     return s;
 }
 
@@ -90,7 +102,7 @@ std::string dump(const RF_EXPR_NODE* node)
         snprintf(buf, sizeof buf, "#%u%s", c->column, c->original ? "o" : "");
         std::string s = buf;
         if (c->row_offset)
-            s += "[" + std::to_string(c->row_offset) + "]";
+            s += join({"[", std::to_string(c->row_offset), "]"});
         return s;
     }
     switch (code) {
@@ -98,17 +110,17 @@ std::string dump(const RF_EXPR_NODE* node)
         snprintf(buf, sizeof buf, "%g", reinterpret_cast<const RF_EXPR_NUMBER*>(node)->value);
         return buf;
     case RF_CONST_STRING:
-        return "'" + std::string(reinterpret_cast<const RF_EXPR_STRCONST*>(node)->string->text) + "'";
+        return join({"'", reinterpret_cast<const RF_EXPR_STRCONST*>(node)->string->text, "'"});
     case RF_COMPUTE_NUMBER:
     case RF_COMPUTE_STRING:
     case RF_COMPUTE_DATE:
     case RF_COMPUTE_TIME:
-        return "@" + std::string(reinterpret_cast<const RF_EXPR_COMPREF*>(node)->name);
+        return join({"@", reinterpret_cast<const RF_EXPR_COMPREF*>(node)->name});
     case RF_ARG_NUMBER:
     case RF_ARG_STRING:
     case RF_ARG_DATE:
     case RF_ARG_TIME:
-        return "$" + std::to_string(reinterpret_cast<const RF_EXPR_ARGREF*>(node)->index);
+        return join({"$", std::to_string(reinterpret_cast<const RF_EXPR_ARGREF*>(node)->index)});
     case RF_AGGR_RESULT:
     case RF_CUMSUM_RESULT: {
         auto* r = reinterpret_cast<const RF_EXPR_AGGREF*>(node);
@@ -119,18 +131,18 @@ std::string dump(const RF_EXPR_NODE* node)
         return "(148)";
     default:
         if (code >= 191 && code <= 201)
-            return "(" + std::to_string(code) + ")";
+            return join({"(", std::to_string(code), ")"});
         break;
     }
     if (rfExprIsRoot(node))
-        return "R" + std::to_string(code) + "(" + dump(reinterpret_cast<const RF_EXPR_ROOT*>(node)->expr) + ")";
-    std::string head = "(" + std::to_string(code);
+        return join({"R", std::to_string(code), "(", dump(reinterpret_cast<const RF_EXPR_ROOT*>(node)->expr), ")"});
+    std::string head = join({"(", std::to_string(code)});
     if ((code >= 53 && code <= 59) || (code >= 71 && code <= 90) || (code >= 171 && code <= 174) || code == 217 ||
         code == 218) {
         auto* a = reinterpret_cast<const RF_EXPR_AGGREGATE*>(node);
-        head += ":" + std::to_string(a->scope);
+        head += join({":", std::to_string(a->scope)});
         if (a->distinct)
-            head += " distinct" + std::to_string(a->distinct->count);
+            head += join({" distinct", std::to_string(a->distinct->count)});
         return head + children({a->arg}) + ")";
     }
     size_t size = rfExprNodeSize(node);
@@ -167,21 +179,21 @@ std::string dump(const RF_EXPR_NODE* node)
         auto* l = reinterpret_cast<const RF_EXPR_VALUELIST*>(node);
         std::string s = head;
         for (unsigned i = 0; i < l->count; i++)
-            s += " " + dump(l->items[i]);
+            s += join({" ", dump(l->items[i])});
         return s + ")";
     }
     if (code == RF_EXPR_LIST) {
         auto* l = reinterpret_cast<const RF_EXPR_LISTNODE*>(node);
         std::string s = head;
         for (int i = 0; i < l->count; i++)
-            s += " " + dump(l->items[i]);
+            s += join({" ", dump(l->items[i])});
         return s + ")";
     }
     if (code >= RF_CASE_NUMBER && code <= RF_CASE_TIME) {
         auto* c = reinterpret_cast<const RF_EXPR_CASE*>(node);
         std::string s = head + " " + dump(c->tested);
         for (unsigned i = 0; i < c->count; i++)
-            s += " [" + dump(c->branches[i].when) + " " + dump(c->branches[i].result) + "]";
+            s += join({" [", dump(c->branches[i].when), " ", dump(c->branches[i].result), "]"});
         return s + " else " + dump(c->else_result) + ")";
     }
     return head + " ?)";
