@@ -20,6 +20,7 @@
 #include "foundation/process.h"
 #ifdef __cplusplus
 #include "foundation/sync.h"
+#include "foundation/hook_table.h"
 #endif
 
 #endif

@@ -1,11 +1,13 @@
-// Entry point of qwcore.dll: process attach and detach of the runtime, in the fixed order of the
-// load steps (thread-local slots, floating-point handler, instance and version, OLE globals,
-// window classes and locale settings, Winsock) and their undoing in reverse.
+// Entry point of qwcore.dll: process attach and detach of the runtime. Attach first fills the
+// hook rows (the wiring file), then runs the load steps in their fixed order (thread-local slots,
+// floating-point handler, instance and version, OLE globals, window classes and locale settings,
+// Winsock); detach undoes them in reverse.
 #include <windows.h>
 #include <winsock.h>
 
 #include "foundation/foundation.h"
 #include "foundation/load_hooks.h"
+#include "dlls/qwcore/wiring.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ bool g_attached = false;
 bool g_winsock = false;
 
 bool process_attach(HINSTANCE instance) {
+    qw::qwcore::install_wiring();
     if (!os_process_tls_alloc())
         return false;  // the library stays uninitialised; the box has been shown
     os_process_fpe_install();

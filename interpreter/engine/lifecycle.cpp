@@ -1,9 +1,10 @@
 // The run life cycle of a session: the interpreter's set-up when a session is made, the start and
-// stop of a run, the application's class handle and object; and the interpreter's own steps of
-// the session's teardown, which it installs in the session's hooks.
-// Relies on the session record's run state (ob_begin_run, ob_end_run), the C runtime's locale and
-// the hooks of the library cache, the database interface and the debugger.
+// stop of a run, the application's class handle and object.
+// Relies on the session record's run state (ob_begin_run, ob_end_run), the C runtime's locale,
+// the library cache of objects/libfiles, and the hooks of the database interface and the
+// debugger; a run starts only when every required hook row is filled.
 #include "interpreter/interpreter.h"
+#include "objects/libfiles.h"
 
 #include <clocale>
 
@@ -11,15 +12,7 @@ namespace {
 
 constexpr const char* kApplicationRefSource = "rtenvir";
 constexpr long kApplicationRefLine = 88;
-
-// The value stack and the external-function libraries go with the session.
-const bool g_session_steps_installed = [] {
-    OB_SESSION_HOOKS hooks = {};
-    hooks.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
-    hooks.close_external_libraries = [](obthis* s) { ot_close_dll_libraries(s); };
-    ob_install_session_hooks(hooks);
-    return true;
-}();
+constexpr const char* kMissingHookText = "The run cannot start: the hook %s is not installed.";
 
 }  // namespace
 
@@ -27,7 +20,6 @@ extern "C" {
 
 obthis* QWAPI rt_init(obthis* s, qwstg_context*)
 {
-    (void)g_session_steps_installed;
     setlocale(LC_ALL, "");
     return s;
 }
@@ -36,12 +28,16 @@ long QWAPI rt_start_run(obthis* s)
 {
     if (!s)
         return 0;
+    // A run without a step it needs would go wrong later and far from here; it does not start.
+    if (const char* missing = rt_missing_required_hook()) {
+        rt_trace(s, 0, kMissingHookText, missing);
+        return 0;
+    }
     if (s->debugger_started && rt_hooks().reset_breakpoints)
         rt_hooks().reset_breakpoints(s);
     ob_begin_run(s);
     s->halt = 0;
-    if (rt_hooks().start_library_cache)
-        rt_hooks().start_library_cache(s, s->storage);
+    LMI_StartRuntimeSession(s, s->storage);
     return 1;
 }
 
@@ -49,8 +45,8 @@ long QWAPI rt_stop_run(obthis* s)
 {
     if (!s)
         return 0;
-    if (s->library_cache && ob_session_hooks().stop_library_cache)
-        ob_session_hooks().stop_library_cache(s);
+    if (s->library_cache)
+        LMI_StopRuntimeSession(s, s->storage);
     if (rt_hooks().disconnect_all)
         rt_hooks().disconnect_all(s);
     ob_end_run(s);

@@ -1,5 +1,6 @@
 // The interpreter's hook table and its trace helpers.
-// Relies on the foundation's trace channel and the session's trace-event fields.
+// Relies on the hook-table template and trace channel of the foundation, the session's hook
+// table and its trace-event fields.
 #include "interpreter/values/hooks.h"
 
 #include <cstdarg>
@@ -7,28 +8,22 @@
 
 namespace {
 
-RT_HOOKS g_hooks = {};
+constinit qw::foundation::HookTable<RT_HOOKS> g_hooks;
 
 constexpr size_t kTraceLineMax = 2048;
 
 }  // namespace
 
-void rt_install_hooks(const RT_HOOKS& hooks)
-{
-#define RT_HOOK_COPY(result, name, params) \
-    if (hooks.name)                        \
-        g_hooks.name = hooks.name;
-    RT_HOOKS_TABLE(RT_HOOK_COPY)
-#undef RT_HOOK_COPY
-}
+void rt_install_hooks(const RT_HOOKS& hooks) { g_hooks.install(hooks); }
 
-const RT_HOOKS& rt_hooks() { return g_hooks; }
+const RT_HOOKS& rt_hooks() { return g_hooks.rows(); }
 
-RT_HOOKS rt_exchange_hooks(const RT_HOOKS& hooks)
+RT_HOOKS rt_exchange_hooks(const RT_HOOKS& hooks) { return g_hooks.exchange(hooks); }
+
+const char* rt_missing_required_hook()
 {
-    RT_HOOKS old = g_hooks;
-    g_hooks = hooks;
-    return old;
+    const char* missing = g_hooks.missing_required();
+    return missing ? missing : ob_missing_session_hook();
 }
 
 bool rt_trace_event_wanted(const obthis* s, unsigned long kind)

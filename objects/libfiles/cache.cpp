@@ -83,19 +83,6 @@ LmiVec<LMI_LIBRARY*> snapshot(LmiCache* cache)
     return all;
 }
 
-/* ob_mgr_terminate ends a cache still started. */
-void stop_with_session(obthis* session)
-{
-    LMI_StopRuntimeSession(session, session->storage);
-}
-
-[[maybe_unused]] const bool g_hook_installed = [] {
-    OB_SESSION_HOOKS hooks = {};
-    hooks.stop_library_cache = stop_with_session;
-    ob_install_session_hooks(hooks);
-    return true;
-}();
-
 } // namespace
 
 long QWAPI LMI_StartRuntimeSession(obthis* session, qwstg_context* storage)

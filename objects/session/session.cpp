@@ -10,7 +10,8 @@
 
 namespace {
 
-OB_SESSION_HOOKS g_hooks = {};
+constinit qw::foundation::HookTable<OB_SESSION_HOOKS> g_table;
+constinit const OB_SESSION_HOOKS& g_hooks = g_table.rows();
 
 constexpr unsigned long kLevelStep = 8;
 
@@ -139,23 +140,13 @@ void empty_list(shlist* list)
 
 }  // namespace
 
-void ob_install_session_hooks(const OB_SESSION_HOOKS& hooks)
-{
-#define OB_SESSION_HOOK_COPY(result, name, params) \
-    if (hooks.name)                                \
-        g_hooks.name = hooks.name;
-    OB_SESSION_HOOKS_TABLE(OB_SESSION_HOOK_COPY)
-#undef OB_SESSION_HOOK_COPY
-}
+void ob_install_session_hooks(const OB_SESSION_HOOKS& hooks) { g_table.install(hooks); }
 
-const OB_SESSION_HOOKS& ob_session_hooks() { return g_hooks; }
+const OB_SESSION_HOOKS& ob_session_hooks() { return g_table.rows(); }
 
-OB_SESSION_HOOKS ob_exchange_session_hooks(const OB_SESSION_HOOKS& hooks)
-{
-    OB_SESSION_HOOKS old = g_hooks;
-    g_hooks = hooks;
-    return old;
-}
+OB_SESSION_HOOKS ob_exchange_session_hooks(const OB_SESSION_HOOKS& hooks) { return g_table.exchange(hooks); }
+
+const char* ob_missing_session_hook() { return g_table.missing_required(); }
 
 ObTraceScope::ObTraceScope(obthis* s, long level, const char* name)
     : channel_(s ? s->trace : nullptr), level_(level), name_(name)

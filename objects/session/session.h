@@ -290,41 +290,58 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
 
 /* ---- seams to the layers built on the session ----
  * Parts of the life cycle belong to layers above this one (request queue, group table,
- * library list, value stack ...). Each layer installs its functions once, before the first
- * session is made: ob_install_session_hooks copies the non-null members, so layers install
- * only their own. A step without a hook is skipped. Group-level hooks take a group id.
- * The table is the one list of the hooks: (result, name, parameters). */
-#define OB_SESSION_HOOKS_TABLE(X)                                                                 \
-    /* ob_mgr_init */                                                                             \
-    X(long, group_init, (obthis * s))             /* ob_group_init; 0 fails the init */          \
-    X(long, request_queue_create, (obthis * s))   /* ob_request_queue_create; 0 fails */         \
-    X(void, adopt_parent_loader, (obthis * child, obthis * parent)) /* child shares the loader */ \
-    /* runs */                                                                                    \
-    X(void, request_queue_flush, (obthis * s))                                                    \
-    X(void, free_run_lists, (obthis * s))         /* shared-object and routine-frame lists */    \
-    X(void, free_typeinfo_sessions, (obthis * s)) /* ob_free_typeinfo_sessions */                \
-    X(OB_GROUP*, entry_group, (obthis * s, unsigned short id)) /* loaded group, never loads */   \
-    X(void, remove_group, (obthis * s, unsigned short id))       /* ob_remove_group */           \
-    X(void, free_group_instances, (obthis * s, unsigned short id)) /* ob_free_group_instances */ \
-    X(void, reset_group_shared, (obthis * s, unsigned short id)) /* fresh shared copy, caches */ \
-    X(OB_GROUP*, get_group, (obthis * s, unsigned short id))     /* the accessor ob_get_group */ \
-    /* ob_mgr_terminate, in this order after ob_end_run */                                       \
-    X(void, free_value_stack, (obthis * s))       /* ot_free_value_stack */                      \
-    X(void, request_queue_shutdown, (obthis * s)) /* shut down and free the queue */             \
-    X(void, free_liblist, (obthis * s))           /* ob_free_liblist with the group entries */   \
-    X(void, release_group_table, (obthis * s))    /* loader given back, group table freed */     \
-    X(void, stop_library_cache, (obthis * s))     /* LMI_StopRuntimeSession */                   \
-    X(void, close_external_libraries, (obthis * s)) /* root sessions only */
+ * library list, library cache, value stack ...). Their functions are filled once, in the DLL's
+ * wiring file, on the hook-table template of foundation/hook_table.h: X(need, result, name,
+ * parameters). An optional step without its row is skipped; a required row that is missing
+ * keeps a run from starting (rt_start_run checks it). Group-level rows take a group id. */
+#define OB_SESSION_HOOKS_TABLE(X)                                                                              \
+    /* ---- ob_mgr_init */                                                                                     \
+    /* ob_group_init; 0 fails the init */                                                                      \
+    X(optional, long, group_init, (obthis * s))                                                                \
+    /* ob_request_queue_create; 0 fails the init */                                                            \
+    X(optional, long, request_queue_create, (obthis * s))                                                      \
+    /* a child session shares its parent's loader */                                                           \
+    X(optional, void, adopt_parent_loader, (obthis * child, obthis * parent))                                  \
+    /* ---- runs */                                                                                            \
+    /* runs every queued request */                                                                            \
+    X(optional, void, request_queue_flush, (obthis * s))                                                       \
+    /* the shared-object and routine-frame lists */                                                            \
+    X(optional, void, free_run_lists, (obthis * s))                                                            \
+    /* ob_free_typeinfo_sessions */                                                                            \
+    X(optional, void, free_typeinfo_sessions, (obthis * s))                                                    \
+    /* the loaded group of an entry, never loads */                                                            \
+    X(optional, OB_GROUP*, entry_group, (obthis * s, unsigned short id))                                       \
+    /* ob_remove_group */                                                                                      \
+    X(optional, void, remove_group, (obthis * s, unsigned short id))                                           \
+    /* ob_free_group_instances */                                                                              \
+    X(optional, void, free_group_instances, (obthis * s, unsigned short id))                                   \
+    /* a fresh shared copy of a locked group, with its caches */                                               \
+    X(optional, void, reset_group_shared, (obthis * s, unsigned short id))                                     \
+    /* the group accessor ob_get_group */                                                                      \
+    X(optional, OB_GROUP*, get_group, (obthis * s, unsigned short id))                                         \
+    /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
+    /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
+    X(required, void, free_value_stack, (obthis * s))                                                          \
+    /* shuts the request queue down and frees it */                                                            \
+    X(optional, void, request_queue_shutdown, (obthis * s))                                                    \
+    /* ob_free_liblist with the group entries */                                                               \
+    X(optional, void, free_liblist, (obthis * s))                                                              \
+    /* the loader given back, the group table freed */                                                         \
+    X(optional, void, release_group_table, (obthis * s))                                                       \
+    /* LMI_StopRuntimeSession: the run's library cache closes its libraries */                                 \
+    X(required, void, stop_library_cache, (obthis * s))                                                        \
+    /* the external-function libraries of a root session are freed */                                          \
+    X(required, void, close_external_libraries, (obthis * s))
 
-struct OB_SESSION_HOOKS {
-#define OB_SESSION_HOOK_MEMBER(result, name, params) result(*name) params;
-    OB_SESSION_HOOKS_TABLE(OB_SESSION_HOOK_MEMBER)
-#undef OB_SESSION_HOOK_MEMBER
-};
+QW_HOOK_ROWS(OB_SESSION_HOOKS, OB_SESSION_HOOKS_TABLE)
+
+/* Copies the non-null rows (the wiring file; tests standing in for a layer). */
 void ob_install_session_hooks(const OB_SESSION_HOOKS& hooks);
 const OB_SESSION_HOOKS& ob_session_hooks();
 /* Tests replace the whole table and put the previous one back. */
 OB_SESSION_HOOKS ob_exchange_session_hooks(const OB_SESSION_HOOKS& hooks);
+/* The first required row that nobody filled, or null. */
+const char* ob_missing_session_hook();
 
 /* Entering/Leaving trace of a named routine at its level, on the session's channel. */
 class ObTraceScope {

@@ -161,22 +161,40 @@ TEST(Builtins, ArrayAccessors)
     EXPECT_EQ(longs->item_flags, 0x1C00);
 }
 
+TEST(RunLifeCycle, MissingRequiredRowKeepsTheRunFromStarting)
+{
+    TestSession s;
+    OB_SESSION_HOOKS rows = ob_session_hooks();
+    rows.stop_library_cache = nullptr;
+    const OB_SESSION_HOOKS saved = ob_exchange_session_hooks(rows);
+    s.get()->halt = 1;
+    EXPECT_STREQ(rt_missing_required_hook(), "stop_library_cache");
+    EXPECT_EQ(rt_start_run(s), 0);
+    EXPECT_EQ(s.get()->library_cache, nullptr) << "no cache that nobody would stop";
+    EXPECT_EQ(s.get()->halt, 1) << "nothing of the run was started";
+    ob_exchange_session_hooks(saved);
+
+    EXPECT_EQ(rt_missing_required_hook(), nullptr);
+    EXPECT_EQ(rt_start_run(s), 1);
+    EXPECT_EQ(rt_stop_run(s), 1);
+}
+
 TEST(RunLifeCycle, StartAndStopReset)
 {
     TestSession s;
-    static int starts, disconnects;
-    starts = disconnects = 0;
+    static int disconnects;
+    disconnects = 0;
     RT_HOOKS h = rt_hooks();
-    h.start_library_cache = [](obthis*, qwstg_context*) -> long { return ++starts; };
     h.disconnect_all = [](obthis*) { ++disconnects; };
     HookScope hooks(h);
     s.get()->halt = 1;
     EXPECT_EQ(rt_start_run(s), 1);
     EXPECT_FALSE(s.get()->halt);
-    EXPECT_EQ(starts, 1);
+    EXPECT_NE(s.get()->library_cache, nullptr) << "the run's library cache is started";
     s.get()->instruction_count = 9;
     s.get()->halt = 1;
     EXPECT_EQ(rt_stop_run(s), 1);
+    EXPECT_EQ(s.get()->library_cache, nullptr) << "and stopped with the run";
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(s.get()->instruction_count, 0u);
     EXPECT_FALSE(s.get()->halt);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dlls/qwcore/wiring.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
 
@@ -157,12 +158,14 @@ protected:
     std::string folder;
 };
 
-// The same with a session (the runtime cache and the object manager's listings use one).
+// The same with a session (the runtime cache and the object manager's listings use one), wired
+// as qwcore wires it.
 class SessionLibraryTest : public LibraryTest {
 protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
+        qw::qwcore::install_wiring();
         s = ob_mgr_init(nullptr, storage);
         ASSERT_NE(s, nullptr);
     }

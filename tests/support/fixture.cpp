@@ -1,7 +1,10 @@
 // The session fixture and the run harness of the interpreter tests.
 // Relies on the session life cycle (ob_mgr_init, ob_mgr_terminate), constant pools, the trace
-// channel of the foundation and the interpreter's current-instance stack and return slot.
+// channel of the foundation, the interpreter's current-instance stack and return slot, and qwcore's
+// wiring, which fills the hook rows a run needs.
 #include "tests/support/pcode_asm.h"
+
+#include "dlls/qwcore/wiring.h"
 
 #include <windows.h>
 
@@ -15,6 +18,7 @@ namespace qwt {
 
 TestSession::TestSession()
 {
+    qw::qwcore::install_wiring();
     storage_ = qwstg_begin(0);
     channel_ = storage_ ? sh_dbg_init(storage_) : nullptr;
     char dir[MAX_PATH], file[MAX_PATH];
