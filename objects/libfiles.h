@@ -221,7 +221,7 @@ char** QWAPI ob_get_objnames_of_class_in_lib(obthis* session, unsigned short cla
 
 /* The global declarations of every library of the session's library list: per library a hash
  * of the declarations (reference mark 1) of its compiled entries, whose global symbols are read
- * alone through the reader the group layer installs (ob_install_glbsym_reader). */
+ * alone through the group layer's reader (OB_GLBSYM_READER). */
 typedef struct OB_GLOBDECL_LIST OB_GLOBDECL_LIST;
 /* What a search answers: the entry that declares the name, the position of its ".", and its
  * library. Owned by the list. */
@@ -252,15 +252,22 @@ static_assert(offsetof(LMI_BUILD_REQUEST_HEAD, template_selector) == 4 &&
                   offsetof(LMI_BUILD_REQUEST_HEAD, source_library) == 12,
               "build request head layout");
 
-/* The group layer's reader of one entry's global symbols (its ob_group_glbsym_read behind
- * opening the library and the entry): a group whose glbsym table and conpool are filled, or
- * null; release gives it back. Installed once, before the first listing. Without a reader the
- * declaration hashes stay empty. */
-struct OB_GLBSYM_READER {
-    OB_GROUP* (*read)(obthis* session, const char* library, const char* entry);
-    void (*release)(obthis* session, OB_GROUP* group);
-};
+/* The declaration hashes call up to the group layer, which reads one entry's global symbols (its
+ * ob_group_glbsym_read behind opening the library and the entry). Two rows on the hook-table
+ * template, filled in the wiring file: read answers a group whose glbsym table and conpool are
+ * filled, or null; release gives it back. Without a reader the declaration hashes stay empty. */
+#define OB_GLBSYM_READER_TABLE(X)                                                                  \
+    /* objects/groups: the entry's group with its global symbols, or null */                        \
+    X(optional, OB_GROUP*, read, (obthis * session, const char* library, const char* entry))        \
+    /* objects/groups: the group given back */                                                      \
+    X(optional, void, release, (obthis * session, OB_GROUP * group))
+
+QW_HOOK_ROWS(OB_GLBSYM_READER, OB_GLBSYM_READER_TABLE)
+
+/* Copies the non-null rows (the wiring file). */
 void ob_install_glbsym_reader(const OB_GLBSYM_READER& reader);
+/* Tests replace both rows and put the previous ones back. */
+OB_GLBSYM_READER ob_exchange_glbsym_reader(const OB_GLBSYM_READER& reader);
 #endif
 
 #endif

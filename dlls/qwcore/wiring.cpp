@@ -48,12 +48,21 @@ void install_interpreter_rows()
     rt_install_hooks(rows);
 }
 
+// The global-declaration hashes of the library list (objects/libfiles) call the group layer.
+void install_glbsym_reader_rows()
+{
+    OB_GLBSYM_READER rows = {};
+    // objects/groups (not built): read, release
+    ob_install_glbsym_reader(rows);
+}
+
 }  // namespace
 
 void install_wiring()
 {
     install_session_rows();
     install_interpreter_rows();
+    install_glbsym_reader_rows();
 }
 
 }  // namespace qw::qwcore

@@ -26,7 +26,8 @@ struct OB_GLOBDECL_LIST {
 
 namespace {
 
-OB_GLBSYM_READER g_reader = {nullptr, nullptr};
+constinit qw::foundation::HookTable<OB_GLBSYM_READER> g_table;
+constinit const OB_GLBSYM_READER& g_reader = g_table.rows();
 
 const char* QWAPI entry_key(void* entry, void*)
 {
@@ -108,10 +109,9 @@ void read_library(obthis* session, OB_GLOBDECL_LIST* list, GlobdeclLibrary* libr
 
 } // namespace
 
-void ob_install_glbsym_reader(const OB_GLBSYM_READER& reader)
-{
-    g_reader = reader;
-}
+void ob_install_glbsym_reader(const OB_GLBSYM_READER& reader) { g_table.install(reader); }
+
+OB_GLBSYM_READER ob_exchange_glbsym_reader(const OB_GLBSYM_READER& reader) { return g_table.exchange(reader); }
 
 OB_GLOBDECL_LIST* QWAPI ob_build_globdecl_hash_list(obthis* session)
 {

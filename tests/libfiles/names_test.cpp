@@ -165,7 +165,7 @@ TEST_F(Names, GlobalDeclarationsOverTheLibraryList)
     std::string second = make_library("second.qwl", {{"w_main.win", "+w_main\n+both\n"}, {"readme.txt", "+text\n"}});
     add_to_liblist(first);
     add_to_liblist(second);
-    ob_install_glbsym_reader({FakeReader::read, FakeReader::release});
+    const OB_GLBSYM_READER saved = ob_exchange_glbsym_reader({FakeReader::read, FakeReader::release});
     FakeReader::reads = 0;
     OB_GLOBDECL_LIST* list = ob_build_globdecl_hash_list(s);
     ASSERT_NE(list, nullptr);
@@ -192,7 +192,7 @@ TEST_F(Names, GlobalDeclarationsOverTheLibraryList)
     for (const char* absent : {"not_a_group", "text", "nothing"})
         EXPECT_EQ(ob_search_globdecl_hash_list(s, list, absent), nullptr) << absent;
     ob_free_globdecl_hash_list(s, list);
-    ob_install_glbsym_reader({nullptr, nullptr});
+    ob_exchange_glbsym_reader(saved);
 }
 
 }  // namespace
