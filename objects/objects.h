@@ -1,6 +1,6 @@
 /* Front door of the object manager: the session context obthis and its life cycle, value memory,
  * constant pools and global symbol tables, with the group records they work on, and the arrays
- * and current-instance stack of the instances. Code outside objects/ includes this header only
+ * of the instances. Code outside objects/ includes this header only
  * (the class-library files have their own front door, objects/libfiles.h). */
 #ifndef QW_OBJECTS_OBJECTS_H
 #define QW_OBJECTS_OBJECTS_H

@@ -1,37 +1,27 @@
-/* Registration of aggregates: every aggregate node of an attached expression moves into the
- * aggregate list of its scope (the definition for all rows, the instance for the page and for
- * graph, crosstab and object scopes, the group record for a group level) and a result reference
- * takes its place. Equal aggregates of one scope share a slot unless the list is non-sharing.
- * Relies on the grid records of grid/model and the tree operations. */
+/* Moving aggregates out of a tree: every aggregate node moves into the aggregate list of its
+ * scope, which the caller's scope function names, and a result reference takes its place. Equal
+ * aggregates of one scope share a slot unless the list is non-sharing. Which list holds a scope
+ * is the grid model's business (rfExprRegisterAggregates there).
+ * Relies on the tree operations. */
 #include <string.h>
 #include "grid/expr/nodes.h"
-#include "grid/model/model.h"
 
 namespace rfexpr {
 namespace {
 
-RF_AGGR_LIST** holderOf(RF_INSTANCE* grid, int scope)
-{
-    switch (scope) {
-    case RF_SCOPE_ALL:
-        return grid->definition ? &grid->definition->table_aggregates : nullptr;
-    case RF_SCOPE_PAGE:
-        return &grid->page_aggregates;
-    case RF_SCOPE_OBJECT:
-        return &grid->graph_aggregates;
-    default:
-        for (RF_GROUP* g = grid->groups; g; g = g->next)
-            if (g->level == scope)
-                return &g->aggregates;
-        return nullptr; /* no group record of that level */
-    }
-}
+/* The scope lists and the storage the moved aggregates and the lists live in. */
+struct Scopes {
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    RF_AGGR_SCOPE_FN list_of;
+    void* data;
+};
 
 /* Adds the node to its scope's list and answers its slot, or -1. arg_shared: the node's argument
  * is also held by the tree (PERCENT, CUMULATIVEPERCENT), so a duplicate is freed without it. */
-int addToList(RF_INSTANCE* grid, RF_EXPR_NODE* node, int scope, bool may_share, bool arg_shared)
+int addToList(const Scopes& scopes, RF_EXPR_NODE* node, int scope, bool may_share, bool arg_shared)
 {
-    RF_AGGR_LIST** holder = holderOf(grid, scope);
+    RF_AGGR_LIST** holder = scopes.list_of(scopes.data, scope);
     if (!holder)
         return -1;
     bool cumulative = node->code == RF_FN_CUMSUM;
@@ -45,7 +35,7 @@ int addToList(RF_INSTANCE* grid, RF_EXPR_NODE* node, int scope, bool may_share, 
                     if (list->entries[i] != node) {
                         if (arg_shared)
                             reinterpret_cast<RF_EXPR_AGGREGATE*>(node)->arg = nullptr;
-                        rfExprFree(grid->stg, node);
+                        rfExprFree(scopes.stg, node);
                     }
                     return static_cast<int>(i);
                 }
@@ -54,7 +44,7 @@ int addToList(RF_INSTANCE* grid, RF_EXPR_NODE* node, int scope, bool may_share, 
     }
     unsigned count = list ? list->count : 0;
     auto* grown = static_cast<RF_AGGR_LIST*>(qwstg_realc(
-        grid->stg, list, offsetof(RF_AGGR_LIST, entries) + sizeof(RF_EXPR_NODE*) * (count + 1), grid->stg_pool));
+        scopes.stg, list, offsetof(RF_AGGR_LIST, entries) + sizeof(RF_EXPR_NODE*) * (count + 1), scopes.pool));
     if (!grown)
         return -1;
     if (!list) {
@@ -67,20 +57,20 @@ int addToList(RF_INSTANCE* grid, RF_EXPR_NODE* node, int scope, bool may_share, 
     return static_cast<int>(count);
 }
 
-RF_EXPR_NODE* walk(RF_INSTANCE* grid, RF_EXPR_NODE* node, bool* ok, bool arg_shared = false);
+RF_EXPR_NODE* walk(const Scopes& scopes, RF_EXPR_NODE* node, bool* ok, bool arg_shared = false);
 
-RF_EXPR_NODE* reference(RF_INSTANCE* grid, RF_EXPR_NODE* aggregate, int scope, bool may_share, bool arg_shared,
+RF_EXPR_NODE* reference(const Scopes& scopes, RF_EXPR_NODE* aggregate, int scope, bool may_share, bool arg_shared,
                         bool* ok)
 {
     unsigned code = aggregate->code == RF_FN_CUMSUM ? RF_CUMSUM_RESULT : RF_AGGR_RESULT;
-    auto* ref = reinterpret_cast<RF_EXPR_AGGREF*>(allocNode(grid->stg, grid->stg_pool, sizeof(RF_EXPR_AGGREF), code));
+    auto* ref = reinterpret_cast<RF_EXPR_AGGREF*>(allocNode(scopes.stg, scopes.pool, sizeof(RF_EXPR_AGGREF), code));
     if (!ref) {
         *ok = false;
         return aggregate;
     }
-    int slot = addToList(grid, aggregate, scope, may_share, arg_shared);
+    int slot = addToList(scopes, aggregate, scope, may_share, arg_shared);
     if (slot < 0) {
-        qwstg_fee(grid->stg, ref);
+        qwstg_fee(scopes.stg, ref);
         *ok = false;
         return aggregate;
     }
@@ -95,21 +85,21 @@ bool isRegistered(unsigned code)
            (code >= 171 && code <= 174) || code == 217 || code == 218;
 }
 
-RF_EXPR_NODE* walk(RF_INSTANCE* grid, RF_EXPR_NODE* node, bool* ok, bool arg_shared)
+RF_EXPR_NODE* walk(const Scopes& scopes, RF_EXPR_NODE* node, bool* ok, bool arg_shared)
 {
     if (!node || node->code == RF_ROOT_FORMAT || node->code > 275)
         return node;
     if (isRegistered(node->code)) {
         auto* a = reinterpret_cast<RF_EXPR_AGGREGATE*>(node);
-        a->arg = walk(grid, a->arg, ok);
-        return reference(grid, node, a->scope, a->scope != RF_SCOPE_OBJECT, arg_shared, ok);
+        a->arg = walk(scopes, a->arg, ok);
+        return reference(scopes, node, a->scope, a->scope != RF_SCOPE_OBJECT, arg_shared, ok);
     }
     if (family(node) == FAM_RANKED) {
         auto* r = reinterpret_cast<RF_EXPR_RANKED*>(node);
-        r->returned = walk(grid, r->returned, ok);
-        r->sort = walk(grid, r->sort, ok);
-        r->rank = walk(grid, r->rank, ok);
-        return reference(grid, node, r->scope, false, false, ok);
+        r->returned = walk(scopes, r->returned, ok);
+        r->sort = walk(scopes, r->sort, ok);
+        r->rank = walk(scopes, r->rank, ok);
+        return reference(scopes, node, r->scope, false, false, ok);
     }
     if (node->code == RF_OP_DIV) {
         /* PERCENT and CUMULATIVEPERCENT: the SUM shares its argument with the tree */
@@ -118,31 +108,24 @@ RF_EXPR_NODE* walk(RF_INSTANCE* grid, RF_EXPR_NODE* node, bool* ok, bool arg_sha
             RF_EXPR_NODE* arg = reinterpret_cast<RF_EXPR_AGGREGATE*>(div->right)->arg;
             bool shared = arg && (arg == div->left || (div->left && div->left->code == RF_FN_CUMSUM &&
                                                        reinterpret_cast<RF_EXPR_AGGREGATE*>(div->left)->arg == arg));
-            div->left = walk(grid, div->left, ok);
-            div->right = walk(grid, div->right, ok, shared);
+            div->left = walk(scopes, div->left, ok);
+            div->right = walk(scopes, div->right, ok, shared);
             return node;
         }
     }
-    forEachChild(node, [&](RF_EXPR_NODE*& child) { child = walk(grid, child, ok); });
+    forEachChild(node, [&](RF_EXPR_NODE*& child) { child = walk(scopes, child, ok); });
     return node;
 }
 
 } // namespace
 } // namespace rfexpr
 
-int rfExprRegisterAggregates(RF_INSTANCE* grid, RF_EXPR_NODE* root)
+int rfExprMoveAggregates(qwstg_context* stg, qwstg_subpool* pool, RF_EXPR_NODE* root,
+                         RF_AGGR_SCOPE_FN list_of, void* data)
 {
-    if (!grid || !root)
+    if (!root || !list_of)
         return 1;
     bool ok = true;
-    rfexpr::walk(grid, root, &ok);
+    rfexpr::walk(rfexpr::Scopes{stg, pool, list_of, data}, root, &ok);
     return ok ? 1 : 0;
-}
-
-RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope)
-{
-    if (!grid)
-        return nullptr;
-    RF_AGGR_LIST** holder = rfexpr::holderOf(grid, scope);
-    return holder ? *holder : nullptr;
 }

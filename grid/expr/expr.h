@@ -1,10 +1,12 @@
 /* Front door of the grid expressions: the expression tree records (RF_EXPR_NODE and its layout
- * families), the node codes and result types, the per-grid parse context, the parser, the tree
- * operations (copy, compare, free, search) and the registration of aggregates in their scope
- * lists. Every attribute value of a grid is the root of such a tree, so the syntax compiler and
- * Modify build them only through this header.
+ * families), the node codes and result types, the parse context with the column types and the
+ * retrieval-argument lists it names, the parser, the tree operations (copy, compare, free,
+ * search) and the walk that moves aggregates into their scope lists. Every attribute value of a
+ * grid is the root of such a tree, so the syntax compiler and Modify build them only through this
+ * header. The expressions know nothing of the grid's records: the grid model builds a grid's parse
+ * context and names its aggregate scope lists (grid/model/model.h).
  * Relies on the runtime foundation (storage contexts, hashes, lists) and the tokenizer of the
- * foundation services; the grid records it reads are those of grid/model/model.h.
+ * foundation services.
  * Everything here is internal to qwrfeng (plain C++ functions, no exports). */
 #ifndef QW_GRID_EXPR_EXPR_H
 #define QW_GRID_EXPR_EXPR_H
@@ -14,7 +16,6 @@
 #include "foundation/foundation.h"
 #include "foundation/services.h"
 
-struct RF_INSTANCE;
 struct obthis;
 
 /* ---- Result types of a node (RF_EXPR_TYPE). 2 and 4 are never produced. */
@@ -250,6 +251,47 @@ struct RF_AGGR_LIST {
 static_assert(offsetof(RF_AGGR_LIST, entries) == 4, "aggregate list");
 
 /* ---- The parse context of a grid. */
+/* ---- Column types (RF_COLTYPE). 8 also counts as a blob. */
+enum RF_COLTYPE : uint8_t {
+    RF_COLTYPE_CHAR = 1,
+    RF_COLTYPE_NUMBER = 2,
+    RF_COLTYPE_DATETIME = 3,
+    RF_COLTYPE_DATE = 4,
+    RF_COLTYPE_TIME = 5,
+    RF_COLTYPE_TIMESTAMP = 6,
+    RF_COLTYPE_BLOB = 7,
+    RF_COLTYPE_BLOB_UNTYPED = 8, /* a column declared without a type text */
+    RF_COLTYPE_DECIMAL = 10,
+    RF_COLTYPE_REAL = 11,
+    RF_COLTYPE_LONG = 12,
+    RF_COLTYPE_ULONG = 13
+};
+
+/* Declared retrieval arguments: 16-bit count, then 8-byte entries. Types: 1 string, 2 number,
+ * 3 datetime, 4 date, 5 time. */
+#pragma pack(push, 2)
+struct RF_ARG_DECL {
+    char* name;
+    uint16_t type;
+    uint16_t array;
+};
+struct RF_ARG_LIST {
+    uint16_t count;
+    RF_ARG_DECL entries[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_ARG_DECL) == 8 && offsetof(RF_ARG_LIST, entries) == 2, "argument declarations");
+
+#define RF_ARG_TYPE_STRING 1
+#define RF_ARG_TYPE_NUMBER 2
+#define RF_ARG_TYPE_DATETIME 3
+#define RF_ARG_TYPE_DATE 4
+#define RF_ARG_TYPE_TIME 5
+
+/* The entries of a packed argument list. */
+inline RF_ARG_DECL* rfArgEntries(RF_ARG_LIST* list) { return list->entries; }
+inline const RF_ARG_DECL* rfArgEntries(const RF_ARG_LIST* list) { return list->entries; }
+
 struct RF_EXPR_COLUMN_ENTRY {
     uint8_t coltype;    /* RF_COLTYPE */
     uint8_t referenced; /* set when an expression names the column */
@@ -271,7 +313,9 @@ struct RF_EXPR_ALT_ARG {
     uint8_t type; /* 1 number; 2, 3, 4, 6, 8, 10 string; 5, 7 date; 9 time */
 };
 
-struct RF_ARG_LIST; /* the definition's declared retrieval arguments (grid/model) */
+/* The root of the computed field of a (lower-cased) name in the context's name index, or null
+ * when the name is no computed field there. */
+typedef const RF_EXPR_NODE* (*RF_EXPR_COMPUTE_ROOT_FN)(shhash* name_index, const char* name);
 
 struct RF_EXPR_CONTEXT {
     qwstg_context* stg;
@@ -283,9 +327,10 @@ struct RF_EXPR_CONTEXT {
     int32_t group_levels;
     uint8_t result_kind;  /* of the last parse: 2 number, 5 time, 3 date, 1 otherwise */
     shhash* column_hash;  /* lower-cased column name -> RF_EXPR_COLUMN_ENTRY */
-    shhash* object_table; /* the grid's name index (RF_NAME_ENTRY), or null */
+    shhash* object_table; /* the grid's name index, or null */
+    RF_EXPR_COMPUTE_ROOT_FN compute_root; /* reads object_table */
     shhash* compute_table; /* name -> RF_EXPR_COMPUTE_ENTRY while compiling */
-    RF_ARG_LIST* args;
+    RF_ARG_LIST* args;    /* the definition's declared retrieval arguments */
     RF_EXPR_ALT_ARG* alt_args;
     int32_t alt_arg_count;
     RF_EXPR_COLUMN_ENTRY* columns; /* indexed by column number (entry 0 unused) */
@@ -327,18 +372,10 @@ const char* rfExprMessageText(unsigned id);
 RF_EXPR_TYPE rfExprNodeType(const RF_EXPR_NODE* node);
 size_t rfExprNodeSize(const RF_EXPR_NODE* node);
 int32_t rfExprWidth(const RF_EXPR_CONTEXT* context, const RF_EXPR_NODE* node);
-int32_t rfExprWidthOf(RF_INSTANCE* grid, const RF_EXPR_NODE* node);
 /* 1 for the root codes 34 to 43 and 247. */
 int rfExprIsRoot(const RF_EXPR_NODE* node);
 
-/* ---- Parse context and parser. */
-/* Frees the grid's parse context and builds a new one from its definition; null on exhaustion. */
-RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid);
-/* Frees the grid's parse context (its column hash and record). */
-void rfExprFreeContext(RF_INSTANCE* grid);
-/* Parses text as a root of the wanted kind for the grid (creating its context on first use); a
- * message is shown in a task-modal box unless the grid suppresses them. Null on error. */
-RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted_kind);
+/* ---- Parser. */
 /* Parses the context's text; the first error text goes to message (at most 255 characters,
  * always terminated, "" when there is none). Null on error and for an empty expression. */
 RF_EXPR_NODE* rfExprParse(RF_EXPR_CONTEXT* context, unsigned wanted_kind, int constant_form, char* message);
@@ -348,10 +385,6 @@ RF_SORT_KEYS* rfExprParseSortKeys(RF_EXPR_CONTEXT* context, int lenient);
 RF_EXPR_NODE* rfExprParseColumnNumber(RF_EXPR_CONTEXT* context, int column);
 /* An empty root of the given code with a copy of the context's text. */
 RF_EXPR_NODE* rfExprParseSpecial(RF_EXPR_CONTEXT* context, unsigned code);
-
-/* The box that rfExprCompile shows (MessageBoxA when unset); tests put their own here. */
-typedef void (*RF_EXPR_MESSAGE_BOX)(const char* text, const char* caption);
-void rfExprSetMessageBox(RF_EXPR_MESSAGE_BOX box);
 
 /* The value of a date (kind 15), time (16) or datetime (17) token text of the tokenizer. */
 void rfExprDateTimeValue(const char* text, int token_kind, PSH_TIME* value);
@@ -375,11 +408,13 @@ void rfExprCollectComputeRefs(RF_LIST_HOLDER* holder, RF_EXPR_NODE* node);
 void rfExprCollectCrosstabAggr(RF_LIST_HOLDER* holder, RF_EXPR_NODE* node);
 void rfExprCollectFunctions(RF_LIST_HOLDER* holder, RF_EXPR_NODE* node);
 
-/* ---- Aggregates: moves every aggregate of the tree into its scope's list and puts a result
- *      reference in its place. Answers 1, or 0 when memory ran out or a group level has no record. */
-int rfExprRegisterAggregates(RF_INSTANCE* grid, RF_EXPR_NODE* root);
-/* The aggregate list of a scope holder (null when it has none yet). */
-RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope);
+/* ---- Aggregates: moves every aggregate of the tree into its scope's list (grown in stg and pool)
+ *      and puts a result reference in its place. list_of answers the address of a scope's list
+ *      pointer, or null when the scope has no list holder. Answers 1, or 0 when memory ran out or a
+ *      scope had no holder. */
+typedef RF_AGGR_LIST** (*RF_AGGR_SCOPE_FN)(void* data, int scope);
+int rfExprMoveAggregates(qwstg_context* stg, qwstg_subpool* pool, RF_EXPR_NODE* root,
+                         RF_AGGR_SCOPE_FN list_of, void* data);
 
 /* ---- Keyword tables: sorted rows {name, 16-bit id}, 6 bytes packed, searched without regard to
  *      case (_mbsicmp under a multibyte code page, else _stricmp). The grid syntax's keyword tables

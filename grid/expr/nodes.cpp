@@ -4,7 +4,6 @@
 #include <string.h>
 #include <array>
 #include "grid/expr/nodes.h"
-#include "grid/model/model.h"
 
 namespace rfexpr {
 namespace {
@@ -312,13 +311,4 @@ int32_t rfExprWidth(const RF_EXPR_CONTEXT* context, const RF_EXPR_NODE* node)
 {
     int64_t w = width(context, node);
     return static_cast<int32_t>(w > kWidthCap ? kWidthCap : w);
-}
-
-int32_t rfExprWidthOf(RF_INSTANCE* grid, const RF_EXPR_NODE* node)
-{
-    if (!grid)
-        return 255;
-    if (!grid->expr_context && !rfExprContext(grid))
-        return 255;
-    return rfExprWidth(grid->expr_context, node);
 }

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include "grid/expr/parser.h"
-#include "grid/model/model.h"
 
 namespace rfexpr {
 
@@ -566,11 +565,10 @@ RF_EXPR_NODE* computeRef(Parser& p, const char* name)
         *dot = 0;
     unsigned code = 0;
     if (c->object_table) {
-        auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(c->object_table, buf));
-        if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->expression ||
-            (entry->expression->flags & RF_EXPR_FLAG_UNSHARED))
+        const RF_EXPR_NODE* root = c->compute_root ? c->compute_root(c->object_table, buf) : nullptr;
+        if (!root || (root->flags & RF_EXPR_FLAG_UNSHARED))
             return nullptr;
-        switch (rfExprNodeType(entry->expression)) {
+        switch (rfExprNodeType(root)) {
         case RF_TYPE_STRING: code = RF_COMPUTE_STRING; break;
         case RF_TYPE_TIME: code = RF_COMPUTE_TIME; break;
         case RF_TYPE_DATE: code = RF_COMPUTE_DATE; break;

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 #include "grid/expr/parser.h"
-#include "grid/model/model.h"
 
 namespace rfexpr {
 namespace {

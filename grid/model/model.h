@@ -1,16 +1,15 @@
 /* Front door of the grid object model: the records of a compiled grid (grid/model/records.h), the
- * syntax compiler rfCompile with its helpers for the block readers of other subsystems, and the
- * release entries. The exported entries are undecorated __stdcall; everything else is internal
- * to qwrfeng. Relies on the grid expressions (grid/expr/expr.h) for every attribute value. */
+ * syntax compiler rfCompile with its helpers for the block readers of other subsystems, a grid's
+ * expression parse context and aggregate scope lists, and the release entries. The exported
+ * entries are undecorated __stdcall; everything else is internal to qwrfeng. Relies on the grid
+ * expressions (grid/expr/expr.h) for every attribute value. */
 #ifndef QW_GRID_MODEL_MODEL_H
 #define QW_GRID_MODEL_MODEL_H
 
 #include "foundation/qwapi.h"
 #include "grid/model/records.h"
 
-/* The entries of a packed argument list and marker list. */
-inline RF_ARG_DECL* rfArgEntries(RF_ARG_LIST* list) { return list->entries; }
-inline const RF_ARG_DECL* rfArgEntries(const RF_ARG_LIST* list) { return list->entries; }
+/* The entries of a packed marker list. */
 inline RF_ARG_MARKER* rfMarkerEntries(RF_ARG_MARKERS* list) { return list->entries; }
 
 /* Size of the error buffer of rfCompile: a message of at most 255 characters and its terminator. */
@@ -37,6 +36,28 @@ QW_EXTERN_C_END
 int rfIsInstance(const RF_INSTANCE* instance);
 /* Frees a text the grid handed out, into the grid's storage context. */
 void rfPoolFree(RF_INSTANCE* instance, void* text);
+
+/* ---- The expression parse context of a grid. */
+/* Frees the grid's parse context and builds a new one from its definition; null on exhaustion. */
+RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid);
+/* Frees the grid's parse context (its column hash and record). */
+void rfExprFreeContext(RF_INSTANCE* grid);
+/* Parses text as a root of the wanted kind for the grid (creating its context on first use); a
+ * message is shown in a task-modal box unless the grid suppresses them. Null on error. */
+RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted_kind);
+/* The box that rfExprCompile shows (MessageBoxA when unset); tests put their own here. */
+typedef void (*RF_EXPR_MESSAGE_BOX)(const char* text, const char* caption);
+void rfExprSetMessageBox(RF_EXPR_MESSAGE_BOX box);
+/* The display width of an expression of the grid (255 when the grid has no context). */
+int32_t rfExprWidthOf(RF_INSTANCE* grid, const RF_EXPR_NODE* node);
+
+/* ---- Aggregate scope lists: the definition's for all rows, the instance's for the page and for
+ *      graph, crosstab and object scopes, a group record's for its level. */
+/* Moves every aggregate of the tree into its scope's list and puts a result reference in its
+ * place. Answers 1, or 0 when memory ran out or a group level has no record. */
+int rfExprRegisterAggregates(RF_INSTANCE* grid, RF_EXPR_NODE* root);
+/* The aggregate list of a scope holder (null when it has none yet). */
+RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope);
 
 /* ---- Releasing attribute values. Values marked shared (the definition's shared roots, shared font
  *      blocks) are skipped: they belong to the definition, not to one object. */

@@ -20,22 +20,6 @@ struct RF_GOB;
 struct RF_DEFINITION;
 struct RF_INSTANCE;
 
-/* ---- Column types (RF_COLTYPE). 8 also counts as a blob. */
-enum RF_COLTYPE : uint8_t {
-    RF_COLTYPE_CHAR = 1,
-    RF_COLTYPE_NUMBER = 2,
-    RF_COLTYPE_DATETIME = 3,
-    RF_COLTYPE_DATE = 4,
-    RF_COLTYPE_TIME = 5,
-    RF_COLTYPE_TIMESTAMP = 6,
-    RF_COLTYPE_BLOB = 7,
-    RF_COLTYPE_BLOB_UNTYPED = 8, /* a column declared without a type text */
-    RF_COLTYPE_DECIMAL = 10,
-    RF_COLTYPE_REAL = 11,
-    RF_COLTYPE_LONG = 12,
-    RF_COLTYPE_ULONG = 13
-};
-
 /* ---- Graphic object kinds (RF_GOB_KIND). */
 enum RF_GOB_KIND : uint16_t {
     RF_KIND_BITMAP = 0,
@@ -102,17 +86,6 @@ enum RF_SOURCE_KIND : uint8_t {
 
 /* ---- Packed tables. */
 #pragma pack(push, 2)
-/* Declared retrieval arguments: 16-bit count, then 8-byte entries. Types: 1 string, 2 number,
- * 3 datetime, 4 date, 5 time. */
-struct RF_ARG_DECL {
-    char* name;
-    uint16_t type;
-    uint16_t array;
-};
-struct RF_ARG_LIST {
-    uint16_t count;
-    RF_ARG_DECL entries[1];
-};
 /* Argument markers of the stored select: one per ":name" replaced by the byte 0x01. */
 struct RF_ARG_MARKER {
     char* reference; /* the original reference text, ":arg1" */
@@ -129,16 +102,10 @@ struct RF_KEY_LIST {
     uint16_t columns[1];
 };
 #pragma pack(pop)
-static_assert(sizeof(RF_ARG_DECL) == 8 && offsetof(RF_ARG_LIST, entries) == 2, "argument declarations");
 static_assert(sizeof(RF_ARG_MARKER) == 8 && offsetof(RF_ARG_MARKER, index) == 4 &&
                   offsetof(RF_ARG_MARKERS, entries) == 2,
               "argument markers");
 
-#define RF_ARG_TYPE_STRING 1
-#define RF_ARG_TYPE_NUMBER 2
-#define RF_ARG_TYPE_DATETIME 3
-#define RF_ARG_TYPE_DATE 4
-#define RF_ARG_TYPE_TIME 5
 
 /* The code table built from a column's values text: entries {display value, data value}. */
 struct RF_CODE_ENTRY {

@@ -7,8 +7,9 @@
  * decimal data are copied into the slot's buffer and the handed data released); strings, blobs,
  * dates and arrays stay the slot's until a caller takes them.
  *
- * Relies on the value nodes and value storage of interpreter/values and on the current-instance
- * stack of objects/instances, whose records hold the slots. */
+ * The current-instance stack lives here too: its records hold the return-value slots.
+ *
+ * Relies on the value nodes and value storage of interpreter/values. */
 #ifndef QW_INTERPRETER_CALLS_CALLS_H
 #define QW_INTERPRETER_CALLS_CALLS_H
 
@@ -86,5 +87,22 @@ QW_EXTERN_C_END
 
 /* Clears a slot: all fields 0. */
 inline void ot_clear_return_slot(OT_RETURN_VAL* slot) { memset(slot, 0, sizeof *slot); }
+
+/* ---- current-instance stack: one record per nested invocation. The records never move (each is
+ *      allocated on its own and kept for reuse), so the return-value slot address that
+ *      ob_set_curr_rtinst_and_return answers stays valid during the call; the slot of the record
+ *      popped last stays readable until the next ob_set_curr_rtinst_and_return. */
+struct OB_RTINST_FRAME;
+
+QW_EXTERN_C_BEGIN
+/* Pushes a record with the current instance, a fresh return-value slot holding a null any and
+ * the session's argument list; makes the instance current. Answers the new slot. */
+OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance);
+/* Pops it: its slot becomes the returned slot, the previous instance and arguments come back. */
+void QWAPI ob_unset_curr_rtinst_and_return(obthis* s);
+QW_EXTERN_C_END
+
+/* Depth of the current-instance stack (records pushed and not popped). */
+unsigned long ob_rtinst_stack_depth(const obthis* s);
 
 #endif

@@ -142,12 +142,6 @@ long QWAPI rt_stop_run(obthis* s);
 void QWAPI rt_set_class_handle(obthis* s, unsigned long class_handle, OB_RTINST* application);
 long QWAPI rt_external_halt(void);
 
-/* ---- raising runtime errors (the engine's share; texts and exception objects come with the
- *      exception machinery through the hooks) */
-/* 1: the error is pending (or captured) and the raising code may go on; 0: the run is stopping. */
-long QWAPI rt_error(obthis* s, long message_id);
-long QWAPI rt_normalize_error_id(obthis* s, long message_id);
-
 QW_EXTERN_C_END
 
 /* The opcode whose name is given (exactly as in the table), or -1. */

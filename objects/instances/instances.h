@@ -1,14 +1,12 @@
-/* Arrays of the object manager and the session's current-instance stack.
+/* Arrays of the object manager.
  *  - OB_DYNARRAY: a growable sequence of fixed-size elements in equal blocks that never move, so
  *    an element's address stays valid while the array lives.
  *  - OB_NARRAY: the array value behind every script array, n-dimensional; static (one block with
  *    its bounds and items) or dynamic (its items in an OB_DYNARRAY). These two know nothing of
- *    value nodes: initialising, freeing and deep-copying item values belong to the callers.
- *  - The value-node helpers of script arrays (item initialiser, item access, freeing the values
- *    items own) and the current-instance stack, whose records carry the return-value slots.
+ *    value nodes: initialising, freeing and deep-copying item values belong to the callers (the
+ *    value-node helpers of script arrays are the interpreter's, interpreter/values/array_values.h).
  *
- * Relies on the session record and its storage (objects/objects.h) and, for the value-node
- * helpers, on the interpreter's value nodes (interpreter/interpreter.h). */
+ * Relies on the session record and its storage (objects/objects.h). */
 #ifndef QW_OBJECTS_INSTANCES_INSTANCES_H
 #define QW_OBJECTS_INSTANCES_INSTANCES_H
 
@@ -16,8 +14,6 @@
 
 #include "objects/objects.h"
 
-struct OT_DATA_NODE;
-struct OT_RETURN_VAL;
 struct OB_DYNARRAY;
 struct OB_NARRAY;
 
@@ -76,12 +72,6 @@ static_assert(sizeof(OB_ARRAY_BOUND) == 8, "a bound pair is 8 bytes");
 inline unsigned short ob_narray_item_type(const OB_NARRAY* a) { return (unsigned short)(a->class_handle >> 16); }
 inline unsigned short ob_narray_group_id(const OB_NARRAY* a) { return (unsigned short)(a->class_handle & 0xFFFF); }
 
-/* One record of the current-instance stack: one per nested invocation. The records never move
- * (each is allocated on its own and kept for reuse), so the return-value slot address that
- * ob_set_curr_rtinst_and_return answers stays valid during the call; the slot of the record
- * popped last stays readable until the next ob_set_curr_rtinst_and_return. */
-struct OB_RTINST_FRAME;
-
 QW_EXTERN_C_BEGIN
 
 /* ---- dynamic arrays */
@@ -116,27 +106,6 @@ OB_NARRAY* QWAPI ob_narray_duplicate(obthis* s, qwstg_subpool* pool, const OB_NA
 void QWAPI ob_narray_clear(obthis* s, OB_NARRAY* array);
 unsigned long QWAPI ob_narray_bounds_count(obthis* s, const OB_NARRAY* array);
 
-/* ---- value-node helpers of script arrays (items are 8-byte value nodes) */
-/* The item counted from 1 (null for 0 or beyond a static array; a dynamic array grows);
- * the element type goes to *type when asked. */
-OT_DATA_NODE* QWAPI ob_array_index(obthis* s, OB_NARRAY* array, unsigned long index,
-                                   unsigned short* type);
-OT_DATA_NODE* QWAPI ob_array_item(obthis* s, OB_NARRAY* array, unsigned long index);
-/* Initialiser of new items: the array's item flags (bit 8 cleared), the element type and that
- * type's default value. Answers 1. */
-int QWAPI ob_array_item_init_callback(obthis* s, OB_NARRAY* array, void* item);
-/* When the array owns its item values, frees each (ot_free_out_node); then frees the array. */
-long QWAPI ob_narray_free_values(obthis* s, OB_NARRAY* array);
-/* Reinitialises every item, freeing the data items own; empties a dynamic array when asked. */
-void QWAPI ob_narray_reset_items(obthis* s, OB_NARRAY* array, long clear);
-
-/* ---- current-instance stack */
-/* Pushes a record with the current instance, a fresh return-value slot holding a null any and
- * the session's argument list; makes the instance current. Answers the new slot. */
-OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance);
-/* Pops it: its slot becomes the returned slot, the previous instance and arguments come back. */
-void QWAPI ob_unset_curr_rtinst_and_return(obthis* s);
-
 QW_EXTERN_C_END
 
 /* The number of items: the item count, or the used count of a dynamic array's store. */
@@ -144,8 +113,5 @@ unsigned long ob_narray_item_count(const OB_NARRAY* array);
 /* The address of item i counted from 0: a dynamic array is extended to it when asked, a static
  * one answers null beyond its items. */
 void* ob_narray_item(obthis* s, OB_NARRAY* array, unsigned long index, bool extend);
-
-/* Depth of the current-instance stack (records pushed and not popped). */
-unsigned long ob_rtinst_stack_depth(const obthis* s);
 
 #endif

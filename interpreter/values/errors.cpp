@@ -1,4 +1,4 @@
-// Raising runtime errors, the engine's share: the checks that decide whether an error stops the
+// Raising runtime errors, the interpreter's share: the checks that decide whether an error stops the
 // run, is captured, or becomes the pending exception, and the normalised numbers. The texts of
 // the message table, the error record with its location and the exception objects belong to the
 // exception machinery, which supplies the exception object through its hook.

@@ -1,27 +1,15 @@
-// The interpreter's own built-ins: halt, random numbers, the storage statistics and the storage
-// layer's debugging entries, the garbage-collection entries and their time limit, class comparison;
-// and the exported accessors of arrays and array declarations.
-// Relies on the argument and return interface (interpreter/calls), the arrays of
-// objects/instances, the C runtime's generator (srand, rand) and the hooks of the window layer,
-// routine execution and the collector.
+// The value-node side of script arrays: items addressed from 1, the initialiser that gives new
+// items their flags, type and default value, freeing the values an array owns, resetting every
+// item; and the exported accessors of arrays and array declarations.
+// Relies on the object manager's arrays (objects/instances) and the value nodes and value storage
+// of this folder.
 #include "interpreter/interpreter.h"
-
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
 namespace {
 
 constexpr unsigned kArraydefDimsMask = 0x3FFF;
 constexpr unsigned kArraydefStyleShift = 14;
 constexpr unsigned short kDecItemFlags = OT_STYLE_FLAGS(OT_STYLE_APART) | (OT_DEC_NO_PLACES << OT_MODIFIER_SHIFT);
-
-long set_return_long(obthis* s, long value)
-{
-    OT_DATA_NODE node = {static_cast<unsigned long>(value), OT_FLAGS_INLINE32, OT_TYPE_LONG};
-    ot_set_return_val(s, &node);
-    return 1;
-}
 
 const unsigned short* arraydef_words(const void* declaration)
 {
@@ -67,118 +55,64 @@ unsigned short ot_default_item_flags(obthis* s, unsigned long type_handle)
 
 extern "C" {
 
-long QWAPI ot_halt(obthis* s, long run_close_event)
+OT_DATA_NODE* QWAPI ob_array_index(obthis* s, OB_NARRAY* array, unsigned long index, unsigned short* type)
 {
-    if (!s || s->close_event_nesting > 0)
-        return 0;
-    if (rt_hooks().terminate)
-        rt_hooks().terminate(s, 1);
-    if (run_close_event && s->appl_object) {
-        s->halt_in_progress = 0;
-        s->halt = 0;
-        if (rt_hooks().run_event)
-            rt_hooks().run_event(s, s->appl_object, OT_APPL_CLOSE_EVENT);
-        s->halt_in_progress = 1;
-    }
-    s->halt = 1;
-    return 0;
+    if (!array || index == 0)
+        return nullptr;
+    auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, index - 1, true));
+    if (item && type)
+        *type = ob_narray_item_type(array);
+    return item;
 }
 
-void QWAPI ot_randomize(obthis*, unsigned long seed) { srand(static_cast<unsigned>(seed)); }
-
-long QWAPI ot_rand(obthis*, long n)
+OT_DATA_NODE* QWAPI ob_array_item(obthis* s, OB_NARRAY* array, unsigned long index)
 {
-    if (n <= 0)
-        return 0;
-    return (rand() & OT_RAND_MASK) % n + 1;
+    return ob_array_index(s, array, index, nullptr);
 }
 
-long QWAPI ot_system_memory(obthis* s, unsigned long)
+int QWAPI ob_array_item_init_callback(obthis* s, OB_NARRAY* array, void* item)
 {
-    if (!s)
-        return 0;
-    qwstg_statistics stat;
-    qwstg_stat(s->storage, &stat);
-    for (long value : {stat.total_size, stat.bytes_in_use, stat.bytes_free}) {
-        OT_DATA_NODE* arg = ot_get_next_lvalue_arg(s, nullptr);
-        if (arg && ot_node_is_byref(arg) && arg->data && rt_hooks().assign_ref_long)
-            rt_hooks().assign_ref_long(s, ot_node_ptr(arg), value, 0);
-    }
-    return set_return_long(s, stat.total_size);
-}
-
-long QWAPI ot_mem_dbg_nextGeneration(obthis* s, unsigned long)
-{
-    return s ? set_return_long(s, qwstg_nextGeneration()) : 0;
-}
-
-long QWAPI ot_mem_dbg_dumpLeaks(obthis* s, unsigned long)
-{
-    if (!s)
-        return 0;
-    int is_null = 0;
-    qwstg_dumpLeaks(ot_get_simple_longarg(s, &is_null));
-    return set_return_long(s, 0);
-}
-
-long QWAPI ot_mem_dbg_dumpHeap(obthis* s, unsigned long)
-{
-    if (!s)
-        return 0;
-    qwstg_dumpHeap();
-    return set_return_long(s, 0);
-}
-
-long QWAPI ot_GarbageCollect(obthis* s, unsigned long)
-{
-    if (!s)
-        return 0;
-    if (rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 1);
-    ot_no_return_val(s);
+    if (!s || !array || !item)
+        return 1;
+    auto* node = static_cast<OT_DATA_NODE*>(item);
+    ot_init_data_node(s, node, ob_narray_item_type(array),
+                      static_cast<unsigned short>(array->item_flags & ~OT_FLAG_BUILT));
+    if (ot_type_loc(s, node))
+        ot_alloc_default_value(s, node, rt_group_by_id(s, ob_narray_group_id(array)), s->lvalue_pool);
     return 1;
 }
 
-void QWAPI rt_garbage_collection_hack(void)
+long QWAPI ob_narray_free_values(obthis* s, OB_NARRAY* array)
 {
-    auto* s = static_cast<obthis*>(rt_get_current_this());
-    if (s && rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 1);
-}
-
-long QWAPI ot_GarbageCollectGetTimeLimit(obthis* s, unsigned long)
-{
-    return s ? set_return_long(s, static_cast<long>(s->gc_time_limit)) : 0;
-}
-
-long QWAPI ot_GarbageCollectSetTimeLimit(obthis* s, unsigned long)
-{
-    if (!s)
+    if (!s || !array)
         return 0;
-    int is_null = 0;
-    long limit = ot_get_simple_longarg(s, &is_null);
-    if (is_null) {
-        ot_set_null_return_val(s, OT_TYPE_LONG);
-        return 1;
+    if (array->owns_values) {
+        const unsigned long count = ob_narray_item_count(array);
+        for (unsigned long i = 0; i < count; ++i)
+            ot_free_out_node(s, static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, i, false)));
     }
-    long previous = static_cast<long>(s->gc_time_limit);
-    s->gc_time_limit = static_cast<unsigned long>(limit);
-    return set_return_long(s, previous);
+    ob_narray_free(s, array);
+    return 1;
 }
 
-long QWAPI ot_SetExternalEventHandler(obthis*, unsigned long) { return 1; }
-
-long QWAPI ot_class_compare(obthis* s, unsigned long class_a, unsigned long class_b)
+void QWAPI ob_narray_reset_items(obthis* s, OB_NARRAY* array, long clear)
 {
-    if (!s)
-        return 0;
-    OB_GROUP* ga = rt_group_by_id(s, static_cast<unsigned short>(class_a & 0xFFFF));
-    OB_GROUP* gb = rt_group_by_id(s, static_cast<unsigned short>(class_b & 0xFFFF));
-    auto ia = static_cast<unsigned short>(class_a >> 16), ib = static_cast<unsigned short>(class_b >> 16);
-    if (rt_hooks().class_indirect &&
-        (rt_hooks().class_indirect(s, &ga, &ia) != 1 || rt_hooks().class_indirect(s, &gb, &ib) != 1))
-        return 0;
-    return ga == gb && ia == ib;
+    if (!s || !array)
+        return;
+    const unsigned long count = ob_narray_item_count(array);
+    for (unsigned long i = 0; i < count; ++i) {
+        auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, i, false));
+        if (!node)
+            continue;
+        if (array->owns_values)
+            ot_free_out_node(s, node);
+        if (array->init)
+            array->init(s, array, node);
+        else
+            ot_init_data_node(s, node, ob_narray_item_type(array), array->item_flags);
+    }
+    if (clear)
+        ob_narray_clear(s, array);
 }
 
 OB_NARRAY* QWAPI ot_array_create_bounded(obthis* s, unsigned long item_count, unsigned long type_handle,
@@ -258,13 +192,6 @@ long QWAPI ot_get_arraydef_lower_bound(obthis*, const long* bounds, unsigned lon
 long QWAPI ot_get_arraydef_upper_bound(obthis*, const long* bounds, unsigned long dimension)
 {
     return bounds && dimension ? bounds[2 * dimension] : 0;
-}
-
-OB_RTINST* QWAPI ot_get_nested_obinst(obthis* s, OB_RTINST* instance)
-{
-    if (!instance || !rt_hooks().instance_parent)
-        return nullptr;
-    return rt_hooks().instance_parent(s, instance);
 }
 
 }  // extern "C"

@@ -1,9 +1,9 @@
-/* The parse context of a grid (columns by lower-cased name, argument list, group levels, the name
- * index) and the compile entry that shows a parse error to the user. The context is rebuilt
- * whenever the grid's column set changes. Relies on the grid records of grid/model. */
+/* The expression parse context of a grid (columns by lower-cased name, argument list, group
+ * levels, the name index) and the compile entry that shows a parse error to the user. The context
+ * is rebuilt whenever the grid's column set changes. Relies on the grid records and the
+ * expressions' parser. */
 #include <string.h>
 #include <windows.h>
-#include "grid/expr/nodes.h"
 #include "grid/model/model.h"
 
 namespace {
@@ -24,6 +24,15 @@ void freeContext(RF_EXPR_CONTEXT* ctx)
         qwstg_fee(ctx->stg, ctx->columns);
     }
     qwstg_fee(ctx->stg, ctx);
+}
+
+/* The root of the computed field of that lower-cased name in the grid's name index, or null. */
+const RF_EXPR_NODE* computeRoot(shhash* name_index, const char* name)
+{
+    auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(name_index, name));
+    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE)
+        return nullptr;
+    return entry->expression;
 }
 
 void defaultBox(const char* text, const char* caption)
@@ -67,6 +76,7 @@ RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid)
     ctx->session = grid->session;
     ctx->group_levels = grid->group_levels;
     ctx->object_table = grid->name_index;
+    ctx->compute_root = computeRoot;
     ctx->compute_table = compute_table;
     ctx->column_count = 1;
     RF_DEFINITION* def = grid->definition;
@@ -120,4 +130,13 @@ RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted
         !(grid->view_flags2 & kStateNoExprBox))
         g_box(message, grid->message_title ? grid->message_title : "Rowframe");
     return root;
+}
+
+int32_t rfExprWidthOf(RF_INSTANCE* grid, const RF_EXPR_NODE* node)
+{
+    if (!grid)
+        return 255;
+    if (!grid->expr_context && !rfExprContext(grid))
+        return 255;
+    return rfExprWidth(grid->expr_context, node);
 }

@@ -1,0 +1,46 @@
+/* The aggregate lists of a grid by scope: the definition's for all rows, the instance's for the page
+ * and for graph, crosstab and object scopes, a group record's for its group level. Registering an
+ * attached expression moves its aggregates into these lists (the walk is the expressions').
+ * Relies on the grid records and the expressions' aggregate walk. */
+#include "grid/model/model.h"
+
+namespace {
+
+RF_AGGR_LIST** holderOf(RF_INSTANCE* grid, int scope)
+{
+    switch (scope) {
+    case RF_SCOPE_ALL:
+        return grid->definition ? &grid->definition->table_aggregates : nullptr;
+    case RF_SCOPE_PAGE:
+        return &grid->page_aggregates;
+    case RF_SCOPE_OBJECT:
+        return &grid->graph_aggregates;
+    default:
+        for (RF_GROUP* g = grid->groups; g; g = g->next)
+            if (g->level == scope)
+                return &g->aggregates;
+        return nullptr; /* no group record of that level */
+    }
+}
+
+RF_AGGR_LIST** scopeList(void* grid, int scope)
+{
+    return holderOf(static_cast<RF_INSTANCE*>(grid), scope);
+}
+
+} // namespace
+
+int rfExprRegisterAggregates(RF_INSTANCE* grid, RF_EXPR_NODE* root)
+{
+    if (!grid || !root)
+        return 1;
+    return rfExprMoveAggregates(grid->stg, grid->stg_pool, root, scopeList, grid);
+}
+
+RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope)
+{
+    if (!grid)
+        return nullptr;
+    RF_AGGR_LIST** holder = holderOf(grid, scope);
+    return holder ? *holder : nullptr;
+}

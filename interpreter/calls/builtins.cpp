@@ -1,0 +1,146 @@
+// The interpreter's own built-ins: halt, random numbers, the storage statistics and the storage
+// layer's debugging entries, the garbage-collection entries and their time limit, class comparison
+// and the nested instance.
+// Relies on the argument and return interface of this folder, the C runtime's generator (srand,
+// rand) and the hooks of the window layer, routine execution and the collector.
+#include "interpreter/interpreter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+long set_return_long(obthis* s, long value)
+{
+    OT_DATA_NODE node = {static_cast<unsigned long>(value), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &node);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI ot_halt(obthis* s, long run_close_event)
+{
+    if (!s || s->close_event_nesting > 0)
+        return 0;
+    if (rt_hooks().terminate)
+        rt_hooks().terminate(s, 1);
+    if (run_close_event && s->appl_object) {
+        s->halt_in_progress = 0;
+        s->halt = 0;
+        if (rt_hooks().run_event)
+            rt_hooks().run_event(s, s->appl_object, OT_APPL_CLOSE_EVENT);
+        s->halt_in_progress = 1;
+    }
+    s->halt = 1;
+    return 0;
+}
+
+void QWAPI ot_randomize(obthis*, unsigned long seed) { srand(static_cast<unsigned>(seed)); }
+
+long QWAPI ot_rand(obthis*, long n)
+{
+    if (n <= 0)
+        return 0;
+    return (rand() & OT_RAND_MASK) % n + 1;
+}
+
+long QWAPI ot_system_memory(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    qwstg_statistics stat;
+    qwstg_stat(s->storage, &stat);
+    for (long value : {stat.total_size, stat.bytes_in_use, stat.bytes_free}) {
+        OT_DATA_NODE* arg = ot_get_next_lvalue_arg(s, nullptr);
+        if (arg && ot_node_is_byref(arg) && arg->data && rt_hooks().assign_ref_long)
+            rt_hooks().assign_ref_long(s, ot_node_ptr(arg), value, 0);
+    }
+    return set_return_long(s, stat.total_size);
+}
+
+long QWAPI ot_mem_dbg_nextGeneration(obthis* s, unsigned long)
+{
+    return s ? set_return_long(s, qwstg_nextGeneration()) : 0;
+}
+
+long QWAPI ot_mem_dbg_dumpLeaks(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    int is_null = 0;
+    qwstg_dumpLeaks(ot_get_simple_longarg(s, &is_null));
+    return set_return_long(s, 0);
+}
+
+long QWAPI ot_mem_dbg_dumpHeap(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    qwstg_dumpHeap();
+    return set_return_long(s, 0);
+}
+
+long QWAPI ot_GarbageCollect(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    if (rt_hooks().garbage_collect)
+        rt_hooks().garbage_collect(s, 1);
+    ot_no_return_val(s);
+    return 1;
+}
+
+void QWAPI rt_garbage_collection_hack(void)
+{
+    auto* s = static_cast<obthis*>(rt_get_current_this());
+    if (s && rt_hooks().garbage_collect)
+        rt_hooks().garbage_collect(s, 1);
+}
+
+long QWAPI ot_GarbageCollectGetTimeLimit(obthis* s, unsigned long)
+{
+    return s ? set_return_long(s, static_cast<long>(s->gc_time_limit)) : 0;
+}
+
+long QWAPI ot_GarbageCollectSetTimeLimit(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    int is_null = 0;
+    long limit = ot_get_simple_longarg(s, &is_null);
+    if (is_null) {
+        ot_set_null_return_val(s, OT_TYPE_LONG);
+        return 1;
+    }
+    long previous = static_cast<long>(s->gc_time_limit);
+    s->gc_time_limit = static_cast<unsigned long>(limit);
+    return set_return_long(s, previous);
+}
+
+long QWAPI ot_SetExternalEventHandler(obthis*, unsigned long) { return 1; }
+
+long QWAPI ot_class_compare(obthis* s, unsigned long class_a, unsigned long class_b)
+{
+    if (!s)
+        return 0;
+    OB_GROUP* ga = rt_group_by_id(s, static_cast<unsigned short>(class_a & 0xFFFF));
+    OB_GROUP* gb = rt_group_by_id(s, static_cast<unsigned short>(class_b & 0xFFFF));
+    auto ia = static_cast<unsigned short>(class_a >> 16), ib = static_cast<unsigned short>(class_b >> 16);
+    if (rt_hooks().class_indirect &&
+        (rt_hooks().class_indirect(s, &ga, &ia) != 1 || rt_hooks().class_indirect(s, &gb, &ib) != 1))
+        return 0;
+    return ga == gb && ia == ib;
+}
+
+OB_RTINST* QWAPI ot_get_nested_obinst(obthis* s, OB_RTINST* instance)
+{
+    if (!instance || !rt_hooks().instance_parent)
+        return nullptr;
+    return rt_hooks().instance_parent(s, instance);
+}
+
+}  // extern "C"
