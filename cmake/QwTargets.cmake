@@ -89,6 +89,20 @@ function(qw_test area)
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# qw_benchmark(<area> SOURCES ... [LIBS ...]): bin/bench_<area>.exe on Google Benchmark, with the
+# main that prints the pairs' table. Built with everything (so benchmarks keep compiling), never
+# run by CTest: scripts/bench runs them.
+function(qw_benchmark area)
+  cmake_parse_arguments(QB "" "" "LIBS;SOURCES" ${ARGN})
+  set(exe bench_${area})
+  add_executable(${exe} ${QB_SOURCES})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${exe} PRIVATE ${QW_WARNINGS})
+  target_link_libraries(${exe} PRIVATE ${QB_LIBS} qw_bench_main)
+  set_property(GLOBAL APPEND PROPERTY QW_BENCHMARKS ${exe})
+endfunction()
+
 macro(qw_add_googletest)
   set(QW_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)

@@ -1,0 +1,31 @@
+# Sourced by scripts/test and scripts/bench: an Xvfb display of our own on the first free number
+# and a persistent wineserver for the Wine prefix inside the build folder ($build), both stopped
+# when the sourcing script exits.
+
+xvfb_pid=""
+wineserver_started=""
+cleanup() {
+  if [ -n "$wineserver_started" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" >/dev/null 2>&1 || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+display=90
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+
+export WINEPREFIX=$build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+wineserver -p >/dev/null 2>&1
+wineserver_started=1
+# Start the prefix's services now, detached from our output: started later by the first program,
+# they would inherit our pipes and keep a reader (CTest, a pipe into less) waiting after the end.
+wineboot >/dev/null 2>&1 </dev/null
