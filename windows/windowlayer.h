@@ -13,6 +13,9 @@ QW_EXTERN_C_BEGIN
 int QWAPI FN_RunExecutable(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
                            int show_command, LPCSTR icon_resource, int machine_code);
 
+/* Unload step: frees the grid engine when it was loaded. */
+void QWAPI FN_RFEngineFree(void);
+
 QW_EXTERN_C_END
 
 #endif

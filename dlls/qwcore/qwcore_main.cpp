@@ -1,46 +1,46 @@
 // Entry point of qwcore.dll: process attach and detach of the runtime. Attach first fills the
-// hook rows (the wiring file), then runs the load steps in their fixed order (thread-local slots,
-// floating-point handler, instance and version, OLE globals, window classes and locale settings,
-// Winsock); detach undoes them in reverse.
+// hook rows, then runs the load steps in their fixed order (both listed in the wiring file:
+// thread-local slots, floating-point handler, instance and version, OLE globals, window classes
+// and locale settings, Winsock); detach undoes the steps that succeeded, in reverse.
 #include <windows.h>
-#include <winsock.h>
 
-#include "foundation/foundation.h"
-#include "foundation/load_hooks.h"
+#include <array>
+#include <cstddef>
+
 #include "dlls/qwcore/wiring.h"
 
 namespace {
 
-constexpr WORD kWinsockVersion = 0x0101;  // Winsock 1.1
+using qw::qwcore::LoadStep;
 
-bool g_attached = false;
-bool g_winsock = false;
+constexpr size_t kMaxLoadSteps = 16;
+std::array<bool, kMaxLoadSteps> g_step_done = {};
 
-bool process_attach(HINSTANCE instance) {
+// A failed required step leaves the library loaded but uninitialised, as its box says; the steps
+// done before it stay done and are undone at detach.
+void process_attach(HINSTANCE instance)
+{
     qw::qwcore::install_wiring();
-    if (!os_process_tls_alloc())
-        return false;  // the library stays uninitialised; the box has been shown
-    os_process_fpe_install();
-    os_process_init(instance);
-    if (!QWROI_ProcessAttach(instance))
-        return false;
-    QWE_RegisterClasses(instance);
-    shRegisterSharedClasses(instance);
-    qwshr_intl();
-    WSADATA wsa;
-    g_winsock = WSAStartup(kWinsockVersion, &wsa) == 0;
-    return true;
+    const auto steps = qw::qwcore::load_steps();
+    if (steps.size() > kMaxLoadSteps)
+        return;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const LoadStep& step = steps[i];
+        g_step_done[i] = !step.attach || step.attach(instance);
+        if (!g_step_done[i] && step.need == qw::foundation::HookNeed::required)
+            return;
+    }
 }
 
-void process_detach(HINSTANCE instance) {
-    if (g_winsock)
-        WSACleanup();
-    g_winsock = false;
-    shUnregisterSharedClasses(instance);
-    QWE_UnregisterClasses(instance);
-    QWROI_ProcessDetach();
-    FN_RFEngineFree();
-    os_process_tls_free();
+void process_detach(HINSTANCE instance)
+{
+    const auto steps = qw::qwcore::load_steps();
+    for (size_t i = steps.size(); i-- > 0;) {
+        if (i < kMaxLoadSteps && g_step_done[i] && steps[i].detach)
+            steps[i].detach(instance);
+        if (i < kMaxLoadSteps)
+            g_step_done[i] = false;
+    }
 }
 
 }  // namespace
@@ -49,15 +49,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
-        // A failed step leaves the library loaded but uninitialised, as the load box says.
-        g_attached = process_attach(instance);
+        process_attach(instance);
         break;
     case DLL_PROCESS_DETACH:
-        if (g_attached)
-            process_detach(instance);
-        else
-            os_process_tls_free();  // a load stopped after its first step still holds the slots
-        g_attached = false;
+        process_detach(instance);
         break;
     default:
         break;

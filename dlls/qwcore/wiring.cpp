@@ -1,13 +1,22 @@
-// qwcore's wiring: row by row, which folder fills which seam of the runtime's hook tables.
+// qwcore's wiring: row by row, which folder fills which seam of the runtime's hook tables, and
+// the load steps of process attach with the owner of each.
 // A row whose owner is not built yet is listed with its future owner and stays empty; when the
 // owner lands, it fills the row here (and, if a run cannot go on without it, marks the row
-// required in its table). Calls to the same floor or below are plain calls and appear nowhere
-// here. Relies on the front doors of every folder that fills a row.
+// required in its table). A row that calls down a floor (into objects/ from the interpreter)
+// stays a row only until its owner lands; the owner then gives the call a plain function in its
+// front door and the row leaves its table. Relies on the front doors of every folder named here.
 #include "dlls/qwcore/wiring.h"
 
+#include <winsock.h>
+
+#include "foundation/foundation.h"
+#include "foundation/load_hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
+#include "ole/ole.h"
+#include "values/editmask.h"
+#include "windows/windowlayer.h"
 
 namespace qw::qwcore {
 
@@ -38,10 +47,11 @@ void install_interpreter_rows()
     // windows (not built): terminate
     // database (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
-    // objects/groups and class tables (not built): class_entry_id, class_indirect,
-    //   find_type_ancestor, class_name, type_reference, glbsym_group
-    // objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
-    //   copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
+    // calls down a floor, rows only until the owner lands:
+    //   objects/groups and class tables (not built): class_entry_id, class_indirect,
+    //     find_type_ancestor, class_name, type_reference, glbsym_group
+    //   objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
+    //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
     // interpreter operators, assignment, routine execution, exceptions (not built):
     //   array_item_style, assign_ref_long, garbage_collect, run_event, create_error_exception,
     //   exception_dispatch, pop_level_records
@@ -56,7 +66,61 @@ void install_glbsym_reader_rows()
     ob_install_glbsym_reader(rows);
 }
 
+constexpr WORD kWinsockVersion = 0x0101;  // Winsock 1.1
+
+constexpr auto kRequired = qw::foundation::HookNeed::required;
+constexpr auto kOptional = qw::foundation::HookNeed::optional;
+
+// The attach order is fixed: each step may rely on the ones before it. The grid engine has no
+// attach step; its release comes between the OLE globals and the thread-local slots at detach.
+constexpr LoadStep kLoadSteps[] = {
+    // foundation: the five thread-local slots ("Load Failure" box when they cannot be made)
+    {"thread-local slots", kRequired, [](HINSTANCE) { return os_process_tls_alloc() != 0; },
+     [](HINSTANCE) { os_process_tls_free(); }},
+    // windows: frees qwrfeng when it was loaded
+    {"grid engine", kOptional, nullptr, [](HINSTANCE) { FN_RFEngineFree(); }},
+    // foundation
+    {"floating-point handler", kRequired,
+     [](HINSTANCE) {
+         os_process_fpe_install();
+         return true;
+     },
+     nullptr},
+    // foundation
+    {"instance and version", kRequired,
+     [](HINSTANCE module) {
+         os_process_init(module);
+         return true;
+     },
+     nullptr},
+    // ole
+    {"OLE globals", kRequired, [](HINSTANCE module) { return QWROI_ProcessAttach(module) != 0; },
+     [](HINSTANCE) { QWROI_ProcessDetach(); }},
+    // values/editmask
+    {"edit-mask classes", kOptional, [](HINSTANCE module) { return QWE_RegisterClasses(module) != 0; },
+     [](HINSTANCE module) { QWE_UnregisterClasses(module); }},
+    // controls (its registration, until then foundation/load_hooks)
+    {"custom controls", kOptional, [](HINSTANCE module) { return shRegisterSharedClasses(module) != 0; },
+     [](HINSTANCE module) { shUnregisterSharedClasses(module); }},
+    // foundation: the [intl] settings of WIN.INI
+    {"locale settings", kRequired,
+     [](HINSTANCE) {
+         qwshr_intl();
+         return true;
+     },
+     nullptr},
+    // the sockets of the remote objects and the mail and web built-ins
+    {"Winsock", kOptional,
+     [](HINSTANCE) {
+         WSADATA wsa;
+         return WSAStartup(kWinsockVersion, &wsa) == 0;
+     },
+     [](HINSTANCE) { WSACleanup(); }},
+};
+
 }  // namespace
+
+std::span<const LoadStep> load_steps() { return kLoadSteps; }
 
 void install_wiring()
 {
