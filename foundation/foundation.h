@@ -18,6 +18,7 @@
 #include "foundation/trace.h"
 #include "foundation/dynlib.h"
 #include "foundation/process.h"
+#include "foundation/drawing.h"
 #ifdef __cplusplus
 #include "foundation/sync.h"
 #include "foundation/hook_table.h"

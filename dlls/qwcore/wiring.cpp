@@ -9,8 +9,8 @@
 
 #include <winsock.h>
 
+#include "controls/controls.h"
 #include "foundation/foundation.h"
-#include "foundation/load_hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
@@ -99,7 +99,7 @@ constexpr LoadStep kLoadSteps[] = {
     // values/editmask
     {"edit-mask classes", kOptional, [](HINSTANCE module) { return QWE_RegisterClasses(module) != 0; },
      [](HINSTANCE module) { QWE_UnregisterClasses(module); }},
-    // controls (its registration, until then foundation/load_hooks)
+    // controls: the custom window classes, with the common-controls library bound first
     {"custom controls", kOptional, [](HINSTANCE module) { return shRegisterSharedClasses(module) != 0; },
      [](HINSTANCE module) { shUnregisterSharedClasses(module); }},
     // foundation: the [intl] settings of WIN.INI

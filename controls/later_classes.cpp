@@ -1,0 +1,35 @@
+// Stubs of the later control modules' class registrations (see later_classes.h): each registers
+// nothing and answers success until its module replaces it here, in place.
+#include "controls/later_classes.h"
+
+extern "C" {
+
+// Tab control and property sheets.
+int QWAPI QWTabControl_Register(void) { return 1; }
+void QWAPI QWTabControl_Unregister(void) {}
+void QWAPI QWPropSheet_Initialize(void) {}
+void QWAPI QWPropSheet_Terminate(void) {}
+// Colour well, button palette, drop-down button.
+int QWAPI QWColorWell_Register(void) { return 1; }
+void QWAPI QWColorWell_Unregister(void) {}
+int QWAPI QWButtonPalette_Register(void) { return 1; }
+void QWAPI QWButtonPalette_Unregister(void) {}
+int QWAPI QWButtonDD_Register(void) { return 1; }
+void QWAPI QWButtonDD_Unregister(void) {}
+// Tree view, list view, header, check list.
+int QWAPI QWTreeView_Register(void) { return 1; }
+void QWAPI QWTreeView_Unregister(void) {}
+int QWAPI QWListView_Register(void) { return 1; }
+void QWAPI QWListView_Unregister(void) {}
+int QWAPI QWHeader_Register(void) { return 1; }
+void QWAPI QWHeader_Unregister(void) {}
+int QWAPI QWCheckList_Register(void) { return 1; }
+void QWAPI QWCheckList_Unregister(void) {}
+
+// The tab container's procedure: every message goes to the default procedure until the tab
+// container module brings its own.
+LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+/* Registration pairs of the window classes that belong to the later control modules (tab
+ * control and property sheets; colour well, button palette, drop-down button; tree view, list
+ * view, header, check list), and the tab container's procedure. Until each module lands, its pair
+ * lives in controls/later_classes.cpp as a stub that registers nothing and answers success; the
+ * module replaces its stub in place. Not a front door. */
+#ifndef QW_CONTROLS_LATER_CLASSES_H
+#define QW_CONTROLS_LATER_CLASSES_H
+
+#include <windows.h>
+#include "foundation/qwapi.h"
+
+QW_EXTERN_C_BEGIN
+int QWAPI QWTabControl_Register(void);
+void QWAPI QWTabControl_Unregister(void);
+void QWAPI QWPropSheet_Initialize(void);
+void QWAPI QWPropSheet_Terminate(void);
+int QWAPI QWColorWell_Register(void);
+void QWAPI QWColorWell_Unregister(void);
+int QWAPI QWButtonPalette_Register(void);
+void QWAPI QWButtonPalette_Unregister(void);
+int QWAPI QWButtonDD_Register(void);
+void QWAPI QWButtonDD_Unregister(void);
+int QWAPI QWTreeView_Register(void);
+void QWAPI QWTreeView_Unregister(void);
+int QWAPI QWListView_Register(void);
+void QWAPI QWListView_Unregister(void);
+int QWAPI QWHeader_Register(void);
+void QWAPI QWHeader_Unregister(void);
+int QWAPI QWCheckList_Register(void);
+void QWAPI QWCheckList_Unregister(void);
+/* The tab container's window procedure (class "QWTabCtrl90"). */
+LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The tooltip class (controls/tooltip.cpp). */
+int QWAPI QWTooltips_Register(void);
+void QWAPI QWTooltips_Unregister(void);
+QW_EXTERN_C_END
+
+#endif

@@ -1,0 +1,16 @@
+/* Internal switches of the custom controls for in-process tests (not exported, not used by the
+ * runtime itself). Tests link the controls' static library and register the classes with their
+ * own instance. */
+#ifndef QW_CONTROLS_TESTING_H
+#define QW_CONTROLS_TESTING_H
+
+namespace qw::controls {
+
+/* Forces the platform's own image list and control classes: the common-controls library is not
+ * bound and no system class is copied. Set it before QWC_RegisterAllClasses; to switch, destroy
+ * every image list, unregister, flip, register again. */
+void force_own_implementations(bool force);
+
+}  // namespace qw::controls
+
+#endif

@@ -1,0 +1,59 @@
+/* Drawing helpers of the window side: three-dimensional and flat edges, filled middles,
+ * transparent bitmaps, recolouring of bitmaps to the system colours, and the wheel's lines per
+ * notch. The custom controls, the window layer and the grid engine draw with them. */
+#ifndef QW_FOUNDATION_DRAWING_H
+#define QW_FOUNDATION_DRAWING_H
+
+#include <windows.h>
+#include "foundation/qwapi.h"
+
+QW_EXTERN_C_BEGIN
+
+/* Edge bits of osDrawEdge3D: outer raised 1, outer sunken 2, inner raised 4, inner sunken 8. */
+#define OS_EDGE_RAISEDOUTER 0x0001
+#define OS_EDGE_SUNKENOUTER 0x0002
+#define OS_EDGE_RAISEDINNER 0x0004
+#define OS_EDGE_SUNKENINNER 0x0008
+/* Side bits shared by the drawing helpers: left 1, top 2, right 4, bottom 8. */
+#define OS_SIDE_LEFT 0x0001
+#define OS_SIDE_TOP 0x0002
+#define OS_SIDE_RIGHT 0x0004
+#define OS_SIDE_BOTTOM 0x0008
+#define OS_SIDE_ALL 0x000F
+/* osDrawEdge3D: fill the middle with COLOR_BTNFACE; use the soft colours. */
+#define OS_EDGE_MIDDLE 0x0800
+#define OS_EDGE_SOFT 0x1000
+/* osDrawEdge2D and osDrawMiddle: black stock object, white stock object, colour is a system
+ * colour index (otherwise it is an RGB value). */
+#define OS_DRAW_BLACK 0x0010
+#define OS_DRAW_WHITE 0x0020
+#define OS_DRAW_SYSCOLOR 0x0040
+
+/* A three-dimensional edge on the given sides: an outer line (raised or sunken), then one pixel
+ * further in an inner line, then the middle when asked. */
+void QWAPI osDrawEdge3D(HDC dc, const RECT* rect, UINT edge, UINT sides);
+/* One-pixel lines along the given sides (a closed frame when all four are set). */
+void QWAPI osDrawEdge2D(HDC dc, const RECT* rect, COLORREF colour, UINT flags);
+/* Fills the rectangle moved in by the inset on the sides of flag bits 0-3. */
+void QWAPI osDrawMiddle(HDC dc, const RECT* rect, COLORREF colour, UINT flags, int inset);
+/* Draws the bitmap at (x, y), leaving its pixels of the transparent colour unpainted. */
+void QWAPI osDrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transparent);
+
+/* Sets palette entry index of a bitmap of at most 8 bits per pixel to the current system colour;
+ * answers the result of releasing the screen device context. The storage arguments are kept for
+ * callers and not used. */
+int QWAPI shBitmapColor(void* context, void* owner, HBITMAP bitmap, int index, int sys_colour);
+/* Recolours the bitmap in place: every pixel (or palette entry) of colour from[i] becomes to[i]. */
+void QWAPI shBitmapColorMap(void* context, void* owner, HBITMAP bitmap, const COLORREF* from,
+                            const COLORREF* to, int count);
+/* The greys 0x808080, 0xC0C0C0 and 0xDFDFDF become the current button shadow, face and
+ * highlight colours. */
+void QWAPI shBitmapColorMap3D(void* context, void* owner, HBITMAP bitmap);
+
+/* Lines to scroll per wheel notch: the system setting when the system reports a wheel, else the
+ * old wheel driver's answer; -1 when neither is there. */
+int QWAPI shMouseWheelScrollLines(void);
+
+QW_EXTERN_C_END
+
+#endif
