@@ -148,3 +148,17 @@ long QWAPI ob_get_pcode_stack_effect(obthis*, const unsigned short* instruction)
 }
 
 }  // extern "C"
+
+// The handlers of the rows without an instruction of their own.
+long QWAPI rt_pcode_unsupported(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    rt_error(s, RT_ERR_NOOP);
+    return 0;
+}
+
+long QWAPI rt_pcode_unbuilt(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    rt_trace(s, 0, "Internal Error: no handler for %s in this build\n", rt_pcode_name_index(*ins));
+    rt_error(s, RT_ERR_NOOP);
+    return 0;
+}

@@ -1,10 +1,9 @@
-// The first instructions of the typed families, which the engine's own checks run: the constant
-// and null pushes, the push of the last call's result, long addition and integer comparison.
-// The rest of their families (push, arithmetic and comparison instructions) join them here or in
-// the instruction folders as they are built; the opcode table names each row's handler.
+// Push instructions: the constants of every type (from the operands or the group's constant
+// pool), the typed null, and the last call's result.
 // Relies on the value stack helpers of the engine and the session's constant pool (ob_get_const).
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/operands.h"
 
 #include <cstring>
 
@@ -58,11 +57,6 @@ long push_pool_address(obthis* s, const unsigned short* ins, unsigned short type
     e->node.type = type;
     e->lvalue = 0;
     return 1;
-}
-
-bool either_null(const OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b)
-{
-    return ot_node_is_null(&a->node) || ot_node_is_null(&b->node);
 }
 
 }  // namespace
@@ -162,29 +156,5 @@ long QWAPI sm_push_null(obthis* s, const unsigned short* ins, obthis*, OT_STACK_
 long QWAPI sm_push_result(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {
     ot_stack_copy(ot_stack_push(s), result);
-    return 1;
-}
-
-long QWAPI sm_add_long(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
-{
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
-    a->node.data = a->node.data + b->node.data;  // wraps modulo 2^32
-    a->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE32 | (either_null(a, b) ? OT_FLAG_NULL : 0));
-    a->node.type = OT_TYPE_LONG;
-    a->lvalue = 0;
-    return 1;
-}
-
-long QWAPI sm_gt_int(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
-{
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
-    const bool greater = static_cast<short>(a->node.data & 0xFFFF) > static_cast<short>(b->node.data & 0xFFFF);
-    const bool null = either_null(a, b);
-    a->node.data = greater ? 1 : 0;
-    a->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0));
-    a->node.type = OT_TYPE_BOOL;
-    a->lvalue = 0;
     return 1;
 }
