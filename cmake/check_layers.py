@@ -60,7 +60,8 @@ class Floors:
             else:
                 raise FloorError(f"{where}: unknown keyword {keyword!r}")
         for folder in self.floor:
-            self.doors.setdefault(folder, set()).add(f"{folder}/{folder.rsplit('/', 1)[-1]}.h")
+            name = f"{folder}/{folder.rsplit('/', 1)[-1]}"
+            self.doors.setdefault(folder, set()).update((name + ".h", name + ".rc"))
 
     def folder_of(self, path):
         """The longest listed folder that holds the file (a path from the root), or None."""
@@ -126,7 +127,8 @@ def check_includes(root, floors):
                     f"{where} {floors.describe(owner)} is above {floors.describe(folder)}; "
                     "a call up a floor goes through a hook row of the DLL's wiring file")
             elif header not in floors.doors[owner] and folder not in floors.open:
-                doors = ", ".join(sorted(floors.doors[owner]))
+                doors = ", ".join(sorted(d for d in floors.doors[owner]
+                                         if os.path.isfile(os.path.join(root, d))))
                 findings.append(
                     f"{where} it is not a front door of {owner}; from outside {owner} "
                     f"include {doors}")
