@@ -22,7 +22,9 @@ namespace qw::qwcore {
 
 namespace {
 
-// The session's life cycle (objects/session) calls the layers built on the session.
+// The session's life cycle (objects/session) calls the layers built on the session. The rows of
+// objects/groups and objects/libfiles are calls within the objects floor; they stay rows because
+// those libraries are built on objects/session (a plain call would make a cycle of libraries).
 void install_session_rows()
 {
     OB_SESSION_HOOKS rows = {};
