@@ -1,0 +1,161 @@
+/* The database interface: one exported function per database operation over the driver session
+ * block (database/driver_protocol.h). Each stores a request code and its arguments in the
+ * caller's block, calls the driver's entry point and copies back what the operation defines.
+ * Operations answer 0 and leave the outcome in the block (status, return_code, message); the
+ * interface's own failures store status 999, return code -1 and a text of its message table.
+ * Also here: the DBParm text, the text services, the DB control object and the declarations
+ * of remote procedures built from a database's procedures. */
+#ifndef QW_DATABASE_DBI_DBI_H
+#define QW_DATABASE_DBI_DBI_H
+
+#include <windows.h>
+#include "database/driver_protocol.h"
+#include "foundation/records.h"
+
+QW_EXTERN_C_BEGIN
+
+/* ---- driver binding and sessions */
+long QWAPI DBI_LibraryName(qwstg_context* storage, unsigned long flags, char* buffer, const char* dbms,
+                           const char* dbparm);
+HMODULE QWAPI DBI_LoadDBInterface(const char* name, unsigned long* flags);
+long QWAPI DBI_FreeDBInterface(HMODULE module, unsigned long flags);
+void* QWAPI QWGetDBIProc(char* name, HMODULE module);
+long QWAPI DBI_LogIn(qwstg_context* storage, const char* dbms, const char* login_a, const char* login_b,
+                     const char* login_c, const char* dbparm, unsigned long flags, DBI_SESSION** session);
+long QWAPI DBI_Connect(DBI_SESSION* session, const char* connect_a, const char* connect_b,
+                       const char* connect_c, const char* connect_d);
+long QWAPI DBI_Disconnect(DBI_SESSION* session);
+long QWAPI DBI_TerminateSQL(DBI_SESSION* session);
+long QWAPI DBI_DialogConnect(void* connect_record, unsigned long flags, DBI_SESSION** session);
+long QWAPI DBI_DummyConnect(qwstg_context* storage, unsigned long flags, const char* dbms, const char* dbparm,
+                            DBI_SESSION** session);
+long QWAPI DBI_GetBlobConnect(DBI_SESSION* session, DBI_SESSION** second);
+long QWAPI DBI_CursorConnect(DBI_SESSION* session, DBI_SESSION** cursor);
+long QWAPI DBI_RFCursorConnect(DBI_SESSION* session, DBI_SESSION** cursor);
+long QWAPI DBI_NewDBParm(DBI_SESSION* session, const char* text);
+long QWAPI DBI_GetParm(DBI_SESSION* session, shlist* list, const char* name, DBI_PARM** entry);
+long QWAPI DBI_FreeParmList(DBI_SESSION* session, shlist** list);
+long QWAPI DBI_ThreadSafeEnabled(long* flag);
+long QWAPI DBI_AttrInfo(DBI_SESSION* session);
+long QWAPI DBI_DatabaseInfo(DBI_SESSION* session);
+/* 0 when status is 0, 1 or 2, else 1. */
+long QWAPI DBI_ErrorSQL(DBI_SESSION* session);
+/* A string resource of qwcore in one process-wide 250-byte buffer (overwritten by the next call). */
+const char* QWAPI DBI_LoadString(long id);
+long QWAPI DBI_StartTran(DBI_SESSION* session);
+long QWAPI DBI_Commit(DBI_SESSION* session);
+long QWAPI DBI_RollBack(DBI_SESSION* session);
+/* The reference-counted DB control object: E_OUTOFMEMORY (null stored) or 0. */
+HRESULT QWAPI QW_CreateDBControl(long kind, const char* text1, const char* text2, void** object);
+
+/* ---- DBParm */
+long QWAPI DBI_ParseParms(DBI_SESSION* session, shlist** list);
+long QWAPI DBI_ReplaceDbParm(DBI_SESSION* session, const char* name, const char* value);
+long QWAPI DBI_YesTrue1(const DBI_PARM* parm);
+long QWAPI DBI_IsConnFromServer(DBI_SESSION* session);
+
+/* ---- catalog */
+long QWAPI DBI_FreeValidHash(DBI_SESSION* session, shhash** hash);
+
+/* ---- statements and cursors */
+long QWAPI DBI_Prepare(DBI_SESSION* session, const char* text, long option);
+long QWAPI DBI_PrepareWithParms(DBI_SESSION* session, const char* text, shlist* parameters, const char* name);
+long QWAPI DBI_Describe(DBI_SESSION* session, long option, shlist** columns);
+long QWAPI DBI_Execute(DBI_SESSION* session, long bind, const char* text);
+long QWAPI DBI_FetchNext(DBI_SESSION* session, shlist** columns);
+long QWAPI DBI_FetchFirst(DBI_SESSION* session);
+long QWAPI DBI_FetchPrev(DBI_SESSION* session);
+long QWAPI DBI_FetchRandom(DBI_SESSION* session);
+long QWAPI DBI_FetchRelative(DBI_SESSION* session);
+long QWAPI DBI_FetchLast(DBI_SESSION* session);
+long QWAPI DBI_RuntimeFetchNext(DBI_SESSION* session);
+long QWAPI DBI_AltFetchNext(DBI_SESSION* session);
+long QWAPI DBI_GetNextResultSet(DBI_SESSION* session);
+long QWAPI DBI_DynamicBind(DBI_SESSION* session);
+long QWAPI DBI_Rows(DBI_SESSION* session, long* rows);
+long QWAPI DBI_Cancel(DBI_SESSION* session);
+long QWAPI DBI_GetSelectItems(DBI_SESSION* session, long* count);
+long QWAPI DBI_GetSelectInfo(DBI_SESSION* session, DBI_BIND* records, long count);
+long QWAPI DBI_BindSelectBuffer(DBI_SESSION* session, DBI_BIND* records, long count);
+long QWAPI DBI_RuntimeExecute(DBI_SESSION* session, const char* name, long cursor_flag, const char* text);
+long QWAPI DBI_Step(DBI_SESSION* session, const char* text);
+long QWAPI DBI_Command_Tran(DBI_SESSION* session, const char* text);
+long QWAPI DBI_DescribeInput(DBI_SESSION* session, const char* text);
+long QWAPI DBI_DescribeOutput(DBI_SESSION* session, const char* text);
+long QWAPI DBI_Parse(DBI_SESSION* session, const char* text);
+long QWAPI DBI_OuterJoinSyntax(DBI_SESSION* session, const char* text, char** result);
+long QWAPI DBI_ExecPlan(DBI_SESSION* session, const char* text, char** plan);
+
+/* ---- procedures */
+long QWAPI DBI_ProcInfo(DBI_SESSION* session, shlist** list, long kind);
+long QWAPI DBI_ProcText(DBI_SESSION* session, DBI_PROC_ENTRY* procedure, char** text);
+long QWAPI DBI_ProcPrepare(DBI_SESSION* session, const char* text, long option);
+long QWAPI DBI_ProcDescribe(DBI_SESSION* session, DBI_PROC_ENTRY* procedure, shlist** parameters);
+long QWAPI DBI_ViewText(DBI_SESSION* session, const char* owner, const char* view, char** text);
+long QWAPI DBI_CanIdentifySystemProcs(DBI_SESSION* session, long* flag);
+/* 0, -9999 when the buffer is too small, 999 without a declaration, or a failed list's status. */
+long QWAPI DBI_PubProcList(DBI_SESSION* session, char* buffer, long size);
+long QWAPI DBI_PubProcRPCSyntax(DBI_SESSION* session, const char* name, char* buffer, long size);
+long QWAPI DBI_BuildRPCAlias(DBI_SESSION* session, const char* owner, const char* name, char** alias);
+/* Frees a procedure list with its texts. */
+long QWAPI DBI_DeleteProcDir(DBI_SESSION* session, shlist** list);
+
+/* ---- literals and identifiers */
+long QWAPI DBI_DateString(DBI_SESSION* session, const PSH_TIME* value, char** literal);
+long QWAPI DBI_DecimalString(DBI_SESSION* session, char* text);
+long QWAPI DBI_DoubleString(DBI_SESSION* session, double* value);
+long QWAPI DBI_NumericString(DBI_SESSION* session, char* text, short size, char separator, long use_driver,
+                             long flag);
+/* output must hold 2 x strlen(word) + 3 bytes: the driver is told that size in arg_6. */
+long QWAPI DBI_DelimitReservedWord(DBI_SESSION* session, const char* word, char* output);
+long QWAPI DBI_DoubleTheQuotes(DBI_SESSION* session, const char* text, char** copy);
+long QWAPI DBI_GetQWTypeString(DBI_SESSION* session);
+
+/* ---- handles, identity, blobs, memory */
+long QWAPI DBI_DBHandle(DBI_SESSION* session, short kind, void** handle);
+long QWAPI DBI_GetTimestamp(DBI_SESSION* session, void** value);
+long QWAPI DBI_GetIdentityValue(DBI_SESSION* session, void* a, long b, long c, const char* d, const char* e,
+                                short f, void** value);
+HRESULT QWAPI DBI_GetDriverObjects(DBI_SESSION* session, long kind, void* out);
+long QWAPI DBI_ReadBlob(DBI_SESSION* session, qwstg_context* storage, qwstg_subpool* subpool, const char* column,
+                        const char* table, const char* from_text, void** blob);
+long QWAPI DBI_WriteBlob(DBI_SESSION* session, qwstg_context* storage, qwstg_subpool* subpool, const char* column,
+                         const char* table, const char* from_text, void* blob);
+long QWAPI DBI_FreeMem(DBI_SESSION* session, void* block);
+
+/* ---- text services (the session supplies only the storage) */
+long QWAPI DBI_SearchReplace(DBI_SESSION* session, const char* text, const char* search, const char* replace,
+                             const char* skip, char** result);
+long QWAPI DBI_CtrlChars2Text(DBI_SESSION* session, const char* text, char** result);
+long QWAPI DBI_Text2CtrlChars(DBI_SESSION* session, const char* text, char** result);
+long QWAPI DBI_FillBlanks(char* buffer, long count);
+
+/* ---- dialog services for tools */
+long QWAPI DBI_DialogBoxCenter(HWND window);
+long QWAPI DBI_QWC_DialogBox(HINSTANCE instance, long id, HWND owner, DLGPROC procedure, INT_PTR* result);
+long QWAPI DBI_QWC_DialogBoxParam(HINSTANCE instance, long id, HWND owner, DLGPROC procedure, LPARAM parameter,
+                                  INT_PTR* result);
+long QWAPI DBI_QWC_ShowWindow(HWND window, long command);
+
+QW_EXTERN_C_END
+
+#ifdef __cplusplus
+/* The transaction server lies a floor above (OLE and COM); the interface reaches it through
+ * these rows, installed by qwcore's wiring. A row that is not installed answers as when no
+ * server hosts the process. */
+struct DBI_TXN_SERVER_HOOKS {
+    long (*which)();                        /* non-zero when a transaction server hosts the process */
+    long (*is_in_txn)();                    /* 1 when the current call runs inside a server transaction */
+    void (*disable_commit)();
+    void (*enable_commit)();
+    void (*set_complete)();
+    void (*set_abort)();
+    long (*owns_connection)(const char* dbms, long has_cache_name);
+};
+/* Copies the non-null rows. */
+void dbi_install_txn_server_hooks(const DBI_TXN_SERVER_HOOKS& hooks);
+/* Tests replace the whole table and put the previous one back. */
+DBI_TXN_SERVER_HOOKS dbi_exchange_txn_server_hooks(const DBI_TXN_SERVER_HOOKS& hooks);
+#endif
+
+#endif

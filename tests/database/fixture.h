@@ -1,0 +1,95 @@
+// The recording driver as the tests see it, and a storage context per test.
+#ifndef QW_TESTS_DATABASE_FIXTURE_H
+#define QW_TESTS_DATABASE_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "database/dbi/dbi.h"
+#include "database/sql/sql.h"
+#include "standins/db/recording_driver.h"
+
+namespace dbtest {
+
+template <class F>
+F entry_of(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+/* The recording driver's test entries. */
+struct Recorder {
+    HMODULE module = nullptr;
+    decltype(&TST_Reset) reset = nullptr;
+    decltype(&TST_RecordCount) count = nullptr;
+    decltype(&TST_Record) record = nullptr;
+    decltype(&TST_SetAnswer) answer = nullptr;
+    decltype(&TST_SetHandler) handler = nullptr;
+
+    bool load()
+    {
+        module = LoadLibraryA("qwTST90.dll");
+        if (module == nullptr)
+            return false;
+        reset = entry_of<decltype(reset)>(module, "TST_Reset");
+        count = entry_of<decltype(count)>(module, "TST_RecordCount");
+        record = entry_of<decltype(record)>(module, "TST_Record");
+        answer = entry_of<decltype(answer)>(module, "TST_SetAnswer");
+        handler = entry_of<decltype(handler)>(module, "TST_SetHandler");
+        return reset && count && record && answer && handler;
+    }
+    /* The request codes received, in order. */
+    std::vector<long> requests() const
+    {
+        std::vector<long> codes;
+        for (long i = 0; i < count(); ++i)
+            codes.push_back(record(i)->block.request);
+        return codes;
+    }
+    /* The last record of a request code (null when none). */
+    const TST_RECORD* last(long request) const
+    {
+        for (long i = count() - 1; i >= 0; --i)
+            if (record(i)->block.request == request)
+                return record(i);
+        return nullptr;
+    }
+};
+
+inline uint32_t u32_at(const void* block, size_t offset)
+{
+    uint32_t value;
+    memcpy(&value, static_cast<const char*>(block) + offset, sizeof value);
+    return value;
+}
+
+class DbiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tst.load()) << "qwTST90.dll beside the test";
+        tst.reset();
+        storage = qwstg_begin(0);
+        ASSERT_NE(storage, nullptr);
+    }
+    void TearDown() override
+    {
+        tst.reset();
+        qwstg_end(storage);
+    }
+    /* A logged-in session of the recording driver; the records start empty. */
+    DBI_SESSION* login(const char* dbparm = "", const char* a = "server", const char* b = "logid",
+                       const char* c = "logpass")
+    {
+        DBI_SESSION* s = nullptr;
+        DBI_LogIn(storage, "TST", a, b, c, dbparm, 0, &s);
+        return s;
+    }
+    Recorder tst;
+    qwstg_context* storage = nullptr;
+};
+
+} // namespace dbtest
+
+#endif
