@@ -140,18 +140,27 @@ long QWAPI DBI_QWC_ShowWindow(HWND window, long command);
 QW_EXTERN_C_END
 
 #ifdef __cplusplus
+#include "foundation/hook_table.h"
+
 /* The transaction server lies a floor above (OLE and COM); the interface reaches it through
- * these rows, installed by qwcore's wiring. A row that is not installed answers as when no
- * server hosts the process. */
-struct DBI_TXN_SERVER_HOOKS {
-    long (*which)();                        /* non-zero when a transaction server hosts the process */
-    long (*is_in_txn)();                    /* 1 when the current call runs inside a server transaction */
-    void (*disable_commit)();
-    void (*enable_commit)();
-    void (*set_complete)();
-    void (*set_abort)();
-    long (*owns_connection)(const char* dbms, long has_cache_name);
-};
+ * these rows, filled in qwcore's wiring file. Every row is optional: without a row the
+ * interface answers as when no server hosts the process. */
+#define DBI_TXN_SERVER_HOOKS_TABLE(X)                                                              \
+    /* QWROI_TxnServerWhich: non-zero when a transaction server hosts the process */              \
+    X(optional, long, which, ())                                                                   \
+    /* QWROI_TxnServerIsInTxn: 1 when the current call runs inside a server transaction */        \
+    X(optional, long, is_in_txn, ())                                                               \
+    /* QWROI_TxnServerDisableCommit and QWROI_TxnServerEnableCommit */                             \
+    X(optional, void, disable_commit, ())                                                          \
+    X(optional, void, enable_commit, ())                                                           \
+    /* QWROI_TxnServerSetComplete and QWROI_TxnServerSetAbort: the session's vote */               \
+    X(optional, void, set_complete, ())                                                            \
+    X(optional, void, set_abort, ())                                                               \
+    /* QWROI_TxnServerOwnsConnection (kind, the DBParm names a CacheName): 1 for its connection */ \
+    X(optional, long, owns_connection, (const char* dbms, long has_cache_name))
+
+QW_HOOK_ROWS(DBI_TXN_SERVER_HOOKS, DBI_TXN_SERVER_HOOKS_TABLE)
+
 /* Copies the non-null rows. */
 void dbi_install_txn_server_hooks(const DBI_TXN_SERVER_HOOKS& hooks);
 /* Tests replace the whole table and put the previous one back. */

@@ -2,37 +2,33 @@
 #include "database/dbi/internal.h"
 
 namespace {
-DBI_TXN_SERVER_HOOKS g_hooks = {};
+qw::foundation::HookTable<DBI_TXN_SERVER_HOOKS> g_hooks;
+const DBI_TXN_SERVER_HOOKS& rows()
+{
+    return g_hooks.rows();
 }
+} // namespace
 
 void dbi_install_txn_server_hooks(const DBI_TXN_SERVER_HOOKS& hooks)
 {
-    if (hooks.which) g_hooks.which = hooks.which;
-    if (hooks.is_in_txn) g_hooks.is_in_txn = hooks.is_in_txn;
-    if (hooks.disable_commit) g_hooks.disable_commit = hooks.disable_commit;
-    if (hooks.enable_commit) g_hooks.enable_commit = hooks.enable_commit;
-    if (hooks.set_complete) g_hooks.set_complete = hooks.set_complete;
-    if (hooks.set_abort) g_hooks.set_abort = hooks.set_abort;
-    if (hooks.owns_connection) g_hooks.owns_connection = hooks.owns_connection;
+    g_hooks.install(hooks);
 }
 
 DBI_TXN_SERVER_HOOKS dbi_exchange_txn_server_hooks(const DBI_TXN_SERVER_HOOKS& hooks)
 {
-    DBI_TXN_SERVER_HOOKS old = g_hooks;
-    g_hooks = hooks;
-    return old;
+    return g_hooks.exchange(hooks);
 }
 
 namespace qw::dbi {
 
 bool txn_server_hosts()
 {
-    return g_hooks.which != nullptr && g_hooks.which() != 0;
+    return rows().which != nullptr && rows().which() != 0;
 }
 
 static bool in_txn()
 {
-    return g_hooks.is_in_txn != nullptr && g_hooks.is_in_txn() == 1;
+    return rows().is_in_txn != nullptr && rows().is_in_txn() == 1;
 }
 
 bool txn_server_bound(DBI_SESSION* s)
@@ -42,23 +38,23 @@ bool txn_server_bound(DBI_SESSION* s)
 
 void txn_disable_commit()
 {
-    if (g_hooks.disable_commit) g_hooks.disable_commit();
+    if (rows().disable_commit) rows().disable_commit();
 }
 void txn_enable_commit()
 {
-    if (g_hooks.enable_commit) g_hooks.enable_commit();
+    if (rows().enable_commit) rows().enable_commit();
 }
 void txn_set_complete()
 {
-    if (g_hooks.set_complete) g_hooks.set_complete();
+    if (rows().set_complete) rows().set_complete();
 }
 void txn_set_abort()
 {
-    if (g_hooks.set_abort) g_hooks.set_abort();
+    if (rows().set_abort) rows().set_abort();
 }
 long txn_owns_connection(const char* dbms, long has_cache_name)
 {
-    return g_hooks.owns_connection ? g_hooks.owns_connection(dbms, has_cache_name) : 0;
+    return rows().owns_connection ? rows().owns_connection(dbms, has_cache_name) : 0;
 }
 
 } // namespace qw::dbi

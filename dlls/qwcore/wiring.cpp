@@ -10,6 +10,7 @@
 #include <winsock.h>
 
 #include "controls/controls.h"
+#include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
@@ -66,6 +67,15 @@ void install_glbsym_reader_rows()
     OB_GLBSYM_READER rows = {};
     // objects/groups (not built): read, release
     ob_install_glbsym_reader(rows);
+}
+
+// The database interface (database/dbi) asks the transaction server that may host the process.
+void install_database_rows()
+{
+    DBI_TXN_SERVER_HOOKS rows = {};
+    // ole (not built): which, is_in_txn, disable_commit, enable_commit, set_complete, set_abort,
+    //   owns_connection; without them no server hosts the process
+    dbi_install_txn_server_hooks(rows);
 }
 
 constexpr WORD kWinsockVersion = 0x0101;  // Winsock 1.1
@@ -129,6 +139,7 @@ void install_wiring()
     install_session_rows();
     install_interpreter_rows();
     install_glbsym_reader_rows();
+    install_database_rows();
 }
 
 }  // namespace qw::qwcore
