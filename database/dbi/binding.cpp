@@ -2,8 +2,8 @@
  * the database kind + "90.dll"; kinds that begin with "sql" name no library. */
 #include <string.h>
 #include "database/dbi/internal.h"
-#include "foundation/mbcs.h"
-#include "foundation/process.h"
+#include "foundation/foundation.h"
+#include "foundation/foundation.h"
 
 namespace qw::dbi {
 

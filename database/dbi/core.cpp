@@ -4,8 +4,8 @@
 #include <string.h>
 #include "database/dbi/internal.h"
 #include "database/dbi/messages.h"
-#include "foundation/mbcs.h"
-#include "foundation/process.h"
+#include "foundation/foundation.h"
+#include "foundation/foundation.h"
 
 namespace qw::dbi {
 

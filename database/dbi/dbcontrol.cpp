@@ -3,8 +3,8 @@
  * the interface pointers and values of that kind. 40 bytes, fixed slot order. */
 #include <string.h>
 #include "database/dbi/internal.h"
-#include "foundation/heap.h"
-#include "values/value_objects.h"
+#include "foundation/foundation.h"
+#include "values/values.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 /* The database interface: one exported function per database operation over the driver session
- * block (database/driver_protocol.h). Each stores a request code and its arguments in the
+ * block (database/dbi/driver_protocol.h). Each stores a request code and its arguments in the
  * caller's block, calls the driver's entry point and copies back what the operation defines.
  * Operations answer 0 and leave the outcome in the block (status, return_code, message); the
  * interface's own failures store status 999, return code -1 and a text of its message table.
@@ -9,8 +9,9 @@
 #define QW_DATABASE_DBI_DBI_H
 
 #include <windows.h>
-#include "database/driver_protocol.h"
-#include "foundation/records.h"
+#include "database/dbi/driver_protocol.h"
+#include "database/dbi/sqlcache.h"
+#include "foundation/foundation.h"
 
 QW_EXTERN_C_BEGIN
 

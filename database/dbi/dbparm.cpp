@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "database/dbi/internal.h"
-#include "foundation/mbcs.h"
+#include "foundation/foundation.h"
 
 namespace qw::dbi {
 

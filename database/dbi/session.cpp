@@ -4,7 +4,7 @@
 #include <string.h>
 #include "database/dbi/internal.h"
 #include "database/dbi/messages.h"
-#include "database/sql/sql.h"
+#include "database/dbi/sqlcache.h"
 
 namespace qw::dbi {
 
@@ -215,7 +215,7 @@ long QWAPI DBI_LogIn(qwstg_context* storage, const char* dbms, const char* login
     if (!is_error(s)) {
         if (commit_disabled)
             txn_enable_commit();
-        qw::sql::cache_start(s);
+        qw::dbi::cache_start(s);
     }
     return 0;
 }
@@ -228,7 +228,7 @@ long QWAPI DBI_Connect(DBI_SESSION* session, const char* connect_a, const char* 
     replace_connect_texts(session, connect_a, connect_b, connect_c, connect_d);
     call(session, DBIREQ_CONNECT);
     if (!is_error(session))
-        qw::sql::cache_start(session);
+        qw::dbi::cache_start(session);
     return 0;
 }
 
@@ -236,7 +236,7 @@ long QWAPI DBI_Disconnect(DBI_SESSION* session)
 {
     if (session == nullptr)
         return 0;
-    qw::sql::cache_end(session);
+    qw::dbi::cache_end(session);
     delete_table_cache(session);
     call(session, DBIREQ_DISCONNECT);
     DBI_TerminateSQL(session);
@@ -256,7 +256,7 @@ long QWAPI DBI_TerminateSQL(DBI_SESSION* s)
             DBI_FreeDBInterface(static_cast<HMODULE>(s->module), s->flags);
         s->module = nullptr;
     }
-    qw::sql::cache_end(s);
+    qw::dbi::cache_end(s);
     free_text(s, s->connect_a);
     free_text(s, s->connect_b);
     free_text(s, s->connect_c);
@@ -304,7 +304,7 @@ long QWAPI DBI_DialogConnect(void* connect_record, unsigned long flags, DBI_SESS
     s->arg_ptr = reinterpret_cast<uintptr_t>(connect_record);
     call(s, DBIREQ_DIALOG_CONNECT);
     if (!is_error(s))
-        qw::sql::cache_start(s);
+        qw::dbi::cache_start(s);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #ifndef QW_STANDINS_DB_RECORDING_DRIVER_H
 #define QW_STANDINS_DB_RECORDING_DRIVER_H
 
-#include "database/driver_protocol.h"
+#include "database/dbi/dbi.h"
 
 QW_EXTERN_C_BEGIN
 

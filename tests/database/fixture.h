@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "database/dbi/dbi.h"
-#include "database/sql/sql.h"
+#include "database/dbi/sqlcache.h"
 #include "standins/db/recording_driver.h"
 
 namespace dbtest {

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 #include "database/dbi/dbi.h"
-#include "database/sql/sql.h"
-#include "foundation/mbcs.h"
+#include "database/dbi/sqlcache.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -276,7 +276,7 @@ const char* QWAPI DBI_SQLCacheStatistics(DBI_SESSION* s, long store)
     return g_statistics;
 }
 
-namespace qw::sql {
+namespace qw::dbi {
 
 void cache_start(DBI_SESSION* s)
 {
@@ -296,4 +296,4 @@ void cache_end(DBI_SESSION* s)
     s->sql_cache = nullptr;
 }
 
-} // namespace qw::sql
+} // namespace qw::dbi

@@ -1,10 +1,10 @@
-/* SQL services of the database interface: the per-connection statement cache that drivers use
- * from their prepare and close logic, the outer-join builder, vendor registration, remote
- * procedure calls and the release of parameter lists. */
-#ifndef QW_DATABASE_SQL_SQL_H
-#define QW_DATABASE_SQL_SQL_H
+/* The per-connection statement cache that drivers use from their prepare and close logic; part
+ * of the session's life (started at connect, ended first by a disconnect). Included through
+ * the front door dbi.h. */
+#ifndef QW_DATABASE_DBI_SQLCACHE_H
+#define QW_DATABASE_DBI_SQLCACHE_H
 
-#include "database/driver_protocol.h"
+#include "database/dbi/driver_protocol.h"
 
 QW_EXTERN_C_BEGIN
 
@@ -44,12 +44,12 @@ const char* QWAPI DBI_SQLCacheStatistics(DBI_SESSION* session, long store);
 QW_EXTERN_C_END
 
 #ifdef __cplusplus
-namespace qw::sql {
+namespace qw::dbi {
 /* At log-in, connect and dialog connect: a cache of maximum 0 when there is none, then SQLCache. */
 void cache_start(DBI_SESSION* s);
 /* First step of a disconnect: the cache ends and sql_cache is cleared. */
 void cache_end(DBI_SESSION* s);
-} // namespace qw::sql
+} // namespace qw::dbi
 #endif
 
 #endif

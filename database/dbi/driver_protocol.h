@@ -2,16 +2,13 @@
  * records that travel through the block (column, table, bind, parameter, type-list and procedure
  * records). This is a binary contract shared by qwcore, qwrfeng and every driver library, so
  * every record is byte-packed and every offset that a peer reads is checked below.
- * Plain C layout, nothing but <windows.h>-free standard headers and the foundation's containers. */
-#ifndef QW_DATABASE_DRIVER_PROTOCOL_H
-#define QW_DATABASE_DRIVER_PROTOCOL_H
+ * Plain C layout over the foundation's containers; included through the front door dbi.h. */
+#ifndef QW_DATABASE_DBI_DRIVER_PROTOCOL_H
+#define QW_DATABASE_DBI_DRIVER_PROTOCOL_H
 
 #include <stddef.h>
 #include <stdint.h>
-#include "foundation/qwapi.h"
-#include "foundation/storage.h"
-#include "foundation/lists.h"
-#include "foundation/hash.h"
+#include "foundation/foundation.h"
 
 QW_EXTERN_C_BEGIN
 
