@@ -22,10 +22,10 @@ function(qw_library target)
   if(NOT QL_DLL STREQUAL "none")
     set_property(GLOBAL APPEND PROPERTY QW_LIBS_${QL_DLL} ${target})
   endif()
-  # For the layering check: the library, its folder and what it DEPENDS on.
+  # For the layering check: the library, its folder, its archive and what it DEPENDS on.
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   list(JOIN QL_DEPENDS " " deps)
-  set_property(GLOBAL APPEND PROPERTY QW_LAYER_LINES "${target} ${folder} ${deps}")
+  set_property(GLOBAL APPEND PROPERTY QW_LAYER_LINES "${target} ${folder} $<TARGET_FILE:${target}> ${deps}")
 endfunction()
 
 # qw_dll(<name> DEF <file> SOURCES ... [IMPORTS <import targets>])
@@ -144,17 +144,18 @@ function(qw_add_module_tests)
             -P ${CMAKE_SOURCE_DIR}/cmake/check_imports.cmake)
 endfunction()
 
-# The layering check (cmake/check_layers.py against cmake/layers.txt) on the build host: includes
-# and the libraries' DEPENDS, listed at configure time; and the checker's own test.
+# The layering check (cmake/check_layers.py against cmake/layers.txt) on the build host: the
+# includes, the libraries' DEPENDS as listed at configure time, and the symbols the built archives
+# take from one another; and the checker's own test.
 function(qw_add_layering_tests)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   get_property(lines GLOBAL PROPERTY QW_LAYER_LINES)
   list(JOIN lines "\n" text)
   set(targets ${CMAKE_BINARY_DIR}/layering/libraries.txt)
-  file(WRITE ${targets} "${text}\n")
+  file(GENERATE OUTPUT ${targets} CONTENT "${text}\n")
   add_test(NAME layering
     COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/cmake/check_layers.py
-            --source ${CMAKE_SOURCE_DIR} --targets ${targets})
+            --source ${CMAKE_SOURCE_DIR} --targets ${targets} --nm ${QW_NM})
   add_test(NAME layering_checker
     COMMAND ${Python3_EXECUTABLE} -B -m unittest -q test_check_layers
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layering)

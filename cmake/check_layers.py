@@ -2,18 +2,22 @@
 """The layering check: every include and every library dependency against the floors of
 cmake/layers.txt (which says how to read it).
 
-    check_layers.py --source <repository root> [--floors <file>] [--targets <file>]
+    check_layers.py --source <repository root> [--floors <file>] [--targets <file> [--nm <nm>]]
 
 Scans the C and C++ sources of the tree for quoted includes that name a file of the tree, and
 refuses an include of a higher floor and an include of another folder's header that is not one of
 its front doors. With --targets (the file the configure step writes: one line per library, its
-name, its folder and the libraries it DEPENDS on) it also refuses a dependency on a library of a
-higher floor and any cycle among the libraries. Prints one line per finding and exits 1 when there
-is any, 0 otherwise. Runs on the build host with Python 3 alone."""
+name, its folder, its archive and the libraries it DEPENDS on) it also refuses a dependency on a
+library of a higher floor and any cycle among the libraries. With --nm (the cross nm) it reads the
+built archives too and refuses a library that uses another library's symbols without DEPENDing on
+it, directly or through its DEPENDS, so that the declared graph is the linked one. Prints one
+line per finding and exits 1 when there is any, 0 otherwise. Runs on the build host with Python 3
+alone."""
 
 import argparse
 import os
 import re
+import subprocess
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".def", ".rc")
@@ -27,19 +31,20 @@ class FloorError(Exception):
 class Floors:
     """The floor file: folders with their floor numbers, front doors and open folders."""
 
-    def __init__(self, path):
+    def __init__(self, path, root):
         self.floor = {}   # folder -> floor number (0 lowest)
         self.doors = {}   # folder -> set of headers
         self.open = set()
         with open(path, encoding="utf-8") as f:
             lines = f.readlines()
         number = 0
+        shown = os.path.relpath(path, root) if os.path.abspath(path).startswith(root + os.sep) else path
         for line_no, line in enumerate(lines, 1):
             words = line.split("#", 1)[0].split()
             if not words:
                 continue
             keyword, args = words[0], [w.strip("/") for w in words[1:]]
-            where = f"{path}:{line_no}"
+            where = f"{shown}:{line_no}"
             if keyword == "floor":
                 if not args:
                     raise FloorError(f"{where}: a floor names at least one folder")
@@ -52,6 +57,9 @@ class Floors:
                 if len(args) < 2 or args[0] not in self.floor:
                     raise FloorError(f"{where}: door <listed folder> <header> ...")
                 self.doors.setdefault(args[0], set()).update(args[1:])
+                for header in args[1:]:
+                    if not os.path.isfile(os.path.join(root, header)):
+                        raise FloorError(f"{where}: {header} is no file of the tree")
             elif keyword == "open":
                 for folder in args:
                     if folder not in self.floor:
@@ -136,14 +144,68 @@ def check_includes(root, floors):
 
 
 def read_targets(path):
-    """Lines: <target> <folder> [<dependency> ...]."""
+    """Lines: <target> <folder> <archive> [<dependency> ...]."""
     targets = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             words = line.split()
-            if len(words) >= 2:
-                targets[words[0]] = (words[1].strip("/"), words[2:])
+            if len(words) >= 3:
+                targets[words[0]] = (words[1].strip("/"), words[3:], words[2])
     return targets
+
+
+def archive_symbols(nm, archive):
+    """The external symbols an archive defines and those it leaves undefined."""
+    run = subprocess.run([nm, "-g", archive], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise OSError(f"{nm} failed on {archive}: {run.stderr.strip()}")
+    defined, undefined = set(), set()
+    for line in run.stdout.splitlines():
+        words = line.split()
+        if len(words) == 2 and words[0] == "U":
+            undefined.add(words[1])
+        elif len(words) == 3 and words[1] != "U":
+            defined.add(words[2])
+    return defined, undefined - defined
+
+
+def closure(graph, start):
+    seen, todo = set(), list(graph.get(start, ()))
+    while todo:
+        node = todo.pop()
+        if node not in seen:
+            seen.add(node)
+            todo.extend(graph.get(node, ()))
+    return seen
+
+
+def check_linked(targets, graph, floors, nm):
+    """Every use of another library's symbols must follow a declared dependency."""
+    symbols = {name: archive_symbols(nm, archive) for name, (_, _, archive) in targets.items()}
+    owners = {}
+    for name, (defined, _) in symbols.items():
+        for symbol in defined:
+            owners.setdefault(symbol, set()).add(name)
+    findings = []
+    for name in sorted(targets):
+        declared = closure(graph, name)
+        used = {}
+        for symbol in symbols[name][1]:
+            libraries = owners.get(symbol, set()) - {name}
+            if libraries and not libraries & declared:
+                for library in libraries:
+                    used.setdefault(library, []).append(symbol)
+        for library, names in sorted(used.items()):
+            folder = floors.folder_of(targets[name][0] + "/")
+            other = floors.folder_of(targets[library][0] + "/")
+            some = ", ".join(sorted(names)[:3]) + (", ..." if len(names) > 3 else "")
+            if folder and other and floors.floor[other] > floors.floor[folder]:
+                reason = ("refused, a link dependency may not go up a floor; a call up a floor goes "
+                          "through a hook row of the DLL's wiring file")
+            else:
+                reason = "refused, it does not DEPEND on it: declare it in its qw_library DEPENDS"
+            findings.append(f"library {name} uses {library} ({some}): {reason}")
+    return findings
 
 
 def find_cycle(graph):
@@ -173,11 +235,11 @@ def find_cycle(graph):
     return None
 
 
-def check_targets(path, floors):
+def check_targets(path, floors, nm=None):
     findings = []
     targets = read_targets(path)
-    graph = {name: [d for d in deps if d in targets] for name, (_, deps) in targets.items()}
-    for name, (directory, deps) in sorted(targets.items()):
+    graph = {name: [d for d in deps if d in targets] for name, (_, deps, _) in targets.items()}
+    for name, (directory, deps, _) in sorted(targets.items()):
         folder = floors.folder_of(directory + "/")
         if folder is None:
             findings.append(f"library {name} ({directory}) is in no folder of the floor file")
@@ -194,6 +256,8 @@ def check_targets(path, floors):
     cycle = find_cycle(graph)
     if cycle:
         findings.append("libraries DEPEND on each other in a cycle: " + " -> ".join(cycle))
+    if nm:
+        findings += check_linked(targets, graph, floors, nm)
     return findings, len(targets)
 
 
@@ -202,17 +266,22 @@ def main(argv=None):
     parser.add_argument("--source", required=True, help="repository root")
     parser.add_argument("--floors", help="floor file (default: <source>/cmake/layers.txt)")
     parser.add_argument("--targets", help="library list written by the configure step")
+    parser.add_argument("--nm", help="nm of the cross tools, to compare DEPENDS with the archives")
     args = parser.parse_args(argv)
     root = os.path.abspath(args.source)
     try:
-        floors = Floors(args.floors or os.path.join(root, "cmake", "layers.txt"))
+        floors = Floors(args.floors or os.path.join(root, "cmake", "layers.txt"), root)
     except (OSError, FloorError) as e:
         print(f"layering: {e}")
         return 1
     findings, files = check_includes(root, floors)
     libraries = 0
     if args.targets:
-        target_findings, libraries = check_targets(args.targets, floors)
+        try:
+            target_findings, libraries = check_targets(args.targets, floors, args.nm)
+        except OSError as e:
+            print(f"layering: {e}")
+            return 1
         findings += target_findings
     for finding in findings:
         print(finding)

@@ -1,5 +1,7 @@
 """The layering checker on small planted trees: each case writes a floor file, a few sources and
-a library list into a fresh folder, runs the check and compares its verdict and findings."""
+a library list into a fresh folder, runs the check and compares its verdict and findings. The
+libraries' archives are stand-ins: text files holding what nm would print for them, read back by
+a stand-in nm."""
 
 import contextlib
 import io
@@ -12,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import check_layers  # noqa: E402
 
 FLOORS = """\
-# two floors and a top floor for tests
+# a folder, its listed subfolder above it, a higher folder, and tests on top
 floor low
 floor low/sub
 floor high
@@ -33,20 +35,39 @@ CLEAN = {
     "tests/t.cpp": '#include "low/detail/inner.h"\n#include "high/high.h"\n',
 }
 
-CLEAN_LIBRARIES = "qw_low low\nqw_sub low/sub qw_low\nqw_high high qw_sub qw_low\n"
+# Library lines: name, folder, archive ({root} is the planted tree), DEPENDS.
+CLEAN_LIBRARIES = ("qw_low low {root}/low.a\nqw_sub low/sub {root}/sub.a qw_low\n"
+                   "qw_high high {root}/high.a qw_sub\n")
+
+# What nm prints for the archives of the clean libraries: qw_high uses qw_low through qw_sub.
+CLEAN_SYMBOLS = {
+    "low.a": "\nlow.cpp.obj:\n00000000 T _low_entry@4\n         U _memcpy\n",
+    "sub.a": "\nsub.cpp.obj:\n00000010 T _sub_entry@0\n         U _low_entry@4\n",
+    "high.a": "\nhigh.cpp.obj:\n00000000 T _high_entry@0\n         U _low_entry@4\n"
+              "         U _sub_entry@0\n         U _high_entry@0\n",
+}
+
+FAKE_NM = "import sys\nsys.stdout.write(open(sys.argv[2]).read())\n"
 
 
-def run(files, libraries=None, floors=FLOORS):
+def run(files, libraries=None, floors=FLOORS, symbols=None):
     with tempfile.TemporaryDirectory() as root:
-        for path, text in {"cmake/layers.txt": floors, **files}.items():
+        planted = {"cmake/layers.txt": floors, **files}
+        if libraries is not None:
+            planted["libraries.txt"] = libraries.replace("{root}", root)
+        if symbols is not None:
+            planted.update(symbols)
+            planted["nm"] = f"#!{sys.executable}\n{FAKE_NM}"
+        for path, text in planted.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as f:
                 f.write(text)
         argv = ["--source", root]
         if libraries is not None:
-            with open(os.path.join(root, "libraries.txt"), "w", encoding="utf-8") as f:
-                f.write(libraries)
             argv += ["--targets", os.path.join(root, "libraries.txt")]
+        if symbols is not None:
+            os.chmod(os.path.join(root, "nm"), 0o755)
+            argv += ["--nm", os.path.join(root, "nm")]
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             rc = check_layers.main(argv)
@@ -55,7 +76,7 @@ def run(files, libraries=None, floors=FLOORS):
 
 class LayeringCheck(unittest.TestCase):
     def test_a_tree_that_keeps_to_the_floors_passes(self):
-        rc, lines = run(CLEAN, CLEAN_LIBRARIES)
+        rc, lines = run(CLEAN, CLEAN_LIBRARIES, symbols=CLEAN_SYMBOLS)
         self.assertEqual(rc, 0, lines)
         self.assertEqual(lines, ["layering: 8 files and 3 libraries keep to the floors"])
 
@@ -88,11 +109,11 @@ class LayeringCheck(unittest.TestCase):
 
     def test_planted_library_faults_are_refused(self):
         cases = [
-            ("cycle", "qw_low low qw_high\nqw_sub low/sub qw_low\nqw_high high qw_sub\n",
+            ("cycle", "qw_low low l.a qw_high\nqw_sub low/sub s.a qw_low\nqw_high high h.a qw_sub\n",
              "libraries DEPEND on each other in a cycle: qw_high -> qw_sub -> qw_low -> qw_high"),
-            ("dependency up a floor", "qw_low low qw_sub\nqw_sub low/sub\nqw_high high qw_low\n",
+            ("dependency up a floor", "qw_low low l.a qw_sub\nqw_sub low/sub s.a\nqw_high high h.a\n",
              "library qw_low of low (floor 1) DEPENDS on qw_sub of low/sub (floor 2): refused"),
-            ("library outside every folder", CLEAN_LIBRARIES + "qw_tool tools qw_low\n",
+            ("library outside every folder", CLEAN_LIBRARIES + "qw_tool tools t.a qw_low\n",
              "library qw_tool (tools) is in no folder of the floor file"),
         ]
         for name, libraries, expected in cases:
@@ -101,11 +122,33 @@ class LayeringCheck(unittest.TestCase):
                 self.assertEqual(rc, 1)
                 self.assertTrue(any(line.startswith(expected) for line in lines), lines)
 
+    def test_symbols_taken_past_the_declared_dependencies_are_refused(self):
+        cases = [
+            ("an undeclared dependency",
+             {"{root}/high.a qw_sub": "{root}/high.a"},
+             {},
+             "library qw_high uses qw_low (_low_entry@4): refused, it does not DEPEND on it"),
+            ("a linked use up a floor, hidden from DEPENDS",
+             {},
+             {"low.a": "\nlow.cpp.obj:\n00000000 T _low_entry@4\n         U _sub_entry@0\n"},
+             "library qw_low uses qw_sub (_sub_entry@0): refused, a link dependency may not go up"),
+        ]
+        for name, library_edits, archive_edits, expected in cases:
+            with self.subTest(name):
+                libraries = CLEAN_LIBRARIES
+                for old, new in library_edits.items():
+                    libraries = libraries.replace(old, new)
+                symbols = {**CLEAN_SYMBOLS, **archive_edits}
+                rc, lines = run(CLEAN, libraries, symbols=symbols)
+                self.assertEqual(rc, 1)
+                self.assertTrue(any(line.startswith(expected) for line in lines), lines)
+
     def test_a_malformed_floor_file_fails_with_its_line(self):
         cases = [
             ("floor cellar\nfloor cellar\n", "layers.txt:2: cellar is on two floors"),
             ("floor low\ndoor attic attic/a.h\n", "layers.txt:2: door <listed folder> <header> ..."),
             ("floor low\nlift low\n", "layers.txt:2: unknown keyword 'lift'"),
+            ("floor low\ndoor low low/gone.h\n", "layers.txt:2: low/gone.h is no file of the tree"),
         ]
         for floors, expected in cases:
             with self.subTest(floors):
