@@ -5,43 +5,14 @@
 #include <windows.h>
 
 #include <array>
-#include <cstddef>
 
 #include "dlls/qwcore/wiring.h"
 
 namespace {
 
-using qw::qwcore::LoadStep;
-
-constexpr size_t kMaxLoadSteps = 16;
-std::array<bool, kMaxLoadSteps> g_step_done = {};
-
-// A failed required step leaves the library loaded but uninitialised, as its box says; the steps
-// done before it stay done and are undone at detach.
-void process_attach(HINSTANCE instance)
-{
-    qw::qwcore::install_wiring();
-    const auto steps = qw::qwcore::load_steps();
-    if (steps.size() > kMaxLoadSteps)
-        return;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const LoadStep& step = steps[i];
-        g_step_done[i] = !step.attach || step.attach(instance);
-        if (!g_step_done[i] && step.need == qw::foundation::HookNeed::required)
-            return;
-    }
-}
-
-void process_detach(HINSTANCE instance)
-{
-    const auto steps = qw::qwcore::load_steps();
-    for (size_t i = steps.size(); i-- > 0;) {
-        if (i < kMaxLoadSteps && g_step_done[i] && steps[i].detach)
-            steps[i].detach(instance);
-        if (i < kMaxLoadSteps)
-            g_step_done[i] = false;
-    }
-}
+// Which load steps succeeded. A failed required step leaves the library loaded but
+// uninitialised, as its box says; the steps done before it are undone at detach.
+std::array<bool, qw::qwcore::kMaxLoadSteps> g_step_done = {};
 
 }  // namespace
 
@@ -49,10 +20,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
-        process_attach(instance);
+        qw::qwcore::install_wiring();
+        qw::qwcore::attach_steps(qw::qwcore::load_steps(), instance, g_step_done);
         break;
     case DLL_PROCESS_DETACH:
-        process_detach(instance);
+        qw::qwcore::detach_steps(qw::qwcore::load_steps(), instance, g_step_done);
         break;
     default:
         break;

@@ -9,6 +9,9 @@
 
 #include <winsock.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "controls/controls.h"
 #include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
@@ -130,9 +133,30 @@ constexpr LoadStep kLoadSteps[] = {
      [](HINSTANCE) { WSACleanup(); }},
 };
 
+static_assert(std::size(kLoadSteps) <= kMaxLoadSteps, "process attach keeps a flag per load step");
+
 }  // namespace
 
 std::span<const LoadStep> load_steps() { return kLoadSteps; }
+
+bool attach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<bool> done)
+{
+    for (size_t i = 0; i < steps.size() && i < done.size(); ++i) {
+        done[i] = !steps[i].attach || steps[i].attach(module);
+        if (!done[i] && steps[i].need == qw::foundation::HookNeed::required)
+            return false;
+    }
+    return steps.size() <= done.size();
+}
+
+void detach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<bool> done)
+{
+    for (size_t i = std::min(steps.size(), done.size()); i-- > 0;) {
+        if (done[i] && steps[i].detach)
+            steps[i].detach(module);
+        done[i] = false;
+    }
+}
 
 void install_wiring()
 {

@@ -26,8 +26,15 @@ struct LoadStep {
     void (*detach)(HINSTANCE module);
 };
 
-/* The load steps in attach order; detach runs them backwards. */
+/* The load steps in attach order; detach runs them backwards. There are at most kMaxLoadSteps. */
+constexpr size_t kMaxLoadSteps = 16;
 std::span<const LoadStep> load_steps();
+
+/* Runs the steps in order, done[i] telling which succeeded, and stops at the first required one
+ * that fails; answers whether every required step succeeded. done holds a flag per step. */
+bool attach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<bool> done);
+/* Undoes the steps that succeeded, the last first, and clears their flags. */
+void detach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<bool> done);
 
 }  // namespace qw::qwcore
 
