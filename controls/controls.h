@@ -26,6 +26,59 @@ void QWAPI shUnregisterSharedClasses(HINSTANCE module);
 #define QW_TOOLTIP_CLASS "QWTooltips16_90"
 #define QW_TAB_CONTAINER_CLASS "QWTabCtrl90"
 
+/* ---- three-dimensional look -------------------------------------------------------------- */
+
+/* Border types: 0 none, 1 shadow box, 2 box, 3 resize, 4 none, 5 lowered, 6 raised. */
+#define QWC_BORDER_NONE 0
+#define QWC_BORDER_SHADOWBOX 1
+#define QWC_BORDER_BOX 2
+#define QWC_BORDER_RESIZE 3
+#define QWC_BORDER_LOWERED 5
+#define QWC_BORDER_RAISED 6
+
+/* The enable-modeless callback: (0, owner) before a modal dialog (answers the owner to use),
+ * (1, owner) after it. */
+typedef HWND(QWAPI* QWC_ENABLE_MODELESS_PROC)(int enable, HWND owner);
+
+/* Counts one more user; the first builds the brushes, pens, atoms and check pictures (older
+ * systems: subclasses the dialog class). Answers 1 (0 on an older system without dialog class). */
+int QWAPI QWC_Initialize(HINSTANCE instance);
+/* Counts one user less (never below 0); the last deletes the objects. Answers the users left. */
+int QWAPI QWC_Terminate(void);
+void QWAPI QWC_SysColorChange(void);
+void QWAPI QWC_SetAppEnableModelessProc(QWC_ENABLE_MODELESS_PROC proc);
+/* The frame pen for 6, the shadow pen for 16, the highlight pen for 20, else the face pen. */
+HPEN QWAPI QWC_Get3DPen(int sys_colour);
+BOOL QWAPI QWC_ChooseColor(CHOOSECOLORA* choose);
+BOOL QWAPI QWC_ChooseFont(CHOOSEFONTA* choose);
+INT_PTR QWAPI QWC_DialogBox(HINSTANCE instance, WORD template_id, HWND owner, DLGPROC proc);
+INT_PTR QWAPI QWC_DialogBoxParam(HINSTANCE instance, WORD template_id, HWND owner, DLGPROC proc, LPARAM param);
+BOOL QWAPI QWC_ShowWindow(HWND window, int command);
+void QWAPI QWC_DialogPaintBorder(HWND window);
+LRESULT CALLBACK QWC_MainProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_NormalProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_EditProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_ComboBoxProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_ComboLBoxProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_ListBoxProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWC_ButtonProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Subclasses a main window once; answers the saved procedure when it already was (else null). */
+WNDPROC QWAPI QWC_SubClassMain3D(HWND window);
+/* Subclasses one control by its class; explicit 0 (a dialog's children) means type 5. Answers the
+ * saved procedure when the control already was subclassed, else the redraw's result. */
+LONG_PTR QWAPI QWC_SubClass3D(HWND window, int explicit_type, int type);
+DWORD QWAPI QWC_Style(DWORD style, int type);
+DWORD QWAPI QWC_StyleEx(DWORD ex_style, int type);
+BOOL QWAPI QWC_SetBorder(HWND window, int type);
+int QWAPI QWC_GetBorder(HWND window);
+/* Kept for hosts; no hook is installed. Both answer 0. */
+LRESULT QWAPI QWC_CallWndProcHook3D(int code, WPARAM wparam, LPARAM lparam);
+LRESULT QWAPI QWC_CBTHook3D(int code, WPARAM wparam, LPARAM lparam);
+/* A new 13 by 13 check (type 2) or radio (type 4) picture in the current system colours; state
+ * 1 checked, 2 third state; what is not drawn stays RGB(128, 0, 0) for transparent drawing. The
+ * caller deletes it. Null for any other type. */
+HBITMAP QWAPI GetCheckBitmap(HDC dc, WORD type, WORD state, COLORREF colour, BOOL three_d);
+
 QW_EXTERN_C_END
 
 #endif
