@@ -18,6 +18,7 @@
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
+#include "sessions/sessions.h"
 #include "ole/ole.h"
 #include "values/editmask.h"
 #include "windows/windowlayer.h"
@@ -35,8 +36,13 @@ void install_session_rows()
     // objects/groups (not built): group_init, adopt_parent_loader, entry_group, remove_group,
     //   free_group_instances, reset_group_shared, get_group, free_typeinfo_sessions,
     //   free_liblist, release_group_table
-    // sessions (not built): request_queue_create, request_queue_flush, request_queue_shutdown,
-    //   free_run_lists
+    // sessions: the request queue is made, flushed and freed with the session; its object
+    //   lets go of it
+    rows.request_queue_create = [](obthis* s) { return ob_request_queue_create(s); };
+    rows.request_queue_flush = [](obthis* s) { ob_request_queue_flush(s); };
+    rows.request_queue_shutdown = [](obthis* s) { ob_request_queue_shutdown(s); };
+    rows.detach_session_object = [](OB_SESSION_OBJECT* object) { object->detach_session(); };
+    // sessions, shared objects (not built): free_run_lists
     // interpreter/values
     rows.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
     // objects/libfiles: a cache still started when the session ends
@@ -44,6 +50,15 @@ void install_session_rows()
     // interpreter/calls
     rows.close_external_libraries = [](obthis* s) { ot_close_dll_libraries(s); };
     ob_install_session_hooks(rows);
+}
+
+// The sessions layer (sessions/) calls the window layer.
+void install_window_rows()
+{
+    OB_WINDOW_HOOKS rows = {};
+    // windows (not built): run_message_loop, runtime_destroy, runtime_create,
+    //   runtime_create_child, exe_instance
+    ob_install_window_hooks(rows);
 }
 
 // The interpreter (interpreter/) calls the layers above it and owners not built yet.
@@ -161,6 +176,7 @@ void detach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<b
 void install_wiring()
 {
     install_session_rows();
+    install_window_rows();
     install_interpreter_rows();
     install_glbsym_reader_rows();
     install_database_rows();

@@ -260,7 +260,10 @@ void QWAPI ob_mgr_terminate(obthis* s)
         // A thread left bound to the freed record would hand it out again.
         if (rt_get_current_this() == s)
             rt_add_task(nullptr);
+        OB_SESSION_OBJECT* object = s->session_object;
         free_session_record(s);
+        if (object && g_hooks.detach_session_object)
+            g_hooks.detach_session_object(object);
     } catch (...) {
     }
 }

@@ -30,6 +30,7 @@ struct OB_ROUTINE_FRAME;
 struct OB_RTINST;
 struct OB_TRACE_RECORD;
 struct OB_REQUEST_QUEUE;
+struct OB_SESSION_OBJECT;
 struct OB_SERVICE_FACTORY;
 struct FN_RUNTIME_REC;
 struct LMI_LIBRARY;
@@ -270,6 +271,9 @@ struct obthis {
     OB_REQUEST_QUEUE* request_queue;
     void* windows_dispatch;
     long owner_thread;
+    OB_SESSION_OBJECT* session_object; /* the session's reference-counted object, or null */
+    long on_session_thread;         /* 1 while the session's own thread serves it */
+    long deferred_delete;           /* the session thread destroys the session when it ends */
     unsigned long gc_time_limit;    /* ms */
     unsigned long gc_last_time;
     long gc_collecting;
@@ -331,7 +335,10 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     /* LMI_StopRuntimeSession: the run's library cache closes its libraries */                                 \
     X(required, void, stop_library_cache, (obthis * s))                                                        \
     /* the external-function libraries of a root session are freed */                                          \
-    X(required, void, close_external_libraries, (obthis * s))
+    X(required, void, close_external_libraries, (obthis * s))                                                  \
+    /* last, after the record is freed: the session's object lets go of it (and may end the storage */        \
+    /* context the session lived in) */                                                                        \
+    X(optional, void, detach_session_object, (OB_SESSION_OBJECT * object))
 
 QW_HOOK_ROWS(OB_SESSION_HOOKS, OB_SESSION_HOOKS_TABLE)
 

@@ -1,0 +1,55 @@
+// The handle of one instance reached through a session object: it holds the object and the
+// instance, and leaves the object's list when its last reference goes.
+// Relies on the runtime instances' reference counting (the interpreter's hook rows).
+#include "sessions/process/session_object.h"
+
+#include "interpreter/interpreter.h"
+
+namespace {
+constexpr const char* kInstanceRefSource = "oblclses";
+constexpr long kInstanceRefLine = 1;
+}  // namespace
+
+OB_INSTANCE_HANDLE::OB_INSTANCE_HANDLE(OB_SESSION_OBJECT* owner, OB_RTINST* instance, long id)
+    : id_(id), owner_(owner), instance_(instance)
+{
+    owner_->AddRef();
+    if (instance_ && rt_hooks().add_reference)
+        rt_hooks().add_reference(owner_->session(), instance_, &instance_, 0, kInstanceRefSource, kInstanceRefLine);
+}
+
+OB_INSTANCE_HANDLE::~OB_INSTANCE_HANDLE() = default;
+
+HRESULT __stdcall OB_INSTANCE_HANDLE::QueryInterface(REFIID, void** out)
+{
+    if (out)
+        *out = nullptr;
+    return OB_E_NOINTERFACE;
+}
+
+ULONG __stdcall OB_INSTANCE_HANDLE::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+
+ULONG __stdcall OB_INSTANCE_HANDLE::Release()
+{
+    LONG left = InterlockedDecrement(&refs_);
+    if (left != 0)
+        return static_cast<ULONG>(left);
+    OB_SESSION_OBJECT* owner = owner_;
+    owner->remove_instance_handle(this);
+    obthis* s = owner->session();
+    owner->Release();
+    if (instance_ && s && rt_hooks().clear_instance_ref)
+        rt_hooks().clear_instance_ref(s, &instance_);
+    instance_ = nullptr;
+    delete this;
+    return 0;
+}
+
+long __stdcall OB_INSTANCE_HANDLE::get_id() { return id_; }
+
+void __stdcall OB_INSTANCE_HANDLE::set_id(long id) { id_ = id; }
+
+OB_RTINST* __stdcall OB_INSTANCE_HANDLE::get_instance() { return instance_; }
+
+// Not available until runtime instances take notifications.
+long __stdcall OB_INSTANCE_HANDLE::notify_instance() { return OB_E_FAIL; }

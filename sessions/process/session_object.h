@@ -1,0 +1,183 @@
+/* OB_SESSION_OBJECT, the reference-counted COM-style object of one session, held by other
+ * sessions, the in-process call layer and the extension interfaces. It owns the session it
+ * created (or wraps one it did not), forwards requests to its queue, keeps one handle per
+ * instance reached through it, and links to the session objects of peer sessions.
+ * OB_INSTANCE_HANDLE and OB_SESSION_LINK are the per-instance handle and the link to a peer.
+ * The operations stand in a fixed slot order after IUnknown's three. */
+#ifndef QW_SESSIONS_PROCESS_SESSION_OBJECT_H
+#define QW_SESSIONS_PROCESS_SESSION_OBJECT_H
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include "sessions/queue/request.h"
+
+struct OB_INSTANCE_HANDLE;
+struct OB_SESSION_LINK;
+struct OB_INPROC_CALL_FACTORY;
+
+#define OB_E_NO_INSTANCE_HANDLE ((long)0x80040C49L)
+
+/* The session object's own id, its in-process call factory's and the link listeners'. */
+extern const GUID IID_OB_SESSION_OBJECT;       /* {0643C2D3-BF4A-11D1-97B1-00805F8A4832} */
+extern const GUID IID_OB_INPROC_CALL_FACTORY;  /* {80202300-BF38-11D1-97B1-00805F8A4832} */
+extern const GUID IID_OB_SESSION_LISTENER;     /* {0643C2D2-BF4A-11D1-97B1-00805F8A4832} */
+
+/* Closing states. */
+enum { OB_SESSION_OPEN = 0, OB_SESSION_CLOSING = 1, OB_SESSION_GONE = 2 };
+
+/* What a listener of a link answers: slot 4 is told that the peer's session went away. */
+struct OB_SESSION_LISTENER : IUnknown {
+    virtual long __stdcall reserved() = 0;
+    virtual long __stdcall session_gone(long a, long b) = 0;
+};
+
+struct OB_SESSION_OBJECT : IUnknown {
+    /* 0-2: the object itself for its id, the call factory for its own; else E_NOINTERFACE */
+    HRESULT __stdcall QueryInterface(REFIID id, void** out) override;
+    ULONG __stdcall AddRef() override;
+    /* at 0 the object closes (slot 6) */
+    ULONG __stdcall Release() override;
+    /* 3 */ virtual void __stdcall destroy();
+    /* 4 */ virtual OB_SESSION_OBJECT* __stdcall identity();
+    /* 5: the queue's has-work */
+    virtual long __stdcall has_work();
+    /* 6: ends an owned session (on its own thread when activated); detaches from a wrapped one */
+    virtual void __stdcall close();
+    /* 7: not available until the object manager creates objects by class name: E_FAIL, null */
+    virtual long __stdcall create_object_using(const char* class_name, OB_RTINST** out);
+    /* 8 */ virtual long __stdcall add_request(OB_REQUEST* request);
+    /* 9-11 */ virtual long __stdcall reserved9();
+    virtual long __stdcall reserved10();
+    virtual long __stdcall reserved11();
+    /* 12: tells each link that this session goes away */
+    virtual void __stdcall close_links();
+    /* 13 */ virtual obthis* __stdcall session();
+    /* 14: the session gets its own thread */
+    virtual long __stdcall activate();
+    /* 15: the session was destroyed (ob_mgr_terminate's last step, after its record was freed) */
+    virtual void __stdcall detach_session();
+    /* 16: the handle with a reference, or OB_E_NO_INSTANCE_HANDLE */
+    virtual long __stdcall instance_handle_by_id(long id, OB_INSTANCE_HANDLE** out);
+    /* 17: the one handle of the instance, made on first use; with a reference */
+    virtual long __stdcall instance_handle_for(OB_RTINST* instance, OB_INSTANCE_HANDLE** out);
+    /* 18 */ virtual void __stdcall remove_instance_handle(OB_INSTANCE_HANDLE* handle);
+    /* 19-21: outgoing calls on the session's queue */
+    virtual long __stdcall push_pending_call(long sequence);
+    virtual long __stdcall wait_for_reply(OB_REQUEST** reply);
+    virtual long __stdcall cancel_pending_calls();
+    /* 22: the link to a peer session object (made on first use, with a reference); null and 0
+     * for a peer that is no session object */
+    virtual long __stdcall link_to(IUnknown* peer, OB_SESSION_LINK** out);
+    /* 23 */ virtual void __stdcall remove_link(OB_SESSION_LINK* link);
+    /* 24, 25: the peers linked to this one (plain pointers) */
+    virtual void __stdcall add_linked_peer(OB_SESSION_OBJECT* peer);
+    virtual void __stdcall remove_linked_peer(OB_SESSION_OBJECT* peer);
+    /* 26 */ virtual long __stdcall closing_state();
+    /* 27: not available until global type lookups land: null */
+    virtual void* __stdcall runtime_class_by_name(const char* name);
+
+    virtual ~OB_SESSION_OBJECT();
+
+    /* An object over a session; owns says whether it created (and ends) it. Count 0. */
+    static OB_SESSION_OBJECT* create(obthis* s, bool owns, qwstg_context* storage);
+    long linked_peer_count();
+    long reference_count() const { return refs_; }
+
+private:
+    OB_SESSION_OBJECT(obthis* s, bool owns, qwstg_context* storage);
+    void delete_object();
+
+    volatile LONG refs_ = 0;
+    obthis* session_;
+    long owns_session_;
+    long activated_ = 0;
+    volatile LONG closing_ = OB_SESSION_OPEN;
+    qwstg_context* storage_;
+    struct Lists;
+    Lists* lists_ = nullptr;        /* instance handles, links to peers, linked peers */
+    OB_INPROC_CALL_FACTORY* call_factory_ = nullptr;
+    CRITICAL_SECTION lock_;
+};
+
+struct OB_INSTANCE_HANDLE : IUnknown {
+    /* 0: always E_NOINTERFACE with a null out */
+    HRESULT __stdcall QueryInterface(REFIID id, void** out) override;
+    ULONG __stdcall AddRef() override;
+    /* at 0: leaves its owner's list, releases the owner and the instance */
+    ULONG __stdcall Release() override;
+    virtual long __stdcall get_id();
+    virtual void __stdcall set_id(long id);
+    virtual OB_RTINST* __stdcall get_instance();
+    virtual long __stdcall notify_instance();
+
+    OB_INSTANCE_HANDLE(OB_SESSION_OBJECT* owner, OB_RTINST* instance, long id);
+    virtual ~OB_INSTANCE_HANDLE();
+
+private:
+    volatile LONG refs_ = 0;
+    long id_;
+    OB_SESSION_OBJECT* owner_;
+    OB_RTINST* instance_ = nullptr;
+};
+
+struct OB_SESSION_LINK : IUnknown {
+    /* 0: forwarded to the peer */
+    HRESULT __stdcall QueryInterface(REFIID id, void** out) override;
+    ULONG __stdcall AddRef() override;
+    /* at 0: unlinks (slot 6) and goes */
+    ULONG __stdcall Release() override;
+    /* 3 */ virtual void __stdcall destroy();
+    /* 4 */ virtual OB_SESSION_LINK* __stdcall identity();
+    /* 5 */ virtual long __stdcall has_work();
+    /* 6: the unlink request to the peer; off the owner's list */
+    virtual void __stdcall unlink();
+    /* 7, 8: the peer's */
+    virtual long __stdcall create_object_using(const char* class_name, OB_RTINST** out);
+    virtual long __stdcall add_request(OB_REQUEST* request);
+    /* 9 */ virtual long __stdcall reserved9();
+    /* 10, 11: objects that answer the listener id */
+    virtual long __stdcall add_listener(IUnknown* listener);
+    virtual long __stdcall remove_listener(IUnknown* listener);
+    /* 12: tells every listener (slot 4 with 1, 1) */
+    virtual void __stdcall session_gone();
+    /* 13 */ virtual void __stdcall reserved13();
+    /* 14 */ virtual OB_SESSION_OBJECT* __stdcall peer();
+
+    virtual ~OB_SESSION_LINK();
+    /* Sends the link request to the peer. Count 0. */
+    static OB_SESSION_LINK* create(OB_SESSION_OBJECT* owner, OB_SESSION_OBJECT* peer);
+
+private:
+    OB_SESSION_LINK(OB_SESSION_OBJECT* owner, OB_SESSION_OBJECT* peer);
+    OB_SESSION_OBJECT* owner_;
+    OB_SESSION_OBJECT* peer_;
+    volatile LONG refs_ = 0;
+    struct Listeners;
+    Listeners* listeners_ = nullptr; /* {object given, its listener face}, one reference each */
+    CRITICAL_SECTION lock_;
+};
+
+/* 1 while the object is closing or its session is gone (the dispatch loop then ends). */
+inline long ob_session_object_is_closing(OB_SESSION_OBJECT* object)
+{
+    return object && object->closing_state() != OB_SESSION_OPEN ? 1 : 0;
+}
+
+QW_EXTERN_C_BEGIN
+
+/* The session's object (borrowed), made on first use as one that wraps the session. */
+OB_SESSION_OBJECT* QWAPI ob_get_session_object(obthis* s);
+/* A new session in a storage context of its own (16 KB pages, no small-block fast path) through
+ * the window layer's runtime creation, owned by the new object (one reference for the caller).
+ * E_FAIL and a null out when no session was made. */
+long QWAPI ob_session_object_create(HINSTANCE instance, const char* application, char** libraries, long count,
+                                    long machine_code, OB_SESSION_OBJECT* share, OB_SESSION_OBJECT** out);
+/* A new session of the same application as the given object's. */
+long QWAPI ob_session_object_create_like(OB_SESSION_OBJECT* like, OB_SESSION_OBJECT** out);
+/* A child session of the parent object's session, owned by a new object. */
+long QWAPI ob_session_object_create_child(OB_SESSION_OBJECT* parent, OB_SESSION_OBJECT** out);
+
+QW_EXTERN_C_END
+
+#endif

@@ -1,0 +1,16 @@
+/* Front door of the sessions layer: the 16-byte ids, requests and request queues, the dispatch
+ * loop and session threads, the process manager and session objects, and the hook rows through
+ * which the layer reaches the window layer. Code outside sessions/ includes this header only.
+ * Exports are undecorated __stdcall entries of qwcore. */
+#ifndef QW_SESSIONS_SESSIONS_H
+#define QW_SESSIONS_SESSIONS_H
+
+#include "sessions/ids/ids.h"
+#include "sessions/queue/request.h"
+#include "sessions/queue/request_queue.h"
+#include "sessions/dispatch/dispatch.h"
+#include "sessions/process/session_object.h"
+#include "sessions/process/process_mgr.h"
+#include "sessions/window_hooks.h"
+
+#endif

@@ -1,0 +1,267 @@
+// The process manager and session objects: registration, sessions made through the window
+// layer's runtime creation (a row the test fills), closing states, instance handles, links to
+// peers and the manager's shutdown.
+#include "tests/sessions/fixture.h"
+
+#include <string.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace sesstest;
+
+// Runtime creation and teardown as the window layer does them, recorded.
+struct Runtime {
+    Runtime()
+    {
+        OB_WINDOW_HOOKS rows = {};
+        rows.runtime_create = [](HINSTANCE, const char* name, char** libraries, long count, qwstg_context* storage,
+                                 long machine_code, obthis* share, long* status) -> obthis* {
+            last_name = name ? name : "(null)";
+            last_libraries.assign(libraries, libraries + count);
+            last_machine_code = machine_code;
+            last_share = share;
+            obthis* s = fail ? nullptr : ob_mgr_init(nullptr, storage);
+            *status = s ? 1 : 0;
+            return s;
+        };
+        rows.runtime_destroy = [](obthis* s) {
+            ++destroyed;
+            destroyed_on = GetCurrentThreadId();
+            ob_mgr_terminate(s);
+            SetEvent(destroyed_event);
+            return 1L;
+        };
+        saved = ob_exchange_window_hooks(rows);
+        last_name.clear();
+        last_libraries.clear();
+        last_share = nullptr;
+        fail = false;
+        destroyed = 0;
+        destroyed_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    }
+    ~Runtime()
+    {
+        ob_free_process_mgr();
+        ob_exchange_window_hooks(saved);
+        CloseHandle(destroyed_event);
+    }
+    OB_WINDOW_HOOKS saved;
+    static inline std::string last_name;
+    static inline std::vector<std::string> last_libraries;
+    static inline long last_machine_code = 0;
+    static inline obthis* last_share = nullptr;
+    static inline bool fail = false;
+    static inline std::atomic<int> destroyed = 0;
+    static inline volatile DWORD destroyed_on = 0;
+    static inline HANDLE destroyed_event = nullptr;
+};
+
+OB_SESSION_OBJECT* new_object(const char* name = "app")
+{
+    char lib[] = "app.lib";
+    char* libraries[] = {lib};
+    OB_SESSION_OBJECT* object = nullptr;
+    EXPECT_EQ(ob_session_object_create(nullptr, name, libraries, 1, 0, nullptr, &object), 0);
+    return object;
+}
+
+// Puts an application library in front of the session's list, as setting the list does.
+void give_library(obthis* s, const char* name)
+{
+    auto* entry = static_cast<LibraryListEntry*>(qwstg_alc(s->storage, sizeof(LibraryListEntry), s->session_pool));
+    memset(entry, 0, sizeof *entry);
+    entry->kind = OB_LIB_APPLICATION;
+    entry->name = qwstg_strdup(s->storage, name, s->session_pool);
+    shlist_get_first(s->liblist);
+    shlist_addbefore(s->liblist, entry);
+}
+
+TEST(ProcessMgr, OneManagerForEveryThread)
+{
+    Runtime runtime;
+    OB_PROCESS_MGR* seen[8] = {};
+    {
+        std::vector<std::unique_ptr<Thread>> threads;
+        for (auto& slot : seen)
+            threads.push_back(std::make_unique<Thread>([&slot] { ob_get_process_mgr(&slot); }));
+        for (auto& t : threads)
+            ASSERT_TRUE(t->join());
+    }
+    OB_PROCESS_MGR* mine = nullptr;
+    ASSERT_EQ(ob_get_process_mgr(&mine), 0);
+    for (OB_PROCESS_MGR* m : seen)
+        EXPECT_EQ(m, mine);
+}
+
+TEST(ProcessMgr, SecondApplicationSessionIsRefused)
+{
+    Runtime runtime;
+    OwnSession first, second;
+    first.s->default_appl_library = qwstg_strdup(first.storage, "shop.v2.qwl", first.s->session_pool);
+    first.s->machine_code = 1;
+    give_library(first.s, "shop.qwl");
+    EXPECT_EQ(ob_register_session_thread(first.s), 1);
+    EXPECT_EQ(first.s->owner_thread, static_cast<long>(GetCurrentThreadId()));
+    EXPECT_EQ(ob_register_session_thread(second.s), 0);
+    OB_PROCESS_MGR* manager = nullptr;
+    ob_get_process_mgr(&manager);
+    EXPECT_EQ(manager->registered(), ob_get_session_object(first.s));
+    EXPECT_EQ(manager->register_session(ob_get_session_object(second.s)), OB_E_FAIL);
+
+    // A session of the registered application: its name without the extension, its library
+    // list and machine-code flag, sharing its type group.
+    OB_SESSION_OBJECT* made = nullptr;
+    ASSERT_EQ(manager->create_session(&made), 0);
+    EXPECT_EQ(Runtime::last_name, "shop.v2");
+    EXPECT_EQ(Runtime::last_libraries, (std::vector<std::string>{"shop.qwl"}));
+    EXPECT_EQ(Runtime::last_machine_code, 1);
+    EXPECT_EQ(Runtime::last_share, first.s);
+    EXPECT_EQ(manager->session_count(), 1);
+    made->Release();
+    ob_free_process_mgr();
+}
+
+TEST(SessionObject, InterfacesAndFailedCreation)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* object = new_object();
+    ASSERT_NE(object, nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(object->QueryInterface(IID_OB_SESSION_OBJECT, &face), 0);
+    EXPECT_EQ(face, object);
+    object->Release();
+    EXPECT_EQ(object->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &face), OB_E_NOINTERFACE);
+    EXPECT_EQ(object->QueryInterface(IID_IDispatch, &face), OB_E_NOINTERFACE);
+    EXPECT_EQ(face, nullptr);
+    EXPECT_EQ(ob_get_session_object(object->session()), object);
+    object->Release();
+    EXPECT_EQ(Runtime::destroyed, 1) << "the last release ends the owned session";
+
+    Runtime::fail = true;
+    OB_SESSION_OBJECT* none = reinterpret_cast<OB_SESSION_OBJECT*>(1);
+    EXPECT_EQ(ob_session_object_create(nullptr, "app", nullptr, 0, 0, nullptr, &none), OB_E_FAIL);
+    EXPECT_EQ(none, nullptr);
+    OB_WINDOW_HOOKS empty = {};
+    OB_WINDOW_HOOKS rows = ob_exchange_window_hooks(empty);
+    EXPECT_EQ(ob_session_object_create(nullptr, "app", nullptr, 0, 0, nullptr, &none), OB_E_FAIL)
+        << "without the window layer no session is made";
+    ob_exchange_window_hooks(rows);
+}
+
+TEST(SessionObject, ReleasingAnActivatedSessionEndsItOnItsThread)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* object = new_object();
+    ASSERT_EQ(object->activate(), 0);
+    object->Release();
+    ASSERT_EQ(WaitForSingleObject(Runtime::destroyed_event, kBound), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_NE(Runtime::destroyed_on, GetCurrentThreadId());
+    EXPECT_EQ(Runtime::destroyed, 1);
+}
+
+TEST(SessionObject, SessionGoneWhileHeldLeavesClosingStateTwo)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* object = new_object();
+    object->AddRef();  // another session's hold
+    obthis* s = object->session();
+    ob_mgr_terminate(s);
+    EXPECT_EQ(object->closing_state(), OB_SESSION_GONE);
+    EXPECT_EQ(object->session(), nullptr);
+    EXPECT_EQ(object->add_request(new TestRequest(*new Log, "late", Kind::LocalAsync)), OB_E_FAIL);
+    object->Release();
+    EXPECT_EQ(object->closing_state(), OB_SESSION_GONE) << "still held";
+    object->Release();  // the last one deletes it
+    EXPECT_EQ(Runtime::destroyed, 0) << "the session was gone already";
+}
+
+TEST(SessionObject, OneInstanceHandlePerInstance)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* object = new_object();
+    int instance_a = 0, instance_b = 0;
+    auto* a = reinterpret_cast<OB_RTINST*>(&instance_a);
+    OB_INSTANCE_HANDLE *h1 = nullptr, *h2 = nullptr, *other = nullptr, *found = nullptr;
+    ASSERT_EQ(object->instance_handle_for(a, &h1), 0);
+    ASSERT_EQ(object->instance_handle_for(a, &h2), 0);
+    ASSERT_EQ(object->instance_handle_for(reinterpret_cast<OB_RTINST*>(&instance_b), &other), 0);
+    EXPECT_EQ(h1, h2);
+    EXPECT_NE(h1, other);
+    EXPECT_EQ(h1->get_instance(), a);
+    ASSERT_EQ(object->instance_handle_by_id(h1->get_id(), &found), 0);
+    EXPECT_EQ(found, h1);
+    void* face = reinterpret_cast<void*>(1);
+    EXPECT_EQ(h1->QueryInterface(IID_IUnknown, &face), OB_E_NOINTERFACE);
+    EXPECT_EQ(face, nullptr);
+    long id = h1->get_id();
+    for (OB_INSTANCE_HANDLE* h : {found, h2, h1})
+        h->Release();
+    EXPECT_EQ(object->instance_handle_by_id(id, &found), OB_E_NO_INSTANCE_HANDLE) << "the last release removed it";
+    EXPECT_EQ(found, nullptr);
+    other->Release();
+    object->Release();
+}
+
+// Something that is no session object.
+struct Stranger : IUnknown {
+    HRESULT __stdcall QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG __stdcall AddRef() override { return 1; }
+    ULONG __stdcall Release() override { return 1; }
+};
+
+TEST(SessionObject, LinkAndUnlinkRunInThePeersSession)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* owner = new_object("owner");
+    OB_SESSION_OBJECT* peer = new_object("peer");
+    obthis* peer_session = peer->session();
+    OB_SESSION_LINK *link = nullptr, *again = nullptr;
+    ASSERT_EQ(owner->link_to(peer, &link), 0);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->peer(), peer);
+    EXPECT_EQ(peer->linked_peer_count(), 0) << "the link request waits in the peer's queue";
+    EXPECT_EQ(peer_session->request_queue->has_requests(OB_QUEUE_ALL), 1);
+    ob_run_dispatch_loop(peer_session, 0, 1);
+    EXPECT_EQ(peer->linked_peer_count(), 1);
+    ASSERT_EQ(owner->link_to(peer, &again), 0);
+    EXPECT_EQ(again, link) << "one link per peer";
+    again->Release();
+
+    Stranger stranger;
+    OB_SESSION_LINK* none = reinterpret_cast<OB_SESSION_LINK*>(1);
+    EXPECT_EQ(owner->link_to(&stranger, &none), 0);
+    EXPECT_EQ(none, nullptr);
+
+    link->Release();  // the last reference unlinks
+    ob_run_dispatch_loop(peer_session, 0, 1);
+    EXPECT_EQ(peer->linked_peer_count(), 0);
+    owner->Release();
+    peer->Release();
+}
+
+TEST(ProcessMgr, ShutdownClosesEverySessionItMade)
+{
+    Runtime runtime;
+    OB_PROCESS_MGR* manager = nullptr;
+    ASSERT_EQ(ob_get_process_mgr(&manager), 0);
+    char lib[] = "a.qwl";
+    char* libraries[] = {lib};
+    OB_SESSION_OBJECT *a = nullptr, *b = nullptr;
+    ASSERT_EQ(manager->create_session_for("a", libraries, 1, 0, &a), 0);
+    ASSERT_EQ(manager->create_session_for("b", libraries, 1, 0, &b), 0);
+    EXPECT_EQ(manager->session_count(), 2);
+    EXPECT_EQ(ob_destroy_process_mgr(), 0);
+    EXPECT_EQ(manager->session_count(), 0);
+    EXPECT_EQ(Runtime::destroyed, 2);
+    EXPECT_EQ(a->closing_state(), OB_SESSION_GONE) << "we still hold it";
+    a->Release();
+    b->Release();
+}
+
+}  // namespace
