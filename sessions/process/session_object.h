@@ -82,7 +82,6 @@ struct OB_SESSION_OBJECT : IUnknown {
     /* An object over a session; owns says whether it created (and ends) it. Count 0. */
     static OB_SESSION_OBJECT* create(obthis* s, bool owns, qwstg_context* storage);
     long linked_peer_count();
-    long reference_count() const { return refs_; }
 
 private:
     OB_SESSION_OBJECT(obthis* s, bool owns, qwstg_context* storage);

@@ -369,9 +369,11 @@ long __stdcall OB_REQUEST_QUEUE::take_reply(OB_REQUEST** out)
     return result;
 }
 
-long __stdcall OB_REQUEST_QUEUE::shut_down()
+long __stdcall OB_REQUEST_QUEUE::shut_down() { return shut_down(true); }
+
+long OB_REQUEST_QUEUE::shut_down(bool wait_for_owner)
 {
-    bool owner = caller_is_owner();
+    bool owner = !wait_for_owner || caller_is_owner();
     HANDLE done = nullptr;
     EnterCriticalSection(&lock_);
     trace("Queue(%08X) Shutting Down...\n");
@@ -505,7 +507,12 @@ void QWAPI ob_request_queue_shutdown(obthis* s)
         OB_REQUEST_QUEUE* queue = s ? s->request_queue : nullptr;
         if (!queue)
             return;
-        queue->shut_down();
+        // Only a session thread still in its loop can be waited for: an owner that runs no loop
+        // would never signal the end, and the session's teardown would hang.
+        ob_enter_critical_section(s);
+        const bool loop_running = s->on_session_thread != 0;
+        ob_leave_critical_section(s);
+        queue->shut_down(loop_running);
         s->request_queue = nullptr;
         queue->destroy();
     } catch (...) {

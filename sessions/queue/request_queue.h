@@ -72,6 +72,8 @@ struct OB_REQUEST_QUEUE final {
     /* Null when the lists, the id or the events cannot be made. */
     static OB_REQUEST_QUEUE* create(obthis* s);
     obthis* session() const { return session_; }
+    /* Shut down; a foreign caller waits for the owner's loop only when asked to. */
+    long shut_down(bool wait_for_owner);
 
 private:
     explicit OB_REQUEST_QUEUE(obthis* s);

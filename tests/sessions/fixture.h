@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -187,21 +189,49 @@ private:
     Thread thread_;
 };
 
-// A session in a storage context of its own, for tests whose session goes on another thread.
+// A session in a storage context of its own, for tests whose session goes on another thread;
+// a traced one writes the sessions level of its channel to a file of its own.
 struct OwnSession {
-    OwnSession()
+    explicit OwnSession(bool traced = false)
     {
         qw::qwcore::install_wiring();
         storage = qwstg_begin(0);
-        s = storage ? ob_mgr_init(nullptr, storage) : nullptr;
+        char dir[MAX_PATH], file[MAX_PATH];
+        if (traced && storage && GetTempPathA(sizeof dir, dir) && GetTempFileNameA(dir, "qws", 0, file)) {
+            trace_file = file;
+            channel = sh_dbg_init(storage);
+            sh_dbg_outfile(channel, file);
+            sh_dbg_header(channel, 0);
+            sh_dbg_set(channel, OB_TRACE_SESSIONS);
+            sh_dbg_on(channel);
+        }
+        s = storage ? ob_mgr_init(channel, storage) : nullptr;
     }
     ~OwnSession()
     {
         if (s)
             ob_mgr_terminate(s);
+        if (channel)
+            sh_dbg_close(channel);
         if (storage)
             qwstg_end(storage);
+        if (!trace_file.empty())
+            DeleteFileA(trace_file.c_str());
     }
+    std::string trace_text() const
+    {
+        std::string text;
+        if (FILE* f = fopen(trace_file.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            fclose(f);
+        }
+        return text;
+    }
+    sh_dbg_channel* channel = nullptr;
+    std::string trace_file;
     obthis* release()
     {
         obthis* out = s;

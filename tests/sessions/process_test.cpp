@@ -170,7 +170,9 @@ TEST(SessionObject, SessionGoneWhileHeldLeavesClosingStateTwo)
     ob_mgr_terminate(s);
     EXPECT_EQ(object->closing_state(), OB_SESSION_GONE);
     EXPECT_EQ(object->session(), nullptr);
-    EXPECT_EQ(object->add_request(new TestRequest(*new Log, "late", Kind::LocalAsync)), OB_E_FAIL);
+    Log log;
+    Held late(log, "late", Kind::LocalAsync);
+    EXPECT_EQ(object->add_request(late.get()), OB_E_FAIL);
     object->Release();
     EXPECT_EQ(object->closing_state(), OB_SESSION_GONE) << "still held";
     object->Release();  // the last one deletes it

@@ -76,10 +76,18 @@ TEST(SessionThread, ActivationGivesTheSessionAThreadOfItsOwn)
     EXPECT_EQ(ob_deactivate_session(s, 0), OB_E_FAIL) << "the queue shuts down once";
 }
 
+// "Queue(%08X)" or "obthis(%08X)" of a pointer, as the traces write it.
+std::string hex_of(const char* what, const void* p)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%s(%08lX)", what, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+
 TEST(SessionThread, ExceptionsAbortTheRequestAndTheThreadGoesOn)
 {
     Log log;
-    OwnSession own_session;
+    OwnSession own_session(true);
     obthis* s = own_session.s;
     ASSERT_EQ(ob_activate_session(s), 0);
     auto* throws = new TestRequest(log, "T1", Kind::LocalAsync);
@@ -94,14 +102,21 @@ TEST(SessionThread, ExceptionsAbortTheRequestAndTheThreadGoesOn)
     ASSERT_TRUE(run_marker(s, log, "T3"));
     EXPECT_EQ(log.entries(), (Calls{"T1 run", "T1 abort", "T2 run", "T2 abort", "T3 run"}));
     EXPECT_TRUE(freed) << "a request whose abort failed is deleted";
+    const std::string queue = hex_of("Queue", s->request_queue);
     EXPECT_EQ(ob_deactivate_session(s, 0), 0);
+    const std::string text = own_session.trace_text();
+    for (const std::string& line :
+         {hex_of("Activating Session: obthis", s), queue + " ob_run_dispatch_loop: \n",
+          queue + " Request Aborted: (" + hex_of("", throws).substr(1), queue + " ABORT Aborted: (" + hex_of("", both).substr(1),
+          hex_of("Dectivating Session: obthis", s)})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 TEST(SessionThread, DeferredDeleteDestroysTheSessionOnItsThread)
 {
     WindowRows rows;
     Log log;
-    OwnSession own_session;
+    OwnSession own_session(true);
     obthis* s = own_session.s;
     ASSERT_EQ(ob_activate_session(s), 0);
     DWORD session_thread = 0;
@@ -111,8 +126,16 @@ TEST(SessionThread, DeferredDeleteDestroysTheSessionOnItsThread)
     EXPECT_EQ(WindowRows::loop_left, 1) << "deactivation returns after the thread left its loop";
     ASSERT_EQ(WaitForSingleObject(WindowRows::destroyed, kBound), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(WindowRows::destroyed_on, session_thread);
-    qwstg_end(own_session.storage);
-    own_session.storage = nullptr;
+    EXPECT_NE(own_session.trace_text().find(hex_of("Deferred Delete of session: obthis", s)), std::string::npos);
+}
+
+TEST(SessionThread, TeardownFromAnotherThreadDoesNotWaitForAnOwnerWithoutLoop)
+{
+    OwnSession own_session;
+    own(own_session.s);  // owned by this thread, which runs no loop
+    obthis* s = own_session.release();
+    Thread other([s] { ob_mgr_terminate(s); });
+    EXPECT_TRUE(other.join()) << "the teardown waited for a loop that never ends";
 }
 
 }  // namespace
