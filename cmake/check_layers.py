@@ -79,6 +79,14 @@ class Floors:
                 best = folder
         return best
 
+    def top_of(self, folder):
+        """The outermost listed folder that holds the folder (the folder itself when none does)."""
+        parts = folder.split("/")
+        for n in range(1, len(parts) + 1):
+            if "/".join(parts[:n]) in self.floor:
+                return "/".join(parts[:n])
+        return folder
+
     def describe(self, folder):
         return f"{folder} (floor {self.floor[folder] + 1})"
 
@@ -134,7 +142,8 @@ def check_includes(root, floors):
                 findings.append(
                     f"{where} {floors.describe(owner)} is above {floors.describe(folder)}; "
                     "a call up a floor goes through a hook row of the DLL's wiring file")
-            elif header not in floors.doors[owner] and folder not in floors.open:
+            elif (header not in floors.doors[owner] and folder not in floors.open
+                  and floors.top_of(owner) != floors.top_of(folder)):
                 doors = ", ".join(sorted(d for d in floors.doors[owner]
                                          if os.path.isfile(os.path.join(root, d))))
                 findings.append(

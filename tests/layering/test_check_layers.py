@@ -23,14 +23,15 @@ door low low/extra.h
 open tests
 """
 
-# A tree that keeps to the floors: front doors from outside, anything within a folder.
+# A tree that keeps to the floors: front doors from outside, anything within a folder and between
+# a folder and the listed folder inside it.
 CLEAN = {
     "low/low.h": "#pragma once\n",
     "low/extra.h": "#pragma once\n",
     "low/detail/inner.h": "#pragma once\n",
     "low/detail/inner.cpp": '#include "low/detail/inner.h"\n#include "inner.h"\n',
     "low/a.cpp": '#include "low/detail/inner.h"\n#include <windows.h>\n#include "generated.h"\n',
-    "low/sub/sub.h": '#include "low/low.h"\n',
+    "low/sub/sub.h": '#include "low/low.h"\n#include "low/detail/inner.h"\n',
     "high/high.h": '#include "low/low.h"\n#include "low/extra.h"\n#include "low/sub/sub.h"\n',
     "tests/t.cpp": '#include "low/detail/inner.h"\n#include "high/high.h"\n',
 }
