@@ -1,0 +1,580 @@
+// Our ODBC driver: the entry point, the side table of session states and the requests of the
+// session, statements, transactions, literals and the pipeline. Texts of the user (log-in texts)
+// never change the connection string; values travel bound to markers.
+#include <stdio.h>
+#include <string.h>
+#include <map>
+#include <mutex>
+#include "standins/db/odbc_driver.h"
+
+namespace qw::odbc {
+
+namespace {
+
+std::mutex g_lock;
+std::map<const DBI_SESSION*, State*> g_states;
+
+State* state_of(DBI_SESSION* s)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = g_states.find(s);
+    return it == g_states.end() ? nullptr : it->second;
+}
+
+State* new_state(DBI_SESSION* s, Connection* shared)
+{
+    auto* st = new State();
+    if (shared != nullptr) {
+        st->conn = shared;
+        ++shared->users;
+    } else {
+        st->conn = new Connection();
+    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_states[s] = st;
+    return st;
+}
+
+void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
+{
+    if (statement.stmt != SQL_NULL_HSTMT) {
+        SQLFreeStmt(statement.stmt, SQL_CLOSE);
+        SQLFreeStmt(statement.stmt, SQL_RESET_PARAMS);
+        if (statement.cache_entry != nullptr && keep_in_cache && s->sql_cache != nullptr)
+            DBI_SQLCacheMakeSQLStatementAvailable(s, statement.cache_entry, static_cast<DBI_SQLCACHE*>(s->sql_cache));
+        else if (statement.cache_entry != nullptr)
+            DBI_SQLCacheDiscardEntry(s, statement.cache_entry, 1);
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    }
+    statement.stmt = SQL_NULL_HSTMT;
+    statement.cache_entry = nullptr;
+    statement.params = nullptr;
+    statement.values.clear();
+}
+
+void drop_state(DBI_SESSION* s)
+{
+    State* st;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = g_states.find(s);
+        if (it == g_states.end())
+            return;
+        st = it->second;
+        g_states.erase(it);
+    }
+    close_statement(s, st->current, false);
+    close_statement(s, st->pipeline, false);
+    free_columns(s, *st);
+    if (--st->conn->users == 0) {
+        if (st->conn->connected)
+            SQLDisconnect(st->conn->dbc);
+        if (st->conn->dbc) SQLFreeHandle(SQL_HANDLE_DBC, st->conn->dbc);
+        if (st->conn->env) SQLFreeHandle(SQL_HANDLE_ENV, st->conn->env);
+        delete st->conn;
+    }
+    delete st;
+}
+
+bool is_select(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == '(')
+        ++text;
+    return _strnicmp(text, "select", 6) == 0;
+}
+
+/* The DBParm value of name: its text, or its number as text; empty when absent. */
+std::string parm_value(DBI_SESSION* s, const char* name, bool* present = nullptr)
+{
+    std::string value;
+    if (present) *present = false;
+    shlist* list = nullptr;
+    const uintptr_t answer = s->answer;
+    DBI_ParseParms(s, &list);
+    s->answer = answer;
+    DBI_PARM* parm = nullptr;
+    if (DBI_GetParm(s, list, name, &parm)) {
+        if (present) *present = true;
+        if (parm->text != nullptr)
+            value = parm->text;
+        else
+            value = std::to_string(parm->number);
+    }
+    DBI_FreeParmList(s, &list);
+    return value;
+}
+
+bool parm_yes(DBI_SESSION* s, const char* name)
+{
+    shlist* list = nullptr;
+    const uintptr_t answer = s->answer;
+    DBI_ParseParms(s, &list);
+    s->answer = answer;
+    DBI_PARM* parm = nullptr;
+    bool yes = DBI_GetParm(s, list, name, &parm) && DBI_YesTrue1(parm);
+    DBI_FreeParmList(s, &list);
+    return yes;
+}
+
+/* Under Wine, a drive path given as Database= is turned into the host path the host's driver
+ * opens; on Windows (no such entry) the text is left as it is. */
+void host_database_path(std::string& connect)
+{
+    typedef char*(__cdecl * UnixNameFn)(const WCHAR*);
+    static auto unix_name = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unix_name == nullptr)
+        return;
+    std::string lower = connect;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    size_t at = lower.find("database=");
+    if (at == std::string::npos || (at > 0 && lower[at - 1] != ';'))
+        return;
+    size_t start = at + 9, end = connect.find(';', start);
+    if (end == std::string::npos) end = connect.size();
+    std::string path = connect.substr(start, end - start);
+    if (path.size() < 3 || !isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+        (path[2] != '\\' && path[2] != '/'))
+        return;
+    WCHAR wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0)
+        return;
+    char* host = unix_name(wide);
+    if (host == nullptr)
+        return;
+    connect.replace(start, end - start, host);
+    HeapFree(GetProcessHeap(), 0, host);
+}
+
+bool safe_attribute(const char* text)
+{
+    return strpbrk(text, ";{}") == nullptr;
+}
+
+void login(DBI_SESSION* s)
+{
+    State* st = state_of(s);
+    if (st == nullptr)
+        st = new_state(s, nullptr);
+    Connection* c = st->conn;
+    if (c->env == SQL_NULL_HENV) {
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
+            !succeeded(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+            fail_text(s, "HY001 The ODBC environment could not be made.");
+            return;
+        }
+        if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
+            fail_odbc(s, SQL_HANDLE_ENV, c->env);
+            return;
+        }
+    }
+    c->disable_bind = parm_yes(s, "DisableBind");
+    ok(s);
+}
+
+void connect(DBI_SESSION* s)
+{
+    State* st = state_of(s);
+    if (st == nullptr || st->conn->dbc == SQL_NULL_HDBC) {
+        fail_text(s, "08003 The session is not logged in.");
+        return;
+    }
+    Connection* c = st->conn;
+    bool given = false;
+    std::string text = parm_value(s, "ConnectString", &given);
+    if (!given || text.empty())
+        text = std::string("DSN=") + (s->connect_a ? s->connect_a : "");
+    // The log id and password go in as attributes of their own, never able to add others.
+    struct Attribute {
+        const char* key;
+        const char* value;
+        const char* what;
+    } attributes[] = {{"UID=", s->login_b, "log id"}, {"PWD=", s->login_c, "log password"}};
+    for (const Attribute& a : attributes) {
+        if (a.value == nullptr || a.value[0] == 0)
+            continue;
+        if (!safe_attribute(a.value)) {
+            char message[128];
+            snprintf(message, sizeof message, "28000 The %s holds a character (; { }) that a connection string cannot take.",
+                     a.what);
+            fail_text(s, message);
+            return;
+        }
+        if (!text.empty() && text.back() != ';')
+            text += ';';
+        text += a.key;
+        text += a.value;
+    }
+    host_database_path(text);
+    if (c->connected) {
+        SQLDisconnect(c->dbc);
+        c->connected = false;
+    }
+    SQLCHAR out[1024];
+    SQLSMALLINT out_length = 0;
+    SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                    SQL_NTS, out, sizeof out, &out_length, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        fail_odbc(s, SQL_HANDLE_DBC, c->dbc);
+        return;
+    }
+    c->connected = true;
+    SQLCHAR quote[8] = {};
+    SQLSMALLINT quote_length = 0;
+    if (succeeded(SQLGetInfo(c->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quote_length)) && quote[0] != ' ')
+        c->quote = static_cast<char>(quote[0]);
+    s->quote_char = c->quote;
+    s->native_handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c->dbc));
+    ok(s);
+}
+
+bool new_statement(DBI_SESSION* s, State& st, Statement& statement)
+{
+    if (!st.conn->connected) {
+        fail_text(s, "08003 The session is not connected.");
+        return false;
+    }
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, st.conn->dbc, &statement.stmt))) {
+        statement.stmt = SQL_NULL_HSTMT;
+        fail_odbc(s, SQL_HANDLE_DBC, st.conn->dbc);
+        return false;
+    }
+    return true;
+}
+
+/* Prepares text as the session's current statement: SELECTs come from the statement cache. */
+void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
+{
+    close_statement(s, st.current, true);
+    free_columns(s, st);
+    if (text == nullptr) {
+        fail_text(s, "HY009 No statement text.");
+        return;
+    }
+    st.current.text = text;
+    st.current.params = params;
+    auto* cache = static_cast<DBI_SQLCACHE*>(s->sql_cache);
+    if (cache != nullptr && is_select(text)) {
+        DBI_SQLCACHE_ENTRY* entry = nullptr;
+        DBI_SQLCacheRequestSqlStatement(s, cache, text, &entry);
+        if (entry != nullptr) {
+            st.current.stmt = static_cast<SQLHSTMT>(entry->driver_data);
+            st.current.cache_entry = entry;
+            ok(s);
+            return;
+        }
+    }
+    if (!new_statement(s, st, st.current))
+        return;
+    if (!succeeded(SQLPrepare(st.current.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
+        fail_odbc(s, SQL_HANDLE_STMT, st.current.stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, st.current.stmt);
+        st.current.stmt = SQL_NULL_HSTMT;
+        return;
+    }
+    if (cache != nullptr && is_select(text))
+        DBI_SQLCacheRegisterSQLStatement(s, text, st.current.stmt, &st.current.cache_entry);
+    ok(s);
+}
+
+void execute(DBI_SESSION* s, Statement& statement)
+{
+    if (statement.stmt == SQL_NULL_HSTMT) {
+        fail_text(s, "HY010 No statement is prepared.");
+        return;
+    }
+    SQLFreeStmt(statement.stmt, SQL_CLOSE);
+    if (!bind_params(s, statement))
+        return;
+    SQLRETURN rc = SQLExecute(statement.stmt);
+    if (rc == SQL_NO_DATA || succeeded(rc))
+        ok(s);
+    else
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+}
+
+void execute_immediate(DBI_SESSION* s, State& st, const char* text)
+{
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    SQLRETURN rc = SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text ? text : "")), SQL_NTS);
+    if (rc == SQL_NO_DATA || succeeded(rc)) {
+        ok(s);
+        SQLLEN rows = 0;
+        if (succeeded(SQLRowCount(statement.stmt, &rows)))
+            s->answer = static_cast<uintptr_t>(rows);
+    } else {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+}
+
+void end_transaction(DBI_SESSION* s, State& st, SQLSMALLINT completion)
+{
+    if (!st.conn->connected) {
+        fail_text(s, "08003 The session is not connected.");
+        return;
+    }
+    if (succeeded(SQLEndTran(SQL_HANDLE_DBC, st.conn->dbc, completion)))
+        ok(s);
+    else
+        fail_odbc(s, SQL_HANDLE_DBC, st.conn->dbc);
+}
+
+/* The ISO literal of a date, time or datetime value, in single quotes. */
+void date_literal(DBI_SESSION* s, State& st)
+{
+    const auto* t = reinterpret_cast<const PSH_TIME*>(s->arg_ptr);
+    if (t == nullptr) {
+        fail_text(s, "HY009 No value.");
+        return;
+    }
+    char text[64];
+    const bool has_date = t->year != PSH_TIME_NO_DATE, has_time = t->hour != PSH_TIME_NO_TIME;
+    if (has_date && has_time)
+        snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d.%06ld'", t->year + PSH_TIME_YEAR_BASE,
+                 t->month + 1, t->day, t->hour, t->minute, t->second, static_cast<long>(t->usec));
+    else if (has_date)
+        snprintf(text, sizeof text, "'%04d-%02d-%02d'", t->year + PSH_TIME_YEAR_BASE, t->month + 1, t->day);
+    else
+        snprintf(text, sizeof text, "'%02d:%02d:%02d'", t->hour, t->minute, t->second);
+    st.literal = text;
+    ok(s);
+    s->answer = reinterpret_cast<uintptr_t>(st.literal.c_str());
+}
+
+/* Words the databases reserve that a grid or a pipeline may use as names. */
+const char* const kReserved[] = {"select", "from", "where", "order", "group", "by", "table", "user", "date",
+                                 "time", "timestamp", "key", "index", "column", "check", "default", "desc",
+                                 "asc", "limit", "offset", "primary", "references", "values", "insert", "update",
+                                 "delete", "create", "drop", "alter", "and", "or", "not", "null", "in", "is",
+                                 "as", "on", "join", "union", "all", "distinct", "case", "when", "then", "else",
+                                 "end", "to", "into", "set", "having", "grant", "unique", "foreign", "constraint"};
+
+bool needs_delimiting(const char* word)
+{
+    if (!isalpha(static_cast<unsigned char>(word[0])) && word[0] != '_')
+        return true;
+    for (const char* p = word; *p; ++p)
+        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_')
+            return true;
+    for (const char* r : kReserved)
+        if (_stricmp(word, r) == 0)
+            return true;
+    return false;
+}
+
+/* Request 172: the word in the identifier quotes, the quote doubled inside, within arg_6 bytes;
+ * empty when the word needs no delimiting or does not fit. */
+void delimit(DBI_SESSION* s, State* st)
+{
+    char* out = reinterpret_cast<char*>(s->arg_ptr);
+    ok(s);
+    if (out == nullptr || s->arg_text == nullptr)
+        return;
+    out[0] = 0;
+    if (!needs_delimiting(s->arg_text))
+        return;
+    const char quote = st ? st->conn->quote : '"';
+    std::string text(1, quote);
+    for (const char* p = s->arg_text; *p; ++p) {
+        if (*p == quote)
+            text += quote;
+        text += *p;
+    }
+    text += quote;
+    const size_t room = s->arg_6 != 0 ? s->arg_6 : strlen(s->arg_text) + 3;
+    if (text.size() < room)
+        memcpy(out, text.c_str(), text.size() + 1);
+}
+
+void info_flag(DBI_SESSION* s, State& st, SQLUSMALLINT what, SQLUINTEGER mask)
+{
+    SQLUINTEGER bits = 0;
+    ok(s);
+    if (st.conn->connected && succeeded(SQLGetInfo(st.conn->dbc, what, &bits, sizeof bits, nullptr)))
+        s->answer = (bits & mask) != 0 ? 1 : 0;
+}
+
+void dispatch(DBI_SESSION* s)
+{
+    const long request = s->request;
+    if (request == DBIREQ_LOGIN) {
+        login(s);
+        return;
+    }
+    if (request == DBIREQ_DELIMIT) {
+        delimit(s, state_of(s));
+        return;
+    }
+    if (request == DBIREQ_CURSOR_ATTACH) {
+        // A clone gets a state of its own over its parent's connection.
+        auto* parent = reinterpret_cast<DBI_SESSION*>(s->arg_ptr);
+        State* p = parent ? state_of(parent) : nullptr;
+        if (p == nullptr) {
+            fail_text(s, "08003 The parent session is not connected.");
+            return;
+        }
+        new_state(s, p->conn);
+        ok(s);
+        return;
+    }
+    State* st = state_of(s);
+    if (request == DBIREQ_TERMINATE) {
+        drop_state(s);
+        ok(s);
+        return;
+    }
+    ok(s);
+    switch (request) {
+    // fixed answers
+    case DBIREQ_CURSOR_SHARES: case DBIREQ_SHARE_CONNECTION: case DBIREQ_NEEDS_EXECUTE:
+    case DBIREQ_REUSABLE_AFTER_FAILURE: case DBIREQ_CAN_DESCRIBE_EXTRA: case DBIREQ_132: case DBIREQ_207:
+    case DBIREQ_CAN_CURSOR_SESSION:
+        s->answer = 1;
+        return;
+    case DBIREQ_MAX_STRING:
+        s->answer = 32767;
+        return;
+    case DBIREQ_BIND_STYLE: case DBIREQ_253:
+        s->answer = (st && st->conn->disable_bind) ? 0 : 2;
+        return;
+    case DBIREQ_242:
+        s->answer = (st && st->conn->disable_bind) ? 0 : 1;
+        return;
+    case DBIREQ_MARKER_TEXT:
+        s->answer = reinterpret_cast<uintptr_t>("?");
+        return;
+    default:
+        break;
+    }
+    if (st == nullptr) {
+        if (request == DBIREQ_DISCONNECT || request == DBIREQ_CURSOR_BEGIN || request == DBIREQ_CURSOR_CONNECTED)
+            return;
+        // Requests that need no connection answer 0; the others need a log-in first.
+        if (request == DBIREQ_DATE_LITERAL || request == DBIREQ_CONNECT) {
+            fail_text(s, "08003 The session is not logged in.");
+        }
+        return;
+    }
+    switch (request) {
+    case DBIREQ_CONNECT: connect(s); return;
+    case DBIREQ_DISCONNECT:
+        close_statement(s, st->current, false);
+        close_statement(s, st->pipeline, false);
+        return;
+    case DBIREQ_START_TRAN:
+        if (st->conn->connected &&
+            !succeeded(SQLSetConnectAttr(st->conn->dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            fail_odbc(s, SQL_HANDLE_DBC, st->conn->dbc);
+        return;
+    case DBIREQ_COMMIT: end_transaction(s, *st, SQL_COMMIT); return;
+    case DBIREQ_ROLLBACK: end_transaction(s, *st, SQL_ROLLBACK); return;
+    case DBIREQ_POOL_REUSE: case DBIREQ_POOL_RETURN:
+        end_transaction(s, *st, SQL_ROLLBACK);
+        return;
+    case DBIREQ_NEW_DBPARM: st->conn->disable_bind = parm_yes(s, "DisableBind"); return;
+    case DBIREQ_DB_HANDLE: s->arg_ptr = reinterpret_cast<uintptr_t>(st->conn->dbc); return;
+    case DBIREQ_PREPARE_IMMEDIATE: st->immediate = s->arg_text ? s->arg_text : ""; return;
+    case DBIREQ_EXECUTE_IMMEDIATE:
+        execute_immediate(s, *st, s->arg_text ? s->arg_text : st->immediate.c_str());
+        return;
+    case DBIREQ_PREPARE: prepare(s, *st, s->arg_text, nullptr); return;
+    case DBIREQ_PREPARE_PARMS: prepare(s, *st, s->arg_text, reinterpret_cast<shlist*>(s->arg_ptr)); return;
+    case DBIREQ_DESCRIBE: describe(s, *st); return;
+    case DBIREQ_EXECUTE: execute(s, st->current); return;
+    case DBIREQ_BIND: return;  // the column records' data and indicator pointers are read at each fetch
+    case DBIREQ_FETCH_NEXT: fetch(s, *st); return;
+    case DBIREQ_ROWS: {
+        SQLLEN rows = 0;
+        if (st->current.stmt != SQL_NULL_HSTMT && succeeded(SQLRowCount(st->current.stmt, &rows)))
+            s->answer = static_cast<uintptr_t>(rows);
+        return;
+    }
+    case DBIREQ_CANCEL: close_statement(s, st->current, true); return;
+    case DBIREQ_247: {
+        auto* entry = reinterpret_cast<DBI_SQLCACHE_ENTRY*>(s->arg_ptr);
+        if (entry != nullptr && entry->driver_data != nullptr)
+            SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(entry->driver_data));
+        return;
+    }
+    case DBIREQ_DATE_LITERAL: date_literal(s, *st); return;
+    case DBIREQ_CAN_POSITIONED: info_flag(s, *st, SQL_POSITIONED_STATEMENTS, SQL_PS_POSITIONED_UPDATE); return;
+    case DBIREQ_OUTER_JOIN: return;
+    // the pipeline's prepare, bind, execute and reset
+    case DBIREQ_243:
+        close_statement(s, st->pipeline, false);
+        if (new_statement(s, *st, st->pipeline) &&
+            !succeeded(SQLPrepare(st->pipeline.stmt, reinterpret_cast<SQLCHAR*>(s->arg_text ? s->arg_text : const_cast<char*>("")),
+                                  SQL_NTS)))
+            fail_odbc(s, SQL_HANDLE_STMT, st->pipeline.stmt);
+        return;
+    case DBIREQ_244: st->pipeline.params = reinterpret_cast<shlist*>(s->arg_ptr); return;
+    case DBIREQ_245: execute(s, st->pipeline); return;
+    case DBIREQ_246: close_statement(s, st->pipeline, false); return;
+    default: return;  // unknown codes: 0/0 with answer 0
+    }
+}
+
+}  // namespace
+
+void ok(DBI_SESSION* s)
+{
+    s->status = 0;
+    s->return_code = 0;
+    s->message[0] = 0;
+    s->answer = 0;
+}
+
+void fail_text(DBI_SESSION* s, const char* text)
+{
+    s->status = -1;
+    s->return_code = DBI_RC_ERROR;
+    strncpy(s->message, text, sizeof s->message - 1);
+    s->message[sizeof s->message - 1] = 0;
+}
+
+bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+void fail_odbc(DBI_SESSION* s, SQLSMALLINT type, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = "HY000";
+    SQLINTEGER native = 0;
+    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length);
+    char message[DBI_MESSAGE_SIZE + 8];
+    snprintf(message, sizeof message, "%s %s", reinterpret_cast<char*>(state), reinterpret_cast<char*>(text));
+    // At most 254 bytes, never cut inside a double-byte character.
+    size_t n = 0;
+    while (message[n] != 0) {
+        size_t step = IsDBCSLeadByte(static_cast<BYTE>(message[n])) && message[n + 1] ? 2 : 1;
+        if (n + step > DBI_MESSAGE_SIZE - 1)
+            break;
+        n += step;
+    }
+    message[n] = 0;
+    strcpy(s->message, message);
+    // The interface reads 0, 1 and 2 as no error.
+    s->status = (native == 0 || native == 1 || native == 2) ? -1 : native;
+    s->return_code = DBI_RC_ERROR;
+}
+
+}  // namespace qw::odbc
+
+extern "C" void QWAPI QW_DB_Rout(DBI_SESSION* s)
+{
+    if (s == nullptr)
+        return;
+    try {
+        qw::odbc::dispatch(s);
+    } catch (...) {
+        qw::odbc::fail_text(s, "HY001 The ODBC driver failed inside.");
+    }
+}

@@ -1,0 +1,70 @@
+/* Our ODBC driver qwODB90.dll (database kind "ODBC"): the requests of the driver protocol answered
+ * through ODBC. Under Wine, odbc32 passes them to the host's unixODBC, which reaches SQLite and
+ * PostgreSQL; on Windows the same library reaches any ODBC data source. Internal to the driver. */
+#ifndef QW_STANDINS_DB_ODBC_DRIVER_H
+#define QW_STANDINS_DB_ODBC_DRIVER_H
+
+#include <windows.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <string>
+#include <vector>
+#include "database/dbi/dbi.h"
+
+namespace qw::odbc {
+
+/* One native connection, shared by a session and its cursor and blob sessions. */
+struct Connection {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    long users = 1;
+    bool connected = false;
+    bool disable_bind = false;
+    char quote = '"';
+};
+
+/* Converted parameter values that must live until the statement ran. */
+struct ParamValue {
+    SQLLEN indicator = 0;
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    SQL_DATE_STRUCT date{};
+    SQL_TIME_STRUCT time{};
+    std::string text;
+};
+
+/* One statement of a session. */
+struct Statement {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    DBI_SQLCACHE_ENTRY* cache_entry = nullptr;  // the entry this statement came from or goes to
+    std::string text;
+    shlist* params = nullptr;                    // 98-byte records bound at execute
+    std::vector<ParamValue> values;
+};
+
+/* A session's state, in the driver's side table keyed by block. */
+struct State {
+    Connection* conn = nullptr;
+    Statement current;          // prepare, describe, execute, fetch, close
+    Statement pipeline;         // requests 243-246
+    std::string immediate;      // the text of request 2, run by request 5
+    shlist* columns = nullptr;  // the column list this driver made
+    std::vector<void*> buffers; // value buffers this driver allocated for it
+    std::string literal;        // texts answered by pointer stay until the next request
+};
+
+/* The outcome helpers. */
+void ok(DBI_SESSION* s);
+void fail_text(DBI_SESSION* s, const char* text);
+/* The diagnostics of a failed ODBC call: SQLSTATE, a blank, the text; the native code as status. */
+void fail_odbc(DBI_SESSION* s, SQLSMALLINT type, SQLHANDLE handle);
+bool succeeded(SQLRETURN rc);
+
+/* Values: describe, bind and fetch of result columns, parameter binding. */
+void describe(DBI_SESSION* s, State& st);
+void fetch(DBI_SESSION* s, State& st);
+void free_columns(DBI_SESSION* s, State& st);
+bool bind_params(DBI_SESSION* s, Statement& statement);
+
+}  // namespace qw::odbc
+
+#endif

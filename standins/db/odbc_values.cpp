@@ -1,0 +1,330 @@
+// Result columns and parameters of our ODBC driver: column records from SQLDescribeCol, values
+// delivered in the form each record's type code names, parameter records bound with markers.
+#include <stdio.h>
+#include <string.h>
+#include "standins/db/odbc_driver.h"
+#include "values/values.h"
+
+namespace qw::odbc {
+
+namespace {
+
+/* The driver type code and value buffer length of an ODBC column. */
+void type_of(SQLSMALLINT sql_type, SQLULEN size, int32_t& type, int32_t& length)
+{
+    switch (sql_type) {
+    case SQL_INTEGER: type = DBI_TYPE_LONG2; length = 44; return;
+    case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT: type = DBI_TYPE_INTEGER; length = 44; return;
+    case SQL_BIGINT: case SQL_DECIMAL: case SQL_NUMERIC: type = DBI_TYPE_DECIMAL; length = 88; return;
+    case SQL_DOUBLE: case SQL_FLOAT: type = DBI_TYPE_DOUBLE; length = 44; return;
+    case SQL_REAL: type = DBI_TYPE_REAL; length = 44; return;
+    case SQL_TYPE_DATE: case SQL_DATE: type = DBI_TYPE_DATE; length = 30; return;
+    case SQL_TYPE_TIME: case SQL_TIME: type = DBI_TYPE_TIME; length = 30; return;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: type = DBI_TYPE_DATETIME; length = 30; return;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY:
+        type = DBI_TYPE_BLOB;
+        length = static_cast<int32_t>(size > 0 && size < 65536 ? size + 4 : 65536 + 4);
+        return;
+    default:
+        type = DBI_TYPE_STRING;
+        length = static_cast<int32_t>(size > 0 && size < 32767 ? size + 1 : 32767 + 1);
+        return;
+    }
+}
+
+void* alloc_zero(DBI_SESSION* s, State& st, size_t size)
+{
+    void* p = qwstg_alc(s->storage, size, nullptr);
+    if (p != nullptr) {
+        memset(p, 0, size);
+        st.buffers.push_back(p);
+    }
+    return p;
+}
+
+void to_time(const SQL_TIMESTAMP_STRUCT& t, PSH_TIME* out)
+{
+    memset(out, 0, sizeof *out);
+    out->year = static_cast<int16_t>(t.year - PSH_TIME_YEAR_BASE);
+    out->month = static_cast<uint8_t>(t.month - 1);
+    out->day = static_cast<uint8_t>(t.day);
+    out->hour = static_cast<uint8_t>(t.hour);
+    out->minute = static_cast<uint8_t>(t.minute);
+    out->second = static_cast<uint8_t>(t.second);
+    out->usec = static_cast<int32_t>(t.fraction / 1000);
+}
+
+/* One value of the current row into the column's buffer; false on an ODBC failure. */
+bool get_value(DBI_SESSION* s, SQLHSTMT stmt, SQLUSMALLINT number, DBI_COLUMN* c)
+{
+    if (c->data == nullptr || c->indicator == nullptr)
+        return true;
+    const int32_t kind = c->bind_type != 0 ? c->bind_type : c->type;
+    SQLLEN ind = 0;
+    SQLRETURN rc;
+    switch (kind) {
+    case DBI_TYPE_DOUBLE: case DBI_TYPE_DOUBLE2:
+        rc = SQLGetData(stmt, number, SQL_C_DOUBLE, c->data, sizeof(double), &ind);
+        break;
+    case DBI_TYPE_REAL:
+        rc = SQLGetData(stmt, number, SQL_C_FLOAT, c->data, sizeof(float), &ind);
+        break;
+    case DBI_TYPE_LONG: case DBI_TYPE_LONG2: case DBI_TYPE_INTEGER: case DBI_TYPE_INTEGER2: case DBI_TYPE_BOOLEAN:
+        rc = SQLGetData(stmt, number, SQL_C_SLONG, c->data, sizeof(int32_t), &ind);
+        break;
+    case DBI_TYPE_UINT: case DBI_TYPE_ULONG:
+        rc = SQLGetData(stmt, number, SQL_C_ULONG, c->data, sizeof(uint32_t), &ind);
+        break;
+    case DBI_TYPE_DECIMAL: {
+        char text[96];
+        rc = SQLGetData(stmt, number, SQL_C_CHAR, text, sizeof text, &ind);
+        if (succeeded(rc) && ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), text))
+            memset(c->data, 0, sizeof(PSH_DEC));
+        break;
+    }
+    case DBI_TYPE_DATE: {
+        SQL_DATE_STRUCT d{};
+        rc = SQLGetData(stmt, number, SQL_C_TYPE_DATE, &d, sizeof d, &ind);
+        SQL_TIMESTAMP_STRUCT t{};
+        t.year = d.year;
+        t.month = d.month;
+        t.day = d.day;
+        to_time(t, static_cast<PSH_TIME*>(c->data));
+        static_cast<PSH_TIME*>(c->data)->hour = PSH_TIME_NO_TIME;
+        break;
+    }
+    case DBI_TYPE_TIME: {
+        SQL_TIME_STRUCT tm{};
+        rc = SQLGetData(stmt, number, SQL_C_TYPE_TIME, &tm, sizeof tm, &ind);
+        auto* out = static_cast<PSH_TIME*>(c->data);
+        memset(out, 0, sizeof *out);
+        out->year = PSH_TIME_NO_DATE;
+        out->hour = static_cast<uint8_t>(tm.hour);
+        out->minute = static_cast<uint8_t>(tm.minute);
+        out->second = static_cast<uint8_t>(tm.second);
+        break;
+    }
+    case DBI_TYPE_DATETIME: case DBI_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t{};
+        rc = SQLGetData(stmt, number, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind);
+        to_time(t, static_cast<PSH_TIME*>(c->data));
+        break;
+    }
+    case DBI_TYPE_BLOB: {
+        // Length, then the bytes, read in pieces up to the buffer.
+        uint32_t total = 0;
+        char* bytes = static_cast<char*>(c->data) + 4;
+        const SQLLEN room = c->length > 4 ? c->length - 4 : 0;
+        rc = SQL_SUCCESS;
+        while (static_cast<SQLLEN>(total) < room) {
+            rc = SQLGetData(stmt, number, SQL_C_BINARY, bytes + total, room - total, &ind);
+            if (rc == SQL_NO_DATA || !succeeded(rc) || ind == SQL_NULL_DATA)
+                break;
+            SQLLEN got = (ind == SQL_NO_TOTAL || ind > room - static_cast<SQLLEN>(total)) ? room - total : ind;
+            total += static_cast<uint32_t>(got);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        if (rc == SQL_NO_DATA)
+            rc = SQL_SUCCESS;
+        memcpy(c->data, &total, 4);
+        if (ind != SQL_NULL_DATA)
+            ind = total;
+        break;
+    }
+    default: {
+        rc = SQLGetData(stmt, number, SQL_C_CHAR, c->data, c->length, &ind);
+        if (succeeded(rc) && ind != SQL_NULL_DATA && (ind == SQL_NO_TOTAL || ind >= c->length))
+            ind = c->length - 1;
+        break;
+    }
+    }
+    if (!succeeded(rc)) {
+        fail_odbc(s, SQL_HANDLE_STMT, stmt);
+        return false;
+    }
+    *c->indicator = ind == SQL_NULL_DATA ? -1 : static_cast<int32_t>(ind);
+    return true;
+}
+
+} // namespace
+
+void free_columns(DBI_SESSION* s, State& st)
+{
+    if (st.columns != nullptr && s->columns == st.columns) {
+        for (shlist_node* n = st.columns->first; n != nullptr; n = n->next) {
+            auto* c = static_cast<DBI_COLUMN*>(n->data);
+            if (c->name) qwstg_fee(s->storage, c->name);
+            qwstg_fee(s->storage, c);
+        }
+        shlist_delete(st.columns);
+        s->columns = nullptr;
+    }
+    st.columns = nullptr;
+    for (void* p : st.buffers)
+        qwstg_fee(s->storage, p);
+    st.buffers.clear();
+}
+
+void describe(DBI_SESSION* s, State& st)
+{
+    free_columns(s, st);
+    SQLHSTMT stmt = st.current.stmt;
+    SQLSMALLINT count = 0;
+    if (stmt == SQL_NULL_HSTMT) {
+        fail_text(s, "HY010 No statement is prepared.");
+        return;
+    }
+    if (!succeeded(SQLNumResultCols(stmt, &count))) {
+        fail_odbc(s, SQL_HANDLE_STMT, stmt);
+        return;
+    }
+    shlist* list = shlist_new(s->storage, nullptr);
+    for (SQLUSMALLINT i = 1; list != nullptr && i <= count; ++i) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!succeeded(SQLDescribeCol(stmt, i, name, sizeof name, &name_length, &sql_type, &size, &digits,
+                                      &nullable))) {
+            fail_odbc(s, SQL_HANDLE_STMT, stmt);
+            break;
+        }
+        auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(s->storage, sizeof(DBI_COLUMN), nullptr));
+        if (c == nullptr)
+            break;
+        memset(c, 0, sizeof *c);
+        c->name = qwstg_strdup(s->storage, reinterpret_cast<char*>(name), nullptr);
+        type_of(sql_type, size, c->type, c->length);
+        c->native_type = sql_type;
+        c->bind_type = c->type;
+        c->scale = digits;
+        c->precision = static_cast<int32_t>(size);
+        c->nulls = nullable == SQL_NO_NULLS ? 21 : 20;
+        c->has_length = c->type == DBI_TYPE_STRING ? 1 : 0;
+        c->large_value = (c->type == DBI_TYPE_BLOB || size >= 32767) ? 1 : 0;
+        SQLCHAR table[129] = {};
+        SQLColAttribute(stmt, i, SQL_DESC_TABLE_NAME, table, sizeof table, nullptr, nullptr);
+        memcpy(c->table, table, sizeof c->table - 1);
+        c->data = alloc_zero(s, st, static_cast<size_t>(c->length) + 8);
+        c->indicator = static_cast<int32_t*>(alloc_zero(s, st, sizeof(int32_t)));
+        c->indicator_size = 4;
+        shlist_insert(list, c);
+    }
+    st.columns = list;
+    s->columns = list;
+    if (s->status == 0)
+        ok(s);
+}
+
+void fetch(DBI_SESSION* s, State& st)
+{
+    SQLHSTMT stmt = st.current.stmt;
+    if (stmt == SQL_NULL_HSTMT) {
+        fail_text(s, "HY010 No statement is open.");
+        return;
+    }
+    SQLRETURN rc = SQLFetch(stmt);
+    if (rc == SQL_NO_DATA) {
+        s->status = 1;
+        s->return_code = DBI_RC_NOT_FOUND;
+        s->message[0] = 0;
+        return;
+    }
+    if (!succeeded(rc)) {
+        fail_odbc(s, SQL_HANDLE_STMT, stmt);
+        return;
+    }
+    ok(s);
+    SQLUSMALLINT number = 1;
+    for (shlist_node* n = s->columns ? s->columns->first : nullptr; n != nullptr; n = n->next, ++number)
+        if (!get_value(s, stmt, number, static_cast<DBI_COLUMN*>(n->data)))
+            return;
+}
+
+bool bind_params(DBI_SESSION* s, Statement& statement)
+{
+    statement.values.clear();
+    if (statement.params == nullptr)
+        return true;
+    statement.values.resize(static_cast<size_t>(statement.params->count));
+    SQLUSMALLINT number = 0;
+    for (shlist_node* n = statement.params->first; n != nullptr; n = n->next) {
+        auto* p = static_cast<DBI_PARAM*>(n->data);
+        ParamValue& v = statement.values[number];
+        ++number;
+        const bool null = p->indicator == -1 || p->value == nullptr;
+        SQLSMALLINT c_type, sql_type;
+        SQLULEN size = 0;
+        SQLPOINTER value = p->value;
+        SQLLEN buffer_length = 0;
+        v.indicator = 0;
+        switch (p->type) {
+        case DBI_TYPE_DOUBLE: case DBI_TYPE_DOUBLE2:
+            c_type = SQL_C_DOUBLE; sql_type = SQL_DOUBLE; size = 15; break;
+        case DBI_TYPE_REAL:
+            c_type = SQL_C_FLOAT; sql_type = SQL_REAL; size = 7; break;
+        case DBI_TYPE_LONG: case DBI_TYPE_LONG2: case DBI_TYPE_INTEGER: case DBI_TYPE_INTEGER2:
+            c_type = SQL_C_SLONG; sql_type = SQL_INTEGER; size = 10; break;
+        case DBI_TYPE_UINT: case DBI_TYPE_ULONG:
+            c_type = SQL_C_ULONG; sql_type = SQL_BIGINT; size = 19; break;
+        case DBI_TYPE_DECIMAL: {
+            char text[64] = "0";
+            if (!null)
+                ConvDecimalToAscii(text, static_cast<const PSH_DEC*>(p->value));
+            v.text = text;
+            c_type = SQL_C_CHAR; sql_type = SQL_DECIMAL; size = 38;
+            value = const_cast<char*>(v.text.c_str());
+            buffer_length = static_cast<SQLLEN>(v.text.size());
+            v.indicator = SQL_NTS;
+            break;
+        }
+        case DBI_TYPE_DATE: case DBI_TYPE_TIME: case DBI_TYPE_DATETIME: case DBI_TYPE_TIMESTAMP: {
+            const PSH_TIME* t = static_cast<const PSH_TIME*>(p->value);
+            if (p->type == DBI_TYPE_DATE) {
+                if (!null) v.date = {static_cast<SQLSMALLINT>(t->year + PSH_TIME_YEAR_BASE),
+                                     static_cast<SQLUSMALLINT>(t->month + 1), t->day};
+                c_type = SQL_C_TYPE_DATE; sql_type = SQL_TYPE_DATE; size = 10; value = &v.date;
+            } else if (p->type == DBI_TYPE_TIME) {
+                if (!null) v.time = {t->hour, t->minute, t->second};
+                c_type = SQL_C_TYPE_TIME; sql_type = SQL_TYPE_TIME; size = 8; value = &v.time;
+            } else {
+                if (!null) {
+                    v.timestamp.year = static_cast<SQLSMALLINT>(t->year + PSH_TIME_YEAR_BASE);
+                    v.timestamp.month = static_cast<SQLUSMALLINT>(t->month + 1);
+                    v.timestamp.day = t->day;
+                    v.timestamp.hour = t->hour == PSH_TIME_NO_TIME ? 0 : t->hour;
+                    v.timestamp.minute = t->minute;
+                    v.timestamp.second = t->second;
+                    v.timestamp.fraction = static_cast<SQLUINTEGER>(t->usec) * 1000;
+                }
+                c_type = SQL_C_TYPE_TIMESTAMP; sql_type = SQL_TYPE_TIMESTAMP; size = 26;
+                value = &v.timestamp;
+            }
+            break;
+        }
+        case DBI_TYPE_BLOB:
+            c_type = SQL_C_BINARY; sql_type = SQL_LONGVARBINARY;
+            size = static_cast<SQLULEN>(p->length > 0 ? p->length : 1);
+            buffer_length = p->length;
+            v.indicator = p->length;
+            break;
+        default:  // text
+            c_type = SQL_C_CHAR; sql_type = SQL_VARCHAR;
+            v.indicator = p->length > 0 ? p->length : (p->value ? static_cast<SQLLEN>(strlen(static_cast<char*>(p->value))) : 0);
+            size = static_cast<SQLULEN>(v.indicator > 0 ? v.indicator : 1);
+            buffer_length = v.indicator;
+            break;
+        }
+        if (null)
+            v.indicator = SQL_NULL_DATA;
+        SQLRETURN rc = SQLBindParameter(statement.stmt, number, SQL_PARAM_INPUT, c_type, sql_type, size, 0,
+                                        null ? nullptr : value, buffer_length, &v.indicator);
+        if (!succeeded(rc)) {
+            fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qw::odbc

@@ -1,0 +1,309 @@
+// Our ODBC driver through the database interface, against a fresh SQLite file and, when the test
+// run started one, a PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG).
+#include <stdlib.h>
+#include "tests/database/fixture.h"
+#include "values/values.h"
+
+namespace {
+
+struct Target {
+    const char* name;
+    std::string connect;    // ConnectString of the DBParm
+    const char* blob_type;  // the column type of a blob
+};
+
+std::vector<Target> targets()
+{
+    std::vector<Target> list;
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    char file[MAX_PATH];
+    GetTempFileNameA(folder, "qdb", 0, file);
+    DeleteFileA(file);
+    list.push_back({"SQLite", std::string("DRIVER=SQLite3;Database=") + file + ";Timeout=2000", "blob"});
+    if (const char* pg = getenv("QW_TEST_PG"))
+        list.push_back({"PostgreSQL", pg, "bytea"});
+    return list;
+}
+
+class OdbcTest : public ::testing::TestWithParam<Target> {
+protected:
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        s = open(std::string("ConnectString='") + quoted(GetParam().connect) + "'");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        step("DROP TABLE IF EXISTS t");
+    }
+    void TearDown() override
+    {
+        if (s) {
+            DBI_RollBack(s);
+            DBI_Disconnect(s);
+        }
+        qwstg_end(storage);
+    }
+    static std::string quoted(const std::string& text)
+    {
+        std::string out;
+        for (char c : text) {
+            if (c == '\'') out += '\'';
+            out += c;
+        }
+        return out;
+    }
+    DBI_SESSION* open(const std::string& dbparm, const char* log_id = nullptr)
+    {
+        DBI_SESSION* session = nullptr;
+        DBI_LogIn(storage, "ODBC", "", log_id, nullptr, dbparm.c_str(), 0, &session);
+        if (session != nullptr && session->status == 0)
+            DBI_Connect(session, "", "", "", "");
+        return session;
+    }
+    void step(const std::string& sql)
+    {
+        DBI_Step(s, sql.c_str());
+    }
+    /* The rows of a query, each value as text ("null" for a null). */
+    std::vector<std::vector<std::string>> rows(const char* sql)
+    {
+        std::vector<std::vector<std::string>> out;
+        DBI_Prepare(s, sql, 0);
+        EXPECT_EQ(s->status, 0) << s->message;
+        shlist* columns = nullptr;
+        DBI_Describe(s, 0, &columns);
+        DBI_Execute(s, 0, nullptr);
+        EXPECT_EQ(s->status, 0) << s->message;
+        for (int guard = 0; guard < 1000; ++guard) {
+            DBI_FetchNext(s, &columns);
+            if (s->status != 0)
+                break;
+            std::vector<std::string> row;
+            for (shlist_node* n = columns->first; n; n = n->next)
+                row.push_back(text_of(static_cast<DBI_COLUMN*>(n->data)));
+            out.push_back(row);
+        }
+        EXPECT_EQ(s->status, 1) << s->message;
+        EXPECT_EQ(s->return_code, 100);
+        DBI_Cancel(s);
+        return out;
+    }
+    static std::string text_of(const DBI_COLUMN* c)
+    {
+        if (*c->indicator == -1)
+            return "null";
+        char text[128];
+        switch (c->bind_type) {
+        case DBI_TYPE_DOUBLE: snprintf(text, sizeof text, "%g", *static_cast<double*>(c->data)); return text;
+        case DBI_TYPE_LONG2: case DBI_TYPE_INTEGER: snprintf(text, sizeof text, "%ld", static_cast<long>(*static_cast<int32_t*>(c->data))); return text;
+        case DBI_TYPE_DECIMAL: ConvDecimalToAscii(text, static_cast<PSH_DEC*>(c->data)); return text;
+        case DBI_TYPE_DATE: case DBI_TYPE_TIME: case DBI_TYPE_DATETIME: {
+            auto* t = static_cast<PSH_TIME*>(c->data);
+            snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d", t->year, t->month, t->day, t->hour, t->minute, t->second);
+            return text;
+        }
+        case DBI_TYPE_BLOB: {
+            uint32_t length;
+            memcpy(&length, c->data, 4);
+            return std::string(static_cast<char*>(c->data) + 4, length);
+        }
+        default: return static_cast<char*>(c->data);
+        }
+    }
+    long count(const char* table = "t")
+    {
+        auto r = rows((std::string("SELECT COUNT(*) FROM ") + table).c_str());
+        return r.size() == 1 ? atol(r[0][0].c_str()) : -1;
+    }
+    /* A parameter list in the session's storage. */
+    struct Param {
+        int type;
+        const void* value;  // null for a null value
+        int length;         // text and blob lengths
+    };
+    shlist* params(const std::vector<Param>& list)
+    {
+        shlist* out = shlist_new(storage, nullptr);
+        int number = 0;
+        for (const Param& p : list) {
+            auto* r = static_cast<DBI_PARAM*>(qwstg_alc(storage, sizeof(DBI_PARAM), nullptr));
+            memset(r, 0, sizeof *r);
+            r->type = p.type;
+            r->value = const_cast<void*>(p.value);
+            r->indicator = p.value == nullptr ? -1 : (p.type == 2 ? p.length : 0);
+            r->length = p.length;
+            snprintf(r->name, sizeof r->name, ":%d", ++number);
+            shlist_insert(out, r);
+        }
+        return out;
+    }
+    void insert(const char* sql, const std::vector<Param>& list)
+    {
+        DBI_PrepareWithParms(s, sql, params(list), nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_Execute(s, 0, nullptr);
+        DBI_Cancel(s);
+    }
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+};
+
+TEST_P(OdbcTest, EveryTypeAndItsNullRoundTrip)
+{
+    step(std::string("CREATE TABLE t (id integer primary key, c varchar(20), d double precision, n decimal(10,2), "
+                     "dt date, tm time, ts timestamp, b ") + GetParam().blob_type + ")");
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_StartTran(s);
+    long id = 1;
+    double d = 2.5;
+    PSH_DEC n{};
+    ConvAsciiToDecimal(&n, "12.34");
+    PSH_TIME dt{0, 124, 1, 29, PSH_TIME_NO_TIME, 0, 0, 0};   // 2024-02-29
+    PSH_TIME tm{0, PSH_TIME_NO_DATE, 0, 0, 13, 45, 59, 0};
+    PSH_TIME ts{0, 99, 11, 31, 23, 59, 58, 0};              // 1999-12-31 23:59:58
+    const char blob[] = "\x01\x00\x02zz";
+    insert("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {{22, &id, 0}, {2, "text", 4}, {3, &d, 0}, {4, &n, 0}, {7, &dt, 0}, {8, &tm, 0}, {9, &ts, 0}, {15, blob, 5}});
+    ASSERT_EQ(s->status, 0) << s->message;
+    long id2 = 2;
+    insert("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {{22, &id2, 0}, {2, nullptr, 0}, {3, nullptr, 0}, {4, nullptr, 0}, {7, nullptr, 0}, {8, nullptr, 0},
+            {9, nullptr, 0}, {15, nullptr, 0}});
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_Commit(s);
+    ASSERT_EQ(s->status, 0) << s->message;
+    auto r = rows("SELECT id, c, d, n, dt, tm, ts, b FROM t ORDER BY id");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], (std::vector<std::string>{"1", "text", "2.5", "12.34", "124-1-29 255:0:0", "-32767-0-0 13:45:59",
+                                              "99-11-31 23:59:58", std::string(blob, 5)}));
+    EXPECT_EQ(r[1], (std::vector<std::string>{"2", "null", "null", "null", "null", "null", "null", "null"}));
+}
+
+TEST_P(OdbcTest, RollbackRestoresAndAFailedInsertLosesNothing)
+{
+    step("CREATE TABLE t (id integer primary key, v varchar(10))");
+    step("INSERT INTO t VALUES (1, 'a')");
+    step("INSERT INTO t VALUES (2, 'b')");
+    ASSERT_EQ(count(), 2);
+    DBI_StartTran(s);
+    step("INSERT INTO t VALUES (3, 'c')");
+    step("UPDATE t SET v = 'changed'");
+    DBI_RollBack(s);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(rows("SELECT v FROM t ORDER BY id"), (std::vector<std::vector<std::string>>{{"a"}, {"b"}}));
+
+    step("INSERT INTO t VALUES (3, 'c')");
+    step("INSERT INTO t VALUES (3, 'dup')");
+    EXPECT_EQ(DBI_ErrorSQL(s), 1);
+    step("INSERT INTO t VALUES (4, 'd')");
+    EXPECT_EQ(s->status, 0) << s->message;
+    DBI_Commit(s);
+    EXPECT_EQ(count(), 4);  // the two good rows of the transaction were kept
+
+    DBI_StartTran(s);
+    step("UPDATE t SET id = 1 WHERE id = 2");  // duplicate key
+    EXPECT_EQ(DBI_ErrorSQL(s), 1);
+    DBI_RollBack(s);
+    EXPECT_EQ(rows("SELECT id, v FROM t ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}}));
+}
+
+TEST_P(OdbcTest, MissingTableIsAnErrorWithItsSqlState)
+{
+    step("SELECT * FROM no_such_table");
+    EXPECT_EQ(DBI_ErrorSQL(s), 1);
+    EXPECT_EQ(s->return_code, -1);
+    ASSERT_GE(strlen(s->message), 6u);
+    EXPECT_EQ(s->message[5], ' ') << s->message;
+}
+
+TEST_P(OdbcTest, HostileValuesStayValues)
+{
+    step("CREATE TABLE t (id integer primary key, v varchar(60))");
+    const char* hostile[] = {"O'Neil", "\"; DROP TABLE t; --", "a\\b'", "'); DELETE FROM t; --"};
+    long id = 0;
+    for (const char* value : hostile) {
+        ++id;
+        insert("INSERT INTO t VALUES (?, ?)", {{22, &id, 0}, {2, value, static_cast<int>(strlen(value))}});
+        ASSERT_EQ(s->status, 0) << s->message;
+        char* literal = nullptr;
+        DBI_DoubleTheQuotes(s, value, &literal);
+        step("INSERT INTO t VALUES (" + std::to_string(100 + id) + ", '" + literal + "')");
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_FreeMem(s, literal);
+    }
+    EXPECT_EQ(count(), 8);
+    auto r = rows("SELECT v FROM t ORDER BY id");
+    ASSERT_EQ(r.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i][0], hostile[i]);
+        EXPECT_EQ(r[i + 4][0], hostile[i]);
+    }
+}
+
+TEST_P(OdbcTest, BindStyleFollowsDisableBind)
+{
+    for (long request : {DBIREQ_BIND_STYLE, DBIREQ_253}) {
+        s->request = request;
+        DBI_AttrInfo(s);
+        EXPECT_EQ(s->answer, 2u);
+    }
+    DBI_SESSION* literal = open(std::string("DisableBind=1,ConnectString='") + quoted(GetParam().connect) + "'");
+    ASSERT_EQ(literal->status, 0) << literal->message;
+    for (long request : {DBIREQ_BIND_STYLE, DBIREQ_253, DBIREQ_242}) {
+        literal->request = request;
+        literal->answer = 7;
+        DBI_AttrInfo(literal);
+        EXPECT_EQ(literal->answer, 0u) << request;
+    }
+    DBI_Disconnect(literal);
+}
+
+TEST_P(OdbcTest, StatementCacheServesARepeatedSelect)
+{
+    step("CREATE TABLE t (id integer)");
+    step("INSERT INTO t VALUES (7)");
+    DBI_NewDBParm(s, (std::string("SQLCache=4,ConnectString='") + quoted(GetParam().connect) + "'").c_str());
+    EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_STREQ(DBI_SQLCacheStatistics(s, 0), "1 Cache Hits,1 Cache Misses,1 entries in Cache");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+TEST(OdbcSqlite, DrivePathOpensTheHostFile)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    char file[MAX_PATH];
+    snprintf(file, sizeof file, "Z:\\tmp\\qw_dbi_%lu.db", GetCurrentProcessId());
+    DeleteFileA(file);
+    DBI_SESSION* s = nullptr;
+    std::string dbparm = std::string("ConnectString='DRIVER=SQLite3;Database=") + file + ";Timeout=2000'";
+    DBI_LogIn(storage, "ODBC", "", nullptr, nullptr, dbparm.c_str(), 0, &s);
+    DBI_Connect(s, "", "", "", "");
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_Step(s, "CREATE TABLE z (a integer)");
+    EXPECT_EQ(s->status, 0) << s->message;
+    DBI_Disconnect(s);
+    EXPECT_NE(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES) << file;  // the file itself, not a file named like it
+    DeleteFileA(file);
+    qwstg_end(storage);
+}
+
+TEST(OdbcLogIn, LogIdWithASeparatorIsRefused)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    DBI_SESSION* s = nullptr;
+    DBI_LogIn(storage, "ODBC", "", "qwtest;Database=template1", "secret", "ConnectString='DRIVER=SQLite3;Database=x'", 0, &s);
+    ASSERT_EQ(s->status, 0);
+    DBI_Connect(s, "", "", "", "");
+    EXPECT_EQ(DBI_ErrorSQL(s), 1);
+    EXPECT_NE(strstr(s->message, "log id"), nullptr) << s->message;
+    EXPECT_EQ(strstr(s->message, "template1"), nullptr);
+    DBI_TerminateSQL(s);
+    qwstg_end(storage);
+}
+
+}  // namespace
