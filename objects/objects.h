@@ -1,7 +1,7 @@
 /* Front door of the object manager: the session context obthis and its life cycle, value memory,
- * constant pools and global symbol tables, with the group records they work on, and the arrays
- * of the instances. Code outside objects/ includes this header only
- * (the class-library files have their own front door, objects/libfiles.h). */
+ * constant pools and global symbol tables, groups (the group table, the loader, stored groups,
+ * the library list), and the arrays of the instances. Code outside objects/ includes this header
+ * only (the class-library files have their own front door, objects/libfiles.h). */
 #ifndef QW_OBJECTS_OBJECTS_H
 #define QW_OBJECTS_OBJECTS_H
 
@@ -12,6 +12,7 @@
 #include "objects/memory/memory.h"
 #include "objects/constants/conpool.h"
 #include "objects/globals/glbsym.h"
+#include "objects/groups/groups.h"
 #include "objects/instances/instances.h"
 
 #endif

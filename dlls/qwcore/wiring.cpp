@@ -33,9 +33,30 @@ namespace {
 void install_session_rows()
 {
     OB_SESSION_HOOKS rows = {};
-    // objects/groups (not built): group_init, adopt_parent_loader, entry_group, remove_group,
-    //   free_group_instances, reset_group_shared, get_group, free_typeinfo_sessions,
-    //   free_liblist, release_group_table
+    // objects/groups
+    rows.group_init = [](obthis* s) -> long { return ob_group_init(s); };
+    rows.adopt_parent_loader = [](obthis* child, obthis* parent) {
+        if (parent->loader && !child->loader) {
+            parent->loader->AddRef();
+            child->loader = parent->loader;
+        }
+    };
+    rows.entry_group = [](obthis* s, unsigned short id) -> OB_GROUP* {
+        OB_GROUP_ENTRY* e = ob_group_entry(s, id);
+        return e && e->slot ? e->slot->group : nullptr;
+    };
+    rows.remove_group = [](obthis* s, unsigned short id) {
+        if (OB_GROUP_ENTRY* e = ob_group_entry(s, id); e && e->slot && e->slot->group)
+            ob_remove_group(s, e->slot->group);
+    };
+    rows.free_group_instances = [](obthis* s, unsigned short id) {
+        if (OB_GROUP_ENTRY* e = ob_group_entry(s, id); e && e->slot && e->slot->group)
+            ob_free_group_instances(s, e->slot->group);
+    };
+    rows.get_group = [](obthis* s, unsigned short id) { return ob_get_group(s, id); };
+    rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
+    rows.release_group_table = [](obthis* s) { ob_release_group_table(s); };
+    // types layer (not built): reset_group_shared, free_typeinfo_sessions
     // sessions: the request queue is made, flushed and freed with the session; its object
     //   lets go of it
     rows.request_queue_create = [](obthis* s) { return ob_request_queue_create(s); };
@@ -83,7 +104,12 @@ void install_interpreter_rows()
 void install_glbsym_reader_rows()
 {
     OB_GLBSYM_READER rows = {};
-    // objects/groups (not built): read, release
+    // objects/groups
+    rows.read = [](obthis* s, const char* library, const char* entry) {
+        unsigned long status = 0;
+        return ob_read_group_glbsym_from_library(s, library, entry, &status);
+    };
+    rows.release = [](obthis* s, OB_GROUP* group) { ob_del_group_structure(s, group); };
     ob_install_glbsym_reader(rows);
 }
 

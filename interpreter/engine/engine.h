@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "interpreter/values/nodes.h"
+#include "objects/objects.h"
 
 /* A value-stack entry: a value node, a 16-byte inline area that holds a double, decimal or
  * longlong belonging to the entry, the group id of the value (0xFFFF none) and the lvalue mark.
@@ -61,31 +62,7 @@ inline unsigned long ot_stack_depth(const obthis* s)
     return s->stack_base ? (unsigned long)(s->stack_top - s->stack_base) : 0;
 }
 
-/* The compiled code of one routine in memory (the group layer reads and writes its stored form:
- * a 6-byte header of code length, line count and stack depth, the code, the line table). */
-struct OB_LINE_ENTRY {
-    unsigned short line;
-    unsigned short offset;  /* byte offset of the line's first instruction */
-};
-struct OB_PCODE_BLK {
-    unsigned short code_length;      /* bytes, as stored */
-    unsigned short line_count;       /* as stored */
-    unsigned short stack_depth;      /* value-stack entries the routine needs at most */
-    unsigned short reserved;
-    unsigned short* code;            /* opcodes and their operand words */
-    OB_LINE_ENTRY* lines;
-    unsigned long code_step;         /* growth steps given at creation, for the code generator */
-    unsigned long line_step;
-    unsigned long work_code_length;  /* bytes: the engine runs to here */
-    unsigned long work_line_count;
-    void* generator_ptr[2];          /* the code generator's; freed with the block */
-    unsigned long generator_word[2];
-};
-static_assert(sizeof(OB_LINE_ENTRY) == 4, "line-table entries are two 16-bit words");
-static_assert(offsetof(OB_PCODE_BLK, stack_depth) == 4 && offsetof(OB_PCODE_BLK, code) == 8 &&
-                  offsetof(OB_PCODE_BLK, lines) == 12 && offsetof(OB_PCODE_BLK, work_code_length) == 24 &&
-                  sizeof(OB_PCODE_BLK) == 48,
-              "OB_PCODE_BLK field order");
+/* OB_PCODE_BLK, the compiled code of one routine, belongs to the group layer (objects/objects.h). */
 
 /* The handler contract: (session, its own instruction, session of the value stack, the engine
  * activation's result slot, 0) -> 1 to continue, 0 to end the routine with failure. When it runs

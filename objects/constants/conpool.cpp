@@ -517,6 +517,10 @@ OB_CONPOOL* QWAPI ob_const_read(obthis* s, unsigned long size, qwstg_subpool* su
         if (ok && swap)
             for (unsigned long m = 0; m < map_count; ++m)
                 ob_flip_record(reinterpret_cast<unsigned char*>(&pool->maps[m]), kMapLayout);
+        // Every pool begins with the seed, so that no constant has offset 0; a stored pool
+        // without it (an empty one included) would hand out offset 0 on the next add.
+        ok = ok && header.data_size >= OB_CONPOOL_SEED_SIZE &&
+             memcmp(pool->data, OB_CONPOOL_SEED, OB_CONPOOL_SEED_SIZE) == 0;
         ok = ok && walk_items(pool, swap, 0, &pool->map_end);
         if (!ok) {
             free_pool(s, pool);

@@ -21,6 +21,23 @@ struct GroupSlot;
 #define OB_GROUP_KIND_SHIFT 2
 #define OB_GROUP_KIND_NATIVE 1     /* readable only in modes 3 and 7 */
 
+/* A symbol block: the three pieces that hold a named set of values (a lookup table of value
+ * entries, the constant pool of their names, the symbol hash built on first lookup). The group
+ * layer holds and copies blocks (shared variables); their operations belong to the types layer. */
+struct OB_LOOKUP;
+struct OB_SYMTAB;
+struct OB_SYMBLOCK {
+    unsigned short lookup_step;     /* entries added when the lookup table grows */
+    unsigned short pool_size;       /* size argument of the block's constant pool */
+    unsigned short hash_size;       /* buckets of the symbol table */
+    unsigned short reserved;
+    OB_LOOKUP* lookup;
+    OB_CONPOOL* conpool;
+    OB_SYMTAB* symtab;              /* null while not built */
+};
+static_assert(sizeof(OB_SYMBLOCK) == 20 && offsetof(OB_SYMBLOCK, lookup) == 8,
+              "OB_SYMBLOCK is the 20-byte block header");
+
 /* A group: the first four fields are the stored group header. */
 struct OB_GROUP {
     unsigned long name;             /* offset of the name in conpool; bit 31 ignored */
@@ -91,5 +108,32 @@ struct LibraryListEntry {
     shlist* object_names;           /* cached object-name list */
     long still_listed;
 };
+
+/* The compiled code of one routine in memory. Stored form: a 6-byte header of code length,
+ * line count and stack depth, the code as 16-bit words, the line table as pairs of 16-bit words
+ * (ob_pcode_read / ob_pcode_write). The engine runs to work_code_length. */
+struct OB_LINE_ENTRY {
+    unsigned short line;
+    unsigned short offset;  /* byte offset of the line's first instruction */
+};
+struct OB_PCODE_BLK {
+    unsigned short code_length;      /* bytes, as stored */
+    unsigned short line_count;       /* as stored */
+    unsigned short stack_depth;      /* value-stack entries the routine needs at most */
+    unsigned short reserved;
+    unsigned short* code;            /* opcodes and their operand words */
+    OB_LINE_ENTRY* lines;
+    unsigned long code_step;         /* growth steps given at creation, for the code generator */
+    unsigned long line_step;
+    unsigned long work_code_length;  /* bytes: the engine runs to here */
+    unsigned long work_line_count;
+    void* generator_ptr[2];          /* the code generator's; freed with the block */
+    unsigned long generator_word[2];
+};
+static_assert(sizeof(OB_LINE_ENTRY) == 4, "line-table entries are two 16-bit words");
+static_assert(offsetof(OB_PCODE_BLK, stack_depth) == 4 && offsetof(OB_PCODE_BLK, code) == 8 &&
+                  offsetof(OB_PCODE_BLK, lines) == 12 && offsetof(OB_PCODE_BLK, work_code_length) == 24 &&
+                  sizeof(OB_PCODE_BLK) == 48,
+              "OB_PCODE_BLK field order");
 
 #endif

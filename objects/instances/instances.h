@@ -106,6 +106,11 @@ OB_NARRAY* QWAPI ob_narray_duplicate(obthis* s, qwstg_subpool* pool, const OB_NA
 void QWAPI ob_narray_clear(obthis* s, OB_NARRAY* array);
 unsigned long QWAPI ob_narray_bounds_count(obthis* s, const OB_NARRAY* array);
 
+/* ---- runtime instances */
+/* Destroys a runtime instance (the instance operation with the arguments (1, 0)); it takes
+ * itself off its group's instance list. */
+long QWAPI ob_rtinst_destroy(obthis* s, OB_RTINST* instance, long how, long flags);
+
 QW_EXTERN_C_END
 
 /* The number of items: the item count, or the used count of a dynamic array's store. */

@@ -30,15 +30,14 @@ TestSession::TestSession()
     s_ = ob_mgr_init(channel_, storage_);
     if (!s_)
         throw std::runtime_error("ob_mgr_init failed");
-    group_ = static_cast<OB_GROUP*>(qwstg_alc(storage_, sizeof(OB_GROUP), s_->session_pool));
-    if (!group_)
-        throw std::runtime_error("no memory for the test group");
-    memset(group_, 0, sizeof *group_);
-    group_->id = kTestGroupId;
-    group_->conpool = ob_init_conpool(s_, OB_CONPOOL_ITEMS_GROUP, s_->session_pool);
-    if (!group_->conpool)
-        throw std::runtime_error("no constant pool for the test group");
-    group_->name = ob_add_const_data(s_, group_->conpool, "test", OB_MAP_STRING, 1, 5);
+    // A real group, registered in the session's loader under the test id, so that the accessor
+    // and every lookup by id find it.
+    group_ = ob_create_group_structure(s_, "test");
+    GroupLoader* loader = group_ ? ob_session_loader(s_) : nullptr;
+    if (!loader || loader->registerGroup(s_, group_, kTestLibrary, "test.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1,
+                                         kTestGroupId) != 0 ||
+        ob_get_group(s_, kTestGroupId) != group_)
+        throw std::runtime_error("the test group cannot be registered");
     s_->current_group = group_;
     s_->current_group_id = kTestGroupId;
 }

@@ -30,9 +30,11 @@ namespace qwt {
 // their row (SM_FREE pops one entry while its row says 0).
 constexpr unsigned kDepthMargin = 2;
 constexpr unsigned short kTestGroupId = 1;
+constexpr const char* kTestLibrary = "qwtest.qwd";
 
 // A session of its own: storage context, trace channel writing to a file, and a current group
-// with a constant pool. The channel starts inactive; enable levels with trace().
+// with a constant pool, registered as group kTestGroupId of library kTestLibrary. The channel
+// starts inactive; enable levels with trace().
 class TestSession {
 public:
     TestSession();

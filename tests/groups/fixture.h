@@ -1,0 +1,81 @@
+// Shared fixture of the group tests: a session (qwt::TestSession), a folder of its own for the
+// libraries the tests write, and helpers that store entries written by the test library builder
+// (qwlib) or raw bytes.
+#ifndef QW_TESTS_GROUPS_FIXTURE_H
+#define QW_TESTS_GROUPS_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "objects/libfiles.h"
+#include "objects/objects.h"
+#include "tests/support/pcode_asm.h"
+#include "tests/support/qwlib/group_model.h"
+#include "tests/support/qwlib/library.h"
+
+namespace grouptest {
+
+using qwlib::Bytes;
+
+inline std::string temp_folder()
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    static int counter = 0;
+    std::string folder = std::string(temp) + "qwgrp_" + std::to_string(GetCurrentProcessId()) + "_" +
+                         std::to_string(++counter);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+class GroupTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = temp_folder(); }
+    void TearDown() override
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
+        if (walk != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileA((folder + found.cFileName).c_str());
+            while (FindNextFileA(walk, &found));
+            FindClose(walk);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
+    // A library written by the builder, holding the given entries.
+    std::string library(const std::string& file, const std::vector<std::pair<std::string, Bytes>>& entries)
+    {
+        qwlib::Library lib;
+        for (const auto& [name, bytes] : entries)
+            lib.add(name, bytes);
+        std::string path = folder + file;
+        EXPECT_TRUE(lib.write_file(path));
+        return path;
+    }
+
+    // The bytes of one entry, read back through the library files.
+    Bytes entry_bytes(const std::string& path, const std::string& entry)
+    {
+        qwlib::BlockFileReader reader(qwlib::read_file(path));
+        EXPECT_TRUE(reader.ok()) << reader.fault();
+        const qwlib::Entry* e = reader.find(entry);
+        return e ? e->bytes : Bytes();
+    }
+
+    // Reads an entry through the session's own entry layer and ob_group_read.
+    OB_GROUP* read(const std::string& path, const std::string& entry, unsigned long* status,
+                   unsigned short id = 7)
+    {
+        return ob_read_group_from_library(session, path.c_str(), entry.c_str(), id, status);
+    }
+
+    qwt::TestSession session;
+    std::string folder;
+};
+
+}  // namespace grouptest
+
+#endif
