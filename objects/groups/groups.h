@@ -24,9 +24,9 @@ struct LMI_LIBRARY;
 struct OB_RTINST;
 
 /* COM-style answers of the loader. */
-#define OB_E_FAIL 0x80004005ul
-#define OB_E_NOINTERFACE 0x80004002ul
-#define OB_S_LIBRARY_ADDED 0x00040801ul /* findLibrary: success, the library is new */
+#define OB_LOADER_E_FAIL 0x80004005ul
+#define OB_LOADER_E_NOINTERFACE 0x80004002ul
+#define OB_LOADER_S_LIBRARY_ADDED 0x00040801ul /* findLibrary: success, the library is new */
 
 /* Load states of a slot (the same for every session of a loader). */
 enum {

@@ -273,7 +273,7 @@ long QWAPI ob_add_liblist(obthis* s, const char* const* names, unsigned long cou
             if (!ob_add_liblist_entry(s, s->liblist, names[i], OB_LIB_APPLICATION))
                 return kListFailed;
             unsigned long r = s->loader->findLibrary(names[i], &lib, 1);
-            if (r != 0 && r != OB_S_LIBRARY_ADDED)
+            if (r != 0 && r != OB_LOADER_S_LIBRARY_ADDED)
                 return kListFailed;
         }
         return 1;

@@ -35,7 +35,7 @@ unsigned long no_interface(void** out)
 {
     if (out)
         *out = nullptr;
-    return OB_E_NOINTERFACE;
+    return OB_LOADER_E_NOINTERFACE;
 }
 
 char* heap_copy(const char* text)
@@ -187,7 +187,7 @@ unsigned long LoaderLibrary::addSlot(GroupLoader* loader, GroupSlot* slot)
             return 0;
     unsigned long capacity = slot_capacity;
     if (!grow_pointers(loader->storage, slots, capacity, slot_count) || capacity > 0xFFFF)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     slot_capacity = static_cast<unsigned short>(capacity);
     slots[slot_count++] = slot;
     return 0;
@@ -202,7 +202,7 @@ unsigned long LoaderLibrary::removeSlot(GroupSlot* slot)
             --slot_count;
             return 0;
         }
-    return OB_E_FAIL;
+    return OB_LOADER_E_FAIL;
 }
 
 unsigned long LoaderLibrary::findSlot(obthis*, unsigned short lowest, const char* entry, GroupSlot** out)
@@ -218,7 +218,7 @@ unsigned long LoaderLibrary::findSlot(obthis*, unsigned short lowest, const char
             return 0;
         }
     }
-    return OB_E_FAIL;
+    return OB_LOADER_E_FAIL;
 }
 
 // ---- loaders ----
@@ -263,26 +263,26 @@ GroupSlot* GroupLoader::slotOf(unsigned short id)
 unsigned long GroupLoader::findLibrary(const char* name, LoaderLibrary** out, long create)
 {
     if (!name)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     for (unsigned short i = 0; i < lib_count; ++i)
         if (ob_names_equal(libraries[i]->name, name)) {
             *out = libraries[i];
             return 0;
         }
     if (!create)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     Lock lock(&this->lock);
     unsigned long capacity = lib_count;
     if (!grow_pointers(storage, libraries, capacity, lib_count))
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     LoaderLibrary* lib = new_library(name);
     if (!lib)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     libraries[lib_count++] = lib;
     *out = lib;
     OB_GTRACE(static_cast<obthis*>(rt_get_current_this()), OB_TRACE_LOADER, "Library Added (0x%08x) %s\n",
               lib, name);
-    return OB_S_LIBRARY_ADDED;
+    return OB_LOADER_S_LIBRARY_ADDED;
 }
 
 unsigned short GroupLoader::allocateId(const char* entry, long* is_new)
@@ -304,7 +304,7 @@ unsigned long GroupLoader::findEntrySlot(obthis* s, unsigned short lowest, const
 {
     LoaderLibrary* lib = nullptr;
     if (findLibrary(library, &lib, 0) != 0)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     return lib->findSlot(s, lowest, entry, out);
 }
 
@@ -318,7 +318,7 @@ unsigned long GroupLoader::findSlotByName(obthis* s, const char* entry, GroupSlo
                 found = slots[id];
     }
     if (!found)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     ob_register_group_in_session(s, found, OB_LOCK_NONE, 1);
     *out = found;
     return 0;
@@ -331,8 +331,8 @@ unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char
     const unsigned short noted = next_id;
     LoaderLibrary* lib = nullptr;
     unsigned long found_lib = findLibrary(library, &lib, 1);
-    if (found_lib != 0 && found_lib != OB_S_LIBRARY_ADDED)
-        return OB_E_FAIL;
+    if (found_lib != 0 && found_lib != OB_LOADER_S_LIBRARY_ADDED)
+        return OB_LOADER_E_FAIL;
     GroupSlot* slot = nullptr;
     if (found_lib == 0)
         lib->findSlot(s, 0, entry, &slot);
@@ -418,7 +418,7 @@ unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char
         *out = slot->group;
         ob_loader_release_group(slot, s);
     }
-    return status == OB_IO_OK ? 0 : OB_E_FAIL;
+    return status == OB_IO_OK ? 0 : OB_LOADER_E_FAIL;
 }
 
 unsigned long GroupLoader::loadGroup(obthis* s, unsigned short id, OB_GROUP** out, long full)
@@ -433,25 +433,25 @@ unsigned long GroupLoader::loadGroup(obthis* s, unsigned short id, OB_GROUP** ou
         known = id < slot_capacity && slots[id] && slots[id]->entry_name;
     }
     if (!known && (!e || !e->entry_name))
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     GroupSlot* slot = slotOf(id);
     if (!slot)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     if (slot->id == OB_NO_GROUP || !slot->library) {
         if (!ob_grow_group_table(s, id))
-            return OB_E_FAIL;
+            return OB_LOADER_E_FAIL;
         e = ob_group_entry(s, id);
         const char* library = e->library ? e->library->name : nullptr;
         if (!library) {
             if (!e->entry_name && !ob_prepare_group_entry(s, e, slot->entry_name, nullptr, OB_LOCK_NONE))
-                return OB_E_FAIL;
+                return OB_LOADER_E_FAIL;
             library = ob_find_lib_of_entry(s, e->entry_name);
         }
         LoaderLibrary* lib = nullptr;
-        unsigned long r = library ? findLibrary(library, &lib, 1) : OB_E_FAIL;
-        if (r != 0 && r != OB_S_LIBRARY_ADDED) {
+        unsigned long r = library ? findLibrary(library, &lib, 1) : OB_LOADER_E_FAIL;
+        if (r != 0 && r != OB_LOADER_S_LIBRARY_ADDED) {
             s->status = OB_IO_NO_ENTRY;
-            return OB_E_FAIL;
+            return OB_LOADER_E_FAIL;
         }
         Lock lock(&lib->lock);
         slot->bind(id, e->entry_name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE, lib, 0);
@@ -489,7 +489,7 @@ unsigned long GroupLoader::loadGroup(obthis* s, unsigned short id, OB_GROUP** ou
     }
     s->status = status;
     *out = slot->group;
-    return group && slot->group == group ? 0 : OB_E_FAIL;
+    return group && slot->group == group ? 0 : OB_LOADER_E_FAIL;
 }
 
 unsigned long GroupLoader::createGroup(obthis* s, const char* library, const char* entry,
@@ -500,7 +500,7 @@ unsigned long GroupLoader::createGroup(obthis* s, const char* library, const cha
     size_t length = dot ? static_cast<size_t>(dot - entry) : strlen(entry);
     char name[LMI_NAME_FIELD];
     if (length >= sizeof name)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     memcpy(name, entry, length);
     name[length] = 0;
     OB_GROUP* group = ob_create_group_structure(s, name);
@@ -520,8 +520,8 @@ unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char*
     const unsigned short noted = next_id;
     LoaderLibrary* lib = nullptr;
     unsigned long found_lib = findLibrary(library, &lib, 1);
-    if (found_lib != 0 && found_lib != OB_S_LIBRARY_ADDED)
-        return OB_E_FAIL;
+    if (found_lib != 0 && found_lib != OB_LOADER_S_LIBRARY_ADDED)
+        return OB_LOADER_E_FAIL;
     GroupSlot* slot = nullptr;
     if (found_lib == 0)
         lib->findSlot(s, 0, entry, &slot);
@@ -555,7 +555,7 @@ unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char*
     slot = slotOf(id);
     if (!slot) {
         LeaveCriticalSection(&lib->lock);
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     }
     slot->bind(id, entry, group, load_state, lock_state, lib, source);
     lib->addSlot(this, slot);
@@ -574,13 +574,13 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
                                   ? static_cast<LibraryListEntry*>(s->liblist->first->data)
                                   : nullptr;
     LoaderLibrary* lib = nullptr;
-    unsigned long r = first ? findLibrary(first->name, &lib, 1) : OB_E_FAIL;
-    if (r != 0 && r != OB_S_LIBRARY_ADDED)
-        return OB_E_FAIL;
+    unsigned long r = first ? findLibrary(first->name, &lib, 1) : OB_LOADER_E_FAIL;
+    if (r != 0 && r != OB_LOADER_S_LIBRARY_ADDED)
+        return OB_LOADER_E_FAIL;
     auto* table = static_cast<OB_GROUP_ENTRY*>(
         qwstg_alc(s->storage, (count ? count : 1) * sizeof(OB_GROUP_ENTRY), s->session_pool));
     if (!table)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     memset(table, 0, (count ? count : 1) * sizeof(OB_GROUP_ENTRY));
     if (s->group_table)
         qwstg_fee(s->storage, s->group_table);
@@ -597,7 +597,7 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
         }
         GroupSlot* slot = slotOf(static_cast<unsigned short>(i));
         if (!slot)
-            return OB_E_FAIL;
+            return OB_LOADER_E_FAIL;
         slot->bind(static_cast<unsigned short>(i), name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE,
                    own ? lib : nullptr, 0);
         if (own)
@@ -672,7 +672,7 @@ unsigned long GroupLoaderMgr::findLoader(obthis*, const char* runtime, const cha
             return 0;
         }
     }
-    return OB_E_FAIL;
+    return OB_LOADER_E_FAIL;
 }
 
 unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, unsigned long count,
@@ -692,13 +692,13 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
     }
     auto* loader = new (std::nothrow) GroupLoader;
     if (!loader)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     loader->storage = storage;
     InitializeCriticalSection(&loader->lock);
     unsigned long capacity = 0;
     if (!grow_pointers(storage, loader->libraries, capacity, count)) {
         loader->destroy();
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     }
     OB_GTRACE(s, OB_TRACE_LOADER, "GroupLoader Created : 0x%08x NumLibs : %d ObThis : 0x%08x\n",
               loader, static_cast<int>(count + 1), s);
@@ -711,7 +711,7 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
             loader->destroy();
             if (s->trace)
                 sh_dbg_end_indent(s->trace);
-            return OB_E_FAIL;
+            return OB_LOADER_E_FAIL;
         }
         loader->libraries[loader->lib_count++] = lib;
         OB_GTRACE(s, OB_TRACE_LOADER, "Library Added (0x%08x) %s\n", lib, name);
@@ -721,7 +721,7 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
     unsigned long loader_capacity_now = loader_capacity;
     if (!grow_pointers(storage, loaders, loader_capacity_now, loader_count)) {
         loader->destroy();
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     }
     loader_capacity = loader_capacity_now;
     loader->AddRef();
@@ -754,7 +754,7 @@ unsigned long GroupLoaderMgr::removeIfLast(GroupLoader* loader)
 {
     Lock lock(&this->lock);
     if (loader->refs != 1)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     removeLoader(loader);
     return 0;
 }
@@ -764,7 +764,7 @@ unsigned long GroupLoaderMgr::openTypedefGroup(obthis* s, const char* library, c
 {
     OB_GROUP* group = ob_loader_find_group(s, library, entry, OB_LOCK_SYSTEM, create);
     if (!group)
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     Lock lock(&this->lock);
     system_group = group;
     if (!system_library)
@@ -802,7 +802,7 @@ unsigned long QWAPI ob_get_group_loader_mgr(GroupLoaderMgr** out)
 {
     try {
         if (!out)
-            return OB_E_FAIL;
+            return OB_LOADER_E_FAIL;
         if (!g_mgr) {
             MgrGuard guard;
             if (!g_mgr) {
@@ -822,7 +822,7 @@ unsigned long QWAPI ob_get_group_loader_mgr(GroupLoaderMgr** out)
         *out = g_mgr;
         return 0;
     } catch (...) {
-        return OB_E_FAIL;
+        return OB_LOADER_E_FAIL;
     }
 }
 
