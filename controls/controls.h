@@ -6,6 +6,9 @@
 #define QW_CONTROLS_CONTROLS_H
 
 #include <windows.h>
+
+#include <commctrl.h>
+
 #include "foundation/qwapi.h"
 
 QW_EXTERN_C_BEGIN
@@ -78,6 +81,44 @@ LRESULT QWAPI QWC_CBTHook3D(int code, WPARAM wparam, LPARAM lparam);
  * 1 checked, 2 third state; what is not drawn stays RGB(128, 0, 0) for transparent drawing. The
  * caller deletes it. Null for any other type. */
 HBITMAP QWAPI GetCheckBitmap(HDC dc, WORD type, WORD state, COLORREF colour, BOOL three_d);
+
+/* ---- image list ----------------------------------------------------------------------------- */
+
+/* An image list of the common-controls library when it is bound, else one of the platform's own;
+ * handles of the two never meet in one process. Each function has the arguments, result and
+ * meaning of the common-controls function of the same name (LoadImage: ImageList_LoadImageA). */
+typedef struct QWImageList_* QWImageList;
+
+QWImageList QWAPI QWImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL QWAPI QWImageList_Destroy(QWImageList list);
+int QWAPI QWImageList_GetImageCount(QWImageList list);
+int QWAPI QWImageList_Add(QWImageList list, HBITMAP image, HBITMAP mask);
+int QWAPI QWImageList_ReplaceIcon(QWImageList list, int index, HICON icon);
+COLORREF QWAPI QWImageList_SetBkColor(QWImageList list, COLORREF colour);
+COLORREF QWAPI QWImageList_GetBkColor(QWImageList list);
+BOOL QWAPI QWImageList_SetOverlayImage(QWImageList list, int image, int overlay);
+BOOL QWAPI QWImageList_Draw(QWImageList list, int index, HDC dc, int x, int y, UINT style);
+BOOL QWAPI QWImageList_Replace(QWImageList list, int index, HBITMAP image, HBITMAP mask);
+int QWAPI QWImageList_AddMasked(QWImageList list, HBITMAP image, COLORREF mask_colour);
+BOOL QWAPI QWImageList_DrawEx(QWImageList list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF bk,
+                              COLORREF fg, UINT style);
+BOOL QWAPI QWImageList_Remove(QWImageList list, int index);
+HICON QWAPI QWImageList_GetIcon(QWImageList list, int index, UINT style);
+QWImageList QWAPI QWImageList_LoadImage(HINSTANCE module, LPCSTR name, int cx, int grow, COLORREF mask_colour,
+                                        UINT type, UINT load_flags);
+BOOL QWAPI QWImageList_BeginDrag(QWImageList list, int index, int hot_x, int hot_y);
+void QWAPI QWImageList_EndDrag(void);
+BOOL QWAPI QWImageList_DragEnter(HWND window, int x, int y);
+BOOL QWAPI QWImageList_DragLeave(HWND window);
+BOOL QWAPI QWImageList_DragMove(int x, int y);
+BOOL QWAPI QWImageList_SetDragCursorImage(QWImageList list, int index, int dx, int dy);
+BOOL QWAPI QWImageList_DragShowNolock(BOOL show);
+QWImageList QWAPI QWImageList_GetDragImage(POINT* position, POINT* hot_spot);
+BOOL QWAPI QWImageList_GetIconSize(QWImageList list, int* cx, int* cy);
+BOOL QWAPI QWImageList_SetIconSize(QWImageList list, int cx, int cy);
+BOOL QWAPI QWImageList_GetImageInfo(QWImageList list, int index, IMAGEINFO* info);
+QWImageList QWAPI QWImageList_Merge(QWImageList first, int first_index, QWImageList second, int second_index,
+                                    int dx, int dy);
 
 QW_EXTERN_C_END
 

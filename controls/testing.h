@@ -11,6 +11,9 @@ namespace qw::controls {
  * every image list, unregister, flip, register again. */
 void force_own_implementations(bool force);
 
+/* The number of the platform's own image lists alive. */
+int live_own_image_lists();
+
 }  // namespace qw::controls
 
 #endif

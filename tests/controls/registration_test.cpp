@@ -43,6 +43,21 @@ TEST(RegistrationThroughModule, LoadRegistersCopiesAndUnloadRemovesEverything) {
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(11500))),
               reinterpret_cast<void*>(register_all));
 
+    // The image list's fixed ordinals, with the gap at 5677.
+    const struct {
+        const char* name;
+        WORD ordinal;
+    } fixed[] = {{"QWImageList_Create", 5669}, {"QWImageList_SetOverlayImage", 5676},
+                 {"QWImageList_Draw", 5678}, {"QWImageList_Merge", 5696}, {"GetCheckBitmap", 11546}};
+    for (const auto& f : fixed) {
+        FARPROC by_name = GetProcAddress(module, f.name);
+        EXPECT_NE(by_name, nullptr) << f.name;
+        EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(f.ordinal))),
+                  reinterpret_cast<void*>(by_name))
+            << f.name;
+    }
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(5677)), nullptr);
+
     ASSERT_TRUE(FreeLibrary(module));
     EXPECT_FALSE(GetClassInfoA(nullptr, QW_TOOLTIP_CLASS, &copy));
     EXPECT_FALSE(GetClassInfoA(nullptr, QW_TAB_CONTAINER_CLASS, &tab));
