@@ -1,0 +1,144 @@
+// The test library builder against the library files: what the builder writes, LMI_* lists and
+// reads back byte for byte (standalone and appended to an image); what LMI_* writes, the builder's
+// verifier accepts; and the verifier refuses damaged blocks.
+#include "tests/groups/fixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace grouptest {
+namespace {
+
+Bytes pattern(size_t n, unsigned seed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + seed * 13 + i / 500);
+    return b;
+}
+
+int QWAPI collect(LMI_ENTRY_INFO* info, void* data)
+{
+    static_cast<std::vector<std::string>*>(data)->push_back(info->name);
+    return 1;
+}
+
+Bytes lmi_entry(LMI_LIBRARY* lib, const std::string& name)
+{
+    Bytes out;
+    if (LMI_OpenEntry(lib, name.c_str(), LMI_MODE_READ, nullptr) != 0)
+        return out;
+    uint8_t buffer[700];
+    long n;
+    while ((n = LMI_ReadEntry(lib, buffer, sizeof buffer)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    LMI_CloseEntry(lib);
+    return out;
+}
+
+using Builder = GroupTest;
+
+TEST_F(Builder, LibraryFilesListAndReadWhatItWrites)
+{
+    // 130 entries take two directory blocks; one entry takes three data blocks, one none.
+    qwlib::Library lib;
+    lib.comment = "built";
+    std::vector<std::string> names;
+    for (int i = 0; i < 130; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "E%03d.fun", 129 - i);
+        names.push_back(qwlib::Library().add(name, {}).name);
+        lib.add(name, pattern(i == 5 ? 1200 : i == 6 ? 0 : 17 + i, i), "c" + std::to_string(i));
+    }
+    std::sort(names.begin(), names.end());
+    const std::string path = folder + "built.qwd";
+    ASSERT_TRUE(lib.write_file(path));
+    const Bytes image = pattern(1000, 9);
+    const std::string appended = folder + "image.dll";
+    {
+        Bytes both = lib.append_to(image);
+        FILE* f = fopen(appended.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(both.data(), 1, both.size(), f);
+        fclose(f);
+    }
+    for (const std::string& file : {path, appended}) {
+        qwstg_context* storage = session.get()->storage;
+        LMI_LIBRARY* opened = LMI_OpenLibrary(storage, file.c_str(), LMI_MODE_READ, 0);
+        ASSERT_NE(opened, nullptr) << file;
+        std::vector<std::string> listed;
+        EXPECT_EQ(LMI_ListEntriesExtended(opened, ".*", collect, &listed), 0);
+        EXPECT_EQ(listed, names) << file;
+        for (int i : {0, 5, 6, 129}) {
+            char name[32];
+            snprintf(name, sizeof name, "e%03d.fun", 129 - i);
+            EXPECT_EQ(lmi_entry(opened, name), pattern(i == 5 ? 1200 : i == 6 ? 0 : 17 + i, i)) << file << " " << name;
+        }
+        LMI_CloseLibrary(opened);
+    }
+    qwlib::BlockFileReader reader(qwlib::read_file(appended));
+    ASSERT_TRUE(reader.ok()) << reader.fault();
+    EXPECT_EQ(reader.base(), 1000u);
+    EXPECT_EQ(reader.entries().size(), 130u);
+}
+
+TEST_F(Builder, VerifierAcceptsWhatTheLibraryFilesWrite)
+{
+    const std::string path = folder + "lmi.qwd";
+    qwstg_context* storage = session.get()->storage;
+    ASSERT_EQ(LMI_CreateLibrary(storage, path.c_str(), "made by LMI"), 0);
+    LMI_LIBRARY* lib = LMI_OpenLibrary(storage, path.c_str(), LMI_MODE_WRITE, 0);
+    ASSERT_NE(lib, nullptr);
+    const struct {
+        const char* name;
+        size_t size;
+    } entries[] = {{"b.win", 1500}, {"a.fun", 20}, {"gone.str", 2000}, {"c.apl", 501}};
+    for (const auto& e : entries) {
+        ASSERT_EQ(LMI_OpenEntry(lib, e.name, LMI_MODE_WRITE, e.name), 0);
+        Bytes b = pattern(e.size, static_cast<unsigned>(e.size));
+        ASSERT_EQ(LMI_WriteEntry(lib, b.data(), static_cast<long>(b.size())), static_cast<long>(b.size()));
+        ASSERT_EQ(LMI_CloseEntry(lib), 0);
+    }
+    ASSERT_EQ(LMI_DeleteEntry(lib, "gone.str"), 0);  // leaves free blocks behind
+    ASSERT_EQ(LMI_CloseLibrary(lib), 0);
+
+    qwlib::BlockFileReader reader(qwlib::read_file(path));
+    ASSERT_TRUE(reader.ok()) << reader.fault();
+    ASSERT_EQ(reader.entries().size(), 3u);
+    EXPECT_EQ(reader.entries()[0].name, "a.fun");
+    EXPECT_EQ(reader.entries()[2].name, "c.apl");
+    EXPECT_EQ(reader.find("b.win")->bytes, pattern(1500, 1500));
+    EXPECT_EQ(reader.find("b.win")->comment, "b.win");
+    EXPECT_EQ(reader.find("gone.str"), nullptr);
+}
+
+TEST_F(Builder, VerifierRefusesDamagedBlocks)
+{
+    qwlib::Library lib;
+    lib.add("a.fun", pattern(900, 1));
+    lib.add("b.fun", pattern(10, 2));
+    const Bytes good = lib.bytes();
+    ASSERT_TRUE(qwlib::BlockFileReader(good).ok());
+    // Blocks: 0 HDR*, 1 ENT* a, 2-3 its DAT*, 4 ENT* b, 5 DAT*, 6 NOD*.
+    auto with_u32 = [&](size_t at, uint32_t v) {
+        Bytes b = good;
+        memcpy(&b[at], &v, 4);
+        return b;
+    };
+    Bytes bad_tag = good;
+    bad_tag[2 * 512] = 'X';
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"bad tag", bad_tag},
+        {"looping chain", with_u32(3 * 512 + 4, 2)},          // the last DAT* points back
+        {"block beyond the end", with_u32(2 * 512 + 4, 40)},  // a DAT* link past the count
+        {"short count", with_u32(24, 5)},                      // HDR*'s block count
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(qwlib::BlockFileReader(c.bytes).ok()) << c.what;
+}
+
+}  // namespace
+}  // namespace grouptest
