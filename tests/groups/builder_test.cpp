@@ -142,3 +142,44 @@ TEST_F(Builder, VerifierRefusesDamagedBlocks)
 
 }  // namespace
 }  // namespace grouptest
+
+namespace grouptest {
+namespace {
+
+// The builder reads the same opcode table and restates the computed stack effects: every row,
+// with operands that exercise the computed ones, must agree with the engine.
+TEST(BuilderAssembler, OpcodeRowsAndStackEffectsAgreeWithTheEngine)
+{
+    const auto& rows = qwlib::opcode_rows();
+    ASSERT_EQ(rows.size(), 547u);
+    for (const qwlib::OpcodeRow& row : rows) {
+        ASSERT_STREQ(rt_pcode_name_index(row.number), row.name);
+        EXPECT_EQ(rt_semfun_args_index(row.number), row.operands) << row.name;
+        for (uint16_t v : {0, 1, 2, 3, 7}) {
+            std::vector<uint16_t> instruction(1 + row.operands, v);
+            instruction[0] = static_cast<uint16_t>(row.number);
+            EXPECT_EQ(qwlib::stack_effect(instruction.data()),
+                      ob_get_pcode_stack_effect(nullptr, reinterpret_cast<unsigned short*>(instruction.data())))
+                << row.name << " with operands " << v;
+        }
+    }
+    qwlib::ConPool pool;
+    auto sink = [&](const std::string& kind, const std::string& body) -> uint32_t {
+        if (kind != "string")
+            throw std::invalid_argument("only texts here");
+        return pool.text(body) | 0x80000000u;
+    };
+    qwlib::Assembled a = qwlib::assemble("SM_PUSH_CONST_STRING string(hi)\n.line 4\nSM_RETURN 1 0\n", sink);
+    uint16_t push = 0;
+    for (const qwlib::OpcodeRow& row : rows)
+        if (std::string(row.name) == "SM_PUSH_CONST_STRING")
+            push = static_cast<uint16_t>(row.number);
+    EXPECT_EQ(a.code, (std::vector<uint16_t>{push, 8, 0x8000, 0, 1, 0}));
+    EXPECT_EQ(a.lines, (std::vector<std::pair<uint16_t, uint16_t>>{{4, 6}}));
+    EXPECT_EQ(a.max_depth, 1);
+    EXPECT_EQ(a.stack_depth, 1 + qwlib::kDepthMargin);
+    EXPECT_THROW(qwlib::assemble("SM_PUSH_CONST_DOUBLE double(1)", sink), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace grouptest

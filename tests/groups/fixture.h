@@ -12,6 +12,7 @@
 #include "objects/objects.h"
 #include "tests/support/pcode_asm.h"
 #include "tests/support/qwlib/group_model.h"
+#include "tests/support/qwlib/assembler.h"
 #include "tests/support/qwlib/library.h"
 
 namespace grouptest {

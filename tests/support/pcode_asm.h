@@ -2,19 +2,13 @@
 // assembler that turns a short listing into a routine's p-code block, and the run harness that
 // executes a block the way routine execution does and hands back its return value.
 //
-// A listing, one instruction or directive a line (";" starts a comment):
-//     SM_PUSH_CONST_INT 7          mnemonic (or opcode number) and operand words, one per token
-//     SM_PUSH_CONST_LONG 65538L    a 32-bit operand ("L" suffix): two words, low word first
-//     SM_JUMPFALSE else            a label: one word, the byte offset of the label in the code
-//     SM_PUSH_CONST_DOUBLE double(2.5)    pool constants: the 32-bit index ob_set_const answered
-//     SM_PUSH_CONST_STRING string(abc)    (also dec(12.50) and longlong(-5))
-//   else:                          a label
-//     .line 10                     a line-table entry {10, offset of the next instruction}
-// Every mnemonic and its operand count are checked against the engine's own table
-// (rt_pcode_name_index, rt_semfun_args_index); a mistake throws std::invalid_argument naming the
-// line, so a test fails with the reason.
+// The listing syntax and its checks are the test library builder's (tests/support/qwlib/
+// assembler.h, the one listing parser): mnemonics and operand counts come from the runtime's
+// opcode table, a mistake throws std::invalid_argument naming the line. Here, constants
+// (double(2.5), string(abc), dec(12.50), longlong(-5)) go into the session's current group
+// through ob_set_const, and the operand is the 32-bit index it answered.
 //
-// Relies on the interpreter's front door and the session record's constant pools.
+// Relies on the builder's assembler, the interpreter's front door and the constant pools.
 #ifndef QW_TESTS_SUPPORT_PCODE_ASM_H
 #define QW_TESTS_SUPPORT_PCODE_ASM_H
 
@@ -26,8 +20,7 @@
 
 namespace qwt {
 
-// Entries added to the assembled stack depth: some handlers move the stack differently from
-// their row (SM_FREE pops one entry while its row says 0).
+// Entries added to the assembled stack depth (the builder's margin).
 constexpr unsigned kDepthMargin = 2;
 constexpr unsigned short kTestGroupId = 1;
 constexpr const char* kTestLibrary = "qwtest.qwd";
