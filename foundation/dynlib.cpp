@@ -1,5 +1,6 @@
-// Dynamic libraries and external calls: loading and binding by name, the argument block that the
-// interpreter fills for an external function, and os_callc over the checked call stub.
+// Dynamic libraries and external calls: loading and binding by name, companions from the runtime's
+// own folder, the argument block that the interpreter fills for an external function, and
+// os_callc over the checked call stub.
 // Relies on: kernel32 module calls, storage contexts, the call stub.
 #include "foundation/dynlib.h"
 
@@ -48,6 +49,36 @@ HMODULE QWAPI os_openlib(const char* name, int* status, int* loaded) {
         *status = module ? 1 : 0;
     if (loaded)
         *loaded = module ? 1 : 0;
+    return module;
+}
+
+HMODULE QWAPI os_open_companion(const char* name) {
+    if (!name || !*name || strpbrk(name, "\\/:")) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    HMODULE self = nullptr;
+    char path[MAX_PATH];
+    DWORD length = 0;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&os_open_companion), &self))
+        length = GetModuleFileNameA(self, path, sizeof path);
+    if (length == 0 || length >= sizeof path) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    char* slash = strrchr(path, '\\');
+    size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    if (folder + strlen(name) >= sizeof path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    strcpy(path + folder, name);
+    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Systems without the search flags refuse them as a parameter: the altered search order then
+    // does the same for a full path.
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+        module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module;
 }
 

@@ -1,6 +1,6 @@
-/* Dynamic libraries and calls of external functions: loading by name, binding entries by name,
- * building an argument block and calling an entry in the standard Windows calling convention with
- * a checked stack. */
+/* Dynamic libraries and calls of external functions: loading by name (and the system's companion
+ * libraries from the runtime's own folder), binding entries by name, building an argument block
+ * and calling an entry in the standard Windows calling convention with a checked stack. */
 #ifndef QW_FOUNDATION_DYNLIB_H
 #define QW_FOUNDATION_DYNLIB_H
 
@@ -13,6 +13,14 @@ QW_EXTERN_C_BEGIN
 /* The module handle with *status 1 and *loaded 1; on failure null with *status 0, *loaded 0.
  * Either out pointer may be null. */
 HMODULE QWAPI os_openlib(const char* name, int* status, int* loaded);
+/* Loads one of the system's own companion libraries (the grid engine, the compiler, the rich-text
+ * control, a database driver) by its file name from the folder of the module that holds this code
+ * (qwcore.dll's), by full path: no other folder of the search order, the current one least of
+ * all, decides which DLL runs. The companion's own imports resolve from its folder, then the
+ * system's. Null (and the last error set) for a null or empty name, a name with a folder or drive,
+ * a path longer than MAX_PATH, or a companion that is not there. Libraries that a script names
+ * keep the platform's search: they go through os_openlib. */
+HMODULE QWAPI os_open_companion(const char* name);
 /* GetProcAddress: the address or null. */
 void* QWAPI os_get_funcptr(const char* entry, HMODULE module);
 void QWAPI os_closelib(HMODULE module);

@@ -35,7 +35,7 @@ bool write_template(const char* target, long selector)
 /* cm_addResourcesToExe of the compiler library, loaded for this one call. */
 bool add_resources(qwstg_context* storage, const char* target, const LMI_BUILD_REQUEST_HEAD* request)
 {
-    HMODULE compiler = os_openlib(LMI_COMPILER_LIBRARY, nullptr, nullptr);
+    HMODULE compiler = os_open_companion(LMI_COMPILER_LIBRARY);
     if (!compiler) return false;
     LMI_ADD_RESOURCES_FN add =
         reinterpret_cast<LMI_ADD_RESOURCES_FN>(os_get_funcptr(LMI_ADD_RESOURCES_ENTRY, compiler));
