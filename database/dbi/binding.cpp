@@ -3,7 +3,6 @@
 #include <string.h>
 #include "database/dbi/internal.h"
 #include "foundation/foundation.h"
-#include "foundation/foundation.h"
 
 namespace qw::dbi {
 
@@ -40,19 +39,9 @@ HMODULE QWAPI DBI_LoadDBInterface(const char* name, unsigned long* flags)
         if (HMODULE module = GetModuleHandleA(name))
             return module;
     }
-    // Drivers lie beside the runtime: load that copy by its full path, so that a library of the
-    // same name in the current folder is never taken instead.
-    char path[MAX_PATH + 16];
-    DWORD length = GetModuleFileNameA(os_get_instance(), path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        char* slash = strrchr(path, '\\');
-        if (slash != nullptr && static_cast<size_t>(slash + 1 - path) + strlen(name) < sizeof path) {
-            strcpy(slash + 1, name);
-            if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-                return LoadLibraryA(path);
-        }
-    }
-    return LoadLibraryA(name);
+    // Drivers lie beside the runtime: that copy is loaded by its full path, so that a library of
+    // the same name in the current folder is never taken instead.
+    return os_open_companion(name);
 }
 
 long QWAPI DBI_FreeDBInterface(HMODULE module, unsigned long flags)
