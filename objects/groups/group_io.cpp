@@ -203,6 +203,39 @@ long QWAPI write_bytes_entry(LMI_LIBRARY* library, const void* data, long length
 }
 
 
+// Opens the library and the entry, lets `read` take the group from the read buffer, closes both.
+// Traces the opening failures; the status is 1 or 6 when the library or entry does not open.
+template <class Read>
+OB_GROUP* read_from_library(obthis* s, const char* library, const char* entry, unsigned long* status,
+                            Read read)
+{
+    unsigned long local = OB_IO_OK;
+    unsigned long& st = status ? *status : local;
+    try {
+        st = OB_IO_OPEN_FAILED;
+        if (!s || !library || !entry)
+            return nullptr;
+        long r = ob_open_lib_for_read(s, library);
+        if (r != OB_IO_OK) {
+            _sh_dbg_out(0, "Error %d opening library %s\n", static_cast<int>(r), library);
+            return nullptr;
+        }
+        r = ob_open_entry_for_read(s, entry);
+        OB_GROUP* group = nullptr;
+        if (r != OB_IO_OK) {
+            _sh_dbg_out(0, "Error %d opening object entry %s\n", static_cast<int>(r), entry);
+            st = static_cast<unsigned long>(r);
+        } else {
+            group = read(s, &st);
+        }
+        ob_close_entry(s);
+        ob_close_lib(s);
+        return group;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 const OB_RECORD_LAYOUT ob_layout_group_prefix = {"group prefix", 8, kPrefixFields, 3};
@@ -780,56 +813,20 @@ OB_LOOKUP* QWAPI ob_copy_group_shrsym_data(obthis* s, OB_GROUP* group)
 OB_GROUP* QWAPI ob_read_group_from_library(obthis* s, const char* library, const char* entry,
                                            unsigned short id, unsigned long* status)
 {
-    unsigned long local = OB_IO_OK;
-    unsigned long& st = status ? *status : local;
-    try {
-        st = OB_IO_OPEN_FAILED;
-        if (!s || !library || !entry)
-            return nullptr;
-        long r = ob_open_lib_for_read(s, library);
-        if (r != OB_IO_OK) {
-            _sh_dbg_out(0, "Error %d opening library %s\n", static_cast<int>(r), library);
-            return nullptr;
-        }
-        r = ob_open_entry_for_read(s, entry);
-        OB_GROUP* group = nullptr;
-        if (r != OB_IO_OK) {
-            _sh_dbg_out(0, "Error %d opening object entry %s\n", static_cast<int>(r), entry);
-            st = static_cast<unsigned long>(r);
-        } else {
-            group = ob_group_read(s, &st, entry, library, id);
-        }
-        ob_close_entry(s);
-        ob_close_lib(s);
-        return group;
-    } catch (...) {
-        return nullptr;
-    }
+    return read_from_library(s, library, entry, status, [id, library, entry](obthis* s, unsigned long* st) {
+        return ob_group_read(s, st, entry, library, id);
+    });
 }
 
 OB_GROUP* QWAPI ob_read_group_glbsym_from_library(obthis* s, const char* library,
                                                   const char* entry, unsigned long* status)
 {
-    unsigned long local = OB_IO_OK;
-    unsigned long& st = status ? *status : local;
-    try {
-        st = OB_IO_OPEN_FAILED;
-        if (!s || !library || !entry || ob_open_lib_for_read(s, library) != OB_IO_OK)
-            return nullptr;
-        long r = ob_open_entry_for_read(s, entry);
-        OB_GROUP* group = nullptr;
-        if (r != OB_IO_OK)
-            st = static_cast<unsigned long>(r);
-        else
-            group = ob_group_glbsym_read(s, &st);
-        if (group)
-            qwstg_set_pool_name(group_storage(), group->pool, entry);
-        ob_close_entry(s);
-        ob_close_lib(s);
-        return group;
-    } catch (...) {
-        return nullptr;
-    }
+    OB_GROUP* group = read_from_library(s, library, entry, status, [](obthis* s, unsigned long* st) {
+        return ob_group_glbsym_read(s, st);
+    });
+    if (group)
+        qwstg_set_pool_name(group_storage(), group->pool, entry);
+    return group;
 }
 
 OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,

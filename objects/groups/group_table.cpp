@@ -35,6 +35,21 @@ void free_entry_shared_block(obthis* s, OB_GROUP_ENTRY* e)
     e->shared_symbols = nullptr;
 }
 
+// Runs a loader call on the session's loader (made when needed) for a library and an entry.
+template <class Call>
+OB_GROUP* with_loader(obthis* s, const char* library, const char* entry, Call call)
+{
+    try {
+        GroupLoader* loader = s && library && entry ? ob_session_loader(s) : nullptr;
+        OB_GROUP* group = nullptr;
+        if (loader)
+            call(loader, &group);
+        return group;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 int ob_grow_group_table(obthis* s, unsigned long id)
@@ -101,35 +116,17 @@ OB_GROUP* QWAPI ob_group_data_srch(obthis* s, unsigned short id)
 OB_GROUP* QWAPI ob_loader_find_group(obthis* s, const char* library, const char* entry,
                                      long lock_state, long create)
 {
-    try {
-        if (!s || !library || !entry)
-            return nullptr;
-        GroupLoader* loader = ob_session_loader(s);
-        if (!loader)
-            return nullptr;
-        OB_GROUP* group = nullptr;
-        loader->loadByName(s, library, entry, lock_state, create, &group);
-        return group;
-    } catch (...) {
-        return nullptr;
-    }
+    return with_loader(s, library, entry, [&](GroupLoader* loader, OB_GROUP** group) {
+        loader->loadByName(s, library, entry, lock_state, create, group);
+    });
 }
 
 OB_GROUP* QWAPI ob_new_group(obthis* s, const char* library, const char* entry, long lock_state,
                              long load_state)
 {
-    try {
-        if (!s || !library || !entry)
-            return nullptr;
-        GroupLoader* loader = ob_session_loader(s);
-        if (!loader)
-            return nullptr;
-        OB_GROUP* group = nullptr;
-        loader->createGroup(s, library, entry, lock_state, load_state, &group);
-        return group;
-    } catch (...) {
-        return nullptr;
-    }
+    return with_loader(s, library, entry, [&](GroupLoader* loader, OB_GROUP** group) {
+        loader->createGroup(s, library, entry, lock_state, load_state, group);
+    });
 }
 
 unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char* name,

@@ -148,6 +148,10 @@ struct GroupLoader {
     void clearSessionTable(obthis* s, long keep_system, unsigned short keep, long only_unlocked);
 
     GroupSlot* slotOf(unsigned short id); /* creating it; null on exhaustion */
+    /* Finds (creating) the library and the slot of the entry in it, a reference taken on the
+     * slot, and leaves the library lock held; false when the library cannot be had. */
+    bool lockEntrySlot(obthis* s, const char* library, const char* entry, LoaderLibrary** lib,
+                       GroupSlot** slot);
     void destroy();
 };
 

@@ -324,22 +324,33 @@ unsigned long GroupLoader::findSlotByName(obthis* s, const char* entry, GroupSlo
     return 0;
 }
 
+bool GroupLoader::lockEntrySlot(obthis* s, const char* library, const char* entry,
+                                LoaderLibrary** lib, GroupSlot** slot)
+{
+    // The next id is noted before the library lock is taken; the ids handed out meanwhile are
+    // searched again under the lock.
+    const unsigned short noted = next_id;
+    unsigned long found = findLibrary(library, lib, 1);
+    if (found != 0 && found != OB_LOADER_S_LIBRARY_ADDED)
+        return false;
+    *slot = nullptr;
+    if (found == 0)
+        (*lib)->findSlot(s, 0, entry, slot);
+    EnterCriticalSection(&(*lib)->lock);
+    if (!*slot && next_id != noted)
+        (*lib)->findSlot(s, noted ? noted - 1 : 0, entry, slot);
+    return true;
+}
+
 unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char* entry,
                                       long lock_state, long create, OB_GROUP** out)
 {
     *out = nullptr;
-    const unsigned short noted = next_id;
     LoaderLibrary* lib = nullptr;
-    unsigned long found_lib = findLibrary(library, &lib, 1);
-    if (found_lib != 0 && found_lib != OB_LOADER_S_LIBRARY_ADDED)
-        return OB_LOADER_E_FAIL;
     GroupSlot* slot = nullptr;
-    if (found_lib == 0)
-        lib->findSlot(s, 0, entry, &slot);
-    EnterCriticalSection(&lib->lock);
+    if (!lockEntrySlot(s, library, entry, &lib, &slot))
+        return OB_LOADER_E_FAIL;
     bool locked = true;
-    if (!slot && next_id != noted)
-        lib->findSlot(s, noted ? noted - 1 : 0, entry, &slot);
     unsigned long status = OB_IO_OK;
     if (slot && slot->load_state != OB_LOAD_NONE) {
         LeaveCriticalSection(&lib->lock);
@@ -517,17 +528,10 @@ unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char*
                                          const char* entry, long lock_state, long load_state,
                                          long source, unsigned short given)
 {
-    const unsigned short noted = next_id;
     LoaderLibrary* lib = nullptr;
-    unsigned long found_lib = findLibrary(library, &lib, 1);
-    if (found_lib != 0 && found_lib != OB_LOADER_S_LIBRARY_ADDED)
-        return OB_LOADER_E_FAIL;
     GroupSlot* slot = nullptr;
-    if (found_lib == 0)
-        lib->findSlot(s, 0, entry, &slot);
-    EnterCriticalSection(&lib->lock);
-    if (!slot && next_id != noted)
-        lib->findSlot(s, noted ? noted - 1 : 0, entry, &slot);
+    if (!lockEntrySlot(s, library, entry, &lib, &slot))
+        return OB_LOADER_E_FAIL;
     if (slot) {
         if (slot->group && slot->group != group)
             ob_remove_group(s, slot->group);
