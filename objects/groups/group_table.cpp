@@ -486,6 +486,77 @@ long QWAPI ob_open_typedef_group(obthis* s, const char* library, const char* ent
     }
 }
 
+long QWAPI ob_share_typedef_group(obthis* s, obthis* other)
+{
+    try {
+        if (!s || !other || !other->system_group)
+            return 0;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_share_typedef_group");
+        const unsigned short id = other->system_group_id;
+        OB_GROUP_ENTRY* theirs = ob_group_entry(other, id);
+        GroupLoader* loader = ob_session_loader(s);
+        if (!loader || !theirs || !theirs->slot || !theirs->slot->library)
+            return 0;
+        // Under the same id as in the other session: the record's id is shared by both.
+        loader->registerGroup(s, other->system_group, theirs->slot->library->name, theirs->slot->entry_name,
+                              theirs->lock_state, theirs->slot->load_state, 0, id);
+        s->system_group = other->system_group;
+        s->system_group_id = id;
+        s->system_group_from = other;
+        auto copy_modules_of = [&](unsigned short group_id) {
+            const auto* from = other->module_groups ? static_cast<const unsigned short*>(other->module_groups->items) : nullptr;
+            for (long i = 0; from && i < other->module_groups->count; ++i)
+                if (from[i] == group_id)
+                    sh_set_grwblk_item(s->storage, s->module_groups, i, &from[i], s->session_pool);
+        };
+        copy_modules_of(id);
+        if (other->validate)
+            return 1;
+        // The other session's groups get entries here, bound when first used.
+        if (!ob_grow_group_table(s, other->group_count ? other->group_count - 1 : 0))
+            return 0;
+        for (unsigned long g = 0; g < other->group_count; ++g) {
+            if (g == id)
+                continue;
+            GroupSlot* slot = other->group_table[g].slot;
+            if (slot && slot->entry_name && slot->entry_name[0] == '_')
+                continue;
+            if (slot && slot->entry_name)
+                copy_modules_of(static_cast<unsigned short>(g));
+            OB_GROUP_ENTRY* e = &s->group_table[g];
+            if (!e->slot)
+                ob_prepare_group_entry(s, e, nullptr, e->library, OB_LOCK_NONE);
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI ob_unshare_typedef_group(obthis* s)
+{
+    try {
+        if (!s || !s->system_group_from || !s->system_group)
+            return 1;
+        OB_GROUP_ENTRY* e = ob_group_entry(s, s->system_group_id);
+        ob_free_group_instances(s, s->system_group);
+        e = ob_group_entry(s, s->system_group_id);
+        if (e && e->slot) {
+            GroupSlot* slot = e->slot;
+            e->slot = nullptr;
+            ob_loader_release_group(slot, s);
+        }
+        if (e && e->shared_symbols && e->shared_symbols->lookup) {
+            ob_del_lookup(s, e->shared_symbols->lookup);
+            e->shared_symbols->lookup = nullptr;
+        }
+        s->system_group_from = nullptr;
+        return 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
 void QWAPI ob_close_typedef_group(obthis* s)
 {
     if (!s)

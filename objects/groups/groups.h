@@ -236,6 +236,8 @@ long QWAPI ob_is_group_locked(obthis* s, unsigned short id);
 long QWAPI ob_is_group_write_locked(obthis* s, unsigned short id);
 long QWAPI ob_is_group_unlocked(obthis* s, unsigned short id);
 long QWAPI ob_open_typedef_group(obthis* s, const char* library, const char* entry, long create);
+long QWAPI ob_share_typedef_group(obthis* s, obthis* other);
+long QWAPI ob_unshare_typedef_group(obthis* s);
 void QWAPI ob_close_typedef_group(obthis* s);
 long QWAPI ob_load_group_source(obthis* s, unsigned short id);
 unsigned long QWAPI ob_group_get_next_index(obthis* s);

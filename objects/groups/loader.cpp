@@ -731,8 +731,9 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
     loader->AddRef();
     loaders[loader_count++] = loader;
     if (system_group && system_library && ob_names_equal(system_library, runtime)) {
+        // Under the id it has: the record is shared by every loader, and so is its id.
         loader->registerGroup(s, system_group, system_library, system_entry, OB_LOCK_SYSTEM,
-                              OB_LOAD_FULL, 0, OB_NO_GROUP);
+                              OB_LOAD_FULL, 0, system_group->id);
         s->system_group = system_group;
         s->system_group_id = system_group->id;
     }

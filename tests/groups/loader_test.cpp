@@ -327,3 +327,85 @@ TEST_F(GroupTable, DeclarationHashesReadEntriesThroughTheGroupLayer)
 
 }  // namespace
 }  // namespace grouptest
+
+namespace grouptest {
+namespace {
+
+using SystemGroup = GroupTest;
+
+TEST_F(SystemGroup, IsSharedByNewLoadersAndNeverLocked)
+{
+    std::string path = library("sys.qwd", {{"_typedef.grp", named("_typedef").serialize()}});
+    {
+        qwt::TestSession a;
+        ASSERT_EQ(ob_open_typedef_group(a, path.c_str(), "_typedef.grp", 0), 1);
+        OB_GROUP* sys = a.get()->system_group;
+        ASSERT_NE(sys, nullptr);
+        const unsigned short id = a.get()->system_group_id;
+        EXPECT_EQ(a.get()->group_table[id].lock_state, OB_LOCK_SYSTEM);
+        EXPECT_EQ(ob_lock_group(a, id, 0), 0);
+        EXPECT_EQ(ob_is_group_locked(a, id), 0);
+
+        // A session whose runtime library is the system group's gets a new loader holding it.
+        qwt::TestSession b;
+        EXPECT_NE(b.get()->loader, a.get()->loader);
+        EXPECT_EQ(b.get()->system_group, sys);
+        const unsigned short bid = b.get()->system_group_id;
+        EXPECT_EQ(b.get()->group_table[bid].lock_state, OB_LOCK_SYSTEM);
+        EXPECT_EQ(ob_get_group_load_state(b.get()->group_table[bid].slot), OB_LOAD_FULL);
+
+        // Giving back the last reference of a permanent slot keeps the group.
+        ob_remove_group(b, sys);
+        EXPECT_EQ(b.get()->group_table[bid].slot, nullptr);
+        EXPECT_STREQ(ob_conpool_text(sys->conpool, sys->name), "_typedef");
+
+        // Sharing it from another session, and letting go of it.
+        qwt::TestSession c;
+        EXPECT_EQ(ob_share_typedef_group(c, a), 1);
+        EXPECT_EQ(c.get()->system_group, sys);
+        EXPECT_EQ(c.get()->system_group_id, id);
+        EXPECT_EQ(c.get()->group_table[id].slot ? c.get()->group_table[id].slot->group : nullptr, sys);
+        EXPECT_EQ(ob_unshare_typedef_group(c), 1);
+        EXPECT_EQ(c.get()->group_table[id].slot, nullptr);
+        EXPECT_EQ(ob_share_typedef_group(c, session), 0) << "a session without a system type group";
+    }
+}
+
+// Without the fixture's session: when the last loader goes, the process's system type group goes
+// with it, and a new session's loader starts from the runtime library again.
+TEST(SystemGroupLife, EndsWithTheLastLoader)
+{
+    const std::string folder = temp_folder();
+    const std::string path = folder + "sys.qwd";
+    qwlib::Library lib;
+    lib.add("_typedef.grp", named("_typedef").serialize());
+    ASSERT_TRUE(lib.write_file(path));
+    {
+        qwt::TestSession a;
+        ASSERT_EQ(ob_open_typedef_group(a, path.c_str(), "_typedef.grp", 0), 1);
+        qwt::TestSession b;
+        EXPECT_EQ(b.get()->system_group, a.get()->system_group);
+    }
+    GroupLoaderMgr* mgr = nullptr;
+    ASSERT_EQ(ob_get_group_loader_mgr(&mgr), 0u);
+    EXPECT_EQ(mgr->system_group, nullptr);
+    EXPECT_EQ(mgr->loader_count, 0);
+    qwt::TestSession d;
+    EXPECT_EQ(d.get()->system_group, nullptr);
+    EXPECT_STREQ(d.get()->loader->libraries[0]->name, "qwcore.dll");
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(SystemGroup, ChildSessionsShareTheParentsLoader)
+{
+    obthis* child = ob_mgr_init_child(session, session.get()->storage);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->loader, session.get()->loader);
+    const long refs = session.get()->loader->refs;
+    ob_mgr_terminate(child);
+    EXPECT_EQ(session.get()->loader->refs, refs - 1);
+}
+
+}  // namespace
+}  // namespace grouptest
