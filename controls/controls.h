@@ -120,6 +120,74 @@ BOOL QWAPI QWImageList_GetImageInfo(QWImageList list, int index, IMAGEINFO* info
 QWImageList QWAPI QWImageList_Merge(QWImageList first, int first_index, QWImageList second, int second_index,
                                     int dx, int dy);
 
+/* ---- font lists and font substitution ------------------------------------------------------ */
+
+/* Font list flags: screen fonts, printer fonts. */
+#define SH_FONT_SCREEN 1
+#define SH_FONT_PRINTER 2
+
+/* A face of a font list, and the font information record: packed, each field behind the last. */
+#pragma pack(push, 1)
+typedef struct SH_FONT_FACE {
+    struct SH_FONT_FACE* next; /* 0 in an information record */
+    char kind;                 /* 't' TrueType, 'p' printer (device) font, 'g' vector, 0 raster */
+    BYTE charset;
+    BYTE pitch_family;
+    char name[LF_FACESIZE];
+    int scalable;
+} SH_FONT_FACE;
+
+/* The font list behind the face and size boxes, allocated in the caller's storage context. */
+typedef struct shFont {
+    void* context;
+    void* owner;
+    SH_FONT_FACE* first;
+    SH_FONT_FACE* last;
+    SH_FONT_FACE* current;
+    int count;
+    WORD flags;
+    int width_unit;
+    int item_height;
+} shFont;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(SH_FONT_FACE) == 43, "face entry layout");
+static_assert(sizeof(shFont) == 34, "font list layout");
+#endif
+
+/* A new font list of the screen (1), printer (2) or both (3) fonts, filled; without a printer
+ * device context the flags become screen fonts only. */
+shFont* QWAPI shFontNew(void* context, void* owner, int width_unit, int item_height, int flags);
+void QWAPI shFontDelete(shFont* list);
+/* Enumerates again (printer fonts first); the current face becomes "Arial", else the first. */
+SH_FONT_FACE* QWAPI shFontRefresh(shFont* list);
+/* The face of that name (any case) becomes current; answers the current face. */
+SH_FONT_FACE* QWAPI shFontSetCurrent(shFont* list, const char* face);
+/* Fills a list box or combo box with the face names and selects the current one. */
+void QWAPI shFontLoadFaces(shFont* list, HWND box);
+/* Fills the box with the point sizes of the face: the sixteen fixed sizes of a scalable face, the
+ * enumerated sizes, sorted and once each, of any other. */
+void QWAPI shFontLoadPoints(shFont* list, const char* face, HWND box);
+void QWAPI shFontDrawItem(shFont* list, const DRAWITEMSTRUCT* item);
+void QWAPI shFontMeasureItem(MEASUREITEMSTRUCT* item, int width_unit, int height);
+int QWAPI shFontSetCombo(HWND combo, const char* text);
+int QWAPI shFontLogfontToPoint(HDC dc, const LOGFONTA* font);
+/* A device context of the current printer (null without one); the buffer, when given, gets the
+ * "Device" entry of [windows] (300 characters). */
+HDC QWAPI shGetPrinterDC(char* device_line);
+/* 1 when the first font enumerated for the name has that name and the record was filled. */
+int QWAPI shGetFontInfoByFaceName(const char* face, int flags, SH_FONT_FACE* record);
+/* Font enumeration callback: enters the lower-cased face into the substitution table. */
+int CALLBACK System_EnumFonts(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM param);
+/* CreateFontA and CreateFontIndirectA with the face lower-cased and substituted; the indirect form
+ * also makes character set 0 into DEFAULT_CHARSET. */
+HFONT QWAPI shCreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
+                         DWORD clip_precision, DWORD quality, DWORD pitch_family, LPCSTR face_name);
+HFONT QWAPI shCreateFontIndirect(const LOGFONTA* font);
+/* Empties the substitution table (it stays built: later fonts are not substituted). Answers 0. */
+int QWAPI shFreeFontSubstituteList(void);
+
 QW_EXTERN_C_END
 
 #endif

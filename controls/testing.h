@@ -11,6 +11,10 @@ namespace qw::controls {
  * every image list, unregister, flip, register again. */
 void force_own_implementations(bool force);
 
+/* Forgets the font substitution table, so that the next font builds it again from the settings
+ * file. */
+void reset_font_substitution();
+
 /* The number of the platform's own image lists alive. */
 int live_own_image_lists();
 

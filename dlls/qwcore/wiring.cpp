@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "controls/controls.h"
+#include "controls/hooks.h"
 #include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
@@ -122,6 +123,14 @@ void install_database_rows()
     dbi_install_txn_server_hooks(rows);
 }
 
+// The custom controls (controls/) call the built-ins for the current printer.
+void install_controls_rows()
+{
+    CONTROLS_HOOKS rows = {};
+    // builtins (not built): get_printer_info
+    controls_install_hooks(rows);
+}
+
 constexpr WORD kWinsockVersion = 0x0101;  // Winsock 1.1
 
 constexpr auto kRequired = qw::foundation::HookNeed::required;
@@ -206,6 +215,7 @@ void install_wiring()
     install_interpreter_rows();
     install_glbsym_reader_rows();
     install_database_rows();
+    install_controls_rows();
 }
 
 }  // namespace qw::qwcore
