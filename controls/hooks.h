@@ -1,4 +1,5 @@
-/* The calls of the custom controls up a floor, as hook rows filled in qwcore's wiring file. */
+/* The calls of the custom controls up a floor, as hook rows filled in qwcore's wiring file (a
+ * front door of controls/ for the wiring file). */
 #ifndef QW_CONTROLS_HOOKS_H
 #define QW_CONTROLS_HOOKS_H
 
