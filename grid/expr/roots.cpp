@@ -39,7 +39,7 @@ RF_EXPR_NODE* end(Parser& p, RF_EXPR_NODE* result, char* message)
     finish(p, ok);
     if (!ok && message) {
         const char* m = rfExprMessageText(p.error);
-        snprintf(message, RF_EXPR_MESSAGE_SIZE, "%s", m ? m : "Expression is not valid.");
+        snprintf(message, RF_EXPR_MESSAGE_SIZE, "%s", m ? m : rfExprMessageText(RF_MSG_INVALID));
     }
     return ok ? result : nullptr;
 }

@@ -14,7 +14,7 @@ bool isNo(const char* s) { return _stricmp(s, "no") == 0 || _stricmp(s, "false")
 
 bool needs(Compile& c, const char* what, const char* kind)
 {
-    return rfSyntaxError(&c.ctx, "%s needs %s.", what, kind);
+    return rfSyntaxError(&c.ctx, msg::kNeedsKind, what, kind);
 }
 
 /* Frees the attribute root held in a slot unless it is shared. */
@@ -275,7 +275,7 @@ bool applyAttr(Compile& c, const Found& f, const RawItem& item, const char* what
     case AK_EDIT_FMT:
         return attributeRoot(c, d, item, f.base, what);
     default:
-        return rfSyntaxError(&c.ctx, "%s cannot be set here.", what);
+        return rfSyntaxError(&c.ctx, msg::kCannotBeSetHere, what);
     }
 }
 

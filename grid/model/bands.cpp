@@ -24,11 +24,11 @@ bool helpTopic(Compile& c, const RawItem& item, const char* name)
     RF_INSTANCE* inst = c.ctx.instance;
     const char* text = valueText(item.value);
     if (!text)
-        return rfSyntaxError(&c.ctx, "%s needs a text.", item.name);
+        return rfSyntaxError(&c.ctx, msg::kNeedsText, item.name);
     auto* grown = static_cast<RF_HELP_TOPIC*>(
         qwstg_realc(c.ctx.stg, inst->help_topics, sizeof(RF_HELP_TOPIC) * (inst->help_typeid_count + 1), c.ctx.pool));
     if (!grown)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     inst->help_topics = grown;
     RF_HELP_TOPIC& t = grown[inst->help_typeid_count++];
     t.dialog = copy(c, name + strlen("help.typeid."));
@@ -115,7 +115,7 @@ bool buildRowframe(Compile& c, const RawSection& s)
     for (int i = 0; i < s.count; i++) {
         const RawItem& item = s.items[i];
         if (!item.name)
-            return rfSyntaxError(&c.ctx, "Attribute expected in rowframe(...), found '%.60s'.",
+            return rfSyntaxError(&c.ctx, msg::kRowframeAttributeExpected,
                                  valueText(item.value) ? valueText(item.value) : "");
         /* "rowframe." is accepted before every name */
         const char* name = _strnicmp(item.name, "rowframe.", 9) == 0 ? item.name + 9 : item.name;
@@ -126,7 +126,7 @@ bool buildRowframe(Compile& c, const RawSection& s)
         }
         Found f;
         if (!findAttr(c, kRowframeBlock, reinterpret_cast<char*>(inst), name, &f))
-            return c.ctx.error ? false : rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in rowframe(...).", item.name);
+            return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kRowframeUnknownKeyword, item.name);
         if (f.desc->kind != AK_SPECIAL) {
             if (!applyAttr(c, f, item, item.name))
                 return false;
@@ -137,7 +137,7 @@ bool buildRowframe(Compile& c, const RawSection& s)
         switch (f.desc->extra) {
         case SP_UNITS:
             if (!valueLong(item.value, &n) || n < 0 || n > 3)
-                return rfSyntaxError(&c.ctx, "units must be 0, 1, 2 or 3.");
+                return rfSyntaxError(&c.ctx, msg::kUnitsValues);
             inst->units = static_cast<int16_t>(n);
             break;
         case SP_LABEL_SHAPE:
@@ -148,18 +148,18 @@ bool buildRowframe(Compile& c, const RawSection& s)
             else if (text && _stricmp(text, "roundrectangle") == 0)
                 inst->label_shape = 6;
             else
-                return rfSyntaxError(&c.ctx, "label.shape must be oval, ellipse, rectangle or roundrectangle.");
+                return rfSyntaxError(&c.ctx, msg::kLabelShapeValues);
             break;
         case SP_CROSSTAB_DYNAMIC: {
             int yes = valueBool(item.value);
             if (yes < 0)
-                return rfSyntaxError(&c.ctx, "crosstab.dynamic needs yes or no.");
+                return rfSyntaxError(&c.ctx, msg::kCrosstabDynamicYesNo);
             inst->model_flags = yes ? (inst->model_flags | RF_MODEL_CROSSTAB_DYNAMIC)
                                     : (inst->model_flags & ~RF_MODEL_CROSSTAB_DYNAMIC);
             break;
         }
         default:
-            return rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in rowframe(...).", item.name);
+            return rfSyntaxError(&c.ctx, msg::kRowframeUnknownKeyword, item.name);
         }
     }
     return true;
@@ -172,7 +172,7 @@ bool buildBand(Compile& c, const RawSection& s)
     unsigned id = sectionId(s.name);
     if (id == SEC_HEADER) {
         if (s.index == 0 || s.index > 100)
-            return rfSyntaxError(&c.ctx, "header[%d] is no header band (header[1] is the first).", s.index);
+            return rfSyntaxError(&c.ctx, msg::kNoSuchHeaderBand, s.index);
         band = headerBand(c, s.index < 0 ? 0 : s.index - 1);
         if (band && s.index > 1) /* several headers: they go by their numbers */
             for (RF_BAND* b = inst->header_bands; b; b = b->next) {
@@ -182,7 +182,7 @@ bool buildBand(Compile& c, const RawSection& s)
                     return false;
             }
     } else if (s.index >= 0) {
-        return rfSyntaxError(&c.ctx, "%s takes no band number.", s.name);
+        return rfSyntaxError(&c.ctx, msg::kTakesNoBandNumber, s.name);
     } else {
         band = id == SEC_DETAIL ? inst->detail_band : id == SEC_SUMMARY ? inst->summary_band : inst->footer_band;
     }
@@ -193,7 +193,7 @@ bool buildBand(Compile& c, const RawSection& s)
         Found f;
         if (!item.name || !findAttr(c, kBandBlock, reinterpret_cast<char*>(band), item.name, &f))
             return c.ctx.error ? false
-                               : rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in %s(...).",
+                               : rfSyntaxError(&c.ctx, msg::kUnknownKeyword,
                                                item.name ? item.name : valueText(item.value) ? valueText(item.value) : "",
                                                s.name);
         char what[RF_NAME_MAX + 32];
@@ -225,10 +225,10 @@ bool buildGroups(Compile& c)
             continue;
         long level = groupLevel(s);
         if (level < 1 || level > count)
-            return rfSyntaxError(&c.ctx, "group(...) needs a level from 1 to %d (the number of groups).", count);
+            return rfSyntaxError(&c.ctx, msg::kGroupLevelRange, count);
         RF_GROUP& g = groups[level - 1];
         if (g.level >= 0)
-            return rfSyntaxError(&c.ctx, "Two groups have the level %ld.", level);
+            return rfSyntaxError(&c.ctx, msg::kGroupLevelTwice, level);
         g.level = static_cast<int16_t>(level - 1);
         char name[32];
         snprintf(name, sizeof name, "header.%ld", level);
@@ -247,14 +247,14 @@ bool buildGroups(Compile& c)
                 continue; /* keys and sort once the context knows the groups */
             } else if (strcmp(n, "header.height") == 0 || strcmp(n, "trailer.height") == 0) {
                 if (!valueLong(item.value, &value))
-                    return rfSyntaxError(&c.ctx, "%s of group %ld needs a number.", n, level);
+                    return rfSyntaxError(&c.ctx, msg::kGroupNeedsNumber, n, level);
                 (n[0] == 'h' ? g.header_band : g.trailer_band)->height = static_cast<int32_t>(value);
             } else if (strcmp(n, "newpage") == 0 || strcmp(n, "resetpagecount") == 0) {
                 if (yes < 0)
-                    return rfSyntaxError(&c.ctx, "%s of group %ld needs yes or no.", n, level);
+                    return rfSyntaxError(&c.ctx, msg::kGroupNeedsYesNo, n, level);
                 *(n[0] == 'n' ? &g.newpage : &g.resetpagecount) = static_cast<uint8_t>(yes);
             } else {
-                return rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in group(...).",
+                return rfSyntaxError(&c.ctx, msg::kGroupUnknownKeyword,
                                      item.name ? item.name : valueText(item.value) ? valueText(item.value) : "");
             }
         }
@@ -296,10 +296,10 @@ bool buildGroupKeys(Compile& c)
                     char what[48];
                     snprintf(what, sizeof what, "group %ld by", level);
                     if (!text)
-                        return rfSyntaxError(&c.ctx, "The keys of group %ld must be quoted expressions.", level);
+                        return rfSyntaxError(&c.ctx, msg::kGroupKeysQuoted, level);
                     RF_EXPR_NODE* key = parseRoot(c, text, RF_ANY_ROOT, 0, what);
                     if (!key)
-                        return c.ctx.error ? false : rfSyntaxError(&c.ctx, "Group %ld has an empty key.", level);
+                        return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kGroupEmptyKey, level);
                     g.keys[g.key_count] = key;
                     if (!(g.key_texts[g.key_count++] = copy(c, text)))
                         return false;
@@ -307,7 +307,7 @@ bool buildGroupKeys(Compile& c)
             } else if (strcmp(item.name, "sort") == 0) {
                 const char* text = valueText(item.value);
                 if (!text || !(g.sort_text = copy(c, text)))
-                    return text ? false : rfSyntaxError(&c.ctx, "The sort of group %ld must be quoted.", level);
+                    return text ? false : rfSyntaxError(&c.ctx, msg::kGroupSortQuoted, level);
                 RF_EXPR_CONTEXT* ec = inst->expr_context;
                 ec->text = g.sort_text;
                 g.sort = rfExprParseSortKeys(ec, 1);

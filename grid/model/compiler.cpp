@@ -15,7 +15,7 @@ void* alloc(Compile& c, size_t size)
 {
     void* p = qwstg_alc(c.ctx.stg, size ? size : 1, c.ctx.pool);
     if (!p) {
-        rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        rfSyntaxError(&c.ctx, msg::kNoMemory);
         return nullptr;
     }
     memset(p, 0, size ? size : 1);
@@ -26,7 +26,7 @@ char* copy(Compile& c, const char* text)
 {
     char* s = qwstg_strdup(c.ctx.stg, text ? text : "", c.ctx.pool);
     if (!s)
-        rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        rfSyntaxError(&c.ctx, msg::kNoMemory);
     return s;
 }
 
@@ -43,7 +43,7 @@ RF_EXPR_NODE* parseRoot(Compile& c, const char* text, unsigned kind, int constan
     RF_INSTANCE* inst = c.ctx.instance;
     RF_EXPR_CONTEXT* ctx = inst->expr_context ? inst->expr_context : rfExprContext(inst);
     if (!ctx) {
-        rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        rfSyntaxError(&c.ctx, msg::kNoMemory);
         return nullptr;
     }
     ctx->text = text;
@@ -51,7 +51,7 @@ RF_EXPR_NODE* parseRoot(Compile& c, const char* text, unsigned kind, int constan
     RF_EXPR_NODE* root = rfExprParse(ctx, kind, constant_form, message);
     ctx->text = nullptr;
     if (message[0])
-        rfSyntaxError(&c.ctx, "%s In %s = \"%.80s\".", message, what, text);
+        rfSyntaxError(&c.ctx, msg::kExpressionInFormat, message, what, text);
     return root;
 }
 
@@ -78,17 +78,17 @@ bool computeNames(Compile& c, RF_EXPR_NODE** roots)
     RF_EXPR_CONTEXT* ctx = inst->expr_context;
     ctx->compute_table = shhash_new(31, computeKey, 1, SHHASH_MODE_TEXT, c.ctx.stg, c.ctx.pool);
     if (!ctx->compute_table)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     bool* pending = static_cast<bool*>(qwstg_alc(c.ctx.stg, c.section_count + 1, c.ctx.work_pool));
     if (!pending)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     int left = 0;
     for (int i = 0; i < c.section_count; i++) {
         const RawItem* e = sectionId(c.sections[i].name) == SEC_COMPUTE ? itemNamed(c.sections[i], "expression") : nullptr;
         pending[i] = e != nullptr;
         left += pending[i];
         if (e && e->value.kind != RV_STRING)
-            return rfSyntaxError(&c.ctx, "The expression of compute(...) must be quoted.");
+            return rfSyntaxError(&c.ctx, msg::kComputeNotQuoted);
     }
     char message[RF_EXPR_MESSAGE_SIZE];
     for (bool progress = true; left && progress;) {
@@ -124,7 +124,7 @@ bool computeNames(Compile& c, RF_EXPR_NODE** roots)
             const char* text = itemNamed(c.sections[i], "expression")->value.text;
             char what[RF_NAME_MAX + 32];
             snprintf(what, sizeof what, "compute %s expression",
-                     name && valueText(name->value) ? valueText(name->value) : "(no name)");
+                     name && valueText(name->value) ? valueText(name->value) : msg::kNoNameShown);
             parseRoot(c, text, RF_ANY_ROOT, 0, what);
             return false;
         }
@@ -193,7 +193,7 @@ bool registerAllAggregates(Compile& c)
     for (auto& m : def->methods)
         for (int a = 0; a < m.arg_count; a++)
             visit(m.args[a].expression);
-    return ok || rfSyntaxError(&c.ctx, "An aggregate could not be registered (not enough memory).");
+    return ok || rfSyntaxError(&c.ctx, msg::kAggregateNoMemory);
 }
 
 namespace {
@@ -225,7 +225,7 @@ bool buildAll(Compile& c)
     };
     for (int i = 0; i < c.section_count; i++)
         if (sectionId(c.sections[i].name) == RF_KEYWORD_NONE)
-            return rfSyntaxError(&c.ctx, "Unknown section '%.60s'.", c.sections[i].name);
+            return rfSyntaxError(&c.ctx, msg::kUnknownSection, c.sections[i].name);
     /* 1. rowframe; 2. table, then the parse context */
     if (!each(SEC_ROWFRAME, [&](const RawSection& s, int) { return buildRowframe(c, s); }) ||
         !each(SEC_TABLE, [&](const RawSection& s, int) { return buildTable(c, s); }))
@@ -242,7 +242,7 @@ bool buildAll(Compile& c)
         return false;
     /* 3. groups (their records and bands), so that the context knows the group levels */
     if (!buildGroups(c) || !rfExprContext(inst))
-        return c.ctx.error ? false : rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kNoMemory);
     if (!each(SEC_TABLE, [&](const RawSection& s, int) { return buildTableExpressions(c, s); }))
         return false;
     /* 4. bands; 5. computed-field names; group keys */
@@ -251,7 +251,7 @@ bool buildAll(Compile& c)
             return false;
     auto** computes = static_cast<RF_EXPR_NODE**>(qwstg_alc(c.ctx.stg, sizeof(RF_EXPR_NODE*) * (c.section_count + 1), c.ctx.work_pool));
     if (!computes)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     memset(computes, 0, sizeof(RF_EXPR_NODE*) * (c.section_count + 1));
     if (!computeNames(c, computes) || !buildGroupKeys(c))
         return false;
@@ -310,13 +310,13 @@ QW_EXTERN_C RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* 
             error[0] = 0;
         if (!syntax) {
             if (error)
-                snprintf(error, RF_COMPILE_ERROR_SIZE, "There is no syntax to compile.");
+                snprintf(error, RF_COMPILE_ERROR_SIZE, msg::kNoSyntax);
             return nullptr;
         }
         inst = rfNewInstance(session);
         if (!inst) {
             if (error)
-                snprintf(error, RF_COMPILE_ERROR_SIZE, "Not enough memory to compile the syntax.");
+                snprintf(error, RF_COMPILE_ERROR_SIZE, msg::kNoMemory);
             return nullptr;
         }
         Compile c;
@@ -335,7 +335,7 @@ QW_EXTERN_C RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* 
         if (!ok) {
             if (error)
                 snprintf(error, RF_COMPILE_ERROR_SIZE, "%s",
-                         c.ctx.message[0] ? c.ctx.message : "Not enough memory to compile the syntax.");
+                         c.ctx.message[0] ? c.ctx.message : msg::kNoMemory);
             inst->tag[0] = 0;
             qwstg_end(inst->stg);
             return nullptr;
@@ -343,7 +343,7 @@ QW_EXTERN_C RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* 
         return inst;
     } catch (...) {
         if (error)
-            snprintf(error, RF_COMPILE_ERROR_SIZE, "The syntax could not be compiled.");
+            snprintf(error, RF_COMPILE_ERROR_SIZE, msg::kNotCompiled);
         if (inst) {
             inst->tag[0] = 0;
             qwstg_end(inst->stg);

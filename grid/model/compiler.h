@@ -4,9 +4,12 @@
 #ifndef QW_GRID_MODEL_COMPILER_H
 #define QW_GRID_MODEL_COMPILER_H
 
+#include "grid/model/messages.h"
 #include "grid/model/model.h"
 
 namespace rfmodel {
+
+namespace msg = qw::grid::model::msg;
 
 /* ---- Raw values of the read pass. */
 enum RawKind : uint8_t {

@@ -18,7 +18,7 @@ bool stored(const RF_COLUMN& col)
 bool misfit(Compile& c, int row, int column, const RawValue& v)
 {
     const char* text = valueText(v) ? valueText(v) : v.text ? v.text : "";
-    return rfSyntaxError(&c.ctx, "Row %d of the data: the value '%.60s' does not fit column %d.", row, text, column);
+    return rfSyntaxError(&c.ctx, msg::kDataValueDoesNotFit, row, text, column);
 }
 
 bool numberOf(const RawValue& v, double* out)
@@ -92,16 +92,16 @@ bool buildData(Compile& c, const RawSection& s)
 {
     RF_DEFINITION* def = c.ctx.instance->definition;
     if (def->stored_rows)
-        return rfSyntaxError(&c.ctx, "The syntax has more than one data section.");
+        return rfSyntaxError(&c.ctx, msg::kDataTwice);
     int per_row = 0;
     for (int i = 1; i < def->column_limit; i++)
         per_row += stored(def->columns[i]);
     if (s.count == 0)
         return true;
     if (per_row == 0)
-        return rfSyntaxError(&c.ctx, "The data section gives values, but no column keeps any.");
+        return rfSyntaxError(&c.ctx, msg::kDataWithoutColumns);
     if (s.count % per_row != 0)
-        return rfSyntaxError(&c.ctx, "The data section ends inside a row (%d values for rows of %d).", s.count, per_row);
+        return rfSyntaxError(&c.ctx, msg::kDataIncompleteRow, s.count, per_row);
     int rows = s.count / per_row;
     def->stored_rows = static_cast<RF_STORED_VALUE**>(alloc(c, sizeof(RF_STORED_VALUE*) * rows));
     if (!def->stored_rows)
@@ -120,7 +120,7 @@ bool buildData(Compile& c, const RawSection& s)
             }
             const RawItem& item = s.items[k++];
             if (item.name)
-                return rfSyntaxError(&c.ctx, "The data section holds values only, not '%.60s='.", item.name);
+                return rfSyntaxError(&c.ctx, msg::kDataValuesOnly, item.name);
             if (!convert(c, row[col], def->columns[col], item.value, r + 1, col))
                 return false;
         }
@@ -148,7 +148,7 @@ bool buildHtml(Compile& c, const RawSection& s, bool gen)
         Found f;
         if (!item.name || !findAttr(c, block, record, item.name, &f))
             return c.ctx.error ? false
-                               : rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in %s(...).",
+                               : rfSyntaxError(&c.ctx, msg::kUnknownKeyword,
                                                item.name ? item.name : valueText(item.value) ? valueText(item.value) : "",
                                                s.name);
         char what[RF_NAME_MAX + 16];

@@ -4,6 +4,7 @@
  * expressions' parser. */
 #include <string.h>
 #include <windows.h>
+#include "grid/model/messages.h"
 #include "grid/model/model.h"
 
 namespace {
@@ -128,7 +129,7 @@ RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted
     RF_EXPR_NODE* root = rfExprParse(ctx, wanted_kind, constant_form, message);
     if (message[0] && !(grid->style_flags & kStyleNoMessages) && !(grid->view_flags2 & kStateNestedChild) &&
         !(grid->view_flags2 & kStateNoExprBox))
-        g_box(message, grid->message_title ? grid->message_title : "Rowframe");
+        g_box(message, grid->message_title ? grid->message_title : qw::grid::model::msg::kMessageTitle);
     return root;
 }
 

@@ -93,7 +93,7 @@ struct RF_SYNTAX_CONTEXT {
 };
 
 /* Records the first error of the compile (printf form, cut to 255 characters); answers 0. */
-int rfSyntaxError(RF_SYNTAX_CONTEXT* ctx, const char* format, ...);
+int rfSyntaxError(RF_SYNTAX_CONTEXT* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /* Consumes "=" and answers 1, or sets the error state and answers 0. */
 int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx);
 /* An attribute root (constant form: the constant, optionally a TAB and an expression) of the

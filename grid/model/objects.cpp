@@ -18,16 +18,16 @@ bool special(Compile& c, RF_GOB* g, const Found& f, const RawItem& item, const c
     case SP_CROSSTAB_BAND: {
         RF_BAND* band = text ? bandByName(c, text) : nullptr;
         if (!band)
-            return c.ctx.error ? false : rfSyntaxError(&c.ctx, "%s(...) names the unknown band '%.60s'.", kind, text ? text : "");
+            return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownBand, kind, text ? text : "");
         /* the crosstab definition always lives in the foreground */
         g->band = f.desc->extra == SP_CROSSTAB_BAND ? bandByName(c, "foreground") : band;
         return g->band != nullptr;
     }
     case SP_NAME:
         if (!text || !*text)
-            return rfSyntaxError(&c.ctx, "name of %s(...) needs a name.", kind);
+            return rfSyntaxError(&c.ctx, msg::kObjectNeedsName, kind);
         if (strlen(text) > RF_NAME_MAX)
-            return rfSyntaxError(&c.ctx, "The name '%.40s...' is longer than %d characters.", text, RF_NAME_MAX);
+            return rfSyntaxError(&c.ctx, msg::kNameTooLong, text, RF_NAME_MAX);
         qwstg_fee(c.ctx.stg, g->name);
         return (g->name = lowerCopy(c, text)) != nullptr;
     case SP_SLIDEUP:
@@ -37,17 +37,17 @@ bool special(Compile& c, RF_GOB* g, const Found& f, const RawItem& item, const c
         else if (text && _stricmp(text, "directlyabove") == 0)
             g->flags |= RF_GOBF_SLIDEUP_DIRECT;
         else if (!text || valueBool(item.value) != 0)
-            return rfSyntaxError(&c.ctx, "slideup must be allabove, directlyabove or no.");
+            return rfSyntaxError(&c.ctx, msg::kSlideupValues);
         return true;
     case SP_ROW_IN_DETAIL: {
         long n = 0;
         if (!valueLong(item.value, &n) || n < 1)
-            return rfSyntaxError(&c.ctx, "row_in_detail counts from 1.");
+            return rfSyntaxError(&c.ctx, msg::kRowInDetailFromOne);
         static_cast<RF_GOB_COLUMN*>(g->part)->row_in_detail = static_cast<int32_t>(n - 1);
         return true;
     }
     default:
-        return rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in %s(...).", item.name, kind);
+        return rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, kind);
     }
 }
 
@@ -60,12 +60,12 @@ RF_ATTR_VALUE* defaultRoot(Compile& c, const char* text, unsigned kind)
 bool addToColumnList(Compile& c, RF_COLUMN& col, RF_GOB* g)
 {
     if (!col.objects && !(col.objects = shlist_new(c.ctx.stg, c.ctx.pool)))
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     for (RF_GOB* o = static_cast<RF_GOB*>(shlist_get_first(col.objects)); o;
          o = static_cast<RF_GOB*>(shlist_get_next(col.objects)))
         if (o == g)
             return true;
-    return shlist_insert(col.objects, g) || rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+    return shlist_insert(col.objects, g) || rfSyntaxError(&c.ctx, msg::kNoMemory);
 }
 
 /* Kind-specific completion once all attributes are in. */
@@ -77,7 +77,7 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
     case RF_KIND_COLUMN: {
         auto* col = static_cast<RF_GOB_COLUMN*>(g->part);
         if (col->column < 1 || col->column >= def->column_limit)
-            return rfSyntaxError(&c.ctx, "%s(...) shows column %d, which the table does not have.", kind, col->column);
+            return rfSyntaxError(&c.ctx, msg::kNoSuchColumn, kind, col->column);
         RF_COLUMN& column = def->columns[col->column];
         if (col->edit_flags == 0)
             col->edit_flags = column.values ? RF_EDIT_DEFAULT_WITH_VALUES : RF_EDIT_EDIT;
@@ -90,10 +90,10 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
     case RF_KIND_TABLEBLOB: {
         auto* blob = static_cast<RF_GOB_TABLEBLOB*>(g->part);
         if (blob->column < 1 || blob->column >= def->column_limit)
-            return rfSyntaxError(&c.ctx, "%s(...) shows column %d, which the table does not have.", kind, blob->column);
+            return rfSyntaxError(&c.ctx, msg::kNoSuchColumn, kind, blob->column);
         RF_COLUMN& column = def->columns[blob->column];
         if (column.coltype != RF_COLTYPE_BLOB && column.coltype != RF_COLTYPE_BLOB_UNTYPED)
-            return rfSyntaxError(&c.ctx, "%s(...) shows column %d, which is no blob column.", kind, blob->column);
+            return rfSyntaxError(&c.ctx, msg::kNotBlobColumn, kind, blob->column);
         column.object = g;
         if (!blob->client_name && !(blob->client_name = defaultRoot(c, "No Name", RF_ROOT_STRING_CONST)))
             return false;
@@ -120,7 +120,7 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
         auto* grown = static_cast<RF_GOB**>(
             qwstg_realc(c.ctx.stg, inst->computes, sizeof(RF_GOB*) * (inst->compute_count + 1), c.ctx.pool));
         if (!grown)
-            return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+            return rfSyntaxError(&c.ctx, msg::kNoMemory);
         inst->computes = grown;
         grown[inst->compute_count++] = g; /* computed field number 1001 + index */
         return true;
@@ -172,9 +172,9 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     RF_INSTANCE* inst = c.ctx.instance;
     ObjectKind k;
     if (!objectKind(section, &k))
-        return rfSyntaxError(&c.ctx, "Unknown section '%.60s'.", s.name);
+        return rfSyntaxError(&c.ctx, msg::kUnknownSection, s.name);
     if (s.index >= 0)
-        return rfSyntaxError(&c.ctx, "%s takes no band number.", s.name);
+        return rfSyntaxError(&c.ctx, msg::kTakesNoBandNumber, s.name);
     auto* g = static_cast<RF_GOB*>(alloc(c, sizeof(RF_GOB)));
     if (!g || (k.part_size && !(g->part = alloc(c, k.part_size))))
         return false;
@@ -192,7 +192,7 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     for (int i = 0; i < s.count; i++) {
         const RawItem& item = s.items[i];
         if (!item.name)
-            return rfSyntaxError(&c.ctx, "Attribute expected in %s(...), found '%.60s'.", s.name,
+            return rfSyntaxError(&c.ctx, msg::kAttributeExpected, s.name,
                                  valueText(item.value) ? valueText(item.value) : "");
         if (k.kind == RF_KIND_COMPUTE && strcmp(item.name, "expression") == 0)
             continue; /* parsed before the objects */
@@ -200,7 +200,7 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
         bool found = (k.part && findAttr(c, *k.part, static_cast<char*>(g->part), item.name, &f)) ||
                      (k.common && findAttr(c, kObjectBlock, reinterpret_cast<char*>(g), item.name, &f));
         if (!found)
-            return c.ctx.error ? false : rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in %s(...).", item.name, s.name);
+            return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, s.name);
         char what[RF_NAME_MAX * 2 + 8];
         snprintf(what, sizeof what, "%s %s", g->name ? g->name : s.name, item.name);
         if (f.desc->kind == AK_SPECIAL ? !special(c, g, f, item, s.name) : !applyAttr(c, f, item, what))
@@ -212,7 +212,7 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     auto* grown = static_cast<RF_GOB**>(
         qwstg_realc(c.ctx.stg, inst->object_order, sizeof(RF_GOB*) * (inst->object_count + 1), c.ctx.pool));
     if (!grown)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     inst->object_order = grown;
     grown[inst->object_count++] = g;
     if (g->name)

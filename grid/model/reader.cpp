@@ -47,7 +47,7 @@ char* workCopy(Compile& c, const char* text)
 {
     char* s = qwstg_strdup(c.ctx.stg, text, c.ctx.work_pool);
     if (!s)
-        rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        rfSyntaxError(&c.ctx, msg::kNoMemory);
     return s;
 }
 
@@ -67,14 +67,14 @@ bool failNear(Compile& c, const char* what)
 {
     char buf[48];
     const char* at = nearText(c, buf, sizeof buf);
-    return rfSyntaxError(&c.ctx, "%s in %s near '%s'.", what, c.ctx.section ? c.ctx.section : "the syntax", at);
+    return rfSyntaxError(&c.ctx, msg::kNearFormat, what, c.ctx.section ? c.ctx.section : msg::kWholeSyntax, at);
 }
 
 bool checkName(Compile& c, const char* name)
 {
     if (strlen(name) <= RF_NAME_MAX)
         return true;
-    return rfSyntaxError(&c.ctx, "The name '%.40s...' is longer than %d characters.", name, RF_NAME_MAX);
+    return rfSyntaxError(&c.ctx, msg::kNameTooLong, name, RF_NAME_MAX);
 }
 
 bool readItems(Compile& c, RawItem** items, int32_t* count);
@@ -91,7 +91,7 @@ bool readValue(Compile& c, RawValue* v)
     }
     if ((t = take(c, SHTOKEN_INVALID))) {
         drop(c, t);
-        return failNear(c, "Unterminated string or invalid date");
+        return failNear(c, msg::kUnterminatedString);
     }
     if ((t = take(c, SHTOKEN_OPERATOR))) {
         bool minus = strcmp(t->text, "-") == 0;
@@ -103,7 +103,7 @@ bool readValue(Compile& c, RawValue* v)
             kind = SHTOKEN_REAL;
         }
         if (!n)
-            return failNear(c, minus ? "Number expected after '-'" : "Value expected");
+            return failNear(c, minus ? msg::kNumberAfterMinus : msg::kValueExpected);
         char buf[80];
         snprintf(buf, sizeof buf, "-%s", n->text);
         drop(c, n);
@@ -161,7 +161,7 @@ bool readValue(Compile& c, RawValue* v)
             drop(c, n);
             drop(c, t);
             if (!closed)
-                return failNear(c, "Band number expected");
+                return failNear(c, msg::kBandNumberExpected);
             v->kind = RV_WORD;
             v->text = workCopy(c, buf);
             return v->text != nullptr;
@@ -181,7 +181,7 @@ bool readValue(Compile& c, RawValue* v)
         drop(c, t);
         return v->text != nullptr;
     }
-    return failNear(c, "Value expected");
+    return failNear(c, msg::kValueExpected);
 }
 
 bool append(Compile& c, RawItem** items, int32_t* count, int32_t* capacity, const RawItem& item)
@@ -190,7 +190,7 @@ bool append(Compile& c, RawItem** items, int32_t* count, int32_t* capacity, cons
         auto* grown = static_cast<RawItem*>(
             qwstg_realc(c.ctx.stg, *items, sizeof(RawItem) * (*capacity + kGrowth), c.ctx.work_pool));
         if (!grown)
-            return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+            return rfSyntaxError(&c.ctx, msg::kNoMemory);
         *items = grown;
         *capacity += kGrowth;
     }
@@ -205,8 +205,8 @@ bool readItems(Compile& c, RawItem** items, int32_t* count)
     *items = nullptr;
     *count = 0;
     if (c.list_depth >= kMaxListDepth)
-        return rfSyntaxError(&c.ctx, "Lists are nested more than %d deep in %s.", kMaxListDepth,
-                             c.ctx.section ? c.ctx.section : "the syntax");
+        return rfSyntaxError(&c.ctx, msg::kListsTooDeep, kMaxListDepth,
+                             c.ctx.section ? c.ctx.section : msg::kWholeSyntax);
     c.list_depth++;
     bool ok = readItemsIn(c, items, count);
     c.list_depth--;
@@ -220,7 +220,7 @@ bool readItemsIn(Compile& c, RawItem** items, int32_t* count)
         if (shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
             return true;
         if (nextIs(c, SHTOKEN_END))
-            return rfSyntaxError(&c.ctx, "Missing ')' at the end of %s.", c.ctx.section ? c.ctx.section : "the syntax");
+            return rfSyntaxError(&c.ctx, msg::kMissingCloseParen, c.ctx.section ? c.ctx.section : msg::kWholeSyntax);
         if (takeOperator(c, ",") || takeOperator(c, ";"))
             continue;
         RawItem item;
@@ -242,7 +242,7 @@ bool readItemsIn(Compile& c, RawItem** items, int32_t* count)
                 drop(c, i);
                 if (!closed) {
                     drop(c, n);
-                    return failNear(c, "Index expected");
+                    return failNear(c, msg::kIndexExpected);
                 }
                 indexed = true;
             }
@@ -256,7 +256,7 @@ bool readItemsIn(Compile& c, RawItem** items, int32_t* count)
                     return false;
             } else if (indexed) {
                 drop(c, n);
-                return failNear(c, "'=' expected");
+                return failNear(c, msg::kEqualsExpected);
             } else {
                 item.value.kind = RV_WORD;
                 item.value.text = workCopy(c, n->text);
@@ -278,7 +278,7 @@ bool restart(Compile& c, size_t offset)
     shtokenEnd(c.ctx.tok);
     c.ctx.base = offset;
     c.ctx.tok = shtokenInit(c.ctx.stg, c.ctx.work_pool, c.ctx.text + offset);
-    return c.ctx.tok || rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+    return c.ctx.tok || rfSyntaxError(&c.ctx, msg::kNoMemory);
 }
 
 /* Keeps the text of a section that another subsystem reads, up to its matching ")". The reader
@@ -287,7 +287,7 @@ bool keepForeign(Compile& c, const char* name)
 {
     SH_TOKEN* rest = take(c, SHTOKEN_REST); /* starts at the "(" just read */
     if (!rest)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     size_t total = strlen(c.ctx.text);
     size_t open = total - strlen(rest->text);
     drop(c, rest);
@@ -317,19 +317,19 @@ bool keepForeign(Compile& c, const char* name)
     }
     shtokenEnd(scan);
     if (!found)
-        return rfSyntaxError(&c.ctx, "Missing ')' at the end of %s.", name);
+        return rfSyntaxError(&c.ctx, msg::kMissingCloseParen, name);
     RF_INSTANCE* inst = c.ctx.instance;
     auto* grown = static_cast<RF_FOREIGN_SECTION*>(qwstg_realc(
         c.ctx.stg, inst->foreign_sections, sizeof(RF_FOREIGN_SECTION) * (inst->foreign_count + 1), c.ctx.pool));
     if (!grown)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     inst->foreign_sections = grown;
     RF_FOREIGN_SECTION& f = grown[inst->foreign_count++];
     f.name = qwstg_strdup(c.ctx.stg, name, c.ctx.pool);
     size_t inner = close - open - 1;
     f.text = static_cast<char*>(qwstg_alc(c.ctx.stg, inner + 1, c.ctx.pool));
     if (!f.name || !f.text)
-        return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     memcpy(f.text, c.ctx.text + open + 1, inner);
     f.text[inner] = 0;
     return restart(c, close + 1);
@@ -346,7 +346,7 @@ bool addSection(Compile& c, const RawSection& s)
         auto* grown = static_cast<RawSection*>(
             qwstg_realc(c.ctx.stg, c.sections, sizeof(RawSection) * (c.section_capacity + kGrowth), c.ctx.work_pool));
         if (!grown)
-            return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+            return rfSyntaxError(&c.ctx, msg::kNoMemory);
         c.sections = grown;
         c.section_capacity += kGrowth;
     }
@@ -365,10 +365,10 @@ bool readSyntax(Compile& c)
     bool release = r && _stricmp(r->text, "release") == 0;
     drop(c, r);
     if (!release)
-        return rfSyntaxError(&c.ctx, "The syntax must begin with \"release\".");
+        return rfSyntaxError(&c.ctx, msg::kNoReleaseLine);
     SH_TOKEN* n = take(c, SHTOKEN_INTEGER);
     if (!n)
-        return rfSyntaxError(&c.ctx, "A release number must follow \"release\".");
+        return rfSyntaxError(&c.ctx, msg::kNoReleaseNumber);
     c.ctx.instance->release = atoi(n->text); /* any release is accepted */
     drop(c, n);
     takeOperator(c, ";");
@@ -379,7 +379,7 @@ bool readSyntax(Compile& c)
         c.ctx.section = nullptr;
         SH_TOKEN* t = take(c, SHTOKEN_NAME);
         if (!t)
-            return failNear(c, "Section name expected");
+            return failNear(c, msg::kSectionNameExpected);
         if (!checkName(c, t->text)) {
             drop(c, t);
             return false;
@@ -400,17 +400,17 @@ bool readSyntax(Compile& c)
             s.index = i ? atoi(i->text) : -1;
             drop(c, i);
             if (!closed)
-                return failNear(c, "Band number expected");
+                return failNear(c, msg::kBandNumberExpected);
         }
         if (!shtokenCheck(c.ctx.tok, SHTOKEN_LPAREN))
-            return failNear(c, "'(' expected after the section name");
+            return failNear(c, msg::kOpenParenExpected);
         if (isForeign(s.name)) {
             int handled = rfExportSyntaxBlock(&c.ctx, s.name);
             if (c.ctx.error)
                 return false;
             if (handled) {
                 if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
-                    return failNear(c, "')' expected");
+                    return failNear(c, msg::kCloseParenExpected);
             } else if (!keepForeign(c, s.name)) {
                 return false;
             }
@@ -422,6 +422,8 @@ bool readSyntax(Compile& c)
 }
 
 } // namespace rfmodel
+
+namespace msg = qw::grid::model::msg;
 
 /* ---- Helpers for the block readers. */
 
@@ -449,7 +451,7 @@ int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx)
     else
         shtoken_release(ctx->stg, t);
     if (!eq)
-        return rfSyntaxError(ctx, "'=' expected in %s.", ctx->section ? ctx->section : "the syntax");
+        return rfSyntaxError(ctx, msg::kEqualsExpectedIn, ctx->section ? ctx->section : msg::kWholeSyntax);
     return 1;
 }
 
@@ -463,7 +465,7 @@ char* rfSyntaxParseString(RF_SYNTAX_CONTEXT* ctx)
     char* s = qwstg_strdup(ctx->stg, t->text, ctx->pool);
     shtoken_release(ctx->stg, t);
     if (!s)
-        rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        rfSyntaxError(ctx, msg::kNoMemory);
     return s;
 }
 
@@ -475,7 +477,7 @@ RF_ATTR_VALUE* rfSyntaxParseExpr(RF_SYNTAX_CONTEXT* ctx, int* failed, unsigned k
         return nullptr;
     SH_TOKEN* t = shtoken(ctx->tok, SHTOKEN_STRING);
     if (!t) {
-        rfSyntaxError(ctx, "A quoted value is expected in %s.", ctx->section ? ctx->section : "the syntax");
+        rfSyntaxError(ctx, msg::kQuotedValueExpected, ctx->section ? ctx->section : msg::kWholeSyntax);
         return nullptr;
     }
     RF_INSTANCE* inst = ctx->instance;
@@ -487,7 +489,7 @@ RF_ATTR_VALUE* rfSyntaxParseExpr(RF_SYNTAX_CONTEXT* ctx, int* failed, unsigned k
         root = rfExprParse(ec, kind, 1, message);
         ec->text = nullptr;
         if (message[0])
-            rfSyntaxError(ctx, "%s (%s)", message, ctx->section ? ctx->section : "the syntax");
+            rfSyntaxError(ctx, "%s (%s)", message, ctx->section ? ctx->section : msg::kWholeSyntax);
     }
     shtoken_release(ctx->stg, t);
     if (!ctx->error && failed)
@@ -518,7 +520,7 @@ int rfSyntaxParseBoolean(RF_SYNTAX_CONTEXT* ctx, int* failed)
             *failed = 0;
         return value;
     }
-    rfSyntaxError(ctx, "yes or no expected in %s.", ctx->section ? ctx->section : "the syntax");
+    rfSyntaxError(ctx, msg::kYesNoExpectedIn, ctx->section ? ctx->section : msg::kWholeSyntax);
     return 0;
 }
 
@@ -535,7 +537,7 @@ int rfSyntaxParseAttrValue(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE** out)
         shtoken_release(ctx->stg, t);
         SH_TOKEN* n = minus ? shtoken(ctx->tok, SHTOKEN_INTEGER) : nullptr;
         if (!n)
-            return rfSyntaxError(ctx, "A number is expected in %s.", ctx->section ? ctx->section : "the syntax");
+            return rfSyntaxError(ctx, msg::kNumberExpected, ctx->section ? ctx->section : msg::kWholeSyntax);
         snprintf(text, sizeof text, "-%.80s", n->text);
         shtoken_release(ctx->stg, n);
     } else if ((t = shtoken(ctx->tok, SHTOKEN_INTEGER))) {
@@ -558,17 +560,17 @@ int rfSyntaxParseAttrValue(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE** out)
         *out = rfSyntaxParseExpr(ctx, &failed, kind);
         return failed ? 0 : 1;
     } else {
-        return rfSyntaxError(ctx, "A value is expected in %s.", ctx->section ? ctx->section : "the syntax");
+        return rfSyntaxError(ctx, msg::kValueExpectedIn, ctx->section ? ctx->section : msg::kWholeSyntax);
     }
     RF_INSTANCE* inst = ctx->instance;
     RF_EXPR_CONTEXT* ec = inst->expr_context ? inst->expr_context : rfExprContext(inst);
     if (!ec)
-        return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxError(ctx, msg::kNoMemory);
     ec->text = text;
     char message[RF_EXPR_MESSAGE_SIZE];
     *out = reinterpret_cast<RF_ATTR_VALUE*>(rfExprParse(ec, kind, 1, message));
     ec->text = nullptr;
     if (message[0])
-        return rfSyntaxError(ctx, "%s (%s)", message, ctx->section ? ctx->section : "the syntax");
+        return rfSyntaxError(ctx, "%s (%s)", message, ctx->section ? ctx->section : msg::kWholeSyntax);
     return 1;
 }

@@ -84,23 +84,23 @@ bool columnType(Compile& c, RF_COLUMN& col, const RawValue& v, int number)
     const char* word = (v.kind == RV_WORD || v.kind == RV_CALL) ? v.text : nullptr;
     unsigned id = lookup(word, kTypeWords);
     if (id == RF_KEYWORD_NONE)
-        return rfSyntaxError(&c.ctx, "Column %d has the unknown type '%.60s'.", number, word ? word : valueText(v) ? valueText(v) : "");
+        return rfSyntaxError(&c.ctx, msg::kColumnUnknownType, number, word ? word : valueText(v) ? valueText(v) : "");
     const ColumnType& t = kTypes[id];
     col.coltype = t.coltype;
     col.length = t.length;
     col.display_length = t.display;
     long n = -1;
     if (v.kind == RV_CALL && (v.count != 1 || !valueLong(v.items[0].value, &n) || n < 0))
-        return rfSyntaxError(&c.ctx, "Column %d: the type %s needs one number in parentheses.", number, word);
+        return rfSyntaxError(&c.ctx, msg::kColumnTypeNeedsLength, number, word);
     if (t.coltype == RF_COLTYPE_CHAR) {
         if (n < 0)
-            return rfSyntaxError(&c.ctx, "Column %d: char needs its length, as char(n).", number);
+            return rfSyntaxError(&c.ctx, msg::kColumnCharNeedsLength, number);
         col.length = static_cast<int32_t>(n + 1);
         col.display_length = static_cast<int32_t>(n);
     } else if (t.coltype == RF_COLTYPE_DECIMAL) {
         col.scale = static_cast<uint16_t>(n < 0 ? 0 : n);
     } else if (n >= 0) {
-        return rfSyntaxError(&c.ctx, "Column %d: the type %s takes no length.", number, word);
+        return rfSyntaxError(&c.ctx, msg::kColumnTypeTakesNoLength, number, word);
     }
     return true;
 }
@@ -150,13 +150,13 @@ RF_CODE_TABLE* codeTable(Compile& c, const char* text)
 bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
 {
     if (list.kind != RV_LIST)
-        return rfSyntaxError(&c.ctx, "column=( ... ) expected for column %d.", number);
+        return rfSyntaxError(&c.ctx, msg::kColumnExpected, number);
     bool typed = false;
     for (int i = 0; i < list.count; i++) {
         const RawItem& item = list.items[i];
         unsigned id = lookup(item.name, kColumnAttrs);
         if (id == RF_KEYWORD_NONE)
-            return rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in column %d of the table.",
+            return rfSyntaxError(&c.ctx, msg::kColumnUnknownKeyword,
                                  item.name ? item.name : valueText(item.value) ? valueText(item.value) : "", number);
         int yes = valueBool(item.value);
         switch (id) {
@@ -171,7 +171,7 @@ bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
         case CA_CRITERIA_DIALOG:
         case CA_UPDATEWHERECLAUSE: {
             if (yes < 0)
-                return rfSyntaxError(&c.ctx, "Column %d: %s needs yes or no.", number, item.name);
+                return rfSyntaxError(&c.ctx, msg::kColumnNeedsYesNo, number, item.name);
             uint16_t bit = id == CA_UPDATE ? RF_COLF_UPDATE
                            : id == CA_KEY ? RF_COLF_KEY
                            : id == CA_IDENTITY ? RF_COLF_IDENTITY
@@ -188,7 +188,7 @@ bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
         case CA_VALUES: {
             const char* text = valueText(item.value);
             if (!text)
-                return rfSyntaxError(&c.ctx, "Column %d: %s needs a text.", number, item.name);
+                return rfSyntaxError(&c.ctx, msg::kColumnNeedsText, number, item.name);
             char* s = id == CA_NAME ? lowerCopy(c, text) : copy(c, text);
             if (!s)
                 return false;
@@ -200,7 +200,7 @@ bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
         }
         default: /* compute, validation, validationmsg: parsed with the context */
             if (item.value.kind != RV_STRING)
-                return rfSyntaxError(&c.ctx, "Column %d: %s needs a quoted expression.", number, item.name);
+                return rfSyntaxError(&c.ctx, msg::kColumnNeedsExpression, number, item.name);
             if (id == CA_COMPUTE)
                 col.marks |= RF_COLM_NOT_FETCHED;
             break;
@@ -215,7 +215,7 @@ bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
 bool buildArguments(Compile& c, RF_DEFINITION* def, const RawValue& v)
 {
     if (v.kind != RV_LIST)
-        return rfSyntaxError(&c.ctx, "arguments=( (\"name\", type) ... ) expected in the table.");
+        return rfSyntaxError(&c.ctx, msg::kArgumentsExpected);
     auto* list = static_cast<RF_ARG_LIST*>(alloc(c, offsetof(RF_ARG_LIST, entries) + sizeof(RF_ARG_DECL) * (v.count + 1)));
     if (!list)
         return false;
@@ -224,7 +224,7 @@ bool buildArguments(Compile& c, RF_DEFINITION* def, const RawValue& v)
         const char* name = a.kind == RV_LIST && a.count == 2 ? valueText(a.items[0].value) : nullptr;
         unsigned type = name ? lookup(valueText(a.items[1].value), kArgTypes) : RF_KEYWORD_NONE;
         if (type == RF_KEYWORD_NONE)
-            return rfSyntaxError(&c.ctx, "Argument %d of the table: (\"name\", type) with a known type expected.", i + 1);
+            return rfSyntaxError(&c.ctx, msg::kArgumentMalformed, i + 1);
         RF_ARG_DECL& d = rfArgEntries(list)[list->count++];
         d.name = copy(c, name);
         d.type = static_cast<uint16_t>(type & 0xFF);
@@ -304,7 +304,7 @@ bool storeSelect(Compile& c, RF_DEFINITION* def, const char* text)
 bool methodArguments(Compile& c, RF_METHOD& m, const RawValue& v, const char* op)
 {
     if (v.kind != RV_LIST)
-        return rfSyntaxError(&c.ctx, "%s.arguments=( ... ) expected in the table.", op);
+        return rfSyntaxError(&c.ctx, msg::kMethodArgumentsExpected, op);
     m.args = static_cast<RF_METHOD_ARG*>(alloc(c, sizeof(RF_METHOD_ARG) * (v.count + 1)));
     if (!m.args)
         return false;
@@ -320,7 +320,7 @@ bool methodArguments(Compile& c, RF_METHOD& m, const RawValue& v, const char* op
     for (int i = 0; i < v.count; i++) {
         const RawValue& a = v.items[i].value;
         if (a.kind != RV_LIST || a.count < 1 || a.items[0].value.kind != RV_STRING)
-            return rfSyntaxError(&c.ctx, "%s argument %d: (\"name\", ...) expected.", op, i + 1);
+            return rfSyntaxError(&c.ctx, msg::kMethodArgumentName, op, i + 1);
         RF_METHOD_ARG& arg = m.args[m.arg_count++];
         arg.name = copy(c, a.items[0].value.text);
         arg.direction = 1;
@@ -349,7 +349,7 @@ bool methodArguments(Compile& c, RF_METHOD& m, const RawValue& v, const char* op
                     }
             }
             if (!known)
-                return rfSyntaxError(&c.ctx, "%s argument %d: '%.40s' is not understood.", op, i + 1,
+                return rfSyntaxError(&c.ctx, msg::kMethodArgumentNotUnderstood, op, i + 1,
                                      it.name ? it.name : text ? text : "");
         }
     }
@@ -367,7 +367,7 @@ bool buildTable(Compile& c, const RawSection& s)
 {
     RF_DEFINITION* def = c.ctx.instance->definition;
     if (def->columns)
-        return rfSyntaxError(&c.ctx, "The syntax has more than one table section.");
+        return rfSyntaxError(&c.ctx, msg::kTableTwice);
     int columns = 0;
     for (int i = 0; i < s.count; i++)
         columns += s.items[i].name && strcmp(s.items[i].name, "column") == 0;
@@ -382,7 +382,7 @@ bool buildTable(Compile& c, const RawSection& s)
         const RawItem& item = s.items[i];
         unsigned id = lookup(item.name, kTableAttrs);
         if (id == RF_KEYWORD_NONE)
-            return rfSyntaxError(&c.ctx, "Unknown keyword '%.60s' in the table section.",
+            return rfSyntaxError(&c.ctx, msg::kTableUnknownKeyword,
                                  item.name ? item.name : valueText(item.value) ? valueText(item.value) : "");
         const char* text = valueText(item.value);
         long n = 0;
@@ -397,29 +397,29 @@ bool buildTable(Compile& c, const RawSection& s)
         case TA_RETRIEVE:
         case TA_PROCEDURE:
             if (!text)
-                return rfSyntaxError(&c.ctx, "%s needs a quoted text in the table.", item.name);
+                return rfSyntaxError(&c.ctx, msg::kTableNeedsQuotedText, item.name);
             def->source_kind = id == TA_RETRIEVE ? RF_SOURCE_RETRIEVE : RF_SOURCE_PROCEDURE;
             select = text;
             break;
         case TA_UNBOUND:
             if (yes < 0)
-                return rfSyntaxError(&c.ctx, "unbound needs yes or no in the table.");
+                return rfSyntaxError(&c.ctx, msg::kUnboundYesNo);
             if (yes)
                 def->source_kind = RF_SOURCE_UNBOUND;
             break;
         case TA_UPDATE:
             if (!text || !(def->update_table = copy(c, text)))
-                return text ? false : rfSyntaxError(&c.ctx, "update needs the table's name.");
+                return text ? false : rfSyntaxError(&c.ctx, msg::kUpdateNeedsTable);
             break;
         case TA_UPDATEWHERE:
             if (!valueLong(item.value, &n) || n < 0 || n > 2)
-                return rfSyntaxError(&c.ctx, "updatewhere must be 0, 1 or 2.");
+                return rfSyntaxError(&c.ctx, msg::kUpdatewhereValues);
             def->where_option = static_cast<uint16_t>(n);
             break;
         case TA_UPDATEKEYINPLACE:
         case TA_RETRIEVE_ASNEEDED:
             if (yes < 0)
-                return rfSyntaxError(&c.ctx, "%s needs yes or no.", item.name);
+                return rfSyntaxError(&c.ctx, msg::kNeedsYesNo, item.name);
             if (id == TA_UPDATEKEYINPLACE)
                 def->flags = yes ? (def->flags | RF_DEFF_KEY_IN_PLACE) : (def->flags & ~RF_DEFF_KEY_IN_PLACE);
             else
@@ -434,7 +434,7 @@ bool buildTable(Compile& c, const RawSection& s)
         case TA_FILTER:
         case TA_LANGUAGE:
             if (!text)
-                return rfSyntaxError(&c.ctx, "%s needs a quoted text in the table.", item.name);
+                return rfSyntaxError(&c.ctx, msg::kTableNeedsQuotedText, item.name);
             if (!(*(id == TA_SORT ? &def->sort_text : id == TA_FILTER ? &def->filter_text : &def->language) = copy(c, text)))
                 return false;
             break;
@@ -444,11 +444,11 @@ bool buildTable(Compile& c, const RawSection& s)
             else if (text && _stricmp(text, "disk") == 0)
                 def->storage_mode = RF_STORAGE_DISK;
             else
-                return rfSyntaxError(&c.ctx, "data.storage must be memory or disk.");
+                return rfSyntaxError(&c.ctx, msg::kStorageValues);
             break;
         case TA_CROSSTABDATA: {
             if (!text)
-                return rfSyntaxError(&c.ctx, "crosstabdata needs a quoted text.");
+                return rfSyntaxError(&c.ctx, msg::kCrosstabDataQuoted);
             char* line = copy(c, text);
             if (!line)
                 return false;
@@ -457,12 +457,12 @@ bool buildTable(Compile& c, const RawSection& s)
                 break;
             }
             if (item.index < 1 || item.index > 1000)
-                return rfSyntaxError(&c.ctx, "crosstabdata(%d) is out of range.", item.index);
+                return rfSyntaxError(&c.ctx, msg::kCrosstabDataRange, item.index);
             if (item.index > def->crosstab_data_count) {
                 auto* grown = static_cast<char**>(qwstg_realc(c.ctx.stg, def->crosstab_data_lines,
                                                               sizeof(char*) * item.index, c.ctx.pool));
                 if (!grown)
-                    return rfSyntaxError(&c.ctx, "Not enough memory to compile the syntax.");
+                    return rfSyntaxError(&c.ctx, msg::kNoMemory);
                 for (int k = def->crosstab_data_count; k < item.index; k++)
                     grown[k] = nullptr;
                 def->crosstab_data_lines = grown;
@@ -477,14 +477,14 @@ bool buildTable(Compile& c, const RawSection& s)
             RF_METHOD& m = def->methods[op];
             if (id == TA_DELETE_METHOD || id == TA_INSERT_METHOD || id == TA_UPDATE_METHOD) {
                 if (!text || !(m.procedure = copy(c, text)))
-                    return text ? false : rfSyntaxError(&c.ctx, "%s needs the procedure's name.", item.name);
+                    return text ? false : rfSyntaxError(&c.ctx, msg::kNeedsProcedureName, item.name);
             } else if (id == TA_DELETE_TYPE || id == TA_INSERT_TYPE || id == TA_UPDATE_TYPE) {
                 if (text && _stricmp(text, "sql") == 0)
                     m.kind = 0;
                 else if (text && _stricmp(text, "sp") == 0)
                     m.kind = 1;
                 else
-                    return rfSyntaxError(&c.ctx, "%s must be sql or sp.", item.name);
+                    return rfSyntaxError(&c.ctx, msg::kSourceKindValues, item.name);
             } else if (!methodArguments(c, m, item.value, kOps[op])) {
                 return false;
             }
@@ -524,7 +524,7 @@ bool buildTable(Compile& c, const RawSection& s)
                 if (def->columns[i].name && _stricmp(def->columns[i].name, arg.compute_name) == 0)
                     arg.column = static_cast<uint16_t>(i);
             if (!arg.column)
-                return rfSyntaxError(&c.ctx, "Method argument '%.60s' names no column.", arg.compute_name);
+                return rfSyntaxError(&c.ctx, msg::kMethodArgumentNoColumn, arg.compute_name);
         }
     return true;
 }
@@ -564,7 +564,7 @@ bool buildTableExpressions(Compile& c, const RawSection& s)
                 for (int j = 1; j < list.count; j++)
                     if (list.items[j].name && strcmp(list.items[j].name, "expression") == 0 &&
                         !(m.args[a].expression = parseIn(c, list.items[j].value.text, RF_ANY_ROOT, item.name)))
-                        return c.ctx.error ? false : rfSyntaxError(&c.ctx, "%s: an empty expression.", item.name);
+                        return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kEmptyExpression, item.name);
             }
         }
     }
