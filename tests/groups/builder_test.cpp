@@ -183,3 +183,64 @@ TEST(BuilderAssembler, OpcodeRowsAndStackEffectsAgreeWithTheEngine)
 
 }  // namespace
 }  // namespace grouptest
+
+namespace grouptest {
+namespace {
+
+// Golden bytes of the builder's records, computed by hand from the layouts.
+TEST(BuilderRecords, EachRecordKindHasItsBytes)
+{
+    qwlib::LookupEntry e;
+    e.decl = 0x0102;
+    e.data = 0x0A0B0C0D;
+    e.type = 0x4001;
+    EXPECT_EQ(qwlib::serialize_lookup_entry(e, 0x11),
+              (Bytes{0x02, 0x01, 0, 0, 0xFF, 0xFF, 0, 0, 0x11, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A, 0x00, 0x01, 0x01, 0x40}));
+    EXPECT_EQ(qwlib::serialize_slot(0x0101, 0x8003, 4, 5), (Bytes{1, 1, 3, 0x80, 4, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    qwlib::Proto p;
+    p.vtable_id = 3;
+    p.routine_id = 0x8001;
+    p.ret_type = 2;
+    p.flags = 0x0100;
+    p.event_id = 9;
+    p.flags2 = 2;
+    p.args = {{"a", 1, 0}, {"b", 6, 2}};
+    Bytes proto = qwlib::serialize_proto(p, 8, 16, 24);
+    ASSERT_EQ(proto.size(), 48u);
+    EXPECT_EQ(Bytes(proto.begin(), proto.begin() + 20), (Bytes{8, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(proto.begin() + 20, proto.begin() + 36),
+              (Bytes{3, 0, 0xFF, 0xFF, 0x01, 0x80, 0, 0, 2, 0, 0x02, 0x01, 9, 0, 2, 0}));
+    // An empty symbol block: header, a pool of the seed alone, no entries.
+    qwlib::SymBlock block;
+    EXPECT_EQ(block.serialize(), (Bytes{16, 0, 50, 0, 8, 0, 8, 0, 0, 0, 8, 0, 0, 0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0,
+                                        0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    // A routine list of one routine without code: count, header, then its empty parts.
+    qwlib::Routine r;
+    r.proto = 0;
+    Bytes list = qwlib::serialize_routine_list({r});
+    EXPECT_EQ(Bytes(list.begin(), list.begin() + 12), (Bytes{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(list.size(), 6u + 6 + block.serialize().size() + qwlib::ConPool().serialize().size());
+}
+
+TEST(BuilderRecords, TypedefTableOfOneClassWithFillers)
+{
+    qwlib::Typedef t;
+    t.cls("w_main", 0x8002).super(0x4074).field("ii_x", 2).event("open", 1).code("SM_RETURN 0 0");
+    ASSERT_EQ(t.slots.size(), 3u);
+    EXPECT_FALSE(t.slots[0].present);
+    Bytes b = t.serialize();
+    EXPECT_EQ(qwlib::get_u16(b, 0), 3u) << "slots in use, fillers included";
+    EXPECT_EQ(qwlib::get_u16(b, 2), 1u) << "class records in use";
+    const qwlib::ClassBody& body = t.slots[2].body;
+    ASSERT_EQ(body.protos.size(), 1u);
+    EXPECT_EQ(body.protos[0].name, "+open");
+    EXPECT_EQ(body.protos[0].routine_id, 0x8000);
+    EXPECT_EQ(body.event_map, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0}}));
+    EXPECT_EQ(body.routines[0].code.size(), 3u);
+    // The class record: super, nested, one prototype, no function, one event.
+    const Bytes record_head = {0x74, 0x40, 0x00, 0xC0, 1, 0, 0, 0, 1, 0};
+    EXPECT_NE(std::search(b.begin(), b.end(), record_head.begin(), record_head.end()), b.end());
+}
+
+}  // namespace
+}  // namespace grouptest

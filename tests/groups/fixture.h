@@ -14,6 +14,7 @@
 #include "tests/support/qwlib/group_model.h"
 #include "tests/support/qwlib/assembler.h"
 #include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/types_model.h"
 
 namespace grouptest {
 

@@ -1,0 +1,316 @@
+// Serializers of the builder's symbol blocks, lookups, routine lists, prototypes and typedef
+// tables, and the fluent class layer, written from the stored layouts alone.
+#include "tests/support/qwlib/types_model.h"
+
+#include "tests/support/qwlib/assembler.h"
+
+#include <stdexcept>
+
+namespace qwlib {
+
+Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset)
+{
+    Out out;
+    out.u16(e.decl);
+    out.u16(e.reserved);
+    out.u32(e.bounds);
+    out.u32(name_offset);
+    out.u32(e.data);
+    out.u16(e.flags);
+    out.u16(e.type);
+    return out.bytes;
+}
+
+Bytes SymBlock::serialize() const
+{
+    ConPool pool;
+    std::vector<uint32_t> names;
+    for (const LookupEntry& e : entries)
+        names.push_back(e.name.empty() ? 0 : pool.text(e.name));
+    Out out;
+    out.u16(lookup_step);
+    out.u16(pool_size);
+    out.u16(hash_size);
+    out.raw(pool.serialize());
+    out.u16(static_cast<uint32_t>(entries.size() * 20));
+    for (size_t i = 0; i < entries.size(); ++i)
+        out.raw(serialize_lookup_entry(entries[i], names[i]));
+    return out.bytes;
+}
+
+Bytes serialize_routine_list(const std::vector<Routine>& routines)
+{
+    Out out;
+    out.u16(static_cast<uint32_t>(routines.size()));
+    for (const Routine& r : routines) {
+        out.u16(r.state);
+        out.u16(r.proto);
+    }
+    for (const Routine& r : routines) {
+        if (r.state != 1)
+            continue;
+        out.raw(serialize_pcode(r.code, r.lines, r.stack_depth));
+        out.raw(r.locals.serialize());
+        out.raw(r.pool.serialize());
+    }
+    return out.bytes;
+}
+
+Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args,
+                      uint32_t alias, uint32_t library, uint32_t throws)
+{
+    Out out;
+    out.u32(name);
+    out.u32(signature);
+    out.u32(args);
+    out.u32(alias);
+    out.u32(library);
+    out.u16(p.vtable_id);
+    out.u16(p.module_id);
+    out.u16(p.routine_id);
+    out.u16(p.sysfunc);
+    out.u16(p.ret_type);
+    out.u16((p.flags & 0xFF00u) | (p.args.size() & 0xFFu));
+    out.u16(p.event_id);
+    out.u8(p.flags2);
+    out.u8(0);  // no throws list
+    out.u32(0);
+    out.u32(0);
+    out.u32(throws);
+    return out.bytes;
+}
+
+Bytes serialize_slot(uint16_t flags, uint16_t class_id, uint16_t word1, uint16_t word2)
+{
+    Out out;
+    out.u16(flags);
+    out.u16(class_id);
+    out.u16(word1);
+    out.u16(word2);
+    out.u32(0);
+    out.u32(0);
+    return out.bytes;
+}
+
+namespace {
+
+Bytes class_record(const TypeSlot& s)
+{
+    const ClassBody& b = s.body;
+    uint16_t functions = 0, events = 0, local_events = 0;
+    for (const Proto& p : b.protos) {
+        if (p.flags & 0x0100) {
+            ++events;
+            if (p.flags2 & 0x02)
+                ++local_events;
+        } else {
+            ++functions;
+        }
+    }
+    Out out;
+    out.u16(s.super_id);
+    out.u16(s.nested);
+    out.u16(static_cast<uint32_t>(b.protos.size()));
+    out.u16(functions);
+    out.u16(events);
+    out.u16(local_events);
+    out.u16(0);
+    out.u16(0xFFFF);
+    out.u16(b.vtable_rows);
+    out.u16(b.vtable_functions);
+    out.u16(b.vtable_events);
+    out.u16(static_cast<uint32_t>(b.event_map.size()));
+    out.u16(static_cast<uint32_t>(b.patches.size()));
+    out.u16(static_cast<uint32_t>(b.indirect.size()));
+    out.u16(static_cast<uint32_t>(b.image.size()));
+    out.u16(0);
+    return out.bytes;
+}
+
+}  // namespace
+
+Bytes Typedef::serialize() const
+{
+    ConPool pool, arg_pool;
+    SymBlock slot_lookup, enum_lookup;
+    slot_lookup.lookup_step = 10;
+    for (const TypeSlot& s : slots) {
+        LookupEntry e;
+        e.name = s.present ? s.name : "";
+        e.flags = s.present ? kDeclared : 0;
+        e.type = s.class_id;
+        slot_lookup.entries.push_back(e);
+        for (const EnumItem& item : s.items)
+            enum_lookup.entries.push_back({item.name, 0, 0, 0x0000FFFF, item.value, kDeclared, s.class_id});
+    }
+    // Bodies first, so that every name is in the pools before the pools are written.
+    Out bodies;
+    for (const TypeSlot& s : slots) {
+        if (!s.present)
+            continue;
+        if (s.kind == kSlotEnum) {
+            for (const EnumItem& item : s.items) {
+                bodies.u32(pool.text(item.name));
+                bodies.u16(item.value);
+                bodies.u16(0);
+            }
+            continue;
+        }
+        if (s.kind != kSlotClass)
+            continue;
+        const ClassBody& b = s.body;
+        bodies.raw(serialize_routine_list(b.routines));
+        for (const auto& patch : b.patches)
+            for (uint16_t w : patch)
+                bodies.u16(w);
+        for (auto [event, vtable] : b.event_map) {
+            bodies.u16(event);
+            bodies.u16(vtable);
+        }
+        bodies.raw(b.modules.serialize());
+        bodies.raw(b.fields.serialize());
+        for (const auto& value : b.image)
+            for (uint16_t w : value)
+                bodies.u16(w);
+        for (const Bytes& row : b.indirect) {
+            if (row.size() != 16)
+                throw std::invalid_argument("an indirect-attribute row is 16 bytes");
+            bodies.raw(row);
+        }
+        for (const Proto& p : b.protos) {
+            Out args;
+            for (const Arg& a : p.args) {
+                args.u32(a.name.empty() ? 0xFFFF : pool.text(a.name));
+                args.u32(0);
+                args.u16(a.type);
+                args.u16(a.flags);
+            }
+            const uint32_t name = pool.text(p.name);
+            const uint32_t signature = arg_pool.text(p.signature);
+            const uint32_t arg_offset =
+                p.args.empty() ? 0 : arg_pool.item(7, args.bytes.data(), args.bytes.size(), static_cast<uint16_t>(p.args.size()));
+            bodies.raw(serialize_proto(p, name, signature, arg_offset));
+        }
+    }
+    uint16_t records = 0;
+    for (const TypeSlot& s : slots)
+        records = static_cast<uint16_t>(records + (s.present && s.kind == kSlotClass));
+    Out out;
+    out.u16(static_cast<uint32_t>(slots.size()));
+    out.u16(records);
+    out.raw(pool.serialize());
+    out.raw(arg_pool.serialize());
+    out.raw(slot_lookup.serialize());
+    out.raw(enum_lookup.serialize());
+    for (const TypeSlot& s : slots) {
+        uint16_t flags = static_cast<uint16_t>((s.present ? 1 : 0) | (s.kind << 1) | (s.autoinstantiate ? 0x100 : 0));
+        uint16_t word1 = s.kind == kSlotEnum ? static_cast<uint16_t>(s.items.size()) : s.word1;
+        out.raw(serialize_slot(flags, s.class_id, word1, s.word2));
+    }
+    for (const TypeSlot& s : slots)
+        if (s.present && s.kind == kSlotClass)
+            out.raw(class_record(s));
+    out.raw(bodies.bytes);
+    return out.bytes;
+}
+
+ClassBuilder Typedef::cls(const std::string& name, uint16_t class_id)
+{
+    const size_t slot = class_id & 0x3FFF;
+    while (slots.size() <= slot) {
+        TypeSlot filler;
+        filler.present = false;
+        filler.class_id = static_cast<uint16_t>((class_id & 0xC000) | slots.size());
+        slots.push_back(filler);
+    }
+    TypeSlot& s = slots[slot];
+    s = TypeSlot();
+    s.name = name;
+    s.class_id = class_id;
+    return ClassBuilder(*this, slot);
+}
+
+ClassBuilder& ClassBuilder::super(uint16_t class_id)
+{
+    slot().super_id = class_id;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::field(const std::string& name, uint16_t type)
+{
+    LookupEntry e;
+    e.name = name;
+    e.type = type;
+    slot().body.fields.entries.push_back(e);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::routine(const std::string& name, uint16_t ret_type, bool is_event, uint16_t event_id)
+{
+    ClassBody& b = slot().body;
+    Proto p;
+    p.name = is_event ? "+" + name : name;
+    p.ret_type = ret_type;
+    p.flags = is_event ? 0x0100 : 0;
+    p.event_id = event_id;
+    p.vtable_id = b.vtable_rows++;
+    (is_event ? b.vtable_events : b.vtable_functions)++;
+    p.module_id = static_cast<uint16_t>(b.modules.entries.size());
+    p.routine_id = static_cast<uint16_t>(b.routines.size() | (is_event ? 0x8000 : 0));
+    LookupEntry module;
+    module.name = p.name;
+    b.modules.entries.push_back(module);
+    Routine r;
+    r.proto = static_cast<uint16_t>(b.protos.size());
+    b.routines.push_back(std::move(r));
+    if (is_event && event_id)
+        b.event_map.push_back({event_id, p.vtable_id});
+    b.protos.push_back(std::move(p));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::function(const std::string& name, uint16_t ret_type)
+{
+    return routine(name, ret_type, false, 0);
+}
+
+ClassBuilder& ClassBuilder::event(const std::string& name, uint16_t event_id)
+{
+    return routine(name, 0, true, event_id);
+}
+
+ClassBuilder& ClassBuilder::arg(const std::string& name, uint16_t type, uint16_t flags)
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty())
+        throw std::invalid_argument("arg() needs a function or an event first");
+    b.protos.back().args.push_back({name, type, flags});
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::code(const std::string& listing)
+{
+    ClassBody& b = slot().body;
+    if (b.routines.empty())
+        throw std::invalid_argument("code() needs a function or an event first");
+    Routine& r = b.routines.back();
+    Assembled a = assemble(listing, [&](const std::string& kind, const std::string& body) -> uint32_t {
+        if (kind == "string")
+            return r.pool.text(body);
+        if (kind == "double") {
+            double d = strtod(body.c_str(), nullptr);
+            return r.pool.item(4, &d, sizeof d);
+        }
+        if (kind == "longlong") {
+            long long v = strtoll(body.c_str(), nullptr, 0);
+            return r.pool.item(23, &v, sizeof v);
+        }
+        throw std::invalid_argument("the builder has no " + kind + " constants");
+    });
+    r.code = a.code;
+    r.lines = a.lines;
+    r.stack_depth = a.stack_depth;
+    return *this;
+}
+
+}  // namespace qwlib

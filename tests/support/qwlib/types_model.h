@@ -1,0 +1,158 @@
+// The builder's model of the tables behind a group's constant pool: symbol blocks and lookup
+// tables (20-byte entries), the typedef table (16-byte slot descriptors, 32-byte class records,
+// class bodies with their routine lists, vtable patches, event maps, module and field lookups,
+// instance images, indirect rows and 48-byte prototypes with 12-byte argument records) and
+// enumeration items. Each record kind has its serializer; the class record's counts are derived
+// from the body.
+//
+// A fluent layer for tests:
+//     qwlib::Typedef t;
+//     auto& app = t.cls("app", 0x8000).super(0x406C);     // class id: id space 2, slot 0
+//     app.field("ii_count", 2);                          // simple type code 2, long
+//     app.event("open", 1).code("SM_RETURN 0 0");        // event id, then its script
+//     group.tail = qwlib::tables(shared_block, t);       // behind the group's pool
+#ifndef QW_TESTS_SUPPORT_QWLIB_TYPES_MODEL_H
+#define QW_TESTS_SUPPORT_QWLIB_TYPES_MODEL_H
+
+#include "tests/support/qwlib/group_model.h"
+
+#include <array>
+
+namespace qwlib {
+
+constexpr uint16_t kNoClass = 0xC000;
+constexpr uint16_t kDeclared = 0x0100;  // value-node flag of a lookup entry in use
+
+// Slot kinds (bits 1-3 of the slot flags).
+enum : uint16_t { kSlotClass = 0, kSlotEnum = 1, kSlotInherited = 5 };
+
+struct LookupEntry {
+    std::string name;
+    uint16_t decl = 0;
+    uint16_t reserved = 0;
+    uint32_t bounds = 0x0000FFFF;  // array-bounds descriptor offset, none
+    uint32_t data = 0;
+    uint16_t flags = kDeclared;
+    uint16_t type = 0;
+};
+Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset);
+
+// A symbol block, and the stored form of every lookup table: a 6-byte header of three u16 (lookup
+// growth step, pool size, symbol-hash size), the block's pool (holding the names), a u16 byte
+// length (entries x 20), the entries.
+struct SymBlock {
+    uint16_t lookup_step = 16;
+    uint16_t pool_size = 50;
+    uint16_t hash_size = 8;
+    std::vector<LookupEntry> entries;
+    Bytes serialize() const;
+};
+
+// One routine of a class's routine list: its header {state, prototype index} and, in state 1,
+// its p-code block, its locals and its constant pool.
+struct Routine {
+    uint16_t state = 1;
+    uint16_t proto = 0xFFFF;
+    std::vector<uint16_t> code;
+    std::vector<std::pair<uint16_t, uint16_t>> lines;
+    uint16_t stack_depth = 0;
+    SymBlock locals;
+    ConPool pool;
+};
+Bytes serialize_routine_list(const std::vector<Routine>& routines);
+
+struct Arg {
+    std::string name;
+    uint16_t type = 0;
+    uint16_t flags = 0;  // bit 0 array, bits 1-2 pass mode
+};
+
+struct Proto {
+    std::string name;          // events are stored with a leading "+"
+    std::string signature;
+    std::vector<Arg> args;
+    uint16_t vtable_id = 0;
+    uint16_t module_id = 0xFFFF;
+    uint16_t routine_id = 0xFFFF;
+    uint16_t sysfunc = 0;
+    uint16_t ret_type = 0;
+    uint16_t flags = 0;        // bits 0-7 argument count (set from args), bit 8 event
+    uint16_t event_id = 0;
+    uint8_t flags2 = 0;
+};
+// The 48-byte record with its pool offsets already known.
+Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args,
+                      uint32_t alias = 0xFFFF, uint32_t library = 0, uint32_t throws = 0);
+// The 16-byte slot descriptor and the 32-byte class record.
+Bytes serialize_slot(uint16_t flags, uint16_t class_id, uint16_t word1, uint16_t word2);
+
+struct ClassBody {
+    std::vector<Routine> routines;
+    std::vector<std::array<uint16_t, 3>> patches;
+    std::vector<std::pair<uint16_t, uint16_t>> event_map;  // {system event id, vtable id}
+    SymBlock modules;
+    SymBlock fields;
+    std::vector<std::array<uint16_t, 4>> image;             // {data low, data high, flags, type}
+    std::vector<Bytes> indirect;                             // 16-byte rows
+    std::vector<Proto> protos;
+    uint16_t vtable_rows = 0, vtable_functions = 0, vtable_events = 0;
+};
+
+struct EnumItem {
+    std::string name;
+    uint16_t value = 0;
+};
+
+struct TypeSlot {
+    std::string name;
+    uint16_t kind = kSlotClass;
+    uint16_t class_id = kNoClass;
+    bool present = true;
+    bool autoinstantiate = false;
+    uint16_t word1 = 0, word2 = 0;
+    uint16_t super_id = kNoClass;
+    uint16_t nested = kNoClass;
+    ClassBody body;
+    std::vector<EnumItem> items;
+};
+
+class ClassBuilder;
+
+struct Typedef {
+    std::vector<TypeSlot> slots;
+    // Declares a class slot at the slot of its id (filler slots, not present, before it).
+    ClassBuilder cls(const std::string& name, uint16_t class_id);
+    Bytes serialize() const;
+};
+
+class ClassBuilder {
+public:
+    ClassBuilder(Typedef& t, size_t slot) : t_(t), slot_(slot) {}
+    ClassBuilder& super(uint16_t class_id);
+    ClassBuilder& field(const std::string& name, uint16_t type);
+    // A function or event with a script routine; its vtable id is the next of this class.
+    ClassBuilder& function(const std::string& name, uint16_t ret_type);
+    ClassBuilder& event(const std::string& name, uint16_t event_id);
+    ClassBuilder& arg(const std::string& name, uint16_t type, uint16_t flags = 0);
+    // The last routine's code, assembled by the builder (texts go into its own pool).
+    ClassBuilder& code(const std::string& listing);
+    TypeSlot& slot() { return t_.slots[slot_]; }
+
+private:
+    ClassBuilder& routine(const std::string& name, uint16_t ret_type, bool is_event, uint16_t event_id);
+    Typedef& t_;
+    size_t slot_;
+};
+
+// What follows a group's pool: its shared-variable block, then its typedef table (Group::tail).
+inline Bytes tables(const SymBlock& shared, const Typedef& t)
+{
+    Bytes b = shared.serialize();
+    Bytes more = t.serialize();
+    b.insert(b.end(), more.begin(), more.end());
+    return b;
+}
+
+}  // namespace qwlib
+
+#endif
