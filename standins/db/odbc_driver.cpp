@@ -51,6 +51,7 @@ void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
     statement.cache_entry = nullptr;
     statement.params = nullptr;
     statement.values.clear();
+    statement.ran_for_describe = false;
 }
 
 void drop_state(DBI_SESSION* s)
@@ -284,14 +285,14 @@ void execute(DBI_SESSION* s, Statement& statement)
         fail_text(s, "HY010 No statement is prepared.");
         return;
     }
-    SQLFreeStmt(statement.stmt, SQL_CLOSE);
-    if (!bind_params(s, statement))
+    if (statement.ran_for_describe) {
+        statement.ran_for_describe = false;
+        ok(s);
         return;
-    SQLRETURN rc = SQLExecute(statement.stmt);
+    }
+    SQLRETURN rc = run(s, statement);
     if (rc == SQL_NO_DATA || succeeded(rc))
         ok(s);
-    else
-        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
 }
 
 void execute_immediate(DBI_SESSION* s, State& st, const char* text)
@@ -520,6 +521,18 @@ void dispatch(DBI_SESSION* s)
 }
 
 }  // namespace
+
+SQLRETURN run(DBI_SESSION* s, Statement& statement)
+{
+    SQLFreeStmt(statement.stmt, SQL_CLOSE);
+    statement.ran_for_describe = false;
+    if (!bind_params(s, statement))
+        return SQL_ERROR;
+    SQLRETURN rc = SQLExecute(statement.stmt);
+    if (rc != SQL_NO_DATA && !succeeded(rc))
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    return rc;
+}
 
 void ok(DBI_SESSION* s)
 {

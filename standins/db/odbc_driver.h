@@ -39,6 +39,7 @@ struct Statement {
     std::string text;
     shlist* params = nullptr;                    // 98-byte records bound at execute
     std::vector<ParamValue> values;
+    bool ran_for_describe = false;               // executed early: some drivers describe only a run statement
 };
 
 /* A session's state, in the driver's side table keyed by block. */
@@ -64,6 +65,8 @@ void describe(DBI_SESSION* s, State& st);
 void fetch(DBI_SESSION* s, State& st);
 void free_columns(DBI_SESSION* s, State& st);
 bool bind_params(DBI_SESSION* s, Statement& statement);
+/* Runs the prepared statement with its parameters; answers the ODBC outcome. */
+SQLRETURN run(DBI_SESSION* s, Statement& statement);
 
 }  // namespace qw::odbc
 

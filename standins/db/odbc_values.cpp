@@ -176,8 +176,16 @@ void describe(DBI_SESSION* s, State& st)
         return;
     }
     if (!succeeded(SQLNumResultCols(stmt, &count))) {
-        fail_odbc(s, SQL_HANDLE_STMT, stmt);
-        return;
+        // Some drivers describe a prepared statement only once it ran: run it now, and let the
+        // execute that follows use this run.
+        SQLRETURN rc = run(s, st.current);
+        if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+            return;
+        st.current.ran_for_describe = true;
+        if (!succeeded(SQLNumResultCols(stmt, &count))) {
+            fail_odbc(s, SQL_HANDLE_STMT, stmt);
+            return;
+        }
     }
     shlist* list = shlist_new(s->storage, nullptr);
     for (SQLUSMALLINT i = 1; list != nullptr && i <= count; ++i) {

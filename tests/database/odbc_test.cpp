@@ -73,8 +73,13 @@ protected:
         EXPECT_EQ(s->status, 0) << s->message;
         shlist* columns = nullptr;
         DBI_Describe(s, 0, &columns);
+        EXPECT_EQ(s->status, 0) << "describe: " << s->message;
         DBI_Execute(s, 0, nullptr);
         EXPECT_EQ(s->status, 0) << s->message;
+        if (columns == nullptr) {
+            ADD_FAILURE() << sql << ": no columns";
+            return out;
+        }
         for (int guard = 0; guard < 1000; ++guard) {
             DBI_FetchNext(s, &columns);
             if (s->status != 0)
@@ -272,6 +277,14 @@ TEST_P(OdbcTest, StatementCacheServesARepeatedSelect)
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+TEST(OdbcPostgres, ServerOfTheTestRun)
+{
+    if (getenv("QW_TEST_PG") == nullptr)
+        GTEST_SKIP() << "no PostgreSQL server: scripts/test starts one and names it in QW_TEST_PG; "
+                        "the PostgreSQL cases of Databases/OdbcTest did not run";
+    SUCCEED();
+}
 
 TEST(OdbcSqlite, DrivePathOpensTheHostFile)
 {
