@@ -264,6 +264,8 @@ unsigned long GroupLoader::findLibrary(const char* name, LoaderLibrary** out, lo
 {
     if (!name)
         return OB_LOADER_E_FAIL;
+    // Under the loader lock: another session of the loader may be appending (and moving) the array.
+    Lock lock(&this->lock);
     for (unsigned short i = 0; i < lib_count; ++i)
         if (ob_names_equal(libraries[i]->name, name)) {
             *out = libraries[i];
@@ -271,7 +273,6 @@ unsigned long GroupLoader::findLibrary(const char* name, LoaderLibrary** out, lo
         }
     if (!create)
         return OB_LOADER_E_FAIL;
-    Lock lock(&this->lock);
     unsigned long capacity = lib_count;
     if (!grow_pointers(storage, libraries, capacity, lib_count))
         return OB_LOADER_E_FAIL;
@@ -666,6 +667,7 @@ unsigned long GroupLoaderMgr::findLoader(obthis*, const char* runtime, const cha
 {
     for (unsigned short i = 0; i < loader_count; ++i) {
         GroupLoader* loader = loaders[i];
+        Lock libraries(&loader->lock);
         if (loader->lib_count != count + 1 || !ob_names_equal(loader->libraries[0]->name, runtime))
             continue;
         bool same = true;

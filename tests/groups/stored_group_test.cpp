@@ -316,6 +316,21 @@ TEST_F(GroupWrite, WritesWhatTheBuilderWrites)
     EXPECT_EQ(g->complete, 1);
 }
 
+TEST_F(GroupWrite, LoadedGroupSavedAgainKeepsTheBuildersBytes)
+{
+    const Bytes built = sample().serialize();
+    std::string from = library("from.qwd", {{"w_main.win", built}});
+    std::string to = folder + "to.qwd";
+    ASSERT_EQ(LMI_CreateLibrary(session.get()->storage, to.c_str(), nullptr), 0);
+    const char* names[] = {from.c_str()};
+    ob_set_liblist(session, names, 1);
+    OB_GROUP* g = ob_loader_find_group(session, from.c_str(), "w_main.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ob_save_group_to_library(session, to.c_str(), g->id, 0, nullptr), 0);
+    EXPECT_EQ(entry_bytes(to, "w_main.win"), built);
+    EXPECT_EQ(qwlib::BlockFileReader(qwlib::read_file(to)).find("w_main.srw"), nullptr) << "no source without the flag";
+}
+
 TEST_F(GroupWrite, SaveToLibraryWritesTheEntryAndTheSource)
 {
     std::string path = folder + "save.qwd";
