@@ -60,6 +60,8 @@ class Floors:
                 for header in args[1:]:
                     if not os.path.isfile(os.path.join(root, header)):
                         raise FloorError(f"{where}: {header} is no file of the tree")
+                    if self.folder_of(header) != args[0]:
+                        raise FloorError(f"{where}: {header} does not belong to {args[0]}")
             elif keyword == "open":
                 for folder in args:
                     if folder not in self.floor:

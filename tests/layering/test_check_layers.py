@@ -150,6 +150,8 @@ class LayeringCheck(unittest.TestCase):
             ("floor low\ndoor attic attic/a.h\n", "layers.txt:2: door <listed folder> <header> ..."),
             ("floor low\nlift low\n", "layers.txt:2: unknown keyword 'lift'"),
             ("floor low\ndoor low low/gone.h\n", "layers.txt:2: low/gone.h is no file of the tree"),
+            ("floor low\nfloor high\ndoor high cmake/layers.txt\n",
+             "layers.txt:3: cmake/layers.txt does not belong to high"),
         ]
         for floors, expected in cases:
             with self.subTest(floors):
