@@ -52,8 +52,12 @@ OB_REQUEST_QUEUE::~OB_REQUEST_QUEUE()
             shlist_delete(list);
     if (wake_event_)
         CloseHandle(wake_event_);
-    if (shutdown_event_)
-        CloseHandle(shutdown_event_);
+    // A waiter of a shutdown that was never completed is let go.
+    if (shutdown_event_) {
+        SetEvent(shutdown_event_);
+        if (!shutdown_waiter_)
+            CloseHandle(shutdown_event_);
+    }
     qw::sessions::destroy_notify_window(notify_window_);
     // Replies that nobody took go with the stack.
     for (long i = 0; i < pending_count_; ++i)
@@ -207,6 +211,9 @@ long __stdcall OB_REQUEST_QUEUE::add_request(OB_REQUEST* request)
         return OB_E_FAIL;
     OB_REQUEST* run_now = nullptr;
     long result = 0;
+    // The owner is read before the queue's lock is taken: a thread that adds under the root lock
+    // and one that holds the queue's lock must not wait for each other.
+    const bool from_owner = caller_is_owner();
     EnterCriticalSection(&lock_);
     if (closed_) {
         trace("Queue(%08X) Ignoring Request: (%08X)\n", request);
@@ -240,7 +247,7 @@ long __stdcall OB_REQUEST_QUEUE::add_request(OB_REQUEST* request)
                 list = nested_;
             } else {
                 trace("Queue(%08X) Add SYNC Request: (%08X)\n", request);
-                if (caller_is_owner())
+                if (from_owner)
                     run_now = request;
                 else
                     list = sync_;
@@ -374,7 +381,6 @@ long __stdcall OB_REQUEST_QUEUE::shut_down() { return shut_down(true); }
 long OB_REQUEST_QUEUE::shut_down(bool wait_for_owner)
 {
     bool owner = !wait_for_owner || caller_is_owner();
-    HANDLE done = nullptr;
     EnterCriticalSection(&lock_);
     trace("Queue(%08X) Shutting Down...\n");
     if (closed_) {
@@ -383,17 +389,16 @@ long OB_REQUEST_QUEUE::shut_down(bool wait_for_owner)
     }
     closed_ = 1;
     shutdown_event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    shutdown_waiter_ = !owner && shutdown_event_;
     shutdown_requested_ = 1;
-    done = shutdown_event_;
+    HANDLE done = shutdown_waiter_ ? shutdown_event_ : nullptr;
     wake_locked();
     LeaveCriticalSection(&lock_);
-    if (owner || !done)
+    if (!done)
         return 0;
+    // The owner may free the queue as soon as it has signalled: the event is ours from here on
+    // and the queue is not touched again.
     WaitForSingleObject(done, INFINITE);
-    EnterCriticalSection(&lock_);
-    if (shutdown_event_ == done)
-        shutdown_event_ = nullptr;
-    LeaveCriticalSection(&lock_);
     CloseHandle(done);
     return 0;
 }
@@ -401,9 +406,16 @@ long OB_REQUEST_QUEUE::shut_down(bool wait_for_owner)
 long __stdcall OB_REQUEST_QUEUE::signal_shut_down_complete()
 {
     EnterCriticalSection(&lock_);
-    if (shutdown_event_)
-        SetEvent(shutdown_event_);
+    HANDLE done = shutdown_event_;
+    const bool waiter = shutdown_waiter_;
+    shutdown_event_ = nullptr;
     LeaveCriticalSection(&lock_);
+    // Set outside the lock: the waiter's thread may free the queue once it wakes.
+    if (done) {
+        SetEvent(done);
+        if (!waiter)
+            CloseHandle(done);
+    }
     return 0;
 }
 

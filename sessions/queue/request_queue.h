@@ -94,6 +94,7 @@ private:
     long shutdown_requested_ = 0;
     long added_ = 0;
     HANDLE shutdown_event_ = nullptr;
+    bool shutdown_waiter_ = false;  /* a foreign thread waits on the event and closes it */
     HANDLE wake_event_ = nullptr;
     OB_PENDING_CALL* pending_ = nullptr;
     long pending_capacity_ = 0;

@@ -3,6 +3,8 @@
 #include "tests/sessions/fixture.h"
 #include "tests/support/pcode_asm.h"
 
+#include <string.h>
+
 namespace {
 
 using namespace sesstest;
@@ -243,6 +245,25 @@ namespace {
 
 using namespace sesstest;
 
+BOOL CALLBACK find_notify_window(HWND window, LPARAM out)
+{
+    char name[64] = "", title[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, title, sizeof title);
+    if (strcmp(name, OB_NOTIFY_CLASS) != 0 || strcmp(title, OB_NOTIFY_TITLE) != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+// The notify window of this thread (other test programs may have one of their own).
+HWND thread_notify_window()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_notify_window, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 TEST(NotifyWindow, HostsOwnMessageLoopServesQueuedRequests)
 {
     Log log;
@@ -250,7 +271,7 @@ TEST(NotifyWindow, HostsOwnMessageLoopServesQueuedRequests)
     own(s);
     drain_messages();
     ASSERT_EQ(ob_set_external_message_loop(s, 1), 0);
-    HWND window = FindWindowA(OB_NOTIFY_CLASS, OB_NOTIFY_TITLE);
+    HWND window = thread_notify_window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));
 

@@ -119,6 +119,16 @@ TEST(ProcessMgr, SecondApplicationSessionIsRefused)
     EXPECT_EQ(Runtime::last_machine_code, 1);
     EXPECT_EQ(Runtime::last_share, first.s);
     EXPECT_EQ(manager->session_count(), 1);
+
+    // A session like another: the same application, library list and flag.
+    made->session()->default_appl_library = qwstg_strdup(made->session()->storage, "tools.qwl", nullptr);
+    give_library(made->session(), "tools.qwl");
+    OB_SESSION_OBJECT* like = nullptr;
+    ASSERT_EQ(ob_session_object_create_like(made, &like), 0);
+    EXPECT_EQ(Runtime::last_name, "tools");
+    EXPECT_EQ(Runtime::last_libraries, (std::vector<std::string>{"tools.qwl"}));
+    EXPECT_EQ(Runtime::last_share, made->session());
+    like->Release();
     made->Release();
     ob_free_process_mgr();
 }
@@ -206,6 +216,7 @@ TEST(SessionObject, OneInstanceHandlePerInstance)
     object->Release();
 }
 
+
 // Something that is no session object.
 struct Stranger : IUnknown {
     HRESULT __stdcall QueryInterface(REFIID, void** out) override
@@ -216,6 +227,48 @@ struct Stranger : IUnknown {
     ULONG __stdcall AddRef() override { return 1; }
     ULONG __stdcall Release() override { return 1; }
 };
+
+// A listener of a link: it answers the listener id and records what it is told.
+struct Listener : OB_SESSION_LISTENER {
+    HRESULT __stdcall QueryInterface(REFIID id, void** out) override
+    {
+        *out = IsEqualGUID(id, IID_OB_SESSION_LISTENER) ? this : nullptr;
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return 0;
+    }
+    ULONG __stdcall AddRef() override { return ++refs; }
+    ULONG __stdcall Release() override { return --refs; }
+    long __stdcall reserved() override { return 0; }
+    long __stdcall session_gone(long a, long b) override
+    {
+        told.push_back(std::to_string(a) + "," + std::to_string(b));
+        return 0;
+    }
+    ULONG refs = 1;
+    std::vector<std::string> told;
+};
+
+TEST(SessionObject, LinkListenersHearThatTheSessionGoes)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* owner = new_object("owner");
+    OB_SESSION_OBJECT* peer = new_object("peer");
+    OB_SESSION_LINK* link = nullptr;
+    ASSERT_EQ(owner->link_to(peer, &link), 0);
+    Listener listener;
+    Stranger stranger;
+    EXPECT_EQ(link->add_listener(&listener), 0);
+    EXPECT_EQ(link->add_listener(&stranger), OB_E_NOINTERFACE);
+    owner->close_links();
+    EXPECT_EQ(listener.told, (std::vector<std::string>{"1,1"}));
+    EXPECT_EQ(link->remove_listener(&listener), 0);
+    EXPECT_EQ(listener.refs, 1u) << "the link let go of the listener";
+    link->Release();
+    owner->Release();
+    peer->Release();
+}
 
 TEST(SessionObject, LinkAndUnlinkRunInThePeersSession)
 {
