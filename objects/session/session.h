@@ -307,7 +307,7 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     /* a child session shares its parent's loader */                                                           \
     X(optional, void, adopt_parent_loader, (obthis * child, obthis * parent))                                  \
     /* ---- runs */                                                                                            \
-    /* runs every queued request */                                                                            \
+    /* cancels every queued request */                                                                         \
     X(optional, void, request_queue_flush, (obthis * s))                                                       \
     /* the shared-object and routine-frame lists */                                                            \
     X(optional, void, free_run_lists, (obthis * s))                                                            \

@@ -163,6 +163,24 @@ TEST_F(DispatchTest, LoopServesRequestsFromOtherThreadsWhileWaiting)
     CloseHandle(started);
 }
 
+TEST_F(DispatchTest, TimedCollectionRunsAfterRequestsAtCallDepthZero)
+{
+    static std::vector<std::pair<obthis*, long>> collections;
+    collections.clear();
+    RT_HOOKS rows = rt_hooks();
+    rows.garbage_collect = [](obthis* session, long forced) { collections.emplace_back(session, forced); };
+    RT_HOOKS saved = rt_exchange_hooks(rows);
+    ASSERT_EQ(ob_add_request(s, new TestRequest(log, "top", Kind::LocalAsync)), 0);
+    EXPECT_EQ(ob_run_dispatch_loop(s, 0, 1), 0);
+    s.get()->call_depth = 1;  // a request served inside a running call
+    ASSERT_EQ(ob_add_request(s, new TestRequest(log, "nested", Kind::LocalAsync)), 0);
+    EXPECT_EQ(ob_run_dispatch_loop(s, 0, 1), 0);
+    s.get()->call_depth = 0;
+    rt_exchange_hooks(saved);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0], std::make_pair(s.get(), 0L)) << "the timed collection, not a forced one";
+}
+
 class WaitTest : public DispatchTest {
 protected:
     static constexpr long kCall = 4711;
