@@ -26,6 +26,10 @@ struct Runtime {
             *status = s ? 1 : 0;
             return s;
         };
+        rows.runtime_create_child = [](obthis* parent, qwstg_context* storage, obthis** child) {
+            *child = fail ? nullptr : ob_mgr_init_child(parent, storage);
+            return *child ? 0L : OB_E_FAIL;
+        };
         rows.runtime_destroy = [](obthis* s) {
             ++destroyed;
             destroyed_on = GetCurrentThreadId();
@@ -158,6 +162,23 @@ TEST(SessionObject, InterfacesAndFailedCreation)
     EXPECT_EQ(ob_session_object_create(nullptr, "app", nullptr, 0, 0, nullptr, &none), OB_E_FAIL)
         << "without the window layer no session is made";
     ob_exchange_window_hooks(rows);
+}
+
+TEST(SessionObject, ChildSessionOfAnotherObjectsSession)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* parent = new_object("parent");
+    OB_SESSION_OBJECT* child = nullptr;
+    ASSERT_EQ(ob_session_object_create_child(parent, &child), 0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->session()->parent, parent->session());
+    EXPECT_EQ(ob_get_session_object(child->session()), child);
+    child->Release();
+    EXPECT_EQ(Runtime::destroyed, 1);
+    Runtime::fail = true;
+    EXPECT_EQ(ob_session_object_create_child(parent, &child), OB_E_FAIL);
+    EXPECT_EQ(child, nullptr);
+    parent->Release();
 }
 
 TEST(SessionObject, ReleasingAnActivatedSessionEndsItOnItsThread)
