@@ -18,19 +18,20 @@ constexpr int kColumns = 20;
 // attributes a painter writes.
 std::string GeneratedGrid(int objects)
 {
-    std::string s = "release 9;\r\nrowframe(units=0 timer_interval=0 color=1073741824 processing=0 )\r\n"
-                    "header(height=72)\r\nsummary(height=80)\r\nfooter(height=0)\r\ndetail(height=84)\r\ntable(\r\n";
+    std::string s =
+        "release 9;\r\nrowframe(units=0 timer_interval=0 color=1073741824 processing=0 )\r\n"
+        "header(height=72)\r\nsummary(height=80)\r\nfooter(height=0)\r\ndetail(height=84)\r\ntable(\r\n";
     char buf[512];
     for (int c = 1; c <= kColumns; c++) {
-        snprintf(buf, sizeof buf,
-                 "\tcolumn=(type=%s updatewhereclause=yes name=c%d dbname=\"t.c%d\")\r\n",
+        snprintf(buf, sizeof buf, "\tcolumn=(type=%s updatewhereclause=yes name=c%d dbname=\"t.c%d\")\r\n",
                  c % 2 ? "char(20)" : "number", c, c);
         s += buf;
     }
     s += "\tretrieve=\"SELECT * FROM t\")\r\n";
-    const char* font = "font.face=\"Arial\" font.height=\"-8\" font.weight=\"400\" font.charset=\"0\" "
-                       "font.pitch=\"2\" font.family=\"2\" font.underline=\"0\" font.italic=\"0\" "
-                       "font.strikethrough=\"0\" border=\"0\" color=\"0\" background.mode=\"1\" background.color=\"0\"";
+    const char* font =
+        "font.face=\"Arial\" font.height=\"-8\" font.weight=\"400\" font.charset=\"0\" "
+        "font.pitch=\"2\" font.family=\"2\" font.underline=\"0\" font.italic=\"0\" "
+        "font.strikethrough=\"0\" border=\"0\" color=\"0\" background.mode=\"1\" background.color=\"0\"";
     for (int i = 0; i < objects; i++) {
         int id = i % kColumns + 1;
         int x = (i % 10) * 100;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace qwb {
+namespace qw::benchmarks {
 
 namespace {
 
@@ -128,14 +128,14 @@ Pair* Pair::Unit(benchmark::TimeUnit unit)
 
 const std::vector<ReferenceNote>& ReferenceNotes() { return notes(); }
 
-}  // namespace qwb
+}  // namespace qw::benchmarks
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    qwb::PairTable table;
+    qw::benchmarks::PairTable table;
     benchmark::RunSpecifiedBenchmarks(&table);
     table.Print();
     benchmark::Shutdown();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace qwb {
+namespace qw::benchmarks {
 
 using BenchFn = void (*)(benchmark::State&);
 
@@ -41,12 +41,12 @@ struct ReferenceNote {
 };
 const std::vector<ReferenceNote>& ReferenceNotes();
 
-}  // namespace qwb
+}  // namespace qw::benchmarks
 
 #define QW_BENCHMARK_CONCAT2(a, b) a##b
 #define QW_BENCHMARK_CONCAT(a, b) QW_BENCHMARK_CONCAT2(a, b)
-#define QW_BENCHMARK_PAIR(name, system, reference, reference_is)                 \
-    static ::qwb::Pair* QW_BENCHMARK_CONCAT(qw_benchmark_pair_, __LINE__) [[maybe_unused]] = \
-        (new ::qwb::Pair(#name, system, reference, reference_is))
+#define QW_BENCHMARK_PAIR(name, system, reference, reference_is)                                                  \
+    static ::qw::benchmarks::Pair* QW_BENCHMARK_CONCAT(qw_benchmark_pair_, __LINE__)                                         \
+        [[maybe_unused]] = (new ::qw::benchmarks::Pair(#name, system, reference, reference_is))
 
 #endif

@@ -108,8 +108,7 @@ inline constexpr char kDataTwice[] = "The syntax has more than one data section.
 inline constexpr char kDataWithoutColumns[] = "The data section gives values, but no column keeps any.";
 inline constexpr char kDataIncompleteRow[] = "The data section ends inside a row (%d values for rows of %d).";
 inline constexpr char kDataValuesOnly[] = "The data section holds values only, not '%.60s='.";
-inline constexpr char kDataValueDoesNotFit[] =
-    "Row %d of the data: the value '%.60s' does not fit column %d.";
+inline constexpr char kDataValueDoesNotFit[] = "Row %d of the data: the value '%.60s' does not fit column %d.";
 
 }  // namespace qw::grid::model::msg
 

@@ -23,7 +23,8 @@ std::string folder_of(HMODULE module)
 
 int identity(HMODULE module)
 {
-    auto probe = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void*>(GetProcAddress(module, "probe_identity")));
+    auto probe = reinterpret_cast<int(__cdecl*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "probe_identity")));
     return probe ? probe() : -1;
 }
 
@@ -71,7 +72,8 @@ TEST_F(Companion, ThroughTheRuntimeModule)
 {
     HMODULE core = LoadLibraryA((bin_ + "qwcore.dll").c_str());
     ASSERT_NE(core, nullptr);
-    auto open = reinterpret_cast<OpenCompanion>(reinterpret_cast<void*>(GetProcAddress(core, "os_open_companion")));
+    auto open = reinterpret_cast<OpenCompanion>(
+        reinterpret_cast<void*>(GetProcAddress(core, "os_open_companion")));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(open), reinterpret_cast<void*>(GetProcAddress(core, MAKEINTRESOURCEA(368))));
     ExpectBesideCopy(open);
@@ -80,8 +82,12 @@ TEST_F(Companion, ThroughTheRuntimeModule)
 
 TEST_F(Companion, RefusesNamesWithAFolderOrDrive)
 {
-    const char* names[] = {nullptr, "", "..\\qwprobe_companion.dll", "cwd_probe\\qwprobe_companion.dll",
-                           "cwd_probe/qwprobe_companion.dll", "c:qwprobe_companion.dll",
+    const char* names[] = {nullptr,
+                           "",
+                           "..\\qwprobe_companion.dll",
+                           "cwd_probe\\qwprobe_companion.dll",
+                           "cwd_probe/qwprobe_companion.dll",
+                           "c:qwprobe_companion.dll",
                            "\\\\server\\share\\qwprobe_companion.dll"};
     for (const char* name : names) {
         SetLastError(0);

@@ -37,7 +37,11 @@ protected:
         RegisterClassA(&wc);
     }
 
-    static HWND Probe() { return CreateWindowExA(0, kClass, "", WS_OVERLAPPED, 0, 0, 100, 80, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr); }
+    static HWND Probe()
+    {
+        return CreateWindowExA(0, kClass, "", WS_OVERLAPPED, 0, 0, 100, 80, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
 
     // Creation, a click, Return, the posted message, destruction.
     void RunProbe()

@@ -168,11 +168,20 @@ MessageRecorder::~MessageRecorder()
 
 void MessageRecorder::Watch(HWND window, const char* name) { windows_[window] = name; }
 
-void MessageRecorder::WatchClass(const char* window_class, const char* name) { classes_[lower(window_class)] = name; }
+void MessageRecorder::WatchClass(const char* window_class, const char* name)
+{
+    classes_[lower(window_class)] = name;
+}
 
-void MessageRecorder::Also(std::initializer_list<UINT> messages) { also_.insert(messages.begin(), messages.end()); }
+void MessageRecorder::Also(std::initializer_list<UINT> messages)
+{
+    also_.insert(messages.begin(), messages.end());
+}
 
-void MessageRecorder::RecordEvent(const char* object, const char* event) { steps_.push_back(qwt::Event(object, event)); }
+void MessageRecorder::RecordEvent(const char* object, const char* event)
+{
+    steps_.push_back(qwt::Event(object, event));
+}
 
 void MessageRecorder::Clear() { steps_.clear(); }
 
