@@ -62,3 +62,43 @@ long QWAPI DBI_FreeValidHash(DBI_SESSION* session, shhash** hash)
         free_catalog_hash(session, *hash);
     return 0;
 }
+
+long QWAPI DBI_CleanUpColumnList(DBI_SESSION* s)
+{
+    if (s == nullptr || s->columns == nullptr)
+        return 0;
+    // The owned texts of a column record, by offset.
+    static constexpr size_t kOwnedTexts[] = {0, 8, 12, 44, 52, 64, 80, 84, 259, 271, 275, 279, 303};
+    shlist* tables = shlist_new(s->storage, nullptr);
+    for (shlist_node* n = s->columns->first; n; n = n->next) {
+        auto* column = static_cast<DBI_COLUMN*>(n->data);
+        if (column == nullptr)
+            continue;
+        for (size_t offset : kOwnedTexts) {
+            char* text;
+            memcpy(&text, reinterpret_cast<char*>(column) + offset, sizeof text);
+            if (text != nullptr)
+                qwstg_fee(s->storage, text);
+        }
+        if (DBI_TABLE* table = column->table_record) {
+            bool seen = false;
+            for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next)
+                seen = seen || t->data == table;
+            if (!seen && tables)
+                shlist_insert(tables, table);
+        }
+        memset(column, 0, sizeof *column);
+        qwstg_fee(s->storage, column);
+    }
+    for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
+        auto* table = static_cast<DBI_TABLE*>(t->data);
+        if (table->owner) qwstg_fee(s->storage, table->owner);
+        if (table->text_141) qwstg_fee(s->storage, table->text_141);
+        memset(table, 0, sizeof *table);
+        qwstg_fee(s->storage, table);
+    }
+    if (tables) shlist_delete(tables);
+    shlist_delete(s->columns);
+    s->columns = nullptr;
+    return 0;
+}

@@ -57,6 +57,9 @@ long QWAPI DBI_IsConnFromServer(DBI_SESSION* session);
 
 /* ---- catalog */
 long QWAPI DBI_FreeValidHash(DBI_SESSION* session, shhash** hash);
+/* Frees the session's column records (owned texts, then the record wiped), each shared table
+ * record once, the list, and clears columns. */
+long QWAPI DBI_CleanUpColumnList(DBI_SESSION* session);
 
 /* ---- statements and cursors */
 long QWAPI DBI_Prepare(DBI_SESSION* session, const char* text, long option);

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include "standins/db/odbc_driver.h"
+#include "database/sql/sql.h"
 
 namespace qw::odbc {
 
@@ -504,7 +505,11 @@ void dispatch(DBI_SESSION* s)
     }
     case DBIREQ_DATE_LITERAL: date_literal(s, *st); return;
     case DBIREQ_CAN_POSITIONED: info_flag(s, *st, SQL_POSITIONED_STATEMENTS, SQL_PS_POSITIONED_UPDATE); return;
-    case DBIREQ_OUTER_JOIN: return;
+    case DBIREQ_OUTER_JOIN: {
+        long style = 0;  // plain ANSI joins: both databases take them
+        DBI_OuterJoinSyntax_ANSI(s, &style);
+        return;
+    }
     // the pipeline's prepare, bind, execute and reset
     case DBIREQ_243:
         close_statement(s, st->pipeline, false);

@@ -1,0 +1,92 @@
+/* The SQL text layer of the database interface: a small, forgiving analyser of SELECT texts that
+ * needs no database (keyword tests, identifiers, the FROM clause as table references or outer
+ * joins, the clause tails), the ANSI and escape-syntax outer-join builder that drivers call, the
+ * remote-procedure request and the release of parameter lists. Vendor words come from the
+ * session's driver (requests 19, 184-186). Everything allocated lives in the session's storage. */
+#ifndef QW_DATABASE_SQL_SQL_H
+#define QW_DATABASE_SQL_SQL_H
+
+#include "database/dbi/dbi.h"
+
+QW_EXTERN_C_BEGIN
+
+#pragma pack(push, 1)
+#define DBI_NAME_SIZE 129
+
+typedef struct DBI_IDENTIFIER {
+    char name[DBI_NAME_SIZE];
+    char qualifier[DBI_NAME_SIZE];
+    char owner[DBI_NAME_SIZE];
+    const char* cursor;     /* in: the identifier; out: the first non-blank after it */
+    int32_t table;          /* non-zero: a table reference (table, owner.table) */
+    int32_t error;          /* 1: the text at the cursor is not an identifier */
+    uint8_t spare[2];
+} DBI_IDENTIFIER;
+
+typedef struct DBI_TABLEREF {
+    char table[DBI_NAME_SIZE];
+    char correlation[DBI_NAME_SIZE];
+    char owner[DBI_NAME_SIZE];
+    int32_t join_marker;
+    int32_t holdlock;
+    uint8_t spare[2];
+} DBI_TABLEREF;
+
+typedef struct DBI_COLUMNREF {
+    char* text;
+    char table[DBI_NAME_SIZE];
+    char owner[DBI_NAME_SIZE];
+    int32_t ascending;
+    char correlation[DBI_NAME_SIZE];
+    int32_t expression;
+    uint8_t spare[2];
+} DBI_COLUMNREF;
+
+typedef struct DBI_JOIN {
+    char* left_column;
+    char* right_column;
+    char* op;
+    char* outer_column;     /* the preserved side's column */
+    char* generated;
+    char* left_table;
+    char* right_table;
+    char* left_correlation;
+    char* right_correlation;
+    int32_t version;
+    uint32_t spare[13];
+    uint8_t spare_bytes[2];
+} DBI_JOIN;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(DBI_IDENTIFIER) == 3 * 129 + 14, "identifier record");
+static_assert(sizeof(DBI_TABLEREF) == 3 * 129 + 10, "table reference");
+static_assert(sizeof(DBI_JOIN) == 23 * 4 + 2, "outer join record");
+#endif
+
+/* ---- keyword tests at the current position */
+long QWAPI DBI_DoCompare(const char* text, const char* keyword);
+long QWAPI DBI_DoCompareFirst(const char* text, const char* keyword);
+long QWAPI DBI_DoCompareFirstWithSkip(const char* text, const char* keyword);
+
+/* ---- the analyser (status 999 for a text that cannot be parsed) */
+long QWAPI DBI_ParseIdentifier(DBI_SESSION* session, DBI_IDENTIFIER* identifier, const char** text);
+long QWAPI DBI_ParseFrom(DBI_SESSION* session, const char* text, shlist** tables, long* correlation);
+long QWAPI DBI_LookForKeyWord(DBI_SESSION* session, const char* keyword, const char* text, long* found, long* offset,
+                              long* length);
+long QWAPI DBI_ParseBasicSelect(DBI_SESSION* session, const char* text, const char** tail);
+long QWAPI DBI_ParseKeyWords(DBI_SESSION* session, const char* text, long* flag);
+long QWAPI DBI_GetColumnExpression(DBI_SESSION* session, const char* text, short item, char** expression);
+long QWAPI DBI_SquishSyntax(qwstg_context* storage, qwstg_subpool* pool, const char* text, char** result);
+/* Frees a table list of DBI_ParseFrom (or an outer-join list) and clears the pointer. */
+long QWAPI DBI_FreePrepList(DBI_SESSION* session, shlist** list);
+
+/* ---- outer joins, remote procedures, parameter lists */
+long QWAPI DBI_OuterJoinSyntax_ANSI(DBI_SESSION* session, long* style);
+long QWAPI DBI_RPC_DoCall(DBI_SESSION* session, const char* procedure, shlist* parameters, void* description,
+                          void* buffer, long size);
+long QWAPI DBI_ReleaseInputParms(DBI_SESSION* session, shlist** parameters);
+
+QW_EXTERN_C_END
+
+#endif
