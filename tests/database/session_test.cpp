@@ -299,3 +299,47 @@ TEST_F(DbiTest, NewDbParmSendsTheEntriesAndResizesTheCache)
 }
 
 } // namespace
+
+namespace {
+
+std::string read_file(const char* path)
+{
+    std::string text;
+    if (FILE* f = fopen(path, "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+TEST_F(DbiTest, TraceDriverPassesRequestsOnAndKeepsSecretsOutOfItsLog)
+{
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "qtr", 0, file);
+    DeleteFileA(file);
+    const std::string dbparm = std::string("TraceFile='") + file + "',ConnectString='DRIVER=x;UID=u;PWD=hunter2'";
+    DBI_SESSION* s = nullptr;
+    DBI_LogIn(storage, "Trace TST", "server", "logid", "s3cret-pass", dbparm.c_str(), 0, &s);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->status, 0) << s->message;
+    EXPECT_EQ(s->entry, reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("qwTra90.dll"), "TraceMainDispatcher")));
+    DBI_Connect(s, "db", "user", "dbpass-secret", "");
+    DBI_Step(s, "update t set a = 'x' where pwd=abc;");
+    DBI_Disconnect(s);
+    // The recording driver behind it saw every request, texts included.
+    EXPECT_EQ(tst.requests(), (std::vector<long>{DBIREQ_LOGIN, DBIREQ_CONNECT, DBIREQ_PREPARE_IMMEDIATE,
+                                                 DBIREQ_EXECUTE_IMMEDIATE, DBIREQ_DISCONNECT, DBIREQ_TERMINATE}));
+    EXPECT_STREQ(tst.last(DBIREQ_LOGIN)->text[TST_LOGIN_C], "s3cret-pass");
+    const std::string log = read_file(file);
+    EXPECT_NE(log.find("request 35 status 0 return 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("text update t set a = 'x' where pwd=***;"), std::string::npos) << log;
+    for (const char* secret : {"s3cret-pass", "hunter2", "dbpass-secret", "ConnectString", "logid"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    DeleteFileA(file);
+}
+
+}  // namespace
