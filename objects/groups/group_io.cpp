@@ -15,6 +15,8 @@
 
 #include <string>
 
+using namespace qw::groups;
+
 namespace {
 
 constexpr OB_SWAP_FIELD kPrefixFields[] = {{0, 4}, {4, 2}, {6, 2}};
@@ -274,11 +276,11 @@ long QWAPI ob_open_lib_for_read(obthis* s, const char* library)
         if (!s || !library)
             return OB_IO_OPEN_FAILED;
         ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_lib_for_read");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Library: %s\n", library);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceLibrary, library);
         s->open_library = s->library_cache ? LMI_OpenRuntimeLibrary(s, s->storage, library)
                                            : LMI_OpenLibrary(s->storage, library, LMI_MODE_READ, 0);
         if (!s->open_library) {
-            _sh_dbg_out(0, "Failure opening library %s\n", library);
+            _sh_dbg_out(0, kTraceLibraryOpenFailed, library);
             return OB_IO_OPEN_FAILED;
         }
         return OB_IO_OK;
@@ -293,10 +295,10 @@ long QWAPI ob_open_lib_for_write(obthis* s, const char* library)
         if (!s || !library)
             return OB_IO_OPEN_FAILED;
         ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_lib_for_write");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Library: %s\n", library);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceLibrary, library);
         s->open_library = LMI_OpenLibrary(s->storage, library, LMI_MODE_WRITE, 0);
         if (!s->open_library) {
-            _sh_dbg_out(0, "Failure opening library %s\n", library);
+            _sh_dbg_out(0, kTraceLibraryOpenFailed, library);
             return OB_IO_OPEN_FAILED;
         }
         return OB_IO_OK;
@@ -324,7 +326,7 @@ long QWAPI ob_open_entry_for_read(obthis* s, const char* entry)
         if (!s || !entry || !s->open_library)
             return OB_IO_OPEN_FAILED;
         ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_entry_for_read");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Entry: %s\n", entry);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceEntry, entry);
         char name[LMI_NAME_FIELD];
         if (strlen(entry) >= sizeof name)
             return OB_IO_OPEN_FAILED;
@@ -340,7 +342,7 @@ long QWAPI ob_open_entry_for_read(obthis* s, const char* entry)
         if (r == LMI_ERR_NO_ENTRY)
             return OB_IO_NO_ENTRY;
         if (r != LMI_OK) {
-            _sh_dbg_out(0, "Failure opening library entry for read\n");
+            _sh_dbg_out(0, kTraceEntryOpenFailed);
             return OB_IO_OPEN_FAILED;
         }
         auto* buffer = static_cast<unsigned char*>(
@@ -349,7 +351,7 @@ long QWAPI ob_open_entry_for_read(obthis* s, const char* entry)
         if (got < 0 || static_cast<unsigned long>(got) != info.length) {
             if (buffer)
                 qwstg_fee(s->storage, buffer);
-            _sh_dbg_out(0, "Failure on pre-read of opened library entry\n");
+            _sh_dbg_out(0, kTracePreReadFailed);
             return OB_IO_OPEN_FAILED;
         }
         s->read_buffer = buffer;
@@ -366,16 +368,16 @@ long QWAPI ob_open_entry_header_for_read(obthis* s, const char* entry, void* pre
         if (!s || !entry || !prefix || !s->open_library)
             return OB_IO_OPEN_FAILED;
         ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_entry_header_for_read");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Entry: %s\n", entry);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceEntry, entry);
         long r = LMI_OpenEntry(s->open_library, entry, LMI_MODE_READ, nullptr);
         if (r == LMI_ERR_NO_ENTRY)
             return OB_IO_NO_ENTRY;
         if (r != LMI_OK) {
-            _sh_dbg_out(0, "Failure opening library entry for read\n");
+            _sh_dbg_out(0, kTraceEntryOpenFailed);
             return OB_IO_OPEN_FAILED;
         }
         if (LMI_ReadEntry(s->open_library, prefix, sizeof(OB_GROUP_PREFIX)) != sizeof(OB_GROUP_PREFIX)) {
-            _sh_dbg_out(0, "Failure on pre-read of opened library entry\n");
+            _sh_dbg_out(0, kTracePreReadFailed);
             return OB_IO_OPEN_FAILED;
         }
         if (!shGetFlipDataNative())
@@ -462,7 +464,7 @@ long QWAPI ob_lib_entry_delete(obthis* s, const char* entry)
     try {
         if (!s || !entry || !s->open_library)
             return 0;
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Entry: %s\n", entry);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceEntry, entry);
         if (LMI_DeleteEntry(s->open_library, entry) != LMI_OK) {
             OB_GTRACE(s, OB_TRACE_STORED_FORMS, "Failure deleting library entry %s\n", entry);
             return 0;

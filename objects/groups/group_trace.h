@@ -5,6 +5,16 @@
 
 #include "objects/session/session.h"
 
+/* Trace lines that more than one path of the group layer writes, written once. */
+namespace qw::groups {
+inline constexpr char kTraceLibrary[] = "Library: %s\n";
+inline constexpr char kTraceEntry[] = "Entry: %s\n";
+inline constexpr char kTraceLibraryOpenFailed[] = "Failure opening library %s\n";
+inline constexpr char kTraceEntryOpenFailed[] = "Failure opening library entry for read\n";
+inline constexpr char kTracePreReadFailed[] = "Failure on pre-read of opened library entry\n";
+inline constexpr char kTraceLibraryAdded[] = "Library Added (0x%08x) %s\n";
+}  // namespace qw::groups
+
 #define OB_GTRACE(s, level, ...)                                          \
     do {                                                                  \
         if ((s) && (s)->trace && sh_dbg_query((s)->trace, (level)))       \

@@ -10,6 +10,8 @@
 #include <new>
 #include <string.h>
 
+using namespace qw::groups;
+
 namespace {
 
 GroupLoaderMgr* volatile g_mgr = nullptr;
@@ -281,7 +283,7 @@ unsigned long GroupLoader::findLibrary(const char* name, LoaderLibrary** out, lo
         return OB_LOADER_E_FAIL;
     libraries[lib_count++] = lib;
     *out = lib;
-    OB_GTRACE(static_cast<obthis*>(rt_get_current_this()), OB_TRACE_LOADER, "Library Added (0x%08x) %s\n",
+    OB_GTRACE(static_cast<obthis*>(rt_get_current_this()), OB_TRACE_LOADER, kTraceLibraryAdded,
               lib, name);
     return OB_LOADER_S_LIBRARY_ADDED;
 }
@@ -720,7 +722,7 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
             return OB_LOADER_E_FAIL;
         }
         loader->libraries[loader->lib_count++] = lib;
-        OB_GTRACE(s, OB_TRACE_LOADER, "Library Added (0x%08x) %s\n", lib, name);
+        OB_GTRACE(s, OB_TRACE_LOADER, kTraceLibraryAdded, lib, name);
     }
     if (s->trace)
         sh_dbg_end_indent(s->trace);

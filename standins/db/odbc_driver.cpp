@@ -163,7 +163,7 @@ void login(DBI_SESSION* s)
     if (c->env == SQL_NULL_HENV) {
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env)) ||
             !succeeded(SQLSetEnvAttr(c->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-            fail_text(s, "HY001 The ODBC environment could not be made.");
+            fail_text(s, msg::kNoEnvironment);
             return;
         }
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, c->env, &c->dbc))) {
@@ -179,7 +179,7 @@ void connect(DBI_SESSION* s)
 {
     State* st = state_of(s);
     if (st == nullptr || st->conn->dbc == SQL_NULL_HDBC) {
-        fail_text(s, "08003 The session is not logged in.");
+        fail_text(s, msg::kNotLoggedIn);
         return;
     }
     Connection* c = st->conn;
@@ -234,7 +234,7 @@ void connect(DBI_SESSION* s)
 bool new_statement(DBI_SESSION* s, State& st, Statement& statement)
 {
     if (!st.conn->connected) {
-        fail_text(s, "08003 The session is not connected.");
+        fail_text(s, msg::kNotConnected);
         return false;
     }
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, st.conn->dbc, &statement.stmt))) {
@@ -251,7 +251,7 @@ void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
     close_statement(s, st.current, true);
     free_columns(s, st);
     if (text == nullptr) {
-        fail_text(s, "HY009 No statement text.");
+        fail_text(s, msg::kNoStatementText);
         return;
     }
     st.current.text = text;
@@ -283,7 +283,7 @@ void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
 void execute(DBI_SESSION* s, Statement& statement)
 {
     if (statement.stmt == SQL_NULL_HSTMT) {
-        fail_text(s, "HY010 No statement is prepared.");
+        fail_text(s, msg::kNotPrepared);
         return;
     }
     if (statement.ran_for_describe) {
@@ -316,7 +316,7 @@ void execute_immediate(DBI_SESSION* s, State& st, const char* text)
 void end_transaction(DBI_SESSION* s, State& st, SQLSMALLINT completion)
 {
     if (!st.conn->connected) {
-        fail_text(s, "08003 The session is not connected.");
+        fail_text(s, msg::kNotConnected);
         return;
     }
     if (succeeded(SQLEndTran(SQL_HANDLE_DBC, st.conn->dbc, completion)))
@@ -330,7 +330,7 @@ void date_literal(DBI_SESSION* s, State& st)
 {
     const auto* t = reinterpret_cast<const PSH_TIME*>(s->arg_ptr);
     if (t == nullptr) {
-        fail_text(s, "HY009 No value.");
+        fail_text(s, msg::kNoValue);
         return;
     }
     char text[64];
@@ -416,7 +416,7 @@ void dispatch(DBI_SESSION* s)
         auto* parent = reinterpret_cast<DBI_SESSION*>(s->arg_ptr);
         State* p = parent ? state_of(parent) : nullptr;
         if (p == nullptr) {
-            fail_text(s, "08003 The parent session is not connected.");
+            fail_text(s, msg::kParentNotConnected);
             return;
         }
         new_state(s, p->conn);
@@ -457,7 +457,7 @@ void dispatch(DBI_SESSION* s)
             return;
         // Requests that need no connection answer 0; the others need a log-in first.
         if (request == DBIREQ_DATE_LITERAL || request == DBIREQ_CONNECT) {
-            fail_text(s, "08003 The session is not logged in.");
+            fail_text(s, msg::kNotLoggedIn);
         }
         return;
     }
@@ -593,6 +593,6 @@ extern "C" void QWAPI QW_DB_Rout(DBI_SESSION* s)
     try {
         qw::odbc::dispatch(s);
     } catch (...) {
-        qw::odbc::fail_text(s, "HY001 The ODBC driver failed inside.");
+        qw::odbc::fail_text(s, qw::odbc::msg::kDriverFailed);
     }
 }

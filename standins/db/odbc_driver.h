@@ -53,6 +53,19 @@ struct State {
     std::string literal;        // texts answered by pointer stay until the next request
 };
 
+/* The texts the driver reports (SQLSTATE, a blank, the message), written once. */
+namespace msg {
+inline constexpr char kNoEnvironment[] = "HY001 The ODBC environment could not be made.";
+inline constexpr char kNotLoggedIn[] = "08003 The session is not logged in.";
+inline constexpr char kNotConnected[] = "08003 The session is not connected.";
+inline constexpr char kNoStatementText[] = "HY009 No statement text.";
+inline constexpr char kNotPrepared[] = "HY010 No statement is prepared.";
+inline constexpr char kNoValue[] = "HY009 No value.";
+inline constexpr char kParentNotConnected[] = "08003 The parent session is not connected.";
+inline constexpr char kDriverFailed[] = "HY001 The ODBC driver failed inside.";
+inline constexpr char kNotOpen[] = "HY010 No statement is open.";
+}  // namespace msg
+
 /* The outcome helpers. */
 void ok(DBI_SESSION* s);
 void fail_text(DBI_SESSION* s, const char* text);

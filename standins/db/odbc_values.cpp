@@ -172,7 +172,7 @@ void describe(DBI_SESSION* s, State& st)
     SQLHSTMT stmt = st.current.stmt;
     SQLSMALLINT count = 0;
     if (stmt == SQL_NULL_HSTMT) {
-        fail_text(s, "HY010 No statement is prepared.");
+        fail_text(s, msg::kNotPrepared);
         return;
     }
     if (!succeeded(SQLNumResultCols(stmt, &count))) {
@@ -228,7 +228,7 @@ void fetch(DBI_SESSION* s, State& st)
 {
     SQLHSTMT stmt = st.current.stmt;
     if (stmt == SQL_NULL_HSTMT) {
-        fail_text(s, "HY010 No statement is open.");
+        fail_text(s, msg::kNotOpen);
         return;
     }
     SQLRETURN rc = SQLFetch(stmt);
