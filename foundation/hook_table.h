@@ -65,20 +65,19 @@ private:
 }  // namespace qw::foundation
 
 #define QW_HOOK_ROW_MEMBER(need, result, name, params) result(*name) params = nullptr;
-#define QW_HOOK_ROW_VISIT(need, result, name, params) \
-    visit(#name, ::qw::foundation::HookNeed::need, &Self::name);
+#define QW_HOOK_ROW_VISIT(need, result, name, params) visit(#name, ::qw::foundation::HookNeed::need, &Self::name);
 
 /* The struct of a table's function pointers (all null at first), with each_row, which calls
  * visit(name, need, pointer to member) once per row in the order of the list. */
-#define QW_HOOK_ROWS(Struct, TABLE)                      \
-    struct Struct {                                      \
-        TABLE(QW_HOOK_ROW_MEMBER)                        \
-        template <class Visit>                           \
-        static void each_row(Visit&& visit)              \
-        {                                                \
-            using Self = Struct;                         \
-            TABLE(QW_HOOK_ROW_VISIT)                     \
-        }                                                \
+#define QW_HOOK_ROWS(Struct, TABLE)                                                                               \
+    struct Struct {                                                                                               \
+        TABLE(QW_HOOK_ROW_MEMBER)                                                                                 \
+        template <class Visit>                                                                                    \
+        static void each_row(Visit&& visit)                                                                       \
+        {                                                                                                         \
+            using Self = Struct;                                                                                  \
+            TABLE(QW_HOOK_ROW_VISIT)                                                                              \
+        }                                                                                                         \
     };
 
 #endif

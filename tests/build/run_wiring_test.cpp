@@ -28,8 +28,8 @@ struct Runtime {
     decltype(&rt_start_run) start_run = entry<decltype(&rt_start_run)>("rt_start_run");
     decltype(&rt_stop_run) stop_run = entry<decltype(&rt_stop_run)>("rt_stop_run");
     decltype(&LMI_CreateLibrary) create_library = entry<decltype(&LMI_CreateLibrary)>("LMI_CreateLibrary");
-    decltype(&LMI_OpenRuntimeLibrary) open_library =
-        entry<decltype(&LMI_OpenRuntimeLibrary)>("LMI_OpenRuntimeLibrary");
+    decltype(&LMI_OpenRuntimeLibrary) open_library = entry<decltype(&LMI_OpenRuntimeLibrary)>(
+        "LMI_OpenRuntimeLibrary");
 
     ~Runtime()
     {

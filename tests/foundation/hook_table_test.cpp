@@ -6,9 +6,9 @@
 
 namespace {
 
-#define TEST_HOOKS_TABLE(X)                 \
-    X(optional, int, first, (int a))        \
-    X(required, int, second, (int a, int b)) \
+#define TEST_HOOKS_TABLE(X)                                                                                       \
+    X(optional, int, first, (int a))                                                                              \
+    X(required, int, second, (int a, int b))                                                                      \
     X(required, void, third, ())
 
 QW_HOOK_ROWS(TEST_HOOKS, TEST_HOOKS_TABLE)

@@ -60,19 +60,25 @@ TEST(LoadSteps, RunInOrderAndAreUndoneBackwards)
            {"b", kOptional, nullptr, detach<'b'>},
            {"c", kRequired, attach<'c', true>, nullptr},
            {"d", kOptional, attach<'d', true>, detach<'d'>}}},
-         true, "+a+c+d", "-d-b-a"},
+         true,
+         "+a+c+d",
+         "-d-b-a"},
         {"a failed optional step is not undone, the load goes on",
          {{{"a", kRequired, attach<'a', true>, detach<'a'>},
            {"b", kOptional, attach<'b', false>, detach<'b'>},
            {"c", kRequired, attach<'c', true>, detach<'c'>},
            {"d", kOptional, attach<'d', true>, detach<'d'>}}},
-         true, "+a+b+c+d", "-d-c-a"},
+         true,
+         "+a+b+c+d",
+         "-d-c-a"},
         {"a failed required step stops the load; the steps before it are undone",
          {{{"a", kRequired, attach<'a', true>, detach<'a'>},
            {"b", kOptional, nullptr, detach<'b'>},
            {"c", kRequired, attach<'c', false>, detach<'c'>},
            {"d", kOptional, attach<'d', true>, detach<'d'>}}},
-         false, "+a+c", "-b-a"},
+         false,
+         "+a+c",
+         "-b-a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,8 +95,8 @@ TEST(LoadSteps, RunInOrderAndAreUndoneBackwards)
 
 TEST(LoadSteps, MoreStepsThanFlagsIsAnIncompleteLoad)
 {
-    const std::array<LoadStep, 2> steps = {{{"a", kRequired, attach<'a', true>, detach<'a'>},
-                                            {"b", kRequired, attach<'b', true>, detach<'b'>}}};
+    const std::array<LoadStep, 2> steps = {
+        {{"a", kRequired, attach<'a', true>, detach<'a'>}, {"b", kRequired, attach<'b', true>, detach<'b'>}}};
     std::array<bool, 1> done = {};
     g_log.clear();
     EXPECT_FALSE(qw::qwcore::attach_steps(steps, nullptr, done));
