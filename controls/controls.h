@@ -25,6 +25,13 @@ void QWAPI QWC_UnregisterAllClasses(void);
 int QWAPI shRegisterSharedClasses(HINSTANCE module);
 void QWAPI shUnregisterSharedClasses(HINSTANCE module);
 
+/* The tooltip's own window procedure (when the class is not a copy of the system's), and the
+ * procedure of tool windows it subclasses (tool flag 0x10), which relays their mouse messages. */
+LRESULT CALLBACK QWTooltipProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWTooltipSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Registers "QWTooltips16_90": a copy of the system tooltip class or the own class. */
+int QWAPI QWTooltips_Register(void);
+
 /* The class names of the controls registered here. */
 #define QW_TOOLTIP_CLASS "QWTooltips16_90"
 #define QW_TAB_CONTAINER_CLASS "QWTabCtrl90"

@@ -30,8 +30,7 @@ int QWAPI QWCheckList_Register(void);
 void QWAPI QWCheckList_Unregister(void);
 /* The tab container's window procedure (class "QWTabCtrl90"). */
 LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-/* The tooltip class (controls/tooltip.cpp). */
-int QWAPI QWTooltips_Register(void);
+/* The tooltip class's unregistration (controls/tooltip.cpp). */
 void QWAPI QWTooltips_Unregister(void);
 QW_EXTERN_C_END
 
