@@ -326,6 +326,10 @@ void QWAPI ob_free_group_instances(obthis* s, OB_GROUP* group);
 shlist* QWAPI ob_get_group_instlist_as_shlist(obthis* s, unsigned short id);
 void QWAPI ob_delete_instlist_shlist(obthis* s, shlist* list);
 void QWAPI ob_mark_group_used(obthis* s, OB_GROUP* group);
+/* The collection's group steps: clear every entry's used mark; remove from the session every
+ * loaded group left unmarked (the system type group stays). */
+void QWAPI ob_clear_group_used_marks(obthis* s);
+void QWAPI ob_remove_unused_groups(obthis* s);
 
 QW_EXTERN_C_END
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kTraceInstances = 23;
+constexpr int kTraceCollection = 111;
 
 void** items_of(OB_GROUP_ENTRY* e) { return static_cast<void**>(e->instances.items); }
 
@@ -165,6 +166,27 @@ void QWAPI ob_mark_group_used(obthis* s, OB_GROUP* group)
                 continue;
             if (OB_GROUP* referenced = ob_get_group(s, sym.group_id))
                 ob_mark_group_used(s, referenced);
+        }
+    } catch (...) {
+    }
+}
+
+void QWAPI ob_clear_group_used_marks(obthis* s)
+{
+    for (unsigned long id = 0; s && s->group_table && id < s->group_count; ++id)
+        s->group_table[id].used_mark = 0;
+}
+
+void QWAPI ob_remove_unused_groups(obthis* s)
+{
+    try {
+        // By id: removing a group may run destructor scripts that move the table.
+        for (unsigned long id = 0; s && id < s->group_count; ++id) {
+            OB_GROUP_ENTRY* e = ob_group_entry(s, static_cast<unsigned short>(id));
+            if (!e || e->used_mark || !e->slot || !e->slot->group || e->lock_state == OB_LOCK_SYSTEM)
+                continue;
+            OB_GTRACE(s, kTraceCollection, "Collecting unused group: %s\n", e->entry_name ? e->entry_name : "");
+            ob_remove_group(s, e->slot->group);
         }
     } catch (...) {
     }

@@ -305,6 +305,17 @@ TEST_F(GroupTable, MarkingFollowsResolvedReferences)
     EXPECT_EQ(s->group_table[used->id].used_mark, 1);
     EXPECT_EQ(s->group_table[weak->id].used_mark, 0) << "a weaker class reference is not followed";
     EXPECT_EQ(s->group_table[distant->id].used_mark, 0) << "an unresolved reference is not followed";
+
+    // The groups left unmarked leave the session; their entries keep their names. (The
+    // fixture's group is the current one: a collection marks it.)
+    ob_mark_group_used(s, session.group());
+    const unsigned short weak_id = weak->id;  // the record goes with the group
+    ob_remove_unused_groups(s);
+    EXPECT_NE(s->group_table[used->id].slot, nullptr);
+    EXPECT_EQ(s->group_table[weak_id].slot, nullptr);
+    EXPECT_STREQ(s->group_table[weak_id].entry_name, "f_weak.fun");
+    ob_clear_group_used_marks(s);
+    EXPECT_EQ(s->group_table[root->id].used_mark, 0);
 }
 
 TEST_F(GroupTable, DeclarationHashesReadEntriesThroughTheGroupLayer)
