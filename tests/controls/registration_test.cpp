@@ -58,6 +58,20 @@ TEST(RegistrationThroughModule, LoadRegistersCopiesAndUnloadRemovesEverything) {
     }
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(5677)), nullptr);
 
+    // Neither the common controls nor the visual styles are imported: both are loaded by name.
+    auto base = reinterpret_cast<const BYTE*>(module);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int imports = 0;
+    for (auto imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        const char* dll = reinterpret_cast<const char*>(base + imp->Name);
+        EXPECT_NE(lstrcmpiA(dll, "comctl32.dll"), 0);
+        EXPECT_NE(lstrcmpiA(dll, "uxtheme.dll"), 0);
+        ++imports;
+    }
+    EXPECT_GT(imports, 0);
+
     ASSERT_TRUE(FreeLibrary(module));
     EXPECT_FALSE(GetClassInfoA(nullptr, QW_TOOLTIP_CLASS, &copy));
     EXPECT_FALSE(GetClassInfoA(nullptr, QW_TAB_CONTAINER_CLASS, &tab));
