@@ -1,7 +1,8 @@
-/* The types layer: typedef tables and class entries, symbol blocks and lookup tables, routine
- * lists. What the group layer calls of it stands here; until the layer is built these are stubs
- * (types_stubs.cpp) that answer "not available": no table is made or read, a stored table is
- * refused (the group read then answers status 2), and a group keeps no class tables.
+/* The types layer: typedef tables and class entries, routine lists. What the group layer calls of
+ * it stands here (symbol blocks and lookups are objects/instances/symbols.h); what is not built
+ * yet are stubs (types_stubs.cpp) that answer "not available": no typedef table is made or read,
+ * a stored one is refused (the group read then answers status 2), and a group keeps no class
+ * tables.
  *
  * Relies on the group records (objects/groups/group_records.h). */
 #ifndef QW_OBJECTS_TYPES_TYPES_H
@@ -9,21 +10,15 @@
 
 #include "objects/groups/group_records.h"
 #include "objects/session/session.h"
+#include "objects/instances/symbols.h"
 
 struct OB_RTINST;
 
 QW_EXTERN_C_BEGIN
 
-/* Symbol blocks: make the three pieces (1 done, 0 not available), read and write the stored form
- * (read: 0 or 1 on failure; write: 0 or a write status), free the values held apart. */
-long QWAPI ob_symblock_init(obthis* s, OB_SYMBLOCK* block, unsigned long hash_size,
-                            unsigned long lookup_step, unsigned long pool_size, qwstg_subpool* pool);
-long QWAPI ob_symblock_read(obthis* s, OB_SYMBLOCK* block, qwstg_subpool* pool);
-long QWAPI ob_symblock_write(obthis* s, OB_SYMBLOCK* block);
+/* Values held apart by a block's variables are freed (the value-storage half comes with the
+ * interpreter's row; a stub answers nothing freed until then). */
 void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block);
-/* Lookup tables: a copy in the sub-pool (null: not available), deleting one. */
-OB_LOOKUP* QWAPI ob_lookup_copy(obthis* s, OB_LOOKUP* lookup, qwstg_subpool* pool);
-void QWAPI ob_del_lookup(obthis* s, OB_LOOKUP* lookup);
 /* Initial values of a block's variables for the group. */
 void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine);
 

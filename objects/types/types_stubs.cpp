@@ -1,19 +1,10 @@
 // Stand-ins of the types layer's entries that the group layer calls, until that layer is built:
-// each answers "not available" and touches nothing, so groups are made and read without symbol
-// blocks, typedef tables or class tables, and a stored table behind the constant pool is refused.
+// each answers "not available" and touches nothing, so groups are made and read without typedef
+// tables or class tables, and a stored typedef table is refused.
 // Replaced in place, entry by entry, by the types layer.
 #include "objects/types/types.h"
 
-long QWAPI ob_symblock_init(obthis*, OB_SYMBLOCK*, unsigned long, unsigned long, unsigned long,
-                            qwstg_subpool*)
-{
-    return 0;
-}
-long QWAPI ob_symblock_read(obthis*, OB_SYMBLOCK*, qwstg_subpool*) { return 1; }
-long QWAPI ob_symblock_write(obthis*, OB_SYMBLOCK*) { return 3; }
 void QWAPI ob_symblock_free_values(obthis*, OB_SYMBLOCK*) {}
-OB_LOOKUP* QWAPI ob_lookup_copy(obthis*, OB_LOOKUP*, qwstg_subpool*) { return nullptr; }
-void QWAPI ob_del_lookup(obthis*, OB_LOOKUP*) {}
 void QWAPI ob_init_symblock_vars(obthis*, OB_GROUP*, OB_SYMBLOCK*, void*) {}
 OB_TYPEDEF* QWAPI ob_init_typedef(obthis*, unsigned long, unsigned long, qwstg_subpool*) { return nullptr; }
 OB_TYPEDEF* QWAPI ob_typedef_read(obthis*, unsigned long, OB_GROUP*, qwstg_subpool*) { return nullptr; }

@@ -100,7 +100,7 @@ TEST_F(GroupRead, DamagedTablesAnswerStatusTwoAndTheSessionGoesOn)
     Bytes unseeded = good;
     unseeded[pool_at + 8] = 'x';               // the seed's first blank
     Bytes trailing_table = good;
-    trailing_table.insert(trailing_table.end(), {8, 0, 16, 0, 50, 0});  // a symbol block follows
+    trailing_table.insert(trailing_table.end(), {8, 0, 16, 0, 50, 0});  // a symbol block's header alone
     const struct {
         const char* name;
         Bytes bytes;
@@ -113,7 +113,7 @@ TEST_F(GroupRead, DamagedTablesAnswerStatusTwoAndTheSessionGoesOn)
         {"header_cut.win", cut(8 + 10)},
         {"empty_pool.win", empty_pool},
         {"unseeded.win", unseeded},
-        {"types_table.win", trailing_table},  // the symbol-block reader is not available yet
+        {"types_table.win", trailing_table},
     };
     std::vector<std::pair<std::string, Bytes>> entries = {{"good.win", good}};
     for (const auto& c : cases)
@@ -311,6 +311,7 @@ TEST_F(GroupWrite, WritesWhatTheBuilderWrites)
     model.flags = 0x000C;
     model.reserved = 0x0708;
     model.glbsyms.push_back({"f_go", OB_NO_GROUP, 0, 2, qwlib::kDeclFunction});
+    model.tail = qwlib::SymBlock().serialize();  // the empty shared-variable block of a new group
     EXPECT_EQ(written, model.serialize());
     EXPECT_EQ(g->is_new, 0);
     EXPECT_EQ(g->complete, 1);
