@@ -12,6 +12,10 @@
     X(133, "Edit") X(134, "EditMask") X(135, "RadioButtons")                                      \
     X(137, "DBMS %s is not supported in your current installation.")                              \
     X(140, "Internal error occurred during conversion.")                                          \
+    X(141, ".") X(142, ", ") X(143, "         ") X(144, "GROUP BY ") X(145, "ALL ") X(146, "ASC")      \
+    X(147, "   WHERE ") X(148, "ORDER BY ") X(149, "DESC") X(150, "DISTINCT ") X(151, "   UNION ")  \
+    X(152, "  SELECT ") X(153, "    FROM ") X(155, "(") X(156, ")") X(157, "and") X(158, "null")    \
+    X(159, "  HAVING ") X(160, " HOLDLOCK")                                                        \
     X(178, "Use of COMMIT/ROLLBACK is not supported in a Transaction Server Transaction when the DBParm 'UseContextObject' has been set to 'Yes'.") \
     X(179, "Database does not support the transaction server")                                    \
     X(180, "Error parsing command: Unexpected token in FROM clause, could not create table list.")

@@ -81,6 +81,15 @@ long QWAPI DBI_SquishSyntax(qwstg_context* storage, qwstg_subpool* pool, const c
 /* Frees a table list of DBI_ParseFrom (or an outer-join list) and clears the pointer. */
 long QWAPI DBI_FreePrepList(DBI_SESSION* session, shlist** list);
 
+/* ---- the structured select descriptor */
+/* SQL text of a QWSELECT descriptor (a copy of plain SQL); on an error a copy of the text with
+ * status 140 and message 140 in the session. */
+long QWAPI DBI_QWToSQL(const char* text, qwstg_context* storage, qwstg_subpool* pool, DBI_SESSION* session,
+                       char** result);
+/* The retrieval arguments: 16-bit capacity, 16-bit count, then 42-byte entries (name of at most
+ * 40 characters, type code in the last byte); null without arguments or for a malformed one. */
+long QWAPI DBI_QWToArgs(char* text, qwstg_context* storage, qwstg_subpool* pool, void** result);
+
 /* ---- outer joins, remote procedures, parameter lists */
 long QWAPI DBI_OuterJoinSyntax_ANSI(DBI_SESSION* session, long* style);
 long QWAPI DBI_RPC_DoCall(DBI_SESSION* session, const char* procedure, shlist* parameters, void* description,

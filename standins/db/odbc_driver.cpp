@@ -411,6 +411,14 @@ void dispatch(DBI_SESSION* s)
         delimit(s, state_of(s));
         return;
     }
+    if (request == DBIREQ_19) {
+        // A reserved word or anything but a plain name (a function, an expression) is no identifier.
+        ok(s);
+        const char* word = reinterpret_cast<const char*>(s->arg_ptr);
+        if (word != nullptr && needs_delimiting(word))
+            s->status = 1;
+        return;
+    }
     if (request == DBIREQ_CURSOR_ATTACH) {
         // A clone gets a state of its own over its parent's connection.
         auto* parent = reinterpret_cast<DBI_SESSION*>(s->arg_ptr);
