@@ -15,6 +15,7 @@
 #include "controls/testing.h"
 #include "foundation/foundation.h"
 #include "tests/controls/window_fixture.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -264,6 +265,38 @@ TEST(FontInfo, AnswersOnlyForAFaceThatExists) {
     shFontMeasureItem(&measure, 7, 19);
     EXPECT_EQ(measure.itemWidth, 210u);
     EXPECT_EQ(measure.itemHeight, 19u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontList, TrueTypeItemsCarryTheirMarkOnTheItemBackground) {
+    const SH_FONT_FACE* tt = nullptr;
+    for (const SH_FONT_FACE* f = list->first; f && !tt; f = f->next)
+        if (f->kind == 't')
+            tt = f;
+    ASSERT_NE(tt, nullptr);
+    HWND box = child("ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0, 0, 200, 100);
+    SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(tt->name));
+    qw_test::Canvas canvas(120, 16);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.itemID = 0;
+    item.hwndItem = box;
+    item.hDC = canvas.dc();
+    item.rcItem = {0, 0, 120, 16};
+    shFontDrawItem(list, &item);
+    // Mark 6 at (1, 0): its first row is GGGGGGGGBBBB, B being the item's background.
+    EXPECT_EQ(canvas.at(1, 0), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.at(1 + 9, 0), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(canvas.at(0, 15), GetSysColor(COLOR_WINDOW));
+    // A negative item draws nothing.
+    qw_test::Canvas untouched(120, 16);
+    item.hDC = untouched.dc();
+    item.itemID = static_cast<UINT>(-1);
+    shFontDrawItem(list, &item);
+    EXPECT_EQ(untouched.at(1, 0), qw_test::kSentinel);
 }
 
 }  // namespace

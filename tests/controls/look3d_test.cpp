@@ -262,3 +262,24 @@ TEST(Look3DLifetime, AnUnmatchedTerminateDoesNotStopTheNextInitialisation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The older system's branch, reached by clearing the new-shell flag around the case only (the
+// initialisation, which would subclass the dialog class for the whole process, stays new-shell).
+TEST_F(Look3D, OnAnOlderSystemDialogChildrenAreSubclassedAsLowered) {
+    HWND edit = child("Edit", WS_BORDER, 10, 10, 100, 24);
+    osNewShell = 0;
+    QWC_SubClass3D(edit, 0, 0);
+    osNewShell = 1;
+    EXPECT_EQ(proc_of(edit), QWC_EditProc3D);
+    EXPECT_EQ(prop(edit, "BORDER3D"), 0x15u);
+    // A static without a border is left alone there too.
+    HWND label = child("Static", 0, 10, 40, 100, 24);
+    osNewShell = 0;
+    QWC_SubClass3D(label, 0, 0);
+    osNewShell = 1;
+    EXPECT_EQ(GetPropA(label, "WNDPROC3D"), nullptr);
+}
+
+}  // namespace
