@@ -3,14 +3,21 @@
 // owner lands, it fills the row here. Calls to the same floor or below are plain calls and appear
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
+#include "grid/export/export.h"
+#include "grid/view/view.h"
 
 namespace qw::qwrfeng {
 
 void install_wiring()
 {
-    // grid/model calls up to the presentation (grid/view: name index, region list, device
-    // scaling, OLE controls) and to export (grid/export: setting blocks, default links); none
-    // of those owners is built yet, so the model keeps its plain paths (grid/model/pending.h).
+    // grid/model calls up to the presentation (grid/view: the name index; the region list,
+    // device scaling and OLE controls keep their stubs in grid/model/pending.h until the rest of
+    // the presentation lands) and to export (grid/export: the setting blocks it reads and
+    // writes, the default links, their Describe properties and their release).
+    RF_MODEL_HOOKS rows{};
+    rfViewModelRows(&rows);
+    rfExportModelRows(&rows);
+    rfModelInstallHooks(rows);
 }
 
 }  // namespace qw::qwrfeng

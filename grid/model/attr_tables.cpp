@@ -623,6 +623,14 @@ bool objectKind(unsigned section, ObjectKind* out)
     return false;
 }
 
+const char* objectKindWord(unsigned gob_kind)
+{
+    for (const auto& k : kKinds)
+        if (k.kind == gob_kind)
+            return kSections[k.section].name;
+    return "";
+}
+
 bool objectKindOf(unsigned gob_kind, ObjectKind* out)
 {
     for (const auto& k : kKinds)

@@ -17,12 +17,11 @@ bool needs(Compile& c, const char* what, const char* kind)
     return rfSyntaxError(&c.ctx, msg::kNeedsKind, what, kind);
 }
 
-/* Frees the attribute root held in a slot unless it is shared. */
+/* Frees the attribute root that a repeated attribute replaces (the last value holds), through
+ * the one release that keeps the definition's shared roots consistent. */
 void release(Compile& c, RF_EXPR_NODE* old)
 {
-    if (old && !(rfExprIsRoot(old) && old->code >= RF_ROOT_INTEGER && old->code <= RF_ROOT_STRING_CONST &&
-                 reinterpret_cast<RF_EXPR_ROOT*>(old)->shared))
-        rfExprFree(c.ctx.stg, old);
+    rfAttrRelease(c.ctx.instance, old);
 }
 
 /* An attribute root in the constant form. Numeric kinds take yes/true and no/false as 1 and 0;

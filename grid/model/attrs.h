@@ -110,6 +110,37 @@ void eachRootSlot(const AttrBlock& block, char* base, Visit& visit)
     }
 }
 
+/* 1 for a sub-block that is an edit-style family (edit., ddlb., checkbox., ...). */
+inline bool isEditFamily(const AttrBlock* sub)
+{
+    return sub && sub->count > 0 && sub->attrs[0].kind >= AK_EDIT_BIT && sub->attrs[0].kind <= AK_EDIT_FLAG16;
+}
+
+/* The text of an attribute or expression root (every root keeps its text in one place). */
+inline const char* rootText(const void* root)
+{
+    return root ? static_cast<const RF_EXPR_ROOT*>(root)->text : nullptr;
+}
+
+/* Visits the attributes of a block (record rec) whose values differ from those of ref, the
+ * record as the compiler leaves it when no attribute is given: visit(arg, desc, name, rec, ref)
+ * with the attribute's full name (prefix and sub-block names) and the bases its offset applies
+ * to. Special attributes are always visited; so are the sub-blocks of the edit-style families
+ * unless into_families is set, which walks them like any other sub-block. A pointer sub-block
+ * that was never made compares as all zero. The syntax writer writes what it is given; the tests
+ * compare two compiles with the same walk. */
+typedef void (*DiffVisit)(void* arg, const AttrDesc& desc, const char* name, const char* rec, const char* ref);
+void eachDifference(const AttrBlock& block, const char* rec, const char* ref, const char* prefix, bool into_families,
+                    DiffVisit visit, void* arg);
+
+/* The records as the compiler leaves them without attributes (the references of the walk). */
+void instanceDefaults(RF_INSTANCE* instance, RF_DEFINITION* definition);
+void objectDefaults(unsigned gob_kind, RF_GOB* object, void* part);
+
+/* Finds an attribute of a built record without changing it: *base is null when the attribute
+ * sits in a pointer sub-block that was never made. False for an unknown name. */
+bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out);
+
 /* The kind table of an object kind (false for a kind without one). */
 bool objectKindOf(unsigned gob_kind, ObjectKind* out);
 

@@ -241,14 +241,20 @@ bool buildGroups(Compile& c)
         for (int j = 0; j < s.count; j++) {
             const RawItem& item = s.items[j];
             const char* n = item.name ? item.name : "";
-            long value = 0;
             int yes = valueBool(item.value);
             if (strcmp(n, "level") == 0 || strcmp(n, "by") == 0 || strcmp(n, "sort") == 0) {
                 continue; /* keys and sort once the context knows the groups */
-            } else if (strcmp(n, "header.height") == 0 || strcmp(n, "trailer.height") == 0) {
-                if (!valueLong(item.value, &value))
-                    return rfSyntaxError(&c.ctx, msg::kGroupNeedsNumber, n, level);
-                (n[0] == 'h' ? g.header_band : g.trailer_band)->height = static_cast<int32_t>(value);
+            } else if (strncmp(n, "header.", 7) == 0 || strncmp(n, "trailer.", 8) == 0) {
+                /* the group's bands take every band attribute, as header(...) does */
+                RF_BAND* band = n[0] == 'h' ? g.header_band : g.trailer_band;
+                Found f;
+                if (!findAttr(c, kBandBlock, reinterpret_cast<char*>(band), strchr(n, '.') + 1, &f))
+                    return c.ctx.error ? false
+                                       : rfSyntaxError(&c.ctx, msg::kGroupUnknownKeyword, item.name);
+                char what[RF_NAME_MAX + 32];
+                snprintf(what, sizeof what, "%s of group %ld", n, level);
+                if (!applyAttr(c, f, item, what))
+                    return false;
             } else if (strcmp(n, "newpage") == 0 || strcmp(n, "resetpagecount") == 0) {
                 if (yes < 0)
                     return rfSyntaxError(&c.ctx, msg::kGroupNeedsYesNo, n, level);

@@ -7,7 +7,9 @@
 #include <string.h>
 #include "grid/model/attrs.h"
 #include <initializer_list>
+#include "grid/model/hooks.h"
 #include "grid/model/pending.h"
+#include "grid/model/texts.h"
 
 namespace rfmodel {
 
@@ -287,11 +289,16 @@ bool buildAll(Compile& c)
     if (!registerAllAggregates(c))
         return false;
     /* the presentation's indexes, then the flags and links the other subsystems read */
-    rfRebuildNameIndex(inst);
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    if (!hooks.rebuild_name_index)
+        return rfSyntaxError(&c.ctx, kMsgNoNameIndex);
+    if (!hooks.rebuild_name_index(inst))
+        return rfSyntaxError(&c.ctx, kMsgNameIndexMemory);
     if (inst->presentation_style == 1 || inst->presentation_style == 4)
         rfRegionListBuild(inst);
     rfDeviceScale(inst);
-    rfExportDefaultLinks(inst);
+    if (!hooks.default_links || !hooks.default_links(inst))
+        return rfSyntaxError(&c.ctx, kMsgNoDefaultLinks);
     return true;
 }
 
@@ -301,6 +308,17 @@ bool buildAll(Compile& c)
 using namespace rfmodel;
 
 RF_INSTANCE* rfNewInstance(void* session);
+
+namespace {
+/* Nothing of a failed compile remains: the setting chains it made, then its storage. */
+void releaseFailed(RF_INSTANCE* inst)
+{
+    if (rfModelHooks().release_chains)
+        rfModelHooks().release_chains(inst->definition);
+    inst->tag[0] = 0;
+    qwstg_end(inst->stg);
+}
+} // namespace
 
 QW_EXTERN_C RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* session, unsigned long /*flags*/)
 {
@@ -336,18 +354,15 @@ QW_EXTERN_C RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* 
             if (error)
                 snprintf(error, RF_COMPILE_ERROR_SIZE, "%s",
                          c.ctx.message[0] ? c.ctx.message : msg::kNoMemory);
-            inst->tag[0] = 0;
-            qwstg_end(inst->stg);
+            releaseFailed(inst);
             return nullptr;
         }
         return inst;
     } catch (...) {
         if (error)
             snprintf(error, RF_COMPILE_ERROR_SIZE, msg::kNotCompiled);
-        if (inst) {
-            inst->tag[0] = 0;
-            qwstg_end(inst->stg);
-        }
+        if (inst)
+            releaseFailed(inst);
         return nullptr;
     }
 }

@@ -91,6 +91,10 @@ bool buildData(Compile& c, const RawSection& s);
 RF_BAND* bandByName(Compile& c, const char* name);
 /* A new band record of the kind (its 16-bit empty-band mark set). */
 RF_BAND* newBand(Compile& c, unsigned kind, const char* name);
+/* The type text of a column as the table section writes it ("char(10)", "number", ...). */
+const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size);
+/* The section word of an object kind ("column", "text", ...). */
+const char* objectKindWord(unsigned gob_kind);
 /* Registers the aggregates of every expression attached to the grid. */
 bool registerAllAggregates(Compile& c);
 

@@ -1,7 +1,8 @@
 /* The compiled grid object's life without a window: a new tagged instance in a storage context of
  * its own (with its definition), its release, and the release of texts the engine handed out. */
 #include <string.h>
-#include "grid/model/model.h"
+#include "grid/model/attrs.h"
+#include "grid/model/hooks.h"
 
 namespace {
 /* The storage context's name is not copied: it must live as long as the context. */
@@ -25,13 +26,19 @@ RF_INSTANCE* rfNewInstance(void* session)
         return nullptr;
     }
     qwstg_set_pool_name(stg, pool, kPoolName);
-    memset(inst, 0, sizeof *inst);
-    memset(def, 0, sizeof *def);
+    rfmodel::instanceDefaults(inst, def);
     memcpy(inst->tag, RF_INSTANCE_TAG, RF_INSTANCE_TAG_SIZE);
     inst->stg = stg;
     inst->stg_pool = pool;
     inst->definition = def;
     inst->session = static_cast<obthis*>(session);
+    return inst;
+}
+
+void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
+{
+    memset(inst, 0, sizeof *inst);
+    memset(def, 0, sizeof *def);
     inst->background_color = kDefaultColor;
     inst->rows_per_detail = 1;
     inst->edit_style_index = -1;
@@ -40,7 +47,6 @@ RF_INSTANCE* rfNewInstance(void* session)
     def->first_visible_row = -1;
     def->last_visible_row = -1;
     def->source_kind = RF_SOURCE_NONE;
-    return inst;
 }
 
 int rfIsInstance(const RF_INSTANCE* instance)
@@ -62,6 +68,8 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
             return 0;
         if (instance->resize_cursor)
             DestroyCursor(instance->resize_cursor);
+        if (instance->definition && rfModelHooks().release_chains)
+            rfModelHooks().release_chains(instance->definition);
         qwstg_context* stg = instance->stg;
         instance->tag[0] = 0; /* no longer a live instance */
         qwstg_end(stg);

@@ -29,6 +29,11 @@ RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* session, uns
 int QWAPI rfFree(RF_INSTANCE* instance);
 /* Frees a syntax text that the engine's generators made in the storage context (only the text). */
 void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);
+/* Describe: answers the request's items joined by "\n", as a text in the grid's storage (freed
+ * with rfStgFree); null when the window is no grid. */
+char* QWAPI rfDescribe(HWND grid, const char* request);
+/* Frees a text that a grid window's entries handed out. */
+void QWAPI rfStgFree(HWND grid, char* text);
 
 QW_EXTERN_C_END
 
@@ -109,5 +114,47 @@ int rfSyntaxParseAttrValue(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE** out);
 char* rfSyntaxParseString(RF_SYNTAX_CONTEXT* ctx);
 /* 1 for YES or TRUE, 0 for NO or FALSE (also 1 and 0, quoted or not); else *failed is set. */
 int rfSyntaxParseBoolean(RF_SYNTAX_CONTEXT* ctx, int* failed);
+
+/* ---- Texts built by the writer and Describe: a growing text in a storage context. */
+struct RF_SYNTAX_WRITER {
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    char* text;
+    size_t capacity;
+    size_t length;
+    int failed; /* memory ran out: the text is incomplete */
+};
+/* Appends text to the growing buffer (*buf of *cap bytes, *len used); grows by max(cap/4, 512)
+ * beyond the need. 1, or 0 when memory ran out (the buffer stays as it was). */
+int rfStrAppend(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size_t* len, const char* text);
+/* Appends to a writer (a failed writer stays failed). */
+void rfWriterAppend(RF_SYNTAX_WRITER* w, const char* text);
+void rfWriterAppendN(RF_SYNTAX_WRITER* w, const char* text, size_t n);
+void rfWriterPrintf(RF_SYNTAX_WRITER* w, const char* format, ...);
+/* The text, now owned by the caller (an empty text for a writer that wrote nothing); null when
+ * memory ran out, the partial text then freed. */
+char* rfWriterTake(RF_SYNTAX_WRITER* w);
+/* Appends text with a tilde before each double quote, single-byte backslash and tilde; a TAB,
+ * CR and LF as ~t, ~r and ~n. Null appends nothing (the empty text). */
+void rfSyntaxEscapeString(RF_SYNTAX_WRITER* w, const char* text);
+/* Writes name="escaped text" and a blank; for null the text is empty. */
+void rfSyntaxWriteQuotedAttr(RF_SYNTAX_WRITER* w, const RF_ATTR_VALUE* attr, const char* name);
+/* Appends text as a line of an answer: preceded by "\n" unless the answer is still empty. */
+void rfSyntaxAppendLine(RF_SYNTAX_WRITER* d, const char* text);
+
+/* ---- The syntax writer. */
+/* The canonical syntax of the instance (the text of Describe "rowframe.syntax"), in the grid's
+ * storage; null when memory ran out or a service the text needs is not there. */
+char* rfSyntaxWrite(RF_INSTANCE* instance);
+/* The retrieve text as the syntax holds it: argument markers written back as their references.
+ * Appended to the writer. */
+void rfSyntaxSelectText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);
+/* The stored rows as the "data(...)" text (nothing when there are none). */
+void rfSyntaxDataText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);
+
+/* ---- Describe. */
+/* The answer to a request for the instance, its nested child first; null for no instance. */
+char* rfDescribeGrid(RF_INSTANCE* instance, const char* request);
+char* rfDescribeCore(RF_INSTANCE* instance, const char* request);
 
 #endif

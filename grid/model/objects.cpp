@@ -167,6 +167,18 @@ void linkObject(RF_GOB* g)
 
 } // namespace
 
+void objectDefaults(unsigned gob_kind, RF_GOB* g, void* part)
+{
+    g->kind = static_cast<uint16_t>(gob_kind);
+    if (gob_kind == RF_KIND_COLUMN) {
+        auto* col = static_cast<RF_GOB_COLUMN*>(part);
+        col->edit_style_index = -1;
+        col->edit.focus_rectangle = 1;
+    } else if (gob_kind == RF_KIND_BUTTON) {
+        static_cast<RF_GOB_BUTTON*>(part)->button_flags = RF_BUTTONF_ENABLED;
+    }
+}
+
 bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root)
 {
     RF_INSTANCE* inst = c.ctx.instance;
@@ -178,17 +190,10 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     auto* g = static_cast<RF_GOB*>(alloc(c, sizeof(RF_GOB)));
     if (!g || (k.part_size && !(g->part = alloc(c, k.part_size))))
         return false;
-    g->kind = k.kind;
+    objectDefaults(k.kind, g, g->part);
     g->band = inst->detail_band;
-    if (k.kind == RF_KIND_COLUMN) {
-        auto* col = static_cast<RF_GOB_COLUMN*>(g->part);
-        col->edit_style_index = -1;
-        col->edit.focus_rectangle = 1;
-    } else if (k.kind == RF_KIND_BUTTON) {
-        static_cast<RF_GOB_BUTTON*>(g->part)->button_flags = RF_BUTTONF_ENABLED;
-    } else if (k.kind == RF_KIND_COMPUTE) {
+    if (k.kind == RF_KIND_COMPUTE)
         static_cast<RF_GOB_COMPUTE*>(g->part)->expression = compute_root;
-    }
     for (int i = 0; i < s.count; i++) {
         const RawItem& item = s.items[i];
         if (!item.name)

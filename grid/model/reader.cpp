@@ -1,13 +1,13 @@
 /* The read pass of the syntax compiler: the release line, then every section as a raw list of
  * attributes that keep their text form (sections may come in any order, so nothing is built
- * here). Sections of other subsystems go to their block readers, or are kept as text while those
- * have none. Also the compiler helpers that block readers call. Relies on the tokenizer. */
+ * here). Sections of other subsystems go to their block readers. Also the compiler helpers that block readers call. Relies on the tokenizer. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "grid/model/compiler.h"
-#include "grid/model/pending.h"
+#include "grid/model/hooks.h"
+#include "grid/model/texts.h"
 
 namespace rfmodel {
 namespace {
@@ -281,60 +281,6 @@ bool restart(Compile& c, size_t offset)
     return c.ctx.tok || rfSyntaxError(&c.ctx, msg::kNoMemory);
 }
 
-/* Keeps the text of a section that another subsystem reads, up to its matching ")". The reader
- * is just after the section's "("; the text is cut at the positions the tokenizer reports. */
-bool keepForeign(Compile& c, const char* name)
-{
-    SH_TOKEN* rest = take(c, SHTOKEN_REST); /* starts at the "(" just read */
-    if (!rest)
-        return rfSyntaxError(&c.ctx, msg::kNoMemory);
-    size_t total = strlen(c.ctx.text);
-    size_t open = total - strlen(rest->text);
-    drop(c, rest);
-    shtokenizer* scan = shtokenInit(c.ctx.stg, c.ctx.work_pool, c.ctx.text + open);
-    int depth = 0;
-    size_t close = 0;
-    bool found = false;
-    while (scan && !found) {
-        SH_TOKEN* t;
-        if ((t = shtoken(scan, SHTOKEN_LPAREN))) {
-            depth++;
-        } else if ((t = shtoken(scan, SHTOKEN_RPAREN))) {
-            if (--depth == 0) {
-                SH_TOKEN* r = shtoken(scan, SHTOKEN_REST); /* starts at this ")" */
-                close = open + (strlen(c.ctx.text + open) - (r ? strlen(r->text) : 0));
-                shtoken_release(c.ctx.stg, r);
-                found = r != nullptr;
-            }
-        } else if (shtokenCheck(scan, SHTOKEN_END)) {
-            break;
-        } else {
-            t = shtoken(scan, SHTOKEN_ANY);
-            if (!t)
-                break;
-        }
-        shtoken_release(c.ctx.stg, t);
-    }
-    shtokenEnd(scan);
-    if (!found)
-        return rfSyntaxError(&c.ctx, msg::kMissingCloseParen, name);
-    RF_INSTANCE* inst = c.ctx.instance;
-    auto* grown = static_cast<RF_FOREIGN_SECTION*>(qwstg_realc(
-        c.ctx.stg, inst->foreign_sections, sizeof(RF_FOREIGN_SECTION) * (inst->foreign_count + 1), c.ctx.pool));
-    if (!grown)
-        return rfSyntaxError(&c.ctx, msg::kNoMemory);
-    inst->foreign_sections = grown;
-    RF_FOREIGN_SECTION& f = grown[inst->foreign_count++];
-    f.name = qwstg_strdup(c.ctx.stg, name, c.ctx.pool);
-    size_t inner = close - open - 1;
-    f.text = static_cast<char*>(qwstg_alc(c.ctx.stg, inner + 1, c.ctx.pool));
-    if (!f.name || !f.text)
-        return rfSyntaxError(&c.ctx, msg::kNoMemory);
-    memcpy(f.text, c.ctx.text + open + 1, inner);
-    f.text[inner] = 0;
-    return restart(c, close + 1);
-}
-
 bool isForeign(const char* name)
 {
     return strcmp(name, "export.xml") == 0 || strcmp(name, "import.xml") == 0 || strcmp(name, "export.pdf") == 0;
@@ -405,15 +351,14 @@ bool readSyntax(Compile& c)
         if (!shtokenCheck(c.ctx.tok, SHTOKEN_LPAREN))
             return failNear(c, msg::kOpenParenExpected);
         if (isForeign(s.name)) {
-            int handled = rfExportSyntaxBlock(&c.ctx, s.name);
-            if (c.ctx.error)
-                return false;
-            if (handled) {
-                if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
-                    return failNear(c, msg::kCloseParenExpected);
-            } else if (!keepForeign(c, s.name)) {
-                return false;
-            }
+            /* the export subsystem's block readers take the block up to its ")" */
+            const RF_MODEL_HOOKS& hooks = rfModelHooks();
+            if (!hooks.read_block)
+                return rfSyntaxError(&c.ctx, kMsgNoExportBlocks, s.name);
+            if (!hooks.read_block(&c.ctx, s.name) || c.ctx.error)
+                return c.ctx.error ? false : failNear(c, kMsgBlockNotRead);
+            if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
+                return failNear(c, msg::kCloseParenExpected);
             continue;
         }
         if (!readItems(c, &s.items, &s.count) || !addSection(c, s))

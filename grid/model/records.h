@@ -541,12 +541,6 @@ struct RF_HELP_TOPIC {
     char* topic;
 };
 
-/* A section of another subsystem kept as its text until that subsystem reads it. */
-struct RF_FOREIGN_SECTION {
-    char* name;
-    char* text;
-};
-
 /* ---- Stored-procedure methods (delete, insert, update). */
 enum RF_METHOD_SOURCE : uint16_t {
     RF_MARG_COLUMN = 1,
@@ -915,8 +909,6 @@ struct RF_INSTANCE {
     void* object_aggregate_results;
     RF_GOB** object_order;         /* every object in the order of the syntax text */
     int32_t object_count;
-    int32_t foreign_count;
-    RF_FOREIGN_SECTION* foreign_sections;
     /* runtime state of the other subsystems */
     uint32_t notify_words[8];
     void* query_windows;

@@ -99,8 +99,18 @@ using namespace rfmodel;
 
 void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root)
 {
-    if (instance && root && !sharedRoot(root))
-        rfExprFree(instance->stg, root);
+    if (!instance || !root || sharedRoot(root))
+        return;
+    /* a root entered in the shared roots, not yet shared, leaves the table before it is freed */
+    RF_DEFINITION* def = instance->definition;
+    auto* entry = reinterpret_cast<RF_ATTR_VALUE*>(root);
+    if (def && def->shared_roots && rfExprIsRoot(root) && entry->text)
+        for (void* e = shhash_search(def->shared_roots, entry->text); e; e = shhash_searchNext(def->shared_roots))
+            if (e == root) {
+                shhash_remove(def->shared_roots);
+                break;
+            }
+    rfExprFree(instance->stg, root);
 }
 
 void rfAttrReleaseList(RF_INSTANCE* instance, RF_EXPR_NODE* list)

@@ -363,6 +363,22 @@ RF_EXPR_NODE* parseIn(Compile& c, const char* text, unsigned kind, const char* w
 
 } // namespace
 
+const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size)
+{
+    for (const RF_KEYWORD& word : kTypeWords) {
+        if (kTypes[word.id].coltype != col.coltype)
+            continue;
+        if (col.coltype == RF_COLTYPE_CHAR)
+            snprintf(buf, size, "char(%ld)", static_cast<long>(col.length - 1));
+        else if (col.coltype == RF_COLTYPE_DECIMAL)
+            snprintf(buf, size, "decimal(%u)", col.scale);
+        else
+            return word.name;
+        return buf;
+    }
+    return "blob"; /* a column declared without a type */
+}
+
 bool buildTable(Compile& c, const RawSection& s)
 {
     RF_DEFINITION* def = c.ctx.instance->definition;

@@ -5,6 +5,7 @@
 #include <string>
 #include "expr_fixture.h"
 #include "generated_texts.h"
+#include "grid/export/export.h"
 
 namespace {
 
@@ -493,11 +494,18 @@ TEST(Compile, CrosstabDefinitionAndForeignBlocks)
     EXPECT_STREQ(xt->source_names, "dept, year, salary");
     EXPECT_EQ(xt->crosstab_only, 1);
     EXPECT_EQ(xt->dynamic, 1);
-    ASSERT_EQ(g->foreign_count, 2);
-    EXPECT_STREQ(g->foreign_sections[0].name, "export.xml");
-    EXPECT_STREQ(g->foreign_sections[0].text, "headGroups=\"1\" metadatatype=0 savemetadata=0 template=(name=\"t1\" xml=\"<a>(</a>\")");
-    EXPECT_STREQ(g->foreign_sections[1].name, "import.xml");
-    EXPECT_STREQ(g->foreign_sections[1].text, "");
+    /* the setting blocks are read into the definition's chains */
+    IRF_DataTemplateList* chain = rfExportChain(g.def());
+    ASSERT_NE(chain, nullptr);
+    auto* props = static_cast<IRF_ExportDataXMLTemplateListProp*>(chain->GetProperties());
+    EXPECT_EQ(props->GetHeadGroups(), 1);
+    ASSERT_EQ(rfTemplateListCount(chain->GetFirstTemplate()), 1);
+    const char* xml = nullptr;
+    chain->GetFirstTemplate()->GetXml()->GetText(&xml);
+    EXPECT_STREQ(xml, "<a>(</a>");
+    EXPECT_EQ(chain->FindById(1), nullptr);
+    ASSERT_NE(rfImportChain(g.def()), nullptr);
+    EXPECT_EQ(rfImportChain(g.def())->GetFirstTemplate(), chain->GetFirstTemplate());
     ASSERT_NE(g->htmlgen, nullptr);
     EXPECT_EQ(raw(g->htmlgen->page_size), 20);
     EXPECT_EQ(raw(g->htmlgen->generate_javascript), 1);

@@ -4,6 +4,10 @@
 #include <string.h>
 #include <initializer_list>
 #include <string_view>
+#include "dlls/qwrfeng/wiring.h"
+
+/* the rows the DLL's attach installs, before any test runs */
+static const bool kWiring = (qw::qwrfeng::install_wiring(), true);
 
 namespace {
 

@@ -2,6 +2,7 @@
  * the record field it sets holds the hand-computed value. Then malformed texts nested without end
  * (found by mutating the generators' layouts), which must fail with a message, never overflow the
  * stack, and leave no storage behind. */
+#include "grid/export/export.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <windows.h>
@@ -162,8 +163,9 @@ TEST(SyntaxForms, EveryFormCompilesIntoItsField)
                               return d->stored_row_count == 2 && strcmp(d->stored_rows[0][1].text, "x") == 0 &&
                                      d->stored_rows[1][2].is_null && d->stored_rows[1][4].time->day == 2; }},
         {"export.xml(headgroups=\"1\") import.xml() export.pdf(method=0)",
-         [](RF_INSTANCE* g) { return g->foreign_count == 3 && strcmp(g->foreign_sections[0].text, "headgroups=\"1\"") == 0 &&
-                                     strcmp(g->foreign_sections[2].name, "export.pdf") == 0; }},
+         [](RF_INSTANCE* g) { IRF_DataTemplateList* c = rfExportChain(g->definition);
+                              return c && c->FindById(1) && rfImportChain(g->definition) &&
+                                     static_cast<IRF_ExportDataXMLTemplateListProp*>(c->GetProperties())->GetHeadGroups() == 1; }},
         {"/* comment */ text(band=detail // to the end of the line\n text='~242x' x=-5 y=\"10~tn * 2\" name=t9)",
          [](RF_INSTANCE* g) { RF_GOB* o = named(g, "t9");
                               return o && strcmp(text(static_cast<RF_GOB_TEXT*>(o->part)->text), "\xf2" "x") == 0 &&

@@ -1,0 +1,42 @@
+/* The object model's calls up to the subsystems that build on it: the name index of the
+ * presentation and the export and import setting blocks of the export subsystem. The model cannot
+ * include them, so they come as one table of rows that the DLL's wiring installs (each upper
+ * folder fills its own rows). A row that a run needs and that is not installed makes that run fail
+ * with a message the caller sees; nothing is skipped silently. */
+#ifndef QW_GRID_MODEL_HOOKS_H
+#define QW_GRID_MODEL_HOOKS_H
+
+#include "foundation/hook_table.h"
+#include "grid/model/model.h"
+
+/* Every row is required: a compile, a written syntax or a Describe of the settings cannot go on
+ * without it, and answers its failure (a compile message, a Describe "!") when it is missing. */
+#define RF_MODEL_HOOKS_TABLE(X)                                                                    \
+    /* Presentation: rebuilds the hash of named objects (RF_INSTANCE.name_index); 1, or 0 when \
+     * memory ran out. */                                                                          \
+    X(required, int, rebuild_name_index, (RF_INSTANCE * instance))                                 \
+    /* Export: reads the block "export.xml", "import.xml" or "export.pdf" (the tokenizer is just \
+     * after its "("); 1, or 0 with the compile's error set. */                                    \
+    X(required, int, read_block, (RF_SYNTAX_CONTEXT * ctx, const char* section))                   \
+    /* Export: gives a definition without chains its default export and import links; 1, or 0 \
+     * when memory ran out. */                                                                     \
+    X(required, int, default_links, (RF_INSTANCE * instance))                                      \
+    /* Export: writes the setting blocks that end the syntax; 1, or 0 when memory ran out. */     \
+    X(required, int, write_blocks, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))            \
+    /* Export: answers a Describe property of the settings (property: the item's path; tok: the \
+     * request's tokenizer just after it): 1 answered (appended to out), 0 not one of its        \
+     * properties, -1 a malformed or failed request. */                                            \
+    X(required, int, describe,                                                                     \
+      (RF_INSTANCE * instance, const char* property, shtokenizer* tok, RF_SYNTAX_WRITER* out))     \
+    /* Export: releases the chains of a definition that goes away. */                             \
+    X(required, void, release_chains, (RF_DEFINITION * definition))
+QW_HOOK_ROWS(RF_MODEL_HOOKS, RF_MODEL_HOOKS_TABLE)
+
+/* Installs the non-null rows of the table (the DLL's wiring). */
+void rfModelInstallHooks(const RF_MODEL_HOOKS& rows);
+/* Replaces the whole table and answers the old one (tests put recording rows in and back). */
+RF_MODEL_HOOKS rfModelExchangeHooks(const RF_MODEL_HOOKS& rows);
+/* The installed rows. */
+const RF_MODEL_HOOKS& rfModelHooks();
+
+#endif

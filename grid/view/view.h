@@ -1,0 +1,22 @@
+/* Front door of the grid presentation. So far: the name index that finds a grid's objects by
+ * their lower-cased names (what Describe, Modify and the expression parser search), the list of
+ * objects whose repeating values are suppressed, and the rows this folder fills in the object
+ * model's table of upward calls. Relies on the object model (grid/model/model.h). */
+#ifndef QW_GRID_VIEW_VIEW_H
+#define QW_GRID_VIEW_VIEW_H
+
+#include "grid/model/hooks.h"
+
+/* Rebuilds RF_INSTANCE.name_index (one RF_NAME_ENTRY per named object, a computed field with its
+ * expression), lower-casing the names in place, rebuilds the sparse list and clears the current
+ * cell. 1, or 0 when memory ran out. */
+int rfRebuildNameIndex(RF_INSTANCE* instance);
+/* Rebuilds sparse_objects and sparse_count from sparse_text: tab-separated column numbers
+ * (their display objects) and object names; entries that find nothing are skipped. */
+void rfParseSparseList(RF_INSTANCE* instance);
+/* The bucket count of a hash for count entries: the first table prime above it (16381 at most). */
+long rfRoundUpStep(long count);
+/* Fills this folder's rows of the object model's upward calls. */
+void rfViewModelRows(RF_MODEL_HOOKS* rows);
+
+#endif
