@@ -373,13 +373,38 @@ void writeGroups(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst)
 
 /* ---- objects */
 
-/* The edit style of a column object: nothing when it is the style a column object gets without
- * one; otherwise its family's set bits (one written "no" when nothing else chooses the family)
- * and the fields that differ from a fresh column object's. */
+/* The edit style of a column object. Fields of other families that a later family word left in
+ * the record come first (each field once: families share some), then the style's family with
+ * its set bits (one written "no" when nothing else chooses the family) and fields. Nothing is
+ * written for the style a column object gets without one. */
+struct FieldWriter {
+    RF_SYNTAX_WRITER w;
+    uint16_t done[64];
+    int done_count;
+    const AttrBlock* keep_for; /* fields of this family are left to it */
+
+    bool seen(uint16_t offset) const
+    {
+        for (int i = 0; i < done_count; i++)
+            if (done[i] == offset)
+                return true;
+        return false;
+    }
+};
+
 void visitField(void* arg, const AttrDesc& d, const char* name, const char* rec, const char*)
 {
-    if (d.kind != AK_EDIT_BIT && d.kind != AK_EDIT_CASE)
-        writeGeneric(static_cast<RF_SYNTAX_WRITER*>(arg), d, name, rec);
+    auto& fw = *static_cast<FieldWriter*>(arg);
+    if (d.kind == AK_EDIT_BIT || d.kind == AK_EDIT_CASE || fw.seen(d.offset))
+        return;
+    if (fw.keep_for)
+        for (unsigned i = 0; i < fw.keep_for->count; i++)
+            if (fw.keep_for->attrs[i].offset == d.offset && fw.keep_for->attrs[i].kind != AK_EDIT_BIT &&
+                fw.keep_for->attrs[i].kind != AK_EDIT_CASE)
+                return;
+    if (fw.done_count < 64)
+        fw.done[fw.done_count++] = d.offset;
+    writeGeneric(&fw.w, d, name, rec);
 }
 
 void writeEditStyle(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst, const RF_GOB* g)
@@ -392,19 +417,27 @@ void writeEditStyle(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst, const RF_GOB* g)
         if (d.kind == AK_SUB && isEditFamily(d.sub) && d.sub->attrs[0].extra == (flags & RF_EDIT_KIND_MASK))
             family = &d;
     }
-    if (!family)
-        return;
-    const AttrBlock& b = *family->sub;
     RF_GOB_COLUMN ref{};
     RF_GOB ref_gob{};
     objectDefaults(RF_KIND_COLUMN, &ref_gob, &ref);
-    RF_SYNTAX_WRITER fields{w->stg, w->pool, nullptr, 0, 0, 0};
-    eachDifference(b, reinterpret_cast<const char*>(col), reinterpret_cast<const char*>(&ref), family->name, true,
-                   visitField, &fields);
+    auto* rec = reinterpret_cast<const char*>(col);
+    auto* base = reinterpret_cast<const char*>(&ref);
+    FieldWriter others{{w->stg, w->pool, nullptr, 0, 0, 0}, {}, 0, family ? family->sub : nullptr};
+    for (unsigned i = 0; i < kColumnBlock.count; i++) {
+        const AttrDesc& d = kColumnBlock.attrs[i];
+        if (d.kind == AK_SUB && isEditFamily(d.sub) && &d != family)
+            eachDifference(*d.sub, rec, base, d.name, true, visitField, &others);
+    }
+    FieldWriter fields{{w->stg, w->pool, nullptr, 0, 0, 0}, {}, 0, nullptr};
+    if (family)
+        eachDifference(*family->sub, rec, base, family->name, true, visitField, &fields);
     const RF_DEFINITION* def = inst->definition;
     bool values = col->column >= 1 && col->column < def->column_limit && def->columns[col->column].values;
     uint32_t fresh = values ? RF_EDIT_DEFAULT_WITH_VALUES : RF_EDIT_EDIT;
-    if (flags != fresh || fields.length) {
+    w->failed |= others.w.failed | fields.w.failed;
+    rfWriterAppend(w, others.w.text);
+    if (family && (flags != fresh || fields.w.length || others.w.length)) {
+        const AttrBlock& b = *family->sub;
         char name[64];
         uint32_t written = 0;
         const AttrDesc* first_bit = nullptr;
@@ -422,14 +455,14 @@ void writeEditStyle(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst, const RF_GOB* g)
                 written |= d.extra2;
             }
         }
-        if (!written && !fields.length && first_bit) {
+        if (!written && first_bit) { /* chooses the family before its fields */
             snprintf(name, sizeof name, "%s%s", family->name, first_bit->name);
             writeBool(w, name, false);
         }
-        w->failed |= fields.failed;
-        rfWriterAppend(w, fields.text);
+        rfWriterAppend(w, fields.w.text);
     }
-    qwstg_fee(w->stg, fields.text);
+    qwstg_fee(w->stg, others.w.text);
+    qwstg_fee(w->stg, fields.w.text);
 }
 
 void objectSpecial(BlockContext& bc, const AttrDesc& d, const char* name, const char*, const char*)

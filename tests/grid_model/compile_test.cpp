@@ -5,13 +5,19 @@
 #include <string>
 #include "expr_fixture.h"
 #include "generated_texts.h"
+#include "round_trip.h"
 #include "grid/export/export.h"
 
 namespace {
 
 /* A compiled grid, released at the end of the test. */
 struct Grid {
-    explicit Grid(const char* syntax) : inst(rfCompile(syntax, error, nullptr, 0)) {}
+    /* every text that compiles also makes the writer's round trip */
+    explicit Grid(const char* syntax) : inst(rfCompile(syntax, error, nullptr, 0))
+    {
+        if (inst)
+            expectRoundTrip(inst, syntax);
+    }
     ~Grid() { rfFree(inst); }
     RF_INSTANCE* operator->() const { return inst; }
     RF_DEFINITION* def() const { return inst->definition; }

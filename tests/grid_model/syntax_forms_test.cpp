@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include "expr_fixture.h"
+#include "round_trip.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ TEST(SyntaxForms, EveryFormCompilesIntoItsField)
         EXPECT_NE(g, nullptr) << f.syntax << "\n" << error;
         if (g) {
             EXPECT_TRUE(f.holds(g)) << f.syntax;
+            expectRoundTrip(g, f.syntax);
         }
         rfFree(g);
     }
