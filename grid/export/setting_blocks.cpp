@@ -5,7 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "grid/export/messages.h"
 #include "grid/export/setting_links.h"
+
+namespace msg = qw::grid::exporting::msg;
 
 namespace rfexport {
 namespace {
@@ -61,7 +64,7 @@ SH_TOKEN* nextName(RF_SYNTAX_CONTEXT* ctx)
 
 bool unknownWord(RF_SYNTAX_CONTEXT* ctx, SH_TOKEN* name)
 {
-    rfSyntaxError(ctx, "Unknown keyword '%.60s' in %s.", name->text, ctx->section ? ctx->section : "the syntax");
+    rfSyntaxError(ctx, msg::kUnknownKeyword, name->text, ctx->section ? ctx->section : msg::kWholeSyntax);
     shtoken_release(ctx->stg, name);
     return false;
 }
@@ -104,20 +107,20 @@ void setTemplateProperty(IRF_ExportDataXMLTemplate* t, unsigned id, StringValue*
 bool readTemplate(RF_SYNTAX_CONTEXT* ctx, IRF_ExportDataXMLTemplate** first)
 {
     if (!shtokenCheck(ctx->tok, SHTOKEN_LPAREN))
-        return rfSyntaxError(ctx, "template=( ... ) expected in %s.", ctx->section);
+        return rfSyntaxError(ctx, msg::kTemplateExpected, ctx->section);
     char* texts[RF_TPL_COUNT] = {};
     bool ok = true;
     while (ok && !shtokenCheck(ctx->tok, SHTOKEN_RPAREN)) {
         SH_TOKEN* name = shtoken(ctx->tok, SHTOKEN_NAME);
         unsigned id = name ? templatePropertyId(name->text) : RF_KEYWORD_NONE;
         if (!name || id == RF_KEYWORD_NONE) {
-            ok = name ? unknownWord(ctx, name) : rfSyntaxError(ctx, "A template property or ')' expected in %s.", ctx->section);
+            ok = name ? unknownWord(ctx, name) : rfSyntaxError(ctx, msg::kTemplatePropertyExpected, ctx->section);
             break;
         }
         shtoken_release(ctx->stg, name);
         char* text = rfSyntaxExpect(ctx) ? rfSyntaxParseString(ctx) : nullptr;
         if (!text) {
-            ok = ctx->error ? false : rfSyntaxError(ctx, "A template property needs a quoted text in %s.", ctx->section);
+            ok = ctx->error ? false : rfSyntaxError(ctx, msg::kTemplateNeedsText, ctx->section);
             break;
         }
         qwstg_fee(ctx->stg, texts[id]);
@@ -125,7 +128,7 @@ bool readTemplate(RF_SYNTAX_CONTEXT* ctx, IRF_ExportDataXMLTemplate** first)
     }
     IRF_ExportDataXMLTemplate* t = ok ? CreateXMLTemplate() : nullptr;
     if (ok && !t)
-        ok = rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        ok = rfSyntaxNoMemory(ctx);
     for (unsigned id = 0; id < RF_TPL_COUNT; id++) {
         if (t && texts[id]) {
             StringValue* s = newString(texts[id]);
@@ -152,7 +155,7 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
 {
     auto* link = linkOf<CRF_ExportDataXMLTemplateList>(&def->export_chain, 0);
     if (!link)
-        return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxNoMemory(ctx);
     const RF_ATTR_VALUE* use = link->use_attr;
     const RF_ATTR_VALUE* head_groups = link->head_groups.attr;
     const RF_ATTR_VALUE* whitespace = link->whitespace.attr;
@@ -198,7 +201,7 @@ bool readImportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
 {
     auto* link = linkOf<CRF_ImportDataXMLTemplateList>(&def->import_chain, 0);
     if (!link)
-        return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxNoMemory(ctx);
     link->definition = def;
     const RF_ATTR_VALUE* use = link->use_attr;
     int trace = (def->flags & RF_DEFF_IMPORT_TRACE) ? 1 : 0;
@@ -216,7 +219,7 @@ bool readImportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         else if (id == IW_TRACEFILE) {
             qwstg_fee(ctx->stg, trace_file);
             if (!(trace_file = rfSyntaxParseString(ctx)) && !ctx->error)
-                rfSyntaxError(ctx, "tracefile needs a quoted name in %s.", ctx->section);
+                rfSyntaxError(ctx, msg::kTraceFileNeedsName, ctx->section);
         } else
             use = attrValue(ctx);
         if (ctx->error) {
@@ -250,11 +253,11 @@ bool readExportPdf(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
     if (!def->export_chain) { /* the PDF settings follow the XML settings */
         auto* xml = linkOf<CRF_ExportDataXMLTemplateList>(&def->export_chain, 0);
         if (!xml)
-            return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+            return rfSyntaxNoMemory(ctx);
     }
     auto* link = linkOf<CRF_ExportDataPDF>(&def->export_chain, 1);
     if (!link)
-        return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxNoMemory(ctx);
     long method = link->GetMethod();
     const RF_ATTR_VALUE* distill = link->distill.attr;
     const RF_ATTR_VALUE* xslfop = link->xslfop.attr;
@@ -293,9 +296,9 @@ int readBlock(RF_SYNTAX_CONTEXT* ctx, const char* section)
             return readImportXml(ctx, def);
         if (_stricmp(section, "export.pdf") == 0)
             return readExportPdf(ctx, def);
-        return rfSyntaxError(ctx, "Unknown section '%.60s'.", section);
+        return rfSyntaxError(ctx, msg::kUnknownBlock, section);
     } catch (...) {
-        return rfSyntaxError(ctx, "Not enough memory to compile the syntax.");
+        return rfSyntaxNoMemory(ctx);
     }
 }
 

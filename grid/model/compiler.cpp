@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include "grid/model/hooks.h"
 #include "grid/model/pending.h"
-#include "grid/model/texts.h"
 
 namespace rfmodel {
 
@@ -291,14 +290,14 @@ bool buildAll(Compile& c)
     /* the presentation's indexes, then the flags and links the other subsystems read */
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
     if (!hooks.rebuild_name_index)
-        return rfSyntaxError(&c.ctx, kMsgNoNameIndex);
+        return rfSyntaxError(&c.ctx, msg::kNoNameIndex);
     if (!hooks.rebuild_name_index(inst))
-        return rfSyntaxError(&c.ctx, kMsgNameIndexMemory);
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
     if (inst->presentation_style == 1 || inst->presentation_style == 4)
         rfRegionListBuild(inst);
     rfDeviceScale(inst);
     if (!hooks.default_links || !hooks.default_links(inst))
-        return rfSyntaxError(&c.ctx, kMsgNoDefaultLinks);
+        return rfSyntaxError(&c.ctx, msg::kNoDefaultLinks);
     return true;
 }
 

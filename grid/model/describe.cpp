@@ -10,7 +10,6 @@
 #include <string.h>
 #include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
-#include "grid/model/texts.h"
 
 namespace rfmodel {
 namespace {
@@ -22,7 +21,7 @@ struct Line {
     ~Line() { qwstg_fee(w.stg, w.text); }
     void put(const char* text) { rfWriterAppend(&w, text ? text : ""); }
     void number(long n) { rfWriterPrintf(&w, "%ld", n); }
-    void yesno(bool yes) { put(yes ? kYes : kNo); }
+    void yesno(bool yes) { put(yes ? msg::kYes : msg::kNo); }
 };
 
 template <class T>
@@ -101,22 +100,22 @@ void objectProperty(RF_GOB* g, const char* attr, Line& line)
 {
     ObjectKind k{};
     if (!objectKindOf(g->kind, &k))
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     Found f{};
     bool found = (k.part && g->part && lookupAttr(*k.part, static_cast<char*>(g->part), attr, &f)) ||
                  (k.common && lookupAttr(kObjectBlock, reinterpret_cast<char*>(g), attr, &f));
     if (!found) {
         if (_stricmp(attr, "type") == 0)
             return line.put(objectKindWord(g->kind));
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     }
     const AttrDesc& d = *f.desc;
     if (d.kind >= AK_EDIT_BIT && d.kind <= AK_EDIT_FLAG16 &&
         (static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK) != d.extra)
-        return line.put(kAnswerUnknown); /* an attribute of another edit style */
+        return line.put(msg::kAnswerUnknown); /* an attribute of another edit style */
     if (d.kind != AK_SPECIAL) {
         if (!genericValue(d, f.base, line))
-            line.put(kAnswerUnknown);
+            line.put(msg::kAnswerUnknown);
         return;
     }
     switch (d.extra) {
@@ -126,11 +125,11 @@ void objectProperty(RF_GOB* g, const char* attr, Line& line)
     case SP_NAME:
         return line.put(g->name);
     case SP_SLIDEUP:
-        return line.put((g->flags & RF_GOBF_SLIDEUP_ALL) ? "allabove" : (g->flags & RF_GOBF_SLIDEUP_DIRECT) ? "directlyabove" : kNo);
+        return line.put((g->flags & RF_GOBF_SLIDEUP_ALL) ? "allabove" : (g->flags & RF_GOBF_SLIDEUP_DIRECT) ? "directlyabove" : msg::kNo);
     case SP_ROW_IN_DETAIL:
         return line.number(static_cast<RF_GOB_COLUMN*>(g->part)->row_in_detail + 1);
     default:
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     }
 }
 
@@ -148,7 +147,7 @@ void columnProperty(RF_INSTANCE* inst, int number, const char* attr, Line& line)
 {
     RF_DEFINITION* def = inst->definition;
     if (number < 1 || number >= def->column_limit)
-        return line.put(kAnswerError);
+        return line.put(msg::kAnswerError);
     RF_COLUMN& col = def->columns[number];
     char buf[32];
     struct Flag {
@@ -180,7 +179,7 @@ void columnProperty(RF_INSTANCE* inst, int number, const char* attr, Line& line)
         return line.number(number);
     if (col.object)
         return objectProperty(col.object, attr, line);
-    line.put(_stricmp(attr, "type") == 0 ? columnTypeWord(col, buf, sizeof buf) : kAnswerUnknown);
+    line.put(_stricmp(attr, "type") == 0 ? columnTypeWord(col, buf, sizeof buf) : msg::kAnswerUnknown);
 }
 
 /* ---- bands */
@@ -223,7 +222,7 @@ void bandProperty(RF_BAND* band, const char* attr, Line& line)
 {
     Found f{};
     if (!lookupAttr(kBandBlock, reinterpret_cast<char*>(band), attr, &f) || !genericValue(*f.desc, f.base, line))
-        line.put(kAnswerUnknown);
+        line.put(msg::kAnswerUnknown);
 }
 
 /* ---- rowframe properties */
@@ -255,22 +254,22 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
     RF_DEFINITION* def = inst->definition;
     if (_stricmp(path, "syntax") == 0) {
         char* text = rfSyntaxWrite(inst);
-        line.put(text ? text : kAnswerError);
+        line.put(text ? text : msg::kAnswerError);
         rfPoolFree(inst, text);
         return;
     }
     if (startsWith(path, "export.") || startsWith(path, "import.")) {
         const RF_MODEL_HOOKS& hooks = rfModelHooks();
         if (!hooks.describe)
-            return line.put(kAnswerError);
+            return line.put(msg::kAnswerError);
         shtokenizer* tok = shtokenInit(inst->stg, inst->stg_pool, rest);
         int answered = tok ? hooks.describe(inst, path, tok, &line.w) : -1;
         shtokenEnd(tok);
         if (answered == 0)
-            line.put(kAnswerUnknown);
+            line.put(msg::kAnswerUnknown);
         else if (answered < 0) {
             line.w.length = 0;
-            line.put(kAnswerError);
+            line.put(msg::kAnswerError);
         }
         return;
     }
@@ -278,7 +277,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         int n = 0;
         char close[4];
         if (_stricmp(path, "table.crosstabdata") != 0 || sscanf(rest, "(%d%3s", &n, close) != 2 || strcmp(close, ")") != 0)
-            return line.put(kAnswerUnknown);
+            return line.put(msg::kAnswerUnknown);
         if (n < 1 || n > def->crosstab_data_count)
             return line.put("");
         return line.put(def->crosstab_data_lines[n - 1]);
@@ -288,7 +287,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
                                             "data.html", "data.htmltable", "selected", "selected.data"};
     for (const char* name : kNotBuilt)
         if (_stricmp(path, name) == 0)
-            return line.put(kAnswerError);
+            return line.put(msg::kAnswerError);
     if (_stricmp(path, "syntax.modified") == 0)
         return line.yesno((inst->model_flags & RF_MODEL_SYNTAX_MODIFIED) != 0);
     if (_stricmp(path, "zoom") == 0)
@@ -307,7 +306,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
     if (_stricmp(path, "lastrowonpage") == 0)
         return line.number(def->last_visible_row + 1);
     if (_stricmp(path, "table.updatetable") == 0)
-        return line.put(def->update_table ? def->update_table : kAnswerUnknown);
+        return line.put(def->update_table ? def->update_table : msg::kAnswerUnknown);
     if (_stricmp(path, "table.sort") == 0)
         return line.put(def->sort_text);
     if (_stricmp(path, "table.filter") == 0)
@@ -345,7 +344,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
                 return line.put(t.text);
         if (_stricmp(what, "crosstabonly") == 0)
             return line.yesno(xt->crosstab_only != 0);
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     }
     if (startsWith(path, "help.typeid.")) {
         for (int i = 0; i < inst->help_typeid_count; i++)
@@ -355,10 +354,10 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
     }
     Found f{};
     if (!lookupAttr(kRowframeBlock, reinterpret_cast<char*>(inst), path, &f))
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     if (f.desc->kind != AK_SPECIAL) {
         if (!genericValue(*f.desc, f.base, line))
-            line.put(kAnswerUnknown);
+            line.put(msg::kAnswerUnknown);
         return;
     }
     switch (f.desc->extra) {
@@ -368,7 +367,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
     case SP_CROSSTAB_DYNAMIC:
         return line.yesno((inst->model_flags & RF_MODEL_CROSSTAB_DYNAMIC) != 0);
     default:
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     }
 }
 
@@ -388,17 +387,17 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
     const char* dot = strchr(item, '.');
     size_t first = dot && static_cast<size_t>(dot - item) < n ? static_cast<size_t>(dot - item) : n;
     if (first > RF_NAME_MAX || n >= sizeof path)
-        return line.put(kAnswerError);
+        return line.put(msg::kAnswerError);
     memcpy(path, item, n);
     path[n] = 0;
     const char* rest = item + n;
     if (_strnicmp(item, "evaluate", 8) == 0 && item[8] == '(')
-        return line.put(kAnswerError); /* the expression evaluator is not built yet */
+        return line.put(msg::kAnswerError); /* the expression evaluator is not built yet */
     if (path[0] == '#') {
         char* end = nullptr;
         long number = strtol(path + 1, &end, 10);
         if (end == path + 1 || *end != '.' || *rest)
-            return line.put(kAnswerError);
+            return line.put(msg::kAnswerError);
         return columnProperty(inst, static_cast<int>(number), end + 1, line);
     }
     char target[RF_NAME_MAX + 2];
@@ -411,7 +410,7 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
     memcpy(lower, target, first + 1);
     fjstrlwr(lower);
     if (RF_GOB* g = objectByName(inst, lower))
-        return *rest ? line.put(kAnswerUnknown) : objectProperty(g, attr, line);
+        return *rest ? line.put(msg::kAnswerUnknown) : objectProperty(g, attr, line);
     /* bands: header[n].attr, header.g.attr, trailer.g.attr, detail.attr ... */
     if (rest[0] == '[' && _stricmp(target, "header") == 0) {
         int number = 0;
@@ -422,7 +421,7 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
             if (RF_BAND* b = bandNamed(inst, band_name))
                 return bandProperty(b, tail, line);
         }
-        return line.put(kAnswerUnknown);
+        return line.put(msg::kAnswerUnknown);
     }
     if (!*rest) {
         if ((_stricmp(target, "header") == 0 || _stricmp(target, "trailer") == 0) && isdigit(static_cast<unsigned char>(*attr))) {
@@ -430,7 +429,7 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
             char band_name[40];
             snprintf(band_name, sizeof band_name, "%s.%.*s", target, sub ? static_cast<int>(sub - attr) : 0, attr);
             RF_BAND* b = sub ? bandNamed(inst, band_name) : nullptr;
-            return b ? bandProperty(b, sub + 1, line) : line.put(kAnswerUnknown);
+            return b ? bandProperty(b, sub + 1, line) : line.put(msg::kAnswerUnknown);
         }
         if (RF_BAND* b = bandNamed(inst, target))
             return bandProperty(b, attr, line);
@@ -490,7 +489,7 @@ char* rfDescribeCore(RF_INSTANCE* inst, const char* request)
         item[n] = 0;
         Line line(inst);
         if (overlong)
-            line.put(kAnswerError);
+            line.put(msg::kAnswerError);
         else
             describeItem(inst, item, line);
         out.failed |= line.w.failed;

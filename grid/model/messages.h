@@ -110,6 +110,18 @@ inline constexpr char kDataIncompleteRow[] = "The data section ends inside a row
 inline constexpr char kDataValuesOnly[] = "The data section holds values only, not '%.60s='.";
 inline constexpr char kDataValueDoesNotFit[] = "Row %d of the data: the value '%.60s' does not fit column %d.";
 
+/* Describe answers and the syntax writer's words */
+inline constexpr char kAnswerUnknown[] = "?"; /* no such property */
+inline constexpr char kAnswerError[] = "!";   /* an error, or a property whose owner is not built */
+inline constexpr char kYes[] = "yes";
+inline constexpr char kNo[] = "no";
+
+/* The rows of the subsystems above the model that a compile needs */
+inline constexpr char kNoExportBlocks[] = "The export and import settings cannot be read here (%s).";
+inline constexpr char kBlockNotRead[] = "The block could not be read";
+inline constexpr char kNoDefaultLinks[] = "The export and import settings are not available.";
+inline constexpr char kNoNameIndex[] = "The name index of the grid is not available.";
+
 }  // namespace qw::grid::model::msg
 
 #endif

@@ -99,6 +99,8 @@ struct RF_SYNTAX_CONTEXT {
 
 /* Records the first error of the compile (printf form, cut to 255 characters); answers 0. */
 int rfSyntaxError(RF_SYNTAX_CONTEXT* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/* Records that memory ran out (the compiler's own message); answers 0. */
+int rfSyntaxNoMemory(RF_SYNTAX_CONTEXT* ctx);
 /* Consumes "=" and answers 1, or sets the error state and answers 0. */
 int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx);
 /* An attribute root (constant form: the constant, optionally a TAB and an expression) of the

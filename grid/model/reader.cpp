@@ -7,7 +7,6 @@
 #include <string.h>
 #include "grid/model/compiler.h"
 #include "grid/model/hooks.h"
-#include "grid/model/texts.h"
 
 namespace rfmodel {
 namespace {
@@ -354,9 +353,9 @@ bool readSyntax(Compile& c)
             /* the export subsystem's block readers take the block up to its ")" */
             const RF_MODEL_HOOKS& hooks = rfModelHooks();
             if (!hooks.read_block)
-                return rfSyntaxError(&c.ctx, kMsgNoExportBlocks, s.name);
+                return rfSyntaxError(&c.ctx, msg::kNoExportBlocks, s.name);
             if (!hooks.read_block(&c.ctx, s.name) || c.ctx.error)
-                return c.ctx.error ? false : failNear(c, kMsgBlockNotRead);
+                return c.ctx.error ? false : failNear(c, msg::kBlockNotRead);
             if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
                 return failNear(c, msg::kCloseParenExpected);
             continue;
@@ -383,6 +382,11 @@ int rfSyntaxError(RF_SYNTAX_CONTEXT* ctx, const char* format, ...)
     ctx->message[sizeof ctx->message - 1] = 0;
     ctx->error = 1;
     return 0;
+}
+
+int rfSyntaxNoMemory(RF_SYNTAX_CONTEXT* ctx)
+{
+    return rfSyntaxError(ctx, "%s", msg::kNoMemory);
 }
 
 int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx)

@@ -8,7 +8,6 @@
 #include <string.h>
 #include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
-#include "grid/model/texts.h"
 #include "values/values.h"
 
 namespace rfmodel {
@@ -52,7 +51,7 @@ void writeName(RF_SYNTAX_WRITER* w, const char* name, const char* text)
 
 void writeBool(RF_SYNTAX_WRITER* w, const char* name, bool yes)
 {
-    rfWriterPrintf(w, "%s=%s ", name, yes ? kYes : kNo);
+    rfWriterPrintf(w, "%s=%s ", name, yes ? msg::kYes : msg::kNo);
 }
 
 template <class T>
