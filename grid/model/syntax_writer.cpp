@@ -616,7 +616,6 @@ void rfSyntaxDataText(const RF_DEFINITION* def, RF_SYNTAX_WRITER* w)
                 rfWriterAppend(w, "null ");
                 continue;
             }
-            char buf[64];
             switch (col.coltype) {
             case RF_COLTYPE_CHAR:
             case RF_COLTYPE_TIMESTAMP:
@@ -625,12 +624,10 @@ void rfSyntaxDataText(const RF_DEFINITION* def, RF_SYNTAX_WRITER* w)
                 rfWriterAppend(w, "\"");
                 break;
             case RF_COLTYPE_NUMBER:
-            case RF_COLTYPE_REAL: {
-                char number[64];
-                snprintf(number, sizeof number, "%.15g", v.number);
-                rfWriterAppend(w, shNormalizeReal(buf, number));
+            case RF_COLTYPE_REAL:
+                /* the C library's form has "." whatever the [intl] settings say */
+                rfWriterPrintf(w, "%.15g", v.number);
                 break;
-            }
             case RF_COLTYPE_LONG:
                 rfWriterPrintf(w, "%ld", static_cast<long>(v.integer));
                 break;
