@@ -622,6 +622,7 @@ bool build_join_list(DBI_SESSION* s, const char* clause, shlist** out, const Cla
                 p = read_token(p, name, sizeof name);
                 strip_double_quotes(name);
                 if (name[0] == 0) return fail();
+                if (join->right_correlation) qwstg_fee(s->storage, join->right_correlation);
                 join->right_correlation = storage_text(s, name);
             }
             continue;
