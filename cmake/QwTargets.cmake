@@ -1,7 +1,11 @@
 # Building blocks of the project: one static library per folder, linked whole into its DLL;
 # one GoogleTest executable per test area, run under the emulator (Wine) by CTest.
 
-set(QW_WARNINGS -Wall -Wextra -Werror)
+# At -O3 (Release) GCC 12 reports overlaps and bounds inside libstdc++'s string and vector code
+# that are not there (-Wrestrict, -Warray-bounds): in that configuration only they stay warnings.
+# RelWithDebInfo, the build users get and CI tests, and Debug keep every warning an error.
+set(QW_WARNINGS -Wall -Wextra -Werror
+    $<$<CONFIG:Release>:-Wno-error=restrict> $<$<CONFIG:Release>:-Wno-error=array-bounds>)
 
 # qw_library(<target> DLL <qwcore|qwrfeng|qwrfweb|none> SOURCES ... [DEPENDS qw_...] [SYSLIBS ...])
 function(qw_library target)

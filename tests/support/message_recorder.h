@@ -19,7 +19,8 @@
 //
 // Only the messages that the table names (plus those given to Also) are compared: the platform
 // sends many others (hit tests, cursor, icon queries) whose order is not the system's concern.
-// Every event is compared. A step may also check wParam: {"ok", WM_KEYDOWN, VK_RETURN}.
+// Every event is compared. A step may also check wParam: {"ok", WM_KEYDOWN, VK_RETURN}. An
+// optional step is taken when the recording has it at that point, else skipped.
 // Sent messages are seen through a WH_CALLWNDPROC hook, posted ones through WH_GETMESSAGE as
 // they are taken from the queue; one recorder at a time per process.
 #ifndef QW_TESTS_SUPPORT_MESSAGE_RECORDER_H
