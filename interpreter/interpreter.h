@@ -16,5 +16,6 @@
 #include "interpreter/calls/builtins.h"
 #include "interpreter/engine/engine.h"
 #include "interpreter/engine/opcodes.h"
+#include "interpreter/operators/operators.h"
 
 #endif

@@ -1,11 +1,23 @@
 /* Inside the instruction families: reading and writing the value-stack entries that several
- * families share (the low word of a 16-bit value, the null bit, a boolean result). */
+ * families share (the typed views of an entry's value, the null bit, a boolean result, the
+ * result flags of each simple type) and the runtime errors the families raise.
+ * Relies on the stack entry layout of the engine: int, uint, boolean, char and enumerations in the
+ * low 16 bits of the data word, long, ulong and real in the data word, double, longlong and
+ * decimal in the entry's inline area. */
 #ifndef QW_INTERPRETER_INSTRUCTIONS_OPERANDS_H
 #define QW_INTERPRETER_INSTRUCTIONS_OPERANDS_H
 
 #include "interpreter/interpreter.h"
 
+#include <cstring>
+
 namespace qw::instructions {
+
+/* Message ids of the errors the instruction families raise themselves. */
+constexpr long kErrDivideByZero = 20501;   // "Divide by zero"
+constexpr long kErrNegativeInFunction = 20505;  // "Negative value encountered in function"
+constexpr long kErrOverflow = 20525;       // "Double or Real expression has overflowed"
+constexpr long kErrNegativePower = 20527;  // "Cannot take a negative to a non-integer power"
 
 inline unsigned short low16(const OT_STACK_ENTRY* e) { return static_cast<unsigned short>(e->node.data & 0xFFFF); }
 inline bool is_null(const OT_STACK_ENTRY* e) { return ot_node_is_null(&e->node); }
@@ -18,6 +30,108 @@ inline void set_boolean(OT_STACK_ENTRY* e, bool value, bool null)
     e->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0));
     e->node.type = OT_TYPE_BOOL;
     e->lvalue = 0;
+}
+
+/* Typed views of an entry's value, one per simple numeric type: the C type, the type code, the
+ * result flags, and how the value is read from and written to an entry. Writing makes the entry
+ * an rvalue of the type (null bit as given); the group id is left alone. */
+struct Int16 {
+    using V = short;
+    static constexpr unsigned short type = OT_TYPE_INT, flags = OT_FLAGS_INLINE16;
+    static V get(const OT_STACK_ENTRY* e) { return static_cast<short>(low16(e)); }
+    static void raw(OT_STACK_ENTRY* e, V v) { e->node.data = static_cast<unsigned short>(v); }
+};
+struct UInt16 {
+    using V = unsigned short;
+    static constexpr unsigned short type = OT_TYPE_UINT, flags = OT_FLAGS_INLINE16;
+    static V get(const OT_STACK_ENTRY* e) { return low16(e); }
+    static void raw(OT_STACK_ENTRY* e, V v) { e->node.data = v; }
+};
+struct Int32 {
+    using V = long;
+    static constexpr unsigned short type = OT_TYPE_LONG, flags = OT_FLAGS_INLINE32;
+    static V get(const OT_STACK_ENTRY* e) { return static_cast<long>(e->node.data); }
+    static void raw(OT_STACK_ENTRY* e, V v) { e->node.data = static_cast<unsigned long>(v); }
+};
+struct UInt32 {
+    using V = unsigned long;
+    static constexpr unsigned short type = OT_TYPE_ULONG, flags = OT_FLAGS_INLINE32;
+    static V get(const OT_STACK_ENTRY* e) { return e->node.data; }
+    static void raw(OT_STACK_ENTRY* e, V v) { e->node.data = v; }
+};
+struct Int64 {
+    using V = long long;
+    static constexpr unsigned short type = OT_TYPE_LONGLONG, flags = OT_FLAGS_APART;
+    static V get(const OT_STACK_ENTRY* e)
+    {
+        V v;
+        memcpy(&v, e->inline_area, sizeof v);
+        return v;
+    }
+    static void raw(OT_STACK_ENTRY* e, V v)
+    {
+        memcpy(e->inline_area, &v, sizeof v);
+        ot_node_set_ptr(&e->node, e->inline_area);
+    }
+};
+struct Real {
+    using V = float;
+    static constexpr unsigned short type = OT_TYPE_REAL, flags = OT_FLAGS_REAL;
+    static V get(const OT_STACK_ENTRY* e)
+    {
+        V v;
+        memcpy(&v, &e->node.data, sizeof v);
+        return v;
+    }
+    static void raw(OT_STACK_ENTRY* e, V v) { memcpy(&e->node.data, &v, sizeof v); }
+};
+struct Double {
+    using V = double;
+    static constexpr unsigned short type = OT_TYPE_DOUBLE, flags = OT_FLAGS_APART;
+    static V get(const OT_STACK_ENTRY* e)
+    {
+        V v;
+        memcpy(&v, e->inline_area, sizeof v);
+        return v;
+    }
+    static void raw(OT_STACK_ENTRY* e, V v)
+    {
+        memcpy(e->inline_area, &v, sizeof v);
+        ot_node_set_ptr(&e->node, e->inline_area);
+    }
+};
+struct Decimal {
+    using V = PSH_DEC;
+    static constexpr unsigned short type = OT_TYPE_DEC, flags = OT_FLAGS_APART;
+    static V get(const OT_STACK_ENTRY* e)
+    {
+        V v;
+        memcpy(&v, e->inline_area, sizeof v);
+        return v;
+    }
+    static void raw(OT_STACK_ENTRY* e, const V& v)
+    {
+        memcpy(e->inline_area, &v, sizeof v);
+        ot_node_set_ptr(&e->node, e->inline_area);
+    }
+};
+
+/* Writes a result of type T into the entry. */
+template <class T>
+inline void put(OT_STACK_ENTRY* e, const typename T::V& v, bool null)
+{
+    T::raw(e, v);
+    e->node.flags = static_cast<unsigned short>(T::flags | (null ? OT_FLAG_NULL : 0));
+    e->node.type = T::type;
+    e->lvalue = 0;
+}
+
+/* A zero decimal. */
+inline PSH_DEC zero_decimal()
+{
+    PSH_DEC d;
+    ZeroDecimal(&d);
+    return d;
 }
 
 }  // namespace qw::instructions

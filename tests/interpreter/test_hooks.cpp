@@ -1,6 +1,8 @@
 // Recording hooks of the interpreter tests.
 #include "tests/interpreter/test_hooks.h"
 
+#include <gtest/gtest.h>
+
 namespace qwt {
 
 Recorded g_recorded;
@@ -18,6 +20,21 @@ int QWAPI answer_box(const char* text, const char*, unsigned int)
 {
     g_recorded.boxes.push_back(text ? text : "");
     return IDIGNORE;
+}
+
+std::vector<long> g_raised;
+
+OB_RTINST* record_error(obthis*, long message_id)
+{
+    g_raised.push_back(message_id);
+    return nullptr;
+}
+
+RT_HOOKS error_recording_hooks()
+{
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = record_error;
+    return h;
 }
 
 RT_HOOKS recording_hooks()
@@ -42,6 +59,18 @@ Recorder::~Recorder()
         session_->trace_event_switch = 0;
         session_->trace_event_options = nullptr;
     }
+}
+
+RaisedErrors::RaisedErrors() : hooks_(error_recording_hooks()) { g_raised.clear(); }
+
+const std::vector<long>& RaisedErrors::ids() const { return g_raised; }
+
+long RaisedErrors::take()
+{
+    const long id = g_raised.empty() ? 0 : g_raised.back();
+    EXPECT_LE(g_raised.size(), 1u) << "more than one error raised";
+    g_raised.clear();
+    return id;
 }
 
 void Recorder::want_events(obthis* s, unsigned long kinds)

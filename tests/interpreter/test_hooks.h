@@ -51,6 +51,19 @@ private:
     obthis* session_ = nullptr;
 };
 
+// Records the message id of every runtime error raised while it lives; the error leaves no
+// exception object, so the routine goes on with the raising instruction's fallback value.
+class RaisedErrors {
+public:
+    RaisedErrors();
+    const std::vector<long>& ids() const;
+    // The one error raised since the last call (0 for none), forgotten afterwards.
+    long take();
+
+private:
+    HookScope hooks_;
+};
+
 }  // namespace qwt
 
 #endif

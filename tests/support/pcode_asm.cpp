@@ -4,12 +4,47 @@
 // Relies on the builder's assembler, the constant pools and the decimal parser of values/.
 #include "tests/support/pcode_asm.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "tests/support/qwlib/assembler.h"
 
 namespace qwt {
+
+namespace {
+
+// "yyyy-mm-dd", "hh:mm:ss[.uuuuuu]" or both, blank between: a date, time or datetime record.
+PSH_TIME time_constant(const std::string& body)
+{
+    PSH_TIME t = {};
+    t.year = PSH_TIME_NO_DATE;
+    t.hour = PSH_TIME_NO_TIME;
+    int y, mo, d, h, mi, sec;
+    long usec = 0;
+    const char* p = body.c_str();
+    int used = 0;
+    if (sscanf(p, "%d-%d-%d%n", &y, &mo, &d, &used) == 3) {
+        t.year = static_cast<int16_t>(y - 1900);
+        t.month = static_cast<uint8_t>(mo - 1);
+        t.day = static_cast<uint8_t>(d);
+        p += used;
+    }
+    if (sscanf(p, " %d:%d:%d%n", &h, &mi, &sec, &used) == 3) {
+        t.hour = static_cast<uint8_t>(h);
+        t.minute = static_cast<uint8_t>(mi);
+        t.second = static_cast<uint8_t>(sec);
+        p += used;
+        if (*p == '.')
+            usec = strtol(p + 1, nullptr, 10);
+        t.usec = static_cast<int32_t>(usec);
+    } else if (t.year == PSH_TIME_NO_DATE) {
+        throw std::invalid_argument("not a date or time: " + body);
+    }
+    return t;
+}
+
+}  // namespace
 
 std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigned margin)
 {
@@ -30,6 +65,9 @@ std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigne
             if (!ConvAsciiToDecimal(&dec, body.c_str()))
                 throw std::invalid_argument("not a decimal: " + body);
             index = ob_set_const(s, group, &dec, OT_CONST_DEC, 1, sizeof dec);
+        } else if (kind == "time") {
+            PSH_TIME t = time_constant(body);
+            index = ob_set_const(s, group, &t, OT_CONST_TIME, 1, sizeof t);
         }
         if (index == OB_CONPOOL_REFUSED)
             throw std::invalid_argument("the constant pool refused " + kind + "(" + body + ")");
