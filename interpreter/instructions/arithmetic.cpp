@@ -38,13 +38,6 @@ struct Div {
     static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return DivideDecimal(r, a, b); }
 };
 
-template <class T> struct Unsigned;
-template <> struct Unsigned<Int16> { using U = uint16_t; };
-template <> struct Unsigned<UInt16> { using U = uint16_t; };
-template <> struct Unsigned<Int32> { using U = uint32_t; };
-template <> struct Unsigned<UInt32> { using U = uint32_t; };
-template <> struct Unsigned<Int64> { using U = uint64_t; };
-
 template <class T, class Op>
 long integer_binary(obthis* s)
 {
@@ -115,15 +108,6 @@ long decimal_binary(obthis* s)
 
 // Rounds half away from zero.
 double round_half_away(double x) { return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); }
-
-// A double as a 64-bit integer where C++ leaves the conversion undefined: out of range and NaN
-// give the most negative value, as the processor's conversion does.
-long long to_int64(double x)
-{
-    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
-        return INT64_MIN;
-    return static_cast<long long>(x);
-}
 
 template <class T>
 long integer_power(obthis* s)

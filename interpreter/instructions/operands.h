@@ -9,6 +9,7 @@
 
 #include "interpreter/interpreter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qw::instructions {
@@ -124,6 +125,30 @@ inline void put(OT_STACK_ENTRY* e, const typename T::V& v, bool null)
     e->node.flags = static_cast<unsigned short>(T::flags | (null ? OT_FLAG_NULL : 0));
     e->node.type = T::type;
     e->lvalue = 0;
+}
+
+/* The unsigned type of each integer width, in which the families compute so that results wrap. */
+template <class T> struct Unsigned;
+template <> struct Unsigned<Int16> { using U = uint16_t; };
+template <> struct Unsigned<UInt16> { using U = uint16_t; };
+template <> struct Unsigned<Int32> { using U = uint32_t; };
+template <> struct Unsigned<UInt32> { using U = uint32_t; };
+template <> struct Unsigned<Int64> { using U = uint64_t; };
+
+/* A double truncated toward zero to a 64-bit integer, explicitly where C++ leaves it undefined:
+ * out of range and NaN give the most negative value, as the processor's conversion does. */
+inline long long to_int64(double x)
+{
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
+        return INT64_MIN;
+    return static_cast<long long>(x);
+}
+
+/* An integer value kept to the low bits of type T's width. */
+template <class T>
+inline typename T::V low_bits(long long v)
+{
+    return static_cast<typename T::V>(static_cast<typename Unsigned<T>::U>(static_cast<uint64_t>(v)));
 }
 
 /* A zero decimal. */
