@@ -45,7 +45,9 @@ long push_pool_inline(obthis* s, const unsigned short* ins, size_t bytes, unsign
     return 1;
 }
 
-// A constant that stays in the pool: the entry holds its address.
+// A constant that stays in the pool: the entry holds its address, marked borrowed, so that no
+// free of the entry releases data every session shares, whatever the code does with it, and every
+// consumer that takes over stored-apart data copies it instead.
 long push_pool_address(obthis* s, const unsigned short* ins, unsigned short type)
 {
     const void* value = ob_get_const(s, s->current_group, rt_operand32(ins, 1));
@@ -53,7 +55,7 @@ long push_pool_address(obthis* s, const unsigned short* ins, unsigned short type
         return 0;
     OT_STACK_ENTRY* e = ot_stack_push(s);
     ot_node_set_ptr(&e->node, value);
-    e->node.flags = OT_FLAGS_APART;
+    e->node.flags = OT_FLAGS_APART | OT_FLAG_BORROWED;
     e->node.type = type;
     e->lvalue = 0;
     return 1;

@@ -103,3 +103,25 @@ TEST(ConstantPushes, FlagWordsAndValues)
 }
 
 }  // namespace
+
+namespace {
+
+// String, date and time constants stay in the pool: the entry borrows them (0x0D00 and the
+// borrowed mark), and freeing the entry leaves the pool's text alone.
+TEST(ConstantPushes, PoolConstantsAreBorrowed)
+{
+    TestSession s;
+    auto first = assemble(s, "SM_PUSH_CONST_STRING string(kept)\n SM_FREE\n SM_RETURN 0 0");
+    const std::vector<unsigned short>& words = first->words();
+    ASSERT_EQ(run(s, first->block()).code, RT_EXEC_OK);
+    // The same pool index, pushed again after the free.
+    RunResult again = run(s, "SM_PUSH_CONST_STRING " + std::to_string(words[1]) + " " + std::to_string(words[2]) +
+                                 "\n SM_RETURN 1 0");
+    EXPECT_STREQ(again.as_text(), "kept");
+    EXPECT_EQ(again.node().flags & ~OT_FLAG_BORROWED, OT_FLAGS_APART);
+    EXPECT_TRUE(again.node().flags & OT_FLAG_BORROWED);
+    for (const char* push : {"SM_PUSH_CONST_DATE time(2024-01-02)", "SM_PUSH_CONST_TIME time(10:00:00)"})
+        EXPECT_EQ(run(s, std::string(push) + "\n SM_RETURN 1 0").node().flags, OT_FLAGS_APART | OT_FLAG_BORROWED);
+}
+
+}  // namespace
