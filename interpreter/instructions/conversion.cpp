@@ -106,10 +106,13 @@ void any_numeric(obthis* s, OT_STACK_ENTRY* e)
     put<To>(e, convert_value<From, To>(any_value<From>(s, e), null), null);
 }
 
-// The error of an any that holds a type the conversion does not take.
-long conversion_error(obthis* s, unsigned short source, unsigned short)
+// The error of an any that holds a type the conversion does not take, naming the held type (in
+// the group of the running routine) and the target.
+long conversion_error(obthis* s, unsigned short source, unsigned short target)
 {
-    return rt_error(s, source == OT_TYPE_ANY ? kErrUninitialized : kErrCannotConvert);
+    OB_GROUP* group = rt_group_by_id(s, static_cast<unsigned short>(s->class_handle & 0xFFFF));
+    return _rt_formatted_error(s, source == OT_TYPE_ANY ? kErrUninitialized : kErrCannotConvert,
+                               ot_get_class_name(s, group, source), ot_get_class_name(s, group, target));
 }
 
 // The checks every any conversion makes before it looks at the type: an array, or no value.

@@ -58,8 +58,10 @@ struct OB_CLASS_ENTRY;
     X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
     /* routine execution: run an event of the application object without arguments */                          \
     X(optional, long, run_event, (obthis * s, OB_RTINST * object, unsigned short vtable_id))                   \
-    /* exceptions: the exception object of a raised error (null when none can be made) */                      \
-    X(optional, OB_RTINST*, create_error_exception, (obthis * s, long message_id))                             \
+    /* exceptions: the exception object of an error record, of the class named (null when none can be      \
+       made: the error is still raised, with no pending exception) */                                          \
+    X(optional, OB_RTINST*, create_error_exception,                                                            \
+      (obthis * s, struct RT_ERROR_STRUCT * record, const char* class_name))                                   \
     /* exception dispatch after an instruction; without it there is no try block: 0 */                         \
     X(optional, long, exception_dispatch, (obthis * s))                                                        \
     /* pops every try and gosub record of the current call depth */                                            \

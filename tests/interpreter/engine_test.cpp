@@ -238,7 +238,7 @@ TEST(Engine, DepthChangeIsTracedAndAPendingExceptionCutsItBack)
     // with 0, the depth back where it was, and a null any as its value.
     static OB_RTINST* const kException = reinterpret_cast<OB_RTINST*>(0x1000);
     RT_HOOKS h = rt_hooks();
-    h.create_error_exception = [](obthis*, long) { return kException; };
+    h.create_error_exception = [](obthis*, RT_ERROR_STRUCT*, const char*) { return kException; };
     HookScope hooks(h);
     RunResult out = run(s, "SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 2\n SM_RETURN 0 1");
     EXPECT_EQ(out.code, RT_EXEC_OK);

@@ -79,7 +79,7 @@ void run_cases(const InstructionCase* cases, size_t count)
         RunResult r = run(s, listing + "\nSM_RETURN 1 0");
         EXPECT_EQ(r.code, RT_EXEC_OK) << c.listing;
         EXPECT_EQ(value_text(r), c.expected) << c.listing;
-        EXPECT_EQ(errors.take(), c.error) << c.listing;
+        EXPECT_EQ(errors.take_number(), c.error ? rt_normalize_error_id(s, c.error) : 0) << c.listing;
     }
 }
 

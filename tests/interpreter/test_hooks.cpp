@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace qwt {
 
 Recorded g_recorded;
@@ -23,10 +24,12 @@ int QWAPI answer_box(const char* text, const char*, unsigned int)
 }
 
 std::vector<long> g_raised;
+std::vector<RaisedError> g_raised_records;
 
-OB_RTINST* record_error(obthis*, long message_id)
+OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char* class_name)
 {
-    g_raised.push_back(message_id);
+    g_raised.push_back(record->number);
+    g_raised_records.push_back({record->number, record->line, record->text, class_name ? class_name : ""});
     return nullptr;
 }
 
@@ -61,15 +64,21 @@ Recorder::~Recorder()
     }
 }
 
-RaisedErrors::RaisedErrors() : hooks_(error_recording_hooks()) { g_raised.clear(); }
+RaisedErrors::RaisedErrors() : hooks_(error_recording_hooks())
+{
+    g_raised.clear();
+    g_raised_records.clear();
+}
 
-const std::vector<long>& RaisedErrors::ids() const { return g_raised; }
+const std::vector<RaisedError>& RaisedErrors::records() const { return g_raised_records; }
 
-long RaisedErrors::take()
+
+long RaisedErrors::take_number()
 {
     const long id = g_raised.empty() ? 0 : g_raised.back();
     EXPECT_LE(g_raised.size(), 1u) << "more than one error raised";
     g_raised.clear();
+    g_raised_records.clear();
     return id;
 }
 

@@ -51,14 +51,21 @@ private:
     obthis* session_ = nullptr;
 };
 
-// Records the message id of every runtime error raised while it lives; the error leaves no
-// exception object, so the routine goes on with the raising instruction's fallback value.
+// What the exception hook was handed for a raised error.
+struct RaisedError {
+    unsigned short number, line;
+    std::string text, class_name;
+};
+
+// Records every runtime error raised while it lives, by its number as shown (the message id
+// normalised); the error leaves no exception object, so the routine goes on with the raising
+// instruction's fallback value.
 class RaisedErrors {
 public:
     RaisedErrors();
-    const std::vector<long>& ids() const;
-    // The one error raised since the last call (0 for none), forgotten afterwards.
-    long take();
+    const std::vector<RaisedError>& records() const;
+    // The number of the one error raised since the last call (0 for none), forgotten afterwards.
+    long take_number();
 
 private:
     HookScope hooks_;
