@@ -24,6 +24,20 @@ void release(Compile& c, RF_EXPR_NODE* old)
     rfAttrRelease(c.ctx.instance, old);
 }
 
+/* The root entered in the shared roots for a constant text (no expression part) of the code, or
+ * null. Integer roots also match by their unit axis. */
+RF_ATTR_VALUE* sharedConstant(Compile& c, unsigned code, uint32_t axis, const char* text)
+{
+    RF_DEFINITION* def = c.ctx.instance->definition;
+    if (!def->shared_roots || strchr(text, '\t'))
+        return nullptr;
+    for (auto* e = static_cast<RF_ATTR_VALUE*>(shhash_search(def->shared_roots, text)); e;
+         e = static_cast<RF_ATTR_VALUE*>(shhash_searchNext(def->shared_roots)))
+        if (e->code == code && !e->expr && (code != RF_ROOT_INTEGER || e->axis == axis))
+            return e;
+    return nullptr;
+}
+
 /* An attribute root in the constant form. Numeric kinds take yes/true and no/false as 1 and 0;
  * the root keeps the text as written. */
 bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* base, const char* what)
@@ -50,10 +64,18 @@ bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* bas
             }
         }
     }
+    auto** slot = reinterpret_cast<RF_ATTR_VALUE**>(base + d.offset);
+    /* a constant given before is the same root: the text alone decides it, so it is not parsed again */
+    if (RF_ATTR_VALUE* known = sharedConstant(c, code, code == RF_ROOT_INTEGER ? d.extra : 0, text)) {
+        known->shared = 1;
+        if (*slot != known)
+            release(c, reinterpret_cast<RF_EXPR_NODE*>(*slot));
+        *slot = known;
+        return true;
+    }
     auto* root = reinterpret_cast<RF_ATTR_VALUE*>(parseRoot(c, parse_text, code, 1, what));
     if (c.ctx.error)
         return false;
-    auto** slot = reinterpret_cast<RF_ATTR_VALUE**>(base + d.offset);
     if (root) {
         if (parse_text != text) {
             char* original = copy(c, text);

@@ -169,7 +169,7 @@ bool buildBand(Compile& c, const RawSection& s)
 {
     RF_INSTANCE* inst = c.ctx.instance;
     RF_BAND* band = nullptr;
-    unsigned id = sectionId(s.name);
+    unsigned id = s.id;
     if (id == SEC_HEADER) {
         if (s.index == 0 || s.index > 100)
             return rfSyntaxError(&c.ctx, msg::kNoSuchHeaderBand, s.index);
@@ -197,7 +197,7 @@ bool buildBand(Compile& c, const RawSection& s)
                                                item.name ? item.name : valueText(item.value) ? valueText(item.value) : "",
                                                s.name);
         char what[RF_NAME_MAX + 32];
-        snprintf(what, sizeof what, "%s %s", band->name, item.name);
+        joinWhat(what, sizeof what, band->name, item.name);
         if (!applyAttr(c, f, item, what))
             return false;
     }
@@ -211,7 +211,7 @@ bool buildGroups(Compile& c)
     RF_INSTANCE* inst = c.ctx.instance;
     int count = 0;
     for (int i = 0; i < c.section_count; i++)
-        count += sectionId(c.sections[i].name) == SEC_GROUP;
+        count += c.sections[i].id == SEC_GROUP;
     if (!count)
         return true;
     auto* groups = static_cast<RF_GROUP*>(alloc(c, sizeof(RF_GROUP) * count));
@@ -221,7 +221,7 @@ bool buildGroups(Compile& c)
         groups[i].level = -1;
     for (int i = 0; i < c.section_count; i++) {
         const RawSection& s = c.sections[i];
-        if (sectionId(s.name) != SEC_GROUP)
+        if (s.id != SEC_GROUP)
             continue;
         long level = groupLevel(s);
         if (level < 1 || level > count)
@@ -281,7 +281,7 @@ bool buildGroupKeys(Compile& c)
     RF_INSTANCE* inst = c.ctx.instance;
     for (int i = 0; i < c.section_count; i++) {
         const RawSection& s = c.sections[i];
-        if (sectionId(s.name) != SEC_GROUP)
+        if (s.id != SEC_GROUP)
             continue;
         long level = groupLevel(s);
         RF_GROUP& g = inst->groups[level - 1];

@@ -35,7 +35,7 @@ char* lowerCopy(Compile& c, const char* text)
 {
     char* s = copy(c, text);
     if (s)
-        fjstrlwr(s);
+        lowerName(s);
     return s;
 }
 
@@ -85,7 +85,7 @@ bool computeNames(Compile& c, RF_EXPR_NODE** roots)
         return rfSyntaxError(&c.ctx, msg::kNoMemory);
     int left = 0;
     for (int i = 0; i < c.section_count; i++) {
-        const RawItem* e = sectionId(c.sections[i].name) == SEC_COMPUTE ? itemNamed(c.sections[i], "expression") : nullptr;
+        const RawItem* e = c.sections[i].id == SEC_COMPUTE ? itemNamed(c.sections[i], "expression") : nullptr;
         pending[i] = e != nullptr;
         left += pending[i];
         if (e && e->value.kind != RV_STRING)
@@ -213,7 +213,7 @@ bool buildAll(Compile& c)
         return false;
     auto each = [&](unsigned wanted, auto&& build) {
         for (int i = 0; i < c.section_count; i++) {
-            if (sectionId(c.sections[i].name) != wanted)
+            if (c.sections[i].id != wanted)
                 continue;
             char name[RF_NAME_MAX + 16];
             snprintf(name, sizeof name, "%s(...)", c.sections[i].name);
@@ -225,7 +225,7 @@ bool buildAll(Compile& c)
         return true;
     };
     for (int i = 0; i < c.section_count; i++)
-        if (sectionId(c.sections[i].name) == RF_KEYWORD_NONE)
+        if (c.sections[i].id == RF_KEYWORD_NONE)
             return rfSyntaxError(&c.ctx, msg::kUnknownSection, c.sections[i].name);
     /* 1. rowframe; 2. table, then the parse context */
     if (!each(SEC_ROWFRAME, [&](const RawSection& s, int) { return buildRowframe(c, s); }) ||
@@ -258,7 +258,7 @@ bool buildAll(Compile& c)
         return false;
     /* 6. the objects, in the order of the text (crosstab definitions among them) */
     for (int i = 0; i < c.section_count; i++) {
-        unsigned id = sectionId(c.sections[i].name);
+        unsigned id = c.sections[i].id;
         ObjectKind k;
         if (!objectKind(id, &k))
             continue;

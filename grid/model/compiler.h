@@ -4,6 +4,7 @@
 #ifndef QW_GRID_MODEL_COMPILER_H
 #define QW_GRID_MODEL_COMPILER_H
 
+#include <string.h>
 #include "grid/model/messages.h"
 #include "grid/model/model.h"
 
@@ -42,6 +43,7 @@ struct RawItem {
 
 struct RawSection {
     char* name; /* lower case */
+    uint16_t id; /* SectionId, or RF_KEYWORD_NONE for an unknown word */
     int32_t index; /* header[n]: n; -1 without */
     RawItem* items;
     int32_t count;
@@ -68,6 +70,37 @@ int valueBool(const RawValue& v);
 bool valueLong(const RawValue& v, long* out);
 /* "section attribute" for messages. */
 const char* where(Compile& c, const RawSection& s);
+
+/* Lower-cases a name in place: plain ASCII directly, anything else through the foundation's
+ * code-page-aware casing. Names and keywords of the syntax are nearly always ASCII, and the
+ * casing call per character is the dearest step of reading them. */
+inline char* lowerName(char* name)
+{
+    for (char* s = name; *s; s++) {
+        auto ch = static_cast<unsigned char>(*s);
+        if (ch >= 128)
+            return fjstrlwr(name);
+        if (ch >= 'A' && ch <= 'Z')
+            *s = static_cast<char>(ch + 32);
+    }
+    return name;
+}
+
+/* "a b" into buf (cut to its size), what messages name an attribute by; cheaper than a printf
+ * for the attribute after attribute that never fails. */
+inline const char* joinWhat(char* buf, size_t size, const char* a, const char* b)
+{
+    size_t n = strlen(a), m = strlen(b);
+    if (n > size - 2)
+        n = size - 2;
+    memcpy(buf, a, n);
+    buf[n] = ' ';
+    if (m > size - n - 2)
+        m = size - n - 2;
+    memcpy(buf + n + 1, b, m);
+    buf[n + 1 + m] = 0;
+    return buf;
+}
 
 /* Storage of the instance. */
 void* alloc(Compile& c, size_t size); /* zeroed */

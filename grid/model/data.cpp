@@ -152,7 +152,7 @@ bool buildHtml(Compile& c, const RawSection& s, bool gen)
                                                item.name ? item.name : valueText(item.value) ? valueText(item.value) : "",
                                                s.name);
         char what[RF_NAME_MAX + 16];
-        snprintf(what, sizeof what, "%s %s", s.name, item.name);
+        joinWhat(what, sizeof what, s.name, item.name);
         if (!applyAttr(c, f, item, what))
             return false;
     }

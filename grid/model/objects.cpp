@@ -207,7 +207,7 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
         if (!found)
             return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, s.name);
         char what[RF_NAME_MAX * 2 + 8];
-        snprintf(what, sizeof what, "%s %s", g->name ? g->name : s.name, item.name);
+        joinWhat(what, sizeof what, g->name ? g->name : s.name, item.name);
         if (f.desc->kind == AK_SPECIAL ? !special(c, g, f, item, s.name) : !applyAttr(c, f, item, what))
             return false;
     }

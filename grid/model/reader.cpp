@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "grid/model/compiler.h"
+#include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
 
 namespace rfmodel {
@@ -250,7 +250,7 @@ bool readItemsIn(Compile& c, RawItem** items, int32_t* count)
                 drop(c, n);
                 if (!item.name)
                     return false;
-                fjstrlwr(item.name);
+                lowerName(item.name);
                 if (!readValue(c, &item.value))
                     return false;
             } else if (indexed) {
@@ -336,7 +336,8 @@ bool readSyntax(Compile& c)
         drop(c, t);
         if (!s.name)
             return false;
-        fjstrlwr(s.name);
+        lowerName(s.name);
+        s.id = static_cast<uint16_t>(sectionId(s.name));
         snprintf(section_name, sizeof section_name, "%s(...)", s.name);
         c.ctx.section = section_name;
         if (takeOperator(c, "[")) {
