@@ -286,3 +286,49 @@ TEST(BoundImageList, ListsAreTheLibrarysOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An icon of the system icon size: red on its left half, transparent on the right.
+HICON half_red_icon() {
+    const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    HBITMAP colour = solid(cx, cy, kRed);
+    HBITMAP mask = mask_from(cx, cy, cx / 2);
+    // The colour part is black where the icon is transparent.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, colour);
+    PatBlt(dc, cx / 2, 0, cx - cx / 2, cy, BLACKNESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+TEST_F(OwnImageList, IconsBecomeAnImageAndAMaskAtTheListsSize) {
+    QWImageList list = QWImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+    HICON icon = half_red_icon();
+    EXPECT_EQ(QWImageList_ReplaceIcon(list, -1, icon), 0);
+    EXPECT_EQ(QWImageList_ReplaceIcon(list, -1, icon), 1);
+    EXPECT_EQ(QWImageList_ReplaceIcon(list, 0, icon), 0);
+    EXPECT_EQ(QWImageList_ReplaceIcon(list, 0, nullptr), -1);
+    EXPECT_EQ(QWImageList_GetImageCount(list), 2);
+    Canvas canvas(16, 16);
+    QWImageList_Draw(list, 1, canvas.dc(), 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(canvas.at(2, 8), kRed);
+    EXPECT_EQ(canvas.at(13, 8), kSentinel);
+    // The icon made back from the list keeps the transparent half.
+    HICON back = QWImageList_GetIcon(list, 1, ILD_TRANSPARENT);
+    ASSERT_NE(back, nullptr);
+    Canvas again(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    DrawIconEx(again.dc(), 0, 0, back, 0, 0, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(again.at(2, 8), kRed);
+    EXPECT_EQ(again.at(13, 8), kSentinel);
+    DestroyIcon(back);
+    DestroyIcon(icon);
+    QWImageList_Destroy(list);
+}
+
+}  // namespace
