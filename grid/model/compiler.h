@@ -56,6 +56,8 @@ struct Compile {
     int32_t section_count;
     int32_t section_capacity;
     int32_t list_depth; /* lists open in the read pass */
+    char* arena;        /* the read pass's texts: the free end of the current block */
+    size_t arena_left;
 };
 
 /* ---- Read pass. */

@@ -153,16 +153,13 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
 void linkObject(RF_GOB* g)
 {
     RF_BAND* band = g->band;
+    g->band_number = static_cast<uint16_t>(band->last_object ? band->last_object->band_number + 1 : 1);
     g->prev = band->last_object;
     if (band->last_object)
         band->last_object->next = g;
     else
         band->first_object = g;
     band->last_object = g;
-    uint16_t number = 1;
-    for (RF_GOB* o = band->first_object; o != g; o = o->next)
-        number++;
-    g->band_number = number;
 }
 
 } // namespace

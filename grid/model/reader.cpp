@@ -42,11 +42,32 @@ bool nextIs(Compile& c, int kind)
     return true;
 }
 
+/* Copies of the read pass's texts, carved from blocks of the compile's own pool: they all go
+ * with the pool when the compile ends, and one allocation per token was the heap's busiest
+ * path. */
+constexpr size_t kArenaBlock = 32 * 1024;
+
 char* workCopy(Compile& c, const char* text)
 {
-    char* s = qwstg_strdup(c.ctx.stg, text, c.ctx.work_pool);
-    if (!s)
-        rfSyntaxError(&c.ctx, msg::kNoMemory);
+    size_t n = strlen(text) + 1;
+    if (n > c.arena_left) {
+        size_t size = n > kArenaBlock / 4 ? n : kArenaBlock;
+        char* block = static_cast<char*>(qwstg_alc(c.ctx.stg, size, c.ctx.work_pool));
+        if (!block) {
+            rfSyntaxError(&c.ctx, msg::kNoMemory);
+            return nullptr;
+        }
+        if (size != kArenaBlock) { /* a long text gets a block of its own */
+            memcpy(block, text, n);
+            return block;
+        }
+        c.arena = block;
+        c.arena_left = size;
+    }
+    char* s = c.arena;
+    memcpy(s, text, n);
+    c.arena += n;
+    c.arena_left -= n;
     return s;
 }
 
