@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include "database/dbi/dbi.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -34,18 +35,9 @@ DBI_ENTRY driver_of(const std::string& kind)
     DBI_LibraryName(nullptr, 0, name, kind.c_str(), nullptr);
     DBI_ENTRY entry = nullptr;
     if (_strnicmp(name, "qwsql", 5) != 0 && _stricmp(name, "qwtra90.dll") != 0) {
-        // Beside this library, as the interface loads drivers.
-        char path[MAX_PATH + 16];
-        HMODULE self = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&driver_of), &self);
-        DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
-        char* slash = length > 0 && length < MAX_PATH ? strrchr(path, '\\') : nullptr;
-        if (slash != nullptr) {
-            strcpy(slash + 1, name);
-            if (HMODULE module = LoadLibraryA(path))
-                entry = reinterpret_cast<DBI_ENTRY>(reinterpret_cast<void*>(GetProcAddress(module, "QW_DB_Rout")));
-        }
+        // From the runtime's folder, as the interface loads drivers.
+        if (HMODULE module = os_open_companion(name))
+            entry = reinterpret_cast<DBI_ENTRY>(reinterpret_cast<void*>(GetProcAddress(module, "QW_DB_Rout")));
     }
     g_drivers[kind] = entry;
     return entry;
