@@ -10,10 +10,10 @@ namespace qw::qwrfeng {
 
 void install_wiring()
 {
-    // grid/model calls up to the presentation (grid/view: the name index; the region list,
-    // device scaling and OLE controls keep their stubs in grid/model/pending.h until the rest of
-    // the presentation lands) and to export (grid/export: the setting blocks it reads and
-    // writes, the default links, their Describe properties and their release).
+    // grid/model calls up to the presentation (grid/view: the name index; not built yet:
+    // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
+    // setting blocks it reads and writes, the default links, their Describe properties and their
+    // release).
     RF_MODEL_HOOKS rows{};
     rfViewModelRows(&rows);
     rfExportModelRows(&rows);

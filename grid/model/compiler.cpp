@@ -8,7 +8,6 @@
 #include "grid/model/attrs.h"
 #include <initializer_list>
 #include "grid/model/hooks.h"
-#include "grid/model/pending.h"
 
 namespace rfmodel {
 
@@ -293,9 +292,10 @@ bool buildAll(Compile& c)
         return rfSyntaxError(&c.ctx, msg::kNoNameIndex);
     if (!hooks.rebuild_name_index(inst))
         return rfSyntaxError(&c.ctx, msg::kNoMemory);
-    if (inst->presentation_style == 1 || inst->presentation_style == 4)
-        rfRegionListBuild(inst);
-    rfDeviceScale(inst);
+    if ((inst->presentation_style == 1 || inst->presentation_style == 4) && hooks.region_list_build)
+        hooks.region_list_build(inst);
+    if (hooks.device_scale)
+        hooks.device_scale(inst);
     if (!hooks.default_links || !hooks.default_links(inst))
         return rfSyntaxError(&c.ctx, msg::kNoDefaultLinks);
     return true;

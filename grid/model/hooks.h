@@ -1,5 +1,6 @@
-/* The object model's calls up to the subsystems that build on it: the name index of the
- * presentation and the export and import setting blocks of the export subsystem. The model cannot
+/* The object model's calls up to the subsystems that build on it: the name index, region list,
+ * device scaling and OLE controls of the presentation and the export and import setting blocks of
+ * the export subsystem. The model cannot
  * include them, so they come as one table of rows that the DLL's wiring installs (each upper
  * folder fills its own rows). A row that a run needs and that is not installed makes that run fail
  * with a message the caller sees; nothing is skipped silently. */
@@ -9,8 +10,10 @@
 #include "foundation/hook_table.h"
 #include "grid/model/model.h"
 
-/* Every row is required: a compile, a written syntax or a Describe of the settings cannot go on
- * without it, and answers its failure (a compile message, a Describe "!") when it is missing. */
+/* A required row is one a compile, a written syntax or a Describe of the settings cannot go on
+ * without: the caller answers its failure (a compile message, a Describe "!") when it is missing.
+ * The optional rows are the presentation's own geometry: without the presentation there is no
+ * region list, device scaling or OLE control to keep, and the model goes on. */
 #define RF_MODEL_HOOKS_TABLE(X)                                                                    \
     /* Presentation: rebuilds the hash of named objects (RF_INSTANCE.name_index); 1, or 0 when \
      * memory ran out. */                                                                          \
@@ -29,7 +32,13 @@
     X(required, int, describe,                                                                     \
       (RF_INSTANCE * instance, const char* property, shtokenizer* tok, RF_SYNTAX_WRITER* out))     \
     /* Export: releases the chains of a definition that goes away. */                             \
-    X(required, void, release_chains, (RF_DEFINITION * definition))
+    X(required, void, release_chains, (RF_DEFINITION * definition))                                \
+    /* Presentation: builds the column region list of the grid and crosstab styles. */             \
+    X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
+    /* Presentation: recomputes the device scaling (print preview geometry). */                    \
+    X(optional, void, device_scale, (RF_INSTANCE * instance))                                      \
+    /* Presentation: destroys the OLE controls of an OLE object (final: the object goes away). */  \
+    X(optional, void, ole_controls_destroy, (RF_INSTANCE * instance, RF_GOB * object, int final))
 QW_HOOK_ROWS(RF_MODEL_HOOKS, RF_MODEL_HOOKS_TABLE)
 
 /* Installs the non-null rows of the table (the DLL's wiring). */

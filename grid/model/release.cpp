@@ -4,7 +4,7 @@
 #include <string.h>
 #include <initializer_list>
 #include "grid/model/attrs.h"
-#include "grid/model/pending.h"
+#include "grid/model/hooks.h"
 
 namespace rfmodel {
 namespace {
@@ -160,8 +160,8 @@ void rfObjectReleaseAttrs(RF_INSTANCE* instance, RF_GOB* object)
 {
     if (!instance || !object)
         return;
-    if (object->kind == RF_KIND_OLE)
-        rfOleControlsDestroy(instance, object, 1);
+    if (object->kind == RF_KIND_OLE && rfModelHooks().ole_controls_destroy)
+        rfModelHooks().ole_controls_destroy(instance, object, 1);
     ObjectKind k{};
     if (objectKindOf(object->kind, &k)) {
         if (object->font) {
