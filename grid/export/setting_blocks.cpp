@@ -69,11 +69,25 @@ bool unknownWord(RF_SYNTAX_CONTEXT* ctx, SH_TOKEN* name)
     return false;
 }
 
-/* A quoted expression attribute (string kind: the constant keeps any text). */
-const RF_ATTR_VALUE* attrValue(RF_SYNTAX_CONTEXT* ctx)
+/* A quoted expression attribute: a text (use-template), or a switch whose value is the number at
+ * the start of its constant and whose expression is numeric; a constant that is no number keeps
+ * its text (and reads as 0). */
+const RF_ATTR_VALUE* attrValue(RF_SYNTAX_CONTEXT* ctx, bool numeric)
 {
+    unsigned kind = RF_ROOT_STRING_CONST;
+    if (numeric) {
+        SH_TOKEN* t = shtoken(ctx->tok, SHTOKEN_STRING);
+        if (t) {
+            char constant[64];
+            size_t n = strcspn(t->text, "\t");
+            snprintf(constant, sizeof constant, "%.*s", static_cast<int>(n < 60 ? n : 60), t->text);
+            if (shIsValidReal(constant))
+                kind = RF_ROOT_INTEGER;
+            shtokenReject(ctx->tok, t, SHTOKEN_STRING);
+        }
+    }
     int failed = 0;
-    RF_ATTR_VALUE* root = rfSyntaxParseExpr(ctx, &failed, RF_ROOT_STRING_CONST);
+    RF_ATTR_VALUE* root = rfSyntaxParseExpr(ctx, &failed, kind);
     return failed ? nullptr : root;
 }
 
@@ -169,9 +183,9 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         if (!rfSyntaxExpect(ctx))
             return false;
         switch (id) {
-        case XW_HEADGROUPS: head_groups = attrValue(ctx); break;
-        case XW_INCLUDEWHITESPACE: whitespace = attrValue(ctx); break;
-        case XW_USETEMPLATE: use = attrValue(ctx); break;
+        case XW_HEADGROUPS: head_groups = attrValue(ctx, true); break;
+        case XW_INCLUDEWHITESPACE: whitespace = attrValue(ctx, true); break;
+        case XW_USETEMPLATE: use = attrValue(ctx, false); break;
         case XW_METADATATYPE: numberValue(ctx, &metadata); break;
         case XW_SAVEMETADATA: numberValue(ctx, &save); break;
         default: readTemplate(ctx, &first); break;
@@ -221,7 +235,7 @@ bool readImportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
             if (!(trace_file = rfSyntaxParseString(ctx)) && !ctx->error)
                 rfSyntaxError(ctx, msg::kTraceFileNeedsName, ctx->section);
         } else
-            use = attrValue(ctx);
+            use = attrValue(ctx, false);
         if (ctx->error) {
             qwstg_fee(ctx->stg, trace_file);
             return false;
@@ -271,9 +285,9 @@ bool readExportPdf(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         if (id == PW_METHOD)
             numberValue(ctx, &method);
         else if (id == PW_DISTILL)
-            distill = attrValue(ctx);
+            distill = attrValue(ctx, true);
         else
-            xslfop = attrValue(ctx);
+            xslfop = attrValue(ctx, true);
         if (ctx->error)
             return false;
     }

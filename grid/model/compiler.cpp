@@ -1,6 +1,6 @@
 /* rfCompile: reads the whole syntax into raw sections, then builds the records in dependency
  * order (rowframe; table and the parse context; groups; bands; the computed fields' names; the
- * objects in text order; the table's sort and filter; the HTML settings; the stored rows), registers
+ * objects in text order; the table's sort and filter; the HTML settings; the stored rows; the export and import blocks), registers
  * the aggregates of every attached expression, and hands the instance to the presentation's
  * services. A failed compile ends the instance's storage context, so nothing of it remains. */
 #include <stdio.h>
@@ -224,7 +224,7 @@ bool buildAll(Compile& c)
         return true;
     };
     for (int i = 0; i < c.section_count; i++)
-        if (c.sections[i].id == RF_KEYWORD_NONE)
+        if (c.sections[i].id == RF_KEYWORD_NONE && !c.sections[i].foreign)
             return rfSyntaxError(&c.ctx, msg::kUnknownSection, c.sections[i].name);
     /* 1. rowframe; 2. table, then the parse context */
     if (!each(SEC_ROWFRAME, [&](const RawSection& s, int) { return buildRowframe(c, s); }) ||
@@ -278,10 +278,10 @@ bool buildAll(Compile& c)
     if (def->filter_text && !(def->filter = parseRoot(c, def->filter_text, RF_ROOT_BOOLEAN, 0, "table filter")) &&
         c.ctx.error)
         return false;
-    /* 9. HTML settings; 10. stored rows */
+    /* 9. HTML settings, stored rows, the export and import blocks */
     if (!each(SEC_HTMLTABLE, [&](const RawSection& s, int) { return buildHtml(c, s, false); }) ||
         !each(SEC_HTMLGEN, [&](const RawSection& s, int) { return buildHtml(c, s, true); }) ||
-        !each(SEC_DATA, [&](const RawSection& s, int) { return buildData(c, s); }))
+        !each(SEC_DATA, [&](const RawSection& s, int) { return buildData(c, s); }) || !readForeignBlocks(c))
         return false;
     /* 11. aggregates of every attached expression */
     if (!registerAllAggregates(c))

@@ -44,6 +44,8 @@ struct RawItem {
 struct RawSection {
     char* name; /* lower case */
     uint16_t id; /* SectionId, or RF_KEYWORD_NONE for an unknown word */
+    uint16_t foreign; /* a block of another subsystem ("export.xml", ...), read in the build pass */
+    size_t offset;    /* such a block: where its contents start in the whole text */
     int32_t index; /* header[n]: n; -1 without */
     RawItem* items;
     int32_t count;
@@ -62,6 +64,9 @@ struct Compile {
 
 /* ---- Read pass. */
 bool readSyntax(Compile& c);
+
+/* The blocks of other subsystems, read by their readers once the records they refer to exist. */
+bool readForeignBlocks(Compile& c);
 
 /* ---- Raw value helpers of the build pass. */
 /* The text of a string, number or word value (null for the others). */

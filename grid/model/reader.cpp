@@ -301,6 +301,41 @@ bool restart(Compile& c, size_t offset)
     return c.ctx.tok || rfSyntaxError(&c.ctx, msg::kNoMemory);
 }
 
+/* Skips a block up to its matching ")"; *offset receives where its contents start in the whole
+ * text. The reader is just after the block's "("; the ends are found where the tokenizer reports
+ * them, so quoted parentheses do not count. */
+bool skipBlock(Compile& c, size_t* offset)
+{
+    SH_TOKEN* rest = take(c, SHTOKEN_REST); /* starts at the "(" just read */
+    if (!rest)
+        return rfSyntaxError(&c.ctx, msg::kNoMemory);
+    size_t total = strlen(c.ctx.text);
+    size_t open = total - strlen(rest->text);
+    drop(c, rest);
+    shtokenizer* scan = shtokenInit(c.ctx.stg, c.ctx.work_pool, c.ctx.text + open);
+    int depth = 0;
+    while (scan) {
+        SH_TOKEN* t = nullptr;
+        if (shtokenCheck(scan, SHTOKEN_LPAREN)) {
+            depth++;
+        } else if (shtokenCheck(scan, SHTOKEN_RPAREN)) {
+            if (--depth == 0) {
+                SH_TOKEN* r = shtoken(scan, SHTOKEN_REST); /* starts at this ")" */
+                size_t close = total - (r ? strlen(r->text) : 0) + 1;
+                shtoken_release(c.ctx.stg, r);
+                shtokenEnd(scan);
+                *offset = open + 1;
+                return restart(c, close);
+            }
+        } else if (shtokenCheck(scan, SHTOKEN_END) || !(t = shtoken(scan, SHTOKEN_ANY))) {
+            break;
+        }
+        shtoken_release(c.ctx.stg, t);
+    }
+    shtokenEnd(scan);
+    return rfSyntaxError(&c.ctx, msg::kMissingCloseParen, c.ctx.section ? c.ctx.section : msg::kWholeSyntax);
+}
+
 bool isForeign(const char* name)
 {
     return strcmp(name, "export.xml") == 0 || strcmp(name, "import.xml") == 0 || strcmp(name, "export.pdf") == 0;
@@ -372,19 +407,46 @@ bool readSyntax(Compile& c)
         if (!shtokenCheck(c.ctx.tok, SHTOKEN_LPAREN))
             return failNear(c, msg::kOpenParenExpected);
         if (isForeign(s.name)) {
-            /* the export subsystem's block readers take the block up to its ")" */
-            const RF_MODEL_HOOKS& hooks = rfModelHooks();
-            if (!hooks.read_block)
-                return rfSyntaxError(&c.ctx, msg::kNoExportBlocks, s.name);
-            if (!hooks.read_block(&c.ctx, s.name) || c.ctx.error)
-                return c.ctx.error ? false : failNear(c, msg::kBlockNotRead);
-            if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
-                return failNear(c, msg::kCloseParenExpected);
+            /* read by the export subsystem once the table is built: kept as its place in the text */
+            s.foreign = 1;
+            if (!skipBlock(c, &s.offset) || !addSection(c, s))
+                return false;
             continue;
         }
         if (!readItems(c, &s.items, &s.count) || !addSection(c, s))
             return false;
     }
+}
+
+bool readForeignBlocks(Compile& c)
+{
+    shtokenizer* reader = c.ctx.tok;
+    bool ok = true;
+    for (int i = 0; ok && i < c.section_count; i++) {
+        const RawSection& s = c.sections[i];
+        if (!s.foreign)
+            continue;
+        char section_name[RF_NAME_MAX + 16];
+        snprintf(section_name, sizeof section_name, "%s(...)", s.name);
+        c.ctx.section = section_name;
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        if (!hooks.read_block) {
+            ok = rfSyntaxError(&c.ctx, msg::kNoExportBlocks, s.name);
+            break;
+        }
+        c.ctx.tok = shtokenInit(c.ctx.stg, c.ctx.work_pool, c.ctx.text + s.offset);
+        c.ctx.base = s.offset;
+        if (!c.ctx.tok)
+            ok = rfSyntaxError(&c.ctx, msg::kNoMemory);
+        else if (!hooks.read_block(&c.ctx, s.name) || c.ctx.error)
+            ok = c.ctx.error ? false : failNear(c, msg::kBlockNotRead);
+        else if (!shtokenCheck(c.ctx.tok, SHTOKEN_RPAREN))
+            ok = failNear(c, msg::kCloseParenExpected);
+        shtokenEnd(c.ctx.tok);
+    }
+    c.ctx.tok = reader;
+    c.ctx.section = nullptr;
+    return ok;
 }
 
 } // namespace rfmodel
