@@ -1,29 +1,69 @@
-// qwcore's wiring: after it ran, no required row of the runtime's hook tables is empty (a row an
-// owner marks required but forgets to fill here is caught), and the load steps run in order,
+// qwcore's wiring: after it ran, no required row of any of qwcore's hook tables is empty (a row
+// an owner marks required but forgets to fill here is caught), and the load steps run in order,
 // stop at a failed required step, go on past a failed optional one, and are undone backwards.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
+#include "controls/hooks.h"
+#include "database/dbi/dbi.h"
 #include "dlls/qwcore/wiring.h"
 #include "interpreter/interpreter.h"
+#include "objects/libfiles.h"
+#include "sessions/window_hooks.h"
 
 namespace {
 
 using qw::qwcore::LoadStep;
 
-TEST(Wiring, FillsEveryRequiredRow)
+// The required rows of a table that are empty, by name.
+template <class Rows>
+std::string missing_rows(const Rows& rows)
 {
+    std::string missing;
+    Rows::each_row([&](const char* name, qw::foundation::HookNeed need, auto row) {
+        if (need == qw::foundation::HookNeed::required && !(rows.*row))
+            missing += std::string(missing.empty() ? "" : " ") + name;
+    });
+    return missing;
+}
+
+// Reads a table that only has install and exchange.
+template <class Rows>
+Rows current_rows(Rows (*exchange)(const Rows&))
+{
+    const Rows rows = exchange({});
+    exchange(rows);
+    return rows;
+}
+
+TEST(Wiring, FillsEveryRequiredRowOfEveryTable)
+{
+    // Only what the wiring fills counts: every table starts empty.
     const RT_HOOKS interpreter_rows = rt_exchange_hooks({});
     const OB_SESSION_HOOKS session_rows = ob_exchange_session_hooks({});
+    const OB_GLBSYM_READER glbsym_rows = ob_exchange_glbsym_reader({});
+    const OB_WINDOW_HOOKS window_rows = ob_exchange_window_hooks({});
+    const DBI_TXN_SERVER_HOOKS txn_rows = dbi_exchange_txn_server_hooks({});
+    const CONTROLS_HOOKS controls_rows = controls_hooks().exchange({});
     EXPECT_STREQ(rt_missing_required_hook(), "free_value_stack") << "the first required row, empty";
 
     qw::qwcore::install_wiring();
-    EXPECT_EQ(rt_missing_required_hook(), nullptr);
+    EXPECT_EQ(rt_missing_required_hook(), nullptr) << "what the run start checks";
+    EXPECT_EQ(missing_rows(rt_hooks()), "");
+    EXPECT_EQ(missing_rows(ob_session_hooks()), "");
+    EXPECT_EQ(missing_rows(current_rows(ob_exchange_glbsym_reader)), "");
+    EXPECT_EQ(missing_rows(ob_window_hooks()), "");
+    EXPECT_EQ(missing_rows(current_rows(dbi_exchange_txn_server_hooks)), "");
+    EXPECT_EQ(missing_rows(controls_hooks().rows()), "");
 
     rt_exchange_hooks(interpreter_rows);
     ob_exchange_session_hooks(session_rows);
+    ob_exchange_glbsym_reader(glbsym_rows);
+    ob_exchange_window_hooks(window_rows);
+    dbi_exchange_txn_server_hooks(txn_rows);
+    controls_hooks().exchange(controls_rows);
 }
 
 std::string g_log;
