@@ -2,6 +2,7 @@
 // tokenizer over the same text: the compiler reads those same tokens, so the ratio is what
 // building the records costs on top of reading the text.
 #include "benchmarks/support/pairs.h"
+#include "benchmarks/grid_model/grid_bench.h"
 
 #include <cstdio>
 #include <string>
@@ -82,22 +83,7 @@ void CompileGrid(benchmark::State& state)
 
 void TokenizeGrid(benchmark::State& state)
 {
-    const std::string text = GeneratedGrid(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        qwstg_context* stg = qwstg_begin(0);
-        shtokenizer* tok = shtokenInit(stg, nullptr, text.c_str());
-        long tokens = 0;
-        while (!shtokenCheck(tok, SHTOKEN_END)) {
-            SH_TOKEN* t = shtoken(tok, SHTOKEN_ANY);
-            if (!t)
-                break;
-            shtoken_release(stg, t);
-            tokens++;
-        }
-        benchmark::DoNotOptimize(tokens);
-        shtokenEnd(tok);
-        qwstg_end(stg);
-    }
+    TokenizeText(state, GeneratedGrid(static_cast<int>(state.range(0))));
 }
 
 QW_BENCHMARK_PAIR(rfCompile, CompileGrid, TokenizeGrid, "one pass of the foundation tokenizer over the same text")

@@ -4,21 +4,19 @@
 // compile of the written text. References: one tokenizer pass over the same text for the
 // compiles, and building a text of the same length from the same pieces for the writer.
 #include "benchmarks/support/pairs.h"
+#include "benchmarks/grid_model/grid_bench.h"
 
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "dlls/qwrfeng/wiring.h"
 #include "foundation/services.h"
 #include "grid/model/model.h"
 
 namespace {
 
 constexpr int kColumns = 250;
-
-const bool kWired = (qw::qwrfeng::install_wiring(), true);
 
 // Seeded and fixed: the same text on every run.
 std::string TabularGrid()
@@ -94,29 +92,10 @@ void Compile(benchmark::State& state, const std::string& text)
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
-void Tokenize(benchmark::State& state, const std::string& text)
-{
-    for (auto _ : state) {
-        qwstg_context* stg = qwstg_begin(0);
-        shtokenizer* tok = shtokenInit(stg, nullptr, text.c_str());
-        long tokens = 0;
-        while (!shtokenCheck(tok, SHTOKEN_END)) {
-            SH_TOKEN* t = shtoken(tok, SHTOKEN_ANY);
-            if (!t)
-                break;
-            shtoken_release(stg, t);
-            tokens++;
-        }
-        benchmark::DoNotOptimize(tokens);
-        shtokenEnd(tok);
-        qwstg_end(stg);
-    }
-}
-
 void CompileTabular(benchmark::State& state) { Compile(state, Text()); }
-void TokenizeTabular(benchmark::State& state) { Tokenize(state, Text()); }
+void TokenizeTabular(benchmark::State& state) { TokenizeText(state, Text()); }
 void CompileWritten(benchmark::State& state) { Compile(state, WrittenText()); }
-void TokenizeWritten(benchmark::State& state) { Tokenize(state, WrittenText()); }
+void TokenizeWritten(benchmark::State& state) { TokenizeText(state, WrittenText()); }
 
 void WriteSyntax(benchmark::State& state)
 {

@@ -117,6 +117,19 @@ void setTemplateProperty(IRF_ExportDataXMLTemplate* t, unsigned id, StringValue*
     }
 }
 
+/* The use-template attribute of a link: its name before the TAB, its expression after it. */
+void applyUseTemplate(CRF_DataTemplateList* link, const RF_ATTR_VALUE* use)
+{
+    link->use_attr = use;
+    StringValue* use_name = nullptr;
+    SplitAttr use_split{nullptr, 0, nullptr};
+    splitAttr(&use_split, use, 0, &use_name);
+    link->SetUseTemplate(use_name);
+    link->SetUseTemplateExpression(use_split.expression);
+    setString(&use_name, nullptr);
+    setString(&use_split.expression, nullptr);
+}
+
 /* template=( property="text" ... ): the template is made once the group is complete. */
 bool readTemplate(RF_SYNTAX_CONTEXT* ctx, IRF_ExportDataXMLTemplate** first)
 {
@@ -195,14 +208,7 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
     }
     if (ctx->error)
         return false;
-    link->use_attr = use;
-    StringValue* use_name = nullptr;
-    SplitAttr use_split{nullptr, 0, nullptr};
-    splitAttr(&use_split, use, 0, &use_name);
-    link->SetUseTemplate(use_name);
-    link->SetUseTemplateExpression(use_split.expression);
-    setString(&use_name, nullptr);
-    setString(&use_split.expression, nullptr);
+    applyUseTemplate(link, use);
     splitAttr(&link->head_groups, head_groups, 1, nullptr);
     splitAttr(&link->whitespace, whitespace, 0, nullptr);
     link->SetMetadataType(metadata);
@@ -248,14 +254,7 @@ bool readImportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         qwstg_fee(ctx->stg, def->import_trace_file);
         def->import_trace_file = trace_file;
     }
-    link->use_attr = use;
-    StringValue* use_name = nullptr;
-    SplitAttr use_split{nullptr, 0, nullptr};
-    splitAttr(&use_split, use, 0, &use_name);
-    link->SetUseTemplate(use_name);
-    link->SetUseTemplateExpression(use_split.expression);
-    setString(&use_name, nullptr);
-    setString(&use_split.expression, nullptr);
+    applyUseTemplate(link, use);
     /* the import settings see the export settings' templates */
     if (CRF_DataTemplateList* head = exportHead(def))
         link->SetFirstTemplate(head->GetFirstTemplate());

@@ -14,14 +14,6 @@ static_assert(sizeof(RF_FONT_ATTRS) <= kLargestSubBlock && sizeof(RF_RICHTEXT_SE
               "pointer sub-blocks fit the zero record");
 const char kZeroBlock[kLargestSubBlock] = {};
 
-template <class T>
-T at(const char* base, uint16_t offset)
-{
-    T v;
-    memcpy(&v, base + offset, sizeof v);
-    return v;
-}
-
 bool textDiffers(const char* a, const char* b)
 {
     if (!a || !b)
@@ -41,31 +33,31 @@ bool differs(const AttrDesc& d, const char* rec, const char* ref)
     case AK_STREXPR:
     case AK_LIST:
     case AK_EDIT_FMT: {
-        auto* a = at<const RF_EXPR_NODE*>(rec, d.offset);
-        auto* b = at<const RF_EXPR_NODE*>(ref, d.offset);
+        auto* a = fieldAt<const RF_EXPR_NODE*>(rec, d.offset);
+        auto* b = fieldAt<const RF_EXPR_NODE*>(ref, d.offset);
         return (a == nullptr) != (b == nullptr) || textDiffers(rootText(a), rootText(b));
     }
     case AK_TEXT:
     case AK_EDIT_TEXT:
-        return textDiffers(at<const char*>(rec, d.offset), at<const char*>(ref, d.offset));
+        return textDiffers(fieldAt<const char*>(rec, d.offset), fieldAt<const char*>(ref, d.offset));
     case AK_I16:
     case AK_EDIT_I16:
     case AK_EDIT_FLAG16:
-        return at<int16_t>(rec, d.offset) != at<int16_t>(ref, d.offset);
+        return fieldAt<int16_t>(rec, d.offset) != fieldAt<int16_t>(ref, d.offset);
     case AK_FLAG16:
-        return at<uint16_t>(rec, d.offset) != at<uint16_t>(ref, d.offset);
+        return fieldAt<uint16_t>(rec, d.offset) != fieldAt<uint16_t>(ref, d.offset);
     case AK_I32:
-        return at<int32_t>(rec, d.offset) != at<int32_t>(ref, d.offset);
+        return fieldAt<int32_t>(rec, d.offset) != fieldAt<int32_t>(ref, d.offset);
     case AK_FLAG8:
-        return at<uint8_t>(rec, d.offset) != at<uint8_t>(ref, d.offset);
+        return fieldAt<uint8_t>(rec, d.offset) != fieldAt<uint8_t>(ref, d.offset);
     case AK_BIT16:
-        return ((at<uint16_t>(rec, d.offset) ^ at<uint16_t>(ref, d.offset)) & d.extra) != 0;
+        return ((fieldAt<uint16_t>(rec, d.offset) ^ fieldAt<uint16_t>(ref, d.offset)) & d.extra) != 0;
     case AK_BIT32:
-        return ((at<uint32_t>(rec, d.offset) ^ at<uint32_t>(ref, d.offset)) & d.extra) != 0;
+        return ((fieldAt<uint32_t>(rec, d.offset) ^ fieldAt<uint32_t>(ref, d.offset)) & d.extra) != 0;
     case AK_EDIT_BIT:
-        return ((at<uint32_t>(rec, d.offset) ^ at<uint32_t>(ref, d.offset)) & d.extra2) != 0;
+        return ((fieldAt<uint32_t>(rec, d.offset) ^ fieldAt<uint32_t>(ref, d.offset)) & d.extra2) != 0;
     case AK_EDIT_CASE:
-        return ((at<uint32_t>(rec, d.offset) ^ at<uint32_t>(ref, d.offset)) & (d.extra2 | d.extra2 >> 1)) != 0;
+        return ((fieldAt<uint32_t>(rec, d.offset) ^ fieldAt<uint32_t>(ref, d.offset)) & (d.extra2 | d.extra2 >> 1)) != 0;
     default:
         return true;
     }
@@ -88,8 +80,8 @@ void eachDifference(const AttrBlock& block, const char* rec, const char* ref, co
                 eachDifference(*d.sub, rec + d.offset, ref + d.offset, name, into_families, visit, arg);
             break;
         case AK_SUBPTR: {
-            const char* a = at<const char*>(rec, d.offset);
-            const char* b = at<const char*>(ref, d.offset);
+            const char* a = fieldAt<const char*>(rec, d.offset);
+            const char* b = fieldAt<const char*>(ref, d.offset);
             if (a || b)
                 eachDifference(*d.sub, a ? a : kZeroBlock, b ? b : kZeroBlock, name, into_families, visit, arg);
             break;
@@ -105,7 +97,7 @@ void eachDifference(const AttrBlock& block, const char* rec, const char* ref, co
     }
 }
 
-bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out)
+bool walkAttr(Compile* make, const AttrBlock& block, char* base, const char* name, Found* out)
 {
     unsigned id = rfKeywordLookup(name, block.keys, block.count);
     if (id != RF_KEYWORD_NONE) {
@@ -126,10 +118,18 @@ bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out
         return false;
     const AttrDesc& d = block.attrs[id];
     if (d.kind == AK_SUB)
-        return lookupAttr(*d.sub, base ? base + d.offset : nullptr, dot + 1, out);
-    if (d.kind == AK_SUBPTR)
-        return lookupAttr(*d.sub, base ? *reinterpret_cast<char**>(base + d.offset) : nullptr, dot + 1, out);
-    return false;
+        return walkAttr(make, *d.sub, base ? base + d.offset : nullptr, dot + 1, out);
+    if (d.kind != AK_SUBPTR)
+        return false;
+    auto** slot = base ? reinterpret_cast<char**>(base + d.offset) : nullptr;
+    if (make && slot && !*slot && !(*slot = static_cast<char*>(alloc(*make, d.extra))))
+        return false;
+    return walkAttr(make, *d.sub, slot ? *slot : nullptr, dot + 1, out);
+}
+
+bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out)
+{
+    return walkAttr(nullptr, block, base, name, out);
 }
 
 } // namespace rfmodel

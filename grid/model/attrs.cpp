@@ -177,33 +177,7 @@ bool valueLong(const RawValue& v, long* out)
 
 bool findAttr(Compile& c, const AttrBlock& block, char* base, const char* name, Found* out)
 {
-    unsigned id = rfKeywordLookup(name, block.keys, block.count);
-    if (id != RF_KEYWORD_NONE) {
-        *out = {&block.attrs[id], base};
-        return true;
-    }
-    const char* dot = strchr(name, '.');
-    if (!dot || !dot[1])
-        return false;
-    char head[RF_NAME_MAX + 2];
-    size_t n = static_cast<size_t>(dot - name) + 1;
-    if (n >= sizeof head)
-        return false;
-    memcpy(head, name, n);
-    head[n] = 0;
-    id = rfKeywordLookup(head, block.keys, block.count);
-    if (id == RF_KEYWORD_NONE)
-        return false;
-    const AttrDesc& d = block.attrs[id];
-    if (d.kind == AK_SUB)
-        return findAttr(c, *d.sub, base + d.offset, dot + 1, out);
-    if (d.kind == AK_SUBPTR) {
-        auto** slot = reinterpret_cast<char**>(base + d.offset);
-        if (!*slot && !(*slot = static_cast<char*>(alloc(c, d.extra))))
-            return false;
-        return findAttr(c, *d.sub, *slot, dot + 1, out);
-    }
-    return false;
+    return walkAttr(&c, block, base, name, out);
 }
 
 bool applyAttr(Compile& c, const Found& f, const RawItem& item, const char* what)

@@ -140,6 +140,17 @@ void objectDefaults(unsigned gob_kind, RF_GOB* object, void* part);
 /* Finds an attribute of a built record without changing it: *base is null when the attribute
  * sits in a pointer sub-block that was never made. False for an unknown name. */
 bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out);
+/* The walk of both: pointer sub-blocks are made on the way when make is given. */
+bool walkAttr(Compile* make, const AttrBlock& block, char* base, const char* name, Found* out);
+
+/* A field of a record read at its offset, whatever its alignment. */
+template <class T>
+T fieldAt(const char* base, uint16_t offset)
+{
+    T v;
+    memcpy(&v, base + offset, sizeof v);
+    return v;
+}
 
 /* The kind table of an object kind (false for a kind without one). */
 bool objectKindOf(unsigned gob_kind, ObjectKind* out);

@@ -71,9 +71,8 @@ RF_BAND* newBand(Compile& c, unsigned kind, const char* name)
     return band->name ? band : nullptr;
 }
 
-RF_BAND* bandByName(Compile& c, const char* name)
+RF_BAND* bandNamed(RF_INSTANCE* inst, const char* name)
 {
-    RF_INSTANCE* inst = c.ctx.instance;
     if (_stricmp(name, "detail") == 0)
         return inst->detail_band;
     if (_stricmp(name, "header") == 0)
@@ -83,11 +82,9 @@ RF_BAND* bandByName(Compile& c, const char* name)
     if (_stricmp(name, "summary") == 0)
         return inst->summary_band;
     if (_stricmp(name, "background") == 0)
-        return inst->background_band ? inst->background_band
-                                     : (inst->background_band = newBand(c, RF_BAND_BACKGROUND, "background"));
+        return inst->background_band;
     if (_stricmp(name, "foreground") == 0)
-        return inst->foreground_band ? inst->foreground_band
-                                     : (inst->foreground_band = newBand(c, RF_BAND_FOREGROUND, "foreground"));
+        return inst->foreground_band;
     int n = 0;
     char rest[8];
     if (sscanf(name, "header[%d%7s", &n, rest) == 2 && strcmp(rest, "]") == 0 && n >= 1) {
@@ -107,6 +104,17 @@ RF_BAND* bandByName(Compile& c, const char* name)
                 return name[0] == 'h' || name[0] == 'H' ? g->header_band : g->trailer_band;
     }
     return nullptr;
+}
+
+RF_BAND* bandByName(Compile& c, const char* name)
+{
+    RF_INSTANCE* inst = c.ctx.instance;
+    /* the layers exist once an object is placed in them */
+    if (_stricmp(name, "background") == 0 && !inst->background_band)
+        inst->background_band = newBand(c, RF_BAND_BACKGROUND, "background");
+    else if (_stricmp(name, "foreground") == 0 && !inst->foreground_band)
+        inst->foreground_band = newBand(c, RF_BAND_FOREGROUND, "foreground");
+    return bandNamed(inst, name);
 }
 
 bool buildRowframe(Compile& c, const RawSection& s)

@@ -127,6 +127,8 @@ bool buildBand(Compile& c, const RawSection& s);
 bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root);
 bool buildHtml(Compile& c, const RawSection& s, bool gen);
 bool buildData(Compile& c, const RawSection& s);
+/* The band of a name (header, header[n], detail, header.g, trailer.g, ...), or null. */
+RF_BAND* bandNamed(RF_INSTANCE* instance, const char* name);
 /* The band that an object names (created on demand for the layers), or null. */
 RF_BAND* bandByName(Compile& c, const char* name);
 /* A new band record of the kind (its 16-bit empty-band mark set). */

@@ -24,14 +24,6 @@ struct Line {
     void yesno(bool yes) { put(yes ? msg::kYes : msg::kNo); }
 };
 
-template <class T>
-T at(const char* base, uint16_t offset)
-{
-    T v;
-    memcpy(&v, base + offset, sizeof v);
-    return v;
-}
-
 /* The value of a generic attribute (base null: a pointer sub-block never made, so the value is
  * the empty one). False for a kind the section's own code answers. */
 bool genericValue(const AttrDesc& d, const char* base, Line& line)
@@ -56,37 +48,37 @@ bool genericValue(const AttrDesc& d, const char* base, Line& line)
     case AK_STREXPR:
     case AK_LIST:
     case AK_EDIT_FMT:
-        line.put(rootText(at<const void*>(b, d.offset)));
+        line.put(rootText(fieldAt<const void*>(b, d.offset)));
         return true;
     case AK_TEXT:
     case AK_EDIT_TEXT:
-        line.put(at<const char*>(b, d.offset));
+        line.put(fieldAt<const char*>(b, d.offset));
         return true;
     case AK_I16:
     case AK_EDIT_I16:
-        line.number(at<int16_t>(b, d.offset));
+        line.number(fieldAt<int16_t>(b, d.offset));
         return true;
     case AK_I32:
-        line.number(at<int32_t>(b, d.offset));
+        line.number(fieldAt<int32_t>(b, d.offset));
         return true;
     case AK_FLAG8:
-        line.yesno(at<uint8_t>(b, d.offset) != 0);
+        line.yesno(fieldAt<uint8_t>(b, d.offset) != 0);
         return true;
     case AK_FLAG16:
     case AK_EDIT_FLAG16:
-        line.yesno(at<uint16_t>(b, d.offset) != 0);
+        line.yesno(fieldAt<uint16_t>(b, d.offset) != 0);
         return true;
     case AK_BIT16:
-        line.yesno((at<uint16_t>(b, d.offset) & d.extra) != 0);
+        line.yesno((fieldAt<uint16_t>(b, d.offset) & d.extra) != 0);
         return true;
     case AK_BIT32:
-        line.yesno((at<uint32_t>(b, d.offset) & d.extra) != 0);
+        line.yesno((fieldAt<uint32_t>(b, d.offset) & d.extra) != 0);
         return true;
     case AK_EDIT_BIT:
-        line.yesno((at<uint32_t>(b, d.offset) & d.extra2) != 0);
+        line.yesno((fieldAt<uint32_t>(b, d.offset) & d.extra2) != 0);
         return true;
     case AK_EDIT_CASE: {
-        uint32_t flags = at<uint32_t>(b, d.offset);
+        uint32_t flags = fieldAt<uint32_t>(b, d.offset);
         line.put((flags & d.extra2) ? "upper" : (flags & (d.extra2 >> 1)) ? "lower" : "any");
         return true;
     }
@@ -183,41 +175,6 @@ void columnProperty(RF_INSTANCE* inst, int number, const char* attr, Line& line)
 }
 
 /* ---- bands */
-RF_BAND* bandNamed(RF_INSTANCE* inst, const char* name)
-{
-    if (_stricmp(name, "detail") == 0)
-        return inst->detail_band;
-    if (_stricmp(name, "header") == 0)
-        return inst->header_bands;
-    if (_stricmp(name, "footer") == 0)
-        return inst->footer_band;
-    if (_stricmp(name, "summary") == 0)
-        return inst->summary_band;
-    if (_stricmp(name, "background") == 0)
-        return inst->background_band;
-    if (_stricmp(name, "foreground") == 0)
-        return inst->foreground_band;
-    int n = 0;
-    char rest[8];
-    if (sscanf(name, "header[%d%7s", &n, rest) == 2 && strcmp(rest, "]") == 0 && n >= 1) {
-        RF_BAND* b = inst->header_bands;
-        for (int i = 1; b && i < n; i++)
-            b = b->next;
-        return b;
-    }
-    const char* dot = strchr(name, '.');
-    if (dot && (_strnicmp(name, "header.", 7) == 0 || _strnicmp(name, "trailer.", 8) == 0)) {
-        char* end = nullptr;
-        long level = strtol(dot + 1, &end, 10);
-        if (*end)
-            return nullptr;
-        for (RF_GROUP* g = inst->groups; g; g = g->next)
-            if (g->level + 1 == level)
-                return tolower(static_cast<unsigned char>(name[0])) == 'h' ? g->header_band : g->trailer_band;
-    }
-    return nullptr;
-}
-
 void bandProperty(RF_BAND* band, const char* attr, Line& line)
 {
     Found f{};

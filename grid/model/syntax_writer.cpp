@@ -54,14 +54,6 @@ void writeBool(RF_SYNTAX_WRITER* w, const char* name, bool yes)
     rfWriterPrintf(w, "%s=%s ", name, yes ? msg::kYes : msg::kNo);
 }
 
-template <class T>
-T at(const char* base, uint16_t offset)
-{
-    T v;
-    memcpy(&v, base + offset, sizeof v);
-    return v;
-}
-
 /* The section's own attributes (AK_SPECIAL, edit-style families) are written by its code. */
 struct BlockContext {
     RF_SYNTAX_WRITER* w;
@@ -83,33 +75,33 @@ void writeGeneric(RF_SYNTAX_WRITER* w, const AttrDesc& d, const char* name, cons
     case AK_STREXPR:
     case AK_LIST:
     case AK_EDIT_FMT:
-        if (auto* root = at<const RF_ATTR_VALUE*>(rec, d.offset))
+        if (auto* root = fieldAt<const RF_ATTR_VALUE*>(rec, d.offset))
             rfSyntaxWriteQuotedAttr(w, root, name);
         break;
     case AK_TEXT:
     case AK_EDIT_TEXT:
-        if (const char* text = at<const char*>(rec, d.offset))
+        if (const char* text = fieldAt<const char*>(rec, d.offset))
             writeQuotedText(w, name, text);
         break;
     case AK_I16:
     case AK_EDIT_I16:
-        rfWriterPrintf(w, "%s=%d ", name, at<int16_t>(rec, d.offset));
+        rfWriterPrintf(w, "%s=%d ", name, fieldAt<int16_t>(rec, d.offset));
         break;
     case AK_I32:
-        rfWriterPrintf(w, "%s=%ld ", name, static_cast<long>(at<int32_t>(rec, d.offset)));
+        rfWriterPrintf(w, "%s=%ld ", name, static_cast<long>(fieldAt<int32_t>(rec, d.offset)));
         break;
     case AK_FLAG8:
-        writeBool(w, name, at<uint8_t>(rec, d.offset) != 0);
+        writeBool(w, name, fieldAt<uint8_t>(rec, d.offset) != 0);
         break;
     case AK_FLAG16:
     case AK_EDIT_FLAG16:
-        writeBool(w, name, at<uint16_t>(rec, d.offset) != 0);
+        writeBool(w, name, fieldAt<uint16_t>(rec, d.offset) != 0);
         break;
     case AK_BIT16:
-        writeBool(w, name, (at<uint16_t>(rec, d.offset) & d.extra) != 0);
+        writeBool(w, name, (fieldAt<uint16_t>(rec, d.offset) & d.extra) != 0);
         break;
     case AK_BIT32:
-        writeBool(w, name, (at<uint32_t>(rec, d.offset) & d.extra) != 0);
+        writeBool(w, name, (fieldAt<uint32_t>(rec, d.offset) & d.extra) != 0);
         break;
     default:
         break;
