@@ -23,20 +23,12 @@ bool textDiffers(const char* a, const char* b)
 
 bool differs(const AttrDesc& d, const char* rec, const char* ref)
 {
-    switch (d.kind) {
-    case AK_INT:
-    case AK_BOOL:
-    case AK_STR:
-    case AK_FMT:
-    case AK_EXPR:
-    case AK_BOOLEXPR:
-    case AK_STREXPR:
-    case AK_LIST:
-    case AK_EDIT_FMT: {
+    if (holdsRoot(d.kind)) {
         auto* a = fieldAt<const RF_EXPR_NODE*>(rec, d.offset);
         auto* b = fieldAt<const RF_EXPR_NODE*>(ref, d.offset);
         return (a == nullptr) != (b == nullptr) || textDiffers(rootText(a), rootText(b));
     }
+    switch (d.kind) {
     case AK_TEXT:
     case AK_EDIT_TEXT:
         return textDiffers(fieldAt<const char*>(rec, d.offset), fieldAt<const char*>(ref, d.offset));

@@ -38,18 +38,11 @@ bool genericValue(const AttrDesc& d, const char* base, Line& line)
             line.number(0);
         return true;
     }
-    switch (d.kind) {
-    case AK_INT:
-    case AK_BOOL:
-    case AK_STR:
-    case AK_FMT:
-    case AK_EXPR:
-    case AK_BOOLEXPR:
-    case AK_STREXPR:
-    case AK_LIST:
-    case AK_EDIT_FMT:
+    if (holdsRoot(d.kind)) {
         line.put(rootText(fieldAt<const void*>(b, d.offset)));
         return true;
+    }
+    switch (d.kind) {
     case AK_TEXT:
     case AK_EDIT_TEXT:
         line.put(fieldAt<const char*>(b, d.offset));

@@ -65,19 +65,12 @@ struct BlockContext {
 /* Writes one differing generic attribute. */
 void writeGeneric(RF_SYNTAX_WRITER* w, const AttrDesc& d, const char* name, const char* rec)
 {
-    switch (d.kind) {
-    case AK_INT:
-    case AK_BOOL:
-    case AK_STR:
-    case AK_FMT:
-    case AK_EXPR:
-    case AK_BOOLEXPR:
-    case AK_STREXPR:
-    case AK_LIST:
-    case AK_EDIT_FMT:
+    if (holdsRoot(d.kind)) {
         if (auto* root = fieldAt<const RF_ATTR_VALUE*>(rec, d.offset))
             rfSyntaxWriteQuotedAttr(w, root, name);
-        break;
+        return;
+    }
+    switch (d.kind) {
     case AK_TEXT:
     case AK_EDIT_TEXT:
         if (const char* text = fieldAt<const char*>(rec, d.offset))
