@@ -291,3 +291,28 @@ TEST(RepeatedAttributesChild, Compile)
 }
 
 } // namespace
+
+namespace {
+
+/* The name index holds every named object by its lower-cased name (a computed field with its
+ * expression); unnamed objects are not in it, and of two objects of one name the first is found. */
+TEST(NameIndex, NamedObjectsByLowerCaseName)
+{
+    Grid g("release 9;\ntable(column=(type=long name=a))\n"
+           "text(band=header text=\"x\" name=Head_T)\ntext(band=header text=\"y\")\n"
+           "compute(band=detail expression=\"a + 1\" name=Calc)\ntext(band=footer text=\"z\" name=head_t)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_NE(g.inst->name_index, nullptr);
+    EXPECT_EQ(shhash_get_count(g.inst->name_index), 2);
+    auto* head = static_cast<RF_NAME_ENTRY*>(shhash_search(g.inst->name_index, "head_t"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->object, g.inst->object_order[0]);
+    EXPECT_EQ(head->band, g.inst->header_bands);
+    EXPECT_STREQ(head->object->name, "head_t");
+    auto* calc = static_cast<RF_NAME_ENTRY*>(shhash_search(g.inst->name_index, "calc"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->expression, static_cast<RF_GOB_COMPUTE*>(g.inst->object_order[2]->part)->expression);
+    EXPECT_EQ(g.describe("HEAD_T.text calc.expression"), "x\na + 1");
+}
+
+} // namespace
