@@ -102,6 +102,25 @@ void install_interpreter_rows()
     rt_install_hooks(rows);
 }
 
+// The types layer (objects/types) reads and makes the p-code blocks of routines, which belong to
+// the group layer: a call within the objects floor that stays a row, since the group layer's
+// library is built on the types layer's.
+void install_types_rows()
+{
+    OB_TYPES_GROUP_ROWS rows = {};
+    // objects/groups
+    rows.pcode_init = [](obthis* s, unsigned long code_step, unsigned long line_step, qwstg_subpool* pool) {
+        return ob_init_pcode_blk(s, code_step, line_step, pool);
+    };
+    rows.pcode_read = [](obthis* s, unsigned long code_step, unsigned long line_step, qwstg_subpool* pool) {
+        return ob_pcode_read(s, code_step, line_step, pool);
+    };
+    rows.pcode_write = [](obthis* s, OB_PCODE_BLK* block) { return ob_pcode_write(s, block); };
+    rows.pcode_clear = [](obthis* s, OB_PCODE_BLK* block) { return ob_clear_pcode_blk(s, block); };
+    rows.pcode_delete = [](obthis* s, OB_PCODE_BLK* block) { ob_del_pcode_blk(s, block); };
+    ob_install_types_group_rows(rows);
+}
+
 // The global-declaration hashes of the library list (objects/libfiles) call the group layer.
 void install_glbsym_reader_rows()
 {
@@ -214,6 +233,7 @@ void install_wiring()
     install_session_rows();
     install_window_rows();
     install_interpreter_rows();
+    install_types_rows();
     install_glbsym_reader_rows();
     install_database_rows();
     install_controls_rows();

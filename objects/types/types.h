@@ -4,17 +4,108 @@
  * a stored one is refused (the group read then answers status 2), and a group keeps no class
  * tables.
  *
- * Relies on the group records (objects/groups/group_records.h). */
+ * Relies on the group records (objects/groups/group_records.h), the symbol blocks and the group
+ * table. */
 #ifndef QW_OBJECTS_TYPES_TYPES_H
 #define QW_OBJECTS_TYPES_TYPES_H
 
+#include "foundation/hook_table.h"
 #include "objects/groups/group_records.h"
 #include "objects/session/session.h"
 #include "objects/instances/symbols.h"
+#include "objects/types/type_records.h"
 
 struct OB_RTINST;
 
+/* Byte-order layouts of the stored records of typedef tables. */
+extern const OB_RECORD_LAYOUT ob_layout_type_slot;
+extern const OB_RECORD_LAYOUT ob_layout_class_record;
+extern const OB_RECORD_LAYOUT ob_layout_proto;
+extern const OB_RECORD_LAYOUT ob_layout_event_map_row;
+extern const OB_RECORD_LAYOUT ob_layout_vtable_patch;
+extern const OB_RECORD_LAYOUT ob_layout_image_node;
+extern const OB_RECORD_LAYOUT ob_layout_indirect_row;
+extern const OB_RECORD_LAYOUT ob_layout_enum_item;
+
+/* ---- the group layer's p-code blocks ----
+ * The group layer's library is built on this one (it reads and writes typedef tables), so its
+ * p-code blocks are reached through rows filled in the DLL's wiring file. Without them a routine
+ * list with defined routines is neither read (the group read answers status 2) nor made. */
+#define OB_TYPES_GROUP_ROWS_TABLE(X)                                                                              \
+    /* ob_init_pcode_blk */                                                                                      \
+    X(optional, OB_PCODE_BLK*, pcode_init,                                                                       \
+      (obthis * s, unsigned long code_step, unsigned long line_step, qwstg_subpool * pool))                      \
+    /* ob_pcode_read */                                                                                          \
+    X(optional, OB_PCODE_BLK*, pcode_read,                                                                       \
+      (obthis * s, unsigned long code_step, unsigned long line_step, qwstg_subpool * pool))                      \
+    /* ob_pcode_write */                                                                                         \
+    X(optional, long, pcode_write, (obthis * s, OB_PCODE_BLK * block))                                           \
+    /* ob_clear_pcode_blk */                                                                                     \
+    X(optional, long, pcode_clear, (obthis * s, OB_PCODE_BLK * block))                                           \
+    /* ob_del_pcode_blk */                                                                                       \
+    X(optional, void, pcode_delete, (obthis * s, OB_PCODE_BLK * block))
+
+QW_HOOK_ROWS(OB_TYPES_GROUP_ROWS, OB_TYPES_GROUP_ROWS_TABLE)
+
+void ob_install_types_group_rows(const OB_TYPES_GROUP_ROWS& rows);
+const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
+
+/* The loaded group of an id through the session's group accessor, or null. */
+OB_GROUP* ob_types_group(obthis* s, unsigned short id);
+
+/* The class id a class entry belongs to (0xC000 for none). */
+unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry);
+
 QW_EXTERN_C_BEGIN
+
+/* ---- typedef tables and types ---- */
+/* Appends a slot descriptor and class entry (and for kind Class a class record, field and module
+ * lookups and a routine list): the class-entry index, 0xFFFF when the 14-bit slots are used up. */
+unsigned short QWAPI ob_add_type_descript(obthis* s, OB_GROUP* group, unsigned long kind, unsigned short class_id);
+/* Declares a type (re-declared in place when the name is a type already): its class id, 0xC000
+ * with status 1 when the name cannot be entered. */
+unsigned short QWAPI ob_type_declare_class(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                           unsigned long kind, unsigned short super, unsigned short nested,
+                                           long autoinstantiate, unsigned long* status);
+/* An indirect reference through the group's global symbol `symbol`: 0x8000 | slot, or 0xC000. */
+unsigned short QWAPI ob_indirect_type_declare(obthis* s, OB_GROUP* group, const char* name, unsigned short symbol,
+                                              unsigned long* status);
+/* The class id of a type name in a group (0x8000 | slot for indirect and inherited entries),
+ * 0xC000 when absent. */
+unsigned short QWAPI ob_type_reference(obthis* s, OB_GROUP* group, const char* name);
+long QWAPI ob_is_class_indirect(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Resolves a class id to the group and id that define it: 1 resolved, 0 not (id 0xC000), 2 a
+ * simple type. System classes go to the system type group; indirect slots are followed through
+ * the group's global symbols at most eight times. */
+long QWAPI ob_class_indirect(obthis* s, OB_GROUP** group, unsigned short* class_id);
+/* The class entry of a class id after resolution (group and id may be replaced), or null. */
+OB_CLASS_ENTRY* QWAPI ob_get_class_entry(obthis* s, OB_GROUP** group, unsigned short* class_id);
+/* The name of a slot of the group's class-slot lookup (no resolution), or null. */
+const char* QWAPI ob_type_slot_name(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Class handles: group id in the low half, class id in the high half. */
+const char* QWAPI ob_class_name(obthis* s, unsigned long handle);
+unsigned long QWAPI ob_class_reference(obthis* s, unsigned short group_id, const char* name);
+/* The loaded group a global symbol of the group names (resolved records only), or null. */
+OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol);
+
+/* ---- routine lists ---- */
+OB_ROUTLIST* QWAPI ob_init_routlist(obthis* s, unsigned long step, qwstg_subpool* pool);
+/* The index of the first of `count` new routines (state 0), 0xFFFF past 15-bit indexes. */
+unsigned short QWAPI ob_reserve_routines(obthis* s, OB_ROUTLIST* list, unsigned long count, qwstg_subpool* pool);
+/* A new defined routine: its id (bit 15 for an event), 0xFFFF when the list is full. */
+unsigned short QWAPI ob_add_routine(obthis* s, OB_ROUTLIST* list, long is_event, unsigned short proto,
+                                    qwstg_subpool* pool);
+OB_ROUTINE_REC* QWAPI ob_fetch_routine(OB_CLASS_ENTRY* entry, unsigned short routine_id, long* is_event);
+void QWAPI ob_reuse_routine(obthis* s, OB_ROUTLIST* list, unsigned short routine_id, unsigned short proto,
+                            qwstg_subpool* pool, long with_code);
+void QWAPI ob_del_routine(obthis* s, OB_ROUTINE_REC* routine);
+void QWAPI ob_del_routlist(obthis* s, OB_ROUTLIST* list);
+long QWAPI ob_routlist_clear_pcode(obthis* s, OB_ROUTLIST* list);
+long QWAPI ob_routlist_write(obthis* s, OB_ROUTLIST* list);
+OB_ROUTLIST* QWAPI ob_routlist_read(obthis* s, unsigned long step, qwstg_subpool* pool);
+OB_ROUTINE_INST* QWAPI ob_make_routine_inst(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
+                                            qwstg_subpool* pool);
+long QWAPI ob_release_routine_inst(obthis* s, OB_ROUTINE_INST* inst);
 
 /* Values held apart by a block's variables are freed (the value-storage half comes with the
  * interpreter's row; a stub answers nothing freed until then). */

@@ -6,13 +6,9 @@
 
 void QWAPI ob_symblock_free_values(obthis*, OB_SYMBLOCK*) {}
 void QWAPI ob_init_symblock_vars(obthis*, OB_GROUP*, OB_SYMBLOCK*, void*) {}
-OB_TYPEDEF* QWAPI ob_init_typedef(obthis*, unsigned long, unsigned long, qwstg_subpool*) { return nullptr; }
-OB_TYPEDEF* QWAPI ob_typedef_read(obthis*, unsigned long, OB_GROUP*, qwstg_subpool*) { return nullptr; }
-long QWAPI ob_typedef_write(obthis*, OB_TYPEDEF*, OB_GROUP*) { return 3; }
 long QWAPI ob_group_post_load_classes(obthis*, OB_GROUP*, const char*, const char*, long) { return 1; }
 void QWAPI ob_free_group_type_cache(obthis*, OB_GROUP*) {}
 void QWAPI ob_del_instance_image_ptrs(obthis*, OB_GROUP*) {}
 void QWAPI ob_reset_group_proto_cache(obthis*, OB_GROUP*) {}
-void QWAPI ob_clear_routlist_pcode(obthis*, OB_GROUP*) {}
 const char* QWAPI ob_group_main_source(obthis*, OB_GROUP*) { return nullptr; }
 long QWAPI ob_store_group_main_source(obthis*, OB_GROUP*, const char*) { return 0; }

@@ -311,7 +311,7 @@ TEST_F(GroupWrite, WritesWhatTheBuilderWrites)
     model.flags = 0x000C;
     model.reserved = 0x0708;
     model.glbsyms.push_back({"f_go", OB_NO_GROUP, 0, 2, qwlib::kDeclFunction});
-    model.tail = qwlib::SymBlock().serialize();  // the empty shared-variable block of a new group
+    model.tail = qwlib::tables(qwlib::SymBlock(), qwlib::Typedef());  // a new group's empty tables
     EXPECT_EQ(written, model.serialize());
     EXPECT_EQ(g->is_new, 0);
     EXPECT_EQ(g->complete, 1);

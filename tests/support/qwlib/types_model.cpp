@@ -132,13 +132,22 @@ Bytes class_record(const TypeSlot& s)
 Bytes Typedef::serialize() const
 {
     ConPool pool, arg_pool;
+    // The sizes a new group's table is made with: growth 10 and 20, 12 pool bytes a slot.
     SymBlock slot_lookup, enum_lookup;
     slot_lookup.lookup_step = 10;
-    for (const TypeSlot& s : slots) {
+    slot_lookup.pool_size = 120;
+    slot_lookup.hash_size = 17;
+    enum_lookup.lookup_step = 20;
+    enum_lookup.pool_size = 240;
+    enum_lookup.hash_size = 17;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const TypeSlot& s = slots[i];
+        // A declared type's entry: kind 5, reference kind 0, its data word the class-entry index.
         LookupEntry e;
         e.name = s.present ? s.name : "";
-        e.flags = s.present ? kDeclared : 0;
-        e.type = s.class_id;
+        e.flags = s.present ? kTypeEntry : 0;
+        e.data = static_cast<uint32_t>(i);
+        e.type = 0;
         slot_lookup.entries.push_back(e);
         for (const EnumItem& item : s.items)
             enum_lookup.entries.push_back({item.name, 0, 0, 0x0000FFFF, item.value, kDeclared, s.class_id});

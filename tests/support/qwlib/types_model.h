@@ -22,6 +22,7 @@ namespace qwlib {
 
 constexpr uint16_t kNoClass = 0xC000;
 constexpr uint16_t kDeclared = 0x0100;  // value-node flag of a lookup entry in use
+constexpr uint16_t kTypeEntry = 0x1500;  // a class-slot lookup entry of a declared type
 
 // Slot kinds (bits 1-3 of the slot flags).
 enum : uint16_t { kSlotClass = 0, kSlotEnum = 1, kSlotInherited = 5 };
