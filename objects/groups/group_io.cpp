@@ -45,16 +45,11 @@ struct StatLine {
     const char* format;
 };
 constexpr StatLine kStatLines[] = {
-    {0, "Group               %6u  %12lu  %2u%%\n"},
-    {1, "Global Symtab       %6u  %12lu  %2u%%\n"},
-    {2, "Conpool\t\t\t\t%6u  %12lu  %2u%%\n"},
-    {3, "Symbol Table\t\t%6u  %12lu  %2u%%\n"},
-    {5, "Typedef             %6u  %12lu  %2u%%\n"},
-    {6, "Class               %6u  %12lu  %2u%%\n"},
-    {7, "VTable              %6u  %12lu  %2u%%\n"},
-    {8, "Instance image      %6u  %12lu  %2u%%\n"},
-    {9, "Routine             %6u  %12lu  %2u%%\n"},
-    {10, "Pcode               %6u  %12lu  %2u%%\n"},
+    {0, "Group               %6u  %12lu  %2u%%\n"},  {1, "Global Symtab       %6u  %12lu  %2u%%\n"},
+    {2, "Conpool\t\t\t\t%6u  %12lu  %2u%%\n"},       {3, "Symbol Table\t\t%6u  %12lu  %2u%%\n"},
+    {5, "Typedef             %6u  %12lu  %2u%%\n"},  {6, "Class               %6u  %12lu  %2u%%\n"},
+    {7, "VTable              %6u  %12lu  %2u%%\n"},  {8, "Instance image      %6u  %12lu  %2u%%\n"},
+    {9, "Routine             %6u  %12lu  %2u%%\n"},  {10, "Pcode               %6u  %12lu  %2u%%\n"},
     {11, "Event Lookup        %6u  %12lu  %2u%%\n"},
 };
 
@@ -118,8 +113,8 @@ bool take_header(obthis* s, unsigned long version, StoredHeader* out)
         *out = {old.name, old.modified, old.built, old.flags, 0};
         return true;
     }
-    return ob_take_record(s, out, version <= OB_FORMAT_POOL_OLD_MAP_MAX ? ob_layout_group_header_14
-                                                                        : ob_layout_group_header);
+    return ob_take_record(
+        s, out, version <= OB_FORMAT_POOL_OLD_MAP_MAX ? ob_layout_group_header_14 : ob_layout_group_header);
 }
 
 // A group record in a sub-pool of the manager's storage, named after the entry.
@@ -128,8 +123,8 @@ OB_GROUP* new_group_record(const char* entry, unsigned short id)
     qwstg_context* storage = group_storage();
     if (!storage)
         return nullptr;
-    qwstg_subpool* pool = qwstg_new_pool_sized_nofast(
-        storage, id == 0 ? OB_GROUP_SUBPOOL_PAGE_SYSTEM : OB_GROUP_SUBPOOL_PAGE);
+    qwstg_subpool* pool = qwstg_new_pool_sized_nofast(storage, id == 0 ? OB_GROUP_SUBPOOL_PAGE_SYSTEM
+                                                                       : OB_GROUP_SUBPOOL_PAGE);
     if (!pool)
         return nullptr;
     if (entry)
@@ -176,8 +171,7 @@ long write_shared_block(obthis* s, OB_GROUP* group)
 {
     // The writing session's values of the shared variables are what is stored.
     OB_GROUP_ENTRY* e = ob_group_entry(s, group->id);
-    OB_SYMBLOCK* block = e && e->slot && e->slot->group == group && e->shared_symbols &&
-                                 e->shared_symbols->lookup
+    OB_SYMBLOCK* block = e && e->slot && e->slot->group == group && e->shared_symbols && e->shared_symbols->lookup
                              ? e->shared_symbols
                              : group->shared_symbols;
     return ob_symblock_write(s, block);
@@ -185,10 +179,7 @@ long write_shared_block(obthis* s, OB_GROUP* group)
 
 bool has_shared_block(const OB_GROUP* group) { return group->shared_symbols != nullptr; }
 
-int read_typedef(obthis* s, OB_GROUP* group)
-{
-    return ob_typedef_read(s, 10, group, group->pool) != nullptr;
-}
+int read_typedef(obthis* s, OB_GROUP* group) { return ob_typedef_read(s, 10, group, group->pool) != nullptr; }
 
 long write_typedef(obthis* s, OB_GROUP* group) { return ob_typedef_write(s, group->typedefs, group); }
 bool has_typedef(const OB_GROUP* group) { return group->typedefs != nullptr; }
@@ -204,12 +195,10 @@ long QWAPI write_bytes_entry(LMI_LIBRARY* library, const void* data, long length
     return LMI_WriteEntry(library, data, length);
 }
 
-
 // Opens the library and the entry, lets `read` take the group from the read buffer, closes both.
 // Traces the opening failures; the status is 1 or 6 when the library or entry does not open.
 template <class Read>
-OB_GROUP* read_from_library(obthis* s, const char* library, const char* entry, unsigned long* status,
-                            Read read)
+OB_GROUP* read_from_library(obthis* s, const char* library, const char* entry, unsigned long* status, Read read)
 {
     unsigned long local = OB_IO_OK;
     unsigned long& st = status ? *status : local;
@@ -238,6 +227,27 @@ OB_GROUP* read_from_library(obthis* s, const char* library, const char* entry, u
     }
 }
 
+// The session's one open library: read through the session's cache when it is started.
+long open_library(obthis* s, const char* library, long mode, const char* name)
+{
+    try {
+        if (!s || !library)
+            return OB_IO_OPEN_FAILED;
+        ObTraceScope scope(s, OB_TRACE_STORED_FORMS, name);
+        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceLibrary, library);
+        s->open_library = mode == LMI_MODE_READ && s->library_cache
+                              ? LMI_OpenRuntimeLibrary(s, s->storage, library)
+                              : LMI_OpenLibrary(s->storage, library, mode, 0);
+        if (!s->open_library) {
+            _sh_dbg_out(0, kTraceLibraryOpenFailed, library);
+            return OB_IO_OPEN_FAILED;
+        }
+        return OB_IO_OK;
+    } catch (...) {
+        return OB_IO_OPEN_FAILED;
+    }
+}
+
 }  // namespace
 
 const OB_RECORD_LAYOUT ob_layout_group_prefix = {"group prefix", 8, kPrefixFields, 3};
@@ -254,12 +264,10 @@ const OB_GROUP_TABLE_IO* ob_group_table_io(unsigned long* n)
     return kTables;
 }
 
-int ob_group_post_load(obthis* s, OB_GROUP* group, const char* entry, const char* library,
-                       long load_state)
+int ob_group_post_load(obthis* s, OB_GROUP* group, const char* entry, const char* library, long load_state)
 {
     group->extension = nullptr;
-    if (load_state != OB_LOAD_GLBSYM &&
-        !ob_group_post_load_classes(s, group, entry, library, load_state))
+    if (load_state != OB_LOAD_GLBSYM && !ob_group_post_load_classes(s, group, entry, library, load_state))
         return 0;
     // The group dump of trace level 46 comes with the diagnostics.
     (void)kTraceDump;
@@ -272,39 +280,12 @@ QW_EXTERN_C_BEGIN
 
 long QWAPI ob_open_lib_for_read(obthis* s, const char* library)
 {
-    try {
-        if (!s || !library)
-            return OB_IO_OPEN_FAILED;
-        ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_lib_for_read");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceLibrary, library);
-        s->open_library = s->library_cache ? LMI_OpenRuntimeLibrary(s, s->storage, library)
-                                           : LMI_OpenLibrary(s->storage, library, LMI_MODE_READ, 0);
-        if (!s->open_library) {
-            _sh_dbg_out(0, kTraceLibraryOpenFailed, library);
-            return OB_IO_OPEN_FAILED;
-        }
-        return OB_IO_OK;
-    } catch (...) {
-        return OB_IO_OPEN_FAILED;
-    }
+    return open_library(s, library, LMI_MODE_READ, "ob_open_lib_for_read");
 }
 
 long QWAPI ob_open_lib_for_write(obthis* s, const char* library)
 {
-    try {
-        if (!s || !library)
-            return OB_IO_OPEN_FAILED;
-        ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_open_lib_for_write");
-        OB_GTRACE(s, OB_TRACE_STORED_FORMS, kTraceLibrary, library);
-        s->open_library = LMI_OpenLibrary(s->storage, library, LMI_MODE_WRITE, 0);
-        if (!s->open_library) {
-            _sh_dbg_out(0, kTraceLibraryOpenFailed, library);
-            return OB_IO_OPEN_FAILED;
-        }
-        return OB_IO_OK;
-    } catch (...) {
-        return OB_IO_OPEN_FAILED;
-    }
+    return open_library(s, library, LMI_MODE_WRITE, "ob_open_lib_for_write");
 }
 
 void QWAPI ob_close_lib(obthis* s)
@@ -527,9 +508,8 @@ long QWAPI ob_pcode_write(obthis* s, OB_PCODE_BLK* block)
         if (!s || !block)
             return OB_IO_WRITE_FAILED;
         ObTraceScope scope(s, OB_TRACE_STORED_FORMS, "ob_pcode_write");
-        if (block->work_code_length > 0xFFFF || (block->work_code_length & 1) ||
-            block->work_line_count > 0xFFFF || (block->work_code_length && !block->code) ||
-            (block->work_line_count && !block->lines))
+        if (block->work_code_length > 0xFFFF || (block->work_code_length & 1) || block->work_line_count > 0xFFFF ||
+            (block->work_code_length && !block->code) || (block->work_line_count && !block->lines))
             return OB_IO_WRITE_FAILED;
         block->code_length = static_cast<unsigned short>(block->work_code_length);
         block->line_count = static_cast<unsigned short>(block->work_line_count);
@@ -545,8 +525,7 @@ long QWAPI ob_pcode_write(obthis* s, OB_PCODE_BLK* block)
     }
 }
 
-OB_PCODE_BLK* QWAPI ob_pcode_read(obthis* s, unsigned long code_step, unsigned long line_step,
-                                  qwstg_subpool* pool)
+OB_PCODE_BLK* QWAPI ob_pcode_read(obthis* s, unsigned long code_step, unsigned long line_step, qwstg_subpool* pool)
 {
     try {
         if (!s)
@@ -575,8 +554,7 @@ OB_PCODE_BLK* QWAPI ob_pcode_read(obthis* s, unsigned long code_step, unsigned l
                 ok = ob_take_record(s, &block->code[w], ob_layout_pcode_word);
         }
         if (ok && header.line_count) {
-            block->lines = static_cast<OB_LINE_ENTRY*>(
-                qwstg_alc(s->storage, 4ul * header.line_count, pool));
+            block->lines = static_cast<OB_LINE_ENTRY*>(qwstg_alc(s->storage, 4ul * header.line_count, pool));
             ok = block->lines != nullptr;
             for (unsigned long l = 0; ok && l < header.line_count; ++l)
                 ok = ob_take_record(s, &block->lines[l], ob_layout_line_entry) &&
@@ -629,8 +607,8 @@ void QWAPI ob_io_stat_report(obthis* s)
 
 // ---- whole groups ----
 
-OB_GROUP* QWAPI ob_group_read(obthis* s, unsigned long* status, const char* entry,
-                              const char* library, unsigned short id)
+OB_GROUP* QWAPI ob_group_read(obthis* s, unsigned long* status, const char* entry, const char* library,
+                              unsigned short id)
 {
     unsigned long local = OB_IO_OK;
     unsigned long& st = status ? *status : local;
@@ -812,27 +790,25 @@ OB_LOOKUP* QWAPI ob_copy_group_shrsym_data(obthis* s, OB_GROUP* group)
     }
 }
 
-OB_GROUP* QWAPI ob_read_group_from_library(obthis* s, const char* library, const char* entry,
-                                           unsigned short id, unsigned long* status)
+OB_GROUP* QWAPI ob_read_group_from_library(obthis* s, const char* library, const char* entry, unsigned short id,
+                                           unsigned long* status)
 {
     return read_from_library(s, library, entry, status, [id, library, entry](obthis* s, unsigned long* st) {
         return ob_group_read(s, st, entry, library, id);
     });
 }
 
-OB_GROUP* QWAPI ob_read_group_glbsym_from_library(obthis* s, const char* library,
-                                                  const char* entry, unsigned long* status)
+OB_GROUP* QWAPI ob_read_group_glbsym_from_library(obthis* s, const char* library, const char* entry,
+                                                  unsigned long* status)
 {
-    OB_GROUP* group = read_from_library(s, library, entry, status, [](obthis* s, unsigned long* st) {
-        return ob_group_glbsym_read(s, st);
-    });
+    OB_GROUP* group = read_from_library(s, library, entry, status,
+                                        [](obthis* s, unsigned long* st) { return ob_group_glbsym_read(s, st); });
     if (group)
         qwstg_set_pool_name(group_storage(), group->pool, entry);
     return group;
 }
 
-OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,
-                                                 const char* entry, long* error)
+OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library, const char* entry, long* error)
 {
     long local = 0;
     long& err = error ? *error : local;
@@ -848,9 +824,9 @@ OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,
         if (err == OB_IO_OK) {
             // The header alone, through the read buffer so that the one header reader widens it.
             unsigned char bytes[sizeof(StoredHeader)];
-            const unsigned long size = prefix.version <= OB_FORMAT_OLD_GLBSYM_MAX   ? 12ul
+            const unsigned long size = prefix.version <= OB_FORMAT_OLD_GLBSYM_MAX     ? 12ul
                                        : prefix.version <= OB_FORMAT_POOL_OLD_MAP_MAX ? 14ul
-                                                                                     : 16ul;
+                                                                                      : 16ul;
             StoredHeader header;
             if (ob_read_entry_into_buff(s, bytes, size) != size) {
                 err = OB_IO_BAD_TABLE;
@@ -867,7 +843,8 @@ OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,
                                 qwstg_alc(s->storage, sizeof(OB_GROUP_HEADER_INFO), s->temp_pool))
                           : nullptr;
                 if (info)
-                    *info = {prefix.version, header.name, header.modified, header.built, header.flags, header.reserved};
+                    *info = {prefix.version, header.name,  header.modified,
+                             header.built,   header.flags, header.reserved};
                 err = info ? OB_IO_OK : OB_IO_BAD_TABLE;
             }
         }
@@ -879,8 +856,8 @@ OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,
     }
 }
 
-long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned short id,
-                                    long with_source, const char* comment)
+long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned short id, long with_source,
+                                    const char* comment)
 {
     try {
         if (!s || !library)
@@ -891,7 +868,7 @@ long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned sho
         if (!group || !e || !e->entry_name)
             return s->status = s->status ? s->status : static_cast<unsigned long>(OB_IO_CANNOT_CREATE);
         const char* entry = e->entry_name;
-        LMI_LIBRARY* held = s->build_library_held && s->build_library ? s->build_library
+        LMI_LIBRARY* held = s->build_library_held && s->build_library    ? s->build_library
                             : s->mode == OB_MODE_BUILD && s->exe_library ? s->exe_library
                                                                          : nullptr;
         long status = OB_IO_OK;
@@ -945,8 +922,8 @@ long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned sho
     }
 }
 
-long QWAPI ob_read_group_source(obthis* s, const char* library, const char* entry,
-                                OB_GROUP* group, unsigned long* status)
+long QWAPI ob_read_group_source(obthis* s, const char* library, const char* entry, OB_GROUP* group,
+                                unsigned long* status)
 {
     unsigned long local = OB_IO_OK;
     unsigned long& st = status ? *status : local;

@@ -70,8 +70,7 @@ int ob_grow_group_table(obthis* s, unsigned long id)
     return 1;
 }
 
-int ob_prepare_group_entry(obthis* s, OB_GROUP_ENTRY* e, const char* name, LibraryListEntry* lib,
-                           long lock_state)
+int ob_prepare_group_entry(obthis* s, OB_GROUP_ENTRY* e, const char* name, LibraryListEntry* lib, long lock_state)
 {
     if (name && e->entry_name != name) {
         char* copy = qwstg_strdup(s->storage, name, s->session_pool);
@@ -113,24 +112,22 @@ OB_GROUP* QWAPI ob_group_data_srch(obthis* s, unsigned short id)
     }
 }
 
-OB_GROUP* QWAPI ob_loader_find_group(obthis* s, const char* library, const char* entry,
-                                     long lock_state, long create)
+OB_GROUP* QWAPI ob_loader_find_group(obthis* s, const char* library, const char* entry, long lock_state,
+                                     long create)
 {
     return with_loader(s, library, entry, [&](GroupLoader* loader, OB_GROUP** group) {
         loader->loadByName(s, library, entry, lock_state, create, group);
     });
 }
 
-OB_GROUP* QWAPI ob_new_group(obthis* s, const char* library, const char* entry, long lock_state,
-                             long load_state)
+OB_GROUP* QWAPI ob_new_group(obthis* s, const char* library, const char* entry, long lock_state, long load_state)
 {
     return with_loader(s, library, entry, [&](GroupLoader* loader, OB_GROUP** group) {
         loader->createGroup(s, library, entry, lock_state, load_state, group);
     });
 }
 
-unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char* name,
-                                      unsigned short kind)
+unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char* name, unsigned short kind)
 {
     try {
         if (!s || !library || !name)
@@ -148,8 +145,7 @@ unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char
     }
 }
 
-unsigned short QWAPI ob_group_reference(obthis* s, const char* library, const char* name,
-                                        unsigned short kind)
+unsigned short QWAPI ob_group_reference(obthis* s, const char* library, const char* name, unsigned short kind)
 {
     try {
         if (!s || !name)
@@ -207,8 +203,7 @@ OB_GROUP* QWAPI ob_get_group_by_name(obthis* s, const char* library, const char*
                 ob_del_group_structure(s, group);
                 return nullptr;
             }
-            loader->registerGroup(s, group, library, entry, OB_LOCK_NONE, OB_LOAD_GLBSYM, 0,
-                                  OB_NO_GROUP);
+            loader->registerGroup(s, group, library, entry, OB_LOCK_NONE, OB_LOAD_GLBSYM, 0, OB_NO_GROUP);
         }
         return group;
     } catch (...) {
@@ -293,10 +288,10 @@ OB_GROUP* QWAPI ob_create_group_structure(obthis* s, const char* name)
         group->flags &= static_cast<unsigned short>(~OB_GROUP_KIND_MASK);
         group->version = OB_FORMAT_VERSION;
         group->id = OB_NO_GROUP;
-        unsigned long name_offset =
-            group->conpool ? ob_add_const_data(s, group->conpool, name, OB_MAP_STRING, 1,
-                                               static_cast<unsigned long>(strlen(name) + 1))
-                           : OB_CONPOOL_REFUSED;
+        unsigned long name_offset = group->conpool
+                                        ? ob_add_const_data(s, group->conpool, name, OB_MAP_STRING, 1,
+                                                            static_cast<unsigned long>(strlen(name) + 1))
+                                        : OB_CONPOOL_REFUSED;
         if (!group->glbsym || name_offset == OB_CONPOOL_REFUSED) {
             qwstg_free_pool(mgr->storage, pool);
             return nullptr;
@@ -316,8 +311,8 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
             return 0;
         if (s) {
             const char* name = ob_conpool_text(group->conpool, group->name);
-            OB_GTRACE(s, OB_TRACE_LOADER, "Delete Group: %s (0x%08x) ObThis: 0x%08x ID: %d\n",
-                      name ? name : "", group, s, group->id);
+            OB_GTRACE(s, OB_TRACE_LOADER, "Delete Group: %s (0x%08x) ObThis: 0x%08x ID: %d\n", name ? name : "",
+                      group, s, group->id);
             OB_GROUP_ENTRY* e = ob_group_entry(s, group->id);
             if (e && e->slot && e->slot->group == group)
                 free_entry_shared_block(s, e);
@@ -504,7 +499,9 @@ long QWAPI ob_share_typedef_group(obthis* s, obthis* other)
         s->system_group_id = id;
         s->system_group_from = other;
         auto copy_modules_of = [&](unsigned short group_id) {
-            const auto* from = other->module_groups ? static_cast<const unsigned short*>(other->module_groups->items) : nullptr;
+            const auto* from = other->module_groups
+                                   ? static_cast<const unsigned short*>(other->module_groups->items)
+                                   : nullptr;
             for (long i = 0; from && i < other->module_groups->count; ++i)
                 if (from[i] == group_id)
                     sh_set_grwblk_item(s->storage, s->module_groups, i, &from[i], s->session_pool);
@@ -648,15 +645,16 @@ void QWAPI ob_copy_shared_symbol_table(obthis* s, OB_GROUP* group, long initiali
         if (!e || (e->shared_symbols && e->shared_symbols->lookup) || !group->shared_symbols)
             return;
         if (!e->shared_symbols) {
-            e->shared_symbols =
-                static_cast<OB_SYMBLOCK*>(qwstg_alc(s->storage, sizeof(OB_SYMBLOCK), s->session_pool));
+            e->shared_symbols = static_cast<OB_SYMBLOCK*>(
+                qwstg_alc(s->storage, sizeof(OB_SYMBLOCK), s->session_pool));
             if (!e->shared_symbols)
                 return;
         }
         const OB_SYMBLOCK& from = *group->shared_symbols;
         *e->shared_symbols = from;
         OB_GTRACE(s, OB_TRACE_LOADER,
-                  "Copying shared symbol table Group : %s\n                 GroupPtr:0x%08x ObThis:0x%08x Group ID : %d\n",
+                  "Copying shared symbol table Group : %s\n                 GroupPtr:0x%08x ObThis:0x%08x Group "
+                  "ID : %d\n",
                   e->entry_name ? e->entry_name : "", group, s, group->id);
         e->shared_symbols->lookup = from.lookup ? ob_lookup_copy(s, from.lookup, group->pool) : nullptr;
         if (initialise && s->mode != OB_MODE_COMPILE_LIST && s->mode != OB_MODE_BUILD) {
@@ -691,4 +689,3 @@ void QWAPI ob_release_group_table(obthis* s)
 }
 
 QW_EXTERN_C_END
-

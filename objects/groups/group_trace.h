@@ -15,10 +15,10 @@ inline constexpr char kTracePreReadFailed[] = "Failure on pre-read of opened lib
 inline constexpr char kTraceLibraryAdded[] = "Library Added (0x%08x) %s\n";
 }  // namespace qw::groups
 
-#define OB_GTRACE(s, level, ...)                                          \
-    do {                                                                  \
-        if ((s) && (s)->trace && sh_dbg_query((s)->trace, (level)))       \
-            _sh_dbg_out((level), __VA_ARGS__);                            \
+#define OB_GTRACE(s, level, ...)                                                                                  \
+    do {                                                                                                          \
+        if ((s) && (s)->trace && sh_dbg_query((s)->trace, (level)))                                               \
+            _sh_dbg_out((level), __VA_ARGS__);                                                                    \
     } while (0)
 
 #endif

@@ -31,8 +31,8 @@ struct OB_RTINST;
 /* Load states of a slot (the same for every session of a loader). */
 enum {
     OB_LOAD_NONE = 0,
-    OB_LOAD_GLBSYM = 1,  /* global symbols only (object reports, mode 8) */
-    OB_LOAD_NATIVE = 2,  /* loaded, group kind 1 */
+    OB_LOAD_GLBSYM = 1, /* global symbols only (object reports, mode 8) */
+    OB_LOAD_NATIVE = 2, /* loaded, group kind 1 */
     OB_LOAD_FULL = 3
 };
 
@@ -48,22 +48,21 @@ enum {
 #define OB_PCODE_LINE_STEP 32ul
 
 /* Record layouts of the stored group, for the byte-order routine and the reader (entry_io.h). */
-extern const OB_RECORD_LAYOUT ob_layout_group_prefix;     /* 8 bytes */
-extern const OB_RECORD_LAYOUT ob_layout_group_header;     /* 16 bytes */
-extern const OB_RECORD_LAYOUT ob_layout_group_header_14;  /* versions up to 0x00030010 */
-extern const OB_RECORD_LAYOUT ob_layout_group_header_12;  /* versions up to 0x00030002 */
-extern const OB_RECORD_LAYOUT ob_layout_pcode_header;     /* 6 bytes */
-extern const OB_RECORD_LAYOUT ob_layout_pcode_word;       /* 2 bytes */
-extern const OB_RECORD_LAYOUT ob_layout_line_entry;       /* 4 bytes */
+extern const OB_RECORD_LAYOUT ob_layout_group_prefix;    /* 8 bytes */
+extern const OB_RECORD_LAYOUT ob_layout_group_header;    /* 16 bytes */
+extern const OB_RECORD_LAYOUT ob_layout_group_header_14; /* versions up to 0x00030010 */
+extern const OB_RECORD_LAYOUT ob_layout_group_header_12; /* versions up to 0x00030002 */
+extern const OB_RECORD_LAYOUT ob_layout_pcode_header;    /* 6 bytes */
+extern const OB_RECORD_LAYOUT ob_layout_pcode_word;      /* 2 bytes */
+extern const OB_RECORD_LAYOUT ob_layout_line_entry;      /* 4 bytes */
 
 /* The 8-byte entry prefix. */
 struct OB_GROUP_PREFIX {
     unsigned long version;
     unsigned short prefix_word;
-    unsigned short flags;       /* bit 0: the entry holds no loadable group */
+    unsigned short flags; /* bit 0: the entry holds no loadable group */
 };
-static_assert(sizeof(OB_GROUP_PREFIX) == 8 && offsetof(OB_GROUP_PREFIX, flags) == 6,
-              "OB_GROUP_PREFIX layout");
+static_assert(sizeof(OB_GROUP_PREFIX) == 8 && offsetof(OB_GROUP_PREFIX, flags) == 6, "OB_GROUP_PREFIX layout");
 #define OB_PREFIX_NO_GROUP 0x0001u
 
 /* What ob_read_group_header answers: the version, then the header widened to 16 bytes. */
@@ -89,7 +88,7 @@ struct GroupSlot {
     virtual unsigned long QWAPI Release();
 
     unsigned short id = OB_NO_GROUP;
-    char* entry_name = nullptr;        /* heap copy; the group's entry_name points here */
+    char* entry_name = nullptr; /* heap copy; the group's entry_name points here */
     volatile long refs = 0;
     OB_GROUP* group = nullptr;
     long load_state = OB_LOAD_NONE;
@@ -98,13 +97,13 @@ struct GroupSlot {
     long source = 0;
 
     virtual ~GroupSlot();
-    void reset();                       /* unbound: no id, name, group or library */
-    void bind(unsigned short id, const char* name, OB_GROUP* group, long load_state,
-              long reg_lock_state, LoaderLibrary* library, long source);
+    void reset(); /* unbound: no id, name, group or library */
+    void bind(unsigned short id, const char* name, OB_GROUP* group, long load_state, long reg_lock_state,
+              LoaderLibrary* library, long source);
 };
 
 struct LoaderLibrary {
-    char* name = nullptr;               /* heap copy */
+    char* name = nullptr; /* heap copy */
     GroupSlot** slots = nullptr;
     unsigned short slot_count = 0;
     unsigned short slot_capacity = 0;
@@ -125,22 +124,21 @@ struct GroupLoader {
     qwstg_context* storage = nullptr;
     unsigned short lib_count = 0;
     LoaderLibrary** libraries = nullptr;
-    GroupSlot** slots = nullptr;        /* indexed by group id */
+    GroupSlot** slots = nullptr; /* indexed by group id */
     unsigned long slot_capacity = 0;
     unsigned short next_id = 0;
     volatile long refs = 0;
     CRITICAL_SECTION lock;
 
-    unsigned long loadByName(obthis* s, const char* library, const char* entry, long lock_state,
-                             long create, OB_GROUP** out);
+    unsigned long loadByName(obthis* s, const char* library, const char* entry, long lock_state, long create,
+                             OB_GROUP** out);
     unsigned long loadGroup(obthis* s, unsigned short id, OB_GROUP** out, long full);
-    unsigned long createGroup(obthis* s, const char* library, const char* entry, long lock_state,
-                              long load_state, OB_GROUP** out);
-    unsigned long registerGroup(obthis* s, OB_GROUP* group, const char* library,
-                                const char* entry, long lock_state, long load_state, long source,
-                                unsigned short id);
-    unsigned long findEntrySlot(obthis* s, unsigned short lowest, const char* library,
-                                const char* entry, GroupSlot** out);
+    unsigned long createGroup(obthis* s, const char* library, const char* entry, long lock_state, long load_state,
+                              OB_GROUP** out);
+    unsigned long registerGroup(obthis* s, OB_GROUP* group, const char* library, const char* entry,
+                                long lock_state, long load_state, long source, unsigned short id);
+    unsigned long findEntrySlot(obthis* s, unsigned short lowest, const char* library, const char* entry,
+                                GroupSlot** out);
     unsigned long findSlotByName(obthis* s, const char* entry, GroupSlot** out);
     unsigned long findLibrary(const char* name, LoaderLibrary** out, long create);
     unsigned short allocateId(const char* entry, long* is_new);
@@ -150,8 +148,7 @@ struct GroupLoader {
     GroupSlot* slotOf(unsigned short id); /* creating it; null on exhaustion */
     /* Finds (creating) the library and the slot of the entry in it, a reference taken on the
      * slot, and leaves the library lock held; false when the library cannot be had. */
-    bool lockEntrySlot(obthis* s, const char* library, const char* entry, LoaderLibrary** lib,
-                       GroupSlot** slot);
+    bool lockEntrySlot(obthis* s, const char* library, const char* entry, LoaderLibrary** lib, GroupSlot** slot);
     void destroy();
 };
 
@@ -170,10 +167,10 @@ struct GroupLoaderMgr {
     char* system_library = nullptr;
     char* system_entry = nullptr;
 
-    unsigned long getLoader(obthis* s, const char* const* names, unsigned long count,
-                            long force_new, GroupLoader** out);
-    unsigned long findLoader(obthis* s, const char* runtime, const char* const* names,
-                             unsigned long count, GroupLoader** out);
+    unsigned long getLoader(obthis* s, const char* const* names, unsigned long count, long force_new,
+                            GroupLoader** out);
+    unsigned long findLoader(obthis* s, const char* runtime, const char* const* names, unsigned long count,
+                             GroupLoader** out);
     unsigned long removeLoader(GroupLoader* loader);
     unsigned long removeIfLast(GroupLoader* loader);
     unsigned long openTypedefGroup(obthis* s, const char* library, const char* entry, long create);
@@ -184,8 +181,7 @@ GroupLoader* ob_session_loader(obthis* s);
 /* The runtime library of the session ("qwcore.dll" unless it names another). */
 const char* ob_runtime_library_name(const obthis* s);
 /* The post-load work on a group just read into a slot: 1 to keep it, 0 to drop it. */
-int ob_group_post_load(obthis* s, OB_GROUP* group, const char* entry, const char* library,
-                       long load_state);
+int ob_group_post_load(obthis* s, OB_GROUP* group, const char* entry, const char* library, long load_state);
 /* The session entry of an id, or null when the id lies outside the table. */
 inline OB_GROUP_ENTRY* ob_group_entry(obthis* s, unsigned short id)
 {
@@ -194,16 +190,15 @@ inline OB_GROUP_ENTRY* ob_group_entry(obthis* s, unsigned short id)
 /* Grows the session table so that it holds `id`: 1, or 0 without memory. */
 int ob_grow_group_table(obthis* s, unsigned long id);
 /* Makes the entry fresh: name, library, lock state and an empty instance list. */
-int ob_prepare_group_entry(obthis* s, OB_GROUP_ENTRY* e, const char* name, LibraryListEntry* lib,
-                           long lock_state);
+int ob_prepare_group_entry(obthis* s, OB_GROUP_ENTRY* e, const char* name, LibraryListEntry* lib, long lock_state);
 
 /* The table readers and writers of a stored group behind the constant pool, in stored order
  * (shared-variable symbol block, typedef table); their owner is the types layer. */
 struct OB_GROUP_TABLE_IO {
     const char* name;
-    int (*read)(obthis* s, OB_GROUP* group);             /* 1 read, 0 failed */
-    long (*write)(obthis* s, OB_GROUP* group);           /* 0 or a write status */
-    bool (*present)(const OB_GROUP* group);              /* the group has the table */
+    int (*read)(obthis* s, OB_GROUP* group);   /* 1 read, 0 failed */
+    long (*write)(obthis* s, OB_GROUP* group); /* 0 or a write status */
+    bool (*present)(const OB_GROUP* group);    /* the group has the table */
 };
 const OB_GROUP_TABLE_IO* ob_group_table_io(unsigned long* count);
 
@@ -211,14 +206,11 @@ QW_EXTERN_C_BEGIN
 
 /* ---- the session group table ---- */
 OB_GROUP* QWAPI ob_group_data_srch(obthis* s, unsigned short id);
-OB_GROUP* QWAPI ob_loader_find_group(obthis* s, const char* library, const char* entry,
-                                     long lock_state, long create);
-OB_GROUP* QWAPI ob_new_group(obthis* s, const char* library, const char* entry, long lock_state,
-                             long load_state);
-unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char* name,
-                                      unsigned short kind);
-unsigned short QWAPI ob_group_reference(obthis* s, const char* library, const char* name,
-                                        unsigned short kind);
+OB_GROUP* QWAPI ob_loader_find_group(obthis* s, const char* library, const char* entry, long lock_state,
+                                     long create);
+OB_GROUP* QWAPI ob_new_group(obthis* s, const char* library, const char* entry, long lock_state, long load_state);
+unsigned short QWAPI ob_group_declare(obthis* s, const char* library, const char* name, unsigned short kind);
+unsigned short QWAPI ob_group_reference(obthis* s, const char* library, const char* name, unsigned short kind);
 OB_GROUP* QWAPI ob_get_group_by_name(obthis* s, const char* library, const char* entry);
 OB_GROUP* QWAPI ob_find_loaded_group(obthis* s, const char* library, const char* entry);
 unsigned short QWAPI ob_is_group_in_memory(obthis* s, const char* library, const char* entry);
@@ -256,10 +248,9 @@ unsigned long QWAPI ob_loader_release_group(GroupSlot* slot, obthis* s);
 void QWAPI ob_register_group_in_session(obthis* s, GroupSlot* slot, long lock_state, long attach);
 OB_GROUP* QWAPI ob_loader_get_group(obthis* s, const char* entry);
 const char* QWAPI ob_find_lib_of_entry(obthis* s, const char* entry);
-typedef long(QWAPI* OB_LIB_OBJECT_CALLBACK)(obthis* s, const char* library, const char* object,
-                                            void* data);
-long QWAPI ob_for_each_lib_object(obthis* s, LibraryListEntry* library,
-                                  OB_LIB_OBJECT_CALLBACK callback, void* data);
+typedef long(QWAPI* OB_LIB_OBJECT_CALLBACK)(obthis* s, const char* library, const char* object, void* data);
+long QWAPI ob_for_each_lib_object(obthis* s, LibraryListEntry* library, OB_LIB_OBJECT_CALLBACK callback,
+                                  void* data);
 long QWAPI ob_grp_srch_callback(obthis* s, const char* library, const char* object, void* data);
 
 /* ---- entry I/O and p-code blocks ---- */
@@ -286,20 +277,19 @@ long QWAPI ob_io_stat_count(obthis* s, unsigned long type, unsigned long bytes);
 void QWAPI ob_io_stat_report(obthis* s);
 
 /* ---- whole groups ---- */
-OB_GROUP* QWAPI ob_group_read(obthis* s, unsigned long* status, const char* entry,
-                              const char* library, unsigned short id);
+OB_GROUP* QWAPI ob_group_read(obthis* s, unsigned long* status, const char* entry, const char* library,
+                              unsigned short id);
 OB_GROUP* QWAPI ob_group_glbsym_read(obthis* s, unsigned long* status);
 long QWAPI ob_group_write(obthis* s, OB_GROUP* group);
-OB_GROUP* QWAPI ob_read_group_from_library(obthis* s, const char* library, const char* entry,
-                                           unsigned short id, unsigned long* status);
-OB_GROUP* QWAPI ob_read_group_glbsym_from_library(obthis* s, const char* library,
-                                                  const char* entry, unsigned long* status);
-OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library,
-                                                 const char* entry, long* error);
-long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned short id,
-                                    long with_source, const char* comment);
-long QWAPI ob_read_group_source(obthis* s, const char* library, const char* entry,
-                                OB_GROUP* group, unsigned long* status);
+OB_GROUP* QWAPI ob_read_group_from_library(obthis* s, const char* library, const char* entry, unsigned short id,
+                                           unsigned long* status);
+OB_GROUP* QWAPI ob_read_group_glbsym_from_library(obthis* s, const char* library, const char* entry,
+                                                  unsigned long* status);
+OB_GROUP_HEADER_INFO* QWAPI ob_read_group_header(obthis* s, const char* library, const char* entry, long* error);
+long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned short id, long with_source,
+                                    const char* comment);
+long QWAPI ob_read_group_source(obthis* s, const char* library, const char* entry, OB_GROUP* group,
+                                unsigned long* status);
 void QWAPI ob_free_group_pcode(obthis* s, OB_GROUP* group);
 OB_LOOKUP* QWAPI ob_copy_group_shrsym_data(obthis* s, OB_GROUP* group);
 
@@ -312,11 +302,9 @@ void QWAPI ob_set_default_appl(obthis* s, const char* library, const char* appli
 void QWAPI ob_free_liblist_caches(obthis* s);
 void QWAPI ob_free_liblist(obthis* s, shlist* list, OB_GROUP_ENTRY* table);
 void QWAPI ob_free_liblist_entry(obthis* s, LibraryListEntry* record, OB_GROUP_ENTRY* table);
-LibraryListEntry* QWAPI ob_add_liblist_entry(obthis* s, shlist* list, const char* name,
-                                             long kind);
+LibraryListEntry* QWAPI ob_add_liblist_entry(obthis* s, shlist* list, const char* name, long kind);
 LibraryListEntry* QWAPI ob_find_liblist_entry(obthis* s, const char* name, shlist* list);
-void QWAPI ob_remove_group_from_liblist_entry(obthis* s, LibraryListEntry* record,
-                                              unsigned short id);
+void QWAPI ob_remove_group_from_liblist_entry(obthis* s, LibraryListEntry* record, unsigned short id);
 
 /* ---- instance lists and group marks ---- */
 long QWAPI ob_add_group_instance(obthis* s, unsigned short id, OB_RTINST* instance);

@@ -52,8 +52,8 @@ long QWAPI ob_add_group_instance(obthis* s, unsigned short id, OB_RTINST* instan
                 return -1;
         }
         ++e->live_instances;
-        OB_GTRACE(s, kTraceInstances, "Adding object to group %d '%s' instlist: %#08lX\n", id,
-                  entry_label(e), reinterpret_cast<unsigned long>(instance));
+        OB_GTRACE(s, kTraceInstances, "Adding object to group %d '%s' instlist: %#08lX\n", id, entry_label(e),
+                  reinterpret_cast<unsigned long>(instance));
         return index;
     } catch (...) {
         return -1;
@@ -70,8 +70,8 @@ void QWAPI ob_remove_group_instance(obthis* s, unsigned short id, unsigned long 
     *slot = reinterpret_cast<void*>(e->free_chain);
     e->free_chain = reinterpret_cast<long>(slot);
     --e->live_instances;
-    OB_GTRACE(s, kTraceInstances, "Removing object to group %d '%s' instlist: %#08lX\n", id,
-              entry_label(e), reinterpret_cast<unsigned long>(instance));
+    OB_GTRACE(s, kTraceInstances, "Removing object to group %d '%s' instlist: %#08lX\n", id, entry_label(e),
+              reinterpret_cast<unsigned long>(instance));
 }
 
 void QWAPI ob_clear_instance_free_chain(obthis* s, OB_GROUP* group)

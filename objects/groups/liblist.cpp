@@ -245,8 +245,8 @@ long QWAPI ob_set_liblist(obthis* s, const char* const* names, unsigned long cou
                         ob_remove_group(s, e->slot->group);
         }
         s->loader = fresh;
-        OB_GTRACE(s, OB_TRACE_LOADER, "SetLibList:Loader-New 0x%08x Old 0x%08x ObThis 0x%08x\n",
-                  fresh, previous, s);
+        OB_GTRACE(s, OB_TRACE_LOADER, "SetLibList:Loader-New 0x%08x Old 0x%08x ObThis 0x%08x\n", fresh, previous,
+                  s);
         if (previous)
             previous->Release();
         if (s->library_cache)
@@ -380,8 +380,7 @@ void QWAPI ob_free_liblist_caches(obthis* s)
     }
 }
 
-long QWAPI ob_for_each_lib_object(obthis* s, LibraryListEntry* rec, OB_LIB_OBJECT_CALLBACK callback,
-                                  void* data)
+long QWAPI ob_for_each_lib_object(obthis* s, LibraryListEntry* rec, OB_LIB_OBJECT_CALLBACK callback, void* data)
 {
     try {
         if (!s || !rec || !callback)

@@ -40,10 +40,7 @@ unsigned long no_interface(void** out)
     return OB_LOADER_E_NOINTERFACE;
 }
 
-char* heap_copy(const char* text)
-{
-    return text ? qwstg_strdup_malloc(text) : nullptr;
-}
+char* heap_copy(const char* text) { return text ? qwstg_strdup_malloc(text) : nullptr; }
 
 // Grows an array of pointers in the storage context by whole steps so that it holds `index`.
 template <class T>
@@ -131,8 +128,7 @@ long load_state_of(const OB_GROUP* group, long lock_state)
 
 void trace_loading(obthis* s, GroupLoader* loader, unsigned short id)
 {
-    OB_GTRACE(s, OB_TRACE_LOADER, "Loading Group: Loader: 0x%08x ObThis: 0x%08x  Group ID: %d\n",
-              loader, s, id);
+    OB_GTRACE(s, OB_TRACE_LOADER, "Loading Group: Loader: 0x%08x ObThis: 0x%08x  Group ID: %d\n", loader, s, id);
 }
 
 }  // namespace
@@ -164,8 +160,8 @@ void GroupSlot::reset()
     source = 0;
 }
 
-void GroupSlot::bind(unsigned short new_id, const char* name, OB_GROUP* new_group, long state,
-                     long reg_lock, LoaderLibrary* lib, long src)
+void GroupSlot::bind(unsigned short new_id, const char* name, OB_GROUP* new_group, long state, long reg_lock,
+                     LoaderLibrary* lib, long src)
 {
     if (name != entry_name) {
         QwHeap_free(entry_name);
@@ -283,8 +279,7 @@ unsigned long GroupLoader::findLibrary(const char* name, LoaderLibrary** out, lo
         return OB_LOADER_E_FAIL;
     libraries[lib_count++] = lib;
     *out = lib;
-    OB_GTRACE(static_cast<obthis*>(rt_get_current_this()), OB_TRACE_LOADER, kTraceLibraryAdded,
-              lib, name);
+    OB_GTRACE(static_cast<obthis*>(rt_get_current_this()), OB_TRACE_LOADER, kTraceLibraryAdded, lib, name);
     return OB_LOADER_S_LIBRARY_ADDED;
 }
 
@@ -302,8 +297,8 @@ unsigned short GroupLoader::allocateId(const char* entry, long* is_new)
     return next_id++;
 }
 
-unsigned long GroupLoader::findEntrySlot(obthis* s, unsigned short lowest, const char* library,
-                                         const char* entry, GroupSlot** out)
+unsigned long GroupLoader::findEntrySlot(obthis* s, unsigned short lowest, const char* library, const char* entry,
+                                         GroupSlot** out)
 {
     LoaderLibrary* lib = nullptr;
     if (findLibrary(library, &lib, 0) != 0)
@@ -327,8 +322,8 @@ unsigned long GroupLoader::findSlotByName(obthis* s, const char* entry, GroupSlo
     return 0;
 }
 
-bool GroupLoader::lockEntrySlot(obthis* s, const char* library, const char* entry,
-                                LoaderLibrary** lib, GroupSlot** slot)
+bool GroupLoader::lockEntrySlot(obthis* s, const char* library, const char* entry, LoaderLibrary** lib,
+                                GroupSlot** slot)
 {
     // The next id is noted before the library lock is taken; the ids handed out meanwhile are
     // searched again under the lock.
@@ -345,8 +340,8 @@ bool GroupLoader::lockEntrySlot(obthis* s, const char* library, const char* entr
     return true;
 }
 
-unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char* entry,
-                                      long lock_state, long create, OB_GROUP** out)
+unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char* entry, long lock_state,
+                                      long create, OB_GROUP** out)
 {
     *out = nullptr;
     LoaderLibrary* lib = nullptr;
@@ -506,8 +501,8 @@ unsigned long GroupLoader::loadGroup(obthis* s, unsigned short id, OB_GROUP** ou
     return group && slot->group == group ? 0 : OB_LOADER_E_FAIL;
 }
 
-unsigned long GroupLoader::createGroup(obthis* s, const char* library, const char* entry,
-                                       long lock_state, long load_state, OB_GROUP** out)
+unsigned long GroupLoader::createGroup(obthis* s, const char* library, const char* entry, long lock_state,
+                                       long load_state, OB_GROUP** out)
 {
     *out = nullptr;
     const char* dot = strchr(entry, '.');
@@ -527,9 +522,8 @@ unsigned long GroupLoader::createGroup(obthis* s, const char* library, const cha
     return 0;
 }
 
-unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char* library,
-                                         const char* entry, long lock_state, long load_state,
-                                         long source, unsigned short given)
+unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char* library, const char* entry,
+                                         long lock_state, long load_state, long source, unsigned short given)
 {
     LoaderLibrary* lib = nullptr;
     GroupSlot* slot = nullptr;
@@ -605,8 +599,8 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
         GroupSlot* slot = slotOf(static_cast<unsigned short>(i));
         if (!slot)
             return OB_LOADER_E_FAIL;
-        slot->bind(static_cast<unsigned short>(i), name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE,
-                   own ? lib : nullptr, 0);
+        slot->bind(static_cast<unsigned short>(i), name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE, own ? lib : nullptr,
+                   0);
         if (own)
             lib->addSlot(this, slot);
         OB_GROUP_ENTRY* e = &s->group_table[i];
@@ -683,8 +677,8 @@ unsigned long GroupLoaderMgr::findLoader(obthis*, const char* runtime, const cha
     return OB_LOADER_E_FAIL;
 }
 
-unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, unsigned long count,
-                                        long force_new, GroupLoader** out)
+unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, unsigned long count, long force_new,
+                                        GroupLoader** out)
 {
     *out = nullptr;
     Lock lock(&this->lock);
@@ -708,8 +702,8 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
         loader->destroy();
         return OB_LOADER_E_FAIL;
     }
-    OB_GTRACE(s, OB_TRACE_LOADER, "GroupLoader Created : 0x%08x NumLibs : %d ObThis : 0x%08x\n",
-              loader, static_cast<int>(count + 1), s);
+    OB_GTRACE(s, OB_TRACE_LOADER, "GroupLoader Created : 0x%08x NumLibs : %d ObThis : 0x%08x\n", loader,
+              static_cast<int>(count + 1), s);
     if (s->trace)
         sh_dbg_start_indent(s->trace);
     for (unsigned long i = 0; i <= count; ++i) {
@@ -736,8 +730,8 @@ unsigned long GroupLoaderMgr::getLoader(obthis* s, const char* const* names, uns
     loaders[loader_count++] = loader;
     if (system_group && system_library && ob_names_equal(system_library, runtime)) {
         // Under the id it has: the record is shared by every loader, and so is its id.
-        loader->registerGroup(s, system_group, system_library, system_entry, OB_LOCK_SYSTEM,
-                              OB_LOAD_FULL, 0, system_group->id);
+        loader->registerGroup(s, system_group, system_library, system_entry, OB_LOCK_SYSTEM, OB_LOAD_FULL, 0,
+                              system_group->id);
         s->system_group = system_group;
         s->system_group_id = system_group->id;
     }
@@ -768,8 +762,7 @@ unsigned long GroupLoaderMgr::removeIfLast(GroupLoader* loader)
     return 0;
 }
 
-unsigned long GroupLoaderMgr::openTypedefGroup(obthis* s, const char* library, const char* entry,
-                                               long create)
+unsigned long GroupLoaderMgr::openTypedefGroup(obthis* s, const char* library, const char* entry, long create)
 {
     OB_GROUP* group = ob_loader_find_group(s, library, entry, OB_LOCK_SYSTEM, create);
     if (!group)
@@ -852,7 +845,10 @@ void QWAPI ob_free_group_loader_mgr(void)
     }
 }
 
-long QWAPI ob_get_group_load_state(GroupSlot* slot) { return slot ? slot->load_state : static_cast<long>(OB_LOAD_NONE); }
+long QWAPI ob_get_group_load_state(GroupSlot* slot)
+{
+    return slot ? slot->load_state : static_cast<long>(OB_LOAD_NONE);
+}
 OB_GROUP* QWAPI ob_get_groupref_group(GroupSlot* slot) { return slot ? slot->group : nullptr; }
 
 unsigned long QWAPI ob_loader_release_group(GroupSlot* slot, obthis* s)
@@ -916,8 +912,8 @@ void QWAPI ob_register_group_in_session(obthis* s, GroupSlot* slot, long lock_st
             e->lock_state = lock_state;
         e->source_loaded = slot->source;
         OB_GTRACE(s, OB_TRACE_LOADER,
-                  "%s Group : %s (%s)\n                 GroupPtr:0x%08x ObThis:0x%08x Group ID : %d\n",
-                  how, e->entry_name ? e->entry_name : "", library, slot->group, s, slot->id);
+                  "%s Group : %s (%s)\n                 GroupPtr:0x%08x ObThis:0x%08x Group ID : %d\n", how,
+                  e->entry_name ? e->entry_name : "", library, slot->group, s, slot->id);
     } catch (...) {
     }
 }

@@ -72,7 +72,11 @@ TEST_F(Builder, LibraryFilesListAndReadWhatItWrites)
         for (int i : {0, 5, 6, 129}) {
             char name[32];
             snprintf(name, sizeof name, "e%03d.fun", 129 - i);
-            EXPECT_EQ(lmi_entry(opened, name), pattern(i == 5 ? 1200 : i == 6 ? 0 : 17 + i, i)) << file << " " << name;
+            EXPECT_EQ(lmi_entry(opened, name), pattern(i == 5   ? 1200
+                                                       : i == 6 ? 0
+                                                                : 17 + i,
+                                                       i))
+                << file << " " << name;
         }
         LMI_CloseLibrary(opened);
     }
@@ -134,7 +138,7 @@ TEST_F(Builder, VerifierRefusesDamagedBlocks)
         {"bad tag", bad_tag},
         {"looping chain", with_u32(3 * 512 + 4, 2)},          // the last DAT* points back
         {"block beyond the end", with_u32(2 * 512 + 4, 40)},  // a DAT* link past the count
-        {"short count", with_u32(24, 5)},                      // HDR*'s block count
+        {"short count", with_u32(24, 5)},                     // HDR*'s block count
     };
     for (const auto& c : cases)
         EXPECT_FALSE(qwlib::BlockFileReader(c.bytes).ok()) << c.what;
@@ -195,8 +199,10 @@ TEST(BuilderRecords, EachRecordKindHasItsBytes)
     e.data = 0x0A0B0C0D;
     e.type = 0x4001;
     EXPECT_EQ(qwlib::serialize_lookup_entry(e, 0x11),
-              (Bytes{0x02, 0x01, 0, 0, 0xFF, 0xFF, 0, 0, 0x11, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A, 0x00, 0x01, 0x01, 0x40}));
-    EXPECT_EQ(qwlib::serialize_slot(0x0101, 0x8003, 4, 5), (Bytes{1, 1, 3, 0x80, 4, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+              (Bytes{0x02, 0x01, 0,    0,    0xFF, 0xFF, 0,    0,    0x11, 0,
+                     0,    0,    0x0D, 0x0C, 0x0B, 0x0A, 0x00, 0x01, 0x01, 0x40}));
+    EXPECT_EQ(qwlib::serialize_slot(0x0101, 0x8003, 4, 5),
+              (Bytes{1, 1, 3, 0x80, 4, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     qwlib::Proto p;
     p.vtable_id = 3;
     p.routine_id = 0x8001;
@@ -207,13 +213,14 @@ TEST(BuilderRecords, EachRecordKindHasItsBytes)
     p.args = {{"a", 1, 0}, {"b", 6, 2}};
     Bytes proto = qwlib::serialize_proto(p, 8, 16, 24);
     ASSERT_EQ(proto.size(), 48u);
-    EXPECT_EQ(Bytes(proto.begin(), proto.begin() + 20), (Bytes{8, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(proto.begin(), proto.begin() + 20),
+              (Bytes{8, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(proto.begin() + 20, proto.begin() + 36),
               (Bytes{3, 0, 0xFF, 0xFF, 0x01, 0x80, 0, 0, 2, 0, 0x02, 0x01, 9, 0, 2, 0}));
     // An empty symbol block: header, a pool of the seed alone, no entries.
     qwlib::SymBlock block;
-    EXPECT_EQ(block.serialize(), (Bytes{16, 0, 50, 0, 8, 0, 8, 0, 0, 0, 8, 0, 0, 0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0,
-                                        0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(block.serialize(), (Bytes{16,  0,   50,  0,   8,   0, 8, 0, 0, 0, 8, 0, 0, 0, ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0,   0}));
     // A routine list of one routine without code: count, header, then its empty parts.
     qwlib::Routine r;
     r.proto = 0;

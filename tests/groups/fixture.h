@@ -68,8 +68,7 @@ protected:
     }
 
     // Reads an entry through the session's own entry layer and ob_group_read.
-    OB_GROUP* read(const std::string& path, const std::string& entry, unsigned long* status,
-                   unsigned short id = 7)
+    OB_GROUP* read(const std::string& path, const std::string& entry, unsigned long* status, unsigned short id = 7)
     {
         return ob_read_group_from_library(session, path.c_str(), entry.c_str(), id, status);
     }

@@ -104,8 +104,8 @@ TEST_F(GroupTable, GroupsMadeInMemory)
 
 TEST_F(GroupTable, LoadingByNameAndById)
 {
-    std::string path = library("lib.qwd", {{"w_one.win", named("w_one").serialize()},
-                                           {"w_two.win", named("w_two").serialize()}});
+    std::string path = library(
+        "lib.qwd", {{"w_one.win", named("w_one").serialize()}, {"w_two.win", named("w_two").serialize()}});
     const char* names[] = {path.c_str()};
     ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
     obthis* s = session;
@@ -131,7 +131,8 @@ TEST_F(GroupTable, FailedReadGivesItsIdToTheNextEntry)
 {
     Bytes bad = named("w_bad").serialize();
     bad.resize(bad.size() - 5);
-    std::string path = library("ids.qwd", {{"w_bad.win", bad}, {"w_good.win", named("w_good").serialize()},
+    std::string path = library("ids.qwd", {{"w_bad.win", bad},
+                                           {"w_good.win", named("w_good").serialize()},
                                            {"w_none.win", qwlib::serialize_prefix(0x000300C1, 0, 1)}});
     const char* names[] = {path.c_str()};
     ob_set_liblist(session, names, 1);
@@ -295,7 +296,7 @@ TEST_F(GroupTable, MarkingFollowsResolvedReferences)
     for (unsigned long i = 0; i < root->glbsym->count; ++i) {
         OB_GLBSYM& r = root->glbsym->records[i];
         const std::string name = ob_conpool_text(root->conpool, r.name);
-        r.flags = static_cast<unsigned short>(name == "f_used"   ? unsigned(OB_GLBSYM_FUNCTION) | OB_GLBSYM_RESOLVED
+        r.flags = static_cast<unsigned short>(name == "f_used" ? unsigned(OB_GLBSYM_FUNCTION) | OB_GLBSYM_RESOLVED
                                               : name == "f_weak" ? unsigned(OB_GLBSYM_CLASS) | OB_GLBSYM_RESOLVED |
                                                                        (1 << OB_GLBSYM_LEVEL_SHIFT)
                                                                  : unsigned(OB_GLBSYM_FUNCTION));
@@ -332,7 +333,8 @@ TEST_F(GroupTable, DeclarationHashesReadEntriesThroughTheGroupLayer)
     OB_GLOBDECL_HIT* hit = ob_search_globdecl_hash_list(session, list, "GI_TOTAL");
     ASSERT_NE(hit, nullptr);
     EXPECT_STREQ(hit->entry_name, "f_calc.fun");
-    EXPECT_EQ(ob_search_globdecl_hash_list(session, list, "f_elsewhere"), nullptr) << "a reference declares nothing";
+    EXPECT_EQ(ob_search_globdecl_hash_list(session, list, "f_elsewhere"), nullptr)
+        << "a reference declares nothing";
     ob_free_globdecl_hash_list(session, list);
 }
 

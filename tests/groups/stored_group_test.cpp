@@ -98,17 +98,17 @@ TEST_F(GroupRead, DamagedTablesAnswerStatusTwoAndTheSessionGoesOn)
     Bytes empty_pool(good.begin(), good.begin() + pool_at);
     empty_pool.insert(empty_pool.end(), 8, 0);  // a pool of no data and no mapping records
     Bytes unseeded = good;
-    unseeded[pool_at + 8] = 'x';               // the seed's first blank
+    unseeded[pool_at + 8] = 'x';  // the seed's first blank
     Bytes trailing_table = good;
     trailing_table.insert(trailing_table.end(), {8, 0, 16, 0, 50, 0});  // a symbol block's header alone
     const struct {
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"name_outside.win", patched(8 + 4 - 4, {0xFF, 0x7F, 0, 0})},       // header name offset
-        {"symbol_name.win", patched(glbsym_at + 2, {0xF0, 0xFF, 0, 0})},    // a symbol's name
-        {"symbol_count.win", patched(glbsym_at, {0xFF, 0x00})},             // more symbols than bytes
-        {"pool_size.win", patched(pool_at, {0xFF, 0xFF, 0, 0})},            // data beyond the entry
+        {"name_outside.win", patched(8 + 4 - 4, {0xFF, 0x7F, 0, 0})},     // header name offset
+        {"symbol_name.win", patched(glbsym_at + 2, {0xF0, 0xFF, 0, 0})},  // a symbol's name
+        {"symbol_count.win", patched(glbsym_at, {0xFF, 0x00})},           // more symbols than bytes
+        {"pool_size.win", patched(pool_at, {0xFF, 0xFF, 0, 0})},          // data beyond the entry
         {"pool_cut.win", cut(good.size() - 3)},
         {"header_cut.win", cut(8 + 10)},
         {"empty_pool.win", empty_pool},
@@ -329,7 +329,8 @@ TEST_F(GroupWrite, LoadedGroupSavedAgainKeepsTheBuildersBytes)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(ob_save_group_to_library(session, to.c_str(), g->id, 0, nullptr), 0);
     EXPECT_EQ(entry_bytes(to, "w_main.win"), built);
-    EXPECT_EQ(qwlib::BlockFileReader(qwlib::read_file(to)).find("w_main.srw"), nullptr) << "no source without the flag";
+    EXPECT_EQ(qwlib::BlockFileReader(qwlib::read_file(to)).find("w_main.srw"), nullptr)
+        << "no source without the flag";
 }
 
 TEST_F(GroupWrite, SaveToLibraryWritesTheEntryAndTheSource)

@@ -32,8 +32,8 @@ struct OpcodeRow {
     unsigned number;
     const char* name;
     int operands;
-    int effect;      // meaningful unless computed
-    bool computed;   // the effect depends on the operands
+    int effect;     // meaningful unless computed
+    bool computed;  // the effect depends on the operands
 };
 // The 547 rows, indexed by opcode.
 const std::vector<OpcodeRow>& opcode_rows();
@@ -47,12 +47,11 @@ using ConstantSink = std::function<uint32_t(const std::string& kind, const std::
 struct Assembled {
     std::vector<uint16_t> code;
     std::vector<std::pair<uint16_t, uint16_t>> lines;  // {line, byte offset}
-    long max_depth = 0;                                 // the largest running sum of effects
-    uint16_t stack_depth = 0;                           // max_depth plus the margin
+    long max_depth = 0;                                // the largest running sum of effects
+    uint16_t stack_depth = 0;                          // max_depth plus the margin
 };
 
-Assembled assemble(const std::string& listing, const ConstantSink& constants,
-                   unsigned margin = kDepthMargin);
+Assembled assemble(const std::string& listing, const ConstantSink& constants, unsigned margin = kDepthMargin);
 
 }  // namespace qwlib
 

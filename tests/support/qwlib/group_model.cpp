@@ -71,8 +71,8 @@ Bytes serialize_prefix(uint32_t version, uint16_t word, uint16_t flags)
     return out.bytes;
 }
 
-Bytes serialize_header(uint32_t version, uint32_t name, uint32_t modified, uint32_t built,
-                       uint16_t flags, uint16_t reserved)
+Bytes serialize_header(uint32_t version, uint32_t name, uint32_t modified, uint32_t built, uint16_t flags,
+                       uint16_t reserved)
 {
     Out out;
     if (version <= kOldGlbsymMax) {

@@ -9,10 +9,10 @@
 
 namespace qwlib {
 
-constexpr uint32_t kFormatVersion = 0x000300C1;   // what this system writes
-constexpr uint32_t kOldGlbsymMax = 0x00030002;    // 12-byte headers, 10-byte symbols up to here
-constexpr uint32_t kHeader14Max = 0x00030010;     // 14-byte headers up to here
-constexpr uint32_t kPoolNoMapMax = 0x00030000;    // 4-byte pool header, no mapping area
+constexpr uint32_t kFormatVersion = 0x000300C1;  // what this system writes
+constexpr uint32_t kOldGlbsymMax = 0x00030002;   // 12-byte headers, 10-byte symbols up to here
+constexpr uint32_t kHeader14Max = 0x00030010;    // 14-byte headers up to here
+constexpr uint32_t kPoolNoMapMax = 0x00030000;   // 4-byte pool header, no mapping area
 
 // Flags of global symbols: kind in bits 0-2, mark in bits 3-4, resolution in bits 5-6.
 constexpr uint16_t kDeclVariable = 0x0008, kDeclClass = 0x0009, kDeclFunction = 0x000A;
@@ -50,21 +50,21 @@ struct Group {
     std::string name;
     uint32_t version = kFormatVersion;
     uint16_t prefix_word = 0;
-    uint16_t prefix_flags = 0;                    // bit 0: no loadable group
+    uint16_t prefix_flags = 0;  // bit 0: no loadable group
     uint32_t modified = 0;
     uint32_t built = 0;
-    uint16_t flags = 0;                           // kind in bits 2-4
+    uint16_t flags = 0;  // kind in bits 2-4
     uint16_t reserved = 0;
     std::vector<GlbSym> glbsyms;
-    Bytes tail;                                   // the tables behind the pool, already stored
+    Bytes tail;  // the tables behind the pool, already stored
 
     // Names go into the pool in order: the group name, then the symbols' names.
     Bytes serialize() const;
 };
 
 Bytes serialize_prefix(uint32_t version, uint16_t word, uint16_t flags);
-Bytes serialize_header(uint32_t version, uint32_t name, uint32_t modified, uint32_t built,
-                       uint16_t flags, uint16_t reserved);
+Bytes serialize_header(uint32_t version, uint32_t name, uint32_t modified, uint32_t built, uint16_t flags,
+                       uint16_t reserved);
 Bytes serialize_glbsym(const GlbSym& g, uint32_t name, uint32_t version = kFormatVersion);
 // A p-code block: 6-byte header, the code words, the {line, offset} pairs.
 Bytes serialize_pcode(const std::vector<uint16_t>& code, const std::vector<std::pair<uint16_t, uint16_t>>& lines,

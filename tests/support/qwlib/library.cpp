@@ -18,10 +18,7 @@ std::string lower(std::string s)
     return s;
 }
 
-void pad_block(Out& out, size_t start)
-{
-    out.bytes.resize(start + kBlock, 0);
-}
+void pad_block(Out& out, size_t start) { out.bytes.resize(start + kBlock, 0); }
 
 std::string field_text(const Bytes& b, size_t at, size_t n)
 {
@@ -96,7 +93,8 @@ Bytes Library::bytes() const
     }
     for (uint32_t n = 0; n < node_count; ++n) {
         size_t start = out.bytes.size();
-        const uint32_t used = std::min<uint32_t>(kNodeSlots, static_cast<uint32_t>(entries_.size()) - n * kNodeSlots);
+        const uint32_t used = std::min<uint32_t>(kNodeSlots,
+                                                 static_cast<uint32_t>(entries_.size()) - n * kNodeSlots);
         out.raw("NOD*", 4);
         out.u32(n + 1 < node_count ? first_node + n + 1 : 0);
         out.u32(used);
@@ -162,7 +160,9 @@ const Entry* BlockFileReader::find(const std::string& name) const
 
 BlockFileReader::BlockFileReader(const Bytes& file)
 {
-    auto tag_at = [&](size_t at, const char* tag) { return at + 4 <= file.size() && memcmp(&file[at], tag, 4) == 0; };
+    auto tag_at = [&](size_t at, const char* tag) {
+        return at + 4 <= file.size() && memcmp(&file[at], tag, 4) == 0;
+    };
     if (!tag_at(0, "HDR*")) {
         if (file.size() < kBlock || !tag_at(file.size() - kBlock, "TRL*")) {
             fail("no HDR* at the start and no TRL* at the end");
@@ -193,7 +193,7 @@ BlockFileReader::BlockFileReader(const Bytes& file)
         return static_cast<long>(at);
     };
     // Free chain.
-    for (uint32_t f = get_u32(file, base_ + 28); f; ) {
+    for (uint32_t f = get_u32(file, base_ + 28); f;) {
         long at = block(f, "FRE*");
         if (at < 0)
             return;
@@ -201,7 +201,7 @@ BlockFileReader::BlockFileReader(const Bytes& file)
     }
     const uint32_t entry_count = get_u32(file, base_ + 36);
     std::string previous;
-    for (uint32_t node = get_u32(file, base_ + 32); node; ) {
+    for (uint32_t node = get_u32(file, base_ + 32); node;) {
         long at = block(node, "NOD*");
         if (at < 0)
             return;

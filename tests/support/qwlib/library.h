@@ -17,7 +17,7 @@ constexpr uint32_t kDataBytes = 500;
 constexpr uint32_t kNodeSlots = 125;
 
 struct Entry {
-    std::string name;      // lower-cased when written
+    std::string name;  // lower-cased when written
     std::string comment;
     uint32_t created = 0;
     uint32_t modified = 0;

@@ -56,8 +56,8 @@ Bytes serialize_routine_list(const std::vector<Routine>& routines)
     return out.bytes;
 }
 
-Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args,
-                      uint32_t alias, uint32_t library, uint32_t throws)
+Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args, uint32_t alias,
+                      uint32_t library, uint32_t throws)
 {
     Out out;
     out.u32(name);
@@ -196,8 +196,9 @@ Bytes Typedef::serialize() const
             }
             const uint32_t name = pool.text(p.name);
             const uint32_t signature = arg_pool.text(p.signature);
-            const uint32_t arg_offset =
-                p.args.empty() ? 0 : arg_pool.item(7, args.bytes.data(), args.bytes.size(), static_cast<uint16_t>(p.args.size()));
+            const uint32_t arg_offset = p.args.empty() ? 0
+                                                       : arg_pool.item(7, args.bytes.data(), args.bytes.size(),
+                                                                       static_cast<uint16_t>(p.args.size()));
             bodies.raw(serialize_proto(p, name, signature, arg_offset));
         }
     }
@@ -212,7 +213,8 @@ Bytes Typedef::serialize() const
     out.raw(slot_lookup.serialize());
     out.raw(enum_lookup.serialize());
     for (const TypeSlot& s : slots) {
-        uint16_t flags = static_cast<uint16_t>((s.present ? 1 : 0) | (s.kind << 1) | (s.autoinstantiate ? 0x100 : 0));
+        uint16_t flags = static_cast<uint16_t>((s.present ? 1 : 0) | (s.kind << 1) |
+                                               (s.autoinstantiate ? 0x100 : 0));
         uint16_t word1 = s.kind == kSlotEnum ? static_cast<uint16_t>(s.items.size()) : s.word1;
         out.raw(serialize_slot(flags, s.class_id, word1, s.word2));
     }

@@ -69,7 +69,7 @@ struct Arg {
 };
 
 struct Proto {
-    std::string name;          // events are stored with a leading "+"
+    std::string name;  // events are stored with a leading "+"
     std::string signature;
     std::vector<Arg> args;
     uint16_t vtable_id = 0;
@@ -77,13 +77,13 @@ struct Proto {
     uint16_t routine_id = 0xFFFF;
     uint16_t sysfunc = 0;
     uint16_t ret_type = 0;
-    uint16_t flags = 0;        // bits 0-7 argument count (set from args), bit 8 event
+    uint16_t flags = 0;  // bits 0-7 argument count (set from args), bit 8 event
     uint16_t event_id = 0;
     uint8_t flags2 = 0;
 };
 // The 48-byte record with its pool offsets already known.
-Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args,
-                      uint32_t alias = 0xFFFF, uint32_t library = 0, uint32_t throws = 0);
+Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args, uint32_t alias = 0xFFFF,
+                      uint32_t library = 0, uint32_t throws = 0);
 // The 16-byte slot descriptor and the 32-byte class record.
 Bytes serialize_slot(uint16_t flags, uint16_t class_id, uint16_t word1, uint16_t word2);
 
@@ -93,8 +93,8 @@ struct ClassBody {
     std::vector<std::pair<uint16_t, uint16_t>> event_map;  // {system event id, vtable id}
     SymBlock modules;
     SymBlock fields;
-    std::vector<std::array<uint16_t, 4>> image;             // {data low, data high, flags, type}
-    std::vector<Bytes> indirect;                             // 16-byte rows
+    std::vector<std::array<uint16_t, 4>> image;  // {data low, data high, flags, type}
+    std::vector<Bytes> indirect;                 // 16-byte rows
     std::vector<Proto> protos;
     uint16_t vtable_rows = 0, vtable_functions = 0, vtable_events = 0;
 };
