@@ -60,6 +60,26 @@ long QWAPI DBI_FreeValidHash(DBI_SESSION* session, shhash** hash);
 /* Frees the session's column records (owned texts, then the record wiped), each shared table
  * record once, the list, and clears columns. */
 long QWAPI DBI_CleanUpColumnList(DBI_SESSION* session);
+/* The catalog hashes (requests 90, 89, 215); with no_catalog they stay null. */
+long QWAPI DBI_ValidHash(DBI_SESSION* session);
+long QWAPI DBI_FormatHash(DBI_SESSION* session);
+long QWAPI DBI_EditStyleHash(DBI_SESSION* session);
+/* The edit-style record of a style (request record: storage at 4, sub-pool at 8, answer at 36). */
+long QWAPI DBI_EditStyleInfo(DBI_SESSION* session, void* request_record, const char* style);
+long QWAPI DBI_UniqueKey(DBI_SESSION* session, const char* table, const char* owner, char** key);
+long QWAPI DBI_PrimaryKeyReferences(DBI_SESSION* session, const char* table, const char* owner, void* record,
+                                    void** result);
+long QWAPI DBI_GetForeignKYOptions(DBI_SESSION* session, void* options);
+
+/* ---- choice lists of the tools (keys are dialog item ids or list keys) */
+long QWAPI DBI_ComboList(long key, HWND dialog);
+shlist* QWAPI DBI_BuildComboList(qwstg_context* storage, long key);
+/* "Count=%d\tItems=a|b|..." on the shared heap (QwHeap_free); E_FAIL for a null text. */
+HRESULT QWAPI DBI_DataTypeListString(long key, char** text);
+long QWAPI DBI_FindComboString(long key, long string_id, HWND dialog);
+HRESULT QWAPI DBI_FindComboListString(long key, long string_id, char** text);
+long QWAPI DBI_MatchCombo(long key, HWND dialog, long* string_id);
+long QWAPI DBI_MatchString(long key, const char* text, long* string_id);
 
 /* ---- statements and cursors */
 long QWAPI DBI_Prepare(DBI_SESSION* session, const char* text, long option);

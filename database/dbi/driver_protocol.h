@@ -223,6 +223,37 @@ typedef struct DBI_PROC_ENTRY {
     char* text_284;             /* 284 */
 } DBI_PROC_ENTRY;
 
+/* Entry of the catalog hashes (validation rules, display formats, edit styles), keyed by name,
+ * several per name in catalog order: 58 bytes. */
+typedef struct DBI_CATALOG_ENTRY {
+    char* name;                 /*  0 */
+    char* value;                /*  4 */
+    int32_t type;               /*  8: the style's kind in the first entry of an edit style */
+    uint8_t reserved_12[4];
+    int32_t flags;              /* 16 */
+    uint8_t reserved_20[2];
+    char* option;               /* 22: the entry's option text */
+    uint8_t reserved_26[32];
+} DBI_CATALOG_ENTRY;
+
+/* The edit-style record of DBI_EditStyleInfo: 72 bytes. */
+typedef struct DBI_EDIT_STYLE {
+    uint8_t reserved_0[4];
+    int32_t flags;              /*  4 */
+    char* code_table;           /*  8: code table or value text */
+    char* grid_name;            /* 12 */
+    char* data_column;          /* 16: also the spin range of an edit mask */
+    char* display_column;       /* 20 */
+    char* format;               /* 24: display format or mask */
+    char name[31];              /* 28 */
+    int32_t second_format;      /* 59 */
+    int16_t number_63;          /* 63 */
+    int16_t limit;              /* 65 */
+    char flag_char;             /* 67 */
+    int16_t mask_kind;          /* 68 */
+    int16_t number_70;          /* 70 */
+} DBI_EDIT_STYLE;
+
 /* One DBParm item: 44 bytes. */
 typedef struct DBI_PARM {
     char* name;
@@ -298,6 +329,14 @@ static_assert(offsetof(DBI_PROC_ENTRY, owner) == 260 && offsetof(DBI_PROC_ENTRY,
                   offsetof(DBI_PROC_ENTRY, is_function) == 280 && offsetof(DBI_PROC_ENTRY, text_284) == 284,
               "procedure entry");
 static_assert(sizeof(DBI_PARM) == 44, "DBParm item");
+static_assert(sizeof(DBI_CATALOG_ENTRY) == 58 && offsetof(DBI_CATALOG_ENTRY, flags) == 16 &&
+                  offsetof(DBI_CATALOG_ENTRY, option) == 22,
+              "catalog hash entry");
+static_assert(sizeof(DBI_EDIT_STYLE) == 72 && offsetof(DBI_EDIT_STYLE, name) == 28 &&
+                  offsetof(DBI_EDIT_STYLE, second_format) == 59 && offsetof(DBI_EDIT_STYLE, limit) == 65 &&
+                  offsetof(DBI_EDIT_STYLE, flag_char) == 67 && offsetof(DBI_EDIT_STYLE, mask_kind) == 68 &&
+                  offsetof(DBI_EDIT_STYLE, number_70) == 70,
+              "edit-style record");
 #endif
 
 /* The request codes, once: (code, name). */

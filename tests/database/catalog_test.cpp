@@ -1,0 +1,161 @@
+// Catalog extras: the edit-style records built from the catalog hash and the choice lists.
+#include "tests/database/fixture.h"
+
+using dbtest::DbiTest;
+
+namespace {
+
+const char* QWAPI entry_name(void* entry, void*)
+{
+    return static_cast<DBI_CATALOG_ENTRY*>(entry)->name;
+}
+
+class EditStyleTest : public DbiTest {
+protected:
+    void SetUp() override
+    {
+        DbiTest::SetUp();
+        s = login();
+        s->editstyle_hash = shhash_new(17, entry_name, 0, SHHASH_MODE_TEXT, storage, nullptr);
+    }
+    void TearDown() override
+    {
+        DBI_Disconnect(s);  // frees the hash with its entries
+        DbiTest::TearDown();
+    }
+    void add(const char* name, int type, int flags, const char* value, const char* option)
+    {
+        auto* e = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(storage, sizeof(DBI_CATALOG_ENTRY), nullptr));
+        memset(e, 0, sizeof *e);
+        e->name = qwstg_strdup(storage, name, nullptr);
+        e->value = value ? qwstg_strdup(storage, value, nullptr) : nullptr;
+        e->option = option ? qwstg_strdup(storage, option, nullptr) : nullptr;
+        e->type = type;
+        e->flags = flags;
+        shhash_insert(s->editstyle_hash, e);
+    }
+    DBI_EDIT_STYLE* info(const char* name)
+    {
+        unsigned char record[40] = {};
+        memcpy(record + 4, &storage, 4);
+        DBI_EditStyleInfo(s, record, name);
+        DBI_EDIT_STYLE* style;
+        memcpy(&style, record + 36, 4);
+        return style;
+    }
+    DBI_SESSION* s = nullptr;
+};
+
+TEST_F(EditStyleTest, MaskKindsFromTheOptionText)
+{
+    struct Case {
+        const char* option;
+        int kind;
+        int second;
+        char flag;
+    } cases[] = {{"0", 1, 0, 0}, {"1", 2, 0, 0}, {"2", 4, 0, 0}, {"31x", 5, 1, 'x'}, {"40y", 3, 0, 'y'}, {"7", 0, 0, 0},
+                 {nullptr, 0, 0, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "mask" + std::to_string(n++);
+        add(name.c_str(), 90, 0, "###-##", c.option);
+        DBI_EDIT_STYLE* style = info(name.c_str());
+        ASSERT_NE(style, nullptr) << name;
+        EXPECT_EQ(style->mask_kind, c.kind) << (c.option ? c.option : "(none)");
+        EXPECT_EQ(style->second_format, c.second);
+        EXPECT_EQ(style->flag_char, c.flag);
+        EXPECT_STREQ(style->format, "###-##");
+        EXPECT_STREQ(style->name, name.c_str());
+    }
+}
+
+TEST_F(EditStyleTest, CheckBoxNeedsItsEntries)
+{
+    add("yesno", 85, 0, "Paid", nullptr);
+    add("yesno", 85, 0, "Y", nullptr);
+    add("yesno", 85, 0, "N", nullptr);
+    DBI_EDIT_STYLE* style = info("yesno");
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->code_table, "Paid\tY/Paid\tN");
+
+    for (const char* v : {"Paid/due", "Y", "N"})
+        add("three", 85, 0x40000000, v, nullptr);
+    EXPECT_EQ(info("three"), nullptr);  // the third state's entry is missing
+    add("three", 85, 0x40000000, "?", nullptr);
+    style = info("three");
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->code_table, "Paid/due\tY/Paid//due\tN/Paid/due\t?");
+    EXPECT_EQ(info("none"), nullptr);
+}
+
+TEST_F(EditStyleTest, CodeTablesAlternateDisplayAndData)
+{
+    add("radio", 86, 0, "2", nullptr);
+    for (const char* v : {"Red", "R", "Blue/Green", "B"})
+        add("radio", 86, 0, v, nullptr);
+    DBI_EDIT_STYLE* style = info("radio");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->limit, 2);
+    EXPECT_STREQ(style->code_table, "Red\tR/Blue//Green\tB/");
+    add("grid", 88, 0, "d_dept", "12");
+    add("grid", 88, 0, "dept_name", "Y");
+    add("grid", 88, 0, "dept_id", "3,40");
+    style = info("grid");
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->grid_name, "d_dept");
+    EXPECT_EQ(style->limit, 12);
+    EXPECT_STREQ(style->display_column, "dept_name");
+    EXPECT_EQ(style->flag_char, 'Y');
+    EXPECT_STREQ(style->data_column, "dept_id");
+    EXPECT_EQ(style->number_63, 3);
+    EXPECT_EQ(style->number_70, 40);
+}
+
+TEST(ChoiceLists, ListTextsAndComboBoxes)
+{
+    struct Case {
+        long key;
+        const char* text;
+    } cases[] = {{113, "Count=6\tItems=CheckBox|DropDownRF|DropDownListBox|Edit|EditMask|RadioButtons"},
+                 {6902, "Count=5\tItems=string|number|date|time|datetime"},
+                 {6110, "Count=3\tItems=left|right|center"},
+                 {6639, "Count=2\tItems=Yes|No"}};
+    for (const Case& c : cases) {
+        char* text = nullptr;
+        EXPECT_EQ(DBI_DataTypeListString(c.key, &text), S_OK);
+        EXPECT_STREQ(text, c.text);
+        QwHeap_free(text);
+    }
+    char* text = reinterpret_cast<char*>(1);
+    EXPECT_EQ(DBI_DataTypeListString(1, &text), S_OK);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(DBI_DataTypeListString(113, nullptr), E_FAIL);
+
+    HWND dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 100, dialog,
+                                 reinterpret_cast<HMENU>(6113), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    DBI_ComboList(6113, dialog);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+    DBI_FindComboString(6113, 27, dialog);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    long id = -1;
+    DBI_MatchCombo(6113, dialog, &id);
+    EXPECT_EQ(id, 27);
+    DBI_FindComboString(6113, 99, dialog);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    DBI_MatchCombo(6113, dialog, &id);
+    EXPECT_EQ(id, 0);
+    DestroyWindow(dialog);
+
+    DBI_MatchString(6902, "time", &id);
+    EXPECT_EQ(id, 83);
+    DBI_MatchString(6902, "Time", &id);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(DBI_FindComboListString(6902, 84, &text), S_OK);
+    EXPECT_STREQ(text, "datetime");
+    QwHeap_free(text);
+    EXPECT_EQ(DBI_FindComboListString(5, 84, &text), E_FAIL);
+}
+
+}  // namespace
