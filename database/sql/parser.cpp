@@ -3,6 +3,7 @@
  * grammar: it recognises the shapes of SELECT texts that grids, pipelines and tools need and
  * treats everything else as text. */
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include "database/dbi/messages.h"
 #include "database/sql/sql.h"
@@ -14,6 +15,11 @@ constexpr long kParseError = DBI_STATUS_INTERFACE;
 bool blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool digit_char(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 bool separator(char c)
@@ -980,5 +986,196 @@ long QWAPI DBI_FreePrepList(DBI_SESSION* s, shlist** list)
 {
     if (s != nullptr && list != nullptr)
         free_plain_list(s, *list);
+    return 0;
+}
+
+namespace {
+
+/* The owned texts of a driver's column record, freed with the record (request 9 answers). */
+void free_column_record(DBI_SESSION* s, DBI_COLUMN* c)
+{
+    static constexpr size_t kOwnedTexts[] = {0, 8, 12, 44, 52, 64, 80, 84, 259, 271, 275, 279, 303};
+    for (size_t offset : kOwnedTexts) {
+        char* text;
+        memcpy(&text, reinterpret_cast<char*>(c) + offset, sizeof text);
+        if (text) qwstg_fee(s->storage, text);
+    }
+    qwstg_fee(s->storage, c);
+}
+
+bool same_name_ci(const char* a, const char* b)
+{
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
+DBI_COLUMNREF* new_columnref(DBI_SESSION* s)
+{
+    auto* c = static_cast<DBI_COLUMNREF*>(qwstg_alc(s->storage, sizeof(DBI_COLUMNREF), s->subpool));
+    if (c) {
+        memset(c, 0, sizeof *c);
+        c->ascending = 1;
+    }
+    return c;
+}
+
+/* Every column of the matching table entries, through the driver (request 9). */
+void expand_star(DBI_SESSION* s, shlist* tables, const DBI_IDENTIFIER& id, bool written_owner, shlist* out)
+{
+    for (shlist_node* n = tables ? tables->first : nullptr; n; n = n->next) {
+        auto* t = static_cast<DBI_TABLEREF*>(n->data);
+        if (id.qualifier[0] && !same_name_ci(t->table, id.qualifier) && !same_name_ci(t->correlation, id.qualifier))
+            continue;
+        if (written_owner && !same_name_ci(t->owner, id.owner))
+            continue;
+        s->arg_text = t->table;
+        s->arg_ptr = static_cast<uintptr_t>(t->join_marker);
+        s->arg_owner = t->owner;
+        s->arg_int = 1;
+        s->answer = 0;
+        s->status = 0;
+        s->request = DBIREQ_TABLE_COLUMNS;
+        if (s->entry != nullptr)
+            reinterpret_cast<DBI_ENTRY>(s->entry)(s);
+        if (s->status != 0)
+            return;
+        auto* columns = reinterpret_cast<shlist*>(s->answer);
+        for (shlist_node* c = columns ? columns->first : nullptr; c; c = c->next) {
+            auto* record = static_cast<DBI_COLUMN*>(c->data);
+            if (DBI_COLUMNREF* item = new_columnref(s)) {
+                item->text = qwstg_strdup(s->storage, record->name ? record->name : "", s->subpool);
+                copy_name(item->table, id.qualifier);
+                if (written_owner) copy_name(item->owner, id.owner);
+                shlist_insert(out, item);
+            }
+            free_column_record(s, record);
+        }
+        if (columns) shlist_delete(columns);
+    }
+}
+
+} // namespace
+
+long QWAPI DBI_ParseColList(DBI_SESSION* s, const char* text, shlist* tables, short resolve, shlist** out)
+{
+    if (out) *out = nullptr;
+    if (s == nullptr || text == nullptr)
+        return 0;
+    s->arg_text = const_cast<char*>(text);
+    s->arg_ptr = reinterpret_cast<uintptr_t>(tables);
+    s->arg_int = resolve;
+    s->answer = 0;
+    s->request = DBIREQ_190;
+    if (s->entry != nullptr)
+        reinterpret_cast<DBI_ENTRY>(s->entry)(s);
+    s->status = 0;
+    if (s->answer != 0) {
+        if (out) *out = reinterpret_cast<shlist*>(s->answer);
+        return 0;
+    }
+    shlist* list = shlist_new(s->storage, s->subpool);
+    if (list == nullptr)
+        return 0;
+    const char* p = skip_blanks(text);
+    bool in_list = false;
+    for (; *p && !in_list; p = skip_lexical(p + 1)) {
+        if (first_word(p, "select")) {
+            p = skip_blanks(p + 6);
+            if (first_word(p, "distinct")) p = skip_blanks(p + 8);
+            else if (first_word(p, "all")) p = skip_blanks(p + 3);
+            in_list = true;
+            break;
+        }
+        if (keyword_at(text, p, "from") || keyword_at(text, p, "into"))
+            break;
+    }
+    while (in_list && *p) {
+        p = skip_blanks(p);
+        if (comment_at(p)) { p = skip_comment(p); continue; }
+        if (keyword_at(text, p, "from") || keyword_at(text, p, "into")) break;
+        const char* start = p;
+        bool expression = false, star = false, ordinary = false;
+        int depth = 0;
+        char quote = 0;
+        for (; *p; ++p) {
+            if (quote) {
+                if (*p == quote) quote = 0;
+                continue;
+            }
+            if (depth == 0 && (*p == ',' || keyword_at(text, p, "from") || keyword_at(text, p, "into")))
+                break;
+            if (star && !blank(*p)) expression = true;
+            if (*p == '\'') { quote = *p; expression = true; continue; }
+            if (*p == '"') { quote = *p; continue; }
+            if (*p == '(' || *p == ')') {
+                expression = true;
+                if (*p == '(') ++depth; else if (depth > 0) --depth;
+                continue;
+            }
+            if (strchr("%+-/=", *p) || (p[0] == '|' && p[1] == '|')) expression = true;
+            else if (*p == '*' && depth == 0 && !expression) star = true;
+            else if (digit_char(*p) && !ordinary) expression = true;
+            else if (!blank(*p)) ordinary = true;
+        }
+        std::string item(start, p);
+        while (!item.empty() && blank(item.back())) item.pop_back();
+        if (!item.empty()) {
+            if (expression) {
+                if (DBI_COLUMNREF* c = new_columnref(s)) {
+                    c->text = storage_text(s, item);
+                    c->expression = 1;
+                    shlist_insert(list, c);
+                }
+            } else {
+                if (star) item[item.find('*')] = 'Q';
+                DBI_IDENTIFIER id{};
+                id.cursor = item.c_str();
+                DBI_ParseIdentifier(s, &id, nullptr);
+                const bool written_owner = std::count(item.begin(), item.end(), '.') >= 2;
+                if (star) {
+                    expand_star(s, tables, id, written_owner, list);
+                    if (s->status != 0) {
+                        s->status = 0;
+                        break;
+                    }
+                } else if (DBI_COLUMNREF* c = new_columnref(s)) {
+                    c->text = storage_text(s, id.name);
+                    copy_name(c->table, id.qualifier);
+                    copy_name(c->owner, id.owner);
+                    shlist_insert(list, c);
+                }
+            }
+        }
+        if (*p == ',') ++p;
+    }
+    if (resolve) {
+        for (shlist_node* n = list->first; n; n = n->next) {
+            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+            if (c->table[0] == 0) continue;
+            for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
+                auto* ref = static_cast<DBI_TABLEREF*>(t->data);
+                if (ref->correlation[0] && same_name_ci(ref->correlation, c->table)) {
+                    copy_name(c->correlation, ref->correlation);
+                    copy_name(c->table, ref->table);
+                    break;
+                }
+            }
+        }
+    }
+    s->answer = reinterpret_cast<uintptr_t>(list);
+    if (out) *out = list;
+    return 0;
+}
+
+long QWAPI DBI_FreeColBlkList(DBI_SESSION* s, shlist** list)
+{
+    if (s == nullptr || list == nullptr || *list == nullptr)
+        return 0;
+    for (shlist_node* n = (*list)->first; n; n = n->next) {
+        auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+        if (c->text) qwstg_fee(s->storage, c->text);
+        qwstg_fee(s->storage, c);
+    }
+    shlist_delete(*list);
+    *list = nullptr;
     return 0;
 }

@@ -72,6 +72,10 @@ long QWAPI DBI_DoCompareFirstWithSkip(const char* text, const char* keyword);
 /* ---- the analyser (status 999 for a text that cannot be parsed) */
 long QWAPI DBI_ParseIdentifier(DBI_SESSION* session, DBI_IDENTIFIER* identifier, const char** text);
 long QWAPI DBI_ParseFrom(DBI_SESSION* session, const char* text, shlist** tables, long* correlation);
+/* The select-list items (star items expanded through request 9 with the table list). */
+long QWAPI DBI_ParseColList(DBI_SESSION* session, const char* text, shlist* tables, short resolve, shlist** items);
+/* Frees a list of DBI_COLUMNREF records with their texts. */
+long QWAPI DBI_FreeColBlkList(DBI_SESSION* session, shlist** list);
 long QWAPI DBI_LookForKeyWord(DBI_SESSION* session, const char* keyword, const char* text, long* found, long* offset,
                               long* length);
 long QWAPI DBI_ParseBasicSelect(DBI_SESSION* session, const char* text, const char** tail);

@@ -242,3 +242,49 @@ TEST_F(ParserTest, AnsiAndEscapeOuterJoins)
 }
 
 }  // namespace
+
+namespace {
+
+void QWAPI answer_columns(DBI_SESSION* b)
+{
+    shlist* list = shlist_new(b->storage, nullptr);
+    const bool first = strcmp(b->arg_text, "t1") == 0;
+    for (const char* name : first ? std::vector<const char*>{"id", "name"} : std::vector<const char*>{"k"}) {
+        auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(b->storage, sizeof(DBI_COLUMN), nullptr));
+        memset(c, 0, sizeof *c);
+        c->name = qwstg_strdup(b->storage, name, nullptr);
+        shlist_insert(list, c);
+    }
+    b->answer = reinterpret_cast<uintptr_t>(list);
+}
+
+TEST_F(ParserTest, SelectListItems)
+{
+    auto items = [&](const char* sql, shlist* tables, short resolve) {
+        shlist* list = nullptr;
+        DBI_ParseColList(s, sql, tables, resolve, &list);
+        std::vector<std::string> out;
+        for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+            std::string text = c->expression ? std::string("expr:") + c->text : std::string(c->table) + "|" + c->text;
+            if (c->correlation[0]) text += std::string(" as ") + c->correlation;
+            out.push_back(text);
+        }
+        DBI_FreeColBlkList(s, &list);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(items("select distinct a, t.b, owner.t.c, b+c as total, 'x', 5, count(*) from t", nullptr, 0),
+              (V{"|a", "t|b", "t|c", "expr:b+c as total", "expr:'x'", "expr:5", "expr:count(*)"}));
+    EXPECT_EQ(items("select * from t", nullptr, 0), V{});  // a star needs the table list
+
+    shlist* tables = nullptr;
+    DBI_ParseFrom(s, "select *, x.* from t1, t2 x", &tables, nullptr);
+    tst.handler(DBIREQ_TABLE_COLUMNS, answer_columns);
+    EXPECT_EQ(items("select *, x.* from t1, t2 x", tables, 0), (V{"|id", "|name", "|k", "x|k"}));
+    EXPECT_STREQ(tst.last(DBIREQ_TABLE_COLUMNS)->text[TST_ARG_TEXT], "t2");
+    EXPECT_EQ(items("select x.k, t1.id from t1, t2 x", tables, 1), (V{"t2|k as x", "t1|id"}));
+    DBI_FreePrepList(s, &tables);
+}
+
+}  // namespace
