@@ -85,6 +85,12 @@ long QWAPI DBI_SquishSyntax(qwstg_context* storage, qwstg_subpool* pool, const c
 /* Frees a table list of DBI_ParseFrom (or an outer-join list) and clears the pointer. */
 long QWAPI DBI_FreePrepList(DBI_SESSION* session, shlist** list);
 
+/* ---- column descriptions from the catalog */
+/* Completes the session's column records for the SELECT text; the list, or null after a failure
+ * ("Where is my column list?!" with status 999 when the session has none). The FROM entries'
+ * table records (request 70) are the columns' shared table records. */
+long QWAPI DBI_DescribeExtra(DBI_SESSION* session, const char* text, shlist** columns);
+
 /* ---- the structured select descriptor */
 /* SQL text of a QWSELECT descriptor (a copy of plain SQL); on an error a copy of the text with
  * status 140 and message 140 in the session. */

@@ -1,4 +1,5 @@
 // Catalog extras: the edit-style records built from the catalog hash and the choice lists.
+#include "database/sql/sql.h"
 #include "tests/database/fixture.h"
 
 using dbtest::DbiTest;
@@ -156,6 +157,96 @@ TEST(ChoiceLists, ListTextsAndComboBoxes)
     EXPECT_STREQ(text, "datetime");
     QwHeap_free(text);
     EXPECT_EQ(DBI_FindComboListString(5, 84, &text), E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+const char* QWAPI catalog_name(void* entry, void*)
+{
+    return static_cast<DBI_CATALOG_ENTRY*>(entry)->name;
+}
+
+void QWAPI answer_table(DBI_SESSION* b)
+{
+    shlist* list = shlist_new(b->storage, nullptr);
+    auto* t = static_cast<DBI_TABLE*>(qwstg_alc(b->storage, sizeof(DBI_TABLE), nullptr));
+    memset(t, 0, sizeof *t);
+    strcpy(t->name, b->arg_text);  // the FROM entry opens with the table name
+    shlist_insert(list, t);
+    b->answer = reinterpret_cast<uintptr_t>(list);
+}
+
+void QWAPI answer_formats(DBI_SESSION* b)
+{
+    shhash* hash = shhash_new(7, catalog_name, 0, SHHASH_MODE_TEXT, b->storage, nullptr);
+    auto* e = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(b->storage, sizeof(DBI_CATALOG_ENTRY), nullptr));
+    memset(e, 0, sizeof *e);
+    e->name = qwstg_strdup(b->storage, "money", nullptr);
+    e->value = qwstg_strdup(b->storage, "$#,##0.00", nullptr);
+    shhash_insert(hash, e);
+    b->answer = reinterpret_cast<uintptr_t>(hash);
+}
+
+void QWAPI answer_column(DBI_SESSION* b)
+{
+    auto* record = reinterpret_cast<DBI_COLUMN*>(b->arg_ptr);
+    shlist* list = shlist_new(b->storage, nullptr);
+    auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(b->storage, sizeof(DBI_COLUMN), nullptr));
+    memset(c, 0, sizeof *c);
+    c->name = qwstg_strdup(b->storage, "CATALOG_NAME", nullptr);
+    c->length = 999;
+    c->type = strcmp(record->name, "emp_id") == 0 ? 5 : 1;
+    c->text_44 = qwstg_strdup(b->storage, strcmp(record->name, "emp_id") == 0 ? "Employee" : "Name", nullptr);
+    c->format = qwstg_strdup(b->storage, strcmp(record->name, "emp_id") == 0 ? "money" : "nosuch", nullptr);
+    shlist_insert(list, c);
+    b->answer = reinterpret_cast<uintptr_t>(list);
+}
+
+TEST_F(DbiTest, DescribeExtraCompletesColumnsFromTheCatalog)
+{
+    DBI_SESSION* s = login();
+    DBI_Connect(s, "db", "user", "", "");
+    DBI_SESSION none_yet = *s;
+    none_yet.columns = nullptr;
+    shlist* out = reinterpret_cast<shlist*>(1);
+    DBI_DescribeExtra(&none_yet, "select a from t", &out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(none_yet.status, 999);
+    EXPECT_STREQ(none_yet.message, "Where is my column list?!");
+
+    s->columns = shlist_new(storage, nullptr);
+    for (const char* name : {"emp_id", "emp_name"}) {
+        auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(storage, sizeof(DBI_COLUMN), nullptr));
+        memset(c, 0, sizeof *c);
+        c->name = qwstg_strdup(storage, name, nullptr);
+        c->length = 44;
+        shlist_insert(s->columns, c);
+    }
+    tst.reset();
+    tst.handler(DBIREQ_TABLE_INFO, answer_table);
+    tst.handler(DBIREQ_FORMAT_HASH, answer_formats);
+    tst.handler(DBIREQ_COLUMN_INFO, answer_column);
+    DBI_DescribeExtra(s, "select employee.emp_id, emp_name from employee", &out);
+    ASSERT_EQ(out, s->columns);
+    EXPECT_EQ(s->status, 0);
+    auto* id = static_cast<DBI_COLUMN*>(out->first->data);
+    auto* name = static_cast<DBI_COLUMN*>(out->last->data);
+    EXPECT_STREQ(id->name, "emp_id");  // the record keeps its own name
+    EXPECT_EQ(id->length, 44);         // and its buffer length
+    EXPECT_EQ(id->type, 5);
+    EXPECT_STREQ(id->text_44, "Employee");
+    EXPECT_STREQ(id->format, "$#,##0.00");
+    ASSERT_NE(id->table_record, nullptr);
+    EXPECT_STREQ(id->table_record->name, "employee");
+    EXPECT_EQ(name->table_record, id->table_record);  // one shared table record
+    EXPECT_EQ(name->format, nullptr);                 // no format of that name
+    EXPECT_STREQ(tst.last(DBIREQ_TABLE_INFO)->text[TST_ARG_OWNER], "user");
+    EXPECT_STREQ(tst.last(DBIREQ_COLUMN_INFO)->text[TST_ARG_TEXT], "employee");
+    DBI_CleanUpColumnList(s);
+    EXPECT_EQ(s->columns, nullptr);
+    DBI_Disconnect(s);
 }
 
 }  // namespace
