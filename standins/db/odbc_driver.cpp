@@ -3,6 +3,7 @@
 // never change the connection string; values travel bound to markers.
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include "standins/db/odbc_driver.h"
@@ -400,6 +401,85 @@ void info_flag(DBI_SESSION* s, State& st, SQLUSMALLINT what, SQLUINTEGER mask)
         s->answer = (bits & mask) != 0 ? 1 : 0;
 }
 
+/* A zeroed table record in the session's storage (the interface frees it with the columns). */
+DBI_TABLE* new_table(DBI_SESSION* s, const char* name, const char* owner)
+{
+    auto* t = static_cast<DBI_TABLE*>(qwstg_alc(s->storage, sizeof(DBI_TABLE), nullptr));
+    if (t == nullptr)
+        return nullptr;
+    memset(t, 0, sizeof *t);
+    strncpy(t->name, name ? name : "", sizeof t->name - 1);
+    if (owner != nullptr && owner[0] != 0)
+        t->owner = qwstg_strdup(s->storage, owner, nullptr);
+    return t;
+}
+
+std::string column_text(SQLHSTMT stmt, SQLUSMALLINT number)
+{
+    char text[256] = {};
+    SQLLEN ind = 0;
+    if (!succeeded(SQLGetData(stmt, number, SQL_C_CHAR, text, sizeof text, &ind)) || ind == SQL_NULL_DATA)
+        return "";
+    return text;
+}
+
+/* Requests 7 and 8 (SQLTables): a list of table records; 9 (SQLColumns): the table's column
+ * records; 70: the table record of a FROM entry (its text opens with the table name). */
+void catalog(DBI_SESSION* s, State& st, long request)
+{
+    if (request == DBIREQ_TABLE_INFO) {
+        const char* name = s->arg_text ? s->arg_text : "";
+        shlist* list = shlist_new(s->storage, nullptr);
+        if (DBI_TABLE* t = new_table(s, name, s->arg_owner))
+            shlist_insert(list, t);
+        s->answer = reinterpret_cast<uintptr_t>(list);
+        return;
+    }
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    SQLRETURN rc;
+    if (request == DBIREQ_TABLE_COLUMNS) {
+        auto* table = s->arg_text;
+        rc = SQLColumns(statement.stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(table ? table : const_cast<char*>("")),
+                        SQL_NTS, nullptr, 0);
+    } else {
+        rc = SQLTables(statement.stmt, nullptr, 0, nullptr, 0, nullptr, 0,
+                       reinterpret_cast<SQLCHAR*>(const_cast<char*>("TABLE,VIEW")), SQL_NTS);
+    }
+    if (!succeeded(rc)) {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+        return;
+    }
+    shlist* list = shlist_new(s->storage, nullptr);
+    while (list != nullptr && succeeded(SQLFetch(statement.stmt))) {
+        if (request == DBIREQ_TABLE_COLUMNS) {
+            auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(s->storage, sizeof(DBI_COLUMN), nullptr));
+            if (c == nullptr) break;
+            memset(c, 0, sizeof *c);
+            c->name = qwstg_strdup(s->storage, column_text(statement.stmt, 4).c_str(), nullptr);
+            SQLSMALLINT sql_type = 0;
+            SQLINTEGER size = 0, nullable = 1;
+            SQLGetData(statement.stmt, 5, SQL_C_SSHORT, &sql_type, 0, nullptr);
+            SQLGetData(statement.stmt, 7, SQL_C_SLONG, &size, 0, nullptr);
+            SQLGetData(statement.stmt, 11, SQL_C_SLONG, &nullable, 0, nullptr);
+            c->native_type = sql_type;
+            c->precision = size;
+            c->nulls = nullable == SQL_NO_NULLS ? 21 : 20;
+            std::string table = column_text(statement.stmt, 3);
+            memcpy(c->table, table.c_str(), std::min(table.size(), sizeof c->table - 1));
+            shlist_insert(list, c);
+        } else {
+            std::string owner = column_text(statement.stmt, 2), name = column_text(statement.stmt, 3);
+            if (DBI_TABLE* t = new_table(s, name.c_str(), owner.c_str()))
+                shlist_insert(list, t);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    s->answer = reinterpret_cast<uintptr_t>(list);
+}
+
 void dispatch(DBI_SESSION* s)
 {
     const long request = s->request;
@@ -513,6 +593,23 @@ void dispatch(DBI_SESSION* s)
     }
     case DBIREQ_DATE_LITERAL: date_literal(s, *st); return;
     case DBIREQ_CAN_POSITIONED: info_flag(s, *st, SQL_POSITIONED_STATEMENTS, SQL_PS_POSITIONED_UPDATE); return;
+    case DBIREQ_DATABASE_LIST: case DBIREQ_TABLE_LIST: case DBIREQ_TABLE_COLUMNS: case DBIREQ_TABLE_INFO:
+        catalog(s, *st, request);
+        return;
+    case DBIREQ_COLUMN_TABLE: {
+        // The column belongs to the FROM entry when the entry's table has a column of its name.
+        auto* entry = reinterpret_cast<const char*>(s->arg_ptr);
+        auto* column = reinterpret_cast<DBI_COLUMN*>(s->arg_text);
+        if (entry == nullptr || column == nullptr || column->name == nullptr) return;
+        Statement statement;
+        if (!new_statement(s, *st, statement)) return;
+        if (succeeded(SQLColumns(statement.stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(const_cast<char*>(entry)),
+                                 SQL_NTS, reinterpret_cast<SQLCHAR*>(column->name), SQL_NTS)) &&
+            succeeded(SQLFetch(statement.stmt)))
+            s->answer = 1;
+        SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+        return;
+    }
     case DBIREQ_OUTER_JOIN: {
         long style = 0;  // plain ANSI joins: both databases take them
         DBI_OuterJoinSyntax_ANSI(s, &style);

@@ -1,6 +1,7 @@
 // Our ODBC driver through the database interface, against a fresh SQLite file and, when the test
 // run started one, a PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG).
 #include <stdlib.h>
+#include "database/sql/sql.h"
 #include "tests/database/fixture.h"
 #include "values/values.h"
 
@@ -273,6 +274,36 @@ TEST_P(OdbcTest, StatementCacheServesARepeatedSelect)
     EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
     EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
     EXPECT_STREQ(DBI_SQLCacheStatistics(s, 0), "1 Cache Hits,1 Cache Misses,1 entries in Cache");
+}
+
+TEST_P(OdbcTest, CatalogGivesTableRecordsAndColumns)
+{
+    step("CREATE TABLE t (id integer, name varchar(10))");
+    const char* sql = "select * from t";
+    shlist* tables = nullptr;
+    DBI_ParseFrom(s, sql, &tables, nullptr);
+    shlist* items = nullptr;
+    DBI_ParseColList(s, sql, tables, 0, &items);
+    ASSERT_NE(items, nullptr);
+    std::vector<std::string> names;
+    for (shlist_node* n = items->first; n; n = n->next)
+        names.push_back(static_cast<DBI_COLUMNREF*>(n->data)->text);
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "name"}));
+    DBI_FreeColBlkList(s, &items);
+    DBI_FreePrepList(s, &tables);
+
+    DBI_Prepare(s, "select id, name from t", 0);
+    shlist* columns = nullptr;
+    DBI_Describe(s, 0, &columns);
+    ASSERT_NE(columns, nullptr) << s->message;
+    DBI_DescribeExtra(s, "select id, name from t", &columns);
+    ASSERT_EQ(columns, s->columns) << s->message;
+    for (shlist_node* n = columns->first; n; n = n->next) {
+        auto* c = static_cast<DBI_COLUMN*>(n->data);
+        ASSERT_NE(c->table_record, nullptr) << c->name;
+        EXPECT_STREQ(c->table_record->name, "t");
+    }
+    DBI_Cancel(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
