@@ -1,0 +1,309 @@
+// The "QWEDIT90" window under Wine: key sequences typed with WM_CHAR and WM_KEYDOWN against the
+// text and value expected, paste, autoskip with its notification, spin at the ends of its range,
+// the code table, the creation record, the locale, and windows of other classes.
+#include "tests/editmask/editmask_fixture.h"
+#include "tests/support/message_recorder.h"
+
+#include <string>
+#include <vector>
+
+using editmask_test::EditMask;
+
+namespace {
+
+constexpr char kParentClass[] = "QwEditMaskTestParent";
+constexpr int kEditId = 7;
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COMMAND && LOWORD(wparam) == kEditId && HIWORD(wparam) == QWE_EN_AUTOSKIP)
+        qwt::RecordEvent("edit", "autoskip");
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+class EditMaskWindow : public EditMask {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(QWE_RegisterClasses(GetModuleHandleA(nullptr)), 1);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = ParentProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kParentClass;
+        RegisterClassA(&wc);
+    }
+    static void TearDownTestSuite() { QWE_UnregisterClasses(GetModuleHandleA(nullptr)); }
+
+    void SetUp() override {
+        EditMask::SetUp();
+        parent = CreateWindowExA(0, kParentClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent);
+        EditMask::TearDown();
+    }
+
+    HWND edit(QWE_CREATE_RECORD* r) {
+        return CreateWindowExA(0, QWE_CLASS_NAME, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 24, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), GetModuleHandleA(nullptr), r);
+    }
+
+    static std::string shown(HWND w) {
+        char text[256];
+        GetWindowTextA(w, text, sizeof text);
+        return text;
+    }
+
+    // Types keys: characters as WM_CHAR; {BS} {DEL} {HOME} {END} {LEFT} {RIGHT} {UP} {DOWN} {^V}.
+    static void type(HWND w, const std::string& keys) {
+        static const struct { const char* name; UINT message; WPARAM key; } kKeys[] = {
+            {"BS", WM_CHAR, VK_BACK}, {"DEL", WM_KEYDOWN, VK_DELETE}, {"HOME", WM_KEYDOWN, VK_HOME},
+            {"END", WM_KEYDOWN, VK_END}, {"LEFT", WM_KEYDOWN, VK_LEFT}, {"RIGHT", WM_KEYDOWN, VK_RIGHT},
+            {"UP", WM_KEYDOWN, VK_UP}, {"DOWN", WM_KEYDOWN, VK_DOWN}, {"^V", WM_CHAR, 0x16},
+        };
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == '{') {
+                size_t close = keys.find('}', i);
+                std::string name = keys.substr(i + 1, close - i - 1);
+                for (const auto& k : kKeys)
+                    if (name == k.name)
+                        SendMessageA(w, k.message, k.key, 1);
+                i = close;
+                continue;
+            }
+            SendMessageA(w, WM_CHAR, static_cast<unsigned char>(keys[i]), 1);
+        }
+    }
+
+    HWND parent = nullptr;
+};
+
+struct KeyCase {
+    const char* mask;
+    int kind;
+    unsigned long options;
+    const char* initial;
+    const char* spin_range;
+    const char* code_table;
+    const char* keys;
+    const char* text;   // shown afterwards
+    const char* value;  // QWE_FmtGetData: text, or date record as in the fixture
+};
+
+const KeyCase kKeyCases[] = {
+    // refused characters, literals stepped over
+    {"(###) ###-####", 1, 0, nullptr, nullptr, nullptr, "555123", "(555) 123-    ", "(555) 123-"},
+    {"##-##", 1, 0, nullptr, nullptr, nullptr, "1a2b", "12-  ", "12-"},
+    {"##/##", 1, 0, nullptr, nullptr, nullptr, "12/34", "12/34", "12/34"},
+    {"!!!", 1, 0, nullptr, nullptr, nullptr, "abc", "ABC", "ABC"},
+    {"aa", 1, 0, nullptr, nullptr, nullptr, "-x9", "x9", "x9"},
+    {"###", 1, 0, nullptr, nullptr, nullptr, "1234", "123", "123"},
+    // Backspace and Delete clear positions without shifting the literals
+    {"##-##", 1, 0, nullptr, nullptr, nullptr, "123{BS}{BS}", "1 -  ", "1 -"},
+    {"##-##", 1, 0, nullptr, nullptr, nullptr, "1234{HOME}{DEL}", " 2-34", " 2-34"},
+    {"##-##", 1, 0, nullptr, nullptr, nullptr, "{BS}{BS}", "  -  ", "<null>"},
+    // dates and times typed digit by digit
+    {"mm/dd/yyyy", 3, 0, nullptr, nullptr, nullptr, "02032001", "02/03/2001", "2001-02-03 -"},
+    {"mm/dd/yyyy", 3, 0, nullptr, nullptr, nullptr, "0203", "02/03/    ", "<null>"},
+    {"hh:mm", 4, 0, nullptr, nullptr, nullptr, "0930", "09:30", "- 09:30:00.000000"},
+    {"hh:mm AM/PM", 4, 0, nullptr, nullptr, nullptr, "0930x p", "09:30 PM", "- 21:30:00.000000"},
+    // numbers: free-form digits, one sign and one decimal separator
+    {"#,##0.00", 2, 0, nullptr, nullptr, nullptr, "12a34.5.6", "1234.56", "1234.56"},
+    {"#,##0", 2, 0, nullptr, nullptr, nullptr, "1-2", "12", "12"},
+    // spin: up and down arrows at the range's ends
+    {"#,##0.00", 2, QWE_OPT_SPIN, "8", "0~t10", nullptr, "{UP}", "10.00", "10.00"},
+    {"#,##0.00", 2, QWE_OPT_SPIN, "8", "0~t10", nullptr, "{UP}{UP}{DOWN}", "5.00", "5.00"},
+    {"#,##0.00", 2, QWE_OPT_SPIN, "3", "0~t10", nullptr, "{DOWN}{DOWN}", "0.00", "0.00"},
+    {"#,##0.00", 2, 0, "3", "0~t10", nullptr, "{UP}", "3.00", "3.00"},  // no spin, no step
+    {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "12/31/2000", nullptr, nullptr, "{HOME}{RIGHT}{RIGHT}{RIGHT}{UP}", "01/01/2001",
+     "2001-01-01 -"},
+    {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "01/31/2000", nullptr, nullptr, "{HOME}{UP}", "02/29/2000", "2000-02-29 -"},
+    {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "01/31/2000", nullptr, nullptr, "{END}{DOWN}", "01/31/1999", "1999-01-31 -"},
+    {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "01/02/2001", "01/01/2001~t12/31/2001", nullptr,
+     "{HOME}{RIGHT}{RIGHT}{RIGHT}{DOWN}{DOWN}", "01/01/2001", "2001-01-01 -"},
+    // code table: through its values in order, and no further than its ends
+    {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20/thirty~t30", "{UP}", "10", "10"},
+    {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20/thirty~t30",
+     "{UP}{UP}{UP}{UP}", "30", "30"},
+    {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, "20", nullptr, "ten~t10/twenty~t20/thirty~t30", "{DOWN}{DOWN}",
+     "10", "10"},
+};
+
+TEST_F(EditMaskWindow, KeySequencesGiveTheTextAndValue) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(std::string(c.mask) + " typed " + c.keys);
+        QWE_CREATE_RECORD r = record(c.mask, c.kind, c.options);
+        r.initial = c.initial;
+        r.spin_range = c.spin_range;
+        r.spin_increment = 5;
+        r.code_table = c.code_table;
+        HWND w = edit(&r);
+        ASSERT_NE(w, nullptr);
+        type(w, c.keys);
+        EXPECT_EQ(shown(w), c.text);
+        bool dated = c.kind >= QWE_KIND_DATE && c.kind <= QWE_KIND_DATETIME;
+        EXPECT_EQ(dated ? time_of(w) : text_of(w), c.value);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(EditMaskWindow, DateWindowAnswersItsKindAndARecordWithoutTime) {
+    QWE_CREATE_RECORD r = record("mm/dd/yyyy", QWE_KIND_DATE);
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(QWE_FmtGetDataType(w), QWE_KIND_DATE);
+    ASSERT_EQ(QWE_FmtSetDataString(w, "02/03/2001"), 1);
+    auto* t = static_cast<PSH_TIME*>(QWE_FmtGetData(w));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->year, 101);
+    EXPECT_EQ(t->month, 1);
+    EXPECT_EQ(t->day, 3);
+    EXPECT_EQ(t->hour, PSH_TIME_NO_TIME);
+    qwstg_fee(storage, t);
+    EXPECT_EQ(shown(w), "02/03/2001");
+    // Text set from outside goes through the mask.
+    EXPECT_FALSE(SetWindowTextA(w, "not a date"));
+    EXPECT_EQ(shown(w), "02/03/2001");
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, AutoskipNotifiesTheParentWhenTheLastPositionIsTyped) {
+    qwt::MessageRecorder rec;
+    QWE_CREATE_RECORD r = record("##-#", QWE_KIND_STRING, QWE_OPT_AUTOSKIP);
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    rec.Watch(w, "edit");
+    type(w, "12x3");
+    EXPECT_TRUE(rec.Matches({{"edit", WM_CHAR, '1'},
+                             {"edit", WM_CHAR, '2'},
+                             {"edit", WM_CHAR, 'x'},
+                             {"edit", WM_CHAR, '3'},
+                             qwt::Event("edit", "autoskip")}));
+    // Without autoskip the full mask stays quiet.
+    rec.Clear();
+    ASSERT_EQ(QWE_SetAutoskip(w, 0), 1);
+    type(w, "{BS}4");
+    EXPECT_TRUE(rec.Matches({{"edit", WM_CHAR, VK_BACK}, {"edit", WM_CHAR, '4'}}));
+    EXPECT_EQ(shown(w), "12-4");
+    EXPECT_TRUE(SendMessageA(w, EM_GETMODIFY, 0, 0));
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, PasteTypesThroughTheMaskAndStopsAtARefusal) {
+    const char* text = "5551234567xyz";
+    ASSERT_TRUE(OpenClipboard(parent));
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    std::memcpy(GlobalLock(data), text, strlen(text) + 1);
+    GlobalUnlock(data);
+    SetClipboardData(CF_TEXT, data);
+    CloseClipboard();
+    QWE_CREATE_RECORD r = record("(###) ###-####", QWE_KIND_STRING);
+    HWND w = edit(&r);
+    type(w, "{^V}");
+    EXPECT_EQ(shown(w), "(555) 123-4567");
+    QWE_CREATE_RECORD d = record("##-##", QWE_KIND_STRING);
+    HWND w2 = edit(&d);
+    type(w2, "9");
+    SendMessageA(w2, WM_PASTE, 0, 0);  // three fives fit, the "1" finds the mask full
+    EXPECT_EQ(shown(w2), "95-55");
+    DestroyWindow(w);
+    DestroyWindow(w2);
+}
+
+TEST_F(EditMaskWindow, CreationRecordSetsAlignmentSpinAndReadOnly) {
+    QWE_CREATE_RECORD r = record("mm/dd/yyyy", QWE_KIND_DATE, QWE_OPT_SPIN | QWE_OPT_READONLY);
+    r.align = QWE_ALIGN_RIGHT;
+    r.initial = "02/03/2001";
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shown(w), "02/03/2001");
+    EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & ES_RIGHT);
+    EXPECT_TRUE(GetWindowLongA(w, GWL_STYLE) & ES_READONLY);
+    HWND spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    ASSERT_NE(spin, nullptr);
+    RECT rc;
+    GetClientRect(spin, &rc);
+    EXPECT_EQ(rc.right, GetSystemMetrics(SM_CXVSCROLL));
+    type(w, "1{UP}");  // read-only: neither typing nor spin
+    EXPECT_EQ(shown(w), "02/03/2001");
+    ASSERT_EQ(QWE_DestroySpin(w), 1);
+    EXPECT_EQ(FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr), nullptr);
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, SpinButtonClicksStepTheValue) {
+    QWE_CREATE_RECORD r = record("0", QWE_KIND_NUMBER, QWE_OPT_SPIN);
+    r.initial = "1";
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(QWE_SetSpin(w, 2, "0~t4", nullptr, 0), 1);
+    HWND spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    ASSERT_NE(spin, nullptr);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));  // upper half
+    EXPECT_EQ(shown(w), "3");
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+    EXPECT_EQ(shown(w), "4");
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 22));  // lower half
+    EXPECT_EQ(shown(w), "2");
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, WindowlessContextFormatsAsTheWindowShows) {
+    const struct { const char* mask; int kind; const char* input; } kCases[] = {
+        {"mm/dd/yyyy", QWE_KIND_DATE, "02/03/2001"},
+        {"dd.mm.yy hh:nn", QWE_KIND_DATETIME, "03.02.01 04:05"},
+        {"#,##0.00", QWE_KIND_NUMBER, "1234.5"},
+        {"(###) ###-####", QWE_KIND_STRING, "5551234567"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mask);
+        QWE_CREATE_RECORD r = record(c.mask, c.kind);
+        HWND w = edit(&r);
+        ASSERT_EQ(QWE_FmtSetDataString(w, c.input), 1);
+        void* value = QWE_FmtGetData(w);
+        ASSERT_NE(value, nullptr);
+        double number = c.kind == QWE_KIND_NUMBER ? 1234.5 : 0;
+        const void* given = c.kind == QWE_KIND_NUMBER ? static_cast<const void*>(&number) : value;
+        EXPECT_EQ(format(context(c.mask, c.kind), given), shown(w));
+        qwstg_fee(storage, value);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(EditMaskWindow, NumberUnderADecimalCommaReadsBackTheLocaleText) {
+    IntlProfile intl;
+    intl.set("sDecimal", ",");
+    intl.set("sThousand", ".");
+    QWE_CREATE_RECORD r = record("#,##0.00", QWE_KIND_NUMBER);
+    HWND w = edit(&r);
+    ASSERT_EQ(QWE_FmtSetDataString(w, "1234,5"), 1);
+    EXPECT_EQ(shown(w), "1.234,50");
+    EXPECT_EQ(text_of(w), "1.234,50");
+    type(w, "{END}{BS}{BS}{BS}7,25");     // "1.2347,25": typed free-form
+    SendMessageA(w, WM_KILLFOCUS, 0, 0);  // leaving formats it
+    EXPECT_EQ(shown(w), "12.347,25");
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, OtherWindowsAreNotEditMaskTargets) {
+    HWND plain = CreateWindowExA(0, "EDIT", "12", WS_CHILD, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(QWE_FmtGetData(plain), nullptr);
+    EXPECT_EQ(QWE_FmtGetDataType(plain), -1);
+    EXPECT_EQ(QWE_FmtSetMask(plain, "##", QWE_KIND_STRING), 0);
+    EXPECT_EQ(QWE_CreateSpin(plain), 0);
+    DestroyWindow(plain);
+    // A window without a record is a plain edit until a mask is set.
+    HWND w = edit(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(QWE_FmtGetDataType(w), 0);
+    type(w, "ab");
+    EXPECT_EQ(shown(w), "ab");
+    ASSERT_EQ(QWE_FmtSetMask(w, "###", QWE_KIND_STRING), 1);
+    type(w, "1x2");
+    EXPECT_EQ(shown(w), "12 ");
+    DestroyWindow(w);
+}
+
+}  // namespace

@@ -1,0 +1,973 @@
+// The edit-mask engine: mask compile, character acceptance, typing, text to value and back, spin.
+// Relies on: values/formats.h for the display masks the number and date kinds share, the values
+// core for decimals and dates, qwshr_get_intl for the separators, the product INI for
+// AutoCompleteDates.
+#include "values/editmask/context.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "foundation/services.h"
+#include "values/formats.h"
+#include "values/values.h"
+
+namespace qw::editmask {
+namespace {
+
+constexpr int kDisplaySize = 1024;
+constexpr int kFormatSize = QWE_MAX_TEXT + 1;
+
+std::mutex g_live_lock;
+std::set<EMC*> g_live;
+
+// AutoCompleteDates, read once at the first mask compile.
+bool auto_complete_dates() {
+    static const bool value = [] {
+        char text[16];
+        OS_UtilGetProfStr("Edit Mask Behaviors", "AutoCompleteDates", "no", text, sizeof text);
+        return _stricmp(text, "yes") == 0 || _stricmp(text, "1") == 0;
+    }();
+    return value;
+}
+
+bool is_date_kind(int kind) { return kind == QWE_KIND_DATE || kind == QWE_KIND_TIME || kind == QWE_KIND_DATETIME; }
+bool is_number_kind(int kind) { return kind == QWE_KIND_NUMBER || kind == QWE_KIND_DECIMAL; }
+
+// ---- compile
+
+bool compile_string(const char* mask, std::vector<Position>& out) {
+    bool any = false;
+    for (const char* p = mask; *p; ++p) {
+        Position pos;
+        switch (*p) {
+        case '#': pos.slot = Slot::Digit; break;
+        case 'a': pos.slot = Slot::AlphaNum; break;
+        case 'x': pos.slot = Slot::Any; break;
+        case '!': pos.slot = Slot::Upper; break;
+        case '^': pos.slot = Slot::Lower; break;
+        case '\\':
+            if (p[1] == '\0')
+                return false;
+            pos.literal = *++p;
+            break;
+        default: pos.literal = *p; break;
+        }
+        any = any || pos.slot != Slot::Literal;
+        out.push_back(pos);
+    }
+    if (!any)
+        out.clear();  // free text
+    return true;
+}
+
+// Rewrites the compiled date mask into its fixed-width form (first section only) and derives the
+// positions from it, so that the formatter writes exactly the text the positions describe.
+bool compile_datetime(const char* mask, std::vector<uint8_t>& display, std::vector<Position>& out) {
+    std::vector<uint8_t> compiled(kDisplaySize);
+    if (shformatCmplDateTimeMask(compiled.data(), mask, kDisplaySize) != SHFORMAT_OK)
+        return false;
+    std::vector<uint8_t> fixed;
+    auto digits = [&](Field field, int count) {
+        for (int i = 0; i < count; ++i)
+            out.push_back({Slot::Digit, field, kBlank});
+    };
+    for (size_t i = 0; compiled[i] != SHFMT_END && compiled[i] != SHFMT_SECTION; ++i) {
+        uint8_t c = compiled[i];
+        if (c == SHFMT_COLOUR_BEGIN) {
+            while (compiled[i] != SHFMT_COLOUR_END && compiled[i] != SHFMT_END)
+                ++i;
+            continue;
+        }
+        if (c >= SHFMT_LITERAL_FIRST) {
+            fixed.push_back(c);
+            out.push_back({Slot::Literal, Field::None, static_cast<char>(c)});
+            continue;
+        }
+        switch (c) {
+        case SHFMT_DT_MONTH: case SHFMT_DT_MONTH2: c = SHFMT_DT_MONTH2; digits(Field::Month, 2); break;
+        case SHFMT_DT_DAY: case SHFMT_DT_DAY2: c = SHFMT_DT_DAY2; digits(Field::Day, 2); break;
+        case SHFMT_DT_YEAR2: digits(Field::Year2, 2); break;
+        case SHFMT_DT_YEAR4: digits(Field::Year4, 4); break;
+        case SHFMT_DT_HOUR: case SHFMT_DT_HOUR2: c = SHFMT_DT_HOUR2; digits(Field::Hour, 2); break;
+        case SHFMT_DT_HOUR12: case SHFMT_DT_HOUR12_2: c = SHFMT_DT_HOUR12_2; digits(Field::Hour12, 2); break;
+        case SHFMT_DT_MINUTE: case SHFMT_DT_MINUTE2: c = SHFMT_DT_MINUTE2; digits(Field::Minute, 2); break;
+        case SHFMT_DT_SECOND: case SHFMT_DT_SECOND2: c = SHFMT_DT_SECOND2; digits(Field::Second, 2); break;
+        case SHFMT_DT_FRACTION:
+            fixed.push_back(c);
+            c = compiled[++i];
+            digits(Field::Fraction, c);
+            break;
+        case SHFMT_DT_AMPM_UPPER: case SHFMT_DT_AMPM_LOWER:
+            out.push_back({Slot::AmPm, Field::Marker, kBlank});
+            out.push_back({Slot::Literal, Field::None, c == SHFMT_DT_AMPM_UPPER ? 'M' : 'm'});
+            break;
+        case SHFMT_DT_AP_UPPER: case SHFMT_DT_AP_LOWER: out.push_back({Slot::AmPm, Field::Marker, kBlank}); break;
+        default: return false;  // names of months and days cannot be typed
+        }
+        fixed.push_back(c);
+    }
+    fixed.push_back(SHFMT_END);
+    display = std::move(fixed);
+    return !out.empty();
+}
+
+bool compile_number(const char* mask, std::vector<uint8_t>& display, int& fraction_places) {
+    std::vector<uint8_t> compiled(kDisplaySize);
+    if (shformatCmplNumericMask(compiled.data(), mask, kDisplaySize) != SHFORMAT_OK)
+        return false;
+    fraction_places = 0;
+    bool after_point = false;
+    for (size_t i = 0; compiled[i] != SHFMT_END && compiled[i] != SHFMT_SECTION; ++i) {
+        if (compiled[i] == SHFMT_ESCAPE || compiled[i] == SHFMT_COLOUR_BEGIN) {
+            ++i;
+            continue;
+        }
+        if (compiled[i] == SHFMT_NUM_POINT)
+            after_point = true;
+        else if (after_point && (compiled[i] == SHFMT_NUM_ZERO || compiled[i] == SHFMT_NUM_DIGIT))
+            ++fraction_places;
+        else if (compiled[i] == SHFMT_GENERAL)
+            fraction_places = 28;
+    }
+    compiled.resize(std::strlen(reinterpret_cast<char*>(compiled.data())) + 1);
+    display = std::move(compiled);
+    return true;
+}
+
+// The text of the positions with nothing typed.
+std::string blank_text(const std::vector<Position>& positions) {
+    std::string text;
+    for (const Position& p : positions)
+        text.push_back(p.slot == Slot::Literal ? p.literal : kBlank);
+    return text;
+}
+
+// ---- acceptance
+
+bool accepts(const Position& p, char& ch) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    switch (p.slot) {
+    case Slot::Digit: return u >= '0' && u <= '9';
+    case Slot::AlphaNum: return IsCharAlphaNumericA(ch) != 0;
+    case Slot::Any: return u >= 32;
+    case Slot::Upper:
+        if (u < 32)
+            return false;
+        ch = static_cast<char>(reinterpret_cast<uintptr_t>(CharUpperA(reinterpret_cast<LPSTR>(static_cast<uintptr_t>(u)))));
+        return true;
+    case Slot::Lower:
+        if (u < 32)
+            return false;
+        ch = static_cast<char>(reinterpret_cast<uintptr_t>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<uintptr_t>(u)))));
+        return true;
+    case Slot::AmPm:
+        if (u == 'a' || u == 'A' || u == 'p' || u == 'P') {
+            ch = static_cast<char>(std::toupper(u));
+            return true;
+        }
+        return false;
+    case Slot::Literal: return false;
+    }
+    return false;
+}
+
+int next_free(const EMC& emc, int from) {
+    int n = static_cast<int>(emc.positions.size());
+    while (from < n && emc.positions[from].slot == Slot::Literal)
+        ++from;
+    return from;
+}
+
+int clamp_index(const EMC& emc, int i) {
+    int n = static_cast<int>(emc.text.size());
+    return i < 0 ? 0 : (i > n ? n : i);
+}
+
+void clear_range(EMC& emc, int start, int end) {
+    for (int i = start; i < end; ++i)
+        if (emc.positions[i].slot != Slot::Literal)
+            emc.text[i] = kBlank;
+}
+
+// Free-form number typing: digits, one leading minus, one decimal separator, the group separator.
+bool accepts_number_char(const EMC& emc, int start, int end, char ch) {
+    QWSHR_INTL intl;
+    qwshr_get_intl(&intl);
+    std::string rest = emc.text.substr(0, start) + emc.text.substr(end);
+    if (ch >= '0' && ch <= '9')
+        return true;
+    if (ch == '-')
+        return start == 0 && rest.find('-') == std::string::npos;
+    if (ch == intl.sDecimal[0])
+        return emc.fraction_places > 0 && rest.find(ch) == std::string::npos;
+    return ch == intl.sThousand[0] && ch != '\0';
+}
+
+// ---- numbers
+
+// The number of a shown or typed text: digits, the locale's decimal separator, "-" or "(" for a
+// negative value; a text with "%" is divided by 100. Empty when the text has no digit.
+std::string number_text(const std::string& text) {
+    QWSHR_INTL intl;
+    qwshr_get_intl(&intl);
+    std::string out;
+    bool negative = false, digit = false, point = false;
+    size_t dec_len = std::strlen(intl.sDecimal);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            out.push_back(c);
+            digit = true;
+        } else if (dec_len > 0 && text.compare(i, dec_len, intl.sDecimal) == 0 && !point) {
+            out.push_back('.');
+            point = true;
+            i += dec_len - 1;
+        } else if (c == '-' || c == '(') {
+            negative = true;
+        }
+    }
+    if (!digit)
+        return {};
+    out = (negative ? "-" : "") + out;
+    if (text.find('%') != std::string::npos) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.15g", std::strtod(out.c_str(), nullptr) / 100);
+        out = buffer;
+    }
+    return out;
+}
+
+bool format_number(EMC& emc, const std::string& number, std::string& out, long* colour) {
+    char buffer[kFormatSize];
+    long c = 0;
+    if (emc.kind == QWE_KIND_DECIMAL) {
+        PSH_DEC d;
+        if (!ConvAsciiToDecimal(&d, number.c_str()))
+            return false;
+        c = shformatDecimal(buffer, sizeof buffer, emc.display.data(), &d, 0);
+    } else {
+        char* end = nullptr;
+        double v = std::strtod(number.c_str(), &end);
+        if (end == number.c_str() || *end != '\0')
+            return false;
+        c = shformatDouble(buffer, sizeof buffer, emc.display.data(), v, 0);
+    }
+    out = buffer;
+    if (colour)
+        *colour = c;
+    return true;
+}
+
+// ---- dates
+
+struct Fields {
+    std::string day, month, year, hour, minute, second, fraction;
+    char marker = 0;
+    int year_digits = 0;
+};
+
+Fields read_fields(const EMC& emc) {
+    Fields f;
+    for (size_t i = 0; i < emc.positions.size(); ++i) {
+        char c = emc.text[i];
+        switch (emc.positions[i].field) {
+        case Field::Day: f.day += c; break;
+        case Field::Month: f.month += c; break;
+        case Field::Year2: f.year += c; f.year_digits = 2; break;
+        case Field::Year4: f.year += c; f.year_digits = 4; break;
+        case Field::Hour: case Field::Hour12: f.hour += c; break;
+        case Field::Minute: f.minute += c; break;
+        case Field::Second: f.second += c; break;
+        case Field::Fraction: f.fraction += c; break;
+        case Field::Marker: f.marker = c; break;
+        case Field::None: break;
+        }
+    }
+    return f;
+}
+
+// A field's number: -1 when blank, -2 when partly typed (digits are only ever digits here).
+int field_number(const std::string& s, int* typed = nullptr) {
+    int value = 0, count = 0;
+    bool blank_inside = false;
+    for (char c : s) {
+        if (c == kBlank) {
+            blank_inside = true;
+            continue;
+        }
+        if (blank_inside && count > 0)
+            return -2;
+        value = value * 10 + (c - '0');
+        ++count;
+    }
+    if (typed)
+        *typed = count;
+    if (count == 0)
+        return -1;
+    return count == static_cast<int>(s.size()) ? value : (typed ? value : -2);
+}
+
+bool fields_to_time(const EMC& emc, PSH_TIME& r) {
+    Fields f = read_fields(emc);
+    r = PSH_TIME{};
+    bool has_date = !f.day.empty() || !f.month.empty() || !f.year.empty();
+    bool has_time = !f.hour.empty();
+    if (emc.kind == QWE_KIND_DATE || (has_date && emc.kind != QWE_KIND_TIME)) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        int day = f.day.empty() ? 1 : field_number(f.day);
+        int month = f.month.empty() ? 1 : field_number(f.month);
+        int typed = 0;
+        int year = f.year.empty() ? -1 : field_number(f.year, &typed);
+        if (year == -1 && !f.year.empty() && auto_complete_dates())
+            year = now.wYear;
+        else if (f.year_digits == 2 && typed == 2)
+            year = year < 50 ? 2000 + year : 1900 + year;
+        else if (f.year_digits == 4 && typed == 2 && auto_complete_dates())
+            year = now.wYear / 100 * 100 + year;
+        else if (f.year_digits == 4 && typed != 4)
+            return false;
+        if (f.year.empty())
+            year = now.wYear;
+        if (day < 1 || month < 1 || month > 12 || year < SH_CAL_MIN_YEAR || year > SH_CAL_MAX_YEAR)
+            return false;
+        if (day > sh_cal_days_in_month(year, month))
+            return false;
+        r.year = static_cast<int16_t>(year - PSH_TIME_YEAR_BASE);
+        r.month = static_cast<uint8_t>(month - 1);
+        r.day = static_cast<uint8_t>(day);
+    } else {
+        r.year = PSH_TIME_NO_DATE;
+    }
+    if (emc.kind == QWE_KIND_DATE || !has_time) {
+        if (emc.kind == QWE_KIND_DATE)
+            r.hour = PSH_TIME_NO_TIME;
+        else if (emc.kind == QWE_KIND_TIME)
+            return false;
+        return true;
+    }
+    int hour = field_number(f.hour);
+    int minute = f.minute.empty() ? 0 : field_number(f.minute);
+    int second = f.second.empty() ? 0 : field_number(f.second);
+    if (minute == -1)
+        minute = 0;
+    if (second == -1)
+        second = 0;
+    if (hour < 0 || minute < 0 || second < 0 || minute > 59 || second > 59)
+        return false;
+    if (f.marker != 0) {
+        if (f.marker == kBlank || hour < 1 || hour > 12)
+            return false;
+        hour = (hour % 12) + (f.marker == 'P' || f.marker == 'p' ? 12 : 0);
+    }
+    if (hour > 23)
+        return false;
+    long usec = 0;
+    if (!f.fraction.empty()) {
+        int places = static_cast<int>(f.fraction.size());
+        int typed = 0;
+        int value = field_number(f.fraction, &typed);
+        if (value == -2)
+            return false;
+        usec = value < 0 ? 0 : value;
+        for (int i = typed; i < 6; ++i)
+            usec *= 10;
+        (void)places;
+    }
+    r.hour = static_cast<uint8_t>(hour);
+    r.minute = static_cast<uint8_t>(minute);
+    r.second = static_cast<uint8_t>(second);
+    r.usec = usec;
+    return true;
+}
+
+bool format_time(EMC& emc, const PSH_TIME* value, std::string& out, long* colour) {
+    char buffer[kFormatSize];
+    long c = shformatDateTime(buffer, sizeof buffer, emc.display.data(), value, 0);
+    out = buffer;
+    if (colour)
+        *colour = c;
+    return true;
+}
+
+// ---- string masks
+
+// Places text into the positions through the typing rules; false when a character does not fit.
+bool fill_positions(EMC& emc, const char* text, std::string& out) {
+    out = blank_text(emc.positions);
+    int at = 0, n = static_cast<int>(emc.positions.size());
+    for (const char* p = text; *p; ++p) {
+        if (at < n && emc.positions[at].slot == Slot::Literal && emc.positions[at].literal == *p) {
+            ++at;
+            continue;
+        }
+        at = next_free(emc, at);
+        if (at >= n)
+            return false;
+        char ch = *p;
+        if (!accepts(emc.positions[at], ch))
+            return false;
+        out[at++] = ch;
+    }
+    return true;
+}
+
+void* storage_copy(EMC& emc, const void* bytes, size_t size) {
+    void* block = qwstg_alc(emc.storage, size, emc.pool);
+    if (block)
+        std::memcpy(block, bytes, size);
+    return block;
+}
+
+double spin_number(const std::string& s, double fallback) {
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() ? fallback : v;
+}
+
+// Splits the spin range at its separator: a tab, "~t" or "~".
+void split_range(const std::string& range, std::string& low, std::string& high) {
+    size_t at = range.find('\t');
+    size_t skip = 1;
+    if (at == std::string::npos) {
+        at = range.find("~t");
+        skip = 2;
+    }
+    if (at == std::string::npos) {
+        at = range.find('~');
+        skip = 1;
+    }
+    if (at == std::string::npos) {
+        low = range;
+        high.clear();
+        return;
+    }
+    low = range.substr(0, at);
+    high = range.substr(at + skip);
+}
+
+// Orders two records of one kind field by field.
+int compare_times(const PSH_TIME& a, const PSH_TIME& b) {
+    const long ka[] = {a.year, a.month, a.day, a.hour, a.minute, a.second, a.usec};
+    const long kb[] = {b.year, b.month, b.day, b.hour, b.minute, b.second, b.usec};
+    for (int i = 0; i < 7; ++i)
+        if (ka[i] != kb[i])
+            return ka[i] < kb[i] ? -1 : 1;
+    return 0;
+}
+
+Field field_at_caret(const EMC& emc) {
+    int n = static_cast<int>(emc.positions.size());
+    for (int i = emc.caret; i >= 0; --i)
+        if (i < n && emc.positions[i].field != Field::None)
+            return emc.positions[i].field;
+    return Field::None;
+}
+
+}  // namespace
+
+bool bounded(const char* text, size_t limit) {
+    return text == nullptr || strnlen(text, limit + 1) <= limit;
+}
+
+EMC* context_of(void* target) {
+    if (target == nullptr)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_live_lock);
+        if (g_live.count(static_cast<EMC*>(target)))
+            return static_cast<EMC*>(target);
+    }
+    return window_context(static_cast<HWND>(target));
+}
+
+void remember(EMC* emc) {
+    std::lock_guard<std::mutex> lock(g_live_lock);
+    g_live.insert(emc);
+}
+
+void forget(EMC* emc) {
+    std::lock_guard<std::mutex> lock(g_live_lock);
+    g_live.erase(emc);
+}
+
+EMC* create_context(const QWE_CREATE_RECORD* record) {
+    if (record && (!bounded(record->mask, QWE_MAX_MASK) || !bounded(record->initial, QWE_MAX_TEXT) ||
+                   !bounded(record->spin_range, QWE_MAX_TEXT) || !bounded(record->code_table, QWE_MAX_CODE_TABLE)))
+        return nullptr;
+    EMC* emc = new EMC;
+    if (record && record->storage) {
+        emc->storage = record->storage;
+        emc->pool = record->pool;
+    } else {
+        emc->storage = qwstg_begin(0);
+        emc->own_storage = true;
+    }
+    if (record) {
+        emc->align = record->align;
+        emc->options = record->options;
+        bool ok = record->mask == nullptr || record->kind == 0 || set_mask(*emc, record->mask, record->kind);
+        ok = ok && set_spin(*emc, record->spin_increment, record->spin_range, record->code_table,
+                            (record->options & QWE_OPT_CODE_TABLE) ? QWE_SPIN_CODE_TABLE : 0);
+        ok = ok && (record->initial == nullptr || *record->initial == '\0' || set_text_value(*emc, record->initial));
+        if (!ok) {
+            destroy_context(emc);
+            return nullptr;
+        }
+    }
+    return emc;
+}
+
+void destroy_context(EMC* emc) {
+    if (!emc)
+        return;
+    if (emc->own_storage)
+        qwstg_end(emc->storage);
+    emc->magic = 0;
+    delete emc;
+}
+
+bool set_mask(EMC& emc, const char* mask, int kind) {
+    if (mask == nullptr || !bounded(mask, QWE_MAX_MASK) || kind < QWE_KIND_STRING || kind > QWE_KIND_DECIMAL)
+        return false;
+    // A value of another kind stays in its own mask.
+    if (emc.kind != 0 && emc.kind != kind && !is_empty(emc))
+        return false;
+    auto_complete_dates();
+    std::vector<uint8_t> display;
+    std::vector<Position> positions;
+    int fraction_places = 0;
+    bool ok = false;
+    if (kind == QWE_KIND_STRING)
+        ok = compile_string(mask, positions);
+    else if (is_number_kind(kind))
+        ok = compile_number(mask, display, fraction_places);
+    else
+        ok = compile_datetime(mask, display, positions);
+    if (!ok)
+        return false;
+    bool same_kind = emc.kind == kind;
+    std::string old_text = emc.text;
+    emc.kind = kind;
+    emc.mask = mask;
+    emc.display = std::move(display);
+    emc.positions = std::move(positions);
+    emc.fraction_places = fraction_places;
+    emc.text = blank_text(emc.positions);
+    emc.caret = next_free(emc, 0);
+    // A string value typed under another mask of the same kind is placed again.
+    if (same_kind && !old_text.empty()) {
+        std::string placed;
+        if (is_positional(emc) ? fill_positions(emc, old_text.c_str(), placed) : true)
+            emc.text = is_positional(emc) ? placed : old_text;
+    }
+    return true;
+}
+
+bool is_positional(const EMC& emc) { return !emc.positions.empty(); }
+
+bool is_full(const EMC& emc) {
+    if (!is_positional(emc))
+        return false;
+    for (size_t i = 0; i < emc.positions.size(); ++i)
+        if (emc.positions[i].slot != Slot::Literal && emc.text[i] == kBlank)
+            return false;
+    return true;
+}
+
+bool is_empty(const EMC& emc) {
+    if (!is_positional(emc))
+        return emc.text.empty();
+    for (size_t i = 0; i < emc.positions.size(); ++i)
+        if (emc.positions[i].slot != Slot::Literal && emc.text[i] != kBlank)
+            return false;
+    return true;
+}
+
+bool type_char(EMC& emc, int start, int end, char ch) {
+    start = clamp_index(emc, start);
+    end = clamp_index(emc, end);
+    if (end < start)
+        std::swap(start, end);
+    if (!is_positional(emc)) {
+        if (is_number_kind(emc.kind) && !accepts_number_char(emc, start, end, ch))
+            return false;
+        if (emc.text.size() - (end - start) >= QWE_MAX_TEXT)
+            return false;
+        emc.text.replace(start, end - start, 1, ch);
+        emc.caret = start + 1;
+        return true;
+    }
+    int n = static_cast<int>(emc.positions.size());
+    // A typed literal steps over its own position.
+    if (start < n && emc.positions[start].slot == Slot::Literal && emc.positions[start].literal == ch) {
+        emc.caret = next_free(emc, start + 1);
+        return true;
+    }
+    int at = next_free(emc, start);
+    if (at >= n || !accepts(emc.positions[at], ch))
+        return false;
+    clear_range(emc, start, end);
+    emc.text[at] = ch;
+    emc.caret = next_free(emc, at + 1);
+    return true;
+}
+
+bool backspace(EMC& emc, int start, int end) {
+    start = clamp_index(emc, start);
+    end = clamp_index(emc, end);
+    if (!is_positional(emc)) {
+        if (start == end) {
+            if (start == 0)
+                return false;
+            --start;
+        }
+        emc.text.erase(start, end - start);
+        emc.caret = start;
+        return true;
+    }
+    if (start != end) {
+        clear_range(emc, start, end);
+        emc.caret = start;
+        return true;
+    }
+    int at = start - 1;
+    while (at >= 0 && emc.positions[at].slot == Slot::Literal)
+        --at;
+    if (at < 0)
+        return false;
+    emc.text[at] = kBlank;
+    emc.caret = at;
+    return true;
+}
+
+bool delete_chars(EMC& emc, int start, int end) {
+    start = clamp_index(emc, start);
+    end = clamp_index(emc, end);
+    if (!is_positional(emc)) {
+        if (start == end) {
+            if (start >= static_cast<int>(emc.text.size()))
+                return false;
+            ++end;
+        }
+        emc.text.erase(start, end - start);
+        emc.caret = start;
+        return true;
+    }
+    if (start == end) {
+        start = next_free(emc, start);
+        if (start >= static_cast<int>(emc.positions.size()))
+            return false;
+        end = start + 1;
+    }
+    clear_range(emc, start, end);
+    emc.caret = start;
+    return true;
+}
+
+int paste(EMC& emc, int start, int end, const char* text) {
+    int taken = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n')
+            break;
+        if (!type_char(emc, start, end, *p))
+            break;
+        start = end = emc.caret;
+        ++taken;
+    }
+    return taken;
+}
+
+void clear_value(EMC& emc) {
+    emc.text = blank_text(emc.positions);
+    emc.caret = next_free(emc, 0);
+}
+
+bool set_text_value(EMC& emc, const char* text) {
+    if (!bounded(text, QWE_MAX_TEXT))
+        return false;
+    if (text == nullptr || *text == '\0') {
+        clear_value(emc);
+        return true;
+    }
+    if (emc.kind == 0 || (emc.kind == QWE_KIND_STRING && !is_positional(emc))) {
+        emc.text = text;
+        emc.caret = static_cast<int>(emc.text.size());
+        return true;
+    }
+    if (is_number_kind(emc.kind)) {
+        std::string number = number_text(text);
+        std::string out;
+        if (number.empty() || !format_number(emc, number, out, nullptr))
+            return false;
+        emc.text = out;
+        emc.caret = static_cast<int>(out.size());
+        return true;
+    }
+    std::string placed;
+    bool fits = fill_positions(emc, text, placed);
+    if (emc.kind == QWE_KIND_STRING) {
+        if (!fits)
+            return false;
+        emc.text = placed;
+        emc.caret = next_free(emc, 0);
+        return true;
+    }
+    // Dates: the text typed into the positions, else any date text the values core reads.
+    if (fits) {
+        EMC probe = emc;
+        probe.text = placed;
+        PSH_TIME r;
+        if (fields_to_time(probe, r)) {
+            emc.text = placed;
+            return true;
+        }
+    }
+    PSH_TIME r;
+    int mode = emc.kind == QWE_KIND_DATE ? SHDT_MODE_DATE : emc.kind == QWE_KIND_TIME ? SHDT_MODE_TIME : SHDT_MODE_DATETIME;
+    if (shdtParse(&r, text, mode) != 0)
+        return false;
+    return format_time(emc, &r, emc.text, nullptr);
+}
+
+bool format_value(EMC& emc, const void* value, std::string& out, long* colour) {
+    if (colour)
+        *colour = 0;
+    if (emc.kind == 0)
+        return false;
+    if (value == nullptr) {
+        out.clear();
+        return true;
+    }
+    switch (emc.kind) {
+    case QWE_KIND_STRING: {
+        const char* text = static_cast<const char*>(value);
+        if (!bounded(text, QWE_MAX_TEXT))
+            return false;
+        if (!is_positional(emc)) {
+            out = text;
+            return true;
+        }
+        return fill_positions(emc, text, out);
+    }
+    case QWE_KIND_NUMBER: {
+        char buffer[kFormatSize];
+        long c = shformatDouble(buffer, sizeof buffer, emc.display.data(), *static_cast<const double*>(value), 0);
+        out = buffer;
+        if (colour)
+            *colour = c;
+        return true;
+    }
+    case QWE_KIND_DECIMAL: {
+        char buffer[kFormatSize];
+        long c = shformatDecimal(buffer, sizeof buffer, emc.display.data(), static_cast<const PSH_DEC*>(value), 0);
+        out = buffer;
+        if (colour)
+            *colour = c;
+        return true;
+    }
+    default: return format_time(emc, static_cast<const PSH_TIME*>(value), out, colour);
+    }
+}
+
+bool set_value(EMC& emc, const void* value) {
+    if (value == nullptr) {
+        clear_value(emc);
+        return true;
+    }
+    std::string out;
+    if (!format_value(emc, value, out, nullptr))
+        return false;
+    emc.text = out;
+    emc.caret = is_positional(emc) ? next_free(emc, 0) : static_cast<int>(out.size());
+    return true;
+}
+
+void* get_value(EMC& emc) {
+    if (emc.kind == 0 || is_empty(emc))
+        return nullptr;
+    if (is_date_kind(emc.kind)) {
+        PSH_TIME r;
+        if (!fields_to_time(emc, r))
+            return nullptr;
+        return storage_copy(emc, &r, sizeof r);
+    }
+    if (is_number_kind(emc.kind) && number_text(emc.text).empty())
+        return nullptr;
+    std::string text = emc.text;
+    if (emc.kind == QWE_KIND_STRING && is_positional(emc)) {
+        size_t last = text.find_last_not_of(kBlank);
+        text.resize(last == std::string::npos ? 0 : last + 1);
+    }
+    return storage_copy(emc, text.c_str(), text.size() + 1);
+}
+
+void reformat(EMC& emc) {
+    if (!is_number_kind(emc.kind))
+        return;
+    std::string number = number_text(emc.text), out;
+    if (number.empty()) {
+        emc.text.clear();
+        return;
+    }
+    if (format_number(emc, number, out, nullptr))
+        emc.text = out;
+}
+
+void relocalize(EMC& emc) {
+    std::string number = is_number_kind(emc.kind) ? number_text(emc.text) : std::string();
+    qwshr_intl();
+    if (emc.kind == 0)
+        return;
+    std::string mask = emc.mask, text = emc.text;
+    int kind = emc.kind;
+    emc.kind = 0;
+    emc.text.clear();
+    if (!set_mask(emc, mask.c_str(), kind))
+        return;
+    std::string out;
+    if (is_number_kind(kind))
+        emc.text = !number.empty() && format_number(emc, number, out, nullptr) ? out : std::string();
+    else if (is_positional(emc) && text.size() == emc.positions.size())
+        emc.text = text;
+}
+
+bool set_spin(EMC& emc, int increment, const char* range, const char* code_table, unsigned long options) {
+    if (!bounded(range, QWE_MAX_TEXT) || !bounded(code_table, QWE_MAX_CODE_TABLE))
+        return false;
+    emc.spin_increment = static_cast<int16_t>(increment) == 0 ? 1 : static_cast<int16_t>(increment);
+    emc.spin_range = range ? range : "";
+    emc.codes.clear();
+    if (options & QWE_SPIN_CODE_TABLE) {
+        emc.options |= QWE_OPT_CODE_TABLE;
+        std::string table = code_table ? code_table : "";
+        size_t from = 0;
+        while (from < table.size()) {
+            size_t slash = table.find('/', from);
+            std::string entry = table.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            size_t tab = entry.find('\t');
+            size_t tilde = entry.find("~t");
+            if (tab != std::string::npos)
+                entry = entry.substr(tab + 1);
+            else if (tilde != std::string::npos)
+                entry = entry.substr(tilde + 2);
+            if (!entry.empty())
+                emc.codes.push_back(entry);
+            if (slash == std::string::npos)
+                break;
+            from = slash + 1;
+        }
+    } else {
+        emc.options &= ~static_cast<unsigned long>(QWE_OPT_CODE_TABLE);
+    }
+    return true;
+}
+
+bool spin_step(EMC& emc, int direction) {
+    if (emc.kind == 0)
+        return false;
+    if ((emc.options & QWE_OPT_CODE_TABLE) && !emc.codes.empty()) {
+        // The current value's place in the table; an unknown value starts at the first entry.
+        void* current = get_value(emc);
+        std::string now = current && !is_date_kind(emc.kind) ? static_cast<const char*>(current) : "";
+        qwstg_fee(emc.storage, current);
+        int at = -1;
+        for (size_t i = 0; i < emc.codes.size(); ++i) {
+            std::string shown;
+            EMC probe = emc;
+            if (set_text_value(probe, emc.codes[i].c_str()) && probe.text == emc.text)
+                at = static_cast<int>(i);
+        }
+        int next = at < 0 ? 0 : at + direction;
+        if (next < 0 || next >= static_cast<int>(emc.codes.size()))
+            return false;
+        (void)now;
+        return set_text_value(emc, emc.codes[next].c_str());
+    }
+    std::string low, high;
+    split_range(emc.spin_range, low, high);
+    if (is_number_kind(emc.kind)) {
+        double value = spin_number(number_text(emc.text), low.empty() ? 0 : spin_number(low, 0) - direction * emc.spin_increment);
+        if (number_text(emc.text).empty())
+            value = low.empty() ? 0 : spin_number(low, 0);
+        else
+            value += direction * emc.spin_increment;
+        if (!low.empty() && value < spin_number(low, value))
+            value = spin_number(low, value);
+        if (!high.empty() && value > spin_number(high, value))
+            value = spin_number(high, value);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.15g", value);
+        std::string out;
+        if (!format_number(emc, buffer, out, nullptr))
+            return false;
+        bool changed = out != emc.text;
+        emc.text = out;
+        emc.caret = static_cast<int>(out.size());
+        return changed;
+    }
+    if (!is_date_kind(emc.kind))
+        return false;
+    PSH_TIME r;
+    if (!fields_to_time(emc, r)) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        r = PSH_TIME{};
+        r.year = static_cast<int16_t>(now.wYear - PSH_TIME_YEAR_BASE);
+        r.month = static_cast<uint8_t>(now.wMonth - 1);
+        r.day = static_cast<uint8_t>(now.wDay);
+        r.hour = emc.kind == QWE_KIND_DATE ? PSH_TIME_NO_TIME : 0;
+        if (emc.kind == QWE_KIND_TIME)
+            r.year = PSH_TIME_NO_DATE;
+    } else {
+        Field field = field_at_caret(emc);
+        bool on_date = emc.kind == QWE_KIND_DATE ||
+                       (emc.kind == QWE_KIND_DATETIME && (field == Field::Day || field == Field::Month ||
+                                                          field == Field::Year2 || field == Field::Year4 || field == Field::None));
+        if (on_date) {
+            int year = r.year + PSH_TIME_YEAR_BASE, month = r.month + 1;
+            if (field == Field::Month || field == Field::Year2 || field == Field::Year4) {
+                if (field == Field::Month)
+                    month += direction;
+                else
+                    year += direction;
+                if (month < 1) { month = 12; --year; }
+                if (month > 12) { month = 1; ++year; }
+                if (year < SH_CAL_MIN_YEAR || year > SH_CAL_MAX_YEAR)
+                    return false;
+                int last = sh_cal_days_in_month(year, month);
+                r.year = static_cast<int16_t>(year - PSH_TIME_YEAR_BASE);
+                r.month = static_cast<uint8_t>(month - 1);
+                if (r.day > last)
+                    r.day = static_cast<uint8_t>(last);
+            } else if (!shdtRelativeDate(&r, &r, direction)) {
+                return false;
+            }
+        } else {
+            long seconds = r.hour * 3600L + r.minute * 60L + r.second;
+            long unit = field == Field::Hour || field == Field::Hour12 ? 3600 : field == Field::Second ? 1 : 60;
+            seconds = ((seconds + direction * unit) % 86400 + 86400) % 86400;
+            r.hour = static_cast<uint8_t>(seconds / 3600);
+            r.minute = static_cast<uint8_t>(seconds / 60 % 60);
+            r.second = static_cast<uint8_t>(seconds % 60);
+        }
+        // The spin range of a date control holds the value inside it.
+        PSH_TIME bound;
+        int mode = emc.kind == QWE_KIND_DATE ? SHDT_MODE_DATE : emc.kind == QWE_KIND_TIME ? SHDT_MODE_TIME : SHDT_MODE_DATETIME;
+        if (!low.empty() && shdtParse(&bound, low.c_str(), mode) == 0 && compare_times(r, bound) < 0)
+            r = bound;
+        if (!high.empty() && shdtParse(&bound, high.c_str(), mode) == 0 && compare_times(r, bound) > 0)
+            r = bound;
+    }
+    int caret = emc.caret;
+    std::string old = emc.text;
+    format_time(emc, &r, emc.text, nullptr);
+    emc.caret = caret;
+    return old != emc.text;
+}
+
+}  // namespace qw::editmask
