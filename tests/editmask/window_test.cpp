@@ -286,6 +286,19 @@ TEST_F(EditMaskWindow, NumberUnderADecimalCommaReadsBackTheLocaleText) {
     DestroyWindow(w);
 }
 
+TEST_F(EditMaskWindow, LocaleChangeReformatsTheValue) {
+    QWE_CREATE_RECORD r = record("#,##0.00", QWE_KIND_NUMBER);
+    HWND w = edit(&r);
+    ASSERT_EQ(QWE_FmtSetDataString(w, "1234.5"), 1);
+    ASSERT_EQ(shown(w), "1,234.50");
+    IntlProfile intl;  // the process settings are read again here, before the control hears of it
+    intl.set("sDecimal", ",");
+    intl.set("sThousand", ".");
+    SendMessageA(w, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("intl"));
+    EXPECT_EQ(shown(w), "1.234,50");
+    DestroyWindow(w);
+}
+
 TEST_F(EditMaskWindow, OtherWindowsAreNotEditMaskTargets) {
     HWND plain = CreateWindowExA(0, "EDIT", "12", WS_CHILD, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
     ASSERT_NE(plain, nullptr);

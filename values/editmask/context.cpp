@@ -195,34 +195,30 @@ void clear_range(EMC& emc, int start, int end) {
 
 // Free-form number typing: digits, one leading minus, one decimal separator, the group separator.
 bool accepts_number_char(const EMC& emc, int start, int end, char ch) {
-    QWSHR_INTL intl;
-    qwshr_get_intl(&intl);
     std::string rest = emc.text.substr(0, start) + emc.text.substr(end);
     if (ch >= '0' && ch <= '9')
         return true;
     if (ch == '-')
         return start == 0 && rest.find('-') == std::string::npos;
-    if (ch == intl.sDecimal[0])
+    if (!emc.decimal.empty() && ch == emc.decimal[0])
         return emc.fraction_places > 0 && rest.find(ch) == std::string::npos;
-    return ch == intl.sThousand[0] && ch != '\0';
+    return !emc.thousand.empty() && ch == emc.thousand[0];
 }
 
 // ---- numbers
 
 // The number of a shown or typed text: digits, the locale's decimal separator, "-" or "(" for a
 // negative value; a text with "%" is divided by 100. Empty when the text has no digit.
-std::string number_text(const std::string& text) {
-    QWSHR_INTL intl;
-    qwshr_get_intl(&intl);
+std::string number_text(const EMC& emc, const std::string& text) {
     std::string out;
     bool negative = false, digit = false, point = false;
-    size_t dec_len = std::strlen(intl.sDecimal);
+    size_t dec_len = emc.decimal.size();
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c >= '0' && c <= '9') {
             out.push_back(c);
             digit = true;
-        } else if (dec_len > 0 && text.compare(i, dec_len, intl.sDecimal) == 0 && !point) {
+        } else if (dec_len > 0 && text.compare(i, dec_len, emc.decimal) == 0 && !point) {
             out.push_back('.');
             point = true;
             i += dec_len - 1;
@@ -550,6 +546,10 @@ bool set_mask(EMC& emc, const char* mask, int kind) {
         ok = compile_datetime(mask, display, positions);
     if (!ok)
         return false;
+    QWSHR_INTL intl;
+    qwshr_get_intl(&intl);
+    emc.decimal = intl.sDecimal;
+    emc.thousand = intl.sThousand;
     bool same_kind = emc.kind == kind;
     std::string old_text = emc.text;
     emc.kind = kind;
@@ -700,7 +700,7 @@ bool set_text_value(EMC& emc, const char* text) {
         return true;
     }
     if (is_number_kind(emc.kind)) {
-        std::string number = number_text(text);
+        std::string number = number_text(emc, text);
         std::string out;
         if (number.empty() || !format_number(emc, number, out, nullptr))
             return false;
@@ -796,7 +796,7 @@ void* get_value(EMC& emc) {
             return nullptr;
         return storage_copy(emc, &r, sizeof r);
     }
-    if (is_number_kind(emc.kind) && number_text(emc.text).empty())
+    if (is_number_kind(emc.kind) && number_text(emc, emc.text).empty())
         return nullptr;
     std::string text = emc.text;
     if (emc.kind == QWE_KIND_STRING && is_positional(emc)) {
@@ -809,7 +809,7 @@ void* get_value(EMC& emc) {
 void reformat(EMC& emc) {
     if (!is_number_kind(emc.kind))
         return;
-    std::string number = number_text(emc.text), out;
+    std::string number = number_text(emc, emc.text), out;
     if (number.empty()) {
         emc.text.clear();
         return;
@@ -818,8 +818,12 @@ void reformat(EMC& emc) {
         emc.text = out;
 }
 
+int first_free(const EMC& emc) { return next_free(emc, 0); }
+
 void relocalize(EMC& emc) {
-    std::string number = is_number_kind(emc.kind) ? number_text(emc.text) : std::string();
+    std::string number = is_number_kind(emc.kind) ? number_text(emc, emc.text) : std::string();
+    PSH_TIME when;
+    bool dated = is_date_kind(emc.kind) && !is_empty(emc) && fields_to_time(emc, when);
     qwshr_intl();
     if (emc.kind == 0)
         return;
@@ -832,6 +836,8 @@ void relocalize(EMC& emc) {
     std::string out;
     if (is_number_kind(kind))
         emc.text = !number.empty() && format_number(emc, number, out, nullptr) ? out : std::string();
+    else if (dated)
+        format_time(emc, &when, emc.text, nullptr);  // the date keywords may expand otherwise now
     else if (is_positional(emc) && text.size() == emc.positions.size())
         emc.text = text;
 }
@@ -891,11 +897,10 @@ bool spin_step(EMC& emc, int direction) {
     std::string low, high;
     split_range(emc.spin_range, low, high);
     if (is_number_kind(emc.kind)) {
-        double value = spin_number(number_text(emc.text), low.empty() ? 0 : spin_number(low, 0) - direction * emc.spin_increment);
-        if (number_text(emc.text).empty())
-            value = low.empty() ? 0 : spin_number(low, 0);
-        else
-            value += direction * emc.spin_increment;
+        // A null value starts at the low end of the range.
+        std::string current = number_text(emc, emc.text);
+        double value = current.empty() ? (low.empty() ? 0 : spin_number(low, 0))
+                                       : spin_number(current, 0) + direction * emc.spin_increment;
         if (!low.empty() && value < spin_number(low, value))
             value = spin_number(low, value);
         if (!high.empty() && value > spin_number(high, value))

@@ -46,6 +46,7 @@ struct EMC {
     std::vector<uint8_t> display;                  // compiled display mask (fixed-width for dates)
     std::vector<qw::editmask::Position> positions; // empty: free-form text
     int fraction_places = 0;                       // number masks
+    std::string decimal = ".", thousand = ",";     // the [intl] separators of the last compile
     std::string text;                              // what the control shows
     int caret = 0;
     // spin
@@ -73,6 +74,8 @@ void destroy_context(EMC* emc);
 // Compiles mask for kind; false leaves the context as it was.
 bool set_mask(EMC& emc, const char* mask, int kind);
 bool is_positional(const EMC& emc);
+// The first position that takes a character (0 for free-form text).
+int first_free(const EMC& emc);
 bool is_full(const EMC& emc);
 bool is_empty(const EMC& emc);
 

@@ -206,11 +206,7 @@ int QWAPI QWE_ResetPositionalInfo(HWND window) {
         EMC* emc = window_context(window);
         if (!emc)
             return 0;
-        emc->caret = 0;
-        if (is_positional(*emc))
-            while (emc->caret < static_cast<int>(emc->positions.size()) &&
-                   emc->positions[emc->caret].slot == Slot::Literal)
-                ++emc->caret;
+        emc->caret = first_free(*emc);
         SendMessageA(window, EM_SETSEL, emc->caret, emc->caret);
         return 1;
     });
