@@ -35,5 +35,13 @@ pg_start() {
     -o "-p $port -k $pg_dir -c listen_addresses=127.0.0.1" start >/dev/null 2>&1 \
     || { echo "postgres: the server did not start (see $pg_dir/server.log)" >&2; return 1; }
   export QW_TEST_PG="DRIVER={PostgreSQL ANSI};Server=127.0.0.1;Port=$port;Database=postgres;UID=qwtest"
+  # A watchdog stops the server when this script is gone without its exit trap (killed outright).
+  local owner=$$ dir=$pg_dir
+  (
+    trap '' HUP INT TERM
+    while kill -0 "$owner" 2>/dev/null; do sleep 2; done
+    if [ -f "$dir/data/postmaster.pid" ]; then kill -INT "$(head -n 1 "$dir/data/postmaster.pid")" 2>/dev/null; sleep 3; fi
+    rm -rf "$dir"
+  ) >/dev/null 2>&1 </dev/null &
 }
 pg_start || true
