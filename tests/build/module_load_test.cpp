@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 template <class F>
@@ -10,6 +12,9 @@ F Entry(HMODULE module, const char* name)
 {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
+
+// The edit-mask creation record: ten 32-bit words (word 3 the mask, word 4 the kind).
+using QWE_RECORD_WORDS = uintptr_t[10];
 
 struct ModuleEntry {
     const char* module;
@@ -94,6 +99,30 @@ TEST(ModuleLoad, RuntimeNamesTheWeekdaysFromItsStringResources)
         EXPECT_STREQ(name, expected[weekday]);
     }
     FreeLibrary(module);
+}
+
+TEST(ModuleLoad, RuntimeRegistersTheEditMaskClassAtLoadAndRemovesItAtUnload)
+{
+    HMODULE module = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(module, nullptr);
+    WNDCLASSEXA info = {};
+    info.cbSize = sizeof info;
+    EXPECT_TRUE(GetClassInfoExA(module, "QWEDIT90", &info));
+    // A window of the class answers the engine's entries through the module's own context.
+    QWE_RECORD_WORDS record = {};
+    record[3] = reinterpret_cast<uintptr_t>("mm/dd/yyyy");
+    record[4] = 3;
+    HWND edit = CreateWindowExA(0, "QWEDIT90", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, module, record);
+    ASSERT_NE(edit, nullptr);
+    using GetDataType = int(__stdcall*)(void*);
+    auto get_type = Entry<GetDataType>(module, "QWE_FmtGetDataType");
+    ASSERT_NE(get_type, nullptr);
+    EXPECT_EQ(get_type(edit), 3);
+    DestroyWindow(edit);
+    ASSERT_TRUE(FreeLibrary(module));
+    if (GetModuleHandleA("qwcore.dll") == nullptr) {
+        EXPECT_FALSE(GetClassInfoExA(nullptr, "QWEDIT90", &info));
+    }
 }
 
 }  // namespace
