@@ -2,6 +2,7 @@
  * position, under four lexical states (normal, quoted string, quoted name, comment). Not a
  * grammar: it recognises the shapes of SELECT texts that grids, pipelines and tools need and
  * treats everything else as text. */
+#include <stdlib.h>
 #include <string.h>
 #include <algorithm>
 #include <string>
@@ -1177,5 +1178,99 @@ long QWAPI DBI_FreeColBlkList(DBI_SESSION* s, shlist** list)
     }
     shlist_delete(*list);
     *list = nullptr;
+    return 0;
+}
+
+long QWAPI DBI_ParseColSubset(DBI_SESSION* s, const char* text, shlist* tables, short kind, short resolve,
+                              shlist** out)
+{
+    if (out) *out = nullptr;
+    if (s == nullptr || text == nullptr)
+        return 0;
+    s->arg_text = const_cast<char*>(text);
+    const bool group = kind == 1;
+    const char* word = group ? "group" : "order";
+    const char* p = skip_lexical(text);
+    for (; *p; p = skip_lexical(p + 1)) {
+        if (keyword_at(text, p, word) && first_word(skip_blanks(p + 5), "by")) {
+            p = skip_blanks(skip_blanks(p + 5) + 2);
+            break;
+        }
+        if (s->arg_6 == 1 && (keyword_at(text, p, "having") || keyword_at(text, p, "order")))
+            return 0;
+    }
+    if (*p == 0)
+        return 0;
+    shlist* list = shlist_new(s->storage, s->subpool);
+    if (list == nullptr)
+        return 0;
+    while (*p) {
+        p = skip_blanks(p);
+        if (comment_at(p)) { p = skip_comment(p); continue; }
+        if (*p == 0 || (group && (keyword_at(text, p, "having") || keyword_at(text, p, "order"))))
+            break;
+        DBI_COLUMNREF* c = new_columnref(s);
+        if (c == nullptr)
+            break;
+        const char* start = p;
+        int depth = 0;
+        char quote = 0;
+        bool descending = false;
+        for (; *p; ++p) {
+            if (quote) { if (*p == quote) quote = 0; continue; }
+            if (*p == '\'' || *p == '"') { quote = *p; continue; }
+            if (*p == '(') { ++depth; continue; }
+            if (*p == ')') { if (depth > 0) --depth; continue; }
+            if (depth > 0) continue;
+            if (*p == ',') break;
+            if (group && (keyword_at(text, p, "having") || keyword_at(text, p, "order"))) break;
+            if (!group && keyword_at(text, p, "asc")) break;
+            if (!group && keyword_at(text, p, "desc")) { descending = true; break; }
+        }
+        std::string item(start, p);
+        while (!item.empty() && blank(item.back())) item.pop_back();
+        if (group && _strnicmp(item.c_str(), "all ", 4) == 0)
+            item = "all";
+        if (item == "all" || (item.size() < 5 && atoi(item.c_str()) != 0)) {
+            c->text = storage_text(s, item);
+        } else {
+            DBI_IDENTIFIER id{};
+            id.cursor = item.c_str();
+            DBI_ParseIdentifier(s, &id, nullptr);
+            if (id.error) {
+                c->text = storage_text(s, item);
+            } else {
+                c->text = storage_text(s, id.name);
+                copy_name(c->table, id.qualifier);
+                copy_name(c->owner, id.owner);
+            }
+        }
+        // After the item: its direction, then on to the next comma.
+        while (*p && *p != ',') {
+            if (group && (keyword_at(text, p, "having") || keyword_at(text, p, "order"))) break;
+            if (!group && keyword_at(text, p, "desc")) descending = true;
+            ++p;
+        }
+        c->ascending = descending ? 0 : 1;
+        shlist_insert(list, c);
+        if (*p == ',') ++p;
+        else break;
+    }
+    if (resolve) {
+        for (shlist_node* n = list->first; n; n = n->next) {
+            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+            if (c->table[0] == 0) continue;
+            for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
+                auto* ref = static_cast<DBI_TABLEREF*>(t->data);
+                if (ref->correlation[0] && same_name_ci(ref->correlation, c->table)) {
+                    copy_name(c->correlation, ref->correlation);
+                    copy_name(c->table, ref->table);
+                    break;
+                }
+            }
+        }
+    }
+    s->answer = reinterpret_cast<uintptr_t>(list);
+    if (out) *out = list;
     return 0;
 }

@@ -74,6 +74,10 @@ long QWAPI DBI_ParseIdentifier(DBI_SESSION* session, DBI_IDENTIFIER* identifier,
 long QWAPI DBI_ParseFrom(DBI_SESSION* session, const char* text, shlist** tables, long* correlation);
 /* The select-list items (star items expanded through request 9 with the table list). */
 long QWAPI DBI_ParseColList(DBI_SESSION* session, const char* text, shlist* tables, short resolve, shlist** items);
+/* The GROUP BY (kind 1) or ORDER BY (kind 2) items; with arg_6 of the session 1 the scan ends at a
+ * having or order met first. */
+long QWAPI DBI_ParseColSubset(DBI_SESSION* session, const char* text, shlist* tables, short kind, short resolve,
+                              shlist** items);
 /* Frees a list of DBI_COLUMNREF records with their texts. */
 long QWAPI DBI_FreeColBlkList(DBI_SESSION* session, shlist** list);
 long QWAPI DBI_LookForKeyWord(DBI_SESSION* session, const char* keyword, const char* text, long* found, long* offset,

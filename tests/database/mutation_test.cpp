@@ -99,6 +99,12 @@ TEST_F(DbiTest, MutatedInputsFailThroughTheStatusAndLeaveStorageAsItWas)
             if (s->status == 0)
                 free_joins(s, s->answer);
             check("joins");
+            shlist* items = nullptr;
+            DBI_ParseColList(s, sql, nullptr, 0, &items);
+            DBI_FreeColBlkList(s, &items);
+            DBI_ParseColSubset(s, sql, nullptr, static_cast<short>(1 + r.below(2)), 1, &items);
+            DBI_FreeColBlkList(s, &items);
+            check("items");
             long found, offset, length;
             DBI_LookForKeyWord(s, "order by", sql, &found, &offset, &length);
             const char* tail = nullptr;

@@ -288,3 +288,28 @@ TEST_F(ParserTest, SelectListItems)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParserTest, GroupAndOrderItems)
+{
+    auto items = [&](const char* sql, short kind) {
+        shlist* list = nullptr;
+        DBI_ParseColSubset(s, sql, nullptr, kind, 0, &list);
+        std::vector<std::string> out;
+        for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+            out.push_back(std::string(c->table) + "|" + c->text + (c->ascending ? "" : " desc"));
+        }
+        DBI_FreeColBlkList(s, &list);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    const char* sql = "select a, t.b from t group by a, t.b having count(*) > 1 order by 2 desc, t.b asc, upper(a)";
+    EXPECT_EQ(items(sql, 1), (V{"|a", "t|b"}));
+    EXPECT_EQ(items(sql, 2), (V{"|2 desc", "t|b", "|upper(a)"}));
+    EXPECT_EQ(items("select a from t group by all a", 1), (V{"|all"}));
+    EXPECT_EQ(items("select a from t", 2), V{});
+}
+
+}  // namespace
