@@ -2,7 +2,10 @@
 // record, and damaged inputs refused without a change.
 #include "tests/editmask/editmask_fixture.h"
 
+#include <cstdio>
 #include <string>
+
+#include "foundation/services.h"
 
 using editmask_test::EditMask;
 
@@ -176,6 +179,57 @@ TEST_F(EditMask, DamagedInputsAreRefusedAndChangeNothing) {
 
 TEST_F(EditMask, SpinWidthIsTheScrollBarWidth) {
     EXPECT_EQ(QWE_GetSpinWidth(nullptr), GetSystemMetrics(SM_CXVSCROLL));
+}
+
+}  // namespace
+
+namespace {
+
+// AutoCompleteDates is read once, at a process's first mask compile: the case runs in a child
+// process of this test program, started after the key is written to the product INI file.
+constexpr char kChildVariable[] = "QW_EDITMASK_AUTOCOMPLETE_CHILD";
+
+TEST_F(EditMask, AutoCompleteDatesChild) {
+    if (GetEnvironmentVariableA(kChildVariable, nullptr, 0) == 0)
+        GTEST_SKIP() << "runs in the child process of AutoCompleteDatesCompletesTheYear";
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char expected[32];
+    EMC* emc = context("mm/dd/yyyy", QWE_KIND_DATE);
+    ASSERT_EQ(QWE_FmtSetDataString(emc, "02/03/07"), 1);  // two digits of a four-digit year
+    std::snprintf(expected, sizeof expected, "%04d-02-03 -", now.wYear / 100 * 100 + 7);
+    EXPECT_EQ(time_of(emc), expected);
+    ASSERT_EQ(QWE_FmtSetDataString(emc, "02/03/"), 1);  // no year
+    std::snprintf(expected, sizeof expected, "%04d-02-03 -", now.wYear);
+    EXPECT_EQ(time_of(emc), expected);
+}
+
+TEST(EditMaskProfile, AutoCompleteDatesCompletesTheYear) {
+    char ini[MAX_PATH];
+    ASSERT_GT(OS_UtilGetProfFile(ini, sizeof ini), 0u);
+    bool existed = GetFileAttributesA(ini) != INVALID_FILE_ATTRIBUTES;
+    ASSERT_TRUE(WritePrivateProfileStringA("Edit Mask Behaviors", "AutoCompleteDates", "yes", ini));
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string command = std::string("\"") + exe + "\" --gtest_filter=EditMask.AutoCompleteDatesChild";
+    SetEnvironmentVariableA(kChildVariable, "1");
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    DWORD code = 1;
+    if (started) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    WritePrivateProfileStringA("Edit Mask Behaviors", nullptr, nullptr, ini);
+    if (!existed)
+        DeleteFileA(ini);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(code, 0u);
 }
 
 }  // namespace
