@@ -480,6 +480,58 @@ void catalog(DBI_SESSION* s, State& st, long request)
     s->answer = reinterpret_cast<uintptr_t>(list);
 }
 
+/* The pipeline's column type code of an ODBC data type. */
+int32_t column_type_code(SQLSMALLINT sql_type)
+{
+    switch (sql_type) {
+    case SQL_CHAR: case SQL_WCHAR: return 1;
+    case SQL_VARCHAR: case SQL_WVARCHAR: return 2;
+    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR: return 14;
+    case SQL_DOUBLE: case SQL_FLOAT: return 3;
+    case SQL_REAL: return 21;
+    case SQL_DECIMAL: case SQL_NUMERIC: case SQL_BIGINT: return 4;
+    case SQL_INTEGER: return 5;
+    case SQL_SMALLINT: case SQL_TINYINT: return 6;
+    case SQL_BIT: return 16;
+    case SQL_TYPE_DATE: case SQL_DATE: return 7;
+    case SQL_TYPE_TIME: case SQL_TIME: return 8;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return 9;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return 15;
+    default: return 2;
+    }
+}
+
+/* Request 252: the DBMS's data types (SQLGetTypeInfo) as type-list entries. */
+void type_list(DBI_SESSION* s, State& st)
+{
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    if (!succeeded(SQLGetTypeInfo(statement.stmt, SQL_ALL_TYPES))) {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+        return;
+    }
+    shlist* list = shlist_new(s->storage, nullptr);
+    while (list != nullptr && succeeded(SQLFetch(statement.stmt))) {
+        auto* e = static_cast<DBI_TYPE_ENTRY*>(qwstg_alc(s->storage, sizeof(DBI_TYPE_ENTRY), nullptr));
+        if (e == nullptr) break;
+        memset(e, 0, sizeof *e);
+        std::string name = column_text(statement.stmt, 1), params = column_text(statement.stmt, 6);
+        SQLSMALLINT sql_type = 0;
+        SQLGetData(statement.stmt, 2, SQL_C_SSHORT, &sql_type, 0, nullptr);
+        memcpy(e->name, name.c_str(), std::min(name.size(), sizeof e->name - 1));
+        e->native_type = sql_type;
+        e->type = column_type_code(sql_type);
+        for (char& c : params) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        e->takes_length = (params.find("length") != std::string::npos || params.find("precision") != std::string::npos) ? 1 : 0;
+        e->takes_scale = params.find("scale") != std::string::npos ? 1 : 0;
+        shlist_insert(list, e);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    s->answer = reinterpret_cast<uintptr_t>(list);
+}
+
 void dispatch(DBI_SESSION* s)
 {
     const long request = s->request;
@@ -596,6 +648,7 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_DATABASE_LIST: case DBIREQ_TABLE_LIST: case DBIREQ_TABLE_COLUMNS: case DBIREQ_TABLE_INFO:
         catalog(s, *st, request);
         return;
+    case DBIREQ_252: type_list(s, *st); return;
     case DBIREQ_COLUMN_TABLE: {
         // The column belongs to the FROM entry when the entry's table has a column of its name.
         auto* entry = reinterpret_cast<const char*>(s->arg_ptr);

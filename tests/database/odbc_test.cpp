@@ -1,6 +1,8 @@
 // Our ODBC driver through the database interface, against a fresh SQLite file and, when the test
 // run started one, a PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG).
 #include <stdlib.h>
+#include <windows.h>
+#include <sql.h>
 #include "database/sql/sql.h"
 #include "tests/database/fixture.h"
 #include "values/values.h"
@@ -304,6 +306,33 @@ TEST_P(OdbcTest, CatalogGivesTableRecordsAndColumns)
         EXPECT_STREQ(c->table_record->name, "t");
     }
     DBI_Cancel(s);
+}
+
+TEST_P(OdbcTest, TypeListOfTheDatabase)
+{
+    s->request = DBIREQ_252;
+    DBI_AttrInfo(s);
+    ASSERT_EQ(s->status, 0) << s->message;
+    auto* list = reinterpret_cast<shlist*>(s->answer);
+    ASSERT_NE(list, nullptr);
+    bool varchar = false, integer = false;
+    for (shlist_node* n = list->first; n; n = n->next) {
+        auto* e = static_cast<DBI_TYPE_ENTRY*>(n->data);
+        EXPECT_GE(e->type, 1);
+        EXPECT_LE(e->type, 22);
+        if (e->native_type == SQL_VARCHAR) {
+            varchar = true;
+            EXPECT_EQ(e->type, 2);
+            EXPECT_EQ(e->takes_length, 1) << e->name;
+        }
+        if (e->native_type == SQL_INTEGER) {
+            integer = true;
+            EXPECT_EQ(e->type, 5);
+            EXPECT_EQ(e->takes_scale, 0) << e->name;
+        }
+    }
+    EXPECT_TRUE(varchar);
+    EXPECT_TRUE(integer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
