@@ -211,6 +211,23 @@ TEST_F(EditMaskWindow, PasteTypesThroughTheMaskAndStopsAtARefusal) {
     DestroyWindow(w2);
 }
 
+TEST_F(EditMaskWindow, CutCopiesTheSelectionAndClearsItsPositions) {
+    QWE_CREATE_RECORD r = record("(###) ###-####", QWE_KIND_STRING);
+    r.initial = "5551234567";
+    HWND w = edit(&r);
+    ASSERT_EQ(shown(w), "(555) 123-4567");
+    SendMessageA(w, EM_SETSEL, 3, 8);
+    SendMessageA(w, WM_CUT, 0, 0);
+    EXPECT_EQ(shown(w), "(55 )   3-4567");
+    ASSERT_TRUE(OpenClipboard(parent));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(data)), "5) 12");
+    GlobalUnlock(data);
+    CloseClipboard();
+    DestroyWindow(w);
+}
+
 TEST_F(EditMaskWindow, CreationRecordSetsAlignmentSpinAndReadOnly) {
     QWE_CREATE_RECORD r = record("mm/dd/yyyy", QWE_KIND_DATE, QWE_OPT_SPIN | QWE_OPT_READONLY);
     r.align = QWE_ALIGN_RIGHT;
