@@ -1,0 +1,64 @@
+// What the writers share: the operation tables of each format, the output helpers, the position
+// bookkeeping and the text forms of values. Relies on: the writer record of saveas.h.
+#ifndef QW_DATABASE_SAVEAS_INTERNAL_H
+#define QW_DATABASE_SAVEAS_INTERNAL_H
+
+#include <string>
+#include "database/saveas/saveas.h"
+
+namespace qw::saveas {
+
+extern const FileTypeOps kTextOps;
+extern const FileTypeOps kCsvOps;
+extern const FileTypeOps kClipboardOps;
+extern const FileTypeOps kSqlOps;
+extern const FileTypeOps kXmlOps;
+
+// The XML writer's object: the table pointer, then its two element names.
+constexpr int kXmlNameSize = 100;
+struct XmlWriter {
+    const FileTypeOps* ops;
+    char root[kXmlNameSize];
+    char row[kXmlNameSize];
+};
+
+// The whole of count bytes to the output file: 1, or 0 on a short write.
+int put(osSaveContext* record, const void* data, size_t count);
+int put(osSaveContext* record, const char* text);
+inline int put(osSaveContext* record, const std::string& text) { return put(record, text.data(), text.size()); }
+
+// Flushes and closes the output, frees the record: the close's result.
+int finish(osSaveContext* record);
+// Writes the closing bytes, then finishes: 0, closing without flushing, when the write fails.
+int finish_with(osSaveContext* record, const std::string& tail);
+// Closes the output without flushing and frees the record (a begin whose first write failed).
+void abandon(osSaveContext* record);
+
+// Records the slot at the current column and advances; after the last column the column returns
+// to 0, and with by_row the row advances when the header row is written.
+void store_slot(osSaveContext* record, const char* name, long width, int type, bool by_row);
+// Advances past one value: after the last column the column returns to 0 and the row advances.
+void advance(osSaveContext* record);
+inline bool last_column(const osSaveContext* record) { return record->current_column + 1 >= record->column_count; }
+inline const osSaveSlot& current_slot(const osSaveContext* record) { return record->slots[record->current_column]; }
+
+// The separator the fraction rule uses in every writer but tab-separated text: the time separator
+// of the [intl] settings, read once per output.
+char time_separator();
+// The tab-separated writer's: the first character of the decimal separator.
+char decimal_separator();
+
+// The text form of a value of the given type (number, decimal, date, time, datetime) through the
+// record's compiled default masks, datetimes and times with the fraction rule. A null value is
+// formatted as its mask formats a null (empty for the default masks).
+std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator,
+                      int size = 30);
+
+// Text quoted between double quotes with every double quote doubled.
+std::string double_quoted(const char* text);
+// Whether the text holds one of the bytes of set, stepping over double-byte characters.
+bool holds_any(const char* text, const char* set);
+
+}  // namespace qw::saveas
+
+#endif
