@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "database/saveas/internal.h"
-#include "foundation/heap.h"
-#include "foundation/mbcs.h"
 #include "values/formats.h"
 
 namespace qw::saveas {

@@ -12,9 +12,8 @@
 
 #include <stddef.h>
 #include <windows.h>
-#include "foundation/files/files.h"
-#include "foundation/qwapi.h"
-#include "foundation/storage.h"
+#include "foundation/foundation.h"
+#include "foundation/services.h"
 
 QW_EXTERN_C_BEGIN
 

@@ -9,7 +9,6 @@
 
 #include "database/saveas/guard.h"
 #include "database/saveas/internal.h"
-#include "foundation/files/paths.h"
 
 namespace qw::saveas {
 
