@@ -3,6 +3,7 @@
 // owner lands, it fills the row here. Calls to the same floor or below are plain calls and appear
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "grid/view/view.h"
 
@@ -13,8 +14,9 @@ void install_wiring()
     // grid/model calls up to the presentation (grid/view: the name index; not built yet:
     // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
-    // release).
+    // release), and to the rows (grid/data: the rows of a grid that goes away).
     RF_MODEL_HOOKS rows{};
+    rfDataModelRows(&rows);
     rfViewModelRows(&rows);
     rfExportModelRows(&rows);
     rfModelInstallHooks(rows);

@@ -33,6 +33,9 @@
       (RF_INSTANCE * instance, const char* property, shtokenizer* tok, RF_SYNTAX_WRITER* out))     \
     /* Export: releases the chains of a definition that goes away. */                             \
     X(required, void, release_chains, (RF_DEFINITION * definition))                                \
+    /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
+     * file; without it a grid has no rows to free. */                                            \
+    X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \
     /* Presentation: builds the column region list of the grid and crosstab styles. */             \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \

@@ -47,6 +47,7 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
     def->first_visible_row = -1;
     def->last_visible_row = -1;
     def->source_kind = RF_SOURCE_NONE;
+    def->line_record_count = 1;
 }
 
 int rfIsInstance(const RF_INSTANCE* instance)
@@ -68,6 +69,8 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
             return 0;
         if (instance->resize_cursor)
             DestroyCursor(instance->resize_cursor);
+        if (instance->definition && rfModelHooks().release_rows)
+            rfModelHooks().release_rows(instance);
         if (instance->definition && rfModelHooks().release_chains)
             rfModelHooks().release_chains(instance->definition);
         qwstg_context* stg = instance->stg;

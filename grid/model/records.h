@@ -591,16 +591,22 @@ struct RF_STORED_VALUE {
     };
 };
 
+/* ---- Row buffers of a definition (their rows and items: grid/data). Slots at and beyond the
+ *      count are zero. */
+struct RF_ROW;
+struct RF_DISK_STORAGE;
+enum RF_BUFFER_CODE { RF_PRIMARY = 0, RF_DELETE = 1, RF_FILTER = 2, RF_BUFFER_COUNT = 3 };
+struct RF_BUFFER {
+    int32_t count;
+    int32_t capacity;
+    RF_ROW** rows;
+};
+
 /* ---- RF_DEFINITION. */
 struct RF_DEFINITION {
     void* transaction;            /* first word: the transaction link (message 0x546) */
-    /* rows (runtime) */
-    int32_t row_count;
-    void** rows;
-    int32_t delete_count;
-    void** delete_rows;
-    int32_t filter_count;
-    void** filter_rows;
+    /* rows (runtime, grid/data): the primary, delete and filter buffers */
+    RF_BUFFER buffers[RF_BUFFER_COUNT];
     RF_AGGR_LIST* table_aggregates;
     int32_t current_row;
     int32_t first_visible_row;
@@ -649,6 +655,12 @@ struct RF_DEFINITION {
     int32_t nested_report_count;
     RF_GOB** objects_by_column;
     shhash* shared_roots;          /* attribute roots shared between objects (by text) */
+    /* rows (runtime, grid/data) */
+    uint16_t line_record_count;    /* line records per row: 1 + the grids sharing the data */
+    uint16_t line_record_index;    /* this grid's line record: 0 for the data's owner */
+    uint32_t row_id_counter;       /* the id of the last row made */
+    RF_DISK_STORAGE* disk_storage; /* open while storage_mode is disk */
+    int32_t nested_row_count;      /* rows of a nested report held for its parent */
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

@@ -1,0 +1,18 @@
+/* The column-type facts the row store, the item values and the disk storage share. */
+#ifndef QW_GRID_DATA_ITEM_KINDS_H
+#define QW_GRID_DATA_ITEM_KINDS_H
+
+#include "grid/data/data.h"
+
+namespace qw::grid::data {
+/* The column's type code; 0 for a column outside 1 .. column count. */
+int columnType(RF_INSTANCE* inst, int column);
+bool isBlobKind(int type);
+bool isTextKind(int type);
+/* The fixed size of a value of a non-text type; 0 for texts and blobs. */
+size_t fixedSize(int type);
+/* A slot held as a file offset: disk mode, a real column, not a blob. */
+bool onDisk(RF_INSTANCE* inst, int column, int mode);
+} // namespace qw::grid::data
+
+#endif

@@ -1,0 +1,387 @@
+/* The row store: the three buffers of the definition, the row record with its header and line
+ * records, appending, setting, deleting, copying and freeing rows and items, row and item status
+ * and row-id lookups. Values are read and written through the item-value forms of the storage
+ * mode (item_values.cpp); rows live in the storage context of the grid that owns the data. */
+#include <string.h>
+#include "grid/data/item_kinds.h"
+
+using namespace qw::grid::data;
+
+namespace {
+
+/* Growth of the primary array: a tenth of the capacity, at least 100 slots. */
+constexpr int32_t kMinGrowth = 100;
+/* Growth of the delete array. */
+constexpr int32_t kDeleteGrowth = 10;
+
+size_t rowBytes(const RF_DEFINITION* def)
+{
+    return sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit) + sizeof(RF_ROW_HEADER);
+}
+
+bool growBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, int32_t capacity)
+{
+    auto* rows = static_cast<RF_ROW**>(
+        qwstg_realc(inst->stg, buf.rows, sizeof(RF_ROW*) * static_cast<size_t>(capacity), inst->stg_pool));
+    if (!rows)
+        return false;
+    memset(rows + buf.capacity, 0, sizeof(RF_ROW*) * static_cast<size_t>(capacity - buf.capacity));
+    buf.rows = rows;
+    buf.capacity = capacity;
+    return true;
+}
+
+RF_LINE_RECORD* newLineRecord(RF_INSTANCE* grid)
+{
+    int levels = grid->group_levels > 0 ? grid->group_levels : 0;
+    size_t bytes = offsetof(RF_LINE_RECORD, aggregates) + sizeof(void*) * static_cast<size_t>(levels ? levels : 1);
+    auto* line = static_cast<RF_LINE_RECORD*>(qwstg_alc(grid->stg, bytes, grid->stg_pool));
+    if (!line)
+        return nullptr;
+    memset(line, 0, bytes);
+    /* the presentation converts the detail height to device units when it lays the rows out */
+    line->height = grid->detail_band ? grid->detail_band->height : 0;
+    line->owner = grid;
+    return line;
+}
+
+/* A zeroed row with a line-record array of the definition's count and the next row id; only the
+ * grid's own line record is made. */
+RF_ROW* newRow(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    auto* row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, rowBytes(def), inst->stg_pool));
+    uint16_t lines = def->line_record_count ? def->line_record_count : 1;
+    auto* array = static_cast<RF_LINE_RECORD**>(qwstg_alc(inst->stg, sizeof(RF_LINE_RECORD*) * lines, inst->stg_pool));
+    RF_LINE_RECORD* own = newLineRecord(inst);
+    if (!row || !array || !own) {
+        void* parts[] = {row, array, own};
+        for (void* p : parts)
+            if (p)
+                qwstg_fee(inst->stg, p);
+        return nullptr;
+    }
+    memset(row, 0, rowBytes(def));
+    memset(array, 0, sizeof(RF_LINE_RECORD*) * lines);
+    array[0] = own;
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + def->column_limit);
+    row->items[0] = reinterpret_cast<RF_ITEM_SLOT>(h);
+    h->lines = array;
+    h->row_id = ++def->row_id_counter;
+    return row;
+}
+
+bool validColumn(const RF_DEFINITION* def, int column) { return column >= 1 && column < def->column_limit; }
+
+/* Frees a row's header parts, its items and the row block. */
+void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
+{
+    RF_DEFINITION* def = inst->definition;
+    rfRowHeaderFree(inst, rows, index);
+    RF_ROW* row = rows[index];
+    for (int c = 1; c < def->column_limit; ++c)
+        rfItemValueFreeStored(inst, c, def->storage_mode, row->items[c]);
+    qwstg_fee(inst->stg, row);
+    rows[index] = nullptr;
+}
+
+void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf)
+{
+    for (int32_t r = 0; r < buf.count; ++r)
+        if (buf.rows[r])
+            freeRow(inst, buf.rows, r);
+    if (buf.rows)
+        qwstg_fee(inst->stg, buf.rows);
+    buf = RF_BUFFER{};
+}
+
+/* The item change shared by the set operations: key-changed bit, the originals array, modified
+ * bit and the change counter; the caller places the value. */
+void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
+{
+    RF_DEFINITION* def = inst->definition;
+    bool is_new = h->status & RF_ROWF_NEW;
+    if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
+        h->status |= RF_ROWF_KEY_CHANGED;
+    if (!is_new && !h->originals) {
+        h->originals = static_cast<RF_ITEM_SLOT*>(
+            qwstg_alc(inst->stg, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit), inst->stg_pool));
+        if (h->originals)
+            memset(h->originals, 0xFF, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit));
+    }
+    h->status |= RF_ROWF_MODIFIED;
+    ++h->change_count;
+}
+
+RF_ROW* rowOf(RF_INSTANCE* inst, int buffer, int32_t index)
+{
+    RF_BUFFER* buf = rfBuffer(inst, buffer);
+    return buf && index >= 0 && index < buf->count ? buf->rows[index] : nullptr;
+}
+
+} // namespace
+
+RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
+{
+    return row ? reinterpret_cast<RF_ROW_HEADER*>(row->items[0]) : nullptr;
+}
+
+RF_INSTANCE* rfDataOwner(RF_INSTANCE* inst)
+{
+    /* an owner never shares another grid's data itself, so one step reaches it */
+    return inst && inst->definition && inst->definition->share_owner ? inst->definition->share_owner : inst;
+}
+
+RF_BUFFER* rfBuffer(RF_INSTANCE* inst, int buffer)
+{
+    if (!inst || !inst->definition || buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT)
+        return nullptr;
+    return &rfDataOwner(inst)->definition->buffers[buffer];
+}
+
+RF_ROW** rfPrimaryRowArray(RF_DEFINITION* def) { return def ? def->buffers[RF_PRIMARY].rows : nullptr; }
+
+int32_t rfRowAlloc(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
+{
+    inst = rfDataOwner(inst);
+    RF_ROW* row = newRow(inst);
+    if (!row)
+        return -1;
+    rows[index] = row;
+    return index;
+}
+
+int rfRowStoreItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
+{
+    inst = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    RF_BUFFER& buf = def->buffers[RF_PRIMARY];
+    /* a row beyond the count would leave rows missing in between */
+    if (index < 0 || index > buf.count || !validColumn(def, column))
+        return 0;
+    if (index == buf.count) {
+        if (index >= buf.capacity) {
+            int32_t growth = buf.capacity / 10 > kMinGrowth ? buf.capacity / 10 : kMinGrowth;
+            if (!growBuffer(inst, buf, buf.capacity + growth))
+                return 0;
+        }
+        RF_ROW* row = newRow(inst);
+        if (!row)
+            return 0;
+        RF_LINE_RECORD* line = rfRowHeader(row)->lines[0];
+        if (index > 0) {
+            RF_LINE_RECORD* previous = rfRowHeader(buf.rows[index - 1])->lines[0];
+            int per_line = inst->rows_per_detail > 0 ? inst->rows_per_detail : 1;
+            line->y = previous->y + (index % per_line == 0 ? previous->height : 0);
+        }
+        buf.rows[index] = row;
+        ++buf.count;
+        if (inst->view_flags2 & RF_VIEW2_NESTED_CHILD)
+            ++def->nested_row_count;
+    }
+    RF_ROW* row = buf.rows[index];
+    rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
+    ++rfRowHeader(row)->change_count;
+    return 1;
+}
+
+int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
+{
+    RF_INSTANCE* owner = rfDataOwner(inst);
+    RF_DEFINITION* def = owner->definition;
+    RF_BUFFER& buf = def->buffers[RF_PRIMARY];
+    if (index < 0 || index >= buf.count || !validColumn(def, column))
+        return 0;
+    if (owner != inst && value) {
+        /* the value belongs in the storage of the grid that holds the rows */
+        void* copy = rfItemValueCopy(owner, column, value);
+        qwstg_fee(inst->stg, value);
+        value = copy;
+    }
+    RF_ROW* row = buf.rows[index];
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    markChange(owner, h, column);
+    if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
+        h->originals[column] = row->items[column]; /* the first original, in its stored form */
+    else
+        rfItemValueFreeStored(owner, column, def->storage_mode, row->items[column]);
+    rfItemValueStore(owner, def->storage_mode, buf.rows, index, column, value);
+    return 1;
+}
+
+int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, void* value, void* original)
+{
+    RF_INSTANCE* owner = rfDataOwner(inst);
+    RF_DEFINITION* def = owner->definition;
+    RF_BUFFER* buf = rfBuffer(owner, buffer);
+    if (!buf || index < 0 || index >= buf->count || !validColumn(def, column))
+        return 0;
+    RF_ROW* row = buf->rows[index];
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    markChange(owner, h, column);
+    if (!(h->status & RF_ROWF_NEW) && original && h->originals) {
+        if (onDisk(owner, column, def->storage_mode)) {
+            h->originals[column] = rfDiskValueWrite(owner, original, column);
+            qwstg_fee(owner->stg, original);
+        } else {
+            h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(original);
+        }
+    }
+    rfItemValueFreeStored(owner, column, def->storage_mode, row->items[column]);
+    rfItemValueStore(owner, def->storage_mode, buf->rows, index, column, value);
+    return 1;
+}
+
+void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
+{
+    inst = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    RF_ROW_HEADER* h = rfRowHeader(rows[index]);
+    if (!h)
+        return;
+    if (h->lines) {
+        for (uint16_t k = 0; k < (def->line_record_count ? def->line_record_count : 1); ++k)
+            if (h->lines[k])
+                qwstg_fee(inst->stg, h->lines[k]);
+        qwstg_fee(inst->stg, h->lines);
+        h->lines = nullptr;
+    }
+    if (h->originals) {
+        for (int c = 1; c < def->column_limit; ++c)
+            if (h->originals[c] != RF_NO_ORIGINAL)
+                rfItemValueFreeStored(inst, c, def->storage_mode, h->originals[c]);
+        qwstg_fee(inst->stg, h->originals);
+        h->originals = nullptr;
+    }
+}
+
+int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
+{
+    inst = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    if (index < 0 || index >= primary.count)
+        return -1;
+    RF_ROW* row = primary.rows[index];
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    bool can_update = def->update_table != nullptr;
+    if (!(h->status & RF_ROWF_NEW) && can_update) {
+        RF_BUFFER& deleted = def->buffers[RF_DELETE];
+        if (deleted.count >= deleted.capacity && !growBuffer(inst, deleted, deleted.capacity + kDeleteGrowth))
+            return -1;
+        /* the delete buffer holds no blob objects */
+        for (int c = 1; c < def->column_limit; ++c)
+            if (isBlobKind(columnType(inst, c)) && row->items[c]) {
+                rfItemValueFreeStored(inst, c, def->storage_mode, row->items[c]);
+                row->items[c] = 0;
+            }
+        h->status |= RF_ROWF_DELETED;
+        deleted.rows[deleted.count++] = row;
+        primary.rows[index] = nullptr;
+    } else {
+        freeRow(inst, primary.rows, index);
+    }
+    if (keep_slot)
+        return keep_slot;
+    memmove(primary.rows + index, primary.rows + index + 1, sizeof(RF_ROW*) * static_cast<size_t>(primary.count - index - 1));
+    primary.rows[--primary.count] = nullptr;
+    return primary.count;
+}
+
+int rfRowCopyValues(RF_INSTANCE* inst, RF_ROW** rows, int32_t index, RF_INSTANCE* source, RF_ROW** source_rows,
+                    int32_t source_index)
+{
+    inst = rfDataOwner(inst);
+    source = rfDataOwner(source);
+    RF_DEFINITION* def = inst->definition;
+    RF_DEFINITION* sdef = source->definition;
+    RF_ROW* from = source_rows[source_index];
+    for (int c = 1; c < def->column_limit && c < sdef->column_limit; ++c) {
+        if (isBlobKind(columnType(source, c))) {
+            rfItemValueStore(inst, def->storage_mode, rows, index, c, nullptr);
+            continue;
+        }
+        void* v = rfItemValueFetch(source, c, sdef->storage_mode, from->items[c]);
+        void* copy = rfItemValueCopy(inst, c, v);
+        rfItemValueRelease(source, c, sdef->storage_mode, v);
+        rfItemValueStore(inst, def->storage_mode, rows, index, c, copy);
+    }
+    ++rfRowHeader(rows[index])->change_count;
+    return 1;
+}
+
+void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/)
+{
+    inst = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    freeBuffer(inst, def->buffers[RF_DELETE]);
+    freeBuffer(inst, def->buffers[RF_FILTER]);
+    freeBuffer(inst, def->buffers[RF_PRIMARY]);
+    def->nested_row_count = 0;
+    def->row_id_counter = 0;
+    rfDiskStorageTruncate(inst);
+}
+
+int rfRowStatus(RF_INSTANCE* inst, int buffer, int32_t index)
+{
+    RF_ROW* row = rowOf(inst, buffer, index);
+    if (!row)
+        return -1;
+    uint16_t s = rfRowHeader(row)->status;
+    int modified = s & RF_ROWF_MODIFIED ? 1 : 0;
+    return s & RF_ROWF_NEW ? RF_NEW + modified : modified;
+}
+
+int rfItemStatus(RF_INSTANCE* inst, int buffer, int32_t index, int column)
+{
+    RF_ROW* row = rowOf(inst, buffer, index);
+    if (!row || !validColumn(rfDataOwner(inst)->definition, column))
+        return -1;
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    if (h->status & RF_ROWF_NEW)
+        return (h->status & RF_ROWF_MODIFIED) && row->items[column] ? 1 : 0;
+    return h->originals && h->originals[column] != RF_NO_ORIGINAL ? 1 : 0;
+}
+
+long rfRowIdFromRowInBuffer(RF_INSTANCE* inst, long row, int buffer)
+{
+    RF_BUFFER* buf = rfBuffer(inst, buffer);
+    if (!buf)
+        return -5;
+    if (row < 1 || row > buf->count)
+        return -1;
+    return static_cast<long>(rfRowHeader(buf->rows[row - 1])->row_id);
+}
+
+long rfRowFromRowIdInBuffer(RF_INSTANCE* inst, unsigned long id, int buffer)
+{
+    RF_BUFFER* buf = rfBuffer(inst, buffer);
+    if (!buf)
+        return -5;
+    uint32_t counter = rfDataOwner(inst)->definition->row_id_counter;
+    if (id < 1 || id > counter)
+        return -1;
+    /* ids grow with the rows made: a low id is likely near the front */
+    if (id <= counter / 2) {
+        for (int32_t r = 0; r < buf->count; ++r)
+            if (rfRowHeader(buf->rows[r])->row_id == id)
+                return r + 1;
+    } else {
+        for (int32_t r = buf->count - 1; r >= 0; --r)
+            if (rfRowHeader(buf->rows[r])->row_id == id)
+                return r + 1;
+    }
+    return 0;
+}
+
+void rfDataModelRows(RF_MODEL_HOOKS* rows)
+{
+    rows->release_rows = [](RF_INSTANCE* inst) {
+        if (inst->definition->share_owner)
+            return; /* the owner's rows are not ours */
+        RF_DEFINITION* def = inst->definition;
+        for (RF_BUFFER& buf : def->buffers)
+            freeBuffer(inst, buf);
+        rfDiskStorageClose(inst);
+    };
+}

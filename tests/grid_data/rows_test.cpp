@@ -1,0 +1,259 @@
+/* The row store: appending rows and the array's growth, row and item status with kept originals,
+ * deleting into the delete buffer or freeing, row ids, the rows of the data section and the disk
+ * storage of every column type. */
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+/* Columns 1 to 10: char (key), long, number, decimal, date, real, ulong, timestamp, datetime, time. */
+const char kColumns[] =
+    "release 9;\ntable(column=(type=char(10) name=a key=yes update=yes) column=(type=long name=b update=yes)"
+    " column=(type=number name=c) column=(type=decimal(2) name=d) column=(type=date name=e)"
+    " column=(type=real name=f) column=(type=ulong name=g) column=(type=timestamp name=h)"
+    " column=(type=datetime name=i) column=(type=time name=j)";
+
+struct Grid {
+    explicit Grid(const std::string& tail = ")\n", bool updatable = true)
+        : inst(rfCompile((kColumns + std::string(updatable ? " update=\"t\"" : "") + tail).c_str(), error,
+                         nullptr, 0))
+    {
+    }
+    ~Grid() { rfFree(inst); }
+    RF_DEFINITION* def() const { return inst->definition; }
+    RF_BUFFER& buf(int b) const { return def()->buffers[b]; }
+    template <class T> T* val(T v) const
+    {
+        T* p = static_cast<T*>(qwstg_alc(inst->stg, sizeof(T), inst->stg_pool));
+        *p = v;
+        return p;
+    }
+    char* text(const char* t) const { return qwstg_strdup(inst->stg, t, inst->stg_pool); }
+    /* Appends a retrieved-looking row: a = text, b = number. */
+    void append(const char* a, int32_t b) const
+    {
+        int32_t r = buf(RF_PRIMARY).count;
+        rfRowStoreItem(inst, r, 1, text(a));
+        rfRowStoreItem(inst, r, 2, val<int32_t>(b));
+    }
+    std::string textAt(int b, int32_t r, int c) const
+    {
+        RF_ROW* row = buf(b).rows[r];
+        void* v = rfItemValueFetch(inst, c, def()->storage_mode, row->items[c]);
+        std::string s = v ? static_cast<const char*>(v) : "<null>";
+        rfItemValueRelease(inst, c, def()->storage_mode, v);
+        return s;
+    }
+    int32_t longAt(int32_t r) const
+    {
+        void* v = rfItemValueFetch(inst, 2, def()->storage_mode, buf(RF_PRIMARY).rows[r]->items[2]);
+        int32_t n = v ? *static_cast<int32_t*>(v) : -999;
+        rfItemValueRelease(inst, 2, def()->storage_mode, v);
+        return n;
+    }
+    RF_INSTANCE* inst;
+    char error[RF_COMPILE_ERROR_SIZE];
+};
+
+TEST(RowStore, AppendGrowsTheArrayByATenthAtLeastAHundred)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    /* capacities after appending the given number of rows, worked by hand */
+    const struct {
+        int rows;
+        int capacity;
+    } kSteps[] = {{1, 100}, {100, 100}, {101, 200}, {1000, 1000}, {1001, 1100}, {1101, 1210}, {1211, 1331}};
+    for (const auto& step : kSteps) {
+        while (g.buf(RF_PRIMARY).count < step.rows)
+            ASSERT_EQ(rfRowStoreItem(g.inst, g.buf(RF_PRIMARY).count, 2, g.val<int32_t>(7)), 1);
+        EXPECT_EQ(g.buf(RF_PRIMARY).capacity, step.capacity) << step.rows << " rows";
+    }
+    EXPECT_EQ(g.buf(RF_PRIMARY).rows[g.buf(RF_PRIMARY).count], nullptr) << "slots beyond the count are zero";
+    EXPECT_EQ(rfRowStoreItem(g.inst, g.buf(RF_PRIMARY).count + 1, 2, nullptr), 0) << "no gap of missing rows";
+    EXPECT_EQ(rfRowStoreItem(g.inst, 0, 11, nullptr), 0) << "column beyond the count";
+}
+
+TEST(RowStore, RowAndItemStatusKeepTheFirstOriginal)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    g.append("k1", 10);
+    EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_NOT_MODIFIED);
+    EXPECT_EQ(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals, nullptr);
+
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, g.val<int32_t>(11)), 1);
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, g.val<int32_t>(12)), 1);
+    RF_ROW_HEADER* h = rfRowHeader(g.buf(RF_PRIMARY).rows[0]);
+    EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 0, 2), 1);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 0, 1), 0);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(h->originals[2]), 10) << "the first original stays";
+    EXPECT_EQ(h->originals[1], RF_NO_ORIGINAL);
+    EXPECT_EQ(g.longAt(0), 12);
+    EXPECT_EQ(h->status & RF_ROWF_KEY_CHANGED, 0u);
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 1, g.text("k2")), 1);
+    EXPECT_NE(h->status & RF_ROWF_KEY_CHANGED, 0u) << "a key column of a retrieved row changed";
+
+    /* a new row: 2, then 3 after an edit, item status only for non-null items, no originals */
+    g.append("n", 1);
+    RF_ROW_HEADER* n = rfRowHeader(g.buf(RF_PRIMARY).rows[1]);
+    n->status |= RF_ROWF_NEW;
+    EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 1), RF_NEW);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 2), 0);
+    ASSERT_EQ(rfRowSetItem(g.inst, 1, 1, g.text("m")), 1);
+    EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 1), RF_NEW_MODIFIED);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 2), 1);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 3), 0) << "a null item of a new row";
+    EXPECT_EQ(n->originals, nullptr);
+    EXPECT_EQ(n->status & RF_ROWF_KEY_CHANGED, 0u);
+
+    EXPECT_EQ(rfRowStatus(g.inst, 3, 0), -1);
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 2, 1), -1);
+    EXPECT_EQ(rfRowSetItem(g.inst, 2, 1, nullptr), 0) << "no row 2";
+}
+
+TEST(RowStore, BufferSetItemTakesTheCallersOriginal)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    g.append("a", 1);
+    ASSERT_EQ(rfBufferSetItem(g.inst, RF_PRIMARY, 0, 2, g.val<int32_t>(5), g.val<int32_t>(4)), 1);
+    RF_ROW_HEADER* h = rfRowHeader(g.buf(RF_PRIMARY).rows[0]);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(h->originals[2]), 4);
+    EXPECT_EQ(g.longAt(0), 5);
+    EXPECT_EQ(rfBufferSetItem(g.inst, 3, 0, 2, nullptr, nullptr), 0);
+}
+
+TEST(RowStore, DeleteMovesRetrievedRowsOfUpdatableGridsAndFreesTheRest)
+{
+    const struct {
+        const char* name;
+        bool updatable;
+        bool is_new;
+        int deleted;
+    } kCases[] = {{"retrieved, updatable", true, false, 1},
+                  {"new, updatable", true, true, 0},
+                  {"retrieved, read-only", false, false, 0}};
+    for (const auto& k : kCases) {
+        Grid g(")\n", k.updatable);
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        g.append("a", 1);
+        g.append("b", 2);
+        g.append("c", 3);
+        if (k.is_new)
+            rfRowHeader(g.buf(RF_PRIMARY).rows[1])->status |= RF_ROWF_NEW;
+        EXPECT_EQ(rfRowDelete(g.inst, 1, 0), 2) << k.name;
+        EXPECT_EQ(g.buf(RF_DELETE).count, k.deleted) << k.name;
+        EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "c") << k.name << ": the rows after it move down";
+        EXPECT_EQ(g.buf(RF_PRIMARY).rows[2], nullptr) << k.name;
+        if (k.deleted) {
+            EXPECT_EQ(g.buf(RF_DELETE).capacity, 10);
+            EXPECT_EQ(g.textAt(RF_DELETE, 0, 1), "b");
+            EXPECT_NE(rfRowHeader(g.buf(RF_DELETE).rows[0])->status & RF_ROWF_DELETED, 0u);
+        }
+    }
+}
+
+TEST(RowStore, RowIds)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    for (int i = 0; i < 5; ++i)
+        g.append("r", i);
+    ASSERT_EQ(rfRowDelete(g.inst, 0, 0), 4); /* id 1 goes to the delete buffer */
+    const struct {
+        long row_or_id;
+        int buffer;
+        long id, row;
+    } kCases[] = {
+        /* row 2 of the primary buffer is the third row made (id 3); id 5 is row 4 */
+        {2, RF_PRIMARY, 3, 1},   {4, RF_PRIMARY, 5, 3},  {1, RF_DELETE, 1, 1},
+        {0, RF_PRIMARY, -1, -1}, {5, RF_PRIMARY, -1, 4}, {6, RF_PRIMARY, -1, -1},
+        {1, 3, -5, -5},          {1, RF_FILTER, -1, 0},
+    };
+    for (const auto& k : kCases) {
+        EXPECT_EQ(rfRowIdFromRowInBuffer(g.inst, k.row_or_id, k.buffer), k.id) << k.row_or_id << "/" << k.buffer;
+        EXPECT_EQ(rfRowFromRowIdInBuffer(g.inst, static_cast<unsigned long>(k.row_or_id), k.buffer), k.row)
+            << k.row_or_id << "/" << k.buffer;
+    }
+    rfDiscardAllRows(g.inst, 0);
+    EXPECT_EQ(g.buf(RF_PRIMARY).count, 0);
+    EXPECT_EQ(g.buf(RF_DELETE).count, 0);
+    g.append("again", 1);
+    EXPECT_EQ(rfRowIdFromRowInBuffer(g.inst, 1, RF_PRIMARY), 1) << "discarding resets the row-id counter";
+}
+
+TEST(RowStore, DataSectionRowsBecomePrimaryRows)
+{
+    Grid g(")\ndata(\"x\", -12, 1.5, 12.50, 2000-02-29, 2.5, 7, \"2001-01-01 10:00:00\", 1999-12-31 23:59:58, "
+           "10:20:30, null null null null null null null null null null)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(rfLoadInitialRows(g.inst), 1);
+    ASSERT_EQ(g.buf(RF_PRIMARY).count, 2);
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 0, 1), "x");
+    EXPECT_EQ(g.longAt(0), -12);
+    EXPECT_EQ(*reinterpret_cast<double*>(g.buf(RF_PRIMARY).rows[0]->items[3]), 1.5);
+    EXPECT_EQ(*reinterpret_cast<float*>(g.buf(RF_PRIMARY).rows[0]->items[6]), 2.5f);
+    EXPECT_EQ(reinterpret_cast<PSH_TIME*>(g.buf(RF_PRIMARY).rows[0]->items[5])->day, 29);
+    EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_NOT_MODIFIED);
+    for (int c = 1; c <= 10; ++c)
+        EXPECT_EQ(g.buf(RF_PRIMARY).rows[1]->items[c], 0u) << c;
+}
+
+/* Every column's bytes, memory against disk. */
+std::string bytesOf(Grid& g, int32_t r, int c)
+{
+    RF_DEFINITION* d = g.def();
+    RF_ITEM_SLOT slot = g.buf(RF_PRIMARY).rows[r]->items[c];
+    void* v = rfItemValueFetch(g.inst, c, d->storage_mode, slot);
+    std::string s = v ? std::string(static_cast<const char*>(v), rfItemValueSize(g.inst, c, v)) : "<null>";
+    rfItemValueRelease(g.inst, c, d->storage_mode, v);
+    return s;
+}
+
+TEST(RowStore, DiskStorageKeepsEveryValue)
+{
+    Grid g(")\ndata(\"x\", -12, 1.5, 12.50, 2000-02-29, 2.5, 7, \"2001-01-01 10:00:00\", 1999-12-31 23:59:58, "
+           "10:20:30, \"\" null null null null null null null null null)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(rfLoadInitialRows(g.inst), 1);
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, g.val<int32_t>(99)), 1); /* a kept original too */
+    std::string memory[2][11];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c <= 10; ++c)
+            memory[r][c] = bytesOf(g, r, c);
+    ASSERT_EQ(memory[1][1], std::string("\0", 1)) << "an empty text";
+
+    ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_DISK), 1);
+    RF_DISK_STORAGE* disk = g.def()->disk_storage;
+    ASSERT_NE(disk, nullptr);
+    char signature[4] = {};
+    ASSERT_EQ(rfDiskRead(disk, 0, 4, signature), 1);
+    EXPECT_EQ(std::string(signature, 4), "RFTM");
+    uint32_t length = 99;
+    ASSERT_EQ(rfDiskRead(disk, static_cast<uint32_t>(g.buf(RF_PRIMARY).rows[1]->items[1]), 4, &length), 1);
+    EXPECT_EQ(length, 0u) << "an empty text is a length of 0";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c <= 10; ++c)
+            EXPECT_EQ(bytesOf(g, r, c), memory[r][c]) << "disk, row " << r << " column " << c;
+    EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 0, 2), 1);
+
+    /* edits and appends in disk mode, then back to memory */
+    ASSERT_EQ(rfRowSetItem(g.inst, 1, 1, g.text("late")), 1);
+    g.append("third", 3);
+    ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_MEMORY), 1);
+    EXPECT_EQ(g.def()->disk_storage, nullptr);
+    for (int c = 2; c <= 10; ++c)
+        EXPECT_EQ(bytesOf(g, 0, c), memory[0][c]) << "memory again, column " << c;
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "late");
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 2, 1), "third");
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals[2]), -12);
+}
+
+} // namespace
