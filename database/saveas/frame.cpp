@@ -69,6 +69,23 @@ void abandon(osSaveContext* record) {
     osSaveEnd(record);
 }
 
+osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
+                         long columns, unsigned long flags, const std::string& head) {
+    osSaveContext* record = osSaveBegin(context, pool, file_name, rows, columns, flags);
+    if (record == nullptr) return nullptr;
+    if (!put(record, head)) {
+        abandon(record);
+        return nullptr;
+    }
+    return record;
+}
+
+int put_cell(osSaveContext* record, const std::string& text) {
+    if (!put(record, text)) return 0;
+    advance(record);
+    return 1;
+}
+
 void store_slot(osSaveContext* record, const char* name, long width, int type, bool by_row) {
     osSaveSlot& slot = record->slots[record->current_column];
     if (slot.name != nullptr) qwstg_fee(record->context, slot.name);
@@ -170,14 +187,14 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type) {
         case QW_SAVE_CSV: ops = &kCsvOps; break;
         case QW_SAVE_SQL: ops = &kSqlOps; break;
         case QW_SAVE_CLIPBOARD: ops = &kClipboardOps; break;
+        case QW_SAVE_SYLK: ops = &kSylkOps; break;
+        case QW_SAVE_DIF: ops = &kDifOps; break;
         case QW_SAVE_XML:
             ops = &kXmlOps;
             size = sizeof(XmlWriter);
             break;
         // Formats whose writers this build does not carry: no object rather than another format.
         case QW_SAVE_EXCEL_BIFF2:
-        case QW_SAVE_SYLK:
-        case QW_SAVE_DIF:
         case QW_SAVE_LOTUS:
         case QW_SAVE_LOTUS_ALT:
         case QW_SAVE_DBASE2:

@@ -13,6 +13,8 @@ extern const FileTypeOps kCsvOps;
 extern const FileTypeOps kClipboardOps;
 extern const FileTypeOps kSqlOps;
 extern const FileTypeOps kXmlOps;
+extern const FileTypeOps kSylkOps;
+extern const FileTypeOps kDifOps;
 
 // The XML writer's object: the table pointer, then its two element names.
 constexpr int kXmlNameSize = 100;
@@ -33,6 +35,11 @@ int finish(osSaveContext* record);
 int finish_with(osSaveContext* record, const std::string& tail);
 // Closes the output without flushing and frees the record (a begin whose first write failed).
 void abandon(osSaveContext* record);
+// osSaveBegin, then the bytes that precede the first column: null when either fails.
+osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
+                         long columns, unsigned long flags, const std::string& head);
+// Writes one value's bytes and advances past it: 1, or 0 on a short write (position kept).
+int put_cell(osSaveContext* record, const std::string& text);
 
 // Records the slot at the current column and advances; after the last column the column returns
 // to 0, and with by_row the row advances when the header row is written.

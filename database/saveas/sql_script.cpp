@@ -74,6 +74,7 @@ osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* poo
     return guarded<osSaveContext*>(nullptr, [&]() -> osSaveContext* {
         osSaveContext* record = osSaveBegin(context, pool, file_name, rows, columns, flags);
         if (record == nullptr) return nullptr;
+        // the table is named after the record's base name, known only once it is open
         if (!put(record, "CREATE TABLE " + identifier(record->base_name) + " (")) {
             abandon(record);
             return nullptr;
@@ -112,9 +113,7 @@ int QWAPI Cell(FileType*, osSaveContext* record, const void* value) {
             }
         }
         if (last_column(record)) text += ");";
-        if (!put(record, text)) return 0;
-        advance(record);
-        return 1;
+        return put_cell(record, text);
     });
 }
 

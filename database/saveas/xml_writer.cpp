@@ -113,9 +113,7 @@ int QWAPI Cell(FileType* writer, osSaveContext* record, const void* value) {
         }
         text += "</" + element + ">\r\n";
         if (last_column(record)) text += std::string("\t</") + xml->row + ">\r\n";
-        if (!put(record, text)) return 0;
-        advance(record);
-        return 1;
+        return put_cell(record, text);
     });
 }
 

@@ -1,4 +1,4 @@
-// The text, SQL script and XML writers: exact bytes of small tables, the quoting and escaping of
+// The text, SQL script, XML, SYLK and DIF writers: exact bytes of small tables, the quoting and escaping of
 // hostile values, the frame's base names and position bookkeeping, and the clipboard.
 #include "tests/database_saveas/saveas_fixture.h"
 
@@ -71,6 +71,17 @@ TEST_F(Writers, ExactBytes) {
          {{Text("caf\xe9 \xa3"), stamp}},
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<_1>\r\n\t<_1_row>\r\n\t\t<caf_>caf\xc3\xa9 \xc2\xa3</caf_>\r\n"
          "\t\t<at>2/3/01 10:20:30:5</at>\r\n\t</_1_row>\r\n</_1>\r\n"},
+        {"sylk: a header row puts the first data row at Y2; nulls; semicolons doubled", QW_SAVE_SYLK, "s.slk",
+         QW_SAVE_FLAG_HEADER_ROW,
+         {{"name;x", 10, QW_SAVE_CHAR}, {"amount", 8, QW_SAVE_NUMBER}, {"price", 2, QW_SAVE_DECIMAL},
+          {"at", 8, QW_SAVE_DATETIME}},
+         {{Text("a;b\"c"), Number(2.5), Decimal("1.25"), stamp}, {Null(), Null(), Null(), Null()}},
+         "ID;PQW\r\nB;Y2;X4\r\n"
+         "C;Y1;X1;K\"name;;x\"\r\nC;X2;K\"amount\"\r\nC;X3;K\"price\"\r\nC;X4;K\"at\"\r\n"
+         "C;Y2;X1;K\"a;;b\"\"c\"\r\nC;X2;K2.5\r\nC;X3;K1.25\r\nC;X4;K\"2/3/01 10:20:30:5\"\r\n"
+         "C;Y3;X1;K\"\"\r\nC;X2;K0\r\nC;X3;K0.0\r\nC;X4;K\"\"\r\nE\r\n"},
+        {"sylk without a header row starts the data at Y1", QW_SAVE_SYLK, "s.slk", 0, kNameAmount,
+         {{Text("x"), Number(1)}}, "ID;PQW\r\nB;Y1;X2\r\nC;Y1;X1;K\"x\"\r\nC;X2;K1\r\nE\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,6 +92,23 @@ TEST_F(Writers, ExactBytes) {
         EXPECT_EQ(run.ended, 1);
         EXPECT_EQ(run.bytes, c.expected);
     }
+}
+
+// DIF names the file as begin was given it, and writes its labels whatever the flags say.
+TEST_F(Writers, DifLabelsAndTuples) {
+    const Outcome run = save(QW_SAVE_DIF, "d.dif", 0,
+                             {{"name", 10, QW_SAVE_CHAR}, {"amount", 8, QW_SAVE_NUMBER}, {"d", 8, QW_SAVE_DATE},
+                              {"price", 2, QW_SAVE_DECIMAL}},
+                             {{Text("say \"x\""), Number(2.5), Time(2001, 2, 3, 0, 0, 0, 0), Decimal("7.5")},
+                              {Null(), Null(), Null(), Null()}});
+    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.bytes, "TABLE\r\n0,1\r\n\"" + path("d.dif") +
+                             "\"\r\nVECTORS\r\n0,4\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\n"
+                             "LABEL\r\n1,1\r\n\"name\"\r\nLABEL\r\n2,1\r\n\"amount\"\r\nLABEL\r\n3,1\r\n\"d\"\r\n"
+                             "LABEL\r\n4,1\r\n\"price\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+                             "-1,0\r\nBOT\r\n1,0\r\n\"say \"\"x\"\"\"\r\n0,2.5\r\nV\r\n1,0\r\n\"2/3/01\"\r\n0,7.5\r\nV\r\n"
+                             "-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n0,0\r\nV\r\n1,0\r\n\"\"\r\n0,0.0\r\nV\r\n"
+                             "-1,0\r\nEOD\r\n");
 }
 
 TEST_F(Writers, UnassignedCodesWriteTabSeparatedText) {
@@ -101,7 +129,7 @@ TEST_F(Writers, SqlNumbersKeepThePointUnderACommaLocale) {
 }
 
 TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated) {
-    for (unsigned code : {QW_SAVE_TEXT, QW_SAVE_CSV, QW_SAVE_SQL, QW_SAVE_XML}) {
+    for (unsigned code : {QW_SAVE_TEXT, QW_SAVE_CSV, QW_SAVE_SQL, QW_SAVE_XML, QW_SAVE_SYLK, QW_SAVE_DIF}) {
         SCOPED_TRACE(code);
         FileType* writer = CreateFileType(code);
         ASSERT_NE(writer, nullptr);
@@ -112,7 +140,7 @@ TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated) {
 }
 
 TEST_F(Writers, FormatsNotInThisBuildMakeNoWriter) {
-    for (unsigned code : {1u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 13u}) EXPECT_EQ(CreateFileType(code), nullptr) << code;
+    for (unsigned code : {1u, 5u, 6u, 8u, 9u, 11u, 13u}) EXPECT_EQ(CreateFileType(code), nullptr) << code;
 }
 
 using Frame = SaveAs;
