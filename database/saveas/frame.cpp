@@ -17,23 +17,27 @@ namespace {
 constexpr const char* kDefaultMasks[4] = {"[GENERAL]", "[SHORTDATE]", "[TIME]", "[SHORTDATE] [TIME]"};
 
 // The bytes of the character starting at text: 2 for a double-byte character, else 1.
-size_t char_bytes(const char* text, bool dbcs) {
+size_t char_bytes(const char* text, bool dbcs)
+{
     return (dbcs && IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != '\0') ? 2 : 1;
 }
 
 // The last path element of the name, up to its first point, at most 259 characters.
-void derive_base_name(const char* name, char* out) {
+void derive_base_name(const char* name, char* out)
+{
     const bool dbcs = IsDBCS() != 0;
     const char* start = name;
     for (const char* p = name; *p != '\0';) {
         const size_t n = char_bytes(p, dbcs);
-        if (n == 1 && (*p == '\\' || *p == '/' || *p == ':')) start = p + 1;
+        if (n == 1 && (*p == '\\' || *p == '/' || *p == ':'))
+            start = p + 1;
         p += n;
     }
     size_t length = 0;
     for (const char* p = start; *p != '\0' && *p != '.';) {
         const size_t n = char_bytes(p, dbcs);
-        if (length + n > QW_SAVE_BASE_NAME_SIZE - 1) break;
+        if (length + n > QW_SAVE_BASE_NAME_SIZE - 1)
+            break;
         std::memcpy(out + length, p, n);
         length += n;
         p += n;
@@ -43,20 +47,24 @@ void derive_base_name(const char* name, char* out) {
 
 }  // namespace
 
-int put(osSaveContext* record, const void* data, size_t count) {
-    if (count == 0) return 1;
+int put(osSaveContext* record, const void* data, size_t count)
+{
+    if (count == 0)
+        return 1;
     return osFileWrite(&record->file, data, static_cast<unsigned long>(count)) == static_cast<long>(count) ? 1 : 0;
 }
 
 int put(osSaveContext* record, const char* text) { return put(record, text, std::strlen(text)); }
 
-int finish(osSaveContext* record) {
+int finish(osSaveContext* record)
+{
     const int closed = osFileClose(&record->file, 1) != 0 ? 1 : 0;
     osSaveEnd(record);
     return closed;
 }
 
-int finish_with(osSaveContext* record, const std::string& tail) {
+int finish_with(osSaveContext* record, const std::string& tail)
+{
     if (!put(record, tail)) {
         abandon(record);
         return 0;
@@ -64,15 +72,18 @@ int finish_with(osSaveContext* record, const std::string& tail) {
     return finish(record);
 }
 
-void abandon(osSaveContext* record) {
+void abandon(osSaveContext* record)
+{
     osFileClose(&record->file, 0);
     osSaveEnd(record);
 }
 
 osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
-                         long columns, unsigned long flags, const std::string& head) {
+                         long columns, unsigned long flags, const std::string& head)
+{
     osSaveContext* record = osSaveBegin(context, pool, file_name, rows, columns, flags);
-    if (record == nullptr) return nullptr;
+    if (record == nullptr)
+        return nullptr;
     if (!put(record, head)) {
         abandon(record);
         return nullptr;
@@ -80,44 +91,53 @@ osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char
     return record;
 }
 
-int put_cell(osSaveContext* record, const std::string& text) {
-    if (!put(record, text)) return 0;
+int put_cell(osSaveContext* record, const std::string& text)
+{
+    if (!put(record, text))
+        return 0;
     advance(record);
     return 1;
 }
 
-void store_slot(osSaveContext* record, const char* name, long width, int type, bool by_row) {
+void store_slot(osSaveContext* record, const char* name, long width, int type, bool by_row)
+{
     osSaveSlot& slot = record->slots[record->current_column];
-    if (slot.name != nullptr) qwstg_fee(record->context, slot.name);
+    if (slot.name != nullptr)
+        qwstg_fee(record->context, slot.name);
     slot.name = qwstg_strdup(record->context, name != nullptr ? name : "", record->pool);
     slot.width = width;
     slot.type = static_cast<unsigned char>(type);
     if (++record->current_column >= record->column_count) {
         record->current_column = 0;
-        if (by_row && (record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0) ++record->current_row;
+        if (by_row && (record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0)
+            ++record->current_row;
     }
 }
 
-void advance(osSaveContext* record) {
+void advance(osSaveContext* record)
+{
     if (++record->current_column >= record->column_count) {
         record->current_column = 0;
         ++record->current_row;
     }
 }
 
-char time_separator() {
+char time_separator()
+{
     QWSHR_INTL intl;
     qwshr_get_intl(&intl);
     return intl.sTime[0] != '\0' ? intl.sTime[0] : ':';
 }
 
-char decimal_separator() {
+char decimal_separator()
+{
     QWSHR_INTL intl;
     qwshr_get_intl(&intl);
     return intl.sDecimal[0] != '\0' ? intl.sDecimal[0] : '.';
 }
 
-std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator, int size) {
+std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator, int size)
+{
     std::string out(static_cast<size_t>(size), '\0');
     const int is_null = value == nullptr ? 1 : 0;
     const auto* time = static_cast<const PSH_TIME*>(value);
@@ -148,28 +168,33 @@ std::string text_form(const osSaveContext* record, int type, const void* value, 
         char digits[16];
         std::snprintf(digits, sizeof digits, "%6.6ld", static_cast<long>(time->usec));
         size_t n = std::strlen(digits);
-        while (n > 0 && digits[n - 1] == '0') --n;
+        while (n > 0 && digits[n - 1] == '0')
+            --n;
         out += fraction_separator;
         out.append(digits, n);
     }
     return out;
 }
 
-std::string double_quoted(const char* text) {
+std::string double_quoted(const char* text)
+{
     std::string out = "\"";
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '"') out += '"';
+        if (*p == '"')
+            out += '"';
         out += *p;
     }
     out += '"';
     return out;
 }
 
-bool holds_any(const char* text, const char* set) {
+bool holds_any(const char* text, const char* set)
+{
     const bool dbcs = IsDBCS() != 0;
     for (const char* p = text; *p != '\0';) {
         const size_t n = char_bytes(p, dbcs);
-        if (n == 1 && std::strchr(set, *p) != nullptr) return true;
+        if (n == 1 && std::strchr(set, *p) != nullptr)
+            return true;
         p += n;
     }
     return false;
@@ -179,16 +204,27 @@ bool holds_any(const char* text, const char* set) {
 
 using namespace qw::saveas;
 
-extern "C" FileType* QWAPI CreateFileType(unsigned int type) {
+extern "C" FileType* QWAPI CreateFileType(unsigned int type)
+{
     try {
         const FileTypeOps* ops = &kTextOps;
         size_t size = sizeof(FileType);
         switch (type) {
-        case QW_SAVE_CSV: ops = &kCsvOps; break;
-        case QW_SAVE_SQL: ops = &kSqlOps; break;
-        case QW_SAVE_CLIPBOARD: ops = &kClipboardOps; break;
-        case QW_SAVE_SYLK: ops = &kSylkOps; break;
-        case QW_SAVE_DIF: ops = &kDifOps; break;
+        case QW_SAVE_CSV:
+            ops = &kCsvOps;
+            break;
+        case QW_SAVE_SQL:
+            ops = &kSqlOps;
+            break;
+        case QW_SAVE_CLIPBOARD:
+            ops = &kClipboardOps;
+            break;
+        case QW_SAVE_SYLK:
+            ops = &kSylkOps;
+            break;
+        case QW_SAVE_DIF:
+            ops = &kDifOps;
+            break;
         case QW_SAVE_XML:
             ops = &kXmlOps;
             size = sizeof(XmlWriter);
@@ -200,11 +236,14 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type) {
         case QW_SAVE_DBASE2:
         case QW_SAVE_DBASE3:
         case QW_SAVE_EXCEL_BIFF5:
-        case QW_SAVE_EXCEL_BIFF8: return nullptr;
-        default: break;
+        case QW_SAVE_EXCEL_BIFF8:
+            return nullptr;
+        default:
+            break;
         }
         auto* writer = static_cast<FileType*>(QwHeap_malloc(size));
-        if (writer == nullptr) return nullptr;
+        if (writer == nullptr)
+            return nullptr;
         std::memset(writer, 0, size);
         writer->ops = ops;
         return writer;
@@ -214,12 +253,16 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type) {
 }
 
 extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                                            long rows, long columns, unsigned long flags) {
+                                            long rows, long columns, unsigned long flags)
+{
     try {
-        if (context == nullptr || columns < 0) return nullptr;
-        const size_t size = offsetof(osSaveContext, slots) + sizeof(osSaveSlot) * static_cast<size_t>(columns > 0 ? columns : 1);
+        if (context == nullptr || columns < 0)
+            return nullptr;
+        const size_t size = offsetof(osSaveContext, slots) +
+                            sizeof(osSaveSlot) * static_cast<size_t>(columns > 0 ? columns : 1);
         auto* record = static_cast<osSaveContext*>(qwstg_alc(context, size, pool));
-        if (record == nullptr) return nullptr;
+        if (record == nullptr)
+            return nullptr;
         std::memset(record, 0, size);
         if (file_name != nullptr && (flags & QW_SAVE_FLAG_NO_FILE) == 0 &&
             !osFileOpenNew(context, pool, &record->file, file_name, 0)) {
@@ -234,16 +277,20 @@ extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpoo
         shformatCmplNumericMask(record->masks[QW_SAVE_MASK_NUMBER], kDefaultMasks[0], QW_SAVE_MASK_COMPILED);
         for (int m = QW_SAVE_MASK_DATE; m <= QW_SAVE_MASK_DATETIME; ++m)
             shformatCmplDateTimeMask(record->masks[m], kDefaultMasks[m], QW_SAVE_MASK_COMPILED);
-        if (file_name != nullptr) derive_base_name(file_name, record->base_name);
+        if (file_name != nullptr)
+            derive_base_name(file_name, record->base_name);
         return record;
     } catch (...) {
         return nullptr;
     }
 }
 
-extern "C" void QWAPI osSaveEnd(osSaveContext* record) {
-    if (record == nullptr) return;
+extern "C" void QWAPI osSaveEnd(osSaveContext* record)
+{
+    if (record == nullptr)
+        return;
     for (long i = 0; i < record->column_count; ++i)
-        if (record->slots[i].name != nullptr) qwstg_fee(record->context, record->slots[i].name);
+        if (record->slots[i].name != nullptr)
+            qwstg_fee(record->context, record->slots[i].name);
     qwstg_fee(record->context, record);
 }

@@ -6,7 +6,8 @@ namespace qw::saveas {
 
 // Runs the body and answers its result, or fallback when it throws (out of memory).
 template <typename Result, typename Body>
-Result guarded(Result fallback, Body body) {
+Result guarded(Result fallback, Body body)
+{
     try {
         return body();
     } catch (...) {

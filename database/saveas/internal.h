@@ -47,7 +47,10 @@ void store_slot(osSaveContext* record, const char* name, long width, int type, b
 // Advances past one value: after the last column the column returns to 0 and the row advances.
 void advance(osSaveContext* record);
 inline bool last_column(const osSaveContext* record) { return record->current_column + 1 >= record->column_count; }
-inline const osSaveSlot& current_slot(const osSaveContext* record) { return record->slots[record->current_column]; }
+inline const osSaveSlot& current_slot(const osSaveContext* record)
+{
+    return record->slots[record->current_column];
+}
 
 // The separator the fraction rule uses in every writer but tab-separated text: the time separator
 // of the [intl] settings, read once per output.

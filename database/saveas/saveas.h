@@ -34,37 +34,37 @@ QW_EXTERN_C_BEGIN
 #define QW_SAVE_CLIPBOARD 15
 
 /* Column types given to header; cell receives a pointer (null for a null value) to: */
-#define QW_SAVE_CHAR 1      /* zero-terminated 8-bit text */
-#define QW_SAVE_NUMBER 2    /* 8-byte double */
-#define QW_SAVE_DATETIME 3  /* PSH_TIME */
-#define QW_SAVE_DATE 4      /* PSH_TIME, time part ignored */
-#define QW_SAVE_TIME 5      /* PSH_TIME, date part ignored */
-#define QW_SAVE_DECIMAL 6   /* PSH_DEC; the header's width is the number of decimal places */
+#define QW_SAVE_CHAR 1     /* zero-terminated 8-bit text */
+#define QW_SAVE_NUMBER 2   /* 8-byte double */
+#define QW_SAVE_DATETIME 3 /* PSH_TIME */
+#define QW_SAVE_DATE 4     /* PSH_TIME, time part ignored */
+#define QW_SAVE_TIME 5     /* PSH_TIME, date part ignored */
+#define QW_SAVE_DECIMAL 6  /* PSH_DEC; the header's width is the number of decimal places */
 
 /* Flags of osSaveBegin and begin. */
-#define QW_SAVE_FLAG_HEADER_ROW 0x1  /* write a row of column names where the format has one */
-#define QW_SAVE_FLAG_NO_FILE 0x4     /* open no output file */
+#define QW_SAVE_FLAG_HEADER_ROW 0x1 /* write a row of column names where the format has one */
+#define QW_SAVE_FLAG_NO_FILE 0x4    /* open no output file */
 
 #define QW_SAVE_BASE_NAME_SIZE 260
 #define QW_SAVE_MASK_SIZE 20
-#define QW_SAVE_MASK_COMPILED 19  /* the size each default mask is compiled with */
+#define QW_SAVE_MASK_COMPILED 19 /* the size each default mask is compiled with */
 
 /* The default masks, in the record's order. */
-#define QW_SAVE_MASK_NUMBER 0    /* "[GENERAL]" */
-#define QW_SAVE_MASK_DATE 1      /* "[SHORTDATE]" */
-#define QW_SAVE_MASK_TIME 2      /* "[TIME]" */
-#define QW_SAVE_MASK_DATETIME 3  /* "[SHORTDATE] [TIME]" */
+#define QW_SAVE_MASK_NUMBER 0   /* "[GENERAL]" */
+#define QW_SAVE_MASK_DATE 1     /* "[SHORTDATE]" */
+#define QW_SAVE_MASK_TIME 2     /* "[TIME]" */
+#define QW_SAVE_MASK_DATETIME 3 /* "[SHORTDATE] [TIME]" */
 
 typedef struct osSaveSlot {
-    char* name;              /* copy of the column name in the record's context and pool */
+    char* name; /* copy of the column name in the record's context and pool */
     long width;
-    long decimals;           /* set by the dBASE III writer only */
-    unsigned char type;      /* QW_SAVE_CHAR ... QW_SAVE_DECIMAL */
+    long decimals;      /* set by the dBASE III writer only */
+    unsigned char type; /* QW_SAVE_CHAR ... QW_SAVE_DECIMAL */
 } osSaveSlot;
 
 /* The clipboard writer opens no file and keeps its text at the start of the file field. */
 typedef struct osSaveMemory {
-    char* text;              /* always zero-terminated once allocated */
+    char* text; /* always zero-terminated once allocated */
     unsigned long capacity;
     unsigned long used;
 } osSaveMemory;
@@ -75,14 +75,14 @@ struct IStream;
 typedef struct osSaveContext {
     qwstg_context* context;
     qwstg_subpool* pool;
-    struct IStorage* storage;  /* compound-file writers only */
+    struct IStorage* storage; /* compound-file writers only */
     struct IStream* stream;
-    long row_count;            /* data rows announced to begin */
+    long row_count; /* data rows announced to begin */
     long current_row;
     long width_total;
     long column_count;
-    long current_column;       /* 0-based */
-    unsigned long kind;        /* 1 for the workbook writers, 2 for the grid engine's renderers */
+    long current_column; /* 0-based */
+    unsigned long kind;  /* 1 for the workbook writers, 2 for the grid engine's renderers */
     unsigned long flags;
     char base_name[QW_SAVE_BASE_NAME_SIZE];
     unsigned char masks[4][QW_SAVE_MASK_SIZE];
@@ -90,7 +90,7 @@ typedef struct osSaveContext {
         OS_FILE file;
         osSaveMemory memory;
     };
-    osSaveSlot slots[1];       /* column_count slots */
+    osSaveSlot slots[1]; /* column_count slots */
 } osSaveContext;
 
 typedef struct FileType FileType;
@@ -114,8 +114,8 @@ FileType* QWAPI CreateFileType(unsigned int type);
 /* A cleared record with one slot per column; creates the file unless file_name is null or flags
  * hold QW_SAVE_FLAG_NO_FILE; compiles the default masks; derives the base name (the last path
  * element up to its first point). Null when memory runs out or the file cannot be created. */
-osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                                 long rows, long columns, unsigned long flags);
+osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
+                                 long columns, unsigned long flags);
 /* Frees the slots' names and the record; does not close the output file. */
 void QWAPI osSaveEnd(osSaveContext* record);
 

@@ -13,24 +13,31 @@ namespace qw::saveas {
 
 namespace {
 
-bool plain_identifier(const char* name) {
-    if (name[0] == '\0' || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+bool plain_identifier(const char* name)
+{
+    if (name[0] == '\0' || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
     for (const char* p = name; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (!(c < 0x80 && (std::isalnum(c) || c == '_'))) return false;
+        if (!(c < 0x80 && (std::isalnum(c) || c == '_')))
+            return false;
     }
     return true;
 }
 
-std::string identifier(const char* name) {
-    if (plain_identifier(name)) return name;
+std::string identifier(const char* name)
+{
+    if (plain_identifier(name))
+        return name;
     return double_quoted(name);
 }
 
-std::string literal(const char* text) {
+std::string literal(const char* text)
+{
     std::string out = "'";
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\'') out += '\'';
+        if (*p == '\'')
+            out += '\'';
         out += *p;
     }
     out += '\'';
@@ -39,11 +46,13 @@ std::string literal(const char* text) {
 
 // The mask's rendering of a number with whatever the locale separates decimals with made ".":
 // the general form holds only digits, signs, the exponent letter and that separator.
-std::string sql_number(const std::string& shown) {
+std::string sql_number(const std::string& shown)
+{
     std::string out;
     bool in_separator = false;
     for (char c : shown) {
-        const bool kept = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == 'e' || c == 'E';
+        const bool kept = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == 'e' ||
+                          c == 'E';
         if (kept) {
             out += c;
             in_separator = false;
@@ -55,25 +64,41 @@ std::string sql_number(const std::string& shown) {
     return out;
 }
 
-std::string definition(const char* name, long width, int type) {
+std::string definition(const char* name, long width, int type)
+{
     char tail[40];
     switch (type) {
-    case QW_SAVE_CHAR: std::snprintf(tail, sizeof tail, " char(%ld)", width); break;
-    case QW_SAVE_NUMBER: std::strcpy(tail, " float"); break;
-    case QW_SAVE_DATETIME: std::strcpy(tail, " datetime"); break;
-    case QW_SAVE_DATE: std::strcpy(tail, " date"); break;
-    case QW_SAVE_TIME: std::strcpy(tail, " time"); break;
-    case QW_SAVE_DECIMAL: std::snprintf(tail, sizeof tail, " decimal(16, %ld)", width); break;
-    default: return {};
+    case QW_SAVE_CHAR:
+        std::snprintf(tail, sizeof tail, " char(%ld)", width);
+        break;
+    case QW_SAVE_NUMBER:
+        std::strcpy(tail, " float");
+        break;
+    case QW_SAVE_DATETIME:
+        std::strcpy(tail, " datetime");
+        break;
+    case QW_SAVE_DATE:
+        std::strcpy(tail, " date");
+        break;
+    case QW_SAVE_TIME:
+        std::strcpy(tail, " time");
+        break;
+    case QW_SAVE_DECIMAL:
+        std::snprintf(tail, sizeof tail, " decimal(16, %ld)", width);
+        break;
+    default:
+        return {};
     }
     return "\r\n\t" + identifier(name) + tail;
 }
 
-osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
-                           long columns, unsigned long flags) {
+osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
+                           long rows, long columns, unsigned long flags)
+{
     return guarded<osSaveContext*>(nullptr, [&]() -> osSaveContext* {
         osSaveContext* record = osSaveBegin(context, pool, file_name, rows, columns, flags);
-        if (record == nullptr) return nullptr;
+        if (record == nullptr)
+            return nullptr;
         // the table is named after the record's base name, known only once it is open
         if (!put(record, "CREATE TABLE " + identifier(record->base_name) + " (")) {
             abandon(record);
@@ -83,7 +108,8 @@ osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* poo
     });
 }
 
-int QWAPI Header(FileType*, osSaveContext* record, const char* name, long width, int type) {
+int QWAPI Header(FileType*, osSaveContext* record, const char* name, long width, int type)
+{
     return guarded(0, [&] {
         const char* column = name != nullptr ? name : "";
         const std::string text = definition(column, width, type) + (last_column(record) ? ");" : ",");
@@ -92,7 +118,8 @@ int QWAPI Header(FileType*, osSaveContext* record, const char* name, long width,
     });
 }
 
-int QWAPI Cell(FileType*, osSaveContext* record, const void* value) {
+int QWAPI Cell(FileType*, osSaveContext* record, const void* value)
+{
     return guarded(0, [&] {
         const osSaveSlot& slot = current_slot(record);
         std::string text = record->current_column == 0
@@ -102,22 +129,31 @@ int QWAPI Cell(FileType*, osSaveContext* record, const void* value) {
             text += "NULL";
         } else {
             switch (slot.type) {
-            case QW_SAVE_CHAR: text += literal(static_cast<const char*>(value)); break;
+            case QW_SAVE_CHAR:
+                text += literal(static_cast<const char*>(value));
+                break;
             case QW_SAVE_NUMBER:
-            case QW_SAVE_DECIMAL: text += sql_number(text_form(record, slot.type, value, '.')); break;
+            case QW_SAVE_DECIMAL:
+                text += sql_number(text_form(record, slot.type, value, '.'));
+                break;
             // the caller formats dates and times as literals of the script's dialect
             case QW_SAVE_DATETIME:
             case QW_SAVE_DATE:
-            case QW_SAVE_TIME: text += static_cast<const char*>(value); break;
-            default: break;
+            case QW_SAVE_TIME:
+                text += static_cast<const char*>(value);
+                break;
+            default:
+                break;
             }
         }
-        if (last_column(record)) text += ");";
+        if (last_column(record))
+            text += ");";
         return put_cell(record, text);
     });
 }
 
-int QWAPI End(FileType*, osSaveContext* record) {
+int QWAPI End(FileType*, osSaveContext* record)
+{
     return guarded(0, [&] { return finish_with(record, "\r\n"); });
 }
 

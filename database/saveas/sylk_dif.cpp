@@ -14,9 +14,12 @@ constexpr const char* kNullDecimal = "0.0";
 constexpr int kDifNumberSize = 16;
 
 // Numbers: a null value is written as the mask renders 0; decimals: as 0.0.
-std::string number_form(const osSaveContext* record, int type, const void* value, int size) {
-    if (value != nullptr) return text_form(record, type, value, time_separator(), size);
-    if (type == QW_SAVE_DECIMAL) return kNullDecimal;
+std::string number_form(const osSaveContext* record, int type, const void* value, int size)
+{
+    if (value != nullptr)
+        return text_form(record, type, value, time_separator(), size);
+    if (type == QW_SAVE_DECIMAL)
+        return kNullDecimal;
     const double zero = 0.0;
     return text_form(record, type, &zero, time_separator(), size);
 }
@@ -27,16 +30,19 @@ bool is_time_type(int type) { return type == QW_SAVE_DATETIME || type == QW_SAVE
 
 // A quoted SYLK text: double quotes doubled, and a semicolon doubled so that it does not end
 // the record's field.
-std::string sylk_text(const char* text) {
+std::string sylk_text(const char* text)
+{
     std::string out = "\"";
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '"' || *p == ';') out += *p;
+        if (*p == '"' || *p == ';')
+            out += *p;
         out += *p;
     }
     return out + "\"\r\n";
 }
 
-std::string sylk_prefix(const osSaveContext* record) {
+std::string sylk_prefix(const osSaveContext* record)
+{
     char text[48];
     if (record->current_column == 0)
         std::snprintf(text, sizeof text, "C;Y%ld;X%d;K", record->current_row + 1, 1);
@@ -46,7 +52,8 @@ std::string sylk_prefix(const osSaveContext* record) {
 }
 
 osSaveContext* QWAPI SylkBegin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                               long rows, long columns, unsigned long flags) {
+                               long rows, long columns, unsigned long flags)
+{
     return guarded<osSaveContext*>(nullptr, [&]() -> osSaveContext* {
         char text[64];
         std::snprintf(text, sizeof text, "ID;PQW\r\nB;Y%ld;X%ld\r\n", rows, columns);
@@ -54,17 +61,20 @@ osSaveContext* QWAPI SylkBegin(FileType*, qwstg_context* context, qwstg_subpool*
     });
 }
 
-int QWAPI SylkHeader(FileType*, osSaveContext* record, const char* name, long width, int type) {
+int QWAPI SylkHeader(FileType*, osSaveContext* record, const char* name, long width, int type)
+{
     return guarded(0, [&] {
         const char* column = name != nullptr ? name : "";
         std::string text;
-        if ((record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0) text = sylk_prefix(record) + sylk_text(column);
+        if ((record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0)
+            text = sylk_prefix(record) + sylk_text(column);
         store_slot(record, column, width, type, true);
         return put(record, text);
     });
 }
 
-int QWAPI SylkCell(FileType*, osSaveContext* record, const void* value) {
+int QWAPI SylkCell(FileType*, osSaveContext* record, const void* value)
+{
     return guarded(0, [&] {
         const int type = current_slot(record).type;
         std::string text = sylk_prefix(record);
@@ -78,18 +88,18 @@ int QWAPI SylkCell(FileType*, osSaveContext* record, const void* value) {
     });
 }
 
-int QWAPI SylkEnd(FileType*, osSaveContext* record) {
+int QWAPI SylkEnd(FileType*, osSaveContext* record)
+{
     return guarded(0, [&] { return finish_with(record, "E\r\n"); });
 }
 
 // ---- DIF
 
-std::string dif_string(const char* text) {
-    return "1,0\r\n" + double_quoted(text) + "\r\n";
-}
+std::string dif_string(const char* text) { return "1,0\r\n" + double_quoted(text) + "\r\n"; }
 
 osSaveContext* QWAPI DifBegin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                              long rows, long columns, unsigned long flags) {
+                              long rows, long columns, unsigned long flags)
+{
     return guarded<osSaveContext*>(nullptr, [&]() -> osSaveContext* {
         const std::string text = "TABLE\r\n0,1\r\n\"" + std::string(file_name != nullptr ? file_name : "") +
                                  "\"\r\nVECTORS\r\n0," + std::to_string(columns) + "\r\n\"\"\r\nTUPLES\r\n0," +
@@ -98,17 +108,21 @@ osSaveContext* QWAPI DifBegin(FileType*, qwstg_context* context, qwstg_subpool* 
     });
 }
 
-int QWAPI DifHeader(FileType*, osSaveContext* record, const char* name, long width, int type) {
+int QWAPI DifHeader(FileType*, osSaveContext* record, const char* name, long width, int type)
+{
     return guarded(0, [&] {
         const char* column = name != nullptr ? name : "";
-        std::string text = "LABEL\r\n" + std::to_string(record->current_column + 1) + ",1\r\n\"" + column + "\"\r\n";
-        if (last_column(record)) text += "DATA\r\n0,0\r\n\"\"\r\n";
+        std::string text = "LABEL\r\n" + std::to_string(record->current_column + 1) + ",1\r\n\"" + column +
+                           "\"\r\n";
+        if (last_column(record))
+            text += "DATA\r\n0,0\r\n\"\"\r\n";
         store_slot(record, column, width, type, false);
         return put(record, text);
     });
 }
 
-int QWAPI DifCell(FileType*, osSaveContext* record, const void* value) {
+int QWAPI DifCell(FileType*, osSaveContext* record, const void* value)
+{
     return guarded(0, [&] {
         const int type = current_slot(record).type;
         std::string text = record->current_column == 0 ? "-1,0\r\nBOT\r\n" : "";
@@ -122,7 +136,8 @@ int QWAPI DifCell(FileType*, osSaveContext* record, const void* value) {
     });
 }
 
-int QWAPI DifEnd(FileType*, osSaveContext* record) {
+int QWAPI DifEnd(FileType*, osSaveContext* record)
+{
     return guarded(0, [&] { return finish_with(record, "-1,0\r\nEOD\r\n"); });
 }
 

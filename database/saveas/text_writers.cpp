@@ -29,12 +29,15 @@ constexpr Style kClip{'\t', Sink::Clipboard, false};
 constexpr unsigned long kClipboardGrowth = 4000;
 
 // Appends to the clipboard text kept in the record, growing it by at least 4000 bytes.
-int append(osSaveContext* record, const char* data, size_t count) {
+int append(osSaveContext* record, const char* data, size_t count)
+{
     osSaveMemory& m = record->memory;
     if (count >= m.capacity - m.used) {
-        const unsigned long capacity = m.capacity + std::max<unsigned long>(static_cast<unsigned long>(count), kClipboardGrowth);
+        const unsigned long capacity = m.capacity + std::max<unsigned long>(static_cast<unsigned long>(count),
+                                                                            kClipboardGrowth);
         auto* text = static_cast<char*>(qwstg_realc(record->context, m.text, capacity, record->pool));
-        if (text == nullptr) return 0;
+        if (text == nullptr)
+            return 0;
         m.text = text;
         m.capacity = capacity;
     }
@@ -44,35 +47,44 @@ int append(osSaveContext* record, const char* data, size_t count) {
     return 1;
 }
 
-int emit(osSaveContext* record, const Style& style, const std::string& text) {
+int emit(osSaveContext* record, const Style& style, const std::string& text)
+{
     return style.sink == Sink::Clipboard ? append(record, text.data(), text.size()) : put(record, text);
 }
 
-std::string separator_after(const osSaveContext* record, const Style& style) {
+std::string separator_after(const osSaveContext* record, const Style& style)
+{
     return last_column(record) ? std::string("\r\n") : std::string(1, style.separator);
 }
 
-std::string character_form(const char* text, const Style& style) {
+std::string character_form(const char* text, const Style& style)
+{
     const bool quote = style.comma_quoting ? holds_any(text, ",\"\r\n")
                                            : (text[0] == '"' || holds_any(text, "\t\r\n"));
     return quote ? double_quoted(text) : std::string(text);
 }
 
 osSaveContext* begin(const Style& style, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                     long rows, long columns, unsigned long flags) {
-    if (style.sink == Sink::Clipboard) return osSaveBegin(context, pool, nullptr, rows, columns, flags);
+                     long rows, long columns, unsigned long flags)
+{
+    if (style.sink == Sink::Clipboard)
+        return osSaveBegin(context, pool, nullptr, rows, columns, flags);
     return osSaveBegin(context, pool, file_name, rows, columns, flags);
 }
 
-int header(const Style& style, osSaveContext* record, const char* name, long width, int type) {
+int header(const Style& style, osSaveContext* record, const char* name, long width, int type)
+{
     std::string text;
-    if ((record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0) text = std::string(name != nullptr ? name : "") + separator_after(record, style);
-    if (style.sink == Sink::Clipboard) record->width_total += width;
+    if ((record->flags & QW_SAVE_FLAG_HEADER_ROW) != 0)
+        text = std::string(name != nullptr ? name : "") + separator_after(record, style);
+    if (style.sink == Sink::Clipboard)
+        record->width_total += width;
     store_slot(record, name, width, type, false);
     return text.empty() ? 1 : emit(record, style, text);
 }
 
-int cell(const Style& style, osSaveContext* record, const void* value) {
+int cell(const Style& style, osSaveContext* record, const void* value)
+{
     const osSaveSlot& slot = current_slot(record);
     std::string text;
     if (value != nullptr) {
@@ -80,21 +92,25 @@ int cell(const Style& style, osSaveContext* record, const void* value) {
             text = character_form(static_cast<const char*>(value), style);
         else
             text = text_form(record, slot.type, value,
-                             style.sink == Sink::File && !style.comma_quoting ? decimal_separator() : time_separator());
+                             style.sink == Sink::File && !style.comma_quoting ? decimal_separator()
+                                                                              : time_separator());
     }
     text += separator_after(record, style);
-    if (!emit(record, style, text)) return 0;
+    if (!emit(record, style, text))
+        return 0;
     advance(record);
     return 1;
 }
 
 // Hands the text to the clipboard as CF_TEXT (an empty text empties it): 1, or 0 when the
 // clipboard cannot be opened or the memory cannot be had.
-int publish(const osSaveMemory& m) {
+int publish(const osSaveMemory& m)
+{
     HGLOBAL block = nullptr;
     if (m.used > 0) {
         block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, m.used + 1);
-        if (block == nullptr) return 0;
+        if (block == nullptr)
+            return 0;
         void* target = GlobalLock(block);
         if (target == nullptr) {
             GlobalFree(block);
@@ -104,7 +120,8 @@ int publish(const osSaveMemory& m) {
         GlobalUnlock(block);
     }
     if (!OpenClipboard(GetActiveWindow())) {
-        if (block != nullptr) GlobalFree(block);
+        if (block != nullptr)
+            GlobalFree(block);
         return 0;
     }
     EmptyClipboard();
@@ -117,10 +134,13 @@ int publish(const osSaveMemory& m) {
     return done;
 }
 
-int end(const Style& style, osSaveContext* record) {
-    if (style.sink == Sink::File) return finish(record);
+int end(const Style& style, osSaveContext* record)
+{
+    if (style.sink == Sink::File)
+        return finish(record);
     const int done = publish(record->memory);
-    if (record->memory.text != nullptr) qwstg_fee(record->context, record->memory.text);
+    if (record->memory.text != nullptr)
+        qwstg_fee(record->context, record->memory.text);
     osSaveEnd(record);
     return done;
 }
@@ -128,17 +148,22 @@ int end(const Style& style, osSaveContext* record) {
 // One operation table per style.
 template <const Style& S>
 struct Ops {
-    static osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
-                                      long rows, long columns, unsigned long flags) {
-        return guarded<osSaveContext*>(nullptr, [&] { return begin(S, context, pool, file_name, rows, columns, flags); });
+    static osSaveContext* QWAPI Begin(FileType*, qwstg_context* context, qwstg_subpool* pool,
+                                      const char* file_name, long rows, long columns, unsigned long flags)
+    {
+        return guarded<osSaveContext*>(nullptr,
+                                       [&] { return begin(S, context, pool, file_name, rows, columns, flags); });
     }
-    static int QWAPI Header(FileType*, osSaveContext* record, const char* name, long width, int type) {
+    static int QWAPI Header(FileType*, osSaveContext* record, const char* name, long width, int type)
+    {
         return guarded(0, [&] { return header(S, record, name, width, type); });
     }
-    static int QWAPI Cell(FileType*, osSaveContext* record, const void* value) {
+    static int QWAPI Cell(FileType*, osSaveContext* record, const void* value)
+    {
         return guarded(0, [&] { return cell(S, record, value); });
     }
-    static int QWAPI End(FileType*, osSaveContext* record) {
+    static int QWAPI End(FileType*, osSaveContext* record)
+    {
         return guarded(0, [&] { return end(S, record); });
     }
     static constexpr FileTypeOps table{Begin, Header, Cell, End};

@@ -32,37 +32,47 @@ struct Value {
     double number = 0;
     PSH_TIME time{};
     PSH_DEC decimal{};
-    const void* pointer() const {
+    const void* pointer() const
+    {
         switch (kind) {
-        case QW_SAVE_CHAR: return text.c_str();
-        case QW_SAVE_NUMBER: return &number;
-        case QW_SAVE_DECIMAL: return &decimal;
-        case QW_SAVE_DATETIME: return &time;
-        default: return nullptr;
+        case QW_SAVE_CHAR:
+            return text.c_str();
+        case QW_SAVE_NUMBER:
+            return &number;
+        case QW_SAVE_DECIMAL:
+            return &decimal;
+        case QW_SAVE_DATETIME:
+            return &time;
+        default:
+            return nullptr;
         }
     }
 };
 
 inline Value Null() { return {}; }
-inline Value Text(const std::string& t) {
+inline Value Text(const std::string& t)
+{
     Value v;
     v.kind = QW_SAVE_CHAR;
     v.text = t;
     return v;
 }
-inline Value Number(double d) {
+inline Value Number(double d)
+{
     Value v;
     v.kind = QW_SAVE_NUMBER;
     v.number = d;
     return v;
 }
-inline Value Decimal(const char* digits) {
+inline Value Decimal(const char* digits)
+{
     Value v;
     v.kind = QW_SAVE_DECIMAL;
     ConvAsciiToDecimal(&v.decimal, digits);
     return v;
 }
-inline Value Time(int year, int month, int day, int hour, int minute, int second, long usec) {
+inline Value Time(int year, int month, int day, int hour, int minute, int second, long usec)
+{
     Value v;
     v.kind = QW_SAVE_DATETIME;
     shdtBuildTime(&v.time, year, month, day, hour, minute, second, usec);
@@ -80,7 +90,8 @@ struct Outcome {
 
 class SaveAs : public formats_test::Formats {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Formats::SetUp();
         context_ = qwstg_begin(0);
         char temp[MAX_PATH];
@@ -88,35 +99,42 @@ protected:
         folder_ = std::string(temp) + "qw_saveas_" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(folder_.c_str(), nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         qwstg_end(context_);
         Formats::TearDown();
     }
 
     std::string path(const std::string& file) const { return folder_ + "\\" + file; }
 
-    static std::string read(const std::string& file) {
+    static std::string read(const std::string& file)
+    {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     Outcome save(unsigned code, const std::string& file, unsigned long flags, const std::vector<Column>& columns,
-             const std::vector<std::vector<Value>>& rows) {
+                 const std::vector<std::vector<Value>>& rows)
+    {
         Outcome run;
         FileType* writer = CreateFileType(code);
         EXPECT_NE(writer, nullptr);
-        if (writer == nullptr) return run;
+        if (writer == nullptr)
+            return run;
         const std::string full = path(file);
         DeleteFileA(full.c_str());
         osSaveContext* record = writer->ops->begin(writer, context_, nullptr, full.c_str(),
-                                                   static_cast<long>(rows.size()), static_cast<long>(columns.size()), flags);
+                                                   static_cast<long>(rows.size()),
+                                                   static_cast<long>(columns.size()), flags);
         run.begun = record != nullptr;
         if (record != nullptr) {
             for (const Column& c : columns)
-                if (run.headers) run.headers = writer->ops->header(writer, record, c.name.c_str(), c.width, c.type);
+                if (run.headers)
+                    run.headers = writer->ops->header(writer, record, c.name.c_str(), c.width, c.type);
             for (const auto& row : rows)
                 for (const Value& v : row)
-                    if (run.cells) run.cells = writer->ops->cell(writer, record, v.pointer());
+                    if (run.cells)
+                        run.cells = writer->ops->cell(writer, record, v.pointer());
             run.ended = writer->ops->end(writer, record);
         }
         QwHeap_free(writer);

@@ -23,42 +23,75 @@ struct Case {
 
 using Writers = SaveAs;
 
-TEST_F(Writers, ExactBytes) {
+TEST_F(Writers, ExactBytes)
+{
     const Value stamp = Time(2001, 2, 3, 10, 20, 30, 500000);
     const Case cases[] = {
-        {"tab: a leading quote is quoted, a comma or an inner quote is not, a null is empty", QW_SAVE_TEXT, "t.txt",
-         QW_SAVE_FLAG_HEADER_ROW, kNameAmount,
-         {{Text("\"x\""), Number(12.5)}, {Text("a,b"), Null()}, {Text("a\"b"), Number(-3)}, {Text("a\tb"), Number(0)}},
+        {"tab: a leading quote is quoted, a comma or an inner quote is not, a null is empty",
+         QW_SAVE_TEXT,
+         "t.txt",
+         QW_SAVE_FLAG_HEADER_ROW,
+         kNameAmount,
+         {{Text("\"x\""), Number(12.5)},
+          {Text("a,b"), Null()},
+          {Text("a\"b"), Number(-3)},
+          {Text("a\tb"), Number(0)}},
          "name\tamount\r\n\"\"\"x\"\"\"\t12.5\r\na,b\t\r\na\"b\t-3\r\n\"a\tb\"\t0\r\n"},
-        {"tab without a header row; fractions take the decimal separator", QW_SAVE_TEXT, "t.txt", 0, kStamp,
+        {"tab without a header row; fractions take the decimal separator",
+         QW_SAVE_TEXT,
+         "t.txt",
+         0,
+         kStamp,
          {{stamp, stamp, stamp}, {Null(), Null(), Null()}},
          "2/3/01 10:20:30.5\t10:20:30.5\t2/3/01\r\n\t\t\r\n"},
-        {"csv: commas, quotes and line breaks are quoted", QW_SAVE_CSV, "t.csv", QW_SAVE_FLAG_HEADER_ROW, kNameAmount,
+        {"csv: commas, quotes and line breaks are quoted",
+         QW_SAVE_CSV,
+         "t.csv",
+         QW_SAVE_FLAG_HEADER_ROW,
+         kNameAmount,
          {{Text("a,b"), Number(1)},
           {Text("line\r\nbreak"), Number(2)},
           {Text("say \"hi\""), Number(3)},
           {Text("plain"), Null()}},
          "name,amount\r\n\"a,b\",1\r\n\"line\r\nbreak\",2\r\n\"say \"\"hi\"\"\",3\r\nplain,\r\n"},
-        {"csv: fractions take the time separator", QW_SAVE_CSV, "t.csv", 0, kStamp, {{stamp, stamp, stamp}},
+        {"csv: fractions take the time separator",
+         QW_SAVE_CSV,
+         "t.csv",
+         0,
+         kStamp,
+         {{stamp, stamp, stamp}},
          "2/3/01 10:20:30:5,10:20:30:5,2/3/01\r\n"},
-        {"sql script", QW_SAVE_SQL, "t.sql", 0,
+        {"sql script",
+         QW_SAVE_SQL,
+         "t.sql",
+         0,
          {{"name", 10, QW_SAVE_CHAR}, {"amount", 2, QW_SAVE_DECIMAL}},
          {{Text("O'Hara"), Decimal("12.5")}},
-         "CREATE TABLE t (\r\n\tname char(10),\r\n\tamount decimal(16, 2));\r\nINSERT INTO t VALUES (\r\n\t'O''Hara',"
+         "CREATE TABLE t (\r\n\tname char(10),\r\n\tamount decimal(16, 2));\r\nINSERT INTO t VALUES "
+         "(\r\n\t'O''Hara',"
          "\r\n\t12.5);\r\n"},
-        {"sql script: quoted names, caller's date literals, nulls", QW_SAVE_SQL, "my report.sql",
+        {"sql script: quoted names, caller's date literals, nulls",
+         QW_SAVE_SQL,
+         "my report.sql",
          QW_SAVE_FLAG_HEADER_ROW,
-         {{"order date", 0, QW_SAVE_DATETIME}, {"n", 8, QW_SAVE_NUMBER}, {"say \"x\"", 5, QW_SAVE_CHAR},
-          {"d", 0, QW_SAVE_DATE}, {"t", 0, QW_SAVE_TIME}},
+         {{"order date", 0, QW_SAVE_DATETIME},
+          {"n", 8, QW_SAVE_NUMBER},
+          {"say \"x\"", 5, QW_SAVE_CHAR},
+          {"d", 0, QW_SAVE_DATE},
+          {"t", 0, QW_SAVE_TIME}},
          {{Text("'2001-02-03 10:20:30'"), Number(0.5), Null(), Text("'2001-02-03'"), Null()},
           {Null(), Null(), Text("'); DELETE FROM t; --"), Null(), Text("'10:20:30'")}},
-         "CREATE TABLE \"my report\" (\r\n\t\"order date\" datetime,\r\n\tn float,\r\n\t\"say \"\"x\"\"\" char(5),\r\n\td date,"
+         "CREATE TABLE \"my report\" (\r\n\t\"order date\" datetime,\r\n\tn float,\r\n\t\"say \"\"x\"\"\" "
+         "char(5),\r\n\td date,"
          "\r\n\tt time);\r\n"
          "INSERT INTO \"my report\" VALUES (\r\n\t'2001-02-03 10:20:30',\r\n\t0.5,\r\n\tNULL,\r\n\t'2001-02-03',"
          "\r\n\tNULL);\r\n"
          "INSERT INTO \"my report\" VALUES (\r\n\tNULL,\r\n\tNULL,\r\n\t'''); DELETE FROM t; --',\r\n\tNULL,"
          "\r\n\t'10:20:30');\r\n"},
-        {"xml: names from the file and columns, every markup character escaped", QW_SAVE_XML, "my report.xml", 0,
+        {"xml: names from the file and columns, every markup character escaped",
+         QW_SAVE_XML,
+         "my report.xml",
+         0,
          {{"name", 20, QW_SAVE_CHAR}, {"(None)", 8, QW_SAVE_NUMBER}, {"2nd col<", 5, QW_SAVE_CHAR}},
          {{Text("a &amp; b & c"), Number(1.5), Text("<x y=\"1\">")}, {Null(), Null(), Text("ok\x01\x1f\t")}},
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<my_report>\r\n"
@@ -66,22 +99,35 @@ TEST_F(Writers, ExactBytes) {
          "\t\t<_2nd_col_>&lt;x y=&quot;1&quot;&gt;</_2nd_col_>\r\n\t</my_report_row>\r\n"
          "\t<my_report_row>\r\n\t\t<name></name>\r\n\t\t<column></column>\r\n\t\t<_2nd_col_>ok\t</_2nd_col_>\r\n"
          "\t</my_report_row>\r\n</my_report>\r\n"},
-        {"xml: ANSI text becomes UTF-8, datetimes take the time separator", QW_SAVE_XML, "1.data.xml", 0,
+        {"xml: ANSI text becomes UTF-8, datetimes take the time separator",
+         QW_SAVE_XML,
+         "1.data.xml",
+         0,
          {{"caf\xe9", 9, QW_SAVE_CHAR}, {"at", 8, QW_SAVE_DATETIME}},
          {{Text("caf\xe9 \xa3"), stamp}},
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<_1>\r\n\t<_1_row>\r\n\t\t<caf_>caf\xc3\xa9 \xc2\xa3</caf_>\r\n"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<_1>\r\n\t<_1_row>\r\n\t\t<caf_>caf\xc3\xa9 "
+         "\xc2\xa3</caf_>\r\n"
          "\t\t<at>2/3/01 10:20:30:5</at>\r\n\t</_1_row>\r\n</_1>\r\n"},
-        {"sylk: a header row puts the first data row at Y2; nulls; semicolons doubled", QW_SAVE_SYLK, "s.slk",
+        {"sylk: a header row puts the first data row at Y2; nulls; semicolons doubled",
+         QW_SAVE_SYLK,
+         "s.slk",
          QW_SAVE_FLAG_HEADER_ROW,
-         {{"name;x", 10, QW_SAVE_CHAR}, {"amount", 8, QW_SAVE_NUMBER}, {"price", 2, QW_SAVE_DECIMAL},
+         {{"name;x", 10, QW_SAVE_CHAR},
+          {"amount", 8, QW_SAVE_NUMBER},
+          {"price", 2, QW_SAVE_DECIMAL},
           {"at", 8, QW_SAVE_DATETIME}},
          {{Text("a;b\"c"), Number(2.5), Decimal("1.25"), stamp}, {Null(), Null(), Null(), Null()}},
          "ID;PQW\r\nB;Y2;X4\r\n"
          "C;Y1;X1;K\"name;;x\"\r\nC;X2;K\"amount\"\r\nC;X3;K\"price\"\r\nC;X4;K\"at\"\r\n"
          "C;Y2;X1;K\"a;;b\"\"c\"\r\nC;X2;K2.5\r\nC;X3;K1.25\r\nC;X4;K\"2/3/01 10:20:30:5\"\r\n"
          "C;Y3;X1;K\"\"\r\nC;X2;K0\r\nC;X3;K0.0\r\nC;X4;K\"\"\r\nE\r\n"},
-        {"sylk without a header row starts the data at Y1", QW_SAVE_SYLK, "s.slk", 0, kNameAmount,
-         {{Text("x"), Number(1)}}, "ID;PQW\r\nB;Y1;X2\r\nC;Y1;X1;K\"x\"\r\nC;X2;K1\r\nE\r\n"},
+        {"sylk without a header row starts the data at Y1",
+         QW_SAVE_SYLK,
+         "s.slk",
+         0,
+         kNameAmount,
+         {{Text("x"), Number(1)}},
+         "ID;PQW\r\nB;Y1;X2\r\nC;Y1;X1;K\"x\"\r\nC;X2;K1\r\nE\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,23 +141,28 @@ TEST_F(Writers, ExactBytes) {
 }
 
 // DIF names the file as begin was given it, and writes its labels whatever the flags say.
-TEST_F(Writers, DifLabelsAndTuples) {
+TEST_F(Writers, DifLabelsAndTuples)
+{
     const Outcome run = save(QW_SAVE_DIF, "d.dif", 0,
-                             {{"name", 10, QW_SAVE_CHAR}, {"amount", 8, QW_SAVE_NUMBER}, {"d", 8, QW_SAVE_DATE},
+                             {{"name", 10, QW_SAVE_CHAR},
+                              {"amount", 8, QW_SAVE_NUMBER},
+                              {"d", 8, QW_SAVE_DATE},
                               {"price", 2, QW_SAVE_DECIMAL}},
                              {{Text("say \"x\""), Number(2.5), Time(2001, 2, 3, 0, 0, 0, 0), Decimal("7.5")},
                               {Null(), Null(), Null(), Null()}});
     EXPECT_EQ(run.ended, 1);
-    EXPECT_EQ(run.bytes, "TABLE\r\n0,1\r\n\"" + path("d.dif") +
-                             "\"\r\nVECTORS\r\n0,4\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\n"
-                             "LABEL\r\n1,1\r\n\"name\"\r\nLABEL\r\n2,1\r\n\"amount\"\r\nLABEL\r\n3,1\r\n\"d\"\r\n"
-                             "LABEL\r\n4,1\r\n\"price\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
-                             "-1,0\r\nBOT\r\n1,0\r\n\"say \"\"x\"\"\"\r\n0,2.5\r\nV\r\n1,0\r\n\"2/3/01\"\r\n0,7.5\r\nV\r\n"
-                             "-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n0,0\r\nV\r\n1,0\r\n\"\"\r\n0,0.0\r\nV\r\n"
-                             "-1,0\r\nEOD\r\n");
+    EXPECT_EQ(run.bytes,
+              "TABLE\r\n0,1\r\n\"" + path("d.dif") +
+                  "\"\r\nVECTORS\r\n0,4\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\n"
+                  "LABEL\r\n1,1\r\n\"name\"\r\nLABEL\r\n2,1\r\n\"amount\"\r\nLABEL\r\n3,1\r\n\"d\"\r\n"
+                  "LABEL\r\n4,1\r\n\"price\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+                  "-1,0\r\nBOT\r\n1,0\r\n\"say \"\"x\"\"\"\r\n0,2.5\r\nV\r\n1,0\r\n\"2/3/01\"\r\n0,7.5\r\nV\r\n"
+                  "-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n0,0\r\nV\r\n1,0\r\n\"\"\r\n0,0.0\r\nV\r\n"
+                  "-1,0\r\nEOD\r\n");
 }
 
-TEST_F(Writers, UnassignedCodesWriteTabSeparatedText) {
+TEST_F(Writers, UnassignedCodesWriteTabSeparatedText)
+{
     const std::vector<std::vector<Value>> rows = {{Text("a,\"b"), Number(2)}};
     for (unsigned code : {0u, 2u, 14u, 16u, 255u}) {
         SCOPED_TRACE(code);
@@ -120,15 +171,18 @@ TEST_F(Writers, UnassignedCodesWriteTabSeparatedText) {
     }
 }
 
-TEST_F(Writers, SqlNumbersKeepThePointUnderACommaLocale) {
+TEST_F(Writers, SqlNumbersKeepThePointUnderACommaLocale)
+{
     use(formats_test::european_settings());
     const Outcome run = save(QW_SAVE_SQL, "t.sql", 0, {{"a", 8, QW_SAVE_NUMBER}, {"b", 2, QW_SAVE_DECIMAL}},
-                         {{Number(12.5), Decimal("-1234.25")}});
-    EXPECT_EQ(run.bytes, "CREATE TABLE t (\r\n\ta float,\r\n\tb decimal(16, 2));\r\nINSERT INTO t VALUES (\r\n\t12.5,"
-                         "\r\n\t-1234.25);\r\n");
+                             {{Number(12.5), Decimal("-1234.25")}});
+    EXPECT_EQ(run.bytes,
+              "CREATE TABLE t (\r\n\ta float,\r\n\tb decimal(16, 2));\r\nINSERT INTO t VALUES (\r\n\t12.5,"
+              "\r\n\t-1234.25);\r\n");
 }
 
-TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated) {
+TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated)
+{
     for (unsigned code : {QW_SAVE_TEXT, QW_SAVE_CSV, QW_SAVE_SQL, QW_SAVE_XML, QW_SAVE_SYLK, QW_SAVE_DIF}) {
         SCOPED_TRACE(code);
         FileType* writer = CreateFileType(code);
@@ -139,13 +193,16 @@ TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated) {
     }
 }
 
-TEST_F(Writers, FormatsNotInThisBuildMakeNoWriter) {
-    for (unsigned code : {1u, 5u, 6u, 8u, 9u, 11u, 13u}) EXPECT_EQ(CreateFileType(code), nullptr) << code;
+TEST_F(Writers, FormatsNotInThisBuildMakeNoWriter)
+{
+    for (unsigned code : {1u, 5u, 6u, 8u, 9u, 11u, 13u})
+        EXPECT_EQ(CreateFileType(code), nullptr) << code;
 }
 
 using Frame = SaveAs;
 
-TEST_F(Frame, BaseNames) {
+TEST_F(Frame, BaseNames)
+{
     const struct {
         const char* file;
         const char* base;
@@ -169,7 +226,8 @@ TEST_F(Frame, BaseNames) {
     osSaveEnd(record);
 }
 
-TEST_F(Frame, NoFileFlagOpensNothingAndTheRecordIsReady) {
+TEST_F(Frame, NoFileFlagOpensNothingAndTheRecordIsReady)
+{
     const std::string file = path("never.txt");
     DeleteFileA(file.c_str());
     osSaveContext* record = osSaveBegin(context_, nullptr, file.c_str(), 7, 3, QW_SAVE_FLAG_NO_FILE | 1);
@@ -188,7 +246,8 @@ TEST_F(Frame, NoFileFlagOpensNothingAndTheRecordIsReady) {
     osSaveEnd(record);
 }
 
-TEST_F(Frame, NullCellsAdvanceThePosition) {
+TEST_F(Frame, NullCellsAdvanceThePosition)
+{
     FileType* writer = CreateFileType(QW_SAVE_TEXT);
     const std::string file = path("p.txt");
     osSaveContext* record = writer->ops->begin(writer, context_, nullptr, file.c_str(), 2, 2, 0);
@@ -208,9 +267,11 @@ TEST_F(Frame, NullCellsAdvanceThePosition) {
 }
 
 // The clipboard's text, or "(none)" when it holds no text.
-std::string clipboard_text() {
+std::string clipboard_text()
+{
     std::string text = "(none)";
-    if (!OpenClipboard(nullptr)) return "(not opened)";
+    if (!OpenClipboard(nullptr))
+        return "(not opened)";
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         text = static_cast<const char*>(GlobalLock(data));
         GlobalUnlock(data);
@@ -219,7 +280,8 @@ std::string clipboard_text() {
     return text;
 }
 
-void set_clipboard(const char* text) {
+void set_clipboard(const char* text)
+{
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
@@ -231,7 +293,8 @@ void set_clipboard(const char* text) {
 
 using Clipboard = SaveAs;
 
-TEST_F(Clipboard, KeepsAllOfALongText) {
+TEST_F(Clipboard, KeepsAllOfALongText)
+{
     const std::string long_text(2500, 'q');
     std::vector<std::vector<Value>> rows;
     std::string expected = "name\tamount\r\n";
@@ -247,7 +310,8 @@ TEST_F(Clipboard, KeepsAllOfALongText) {
     EXPECT_EQ(clipboard_text(), expected);
 }
 
-TEST_F(Clipboard, AnEmptyTableEmptiesIt) {
+TEST_F(Clipboard, AnEmptyTableEmptiesIt)
+{
     set_clipboard("before");
     const Outcome run = save(QW_SAVE_CLIPBOARD, "unused.txt", 0, kNameAmount, {});
     EXPECT_EQ(run.ended, 1);
@@ -259,7 +323,8 @@ struct Holder {
     HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = nullptr;
-    static DWORD WINAPI Hold(void* self) {
+    static DWORD WINAPI Hold(void* self)
+    {
         auto* h = static_cast<Holder*>(self);
         HWND window = CreateWindowA("STATIC", "holder", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         OpenClipboard(window);
@@ -269,11 +334,13 @@ struct Holder {
         DestroyWindow(window);
         return 0;
     }
-    Holder() {
+    Holder()
+    {
         thread = CreateThread(nullptr, 0, Hold, this, 0, nullptr);
         WaitForSingleObject(opened, 10000);
     }
-    ~Holder() {
+    ~Holder()
+    {
         SetEvent(release);
         WaitForSingleObject(thread, 10000);
         CloseHandle(thread);
@@ -282,7 +349,8 @@ struct Holder {
     }
 };
 
-TEST_F(Clipboard, EndAnswersZeroWhenAnotherWindowHoldsIt) {
+TEST_F(Clipboard, EndAnswersZeroWhenAnotherWindowHoldsIt)
+{
     set_clipboard("kept");
     {
         Holder holder;
