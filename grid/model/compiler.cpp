@@ -314,6 +314,7 @@ void releaseFailed(RF_INSTANCE* inst)
 {
     if (rfModelHooks().release_chains)
         rfModelHooks().release_chains(inst->definition);
+    rfUnregisterInstance(inst);
     inst->tag[0] = 0;
     qwstg_end(inst->stg);
 }

@@ -1,6 +1,9 @@
 /* The compiled grid object's life without a window: a new tagged instance in a storage context of
  * its own (with its definition), its release, and the release of texts the engine handed out. */
 #include <string.h>
+#include <mutex>
+#include <new>
+#include <unordered_set>
 #include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
 
@@ -32,6 +35,10 @@ RF_INSTANCE* rfNewInstance(void* session)
     inst->stg_pool = pool;
     inst->definition = def;
     inst->session = static_cast<obthis*>(session);
+    if (!rfRegisterInstance(inst)) {
+        qwstg_end(stg);
+        return nullptr;
+    }
     return inst;
 }
 
@@ -50,9 +57,43 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
     def->line_record_count = 1;
 }
 
+namespace {
+/* Every live instance of the process. A handle is tested against the set rather than by its tag,
+ * which would read the memory of a grid already freed. */
+struct LiveInstances {
+    std::mutex lock;
+    std::unordered_set<const RF_INSTANCE*> set;
+};
+LiveInstances& live()
+{
+    static LiveInstances* instances = new LiveInstances; /* outlives every grid freed at exit */
+    return *instances;
+}
+} // namespace
+
+int rfRegisterInstance(const RF_INSTANCE* instance)
+{
+    try {
+        std::lock_guard<std::mutex> guard(live().lock);
+        live().set.insert(instance);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void rfUnregisterInstance(const RF_INSTANCE* instance)
+{
+    std::lock_guard<std::mutex> guard(live().lock);
+    live().set.erase(instance);
+}
+
 int rfIsInstance(const RF_INSTANCE* instance)
 {
-    return instance && memcmp(instance->tag, RF_INSTANCE_TAG, 3) == 0;
+    if (!instance)
+        return 0;
+    std::lock_guard<std::mutex> guard(live().lock);
+    return live().set.count(instance) && memcmp(instance->tag, RF_INSTANCE_TAG, 3) == 0;
 }
 
 void rfPoolFree(RF_INSTANCE* instance, void* text)
@@ -74,6 +115,7 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
         if (instance->definition && rfModelHooks().release_chains)
             rfModelHooks().release_chains(instance->definition);
         qwstg_context* stg = instance->stg;
+        rfUnregisterInstance(instance);
         instance->tag[0] = 0; /* no longer a live instance */
         qwstg_end(stg);
         return 1;

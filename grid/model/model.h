@@ -37,8 +37,12 @@ void QWAPI rfStgFree(HWND grid, char* text);
 
 QW_EXTERN_C_END
 
-/* 1 when the pointer is a live instance (its tag reads "xrf"). */
+/* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
+ * pointer itself is never read unless it is in the set, so a freed grid's handle is safe to test. */
 int rfIsInstance(const RF_INSTANCE* instance);
+/* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
+int rfRegisterInstance(const RF_INSTANCE* instance);
+void rfUnregisterInstance(const RF_INSTANCE* instance);
 /* Frees a text the grid handed out, into the grid's storage context. */
 void rfPoolFree(RF_INSTANCE* instance, void* text);
 

@@ -59,6 +59,22 @@ TEST(Compile, MinimalResultSetSyntax)
     EXPECT_EQ(g->release, 9);
 }
 
+/* A handle is live from its compile to its free; a block that only looks like a grid, or a grid
+ * already freed, is refused without being read. */
+TEST(Compile, LiveInstancesAreTheRegisteredOnes)
+{
+    char error[RF_COMPILE_ERROR_SIZE];
+    RF_INSTANCE* inst = rfCompile(kResultSetSyntax, error, nullptr, 0);
+    ASSERT_NE(inst, nullptr) << error;
+    EXPECT_TRUE(rfIsInstance(inst));
+    alignas(RF_INSTANCE) unsigned char lookalike[sizeof(RF_INSTANCE)] = {'x', 'r', 'f', 0};
+    EXPECT_FALSE(rfIsInstance(reinterpret_cast<RF_INSTANCE*>(lookalike)));
+    EXPECT_EQ(rfFree(inst), 1);
+    EXPECT_FALSE(rfIsInstance(inst));
+    EXPECT_EQ(rfFree(inst), 0) << "a second free of the handle";
+    EXPECT_EQ(rfCompile("release 9;\ntable(column=(type=nosuch name=a))", error, nullptr, 0), nullptr);
+}
+
 TEST(Compile, TildeEscapesInTexts)
 {
     Grid g("release 9;\ntable(column=(type=char(5) name=a))\n"
