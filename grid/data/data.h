@@ -8,6 +8,7 @@
 #ifndef QW_GRID_DATA_DATA_H
 #define QW_GRID_DATA_DATA_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include "grid/model/hooks.h"
@@ -147,6 +148,12 @@ int rfDiskStorageSetMode(RF_INSTANCE* instance, int mode);
 uint32_t rfDiskValueWrite(RF_INSTANCE* instance, const void* value, int column);
 uint32_t rfDiskWrite(RF_DISK_STORAGE* storage, uint32_t length, const void* bytes);
 int rfDiskRead(RF_DISK_STORAGE* storage, uint32_t offset, uint32_t length, void* bytes);
+
+/* ---- Message texts. The engine's message of the number, filled with the arguments that follow the
+ *      unused fourth, in stg and pool; null for message 1 (out of memory). */
+char* rfLoadMessageText(qwstg_context* stg, qwstg_subpool* pool, uint16_t number, void* unused, ...);
+/* Fills a message text with its arguments (%d the low 16 bits, %ld, %s; other directives stay). */
+char* rfFormatMessageText(qwstg_context* stg, qwstg_subpool* pool, const char* text, va_list args);
 
 /* The grid's rows go when the grid goes (the model's release row). */
 void rfDataModelRows(RF_MODEL_HOOKS* rows);

@@ -257,3 +257,39 @@ TEST(RowStore, DiskStorageKeepsEveryValue)
 }
 
 } // namespace
+
+namespace {
+
+std::string formatted(const char* text, ...)
+{
+    qwstg_context* stg = qwstg_begin(0);
+    va_list args;
+    va_start(args, text);
+    char* t = rfFormatMessageText(stg, nullptr, text, args);
+    va_end(args);
+    std::string s = t ? t : "<null>";
+    qwstg_end(stg);
+    return s;
+}
+
+TEST(MessageTexts, DirectivesTakeTheirArgumentsInOrder)
+{
+    EXPECT_EQ(formatted("Expecting %d retrieval arguments but got %d.", 2, 3),
+              "Expecting 2 retrieval arguments but got 3.");
+    EXPECT_EQ(formatted("%d", 70000), "4464") << "the low 16 bits only";
+    EXPECT_EQ(formatted("%ld rows of %s", 70000, "emp"), "70000 rows of emp");
+    EXPECT_EQ(formatted("100% sure %lx %d", 5), "100% sure %lx 5") << "other directives take nothing";
+    EXPECT_EQ(formatted("at the end %"), "at the end %");
+}
+
+TEST(MessageTexts, LoadingByNumber)
+{
+    qwstg_context* stg = qwstg_begin(0);
+    EXPECT_EQ(rfLoadMessageText(stg, nullptr, 1, nullptr), nullptr) << "out of memory loads nothing";
+    char* t = rfLoadMessageText(stg, nullptr, 9999, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "Message 9999 not in resource file.");
+    qwstg_end(stg);
+}
+
+} // namespace

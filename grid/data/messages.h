@@ -1,0 +1,13 @@
+/* The texts the grid's data side writes itself, once; the numbered messages of the engine come
+ * from its string table through rfLoadMessageText. */
+#ifndef QW_GRID_DATA_MESSAGES_H
+#define QW_GRID_DATA_MESSAGES_H
+
+namespace qw::grid::data::msg {
+/* The text of a message number that the string table does not hold. */
+inline constexpr char kNotInResources[] = "Message %d not in resource file.";
+/* The out-of-memory message, which is never loaded. */
+inline constexpr unsigned kOutOfMemory = 1;
+} // namespace qw::grid::data::msg
+
+#endif
