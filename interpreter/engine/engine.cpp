@@ -12,7 +12,8 @@
 // alone stop the loop after the current instruction; the exception never leaves the module.
 //
 // Relies on the opcode table, the session's execution fields and task slot 0 of the foundation,
-// and the hooks for exception dispatch, debugger checks and the instruction trace.
+// the exception dispatch of the try stacks, and the hooks for debugger checks and the instruction
+// trace.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 
@@ -165,15 +166,7 @@ bool Activation::after_instruction(long& last)
 {
     if (s_->pending_exception) {
         ++dispatches_;
-        const long answer = rt_hooks().exception_dispatch ? rt_hooks().exception_dispatch(s_) : 0;
-        if (!answer) {
-            if (!rt_hooks().exception_dispatch) {
-                // No try block can take it: the routine returns a null any with the exception pending.
-                OB_RTINST* current = s_->instance;
-                s_->instance = nullptr;
-                ot_set_null_return_val(s_, OT_TYPE_ANY);
-                s_->instance = current;
-            }
+        if (!rt_exception_dispatch(s_)) {
             dispatch_declined_ = true;
             last = 1;
             return false;
@@ -250,8 +243,7 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
         if (dispatches_ && !dispatch_declined_) {
             // A try block of this routine took the exception.
             cut_to(s_, entry_depth);
-            if (rt_hooks().pop_level_records)
-                rt_hooks().pop_level_records(s_);
+            rt_pop_level_records(s_);
         } else {
             if (s_->pending_exception)
                 cut_to(s_, entry_depth);

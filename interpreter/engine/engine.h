@@ -137,6 +137,43 @@ public:
     RtForeignCallScope& operator=(const RtForeignCallScope&) = delete;
 };
 
+/* ---- try and gosub stacks (with the try instructions, interpreter/instructions/try_stacks.cpp) */
+/* States of a try record: in the try block, in the catch clauses, in the finally block, done. */
+enum { RT_TRY_IN_TRY = 0, RT_TRY_IN_CATCH = 1, RT_TRY_IN_FINALLY = 2, RT_TRY_DONE = 3 };
+/* A try statement: its catch and finally locations (byte offsets of the routine's code), the call
+ * depth and value-stack depth when it began, and its state. */
+struct OB_TRY_RECORD {
+    unsigned long catch_location;
+    unsigned long finally_location;
+    long level;
+    unsigned long depth;
+    long state;
+};
+/* A finally block entered through SM_GOSUB: where to return, and the call depth. */
+struct OB_GOSUB_RECORD {
+    unsigned long return_location;
+    long level;
+};
+
+QW_EXTERN_C_BEGIN
+/* Push a record (1, or 0 when memory runs out); pop the top record and answer the new top (null
+ * for none). ob_pop_exception passes a caught exception that no clause consumed on as pending. */
+long QWAPI ob_push_exception(obthis* s, unsigned long catch_location, unsigned long finally_location);
+OB_TRY_RECORD* QWAPI ob_pop_exception(obthis* s);
+long QWAPI ob_push_gosub(obthis* s, unsigned long return_location);
+OB_GOSUB_RECORD* QWAPI ob_pop_gosub(obthis* s);
+QW_EXTERN_C_END
+
+/* The top record when it belongs to the current call depth, else null. */
+OB_TRY_RECORD* rt_current_try(obthis* s);
+OB_GOSUB_RECORD* rt_current_gosub(obthis* s);
+/* Pops every try and gosub record of the current call depth. */
+void rt_pop_level_records(obthis* s);
+/* The dispatch of a pending exception after an instruction: 1 when a try record of the routine
+ * took it (the program counter moved to its catch or finally block), 0 when the routine leaves
+ * with the exception pending and a null any as its value. */
+long rt_exception_dispatch(obthis* s);
+
 /* The shared handler of the opcodes that compiled code never contains: raises 25010. */
 long QWAPI rt_pcode_unsupported(obthis* s, const unsigned short* instruction, obthis* stack_session,
                                 OT_STACK_ENTRY* result, unsigned long extra);

@@ -1,5 +1,8 @@
-// Control-flow instructions: return, the jumps, and the breakpoint marker.
-// Relies on the value stack helpers of the engine and the return-value interface.
+// Control-flow instructions: return, the jumps, the breakpoint marker, the try, throw and finally
+// instructions on the session's try and gosub stacks, HALT and DESTROY.
+// Relies on the value stack helpers of the engine, the return-value interface, the try stacks,
+// the interpreter's halt, the runtime instances' destroy operation and the services' row of the
+// transaction state.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
@@ -53,3 +56,92 @@ long QWAPI sm_jumptrue(obthis* s, const unsigned short* ins, obthis*, OT_STACK_E
 }
 
 long QWAPI sm_breakpoint(obthis*, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long) { return 1; }
+
+// ---- try, catch, throw and the finally subroutine
+
+namespace {
+
+constexpr long kErrNullObject = 20502;   // "Null object reference"
+constexpr long kErrGosubReturn = 25014;  // "Internal Runtime Engine failure ... (GOSUB_RETURN)"
+constexpr long kErrHaltInServer = 20604;  // "Executing HALT statement in a server component ..."
+
+// The transaction states in which a component may not halt its server.
+bool in_server_transaction(obthis* s)
+{
+    if (!rt_hooks().transaction_state)
+        return false;
+    switch (rt_hooks().transaction_state(s)) {
+    case 1:
+    case 2:
+    case 3:
+    case 5: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+long QWAPI sm_push_try(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return ob_push_exception(s, rt_operand(ins, 1), rt_operand(ins, 2)) ? 1 : 0;
+}
+
+long QWAPI sm_pop_try(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    ob_pop_exception(s);
+    return 1;
+}
+
+long QWAPI sm_throw_exception(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    const OT_STACK_ENTRY* e = ot_stack_pop(s);
+    if (is_null(e) || !e->node.data)
+        return rt_error(s, kErrNullObject);
+    s->pending_exception = static_cast<OB_RTINST*>(ot_node_ptr(&e->node));
+    return 1;
+}
+
+// Enters the finally block; the instruction after this one is where SM_RETURN_SUB goes back.
+long QWAPI sm_gosub(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    if (OB_TRY_RECORD* t = rt_current_try(s))
+        t->state = RT_TRY_IN_FINALLY;
+    if (!ob_push_gosub(s, s->pc))
+        return 0;
+    s->pc = rt_operand(ins, 1);
+    return 1;
+}
+
+long QWAPI sm_return_sub(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OB_TRY_RECORD* t = rt_current_try(s);
+    const OB_GOSUB_RECORD* g = rt_current_gosub(s);
+    long answer = 1;
+    if (t && g) {
+        s->pc = g->return_location;
+        t->state = RT_TRY_DONE;
+    } else {
+        answer = rt_error(s, kErrGosubReturn);
+    }
+    ob_pop_gosub(s);
+    return answer;
+}
+
+// ---- statements
+
+long QWAPI sm_halt(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    if (in_server_transaction(s))
+        return rt_error(s, kErrHaltInServer);
+    ot_halt(s, rt_operand(ins, 1) == 0 ? 1 : 0);
+    return 0;
+}
+
+// A failure of the destroy operation (a COM-style error answer) ends the routine.
+long QWAPI sm_destroy(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    const OT_STACK_ENTRY* e = ot_stack_pop(s);
+    if (is_null(e) || !e->node.data)
+        return 1;
+    return ob_rtinst_destroy(s, static_cast<OB_RTINST*>(ot_node_ptr(&e->node)), 1, 0) >= 0 ? 1 : 0;
+}

@@ -62,10 +62,9 @@ struct OB_CLASS_ENTRY;
        made: the error is still raised, with no pending exception) */                                          \
     X(optional, OB_RTINST*, create_error_exception,                                                            \
       (obthis * s, struct RT_ERROR_STRUCT * record, const char* class_name))                                   \
-    /* exception dispatch after an instruction; without it there is no try block: 0 */                         \
-    X(optional, long, exception_dispatch, (obthis * s))                                                        \
-    /* pops every try and gosub record of the current call depth */                                            \
-    X(optional, void, pop_level_records, (obthis * s))                                                         \
+    /* services: the first operation of the transaction context service (QW_GetContextService(1)); */           \
+    /* without it the session serves no component transaction and HALT halts */                               \
+    X(optional, long, transaction_state, (obthis * s))                                                         \
     /* debugger: rt_InitBreakpointsForRun, every breakpoint's hit counter back to 0 */                         \
     X(optional, void, reset_breakpoints, (obthis * s))                                                         \
     /* debugger: the per-instruction check of the debug loop (0 ends the routine) */                           \

@@ -253,40 +253,34 @@ TEST(Engine, ExceptionTakenByItsOwnTryBlockLeavesTheEntryDepth)
 {
     TestSession s;
     s.trace({30});
-    static int checks, dispatches, record_pops;
-    checks = dispatches = record_pops = 0;
     RT_HOOKS h = rt_hooks();
-    h.debug_check = [](obthis* session, const unsigned short*) -> long {
-        if (checks++ == 1)  // the second instruction raises
-            session->pending_exception = reinterpret_cast<OB_RTINST*>(0x1000);
-        return 1;
+    h.create_error_exception = [](obthis*, RT_ERROR_STRUCT*, const char*) {
+        return reinterpret_cast<OB_RTINST*>(0x1000);
     };
-    h.exception_dispatch = [](obthis* session) -> long {
-        ++dispatches;
-        session->pending_exception = nullptr;
-        session->pc = 12;  // the catch block
-        return 1;
-    };
-    h.pop_level_records = [](obthis*) { ++record_pops; };
     HookScope hooks(h);
-    auto r = assemble(s, R"(
-        .line 1
+    // The division raises with two entries above the try statement's depth, which the dispatch
+    // cuts; the catch block returns one entry deeper than the routine began, without closing the
+    // statement: the engine's repair cuts that entry and pops the statement's record.
+    RunResult out = run(s, R"(
             SM_PUSH_CONST_INT 1
-            SM_PUSH_CONST_INT 2
-            SM_PUSH_CONST_INT 3
+            SM_PUSH_TRY catch fin
+            SM_PUSH_CONST_DOUBLE double(1)
+            SM_PUSH_CONST_DOUBLE double(0)
+            SM_DIV_DOUBLE
         catch:
             SM_PUSH_CONST_INT 7
             SM_RETURN 1 0
+        fin:
+            SM_RETURN_SUB
     )");
-    s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
-    RunResult out = run(s, r->block());
-    s.get()->breakpoints = nullptr;
     EXPECT_EQ(out.code, RT_EXEC_OK);
     EXPECT_EQ(out.as_int(), 7);
-    EXPECT_EQ(dispatches, 1);
-    EXPECT_EQ(ot_stack_depth(s), 0u);  // the two entries of the try block are cut away
-    EXPECT_EQ(record_pops, 1);         // with the try and gosub records of the routine
+    EXPECT_EQ(ot_stack_depth(s), 0u);
+    EXPECT_EQ(rt_current_try(s), nullptr);  // with the try records of the routine
+    EXPECT_EQ(s.get()->caught_exception, reinterpret_cast<OB_RTINST*>(0x1000));
+    EXPECT_NE(s.trace_text().find("Jumping to Catch block.\n"), std::string::npos);
     EXPECT_EQ(s.trace_text().find("stack size changed"), std::string::npos);
+    s.get()->caught_exception = nullptr;
 }
 
 TEST(Engine, DebugLoopCountsInstructionsAndTakesJumpTargetsFirst)
