@@ -260,3 +260,10 @@ QW_ARITH(sm_negate_double, negate_float<Double>)
 // Integer division: the language divides integers as doubles or decimals (the compiler converts
 // the operands first), so these opcodes do nothing; the loader's stack check sees their effect.
 long QWAPI sm_div_integer(obthis*, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long) { return 1; }
+
+QW_ARITH(sm_add_any, any_binary<ot_add_any>)
+QW_ARITH(sm_sub_any, any_binary<ot_sub_any>)
+QW_ARITH(sm_mult_any, any_binary<ot_mul_any>)
+QW_ARITH(sm_div_any, any_binary<ot_div_any>)
+QW_ARITH(sm_power_any, any_binary<ot_pow_any>)
+QW_ARITH(sm_negate_any, any_unary<ot_neg_any>)

@@ -476,3 +476,9 @@ QW_INTRINSIC(sm_max_ulong) { return extreme<UInt32, false>(s); }
 QW_INTRINSIC(sm_max_longlong) { return extreme<Int64, false>(s); }
 QW_INTRINSIC(sm_max_double) { return extreme<Double, false>(s); }
 QW_INTRINSIC(sm_max_dec) { return extreme_decimal<false>(s); }
+
+QW_INTRINSIC(sm_abs_any) { return any_unary<ot_abs_any>(s); }
+QW_INTRINSIC(sm_ceiling_any) { return any_unary<ot_ceiling_any>(s); }
+QW_INTRINSIC(sm_mod_any) { return any_binary<ot_mod_any>(s); }
+QW_INTRINSIC(sm_min_any) { return any_binary<ot_min_any>(s); }
+QW_INTRINSIC(sm_max_any) { return any_binary<ot_max_any>(s); }

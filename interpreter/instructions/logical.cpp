@@ -1,4 +1,5 @@
-// Logical instructions on booleans: AND, OR and NOT with the language's null rules.
+// Logical instructions on booleans: AND, OR and NOT with the language's null rules, and their any
+// forms through the operators on the any type.
 // Relies on the value stack helpers of the engine.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
@@ -28,4 +29,19 @@ long QWAPI sm_not(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, un
     OT_STACK_ENTRY* a = ot_stack_top(s, 1);
     set_boolean(a, low16(a) == 0, is_null(a));
     return 1;
+}
+
+long QWAPI sm_and_any(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return any_binary<ot_and_any>(s);
+}
+
+long QWAPI sm_or_any(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return any_binary<ot_or_any>(s);
+}
+
+long QWAPI sm_not_any(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return any_unary<ot_not_any>(s);
 }

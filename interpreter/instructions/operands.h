@@ -159,6 +159,46 @@ inline PSH_DEC zero_decimal()
     return d;
 }
 
+/* The _ANY instructions hand their operands to an operator on the any type, with the left entry's
+ * node as the result. A failing operator ends the routine, the stack top left below the result
+ * entry. A double, longlong or decimal result is also copied into the entry's inline area, where
+ * the typed instructions read it; the data word keeps addressing the operator's value. */
+typedef long(QWAPI* AnyBinary)(obthis*, OT_DATA_NODE*, OT_DATA_NODE*, OT_DATA_NODE*);
+typedef long(QWAPI* AnyUnary)(obthis*, OT_DATA_NODE*, OT_DATA_NODE*);
+
+inline void mirror_inline(OT_STACK_ENTRY* e)
+{
+    const OT_DATA_NODE& n = e->node;
+    if (ot_node_is_array(&n) || !n.data || reinterpret_cast<void*>(n.data) == e->inline_area)
+        return;
+    const size_t bytes = n.type == OT_TYPE_DEC ? sizeof(PSH_DEC)
+                         : n.type == OT_TYPE_DOUBLE || n.type == OT_TYPE_LONGLONG ? 8
+                                                                                   : 0;
+    if (bytes)
+        memcpy(e->inline_area, reinterpret_cast<const void*>(n.data), bytes);
+}
+
+template <AnyBinary F>
+long any_binary(obthis* s)
+{
+    OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_pop(s);
+    if (F(s, &a->node, &a->node, &b->node) != 1)
+        return 0;
+    mirror_inline(ot_stack_push(s));
+    return 1;
+}
+
+template <AnyUnary F>
+long any_unary(obthis* s)
+{
+    OT_STACK_ENTRY* a = ot_stack_pop(s);
+    if (F(s, &a->node, &a->node) != 1)
+        return 0;
+    mirror_inline(ot_stack_push(s));
+    return 1;
+}
+
 }  // namespace qw::instructions
 
 #endif

@@ -1,11 +1,39 @@
-/* The operators of the interpreter: value comparison of arrays and structures. Part of the
- * interpreter's front door (interpreter/interpreter.h); include that. */
+/* The operators of the interpreter: the operators on the any type, which pick their behaviour by
+ * the operands' run-time types, and value comparison of arrays and structures. Each operator
+ * writes its result node (which may be the left operand's node) and answers 1, or the answer of
+ * the runtime error it raised. Part of the interpreter's front door (interpreter/interpreter.h);
+ * include that. */
 #ifndef QW_INTERPRETER_OPERATORS_OPERATORS_H
 #define QW_INTERPRETER_OPERATORS_OPERATORS_H
 
 #include "interpreter/values/nodes.h"
 
 QW_EXTERN_C_BEGIN
+
+/* Arithmetic (ot_add_any also concatenates strings and blobs), Mod, Min and Max. */
+long QWAPI ot_add_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_sub_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_mul_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_div_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_pow_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_mod_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_min_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_max_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+/* Comparisons: a boolean result, null when an operand is null. */
+long QWAPI ot_eq_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_ne_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_gt_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_lt_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_ge_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_le_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+/* Logical operators of booleans. */
+long QWAPI ot_and_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_or_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* left, OT_DATA_NODE* right);
+long QWAPI ot_not_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
+/* Negation, Abs and Ceiling in the operand's own type. */
+long QWAPI ot_neg_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
+long QWAPI ot_abs_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
+long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 
 /* Item by item equality of two arrays (the data words of array nodes), field by field equality
  * of two autoinstantiated values; *null_flag is set when the answer is null. */
