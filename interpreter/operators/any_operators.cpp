@@ -615,4 +615,37 @@ long QWAPI ot_neg_any(obthis* s, OT_DATA_NODE* r, OT_DATA_NODE* a) { return unar
 long QWAPI ot_abs_any(obthis* s, OT_DATA_NODE* r, OT_DATA_NODE* a) { return unary(s, r, a, Unary::Abs); }
 long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* r, OT_DATA_NODE* a) { return unary(s, r, a, Unary::Ceiling); }
 
+// Gives a node its own copy of data it may share: arrays, strings, blobs, dates and times.
+long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* n)
+{
+    if (!s || !n || is_null(n))
+        return 1;
+    void* copy = nullptr;
+    if (ot_node_is_array(n)) {
+        copy = ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(n)));
+    } else if (ot_type_is_class(n->type)) {
+        return 1;
+    } else {
+        const void* value = ot_get_valptr(s, n);
+        switch (n->type) {
+        case OT_TYPE_STRING: copy = value ? ob_dup_string(s, static_cast<const char*>(value)) : nullptr; break;
+        case OT_TYPE_BLOB: copy = value ? ob_dup_blob(s, value) : nullptr; break;
+        case OT_TYPE_DATE:
+        case OT_TYPE_TIME:
+        case OT_TYPE_DATETIME: copy = value ? ob_dup_time(s, static_cast<const PSH_TIME*>(value)) : nullptr; break;
+        case OT_TYPE_BASICTYPE:
+        case OT_TYPE_OBJHANDLE:
+            rt_trace(s, 0, "Internal Error: Invalid type in ot_duplicate_any\n");
+            osAssert("Invalid type in ot_duplicate_any", "otany", __LINE__);
+            return 1;
+        default: return 1;
+        }
+    }
+    if (copy) {
+        ot_node_set_ptr(n, copy);
+        n->flags = static_cast<unsigned short>((n->flags & ~(OT_FLAG_BORROWED | OT_STYLE_MASK)) | OT_STYLE_FLAGS(OT_STYLE_APART));
+    }
+    return 1;
+}
+
 }  // extern "C"

@@ -34,6 +34,8 @@ long QWAPI ot_not_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_neg_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_abs_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
+/* The node's own copy of data it may share (arrays, strings, blobs, dates and times); always 1. */
+long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* node);
 
 /* Item by item equality of two arrays (the data words of array nodes), field by field equality
  * of two autoinstantiated values; *null_flag is set when the answer is null. */

@@ -1,0 +1,209 @@
+// String and copy instructions: joining two strings or blobs into the engine's result slot, the
+// duplicate of an lvalue's current value for compound operations, and the copies that give a
+// stack entry its own value before it is stored (constant forms always, lvalue and expression
+// forms unless the entry is null or has no value). Copies come from the session's lvalue sub-pool.
+// Relies on the typed entry views of operands.h, value storage and strings (ot_string_cat,
+// ot_binary_cat, ot_get_valptr) and the object manager's value allocations.
+#include "interpreter/interpreter.h"
+#include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/operands.h"
+
+#include <cstring>
+#include <type_traits>
+
+using namespace qw::instructions;
+
+namespace {
+
+constexpr long kErrStringTooLong = 20516;  // "Maximum string size exceeded"
+constexpr unsigned long long kLongestJoin = 4294967294ull;
+constexpr size_t kTimeBytes = sizeof(PSH_TIME);
+
+OT_STACK_ENTRY* at_depth(obthis* s, const unsigned short* ins) { return ot_stack_top(s, rt_operand(ins, 1)); }
+
+void set_result(obthis* s, OT_STACK_ENTRY* result, void* data, unsigned short type, bool null)
+{
+    ot_node_set_ptr(&result->node, data);
+    result->node.flags = static_cast<unsigned short>(OT_FLAGS_APART | (null ? OT_FLAG_NULL : 0));
+    result->node.type = type;
+    result->group_id = rt_current_group_id(s);
+    result->lvalue = 0;
+}
+
+// The entry's own copy of its inline 8- or 16-byte value.
+template <class T>
+void copy_inline(obthis* s, OT_STACK_ENTRY* e, size_t bytes)
+{
+    void* copy = nullptr;
+    if constexpr (std::is_same_v<T, Double>)
+        copy = ob_alloc_double(s);
+    else if constexpr (std::is_same_v<T, Int64>)
+        copy = ob_alloc_longlong(s);
+    else
+        copy = ob_alloc_dec(s);
+    if (!copy)
+        return;
+    memcpy(copy, e->inline_area, bytes);
+    ot_node_set_ptr(&e->node, copy);
+    e->node.flags = OT_FLAGS_APART;
+    e->node.type = T::type;
+}
+
+template <class T>
+long copy_constant_inline(obthis* s, const unsigned short* ins)
+{
+    copy_inline<T>(s, at_depth(s, ins), sizeof(typename T::V));
+    return 1;
+}
+
+template <class T>
+long copy_value_inline(obthis* s, const unsigned short* ins)
+{
+    OT_STACK_ENTRY* e = at_depth(s, ins);
+    if (!is_null(e))
+        copy_inline<T>(s, e, sizeof(typename T::V));
+    return 1;
+}
+
+// A date, time, datetime or string copied from where the node designates (the pool included).
+void copy_apart(obthis* s, OT_STACK_ENTRY* e, unsigned short type)
+{
+    const void* value = ot_get_valptr(s, &e->node);
+    void* copy = nullptr;
+    if (type == OT_TYPE_STRING) {
+        copy = ob_pool_strdup(s, value ? static_cast<const char*>(value) : "", s->lvalue_pool);
+    } else if (value) {
+        auto* t = ob_alloc_time(s);
+        if (t)
+            memcpy(t, value, kTimeBytes);
+        copy = t;
+    }
+    if (!copy)
+        return;
+    ot_node_set_ptr(&e->node, copy);
+    e->node.flags = OT_FLAGS_APART;
+    e->node.type = type;
+}
+
+long copy_constant_apart(obthis* s, const unsigned short* ins, unsigned short type)
+{
+    copy_apart(s, at_depth(s, ins), type);
+    return 1;
+}
+
+long copy_value_apart(obthis* s, const unsigned short* ins, unsigned short type)
+{
+    OT_STACK_ENTRY* e = at_depth(s, ins);
+    if (!is_null(e) && e->node.data)
+        copy_apart(s, e, type);
+    return 1;
+}
+
+}  // namespace
+
+#define QW_COPY(name, body)                                                                                \
+    long QWAPI name(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long) \
+    {                                                                                                      \
+        return body;                                                                                       \
+    }
+
+QW_COPY(sm_copy_const_double, copy_constant_inline<Double>(s, ins))
+QW_COPY(sm_copy_const_longlong, copy_constant_inline<Int64>(s, ins))
+QW_COPY(sm_copy_const_dec, copy_constant_inline<Decimal>(s, ins))
+QW_COPY(sm_copy_const_date, copy_constant_apart(s, ins, OT_TYPE_DATE))
+QW_COPY(sm_copy_const_time, copy_constant_apart(s, ins, OT_TYPE_TIME))
+QW_COPY(sm_copy_const_datetime, copy_constant_apart(s, ins, OT_TYPE_DATETIME))
+QW_COPY(sm_copy_const_string, copy_constant_apart(s, ins, OT_TYPE_STRING))
+QW_COPY(sm_copy_lvalue_double, copy_value_inline<Double>(s, ins))
+QW_COPY(sm_copy_lvalue_longlong, copy_value_inline<Int64>(s, ins))
+QW_COPY(sm_copy_lvalue_dec, copy_value_inline<Decimal>(s, ins))
+QW_COPY(sm_copy_lvalue_date, copy_value_apart(s, ins, OT_TYPE_DATE))
+QW_COPY(sm_copy_lvalue_time, copy_value_apart(s, ins, OT_TYPE_TIME))
+QW_COPY(sm_copy_lvalue_datetime, copy_value_apart(s, ins, OT_TYPE_DATETIME))
+QW_COPY(sm_copy_lvalue_string, copy_value_apart(s, ins, OT_TYPE_STRING))
+
+// A blob gets a new counted block of its length; only the data word changes.
+long QWAPI sm_copy_lvalue_binary(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = at_depth(s, ins);
+    const void* blob = is_null(e) || !e->node.data ? nullptr : ot_get_valptr(s, &e->node);
+    if (!blob)
+        return 1;
+    unsigned long length;
+    memcpy(&length, blob, sizeof length);
+    auto* copy = static_cast<unsigned char*>(ob_alloc_counted_block(s, length, s->lvalue_pool));
+    if (copy) {
+        memcpy(copy + sizeof length, static_cast<const unsigned char*>(blob) + sizeof length, length);
+        ot_node_set_ptr(&e->node, copy);
+        e->node.flags &= static_cast<unsigned short>(~OT_FLAG_BORROWED);
+    }
+    return 1;
+}
+
+long QWAPI sm_copy_lvalue_any(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = at_depth(s, ins);
+    return is_null(e) ? 1 : ot_duplicate_any(s, &e->node);
+}
+
+// The expression forms copy as the lvalue forms do.
+long QWAPI sm_copy_expr_double(obthis* s, const unsigned short* ins, obthis* t, OT_STACK_ENTRY* r, unsigned long x)
+{
+    return sm_copy_lvalue_double(s, ins, t, r, x);
+}
+long QWAPI sm_copy_expr_longlong(obthis* s, const unsigned short* ins, obthis* t, OT_STACK_ENTRY* r, unsigned long x)
+{
+    return sm_copy_lvalue_longlong(s, ins, t, r, x);
+}
+long QWAPI sm_copy_expr_dec(obthis* s, const unsigned short* ins, obthis* t, OT_STACK_ENTRY* r, unsigned long x)
+{
+    return sm_copy_lvalue_dec(s, ins, t, r, x);
+}
+
+// Joins the two top entries (not popped) into the result slot; a null operand gives a null
+// string. A join longer than 4294967294 bytes, or one the lvalue storage cannot hold, raises 20516
+// and leaves a string without text.
+long QWAPI sm_cat_string(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
+{
+    OT_STACK_ENTRY* a = ot_stack_top(s, 2);
+    OT_STACK_ENTRY* b = ot_stack_top(s, 1);
+    if (either_null(a, b)) {
+        set_result(s, result, nullptr, OT_TYPE_STRING, true);
+        return 1;
+    }
+    const char* x = static_cast<const char*>(ot_get_valptr(s, &a->node));
+    const char* y = static_cast<const char*>(ot_get_valptr(s, &b->node));
+    x = x ? x : "";
+    y = y ? y : "";
+    char* joined = nullptr;
+    if (static_cast<unsigned long long>(strlen(x)) + strlen(y) <= kLongestJoin)
+        joined = ot_string_cat(s, x, y);
+    set_result(s, result, joined, OT_TYPE_STRING, false);
+    return joined ? 1 : rt_error(s, kErrStringTooLong);
+}
+
+long QWAPI sm_cat_binary(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
+{
+    OT_STACK_ENTRY* a = ot_stack_top(s, 2);
+    OT_STACK_ENTRY* b = ot_stack_top(s, 1);
+    const bool null = either_null(a, b);
+    void* joined = null ? nullptr : ot_binary_cat(s, ot_get_valptr(s, &a->node), ot_get_valptr(s, &b->node));
+    set_result(s, result, joined, OT_TYPE_BLOB, null);
+    return 1;
+}
+
+// Inserts the current value of the lvalue below the top: the top moves up a slot, and the slot it
+// left holds a copy of the lvalue entry whose node is the variable's own node.
+long QWAPI sm_dup_stacked_lvalue(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* b = ot_stack_top(s, 2);
+    OT_STACK_ENTRY* t = ot_stack_top(s, 1);
+    ot_stack_copy(ot_stack_push(s), t);
+    const auto* variable = static_cast<const OT_DATA_NODE*>(ot_node_ptr(&b->node));
+    const unsigned short group = b->group_id, mark = b->lvalue;
+    if (variable)
+        t->node = *variable;
+    t->group_id = group;
+    t->lvalue = mark;
+    return 1;
+}
