@@ -37,6 +37,15 @@ long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand
 /* The node's own copy of data it may share (arrays, strings, blobs, dates and times); always 1. */
 long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* node);
 
+/* Assignment into a variable's own value node: a decimal rounded to the node's declared places
+ * (none when they read 31), a double or longlong into a block the node owns, and a string, blob or
+ * time value taken over (copied first when it is borrowed from a constant pool); a null value
+ * sets the null bit (a null decimal releases the node's value). */
+void QWAPI ot_assign_lvalue_dec(obthis* s, OT_DATA_NODE* node, const PSH_DEC* value, long is_null);
+void QWAPI ot_assign_lvalue_double(obthis* s, OT_DATA_NODE* node, double value, long is_null);
+void QWAPI ot_assign_lvalue_longlong(obthis* s, OT_DATA_NODE* node, long long value, long is_null);
+void QWAPI ot_assign_lvalue_apart(obthis* s, OT_DATA_NODE* node, const OT_DATA_NODE* value);
+
 /* Item by item equality of two arrays (the data words of array nodes), field by field equality
  * of two autoinstantiated values; *null_flag is set when the answer is null. */
 long QWAPI ot_is_array_eq(obthis* s, void* left, void* right, long* null_flag);

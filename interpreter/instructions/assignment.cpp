@@ -1,0 +1,299 @@
+// Increment, compound assignment and assignment instructions on a variable's value node (lvalue
+// mode 0: the lvalue entry's data word addresses the node). Integers wrap in their width and take
+// the null bit of target or value; reals and doubles test for overflow (20525); decimals round to
+// the variable's declared places; strings, blobs and times are taken over (copied when borrowed).
+// Reference packs (lvalue modes 1 and 2) come with the runtime instances: until then such an
+// instruction ends the routine with the internal error 25010.
+// Relies on the typed entry views of operands.h and the assignment operations of the operators.
+#include "interpreter/interpreter.h"
+#include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/operands.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+using namespace qw::instructions;
+
+namespace {
+
+// The target node of the popped lvalue entry, or null (after raising) for a reference pack.
+OT_DATA_NODE* target_of(obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* lvalue)
+{
+    if (rt_operand(ins, 1) == 0)
+        return static_cast<OT_DATA_NODE*>(ot_node_ptr(&lvalue->node));
+    rt_trace(s, 0, "Internal Error: reference packs are not available for %s\n", rt_pcode_name_index(*ins));
+    rt_error(s, RT_ERR_NOOP);
+    return nullptr;
+}
+
+void set_null_bit(OT_DATA_NODE* n, bool null)
+{
+    n->flags = static_cast<unsigned short>(null ? (n->flags | OT_FLAG_NULL) : (n->flags & ~OT_FLAG_NULL));
+}
+
+// Views of a variable's node for the types held in the data word.
+template <class T> typename T::V node_value(const OT_DATA_NODE* n);
+template <> short node_value<Int16>(const OT_DATA_NODE* n) { return static_cast<short>(n->data & 0xFFFF); }
+template <> unsigned short node_value<UInt16>(const OT_DATA_NODE* n) { return static_cast<unsigned short>(n->data & 0xFFFF); }
+template <> long node_value<Int32>(const OT_DATA_NODE* n) { return static_cast<long>(n->data); }
+template <> unsigned long node_value<UInt32>(const OT_DATA_NODE* n) { return n->data; }
+template <> float node_value<Real>(const OT_DATA_NODE* n)
+{
+    float f;
+    memcpy(&f, &n->data, sizeof f);
+    return f;
+}
+
+template <class T>
+void set_node_value(OT_DATA_NODE* n, typename T::V v)
+{
+    if constexpr (std::is_same_v<T, Real>)
+        memcpy(&n->data, &v, sizeof v);
+    else if constexpr (sizeof(typename T::V) == 2)
+        n->data = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(v);
+    else
+        n->data = static_cast<unsigned long>(v);
+}
+
+// 8- and 16-byte values of a variable, read where its data word points (zero without one).
+template <class V>
+V apart_value(obthis* s, OT_DATA_NODE* n)
+{
+    V v{};
+    if (const void* p = ot_node_is_null(n) ? nullptr : ot_get_valptr(s, n))
+        memcpy(&v, p, sizeof v);
+    return v;
+}
+
+enum class Op { Add, Sub, Mul };
+
+template <class V>
+V apply(Op op, V a, V b)
+{
+    switch (op) {
+    case Op::Add: return a + b;
+    case Op::Sub: return a - b;
+    default: return a * b;
+    }
+}
+
+// ---- increment and decrement
+
+template <class T>
+long step_inline(obthis* s, const unsigned short* ins, int delta)
+{
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    if constexpr (std::is_same_v<T, Real>) {
+        set_node_value<T>(n, node_value<T>(n) + static_cast<float>(delta));
+    } else {
+        using U = typename Unsigned<T>::U;
+        set_node_value<T>(n, static_cast<typename T::V>(static_cast<U>(static_cast<U>(node_value<T>(n)) + static_cast<U>(delta))));
+    }
+    return 1;
+}
+
+template <class T>
+long step_apart(obthis* s, const unsigned short* ins, int delta)
+{
+    const OT_STACK_ENTRY* e = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, e);
+    if (!n)
+        return 0;
+    if (ot_node_is_null(n))
+        return 1;
+    if constexpr (std::is_same_v<T, Decimal>) {
+        PSH_DEC one, r;
+        ConvIntToDecimal(&one, static_cast<short>(delta));
+        const PSH_DEC v = apart_value<PSH_DEC>(s, n);
+        AddDecimal(&r, &v, &one);
+        ot_assign_lvalue_dec(s, n, &r, 0);
+    } else if constexpr (std::is_same_v<T, Double>) {
+        ot_assign_lvalue_double(s, n, apart_value<double>(s, n) + delta, 0);
+    } else {
+        const auto v = static_cast<uint64_t>(apart_value<long long>(s, n));
+        ot_assign_lvalue_longlong(s, n, static_cast<long long>(v + static_cast<uint64_t>(static_cast<long long>(delta))), 0);
+    }
+    return 1;
+}
+
+// ---- compound assignment
+
+template <class T>
+long compound_integer(obthis* s, const unsigned short* ins, Op op)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    using U = typename Unsigned<T>::U;
+    const U r = apply(op, static_cast<U>(node_value<T>(n)), static_cast<U>(T::get(value)));
+    set_node_value<T>(n, static_cast<typename T::V>(r));
+    set_null_bit(n, ot_node_is_null(n) || is_null(value));
+    return 1;
+}
+
+long compound_real(obthis* s, const unsigned short* ins, Op op)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    const bool null = ot_node_is_null(n) || is_null(value);
+    const double r = null ? 0.0 : apply(op, static_cast<double>(node_value<Real>(n)), static_cast<double>(Real::get(value)));
+    long answer = 1;
+    if (!null && !(std::fabs(r) <= FLT_MAX) && !(answer = rt_error(s, kErrOverflow)))
+        return 0;
+    set_node_value<Real>(n, static_cast<float>(r));
+    set_null_bit(n, null);
+    return answer;
+}
+
+long compound_double(obthis* s, const unsigned short* ins, Op op)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    const bool null = ot_node_is_null(n) || is_null(value);
+    const double r = null ? 0.0 : apply(op, apart_value<double>(s, n), Double::get(value));
+    long answer = 1;
+    if (!null && !(std::fabs(r) <= DBL_MAX) && !(answer = rt_error(s, kErrOverflow)))
+        return 0;
+    ot_assign_lvalue_double(s, n, r, null);
+    return answer;
+}
+
+long compound_longlong(obthis* s, const unsigned short* ins, Op op)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    const bool null = ot_node_is_null(n) || is_null(value);
+    const uint64_t r = null ? 0 : apply(op, static_cast<uint64_t>(apart_value<long long>(s, n)),
+                                        static_cast<uint64_t>(Int64::get(value)));
+    ot_assign_lvalue_longlong(s, n, static_cast<long long>(r), null);
+    return 1;
+}
+
+long compound_decimal(obthis* s, const unsigned short* ins, Op op)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    if (ot_node_is_null(n) || is_null(value)) {
+        ot_assign_lvalue_dec(s, n, nullptr, 1);
+        return 1;
+    }
+    const PSH_DEC a = apart_value<PSH_DEC>(s, n), b = Decimal::get(value);
+    PSH_DEC r;
+    ZeroDecimal(&r);
+    switch (op) {
+    case Op::Add: AddDecimal(&r, &a, &b); break;
+    case Op::Sub: SubtractDecimal(&r, &a, &b); break;
+    case Op::Mul: MultiplyDecimal(&r, &a, &b); break;
+    }
+    ot_assign_lvalue_dec(s, n, &r, 0);
+    return 1;
+}
+
+// ---- assignment
+
+template <class T>
+long assign_inline(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    set_node_value<T>(n, T::get(value));
+    set_null_bit(n, is_null(value));
+    return 1;
+}
+
+long assign_decimal(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    const PSH_DEC v = Decimal::get(value);
+    ot_assign_lvalue_dec(s, n, &v, is_null(value));
+    return 1;
+}
+
+template <class T>
+long assign_eight(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    const typename T::V v = is_null(value) ? 0 : T::get(value);
+    if constexpr (std::is_same_v<T, Double>)
+        ot_assign_lvalue_double(s, n, v, is_null(value));
+    else
+        ot_assign_lvalue_longlong(s, n, v, is_null(value));
+    return 1;
+}
+
+long assign_apart(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    if (!n)
+        return 0;
+    ot_assign_lvalue_apart(s, n, &value->node);
+    return 1;
+}
+
+}  // namespace
+
+#define QW_ASSIGN(name, body)                                                                              \
+    long QWAPI name(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long) \
+    {                                                                                                      \
+        return body;                                                                                       \
+    }
+
+#define QW_STEPS(type, body)                                \
+    QW_ASSIGN(sm_incr_##type, (body(s, ins, 1)))            \
+    QW_ASSIGN(sm_decr_##type, (body(s, ins, -1)))
+QW_STEPS(int, step_inline<Int16>)
+QW_STEPS(uint, step_inline<UInt16>)
+QW_STEPS(long, step_inline<Int32>)
+QW_STEPS(ulong, step_inline<UInt32>)
+QW_STEPS(float, step_inline<Real>)
+QW_STEPS(longlong, step_apart<Int64>)
+QW_STEPS(double, step_apart<Double>)
+QW_STEPS(dec, step_apart<Decimal>)
+
+#define QW_COMPOUNDS(type, body)                                        \
+    QW_ASSIGN(sm_addassign_##type, (body(s, ins, Op::Add)))             \
+    QW_ASSIGN(sm_subassign_##type, (body(s, ins, Op::Sub)))             \
+    QW_ASSIGN(sm_multassign_##type, (body(s, ins, Op::Mul)))
+QW_COMPOUNDS(int, compound_integer<Int16>)
+QW_COMPOUNDS(uint, compound_integer<UInt16>)
+QW_COMPOUNDS(long, compound_integer<Int32>)
+QW_COMPOUNDS(ulong, compound_integer<UInt32>)
+QW_COMPOUNDS(float, compound_real)
+QW_COMPOUNDS(double, compound_double)
+QW_COMPOUNDS(longlong, compound_longlong)
+QW_COMPOUNDS(dec, compound_decimal)
+
+QW_ASSIGN(sm_assign_int, assign_inline<Int16>(s, ins))
+QW_ASSIGN(sm_assign_uint, assign_inline<UInt16>(s, ins))
+QW_ASSIGN(sm_assign_enum, assign_inline<UInt16>(s, ins))
+QW_ASSIGN(sm_assign_long, assign_inline<Int32>(s, ins))
+QW_ASSIGN(sm_assign_ulong, assign_inline<UInt32>(s, ins))
+QW_ASSIGN(sm_assign_float, assign_inline<Real>(s, ins))
+QW_ASSIGN(sm_assign_dec, assign_decimal(s, ins))
+QW_ASSIGN(sm_assign_double, assign_eight<Double>(s, ins))
+QW_ASSIGN(sm_assign_longlong, assign_eight<Int64>(s, ins))
+QW_ASSIGN(sm_assign_string, assign_apart(s, ins))
+QW_ASSIGN(sm_assign_time, assign_apart(s, ins))
+QW_ASSIGN(sm_assign_blob, assign_apart(s, ins))
