@@ -1,6 +1,7 @@
 // Push instructions: the constants of every type (from the operands or the group's constant
-// pool), the typed null, and the last call's result.
-// Relies on the value stack helpers of the engine and the session's constant pool (ob_get_const).
+// pool), the typed null, the last call's result, and the current object with its parents.
+// Relies on the value stack helpers of the engine, the session's constant pool (ob_get_const),
+// the runtime instances' class and chain, and the hook row of an instance's parent.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
@@ -159,4 +160,77 @@ long QWAPI sm_push_result(obthis* s, const unsigned short*, obthis*, OT_STACK_EN
 {
     ot_stack_copy(ot_stack_push(s), result);
     return 1;
+}
+
+// ---- the current object and its parents
+
+namespace {
+
+constexpr long kErrNullObject = 20502;    // "Null object reference"
+constexpr long kErrNoParent = 20543;      // "Parent object doesn't exist"
+
+// An object entry: the instance, flags 0x0D00, its class as type and its class's group as group id.
+long push_object(obthis* s, OB_RTINST* instance, bool null)
+{
+    unsigned short group = OB_NO_GROUP, type = OT_NO_CLASS;
+    if (instance)
+        ob_get_rtinst_class_id(s, instance, &group, &type);
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    ot_node_set_ptr(&e->node, instance);
+    e->node.flags = static_cast<unsigned short>(OT_FLAGS_APART | (null ? OT_FLAG_NULL : 0));
+    e->node.type = type;
+    e->group_id = group;
+    e->lvalue = 0;
+    return 1;
+}
+
+OB_RTINST* parent_of(obthis* s, OB_RTINST* instance)
+{
+    return instance && rt_hooks().instance_parent ? rt_hooks().instance_parent(s, instance) : nullptr;
+}
+
+}  // namespace
+
+// Without a current object: data word 0, type 0xC000 and not null.
+long QWAPI sm_push_this(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    return push_object(s, s->instance, false);
+}
+
+// A missing parent pushes a null object when execution goes on, so the stack keeps its shape.
+long QWAPI sm_push_parent(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    if (!s->instance) {
+        rt_error(s, kErrNullObject);
+        return 0;
+    }
+    OB_RTINST* parent = parent_of(s, s->instance);
+    if (!parent) {
+        if (!rt_error(s, kErrNoParent))
+            return 0;
+        return push_object(s, nullptr, true);
+    }
+    return push_object(s, parent, false);
+}
+
+long QWAPI sm_push_nth_parent(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OB_RTINST* instance = s->instance;
+    for (unsigned n = rt_operand(ins, 1); instance && n; --n)
+        instance = parent_of(s, instance);
+    if (!instance) {
+        rt_error(s, kErrNullObject);
+        return 0;
+    }
+    return push_object(s, instance, false);
+}
+
+long QWAPI sm_push_primary(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    if (!s->instance) {
+        rt_error(s, kErrNullObject);
+        return 0;
+    }
+    OB_RTINST* primary = ob_get_primary_rtinst(s, s->instance);
+    return push_object(s, primary, !primary);
 }

@@ -110,6 +110,12 @@ unsigned long QWAPI ob_narray_bounds_count(obthis* s, const OB_NARRAY* array);
 /* Destroys a runtime instance (the instance operation with the arguments (1, 0)); it takes
  * itself off its group's instance list. */
 long QWAPI ob_rtinst_destroy(obthis* s, OB_RTINST* instance, long how, long flags);
+/* The class of an instance: 1 with the id of the class's group and the class id, 0 when it is not
+ * known (0xFFFF and 0xC000 then). */
+long QWAPI ob_get_rtinst_class_id(obthis* s, OB_RTINST* instance, unsigned short* group_id,
+                                  unsigned short* class_id);
+/* The outermost instance of an instance's chain of parents (null when not known). */
+OB_RTINST* QWAPI ob_get_primary_rtinst(obthis* s, OB_RTINST* instance);
 
 QW_EXTERN_C_END
 
