@@ -23,7 +23,7 @@ OT_DATA_NODE* target_of(obthis* s, const unsigned short* ins, const OT_STACK_ENT
 {
     if (rt_operand(ins, 1) == 0)
         return static_cast<OT_DATA_NODE*>(ot_node_ptr(&lvalue->node));
-    rt_trace(s, 0, "Internal Error: reference packs are not available for %s\n", rt_pcode_name_index(*ins));
+    rt_trace(s, 0, "Internal Error: reference packs are not available (opcode %u)\n", static_cast<unsigned>(*ins));
     rt_error(s, RT_ERR_NOOP);
     return nullptr;
 }
