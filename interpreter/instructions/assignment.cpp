@@ -120,6 +120,13 @@ long step_apart(obthis* s, const unsigned short* ins, int delta)
     return 1;
 }
 
+template <long(QWAPI* Step)(obthis*, OT_DATA_NODE*)>
+long step_any(obthis* s, const unsigned short* ins)
+{
+    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    return n ? Step(s, n) : 0;
+}
+
 // ---- compound assignment
 
 template <class T>
@@ -271,6 +278,8 @@ QW_STEPS(float, step_inline<Real>)
 QW_STEPS(longlong, step_apart<Int64>)
 QW_STEPS(double, step_apart<Double>)
 QW_STEPS(dec, step_apart<Decimal>)
+QW_ASSIGN(sm_incr_any, step_any<ot_incr_any>(s, ins))
+QW_ASSIGN(sm_decr_any, step_any<ot_decr_any>(s, ins))
 
 #define QW_COMPOUNDS(type, body)                                        \
     QW_ASSIGN(sm_addassign_##type, (body(s, ins, Op::Add)))             \

@@ -567,6 +567,51 @@ long unary(obthis* s, OT_DATA_NODE* out, OT_DATA_NODE* a, Unary op)
     return 1;
 }
 
+
+// Adds delta (+1 or -1) to a numeric node in place; a null node stays as it is.
+long step(obthis* s, OT_DATA_NODE* n, int delta)
+{
+    if (!s || !n)
+        return 0;
+    if (ot_node_is_array(n))
+        return rt_error(s, kErrNonArrayExpected);
+    if (is_null(n))
+        return 1;
+    if (!numeric(n))
+        return illegal(s, n);
+    const Number x = read(s, n);
+    switch (n->type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_UINT:
+        n->data = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(x.i + delta);
+        return 1;
+    case OT_TYPE_LONG:
+    case OT_TYPE_ULONG: n->data = static_cast<unsigned long>(static_cast<uint64_t>(x.i + delta)); return 1;
+    case OT_TYPE_REAL: {
+        const float f = static_cast<float>(x.d) + static_cast<float>(delta);
+        memcpy(&n->data, &f, sizeof f);
+        return 1;
+    }
+    case OT_TYPE_DOUBLE: {
+        const double r = x.d + delta;
+        if (!(std::fabs(r) < DBL_MAX))
+            return rt_error(s, kErrOverflow);
+        put_floating(s, n, OT_TYPE_DOUBLE, r, false);
+        return 1;
+    }
+    case OT_TYPE_LONGLONG:
+        put_integer(s, n, OT_TYPE_LONGLONG, static_cast<long long>(static_cast<uint64_t>(x.i) + static_cast<uint64_t>(static_cast<long long>(delta))), false);
+        return 1;
+    default: {
+        PSH_DEC one, r;
+        ConvIntToDecimal(&one, static_cast<short>(delta));
+        AddDecimal(&r, &x.dec, &one);
+        put_decimal(s, n, r, false);
+        return 1;
+    }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -647,5 +692,8 @@ long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* n)
     }
     return 1;
 }
+
+long QWAPI ot_incr_any(obthis* s, OT_DATA_NODE* node) { return step(s, node, 1); }
+long QWAPI ot_decr_any(obthis* s, OT_DATA_NODE* node) { return step(s, node, -1); }
 
 }  // extern "C"

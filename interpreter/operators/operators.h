@@ -34,6 +34,10 @@ long QWAPI ot_not_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_neg_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_abs_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
 long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand);
+/* Add or subtract 1 in place: int and uint in 16 bits, long and ulong in 32, real unchecked, a
+ * double (20525 on overflow), longlong or decimal into new storage; a null node stays null. */
+long QWAPI ot_incr_any(obthis* s, OT_DATA_NODE* node);
+long QWAPI ot_decr_any(obthis* s, OT_DATA_NODE* node);
 /* The node's own copy of data it may share (arrays, strings, blobs, dates and times); always 1. */
 long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* node);
 

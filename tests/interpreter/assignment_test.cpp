@@ -71,6 +71,11 @@ TEST(Assignment, IntegersAndReals)
         {{0x3FC00000, OT_FLAGS_REAL, OT_TYPE_REAL}, "SM_INCR_FLOAT 0 0", "r2.5", 0},
         {{0x7F61B1E6, OT_FLAGS_REAL, OT_TYPE_REAL}, "SM_PUSH_CONST_FLOAT 0x40000000L; SM_MULTASSIGN_FLOAT 0 0", "rinf",
          20525},
+        // An any variable steps in the type it holds; a null stays null, a string is refused.
+        {kInt(32767), "SM_INCR_ANY 0 0", "i-32768", 0},
+        {kLong(0), "SM_DECR_ANY 0 0", "l-1", 0},
+        {{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING}, "SM_INCR_ANY 0 0", "null s", 0},
+        {{0, OT_FLAGS_APART, OT_TYPE_STRING}, "SM_INCR_ANY 0 0", "s''", 20541},
     };
     run_assignments(cases, sizeof cases / sizeof cases[0]);
 }
