@@ -91,9 +91,6 @@ void install_interpreter_rows()
     // database, embedded SQL (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
     // calls down a floor, rows only until the owner lands:
-    //   objects/types, the class tables (not built): class_entry_id, class_indirect,
-    //     find_type_ancestor, class_name, type_reference
-    //   objects/groups (ob_get_glbsym_group not built yet): glbsym_group
     //   objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
     //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
     // interpreter operators, assignment, routine execution, exception objects (not built):

@@ -130,8 +130,7 @@ long QWAPI ot_class_compare(obthis* s, unsigned long class_a, unsigned long clas
     OB_GROUP* ga = rt_group_by_id(s, static_cast<unsigned short>(class_a & 0xFFFF));
     OB_GROUP* gb = rt_group_by_id(s, static_cast<unsigned short>(class_b & 0xFFFF));
     auto ia = static_cast<unsigned short>(class_a >> 16), ib = static_cast<unsigned short>(class_b >> 16);
-    if (rt_hooks().class_indirect &&
-        (rt_hooks().class_indirect(s, &ga, &ia) != 1 || rt_hooks().class_indirect(s, &gb, &ib) != 1))
+    if (ob_class_indirect(s, &ga, &ia) != 1 || ob_class_indirect(s, &gb, &ib) != 1)
         return 0;
     return ga == gb && ia == ib;
 }

@@ -223,8 +223,8 @@ OB_GROUP* QWAPI otcg_embedded_group(obthis* s, OB_GROUP* group, unsigned long cl
 {
     OB_GROUP* g = group;
     auto id = static_cast<unsigned short>(class_handle >> 16);
-    if (s && rt_hooks().class_indirect)
-        rt_hooks().class_indirect(s, &g, &id);
+    if (s)
+        ob_class_indirect(s, &g, &id);
     return g;
 }
 

@@ -265,7 +265,7 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
     s_->trace_line = RT_NO_LINE;
     s_->line_index = 0;
     const unsigned short class_id =
-        rt_hooks().class_entry_id && class_entry ? rt_hooks().class_entry_id(class_entry) : OT_NO_CLASS;
+        class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS;
     s_->class_handle = rt_current_group_id(s_) | (static_cast<unsigned long>(class_id) << 16);
 
     unsigned long result = RT_EXEC_OK;

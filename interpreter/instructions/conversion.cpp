@@ -378,10 +378,8 @@ long QWAPI sm_cnv_any_to_enum(obthis* s, const unsigned short* ins, obthis*, OT_
         OB_GROUP* group = (type & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM ? s->system_group : s->current_group;
         OB_GROUP* target_group = s->current_group;
         unsigned short id = type, target_id = target;
-        if (rt_hooks().class_indirect) {
-            rt_hooks().class_indirect(s, &group, &id);
-            rt_hooks().class_indirect(s, &target_group, &target_id);
-        }
+        ob_class_indirect(s, &group, &id);
+        ob_class_indirect(s, &target_group, &target_id);
         if (group == target_group && (id & OT_CLASS_SLOT_MASK) == (target_id & OT_CLASS_SLOT_MASK))
             return 1;
     }

@@ -20,17 +20,6 @@ struct OB_CLASS_ENTRY;
     X(optional, void, disconnect_all, (obthis * s))                                                            \
     /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                             \
     X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))   \
-    /* class tables: the class id of a class entry (0xC000 without one) */                                     \
-    X(optional, unsigned short, class_entry_id, (const OB_CLASS_ENTRY* entry))                                 \
-    /* ob_class_indirect: 1 when the group and id were moved to the defining class */                          \
-    X(optional, long, class_indirect, (obthis * s, OB_GROUP * *group, unsigned short* class_id))               \
-    /* ob_find_type_ancestor: 1 same or ancestor, 2 strict descendant, 0 or < 0 unrelated */                   \
-    X(optional, long, find_type_ancestor,                                                                      \
-    (obthis * s, OB_GROUP * group_a, unsigned short class_a, OB_GROUP * group_b, unsigned short class_b))      \
-    /* the name of a class of a group's typedef table (class id with its space bits) */                        \
-    X(optional, const char*, class_name, (obthis * s, OB_GROUP * group, unsigned short class_id))              \
-    /* ob_type_reference: the class handle of a type name in a group (0xC000 high half: none) */               \
-    X(optional, unsigned long, type_reference, (obthis * s, OB_GROUP * group, const char* name))               \
     /* runtime instances: addReference (local flag 1 = uncounted) */                                           \
     X(optional, void, add_reference,                                                                           \
     (obthis * s, OB_RTINST * instance, void* slot, long local, const char* source, long line))                 \
@@ -48,8 +37,6 @@ struct OB_CLASS_ENTRY;
     /* getField: >= 0 with the field's value node copied out */                                                \
     X(optional, long, field_value,                                                                             \
       (obthis * s, OB_RTINST * instance, unsigned long field, OT_DATA_NODE * value))                           \
-    /* group layer: ob_get_glbsym_group, the loaded group that a global symbol of a group names */             \
-    X(optional, OB_GROUP*, glbsym_group, (obthis * s, OB_GROUP * group, unsigned long symbol))                 \
     /* operators: ot_get_array_item_style for class handles (without it: style 3, no modifier) */              \
     X(optional, unsigned short, array_item_style, (obthis * s, unsigned long type_handle))                     \
     /* assignment: ot_assign_ref_long, a long written back through a by-reference pack */                      \

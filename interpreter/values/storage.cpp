@@ -272,7 +272,7 @@ void* QWAPI ot_copy_const_data(obthis* s, OB_GROUP* group, OT_DATA_NODE* node)
     if (is_group_ref(node)) {
         // {symbol of the referenced group, the constant's index in that group}
         const auto* ref = static_cast<const OT_GROUP_REF_CONST*>(ob_get_const(s, group, node->data));
-        from = ref && rt_hooks().glbsym_group ? rt_hooks().glbsym_group(s, group, ref->symbol) : nullptr;
+        from = ref ? ob_get_glbsym_group(s, group, ref->symbol) : nullptr;
         data = from ? ob_get_const(s, from, ref->data) : nullptr;
         node->flags &= static_cast<unsigned short>(~OT_FLAG_MODIFIER_MASK);
     } else {
@@ -338,9 +338,9 @@ void QWAPI ot_store_group_ref_as_const(obthis* s, OT_DATA_NODE* node, unsigned s
             declaring = decl->group_id;
             type = decl->word_a;
             handle = decl->group_id | (static_cast<unsigned long>(decl->word_b) << 16);
-        } else if (rt_hooks().type_reference) {
-            handle = rt_hooks().type_reference(s, referenced, name);
-            type = static_cast<unsigned short>(handle >> 16);
+        } else {
+            type = ob_type_reference(s, referenced, name);
+            handle = (static_cast<unsigned long>(type) << 16) | group_id;
         }
         unsigned short symbol = ob_add_glbsym_class(s, current, name, 0, 2, declaring, type, handle);
         if (symbol != OB_NO_INDEX) {

@@ -90,12 +90,8 @@ bool scalar_accepts(obthis* s, OB_GROUP* dg, unsigned d, OB_GROUP* ag, unsigned 
         if (a_attr == OT_ATTR_TYPELESS)
             return true;
         if (ot_type_is_class(d) && ot_type_is_class(a)) {
-            long r;
-            if (rt_hooks().find_type_ancestor)
-                r = rt_hooks().find_type_ancestor(s, dg, static_cast<unsigned short>(d), ag,
-                                                  static_cast<unsigned short>(a));
-            else
-                r = (d == a && dg == ag) ? 1 : 0;
+            const long r =
+                ob_find_type_ancestor(s, dg, static_cast<unsigned short>(d), ag, static_cast<unsigned short>(a));
             if (r == 1 || r == 2) {
                 *relation = r;
                 return true;
@@ -114,9 +110,7 @@ bool scalar_accepts(obthis* s, OB_GROUP* dg, unsigned d, OB_GROUP* ag, unsigned 
 // A class handle resolved to its defining group and id, as ob_class_indirect answers it.
 bool resolve_class(obthis* s, OB_GROUP*& group, unsigned short& id)
 {
-    if (!rt_hooks().class_indirect)
-        return true;
-    return rt_hooks().class_indirect(s, &group, &id) == 1;
+    return ob_class_indirect(s, &group, &id) == 1;
 }
 
 }  // namespace
@@ -226,12 +220,12 @@ const char* QWAPI ot_get_class_name(obthis* s, OB_GROUP* group, unsigned short t
 {
     if (is_simple(type))
         return kSimpleTypes[type].display;
-    if (!ot_type_is_class(type) || type == OT_NO_CLASS || !rt_hooks().class_name)
+    if (!ot_type_is_class(type) || type == OT_NO_CLASS)
         return "";
     OB_GROUP* owner = group;
     if ((type & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM && s && s->system_group)
         owner = s->system_group;
-    const char* name = rt_hooks().class_name(s, owner, type);
+    const char* name = ob_type_slot_name(s, owner, type);
     return name ? name : "";
 }
 

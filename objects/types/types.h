@@ -88,6 +88,37 @@ unsigned long QWAPI ob_class_reference(obthis* s, unsigned short group_id, const
 /* The loaded group a global symbol of the group names (resolved records only), or null. */
 OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol);
 
+/* ---- the class hierarchy (every pair resolved first) ---- */
+unsigned short QWAPI ob_get_nested_class(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* The nearest system class along the Super chain, the class itself first; the group follows. */
+unsigned short QWAPI ob_get_ancestor_system_class(obthis* s, OB_GROUP** group, unsigned short class_id);
+/* 1 when B is A or an ancestor of A (the _excl form: a strict ancestor); the status receives the
+ * resolution results. */
+long QWAPI ob_is_an_ancestor(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
+                             unsigned short class_b, long* status);
+long QWAPI ob_is_an_ancestor_excl(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
+                                  unsigned short class_b, long* status);
+/* 1 same class or A a strict ancestor of B, 2 B a strict ancestor of A, 0 unrelated; negated when
+ * both are autoinstantiated. The lineage form answers 1 for equal ids that do not resolve. */
+long QWAPI ob_find_type_ancestor(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
+                                 unsigned short class_b);
+long QWAPI ob_compare_class_lineage(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
+                                    unsigned short class_b);
+/* The first of A's lineage that is a strict ancestor of B (its group to *group_b), or 0xC000. */
+unsigned short QWAPI ob_find_common_ancestor(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP** group_b,
+                                             unsigned short class_b);
+/* 1 when an ancestor does not resolve or its group was modified after this group was built. */
+long QWAPI ob_is_ancestor_group_newer(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Handle queries (group id low, class id high; 0xC000 high half for none). */
+unsigned long QWAPI ob_classhndl_indirect(obthis* s, unsigned long handle);
+unsigned long QWAPI ob_get_parent_class(obthis* s, unsigned long handle);
+unsigned short QWAPI ob_get_primary_class(obthis* s, OB_GROUP** group, unsigned short class_id);
+long QWAPI ob_is_class_enum(obthis* s, unsigned long handle);
+long QWAPI obIsClassAutoinstantiate(obthis* s, unsigned long handle);
+long QWAPI ob_is_class_inherited(obthis* s, unsigned long handle);
+long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned short type_1, OB_GROUP* group_2,
+                                        unsigned short type_2);
+
 /* ---- routine lists ---- */
 OB_ROUTLIST* QWAPI ob_init_routlist(obthis* s, unsigned long step, qwstg_subpool* pool);
 /* The index of the first of `count` new routines (state 0), 0xFFFF past 15-bit indexes. */

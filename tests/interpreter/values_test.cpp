@@ -197,17 +197,19 @@ TEST(SimpleTypes, DeclaredAgainstActualTypes)
     }
 
     // Class handles are decided by the class hierarchy: 1 and 2 are accepted and reported.
-    RT_HOOKS h = rt_hooks();
-    h.find_type_ancestor = [](obthis*, OB_GROUP*, unsigned short d, OB_GROUP*, unsigned short a) -> long {
-        return d == 0x8001 && a == 0x8002 ? 1 : d == 0x8002 && a == 0x8001 ? 2 : 0;
-    };
-    HookScope hooks(h);
+    unsigned long st;
+    const unsigned short base =
+        ob_type_declare_class(s, s.group(), "n_base", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short child = ob_type_declare_class(s, s.group(), "n_child", 2, OB_SLOT_CLASS, base, OB_NO_CLASS, 0, &st);
+    const unsigned short other =
+        ob_type_declare_class(s, s.group(), "n_other", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
     long relation = 0;
-    EXPECT_EQ(ot_check_types(s, nullptr, 0x8001, 0, nullptr, 0x8002, 0, &relation), OT_TYPES_MATCH);
+    EXPECT_EQ(ot_check_types(s, s.group(), base, 0, s.group(), child, 0, &relation), OT_TYPES_MATCH);
     EXPECT_EQ(relation, 1);
-    EXPECT_EQ(ot_check_types(s, nullptr, 0x8002, 0, nullptr, 0x8001, 0, &relation), OT_TYPES_MATCH);
+    EXPECT_EQ(ot_check_types(s, s.group(), child, 0, s.group(), base, 0, &relation), OT_TYPES_MATCH);
     EXPECT_EQ(relation, 2);
-    EXPECT_EQ(ot_check_types(s, nullptr, 0x8002, 0, nullptr, 0x8003, 0, &relation), OT_TYPES_SCALARS_DIFFER);
+    relation = 0;
+    EXPECT_EQ(ot_check_types(s, s.group(), child, 0, s.group(), other, 0, &relation), OT_TYPES_SCALARS_DIFFER);
     EXPECT_EQ(relation, 0);
 }
 
@@ -217,16 +219,19 @@ TEST(SimpleTypes, SameType)
     EXPECT_TRUE(ot_is_same_type(s, nullptr, OT_TYPE_INT, nullptr, OT_TYPE_INT));
     EXPECT_FALSE(ot_is_same_type(s, nullptr, OT_TYPE_INT, nullptr, OT_TYPE_LONG));
     EXPECT_FALSE(ot_is_same_type(s, nullptr, OT_TYPE_INT, s.group(), 0x8001));
-    // Two handles that resolve to one class of one group are the same type.
-    RT_HOOKS h = rt_hooks();
-    h.class_indirect = [](obthis*, OB_GROUP**, unsigned short* id) -> long {
-        if (*id == 0x8005)
-            *id = 0x8001;  // an indirect slot of the same group
-        return 1;
-    };
-    HookScope hooks(h);
-    EXPECT_TRUE(ot_is_same_type(s, s.group(), 0x8005, s.group(), 0x8001));
-    EXPECT_FALSE(ot_is_same_type(s, s.group(), 0x8005, s.group(), 0x8002));
+    // Two handles that resolve to one class of one group are the same type: an indirect slot
+    // whose global symbol names the group's own class.
+    unsigned long st;
+    const unsigned short own =
+        ob_type_declare_class(s, s.group(), "n_own", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short second =
+        ob_type_declare_class(s, s.group(), "n_second", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short symbol = ob_add_glbsym_class(s, s.group(), "n_alias", 0, 0, qwt::kTestGroupId, 0,
+                                                      static_cast<unsigned long>(own) << 16);
+    const unsigned short alias = ob_indirect_type_declare(s, s.group(), "n_alias", symbol, &st);
+    ASSERT_NE(alias, OB_NO_CLASS);
+    EXPECT_TRUE(ot_is_same_type(s, s.group(), alias, s.group(), own));
+    EXPECT_FALSE(ot_is_same_type(s, s.group(), alias, s.group(), second));
 }
 
 }  // namespace
