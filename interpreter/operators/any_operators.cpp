@@ -488,14 +488,14 @@ long compare(obthis* s, OT_DATA_NODE* out, OT_DATA_NODE* a, OT_DATA_NODE* b, Rel
         consume(s, text);
     } else {
         unsigned short ta = a->type, tb = b->type;
-        if (ta != tb && !ordering && rt_hooks().class_indirect &&
+        if (ta != tb && !ordering &&
             ((ta & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM) != ((tb & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM)) {
             // One system-class handle: the other is resolved to its defining class once.
             OB_GROUP* group = running_group(s);
             if ((ta & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM)
-                rt_hooks().class_indirect(s, &group, &tb);
+                ob_class_indirect(s, &group, &tb);
             else
-                rt_hooks().class_indirect(s, &group, &ta);
+                ob_class_indirect(s, &group, &ta);
         }
         if (ta != tb)
             return mismatched(s, a, b);
