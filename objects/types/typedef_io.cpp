@@ -292,7 +292,7 @@ OB_TYPEDEF* QWAPI ob_typedef_read(obthis* s, unsigned long step, OB_GROUP* group
                 if (!take_array(s, e.enum_items, e.slot->word1, ob_layout_enum_item, pool))
                     return nullptr;
                 for (unsigned k = 0; k < e.slot->word1; ++k)
-                    if (!text_in(t->conpool, e.enum_items[k].name))
+                    if (!text_in(t->enum_lookup.conpool, e.enum_items[k].name))
                         return nullptr;
                 break;
             default:

@@ -119,6 +119,26 @@ long QWAPI ob_is_class_inherited(obthis* s, unsigned long handle);
 long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned short type_1, OB_GROUP* group_2,
                                         unsigned short type_2);
 
+/* ---- enumerations ---- */
+/* One item of an enumeration's listing: its name (in the group's enumeration pool), its value. */
+struct OB_ENUM_INFO {
+    const char* name;
+    long value;
+};
+void QWAPI ob_enum_decl_reset(obthis* s);
+/* Declares an item of the enumeration being declared: 1, or 0 when the name is refused. Without
+ * an explicit value an item takes its position among the items declared so far. */
+long QWAPI ob_enum_entry_decl(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                              long explicit_value, long value);
+/* Attaches the pending items, sorted by name without regard to case, to the enumeration. */
+void QWAPI ob_enum_decl_process(obthis* s, OB_GROUP* group, unsigned short class_id);
+long QWAPI ob_enum_reference(obthis* s, OB_GROUP* group, const char* name, long* value, unsigned short* class_id,
+                             unsigned short* group_id);
+/* The items in name order, in the session's storage context (the caller frees them). */
+OB_ENUM_INFO* QWAPI ob_get_type_enum_info(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned long* count);
+const char* QWAPI ob_get_enum_name_by_value(obthis* s, OB_GROUP* group, unsigned short class_id, long value);
+long QWAPI ob_is_type_enum(obthis* s, OB_GROUP* group, unsigned short class_id);
+
 /* ---- routine lists ---- */
 OB_ROUTLIST* QWAPI ob_init_routlist(obthis* s, unsigned long step, qwstg_subpool* pool);
 /* The index of the first of `count` new routines (state 0), 0xFFFF past 15-bit indexes. */

@@ -112,7 +112,7 @@ TEST_F(TypedefRead, BuilderGroupLoadsWholeAndAsTheModelSays)
     EXPECT_EQ(ob_slot_kind(*colour->slot), static_cast<unsigned>(OB_SLOT_ENUM));
     ASSERT_EQ(colour->slot->word1, 2);
     EXPECT_EQ(colour->enum_items[1].value, 5);
-    EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, colour->enum_items[1].name), "green");
+    EXPECT_STREQ(ob_conpool_text(g->typedefs->enum_lookup.conpool, colour->enum_items[1].name), "green");
     ob_del_group_structure(session, g);
 }
 

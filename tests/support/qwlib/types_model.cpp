@@ -152,14 +152,16 @@ Bytes Typedef::serialize() const
         for (const EnumItem& item : s.items)
             enum_lookup.entries.push_back({item.name, 0, 0, 0x0000FFFF, item.value, kDeclared, s.class_id});
     }
+    ConPool enum_names;
     // Bodies first, so that every name is in the pools before the pools are written.
     Out bodies;
     for (const TypeSlot& s : slots) {
         if (!s.present)
             continue;
         if (s.kind == kSlotEnum) {
+            // Item names are in the enumeration lookup's pool, added in the same order as its entries.
             for (const EnumItem& item : s.items) {
-                bodies.u32(pool.text(item.name));
+                bodies.u32(enum_names.text(item.name));
                 bodies.u16(item.value);
                 bodies.u16(0);
             }
