@@ -39,9 +39,10 @@ void QWAPI osDrawMiddle(HDC dc, const RECT* rect, COLORREF colour, UINT flags, i
 /* Draws the bitmap at (x, y), leaving its pixels of the transparent colour unpainted. */
 void QWAPI osDrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int y, COLORREF transparent);
 
-/* Sets palette entry index of a bitmap of at most 8 bits per pixel to the current system colour;
- * answers the result of releasing the screen device context. The storage arguments are kept for
- * callers and not used. */
+/* Sets palette entry index of a palette bitmap (a DIB section of at most 8 bits per pixel, as
+ * LoadImage with LR_CREATEDIBSECTION makes) to the current system colour; a bitmap without a
+ * palette is left as it is. Answers the result of releasing the screen device context. The storage
+ * arguments are kept for callers and not used. */
 int QWAPI shBitmapColor(void* context, void* owner, HBITMAP bitmap, int index, int sys_colour);
 /* Recolours the bitmap in place: every pixel (or palette entry) of colour from[i] becomes to[i]. */
 void QWAPI shBitmapColorMap(void* context, void* owner, HBITMAP bitmap, const COLORREF* from,

@@ -58,6 +58,10 @@ TEST(RegistrationThroughModule, LoadRegistersCopiesAndUnloadRemovesEverything) {
     }
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(5677)), nullptr);
 
+    // The controls' bitmaps are resources of qwcore.dll.
+    for (int id : {6, 7, 20, 21, 22, 23, 24, 25, 26, 27, 11000, 11001})
+        EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2)), nullptr) << id;
+
     // Neither the common controls nor the visual styles are imported: both are loaded by name.
     auto base = reinterpret_cast<const BYTE*>(module);
     auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

@@ -151,3 +151,14 @@ TEST(DrawTransparentBitmap, PixelsOfTheTransparentColourLeaveTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MouseWheel, LinesComeFromTheSystemWhenItReportsAWheel) {
+    UINT lines = 0;
+    if (!GetSystemMetrics(SM_MOUSEWHEELPRESENT) || !SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0))
+        GTEST_SKIP() << "the system reports no wheel";
+    EXPECT_EQ(shMouseWheelScrollLines(), static_cast<int>(lines));
+}
+
+}  // namespace
