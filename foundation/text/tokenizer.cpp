@@ -89,6 +89,18 @@ size_t skip_space(const unsigned char* s, size_t p)
     }
 }
 
+// The length of an exponent (e or E, an optional sign, digits) at e, or 0 when none stands there.
+// Nothing past a terminating NUL is read: the sign is looked at only after the letter.
+size_t exponent_length(const unsigned char* e)
+{
+    if (e[0] != 'e' && e[0] != 'E')
+        return 0;
+    size_t sign = (e[1] == '+' || e[1] == '-') ? 1 : 0;
+    if (!is_digit(e[1 + sign]))
+        return 0;
+    return 1 + sign + count_digits(e + 1 + sign);
+}
+
 // A time h:mm:ss or hh:mm:ss[.f or :f] at s: its length, or 0 when the form does not match.
 // *valid tells whether the calendar check accepts it.
 size_t scan_time(const unsigned char* s, bool* valid)
@@ -316,20 +328,16 @@ bool scan(shtokenizer* t, Pending* out)
             }
         }
         if (kind == SHTOKEN_INTEGER || kind == SHTOKEN_REAL) {
-            const unsigned char* e = s + p + n;
-            size_t sign = (e[1] == '+' || e[1] == '-') ? 1 : 0;
-            if ((e[0] == 'e' || e[0] == 'E') && is_digit(e[1 + sign])) {
+            size_t exponent = exponent_length(s + p + n);
+            if (exponent) {
                 kind = SHTOKEN_REAL;
-                n += 1 + sign + count_digits(e + 1 + sign);
+                n += exponent;
             }
         }
         length = n;
     } else if (c == '.' && is_digit(s[p + 1])) {
         size_t n = 1 + count_digits(s + p + 1);
-        const unsigned char* e = s + p + n;
-        size_t sign = (e[1] == '+' || e[1] == '-') ? 1 : 0;
-        if ((e[0] == 'e' || e[0] == 'E') && is_digit(e[1 + sign]))
-            n += 1 + sign + count_digits(e + 1 + sign);
+        n += exponent_length(s + p + n);
         kind = SHTOKEN_REAL;
         length = n;
     } else if (c == '"' || c == '\'') {

@@ -5,6 +5,7 @@
 #include "foundation/mbcs_internal.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -175,6 +176,60 @@ TEST_F(Tokenizer, RestOfTextStartsWithTheLastTokenRead)
     shtoken_release(ctx, rest);
     shtoken_release(ctx, word);
     shtokenEnd(t);
+}
+
+// A text that ends just before a page nobody may read: a scan that looks one byte past the
+// terminating NUL faults instead of reading memory that is not the caller's.
+class GuardedText {
+public:
+    explicit GuardedText(const char* text)
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+        base_ = static_cast<char*>(VirtualAlloc(nullptr, 2 * page_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        DWORD old = 0;
+        if (!base_ || !VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old))
+            return;
+        size_t size = strlen(text) + 1;
+        text_ = base_ + page_ - size;
+        memcpy(text_, text, size);
+    }
+    ~GuardedText()
+    {
+        if (base_)
+            VirtualFree(base_, 0, MEM_RELEASE);
+    }
+    const char* text() const { return text_; }
+
+private:
+    size_t page_ = 0;
+    char* base_ = nullptr;
+    char* text_ = nullptr;
+};
+
+TEST_F(Tokenizer, TextsEndingAtAPageBoundaryAreReadNoFurtherThanTheirEnd)
+{
+    const struct {
+        const char* text;
+        std::vector<Tok> expected;
+    } cases[] = {
+        {"9", {{I, "9"}}},
+        {"1.", {{R, "1."}}},
+        {".5", {{R, ".5"}}},
+        {"1e", {{I, "1"}, {N, "e"}}},
+        {"2.5e+", {{R, "2.5"}, {N, "e"}, {O, "+"}}},
+        {"1e-7", {{R, "1e-7"}}},
+        {"12:30", {{I, "12"}, {SHTOKEN_COLON, ":"}, {I, "30"}}},
+        {"a.", {{N, "a"}, {P, "."}}},
+        {"#3", {{C, "3"}}},
+        {"x <= 4", {{N, "x"}, {O, "<="}, {I, "4"}}},
+    };
+    for (const auto& c : cases) {
+        GuardedText guarded(c.text);
+        ASSERT_NE(guarded.text(), nullptr);
+        EXPECT_EQ(tokens(ctx, guarded.text()), c.expected) << c.text;
+    }
 }
 
 TEST_F(Tokenizer, NullArgumentsAnswerNothing)
