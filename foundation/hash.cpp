@@ -1,5 +1,6 @@
-// shhash: chained hash table over key texts. Chains keep insertion order, so a search answers the
-// first entry entered with a key and searchNext the later ones. The table remembers one position,
+// shhash: chained hash table over key texts that grows as entries are added. Chains keep insertion
+// order, so a search answers the first entry entered with a key and searchNext the later ones;
+// iteration and traversal walk every entry in insertion order. The table remembers one position,
 // shared by search, iteration and remove. Nodes and the bucket array live in the table's storage.
 // Relies on: storage contexts and the checked callback call.
 #include "foundation/hash.h"
@@ -12,10 +13,15 @@
 namespace {
 
 constexpr uint32_t kTableMagic = 0x51574854;  // "QWHT"
-constexpr long kMaxBuckets = 1L << 20;
+constexpr long kMaxBuckets = 1L << 24;
 
+// A node is on two lists: its bucket's chain (entries with equal keys in the order they were
+// entered) and the table's list of every entry in insertion order, which is the order of iteration
+// and traversal, so the order a caller sees does not depend on how often the table has grown.
 struct Node {
-    Node* next;
+    Node* next;        // in the chain
+    Node* order_prev;  // in the insertion order
+    Node* order_next;
     void* entry;
     uint32_t hash;
 };
@@ -26,15 +32,16 @@ struct shhash {
     uint32_t magic;
     qwstg_context* context;
     qwstg_subpool* pool;
-    long buckets;
+    uint32_t mask;  // buckets - 1: the bucket count is a power of two
     Node** chains;
+    Node* first;
+    Node* last;
     SHHASH_KEY_FN key;
     void* user;
     int unique;
     long count;
-    // The remembered position: the node found last and its chain; after a remove, the node that
-    // followed the removed one.
-    long at_chain;
+    // The remembered position: the node found last; after a remove, the node that followed the
+    // removed one in the insertion order.
     Node* at;
     Node* after_removed;
     bool removed;
@@ -50,16 +57,28 @@ const char* key_of(const shhash* t, void* entry) {
     return k ? k : "";
 }
 
-// FNV-1a over the key's bytes: exact byte keys, so double-byte text hashes as it compares.
+// FNV-1a over the key's bytes (exact byte keys, so double-byte text hashes as it compares), with
+// a final mix so that the low bits that pick the bucket depend on every byte.
 uint32_t hash_text(const char* k) {
     uint32_t h = 2166136261u;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(k); *p; ++p)
         h = (h ^ *p) * 16777619u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
     return h;
 }
 
-void remember(shhash* t, long chain, Node* n) {
-    t->at_chain = chain;
+uint32_t round_up_pow2(long n) {
+    uint32_t b = 1;
+    while (static_cast<long>(b) < n && static_cast<long>(b) < kMaxBuckets)
+        b <<= 1;
+    return b;
+}
+
+void remember(shhash* t, Node* n) {
     t->at = n;
     t->removed = false;
     t->after_removed = nullptr;
@@ -72,45 +91,57 @@ Node* find_from(shhash* t, Node* n, const char* key, uint32_t h) {
     return nullptr;
 }
 
-// The first node at or after chain c.
-void* first_from(shhash* t, long c, Node* n) {
-    for (;;) {
-        if (n) {
-            remember(t, c, n);
-            return n->entry;
-        }
-        if (++c >= t->buckets)
-            break;
-        n = t->chains[c];
+void* answer(shhash* t, Node* n) {
+    remember(t, n);
+    return n ? n->entry : nullptr;
+}
+
+// When the entries exceed twice the buckets, the chains are rebuilt over twice as many. Walking
+// the insertion order backwards and pushing each node on its chain's front leaves every chain in
+// insertion order, so namesakes keep their order. Without memory for a larger array the table
+// simply stays as it is.
+void grow(shhash* t) {
+    uint64_t buckets = static_cast<uint64_t>(t->mask) + 1;
+    if (static_cast<uint64_t>(t->count) <= 2 * buckets || buckets >= static_cast<uint64_t>(kMaxBuckets))
+        return;
+    uint32_t wider = static_cast<uint32_t>(buckets * 2);
+    Node** chains = static_cast<Node**>(qwstg_alc(t->context, wider * sizeof(Node*), t->pool));
+    if (!chains)
+        return;
+    memset(chains, 0, wider * sizeof(Node*));
+    uint32_t mask = wider - 1;
+    for (Node* n = t->last; n; n = n->order_prev) {
+        Node** head = &chains[n->hash & mask];
+        n->next = *head;
+        *head = n;
     }
-    remember(t, t->buckets, nullptr);
-    return nullptr;
+    qwstg_fee(t->context, t->chains);
+    t->chains = chains;
+    t->mask = mask;
 }
 
 shhash* make(long buckets, SHHASH_KEY_FN key, int unique, qwstg_context* context, qwstg_subpool* pool,
              void* user) {
-    if (buckets < 1)
-        buckets = 1;
-    if (buckets > kMaxBuckets)
-        buckets = kMaxBuckets;
+    uint32_t count = round_up_pow2(buckets < 1 ? 1 : buckets);
     shhash* t = static_cast<shhash*>(qwstg_alc(context, sizeof(shhash), pool));
     if (!t)
         return nullptr;
-    t->chains = static_cast<Node**>(qwstg_alc(context, static_cast<size_t>(buckets) * sizeof(Node*), pool));
+    t->chains = static_cast<Node**>(qwstg_alc(context, count * sizeof(Node*), pool));
     if (!t->chains) {
         qwstg_fee(context, t);
         return nullptr;
     }
-    memset(t->chains, 0, static_cast<size_t>(buckets) * sizeof(Node*));
+    memset(t->chains, 0, count * sizeof(Node*));
     t->magic = kTableMagic;
     t->context = context;
     t->pool = pool;
-    t->buckets = buckets;
+    t->mask = count - 1;
+    t->first = t->last = nullptr;
     t->key = key;
     t->user = user;
     t->unique = unique;
     t->count = 0;
-    remember(t, 0, nullptr);
+    remember(t, nullptr);
     return t;
 }
 
@@ -133,20 +164,25 @@ int QWAPI shhash_insert(shhash* table, void* entry) {
         return 0;
     const char* key = key_of(table, entry);
     uint32_t h = hash_text(key);
-    long c = static_cast<long>(h % static_cast<uint32_t>(table->buckets));
-    if (table->unique && find_from(table, table->chains[c], key, h))
-        return SHHASH_DUPLICATE;
+    Node** tail = &table->chains[h & table->mask];
+    for (Node* n = *tail; n; n = n->next) {
+        if (table->unique && n->hash == h && strcmp(key_of(table, n->entry), key) == 0)
+            return SHHASH_DUPLICATE;
+        tail = &n->next;
+    }
     Node* n = static_cast<Node*>(qwstg_alc(table->context, sizeof(Node), table->pool));
     if (!n)
         return 0;
     n->next = nullptr;
     n->entry = entry;
     n->hash = h;
-    Node** tail = &table->chains[c];
-    while (*tail)
-        tail = &(*tail)->next;
     *tail = n;
+    n->order_prev = table->last;
+    n->order_next = nullptr;
+    (table->last ? table->last->order_next : table->first) = n;
+    table->last = n;
     ++table->count;
+    grow(table);
     return SHHASH_INSERTED;
 }
 
@@ -154,10 +190,7 @@ void* QWAPI shhash_search(shhash* table, const char* key) {
     if (!valid(table) || !key)
         return nullptr;
     uint32_t h = hash_text(key);
-    long c = static_cast<long>(h % static_cast<uint32_t>(table->buckets));
-    Node* n = find_from(table, table->chains[c], key, h);
-    remember(table, c, n);
-    return n ? n->entry : nullptr;
+    return answer(table, find_from(table, table->chains[h & table->mask], key, h));
 }
 
 void* QWAPI shhash_searchNext(shhash* table) {
@@ -167,8 +200,7 @@ void* QWAPI shhash_searchNext(shhash* table) {
     Node* n = find_from(table, at->next, key_of(table, at->entry), at->hash);
     if (!n)
         return nullptr;  // the position stays on the last match
-    remember(table, table->at_chain, n);
-    return n->entry;
+    return answer(table, n);
 }
 
 void* QWAPI shhash_search_unique(shhash* table, const char* key) { return shhash_search(table, key); }
@@ -177,15 +209,17 @@ void* QWAPI shhash_remove(shhash* table) {
     if (!valid(table) || !table->at || table->removed)
         return nullptr;
     Node* n = table->at;
-    Node** link = &table->chains[table->at_chain];
+    Node** link = &table->chains[n->hash & table->mask];
     while (*link && *link != n)
         link = &(*link)->next;
     if (!*link)
         return nullptr;
     *link = n->next;
+    (n->order_prev ? n->order_prev->order_next : table->first) = n->order_next;
+    (n->order_next ? n->order_next->order_prev : table->last) = n->order_prev;
     --table->count;
     table->removed = true;
-    table->after_removed = n->next;
+    table->after_removed = n->order_next;
     table->at = nullptr;
     void* entry = n->entry;
     qwstg_fee(table->context, n);
@@ -195,17 +229,17 @@ void* QWAPI shhash_remove(shhash* table) {
 void* QWAPI shhash_get_first(shhash* table) {
     if (!valid(table))
         return nullptr;
-    return first_from(table, 0, table->chains[0]);
+    return answer(table, table->first);
 }
 
 void* QWAPI shhash_get_next(shhash* table) {
     if (!valid(table))
         return nullptr;
     if (table->removed)
-        return first_from(table, table->at_chain, table->after_removed);
+        return answer(table, table->after_removed);
     if (!table->at)
         return nullptr;
-    return first_from(table, table->at_chain, table->at->next);
+    return answer(table, table->at->order_next);
 }
 
 long QWAPI shhash_get_count(shhash* table) { return valid(table) ? table->count : 0; }
@@ -213,25 +247,21 @@ long QWAPI shhash_get_count(shhash* table) { return valid(table) ? table->count 
 void QWAPI shhash_traversal(shhash* table, void* argument, SHHASH_TRAVERSE_FN callback) {
     if (!valid(table) || !callback)
         return;
-    for (long c = 0; c < table->buckets; ++c) {
-        for (Node* n = table->chains[c]; n;) {
-            Node* next = n->next;
-            if (qw::safe_call(callback, n->entry, argument) == 0)
-                return;
-            n = next;
-        }
+    for (Node* n = table->first; n;) {
+        Node* next = n->order_next;
+        if (qw::safe_call(callback, n->entry, argument) == 0)
+            return;
+        n = next;
     }
 }
 
 void QWAPI shhash_delete(shhash* table) {
     if (!valid(table))
         return;
-    for (long c = 0; c < table->buckets; ++c) {
-        for (Node* n = table->chains[c]; n;) {
-            Node* next = n->next;
-            qwstg_fee(table->context, n);
-            n = next;
-        }
+    for (Node* n = table->first; n;) {
+        Node* next = n->order_next;
+        qwstg_fee(table->context, n);
+        n = next;
     }
     table->magic = 0;
     qwstg_fee(table->context, table->chains);

@@ -21,7 +21,8 @@ typedef int(QWAPI* SHHASH_TRAVERSE_FN)(void* entry, void* argument);
 #define SHHASH_DUPLICATE 2   /* refused by a table with unique keys; the first entry stays */
 #define SHHASH_MODE_TEXT 0   /* the only mode: key texts (with a null key function the entry is its key) */
 
-/* A table of buckets chains (a count below 1 takes 1). With a null key function the entry itself
+/* A table of about buckets chains to begin with (a count below 1 takes 1); it grows as entries are
+ * added, so the count only sets where it starts. With a null key function the entry itself
  * is a NUL-terminated key text. unique 1 refuses a second entry with the same key. Null for a null
  * context or exhaustion. */
 shhash* QWAPI shhash_new(long buckets, SHHASH_KEY_FN key, int unique, int mode,
@@ -38,11 +39,11 @@ void* QWAPI shhash_searchNext(shhash* table);
 void* QWAPI shhash_search_unique(shhash* table, const char* key);
 /* Removes the entry found (or iterated to) last and answers it; null when there is none. */
 void* QWAPI shhash_remove(shhash* table);
-/* Every entry, bucket by bucket; null at the end. */
+/* Every entry in the order it was inserted; null at the end. */
 void* QWAPI shhash_get_first(shhash* table);
 void* QWAPI shhash_get_next(shhash* table);
 long QWAPI shhash_get_count(shhash* table);
-/* callback(entry, argument) for every entry until it answers 0. */
+/* callback(entry, argument) for every entry, in insertion order, until it answers 0. */
 void QWAPI shhash_traversal(shhash* table, void* argument, SHHASH_TRAVERSE_FN callback);
 /* Frees the table and its chains, not the entries. */
 void QWAPI shhash_delete(shhash* table);

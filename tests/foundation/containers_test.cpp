@@ -221,6 +221,66 @@ TEST_F(Containers, HashArgumentAndTraversal) {
     shhash_delete(h);
 }
 
+// A table made small grows while it fills: every entry stays findable, namesakes keep their
+// order, iteration walks every entry once in insertion order, and removing while iterating still
+// answers the entry after the removed one.
+TEST_F(Containers, HashGrowsFromThirtyOneBucketsToAMillionEntries) {
+    constexpr int kEntries = 1000000;
+    std::vector<std::string> keys(kEntries);
+    for (int i = 0; i < kEntries; ++i)
+        keys[i] = "key" + std::to_string(i);
+    shhash* h = shhash_new(31, nullptr, 0, 0, c, nullptr);
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < kEntries; ++i)
+        ASSERT_EQ(shhash_insert(h, keys[i].data()), 1) << i;
+    char again[] = "key17";  // a namesake entered last
+    ASSERT_EQ(shhash_insert(h, again), 1);
+    EXPECT_EQ(shhash_get_count(h), kEntries + 1);
+
+    int missing = 0;
+    for (int i = 0; i < kEntries; ++i)
+        missing += shhash_search(h, keys[i].c_str()) != keys[i].data();
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(shhash_search(h, "key1000000"), nullptr);
+    EXPECT_EQ(shhash_search(h, "key17"), keys[17].data());
+    EXPECT_EQ(shhash_searchNext(h), again);
+    EXPECT_EQ(shhash_searchNext(h), nullptr);
+
+    int out_of_order = 0, seen = 0;
+    for (void* p = shhash_get_first(h); p; p = shhash_get_next(h), ++seen)
+        out_of_order += seen < kEntries ? p != keys[seen].data() : p != again;
+    EXPECT_EQ(seen, kEntries + 1);
+    EXPECT_EQ(out_of_order, 0);
+
+    EXPECT_EQ(shhash_search(h, "key500000"), keys[500000].data());
+    EXPECT_EQ(shhash_remove(h), keys[500000].data());
+    EXPECT_EQ(shhash_get_next(h), keys[500001].data());
+    EXPECT_EQ(shhash_search(h, "key500000"), nullptr);
+    EXPECT_EQ(shhash_get_count(h), kEntries);
+    shhash_delete(h);
+}
+
+// Growth of a unique table keeps refusing duplicates of entries that moved to other buckets.
+TEST_F(Containers, HashUniqueKeysSurviveGrowth) {
+    shhash* h = shhash_new(1, name_key, 1, 0, c, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back("n" + std::to_string(i));
+    std::vector<Named> first, second;
+    for (int i = 0; i < 200; ++i) {
+        first.push_back({i, names[i].c_str()});
+        second.push_back({1000 + i, names[i].c_str()});
+    }
+    for (Named& n : first)
+        ASSERT_EQ(shhash_insert(h, &n), 1);
+    for (Named& n : second)
+        EXPECT_EQ(shhash_insert(h, &n), 2) << n.name;
+    EXPECT_EQ(shhash_get_count(h), 200);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(shhash_search_unique(h, names[i].c_str()), &first[i]);
+    shhash_delete(h);
+}
+
 TEST_F(Containers, GrowableBlockGrowsToIndexPlusStep) {
     sh_grwblk* g = sh_new_grwblk(c, 4, sizeof(int), nullptr);
     ASSERT_NE(g, nullptr);
