@@ -1,5 +1,9 @@
-// Heap sort and the grouping "simple sort" of pointer arrays, and the binary searches over sorted
-// tables. Every comparator is called through the checked call stub.
+// The sort of pointer arrays (an introspective sort: quicksort, a heap sort when its partitions go
+// badly, insertion sort for short runs; the order of equal elements is not kept), the grouping
+// "simple sort", and the binary searches over sorted tables. Comparators of callers outside the
+// runtime are called through the checked call stub; the _direct entries, for the runtime's own
+// comparators, call them as declared. Every index the sort touches is bounds-checked, so a
+// comparator that answers inconsistently leaves the array in some order, never overrun.
 // Relies on: the call stub, the process heap for the grouping's work array, the multibyte C runtime.
 #include "foundation/sort.h"
 
@@ -25,6 +29,17 @@ struct WithUser {
     int operator()(void* a, void* b) const { return static_cast<int>(qw::safe_call(fn, user, a, b)); }
 };
 
+struct PlainDirect {
+    SH_COMPARE_FN fn;
+    int operator()(void* a, void* b) const { return fn(a, b); }
+};
+
+struct WithUserDirect {
+    void* user;
+    SH_COMPARE_PARAM_FN fn;
+    int operator()(void* a, void* b) const { return fn(user, a, b); }
+};
+
 template <class Cmp>
 void sift_down(void** a, long root, long end, const Cmp& cmp) {
     void* value = a[root];
@@ -44,8 +59,6 @@ void sift_down(void** a, long root, long end, const Cmp& cmp) {
 
 template <class Cmp>
 void heapsort(void** a, long n, const Cmp& cmp) {
-    if (!a || n < 2)
-        return;
     for (long i = n / 2 - 1; i >= 0; --i)
         sift_down(a, i, n, cmp);
     for (long end = n - 1; end > 0; --end) {
@@ -54,6 +67,102 @@ void heapsort(void** a, long n, const Cmp& cmp) {
         a[end] = top;
         sift_down(a, 0, end, cmp);
     }
+}
+
+constexpr long kInsertionRun = 16;  // runs this short are finished by insertion
+
+template <class Cmp>
+void insertion_sort(void** a, long n, const Cmp& cmp) {
+    for (long i = 1; i < n; ++i) {
+        void* value = a[i];
+        long j = i;
+        for (; j > 0 && cmp(value, a[j - 1]) < 0; --j)
+            a[j] = a[j - 1];
+        a[j] = value;
+    }
+}
+
+void swap(void** a, long i, long j) {
+    void* t = a[i];
+    a[i] = a[j];
+    a[j] = t;
+}
+
+// Quicksort on the median of three, the smaller part first and the larger in the loop; each
+// partition costs one level of depth, and a range whose depth is spent is heap-sorted, so the
+// time stays n log n whatever the comparator answers. The scans stop at the range's ends.
+template <class Cmp>
+void introsort(void** a, long n, const Cmp& cmp) {
+    if (!a || n < 2)
+        return;
+    int depth = 0;
+    for (long m = n; m > 1; m >>= 1)
+        depth += 2;
+    while (n > kInsertionRun) {
+        if (depth-- == 0) {
+            heapsort(a, n, cmp);
+            return;
+        }
+        long mid = n / 2;
+        if (cmp(a[mid], a[0]) < 0)
+            swap(a, mid, 0);
+        if (cmp(a[n - 1], a[mid]) < 0) {
+            swap(a, n - 1, mid);
+            if (cmp(a[mid], a[0]) < 0)
+                swap(a, mid, 0);
+        }
+        void* pivot = a[mid];
+        long i = 0, j = n - 1;
+        for (;;) {
+            while (i < n - 1 && cmp(a[i], pivot) < 0)
+                ++i;
+            while (j > 0 && cmp(pivot, a[j]) < 0)
+                --j;
+            if (i >= j)
+                break;
+            swap(a, i, j);
+            ++i;
+            --j;
+        }
+        // [0, split) and [split, n): both parts are smaller than the range unless the comparator
+        // is inconsistent, when the depth above ends the loop.
+        long split = j + 1;
+        if (split < 1 || split >= n)
+            split = mid;
+        if (split < n - split) {
+            introsort(a, split, cmp);
+            a += split;
+            n -= split;
+        } else {
+            introsort(a + split, n - split, cmp);
+            n = split;
+        }
+    }
+    insertion_sort(a, n, cmp);
+}
+
+template <class Cmp>
+long bin_search(const void* key, const void* table, long entry_size, long count, const Cmp& cmp, int* found) {
+    if (found)
+        *found = 0;
+    if (!table || entry_size <= 0 || count <= 0)
+        return -1;
+    const char* base = static_cast<const char*>(table);
+    long lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        long mid = lo + (hi - lo) / 2;
+        int c = cmp(key, base + mid * entry_size);
+        if (c == 0) {
+            if (found)
+                *found = 1;
+            return mid;
+        }
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return hi;  // the last entry below the key, -1 before the first
 }
 
 constexpr long kSimpleSortMinimum = 4;  // shorter arrays stay as they are
@@ -99,17 +208,27 @@ extern "C" {
 
 void QWAPI sh_heapsort(void** array, long count, SH_COMPARE_FN compare) {
     if (compare)
-        heapsort(array, count, Plain{compare});
+        introsort(array, count, Plain{compare});
 }
 
 void QWAPI sh_heapsort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        heapsort(array, count, WithUser{user, compare});
+        introsort(array, count, WithUser{user, compare});
 }
 
 void QWAPI sh_hugeheapsort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        heapsort(array, count, WithUser{user, compare});
+        introsort(array, count, WithUser{user, compare});
+}
+
+void QWAPI sh_heapsort_direct(void** array, long count, SH_COMPARE_FN compare) {
+    if (compare)
+        introsort(array, count, PlainDirect{compare});
+}
+
+void QWAPI sh_hugeheapsort_param_direct(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
+    if (compare)
+        introsort(array, count, WithUserDirect{user, compare});
 }
 
 void QWAPI sh_simplesort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
@@ -124,26 +243,23 @@ void QWAPI sh_hugesimplesort_param(void* user, void** array, long count, SH_COMP
 
 long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, long count,
                          SH_SEARCH_COMPARE_FN compare, int* found) {
-    if (found)
-        *found = 0;
-    if (!table || !compare || entry_size <= 0 || count <= 0)
+    if (!compare) {
+        if (found)
+            *found = 0;
         return -1;
-    const char* base = static_cast<const char*>(table);
-    long lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        long mid = lo + (hi - lo) / 2;
-        int c = static_cast<int>(qw::safe_call(compare, key, base + mid * entry_size));
-        if (c == 0) {
-            if (found)
-                *found = 1;
-            return mid;
-        }
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
     }
-    return hi;  // the last entry below the key, -1 before the first
+    auto checked = [compare](const void* k, const void* e) { return static_cast<int>(qw::safe_call(compare, k, e)); };
+    return bin_search(key, table, entry_size, count, checked, found);
+}
+
+long QWAPI sh_bin_search_direct(const void* key, const void* table, long entry_size, long count,
+                                SH_SEARCH_COMPARE_FN compare, int* found) {
+    if (!compare) {
+        if (found)
+            *found = 0;
+        return -1;
+    }
+    return bin_search(key, table, entry_size, count, compare, found);
 }
 
 long QWAPI sh_binary_search(const void* key, const void* table, long entry_size, long count,

@@ -14,11 +14,18 @@ typedef int(QWAPI* SH_COMPARE_PARAM_FN)(void* user, void* a, void* b);
 /* compare(key address, entry address) of the binary searches. */
 typedef int(QWAPI* SH_SEARCH_COMPARE_FN)(const void* key, const void* entry);
 
-/* In-place heap sort into ascending order, not stable; a count below 2 does nothing. */
+/* In-place sort into ascending order (a heap sort where quicksort's partitions go badly), not
+ * stable; a count below 2 does nothing. The comparator is called through the checked call stub,
+ * so a foreign or wrongly declared one is survived. */
 void QWAPI sh_heapsort(void** array, long count, SH_COMPARE_FN compare);
 /* The count of the _param forms is 16 bits; the _huge forms take 32 bits (used above 16000). */
 void QWAPI sh_heapsort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare);
 void QWAPI sh_hugeheapsort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare);
+/* The same for comparators of the runtime's own code, declared exactly as the type says: called
+ * directly, without the stub. Callbacks from outside (a script's external function, another
+ * library) go to the entries above. */
+void QWAPI sh_heapsort_direct(void** array, long count, SH_COMPARE_FN compare);
+void QWAPI sh_hugeheapsort_param_direct(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare);
 /* Groups equal elements without sorting: walking from the front, whenever the next element differs
  * from the current one, every later element equal to the current one moves, in order, to just
  * behind it. Groups keep the order of first appearance. Arrays of 3 elements or fewer stay as
@@ -30,6 +37,9 @@ void QWAPI sh_hugesimplesort_param(void* user, void** array, long count, SH_COMP
  * *found = 1; else *found = 0 and the index of the last entry below the key (-1 before the first). */
 long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, long count,
                          SH_SEARCH_COMPARE_FN compare, int* found);
+/* sh_bin_search for the runtime's own comparators, called directly. */
+long QWAPI sh_bin_search_direct(const void* key, const void* table, long entry_size, long count,
+                                SH_SEARCH_COMPARE_FN compare, int* found);
 /* The index of a match, or -1. */
 long QWAPI sh_binary_search(const void* key, const void* table, long entry_size, long count,
                             SH_SEARCH_COMPARE_FN compare);

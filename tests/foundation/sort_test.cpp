@@ -2,6 +2,8 @@
 // themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +58,90 @@ TEST(Sort, HugeHeapSortOfManyElements) {
         ASSERT_LT(strcmp(static_cast<char*>(v[i - 1]), static_cast<char*>(v[i])), 0);
 }
 
+// Inputs that drive quicksort into its bad cases: sorted, reversed, all equal, few distinct keys,
+// organ pipe, and a "median of three killer" shape. Each element is a text of its number.
+std::vector<long> shaped(int shape, long n) {
+    std::vector<long> v(n);
+    for (long i = 0; i < n; ++i) {
+        switch (shape) {
+        case 0: v[i] = i; break;
+        case 1: v[i] = n - i; break;
+        case 2: v[i] = 7; break;
+        case 3: v[i] = (i * 7919) % 5; break;
+        case 4: v[i] = i < n / 2 ? i : n - i; break;
+        default: v[i] = i % 2 ? i : n / 2 + i; break;
+        }
+    }
+    return v;
+}
+
+int QWAPI by_number(void* a, void* b) {
+    long x = *static_cast<long*>(a), y = *static_cast<long*>(b);
+    return x < y ? -1 : x > y;
+}
+int QWAPI by_number_user(void* user, void* a, void* b) {
+    ++*static_cast<long*>(user);
+    return by_number(a, b);
+}
+// The same, declared cdecl by mistake by a caller from outside.
+int __cdecl by_number_cdecl(void* a, void* b) { return by_number(a, b); }
+
+bool ascending(const std::vector<void*>& v) {
+    for (size_t i = 1; i < v.size(); ++i)
+        if (*static_cast<long*>(v[i - 1]) > *static_cast<long*>(v[i]))
+            return false;
+    return true;
+}
+
+TEST(Sort, EveryEntryOrdersEveryShape) {
+    const auto wrong = reinterpret_cast<SH_COMPARE_FN>(reinterpret_cast<void*>(by_number_cdecl));
+    for (int shape = 0; shape < 6; ++shape) {
+        for (long n : {2L, 17L, 1000L, 20001L}) {
+            std::vector<long> values = shaped(shape, n);
+            std::vector<void*> base;
+            for (long& x : values)
+                base.push_back(&x);
+            std::vector<void*> a = base, b = base, c = base, d = base;
+            sh_heapsort(a.data(), n, by_number);
+            sh_heapsort(b.data(), n, wrong);  // the stub restores the stack the callee left wrong
+            sh_heapsort_direct(c.data(), n, by_number);
+            long calls = 0;
+            sh_hugeheapsort_param_direct(&calls, d.data(), n, by_number_user);
+            EXPECT_TRUE(ascending(a) && ascending(b) && ascending(c) && ascending(d)) << shape << " " << n;
+            EXPECT_LT(calls, 4 * n * 16) << shape << " " << n;  // n log n, not n squared
+            std::sort(d.begin(), d.end());
+            std::sort(base.begin(), base.end());
+            EXPECT_EQ(d, base);  // a permutation of the same pointers
+        }
+    }
+}
+
+// A comparator that answers at random: the sort ends, touches nothing outside the array and
+// leaves a permutation of it.
+int QWAPI coin(void* user, void*, void*) {
+    auto* state = static_cast<uint32_t*>(user);
+    *state = *state * 1103515245u + 12345u;
+    return static_cast<int>((*state >> 16) % 3) - 1;
+}
+
+TEST(Sort, InconsistentComparatorLeavesAPermutation) {
+    std::vector<long> values(5000);
+    std::vector<void*> v(values.size() + 2);
+    for (size_t i = 0; i < values.size(); ++i)
+        v[i + 1] = &values[i];
+    void* guard = reinterpret_cast<void*>(0x5A5A5A5A);
+    v.front() = v.back() = guard;
+    std::vector<void*> before(v.begin() + 1, v.end() - 1);
+    uint32_t state = 1;
+    sh_hugeheapsort_param_direct(&state, v.data() + 1, static_cast<long>(values.size()), coin);
+    EXPECT_EQ(v.front(), guard);
+    EXPECT_EQ(v.back(), guard);
+    std::vector<void*> after(v.begin() + 1, v.end() - 1);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+}
+
 struct GroupCase {
     const char* in;
     const char* out;
@@ -102,6 +188,9 @@ TEST(Search, BinSearchAnswersMatchOrTheEntryBelow) {
         EXPECT_EQ(sh_bin_search(&c.key, table, sizeof(int), 4, int_key, &found), c.index) << c.key;
         EXPECT_EQ(found, c.found) << c.key;
         EXPECT_EQ(sh_binary_search(&c.key, table, sizeof(int), 4, int_key), c.found ? c.index : -1);
+        found = -7;
+        EXPECT_EQ(sh_bin_search_direct(&c.key, table, sizeof(int), 4, int_key, &found), c.index) << c.key;
+        EXPECT_EQ(found, c.found) << c.key;
     }
     int k = 1;
     int found = 1;
