@@ -32,6 +32,15 @@ public:
         return true;
     }
 
+    // The count of words up to the highest one that is not zero: the loops below stop there.
+    int used() const
+    {
+        int n = kWords;
+        while (n > 0 && w_[n - 1] == 0)
+            --n;
+        return n;
+    }
+
     int bit_length() const
     {
         for (int i = kWords - 1; i >= 0; --i)
@@ -89,11 +98,16 @@ public:
     // this *= m; answers the overflow word.
     uint32_t multiply_small(uint32_t m)
     {
+        int n = used();
         uint64_t carry = 0;
-        for (int i = 0; i < kWords; ++i) {
+        for (int i = 0; i < n; ++i) {
             uint64_t p = static_cast<uint64_t>(w_[i]) * m + carry;
             w_[i] = static_cast<uint32_t>(p);
             carry = p >> 32;
+        }
+        if (carry != 0 && n < kWords) {
+            w_[n] = static_cast<uint32_t>(carry);
+            carry = 0;
         }
         return static_cast<uint32_t>(carry);
     }
@@ -101,19 +115,24 @@ public:
     // this = a * b; answers false when the product does not fit.
     bool set_product(const BigUnsigned& a, const BigUnsigned& b)
     {
+        // Only the words the operands use: a product of na and nb words needs at least
+        // na + nb - 1 of them and at most na + nb.
+        int na = a.used(), nb = b.used();
+        if (na + nb - 1 > kWords)
+            return false;
         uint32_t r[kWords * 2] = {};
-        for (int i = 0; i < kWords; ++i) {
+        for (int i = 0; i < na; ++i) {
             if (a.w_[i] == 0)
                 continue;
             uint64_t carry = 0;
-            for (int j = 0; j < kWords; ++j) {
+            for (int j = 0; j < nb; ++j) {
                 uint64_t t = static_cast<uint64_t>(a.w_[i]) * b.w_[j] + r[i + j] + carry;
                 r[i + j] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
-            r[i + kWords] = static_cast<uint32_t>(carry);
+            r[i + nb] = static_cast<uint32_t>(carry);
         }
-        for (int i = kWords; i < kWords * 2; ++i)
+        for (int i = kWords; i < na + nb; ++i)
             if (r[i] != 0)
                 return false;
         for (int i = 0; i < kWords; ++i)
@@ -124,13 +143,10 @@ public:
     // this /= d; answers the remainder (d != 0).
     uint32_t divide_small(uint32_t d)
     {
-        uint64_t rem = 0;
-        for (int i = kWords - 1; i >= 0; --i) {
-            uint64_t cur = (rem << 32) | w_[i];
-            w_[i] = static_cast<uint32_t>(cur / d);
-            rem = cur % d;
-        }
-        return static_cast<uint32_t>(rem);
+        uint32_t rem = 0;
+        for (int i = used() - 1; i >= 0; --i)
+            w_[i] = divide_word(rem, w_[i], d, rem);
+        return rem;
     }
 
     // this *= 10^k; answers false on overflow.
@@ -169,6 +185,22 @@ public:
                                                  100000, 1000000, 10000000, 100000000, 1000000000};
 
 private:
+    // (hi:lo) / d for hi < d, so that the quotient fits one word: on x86 one divide instruction
+    // instead of the C library's 64-bit division.
+    static uint32_t divide_word(uint32_t hi, uint32_t lo, uint32_t d, uint32_t& rem)
+    {
+#if defined(__i386__) || defined(__x86_64__)
+        uint32_t q, r;
+        __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+        rem = r;
+        return q;
+#else
+        uint64_t cur = (static_cast<uint64_t>(hi) << 32) | lo;
+        rem = static_cast<uint32_t>(cur % d);
+        return static_cast<uint32_t>(cur / d);
+#endif
+    }
+
     void shift_left_one()
     {
         for (int i = kWords - 1; i > 0; --i)

@@ -18,11 +18,19 @@ constexpr int kDigitsBuffer = 100;  // digits of a 320-bit value, with room to s
 // The decimal digits of a magnitude, most significant first, at least "0"; answers the count.
 int magnitude_digits(const BigUnsigned& mag, char* out)
 {
-    char reversed[kDigitsBuffer];
+    // Nine digits per division by 10^9; the last group without its leading zeros.
+    char reversed[kDigitsBuffer + 9];
     int n = 0;
     BigUnsigned m = mag;
     do {
-        reversed[n++] = static_cast<char>('0' + m.divide_small(10));
+        uint32_t group = m.divide_small(BigUnsigned::kPow10Small[9]);
+        bool last = m.is_zero();
+        for (int k = 0; k < 9; ++k) {
+            reversed[n++] = static_cast<char>('0' + group % 10);
+            group /= 10;
+            if (last && group == 0)
+                break;
+        }
     } while (!m.is_zero() && n < kDigitsBuffer);
     for (int i = 0; i < n; ++i)
         out[i] = reversed[n - 1 - i];

@@ -79,10 +79,15 @@ inline bool dec_fit(DecValue& v, int min_drop)
     if (min_drop <= 0 && v.mag.fits_bits(kDecMagBits))
         return true;
     BigUnsigned q = v.mag;
-    for (int k = 1; k <= v.scale; ++k) {
+    // The digits below the one that decides the rounding go up to nine at a time.
+    int k = 0;
+    while (k < min_drop - 1) {
+        int step = min_drop - 1 - k > 9 ? 9 : min_drop - 1 - k;
+        q.divide_small(BigUnsigned::kPow10Small[step]);
+        k += step;
+    }
+    while (++k <= v.scale) {
         uint32_t first_dropped = q.divide_small(10);
-        if (k < min_drop)
-            continue;
         BigUnsigned candidate = q;
         if (first_dropped >= 5)
             candidate.add_small(1);
