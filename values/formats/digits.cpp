@@ -1,9 +1,11 @@
 // Digit strings of doubles, reals, long longs and decimals, and their rounding.
-// Relies on: snprintf's %e (only to the 15 or 7 significant digits asked for, well inside the
-// precision every C runtime converts exactly) and ConvDecimalToAscii of the values core.
+// Relies on: exact integer arithmetic for the significant digits of most doubles, snprintf's %e
+// for the rest (only to the 15 or 7 significant digits asked for, well inside the precision every
+// C runtime converts exactly) and ConvDecimalToAscii of the values core.
 #include "values/formats/digits.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +43,87 @@ void parse_plain(const char* text, Digits* out) {
             ++out->point;
     }
     out->trim();
+}
+
+// The significant digits of x > 0 as %.*e writes them, by exact integer arithmetic: x = m * 2^e
+// with m below 2^53, and N = x * 10^s rounded to the nearest integer, s chosen so that N has
+// `significant` digits. False, and the caller asks snprintf, where 10^s does not fit 64 bits, on
+// an exact tie (left to the C runtime's own rule), or when the estimate of the exponent was off.
+bool exact_digits(double x, int significant, Digits* out) {
+    static constexpr uint64_t kPow10[20] = {1ull,
+                                            10ull,
+                                            100ull,
+                                            1000ull,
+                                            10000ull,
+                                            100000ull,
+                                            1000000ull,
+                                            10000000ull,
+                                            100000000ull,
+                                            1000000000ull,
+                                            10000000000ull,
+                                            100000000000ull,
+                                            1000000000000ull,
+                                            10000000000000ull,
+                                            100000000000000ull,
+                                            1000000000000000ull,
+                                            10000000000000000ull,
+                                            100000000000000000ull,
+                                            1000000000000000000ull,
+                                            10000000000000000000ull};
+    if (significant < 1 || significant > 15)
+        return false;
+    int binary = 0;
+    uint64_t m = static_cast<uint64_t>(std::ldexp(std::frexp(x, &binary), 53));
+    int shift = 53 - binary;  // x = m / 2^shift
+    int e10 = static_cast<int>(std::floor(std::log10(x)));
+    int s = significant - 1 - e10;
+    if (s < 0 || s > 19 || shift <= 0 || shift > 100)
+        return false;
+    // P = m * 10^s in four 32-bit words, least significant first.
+    uint64_t p10 = kPow10[s];
+    uint32_t a[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
+    uint32_t b[2] = {static_cast<uint32_t>(p10), static_cast<uint32_t>(p10 >> 32)};
+    uint32_t w[5] = {};
+    for (int i = 0; i < 2; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < 2; ++j) {
+            uint64_t t = static_cast<uint64_t>(a[i]) * b[j] + w[i + j] + carry;
+            w[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        w[i + 2] = static_cast<uint32_t>(carry);
+    }
+    auto bit = [&](int k) { return k < 128 && ((w[k / 32] >> (k % 32)) & 1u) != 0; };
+    // N = P >> shift (below 2^64 here), then the bits below decide the rounding.
+    uint64_t n = 0;
+    for (int k = 63; k >= 0; --k)
+        n = (n << 1) | (bit(shift + k) ? 1u : 0u);
+    bool half = bit(shift - 1);
+    bool below = false;
+    for (int k = 0; k < shift - 1 && !below; k += 32) {
+        uint32_t word = w[k / 32];
+        int bits = shift - 1 - k;
+        below = (bits >= 32 ? word : word & ((1u << bits) - 1u)) != 0;
+    }
+    if (half && !below)
+        return false;  // an exact tie
+    if (half)
+        ++n;
+    if (n < kPow10[significant - 1] || n >= kPow10[significant])
+        return false;
+    // The digits of n: two groups of eight so that only one division is a 64-bit one.
+    uint32_t high = static_cast<uint32_t>(n / 100000000u), low = static_cast<uint32_t>(n % 100000000u);
+    char text[16];
+    for (int i = 15; i >= 8; --i, low /= 10)
+        text[i] = static_cast<char>('0' + low % 10);
+    for (int i = 7; i >= 0; --i, high /= 10)
+        text[i] = static_cast<char>('0' + high % 10);
+    out->n = significant;
+    for (int i = 0; i < significant; ++i)
+        out->d[i] = text[16 - significant + i];
+    out->point = e10 + 1;
+    out->trim();
+    return true;
 }
 
 }  // namespace
@@ -85,6 +168,8 @@ bool digits_of_double(double value, int significant, Digits* out) {
     out->n = 0;
     out->point = 0;
     if (value == 0.0)
+        return true;
+    if (exact_digits(std::fabs(value), significant, out))
         return true;
     char text[48];
     std::snprintf(text, sizeof text, "%.*e", significant - 1, std::fabs(value));
