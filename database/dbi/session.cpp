@@ -150,6 +150,21 @@ DBI_SESSION* fresh_login(DBI_SESSION* s)
     return c;
 }
 
+/* A cursor's own session, after the request that asks whether the driver shares the parent's
+ * connection: a clone attached to the parent when its answer says so, else a fresh log-in with
+ * the parent's texts. Null when neither can be made. */
+DBI_SESSION* cursor_session(DBI_SESSION* session)
+{
+    if (session->answer == 0)
+        return fresh_login(session);
+    DBI_SESSION* c = clone_session(session);
+    if (c == nullptr)
+        return nullptr;
+    c->arg_ptr = reinterpret_cast<uintptr_t>(session);
+    call(c, DBIREQ_CURSOR_ATTACH);
+    return c;
+}
+
 /* Sends 296 with the answer preset to 0 and answers the driver's answer. */
 uintptr_t ask_server_transactions(DBI_SESSION* s)
 {
@@ -364,18 +379,9 @@ long QWAPI DBI_CursorConnect(DBI_SESSION* session, DBI_SESSION** cursor)
         return 0;
     session->answer = 0;
     call(session, DBIREQ_CURSOR_SHARES);
-    DBI_SESSION* c = nullptr;
-    if (session->answer != 0) {
-        c = clone_session(session);
-        if (c == nullptr)
-            return 0;
-        c->arg_ptr = reinterpret_cast<uintptr_t>(session);
-        call(c, DBIREQ_CURSOR_ATTACH);
-    } else {
-        c = fresh_login(session);
-        if (c == nullptr)
-            return 0;
-    }
+    DBI_SESSION* c = cursor_session(session);
+    if (c == nullptr)
+        return 0;
     DBI_Connect(c, session->connect_a, session->connect_b, session->connect_c, session->connect_d);
     call(c, DBIREQ_CURSOR_CONNECTED);
     if (cursor != nullptr)
@@ -395,18 +401,9 @@ long QWAPI DBI_RFCursorConnect(DBI_SESSION* session, DBI_SESSION** cursor)
         return 0;
     session->answer = 0;
     call(session, DBIREQ_SHARE_CONNECTION);
-    DBI_SESSION* c = nullptr;
-    if (session->answer != 0) {
-        c = clone_session(session);
-        if (c == nullptr)
-            return 0;
-        c->arg_ptr = reinterpret_cast<uintptr_t>(session);
-        call(c, DBIREQ_CURSOR_ATTACH);
-    } else {
-        c = fresh_login(session);
-        if (c == nullptr)
-            return 0;
-    }
+    DBI_SESSION* c = cursor_session(session);
+    if (c == nullptr)
+        return 0;
     if (c->entry == nullptr || c->status != 0) {
         DBI_TerminateSQL(c);
         return 0;
