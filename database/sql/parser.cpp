@@ -1054,6 +1054,23 @@ void expand_star(DBI_SESSION* s, shlist* tables, const DBI_IDENTIFIER& id, bool 
     }
 }
 
+/* A column written with a correlation name takes its table's name, and keeps the correlation. */
+void resolve_correlations(shlist* columns, shlist* tables)
+{
+    for (shlist_node* n = columns->first; n; n = n->next) {
+        auto* c = static_cast<DBI_COLUMNREF*>(n->data);
+        if (c->table[0] == 0) continue;
+        for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
+            auto* ref = static_cast<DBI_TABLEREF*>(t->data);
+            if (ref->correlation[0] && same_name_ci(ref->correlation, c->table)) {
+                copy_name(c->correlation, ref->correlation);
+                copy_name(c->table, ref->table);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 long QWAPI DBI_ParseColList(DBI_SESSION* s, const char* text, shlist* tables, short resolve, shlist** out)
@@ -1148,20 +1165,7 @@ long QWAPI DBI_ParseColList(DBI_SESSION* s, const char* text, shlist* tables, sh
         }
         if (*p == ',') ++p;
     }
-    if (resolve) {
-        for (shlist_node* n = list->first; n; n = n->next) {
-            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
-            if (c->table[0] == 0) continue;
-            for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
-                auto* ref = static_cast<DBI_TABLEREF*>(t->data);
-                if (ref->correlation[0] && same_name_ci(ref->correlation, c->table)) {
-                    copy_name(c->correlation, ref->correlation);
-                    copy_name(c->table, ref->table);
-                    break;
-                }
-            }
-        }
-    }
+    if (resolve) resolve_correlations(list, tables);
     s->answer = reinterpret_cast<uintptr_t>(list);
     if (out) *out = list;
     return 0;
@@ -1256,20 +1260,7 @@ long QWAPI DBI_ParseColSubset(DBI_SESSION* s, const char* text, shlist* tables, 
         if (*p == ',') ++p;
         else break;
     }
-    if (resolve) {
-        for (shlist_node* n = list->first; n; n = n->next) {
-            auto* c = static_cast<DBI_COLUMNREF*>(n->data);
-            if (c->table[0] == 0) continue;
-            for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
-                auto* ref = static_cast<DBI_TABLEREF*>(t->data);
-                if (ref->correlation[0] && same_name_ci(ref->correlation, c->table)) {
-                    copy_name(c->correlation, ref->correlation);
-                    copy_name(c->table, ref->table);
-                    break;
-                }
-            }
-        }
-    }
+    if (resolve) resolve_correlations(list, tables);
     s->answer = reinterpret_cast<uintptr_t>(list);
     if (out) *out = list;
     return 0;
