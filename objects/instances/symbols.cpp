@@ -213,7 +213,12 @@ void QWAPI ob_del_symtab(obthis* s, OB_SYMTAB* table)
     }
 }
 
-OB_SYM_NODE* QWAPI ob_sym_declare(obthis* s, OB_SYMTAB* table, const char* name, unsigned long* status)
+namespace {
+
+/* The two declare entries: a name already declared is answered again (or refused under strict
+ * declaration) unless a duplicate is asked for. */
+OB_SYM_NODE* declare(obthis* s, OB_SYMTAB* table, const char* name, unsigned long* status,
+                     const char* entry, bool duplicate)
 {
     unsigned long local = 0;
     unsigned long& st = status ? *status : local;
@@ -223,14 +228,16 @@ OB_SYM_NODE* QWAPI ob_sym_declare(obthis* s, OB_SYMTAB* table, const char* name,
             st = OB_SYM_NO_TABLE;
             return nullptr;
         }
-        ObTraceScope scope(s, kTraceSymbols, "ob_sym_declare");
+        ObTraceScope scope(s, kTraceSymbols, entry);
         std::string key = fold(name);
-        if (auto* found = static_cast<OB_SYM_NODE*>(shhash_search(table->hash, key.c_str()))) {
-            if (s->strict_declaration) {
-                st = OB_SYM_DUPLICATE;
-                return nullptr;
+        if (!duplicate) {
+            if (auto* found = static_cast<OB_SYM_NODE*>(shhash_search(table->hash, key.c_str()))) {
+                if (s->strict_declaration) {
+                    st = OB_SYM_DUPLICATE;
+                    return nullptr;
+                }
+                return found;
             }
-            return found;
         }
         return add_declared(s, table, name, key, &st);
     } catch (...) {
@@ -239,23 +246,16 @@ OB_SYM_NODE* QWAPI ob_sym_declare(obthis* s, OB_SYMTAB* table, const char* name,
     }
 }
 
+}  // namespace
+
+OB_SYM_NODE* QWAPI ob_sym_declare(obthis* s, OB_SYMTAB* table, const char* name, unsigned long* status)
+{
+    return declare(s, table, name, status, "ob_sym_declare", false);
+}
+
 OB_SYM_NODE* QWAPI ob_dup_sym_declare(obthis* s, OB_SYMTAB* table, const char* name, unsigned long* status)
 {
-    unsigned long local = 0;
-    unsigned long& st = status ? *status : local;
-    try {
-        st = OB_SYM_OK;
-        if (!s || !table || !name) {
-            st = OB_SYM_NO_TABLE;
-            return nullptr;
-        }
-        ObTraceScope scope(s, kTraceSymbols, "ob_dup_sym_declare");
-        std::string key = fold(name);
-        return add_declared(s, table, name, key, &st);
-    } catch (...) {
-        st = OB_SYM_POOL_REFUSED;
-        return nullptr;
-    }
+    return declare(s, table, name, status, "ob_dup_sym_declare", true);
 }
 
 unsigned short QWAPI ob_sym_reference(obthis* s, OB_SYMTAB* table, const char* name)
