@@ -87,7 +87,8 @@ void install_window_rows()
 void install_interpreter_rows()
 {
     RT_HOOKS rows = {};
-    // windows (not built): terminate
+    // windows (not built): terminate, suspend, field_update, field_item_update
+    // ole (not built): write_log
     // database, embedded SQL (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
     // calls down a floor, rows only until the owner lands:
@@ -95,7 +96,7 @@ void install_interpreter_rows()
     //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
     // interpreter operators, assignment, routine execution, exception objects (not built):
     //   array_item_style, assign_ref_long, garbage_collect, run_event, create_error_exception
-    // sessions, services (not built): transaction_state
+    // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
 }
 

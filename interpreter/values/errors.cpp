@@ -111,6 +111,10 @@ long raise(obthis* s, RT_ERROR_STRUCT* record, const char* class_name)
     if (s->halt)
         return 0;
     s->pending_exception = rt_create_error_exception(s, record, class_name);
+    // Without an exception object the error would be lost while the caller is told it is pending:
+    // the record is kept for the unhandled-error path (the first one, the one that started it).
+    if (!s->pending_exception && !s->pending_error)
+        s->pending_error = rt_copy_error_struct(s, record);
     return 1;
 }
 
@@ -172,6 +176,20 @@ void rt_compose_error_text(obthis*, long message_id, const char* message, const 
         rt_message_text(RT_MSG_OF_OBJECT_OF, piece, sizeof piece);
         append(buffer, size, piece, location->object, location->window);
     }
+}
+
+RT_ERROR_STRUCT* rt_copy_error_struct(obthis* s, const RT_ERROR_STRUCT* from)
+{
+    auto* record = static_cast<RT_ERROR_STRUCT*>(qwstg_alc(s->storage, sizeof(RT_ERROR_STRUCT), s->lvalue_pool));
+    if (!record)
+        return nullptr;
+    *record = *from;
+    record->session = s;
+    record->text = copy(s, from->text);
+    record->window = copy(s, from->window);
+    record->object = copy(s, from->object);
+    record->routine = copy(s, from->routine);
+    return record;
 }
 
 const char* rt_exception_class_for(long number)
@@ -248,15 +266,7 @@ RT_ERROR_STRUCT* QWAPI rt_build_error_struct_v(obthis* s, long message_id, va_li
     RT_ERROR_STRUCT borrowed = {};
     char text[kTextSize];
     fill_record(s, message_id, message, location, borrowed, text);
-    auto* record = static_cast<RT_ERROR_STRUCT*>(qwstg_alc(s->storage, sizeof(RT_ERROR_STRUCT), s->lvalue_pool));
-    if (!record)
-        return nullptr;
-    *record = borrowed;
-    record->text = copy(s, borrowed.text);
-    record->window = copy(s, borrowed.window);
-    record->object = copy(s, borrowed.object);
-    record->routine = copy(s, borrowed.routine);
-    return record;
+    return rt_copy_error_struct(s, &borrowed);
 }
 
 RT_ERROR_STRUCT* __cdecl _rt_build_error_struct(obthis* s, long message_id, ...)

@@ -39,6 +39,19 @@ struct RT_ERROR_LOCATION {
     unsigned long line;
 };
 
+/* The host error hook a component or server host installs in the session (host_error_hook): asked
+ * with the record (a caller without one passes a record that holds only the session) and two out
+ * values preset to 0: *answer 1 asks for the error to be shown; *action, where the caller allows
+ * halting, decides it: 1 no halt, 2 halt without the close event, any other value halt with it. */
+typedef void(QWAPI* RT_HOST_ERROR_HOOK)(RT_ERROR_STRUCT* record, long* answer, long* action);
+
+/* Exception classes made by name. */
+#define RT_CLASS_RUNTIME_ERROR "RuntimeError"
+#define RT_CLASS_EXTENSION_ERROR "QWXRuntimeError" /* record: text, object, routine; window = extension */
+#define RT_RUNTIME_ERROR_CLASS_ID 0x40F7           /* RuntimeError in the system type group */
+#define RT_SYSTEM_ERROR_EVENT 22                   /* vtable id of the application's SystemError */
+#define RT_ERR_NOT_HANDLED 20596                   /* "Exception Thrown has not been handled" */
+
 QW_EXTERN_C_BEGIN
 
 /* 1: the error is pending (or captured) and the raising code may go on; 0: the run is stopping. */
@@ -57,6 +70,21 @@ void QWAPI rt_free_error_struct(obthis* s, RT_ERROR_STRUCT* record);
  * RuntimeError by the record's number unless a class name is given; null when none is made. */
 OB_RTINST* QWAPI rt_create_error_exception(obthis* s, RT_ERROR_STRUCT* record, const char* class_name);
 long QWAPI rt_normalize_error_id(obthis* s, long message_id);
+/* A script's own error (the built-in error functions set the raw-error flag around it): the
+ * global error object filled, the host hook told, and with the run flag 1 the application's
+ * SystemError event run. 1, or 0 when that event failed. */
+long QWAPI rt_user_error(obthis* s, long number, const char* text, long run_flag);
+/* The error of a native-extension call: a QWXRuntimeError with the message text of the id and the
+ * three names becomes the pending exception; nothing happens when none can be made. */
+void QWAPI rt_raise_ext_error(obthis* s, long message_id, const char* extension, const char* object,
+                              const char* routine);
+/* A new record (in the second session's storage) filled from the global error object, or null
+ * when there is none or its number is 0. */
+RT_ERROR_STRUCT* QWAPI _rt_get_current_error_struct(obthis* s, obthis* target);
+/* The unhandled-error path, run when the call depth returns to 0 with an exception (or an error
+ * kept without one) still pending: the application's SystemError event, else the host hook, the
+ * error box or log entry, and the end of the application. */
+void QWAPI rt_unhandled_error(obthis* s);
 /* A new copy of a message text in the session's storage ("" for an id without text). */
 char* QWAPI rt_load_message_text(obthis* s, long message_id, qwstg_subpool* pool);
 
@@ -74,6 +102,17 @@ void rt_error_location(obthis* s, RT_ERROR_LOCATION* location);
  * RT_ERROR_TEXT_MAX bytes. */
 void rt_compose_error_text(obthis* s, long message_id, const char* message, const RT_ERROR_LOCATION* location,
                            char* buffer, size_t size);
+/* Shows an error: the text on the trace channel at level 0, then, unless the root session's
+ * no-box bits are set, a log entry (logging service active) or the task-modal box through
+ * osMessageBox; a waiting WM_QUIT is taken off the queue around the box and posted again with its
+ * own exit code. */
+void rt_show_error(obthis* s, const char* text, long number);
+/* The host error hook asked about a record: its answer (1 without a hook); with halting allowed
+ * its action halts the application. */
+long rt_ask_host_hook(obthis* s, RT_ERROR_STRUCT* record, bool allow_halt);
+/* An owned copy of a record in a session's storage (null when memory runs out). */
+RT_ERROR_STRUCT* rt_copy_error_struct(obthis* s, const RT_ERROR_STRUCT* record);
+
 /* The exception class name of a normalised number. */
 const char* rt_exception_class_for(long number);
 

@@ -16,6 +16,19 @@ struct OB_CLASS_ENTRY;
 #define RT_HOOKS_TABLE(X)                                                                                      \
     /* window layer: FN_RtTerminate (session, flag) */                                                         \
     X(optional, void, terminate, (obthis * s, long flag))                                                      \
+    /* window layer: FN_RtSuspend (session, flag), event firing stopped (1) or resumed (0) */                   \
+    X(optional, void, suspend, (obthis * s, long flag))                                                        \
+    /* window layer: FN_FieldUpdate after a reference pack wrote an object's field (without it the */          \
+    /* field holds the value and no control is told) */                                                      \
+    X(optional, long, field_update, (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item)) \
+    /* window layer: FN_FieldItemUpdate after a pack wrote an item of an array field */                        \
+    X(optional, long, field_item_update,                                                                       \
+      (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item))                             \
+    /* services: the first operation of the logging context service (QW_GetContextService(3)); above 0 */     \
+    /* error texts go to the log instead of a box; without it errors are shown */                             \
+    X(optional, long, logging_state, (obthis * s))                                                             \
+    /* OLE layer: QWROI_ZorvanWriteLog (caption, text), one log entry; without it the entry is lost */         \
+    X(optional, void, write_log, (const char* caption, const char* text))                                      \
     /* database interface: rtdb_disconnect_all at the end of a run */                                          \
     X(optional, void, disconnect_all, (obthis * s))                                                            \
     /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                             \
@@ -43,7 +56,8 @@ struct OB_CLASS_ENTRY;
     X(optional, void, assign_ref_long, (obthis * s, void* pack, long value, long is_null))                     \
     /* ob_run_garbage_collection (session, forced flag) */                                                     \
     X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
-    /* routine execution: run an event of the application object without arguments */                          \
+    /* routine execution: run an event of the application object without arguments; 1 when it ran, */       \
+    /* 0 when it failed */                                                                                   \
     X(optional, long, run_event, (obthis * s, OB_RTINST * object, unsigned short vtable_id))                   \
     /* exceptions: the exception object of an error record, of the class named (null when none can be      \
        made: the error is still raised, with no pending exception) */                                          \

@@ -119,6 +119,21 @@ OB_RTINST* QWAPI ob_get_primary_rtinst(obthis* s, OB_RTINST* instance);
 
 QW_EXTERN_C_END
 
+/* The fields of the application's global error object ("error", read by the SystemError event):
+ * number, text, window or menu, object and event or routine names, line. */
+struct OB_ERROR_OBJECT_FIELDS {
+    long number;
+    const char* text;
+    const char* window;
+    const char* object;
+    const char* routine;
+    long line;
+};
+/* Fills the global error object from an error (copies of the texts); reads it back (the texts
+ * stay the object's). 1, or 0 when the session has no error object. */
+long ob_set_error_object(obthis* s, const OB_ERROR_OBJECT_FIELDS* fields);
+long ob_get_error_object(obthis* s, OB_ERROR_OBJECT_FIELDS* fields);
+
 /* The number of items: the item count, or the used count of a dynamic array's store. */
 unsigned long ob_narray_item_count(const OB_NARRAY* array);
 /* The address of item i counted from 0: a dynamic array is extended to it when asked, a static

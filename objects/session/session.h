@@ -231,6 +231,8 @@ struct obthis {
     long system_error_guard;
     OB_RTINST* pending_exception;
     OB_RTINST* caught_exception;
+    struct RT_ERROR_STRUCT* pending_error; /* an error raised without an exception object, kept for */
+                                    /* the unhandled-error path (owned copy; the first one stays) */
     unsigned long error_capture;
     shlist* try_stack;              /* data are blocks of the storage context: ob_mgr_restart */
     shlist* gosub_stack;            /* frees them (qwstg_fee) with the list */
