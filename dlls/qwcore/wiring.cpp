@@ -64,7 +64,9 @@ void install_session_rows()
     rows.request_queue_flush = [](obthis* s) { ob_request_queue_flush(s); };
     rows.request_queue_shutdown = [](obthis* s) { ob_request_queue_shutdown(s); };
     rows.detach_session_object = [](OB_SESSION_OBJECT* object) { object->detach_session(); };
-    // sessions, shared objects (not built): free_run_lists
+    // objects/types: the routine frames left by a run (the shared-object list is the sessions
+    //   layer's, not built)
+    rows.free_run_lists = [](obthis* s) { ob_free_routine_frames(s); };
     // interpreter/values
     rows.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
     // objects/libfiles: a cache still started when the session ends
@@ -117,6 +119,31 @@ void install_types_rows()
     rows.pcode_clear = [](obthis* s, OB_PCODE_BLK* block) { return ob_clear_pcode_blk(s, block); };
     rows.pcode_delete = [](obthis* s, OB_PCODE_BLK* block) { ob_del_pcode_blk(s, block); };
     ob_install_types_group_rows(rows);
+
+    // interpreter/values and interpreter/debug: the values of variables, a floor up
+    OB_TYPES_VALUE_ROWS values = {};
+    values.init_var_value = [](obthis* s, OB_GROUP* group, OT_DATA_NODE* node) { ot_init_var_value(s, group, node); };
+    values.free_node_value = [](obthis* s, OT_DATA_NODE* node) { ot_free_out_node(s, node); };
+    values.create_array = [](obthis* s, unsigned long handle, unsigned short item_flags, unsigned short dims,
+                             const OB_ARRAY_BOUND* bounds, long bounded) -> OB_NARRAY* {
+        if (!bounded)
+            return ob_narray_create_dynamic(s, s->lvalue_pool, handle, sizeof(OT_DATA_NODE), item_flags, 0, 1,
+                                            ob_array_item_init_callback);
+        unsigned long count = 1;
+        for (unsigned short i = 0; i < dims; ++i) {
+            if (bounds[i].upper < bounds[i].lower)
+                return nullptr;
+            count *= static_cast<unsigned long>(bounds[i].upper - bounds[i].lower + 1);
+        }
+        return ob_narray_create_static(s, s->lvalue_pool, count, handle, sizeof(OT_DATA_NODE), dims, bounds,
+                                       item_flags, 0, 1, ob_array_item_init_callback);
+    };
+    values.node_to_const = [](obthis* s, OT_DATA_NODE* node, long* success) {
+        ot_convert_value_to_const(s, node, success);
+    };
+    // interpreter/debug (not built): watchpoints_out_of_scope; routine execution (not built):
+    //   hit_level_0
+    ob_install_types_value_rows(values);
 }
 
 // The global-declaration hashes of the library list (objects/libfiles) call the group layer.

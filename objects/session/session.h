@@ -27,6 +27,7 @@ struct OT_RETURN_VAL;
 struct OB_PCODE_BLK;
 struct OB_ROUTINE_INST;
 struct OB_ROUTINE_FRAME;
+struct OB_ROUTINE_REC;
 struct OB_RTINST;
 struct OB_TRACE_RECORD;
 struct OB_REQUEST_QUEUE;
@@ -194,6 +195,7 @@ struct obthis {
     shlist* typeinfo_sessions;
     void* library_cache;            /* LMI runtime session */
     OB_CONPOOL* decl_routine_pool;  /* pool of the routine open for declaration, or null */
+    OB_ROUTINE_REC* decl_routine;        /* the routine open for declaration, or null */
     OB_CONPOOL* routine_pool;       /* pool of the running routine, or null */
 
     /* ---- execution (the interpreter's) ---- */

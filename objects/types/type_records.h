@@ -206,6 +206,38 @@ struct OB_ROUTLIST {
     unsigned long used;
 };
 
+/* One record of the session's routine stack: the routine instance of a call, the ids of its
+ * routine, the opener's two words, and the session state at the push that the caller restores
+ * when the frame is popped. */
+struct OB_ROUTINE_FRAME {
+    OB_ROUTINE_INST* routine;
+    unsigned short group_id;
+    unsigned short class_id;
+    unsigned short routine_id;
+    unsigned short reserved;
+    unsigned long caller[2];
+    unsigned long class_handle;
+    unsigned long pc;
+    OB_PCODE_BLK* pcode;        /* the session's block, or the routine's own when it had none */
+    void* running_record;       /* the session's running routine record at the push */
+    OB_CONPOOL* routine_pool;   /* the running routine's pool at the push */
+    unsigned long line;
+    unsigned long debug_line;
+    unsigned long trace_line;
+};
+static_assert(sizeof(OB_ROUTINE_FRAME) == 52 && offsetof(OB_ROUTINE_FRAME, caller) == 12 &&
+                  offsetof(OB_ROUTINE_FRAME, pcode) == 28 && offsetof(OB_ROUTINE_FRAME, line) == 40,
+              "OB_ROUTINE_FRAME field order");
+
+/* The locals of a routine instance: its own lookup's entries, whose value nodes (at offset 12 of
+ * each 20-byte entry) the variable pushes address by the compiled local index. Null when the
+ * index lies beyond the locals. */
+inline OB_LOOKUP_ENTRY* ob_routine_local(OB_ROUTINE_INST* inst, unsigned long index)
+{
+    OB_LOOKUP* l = inst ? inst->locals.lookup : nullptr;
+    return l && index < l->used ? &l->entries[index] : nullptr;
+}
+
 /* The class entry of a slot (memory only). */
 struct OB_CLASS_ENTRY {
     char* source;

@@ -50,6 +50,36 @@ QW_HOOK_ROWS(OB_TYPES_GROUP_ROWS, OB_TYPES_GROUP_ROWS_TABLE)
 void ob_install_types_group_rows(const OB_TYPES_GROUP_ROWS& rows);
 const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
 
+/* ---- the interpreter's value storage and run machinery ----
+ * Initial values, freeing of values held apart and constants made from values belong to the
+ * interpreter, a floor up; its rows are filled in the DLL's wiring file. Without them variables
+ * keep the type, flags and data their declaration gave (no value is made or freed), and an
+ * instance image copies its nodes as they are. */
+#define OB_TYPES_VALUE_ROWS_TABLE(X)                                                                              \
+    /* ot_init_var_value: the initial value of a simple variable */                                             \
+    X(optional, void, init_var_value, (obthis * s, OB_GROUP * group, OT_DATA_NODE * node))                       \
+    /* ot_free_out_node: frees a node's data when it is stored apart (arrays with their items) */               \
+    X(optional, void, free_node_value, (obthis * s, OT_DATA_NODE * node))                                        \
+    /* a script array whose new items get their type's initial value (ob_array_item_init_callback): static */   \
+    /* with the bounds, or dynamic when unbounded */                                                            \
+    X(optional, OB_NARRAY*, create_array,                                                                        \
+      (obthis * s, unsigned long type_handle, unsigned short item_flags, unsigned short dimensions,              \
+       const OB_ARRAY_BOUND* bounds, long bounded))                                                              \
+    /* ot_convert_value_to_const / ot_store_node_as_const: a value held apart made a group constant */          \
+    X(optional, void, node_to_const, (obthis * s, OT_DATA_NODE * node, long* success))                           \
+    /* rt_notify_watchpoints_out_of_scope: the debugger's watchpoints of a call depth leave scope */             \
+    X(optional, void, watchpoints_out_of_scope, (obthis * s, long depth))                                        \
+    /* rt_hit_level_0: the work of a return to an execution level's starting depth */                           \
+    X(optional, void, hit_level_0, (obthis * s))
+
+struct OB_NARRAY;
+struct OB_ARRAY_BOUND;
+QW_HOOK_ROWS(OB_TYPES_VALUE_ROWS, OB_TYPES_VALUE_ROWS_TABLE)
+
+void ob_install_types_value_rows(const OB_TYPES_VALUE_ROWS& rows);
+const OB_TYPES_VALUE_ROWS& ob_types_value_rows();
+OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows);
+
 /* The loaded group of an id through the session's group accessor, or null. */
 OB_GROUP* ob_types_group(obthis* s, unsigned short id);
 
@@ -158,11 +188,48 @@ OB_ROUTINE_INST* QWAPI ob_make_routine_inst(obthis* s, OB_GROUP* group, OB_ROUTI
                                             qwstg_subpool* pool);
 long QWAPI ob_release_routine_inst(obthis* s, OB_ROUTINE_INST* inst);
 
-/* Values held apart by a block's variables are freed (the value-storage half comes with the
- * interpreter's row; a stub answers nothing freed until then). */
+/* Values held apart by a block's variables are freed: by-reference packs and global references
+ * (flags 0x80, 0x40) are skipped; a block marked 0xC0 frees only objects, doubles, decimals and
+ * long longs that are not arrays. */
 void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block);
-/* Initial values of a block's variables for the group. */
+/* Initial values of a block's variables for the group (those with flag bits 6 and 7 clear):
+ * simple values as their type needs, arrays created with their bounds. The routine instance is
+ * the session's current one meanwhile. */
 void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine);
+
+/* ---- routine frames ---- */
+/* Pushes a frame for a call of the routine record: a routine instance with locals of its own
+ * (initialised for the group), the session state saved, the call depth raised. The routine
+ * instance, or null when memory ran out (nothing pushed). */
+OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_subpool* pool,
+                                       unsigned short group_id, unsigned short class_id,
+                                       unsigned short routine_id, unsigned long word1, unsigned long word2);
+/* Pops the last frame (its locals' values freed) and lowers the call depth; the routine instance
+ * of the frame now current, or null. */
+OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s);
+/* The routine stack with every frame, at the end of a run or of the session. */
+void QWAPI ob_free_routine_frames(obthis* s);
+
+/* ---- routine declaration ---- */
+/* Declares a routine of a class: its name in the module lookup ("+name" for an event) and,
+ * unless external, its routine in the routine list (re-used when the prototype has one). The
+ * module id, 0xFFFF with status 1 (a duplicate under strict declaration) or 2 (refused). */
+unsigned short QWAPI ob_rout_declare(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, const char* name,
+                                     const char* alias, long is_event, long external, unsigned short proto,
+                                     unsigned long value, unsigned short* routine_id, qwstg_subpool* pool,
+                                     long with_code, unsigned long* status);
+/* Makes a declared routine the session's routine for declaration (constants and locals go to its
+ * pools): 1, or 0 when the module id names no routine. */
+long QWAPI ob_open_routine(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id);
+void QWAPI ob_close_routine(obthis* s);
+/* A local of the routine open for declaration, or a shared variable of the current group when
+ * none is open: the index, 0xFFFF with the status of ob_var_declare. */
+unsigned short QWAPI ob_local_var_declare(obthis* s, const char* name, unsigned short type, unsigned short flags,
+                                          unsigned long* status);
+unsigned short QWAPI ob_local_array_declare(obthis* s, const char* name, unsigned short type,
+                                            unsigned short flags, const void* bounds, unsigned long* status);
+/* Access to a member of the given access level from a context kind: 1 accessible, 0 not. */
+long QWAPI ob_is_class_member_accessable(obthis* s, long access, long context, long other_group, long extra);
 
 /* Typedef tables: a new empty one (null: not available), reading one from the session's read
  * buffer and attaching it to the group (null on failure), writing one (0 or a write status). */

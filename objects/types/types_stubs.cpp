@@ -4,8 +4,6 @@
 // Replaced in place, entry by entry, by the types layer.
 #include "objects/types/types.h"
 
-void QWAPI ob_symblock_free_values(obthis*, OB_SYMBLOCK*) {}
-void QWAPI ob_init_symblock_vars(obthis*, OB_GROUP*, OB_SYMBLOCK*, void*) {}
 long QWAPI ob_group_post_load_classes(obthis*, OB_GROUP*, const char*, const char*, long) { return 1; }
 void QWAPI ob_free_group_type_cache(obthis*, OB_GROUP*) {}
 void QWAPI ob_del_instance_image_ptrs(obthis*, OB_GROUP*) {}

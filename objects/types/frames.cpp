@@ -1,0 +1,245 @@
+// The session's routine stack: a frame per call holds the routine instance (a copy of the routine
+// record with locals of its own) and the session state the caller restores when it is popped.
+// Also the declaration side of routines: declaring one in a class, opening it for declaration so
+// that its constants and locals go to its pools, and the access check of class members.
+// Relies on the routine lists, the symbol blocks, the group table and the interpreter's rows.
+#include "objects/types/types.h"
+#include "objects/groups/group_trace.h"
+
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kPushing[] = "Pushing Group_id = %d, Class_id = %04x, Mod_id = %d\n";
+constexpr char kPopping[] = "Popping Group_id = %d, Class_id = %04x, Mod_id = %d\n";
+
+// The execution level whose starting depth a pop may return to (none: depth 0 only).
+long level_depth(const obthis* s)
+{
+    return s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+}
+
+}  // namespace
+
+QW_EXTERN_C_BEGIN
+
+OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_subpool* pool,
+                                       unsigned short group_id, unsigned short class_id,
+                                       unsigned short routine_id, unsigned long word1, unsigned long word2)
+{
+    try {
+        if (!s || !record)
+            return nullptr;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
+        OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, group_id, class_id, routine_id);
+        if (!s->routine_stack && !(s->routine_stack = shlist_new(s->storage, nullptr)))
+            return nullptr;
+        auto* frame = static_cast<OB_ROUTINE_FRAME*>(qwstg_alc(s->storage, sizeof(OB_ROUTINE_FRAME), pool));
+        if (!frame)
+            return nullptr;
+        memset(frame, 0, sizeof *frame);
+        OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
+        OB_ROUTINE_INST* inst = ob_make_routine_inst(s, group, record, pool);
+        if (!inst || !shlist_insert(s->routine_stack, frame)) {
+            if (inst) {
+                ob_release_routine_inst(s, inst);
+                qwstg_fee(s->storage, inst);
+            }
+            qwstg_fee(s->storage, frame);
+            return nullptr;
+        }
+        frame->routine = inst;
+        frame->group_id = group_id;
+        frame->class_id = class_id;
+        frame->routine_id = routine_id;
+        frame->caller[0] = word1;
+        frame->caller[1] = word2;
+        frame->class_handle = s->class_handle;
+        frame->pc = s->pc;
+        frame->pcode = s->pcode ? s->pcode : inst->pcode;
+        frame->running_record = s->running_routine_record;
+        frame->routine_pool = s->routine_pool;
+        frame->line = s->line_index;
+        frame->debug_line = s->debug_line;
+        frame->trace_line = s->trace_line;
+        s->top_frame = frame;
+        ++s->call_depth;
+        return inst;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s)
+{
+    try {
+        if (!s)
+            return nullptr;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_pop_routine");
+        auto* frame = s->routine_stack ? static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack)) : nullptr;
+        if (frame) {
+            OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
+            if (frame->routine) {
+                ob_release_routine_inst(s, frame->routine);
+                qwstg_fee(s->storage, frame->routine);
+            }
+            shlist_remove(s->routine_stack);
+            qwstg_fee(s->storage, frame);
+        }
+        if (const auto& rows = ob_types_value_rows(); rows.watchpoints_out_of_scope)
+            rows.watchpoints_out_of_scope(s->link ? s->link : s, s->call_depth);
+        if (s->call_depth > 0) {
+            --s->call_depth;
+            if ((s->call_depth == 0 || s->call_depth == level_depth(s)) && ob_types_value_rows().hit_level_0)
+                ob_types_value_rows().hit_level_0(s);
+        }
+        auto* top = s->routine_stack ? static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack)) : nullptr;
+        s->top_frame = top;
+        return top ? top->routine : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void QWAPI ob_free_routine_frames(obthis* s)
+{
+    if (!s || !s->routine_stack)
+        return;
+    while (auto* frame = static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack))) {
+        if (frame->routine) {
+            ob_release_routine_inst(s, frame->routine);
+            qwstg_fee(s->storage, frame->routine);
+        }
+        shlist_remove(s->routine_stack);
+        qwstg_fee(s->storage, frame);
+    }
+    shlist_delete(s->routine_stack);
+    s->routine_stack = nullptr;
+    s->top_frame = nullptr;
+}
+
+unsigned short QWAPI ob_rout_declare(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, const char* name,
+                                     const char* alias, long is_event, long external, unsigned short proto,
+                                     unsigned long value, unsigned short* routine_id, qwstg_subpool* pool,
+                                     long with_code, unsigned long* status)
+{
+    unsigned long local = 0;
+    unsigned long& st = status ? *status : local;
+    try {
+        st = OB_SYM_POOL_REFUSED;
+        if (routine_id)
+            *routine_id = OB_NO_INDEX;
+        if (!s || !entry || !name || !entry->modules.lookup)
+            return OB_NO_INDEX;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_rout_declare");
+        (void)group;
+        (void)alias;
+        const std::string key = is_event && name[0] != '+' ? std::string("+") + name : std::string(name);
+        unsigned long sym = OB_SYM_OK;
+        const unsigned short module = ob_looksym_declare(s, &entry->modules, key.c_str(), &sym);
+        if (module == OB_NO_INDEX) {
+            st = sym == OB_SYM_DUPLICATE ? OB_SYM_DUPLICATE : OB_SYM_POOL_REFUSED;
+            return OB_NO_INDEX;
+        }
+        OB_LOOKUP_ENTRY& e = entry->modules.lookup->entries[module];
+        e.data = value;
+        e.flags = OB_TYPE_ENTRY_FLAGS;
+        e.type = OB_NO_CLASS;
+        unsigned short id = OB_NO_INDEX;
+        if (!external) {
+            const unsigned short existing =
+                entry->protos && entry->record && proto < entry->record->protos ? entry->protos[proto].routine_id
+                                                                               : OB_NO_INDEX;
+            if (existing != OB_NO_INDEX && entry->routines &&
+                (existing & OB_ROUTINE_INDEX_MASK) < entry->routines->used) {
+                ob_reuse_routine(s, entry->routines, existing, proto, pool, with_code);
+                id = existing;
+            } else {
+                id = ob_add_routine(s, entry->routines, is_event, proto, pool);
+                if (id == OB_NO_INDEX)
+                    return OB_NO_INDEX;
+            }
+        }
+        // The declaration word keeps the routine id, so that the routine can be opened before
+        // the class's prototypes are processed.
+        e.decl = id;
+        if (routine_id)
+            *routine_id = id;
+        st = OB_SYM_OK;
+        return module;
+    } catch (...) {
+        st = OB_SYM_POOL_REFUSED;
+        return OB_NO_INDEX;
+    }
+}
+
+long QWAPI ob_open_routine(obthis* s, OB_GROUP*, OB_CLASS_ENTRY* entry, unsigned short module_id)
+{
+    if (!s || !entry || !entry->modules.lookup || module_id >= entry->modules.lookup->used)
+        return 0;
+    const OB_LOOKUP_ENTRY& e = entry->modules.lookup->entries[module_id];
+    if (!(e.flags & OB_ENTRY_DECLARED))
+        return 0;
+    unsigned short id = e.decl;
+    if (entry->protos && entry->record && e.data < entry->record->protos &&
+        entry->protos[e.data].routine_id != OB_NO_INDEX)
+        id = entry->protos[e.data].routine_id;
+    long is_event = 0;
+    OB_ROUTINE_REC* r = id == OB_NO_INDEX ? nullptr : ob_fetch_routine(entry, id, &is_event);
+    if (!r || !r->header || r->header->state != 1)
+        return 0;
+    s->decl_routine = r;
+    s->decl_routine_pool = r->conpool;
+    return 1;
+}
+
+void QWAPI ob_close_routine(obthis* s)
+{
+    if (!s)
+        return;
+    s->decl_routine = nullptr;
+    s->decl_routine_pool = nullptr;
+}
+
+unsigned short QWAPI ob_local_var_declare(obthis* s, const char* name, unsigned short type, unsigned short flags,
+                                          unsigned long* status)
+{
+    if (!s)
+        return OB_NO_INDEX;
+    OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
+                                         : s->current_group ? s->current_group->shared_symbols : nullptr;
+    return ob_var_declare(s, block, name, flags, 0, type, status);
+}
+
+unsigned short QWAPI ob_local_array_declare(obthis* s, const char* name, unsigned short type,
+                                            unsigned short flags, const void* bounds, unsigned long* status)
+{
+    if (!s)
+        return OB_NO_INDEX;
+    OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
+                                         : s->current_group ? s->current_group->shared_symbols : nullptr;
+    return ob_array_declare(s, block, name, flags, 0, type, bounds, status);
+}
+
+long QWAPI ob_is_class_member_accessable(obthis*, long access, long context, long other_group, long extra)
+{
+    // Kind 0 sees every level; kind 1 too, unless the member's class lies in another group (then
+    // as kind 2); kind 2 all but levels 1 and 3 (3 with the extra flag); kind 3 only level 0.
+    if (context == 1 && !other_group)
+        return 1;
+    switch (context) {
+    case 0:
+        return 1;
+    case 1:
+    case 2:
+        return access == 1 || (access == 3 && !extra) ? 0 : 1;
+    case 3:
+        return access == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+QW_EXTERN_C_END

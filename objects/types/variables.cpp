@@ -1,0 +1,107 @@
+// The values of a symbol block's variables: their initial values (simple values as their type
+// needs, arrays created with their declared bounds) and the freeing of what they hold apart. The
+// values themselves are the interpreter's, reached through the value rows filled in the wiring file.
+// Relies on the symbol blocks and the interpreter's value rows.
+#include "objects/types/types.h"
+#include "objects/instances/instances.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+constinit qw::foundation::HookTable<OB_TYPES_VALUE_ROWS> g_value_rows;
+
+constexpr unsigned short kRefMask = 0x00C0u;     // by-reference pack 0x80, global reference 0x40
+constexpr unsigned short kStyleApart = 0x0C00u;
+constexpr unsigned short kTypeDouble = 4, kTypeDecimal = 5, kTypeLongLong = 20;
+
+OT_DATA_NODE* node_of(OB_LOOKUP_ENTRY& e) { return reinterpret_cast<OT_DATA_NODE*>(&e.data); }
+
+bool is_class_type(unsigned short type) { return (type & OB_CLASS_SPACE_MASK) && type != OB_NO_CLASS; }
+
+// The array of a declared array variable, made from its bounds descriptor in the block's pool.
+void make_array(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, OB_LOOKUP_ENTRY& e)
+{
+    const auto& rows = g_value_rows.rows();
+    if (!rows.create_array || e.bounds == OB_LOOKUP_NO_BOUNDS)
+        return;
+    const OB_CONPOOL* pool = block->conpool;
+    if (!pool || e.bounds > pool->size || pool->size - e.bounds < 4)
+        return;
+    const unsigned char* d = pool->data + e.bounds;
+    unsigned short head[2];
+    memcpy(head, d, sizeof head);
+    const unsigned short dims = head[0] & 0x3FFFu;
+    const bool bounded = (head[0] & 0xC000u) != 0;
+    if (pool->size - e.bounds < 4u + dims * 8u)
+        return;
+    std::vector<OB_ARRAY_BOUND> bounds(dims ? dims : 1);
+    if (dims)
+        memcpy(bounds.data(), d + 4, dims * sizeof(OB_ARRAY_BOUND));
+    const unsigned long handle = (static_cast<unsigned long>(e.type) << 16) | (group ? group->id : OB_NO_GROUP);
+    const auto item_flags = static_cast<unsigned short>(head[1] & ~(OB_ENTRY_DECLARED | OB_ARRAY_FLAG));
+    OB_NARRAY* array = rows.create_array(s, handle, item_flags, bounded ? dims : 1, bounds.data(), bounded);
+    e.data = reinterpret_cast<unsigned long>(array);
+}
+
+}  // namespace
+
+void ob_install_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { g_value_rows.install(rows); }
+const OB_TYPES_VALUE_ROWS& ob_types_value_rows() { return g_value_rows.rows(); }
+OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { return g_value_rows.exchange(rows); }
+
+QW_EXTERN_C_BEGIN
+
+void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block)
+{
+    try {
+        OB_LOOKUP* l = block ? block->lookup : nullptr;
+        const auto& rows = g_value_rows.rows();
+        if (!s || !l || !l->entries || !rows.free_node_value)
+            return;
+        for (unsigned long i = 0; i < l->used; ++i) {
+            OB_LOOKUP_ENTRY& e = l->entries[i];
+            const unsigned short ref = e.flags & kRefMask;
+            if (ref == 0x80 || ref == 0x40)
+                continue;
+            if (ref == kRefMask) {
+                const bool wide = e.type == kTypeDouble || e.type == kTypeDecimal || e.type == kTypeLongLong;
+                if ((e.flags & OB_ARRAY_FLAG) || !(wide || is_class_type(e.type)))
+                    continue;
+            }
+            rows.free_node_value(s, node_of(e));
+        }
+    } catch (...) {
+    }
+}
+
+void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine)
+{
+    try {
+        OB_LOOKUP* l = block ? block->lookup : nullptr;
+        if (!s || !l || !l->entries)
+            return;
+        OB_ROUTINE_INST* previous = s->routine_inst;
+        s->routine_inst = static_cast<OB_ROUTINE_INST*>(routine);
+        const auto& rows = g_value_rows.rows();
+        for (unsigned long i = 0; i < l->used; ++i) {
+            OB_LOOKUP_ENTRY& e = l->entries[i];
+            if (!(e.flags & OB_ENTRY_DECLARED) || (e.flags & kRefMask))
+                continue;
+            if (e.flags & OB_ARRAY_FLAG) {
+                // An array field of storage style 4 holds its definition as a constant of the
+                // group: its array is made with the instance, not here.
+                if ((e.flags & OB_STYLE_BITS) == kStyleApart)
+                    make_array(s, group, block, e);
+            } else if (rows.init_var_value) {
+                rows.init_var_value(s, group, node_of(e));
+            }
+        }
+        s->routine_inst = previous;
+    } catch (...) {
+    }
+}
+
+QW_EXTERN_C_END

@@ -1,0 +1,160 @@
+// Routine frames and the declaration side of routines: the call depth and the saved state of a
+// push and a pop, the locals every call gets (initialised through the value rows, freed at the
+// pop), routines declared in a class and opened for declaration, and the member access table.
+#include "tests/groups/fixture.h"
+
+#include "objects/types/types.h"
+
+#include <string>
+#include <vector>
+
+namespace typestest {
+namespace {
+
+// The value rows stand in for the interpreter's: they note which node was initialised or freed.
+std::vector<std::string> g_notes;
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OB_TYPES_VALUE_ROWS rows = {};
+        rows.init_var_value = [](obthis*, OB_GROUP*, OT_DATA_NODE* node) {
+            auto* e = reinterpret_cast<OB_LOOKUP_ENTRY*>(reinterpret_cast<char*>(node) - 12);
+            e->data = 7;
+            g_notes.push_back("init " + std::to_string(e->type));
+        };
+        rows.free_node_value = [](obthis*, OT_DATA_NODE* node) {
+            auto* e = reinterpret_cast<OB_LOOKUP_ENTRY*>(reinterpret_cast<char*>(node) - 12);
+            g_notes.push_back("free " + std::to_string(e->type));
+        };
+        rows.hit_level_0 = [](obthis*) { g_notes.push_back("level 0"); };
+        saved = ob_exchange_types_value_rows(rows);
+        g_notes.clear();
+
+        unsigned long st = 0;
+        cls = ob_type_declare_class(s(), g(), "n_calc", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        OB_GROUP* where = g();
+        unsigned short id = cls;
+        entry = ob_get_class_entry(s(), &where, &id);
+        ASSERT_NE(entry, nullptr);
+    }
+    void TearDown() override
+    {
+        ob_free_routine_frames(s());
+        ob_exchange_types_value_rows(saved);
+    }
+    obthis* s() { return session.get(); }
+    OB_GROUP* g() { return session.group(); }
+
+    qwt::TestSession session;
+    OB_TYPES_VALUE_ROWS saved = {};
+    unsigned short cls = 0;
+    OB_CLASS_ENTRY* entry = nullptr;
+};
+
+TEST_F(Frames, PushAndPopKeepTheDepthAndTheSavedState)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_add", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(st, 0u);
+    OB_ROUTINE_REC* rec = ob_fetch_routine(entry, routine, nullptr);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    EXPECT_EQ(ob_local_var_declare(s(), "li_a", 2, 0x0500, &st), 0);
+    EXPECT_EQ(ob_local_var_declare(s(), "ls_b", 6, 0x0D00, &st), 1);
+    EXPECT_EQ(ob_local_var_declare(s(), "lref", 2, 0x0580, &st), 2) << "a by-reference argument";
+    ob_close_routine(s());
+    EXPECT_EQ(s()->decl_routine_pool, nullptr);
+
+    s()->pc = 40;
+    s()->class_handle = 0x80010007;
+    s()->line_index = 12;
+    OB_ROUTINE_INST* first = ob_push_routine(s(), rec, nullptr, qwt::kTestGroupId, cls, routine, 5, 6);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(s()->call_depth, 1);
+    ASSERT_NE(s()->top_frame, nullptr);
+    EXPECT_EQ(s()->top_frame->routine, first);
+    EXPECT_EQ(s()->top_frame->pc, 40u);
+    EXPECT_EQ(s()->top_frame->class_handle, 0x80010007u);
+    EXPECT_EQ(s()->top_frame->line, 12u);
+    EXPECT_EQ(s()->top_frame->caller[1], 6u);
+    EXPECT_EQ(s()->top_frame->pcode, rec->pcode) << "no block of the session: the routine's own";
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"init 2", "init 6"})) << "the by-reference local is left alone";
+
+    // A recursive call: locals of its own, the record's own left untouched.
+    OB_ROUTINE_INST* second = ob_push_routine(s(), rec, nullptr, qwt::kTestGroupId, cls, routine, 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(s()->call_depth, 2);
+    ob_routine_local(second, 0)->data = 99;
+    EXPECT_EQ(ob_routine_local(first, 0)->data, 7u);
+    EXPECT_EQ(rec->locals.lookup->entries[0].data, 0u);
+    EXPECT_EQ(ob_routine_local(first, 3), nullptr) << "beyond the locals";
+
+    g_notes.clear();
+    EXPECT_EQ(ob_pop_routine(s()), first);
+    EXPECT_EQ(s()->call_depth, 1);
+    EXPECT_EQ(s()->top_frame->routine, first);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"free 2", "free 6"}));
+    g_notes.clear();
+    EXPECT_EQ(ob_pop_routine(s()), nullptr);
+    EXPECT_EQ(s()->call_depth, 0);
+    EXPECT_EQ(s()->top_frame, nullptr);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"free 2", "free 6", "level 0"}));
+
+    g_notes.clear();
+    EXPECT_EQ(ob_pop_routine(s()), nullptr) << "an empty stack";
+    EXPECT_EQ(s()->call_depth, 0);
+    EXPECT_TRUE(g_notes.empty());
+}
+
+TEST_F(Frames, AnEmptyStackStillLowersTheDepth)
+{
+    s()->call_depth = 2;
+    EXPECT_EQ(ob_pop_routine(s()), nullptr);
+    EXPECT_EQ(s()->call_depth, 1);
+}
+
+TEST_F(Frames, RoutineDeclarationNamesEventsWithAPlus)
+{
+    unsigned long st;
+    unsigned short f = OB_NO_INDEX, e = OB_NO_INDEX, x = OB_NO_INDEX;
+    const unsigned short m1 = ob_rout_declare(s(), g(), entry, "of_run", nullptr, 0, 0, 0, 0, &f, nullptr, 1, &st);
+    const unsigned short m2 = ob_rout_declare(s(), g(), entry, "clicked", nullptr, 1, 0, 1, 0, &e, nullptr, 1, &st);
+    const unsigned short m3 = ob_rout_declare(s(), g(), entry, "of_ext", nullptr, 0, 1, 2, 0, &x, nullptr, 1, &st);
+    EXPECT_EQ(f, 0x0000);
+    EXPECT_EQ(e, 0x8001);
+    EXPECT_EQ(x, OB_NO_INDEX) << "an external routine has no routine of its own";
+    EXPECT_EQ(ob_looksym_reference(s(), &entry->modules, "+clicked"), m2);
+    EXPECT_EQ(ob_looksym_reference(s(), &entry->modules, "clicked"), OB_NO_INDEX);
+    EXPECT_EQ(ob_looksym_reference(s(), &entry->modules, "OF_RUN"), m1);
+    EXPECT_EQ(entry->routines->used, 2u);
+    EXPECT_EQ(ob_open_routine(s(), g(), entry, m3), 0) << "nothing to open";
+    EXPECT_EQ(ob_open_routine(s(), g(), entry, 9), 0);
+
+    // Without an open routine a local declaration goes to the current group's shared variables.
+    s()->current_group = g();
+    const unsigned short shared = ob_local_var_declare(s(), "gs_shared", 6, 0x0C00, &st);
+    EXPECT_NE(shared, OB_NO_INDEX);
+    EXPECT_EQ(ob_looksym_reference(s(), g()->shared_symbols, "gs_shared"), shared);
+    s()->current_group = nullptr;
+}
+
+TEST_F(Frames, MemberAccess)
+{
+    // {access level, context kind, other group, extra, accessible}
+    const long cases[][5] = {
+        {1, 0, 1, 0, 1}, {3, 0, 0, 0, 1},                                   // the class itself
+        {1, 1, 0, 0, 1}, {1, 1, 1, 0, 0}, {2, 1, 1, 0, 1}, {3, 1, 1, 1, 1}, // descendants
+        {0, 2, 0, 0, 1}, {1, 2, 0, 0, 0}, {2, 2, 0, 0, 1}, {3, 2, 0, 0, 0}, {3, 2, 0, 1, 1},
+        {0, 3, 0, 0, 1}, {2, 3, 0, 0, 0}, {3, 3, 0, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ob_is_class_member_accessable(s(), c[0], c[1], c[2], c[3]), c[4])
+            << c[0] << " " << c[1] << " " << c[2] << " " << c[3];
+}
+
+}  // namespace
+}  // namespace typestest
