@@ -14,6 +14,7 @@
 #include "objects/session/session.h"
 #include "objects/instances/symbols.h"
 #include "objects/types/type_records.h"
+#include "objects/types/routine_search.h"
 
 struct OB_RTINST;
 

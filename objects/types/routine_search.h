@@ -1,0 +1,179 @@
+/* Routine lookup and overload resolution: exact prototype matching, the cost model that picks the
+ * best overload for the types of the values passed, the search statuses and their precedence, the
+ * ancestor consistency check, the function search across the application, the global functions
+ * and the system functions, and the lookup of an instance's routine by name. Part of the types
+ * layer's front door (objects/types/types.h); include that.
+ *
+ * Searches read the groups' class entries (prototypes and vtables) and report through a status or
+ * result; they raise no runtime error (the call machinery turns a status into one).
+ *
+ * Relies on the typedef tables, class resolution and the class hierarchy of this folder. */
+#ifndef QW_OBJECTS_TYPES_ROUTINE_SEARCH_H
+#define QW_OBJECTS_TYPES_ROUTINE_SEARCH_H
+
+#include "objects/types/type_records.h"
+
+struct obthis;
+struct OB_RTINST;
+
+/* Statuses of a prototype search. */
+enum {
+    OB_PROTO_FOUND = 0,
+    OB_PROTO_NO_ROUTINE = 1,
+    OB_PROTO_ARG_COUNT = 2,
+    OB_PROTO_ARG_TYPE = 3,
+    OB_PROTO_NOT_ACCESSIBLE = 4,
+    OB_PROTO_REF_NOT_VARIABLE = 5,
+    OB_PROTO_LIBLIST_FAILED = 6,
+    OB_PROTO_REF_TYPE = 7,
+    OB_PROTO_ANCESTORS_DIFFER = 8,
+    OB_PROTO_REF_DOWNCAST = 9,
+    OB_PROTO_AMBIGUOUS = 10
+};
+
+/* Costs of passing an actual argument to a formal one (lower is better). */
+#define OB_COST_EXACT 0u
+#define OB_COST_DESCENDANT 32000u   /* plus the Super steps from the formal class to the actual */
+#define OB_COST_ANY 0xFFD2u
+#define OB_COST_VARLIST 0xFFDCu
+#define OB_COST_NO_MATCH 0xFFFDu
+#define OB_COST_NONE_YET 0xFFFEu
+
+/* Pass modes of a prototype argument (bits 1 and 2 of its flags). */
+enum { OB_PASS_VALUE = 0, OB_PASS_REFERENCE = 1, OB_PASS_VARLIST = 2, OB_PASS_READONLY = 3 };
+inline unsigned ob_arg_pass_mode(const OB_PROTO_ARG& a) { return (a.flags >> 1) & 3u; }
+
+/* Implementation kinds of a prototype (bits 9 to 11 of its flags). */
+enum {
+    OB_IMPL_SCRIPT = 0,
+    OB_IMPL_SCRIPT_1 = 1,
+    OB_IMPL_DLL = 2,
+    OB_IMPL_SYSTEM = 3,
+    OB_IMPL_RPC = 4,
+    OB_IMPL_SYSDLL = 5,
+    OB_IMPL_NATIVE_EXT = 6
+};
+inline unsigned ob_proto_kind(const OB_PROTO& p) { return (p.flags & OB_PROTO_KIND_MASK) >> OB_PROTO_KIND_SHIFT; }
+inline unsigned ob_proto_access(const OB_PROTO& p) { return (p.flags & OB_PROTO_ACCESS_MASK) >> OB_PROTO_ACCESS_SHIFT; }
+inline unsigned ob_proto_arg_count(const OB_PROTO& p) { return p.flags & OB_PROTO_ARG_COUNT_MASK; }
+inline bool ob_proto_is_event(const OB_PROTO& p) { return (p.flags & OB_PROTO_EVENT) != 0; }
+
+/* Flags of an actual-argument descriptor. */
+#define OB_ACTUAL_ARRAY 0x0001u
+#define OB_ACTUAL_VARIABLE 0x0002u
+
+/* The descriptor of one value to be passed (14 bytes). `bounds` holds a lower and an upper bound
+ * per dimension; `dims` 0 when none are known. */
+#pragma pack(push, 2)
+struct OB_ARG_DESCRIPT {
+    unsigned short type;
+    unsigned short group_id;   /* the group a class type word is read in; 0xFFFF none */
+    unsigned short flags;
+    unsigned long dims;
+    long* bounds;
+};
+#pragma pack(pop)
+static_assert(sizeof(OB_ARG_DESCRIPT) == 14, "OB_ARG_DESCRIPT is 14 bytes");
+
+/* Where ob_func_search found a function. */
+enum { OB_FUNC_SYSTEM = 0, OB_FUNC_APPLICATION = 1, OB_FUNC_GLOBAL = 2 };
+/* The class of the session's system type group that declares the system functions. */
+#define OB_SYSTEM_FUNCTIONS_CLASS 16569u
+
+/* What ob_func_search found (in the session's storage context; ob_del_funccall_info frees it). */
+struct OB_FUNCCALL_INFO {
+    char* name;
+    unsigned short* arg_types;   /* null without arguments */
+    unsigned long arg_count;
+    unsigned short ret_type;
+    unsigned long module_id;
+    unsigned long where;
+    char* library;               /* library functions only */
+    unsigned short group_id;
+    unsigned short class_id;
+};
+
+/* The prototype a vtable row names in its defining class, or null for an empty row (the group
+ * of the defining class to *group when asked). */
+OB_PROTO* ob_vtable_row_proto(obthis* s, const OB_VTABLE_ROW& row, OB_GROUP** group = nullptr);
+/* The argument records of a prototype in its group's argument pool, null without arguments. */
+const OB_PROTO_ARG* ob_proto_args(const OB_GROUP* group, const OB_PROTO& proto);
+/* The name of a prototype (an event's with its leading "+"), or null. */
+const char* ob_proto_name(const OB_GROUP* group, const OB_PROTO& proto);
+
+/* The lookups of a resolved class's routines by name (the instance forms take the class from
+ * the instance): see ob_lookup_routine_by_name and ob_find_unique_routine. */
+long ob_lookup_class_routine_by_name(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                     unsigned short* vtable_id, unsigned long* matches, long* is_event,
+                                     unsigned long* arg_count, unsigned short** arg_types, long* varlist);
+long ob_find_unique_class_routine(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                  OB_GROUP** found_group, OB_PROTO_ROW** found_row, long public_only);
+
+QW_EXTERN_C_BEGIN
+
+/* The status that stands after a search reported `next` over `current` (the precedence table). */
+unsigned long QWAPI ob_proto_error_upgrade(obthis* s, unsigned long current, unsigned long next);
+
+/* Exact matching (difference: 0 exact, 1 a pass mode differs, 2 the return type differs). */
+long QWAPI ob_proto_args_match(obthis* s, OB_GROUP* proto_group, const OB_PROTO* proto, OB_GROUP* args_group,
+                               const OB_PROTO_ARG* args, unsigned long count, unsigned long* difference);
+long QWAPI ob_proto_matches(obthis* s, OB_GROUP* proto_group, const OB_PROTO* proto, const char* name,
+                            long event_flag, OB_GROUP* args_group, unsigned short ret_type,
+                            const OB_PROTO_ARG* args, unsigned long count, unsigned long* difference);
+unsigned short QWAPI ob_prototype_search(obthis* s, OB_PROTO_ROW* rows, unsigned long row_count, OB_GROUP* group,
+                                         unsigned short class_id, const char* name, long event_flag,
+                                         OB_GROUP* args_group, unsigned short ret_type, const OB_PROTO_ARG* args,
+                                         unsigned long count, unsigned long* difference);
+long QWAPI ob_class_proto_search(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
+                                 const char* signature, unsigned short* vtable_id, unsigned short* found_group,
+                                 OB_PROTO_ROW** found_row, unsigned long* status, long public_only);
+
+/* Overload resolution: the prototype row of the best overload (group and class become its
+ * defining class's), null when none. */
+OB_PROTO_ROW* QWAPI ob_type_proto_search(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
+                                         long event_flag, long context, unsigned long ignored,
+                                         const OB_ARG_DESCRIPT* args, unsigned long count, unsigned long* status,
+                                         unsigned short* proto_index, unsigned short* vtable_id);
+unsigned short QWAPI ob_type_proto_ref(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
+                                       long event_flag, long context, const OB_ARG_DESCRIPT* args,
+                                       unsigned long count, unsigned short* ret_type, unsigned long* kind,
+                                       const char** library, unsigned short* proto_index,
+                                       unsigned short* vtable_id, unsigned long* status);
+long QWAPI ob_proto_overload_search(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                    long event_flag, unsigned short ret_type, const OB_PROTO_ARG* args,
+                                    unsigned long count);
+long QWAPI ob_get_proto_access_type(obthis* s, OB_GROUP* group_x, unsigned short class_x, OB_GROUP* group_y,
+                                    unsigned short class_y);
+
+/* Finding something to call. */
+OB_FUNCCALL_INFO* QWAPI ob_func_search(obthis* s, const char* name, const unsigned short* arg_types,
+                                       unsigned long count, unsigned short* ret_type, unsigned long* status);
+void QWAPI ob_del_funccall_info(obthis* s, OB_FUNCCALL_INFO* info);
+long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char* name, unsigned short* vtable_id,
+                                     unsigned long* matches, long* is_event, unsigned long* arg_count,
+                                     unsigned short** arg_types, long* varlist);
+/* The session comes from the session context object (its operation in slot 13). */
+long QWAPI ob_find_unique_routine(void* context, OB_RTINST* instance, const char* name, OB_GROUP** found_group,
+                                  OB_PROTO_ROW** found_row, long public_only);
+
+/* ---- what the searches read of the prototypes, vtables, access rules and global searches ---- */
+/* 1 when a member of that access level is reachable from a caller of that context kind. */
+long QWAPI ob_is_class_member_accessable(obthis* s, unsigned long access, unsigned long context, long other_group,
+                                         long extra);
+/* The prototype index of a vtable slot in its defining class (group and class become that
+ * class's; group null for an empty slot); 0xFFFF with class 0xFFFF past the vtable, 0xFFFF with
+ * both unchanged when the class has no class entry. */
+unsigned short QWAPI ob_type_vtable_module_srch(obthis* s, OB_GROUP** group, unsigned short* class_id,
+                                                unsigned short vtable_id);
+/* The vtable id of the class's event for a system event id (its event map), 0xFFFF when none. */
+unsigned short QWAPI ob_find_event_vtable_id(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                             unsigned short event_id);
+/* The group of the session's default application and its class named like the entry. */
+OB_GROUP* QWAPI ob_get_appl_info(obthis* s, unsigned short* class_id);
+/* A global function along the library list: the class word of the global symbol, 0xFFFF when
+ * none (group id -1, word 0xC000). */
+unsigned short QWAPI ob_global_func_decl_search(obthis* s, const char* name, long* group_id, unsigned short* word);
+
+QW_EXTERN_C_END
+
+#endif
