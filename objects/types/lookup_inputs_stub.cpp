@@ -7,8 +7,7 @@
 
 QW_EXTERN_C_BEGIN
 
-long QWAPI ob_is_class_member_accessable(obthis*, unsigned long access, unsigned long context, long other_group,
-                                         long extra)
+long QWAPI ob_is_class_member_accessable(obthis*, long access, long context, long other_group, long extra)
 {
     switch (context) {
     case 0:
