@@ -1,29 +1,11 @@
-// Stand-ins of the prototype, vtable and global-search entries that routine lookup and routine
-// execution read, until this layer's prototype declaration, vtable build and global searches are
-// built. The vtable readers and the access rule read the records exactly as the built ones will;
+// Stand-ins of the vtable and global-search entries that routine lookup and routine execution
+// read, until this layer's vtable build and global searches are built. The vtable readers read
+// the records exactly as the built ones will;
 // the application and global-function searches answer "none" (no default application, no
 // global function along the library list). Replaced in place by their owners.
 #include "objects/types/types.h"
 
 QW_EXTERN_C_BEGIN
-
-long QWAPI ob_is_class_member_accessable(obthis*, long access, long context, long other_group, long extra)
-{
-    switch (context) {
-    case 0:
-        return 1;
-    case 1:
-        if (!other_group)
-            return 1;
-        [[fallthrough]];
-    case 2:
-        return access != 1 && (access != 3 || extra) ? 1 : 0;
-    case 3:
-        return access == 0 ? 1 : 0;
-    default:
-        return 0;
-    }
-}
 
 unsigned short QWAPI ob_type_vtable_module_srch(obthis* s, OB_GROUP** group, unsigned short* class_id,
                                                 unsigned short vtable_id)

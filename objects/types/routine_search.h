@@ -156,9 +156,7 @@ long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char*
 long QWAPI ob_find_unique_routine(void* context, OB_RTINST* instance, const char* name, OB_GROUP** found_group,
                                   OB_PROTO_ROW** found_row, long public_only);
 
-/* ---- what the searches read of the prototypes, vtables, access rules and global searches ---- */
-/* 1 when a member of that access level is reachable from a caller of that context kind. */
-long QWAPI ob_is_class_member_accessable(obthis* s, long access, long context, long other_group, long extra);
+/* ---- what the searches read of the vtables and global searches ---- */
 /* The prototype index of a vtable slot in its defining class (group and class become that
  * class's; group null for an empty slot); 0xFFFF with class 0xFFFF past the vtable, 0xFFFF with
  * both unchanged when the class has no class entry. */
