@@ -140,14 +140,21 @@ Bytes Typedef::serialize() const
     enum_lookup.lookup_step = 20;
     enum_lookup.pool_size = 240;
     enum_lookup.hash_size = 17;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        const TypeSlot& s = slots[i];
-        // A declared type's entry: kind 5, reference kind 0, its data word the class-entry index.
+    uint32_t descriptors = 0;
+    for (const TypeSlot& s : slots) {
         LookupEntry e;
-        e.name = s.present ? s.name : "";
-        e.flags = s.present ? kTypeEntry : 0;
-        e.data = static_cast<uint32_t>(i);
         e.type = 0;
+        if (s.kind == kSlotIndirect) {
+            // An indirect reference: reference kind 1 in bits 6-7, its data word the symbol.
+            e.name = s.name;
+            e.flags = kTypeEntry | 0x0040;
+            e.data = s.symbol;
+        } else {
+            // A declared type's entry: kind 5, reference kind 0, its data word the class-entry index.
+            e.name = s.present ? s.name : "";
+            e.flags = s.present ? kTypeEntry : 0;
+            e.data = descriptors++;
+        }
         slot_lookup.entries.push_back(e);
         for (const EnumItem& item : s.items)
             enum_lookup.entries.push_back({item.name, 0, 0, 0x0000FFFF, item.value, kDeclared, s.class_id});
@@ -201,20 +208,24 @@ Bytes Typedef::serialize() const
             const uint32_t arg_offset = p.args.empty() ? 0
                                                        : arg_pool.item(7, args.bytes.data(), args.bytes.size(),
                                                                        static_cast<uint16_t>(p.args.size()));
-            bodies.raw(serialize_proto(p, name, signature, arg_offset));
+            const uint32_t alias = p.alias.empty() ? 0xFFFF : pool.text(p.alias);
+            const uint32_t library = p.library.empty() ? 0 : pool.text(p.library);
+            bodies.raw(serialize_proto(p, name, signature, arg_offset, alias, library));
         }
     }
     uint16_t records = 0;
     for (const TypeSlot& s : slots)
         records = static_cast<uint16_t>(records + (s.present && s.kind == kSlotClass));
     Out out;
-    out.u16(static_cast<uint32_t>(slots.size()));
+    out.u16(descriptors);
     out.u16(records);
     out.raw(pool.serialize());
     out.raw(arg_pool.serialize());
     out.raw(slot_lookup.serialize());
     out.raw(enum_lookup.serialize());
     for (const TypeSlot& s : slots) {
+        if (s.kind == kSlotIndirect)
+            continue;
         uint16_t flags = static_cast<uint16_t>((s.present ? 1 : 0) | (s.kind << 1) |
                                                (s.autoinstantiate ? 0x100 : 0));
         uint16_t word1 = s.kind == kSlotEnum ? static_cast<uint16_t>(s.items.size()) : s.word1;
@@ -227,7 +238,9 @@ Bytes Typedef::serialize() const
     return out.bytes;
 }
 
-ClassBuilder Typedef::cls(const std::string& name, uint16_t class_id)
+namespace {
+
+TypeSlot& slot_at(std::vector<TypeSlot>& slots, const std::string& name, uint16_t class_id)
 {
     const size_t slot = class_id & 0x3FFF;
     while (slots.size() <= slot) {
@@ -240,7 +253,31 @@ ClassBuilder Typedef::cls(const std::string& name, uint16_t class_id)
     s = TypeSlot();
     s.name = name;
     s.class_id = class_id;
-    return ClassBuilder(*this, slot);
+    return s;
+}
+
+}  // namespace
+
+ClassBuilder Typedef::cls(const std::string& name, uint16_t class_id)
+{
+    slot_at(slots, name, class_id);
+    return ClassBuilder(*this, class_id & 0x3FFF);
+}
+
+TypeSlot& Typedef::enumeration(const std::string& name, uint16_t class_id, std::vector<EnumItem> items)
+{
+    TypeSlot& s = slot_at(slots, name, class_id);
+    s.kind = kSlotEnum;
+    s.items = std::move(items);
+    return s;
+}
+
+TypeSlot& Typedef::indirect(const std::string& name, uint16_t class_id, uint16_t symbol)
+{
+    TypeSlot& s = slot_at(slots, name, class_id);
+    s.kind = kSlotIndirect;
+    s.symbol = symbol;
+    return s;
 }
 
 ClassBuilder& ClassBuilder::super(uint16_t class_id)
@@ -265,7 +302,7 @@ ClassBuilder& ClassBuilder::routine(const std::string& name, uint16_t ret_type, 
     p.name = is_event ? "+" + name : name;
     p.ret_type = ret_type;
     p.flags = is_event ? 0x0100 : 0;
-    p.event_id = event_id;
+    p.event_id = is_event ? event_id : 0;
     p.vtable_id = b.vtable_rows++;
     (is_event ? b.vtable_events : b.vtable_functions)++;
     p.module_id = static_cast<uint16_t>(b.modules.entries.size());
@@ -276,7 +313,7 @@ ClassBuilder& ClassBuilder::routine(const std::string& name, uint16_t ret_type, 
     Routine r;
     r.proto = static_cast<uint16_t>(b.protos.size());
     b.routines.push_back(std::move(r));
-    if (is_event && event_id)
+    if (is_event && event_id != kNoEvent)
         b.event_map.push_back({event_id, p.vtable_id});
     b.protos.push_back(std::move(p));
     return *this;
@@ -301,11 +338,45 @@ ClassBuilder& ClassBuilder::arg(const std::string& name, uint16_t type, uint16_t
     return *this;
 }
 
+ClassBuilder& ClassBuilder::vtable(uint16_t id)
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty())
+        throw std::invalid_argument("vtable() needs a function or an event first");
+    b.protos.back().required_vtable = id;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::no_routine()
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty() || b.protos.back().routine_id == 0xFFFF)
+        throw std::invalid_argument("no_routine() needs a function or an event with a routine first");
+    // The routine was the last one added.
+    b.routines.pop_back();
+    b.protos.back().routine_id = 0xFFFF;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::sysdll(const std::string& library, const std::string& alias)
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty())
+        throw std::invalid_argument("sysdll() needs a function or an event first");
+    if (b.protos.back().routine_id != 0xFFFF)
+        no_routine();
+    Proto& p = b.protos.back();
+    p.flags = static_cast<uint16_t>((p.flags & ~0x0E00u) | (kImplSysDll << 9));
+    p.library = library;
+    p.alias = alias;
+    return *this;
+}
+
 ClassBuilder& ClassBuilder::code(const std::string& listing)
 {
     ClassBody& b = slot().body;
-    if (b.routines.empty())
-        throw std::invalid_argument("code() needs a function or an event first");
+    if (b.routines.empty() || b.protos.empty() || b.protos.back().routine_id == 0xFFFF)
+        throw std::invalid_argument("code() needs a function or an event with a routine first");
     Routine& r = b.routines.back();
     Assembled a = assemble(listing, [&](const std::string& kind, const std::string& body) -> uint32_t {
         if (kind == "string")

@@ -23,9 +23,14 @@ namespace qwlib {
 constexpr uint16_t kNoClass = 0xC000;
 constexpr uint16_t kDeclared = 0x0100;  // value-node flag of a lookup entry in use
 constexpr uint16_t kTypeEntry = 0x1500;  // a class-slot lookup entry of a declared type
+constexpr uint16_t kNoEvent = 0xFFFF;    // an event prototype without a system event id
+constexpr uint16_t kNoVtable = 0xFFFF;
+
+// Implementation kinds of prototypes (bits 9-11 of the flags).
+enum : uint16_t { kImplScript = 0, kImplDll = 2, kImplSystem = 3, kImplSysDll = 5 };
 
 // Slot kinds (bits 1-3 of the slot flags).
-enum : uint16_t { kSlotClass = 0, kSlotEnum = 1, kSlotInherited = 5 };
+enum : uint16_t { kSlotClass = 0, kSlotEnum = 1, kSlotIndirect = 3, kSlotInherited = 5 };
 
 struct LookupEntry {
     std::string name;
@@ -77,9 +82,13 @@ struct Proto {
     uint16_t routine_id = 0xFFFF;
     uint16_t sysfunc = 0;
     uint16_t ret_type = 0;
-    uint16_t flags = 0;  // bits 0-7 argument count (set from args), bit 8 event
-    uint16_t event_id = 0;
+    uint16_t flags = 0;  // bits 0-7 argument count (set from args), bit 8 event, 9-11 kind
+    uint16_t event_id = 0;  // an event's system event id, kNoEvent for none
     uint8_t flags2 = 0;
+    std::string library;  // kinds Dll and SysDll
+    std::string alias;    // the entry name in the library, empty for none
+    // The vtable id the class's vtable build must give it (assign_vtables checks), or none.
+    uint16_t required_vtable = kNoVtable;
 };
 // The 48-byte record with its pool offsets already known.
 Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_t args, uint32_t alias = 0xFFFF,
@@ -115,6 +124,9 @@ struct TypeSlot {
     uint16_t nested = kNoClass;
     ClassBody body;
     std::vector<EnumItem> items;
+    // kSlotIndirect: a class of another group named by the global symbol of this index. It has a
+    // class-slot lookup entry (reference kind indirect) and no slot descriptor.
+    uint16_t symbol = 0;
 };
 
 class ClassBuilder;
@@ -123,6 +135,10 @@ struct Typedef {
     std::vector<TypeSlot> slots;
     // Declares a class slot at the slot of its id (filler slots, not present, before it).
     ClassBuilder cls(const std::string& name, uint16_t class_id);
+    // An enumeration, or an indirect reference through global symbol `symbol`, at the slot of
+    // its id (filler slots before it).
+    TypeSlot& enumeration(const std::string& name, uint16_t class_id, std::vector<EnumItem> items);
+    TypeSlot& indirect(const std::string& name, uint16_t class_id, uint16_t symbol);
     Bytes serialize() const;
 };
 
@@ -135,6 +151,13 @@ public:
     ClassBuilder& function(const std::string& name, uint16_t ret_type);
     ClassBuilder& event(const std::string& name, uint16_t event_id);
     ClassBuilder& arg(const std::string& name, uint16_t type, uint16_t flags = 0);
+    // The last prototype must land on this vtable id (checked by assign_vtables).
+    ClassBuilder& vtable(uint16_t id);
+    // The last prototype is implemented by an entry of a library (kind SysDll): no script routine.
+    ClassBuilder& sysdll(const std::string& library, const std::string& alias);
+    // The last prototype has no routine (a system event, or a function served natively): its name
+    // stays in the module lookup.
+    ClassBuilder& no_routine();
     // The last routine's code, assembled by the builder (texts go into its own pool).
     ClassBuilder& code(const std::string& listing);
     TypeSlot& slot() { return t_.slots[slot_]; }

@@ -1,0 +1,432 @@
+// The runtime's own library from its description (objects/groups/typegen/systypes.def): the rows
+// are read into classes and enumerations, the gaps the description leaves are filled so that
+// every member sits on its fixed index, and the vtable mirror checks the result.
+#include "tests/support/qwlib/system_types.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace qwlib {
+namespace {
+
+constexpr const char* LIB_CORE = "qwcore.dll";
+constexpr const char* LIB_GRID = "qwrfeng.dll";
+constexpr const char* LIB_RTC = "qwrtc90.dll";
+
+// One row of the description, in the order written.
+struct Row {
+    char kind;  // E enumeration, I item, C class, F field, V event, A argument, B body, R routines
+    uint16_t a, b;
+    const char* name;
+    const char* text;  // system event name, or the serving entry
+    uint16_t type;
+    const char* lib;
+};
+
+const Row kRows[] = {
+#define QW_ENUM(code, name) {'E', code, 0, name, nullptr, 0, nullptr},
+#define QW_ITEM(name, value) {'I', value, 0, name, nullptr, 0, nullptr},
+#define QW_CLASS(code, name, super) {'C', code, super, name, nullptr, 0, nullptr},
+#define QW_FIELD(index, name, type) {'F', index, 0, name, nullptr, type, nullptr},
+#define QW_EVENT(vtable, name, sysevent) {'V', vtable, 0, name, sysevent, 0, nullptr},
+#define QW_ARG(name, type) {'A', 0, 0, name, nullptr, type, nullptr},
+#define QW_BODY(vtable, name) {'B', vtable, 0, name, nullptr, 0, nullptr},
+#define QW_ROWS(first, last, name, entry, lib) {'R', first, last, name, entry, 0, lib},
+#include "objects/groups/typegen/systypes.def"
+#undef QW_ENUM
+#undef QW_ITEM
+#undef QW_CLASS
+#undef QW_FIELD
+#undef QW_EVENT
+#undef QW_ARG
+#undef QW_BODY
+#undef QW_ROWS
+};
+
+struct SysEvent {
+    uint16_t id;
+    const char* name;
+};
+const SysEvent kSysEvents[] = {
+#define QW_SYSEVT(id, name, pattern) {id, name},
+#include "windows/sysevents.def"
+#undef QW_SYSEVT
+};
+
+// The class and enumeration codes: enumerations and classes share the slots from 0x4000; the
+// classes' entries run from 0x4060 to 0x411D.
+constexpr uint16_t kFirstClass = 0x4060, kLastClass = 0x411D;
+constexpr uint16_t kRoot = 0x4060;
+constexpr uint16_t kVarArgs = 2 << 1;  // pass mode 2: a variable argument list
+
+struct Member {
+    char kind;  // V, B or R
+    uint16_t first, last;
+    std::string name, text, lib;
+    std::vector<Arg> args;
+};
+
+struct ClassDesc {
+    uint16_t code = 0, super = 0;
+    std::string name;
+    std::vector<std::pair<uint16_t, std::pair<std::string, uint16_t>>> fields;  // index, name, type
+    std::vector<Member> members;
+};
+
+struct EnumDesc {
+    uint16_t code = 0;
+    std::string name;
+    std::vector<EnumItem> items;
+};
+
+bool same_text(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A script name made from the serving entry: "fnSetFocus" gives "setfocus", "ob_get_service"
+// gives "getservice" (the part after the first "_"), lower case without underscores.
+std::string name_from_entry(const std::string& entry)
+{
+    std::string s = entry;
+    const size_t bar = s.find('_');
+    if (bar != std::string::npos && bar + 1 < s.size())
+        s = s.substr(bar + 1);
+    else if (s.size() > 2 && s[0] == 'f' && s[1] == 'n')
+        s = s.substr(2);
+    std::string out;
+    for (char c : s)
+        if (c != '_')
+            out += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string hex(uint16_t v)
+{
+    char b[8];
+    snprintf(b, sizeof b, "0x%04X", v);
+    return b;
+}
+
+struct Description {
+    std::map<uint16_t, ClassDesc> classes;
+    std::map<uint16_t, EnumDesc> enums;
+};
+
+Description read_description()
+{
+    Description d;
+    ClassDesc* cls = nullptr;
+    EnumDesc* en = nullptr;
+    for (const Row& r : kRows) {
+        const std::string where = std::string(1, r.kind) + " " + (r.name ? r.name : "");
+        switch (r.kind) {
+        case 'E':
+            if (d.enums.count(r.a) || d.classes.count(r.a))
+                throw std::runtime_error("code " + std::to_string(r.a) + " is described twice");
+            en = &d.enums[r.a];
+            en->code = r.a;
+            en->name = r.name;
+            cls = nullptr;
+            break;
+        case 'I':
+            if (!en)
+                throw std::runtime_error("item " + where + " outside an enumeration");
+            en->items.push_back({r.name, r.a});
+            break;
+        case 'C':
+            if (d.enums.count(r.a) || d.classes.count(r.a))
+                throw std::runtime_error("code " + std::to_string(r.a) + " is described twice");
+            cls = &d.classes[r.a];
+            cls->code = r.a;
+            cls->super = r.b;
+            cls->name = r.name;
+            en = nullptr;
+            break;
+        default:
+            if (!cls)
+                throw std::runtime_error("member " + where + " outside a class");
+            if (r.kind == 'F') {
+                cls->fields.push_back({r.a, {r.name, r.type}});
+            } else if (r.kind == 'A') {
+                if (cls->members.empty() || cls->members.back().kind != 'V')
+                    throw std::runtime_error("argument " + where + " without an event");
+                cls->members.back().args.push_back({r.name, r.type, 0});
+            } else {
+                Member m{r.kind, r.a, r.kind == 'R' ? r.b : r.a, r.name ? r.name : "", r.text ? r.text : "",
+                         r.lib ? r.lib : "", {}};
+                if (m.last < m.first)
+                    throw std::runtime_error("routines " + where + " run backwards");
+                cls->members.push_back(std::move(m));
+            }
+        }
+    }
+    return d;
+}
+
+class SystemBuilder {
+public:
+    explicit SystemBuilder(Description d) : d_(std::move(d)) {}
+
+    Typedef build()
+    {
+        for (auto& [code, e] : d_.enums)
+            t_.enumeration(e.name, code, e.items);
+        // Every class code without a description is a class of its own under the root.
+        for (uint16_t code = kFirstClass; code <= kLastClass; ++code)
+            if (!d_.classes.count(code) && !d_.enums.count(code)) {
+                ClassDesc& c = d_.classes[code];
+                c.code = code;
+                c.super = kRoot;
+                c.name = "sysclass" + std::to_string(code);
+            }
+        for (auto& [code, c] : d_.classes)
+            declare(code, 0);
+        assign_vtables(t_);
+        return std::move(t_);
+    }
+
+private:
+    void declare(uint16_t code, int depth)
+    {
+        if (done_.count(code))
+            return;
+        if (depth > 64)
+            throw std::runtime_error("the Supers of " + hex(code) + " loop");
+        const ClassDesc& c = d_.classes.at(code);
+        if (c.super && !d_.classes.count(c.super))
+            throw std::runtime_error("the Super " + std::to_string(c.super) + " of " + c.name + " is not a class");
+        if (c.super)
+            declare(c.super, depth + 1);
+        ClassBuilder b = t_.cls(c.name, code);
+        ClassLayout inherited;
+        if (c.super) {
+            b.super(c.super);
+            inherited = class_layout(t_, c.super);
+        }
+        declare_fields(b, c, inherited);
+        declare_members(b, c, inherited);
+        done_.insert({code, true});
+    }
+
+    void declare_fields(ClassBuilder& b, const ClassDesc& c, const ClassLayout& inherited)
+    {
+        auto fields = c.fields;
+        std::stable_sort(fields.begin(), fields.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        size_t next = inherited.image.size();
+        for (const auto& [index, f] : fields) {
+            if (index < inherited.field_names.size()) {
+                // Restating an inherited field is allowed; naming another one is not.
+                if (!same_text(inherited.field_names[index], f.first))
+                    throw std::runtime_error(c.name + " field " + std::to_string(index) + " " + f.first +
+                                             " is the inherited " + inherited.field_names[index]);
+                continue;
+            }
+            if (index < next)
+                throw std::runtime_error(c.name + " field " + std::to_string(index) + " is described twice");
+            for (; next < index; ++next)
+                b.field("$f" + std::to_string(next), T_ANY);
+            b.field(f.first, f.second);
+            ++next;
+        }
+    }
+
+    bool name_taken(const ClassLayout& inherited, const std::vector<std::string>& own, const std::string& name)
+    {
+        for (const VtableRow& r : inherited.rows)
+            if (!r.event && same_text(r.name, name))
+                return true;
+        for (const std::string& n : own)
+            if (same_text(n, name))
+                return true;
+        return false;
+    }
+
+    void declare_members(ClassBuilder& b, const ClassDesc& c, const ClassLayout& inherited)
+    {
+        // One prototype per vtable id: events and bodies as written, routine runs expanded into a
+        // visible first prototype and hidden overloads "name`k".
+        struct Proto1 {
+            const Member* m;
+            uint16_t vtable;
+        };
+        std::map<uint16_t, Proto1> by_id;
+        for (const Member& m : c.members)
+            for (uint32_t v = m.first; v <= m.last; ++v)
+                if (!by_id.insert({static_cast<uint16_t>(v), {&m, static_cast<uint16_t>(v)}}).second)
+                    throw std::runtime_error(c.name + " routine " + std::to_string(v) + " is described twice");
+        std::vector<std::string> own;
+        const uint16_t first_new = static_cast<uint16_t>(inherited.rows.size());
+        uint16_t next = first_new;
+        auto add = [&](const Proto1& p) {
+            const Member& m = *p.m;
+            const uint16_t v = p.vtable;
+            if (m.kind == 'V' || m.kind == 'B') {
+                const uint16_t id = m.text.empty() ? kNoEvent : sysevent_id(m.text);
+                if (!m.text.empty() && id == kNoEvent)
+                    throw std::runtime_error(c.name + "." + m.name + ": no system event " + m.text);
+                b.event(m.name, id);
+                for (const Arg& a : m.args)
+                    b.arg(a.name, a.type, a.flags);
+                if (m.kind == 'B')
+                    b.sysdll(LIB_CORE, "qwbody_" + std::to_string(c.code) + "_" + std::to_string(v));
+                else
+                    b.no_routine();
+                b.vtable(v);
+                return;
+            }
+            std::string name = m.name.empty() ? name_from_entry(m.text) : m.name;
+            if (v != m.first)
+                name += "`" + std::to_string(v - m.first);
+            if (name_taken(inherited, own, name))
+                name += "`" + std::to_string(v);
+            own.push_back(name);
+            b.function(name, T_ANY).arg("args", T_ANY, kVarArgs).sysdll(m.lib, m.text).vtable(v);
+        };
+        // Overrides of inherited slots first (they add no rows), then the new slots in order.
+        for (const auto& [v, p] : by_id)
+            if (v < first_new)
+                add(p);
+        for (const auto& [v, p] : by_id) {
+            if (v < first_new)
+                continue;
+            for (; next < v; ++next) {
+                const std::string filler = "$" + std::to_string(c.code) + "_" + std::to_string(next);
+                own.push_back(filler);
+                b.function(filler, T_ANY).no_routine().vtable(next);
+            }
+            add(p);
+            next = static_cast<uint16_t>(v + 1);
+        }
+    }
+
+    Description d_;
+    Typedef t_;
+    std::map<uint16_t, bool> done_;
+};
+
+std::unique_ptr<Typedef> g_system;
+
+}  // namespace
+
+uint16_t sysevent_id(const std::string& name)
+{
+    for (const SysEvent& e : kSysEvents)
+        if (name == e.name)
+            return e.id;
+    return kNoEvent;
+}
+
+const Typedef& system_typedef()
+{
+    if (!g_system)
+        g_system = std::make_unique<Typedef>(SystemBuilder(read_description()).build());
+    return *g_system;
+}
+
+const TypeSlot* system_class(const std::string& name)
+{
+    for (const TypeSlot& s : system_typedef().slots)
+        if (s.present && s.kind == kSlotClass && same_text(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+Group system_type_group()
+{
+    const Typedef& t = system_typedef();
+    Group g("_typedef");
+    for (const TypeSlot& s : t.slots)
+        if (s.present && s.kind == kSlotClass)
+            g.glbsyms.push_back({s.name, 0xFFFF, 0, s.class_id, kDeclClass});
+    g.tail = tables(SymBlock(), t);
+    return g;
+}
+
+Group default_application_group()
+{
+    // Classes 0x8001 to 0x8005 name the five global objects' system classes through global
+    // symbols 1 to 5; shared variables 0 to 4 hold the objects; class 0x8007 is the application,
+    // whose create and destroy bodies make and destroy them.
+    static const struct {
+        const char* variable;
+        const char* cls;
+    } kGlobals[] = {{"sqlca", "transaction"},
+                    {"sqlda", "dynamicdescriptionarea"},
+                    {"sqlsa", "dynamicstagingarea"},
+                    {"error", "error"},
+                    {"message", "message"}};
+    const uint16_t app_id = 0x8007;
+    Typedef t;
+    Group g("__qw_default_application");
+    g.glbsyms.push_back({g.name, 0xFFFF, 0, app_id, kDeclClass});
+    SymBlock shared;
+    for (uint16_t i = 0; i < 5; ++i) {
+        g.glbsyms.push_back({kGlobals[i].cls, 0xFFFF, 0, 0, kRefClass});
+        t.indirect(kGlobals[i].cls, static_cast<uint16_t>(0x8001 + i), static_cast<uint16_t>(1 + i));
+        LookupEntry v;
+        v.name = kGlobals[i].variable;
+        v.flags = 0x0D01;  // a null object
+        v.type = static_cast<uint16_t>(0x8001 + i);
+        shared.entries.push_back(v);
+    }
+    for (uint16_t i = 0; i < 5; ++i)
+        g.glbsyms.push_back({kGlobals[i].variable, 0xFFFF, 0, i, kDeclVariable});
+    const std::string body = "qwbody_" + std::to_string(app_id) + "_";
+    t.cls(g.name, app_id)
+        .super(kSysApplication)
+        .event("create", kNoEvent)
+        .sysdll(LIB_CORE, body + "0")
+        .vtable(0)
+        .event("destroy", kNoEvent)
+        .sysdll(LIB_CORE, body + "1")
+        .vtable(1);
+    assign_vtables(t, &system_typedef());
+    g.tail = tables(shared, t);
+    return g;
+}
+
+Library runtime_library()
+{
+    Library lib;
+    lib.comment = "runtime library";
+    lib.add(std::string(kSystemTypeEntry), system_type_group().serialize());
+    lib.add("__qw_default_application.apl", default_application_group().serialize());
+    return lib;
+}
+
+SystemCounts system_counts()
+{
+    SystemCounts n;
+    const Typedef& t = system_typedef();
+    for (const TypeSlot& s : t.slots) {
+        if (!s.present || s.class_id < kFirstClass)
+            continue;
+        if (s.kind == kSlotEnum) {
+            ++n.enumerations_in_range;
+            continue;
+        }
+        if (!n.class_entries++)
+            n.first_class = s.class_id;
+        n.last_class = s.class_id;
+        for (const Proto& p : s.body.protos) {
+            if (p.library.empty())
+                continue;
+            ++n.rows;
+            n.highest_routine = std::max(n.highest_routine, p.vtable_id);
+            if (p.alias.rfind("qwbody_", 0) == 0)
+                ++n.bodies;
+            else if (p.library == LIB_CORE)
+                ++n.named;
+            else
+                ++n.stubs;
+        }
+    }
+    return n;
+}
+
+}  // namespace qwlib

@@ -1,0 +1,54 @@
+// The runtime's own library, built from its description: the system type group "_typedef.grp"
+// (objects/groups/typegen/systypes.def: every system class and enumeration at its fixed code,
+// with fields, events and routines at their fixed indexes) and the default application group
+// "__qw_default_application.apl". The build appends both to qwcore.dll; tests use the same
+// model to build application groups against the system classes (Supers, vtable ids, fields).
+#ifndef QW_TESTS_SUPPORT_QWLIB_SYSTEM_TYPES_H
+#define QW_TESTS_SUPPORT_QWLIB_SYSTEM_TYPES_H
+
+#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/vtable.h"
+
+namespace qwlib {
+
+// Simple type codes of fields, arguments and return types.
+enum : uint16_t {
+    T_INT = 1, T_LONG = 2, T_REAL = 3, T_DOUBLE = 4, T_DEC = 5, T_STRING = 6, T_BOOL = 7, T_ANY = 8,
+    T_UINT = 9, T_ULONG = 10, T_BLOB = 11, T_DATE = 12, T_TIME = 13, T_DATETIME = 14, T_CHAR = 18,
+    T_LONGLONG = 20
+};
+
+// Codes of the system classes that fixtures name.
+enum : uint16_t {
+    kSysRoot = 0x4060, kSysNonVisual = 0x4063, kSysApplication = 0x406C, kSysWindow = 0x4074,
+    kSysTransaction = 0x4075, kSysDescriptionArea = 0x4076, kSysStagingArea = 0x4077, kSysError = 0x4078,
+    kSysMessage = 0x407A, kSysRuntimeError = 0x40F7
+};
+
+// The system event id of a "qwm_*" name (windows/sysevents.def), kNoEvent when unknown.
+uint16_t sysevent_id(const std::string& name);
+
+// The system type group's model, vtables assigned; built once. Throws std::runtime_error when
+// the description breaks a rule (a member off its fixed index, a Super that is missing).
+const Typedef& system_typedef();
+// The class of the system type group with that name (case-insensitive), or null.
+const TypeSlot* system_class(const std::string& name);
+
+// The entries of the runtime's own library.
+Group system_type_group();
+Group default_application_group();
+Library runtime_library();
+
+// The counts the description is checked against (see the generator).
+struct SystemCounts {
+    size_t class_entries = 0;          // present classes from 0x4060
+    uint16_t first_class = 0, last_class = 0;
+    size_t enumerations_in_range = 0;  // enumerations among the class codes
+    size_t rows = 0, named = 0, bodies = 0, stubs = 0;
+    uint16_t highest_routine = 0;
+};
+SystemCounts system_counts();
+
+}  // namespace qwlib
+
+#endif
