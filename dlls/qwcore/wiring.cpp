@@ -97,7 +97,7 @@ void install_interpreter_rows()
     //   objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
     //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
     // interpreter operators, assignment, routine execution, exception objects (not built):
-    //   array_item_style, assign_ref_long, garbage_collect, run_event, create_error_exception
+    //   assign_ref_long, garbage_collect, run_event, create_error_exception
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
 }

@@ -38,6 +38,18 @@ long QWAPI ot_ceiling_any(obthis* s, OT_DATA_NODE* result, OT_DATA_NODE* operand
  * double (20525 on overflow), longlong or decimal into new storage; a null node stays null. */
 long QWAPI ot_incr_any(obthis* s, OT_DATA_NODE* node);
 long QWAPI ot_decr_any(obthis* s, OT_DATA_NODE* node);
+/* Checks of an any value that native callers make before taking it as a type: 1 when accepted,
+ * else 0 after raising 20529 (an array) or 20519 (the value's and the target's types named).
+ * Exact: the type itself; string: string or char; math: any numeric type. The enumeration check
+ * resolves both types in the group and wants the same enumeration, held inline; the object check
+ * takes a null reference, or an instance of the target class or a descendant, or a one-dimensional
+ * array for an autoinstantiated target class. */
+long QWAPI ot_check_any_exact_type(obthis* s, OT_DATA_NODE* node, unsigned short type);
+long QWAPI ot_check_any_string_type(obthis* s, OT_DATA_NODE* node, unsigned short type);
+long QWAPI ot_check_any_math_type(obthis* s, OT_DATA_NODE* node, unsigned short type);
+long QWAPI ot_check_any_enum_type(obthis* s, OT_DATA_NODE* node, unsigned short group_id, unsigned long target);
+long QWAPI ot_check_any_object_type(obthis* s, OT_DATA_NODE* node, unsigned short group_id, unsigned long target);
+
 /* The node's own copy of data it may share (arrays, strings, blobs, dates and times); always 1. */
 long QWAPI ot_duplicate_any(obthis* s, OT_DATA_NODE* node);
 

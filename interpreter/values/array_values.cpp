@@ -16,9 +16,24 @@ const unsigned short* arraydef_words(const void* declaration)
     return static_cast<const unsigned short*>(declaration);
 }
 
+
+// The flags of a class-typed item: an enumeration's 16-bit value, else an object reference,
+// marked when its class is autoinstantiated.
+unsigned short class_item_flags(obthis* s, unsigned long type_handle)
+{
+    if (ob_is_class_enum(s, type_handle))
+        return OT_STYLE_FLAGS(OT_STYLE_INLINE16) | OT_FLAG_ENUM;
+    const bool is_class = (type_handle >> 16) & 0xC000;
+    if (is_class && obIsClassAutoinstantiate(s, type_handle))
+        return OT_STYLE_FLAGS(OT_STYLE_APART) | OT_FLAG_AUTOINST;
+    return OT_STYLE_FLAGS(OT_STYLE_APART);
+}
+
 }  // namespace
 
-unsigned short ot_default_item_flags(obthis* s, unsigned long type_handle)
+extern "C" {
+
+unsigned short QWAPI ot_get_array_item_style(obthis* s, unsigned long type_handle)
 {
     switch (type_handle >> 16) {
     case OT_TYPE_INT:
@@ -47,11 +62,60 @@ unsigned short ot_default_item_flags(obthis* s, unsigned long type_handle)
     case OT_TYPE_DBPROC:
         return OT_STYLE_FLAGS(OT_STYLE_CONST);
     default:
-        if (rt_hooks().array_item_style)
-            return rt_hooks().array_item_style(s, type_handle);
-        return OT_STYLE_FLAGS(OT_STYLE_APART);
+        return s ? class_item_flags(s, type_handle) : OT_STYLE_FLAGS(OT_STYLE_APART);
     }
 }
+
+void QWAPI ot_init_node_for_type(obthis* s, OT_DATA_NODE* node, unsigned long type_handle)
+{
+    if (!node)
+        return;
+    const auto type = static_cast<unsigned short>(type_handle >> 16);
+    const unsigned short kept = node->flags & static_cast<unsigned short>(~(OT_FLAG_BUILT | OT_FLAG_MODIFIER_MASK));
+    auto set = [&](unsigned style, unsigned modifier, unsigned long data) {
+        node->data = data;
+        node->flags = static_cast<unsigned short>((kept & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_STYLE_FLAGS(style) |
+                                                  (modifier << OT_MODIFIER_SHIFT));
+    };
+    node->type = type;
+    switch (type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_BOOL:
+    case OT_TYPE_UINT:
+    case OT_TYPE_CHAR: set(OT_STYLE_INLINE16, 0, 0); return;
+    case OT_TYPE_LONG:
+    case OT_TYPE_ULONG: set(OT_STYLE_INLINE32, 0, 0); return;
+    case OT_TYPE_REAL: set(OT_STYLE_REAL, 0, 0); return;
+    case OT_TYPE_DOUBLE:
+    case OT_TYPE_STRING:
+    case OT_TYPE_BLOB:
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME:
+    case OT_TYPE_LONGLONG: set(OT_STYLE_APART, 0, 0); return;
+    case OT_TYPE_DEC: set(OT_STYLE_APART, OT_DEC_NO_PLACES, 0); return;
+    default: break;
+    }
+    if (!(type & 0xC000)) {
+        // any, cursor, dbproc, basictype, objhandle and codes without a class bit: the type alone.
+        node->flags = kept;
+        return;
+    }
+    OB_GROUP* group = s ? s->current_group : nullptr;
+    unsigned short class_id = type;
+    const OB_CLASS_ENTRY* entry = group ? ob_get_class_entry(s, &group, &class_id) : nullptr;
+    if (!entry)
+        set(OT_STYLE_APART, 1, 0);
+    else if (!entry->record)  // not a class: an enumeration
+        set(OT_STYLE_INLINE16, 1, 0);
+    else
+        set(OT_STYLE_APART, obIsClassAutoinstantiate(s, rt_current_group_id(s) | (type_handle & 0xFFFF0000ul)) ? 2 : 0,
+            0);
+}
+
+void QWAPI ot_clear_array_items(obthis* s, OB_NARRAY* array, long clear) { ob_narray_reset_items(s, array, clear); }
+
+}  // extern "C"
 
 extern "C" {
 
@@ -122,7 +186,7 @@ OB_NARRAY* QWAPI ot_array_create_bounded(obthis* s, unsigned long item_count, un
     if (!s)
         return nullptr;
     if (!item_flags)
-        item_flags = ot_default_item_flags(s, type_handle);
+        item_flags = ot_get_array_item_style(s, type_handle);
     return ob_narray_create_static(s, s->lvalue_pool, item_count, type_handle, sizeof(OT_DATA_NODE), dimensions,
                                    bounds, item_flags, 0, 1, nullptr);
 }
@@ -132,7 +196,7 @@ OB_NARRAY* QWAPI ot_array_create_unbounded(obthis* s, unsigned long type_handle,
     if (!s)
         return nullptr;
     if (!item_flags)
-        item_flags = ot_default_item_flags(s, type_handle);
+        item_flags = ot_get_array_item_style(s, type_handle);
     return ob_narray_create_dynamic(s, s->lvalue_pool, type_handle, sizeof(OT_DATA_NODE), item_flags, 0, 1,
                                     ob_array_item_init_callback);
 }

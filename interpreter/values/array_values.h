@@ -46,9 +46,16 @@ unsigned short QWAPI ot_get_arraydef_varinfo(obthis* s, const void* declaration)
 long QWAPI ot_get_arraydef_lower_bound(obthis* s, const long* bounds, unsigned long dimension);
 long QWAPI ot_get_arraydef_upper_bound(obthis* s, const long* bounds, unsigned long dimension);
 
-QW_EXTERN_C_END
+/* The flags word for new items of an array of the type (group id low half, type high half): the
+ * type's storage style, the decimal's "no places" 31, an enumeration's mark 1 and an
+ * autoinstantiated class's mark 2 in the type-modifier bits. */
+unsigned short QWAPI ot_get_array_item_style(obthis* s, unsigned long type_handle);
+/* The node becomes the empty value of the type: its type, style and modifier, a zero data word,
+ * not null; for any and the other codes without a class bit only the type is written. */
+void QWAPI ot_init_node_for_type(obthis* s, OT_DATA_NODE* node, unsigned long type_handle);
+/* ob_narray_reset_items: every item reset, the array emptied when clear is set. */
+void QWAPI ot_clear_array_items(obthis* s, OB_NARRAY* array, long clear);
 
-/* The flags word for new items of an array of the type (group id low half, type high half). */
-unsigned short ot_default_item_flags(obthis* s, unsigned long type_handle);
+QW_EXTERN_C_END
 
 #endif

@@ -50,8 +50,6 @@ struct OB_CLASS_ENTRY;
     /* getField: >= 0 with the field's value node copied out */                                                \
     X(optional, long, field_value,                                                                             \
       (obthis * s, OB_RTINST * instance, unsigned long field, OT_DATA_NODE * value))                           \
-    /* operators: ot_get_array_item_style for class handles (without it: style 3, no modifier) */              \
-    X(optional, unsigned short, array_item_style, (obthis * s, unsigned long type_handle))                     \
     /* assignment: ot_assign_ref_long, a long written back through a by-reference pack */                      \
     X(optional, void, assign_ref_long, (obthis * s, void* pack, long value, long is_null))                     \
     /* ob_run_garbage_collection (session, forced flag) */                                                     \
