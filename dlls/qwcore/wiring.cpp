@@ -96,8 +96,8 @@ void install_interpreter_rows()
     // calls down a floor, rows only until the owner lands:
     //   objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
     //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
-    // interpreter operators, assignment, routine execution, exception objects (not built):
-    //   assign_ref_long, garbage_collect, run_event, create_error_exception
+    // routine execution, the collector, exception objects (not built):
+    //   garbage_collect, run_event, create_error_exception
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
 }

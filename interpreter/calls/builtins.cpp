@@ -56,8 +56,8 @@ long QWAPI ot_system_memory(obthis* s, unsigned long)
     qwstg_stat(s->storage, &stat);
     for (long value : {stat.total_size, stat.bytes_in_use, stat.bytes_free}) {
         OT_DATA_NODE* arg = ot_get_next_lvalue_arg(s, nullptr);
-        if (arg && ot_node_is_byref(arg) && arg->data && rt_hooks().assign_ref_long)
-            rt_hooks().assign_ref_long(s, ot_node_ptr(arg), value, 0);
+        if (arg && ot_node_is_byref(arg) && arg->data)
+            ot_assign_ref_long(s, static_cast<OT_REFPAK*>(ot_node_ptr(arg)), value, 0);
     }
     return set_return_long(s, stat.total_size);
 }

@@ -1,10 +1,11 @@
-// Increment, compound assignment and assignment instructions on a variable's value node (lvalue
-// mode 0: the lvalue entry's data word addresses the node). Integers wrap in their width and take
-// the null bit of target or value; reals and doubles test for overflow (20525); decimals round to
-// the variable's declared places; strings, blobs and times are taken over (copied when borrowed).
-// Reference packs (lvalue modes 1 and 2) come with the runtime instances: until then such an
-// instruction ends the routine with the internal error 25010.
-// Relies on the typed entry views of operands.h and the assignment operations of the operators.
+// Increment, compound assignment and assignment instructions. The variable is the node the lvalue
+// entry addresses (lvalue mode 0) or the node its reference pack designates (modes 1 and 2; 2 also
+// releases the pack). Integers wrap in their width and take the null bit of target or value; reals
+// and doubles test for overflow (20525); decimals round to the variable's declared places;
+// strings, blobs and times are taken over (copied when borrowed); objects, arrays and any values
+// go through the assignment operations, the ancestor form checking the class (20523).
+// Relies on the typed entry views of operands.h and the assignment and pack operations of the
+// operators.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
@@ -18,15 +19,51 @@ using namespace qw::instructions;
 
 namespace {
 
-// The target node of the popped lvalue entry, or null (after raising) for a reference pack.
-OT_DATA_NODE* target_of(obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* lvalue)
-{
-    if (rt_operand(ins, 1) == 0)
-        return static_cast<OT_DATA_NODE*>(ot_node_ptr(&lvalue->node));
-    rt_trace(s, 0, "Internal Error: reference packs are not available (opcode %u)\n", static_cast<unsigned>(*ins));
-    rt_error(s, RT_ERR_NOOP);
-    return nullptr;
-}
+// The variable an instruction writes: the node the popped lvalue entry addresses (lvalue mode 0),
+// or the node its reference pack designates. After the write the window layer hears of a field
+// written through a pack, and a pack of mode 2 is released, also when the write raised an error.
+class Target {
+public:
+    Target(obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* lvalue) : s_(s)
+    {
+        void* p = ot_node_ptr(&lvalue->node);
+        if (rt_operand(ins, 1) == 0) {
+            node_ = static_cast<OT_DATA_NODE*>(p);
+            return;
+        }
+        pack_ = static_cast<OT_REFPAK*>(p);
+        release_ = rt_operand(ins, 1) == 2;
+        node_ = ot_refpak_target(s, pack_);
+    }
+    ~Target()
+    {
+        if (!pack_)
+            return;
+        if (node_ && notify_)
+            ot_refpak_written(s_, pack_);
+        if (release_)
+            ot_free_refpak(s_, pack_);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    OT_DATA_NODE* node() const { return node_; }
+    OT_DATA_NODE* operator->() const { return node_; }
+    operator OT_DATA_NODE*() const { return node_; }
+    // The answer without a node: a pack whose field could not be reached has raised its error
+    // and the routine goes on; a missing variable node ends it.
+    long missing() const { return pack_ && !s_->halt ? 1 : 0; }
+    unsigned short pack_group() const { return pack_ ? pack_->group_id : OB_NO_GROUP; }
+    // An array written through a pack replaces the field's array without telling the window layer.
+    void quiet() { notify_ = false; }
+
+private:
+    obthis* s_;
+    OT_DATA_NODE* node_ = nullptr;
+    OT_REFPAK* pack_ = nullptr;
+    bool release_ = false;
+    bool notify_ = true;
+};
 
 void set_null_bit(OT_DATA_NODE* n, bool null)
 {
@@ -84,9 +121,9 @@ V apply(Op op, V a, V b)
 template <class T>
 long step_inline(obthis* s, const unsigned short* ins, int delta)
 {
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     if constexpr (std::is_same_v<T, Real>) {
         set_node_value<T>(n, node_value<T>(n) + static_cast<float>(delta));
     } else {
@@ -99,10 +136,9 @@ long step_inline(obthis* s, const unsigned short* ins, int delta)
 template <class T>
 long step_apart(obthis* s, const unsigned short* ins, int delta)
 {
-    const OT_STACK_ENTRY* e = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, e);
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     if (ot_node_is_null(n))
         return 1;
     if constexpr (std::is_same_v<T, Decimal>) {
@@ -123,8 +159,8 @@ long step_apart(obthis* s, const unsigned short* ins, int delta)
 template <long(QWAPI* Step)(obthis*, OT_DATA_NODE*)>
 long step_any(obthis* s, const unsigned short* ins)
 {
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
-    return n ? Step(s, n) : 0;
+    Target n(s, ins, ot_stack_pop(s));
+    return n ? Step(s, n) : n.missing();
 }
 
 // ---- compound assignment
@@ -133,9 +169,9 @@ template <class T>
 long compound_integer(obthis* s, const unsigned short* ins, Op op)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     using U = typename Unsigned<T>::U;
     const U r = apply(op, static_cast<U>(node_value<T>(n)), static_cast<U>(T::get(value)));
     set_node_value<T>(n, static_cast<typename T::V>(r));
@@ -146,9 +182,9 @@ long compound_integer(obthis* s, const unsigned short* ins, Op op)
 long compound_real(obthis* s, const unsigned short* ins, Op op)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     const bool null = ot_node_is_null(n) || is_null(value);
     const double r = null ? 0.0 : apply(op, static_cast<double>(node_value<Real>(n)), static_cast<double>(Real::get(value)));
     long answer = 1;
@@ -162,9 +198,9 @@ long compound_real(obthis* s, const unsigned short* ins, Op op)
 long compound_double(obthis* s, const unsigned short* ins, Op op)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     const bool null = ot_node_is_null(n) || is_null(value);
     const double r = null ? 0.0 : apply(op, apart_value<double>(s, n), Double::get(value));
     long answer = 1;
@@ -177,9 +213,9 @@ long compound_double(obthis* s, const unsigned short* ins, Op op)
 long compound_longlong(obthis* s, const unsigned short* ins, Op op)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     const bool null = ot_node_is_null(n) || is_null(value);
     const uint64_t r = null ? 0 : apply(op, static_cast<uint64_t>(apart_value<long long>(s, n)),
                                         static_cast<uint64_t>(Int64::get(value)));
@@ -190,9 +226,9 @@ long compound_longlong(obthis* s, const unsigned short* ins, Op op)
 long compound_decimal(obthis* s, const unsigned short* ins, Op op)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     if (ot_node_is_null(n) || is_null(value)) {
         ot_assign_lvalue_dec(s, n, nullptr, 1);
         return 1;
@@ -215,9 +251,9 @@ template <class T>
 long assign_inline(obthis* s, const unsigned short* ins)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     set_node_value<T>(n, T::get(value));
     set_null_bit(n, is_null(value));
     return 1;
@@ -226,9 +262,9 @@ long assign_inline(obthis* s, const unsigned short* ins)
 long assign_decimal(obthis* s, const unsigned short* ins)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     const PSH_DEC v = Decimal::get(value);
     ot_assign_lvalue_dec(s, n, &v, is_null(value));
     return 1;
@@ -238,9 +274,9 @@ template <class T>
 long assign_eight(obthis* s, const unsigned short* ins)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     const typename T::V v = is_null(value) ? 0 : T::get(value);
     if constexpr (std::is_same_v<T, Double>)
         ot_assign_lvalue_double(s, n, v, is_null(value));
@@ -252,10 +288,50 @@ long assign_eight(obthis* s, const unsigned short* ins)
 long assign_apart(obthis* s, const unsigned short* ins)
 {
     const OT_STACK_ENTRY* value = ot_stack_pop(s);
-    OT_DATA_NODE* n = target_of(s, ins, ot_stack_pop(s));
+    Target n(s, ins, ot_stack_pop(s));
     if (!n)
-        return 0;
+        return n.missing();
     ot_assign_lvalue_apart(s, n, &value->node);
+    return 1;
+}
+
+long assign_array(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    Target n(s, ins, ot_stack_pop(s));
+    if (!n)
+        return n.missing();
+    n.quiet();
+    ot_assign_lvalue_array(s, n, static_cast<OB_NARRAY*>(ot_node_ptr(&value->node)), 0);
+    return 1;
+}
+
+long assign_object(obthis* s, const unsigned short* ins, bool checked)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    const OT_STACK_ENTRY* lvalue = ot_stack_pop(s);
+    Target n(s, ins, lvalue);
+    if (!n)
+        return n.missing();
+    auto* instance = static_cast<OB_RTINST*>(ot_node_ptr(&value->node));
+    const unsigned short group_id = rt_operand(ins, 1) ? n.pack_group() : lvalue->group_id;
+    if (checked || rt_operand(ins, 1)) {
+        // A failed class check leaves the variable as it was; the error is pending.
+        ot_assign_lvalue_obinst_checked(s, n, instance, is_null(value), group_id);
+        return s->halt ? 0 : 1;
+    }
+    ot_assign_lvalue_obinst(s, n, instance, is_null(value));
+    return 1;
+}
+
+long assign_any(obthis* s, const unsigned short* ins)
+{
+    const OT_STACK_ENTRY* value = ot_stack_pop(s);
+    Target n(s, ins, ot_stack_pop(s));
+    if (!n)
+        return n.missing();
+    OT_DATA_NODE copy = value->node;
+    ot_assign_lvalue_any(s, n, &copy, rt_operand(ins, 2));
     return 1;
 }
 
@@ -306,3 +382,7 @@ QW_ASSIGN(sm_assign_longlong, assign_eight<Int64>(s, ins))
 QW_ASSIGN(sm_assign_string, assign_apart(s, ins))
 QW_ASSIGN(sm_assign_time, assign_apart(s, ins))
 QW_ASSIGN(sm_assign_blob, assign_apart(s, ins))
+QW_ASSIGN(sm_assign_array, assign_array(s, ins))
+QW_ASSIGN(sm_assign_obinst, assign_object(s, ins, false))
+QW_ASSIGN(sm_assign_ancestor, assign_object(s, ins, true))
+QW_ASSIGN(sm_assign_any, assign_any(s, ins))

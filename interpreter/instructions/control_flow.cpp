@@ -101,6 +101,30 @@ long QWAPI sm_throw_exception(obthis* s, const unsigned short*, obthis*, OT_STAC
     return 1;
 }
 
+// A catch clause: the popped entry is the reference pack of the clause's variable, whose type and
+// group give the declared class. A caught exception of that class or a descendant is assigned to
+// the variable and consumed (true); otherwise it stays for the next clause (false).
+long QWAPI sm_catch_exception(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    OT_STACK_ENTRY* e = ot_stack_pop(s);
+    auto* pack = static_cast<OT_REFPAK*>(ot_node_ptr(&e->node));
+    bool taken = false;
+    if (pack && s->caught_exception) {
+        unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+        if (ob_get_rtinst_class_id(s, s->caught_exception, &group_id, &class_id) &&
+            ob_find_type_ancestor(s, rt_group_by_id(s, pack->group_id), pack->type, rt_group_by_id(s, group_id),
+                                  class_id) > 0) {
+            ot_assign_ref_obinst(s, pack, s->caught_exception, 0,
+                                 pack->group_id | (static_cast<unsigned long>(pack->type) << 16));
+            s->caught_exception = nullptr;
+            taken = true;
+        }
+    }
+    ot_free_refpak(s, pack);
+    set_boolean(ot_stack_push(s), taken, false);
+    return 1;
+}
+
 // Enters the finally block; the instruction after this one is where SM_RETURN_SUB goes back.
 long QWAPI sm_gosub(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {

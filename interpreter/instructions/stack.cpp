@@ -1,5 +1,6 @@
 // Stack instructions: the pops and frees of entries (some pushing the last call's result in the
-// same step) and the release of an entry's separately stored data.
+// same step), the release of an entry's separately stored data, of a reference pack, and of the
+// argument array of an invoked method.
 // Relies on the value stack helpers of the engine and value storage.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
@@ -79,4 +80,22 @@ long QWAPI sm_free_node_n(obthis* s, const unsigned short* ins, obthis*, OT_STAC
 {
     ot_free_out_node(s, &ot_stack_top(s, rt_operand(ins, 1))->node);
     return 1;
+}
+
+long QWAPI sm_free_ref_pak_n(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    ot_free_refpak(s, static_cast<OT_REFPAK*>(ot_node_ptr(&ot_stack_top(s, rt_operand(ins, 1))->node)));
+    return 1;
+}
+
+// The argument array of a dynamic method invocation, the first of the n entries that end at the
+// top; the constant (a kinds text, one byte per argument) is in the current class's group.
+long QWAPI sm_free_inv_meth_args(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    const unsigned long index = rt_operand32(ins, 2);
+    const char* kinds = nullptr;
+    if (rt_operand(ins, 2) != 0xFFFF)
+        kinds = static_cast<const char*>(
+            ob_get_const(s, rt_group_by_id(s, static_cast<unsigned short>(s->class_handle & 0xFFFF)), index));
+    return ot_free_inv_meth_args(s, ot_stack_top(s, rt_operand(ins, 1)), kinds);
 }

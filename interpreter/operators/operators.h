@@ -62,6 +62,93 @@ void QWAPI ot_assign_lvalue_double(obthis* s, OT_DATA_NODE* node, double value, 
 void QWAPI ot_assign_lvalue_longlong(obthis* s, OT_DATA_NODE* node, long long value, long is_null);
 void QWAPI ot_assign_lvalue_apart(obthis* s, OT_DATA_NODE* node, const OT_DATA_NODE* value);
 
+/* Assignment of objects, arrays, blobs and any values into a node. The object forms drop the
+ * reference the node held and register the node as a local referencing slot of the new instance;
+ * the same instance in the same null state changes nothing. The checked form refuses an instance
+ * whose class is not the node's class or a descendant (20523 raised, 0 answered, the node
+ * unchanged; the check alone answers the same) and stores a copy for an autoinstantiated class. A fixed-length blob keeps its
+ * length (cut or padded with zeros). An any assignment gives the node the value's type when the
+ * declared type is any (8), else the declared type; the node takes over the value's data. */
+void QWAPI ot_assign_lvalue_blob(obthis* s, OT_DATA_NODE* node, void* blob, long is_null);
+void QWAPI ot_assign_lvalue_obinst(obthis* s, OT_DATA_NODE* node, OB_RTINST* instance, long is_null);
+long QWAPI ot_assign_lvalue_obinst_checked(obthis* s, OT_DATA_NODE* node, OB_RTINST* instance, long is_null,
+                                           unsigned short group_id);
+long QWAPI ot_check_obinst_assignable(obthis* s, OB_RTINST* instance, unsigned short group_id,
+                                      unsigned short target_class);
+void QWAPI ot_assign_lvalue_array(obthis* s, OT_DATA_NODE* node, OB_NARRAY* array, long ignored);
+void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* node, OT_DATA_NODE* value, unsigned short declared_type);
+
+/* A reference pack: where a by-reference argument, a field lvalue or an _RP push writes back.
+ * Kind 0: the target is a value node; 1: an object's field; 2: an item of an object's array field.
+ * The group id is kept for class-typed targets (0xFFFF otherwise); type and flags are the target's
+ * when the pack was built. Packs of kinds 1 and 2 hold a counted reference on their object (in the
+ * target word) and say which window-layer notification follows a write. Allocated from the
+ * session's lvalue sub-pool; released with ot_free_refpak. */
+enum { OT_REFPAK_SIMPLE = 0, OT_REFPAK_FIELD = 1, OT_REFPAK_FIELD_ITEM = 2 };
+enum { OT_REFPAK_NOTIFY_NONE = 0, OT_REFPAK_NOTIFY_FIELD = 1, OT_REFPAK_NOTIFY_ITEM = 2 };
+struct OT_REFPAK {
+    unsigned long kind;
+    unsigned short group_id;
+    unsigned short type;
+    unsigned short flags;
+    unsigned short reserved;
+    void* target;          /* the node (kind 0) or the object instance */
+    unsigned long field;   /* kinds 1 and 2 */
+    unsigned long notify;  /* OT_REFPAK_NOTIFY_*: FN_FieldUpdate, FN_FieldItemUpdate or none */
+    unsigned long item;    /* kind 2, counted from 0 */
+};
+static_assert(sizeof(OT_REFPAK) == 28, "OT_REFPAK is 28 bytes");
+
+OT_REFPAK* QWAPI ot_build_simple_refpak(obthis* s, OT_DATA_NODE* node, unsigned short group_id);
+OT_REFPAK* QWAPI ot_build_field_refpak(obthis* s, unsigned short group_id, OB_RTINST* instance, unsigned long field,
+                                       unsigned long ignored, long notify);
+OT_REFPAK* QWAPI ot_build_field_item_refpak(obthis* s, unsigned long ignored, unsigned short group_id,
+                                            OB_RTINST* instance, unsigned long field, unsigned long item);
+/* Drops the object reference of a field or item pack and frees the pack. */
+void QWAPI ot_free_refpak(obthis* s, OT_REFPAK* pack);
+/* Writing back through a pack: the designated node written as the direct assignment of the type
+ * does, then the window layer told of a changed field or item. */
+void QWAPI ot_assign_ref_int(obthis* s, OT_REFPAK* pack, unsigned short value, long is_null);
+void QWAPI ot_assign_ref_uint(obthis* s, OT_REFPAK* pack, unsigned short value, long is_null);
+void QWAPI ot_assign_ref_bool(obthis* s, OT_REFPAK* pack, unsigned short value, long is_null);
+void QWAPI ot_assign_ref_char(obthis* s, OT_REFPAK* pack, unsigned char value, long is_null);
+void QWAPI ot_assign_ref_enum(obthis* s, OT_REFPAK* pack, unsigned short value, long is_null, unsigned short type);
+void QWAPI ot_assign_ref_long(obthis* s, OT_REFPAK* pack, long value, long is_null);
+void QWAPI ot_assign_ref_ulong(obthis* s, OT_REFPAK* pack, unsigned long value, long is_null);
+void QWAPI ot_assign_ref_float(obthis* s, OT_REFPAK* pack, float value, long is_null);
+void QWAPI ot_assign_ref_double(obthis* s, OT_REFPAK* pack, unsigned long low, unsigned long high, long is_null);
+void QWAPI ot_assign_ref_longlong(obthis* s, OT_REFPAK* pack, unsigned long low, unsigned long high, long is_null);
+void QWAPI ot_assign_ref_dec(obthis* s, OT_REFPAK* pack, const PSH_DEC* value, long is_null);
+void QWAPI ot_assign_ref_string(obthis* s, OT_REFPAK* pack, char* value, long is_null);
+void QWAPI ot_assign_ref_date(obthis* s, OT_REFPAK* pack, PSH_TIME* value, long is_null);
+void QWAPI ot_assign_ref_time(obthis* s, OT_REFPAK* pack, PSH_TIME* value, long is_null);
+void QWAPI ot_assign_ref_datetime(obthis* s, OT_REFPAK* pack, PSH_TIME* value, long is_null);
+void QWAPI ot_assign_ref_blob(obthis* s, OT_REFPAK* pack, void* value, long is_null);
+void QWAPI ot_assign_ref_array(obthis* s, OT_REFPAK* pack, OB_NARRAY* value, long is_null, unsigned short type);
+long QWAPI ot_assign_ref_obinst(obthis* s, OT_REFPAK* pack, OB_RTINST* value, long is_null, unsigned long class_handle);
+void QWAPI ot_assign_ref_any(obthis* s, OT_REFPAK* pack, OT_DATA_NODE* value, unsigned short declared_type);
+
+/* Releases the argument array of an invoked method held by the entry: by the kinds text (one byte
+ * per argument), 2 frees the item's reference pack, 3 the item's value; then the array. 20502
+ * for an entry without an array. */
+long QWAPI ot_free_inv_meth_args(obthis* s, OT_STACK_ENTRY* entry, const char* kinds);
+
+/* The node of a variable of a table, a by-reference argument followed to what its pack designates
+ * (the group pointer then takes the pack's group); null for an index outside the table. */
+OT_DATA_NODE* QWAPI ob_get_var(obthis* s, OB_GROUP** group, OB_SYMBLOCK* table, unsigned short index);
+/* The node that the running routine's index-th local (a by-reference argument) designates through
+ * its pack; the pack's group id goes to *group_id. */
+OT_DATA_NODE* QWAPI ob_get_local_var_lv(obthis* s, unsigned short* group_id, unsigned short index);
+
+QW_EXTERN_C_END
+
+/* The node a pack designates (null when a field cannot be reached; 20502 for a null object), and
+ * the window layer's notification after a write through it. */
+OT_DATA_NODE* ot_refpak_target(obthis* s, OT_REFPAK* pack);
+void ot_refpak_written(obthis* s, OT_REFPAK* pack);
+
+QW_EXTERN_C_BEGIN
+
 /* Item by item equality of two arrays (the data words of array nodes), field by field equality
  * of two autoinstantiated values; *null_flag is set when the answer is null. */
 long QWAPI ot_is_array_eq(obthis* s, void* left, void* right, long* null_flag);

@@ -50,8 +50,6 @@ struct OB_CLASS_ENTRY;
     /* getField: >= 0 with the field's value node copied out */                                                \
     X(optional, long, field_value,                                                                             \
       (obthis * s, OB_RTINST * instance, unsigned long field, OT_DATA_NODE * value))                           \
-    /* assignment: ot_assign_ref_long, a long written back through a by-reference pack */                      \
-    X(optional, void, assign_ref_long, (obthis * s, void* pack, long value, long is_null))                     \
     /* ob_run_garbage_collection (session, forced flag) */                                                     \
     X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
     /* routine execution: run an event of the application object without arguments; 1 when it ran, */       \

@@ -141,15 +141,4 @@ TEST(Assignment, StringsAreTakenOverOrCopied)
     ot_free_val_ptr(s, &v);
 }
 
-TEST(Assignment, ReferencePacksAreNotAvailableYet)
-{
-    TestSession s;
-    RaisedErrors raised;
-    OT_DATA_NODE v = kLong(1);
-    RunResult r = run(s, lvalue(&v) + "SM_PUSH_CONST_LONG 2L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0");
-    EXPECT_EQ(r.code, RT_EXEC_FAILED);
-    EXPECT_EQ(raised.take_number(), 11);  // 25010
-    EXPECT_EQ(v.data, 1u);
-}
-
 }  // namespace

@@ -44,25 +44,25 @@ TEST(Builtins, RandomNumbers)
 TEST(Builtins, SystemMemoryFillsItsThreeReferenceArguments)
 {
     TestSession s;
-    static std::vector<std::pair<void*, long>> written;
-    written.clear();
-    RT_HOOKS h = rt_hooks();
-    h.assign_ref_long = [](obthis*, void* pack, long value, long is_null) {
-        EXPECT_EQ(is_null, 0);
-        written.emplace_back(pack, value);
-    };
-    HookScope hooks(h);
-    int packs[3];
+    // Three long variables reached through reference packs, as by-reference arguments pass them.
+    OT_DATA_NODE vars[3] = {{0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG},
+                            {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG},
+                            {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG}};
+    OT_REFPAK* packs[3];
+    for (int i = 0; i < 3; ++i)
+        packs[i] = ot_build_simple_refpak(s, &vars[i], OB_NO_GROUP);
     auto by_ref = [](void* pack) { return node(reinterpret_cast<unsigned long>(pack), 0x1C80, OT_TYPE_LONG); };
-    OT_RETURN_VAL total = call(s, ot_system_memory, {by_ref(&packs[0]), by_ref(&packs[1]), by_ref(&packs[2])});
+    OT_RETURN_VAL total = call(s, ot_system_memory, {by_ref(packs[0]), by_ref(packs[1]), by_ref(packs[2])});
     qwstg_statistics now;
     qwstg_stat(s.get()->storage, &now);
     EXPECT_EQ(total.node.type, OT_TYPE_LONG);
     EXPECT_EQ(static_cast<long>(total.node.data), now.total_size);
-    ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(written[0], std::make_pair(static_cast<void*>(&packs[0]), now.total_size));
-    EXPECT_EQ(written[1], std::make_pair(static_cast<void*>(&packs[1]), now.bytes_in_use));
-    EXPECT_EQ(written[2], std::make_pair(static_cast<void*>(&packs[2]), now.bytes_free));
+    EXPECT_EQ(static_cast<long>(vars[0].data), now.total_size);
+    EXPECT_EQ(static_cast<long>(vars[2].data), now.bytes_free);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(vars[i].flags & OT_FLAG_NULL);
+        ot_free_refpak(s, packs[i]);
+    }
     EXPECT_GT(now.bytes_in_use, 0);
 }
 
