@@ -4,6 +4,7 @@
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
 #include "grid/export/export.h"
 #include "grid/view/view.h"
 
@@ -20,6 +21,12 @@ void install_wiring()
     rfViewModelRows(&rows);
     rfExportModelRows(&rows);
     rfModelInstallHooks(rows);
+
+    // grid/data calls up to the presentation (grid/view, not built yet: row positions, scroll
+    // bars, page layout, focus cell, object-list and window repaint, row rectangles, the screen
+    // renderer, label style, mask states, OLE reset). Every row stays empty until it lands.
+    RF_DATA_HOOKS data{};
+    rfDataInstallHooks(data);
 }
 
 }  // namespace qw::qwrfeng

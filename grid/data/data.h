@@ -155,7 +155,166 @@ char* rfLoadMessageText(qwstg_context* stg, qwstg_subpool* pool, uint16_t number
 /* Fills a message text with its arguments (%d the low 16 bits, %ld, %s; other directives stay). */
 char* rfFormatMessageText(qwstg_context* stg, qwstg_subpool* pool, const char* text, va_list args);
 
-/* The grid's rows go when the grid goes (the model's release row). */
+/* ---- The operation layer. Rows and columns are 1-based at this interface; row 0 is the current row
+ *      where an operation takes a row. Results follow the C entries' codes (RF_E_*). */
+#define RF_OK 0
+#define RF_E_ROW (-1)       /* row outside the buffer; also the answer after the grid died */
+#define RF_E_COLUMN (-2)    /* column or object not valid */
+#define RF_E_NO_CURRENT (-3) /* no current row or column, or a nested child where not allowed */
+#define RF_E_TYPE (-4)
+#define RF_E_NO_GRID (-5)   /* no grid, bad buffer, bad argument, nested binding failed */
+#define RF_E_NULL (-6)
+#define RF_E_COMPILE (-7)
+#define RF_E_CANCELLED (-9)
+
+/* Window style bits of a grid. */
+#define RF_WSF_SHOWS_CURRENT_SELECTED 0x00000004u /* the current row is shown selected */
+#define RF_WSF_DROPDOWN_CHILD 0x00000010u
+#define RF_WSF_WINDOWLESS 0x00000400u
+#define RF_WSF_PROPERTY_TARGET 0x80000000u        /* notifications go to a window kept as a property */
+/* Second flags word (view_flags2) bits of the data side. */
+#define RF_VIEW2_ROW_CHANGE_GUARD 0x00000010u
+#define RF_VIEW2_NEW_SHELL 0x00000020u
+/* State word bits. */
+#define RF_STATE_QUERY_ROWS 0x00000001u
+#define RF_STATE_QUERY_MODE 0x00000002u
+#define RF_STATE_NESTED_OWNER 0x00001000u
+/* Retrieve flags: some row has been selected. */
+#define RF_RETRIEVE_SELECTED 0x20000000u
+/* Presentation styles the layer tests. */
+#define RF_STYLE_LABEL 2
+#define RF_STYLE_CROSSTAB 4
+#define RF_STYLE_RICHTEXT 7
+
+/* The grid a window holds in its extra word 0; null unless IsWindow accepts the handle and the
+ * word holds a live instance. */
+RF_INSTANCE* rfInstanceFromWindow(HWND window);
+/* 1 when the instance is a nested child (its rows live in a row of its parent). */
+int rfIsNestedChild(const RF_INSTANCE* instance);
+/* 1 while the grid lives: a windowed grid while its window exists, a windowless one while it is
+ * a live instance. Null is not alive. */
+int rfGridAlive(RF_INSTANCE* instance, HWND window);
+/* After letting messages run: when the grid is gone, leaves for the frame that was armed when the
+ * caller saved it (saved: RF_INSTANCE.error_frame as it was before the messages; the operation
+ * that armed it answers -1); otherwise puts the saved frame back into the grid. */
+void rfGridAliveOrJump(RF_INSTANCE* instance, HWND window, void* saved, int value);
+
+/* The scoped grid of the C entries and workers: made from an instance (or a window), it follows
+ * the shared-data owner when asked and binds a nested child, which it releases when it ends. */
+struct RF_GRID_SCOPE {
+    RF_GRID_SCOPE(RF_INSTANCE* instance, bool follow_owner);
+    RF_GRID_SCOPE(HWND window, bool follow_owner);
+    ~RF_GRID_SCOPE();
+    RF_GRID_SCOPE(const RF_GRID_SCOPE&) = delete;
+    RF_GRID_SCOPE& operator=(const RF_GRID_SCOPE&) = delete;
+    RF_INSTANCE* instance; /* null when there is no grid or the binding failed */
+private:
+    void resolve(bool follow_owner);
+    bool bound_ = false;
+};
+
+/* Nested children (bound for one operation) and grids sharing rows. */
+RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child);
+void rfNestRelease(RF_INSTANCE* child);
+void rfNestSyncChild(RF_INSTANCE* child);
+void rfShareRowsChanged(RF_INSTANCE* owner, int repaint);
+/* Sorts the primary rows by the definition's sort keys; 1. Applies the filter expression (with or
+ * without its dialog and repaint); the rows kept, or -1. */
+int rfSortRows(RF_INSTANCE* instance);
+int rfApplyFilter(RF_INSTANCE* instance, int dialog, int repaint);
+void rfShareListAdd(RF_DEFINITION* definition, RF_INSTANCE* grid);
+void rfShareListDelete(RF_DEFINITION* definition);
+/* 1 when both definitions have the same item slots with the same types (datetime and date equal). */
+int rfColumnsCompatible(const RF_DEFINITION* first, const RF_DEFINITION* second);
+/* The row count of a buffer, 0 for other codes; the setter stores nothing for other codes. */
+int32_t rfBufferRowCount(const RF_DEFINITION* definition, int buffer);
+void rfBufferSetRowCount(RF_DEFINITION* definition, int buffer, int32_t count);
+/* 1 when the grid has a definition with a column in its tab sequence. */
+int rfHasDefinitionItems(const RF_INSTANCE* instance);
+
+/* Set-up of a windowless grid after its compile: 1, or 0 for an instance without the tag. */
+int rfSetupInstance(RF_INSTANCE* instance);
+
+/* Operations. Each takes the grid the caller addressed; the counts answer 0 when a nested child
+ * cannot be bound. */
+int32_t rfOpRowCount(RF_INSTANCE* instance);
+int32_t rfOpDeletedCount(RF_INSTANCE* instance);
+int32_t rfOpFilteredCount(RF_INSTANCE* instance);
+int32_t rfOpModifiedCount(RF_INSTANCE* instance);
+/* DeleteRow (row 0: the current row): 1, -1 for no such row, 0 for a crosstab or a nested child
+ * that cannot be bound. */
+int rfOpDeleteRow(RF_INSTANCE* instance, int32_t row);
+int rfDeleteRowCore(RF_INSTANCE* instance, int32_t row);
+/* Reset: empties the three buffers; 1. */
+int rfOpReset(RF_INSTANCE* instance);
+int rfResetData(RF_INSTANCE* instance);
+/* The current row (1-based), 0 for none, a nested child or an empty primary buffer. */
+int32_t rfOpGetRow(RF_INSTANCE* instance);
+/* Kind 0: the current column's number; other kinds: its object's name (or the column's). 0 for a
+ * nested child, an empty buffer or no current column. */
+intptr_t rfOpGetColumn(RF_INSTANCE* instance, int kind);
+/* 1 selected, 0 not (also for a nested child), -1 outside 1 .. row count. */
+int rfOpIsSelected(RF_INSTANCE* instance, int32_t row);
+/* The first selected primary row after row, 0 when none. */
+int32_t rfOpGetSelectedRow(RF_INSTANCE* instance, int32_t row);
+
+/* ---- Current row, selection and notifications. */
+/* The notify callback of a windowless grid: (window or 0, WM_COMMAND, MAKEWPARAM(id, code), window,
+ * environment); its result is not used. */
+typedef void(CALLBACK* RF_NOTIFY_FUNC)(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                       void* environment);
+/* Notification codes (sent as the high word of WM_COMMAND's wParam). */
+enum RF_NOTIFY_CODE {
+    RFN_ITEMCHANGE = 256,
+    RFN_ITEMVALIDATIONERROR = 512,
+    RFN_RETRIEVESTART = 768,
+    RFN_RETRIEVEEND = 769,
+    RFN_RETRIEVEROW = 770,
+    RFN_UPDATESTART = 1024,
+    RFN_UPDATEEND = 1025,
+    RFN_DBERROR = 1536,
+    RFN_ITEMCHANGEFOCUS = 1792,
+    RFN_ROWCHANGE = 2048,
+    RFN_ROWCHANGING = 2050,
+    RFN_SQL = 2319
+};
+/* 1 when the host asked for the code with its event-flag words (codes without a flag always). */
+int rfNotifyWanted(const RF_INSTANCE* instance, int code);
+/* Sends a notification to the parent window or the callback: the host's return code (read and
+ * cleared), 0 when there is nobody to tell, -1 when the grid died and no frame was armed; when a
+ * frame was armed, a grid that died leaves for that frame. */
+long rfNotifyAfterEvent(RF_INSTANCE* instance, int code);
+/* 1 when the row may move from current to next (both 0-based), 0 when the host refused. */
+int rfNotifyCellChanging(RF_INSTANCE* instance, int32_t current, int32_t next);
+void rfSetCurrentRow(RF_INSTANCE* instance, int32_t next, int32_t old, int notify);
+long rfNotifyItemFocusChanged(RF_INSTANCE* instance);
+int rfSetCurrentRowColWorker(RF_INSTANCE* instance, int32_t row, int column);
+int rfGetCurrentRowColWorker(RF_INSTANCE* instance, long* row, long* column);
+/* Selects (select 1) or deselects row (0 or below: every primary row). */
+int rfSelectRowWorker(RF_INSTANCE* instance, int32_t row, int select, int repaint);
+
+QW_EXTERN_C_BEGIN
+/* The six argument words of the notification being sent; null when there is no grid. The
+ * instance is used when the window is 0. */
+uint32_t* QWAPI rfGetNotifyArgs(HWND window, RF_INSTANCE* instance);
+/* The host's answer to the notification being sent: 0, -5 for no grid. */
+long QWAPI rfSetRC(HWND window, long code, RF_INSTANCE* instance);
+long QWAPI rfSetEventFlags(HWND window, unsigned long first, unsigned long second, RF_INSTANCE* instance);
+long QWAPI DS_SetNotifyFunc(RF_INSTANCE* instance, RF_NOTIFY_FUNC callback);
+/* Destroys a grid made without a window (its window, when it has one since): 1, 0 for no grid. */
+long QWAPI DS_Destroy(RF_INSTANCE* instance);
+RF_INSTANCE* QWAPI rfGetProgram(HWND window);
+long QWAPI rfSetLibrary(RF_INSTANCE* instance, const char* const* names, long count);
+long QWAPI rfGetCurrentRowCol(HWND window, long* row, long* column);
+long QWAPI rfSetCurrentRowCol(HWND window, long row, long column);
+long QWAPI rfGetCurrentCol(HWND window, long kind);
+QW_EXTERN_C_END
+
+/* Appends the primary rows as Describe's "rowframe.data" answers them: items separated by TAB,
+ * rows by CR LF, null items empty; 1, or 0 when memory ran out. */
+int rfDescribeDataText(RF_INSTANCE* instance, RF_SYNTAX_WRITER* writer);
+
+/* The grid's rows go when the grid goes, and Describe reads them (the model's rows). */
 void rfDataModelRows(RF_MODEL_HOOKS* rows);
 
 #endif

@@ -384,4 +384,5 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
             freeBuffer(inst, buf);
         rfDiskStorageClose(inst);
     };
+    rows->describe_data = rfDescribeDataText;
 }

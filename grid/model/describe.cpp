@@ -233,7 +233,15 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         return line.put(def->crosstab_data_lines[n - 1]);
     }
     /* owners that are not built yet */
-    static const char* const kNotBuilt[] = {"data", "data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo",
+    if (_stricmp(path, "data") == 0) {
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        if (!hooks.describe_data || !hooks.describe_data(inst, &line.w)) {
+            line.w.length = 0;
+            line.put(msg::kAnswerError);
+        }
+        return;
+    }
+    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo",
                                             "data.html", "data.htmltable", "selected", "selected.data"};
     for (const char* name : kNotBuilt)
         if (_stricmp(path, name) == 0)

@@ -36,6 +36,9 @@
     /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
      * file; without it a grid has no rows to free. */                                            \
     X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \
+    /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
+     * when memory ran out. Without it Describe answers "!". */                                   \
+    X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \
     /* Presentation: builds the column region list of the grid and crosstab styles. */             \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \

@@ -930,6 +930,7 @@ struct RF_INSTANCE {
     void* nested_context;
     void* export_templates;
     void* import_templates;
+    char** library_search;         /* library_list when a name is a library file, else null */
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

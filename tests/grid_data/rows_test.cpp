@@ -293,3 +293,24 @@ TEST(MessageTexts, LoadingByNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RowStore, DescribeDataWritesEveryTypeTabSeparatedWithCrLfRows)
+{
+    Grid g(")\ndata(\"x y\" -12 1.5 12.50 2000-02-29 2.5 7 \"ts\" 1999-12-31 23:59:58 10:20:30 "
+           "null null null null null null null null null null)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    rfLoadInitialRows(g.inst);
+    char* text = rfDescribeGrid(g.inst, "rowframe.data");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "x y\t-12\t1.5\t12.50\t2000-02-29\t2.5\t7\tts\t1999-12-31 23:59:58:000000\t10:20:30:000000\r\n"
+                       "\t\t\t\t\t\t\t\t\t");
+    rfPoolFree(g.inst, text);
+    rfDiscardAllRows(g.inst, 0);
+    text = rfDescribeGrid(g.inst, "rowframe.data");
+    EXPECT_STREQ(text, "");
+    rfPoolFree(g.inst, text);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+/* The current row and column and row selection: reading them, moving the current row with the
+ * row-changing and row-change notifications around the move, and the selected bit of each row's
+ * line record. Rows are 0-based in the definition and 1-based in every answer. */
+#include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
+
+using namespace qw::grid::data;
+
+namespace {
+
+/* The tab marker of a placeholder in the list of focusable objects. */
+constexpr int16_t kPlaceholderTab = 0x7FFE;
+
+RF_GOB_COLUMN* columnPart(RF_GOB* object) { return object ? static_cast<RF_GOB_COLUMN*>(object->part) : nullptr; }
+
+RF_GOB_COLUMN* currentPart(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    if (def->current_column < 0 || !def->tab_columns || def->current_column >= def->tab_column_count)
+        return nullptr;
+    return columnPart(def->tab_columns[def->current_column]);
+}
+
+RF_BUFFER& primary(RF_INSTANCE* inst) { return rfDataOwner(inst)->definition->buffers[RF_PRIMARY]; }
+
+/* The line record of a row that belongs to this grid. */
+RF_LINE_RECORD* ownLine(RF_INSTANCE* inst, RF_ROW* row)
+{
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    uint16_t index = inst->definition->line_record_index;
+    return h->lines ? h->lines[index] : nullptr;
+}
+
+bool isSelected(RF_INSTANCE* inst, RF_ROW* row)
+{
+    RF_LINE_RECORD* line = ownLine(inst, row);
+    return line && (line->flags & RF_LINEF_SELECTED);
+}
+
+void invalidateRow(RF_INSTANCE* inst, int32_t row)
+{
+    const auto& hooks = rfDataHooks();
+    RECT rect;
+    if (hooks.row_rect && hooks.screen_invalidate && hooks.row_rect(inst, row, &rect)) {
+        rect.top = rect.top > 0 ? rect.top - 1 : 0;
+        hooks.screen_invalidate(inst, &rect, 1);
+    }
+}
+
+} // namespace
+
+void rfSetCurrentRow(RF_INSTANCE* inst, int32_t next, int32_t old, int notify)
+{
+    if (rfIsNestedChild(inst) && !(inst->state_flags & RF_STATE_QUERY_ROWS))
+        return;
+    RF_DEFINITION* def = inst->definition;
+    if (inst->style_flags & RF_WSF_SHOWS_CURRENT_SELECTED) {
+        rfSelectRowWorker(inst, old + 1, 0, 0);
+        rfSelectRowWorker(inst, next + 1, 1, 0);
+    }
+    if (inst->row_indicator_mode)
+        invalidateRow(inst, old);
+    def->current_row = next;
+    if (inst->row_indicator_mode)
+        invalidateRow(inst, next);
+    if ((inst->event_mask[1] & 0x80000000u) && notify && !(inst->view_flags2 & RF_VIEW2_ROW_CHANGE_GUARD)) {
+        inst->view_flags2 |= RF_VIEW2_ROW_CHANGE_GUARD;
+        inst->event_args[0] = primary(inst).rows ? static_cast<uint32_t>(def->current_row + 1) : 0;
+        HWND window = inst->hwnd;
+        rfNotifyAfterEvent(inst, RFN_ROWCHANGE);
+        if (!rfGridAlive(inst, window))
+            return; /* destroyed by the host, with no frame armed */
+        inst->view_flags2 &= ~RF_VIEW2_ROW_CHANGE_GUARD;
+    }
+    if ((inst->style_flags & RF_WSF_SHOWS_CURRENT_SELECTED) && rfDataHooks().screen_update)
+        rfDataHooks().screen_update(inst);
+}
+
+int rfSetCurrentRowColWorker(RF_INSTANCE* inst, int32_t row, int column)
+{
+    RF_DEFINITION* def = inst->definition;
+    if (rfIsNestedChild(inst) || inst->presentation_style == RF_STYLE_CROSSTAB)
+        return RF_E_NO_CURRENT;
+    if (row < 1 || row > primary(inst).count)
+        return RF_E_ROW;
+    if (inst->presentation_style == RF_STYLE_RICHTEXT) {
+        if (column < 0 || column >= def->column_limit)
+            return RF_E_COLUMN;
+        WPARAM wanted = column ? static_cast<WPARAM>(column) : static_cast<WPARAM>(-(def->column_limit - 1));
+        return SendMessageA(inst->hwnd, 0xC32, wanted, row) < 0 ? RF_E_COLUMN : RF_OK;
+    }
+    RF_GOB_COLUMN* first = def->tab_columns && def->tab_column_count ? columnPart(def->tab_columns[0]) : nullptr;
+    if (!first || first->tab_sequence == kPlaceholderTab || column == 0) {
+        return static_cast<int>(withErrorFrame(inst, [&]() -> long {
+            if (row - 1 != def->current_row && rfNotifyCellChanging(inst, def->current_row, row - 1))
+                rfSetCurrentRow(inst, row - 1, def->current_row, 1);
+            return RF_OK;
+        }));
+    }
+    if (column < 1 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    int per_line = inst->rows_per_detail > 1 ? inst->rows_per_detail : 1;
+    int found = -1;
+    for (int i = 0; i < def->tab_column_count && found < 0; ++i) {
+        RF_GOB_COLUMN* part = columnPart(def->tab_columns[i]);
+        if (part && part->column == column && (per_line == 1 || part->row_in_detail == (row - 1) % per_line))
+            found = i;
+    }
+    if (found < 0 || columnPart(def->tab_columns[found])->tab_sequence == kPlaceholderTab)
+        return RF_E_COLUMN;
+    return static_cast<int>(withErrorFrame(inst, [&]() -> long {
+        int32_t line_row = (row - 1) / per_line * per_line;
+        if (line_row != def->current_row && rfNotifyCellChanging(inst, def->current_row, line_row))
+            rfSetCurrentRow(inst, line_row, def->current_row, 1);
+        def->current_column = static_cast<int16_t>(found);
+        if (rfDataHooks().set_focus_cell)
+            rfDataHooks().set_focus_cell(inst, line_row, found, 1);
+        if (rfDataHooks().screen_update)
+            rfDataHooks().screen_update(inst);
+        return RF_OK;
+    }));
+}
+
+int rfGetCurrentRowColWorker(RF_INSTANCE* inst, long* row, long* column)
+{
+    RF_DEFINITION* def = inst->definition;
+    if (rfIsNestedChild(inst) || primary(inst).count == 0 || def->tab_column_count <= 0)
+        return RF_E_NO_CURRENT;
+    RF_GOB_COLUMN* part = currentPart(inst);
+    *row = def->current_row + (part ? part->row_in_detail : 0) + 1;
+    *column = part ? part->column : 0;
+    return RF_OK;
+}
+
+int32_t rfOpGetRow(RF_INSTANCE* inst)
+{
+    if (!inst || rfIsNestedChild(inst) || primary(inst).count == 0)
+        return 0;
+    RF_GOB_COLUMN* part = inst->rows_per_detail > 1 ? currentPart(inst) : nullptr;
+    return inst->definition->current_row + (part ? part->row_in_detail : 0) + 1;
+}
+
+intptr_t rfOpGetColumn(RF_INSTANCE* inst, int kind)
+{
+    if (!inst || rfIsNestedChild(inst) || primary(inst).count == 0)
+        return 0;
+    RF_GOB_COLUMN* part = currentPart(inst);
+    if (!part)
+        return 0;
+    if (kind == 0)
+        return part->column;
+    RF_GOB* object = inst->definition->tab_columns[inst->definition->current_column];
+    const char* name = object->name;
+    if (!name && part->column >= 1 && part->column < inst->definition->column_limit)
+        name = inst->definition->columns[part->column].name;
+    return reinterpret_cast<intptr_t>(name);
+}
+
+/* ---- selection */
+
+int rfSelectRowWorker(RF_INSTANCE* inst, int32_t row, int select, int repaint)
+{
+    if (!inst)
+        return 0;
+    if (inst->presentation_style == RF_STYLE_RICHTEXT || rfIsNestedChild(inst))
+        return RF_E_NO_GRID;
+    RF_BUFFER& rows = primary(inst);
+    if (row > rows.count)
+        return RF_E_ROW;
+    int32_t first = row > 0 ? row - 1 : 0;
+    int32_t last = row > 0 ? row - 1 : rows.count - 1;
+    if (select)
+        rfDataOwner(inst)->definition->retrieve_flags |= RF_RETRIEVE_SELECTED;
+    RF_DEFINITION* def = inst->definition;
+    for (int32_t r = first; r <= last; ++r) {
+        RF_LINE_RECORD* line = ownLine(inst, rows.rows[r]);
+        if (!line || isSelected(inst, rows.rows[r]) == (select != 0))
+            continue;
+        line->flags = static_cast<uint16_t>(select ? line->flags | RF_LINEF_SELECTED : line->flags & ~RF_LINEF_SELECTED);
+        if (r >= def->first_visible_row && r <= def->last_visible_row)
+            invalidateRow(inst, r);
+    }
+    if (repaint && !(inst->view_flags2 & RF_VIEW2_ROW_CHANGE_GUARD) && rfDataHooks().screen_update)
+        rfDataHooks().screen_update(inst);
+    return RF_OK;
+}
+
+int rfOpIsSelected(RF_INSTANCE* inst, int32_t row)
+{
+    if (!inst || rfIsNestedChild(inst))
+        return 0;
+    RF_BUFFER& rows = primary(inst);
+    if (row < 1 || row > rows.count)
+        return -1;
+    return isSelected(inst, rows.rows[row - 1]) ? 1 : 0;
+}
+
+int32_t rfOpGetSelectedRow(RF_INSTANCE* inst, int32_t row)
+{
+    if (!inst || rfIsNestedChild(inst))
+        return 0;
+    RF_BUFFER& rows = primary(inst);
+    if (row < 0)
+        row = 0;
+    for (int32_t r = row; r < rows.count; ++r)
+        if (isSelected(inst, rows.rows[r]))
+            return r + 1;
+    return 0;
+}

@@ -1,0 +1,43 @@
+/* The data side's calls up to the presentation: the row positions, scroll bars, page layout,
+ * focus cell, repaint of objects and of the grid window, and the presentation's own set-up steps
+ * of a windowless grid. The data side cannot include the presentation, so these come as one table
+ * of rows that qwrfeng's wiring installs. Every row is optional: a grid without a presentation
+ * (a data store, or a grid while the presentation is not there) has nothing to lay out or paint,
+ * and the caller goes on with its rows. */
+#ifndef QW_GRID_DATA_HOOKS_H
+#define QW_GRID_DATA_HOOKS_H
+
+#include "foundation/hook_table.h"
+#include "grid/model/model.h"
+
+#define RF_DATA_HOOKS_TABLE(X)                                                                     \
+    /* Recomputes the y position of every row's line record. */                                    \
+    X(optional, void, update_row_positions, (RF_INSTANCE * instance))                              \
+    /* Recomputes the scroll ranges of the grid window. */                                         \
+    X(optional, void, update_scroll_bars, (RF_INSTANCE * instance))                                \
+    /* Lays the pages out again (flag 0: the screen). */                                           \
+    X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                            \
+    /* Moves the focus cell to row (0-based) and column object index with the flags. */            \
+    X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags)) \
+    /* Repaints the list of objects that depend on the current row or the row count. */            \
+    X(optional, void, invalidate_object_list, (RF_INSTANCE * instance, void* list))                \
+    /* The screen renderer: invalidates the rectangle (null: the whole window), then updates. */   \
+    X(optional, void, screen_invalidate, (RF_INSTANCE * instance, const RECT* rect, int erase))    \
+    X(optional, void, screen_update, (RF_INSTANCE * instance))                                     \
+    /* The rectangle of a row (0-based) in the window; 0 when the row is not shown. */             \
+    X(optional, int, row_rect, (RF_INSTANCE * instance, int32_t row, RECT* rect))                  \
+    /* Set-up of a windowless grid: its screen renderer, the label style, a display mask's second \
+     * form, the OLE objects. */                                                                   \
+    X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                    \
+    X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
+    X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                      \
+    X(optional, void, ole_reset, (RF_INSTANCE * instance))
+QW_HOOK_ROWS(RF_DATA_HOOKS, RF_DATA_HOOKS_TABLE)
+
+/* Installs the non-null rows (the DLL's wiring). */
+void rfDataInstallHooks(const RF_DATA_HOOKS& rows);
+/* Replaces the whole table and answers the old one (tests put recording rows in and back). */
+RF_DATA_HOOKS rfDataExchangeHooks(const RF_DATA_HOOKS& rows);
+const RF_DATA_HOOKS& rfDataHooks();
+
+#endif

@@ -1,0 +1,8 @@
+/* Nested reports are not built yet: a nested child cannot be bound to a row of its parent, so every
+ * operation on one answers its binding-failure value; release and write-back have nothing to do.
+ * Replaced in place by the nested reports. */
+#include "grid/data/data.h"
+
+RF_INSTANCE* rfNestBindSelf(RF_INSTANCE*) { return nullptr; }
+void rfNestRelease(RF_INSTANCE*) {}
+void rfNestSyncChild(RF_INSTANCE*) {}

@@ -1,0 +1,383 @@
+/* The operation layer: the liveness test of a grid, the scoped grid of the C entries, the set-up
+ * of a windowless grid, the counts, DeleteRow and Reset, and the small helpers other parts of the
+ * engine share. Every operation follows the shared-data owner to the grid that holds the rows and
+ * binds a nested child to its parent's row for its duration (nest_stub.cpp until nested reports
+ * exist); the presentation is reached through the data side's hook table. */
+#include <string.h>
+#include <initializer_list>
+#include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
+#include "values/formats.h"
+
+using namespace qw::grid::data;
+
+namespace {
+
+constinit qw::foundation::HookTable<RF_DATA_HOOKS> g_hooks;
+
+/* Default text metrics and resolution of a grid that has no screen of its own. */
+constexpr int16_t kDefaultCharWidth = 16;
+constexpr int16_t kDefaultCharHeight = 10;
+constexpr int16_t kDefaultDpi = 96;
+/* The compiled form of a display mask is at most this long. */
+constexpr int kMaskBytes = 256;
+/* State bits cleared at the end of the set-up. */
+constexpr uint32_t kSetupClearedState = 0x00000100u | 0x00002000u | 0x00008000u | 0x02000000u;
+/* The refresh timer: its id and the longest interval. */
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMaxMs = 60000;
+
+char* compiledMask(RF_INSTANCE* inst, const char* mask, bool numeric)
+{
+    unsigned char buffer[kMaskBytes] = {};
+    int n = numeric ? shformatCmplNumericMask(buffer, mask, kMaskBytes - 1)
+                    : shformatCmplDateTimeMask(buffer, mask, kMaskBytes);
+    (void)n;
+    auto* copy = static_cast<char*>(qwstg_alc(inst->stg, kMaskBytes, inst->stg_pool));
+    if (copy)
+        memcpy(copy, buffer, kMaskBytes);
+    return copy;
+}
+
+void setDefaultMasks(RF_INSTANCE* inst)
+{
+    const auto& hooks = rfDataHooks();
+    inst->mask_general = compiledMask(inst, "[GENERAL]", true);
+    struct {
+        const char* text;
+        char** mask;
+        char** second;
+    } forms[] = {{"[SHORTDATE] [TIME]", &inst->mask_datetime, &inst->edit_mask_datetime},
+                 {"[SHORTDATE]", &inst->mask_date, &inst->edit_mask_date},
+                 {"[TIME]", &inst->mask_time, &inst->edit_mask_time}};
+    for (auto& f : forms) {
+        *f.mask = compiledMask(inst, f.text, false);
+        *f.second = compiledMask(inst, f.text, false);
+        if (*f.second && hooks.normalize_states)
+            hooks.normalize_states(inst, *f.second);
+    }
+}
+
+bool isModified(const RF_ROW* row) { return row && (rfRowHeader(row)->status & RF_ROWF_MODIFIED); }
+
+/* The row offset within the line of the current column's object (several rows across a line). */
+int32_t currentObjectRowOffset(const RF_INSTANCE* inst)
+{
+    const RF_DEFINITION* def = inst->definition;
+    if (inst->rows_per_detail <= 1 || def->current_column < 0 || !def->tab_columns ||
+        def->current_column >= def->tab_column_count)
+        return 0;
+    auto* part = static_cast<const RF_GOB_COLUMN*>(def->tab_columns[def->current_column]->part);
+    return part ? part->row_in_detail : 0;
+}
+
+} // namespace
+
+void rfDataInstallHooks(const RF_DATA_HOOKS& rows) { g_hooks.install(rows); }
+RF_DATA_HOOKS rfDataExchangeHooks(const RF_DATA_HOOKS& rows) { return g_hooks.exchange(rows); }
+const RF_DATA_HOOKS& rfDataHooks() { return g_hooks.rows(); }
+
+/* ---- liveness and the scoped grid */
+
+RF_INSTANCE* rfInstanceFromWindow(HWND window)
+{
+    if (!window || !IsWindow(window))
+        return nullptr;
+    auto* inst = reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(window, 0));
+    return rfIsInstance(inst) ? inst : nullptr;
+}
+
+int rfIsNestedChild(const RF_INSTANCE* inst) { return inst && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD) ? 1 : 0; }
+
+int rfGridAlive(RF_INSTANCE* inst, HWND window)
+{
+    if (!inst)
+        return 0;
+    /* a windowed grid is gone with its window; a windowless one is asked of the live set, never by
+     * reading memory that may be freed */
+    if (window)
+        return IsWindow(window) ? 1 : 0;
+    return rfIsInstance(inst);
+}
+
+void rfGridAliveOrJump(RF_INSTANCE* inst, HWND window, void* saved, int value)
+{
+    if (!rfGridAlive(inst, window)) {
+        if (saved)
+            throw GridGone{inst, value};
+        return;
+    }
+    inst->error_frame = saved;
+}
+
+RF_GRID_SCOPE::RF_GRID_SCOPE(RF_INSTANCE* inst, bool follow_owner) : instance(rfIsInstance(inst) ? inst : nullptr)
+{
+    resolve(follow_owner);
+}
+
+RF_GRID_SCOPE::RF_GRID_SCOPE(HWND window, bool follow_owner) : instance(rfInstanceFromWindow(window))
+{
+    resolve(follow_owner);
+}
+
+void RF_GRID_SCOPE::resolve(bool follow_owner)
+{
+    if (!instance)
+        return;
+    if (follow_owner)
+        instance = rfDataOwner(instance);
+    if (rfIsNestedChild(instance)) {
+        instance = rfNestBindSelf(instance);
+        bound_ = instance != nullptr;
+    }
+}
+
+RF_GRID_SCOPE::~RF_GRID_SCOPE()
+{
+    if (bound_ && rfIsInstance(instance))
+        rfNestRelease(instance);
+}
+
+/* ---- small operations */
+
+void rfShareListAdd(RF_DEFINITION* def, RF_INSTANCE* grid)
+{
+    if (!def || !grid)
+        return;
+    if (!def->share_list)
+        def->share_list = shlist_new(grid->stg, grid->stg_pool);
+    if (def->share_list)
+        shlist_insert(def->share_list, grid);
+}
+
+void rfShareListDelete(RF_DEFINITION* def)
+{
+    if (def && def->share_list) {
+        shlist_delete(def->share_list);
+        def->share_list = nullptr;
+    }
+}
+
+int rfColumnsCompatible(const RF_DEFINITION* a, const RF_DEFINITION* b)
+{
+    if (a->column_limit != b->column_limit)
+        return 0;
+    auto same = [](int x, int y) {
+        auto fold = [](int t) { return t == RF_COLTYPE_DATE ? RF_COLTYPE_DATETIME : t; };
+        return fold(x) == fold(y);
+    };
+    for (int c = 1; c < a->column_limit; ++c)
+        if (!same(a->columns[c].coltype, b->columns[c].coltype))
+            return 0;
+    return 1;
+}
+
+int32_t rfBufferRowCount(const RF_DEFINITION* def, int buffer)
+{
+    return def && buffer >= RF_PRIMARY && buffer < RF_BUFFER_COUNT ? def->buffers[buffer].count : 0;
+}
+
+void rfBufferSetRowCount(RF_DEFINITION* def, int buffer, int32_t count)
+{
+    if (def && buffer >= RF_PRIMARY && buffer < RF_BUFFER_COUNT)
+        def->buffers[buffer].count = count;
+}
+
+int rfHasDefinitionItems(const RF_INSTANCE* inst)
+{
+    return inst && inst->definition && inst->definition->tab_column_count > 0 ? 1 : 0;
+}
+
+/* ---- set-up of a windowless grid */
+
+int rfSetupInstance(RF_INSTANCE* inst)
+{
+    if (!rfIsInstance(inst) || inst->tag[3] != 0)
+        return 0;
+    const auto& hooks = rfDataHooks();
+    RF_DEFINITION* def = inst->definition;
+    inst->style_flags |= RF_WSF_WINDOWLESS;
+    inst->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+    if (LOBYTE(LOWORD(GetVersion())) >= 4)
+        inst->view_flags2 |= RF_VIEW2_NEW_SHELL;
+    else
+        inst->view_flags2 &= ~RF_VIEW2_NEW_SHELL;
+    inst->char_width = kDefaultCharWidth;
+    inst->char_height = kDefaultCharHeight;
+    inst->device_dpi_x = inst->screen_dpi_x = inst->device_dpi_y = inst->screen_dpi_y = kDefaultDpi;
+    if (hooks.renderer_setup)
+        hooks.renderer_setup(inst);
+    inst->event_mask[0] = inst->event_mask[1] = 0xFFFFFFFFu;
+    char decimal[4] = ".";
+    GetProfileStringA("intl", "sDecimal", ".", decimal, sizeof decimal);
+    inst->decimal_char = decimal[0] ? decimal[0] : '.';
+    if (inst->presentation_style == RF_STYLE_LABEL && hooks.label_style_setup)
+        hooks.label_style_setup(inst);
+    if ((inst->view_flags2 & RF_VIEW2_COMPOSITE) && !inst->nested_context) {
+        inst->state_flags |= RF_STATE_NESTED_OWNER;
+        inst->nested_context = qwstg_alc(inst->stg, 4 * sizeof(void*), inst->stg_pool);
+        if (inst->nested_context)
+            memset(inst->nested_context, 0, 4 * sizeof(void*));
+    }
+    if ((inst->state_flags & RF_STATE_NESTED_OWNER) && rfModelHooks().device_scale)
+        rfModelHooks().device_scale(inst);
+    setDefaultMasks(inst);
+    if (inst->style_flags & RF_WSF_DROPDOWN_CHILD)
+        inst->style_flags |= RF_WSF_SHOWS_CURRENT_SELECTED;
+    if (rfModelHooks().rebuild_name_index)
+        rfModelHooks().rebuild_name_index(inst);
+    if (def) {
+        if (def->storage_mode == RF_STORAGE_DISK)
+            rfDiskStorageOpen(inst);
+        rfLoadInitialRows(inst);
+        rfSortRows(inst);
+        if (def->filter)
+            rfApplyFilter(inst, 0, 0);
+    }
+    if (!rfIsNestedChild(inst) && hooks.layout_pages)
+        hooks.layout_pages(inst, 0);
+    if (hooks.update_row_positions)
+        hooks.update_row_positions(inst);
+    if (inst->refresh_objects && inst->hwnd) {
+        UINT interval = inst->refresh_interval <= 0 ? kRefreshMaxMs : static_cast<UINT>(inst->refresh_interval);
+        SetTimer(inst->hwnd, kRefreshTimer, interval > kRefreshMaxMs ? kRefreshMaxMs : interval, nullptr);
+    }
+    inst->state_flags &= ~kSetupClearedState;
+    if (!inst->export_templates && rfModelHooks().default_links)
+        rfModelHooks().default_links(inst);
+    return 1;
+}
+
+/* ---- counts */
+
+namespace {
+/* Runs a count on the grid, with a nested child bound to its parent row (0 when it cannot be). */
+template <class Count>
+int32_t withBinding(RF_INSTANCE* inst, Count&& count)
+{
+    RF_GRID_SCOPE scope(inst, false);
+    if (!scope.instance || !scope.instance->definition)
+        return 0;
+    return count(rfDataOwner(scope.instance)->definition);
+}
+} // namespace
+
+int32_t rfOpRowCount(RF_INSTANCE* inst)
+{
+    return withBinding(inst, [](RF_DEFINITION* def) { return def->buffers[RF_PRIMARY].count; });
+}
+
+int32_t rfOpDeletedCount(RF_INSTANCE* inst)
+{
+    return withBinding(inst, [](RF_DEFINITION* def) { return def->buffers[RF_DELETE].count; });
+}
+
+int32_t rfOpFilteredCount(RF_INSTANCE* inst)
+{
+    return withBinding(inst, [](RF_DEFINITION* def) { return def->buffers[RF_FILTER].count; });
+}
+
+int32_t rfOpModifiedCount(RF_INSTANCE* inst)
+{
+    return withBinding(inst, [](RF_DEFINITION* def) {
+        int32_t n = 0;
+        for (int b : {RF_PRIMARY, RF_FILTER})
+            for (int32_t r = 0; r < def->buffers[b].count; ++r)
+                n += isModified(def->buffers[b].rows[r]);
+        return n;
+    });
+}
+
+/* ---- DeleteRow and Reset */
+
+int rfDeleteRowCore(RF_INSTANCE* inst, int32_t row)
+{
+    RF_INSTANCE* owner = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    int32_t count = owner->definition->buffers[RF_PRIMARY].count;
+    if (row == 0) {
+        if (def->current_row < 0)
+            return -1;
+        row = def->current_row + currentObjectRowOffset(inst) + 1;
+    }
+    if (count == 0 || row < 1 || row > count)
+        return -1;
+    int32_t index = row - 1;
+    rfRowHeader(owner->definition->buffers[RF_PRIMARY].rows[index])->status |= RF_ROWF_DELETED;
+    /* the focus: none when the buffer held only this row, the row above when the last row was the
+     * current one, the same position (the next row) elsewhere, one up for rows above it */
+    int32_t current = def->current_row;
+    if (count == 1)
+        current = -1;
+    else if (index == current && index == count - 1)
+        current = index - 1;
+    else if (index < current)
+        --current;
+    if (rfRowDelete(owner, index, 0) < 0)
+        return -1;
+    rfShareRowsChanged(owner, 1);
+    const auto& hooks = rfDataHooks();
+    if (hooks.update_row_positions)
+        hooks.update_row_positions(inst);
+    if (hooks.update_scroll_bars)
+        hooks.update_scroll_bars(inst);
+    if (current >= owner->definition->buffers[RF_PRIMARY].count)
+        current = -1;
+    def->current_row = current;
+    if (current < 0)
+        def->current_column = -1;
+    else if (hooks.set_focus_cell)
+        hooks.set_focus_cell(inst, current, def->current_column, 1);
+    if (hooks.screen_invalidate)
+        hooks.screen_invalidate(inst, nullptr, 1);
+    return 1;
+}
+
+int rfOpDeleteRow(RF_INSTANCE* inst, int32_t row)
+{
+    if (!inst || !inst->definition || inst->presentation_style == RF_STYLE_CROSSTAB)
+        return 0;
+    /* the current row is the one of the grid that was called, not of the owner */
+    if (row == 0 && inst->definition->current_row >= 0)
+        row = inst->definition->current_row + currentObjectRowOffset(inst) + 1;
+    RF_GRID_SCOPE scope(inst, false);
+    if (!scope.instance)
+        return 0;
+    int result = rfDeleteRowCore(scope.instance, row);
+    if (rfIsNestedChild(scope.instance))
+        rfNestSyncChild(scope.instance);
+    return result;
+}
+
+int rfResetData(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    rfDiscardAllRows(inst, !(inst->state_flags & RF_STATE_QUERY_MODE));
+    def->current_row = -1;
+    def->current_column = -1;
+    const auto& hooks = rfDataHooks();
+    if (inst->presentation_style != RF_STYLE_RICHTEXT) {
+        if (hooks.update_row_positions)
+            hooks.update_row_positions(inst);
+        if (hooks.update_scroll_bars)
+            hooks.update_scroll_bars(inst);
+        if (inst->hwnd)
+            SendMessageA(inst->hwnd, WM_VSCROLL, SB_TOP, 0);
+    }
+    if (hooks.screen_invalidate)
+        hooks.screen_invalidate(inst, nullptr, 1);
+    return 1;
+}
+
+int rfOpReset(RF_INSTANCE* inst)
+{
+    if (!inst || !inst->definition)
+        return 0;
+    RF_GRID_SCOPE scope(inst, true);
+    if (!scope.instance)
+        return 0;
+    int result = rfResetData(scope.instance);
+    if (rfIsNestedChild(scope.instance))
+        rfNestSyncChild(scope.instance);
+    return result;
+}

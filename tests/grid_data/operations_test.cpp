@@ -1,0 +1,355 @@
+/* The operation layer, the current row, selection and notifications: windowless grids notified
+ * through their callback, windowed grids through WM_COMMAND to the parent, the host's answer, the
+ * row-change guard, the grid destroyed inside a notification, and the C entries' no-grid answers. */
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+const char kSyntax[] =
+    "release 9;\ndetail(height=80)\ntable(column=(type=char(10) name=a) column=(type=long name=b)"
+    " update=\"t\")\n"
+    "column(band=detail id=1 name=a x=1 y=1 width=50 height=20 tabsequence=10)\n"
+    "column(band=detail id=2 name=b x=60 y=1 width=50 height=20 tabsequence=20)\n"
+    "data(\"r1\" 1 \"r2\" 2 \"r3\" 3 \"r4\" 4)\n";
+
+/* What a callback saw: its five arguments. */
+struct Call {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    void* env;
+};
+
+struct Host;
+Host* g_host = nullptr;
+
+/* A windowless grid with the host's callback; what the host does per code is a test's choice. */
+struct Host {
+    Host()
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile(kSyntax, error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        EXPECT_EQ(rfSetupInstance(inst), 1);
+        /* the focusable columns in tab order */
+        RF_DEFINITION* def = inst->definition;
+        tab[0] = def->columns[1].object;
+        tab[1] = def->columns[2].object;
+        def->tab_columns = tab;
+        def->tab_column_count = 2;
+        def->current_row = 0;
+        g_host = this;
+        DS_SetNotifyFunc(inst, &Host::callback);
+    }
+    ~Host()
+    {
+        if (alive())
+            DS_Destroy(inst);
+        g_host = nullptr;
+    }
+    bool alive() const { return rfIsInstance(inst); }
+    static void CALLBACK callback(HWND w, UINT m, WPARAM wp, LPARAM lp, void* env)
+    {
+        Host* h = g_host;
+        h->calls.push_back({w, m, wp, lp, env});
+        h->args.push_back(std::vector<uint32_t>(h->inst->event_args, h->inst->event_args + 6));
+        if (h->on_code)
+            h->on_code(HIWORD(wp));
+    }
+    std::vector<int> codes() const
+    {
+        std::vector<int> out;
+        for (const Call& c : calls)
+            out.push_back(HIWORD(c.wparam));
+        return out;
+    }
+    RF_INSTANCE* inst = nullptr;
+    RF_GOB* tab[2] = {};
+    std::vector<Call> calls;
+    std::vector<std::vector<uint32_t>> args;
+    void (*on_code)(int code) = nullptr;
+};
+
+TEST(Notifications, WindowlessCallbackGetsTheCommandAndTheAnswerIsReadOnce)
+{
+    Host host;
+    host.on_code = [](int) { rfSetRC(nullptr, 7, g_host->inst); };
+    host.inst->event_args[0] = 42;
+    EXPECT_EQ(rfNotifyAfterEvent(host.inst, 769), 7);
+    ASSERT_EQ(host.calls.size(), 1u);
+    const Call& c = host.calls[0];
+    EXPECT_EQ(c.window, nullptr);
+    EXPECT_EQ(c.message, 0x111u);
+    EXPECT_EQ(c.wparam, MAKEWPARAM(0, 769));
+    EXPECT_EQ(c.lparam, 0);
+    EXPECT_EQ(c.env, host.inst->session);
+    EXPECT_EQ(host.args[0][0], 42u);
+    /* answer and argument words are cleared afterwards */
+    EXPECT_EQ(host.inst->event_result, 0);
+    EXPECT_EQ(rfGetNotifyArgs(nullptr, host.inst)[0], 0u);
+    host.on_code = nullptr;
+    EXPECT_EQ(rfNotifyAfterEvent(host.inst, 769), 0);
+}
+
+TEST(Notifications, NoTargetAndNoCallbackSendsNothing)
+{
+    Host host;
+    DS_SetNotifyFunc(host.inst, nullptr);
+    EXPECT_EQ(rfNotifyAfterEvent(host.inst, 768), 0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(CurrentRow, RowMoveNotifiesChangingThenChangeWithOneBasedRows)
+{
+    Host host;
+    EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, 3, 0), RF_OK);
+    EXPECT_EQ(host.inst->definition->current_row, 2);
+    EXPECT_EQ(host.codes(), (std::vector<int>{2050, 2048}));
+    EXPECT_EQ(host.args[0][0], 1u); /* current row */
+    EXPECT_EQ(host.args[0][1], 3u); /* new row */
+    EXPECT_EQ(host.args[1][0], 3u); /* new current row */
+    /* the current row again: nothing moves, nothing is sent */
+    host.calls.clear();
+    EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, 3, 0), RF_OK);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(CurrentRow, HostRefusingRowChangingKeepsTheRow)
+{
+    Host host;
+    host.on_code = [](int code) {
+        if (code == 2050)
+            rfSetRC(nullptr, 1, g_host->inst);
+    };
+    EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, 2, 0), RF_OK);
+    EXPECT_EQ(host.inst->definition->current_row, 0);
+    EXPECT_EQ(host.codes(), std::vector<int>{2050});
+}
+
+TEST(CurrentRow, RowChangeIsNotSentAgainWhileItIsHandled)
+{
+    Host host;
+    host.on_code = [](int code) {
+        if (code == 2048 && g_host->inst->definition->current_row == 1)
+            rfSetCurrentRowColWorker(g_host->inst, 4, 0);
+    };
+    EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, 2, 0), RF_OK);
+    EXPECT_EQ(host.inst->definition->current_row, 3);
+    EXPECT_EQ(host.codes(), (std::vector<int>{2050, 2048, 2050}));
+}
+
+TEST(CurrentRow, EventFlagsChooseWhatIsSent)
+{
+    Host host;
+    EXPECT_EQ(rfSetEventFlags(nullptr, 0x80000080u, 0x0C000000u | 0x80000000u, host.inst), RF_OK);
+    EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, 2, 0), RF_OK);
+    EXPECT_EQ(host.codes(), std::vector<int>{2048}); /* 2050 not asked for */
+    EXPECT_EQ(rfNotifyWanted(host.inst, 2304), 1);  /* the host's own bits */
+    EXPECT_EQ(rfNotifyWanted(host.inst, 768), 0);
+}
+
+TEST(CurrentRow, RowAndColumnAndTheirErrors)
+{
+    Host host;
+    long row = 0, column = 0;
+    struct Case {
+        int32_t row;
+        int column;
+        int answer;
+    } cases[] = {{2, 2, RF_OK}, {0, 1, RF_E_ROW}, {5, 1, RF_E_ROW}, {2, 3, RF_E_COLUMN}, {2, -1, RF_E_COLUMN}};
+    for (const Case& c : cases)
+        EXPECT_EQ(rfSetCurrentRowColWorker(host.inst, c.row, c.column), c.answer) << c.row << "," << c.column;
+    EXPECT_EQ(rfGetCurrentRowColWorker(host.inst, &row, &column), RF_OK);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(rfOpGetRow(host.inst), 2);
+    EXPECT_EQ(rfOpGetColumn(host.inst, 0), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rfOpGetColumn(host.inst, 1)), "b");
+}
+
+TEST(CurrentRow, GridDestroyedInsideANotificationAnswersMinusOne)
+{
+    Host host;
+    RF_INSTANCE* inst = host.inst;
+    host.on_code = [](int code) {
+        if (code == 2050)
+            DS_Destroy(g_host->inst);
+    };
+    /* the worker's frame catches the grid's death */
+    EXPECT_EQ(rfSetCurrentRowColWorker(inst, 3, 1), -1);
+    EXPECT_FALSE(host.alive());
+    /* and no entry takes the handle any more */
+    EXPECT_EQ(rfGetNotifyArgs(nullptr, inst), nullptr);
+    EXPECT_EQ(rfSetRC(nullptr, 1, inst), RF_E_NO_GRID);
+    EXPECT_EQ(rfSetEventFlags(nullptr, 0, 0, inst), RF_E_NO_GRID);
+    EXPECT_EQ(rfSetLibrary(inst, nullptr, 0), RF_E_NO_GRID);
+    EXPECT_EQ(DS_Destroy(inst), 0);
+}
+
+TEST(CurrentRow, GridDestroyedWithoutAnArmedFrameAnswersMinusOne)
+{
+    Host host;
+    host.on_code = [](int) { DS_Destroy(g_host->inst); };
+    EXPECT_EQ(rfNotifyAfterEvent(host.inst, 769), -1);
+    EXPECT_FALSE(host.alive());
+}
+
+TEST(Selection, SelectAllOneAndOutOfRange)
+{
+    Host host;
+    EXPECT_EQ(rfSelectRowWorker(host.inst, 0, 1, 0), RF_OK);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(rfOpIsSelected(host.inst, r), 1) << r;
+    EXPECT_TRUE(host.inst->definition->retrieve_flags & RF_RETRIEVE_SELECTED);
+    EXPECT_EQ(rfSelectRowWorker(host.inst, 2, 0, 0), RF_OK);
+    EXPECT_EQ(rfSelectRowWorker(host.inst, 5, 0, 0), RF_E_ROW);
+    EXPECT_EQ(rfOpIsSelected(host.inst, 1), 1); /* the refused call changed nothing */
+    EXPECT_EQ(rfOpIsSelected(host.inst, 2), 0);
+    EXPECT_EQ(rfOpIsSelected(host.inst, 0), -1);
+    EXPECT_EQ(rfOpIsSelected(host.inst, 5), -1);
+    struct {
+        int32_t after, found;
+    } next[] = {{-3, 1}, {0, 1}, {1, 3}, {3, 4}, {4, 0}};
+    for (auto n : next)
+        EXPECT_EQ(rfOpGetSelectedRow(host.inst, n.after), n.found) << n.after;
+}
+
+TEST(Operations, CountsDeleteRowAndReset)
+{
+    Host host;
+    RF_INSTANCE* inst = host.inst;
+    EXPECT_EQ(rfOpRowCount(inst), 4);
+    /* retrieved-looking rows: a set makes row 2 modified */
+    rfRowSetItem(inst, 1, 2, [&] {
+        auto* v = static_cast<int32_t*>(qwstg_alc(inst->stg, 4, inst->stg_pool));
+        *v = 9;
+        return v;
+    }());
+    EXPECT_EQ(rfOpModifiedCount(inst), 1);
+    /* row 0: the current row (row 3); the current row stays at its position */
+    inst->definition->current_row = 2;
+    EXPECT_EQ(rfOpDeleteRow(inst, 0), 1);
+    EXPECT_EQ(rfOpRowCount(inst), 3);
+    EXPECT_EQ(rfOpDeletedCount(inst), 1);
+    EXPECT_EQ(inst->definition->current_row, 2);
+    /* the current last row: the row above becomes current */
+    EXPECT_EQ(rfOpDeleteRow(inst, 3), 1);
+    EXPECT_EQ(inst->definition->current_row, 1);
+    EXPECT_EQ(rfOpDeleteRow(inst, 9), -1);
+    EXPECT_EQ(rfOpReset(inst), 1);
+    EXPECT_EQ(rfOpRowCount(inst) + rfOpDeletedCount(inst) + rfOpFilteredCount(inst), 0);
+    EXPECT_EQ(rfOpDeleteRow(inst, 0), -1);
+}
+
+TEST(Operations, SetupWantsTheTagAndMakesAWindowlessGrid)
+{
+    Host host;
+    RF_INSTANCE* inst = host.inst;
+    EXPECT_TRUE(inst->style_flags & RF_WSF_WINDOWLESS);
+    EXPECT_EQ(inst->event_mask[0], 0xFFFFFFFFu);
+    EXPECT_EQ(inst->event_mask[1], 0xFFFFFFFFu);
+    EXPECT_TRUE(inst->mask_general && inst->mask_datetime && inst->edit_mask_time);
+    EXPECT_EQ(inst->char_width, 16);
+    EXPECT_EQ(inst->screen_dpi_y, 96);
+    RF_INSTANCE fake{};
+    memcpy(fake.tag, "xrf", 4);
+    EXPECT_EQ(rfSetupInstance(&fake), 0); /* not a live instance */
+    EXPECT_EQ(rfSetupInstance(nullptr), 0);
+}
+
+TEST(Entries, LibraryListSearchesOnlyWithLibraryNames)
+{
+    Host host;
+    const char* plain[] = {"Orders", "Customers"};
+    EXPECT_EQ(rfSetLibrary(host.inst, plain, 2), RF_OK);
+    EXPECT_STREQ(static_cast<char**>(host.inst->library_list)[0], "orders");
+    EXPECT_EQ(static_cast<char**>(host.inst->library_list)[2], nullptr);
+    EXPECT_EQ(host.inst->library_search, nullptr);
+    const char* files[] = {"App.QWD", "x"};
+    EXPECT_EQ(rfSetLibrary(host.inst, files, 2), RF_OK);
+    EXPECT_EQ(host.inst->library_search, static_cast<char**>(host.inst->library_list));
+}
+
+/* ---- windowed grids: a window of a test class holding the instance in its extra word 0 */
+
+const char kGridClass[] = "qwTestGridWindow";
+const char kParentClass[] = "qwTestGridParent";
+std::vector<std::pair<WPARAM, LPARAM>> g_commands;
+
+LRESULT CALLBACK parentProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COMMAND)
+        g_commands.push_back({wp, lp});
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+struct Windows {
+    Windows()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.cbWndExtra = 4;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kGridClass;
+        RegisterClassA(&wc);
+        wc.lpfnWndProc = parentProc;
+        wc.cbWndExtra = 0;
+        wc.lpszClassName = kParentClass;
+        RegisterClassA(&wc);
+        parent = CreateWindowA(kParentClass, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        other = CreateWindowA(kParentClass, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+        char error[RF_COMPILE_ERROR_SIZE];
+        inst = rfCompile(kSyntax, error, nullptr, 0);
+        grid = CreateWindowA(kGridClass, "", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(77), nullptr,
+                             nullptr);
+        SetWindowLongA(grid, 0, reinterpret_cast<LONG>(inst));
+        inst->hwnd = grid;
+        g_commands.clear();
+    }
+    ~Windows()
+    {
+        if (IsWindow(grid))
+            DestroyWindow(grid);
+        inst->hwnd = nullptr;
+        rfFree(inst);
+        DestroyWindow(parent);
+    }
+    HWND parent, other, grid;
+    RF_INSTANCE* inst;
+};
+
+TEST(Notifications, WindowedGridSendsWmCommandToItsParent)
+{
+    Windows w;
+    EXPECT_EQ(rfNotifyAfterEvent(w.inst, 768), 0);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0].first, MAKEWPARAM(77, 768));
+    EXPECT_EQ(g_commands[0].second, reinterpret_cast<LPARAM>(w.grid));
+    EXPECT_EQ(rfGetProgram(w.grid), w.inst);
+}
+
+TEST(Entries, NoGridAnswersForAWindowThatIsNoGridAndADestroyedGrid)
+{
+    Windows w;
+    long row = 0, column = 0;
+    HWND destroyed = w.grid;
+    DestroyWindow(w.grid);
+    for (HWND h : {w.other, destroyed, static_cast<HWND>(nullptr)}) {
+        EXPECT_EQ(rfGetNotifyArgs(h, nullptr), nullptr);
+        EXPECT_EQ(rfSetRC(h, 1, nullptr), RF_E_NO_GRID);
+        EXPECT_EQ(rfSetEventFlags(h, 1, 1, nullptr), RF_E_NO_GRID);
+        EXPECT_EQ(rfGetProgram(h), nullptr);
+        EXPECT_EQ(rfGetCurrentRowCol(h, &row, &column), 0);
+        EXPECT_EQ(rfSetCurrentRowCol(h, 1, 1), RF_E_NO_GRID);
+        EXPECT_EQ(rfGetCurrentCol(h, 0), 0);
+    }
+}
+
+} // namespace
