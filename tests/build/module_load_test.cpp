@@ -25,6 +25,8 @@ constexpr ModuleEntry kEntries[] = {
     {"qwcore.dll", "FN_RunExecutable"},
     {"qwrfeng.dll", "rfCompile"},
     {"qwrfeng.dll", "rfKeywordLookup"},
+    {"qwrfeng.dll", "rfSetRC"},
+    {"qwrfeng.dll", "DS_Destroy"},
     {"qwrfweb.dll", "DllCanUnloadNow"},
     {"qwrfweb.dll", "DllGetClassObject"},
 };
@@ -40,6 +42,27 @@ TEST(ModuleLoad, EveryModuleLoadsAndShowsItsEntriesByName)
         EXPECT_EQ(GetProcAddress(module, "_FN_RunExecutable@24"), nullptr);
         EXPECT_TRUE(FreeLibrary(module));
     }
+}
+
+TEST(ModuleLoad, GridEngineCarriesItsNumberedMessages)
+{
+    HMODULE module = LoadLibraryExA("qwrfeng.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    struct {
+        UINT number;
+        const char* text;
+    } kTexts[] = {{85, "Expecting %d retrieval arguments but got %d."},
+                  {133, "Database Error"},
+                  {146, "Rowframe Error"},
+                  {50, "Cannot connect!\r\n\r\n%s"}};
+    for (const auto& t : kTexts) {
+        char text[256] = {};
+        EXPECT_GT(LoadStringA(module, t.number, text, sizeof text), 0) << t.number;
+        EXPECT_STREQ(text, t.text);
+    }
+    char none[8] = {};
+    EXPECT_EQ(LoadStringA(module, 1, none, sizeof none), 0); /* out of memory is never loaded */
+    FreeLibrary(module);
 }
 
 TEST(ModuleLoad, WebGridServerMayUnloadWithNoObjectAlive)
