@@ -93,9 +93,7 @@ void install_interpreter_rows()
     // ole (not built): write_log
     // database, embedded SQL (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
-    // calls down a floor, rows only until the owner lands:
-    //   objects/instances, runtime instances (not built): add_reference, clear_instance_ref,
-    //     copy_rtinst, create_local_object, instance_parent, field_lvalue, field_value
+    // local objects (objects/instances/local, not built): create_local_object
     // routine execution, the collector, exception objects (not built):
     //   garbage_collect, run_event, create_error_exception
     // sessions, services (not built): transaction_state, logging_state

@@ -137,9 +137,7 @@ long QWAPI ot_class_compare(obthis* s, unsigned long class_a, unsigned long clas
 
 OB_RTINST* QWAPI ot_get_nested_obinst(obthis* s, OB_RTINST* instance)
 {
-    if (!instance || !rt_hooks().instance_parent)
-        return nullptr;
-    return rt_hooks().instance_parent(s, instance);
+    return ob_get_parent_obinst(s, instance);
 }
 
 }  // extern "C"

@@ -214,9 +214,7 @@ void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node)
     if ((node->flags & OT_STYLE_MASK) != OT_STYLE_FLAGS(OT_STYLE_APART) || ot_node_is_array(node) ||
         (node->flags & OT_PASS_MASK) != 0 || !node->data)
         return;
-    if (rt_hooks().add_reference)
-        rt_hooks().add_reference(s, static_cast<OB_RTINST*>(ot_node_ptr(node)), &node->data, 1, kCodegenSource,
-                                 kCodegenRefLine);
+    static_cast<OB_RTINST*>(ot_node_ptr(node))->addReference(&node->data, 1, kCodegenSource, kCodegenRefLine);
 }
 
 OB_GROUP* QWAPI otcg_embedded_group(obthis* s, OB_GROUP* group, unsigned long class_handle)

@@ -62,8 +62,8 @@ void QWAPI rt_set_class_handle(obthis* s, unsigned long class_handle, OB_RTINST*
         return;
     s->appl_class = class_handle;
     s->appl_object = application;
-    if (application && rt_hooks().add_reference)
-        rt_hooks().add_reference(s, application, &s->appl_object, 0, kApplicationRefSource, kApplicationRefLine);
+    if (application)
+        application->addReference(&s->appl_object, 0, kApplicationRefSource, kApplicationRefLine);
 }
 
 }  // extern "C"

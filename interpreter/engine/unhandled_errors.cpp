@@ -69,7 +69,7 @@ void text_field(obthis* s, OB_RTINST* exception, unsigned long field, char* buff
 {
     OT_DATA_NODE value = {};
     buffer[0] = '\0';
-    if (rt_hooks().field_value && rt_hooks().field_value(s, exception, field, &value) >= 0) {
+    if (exception && exception->getField(field, &value) >= 0) {
         if (const char* text = ot_node_is_null(&value) ? nullptr : ot_get_string_value(s, &value))
             snprintf(buffer, size, "%s", text);
         ot_free_out_node(s, &value);
@@ -79,7 +79,7 @@ void text_field(obthis* s, OB_RTINST* exception, unsigned long field, char* buff
 long number_field(obthis* s, OB_RTINST* exception, unsigned long field)
 {
     OT_DATA_NODE value = {};
-    if (!rt_hooks().field_value || rt_hooks().field_value(s, exception, field, &value) < 0)
+    if (!exception || exception->getField(field, &value) < 0)
         return 0;
     const long number = ot_node_is_null(&value) ? 0 : ot_get_long_value(s, &value);
     ot_free_out_node(s, &value);

@@ -186,7 +186,7 @@ long push_object(obthis* s, OB_RTINST* instance, bool null)
 
 OB_RTINST* parent_of(obthis* s, OB_RTINST* instance)
 {
-    return instance && rt_hooks().instance_parent ? rt_hooks().instance_parent(s, instance) : nullptr;
+    return ob_get_parent_obinst(s, instance);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // dropped, checked against the declared class and copied for autoinstantiated classes; arrays;
 // and the any assignment that takes the value's type.
 // Relies on value storage (ot_free_val_ptr, ot_get_valptr), the decimal operations of the values
-// core, the object manager's value allocations, the class queries and hierarchy, and the instance
-// rows (add_reference, clear_instance_ref, copy_rtinst).
+// core, the object manager's value allocations, the class queries and hierarchy, and the runtime
+// instances' references and copies.
 #include "interpreter/interpreter.h"
 
 #include <cstring>
@@ -83,15 +83,15 @@ bool holds_object(const OT_DATA_NODE* n)
 
 void drop_reference(obthis* s, OT_DATA_NODE* n)
 {
-    if (holds_object(n) && n->data && rt_hooks().clear_instance_ref)
-        rt_hooks().clear_instance_ref(s, n);
+    if (holds_object(n) && n->data)
+        ob_clear_instance_ref(s, n);
     n->data = 0;
 }
 
 void add_local_reference(obthis* s, OB_RTINST* instance, void* slot, long line)
 {
-    if (instance && rt_hooks().add_reference)
-        rt_hooks().add_reference(s, instance, slot, 1, kSource, line);
+    if (instance)
+        instance->addReference(slot, 1, kSource, line);
 }
 
 // A blob of the given length holding the common leading bytes of the blob, the rest zero.
@@ -179,8 +179,8 @@ long QWAPI ot_assign_lvalue_obinst_checked(obthis* s, OT_DATA_NODE* n, OB_RTINST
         const long status = ot_check_obinst_assignable(s, instance, group_id, n->type);
         if (status != 1)
             return status;
-        if (autoinstantiated_class(s, group_id, n->type) && rt_hooks().copy_rtinst)
-            if (OB_RTINST* copy = rt_hooks().copy_rtinst(s, instance))
+        if (autoinstantiated_class(s, group_id, n->type))
+            if (OB_RTINST* copy = ob_copy_rtinst(s, instance))
                 instance = copy;
     }
     ot_assign_lvalue_obinst(s, n, instance, is_null);
@@ -224,8 +224,8 @@ void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* n, OT_DATA_NODE* value,
     // other reference.
     OB_RTINST* held = holds_object(value) && value->data ? static_cast<OB_RTINST*>(ot_node_ptr(value)) : nullptr;
     void* hold_slot = held;
-    if (held && rt_hooks().add_reference)
-        rt_hooks().add_reference(s, held, &hold_slot, 0, kSource, kLineAnyHold);
+    if (held)
+        held->addReference(&hold_slot, 0, kSource, kLineAnyHold);
     if (holds_object(n))
         drop_reference(s, n);
     else
@@ -281,8 +281,8 @@ void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* n, OT_DATA_NODE* value,
             break;
         }
     }
-    if (held && rt_hooks().clear_instance_ref)
-        rt_hooks().clear_instance_ref(s, &hold_slot);
+    if (held)
+        ob_clear_instance_ref(s, &hold_slot);
 }
 
 void QWAPI ot_assign_lvalue_dec(obthis* s, OT_DATA_NODE* n, const PSH_DEC* value, long is_null)

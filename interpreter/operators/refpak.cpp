@@ -59,8 +59,8 @@ OT_REFPAK* object_pack(obthis* s, unsigned long kind, unsigned short group_id, O
     pack->field = field;
     pack->item = item;
     pack->notify = notify;
-    if (rt_hooks().add_reference)
-        rt_hooks().add_reference(s, instance, &pack->target, 0, kSource, line);
+    if (instance)
+        instance->addReference(&pack->target, 0, kSource, line);
     return pack;
 }
 
@@ -159,9 +159,8 @@ void QWAPI ot_free_refpak(obthis* s, OT_REFPAK* pack)
 {
     if (!s || !pack)
         return;
-    if (pack->target && (pack->kind == OT_REFPAK_FIELD || pack->kind == OT_REFPAK_FIELD_ITEM) &&
-        rt_hooks().clear_instance_ref)
-        rt_hooks().clear_instance_ref(s, &pack->target);
+    if (pack->target && (pack->kind == OT_REFPAK_FIELD || pack->kind == OT_REFPAK_FIELD_ITEM))
+        ob_clear_instance_ref(s, &pack->target);
     qwstg_fee(s->storage, pack);
 }
 

@@ -33,23 +33,8 @@ struct OB_CLASS_ENTRY;
     X(optional, void, disconnect_all, (obthis * s))                                                            \
     /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                             \
     X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))   \
-    /* runtime instances: addReference (local flag 1 = uncounted) */                                           \
-    X(optional, void, add_reference,                                                                           \
-    (obthis * s, OB_RTINST * instance, void* slot, long local, const char* source, long line))                 \
-    /* ob_clear_instance_ref on a slot that holds an instance */                                               \
-    X(optional, void, clear_instance_ref, (obthis * s, void* slot))                                            \
-    /* ob_copy_rtinst */                                                                                       \
-    X(optional, OB_RTINST*, copy_rtinst, (obthis * s, OB_RTINST * instance))                                   \
-    /* OB_OBJECT_LOCAL::create for a class of a group */                                                       \
+    /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                     \
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))      \
-    /* getParent of an instance (null for none) */                                                             \
-    X(optional, OB_RTINST*, instance_parent, (obthis * s, OB_RTINST * instance))                               \
-    /* getFieldLValue: 1 with the field's node */                                                              \
-    X(optional, long, field_lvalue,                                                                            \
-      (obthis * s, OB_RTINST * instance, unsigned long field, OT_DATA_NODE * *node))                           \
-    /* getField: >= 0 with the field's value node copied out */                                                \
-    X(optional, long, field_value,                                                                             \
-      (obthis * s, OB_RTINST * instance, unsigned long field, OT_DATA_NODE * value))                           \
     /* ob_run_garbage_collection (session, forced flag) */                                                     \
     X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
     /* routine execution: run an event of the application object without arguments; 1 when it ran, */       \

@@ -184,10 +184,7 @@ void QWAPI ot_free_out_node(obthis* s, OT_DATA_NODE* node)
         if (node->data)
             ot_free_val_ptr(s, node);
     } else if (node->data) {
-        if (rt_hooks().clear_instance_ref)
-            rt_hooks().clear_instance_ref(s, &node->data);
-        else
-            node->data = 0;
+        ob_clear_instance_ref(s, &node->data);
     }
 }
 
@@ -210,8 +207,8 @@ void QWAPI ot_alloc_default_value(obthis* s, OT_DATA_NODE* node, OB_GROUP* group
             s->mode != OB_MODE_SAVE_NATIVE && rt_hooks().create_local_object) {
             OB_RTINST* inst = rt_hooks().create_local_object(s, group, node->type);
             ot_node_set_ptr(node, inst);
-            if (inst && rt_hooks().add_reference)
-                rt_hooks().add_reference(s, inst, &node->data, 1, kSource, kLineAutoinstRef);
+            if (inst)
+                inst->addReference(&node->data, 1, kSource, kLineAutoinstRef);
         }
         return;
     }
@@ -383,13 +380,12 @@ void QWAPI ot_copy_node_value(obthis* s, unsigned short group_id, OT_DATA_NODE* 
         if (!is_style(node, OT_STYLE_APART) || ot_node_is_byref(node) || !node->data)
             return;
         auto* inst = static_cast<OB_RTINST*>(ot_node_ptr(node));
-        if ((node->flags & OT_FLAG_AUTOINST) && rt_hooks().copy_rtinst) {
-            inst = rt_hooks().copy_rtinst(s, inst);
+        if (node->flags & OT_FLAG_AUTOINST) {
+            inst = ob_copy_rtinst(s, inst);
             ot_node_set_ptr(node, inst);
         }
-        if (add_reference && inst && rt_hooks().add_reference)
-            rt_hooks().add_reference(s, inst, &node->data, counted ? 0 : 1, kSource,
-                                     counted ? kLineCountedCopyRef : kLineLocalCopyRef);
+        if (add_reference && inst)
+            inst->addReference(&node->data, counted ? 0 : 1, kSource, counted ? kLineCountedCopyRef : kLineLocalCopyRef);
         return;
     }
     if (ot_type_loc(s, node) == 0 || !node->data)
@@ -511,7 +507,7 @@ OT_DATA_NODE* QWAPI ot_get_field_lv(obthis* s, OB_RTINST* instance, unsigned lon
         return nullptr;
     }
     OT_DATA_NODE* node = nullptr;
-    if (!rt_hooks().field_lvalue || rt_hooks().field_lvalue(s, instance, field, &node) != 1)
+    if (instance->getFieldLValue(field, &node) != 1)
         return nullptr;
     return node;
 }
@@ -525,7 +521,7 @@ OT_DATA_NODE* QWAPI ot_get_field_item_lv(obthis* s, OB_RTINST* instance, unsigne
         return nullptr;
     }
     OT_DATA_NODE value = {};
-    if (!rt_hooks().field_value || rt_hooks().field_value(s, instance, field, &value) < 0)
+    if (instance->getField(field, &value) < 0)
         return nullptr;
     if (!ot_node_is_array(&value) || !value.data)
         return nullptr;

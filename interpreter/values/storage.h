@@ -55,9 +55,16 @@ void QWAPI ot_free_value_stack(obthis* s);
 long QWAPI ot_is_value_equal(obthis* s, OT_DATA_NODE* a, OT_DATA_NODE* b);
 /* Bytes of a node's separately stored data (a constant measured in the group's pool). */
 unsigned long QWAPI ot_get_data_size(obthis* s, OT_DATA_NODE* node, OB_GROUP* group);
+/* Clears a slot that holds an instance (ob_clear_instance_ref): its reference record is removed and
+ * an instance left without records is destroyed at once unless the session holds it. */
+void QWAPI ob_clear_instance_ref(obthis* s, void* slot);
 OT_DATA_NODE* QWAPI ot_get_field_lv(obthis* s, OB_RTINST* instance, unsigned long field);
 OT_DATA_NODE* QWAPI ot_get_field_item_lv(obthis* s, OB_RTINST* instance, unsigned long field,
                                          unsigned long item);
+
+/* True when the session holds the instance: the current instance, the pending or caught exception,
+ * the current return slot's value, an object value on the innermost level's value stack. */
+bool ob_session_holds_instance(const obthis* s, const OB_RTINST* instance);
 
 /* Arrays held by nodes (the array instructions' release and deep copy). */
 long QWAPI ot_free_array(obthis* s, OT_DATA_NODE* node);

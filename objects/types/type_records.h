@@ -293,4 +293,25 @@ inline unsigned ob_slot_kind(const OB_TYPE_SLOT& slot)
     return (slot.flags & OB_SLOT_KIND_MASK) >> OB_SLOT_KIND_SHIFT;
 }
 
+/* The runtime class of a class: one per class that instances are made of, in the group's
+ * sub-pool, made on first request (ob_get_runtime_class). Instances answer it as their class
+ * record; callers read the group and the class id first. */
+struct OB_RUNTIME_CLASS {
+    OB_GROUP* group;
+    unsigned short class_id;
+    unsigned short reserved;
+    unsigned long class_handle;     /* group id low half, class id high half */
+    const char* class_name;
+    OB_RUNTIME_CLASS* ancestor;     /* null for a root class */
+    unsigned long field_count;      /* nodes of the instance-image template */
+    OB_IMAGE_NODE* image;           /* the template, in the class entry */
+    unsigned long built;            /* when the template was built (the group's build time) */
+    void** native_table;            /* routines of a machine-code module, or null */
+    unsigned long native_slots;
+    void* native_class;             /* native class object of an extension class, or null */
+    OB_CLASS_ENTRY* entry;
+};
+static_assert(offsetof(OB_RUNTIME_CLASS, group) == 0 && offsetof(OB_RUNTIME_CLASS, class_id) == 4,
+              "callers read the group and the class id first");
+
 #endif

@@ -256,6 +256,10 @@ void QWAPI ob_clear_routlist_pcode(obthis* s, OB_GROUP* group);
 const char* QWAPI ob_group_main_source(obthis* s, OB_GROUP* group);
 long QWAPI ob_store_group_main_source(obthis* s, OB_GROUP* group, const char* text);
 
+/* The runtime class of a class (resolved first), made on first request in the defining group's
+ * sub-pool and kept in its class entry; null when the class does not resolve to a class entry. */
+OB_RUNTIME_CLASS* QWAPI ob_get_runtime_class(obthis* s, OB_GROUP* group, unsigned short class_id);
+
 QW_EXTERN_C_END
 
 #endif

@@ -14,8 +14,8 @@ OB_INSTANCE_HANDLE::OB_INSTANCE_HANDLE(OB_SESSION_OBJECT* owner, OB_RTINST* inst
     : id_(id), owner_(owner), instance_(instance)
 {
     owner_->AddRef();
-    if (instance_ && rt_hooks().add_reference)
-        rt_hooks().add_reference(owner_->session(), instance_, &instance_, 0, kInstanceRefSource, kInstanceRefLine);
+    if (instance_)
+        instance_->addReference(&instance_, 0, kInstanceRefSource, kInstanceRefLine);
 }
 
 OB_INSTANCE_HANDLE::~OB_INSTANCE_HANDLE() = default;
@@ -38,8 +38,8 @@ ULONG __stdcall OB_INSTANCE_HANDLE::Release()
     owner->remove_instance_handle(this);
     obthis* s = owner->session();
     owner->Release();
-    if (instance_ && s && rt_hooks().clear_instance_ref)
-        rt_hooks().clear_instance_ref(s, &instance_);
+    if (instance_ && s)
+        ob_clear_instance_ref(s, &instance_);
     instance_ = nullptr;
     delete this;
     return 0;

@@ -3,6 +3,7 @@
 // library list operations, instance lists with their free chain, group marks, and the library
 // files' declaration hashes filled through the group layer's reader.
 #include "tests/groups/fixture.h"
+#include "tests/support/test_instance.h"
 
 namespace grouptest {
 namespace {
@@ -247,8 +248,8 @@ TEST_F(GroupTable, InstanceListsThreadAFreeChain)
 {
     obthis* s = session;
     const unsigned short id = qwt::kTestGroupId;
-    int objects[4] = {};
-    auto inst = [&](int i) { return reinterpret_cast<OB_RTINST*>(&objects[i]); };
+    qwt::TestInstance objects[4];
+    auto inst = [&](int i) -> OB_RTINST* { return &objects[i]; };
     EXPECT_EQ(ob_get_group_instlist_as_shlist(s, id), nullptr) << "no live instances: no list";
     EXPECT_EQ(ob_add_group_instance(s, id, inst(0)), 0);
     EXPECT_EQ(ob_add_group_instance(s, id, inst(1)), 1);
@@ -267,6 +268,9 @@ TEST_F(GroupTable, InstanceListsThreadAFreeChain)
     EXPECT_EQ(ob_add_group_instance(s, id, inst(1)), 1);
 
     ob_free_group_instances(s, session.group());
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(objects[i].destroyed, 1) << "every live instance is destroyed once: " << i;
+    EXPECT_EQ(objects[0].destroyed, 0) << "a removed one is not";
     EXPECT_EQ(s->group_table[id].live_instances, 0);
     EXPECT_EQ(s->group_table[id].free_chain, 0);
     EXPECT_EQ(s->group_table[id].instances.count, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
@@ -201,17 +202,12 @@ TEST(RunLifeCycle, StartAndStopReset)
     EXPECT_EQ(rt_init(s, s.get()->storage), s.get());
 
     // The application object is held by a counted reference from the session.
-    static long counted = -1;
-    h.add_reference = [](obthis* session, OB_RTINST*, void* slot, long local, const char* source, long line) {
-        EXPECT_EQ(slot, &session->appl_object);
-        EXPECT_STREQ(source, "rtenvir");
-        EXPECT_EQ(line, 88);
-        counted = local == 0;
-    };
-    HookScope references(h);
-    rt_set_class_handle(s, 0x00050001, reinterpret_cast<OB_RTINST*>(0x3000));
+    TestInstance application;
+    rt_set_class_handle(s, 0x00050001, &application);
     EXPECT_EQ(s.get()->appl_class, 0x00050001u);
-    EXPECT_EQ(counted, 1);
+    ASSERT_EQ(application.ref_count, 1u);
+    EXPECT_EQ(application.counted_count, 1u);
+    EXPECT_EQ(application.refs[0].slot, &s.get()->appl_object);
     s.get()->appl_object = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
@@ -175,28 +176,21 @@ TEST(ReturnValue, SettersFillTheCurrentSlot)
 TEST(ReturnValue, MachineCodeObjectArgumentsGainALocalReference)
 {
     TestSession s;
-    static std::vector<std::pair<void*, long>> references;
-    references.clear();
-    RT_HOOKS h = rt_hooks();
-    h.add_reference = [](obthis*, OB_RTINST*, void* slot, long local, const char* source, long line) {
-        EXPECT_STREQ(source, "otcgen");
-        EXPECT_EQ(line, 153);
-        references.emplace_back(slot, local);
-    };
-    HookScope hooks(h);
+    TestInstance object;
+    const unsigned long w = word_of(&object);
     OT_DATA_NODE nodes[] = {
-        node(0x3000, OT_FLAGS_APART, 0x8001),                    // an object by value: referenced
-        node(0, OT_FLAGS_APART, 0x8001),                         // no instance
-        node(0x3000, OT_FLAGS_APART | OT_PASS_BYREF, 0x8001),    // by reference: the pack's
-        node(0x3000, OT_FLAGS_ARRAY, 0x8001),                    // an array of objects
-        node(0x3000, OT_FLAGS_INLINE16 | OT_FLAG_ENUM, 0x4001),  // an enumeration value
-        node(0x3000, OT_FLAGS_APART, OT_TYPE_STRING),            // not an object
+        node(w, OT_FLAGS_APART, 0x8001),                    // an object by value: referenced
+        node(0, OT_FLAGS_APART, 0x8001),                    // no instance
+        node(w, OT_FLAGS_APART | OT_PASS_BYREF, 0x8001),    // by reference: the pack's
+        node(w, OT_FLAGS_ARRAY, 0x8001),                    // an array of objects
+        node(w, OT_FLAGS_INLINE16 | OT_FLAG_ENUM, 0x4001),  // an enumeration value
+        node(w, OT_FLAGS_APART, OT_TYPE_STRING),            // not an object
     };
     for (OT_DATA_NODE& n : nodes)
         otcg_add_object_argument_reference(s, &n);
-    ASSERT_EQ(references.size(), 1u);
-    EXPECT_EQ(references[0].first, &nodes[0].data);
-    EXPECT_EQ(references[0].second, 1);  // local, uncounted
+    ASSERT_EQ(object.ref_count, 1u);
+    EXPECT_EQ(object.refs[0].slot, &nodes[0].data);
+    EXPECT_EQ(object.counted_count, 0u);  // local, uncounted
 }
 
 TEST(CurrentInstanceStack, NestedCallsRestoreTheCaller)

@@ -1,20 +1,22 @@
-// Pushes of the current object and its parents, with stand-in instances whose parent chain the
-// instance-parent row answers: 0x3000 -> 0x4000 -> none.
+// Pushes of the current object and its parents, with test instances whose parent chain is
+// child -> parent -> none.
 #include <gtest/gtest.h>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
 namespace {
 
-OB_RTINST* const kChild = reinterpret_cast<OB_RTINST*>(0x3000);
-OB_RTINST* const kParent = reinterpret_cast<OB_RTINST*>(0x4000);
+TestInstance g_parent;
+TestInstance g_child(&g_parent);
+OB_RTINST* const kChild = &g_child;
+OB_RTINST* const kParent = &g_parent;
 
 RT_HOOKS chain_hooks()
 {
     RT_HOOKS h = rt_hooks();
-    h.instance_parent = [](obthis*, OB_RTINST* i) { return i == kChild ? kParent : nullptr; };
     h.create_error_exception = [](obthis*, RT_ERROR_STRUCT*, const char*) -> OB_RTINST* { return nullptr; };
     return h;
 }
@@ -46,10 +48,10 @@ TEST(ObjectPushes, CurrentObjectAndParents)
     EXPECT_EQ(none.node().type, OT_NO_CLASS);
 
     struct Case { OB_RTINST* current; const char* push; unsigned long data; unsigned short flags; long number; unsigned long code; } cases[] = {
-        {kChild, "SM_PUSH_THIS", 0x3000, OT_FLAGS_APART, 0, RT_EXEC_OK},
-        {kChild, "SM_PUSH_PARENT", 0x4000, OT_FLAGS_APART, 0, RT_EXEC_OK},
-        {kChild, "SM_PUSH_NTH_PARENT 0", 0x3000, OT_FLAGS_APART, 0, RT_EXEC_OK},
-        {kChild, "SM_PUSH_NTH_PARENT 1", 0x4000, OT_FLAGS_APART, 0, RT_EXEC_OK},
+        {kChild, "SM_PUSH_THIS", word_of(kChild), OT_FLAGS_APART, 0, RT_EXEC_OK},
+        {kChild, "SM_PUSH_PARENT", word_of(kParent), OT_FLAGS_APART, 0, RT_EXEC_OK},
+        {kChild, "SM_PUSH_NTH_PARENT 0", word_of(kChild), OT_FLAGS_APART, 0, RT_EXEC_OK},
+        {kChild, "SM_PUSH_NTH_PARENT 1", word_of(kParent), OT_FLAGS_APART, 0, RT_EXEC_OK},
         // A missing parent: a null object keeps the stack's shape while the error is pending.
         {kParent, "SM_PUSH_PARENT", 0, OT_FLAGS_APART | OT_FLAG_NULL, 43, RT_EXEC_OK},
     };

@@ -9,22 +9,51 @@
 
 #include "tests/interpreter/instruction_cases.h"
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
 namespace {
 
-OB_RTINST* const kObject = reinterpret_cast<OB_RTINST*>(0x5000);
 
 std::string ref(const void* p) { return "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(p)) + "L\n"; }
 
-// What the instance and window-layer rows saw.
+// What the object and the window-layer rows saw.
 struct Seen {
     std::vector<std::string> calls;
     OT_DATA_NODE field = {};  // the object's field 3
-    OB_NARRAY* items = nullptr;
+    OB_NARRAY* items = nullptr;  // the array of its field 4
 };
 Seen g_seen;
+
+// The object: field 3 and the array field 4 are the test's; its records and collection are
+// recorded as they change.
+struct Object : TestInstance {
+    long __stdcall getFieldLValue(unsigned long field, OT_DATA_NODE** node) override
+    {
+        *node = field == 3 ? &g_seen.field : nullptr;
+        return *node ? 1 : 0;
+    }
+    long __stdcall getField(unsigned long, OT_DATA_NODE* value) override
+    {
+        *value = {reinterpret_cast<unsigned long>(g_seen.items), 0x2400, OT_TYPE_INT};
+        return 0;
+    }
+    long __stdcall destroy(long, long) override
+    {
+        g_seen.calls.push_back("collected");
+        return 0;
+    }
+};
+Object g_object;
+OB_RTINST* const kObject = &g_object;
+
+// The object's records as "<local> local, <counted> counted".
+std::string records()
+{
+    return std::to_string(g_object.ref_count - g_object.counted_count) + " local, " +
+           std::to_string(g_object.counted_count) + " counted";
+}
 
 class ObjectRows {
 public:
@@ -34,30 +63,15 @@ private:
     static RT_HOOKS rows()
     {
         RT_HOOKS h = rt_hooks();
-        h.field_lvalue = [](obthis*, OB_RTINST* instance, unsigned long field, OT_DATA_NODE** node) -> long {
+        h.field_update = [](obthis*, OB_RTINST* instance, unsigned long field, unsigned long item) -> long {
             EXPECT_EQ(instance, kObject);
-            *node = field == 3 ? &g_seen.field : nullptr;
-            return *node ? 1 : 0;
-        };
-        h.field_value = [](obthis*, OB_RTINST*, unsigned long, OT_DATA_NODE* value) -> long {
-            *value = {reinterpret_cast<unsigned long>(g_seen.items), 0x2400, OT_TYPE_INT};
-            return 0;
-        };
-        h.field_update = [](obthis*, OB_RTINST*, unsigned long field, unsigned long item) -> long {
-            g_seen.calls.push_back("update " + std::to_string(field) + "," + std::to_string(item));
+            g_seen.calls.push_back("update " + std::to_string(field) + "," + std::to_string(item) + ": " + records());
             return 1;
         };
         h.field_item_update = [](obthis*, OB_RTINST*, unsigned long field, unsigned long item) -> long {
-            g_seen.calls.push_back("item update " + std::to_string(field) + "," + std::to_string(item));
+            g_seen.calls.push_back("item update " + std::to_string(field) + "," + std::to_string(item) + ": " +
+                                   records());
             return 1;
-        };
-        h.add_reference = [](obthis*, OB_RTINST* instance, void*, long local, const char* source, long line) {
-            g_seen.calls.push_back(std::string(local ? "local " : "counted ") + std::to_string(
-                reinterpret_cast<unsigned long>(instance)) + " " + source + ":" + std::to_string(line));
-        };
-        h.clear_instance_ref = [](obthis*, void* slot) {
-            g_seen.calls.push_back("clear");
-            *static_cast<void**>(slot) = nullptr;
         };
         return h;
     }
@@ -94,7 +108,8 @@ TEST(ReferencePacks, FieldOfAnObject)
     EXPECT_EQ(r.code, RT_EXEC_OK);
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&g_seen.field)), "abc");
     EXPECT_FALSE(g_seen.field.flags & OT_FLAG_NULL);
-    const std::vector<std::string> expected = {"counted 20480 otassign:1903", "update 3,0", "clear"};
+    // The pack holds the object by a counted record while it lives; its release is the last record.
+    const std::vector<std::string> expected = {"update 3,0: 0 local, 1 counted", "collected"};
     EXPECT_EQ(g_seen.calls, expected);
     ot_free_val_ptr(s, &g_seen.field);
 }
@@ -112,7 +127,7 @@ TEST(ReferencePacks, ItemOfAnArrayField)
     EXPECT_EQ(r.code, RT_EXEC_OK);
     EXPECT_EQ(ot_array_index(s, g_seen.items, 1)->data & 0xFFFF, 42u);
     EXPECT_EQ(ot_array_index(s, g_seen.items, 0)->data & 0xFFFF, 0u);
-    const std::vector<std::string> expected = {"counted 20480 otassign:1958", "item update 4,1", "clear"};
+    const std::vector<std::string> expected = {"item update 4,1: 0 local, 1 counted", "collected"};
     EXPECT_EQ(g_seen.calls, expected);
     ob_narray_free_values(s, g_seen.items);
 }
@@ -123,9 +138,15 @@ TEST(ObjectAssignment, ReferencesRegisteredAndDropped)
     ObjectRows rows;
     OT_DATA_NODE v = {0, OT_FLAGS_APART | OT_FLAG_NULL, 0x8001};
     const std::string assign = ref(&v) + ref(kObject) + "SM_ASSIGN_OBINST 0\n";
-    run(s, assign + assign + ref(&v) + "SM_PUSH_NULL 32769\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0");
-    // The same instance again changes nothing; a null drops the reference.
-    const std::vector<std::string> expected = {"local 20480 otassign:886", "clear"};
+    run(s, assign + assign + "SM_RETURN 0 0");
+    // The variable holds the object by one local record; the same instance again changes nothing.
+    EXPECT_EQ(records(), "1 local, 0 counted");
+    ASSERT_EQ(g_object.ref_count, 1u);
+    EXPECT_EQ(g_object.refs[0].slot, &v.data);
+    // A null drops the reference, and the object without records is collected.
+    run(s, ref(&v) + "SM_PUSH_NULL 32769\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0");
+    EXPECT_EQ(records(), "0 local, 0 counted");
+    const std::vector<std::string> expected = {"collected"};
     EXPECT_EQ(g_seen.calls, expected);
     EXPECT_TRUE(v.flags & OT_FLAG_NULL);
     EXPECT_EQ(v.data, 0u);

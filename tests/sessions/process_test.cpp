@@ -2,6 +2,7 @@
 // layer's runtime creation (a row the test fills), closing states, instance handles, links to
 // peers and the manager's shutdown.
 #include "tests/sessions/fixture.h"
+#include "tests/support/test_instance.h"
 
 #include <string.h>
 
@@ -214,15 +215,16 @@ TEST(SessionObject, OneInstanceHandlePerInstance)
 {
     Runtime runtime;
     OB_SESSION_OBJECT* object = new_object();
-    int instance_a = 0, instance_b = 0;
-    auto* a = reinterpret_cast<OB_RTINST*>(&instance_a);
+    qwt::TestInstance instance_a, instance_b;
+    OB_RTINST* a = &instance_a;
     OB_INSTANCE_HANDLE *h1 = nullptr, *h2 = nullptr, *other = nullptr, *found = nullptr;
     ASSERT_EQ(object->instance_handle_for(a, &h1), 0);
     ASSERT_EQ(object->instance_handle_for(a, &h2), 0);
-    ASSERT_EQ(object->instance_handle_for(reinterpret_cast<OB_RTINST*>(&instance_b), &other), 0);
+    ASSERT_EQ(object->instance_handle_for(&instance_b, &other), 0);
     EXPECT_EQ(h1, h2);
     EXPECT_NE(h1, other);
     EXPECT_EQ(h1->get_instance(), a);
+    EXPECT_EQ(instance_a.counted_count, 1u) << "one handle, one counted reference";
     ASSERT_EQ(object->instance_handle_by_id(h1->get_id(), &found), 0);
     EXPECT_EQ(found, h1);
     void* face = reinterpret_cast<void*>(1);
