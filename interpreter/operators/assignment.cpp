@@ -88,7 +88,7 @@ void drop_reference(obthis* s, OT_DATA_NODE* n)
     n->data = 0;
 }
 
-void add_local_reference(obthis* s, OB_RTINST* instance, void* slot, long line)
+void add_local_reference(obthis*, OB_RTINST* instance, void* slot, long line)
 {
     if (instance)
         instance->addReference(slot, 1, kSource, line);
