@@ -162,6 +162,15 @@ protected:
         return 0xFFFF;
     }
 
+    // The class's own prototype on a vtable id, or null.
+    const OB_PROTO* proto_at(OB_CLASS_ENTRY* e, unsigned short vtable)
+    {
+        for (unsigned short i = 0; e && e->record && i < e->record->protos; ++i)
+            if (e->protos[i].vtable_id == vtable)
+                return &e->protos[i];
+        return nullptr;
+    }
+
     std::string module;
 };
 
@@ -232,6 +241,28 @@ TEST_F(RuntimeLibrary, SystemTypeGroupOpensWithEveryClassOnItsCode)
     EXPECT_EQ(error->image[6].type, 2) << "number";
     EXPECT_EQ(vtable_of(g, error, "+create"), 0) << "its body overrides the root's create";
     EXPECT_EQ(vtable_of(g, error, "errorcreate"), 23) << "after the inherited constructor and destructor";
+
+    // Routines served by libraries: kind SysDll, the library and the entry as the routine tables
+    // bind them (a named function of the runtime, a stub of the grid engine or rich-text library).
+    struct Served {
+        unsigned short cls, vtable;
+        const char* library;
+        const char* entry;
+    } served[] = {{0x4060, 2, "qwcore.dll", "fnObjClassName"},
+                  {0x4072, 84, "qwrfeng.dll", "RF_CanUndo"},
+                  {0x4072, 208, "qwcore.dll", "fnrfCreate"},
+                  {0x4072, 440, "qwrtc90.dll", "rtcShowHeadFoot"},
+                  {0x4074, 134, "qwcore.dll", "fnwStopServerDDE"},
+                  {0x40B9, 0, "qwcore.dll", "fnAbs"},
+                  {0x408D, 399, "qwrfeng.dll", "fngrSetSeriesStyle"}};
+    for (const Served& r : served) {
+        const OB_PROTO* p = proto_at(entry_of(g, r.cls), r.vtable);
+        ASSERT_NE(p, nullptr) << r.cls << " " << r.vtable;
+        EXPECT_EQ((p->flags & OB_PROTO_KIND_MASK) >> OB_PROTO_KIND_SHIFT, 5u);
+        EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, p->library), r.library);
+        EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, p->alias), r.entry) << r.cls << " " << r.vtable;
+    }
+    EXPECT_EQ(entry_of(g, 0x4072)->record->vtable_rows, 441) << "the grid control's last routine is 440";
 }
 
 TEST_F(RuntimeLibrary, DefaultApplicationNamesTheFiveGlobalClasses)

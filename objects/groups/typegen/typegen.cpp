@@ -14,8 +14,8 @@
 
 namespace {
 
-// The class entries the loader matches by position: every code from 0x4060 to 0x411D except the
-// thirteen enumeration codes among them.
+// The class entries the loader matches by position (every code from 0x4060 to 0x411D except the
+// thirteen enumeration codes among them) and the routine rows the module binds.
 bool check_numbering()
 {
     const qwlib::SystemCounts n = qwlib::system_counts();
@@ -30,6 +30,14 @@ bool check_numbering()
     expect("the first class code", n.first_class, 0x4060);
     expect("the last class code", n.last_class, 0x411D);
     expect("the number of enumerations among the class codes", n.enumerations_in_range, 13);
+    // The routine rows of the machine-code module: stubs of the grid engine and the rich-text
+    // library, named functions and bodies of the runtime.
+    expect("the number of classes with routine rows", n.classes_with_rows, 84);
+    expect("the number of routine rows", n.rows, 2444);
+    expect("the number of stub rows", n.stubs, 1220);
+    expect("the number of named rows", n.named, 1181);
+    expect("the number of body rows", n.bodies, 43);
+    expect("the highest routine index", n.highest_routine, 440);
     printf("qw_typegen: %zu classes, %zu routine rows (%zu named, %zu bodies, %zu stubs), highest routine %u\n",
            n.class_entries, n.rows, n.named, n.bodies, n.stubs, n.highest_routine);
     return ok;

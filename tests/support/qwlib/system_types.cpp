@@ -4,6 +4,7 @@
 #include "tests/support/qwlib/system_types.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -88,16 +89,21 @@ bool same_text(const std::string& a, const std::string& b)
            });
 }
 
-// A script name made from the serving entry: "fnSetFocus" gives "setfocus", "ob_get_service"
-// gives "getservice" (the part after the first "_"), lower case without underscores.
+// A script name made from the serving entry: the library's prefix ("fngr", "fn", "rtc") or
+// everything up to the first "_" goes, the rest is lower-cased without underscores: "fnSetFocus"
+// gives "setfocus", "ob_get_service" "getservice", "RF_AcceptText" "accepttext".
 std::string name_from_entry(const std::string& entry)
 {
     std::string s = entry;
     const size_t bar = s.find('_');
     if (bar != std::string::npos && bar + 1 < s.size())
         s = s.substr(bar + 1);
-    else if (s.size() > 2 && s[0] == 'f' && s[1] == 'n')
-        s = s.substr(2);
+    else
+        for (const char* prefix : {"fngr", "fn", "rtc"})
+            if (s.rfind(prefix, 0) == 0 && s.size() > strlen(prefix)) {
+                s = s.substr(strlen(prefix));
+                break;
+            }
     std::string out;
     for (char c : s)
         if (c != '_')
@@ -265,6 +271,14 @@ private:
         auto add = [&](const Proto1& p) {
             const Member& m = *p.m;
             const uint16_t v = p.vtable;
+            if (m.kind == 'B' && v > 1) {
+                // An accessor served by a body of the runtime.
+                b.function(m.name, T_ANY)
+                    .arg("args", T_ANY, kVarArgs)
+                    .sysdll(LIB_CORE, "qwbody_" + std::to_string(c.code) + "_" + std::to_string(v))
+                    .vtable(v);
+                return;
+            }
             if (m.kind == 'V' || m.kind == 'B') {
                 const uint16_t id = m.text.empty() ? kNoEvent : sysevent_id(m.text);
                 if (!m.text.empty() && id == kNoEvent)
@@ -279,7 +293,9 @@ private:
                 b.vtable(v);
                 return;
             }
-            std::string name = m.name.empty() ? name_from_entry(m.text) : m.name;
+            std::string name = !m.name.empty() ? m.name
+                               : m.text.empty() ? "$" + std::to_string(c.code) + "_" + std::to_string(v)
+                                                : name_from_entry(m.text);
             if (v != m.first)
                 name += "`" + std::to_string(v - m.first);
             if (name_taken(inherited, own, name))
@@ -413,9 +429,11 @@ SystemCounts system_counts()
         if (!n.class_entries++)
             n.first_class = s.class_id;
         n.last_class = s.class_id;
+        bool served = false;
         for (const Proto& p : s.body.protos) {
             if (p.library.empty())
                 continue;
+            served = true;
             ++n.rows;
             n.highest_routine = std::max(n.highest_routine, p.vtable_id);
             if (p.alias.rfind("qwbody_", 0) == 0)
@@ -425,6 +443,7 @@ SystemCounts system_counts()
             else
                 ++n.stubs;
         }
+        n.classes_with_rows += served;
     }
     return n;
 }

@@ -44,6 +44,7 @@ struct SystemCounts {
     size_t class_entries = 0;          // present classes from 0x4060
     uint16_t first_class = 0, last_class = 0;
     size_t enumerations_in_range = 0;  // enumerations among the class codes
+    size_t classes_with_rows = 0;      // classes with at least one routine served by a library
     size_t rows = 0, named = 0, bodies = 0, stubs = 0;
     uint16_t highest_routine = 0;
 };
