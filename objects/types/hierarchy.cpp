@@ -3,6 +3,7 @@
 // that resolve a handle first. Every pair (group, class id) is resolved with ob_class_indirect.
 // Relies on the typedef tables and class resolution.
 #include "objects/types/types.h"
+#include "objects/types/class_chain.h"
 
 namespace {
 
@@ -294,3 +295,26 @@ long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned s
 }
 
 QW_EXTERN_C_END
+
+namespace qw::types {
+
+std::vector<ClassLink> lineage(obthis* s, OB_GROUP* group, unsigned short class_id)
+{
+    std::vector<ClassLink> chain;
+    ClassLink c = {group, class_id, nullptr};
+    c.entry = s && class_id != OB_NO_CLASS ? resolve(s, c.group, c.id) : nullptr;
+    while (c.entry && chain.size() < kMaxChain) {
+        for (const ClassLink& seen : chain)
+            if (seen.entry == c.entry)
+                return {chain.rbegin(), chain.rend()};
+        chain.push_back(c);
+        if (!c.entry->record || c.entry->record->super == OB_NO_CLASS)
+            break;
+        ClassLink up = {c.group, c.entry->record->super, nullptr};
+        up.entry = resolve(s, up.group, up.id);
+        c = up;
+    }
+    return {chain.rbegin(), chain.rend()};
+}
+
+}  // namespace qw::types

@@ -238,6 +238,36 @@ inline OB_LOOKUP_ENTRY* ob_routine_local(OB_ROUTINE_INST* inst, unsigned long in
     return l && index < l->used ? &l->entries[index] : nullptr;
 }
 
+/* One field of a class's listing (ob_get_type_field_info), ancestors' fields first. */
+struct OB_FIELD_INFO {
+    const char* name;           /* in the declaring class's field pool */
+    unsigned long data;         /* value node: initial value or array definition */
+    unsigned short flags;
+    unsigned short type;
+    unsigned short group_id;    /* of the declaring class */
+    unsigned short class_id;
+    const void* array;          /* the array's bounds descriptor, or null */
+    unsigned char access;
+    unsigned char read_access;
+    unsigned char write_access;
+    unsigned char field_flags;  /* OB_FIELD_* */
+    unsigned short slot;        /* in the instance image, 0xFFFF none */
+    unsigned short reserved;
+    const char* set_function;
+    const char* get_function;
+    const char* indirect_texts[2];
+};
+static_assert(sizeof(OB_FIELD_INFO) == 44 && offsetof(OB_FIELD_INFO, group_id) == 12 &&
+                  offsetof(OB_FIELD_INFO, access) == 20 && offsetof(OB_FIELD_INFO, slot) == 24 &&
+                  offsetof(OB_FIELD_INFO, set_function) == 28 && offsetof(OB_FIELD_INFO, indirect_texts) == 36,
+              "OB_FIELD_INFO is 44 bytes");
+#define OB_FIELD_CONSTANT 0x01u
+#define OB_FIELD_INDIRECT 0x02u
+#define OB_FIELD_WRITABLE 0x04u
+#define OB_FIELD_READABLE 0x08u
+#define OB_FIELD_INHERITED 0x10u
+#define OB_FIELD_SYSTEM 0x20u
+
 /* The class entry of a slot (memory only). */
 struct OB_CLASS_ENTRY {
     char* source;
@@ -261,7 +291,7 @@ struct OB_CLASS_ENTRY {
     void* wrappers;
     unsigned long wrapper_count;
     unsigned short record_index;    /* of the class record, 0xFFFF none */
-    unsigned short reserved;
+    unsigned short image_built;     /* the image was built here, not read */
 };
 
 struct OB_TYPE_DESCRIPT {

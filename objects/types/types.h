@@ -119,6 +119,12 @@ unsigned long QWAPI ob_class_reference(obthis* s, unsigned short group_id, const
 /* The loaded group a global symbol of the group names (resolved records only), or null. */
 OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol);
 
+/* Follows a global function reference: while the module entry at function[0] of the class is an
+ * indirect reference (its data word a global function symbol of the group), group, class entry,
+ * function[0] (the index in the declaring class) and function[1] (its class handle) are replaced
+ * by the declaring ones. 1 done, 0 when a reference does not resolve (or loops). */
+long QWAPI ob_func_indirect(obthis* s, OB_GROUP** group, OB_CLASS_ENTRY** entry, unsigned long* function);
+
 /* ---- the class hierarchy (every pair resolved first) ---- */
 unsigned short QWAPI ob_get_nested_class(obthis* s, OB_GROUP* group, unsigned short class_id);
 /* The nearest system class along the Super chain, the class itself first; the group follows. */
@@ -149,6 +155,88 @@ long QWAPI obIsClassAutoinstantiate(obthis* s, unsigned long handle);
 long QWAPI ob_is_class_inherited(obthis* s, unsigned long handle);
 long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned short type_1, OB_GROUP* group_2,
                                         unsigned short type_2);
+
+/* ---- prototypes ----
+ * The compiler declares a class's prototypes into a process-wide workspace (one class of one
+ * session at a time) and then has them processed into the class entry. */
+/* The signature text: return type, then each argument with its pass-mode letter (R, V alone, X),
+ * its type letter or "C<class>.", and "[]" or its bounds; in the session's storage context. */
+char* QWAPI ob_build_proto_signature(obthis* s, OB_GROUP* group, const char* name, unsigned short ret,
+                                     const OB_PROTO_ARG* args, unsigned long count);
+void QWAPI ob_proto_workspace_clear(obthis* s);
+unsigned long QWAPI ob_proto_workspace_count(obthis* s);
+/* Adds a prototype to the workspace: its index; status 0 added, 1 an equal one is there (its
+ * index), 2 a pool refused a text (0xFFFF). `kind` is the implementation kind (0 script routine,
+ * 2 library function, 3 system function, 4 remote, 5 system library, 6 support library). */
+unsigned short QWAPI ob_type_proto_decl(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                        long event, unsigned short ret, unsigned short module_id,
+                                        const OB_PROTO_ARG* args, unsigned long count, unsigned long kind,
+                                        const char* library, const char* alias, unsigned short sysfunc,
+                                        unsigned long field2, unsigned long access, long obsolete, long local,
+                                        unsigned short event_id, long external, const unsigned short* throws,
+                                        unsigned long throws_count, unsigned long* status);
+/* Set a workspace prototype's module or routine id; the prototype's event bit. */
+long QWAPI ob_update_proto_mod_id(obthis* s, unsigned short index, unsigned short module_id);
+long QWAPI ob_update_proto_rout_id(obthis* s, unsigned short index, unsigned short routine_id);
+/* Moves the workspace into the class (prototype arrays, routine and module links, counts) and
+ * builds its vtable: 1, or 0. */
+long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Refills the workspace with the class's prototypes but the one equal to (name, event, arguments)
+ * (none when name is null), dropping those whose two-bit field is 01 when asked: 0 or a status. */
+long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                    long event, const OB_PROTO_ARG* args, unsigned long count, long drop);
+/* Removes one prototype (the others close up): 1 done, 0 not. */
+long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto);
+
+/* ---- vtables and event maps ---- */
+/* The class's vtable from its Super's and its own prototypes (mode 1 runs as 5 meanwhile): 1 or 0. */
+long QWAPI ob_build_proto_vtable(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry);
+/* The vtable and event map of a class read from a library (its prototypes carry their slots). */
+void QWAPI ob_build_class_dispatch_table(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry);
+void QWAPI ob_build_group_class_tables(obthis* s, OB_GROUP* group);
+/* The prototype row of a slot: the defining class's when it is Local, else that of the slot's
+ * first declaration (group and class set to that class); null for an empty slot. */
+OB_PROTO_ROW* QWAPI ob_get_prototype(obthis* s, OB_GROUP** group, unsigned short* class_id, unsigned short vtable_id);
+unsigned short QWAPI ob_get_routid_from_vtable_id(obthis* s, unsigned long handle, unsigned short vtable_id);
+unsigned short QWAPI ob_get_vtable_id_from_proto_id(obthis* s, unsigned long handle, unsigned short proto);
+/* 1 an event, 0 a function, 2 an empty slot. */
+long QWAPI ob_get_routine_type(obthis* s, unsigned long handle, unsigned short vtable_id);
+/* The vtable id of an event's first declaration along the Super chain (root first); the handle
+ * becomes that class's. 0xFFFF when none. */
+unsigned short QWAPI ob_find_first_event(obthis* s, unsigned long* handle, const char* name);
+/* The module index of "+name" in the class or the nearest Super that has it (group and class set
+ * to it), -1 when none; ok 0 when a class on the way has no class entry. */
+long QWAPI ob_type_event_script_srch(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
+                                     long* ok);
+/* A module name without its first character (the "+" of an event). */
+const char* QWAPI ob_event_module_name(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id);
+long QWAPI ob_has_events(obthis* s, unsigned long handle);
+long QWAPI ob_has_scripts(obthis* s, unsigned long handle);
+/* Non-zero when the slot holds a defined routine (the class or an ancestor has a script for it). */
+long QWAPI ob_does_event_script_exist(obthis* s, unsigned long handle, unsigned short vtable_id);
+
+/* ---- fields and the instance image ---- */
+/* The class's instance image: its Super's (built first) and one node per own instance variable
+ * (constants and indirect fields take none; in modes 1 and 3 values held apart become group
+ * constants). 0 done, 1 not. */
+long QWAPI ob_build_instance_image(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* One row per field of the class and its ancestors (ancestors first); mode 1 only fields with an
+ * image slot, mode 0 also constants and indirect fields (slot 0xFFFF). Status 2 when the class
+ * does not resolve. Freed with ob_free_memory. */
+OB_FIELD_INFO* QWAPI ob_get_type_field_info(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                            unsigned long* count, unsigned long* status, long mode);
+/* The image slot of an own instance variable of that name, 0xFFFF when none. */
+unsigned short QWAPI ob_type_field_search(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                          unsigned short* type, unsigned short* flags);
+/* The image slot of a field of the class or an ancestor (group and class set to the declaring
+ * one), 0xFFFF when none. The fifth and sixth arguments are always 0. */
+unsigned short QWAPI ob_type_field_ref(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
+                                       long, long, unsigned short* type, unsigned short* flags);
+unsigned short QWAPI ob_type_field_decl(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                        unsigned short type, unsigned short flags, const void* array);
+/* The image node at a slot, or null. */
+OT_DATA_NODE* QWAPI ob_get_field_init_value(obthis* s, OB_GROUP* group, unsigned long handle, unsigned short index);
+OB_LOOKUP* QWAPI ob_reset_class_fields(obthis* s, OB_GROUP* group, unsigned short class_id);
 
 /* ---- enumerations ---- */
 /* One item of an enumeration's listing: its name (in the group's enumeration pool), its value. */

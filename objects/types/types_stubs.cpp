@@ -8,7 +8,6 @@
 
 long QWAPI ob_group_post_load_classes(obthis*, OB_GROUP*, const char*, const char*, long) { return 1; }
 void QWAPI ob_free_group_type_cache(obthis*, OB_GROUP*) {}
-void QWAPI ob_del_instance_image_ptrs(obthis*, OB_GROUP*) {}
 void QWAPI ob_reset_group_proto_cache(obthis*, OB_GROUP*) {}
 const char* QWAPI ob_group_main_source(obthis*, OB_GROUP*) { return nullptr; }
 long QWAPI ob_store_group_main_source(obthis*, OB_GROUP*, const char*) { return 0; }

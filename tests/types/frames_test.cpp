@@ -142,6 +142,48 @@ TEST_F(Frames, RoutineDeclarationNamesEventsWithAPlus)
     s()->current_group = nullptr;
 }
 
+TEST_F(Frames, FunctionReferencesLeadToTheDeclaringClass)
+{
+    // H's class calls G's n_calc.of_run through a global function symbol; a second reference
+    // names a symbol of another kind.
+    unsigned long st;
+    unsigned short routine;
+    ob_rout_declare(s(), g(), entry, "of_pad", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    const unsigned short run = ob_rout_declare(s(), g(), entry, "of_run", nullptr, 0, 0, 1, 0, &routine, nullptr, 1, &st);
+    OB_GROUP* h = ob_create_group_structure(s(), "h");
+    ASSERT_NE(h, nullptr);
+    const unsigned short hc = ob_type_declare_class(s(), h, "n_caller", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    OB_GROUP* where = h;
+    unsigned short id = hc;
+    OB_CLASS_ENTRY* caller = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(caller, nullptr);
+    const long sym = ob_add_glbsym_func(s(), h, "of_run", 0, 0, qwt::kTestGroupId, cls, run);
+    const unsigned short sym_class = ob_add_glbsym_class(s(), h, "n_calc", 0, 0, qwt::kTestGroupId, 0, 0);
+    const unsigned short ref = ob_looksym_declare(s(), &caller->modules, "of_run", &st);
+    const unsigned short bad = ob_looksym_declare(s(), &caller->modules, "of_bad", &st);
+    caller->modules.lookup->entries[ref].flags |= OB_TYPE_REF_INDIRECT;
+    caller->modules.lookup->entries[ref].data = static_cast<unsigned long>(sym);
+    caller->modules.lookup->entries[bad].flags |= OB_TYPE_REF_INDIRECT;
+    caller->modules.lookup->entries[bad].data = sym_class;
+
+    OB_GROUP* group = h;
+    OB_CLASS_ENTRY* e = caller;
+    unsigned long function[2] = {ref, 0};
+    EXPECT_EQ(ob_func_indirect(s(), &group, &e, function), 1);
+    EXPECT_EQ(group, g());
+    EXPECT_EQ(e, entry);
+    EXPECT_EQ(function[0], run);
+    EXPECT_EQ(function[1], (static_cast<unsigned long>(cls) << 16) | qwt::kTestGroupId);
+
+    group = h;
+    e = caller;
+    function[0] = bad;
+    EXPECT_EQ(ob_func_indirect(s(), &group, &e, function), 0) << "a class symbol is no function";
+    function[0] = 40;
+    EXPECT_EQ(ob_func_indirect(s(), &group, &e, function), 0);
+    ob_del_group_structure(s(), h);
+}
+
 TEST_F(Frames, MemberAccess)
 {
     // {access level, context kind, other group, extra, accessible}

@@ -1,0 +1,375 @@
+// Routine prototypes: the process-wide declaration workspace the compiler fills one class at a
+// time, the signature text, processing the workspace into a class entry (prototype arrays, the
+// links from routines and module names to prototypes), and re-processing.
+// Relies on the typedef tables, class resolution, the routine lists and the vtable build.
+#include "objects/types/types.h"
+#include "objects/types/class_chain.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kTypeLetters[] = "QILFDMSBANUOYTWJPGHZK";
+constexpr unsigned kMaxArgs = 0xFF;  // 8 bits of the prototype flags
+
+// The declaration workspace: one class of one session at a time in the whole process.
+struct Workspace {
+    std::mutex lock;
+    std::vector<OB_PROTO> protos;
+    unsigned short last = OB_NO_INDEX;
+    bool last_was_event = true;
+};
+Workspace g_ws;
+
+const OB_PROTO_ARG* args_of(const OB_TYPEDEF* t, unsigned long offset, unsigned long count)
+{
+    if (!t || !t->arg_pool || !count || offset == OB_NO_INDEX)
+        return nullptr;
+    if (offset > t->arg_pool->size || (t->arg_pool->size - offset) / sizeof(OB_PROTO_ARG) < count)
+        return nullptr;
+    return reinterpret_cast<const OB_PROTO_ARG*>(t->arg_pool->data + offset);
+}
+
+const char* text_of(const OB_CONPOOL* pool, unsigned long offset) { return pool ? ob_conpool_text(pool, offset) : nullptr; }
+
+unsigned arg_count(const OB_PROTO& p) { return p.flags & OB_PROTO_ARG_COUNT_MASK; }
+bool is_event(const OB_PROTO& p) { return (p.flags & OB_PROTO_EVENT) != 0; }
+
+// Two argument lists are the same when every argument has the same type, array bit and mode.
+bool same_args(const OB_PROTO_ARG* a, const OB_PROTO_ARG* b, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (!a || !b || a[i].type != b[i].type || (a[i].flags & 7u) != (b[i].flags & 7u))
+            return false;
+    return true;
+}
+
+std::string event_key(const char* name, bool event)
+{
+    return event && name[0] != '+' ? std::string("+") + name : std::string(name);
+}
+
+// The workspace index of a prototype equal to (name, event, arguments), 0xFFFF when none. Names
+// compare without regard to case, as every routine name.
+unsigned short workspace_search(const OB_TYPEDEF* t, const std::string& key, bool event, const OB_PROTO_ARG* args,
+                                unsigned count)
+{
+    for (size_t i = 0; i < g_ws.protos.size(); ++i) {
+        const OB_PROTO& p = g_ws.protos[i];
+        const char* name = text_of(t->conpool, p.name);
+        if (!name || is_event(p) != event || !ob_names_equal(name, key.c_str()))
+            continue;
+        if (event || (arg_count(p) == count && same_args(args_of(t, p.args, count), args, count)))
+            return static_cast<unsigned short>(i);
+    }
+    return OB_NO_INDEX;
+}
+
+void append_type(obthis* s, OB_GROUP* group, std::string& out, unsigned short type)
+{
+    if (type & OB_CLASS_SPACE_MASK) {
+        const unsigned long handle = (static_cast<unsigned long>(type) << 16) | (group ? group->id : OB_NO_GROUP);
+        const char* name = ob_class_name(s, handle);
+        out += 'C';
+        out += name ? name : "";
+        out += '.';
+    } else if (type < sizeof kTypeLetters - 1) {
+        out += kTypeLetters[type];
+    }
+}
+
+void append_bounds(const OB_TYPEDEF* t, std::string& out, unsigned long offset)
+{
+    const OB_CONPOOL* pool = t ? t->conpool : nullptr;
+    unsigned short head[2] = {0, 0};
+    if (pool && offset <= pool->size && pool->size - offset >= 4)
+        memcpy(head, pool->data + offset, sizeof head);
+    const unsigned dims = head[0] & 0x3FFFu;
+    if (!(head[0] & 0xC000u) || !dims || pool->size - offset < 4u + dims * 8u) {
+        out += "[]";
+        return;
+    }
+    out += '[';
+    for (unsigned d = 0; d < dims; ++d) {
+        long b[2];
+        memcpy(b, pool->data + offset + 4 + d * 8, sizeof b);
+        char text[32];
+        if (b[0] != 1)
+            snprintf(text, sizeof text, "%ldTO%ld", b[0], b[1]);
+        else
+            snprintf(text, sizeof text, "%ld", b[1]);
+        if (d)
+            out += ',';
+        out += text;
+    }
+    out += ']';
+}
+
+std::string signature(obthis* s, OB_GROUP* group, unsigned short ret, const OB_PROTO_ARG* args, unsigned count)
+{
+    static constexpr const char* kModes[] = {"", "R", "V", "X"};
+    const OB_TYPEDEF* t = group ? group->typedefs : nullptr;
+    std::string out;
+    append_type(s, group, out, ret);
+    for (unsigned i = 0; args && i < count; ++i) {
+        const unsigned mode = (args[i].flags >> 1) & 3u;
+        out += kModes[mode];
+        if (mode == 2)
+            continue;
+        append_type(s, group, out, args[i].type);
+        if (args[i].flags & 1u)
+            append_bounds(t, out, args[i].array);
+    }
+    return out;
+}
+
+unsigned long pool_text(obthis* s, OB_CONPOOL* pool, const char* text)
+{
+    return ob_add_const_data(s, pool, text, 0, 1, static_cast<unsigned long>(strlen(text) + 1));
+}
+
+void free_proto_arrays(obthis* s, OB_CLASS_ENTRY& e)
+{
+    if (e.protos)
+        qwstg_fee(s->storage, e.protos);
+    if (e.proto_rows)
+        qwstg_fee(s->storage, e.proto_rows);
+    e.protos = nullptr;
+    e.proto_rows = nullptr;
+}
+
+}  // namespace
+
+QW_EXTERN_C_BEGIN
+
+char* QWAPI ob_build_proto_signature(obthis* s, OB_GROUP* group, const char*, unsigned short ret,
+                                     const OB_PROTO_ARG* args, unsigned long count)
+{
+    try {
+        if (!s)
+            return nullptr;
+        const std::string text = signature(s, group, ret, args, static_cast<unsigned>(count));
+        auto* out = static_cast<char*>(qwstg_alc(s->storage, text.size() + 1, nullptr));
+        if (out)
+            memcpy(out, text.c_str(), text.size() + 1);
+        return out;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void QWAPI ob_proto_workspace_clear(obthis*)
+{
+    std::lock_guard<std::mutex> hold(g_ws.lock);
+    g_ws.protos.clear();
+    g_ws.last = OB_NO_INDEX;
+    g_ws.last_was_event = true;
+}
+
+unsigned long QWAPI ob_proto_workspace_count(obthis*)
+{
+    std::lock_guard<std::mutex> hold(g_ws.lock);
+    return static_cast<unsigned long>(g_ws.protos.size());
+}
+
+unsigned short QWAPI ob_type_proto_decl(obthis* s, OB_GROUP* group, unsigned short, const char* name, long event,
+                                        unsigned short ret, unsigned short module_id, const OB_PROTO_ARG* args,
+                                        unsigned long count, unsigned long kind, const char* library,
+                                        const char* alias, unsigned short sysfunc, unsigned long field2,
+                                        unsigned long access, long obsolete, long local, unsigned short event_id,
+                                        long external, const unsigned short* throws, unsigned long throws_count,
+                                        unsigned long* status)
+{
+    unsigned long dummy = 0;
+    unsigned long& st = status ? *status : dummy;
+    try {
+        st = 2;
+        OB_TYPEDEF* t = group ? group->typedefs : nullptr;
+        if (!s || !t || !name || count > kMaxArgs || throws_count > 0xFF || (count && !args))
+            return OB_NO_INDEX;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_type_proto_decl");
+        std::lock_guard<std::mutex> hold(g_ws.lock);
+        const std::string key = event_key(name, event != 0);
+        const unsigned short found = workspace_search(t, key, event != 0, args, static_cast<unsigned>(count));
+        if (found != OB_NO_INDEX) {
+            st = 1;
+            return found;
+        }
+        if (g_ws.protos.size() >= OB_NO_INDEX)
+            return OB_NO_INDEX;
+        OB_PROTO p = {};
+        p.name = pool_text(s, t->conpool, key.c_str());
+        p.args = count ? ob_add_const_data(s, t->arg_pool, args, 0, 1, count * sizeof(OB_PROTO_ARG)) : OB_NO_INDEX;
+        p.throws = throws_count && throws
+                       ? ob_add_const_data(s, t->conpool, throws, 0, 1, throws_count * sizeof(unsigned short))
+                       : OB_NO_INDEX;
+        const std::string sig = signature(s, group, ret, args, static_cast<unsigned>(count));
+        p.signature = pool_text(s, t->arg_pool, sig.c_str());
+        p.library = (kind == 2 || kind == 5) && library ? pool_text(s, t->conpool, library) : OB_NO_INDEX;
+        p.alias = alias ? pool_text(s, t->conpool, alias) : OB_NO_INDEX;
+        if (p.name == OB_NO_INDEX || p.signature == OB_NO_INDEX || (count && p.args == OB_NO_INDEX) ||
+            (throws_count && throws && p.throws == OB_NO_INDEX) ||
+            ((kind == 2 || kind == 5) && library && p.library == OB_NO_INDEX) || (alias && p.alias == OB_NO_INDEX))
+            return OB_NO_INDEX;
+        p.flags = static_cast<unsigned short>((count & OB_PROTO_ARG_COUNT_MASK) | (event ? OB_PROTO_EVENT : 0) |
+                                              ((kind << OB_PROTO_KIND_SHIFT) & OB_PROTO_KIND_MASK) |
+                                              ((access << OB_PROTO_ACCESS_SHIFT) & OB_PROTO_ACCESS_MASK) |
+                                              ((field2 & 3u) << 14));
+        p.ret_type = ret;
+        p.module_id = module_id;
+        p.routine_id = OB_NO_INDEX;
+        p.vtable_id = OB_NO_INDEX;
+        p.sysfunc = kind == 3 ? sysfunc : 0;
+        p.event_id = event_id;
+        p.flags2 = static_cast<unsigned char>((obsolete ? 1 : 0) | (local ? 2 : 0) | (external ? 8 : 0));
+        p.throws_count = static_cast<unsigned char>(throws && throws_count ? throws_count : 0);
+        g_ws.protos.push_back(p);
+        g_ws.last = static_cast<unsigned short>(g_ws.protos.size() - 1);
+        g_ws.last_was_event = event != 0;
+        st = 0;
+        return g_ws.last;
+    } catch (...) {
+        st = 2;
+        return OB_NO_INDEX;
+    }
+}
+
+long QWAPI ob_update_proto_mod_id(obthis*, unsigned short index, unsigned short module_id)
+{
+    std::lock_guard<std::mutex> hold(g_ws.lock);
+    if (index >= g_ws.protos.size())
+        return 0;
+    g_ws.protos[index].module_id = module_id;
+    g_ws.last = index;
+    g_ws.last_was_event = is_event(g_ws.protos[index]);
+    return g_ws.last_was_event ? 1 : 0;
+}
+
+long QWAPI ob_update_proto_rout_id(obthis*, unsigned short index, unsigned short routine_id)
+{
+    std::lock_guard<std::mutex> hold(g_ws.lock);
+    if (index >= g_ws.protos.size())
+        return 0;
+    g_ws.protos[index].routine_id = routine_id;
+    g_ws.last = index;
+    g_ws.last_was_event = is_event(g_ws.protos[index]);
+    return g_ws.last_was_event ? 1 : 0;
+}
+
+long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short class_id)
+{
+    try {
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+        if (!e || !e->record || !g->typedefs)
+            return 0;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_type_process_protos");
+        std::unique_lock<std::mutex> hold(g_ws.lock);
+        free_proto_arrays(s, *e);
+        const unsigned long n = g_ws.protos.size();
+        OB_CLASS_RECORD& r = *e->record;
+        r.protos = r.function_protos = r.event_protos = r.local_events = 0;
+        if (n) {
+            e->protos = static_cast<OB_PROTO*>(qwstg_alc(s->storage, n * sizeof(OB_PROTO), g->pool));
+            e->proto_rows = static_cast<OB_PROTO_ROW*>(qwstg_alc(s->storage, n * sizeof(OB_PROTO_ROW), g->pool));
+            if (!e->protos || !e->proto_rows) {
+                free_proto_arrays(s, *e);
+                return 0;
+            }
+            memcpy(e->protos, g_ws.protos.data(), n * sizeof(OB_PROTO));
+        }
+        for (unsigned long i = 0; i < n; ++i) {
+            OB_PROTO& p = e->protos[i];
+            e->proto_rows[i] = {&p, 0};
+            if (p.routine_id != OB_NO_INDEX && e->routines &&
+                (p.routine_id & OB_ROUTINE_INDEX_MASK) < e->routines->used)
+                e->routines->headers[p.routine_id & OB_ROUTINE_INDEX_MASK].proto = static_cast<unsigned short>(i);
+            if (p.module_id != OB_NO_INDEX && e->modules.lookup && p.module_id < e->modules.lookup->used) {
+                OB_LOOKUP_ENTRY& m = e->modules.lookup->entries[p.module_id];
+                m.data = i;
+                m.flags = OB_TYPE_ENTRY_FLAGS;
+                m.type = OB_NO_CLASS;
+            }
+            if (is_event(p)) {
+                ++r.event_protos;
+                if (p.flags2 & 2)
+                    ++r.local_events;
+            } else {
+                ++r.function_protos;
+            }
+        }
+        r.protos = static_cast<unsigned short>(n);
+        r.proto_mark = g_ws.last_was_event ? static_cast<unsigned short>(OB_NO_INDEX) : g_ws.last;
+        hold.unlock();
+        // Events other classes receive as External need the compiler's receiving class; without a
+        // compiler context nobody receives them.
+        return ob_build_proto_vtable(s, g, e);
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                    long event, const OB_PROTO_ARG* args, unsigned long count, long drop)
+{
+    try {
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+        if (!e || !e->record)
+            return 1;
+        std::lock_guard<std::mutex> hold(g_ws.lock);
+        g_ws.protos.clear();
+        g_ws.last = OB_NO_INDEX;
+        g_ws.last_was_event = true;
+        const OB_TYPEDEF* t = g->typedefs;
+        const std::string key = name ? event_key(name, event != 0) : std::string();
+        bool skipped = false;
+        for (unsigned i = 0; i < e->record->protos; ++i) {
+            const OB_PROTO& p = e->protos[i];
+            if (drop && ((p.flags >> 14) & 3u) == 1u)
+                continue;
+            if (name && !skipped && is_event(p) == (event != 0)) {
+                const char* n = text_of(t->conpool, p.name);
+                if (n && ob_names_equal(n, key.c_str()) &&
+                    (event || (arg_count(p) == count && same_args(args_of(t, p.args, count), args, count)))) {
+                    skipped = true;
+                    continue;
+                }
+            }
+            g_ws.protos.push_back(p);
+            g_ws.last = static_cast<unsigned short>(g_ws.protos.size() - 1);
+            g_ws.last_was_event = is_event(p);
+        }
+        return 0;
+    } catch (...) {
+        return 2;
+    }
+}
+
+long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto)
+{
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->record || proto >= e->record->protos)
+        return 0;
+    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_type_proto_delete");
+    const OB_PROTO p = e->protos[proto];
+    const char* name = text_of(g->typedefs->conpool, p.name);
+    if (!name)
+        return 0;
+    const std::string copy = name;
+    if (ob_type_reprocess_protos(s, g, id, copy.c_str(), is_event(p), args_of(g->typedefs, p.args, arg_count(p)),
+                                 arg_count(p), 0) != 0)
+        return 0;
+    return ob_type_process_protos(s, g, id) ? 1 : 0;
+}
+
+QW_EXTERN_C_END
