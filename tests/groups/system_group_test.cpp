@@ -263,6 +263,25 @@ TEST_F(RuntimeLibrary, SystemTypeGroupOpensWithEveryClassOnItsCode)
         EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, p->alias), r.entry) << r.cls << " " << r.vtable;
     }
     EXPECT_EQ(entry_of(g, 0x4072)->record->vtable_rows, 441) << "the grid control's last routine is 440";
+
+    // Fields the window layer reads by index, inherited ones included.
+    struct Field {
+        unsigned short cls, index, type;
+        const char* name;  // own field of the class, or null when inherited
+    } fields[] = {{0x4074, 0, 2, nullptr},       {0x4074, 10, 6, "title"},    {0x4074, 12, 0x4098, "menuid"},
+                  {0x4074, 23, 2, "backcolor"},  {0x40A5, 1, 6, nullptr},     {0x40A5, 4, 1, nullptr},
+                  {0x40A5, 25, 6, "text"},       {0x40A5, 18, 6, "facename"}, {0x4092, 7, 1, "beginx"},
+                  {0x406B, 16, 1, "kind"},       {0x40AD, 42, 6, "mask"},     {0x40AD, 25, 6, nullptr}};
+    for (const Field& f : fields) {
+        OB_CLASS_ENTRY* e = entry_of(g, f.cls);
+        ASSERT_NE(e, nullptr) << f.cls;
+        ASSERT_LT(f.index, e->record->image_items) << f.cls;
+        EXPECT_EQ(e->image[f.index].type, f.type) << f.cls << " field " << f.index;
+        if (f.name) {
+            EXPECT_EQ(e->fields.lookup->entries[ob_looksym_reference(session, &e->fields, f.name)].data, f.index)
+                << f.cls << " " << f.name;
+        }
+    }
 }
 
 TEST_F(RuntimeLibrary, DefaultApplicationNamesTheFiveGlobalClasses)
