@@ -3,6 +3,7 @@
 // owner lands, it fills the row here. Calls to the same floor or below are plain calls and appear
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
+#include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
@@ -16,10 +17,12 @@ void install_wiring()
     // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
     // release), and to the rows (grid/data: the rows of a grid that goes away).
+    // It also calls up to evaluation (grid/expr/eval: Describe's evaluate()).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
     rfViewModelRows(&rows);
     rfExportModelRows(&rows);
+    rfEvalModelRows(&rows);
     rfModelInstallHooks(rows);
 
     // grid/data calls up to the presentation (grid/view, not built yet: row positions, scroll
@@ -27,6 +30,16 @@ void install_wiring()
     // renderer, label style, mask states, OLE reset). Every row stays empty until it lands.
     RF_DATA_HOOKS data{};
     rfDataInstallHooks(data);
+
+    // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
+    // edit text, item display texts, unit conversions, stand-ins until it is built; not built yet:
+    // invalidate_object), the crosstab builder (grid/authoring: value groups and headers) and the
+    // aggregates (not built yet: aggregates_recalc).
+    RF_EVAL_HOOKS eval{};
+    rfDataEvalRows(&eval);
+    rfViewEvalRows(&eval);
+    rfAuthoringEvalRows(&eval);
+    rfEvalInstallHooks(eval);
 }
 
 }  // namespace qw::qwrfeng

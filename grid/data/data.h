@@ -13,64 +13,7 @@
 #include <stdint.h>
 #include "grid/model/hooks.h"
 #include "grid/model/model.h"
-
-/* An item slot or kept original: a value pointer in memory mode, a file offset of the disk
- * storage for the non-blob kinds in disk mode; 0 is null either way. */
-typedef uintptr_t RF_ITEM_SLOT;
-static_assert(sizeof(RF_ITEM_SLOT) == 4, "item slots are 32-bit");
-/* A kept-originals entry that holds no original. */
-constexpr RF_ITEM_SLOT RF_NO_ORIGINAL = 0xFFFFFFFFu;
-
-/* Row status bits (RF_ROW_HEADER.status). */
-#define RF_ROWF_NEW 0x8000u
-#define RF_ROWF_MODIFIED 0x4000u
-#define RF_ROWF_DELETED 0x2000u
-#define RF_ROWF_KEY_CHANGED 0x1000u
-#define RF_ROWF_WRITTEN 0x0800u
-
-/* Row and item status. */
-enum RF_ROW_STATUS { RF_NOT_MODIFIED = 0, RF_DATA_MODIFIED = 1, RF_NEW = 2, RF_NEW_MODIFIED = 3 };
-
-/* Line-record flags. */
-#define RF_LINEF_SELECTED 0x8000u
-#define RF_LINEF_OWN_HEIGHT 0x4000u
-
-/* The layout, selection and group data of a row in one grid that shows it. */
-struct RF_LINE_RECORD {
-    int32_t y;             /* position in the grid's layout, device units */
-    int32_t height;        /* device units */
-    int32_t own_height;    /* grid units, valid with RF_LINEF_OWN_HEIGHT */
-    int32_t page;
-    int32_t absolute_page;
-    void* group_break;
-    RF_INSTANCE* owner;    /* the grid whose record this is */
-    void* nest;            /* nested-report data of the row */
-    uint16_t flags;        /* RF_LINEF_* */
-    uint16_t spare;
-    void* aggregates[1];   /* one per group level of the owner */
-};
-static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, flags) == 32 &&
-                  offsetof(RF_LINE_RECORD, aggregates) == 36,
-              "RF_LINE_RECORD layout");
-
-struct RF_ROW_HEADER {
-    RF_ITEM_SLOT* originals; /* one entry per item slot, RF_NO_ORIGINAL where none is kept */
-    RF_LINE_RECORD** lines;  /* line_record_count entries */
-    uint16_t status;         /* RF_ROWF_* */
-    uint16_t spare;
-    uint32_t row_id;
-    uint32_t origin_row_id;  /* the id in the grid a change blob brought the row from */
-    int32_t change_count;
-    int32_t state_slot;
-};
-static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status) == 8 &&
-                  offsetof(RF_ROW_HEADER, row_id) == 12,
-              "RF_ROW_HEADER layout");
-
-/* One allocation: column_limit item slots (slot 0 points at the header), then the header. */
-struct RF_ROW {
-    RF_ITEM_SLOT items[1];
-};
+#include "grid/expr/eval/eval.h"
 
 /* The temporary file of a definition's disk storage. */
 struct RF_DISK_STORAGE {
@@ -316,5 +259,7 @@ int rfDescribeDataText(RF_INSTANCE* instance, RF_SYNTAX_WRITER* writer);
 
 /* The grid's rows go when the grid goes, and Describe reads them (the model's rows). */
 void rfDataModelRows(RF_MODEL_HOOKS* rows);
+/* The evaluator reads items through this folder (its item rows). */
+void rfDataEvalRows(RF_EVAL_HOOKS* rows);
 
 #endif

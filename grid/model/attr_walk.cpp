@@ -125,3 +125,20 @@ bool lookupAttr(const AttrBlock& block, char* base, const char* name, Found* out
 }
 
 } // namespace rfmodel
+
+void rfObjectEachRoot(RF_GOB* object, void (*visit)(void* arg, RF_EXPR_NODE* root), void* arg)
+{
+    using namespace rfmodel;
+    if (!object || !visit)
+        return;
+    auto call = [&](RF_EXPR_NODE* root) {
+        if (root)
+            visit(arg, root);
+    };
+    ObjectKind kind{};
+    bool known = objectKindOf(object->kind, &kind);
+    if (!known || kind.common)
+        eachRootSlot(kObjectBlock, reinterpret_cast<char*>(object), call);
+    if (known && kind.part && object->part)
+        eachRootSlot(*kind.part, static_cast<char*>(object->part), call);
+}

@@ -334,6 +334,53 @@ bool nameChar(unsigned char ch)
     return isalnum(ch) || ch == '_' || ch == '$' || ch == '#' || ch == '.' || ch >= 128;
 }
 
+/* evaluate('expression', row): args is the text after "(". The expression is a quoted text with
+ * the tilde escapes of Describe requests; the row is 1-based. */
+void evaluateItem(RF_INSTANCE* inst, const char* args, Line& line)
+{
+    const char* s = args;
+    while (*s == ' ')
+        s++;
+    char quote = *s;
+    if (quote != '\'' && quote != '"')
+        return line.put(msg::kAnswerError);
+    char expression[1024];
+    size_t n = 0;
+    for (s++; *s && *s != quote; s++) {
+        char ch = *s;
+        if (ch == '~' && s[1]) {
+            ch = *++s;
+            ch = ch == 't' ? '\t' : ch == 'n' ? '\n' : ch == 'r' ? '\r' : ch;
+        }
+        if (n + 1 >= sizeof expression)
+            return line.put(msg::kAnswerError);
+        expression[n++] = ch;
+    }
+    expression[n] = 0;
+    if (*s != quote)
+        return line.put(msg::kAnswerError);
+    s++;
+    while (*s == ' ')
+        s++;
+    if (*s++ != ',')
+        return line.put(msg::kAnswerError);
+    char* end = nullptr;
+    long row = strtol(s, &end, 10);
+    if (end == s)
+        return line.put(msg::kAnswerError);
+    s = end;
+    while (*s == ' ')
+        s++;
+    if (*s != ')' || s[1])
+        return line.put(msg::kAnswerError);
+    auto evaluate = rfModelHooks().evaluate;
+    char* text = evaluate ? evaluate(inst, expression, row) : nullptr;
+    if (!text)
+        return line.put(msg::kAnswerError);
+    line.put(text);
+    rfPoolFree(inst, text);
+}
+
 /* One item of the request. */
 void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
 {
@@ -350,7 +397,7 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
     path[n] = 0;
     const char* rest = item + n;
     if (_strnicmp(item, "evaluate", 8) == 0 && item[8] == '(')
-        return line.put(msg::kAnswerError); /* the expression evaluator is not built yet */
+        return evaluateItem(inst, item + 9, line);
     if (path[0] == '#') {
         char* end = nullptr;
         long number = strtol(path + 1, &end, 10);

@@ -33,6 +33,10 @@
       (RF_INSTANCE * instance, const char* property, shtokenizer* tok, RF_SYNTAX_WRITER* out))     \
     /* Export: releases the chains of a definition that goes away. */                             \
     X(required, void, release_chains, (RF_DEFINITION * definition))                                \
+    /* Evaluation (grid/expr/eval): Describe's evaluate('expression', row): the text of the    \
+     * expression's value at the 1-based row, new in the grid's pool; null when the expression \
+     * does not parse (Describe answers "!"). */                                                  \
+    X(required, char*, evaluate, (RF_INSTANCE * instance, const char* expression, long row))       \
     /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
      * file; without it a grid has no rows to free. */                                            \
     X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \

@@ -158,6 +158,10 @@ void rfSyntaxSelectText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);
 /* The stored rows as the "data(...)" text (nothing when there are none). */
 void rfSyntaxDataText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);
 
+/* Calls visit for every expression root an object holds (its common attributes and those of its
+ * kind, through their sub-blocks). */
+void rfObjectEachRoot(RF_GOB* object, void (*visit)(void* arg, RF_EXPR_NODE* root), void* arg);
+
 /* ---- Describe. */
 /* The answer to a request for the instance, its nested child first; null for no instance. */
 char* rfDescribeGrid(RF_INSTANCE* instance, const char* request);

@@ -117,6 +117,16 @@ struct RF_CODE_TABLE {
     RF_CODE_ENTRY* entries;
 };
 
+/* The header texts of a crosstab value column (RF_COLUMN.crosstab): a 16-bit count n, then n
+ * texts in dimension order. */
+#pragma pack(push, 2)
+struct RF_CROSSTAB_HEADERS {
+    uint16_t count;
+    char* texts[1];
+};
+#pragma pack(pop)
+static_assert(offsetof(RF_CROSSTAB_HEADERS, texts) == 2, "crosstab header list");
+
 /* ---- RF_COLUMN: 64 bytes per column, indexed by column number (1-based). */
 struct RF_COLUMN {
     uint8_t coltype;       /* +0  RF_COLTYPE */
@@ -136,7 +146,7 @@ struct RF_COLUMN {
     RF_GOB* object;        /* +44 display object */
     shlist* objects;       /* +48 objects that show the column */
     int32_t display_length; /* +52 */
-    void* crosstab;        /* +56 crosstab extension (header keys, source name) */
+    void* crosstab;        /* +56 crosstab extension: RF_CROSSTAB_HEADERS */
     void* spare;           /* +60 edit-style info kept for the info interface */
 };
 static_assert(sizeof(RF_COLUMN) == 64, "RF_COLUMN is 64 bytes");
@@ -591,9 +601,93 @@ struct RF_STORED_VALUE {
     };
 };
 
-/* ---- Row buffers of a definition (their rows and items: grid/data). Slots at and beyond the
- *      count are zero. */
-struct RF_ROW;
+/* ---- Rows (their operations: grid/data). The records sit here, beside the buffers that hold
+ *      them, because the expression evaluator reads rows too and lies below grid/data. */
+/* An item slot or kept original: a value pointer in memory mode, a file offset of the disk
+ * storage for the non-blob kinds in disk mode; 0 is null either way. */
+typedef uintptr_t RF_ITEM_SLOT;
+static_assert(sizeof(RF_ITEM_SLOT) == 4, "item slots are 32-bit");
+/* A kept-originals entry that holds no original. */
+constexpr RF_ITEM_SLOT RF_NO_ORIGINAL = 0xFFFFFFFFu;
+
+/* Row status bits (RF_ROW_HEADER.status). */
+#define RF_ROWF_NEW 0x8000u
+#define RF_ROWF_MODIFIED 0x4000u
+#define RF_ROWF_DELETED 0x2000u
+#define RF_ROWF_KEY_CHANGED 0x1000u
+#define RF_ROWF_WRITTEN 0x0800u
+
+/* Row and item status. */
+enum RF_ROW_STATUS { RF_NOT_MODIFIED = 0, RF_DATA_MODIFIED = 1, RF_NEW = 2, RF_NEW_MODIFIED = 3 };
+
+/* Line-record flags. */
+#define RF_LINEF_SELECTED 0x8000u
+#define RF_LINEF_OWN_HEIGHT 0x4000u
+
+/* The layout, selection and group data of a row in one grid that shows it. */
+struct RF_LINE_RECORD {
+    int32_t y;             /* position in the grid's layout, device units */
+    int32_t height;        /* device units */
+    int32_t own_height;    /* grid units, valid with RF_LINEF_OWN_HEIGHT */
+    int32_t page;
+    int32_t absolute_page;
+    void* group_break;
+    RF_INSTANCE* owner;    /* the grid whose record this is */
+    void* nest;            /* nested-report data of the row */
+    uint16_t flags;        /* RF_LINEF_* */
+    uint16_t spare;
+    void* aggregates[1];   /* one per group level of the owner */
+};
+static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, flags) == 32 &&
+                  offsetof(RF_LINE_RECORD, aggregates) == 36,
+              "RF_LINE_RECORD layout");
+
+struct RF_ROW_HEADER {
+    RF_ITEM_SLOT* originals; /* one entry per item slot, RF_NO_ORIGINAL where none is kept */
+    RF_LINE_RECORD** lines;  /* line_record_count entries */
+    uint16_t status;         /* RF_ROWF_* */
+    uint16_t spare;
+    uint32_t row_id;
+    uint32_t origin_row_id;  /* the id in the grid a change blob brought the row from */
+    int32_t change_count;
+    int32_t state_slot;
+};
+static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status) == 8 &&
+                  offsetof(RF_ROW_HEADER, row_id) == 12,
+              "RF_ROW_HEADER layout");
+
+/* One allocation: column_limit item slots (slot 0 points at the header), then the header. */
+struct RF_ROW {
+    RF_ITEM_SLOT items[1];
+};
+
+/* The retrieval argument values of a retrieve: 16-bit count, then packed 7-byte entries {type
+ * (RF_ARG_TYPE_*), element count (65535 a single value, else an array of that many), value: the
+ * value itself for a single value, an array of element pointers for an array}. Strings are texts,
+ * numbers doubles, the date and time kinds PSH_TIME records. */
+#define RF_RETRIEVE_SINGLE 65535u
+#pragma pack(push, 1)
+struct RF_RETRIEVE_ARG {
+    uint8_t type;
+    uint16_t elements;
+    void* value;
+};
+struct RF_RETRIEVE_ARGS {
+    uint16_t count;
+    RF_RETRIEVE_ARG entries[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_RETRIEVE_ARG) == 7 && offsetof(RF_RETRIEVE_ARGS, entries) == 2, "retrieval argument list");
+
+/* The results of one aggregate list, by slot: a number's result is a double, a string's a string
+ * record, a date's a PSH_TIME; a null entry has no value. */
+struct RF_AGGR_RESULTS {
+    uint16_t count;
+    uint16_t spare;
+    void* entries[1];
+};
+
+/* ---- Row buffers of a definition. Slots at and beyond the count are zero. */
 struct RF_DISK_STORAGE;
 enum RF_BUFFER_CODE { RF_PRIMARY = 0, RF_DELETE = 1, RF_FILTER = 2, RF_BUFFER_COUNT = 3 };
 struct RF_BUFFER {
@@ -661,6 +755,9 @@ struct RF_DEFINITION {
     uint32_t row_id_counter;       /* the id of the last row made */
     RF_DISK_STORAGE* disk_storage; /* open while storage_mode is disk */
     int32_t nested_row_count;      /* rows of a nested report held for its parent */
+    /* retrieve and aggregates (runtime) */
+    RF_RETRIEVE_ARGS* retrieve_args; /* the argument values of the last retrieve */
+    RF_AGGR_RESULTS* table_aggregate_results; /* results of table_aggregates */
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
@@ -686,6 +783,12 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_PRINT_CANUSEDEFAULTPRINTER 0x08000000u
 #define RF_PRINT_OVERRIDEPRINTJOB 0x20000000u
 #define RF_PRINT_CLIPTEXT 0x40000000u
+/* state_flags bits of the data side */
+#define RF_STATE_AGGR_DIRTY 0x00000400u /* the aggregates are to be recomputed before a read */
+/* export_flags */
+#define RF_EXPORTF_TEXT 0x1u
+#define RF_EXPORTF_HTML 0x2u
+#define RF_EXPORTF_XSLFO 0x4u /* page numbers are written as the formatter's placeholders */
 /* model_flags: the object model's own word */
 #define RF_MODEL_SYNTAX_MODIFIED 0x00000001u
 #define RF_MODEL_NOUSERPROMPT 0x00000002u
@@ -931,6 +1034,8 @@ struct RF_INSTANCE {
     void* export_templates;
     void* import_templates;
     char** library_search;         /* library_list when a name is a library file, else null */
+    char* validating_text;         /* the item text a validation rule is checking, or null */
+    uint32_t export_flags;         /* RF_EXPORTF_*: what an export is rendering the grid into */
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

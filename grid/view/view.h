@@ -5,6 +5,7 @@
 #ifndef QW_GRID_VIEW_VIEW_H
 #define QW_GRID_VIEW_VIEW_H
 
+#include "grid/expr/eval/eval.h"
 #include "grid/model/hooks.h"
 
 /* Rebuilds RF_INSTANCE.name_index (one RF_NAME_ENTRY per named object, a computed field with its
@@ -16,6 +17,20 @@ int rfRebuildNameIndex(RF_INSTANCE* instance);
 void rfParseSparseList(RF_INSTANCE* instance);
 /* The bucket count of a hash for count entries: the first table prime above it (16381 at most). */
 long rfRoundUpStep(long count);
+/* ---- Stand-ins until the presentation is built (presentation_stub.cpp). */
+/* The in-place edit control's text, new in the grid's pool; null without an edit control. */
+char* rfGetEditText(RF_INSTANCE* grid);
+/* A primary row's item as display text: through the column's code table, or in the default
+ * display masks ("" for null). */
+void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
+void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
+/* A distance in the grid's units in device units (rounded up, zoom 100, screen resolution) along
+ * the horizontal (rfUnitsToGridX) and the vertical axis (rfUnitsToDeviceX). */
+int32_t rfUnitsToGridX(RF_INSTANCE* grid, int32_t distance);
+int32_t rfUnitsToDeviceX(RF_INSTANCE* grid, int32_t distance);
+/* Fills this folder's rows of the evaluator's upward calls. */
+void rfViewEvalRows(RF_EVAL_HOOKS* rows);
+
 /* Fills this folder's rows of the object model's upward calls. */
 void rfViewModelRows(RF_MODEL_HOOKS* rows);
 

@@ -1,0 +1,135 @@
+/* Stand-ins of the presentation's services that evaluation asks for, until the presentation is
+ * built: the in-place edit control's text, the display text of an item (through its column's code
+ * table, or in the default display masks) and the conversion of distances from the grid's units to
+ * device units at zoom 100 with the screen's resolution. Relies on the row store and the
+ * evaluator's masks. */
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "values/formats.h"
+
+namespace {
+
+enum Units { UNITS_OWN = 0, UNITS_PIXELS = 1, UNITS_INCH_1000 = 2, UNITS_CM_1000 = 3 };
+
+int screenDpi(bool horizontal)
+{
+    HDC dc = GetDC(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc, horizontal ? LOGPIXELSX : LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+/* distance x numerator / denominator, rounded up (away from zero). */
+int32_t scaledUp(int32_t distance, long long numerator, long long denominator)
+{
+    long long v = static_cast<long long>(distance) * numerator;
+    long long q = v / denominator;
+    if (v % denominator != 0 && v > 0)
+        q++;
+    else if (v % denominator != 0 && v < 0)
+        q--;
+    return static_cast<int32_t>(q);
+}
+
+int32_t toDevice(RF_INSTANCE* grid, int32_t distance, bool horizontal)
+{
+    switch (grid->units) {
+    case UNITS_PIXELS: return distance;
+    case UNITS_INCH_1000: return scaledUp(distance, screenDpi(horizontal), 1000);
+    case UNITS_CM_1000: return scaledUp(distance, screenDpi(horizontal), 2540);
+    default: {
+        /* the grid's own units: a quarter of the system font's average width, an eighth of its height */
+        LONG base = GetDialogBaseUnits();
+        return horizontal ? scaledUp(distance, LOWORD(base), 4) : scaledUp(distance, HIWORD(base), 8);
+    }
+    }
+}
+
+/* The item of a primary row's column as text in the default masks ("" for null). */
+void itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    out[0] = 0;
+    RF_INSTANCE* owner = rfDataOwner(grid);
+    RF_DEFINITION* def = owner->definition;
+    if (!def || row < 0 || row >= def->buffers[RF_PRIMARY].count || column < 1 || column >= def->column_limit)
+        return;
+    void* value = rfItemValueFetch(grid, column, def->storage_mode, def->buffers[RF_PRIMARY].rows[row]->items[column]);
+    if (!value)
+        return;
+    int type = def->columns[column].coltype;
+    int n = static_cast<int>(size);
+    switch (type) {
+    case RF_COLTYPE_NUMBER: case RF_COLTYPE_DECIMAL: case RF_COLTYPE_REAL: case RF_COLTYPE_LONG: case RF_COLTYPE_ULONG:
+        if (const char* mask = rfDefaultMaskNumber(grid))
+            shformatDouble(out, n, mask, rfItemValueToNumber(value, type), 0);
+        break;
+    case RF_COLTYPE_DATE:
+    case RF_COLTYPE_DATETIME:
+    case RF_COLTYPE_TIME: {
+        auto* t = static_cast<const PSH_TIME*>(value);
+        const char* mask = type == RF_COLTYPE_TIME ? rfDefaultMaskTime(grid)
+                           : type == RF_COLTYPE_DATE || !rfHasTime(*t) ? rfDefaultMaskDate(grid)
+                                                                        : rfDefaultMaskDateTime(grid);
+        if (mask)
+            shformatDateTime(out, n, mask, t, 0);
+        break;
+    }
+    case RF_COLTYPE_BLOB:
+    case RF_COLTYPE_BLOB_UNTYPED: break;
+    default: snprintf(out, size, "%s", static_cast<const char*>(value)); break;
+    }
+    rfItemValueRelease(grid, column, def->storage_mode, value);
+}
+
+} // namespace
+
+char* rfGetEditText(RF_INSTANCE* grid)
+{
+    if (!grid || !grid->edit_hwnd || !IsWindow(grid->edit_hwnd))
+        return nullptr;
+    int length = GetWindowTextLengthA(grid->edit_hwnd);
+    auto* text = static_cast<char*>(qwstg_alc(grid->stg, static_cast<size_t>(length) + 1, grid->stg_pool));
+    if (text)
+        GetWindowTextA(grid->edit_hwnd, text, length + 1);
+    return text;
+}
+
+void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    itemText(grid, out, size, row, column);
+    const RF_DEFINITION* def = rfDataOwner(grid)->definition;
+    const RF_CODE_TABLE* table = def->columns[column].code_table;
+    for (int32_t i = 0; table && i < table->count; i++)
+        if (table->entries[i].data && strcmp(table->entries[i].data, out) == 0) {
+            snprintf(out, size, "%s", table->entries[i].display ? table->entries[i].display : "");
+            return;
+        }
+}
+
+void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    itemText(grid, out, size, row, column);
+}
+
+int32_t rfUnitsToGridX(RF_INSTANCE* grid, int32_t distance)
+{
+    return toDevice(grid, distance, true);
+}
+
+int32_t rfUnitsToDeviceX(RF_INSTANCE* grid, int32_t distance)
+{
+    return toDevice(grid, distance, false);
+}
+
+void rfViewEvalRows(RF_EVAL_HOOKS* rows)
+{
+    rows->edit_text = rfGetEditText;
+    rows->display_value_of_item = rfDisplayValueOfItem;
+    rows->format_item_for_display = rfFormatItemForDisplay;
+    rows->units_to_device_x = rfUnitsToGridX;
+    rows->units_to_device_y = rfUnitsToDeviceX;
+}
