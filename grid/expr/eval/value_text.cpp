@@ -418,6 +418,9 @@ char* rfDescribeEvaluate(RF_INSTANCE* grid, const char* expression, long row)
     RF_EXPR_NODE* root = rfExprParse(ctx, RF_ANY_ROOT, 0, message);
     if (!root)
         return nullptr;
+    /* the text has no constant part: a null value stays null */
+    if (root->code == RF_ROOT_NUMBER)
+        reinterpret_cast<RF_EXPR_ROOT_NUMBER*>(root)->constant = RF_NULL_NUMBER;
     char* text = rfValueToTextAt(grid, root, row - 1);
     rfExprFree(grid->stg, root);
     return text;
