@@ -9,6 +9,7 @@
 #include "objects/objects.h"
 #include "interpreter/values/nodes.h"
 #include "interpreter/values/hooks.h"
+#include "interpreter/values/sql_hooks.h"
 #include "interpreter/values/storage.h"
 #include "interpreter/values/array_values.h"
 #include "interpreter/values/errors.h"

@@ -98,6 +98,10 @@ void install_interpreter_rows()
     //   garbage_collect, run_event, create_error_exception
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
+    RT_SQL_HOOKS sql = {};
+    // database, embedded SQL (not built): every rtdb_* row; without them an SQL statement ends
+    //   its routine with 25010
+    rt_install_sql_hooks(sql);
 }
 
 // The types layer (objects/types) reads and makes the p-code blocks of routines, which belong to

@@ -2,6 +2,7 @@
 // Relies on the hook-table template and trace channel of the foundation, the session's hook
 // table and its trace-event fields.
 #include "interpreter/values/hooks.h"
+#include "interpreter/values/sql_hooks.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 namespace {
 
 constinit qw::foundation::HookTable<RT_HOOKS> g_hooks;
+constinit qw::foundation::HookTable<RT_SQL_HOOKS> g_sql_hooks;
 
 constexpr size_t kTraceLineMax = 2048;
 
@@ -19,6 +21,12 @@ void rt_install_hooks(const RT_HOOKS& hooks) { g_hooks.install(hooks); }
 const RT_HOOKS& rt_hooks() { return g_hooks.rows(); }
 
 RT_HOOKS rt_exchange_hooks(const RT_HOOKS& hooks) { return g_hooks.exchange(hooks); }
+
+void rt_install_sql_hooks(const RT_SQL_HOOKS& hooks) { g_sql_hooks.install(hooks); }
+
+const RT_SQL_HOOKS& rt_sql_hooks() { return g_sql_hooks.rows(); }
+
+RT_SQL_HOOKS rt_exchange_sql_hooks(const RT_SQL_HOOKS& hooks) { return g_sql_hooks.exchange(hooks); }
 
 const char* rt_missing_required_hook()
 {
