@@ -14,6 +14,8 @@
 #include "objects/session/session.h"
 #include "objects/instances/symbols.h"
 #include "objects/types/type_records.h"
+
+struct OT_DATA_NODE;
 #include "objects/types/routine_search.h"
 
 struct OB_RTINST;
@@ -118,6 +120,16 @@ const char* QWAPI ob_class_name(obthis* s, unsigned long handle);
 unsigned long QWAPI ob_class_reference(obthis* s, unsigned short group_id, const char* name);
 /* The loaded group a global symbol of the group names (resolved records only), or null. */
 OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol);
+/* The value node of the global variable that the group's index-th global reference designates, in
+ * the shared variables of the declaring group; group and index become the declaring group's and
+ * the variable's. Null (traced) when the reference does not resolve. */
+OT_DATA_NODE* QWAPI ob_global_indirect(obthis* s, OB_GROUP** group, unsigned short* index);
+/* Mode 3 (saving a native library): variables found through the symbol tables because their
+ * blocks may not be up to date; the group becomes the one that holds the node. Null when not
+ * found. */
+OT_DATA_NODE* QWAPI ob_get_unupdated_global_var(obthis* s, OB_GROUP** group, unsigned short index);
+OT_DATA_NODE* QWAPI ob_get_unupdated_shared_var(obthis* s, OB_GROUP** group, unsigned short index);
+OT_DATA_NODE* QWAPI ob_get_unupdated_routine_var(obthis* s, OB_GROUP** group, unsigned short index);
 
 /* Follows a global function reference: while the module entry at function[0] of the class is an
  * indirect reference (its data word a global function symbol of the group), group, class entry,

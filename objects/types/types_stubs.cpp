@@ -41,3 +41,9 @@ OB_RUNTIME_CLASS* QWAPI ob_get_runtime_class(obthis* s, OB_GROUP* group, unsigne
         rc->ancestor = ob_get_runtime_class(s, group, entry->record->super);
     return rc;
 }
+
+// Global references and the variables of mode 3 come with the global binding: none resolves yet.
+OT_DATA_NODE* QWAPI ob_global_indirect(obthis*, OB_GROUP**, unsigned short*) { return nullptr; }
+OT_DATA_NODE* QWAPI ob_get_unupdated_global_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }
+OT_DATA_NODE* QWAPI ob_get_unupdated_shared_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }
+OT_DATA_NODE* QWAPI ob_get_unupdated_routine_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }

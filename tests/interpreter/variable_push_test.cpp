@@ -1,0 +1,158 @@
+// Pushes of variables in a routine instance with locals (and a shared block of the current group):
+// the value (a string is the variable's own), the typed pushes into the inline area (a null reads
+// zero), the any push as the stack's own copy, lvalues, reference packs, by-reference arguments
+// followed through their packs, a variable that does not exist, and the integer loop
+// s = s + i mod 7 for i = 1 to 1000.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/interpreter/instruction_cases.h"
+#include "tests/interpreter/test_hooks.h"
+
+using namespace qwt;
+
+namespace {
+
+// A routine instance whose locals are the given value nodes, made the session's running routine
+// for the life of the object.
+class Locals {
+public:
+    Locals(obthis* s, std::vector<OT_DATA_NODE> nodes) : s_(s), saved_(s->routine_inst)
+    {
+        for (const OT_DATA_NODE& n : nodes) {
+            OB_LOOKUP_ENTRY e = {};
+            e.data = n.data;
+            e.flags = n.flags;
+            e.type = n.type;
+            entries_.push_back(e);
+        }
+        lookup_.entries = entries_.data();
+        lookup_.used = lookup_.capacity = static_cast<unsigned long>(entries_.size());
+        inst_.locals.lookup = &lookup_;
+        s->routine_inst = &inst_;
+    }
+    ~Locals() { s_->routine_inst = saved_; }
+    OT_DATA_NODE& operator[](size_t i) { return *reinterpret_cast<OT_DATA_NODE*>(&entries_[i].data); }
+
+private:
+    obthis* s_;
+    OB_ROUTINE_INST* saved_;
+    std::vector<OB_LOOKUP_ENTRY> entries_;
+    OB_LOOKUP lookup_ = {};
+    OB_ROUTINE_INST inst_ = {};
+};
+
+const OT_DATA_NODE kNullLong = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG};
+
+TEST(VariablePushes, TheIntegerLoop)
+{
+    TestSession s;
+    Locals locals(s, {kNullLong, kNullLong});
+    RunResult r = run(s, R"(
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_CONST_LONG 0L
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_CONST_LONG 7L
+        SM_MOD_LONG
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_CONST_LONG 1000L
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)");
+    EXPECT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(value_text(r), "l3003");
+    EXPECT_EQ(locals[1].data, 1001u);
+}
+
+TEST(VariablePushes, ValuesAndTypedValues)
+{
+    TestSession s;
+    static const char text[] = "own";
+    const double seven = 7.5;
+    Locals locals(s, {{reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, OT_TYPE_STRING},
+                      {reinterpret_cast<unsigned long>(&seven), OT_FLAGS_APART, OT_TYPE_DOUBLE},
+                      {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_DEC},
+                      {reinterpret_cast<unsigned long>(&seven), OT_FLAGS_APART, OT_TYPE_ANY}});
+    // The value push designates the variable's own string.
+    RunResult str = run(s, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    EXPECT_EQ(str.node().data, reinterpret_cast<unsigned long>(text));
+    // A typed push copies the value: changing the variable afterwards does not change it.
+    RunResult d = run(s, "SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_PUSH_CONST_DOUBLE double(1)\n SM_ADD_DOUBLE\n SM_RETURN 1 0");
+    EXPECT_EQ(value_text(d), "d8.5");
+    // A null decimal reads zero and stays null through arithmetic.
+    RunResult m = run(s, "SM_PUSH_LOCAL_VAR_DEC 2\n SM_PUSH_CONST_DEC dec(1)\n SM_ADD_DEC\n SM_RETURN 1 0");
+    EXPECT_EQ(value_text(m), "null m");
+    // An any that holds a double goes inline with its own type.
+    locals[3].type = OT_TYPE_DOUBLE;
+    RunResult a = run(s, "SM_PUSH_LOCAL_VAR_ANY 3\n SM_RETURN 1 0");
+    EXPECT_EQ(value_text(a), "d7.5");
+}
+
+TEST(VariablePushes, AnyStringIsTheStacksOwnCopy)
+{
+    TestSession s;
+    static const char text[] = "abc";
+    Locals locals(s, {{reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, OT_TYPE_STRING}});
+    RunResult r = run(s, "SM_PUSH_LOCAL_VAR_ANY 0\n SM_RETURN 1 0");
+    EXPECT_EQ(value_text(r), "s'abc'");
+    EXPECT_NE(r.node().data, reinterpret_cast<unsigned long>(text));
+    EXPECT_EQ(r.node().flags & ~OT_FLAG_BORROWED, OT_FLAGS_APART);
+}
+
+TEST(VariablePushes, LvaluesPacksAndArguments)
+{
+    TestSession s;
+    OT_DATA_NODE target = {5, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OT_REFPAK* argument = ot_build_simple_refpak(s, &target, OB_NO_GROUP);
+    Locals locals(s, {{1, OT_FLAGS_INLINE32, OT_TYPE_LONG},
+                      {reinterpret_cast<unsigned long>(argument), 0x1D80, OT_TYPE_LONG}});
+    // Through a new pack (released by the assignment) and through the argument's own pack.
+    RunResult r = run(s, R"(
+        SM_PUSH_LOCAL_VAR_RP 0
+        SM_PUSH_CONST_LONG 40L
+        SM_ASSIGN_LONG 2
+        SM_PUSH_LOCAL_ARGREF_RP 1
+        SM_PUSH_CONST_LONG 2L
+        SM_ADDASSIGN_LONG 1 0
+        SM_PUSH_LOCAL_ARGREF 1
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    EXPECT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(value_text(r), "l47");
+    EXPECT_EQ(locals[0].data, 40u);
+    EXPECT_EQ(target.data, 7u);
+    // The argument's lvalue push is its own slot: the pack's address, no lvalue mark.
+    RunResult slot = run(s, "SM_PUSH_LOCAL_ARGREF_LV 1\n SM_RETURN 1 0");
+    EXPECT_EQ(slot.node().data, reinterpret_cast<unsigned long>(argument));
+    ot_free_refpak(s, argument);
+}
+
+TEST(VariablePushes, SharedVariablesAndMissingOnes)
+{
+    TestSession s;
+    Locals locals(s, {kNullLong});
+    // A local beyond the block, a shared variable of a group without a block, a global reference
+    // that does not resolve: the routine ends.
+    for (const char* push : {"SM_PUSH_LOCAL_VAR 3", "SM_PUSH_SHARED_VAR 0", "SM_PUSH_LOCAL_GLOBREF 0",
+                             "SM_PUSH_SHARED_GLOBREF_LV 0"}) {
+        RunResult r = run(s, std::string(push) + "\n SM_RETURN 1 0");
+        EXPECT_EQ(r.code, RT_EXEC_FAILED) << push;
+    }
+}
+
+}  // namespace
