@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/pcode_asm.h"
+#include "interpreter/engine/handlers.h"
 
 namespace {
 
@@ -68,6 +69,39 @@ TEST(OpcodeTable, TwentyOneRowsShareTheNoopHandler)
         if (rt_pcode_handler_index(op) == rt_pcode_unsupported)
             sharing.insert(rt_pcode_name_index(op));
     EXPECT_EQ(sharing, expected);
+}
+
+// The rows still without their instruction: routine and method calls with the embedded-code pair
+// and the lvalue release, the array instructions, member access, creation and instance copies,
+// and the any-to-object conversion (whose array case is an array instruction).
+TEST(OpcodeTable, OnlyTheCallArrayMemberAndCreationRowsAreUnbuilt)
+{
+    const std::set<std::string> expected = {
+        // calls
+        "SM_EVENTCALL", "SM_LVALUE_EXPR", "SM_DOTFUNCCALL", "SM_DOTFUNCCALL_DOUBLE", "SM_DOTFUNCCALL_DEC",
+        "SM_DOTFUNCCALL_ANY", "SM_DOTFUNCCALL_LONGLONG", "SM_CLASS_CALL", "SM_CLASS_CALL_DEC", "SM_CLASS_CALL_DOUBLE",
+        "SM_CLASS_CALL_ANY", "SM_CLASS_CALL_LONGLONG", "SM_ENTER_EMBEDDED", "SM_EXIT_EMBEDDED",
+        // arrays
+        "SM_INDEX", "SM_INDEX_LV", "SM_INDEX_ERR_CHK", "SM_INDEX_DOUBLE", "SM_INDEX_DEC", "SM_INDEX_ERR_CHK_DBL",
+        "SM_INDEX_ERR_CHK_DEC", "SM_INDEX_ANY", "SM_INDEX_ERR_CHK_ANY", "SM_INDEX_RP", "SM_INDEX_LONGLONG",
+        "SM_INDEX_ERR_CHK_LONGLONG", "SM_TRANSFORM_BOUNDED_TO_BOUNDED", "SM_TRANSFORM_BOUNDED_TO_UNBOUNDED",
+        "SM_TRANSFORM_UNBOUNDED_TO_BOUNDED", "SM_TRANSFORM_UNBOUNDED_TO_UNBOUNDED", "SM_TRANSFORM_ANY_TO_UNBOUNDED",
+        "SM_TRANSFORM_ANY_TO_BOUNDED", "SM_CALC_UNBOUNDED_ARRAY_BOUND", "SM_CALC_SIMPLE_ARRAY_BOUND",
+        "SM_CALC_COMPLEX_ARRAY_BOUND", "SM_BUILD_UNBOUNDED_ARRAYLIST", "SM_BUILD_BOUNDED_ARRAYLIST",
+        "SM_ARRAY_BOUND_INFO", "SM_LOWERBOUND", "SM_UPPERBOUND",
+        // member access, creation, instance copies
+        "SM_DOT", "SM_DOT_LV", "SM_DOT_DOUBLE", "SM_DOT_DEC", "SM_DOT_ANY", "SM_DOT_LONGLONG",
+        "SM_DOT_FLD_UPDATE_INDEX_RP", "SM_CREATE", "SM_CREATE_EXT_OBJ", "SM_CREATE_USING", "SM_COPY_ARRAY_INSTANCE",
+        "SM_COPY_STRUCTURE_INSTANCE",
+        // conversion
+        "SM_CNV_ANY_TO_OBJECT",
+        // the class of a global function: waits for the following of global function references
+        "SM_PUSH_FUNC_CLASS"};
+    std::set<std::string> unbuilt;
+    for (unsigned long op = 0; op < RT_OPCODE_COUNT; ++op)
+        if (rt_pcode_handler_index(op) == rt_pcode_unbuilt)
+            unbuilt.insert(rt_pcode_name_index(op));
+    EXPECT_EQ(unbuilt, expected);
 }
 
 TEST(OpcodeTable, StackEffectsComputedFromOperands)
