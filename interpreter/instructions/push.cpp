@@ -234,3 +234,34 @@ long QWAPI sm_push_primary(obthis* s, const unsigned short*, obthis*, OT_STACK_E
     OB_RTINST* primary = ob_get_primary_rtinst(s, s->instance);
     return push_object(s, primary, !primary);
 }
+
+// The class that holds a global function, for the call that follows: the system function class
+// itself, or the running class with the function's index, both followed through global function
+// references to the class that implements it. The entry is pushed whatever the following answered.
+long QWAPI sm_push_func_class(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    constexpr unsigned short kSystemFunctionClass = 0x40B9;
+    OB_GROUP* group = nullptr;
+    OB_CLASS_ENTRY* entry = nullptr;
+    unsigned long type = kSystemFunctionClass;
+    long answer = 1;
+    if (rt_operand(ins, 2) == kSystemFunctionClass) {
+        group = s->system_group;
+        unsigned short id = kSystemFunctionClass;
+        entry = group ? ob_get_class_entry(s, &group, &id) : nullptr;
+    } else {
+        group = rt_group_by_id(s, static_cast<unsigned short>(s->class_handle & 0xFFFF));
+        unsigned short id = static_cast<unsigned short>(s->class_handle >> 16);
+        entry = group ? ob_get_class_entry(s, &group, &id) : nullptr;
+        unsigned long function[2] = {rt_operand(ins, 1), s->class_handle};
+        answer = ob_func_indirect(s, &group, &entry, function);
+        type = function[0];
+    }
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    ot_node_set_ptr(&e->node, entry);
+    e->node.flags = OT_FLAGS_APART;
+    e->node.type = static_cast<unsigned short>(type);
+    e->group_id = rt_group_id(group);
+    e->lvalue = 0;
+    return answer;
+}

@@ -72,3 +72,19 @@ TEST(ObjectPushes, CurrentObjectAndParents)
 }
 
 }  // namespace
+
+namespace {
+
+// The class of a global function: the system function class by its fixed id, whatever operand 1
+// says; a running class that has no class entry cannot be followed and ends the routine.
+TEST(ObjectPushes, FunctionClass)
+{
+    TestSession s;
+    RunResult system = run(s, "SM_PUSH_FUNC_CLASS 7 16569\n SM_RETURN 1 0");
+    EXPECT_EQ(system.code, RT_EXEC_OK);
+    EXPECT_EQ(system.node().type, 16569);
+    EXPECT_EQ(system.node().flags, OT_FLAGS_APART);
+    EXPECT_EQ(run(s, "SM_PUSH_FUNC_CLASS 7 0\n SM_RETURN 1 0").code, RT_EXEC_FAILED);
+}
+
+}  // namespace

@@ -94,9 +94,7 @@ TEST(OpcodeTable, OnlyTheCallArrayMemberAndCreationRowsAreUnbuilt)
         "SM_DOT_FLD_UPDATE_INDEX_RP", "SM_CREATE", "SM_CREATE_EXT_OBJ", "SM_CREATE_USING", "SM_COPY_ARRAY_INSTANCE",
         "SM_COPY_STRUCTURE_INSTANCE",
         // conversion
-        "SM_CNV_ANY_TO_OBJECT",
-        // the class of a global function: waits for the following of global function references
-        "SM_PUSH_FUNC_CLASS"};
+        "SM_CNV_ANY_TO_OBJECT"};
     std::set<std::string> unbuilt;
     for (unsigned long op = 0; op < RT_OPCODE_COUNT; ++op)
         if (rt_pcode_handler_index(op) == rt_pcode_unbuilt)
