@@ -1,8 +1,8 @@
 // Pushes of variables in a routine instance with locals (and a shared block of the current group):
 // the value (a string is the variable's own), the typed pushes into the inline area (a null reads
 // zero), the any push as the stack's own copy, lvalues, reference packs, by-reference arguments
-// followed through their packs, a variable that does not exist, and the integer loop
-// s = s + i mod 7 for i = 1 to 1000.
+// followed through their packs, a variable that does not exist, and the two loops the engine's
+// speed is measured by, shortened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,67 +15,26 @@ using namespace qwt;
 
 namespace {
 
-// A routine instance whose locals are the given value nodes, made the session's running routine
-// for the life of the object.
-class Locals {
-public:
-    Locals(obthis* s, std::vector<OT_DATA_NODE> nodes) : s_(s), saved_(s->routine_inst)
-    {
-        for (const OT_DATA_NODE& n : nodes) {
-            OB_LOOKUP_ENTRY e = {};
-            e.data = n.data;
-            e.flags = n.flags;
-            e.type = n.type;
-            entries_.push_back(e);
-        }
-        lookup_.entries = entries_.data();
-        lookup_.used = lookup_.capacity = static_cast<unsigned long>(entries_.size());
-        inst_.locals.lookup = &lookup_;
-        s->routine_inst = &inst_;
-    }
-    ~Locals() { s_->routine_inst = saved_; }
-    OT_DATA_NODE& operator[](size_t i) { return *reinterpret_cast<OT_DATA_NODE*>(&entries_[i].data); }
-
-private:
-    obthis* s_;
-    OB_ROUTINE_INST* saved_;
-    std::vector<OB_LOOKUP_ENTRY> entries_;
-    OB_LOOKUP lookup_ = {};
-    OB_ROUTINE_INST inst_ = {};
-};
-
-const OT_DATA_NODE kNullLong = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG};
-
 TEST(VariablePushes, TheIntegerLoop)
 {
     TestSession s;
-    Locals locals(s, {kNullLong, kNullLong});
-    RunResult r = run(s, R"(
-        SM_PUSH_LOCAL_VAR_LV 0
-        SM_PUSH_CONST_LONG 0L
-        SM_ASSIGN_LONG 0
-        SM_PUSH_LOCAL_VAR_LV 1
-        SM_PUSH_CONST_LONG 1L
-        SM_ASSIGN_LONG 0
-    loop:
-        SM_PUSH_LOCAL_VAR_LV 0
-        SM_PUSH_LOCAL_VAR 0
-        SM_PUSH_LOCAL_VAR 1
-        SM_PUSH_CONST_LONG 7L
-        SM_MOD_LONG
-        SM_ADD_LONG
-        SM_ASSIGN_LONG 0
-        SM_PUSH_LOCAL_VAR_LV 1
-        SM_INCR_LONG 0 0
-        SM_PUSH_LOCAL_VAR 1
-        SM_PUSH_CONST_LONG 1000L
-        SM_LE_LONG
-        SM_JUMPTRUE loop
-        SM_PUSH_LOCAL_VAR 0
-        SM_RETURN 1 0)");
+    Locals locals(s, {kNullLongLocal, kNullLongLocal});
+    RunResult r = run(s, integer_loop_listing(1000));
     EXPECT_EQ(r.code, RT_EXEC_OK);
     EXPECT_EQ(value_text(r), "l3003");
     EXPECT_EQ(locals[1].data, 1001u);
+}
+
+// The string loop, 1,050 times: fifty characters are left after the last emptying.
+TEST(VariablePushes, TheStringLoop)
+{
+    TestSession s;
+    Locals locals(s, {{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING}, kNullLongLocal});
+    RunResult r = run(s, string_loop_listing(1050));
+    EXPECT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(value_text(r), "l50");
+    EXPECT_EQ(std::string(static_cast<const char*>(ot_node_ptr(&locals[0]))), std::string(50, 'x'));
+    ot_free_val_ptr(s, &locals[0]);
 }
 
 TEST(VariablePushes, ValuesAndTypedValues)
@@ -145,7 +104,7 @@ TEST(VariablePushes, LvaluesPacksAndArguments)
 TEST(VariablePushes, SharedVariablesAndMissingOnes)
 {
     TestSession s;
-    Locals locals(s, {kNullLong});
+    Locals locals(s, {kNullLongLocal});
     // A local beyond the block, a shared variable of a group without a block, a global reference
     // that does not resolve: the routine ends.
     for (const char* push : {"SM_PUSH_LOCAL_VAR 3", "SM_PUSH_SHARED_VAR 0", "SM_PUSH_LOCAL_GLOBREF 0",

@@ -91,4 +91,88 @@ std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigne
     return routine;
 }
 
+Locals::Locals(obthis* s, std::initializer_list<OT_DATA_NODE> nodes) : s_(s), saved_(s->routine_inst)
+{
+    for (const OT_DATA_NODE& n : nodes) {
+        OB_LOOKUP_ENTRY e = {};
+        e.data = n.data;
+        e.flags = n.flags;
+        e.type = n.type;
+        entries_.push_back(e);
+    }
+    lookup_.entries = entries_.data();
+    lookup_.used = lookup_.capacity = static_cast<unsigned long>(entries_.size());
+    inst_.locals.lookup = &lookup_;
+    s->routine_inst = &inst_;
+}
+
+Locals::~Locals() { s_->routine_inst = saved_; }
+
+std::string integer_loop_listing(long n)
+{
+    return R"(
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_CONST_LONG 0L
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_CONST_LONG 7L
+        SM_MOD_LONG
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_CONST_LONG )" +
+           std::to_string(n) + R"(L
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)";
+}
+
+std::string string_loop_listing(long n)
+{
+    return R"(
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_CONST_STRING string()
+        SM_COPY_CONST_STRING 1
+        SM_ASSIGN_STRING 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_STRING string(x)
+        SM_CAT_STRING
+        SM_POP_POP
+        SM_ASSIGN_STRING 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_LEN_STRING 0
+        SM_PUSH_CONST_LONG 100L
+        SM_EQ_LONG
+        SM_JUMPFALSE next
+        SM_PUSH_LOCAL_VAR_LV 0
+        SM_PUSH_CONST_STRING string()
+        SM_COPY_CONST_STRING 1
+        SM_ASSIGN_STRING 0
+    next:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_CONST_LONG )" +
+           std::to_string(n) + R"(L
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 0
+        SM_LEN_STRING 0
+        SM_RETURN 1 0)";
+}
+
 }  // namespace qwt

@@ -95,6 +95,31 @@ private:
     const void* value() const { return in_buffer ? slot.buffer : reinterpret_cast<const void*>(slot.node.data); }
 };
 
+// A routine instance whose locals are the given value nodes (in a lookup table of the routine
+// instance's form), made the session's running routine for the life of the object.
+class Locals {
+public:
+    Locals(obthis* s, std::initializer_list<OT_DATA_NODE> nodes);
+    ~Locals();
+    Locals(const Locals&) = delete;
+    Locals& operator=(const Locals&) = delete;
+    OT_DATA_NODE& operator[](size_t i) { return *reinterpret_cast<OT_DATA_NODE*>(&entries_[i].data); }
+
+private:
+    obthis* s_;
+    OB_ROUTINE_INST* saved_;
+    std::vector<OB_LOOKUP_ENTRY> entries_;
+    OB_LOOKUP lookup_ = {};
+    OB_ROUTINE_INST inst_ = {};
+};
+constexpr OT_DATA_NODE kNullLongLocal = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG};
+
+// The two loops the engine's speed is measured by, over locals 0 (s) and 1 (i), ending with s
+// (the integer loop, s = s + i mod 7 for i = 1 to n) or len(s) (the string loop, s = s + "x",
+// emptied whenever its length reaches 100) on the stack as the routine's value.
+std::string integer_loop_listing(long n);
+std::string string_loop_listing(long n);
+
 // Runs a block as routine execution does: a current-instance record around rt_execute_pcode, then
 // the return value taken from the slot the call leaves.
 RunResult run(obthis* s, OB_PCODE_BLK* block, OB_CLASS_ENTRY* class_entry = nullptr);
