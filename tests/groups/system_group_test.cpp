@@ -284,6 +284,32 @@ TEST_F(RuntimeLibrary, SystemTypeGroupOpensWithEveryClassOnItsCode)
     }
 }
 
+TEST_F(RuntimeLibrary, RuntimeVtableBuildGivesTheIdsTheBuilderStored)
+{
+    // The types layer's full vtable build, run over every system class, puts each prototype on
+    // the id the builder's mirror wrote and counts the same rows.
+    ASSERT_EQ(ob_open_typedef_group(session, module.c_str(), "_typedef.grp", 0), 1);
+    OB_GROUP* g = session.get()->system_group;
+    const OB_TYPE_DESCRIPT& d = g->typedefs->descript;
+    int classes = 0;
+    for (unsigned long i = 0; i < d.slots_used; ++i) {
+        OB_CLASS_ENTRY& e = d.entries[i];
+        if (!e.record || !(d.slots[i].flags & OB_SLOT_PRESENT))
+            continue;
+        std::vector<unsigned short> stored;
+        for (unsigned short k = 0; k < e.record->protos; ++k)
+            stored.push_back(e.protos[k].vtable_id);
+        const unsigned short rows = e.record->vtable_rows;
+        ASSERT_EQ(ob_build_proto_vtable(session, g, &e), 1) << d.slots[i].class_id;
+        for (unsigned short k = 0; k < e.record->protos; ++k)
+            ASSERT_EQ(e.protos[k].vtable_id, stored[k]) << "class " << d.slots[i].class_id << " prototype "
+                                                        << ob_conpool_text(g->typedefs->conpool, e.protos[k].name);
+        EXPECT_EQ(e.record->vtable_rows, rows) << d.slots[i].class_id;
+        ++classes;
+    }
+    EXPECT_EQ(classes, 177);
+}
+
 TEST_F(RuntimeLibrary, DefaultApplicationNamesTheFiveGlobalClasses)
 {
     unsigned long status = 99;
