@@ -232,6 +232,19 @@ long QWAPI ob_share_typedef_group(obthis* s, obthis* other);
 long QWAPI ob_unshare_typedef_group(obthis* s);
 void QWAPI ob_close_typedef_group(obthis* s);
 long QWAPI ob_load_group_source(obthis* s, unsigned short id);
+
+/* ---- the current group ---- */
+/* Makes the group current (null: none), saving the current one on the session's stack; with no
+ * group current nothing is saved. */
+void QWAPI ob_push_current_group(obthis* s, OB_GROUP* group);
+/* Makes the group saved last current again and removes its record, freed when `release` is 1 (a
+ * caller that keeps the record passes 0); with nothing saved no group is current. */
+void QWAPI ob_pop_current_group(obthis* s, long release);
+/* Pushes the group of an id (loaded through the accessor): 1, or 0 when the id names no group
+ * (nothing pushed). */
+long QWAPI ob_open_group_id(obthis* s, unsigned short id);
+/* Pops what ob_open_group_id pushed. */
+void QWAPI ob_close_group(obthis* s);
 unsigned long QWAPI ob_group_get_next_index(obthis* s);
 long QWAPI ob_group_init(obthis* s);
 unsigned short QWAPI ob_find_group_id(obthis* s, const char* library, const char* entry);
