@@ -432,6 +432,10 @@ constexpr size_t kScriptNameMax = 149;
 
 RF_EXPR_NODE* parseScriptCall(Parser& p, SH_TOKEN* name)
 {
+    if (p.ctx->user_text && next(p, SHTOKEN_LPAREN)) {
+        drop(p, name);
+        return fail(p, RF_MSG_INVALID);
+    }
     if (!p.ctx->session || !next(p, SHTOKEN_LPAREN)) {
         give(p, name, SHTOKEN_NAME);
         return nullptr;
@@ -507,6 +511,8 @@ RF_EXPR_NODE* parseCall(Parser& p)
     if (code == RF_KEYWORD_NONE)
         return parseScriptCall(p, name);
     drop(p, name);
+    if (p.ctx->user_text && (code == 157 || code == 158)) /* PROFILESTRING, PROFILEINT */
+        return fail(p, RF_MSG_INVALID);
     if (!shtokenCheck(p.tok, SHTOKEN_LPAREN))
         return fail(p, RF_MSG_PAREN_AFTER_NAME);
     const FunctionInfo* f = functionByCode(code);

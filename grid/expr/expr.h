@@ -334,6 +334,11 @@ struct RF_EXPR_CONTEXT {
     RF_EXPR_ALT_ARG* alt_args;
     int32_t alt_arg_count;
     RF_EXPR_COLUMN_ENTRY* columns; /* indexed by column number (entry 0 unused) */
+    /* Set while parsing text an end user typed (the sort and filter dialogs, unless the
+     * application allows more): calls of script functions and of PROFILEINT and PROFILESTRING
+     * are refused with "Expression is not valid.", so such text cannot run the application's
+     * code or read its files. */
+    uint8_t user_text;
 };
 
 /* ---- Parser messages (the grid engine's string table entries that the parser reports). */
@@ -436,5 +441,9 @@ QW_EXTERN_C_END
 /* The function name table: 119 rows {upper-case name, function code} in ascending order. */
 extern const RF_KEYWORD* const rfFunctionTable;
 extern const unsigned rfFunctionTableCount;
+/* The help listing of the functions: 108 rows {call form, function code} in the vocabulary's
+ * order; the aggregates' texts hold one %s for the scope word. */
+extern const RF_KEYWORD* const rfFunctionHelpTable;
+extern const unsigned rfFunctionHelpTableCount;
 
 #endif

@@ -51,6 +51,7 @@ struct FunctionInfo {
     const char* name; /* upper case */
     uint16_t code;
     uint8_t signature;
+    const char* help; /* the help listing's text, or null for a name without a row of its own */
 };
 
 /* The signature of a function code (every name of one code has the same). */
