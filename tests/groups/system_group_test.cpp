@@ -6,6 +6,7 @@
 #include "objects/types/types.h"
 #include "tests/support/qwlib/system_types.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace grouptest {
@@ -263,6 +264,19 @@ TEST_F(RuntimeLibrary, SystemTypeGroupOpensWithEveryClassOnItsCode)
         EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, p->alias), r.entry) << r.cls << " " << r.vtable;
     }
     EXPECT_EQ(entry_of(g, 0x4072)->record->vtable_rows, 441) << "the grid control's last routine is 440";
+
+    // The object kinds TypeOf answers: one item per system class of its table.
+    OB_CLASS_ENTRY* kinds = entry_of(g, 0x403C);
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->slot->word1, 134);
+    std::map<std::string, short> values;
+    for (unsigned short i = 0; i < kinds->slot->word1; ++i)
+        values[ob_conpool_text(g->typedefs->enum_lookup.conpool, kinds->enum_items[i].name)] =
+            kinds->enum_items[i].value;
+    EXPECT_EQ(values["rowframe!"], 18);
+    EXPECT_EQ(values["datastore!"], 17);
+    EXPECT_EQ(values["application!"], 2);
+    EXPECT_EQ(values.count("resultset!"), 0u) << "16522 has no object kind";
 
     // Fields the window layer reads by index, inherited ones included.
     struct Field {
