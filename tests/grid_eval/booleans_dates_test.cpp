@@ -64,6 +64,9 @@ TEST(BooleanEvaluator, ComparisonsLikeInAndBetween)
         {"time('10:00:00.5') in (time('10:00:00'))", 0},
         {"date('2024-05-01') < date('2024-05-02')", 1},
         {"date('2024-05-01') between date('2024-01-01') and date('2024-12-31')", 1},
+        {"date('2024-05-01') in (date('2024-05-02'), date('2024-05-01'))", 1},
+        {"time('10:00:00') between time('09:00:00') and time('11:00:00')", 1},
+        {"time('12:00:00') between time('09:00:00') and time('11:00:00')", 0},
     };
     expectBools(g, kCases, sizeof kCases / sizeof kCases[0]);
 }
@@ -83,7 +86,7 @@ TEST(BooleanEvaluator, NullsAndRowStates)
         {"n = 5", 0},        {"n <> 5", 0},       {"isnull(n)", 1},    {"isnull(s)", 1},
         {"isnull(d)", 1},    {"s = 'x'", 0},      {"s <> 'x'", 0},     {"s like '%'", 0},
         {"n in (5)", 0},     {"n between 1 and 9", 0}, {"not (n = 5)", 1}, {"k = 'key'", 0},
-        {"dt = date('2024-05-01')", 0},
+        {"dt = date('2024-05-01')", 0}, {"isnull(twice)", 1}, {"isnull(label)", 1},
     };
     expectBools(g, kNullRow, sizeof kNullRow / sizeof kNullRow[0], 0);
     const BoolCase kRow1[] = {

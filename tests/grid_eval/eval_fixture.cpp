@@ -16,10 +16,10 @@ const char kSyntax[] =
     "compute(band=detail expression=\"s + '!'\" name=label x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
 } // namespace
 
-EvalGrid::EvalGrid(const std::string& extra)
+EvalGrid::EvalGrid(const std::string& extra, const char* syntax)
 {
     (void)kWiring;
-    inst = rfCompile((kSyntax + extra).c_str(), error, nullptr, 0);
+    inst = rfCompile(((syntax ? syntax : kSyntax) + extra).c_str(), error, nullptr, 0);
 }
 
 EvalGrid::~EvalGrid()

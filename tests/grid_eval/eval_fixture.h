@@ -14,7 +14,8 @@
  * 7 dec decimal(2), 8 k char(10), 9 r real, 10 u ulong. Computed fields: twice = n * 2,
  * label = s + '!'. */
 struct EvalGrid {
-    explicit EvalGrid(const std::string& extra = "");
+    /* The fixture's syntax with extra objects, or a syntax of its own. */
+    explicit EvalGrid(const std::string& extra = "", const char* syntax = nullptr);
     ~EvalGrid();
     EvalGrid(const EvalGrid&) = delete;
     EvalGrid& operator=(const EvalGrid&) = delete;

@@ -40,7 +40,7 @@ RF_ROW* rowAt(const RF_EVAL_CONTEXT* c, int32_t row);
 RF_ROW_HEADER* headerOf(const RF_ROW* row);
 RF_LINE_RECORD* lineOf(const RF_EVAL_CONTEXT* c, const RF_ROW* row);
 
-/* The root of the computed field named by a reference node (codes 204 to 207), or null. */
+/* The expression of the computed field named by a reference node (codes 204 to 207), or null. */
 const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref);
 /* Guards the evaluation of computed-field roots against fields that refer to themselves. */
 class ComputeDepth {

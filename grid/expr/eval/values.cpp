@@ -79,9 +79,11 @@ const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* re
     if (!name || !c->grid->name_index)
         return nullptr;
     auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(c->grid->name_index, name));
-    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE)
+    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->expression)
         return nullptr;
-    return entry->expression;
+    /* the field's expression: its root's constant (0 for a number) would hide a null value */
+    const RF_EXPR_NODE* root = entry->expression;
+    return rfExprIsRoot(root) && rootExpr(root) ? rootExpr(root) : root;
 }
 
 ComputeDepth::ComputeDepth() : ok_(t_compute_depth < kMaxComputeDepth)
