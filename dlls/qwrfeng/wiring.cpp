@@ -17,7 +17,7 @@ void install_wiring()
     // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
     // release), and to the rows (grid/data: the rows of a grid that goes away).
-    // It also calls up to evaluation (grid/expr/eval: Describe's evaluate()).
+    // It also calls up to evaluation (grid/expr/eval: Describe's evaluate(), the cursor cache).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
     rfViewModelRows(&rows);

@@ -43,6 +43,9 @@
     /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
      * when memory ran out. Without it Describe answers "!". */                                   \
     X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \
+    /* Evaluation: destroys the cursors the grid's pointer attributes loaded from files; without \
+     * it there is no cursor cache. */                                                            \
+    X(optional, void, release_cursors, (RF_INSTANCE * instance))                                   \
     /* Presentation: builds the column region list of the grid and crosstab styles. */             \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \

@@ -110,6 +110,8 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
             return 0;
         if (instance->resize_cursor)
             DestroyCursor(instance->resize_cursor);
+        if (rfModelHooks().release_cursors)
+            rfModelHooks().release_cursors(instance);
         if (instance->definition && rfModelHooks().release_rows)
             rfModelHooks().release_rows(instance);
         if (instance->definition && rfModelHooks().release_chains)

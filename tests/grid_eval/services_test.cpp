@@ -326,3 +326,57 @@ TEST(UserText, RefusesScriptFunctionsAndProfileFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Roots, CurrentRowValuesAreCachedWithTheConstantForNull)
+{
+    EvalGrid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    g.addRow();
+    g.addRow();
+    g.setNumber(1, 2, 8);
+    g.setTime(1, 4, 2024, 5, 1, PSH_TIME_NO_TIME, 0, 0);
+    RF_EXPR_CONTEXT* ctx = g.inst->expr_context ? g.inst->expr_context : rfExprContext(g.inst);
+    char message[RF_EXPR_MESSAGE_SIZE];
+    ctx->text = "3\tn / 2";
+    auto* number = reinterpret_cast<RF_EXPR_ROOT_NUMBER*>(rfExprParse(ctx, RF_ROOT_NUMBER, 1, message));
+    ctx->text = "2000-01-02\td";
+    auto* date = reinterpret_cast<RF_EXPR_ROOT_DATE*>(rfExprParse(ctx, RF_ROOT_DATE, 1, message));
+    ASSERT_NE(number, nullptr) << message;
+    ASSERT_NE(date, nullptr) << message;
+    RF_INSTANCE* i = g.inst;
+    i->definition->current_row = 0;
+    EXPECT_EQ(rfEvalNumberRoot(i, reinterpret_cast<RF_EXPR_NODE*>(number)), 3);
+    EXPECT_EQ(timeText(rfEvalDateRoot(i, reinterpret_cast<RF_EXPR_NODE*>(date))), "2000-01-02 -");
+    i->definition->current_row = 1;
+    EXPECT_EQ(rfEvalNumberRoot(i, reinterpret_cast<RF_EXPR_NODE*>(number)), 4);
+    EXPECT_EQ(number->cached, 4);
+    EXPECT_EQ(timeText(rfEvalDateRoot(i, reinterpret_cast<RF_EXPR_NODE*>(date))), "2024-05-01 -");
+    EXPECT_EQ(timeText(date->cached), "2024-05-01 -");
+    EXPECT_EQ(timeText(rfEvalDateRoot(i, nullptr)), "- -");
+    rfExprFree(i->stg, reinterpret_cast<RF_EXPR_NODE*>(number));
+    rfExprFree(i->stg, reinterpret_cast<RF_EXPR_NODE*>(date));
+}
+
+TEST(IntegerArguments, OnlyNonNullIntegerKinds)
+{
+    int32_t v = 42;
+    const struct {
+        RF_INT_ARG in;
+        int answer;
+    } kCases[] = {
+        {{163, 1, &v, 0}, 0}, {{112, 2, &v, 0}, 0}, {{165, 3, &v, 0}, 0},
+        {{163, 4, &v, 1}, -1}, {{142, 5, &v, 0}, -1}, {{165, 6, nullptr, 0}, -1},
+    };
+    for (const auto& c : kCases) {
+        RF_INT_ARG_OUT out{0, 0, -1, -7};
+        EXPECT_EQ(rfReadIntArg(&out, &c.in), c.answer) << c.in.type;
+        EXPECT_EQ(out.type, c.in.type);
+        EXPECT_EQ(out.word, c.in.word);
+        EXPECT_EQ(out.is_null, c.in.is_null);
+        EXPECT_EQ(out.value, c.answer == 0 ? 42 : -7) << "the value is copied only for an integer";
+    }
+}
+
+} // namespace

@@ -429,4 +429,5 @@ char* rfDescribeEvaluate(RF_INSTANCE* grid, const char* expression, long row)
 void rfEvalModelRows(RF_MODEL_HOOKS* rows)
 {
     rows->evaluate = rfDescribeEvaluate;
+    rows->release_cursors = rfCursorCacheFree;
 }
