@@ -141,6 +141,12 @@ TEST(Attributes, FormatsFollowingTheSystemAreCompiledAtEveryUse)
     EXPECT_STREQ(text, "1234.5");
     rfPoolFree(g.inst, text);
     qwstg_fee(g.inst->stg, planted);
+    g.addRow();
+    g.inst->definition->current_row = 1;
+    text = rfFormatValue(g.inst, amount, &rc);
+    EXPECT_STREQ(text, "") << "a null value, not the root's constant";
+    rfPoolFree(g.inst, text);
+    g.inst->definition->current_row = 0;
 
     text = rfFormatValue(g.inst, day, &rc);
     std::string shortdate = text;

@@ -381,7 +381,9 @@ char* rfFormatValue(RF_INSTANCE* grid, RF_GOB* object, long* result)
             snprintf(out, size, "%s", kFoPageNumber);
             break;
         }
-        double v = rfExprEvalNumber(value_root, &c);
+        /* a computed field's null shows as null, not as its root's constant */
+        const RF_EXPR_NODE* e = value_root->code == RF_ROOT_NUMBER && rootExpr(value_root) ? rootExpr(value_root) : value_root;
+        double v = rfExprEvalNumber(e, &c);
         if (mask)
             answer = shformatDouble(out, static_cast<int>(size), mask, rfIsNullNumber(v) ? 0 : v, rfIsNullNumber(v));
         break;
