@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 #include "tests/grid_eval/eval_fixture.h"
 
@@ -383,6 +385,49 @@ TEST(IntegerArguments, OnlyNonNullIntegerKinds)
         EXPECT_EQ(out.is_null, c.in.is_null);
         EXPECT_EQ(out.value, c.answer == 0 ? 42 : -7) << "the value is copied only for an integer";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Presentation, ComputedFieldsRepaintAndGraphHeights)
+{
+    EvalGrid g("text(band=header text=\"t\" name=t1 x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    static std::vector<std::pair<std::string, int32_t>> s_invalidated;
+    s_invalidated.clear();
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.invalidate_object = [](RF_INSTANCE*, RF_GOB* object, int32_t row) {
+        s_invalidated.emplace_back(object->name ? object->name : "", row);
+    };
+    RF_EVAL_HOOKS previous = rfEvalExchangeHooks(rows);
+    rfInvalidateComputes(g.inst);
+    rfEvalExchangeHooks(previous);
+    const std::vector<std::pair<std::string, int32_t>> kExpected = {{"twice", -1}, {"label", -1}};
+    EXPECT_EQ(s_invalidated, kExpected) << "every computed field, on all rows; the text is left alone";
+
+    /* a graph sized to the display answers its height; without the flag the walk goes on */
+    RF_EXPR_CONTEXT* ctx = g.inst->expr_context ? g.inst->expr_context : rfExprContext(g.inst);
+    ctx->text = "120";
+    char message[RF_EXPR_MESSAGE_SIZE];
+    auto* height = reinterpret_cast<RF_ATTR_VALUE*>(rfExprParse(ctx, RF_ROOT_INTEGER, 1, message));
+    ASSERT_NE(height, nullptr) << message;
+    height->value = 77; /* the value kept for a root that is evaluated no more */
+    height->dynamic = 0;
+    RF_GOB graph{};
+    graph.kind = RF_KIND_GRAPH;
+    graph.height = height;
+    int32_t h = -1;
+    EXPECT_EQ(rfGraphSizeToDisplayHeight(g.inst, &graph, &h), 0);
+    graph.flags = RF_GOBF_SIZETODISPLAY;
+    EXPECT_EQ(rfGraphSizeToDisplayHeight(g.inst, &graph, &h), 1);
+    EXPECT_EQ(h, 77);
+    height->dynamic = 1;
+    g.inst->units = 1; /* pixels */
+    EXPECT_EQ(rfGraphSizeToDisplayHeight(g.inst, &graph, &h), 1);
+    EXPECT_EQ(h, 120) << "evaluated for the current row";
+    rfExprFree(g.inst->stg, reinterpret_cast<RF_EXPR_NODE*>(height));
 }
 
 } // namespace
