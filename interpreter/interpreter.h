@@ -17,6 +17,7 @@
 #include "interpreter/calls/builtins.h"
 #include "interpreter/engine/engine.h"
 #include "interpreter/engine/opcodes.h"
+#include "interpreter/engine/runtime_class.h"
 #include "interpreter/operators/operators.h"
 
 #endif

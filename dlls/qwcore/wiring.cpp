@@ -19,6 +19,7 @@
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
+#include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
 #include "ole/ole.h"
 #include "values/editmask.h"
@@ -93,9 +94,16 @@ void install_interpreter_rows()
     // ole (not built): write_log
     // database, embedded SQL (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
-    // local objects (objects/instances/local, not built): create_local_object
-    // routine execution, the collector, exception objects (not built):
-    //   garbage_collect, run_event, create_error_exception
+    // objects/instances/local: default values of autoinstantiated classes, the exception objects
+    rows.create_local_object = [](obthis* s, OB_GROUP* group, unsigned short class_id) -> OB_RTINST* {
+        OB_RTINST* instance = nullptr;
+        ob_create_local_object(s, group, class_id, nullptr, &instance);
+        return instance;
+    };
+    rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
+        return ob_new_error_exception(s, record, class_name);
+    };
+    // routine execution, the collector (not built): garbage_collect, run_event
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};

@@ -141,3 +141,53 @@ OB_RTINST* QWAPI ot_get_nested_obinst(obthis* s, OB_RTINST* instance)
 }
 
 }  // extern "C"
+
+extern "C" long QWAPI ot_find_new_class(obthis* s, OB_GROUP* group, unsigned long class_handle, const char* class_name,
+                                        OB_GROUP** out_group, unsigned short* out_class)
+{
+    if (out_group)
+        *out_group = nullptr;
+    if (out_class)
+        *out_class = OB_NO_CLASS;
+    if (!s || !class_name)
+        return 1;
+    ObTraceScope scope(s, 22, "ot_find_new_class");
+    if (!group)
+        group = rt_group_by_id(s, static_cast<unsigned short>(class_handle & 0xFFFF));
+    unsigned short class_id = static_cast<unsigned short>(class_handle >> 16);
+    if (!group)
+        return 1;
+    OB_GROUP* primary_group = group;
+    const unsigned short primary = ob_get_primary_class(s, &primary_group, class_id);
+    if (primary == OB_NO_CLASS || !primary_group)
+        primary_group = group;
+    unsigned short found = ob_type_reference(s, primary_group, class_name);
+    OB_GROUP* found_group = primary_group;
+    if (found == OB_NO_CLASS) {
+        rt_trace(s, 22, "Search for secondary class: %s \n", class_name);
+        // The ancestors' groups, nearest first.
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        for (int hops = 0; found == OB_NO_CLASS && hops < 64; ++hops) {
+            OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+            if (!e || !e->record || e->record->super == OB_NO_CLASS || !g)
+                break;
+            id = e->record->super;
+            if (ob_class_indirect(s, &g, &id) != 1 || !g)
+                break;
+            if (g != primary_group && (found = ob_type_reference(s, g, class_name)) != OB_NO_CLASS)
+                found_group = g;
+        }
+        if (found == OB_NO_CLASS) {
+            rt_trace(s, 0, "Class being instantiated no longer exists: %s\n", class_name);
+            return 1;
+        }
+        rt_trace(s, 22, "Promote ancestor sec class to current class: %s prim: %s\n", class_name,
+                 ob_class_name(s, (static_cast<unsigned long>(found) << 16) | found_group->id));
+    }
+    if (out_group)
+        *out_group = found_group;
+    if (out_class)
+        *out_class = found;
+    return 1;
+}

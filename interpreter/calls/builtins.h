@@ -33,6 +33,11 @@ long QWAPI ot_GarbageCollectSetTimeLimit(obthis* s, unsigned long frame);
 long QWAPI ot_SetExternalEventHandler(obthis* s, unsigned long word);
 long QWAPI ot_class_compare(obthis* s, unsigned long class_a, unsigned long class_b);
 OB_RTINST* QWAPI ot_get_nested_obinst(obthis* s, OB_RTINST* instance);
+/* The class to create when code of the given class creates an object of the named class: looked
+ * up in the group of the given class's primary class, then in its ancestors' groups. Answers 1;
+ * the out group and class id receive null and 0xC000 when the class no longer exists. */
+long QWAPI ot_find_new_class(obthis* s, OB_GROUP* group, unsigned long class_handle, const char* class_name,
+                             OB_GROUP** out_group, unsigned short* out_class);
 
 QW_EXTERN_C_END
 

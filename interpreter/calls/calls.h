@@ -100,6 +100,12 @@ QW_EXTERN_C_BEGIN
 OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance);
 /* Pops it: its slot becomes the returned slot, the previous instance and arguments come back. */
 void QWAPI ob_unset_curr_rtinst_and_return(obthis* s);
+/* A dying instance leaves the session's bookkeeping: the current instance, the previous instances,
+ * return slots and saved arguments of the stack that point at it are cleared. */
+void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance);
+/* Marks what the stack holds for a collection: the current and previous instances, the return
+ * slots' values, the saved arguments. */
+void QWAPI ob_mark_references_in_rtinst_stack(obthis* s);
 QW_EXTERN_C_END
 
 /* Depth of the current-instance stack (records pushed and not popped). */

@@ -102,3 +102,54 @@ void QWAPI ob_unset_curr_rtinst_and_return(obthis* s)
 }
 
 }  // extern "C"
+
+extern "C" void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance)
+{
+    if (!s || !instance)
+        return;
+    const auto clear_node = [instance](OT_DATA_NODE* n) {
+        if (ot_type_is_class(n->type) && ot_node_ptr(n) == instance && !ot_node_is_byref(n)) {
+            n->data = 0;
+            n->flags |= OT_FLAG_NULL;
+        }
+    };
+    const auto clear_args = [&](OT_ARGLIST& args, unsigned long count) {
+        for (unsigned long i = 0; args.args && i < count; ++i)
+            clear_node(&args.args[i]);
+    };
+    if (s->instance == instance)
+        s->instance = nullptr;
+    clear_args(s->args, s->arg_count);
+    if (!s->instance_stack)
+        return;
+    for (shlist_node* n = s->instance_stack->first; n; n = n->next) {
+        OB_RTINST_FRAME* f = frame_of(n);
+        if (f->previous == instance)
+            f->previous = nullptr;
+        clear_node(&f->slot.node);
+        clear_args(f->args, f->arg_count);
+    }
+}
+
+extern "C" void QWAPI ob_mark_references_in_rtinst_stack(obthis* s)
+{
+    if (!s)
+        return;
+    ObTraceScope scope(s, 110, "ob_mark_references_in_rtinst_stack");
+    if (s->instance)
+        s->instance->markUsed();
+    if (!s->instance_stack)
+        return;
+    // Every pushed record up to the top (records above it are kept for reuse only).
+    for (shlist_node* n = s->instance_stack->first; n && s->instance_stack->current; n = n->next) {
+        OB_RTINST_FRAME* f = frame_of(n);
+        if (f->previous)
+            f->previous->markUsed();
+        ob_mark_value_references(s, &f->slot.node);
+        for (unsigned long i = 0; f->args.args && i < f->arg_count; ++i)
+            if (f->args.args[i].type != 0)
+                ob_mark_value_references(s, &f->args.args[i]);
+        if (n == s->instance_stack->current)
+            break;
+    }
+}

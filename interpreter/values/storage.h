@@ -62,6 +62,8 @@ OT_DATA_NODE* QWAPI ot_get_field_lv(obthis* s, OB_RTINST* instance, unsigned lon
 OT_DATA_NODE* QWAPI ot_get_field_item_lv(obthis* s, OB_RTINST* instance, unsigned long field,
                                          unsigned long item);
 
+/* Marks every instance a value holds (through reference packs and array items) as used. */
+void QWAPI ob_mark_value_references(obthis* s, OT_DATA_NODE* node);
 /* True when the session holds the instance: the current instance, the pending or caught exception,
  * the current return slot's value, an object value on the innermost level's value stack. */
 bool ob_session_holds_instance(const obthis* s, const OB_RTINST* instance);

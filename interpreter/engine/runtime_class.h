@@ -1,0 +1,25 @@
+/* The invoke operations of a runtime class: running a routine of the class on an instance (or on
+ * none) by vtable id, by name and argument types, or posted to the session's request queue. They
+ * answer the invocation results (OB_E_INVOKE_*, OB_S_NOT_RUN) and raise no runtime error: the
+ * instances that invoke them do. Part of the interpreter's front door (interpreter/interpreter.h).
+ *
+ * Relies on routine execution. */
+#ifndef QW_INTERPRETER_ENGINE_RUNTIME_CLASS_H
+#define QW_INTERPRETER_ENGINE_RUNTIME_CLASS_H
+
+#include "interpreter/values/nodes.h"
+#include "objects/objects.h"
+
+/* Static invoke: null arguments take the top `argc` value-stack entries; `out`, when given,
+ * receives a borrowed copy of the returned slot's node. */
+long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
+                       unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out);
+/* Dynamic invoke: the routine found by name and argument types; an optional call that finds none
+ * answers OB_S_NOT_RUN. */
+long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, long optional,
+                               const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out);
+/* Posted invoke: by name when the vtable id is 0xFFFF. */
+long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
+                             const char* name, OT_DATA_NODE* args, unsigned long argc, long event);
+
+#endif

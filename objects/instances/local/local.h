@@ -1,0 +1,86 @@
+/* Front door of the local objects: the runtime instances of script classes that live in this
+ * process (applications, windows, menus, user objects, structures, grid objects), their creation
+ * by class and by a class name found at run time, the field interface, the field l-values and
+ * reference packs handed out of instances, and the exception objects of runtime errors.
+ *
+ * Relies on the runtime instances (objects/instances/rtinst.h), the types layer (runtime classes,
+ * class entries, the hierarchy), the group instance lists and the interpreter (value storage,
+ * assignment, runtime errors, routine execution through the runtime classes). */
+#ifndef QW_OBJECTS_INSTANCES_LOCAL_LOCAL_H
+#define QW_OBJECTS_INSTANCES_LOCAL_LOCAL_H
+
+#include "interpreter/interpreter.h"
+#include "objects/objects.h"
+
+/* System class codes the local objects know. */
+#define OB_SYSCLASS_STRUCTURE 16482u
+#define OB_SYSCLASS_MENU 16536u
+
+QW_EXTERN_C_BEGIN
+
+/* ---- creation */
+/* A new instance of a class (resolved first), with its constructor event run: 0 and the instance,
+ * or a failure result and null. */
+long QWAPI ob_create_local_object(obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* parent,
+                                  OB_RTINST** out);
+/* 1 created (the node receives the instance, flags 0x0D00 and the class id), 0 failed, or the class
+ * resolution's result when it did not resolve. */
+long QWAPI ob_create_object(obthis* s, OT_DATA_NODE* out, OB_GROUP* group, unsigned short class_id);
+/* Creation by a class name: 0 or OB_E_CREATE_*; always fills the node (a null object on failure,
+ * with runtime error 20530 or 20531). */
+long QWAPI ob_create_object_using(obthis* s, OT_DATA_NODE* out, OB_RTINST* caller, const char* class_name);
+OB_RTINST* QWAPI ob_create_obinst(obthis* s, unsigned long class_handle);
+void QWAPI ob_destroy_obinst(obthis* s, OB_RTINST* instance);
+long QWAPI ob_create_local_object_for_ref(OB_RUNTIME_CLASS* cls, obthis* s, OB_RTINST** out);
+/* An instance of a system class (its code in the system type group), or null. */
+long QWAPI ob_instantiate_system_object(obthis* s, unsigned short code, OB_RTINST** out);
+/* ... made a child of the parent and stored in its field: 1, or 0. */
+long QWAPI ob_instantiate_child_object(obthis* s, OB_RTINST* parent, unsigned short code, unsigned long field,
+                                       OB_RTINST** out);
+long QWAPI ob_is_rtinst_autoinstantiate(obthis* s, OB_RTINST* instance);
+
+/* ---- field l-values and reference packs */
+OT_DATA_NODE* QWAPI ob_instance_lv(obthis* s, OB_RTINST* instance, unsigned long field);
+void QWAPI ob_instance_fldupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field);
+void QWAPI ob_instance_simple_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field);
+
+/* ---- the field interface. A field index names a node of the instance image; callers pass an
+ *      index below the field count. None of these writes notifies the window layer. */
+long QWAPI ob_get_int_field(obthis* s, OB_RTINST* instance, unsigned long index);
+long QWAPI ob_get_long_field(obthis* s, OB_RTINST* instance, unsigned long index);
+unsigned long QWAPI ob_get_ulong_field(obthis* s, OB_RTINST* instance, unsigned long index);
+void* QWAPI ob_get_ptr_field(obthis* s, OB_RTINST* instance, unsigned long index);
+OB_RTINST* QWAPI ob_get_inst_field(obthis* s, OB_RTINST* instance, unsigned long index);
+void QWAPI ob_set_int_field(obthis* s, OB_RTINST* instance, unsigned long index, long value);
+void QWAPI ob_set_uint_field(obthis* s, OB_RTINST* instance, unsigned long index, unsigned long value);
+void QWAPI ob_set_long_field(obthis* s, OB_RTINST* instance, unsigned long index, long value);
+void QWAPI ob_set_ulong_field(obthis* s, OB_RTINST* instance, unsigned long index, unsigned long value);
+/* The field takes the text over (a block of the session's storage); null stores a null string. */
+void QWAPI ob_set_ptr_field(obthis* s, OB_RTINST* instance, unsigned long index, void* pointer);
+/* The object gets a local reference record from the field. */
+void QWAPI ob_set_obinst_field(obthis* s, OB_RTINST* instance, unsigned long index, OB_RTINST* object);
+/* A copy of the field's node (the data stays the field's): 0, or a failure result. */
+long QWAPI ob_get_field(obthis* s, OB_RTINST* instance, unsigned long index, OT_DATA_NODE* out);
+/* Stores a copy of the value (texts copied) through the instance's setField. */
+long QWAPI ob_set_field(obthis* s, OB_RTINST* instance, unsigned long index, OT_DATA_NODE* value);
+OT_DATA_NODE* QWAPI ob_get_field_data(obthis* s, OB_RTINST* instance, unsigned long index);
+OB_NARRAY* QWAPI ob_get_array_field(obthis* s, OB_RTINST* instance, unsigned long index, unsigned long* count);
+void QWAPI ob_set_array_field(obthis* s, OB_RTINST* instance, unsigned long index, OB_NARRAY* array);
+unsigned long QWAPI ob_get_first_user_field(obthis* s, OB_RTINST* instance);
+
+QW_EXTERN_C_END
+
+/* The field's node checked against the field count (null past it or without an image): the
+ * internal form of ob_get_field_data. */
+OT_DATA_NODE* ob_checked_field_data(OB_RTINST* instance, unsigned long index);
+
+/* The runtime error an invoke operation of an instance raises for a failure result: slot 16 to
+ * 19; 0 for none. */
+long ob_invoke_error_for(int slot, long result);
+
+/* The exception object of an error record (the create_error_exception row): an instance of the
+ * class named, else of the class the record's number chooses, with its fields filled; null when
+ * the class cannot be found or created. */
+OB_RTINST* ob_new_error_exception(obthis* s, RT_ERROR_STRUCT* record, const char* class_name);
+
+#endif

@@ -1,0 +1,301 @@
+// Local objects of classes declared in the test group with instance images of the test's own:
+// creation, the group instance list, fields by template type, the creation guard, creation by
+// class name with its errors, copies, the invoke errors, and the exception object of a runtime
+// error.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "objects/instances/local/local.h"
+#include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
+
+using namespace qwt;
+
+namespace {
+
+constexpr OT_DATA_NODE kLong{0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+constexpr OT_DATA_NODE kNullString{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
+
+class LocalObjects : public ::testing::Test {
+protected:
+    // A class of the test group whose instance image is `fields`.
+    unsigned short declare(const char* name, std::vector<OT_DATA_NODE> fields, unsigned short super = OB_NO_CLASS,
+                           long autoinstantiate = 0, unsigned long kind = OB_SLOT_CLASS)
+    {
+        unsigned long status = 99;
+        unsigned short id = ob_type_declare_class(s(), g(), name, 2, kind, super, OB_NO_CLASS, autoinstantiate, &status);
+        EXPECT_EQ(status, 0u) << name;
+        OB_GROUP* group = g();
+        unsigned short class_id = id;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &group, &class_id);
+        if (e && e->record && !fields.empty()) {
+            images_.push_back(std::move(fields));
+            e->image = reinterpret_cast<OB_IMAGE_NODE*>(images_.back().data());
+            e->record->image_items = static_cast<unsigned short>(images_.back().size());
+        }
+        return id;
+    }
+    OB_RTINST* create(unsigned short id)
+    {
+        OB_RTINST* instance = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), g(), id, nullptr, &instance), 0);
+        return instance;
+    }
+    OT_DATA_NODE field(OB_RTINST* instance, unsigned long index)
+    {
+        OT_DATA_NODE n = {};
+        EXPECT_EQ(instance->getField(index, &n), 0);
+        return n;
+    }
+    long live() { return s()->group_table[kTestGroupId].live_instances; }
+    obthis* s() { return session.get(); }
+    OB_GROUP* g() { return session.group(); }
+
+    std::deque<std::vector<OT_DATA_NODE>> images_;  // outlives the session, which holds the entries
+    TestSession session;
+};
+
+TEST_F(LocalObjects, CreatedInitialisedListedAndDestroyed)
+{
+    const unsigned short point = declare("n_point", {{5, OT_FLAGS_INLINE32, OT_TYPE_LONG}, kNullString, kLong});
+    session.trace({23});
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(ob_create_object(s(), &out, g(), point), 1);
+    EXPECT_EQ(out.flags, OT_FLAGS_APART);
+    EXPECT_EQ(out.type, point);
+    auto* inst = static_cast<OB_RTINST*>(ot_node_ptr(&out));
+    EXPECT_EQ(field(inst, 0).data, 5u) << "the template's value";
+    EXPECT_TRUE((field(inst, 1).flags & OT_FLAG_NULL)) << "a null string stays null";
+    OT_DATA_NODE past = {};
+    EXPECT_EQ(inst->getField(3, &past), OB_E_FAIL) << "the field count is the limit";
+    unsigned short group_id = 0, class_id = 0;
+    EXPECT_EQ(ob_get_rtinst_class_id(s(), inst, &group_id, &class_id), 1);
+    EXPECT_EQ(group_id, kTestGroupId);
+    EXPECT_EQ(class_id, point);
+    EXPECT_STREQ(ob_rtinst_class_name(inst), "n_point");
+    EXPECT_EQ(live(), 1);
+    char line[160];
+    snprintf(line, sizeof line, "Adding object to group %d '%s' instlist: %#08lX\n", kTestGroupId,
+             s()->group_table[kTestGroupId].entry_name, word_of(inst));
+    EXPECT_NE(session.trace_text().find(line), std::string::npos) << session.trace_text();
+
+    // The field interface reads and writes the nodes.
+    ob_set_long_field(s(), inst, 2, -7);
+    EXPECT_EQ(ob_get_long_field(s(), inst, 2), -7);
+    ob_set_int_field(s(), inst, 2, 70000);
+    EXPECT_EQ(ob_get_int_field(s(), inst, 2), 4464) << "16 bits kept";
+    ob_set_ptr_field(s(), inst, 1, ob_dup_string(s(), "taken"));
+    EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s(), inst, 1)), "taken");
+    ob_set_ptr_field(s(), inst, 1, nullptr);
+    EXPECT_EQ(ob_get_ptr_field(s(), inst, 1), nullptr);
+    EXPECT_EQ(ob_checked_field_data(inst, 3), nullptr);
+
+    ob_destroy_obinst(s(), inst);
+    EXPECT_EQ(live(), 0) << "destroyed instances leave the list";
+}
+
+TEST_F(LocalObjects, SetFieldByTemplateType)
+{
+    const unsigned short all = declare("n_all", {{0, OT_FLAGS_INLINE16, OT_TYPE_INT}, {0, OT_FLAGS_INLINE16, OT_TYPE_CHAR},
+                                                 kLong, kNullString, {0, OT_FLAG_NULL, OT_TYPE_ANY},
+                                                 {0, OT_FLAGS_ARRAY, OT_TYPE_LONG}});
+    OB_RTINST* inst = create(all);
+    ASSERT_NE(inst, nullptr);
+    struct Case {
+        unsigned long index;
+        OT_DATA_NODE value;
+        long result;
+        unsigned long data;
+    } cases[] = {
+        {0, {70000, OT_FLAGS_INLINE32, OT_TYPE_LONG}, 0, 4464},  // int: the low 16 bits
+        {1, {0x1241, OT_FLAGS_INLINE16, OT_TYPE_INT}, 0, 0x41},  // char: the low byte
+        {2, {123456, OT_FLAGS_INLINE32, OT_TYPE_LONG}, 0, 123456},
+        {5, {9, OT_FLAGS_INLINE32, OT_TYPE_LONG}, OB_E_FAIL, 0},  // an array field needs an array
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(inst->setField(c.index, &c.value), c.result) << c.index;
+        if (c.result == 0) {
+            EXPECT_EQ(field(inst, c.index).data, c.data) << c.index;
+            EXPECT_FALSE((field(inst, c.index).flags & OT_FLAG_NULL)) << c.index;
+        }
+    }
+    // A string value's block is taken over, not copied.
+    char* text = ob_dup_string(s(), "abc");
+    OT_DATA_NODE str = {reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, OT_TYPE_STRING};
+    EXPECT_EQ(inst->setField(3, &str), 0);
+    EXPECT_EQ(reinterpret_cast<void*>(field(inst, 3).data), text);
+    // A null value into an any field: null, of the value's type.
+    OT_DATA_NODE null_long = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG};
+    EXPECT_EQ(inst->setField(4, &null_long), 0);
+    EXPECT_TRUE((field(inst, 4).flags & OT_FLAG_NULL));
+    EXPECT_EQ(field(inst, 4).type, OT_TYPE_LONG);
+    // ob_set_field stores a copy: the caller's text stays the caller's.
+    char* mine = ob_dup_string(s(), "mine");
+    OT_DATA_NODE copy_me = {reinterpret_cast<unsigned long>(mine), OT_FLAGS_APART, OT_TYPE_STRING};
+    EXPECT_EQ(ob_set_field(s(), inst, 3, &copy_me), 0);
+    EXPECT_NE(reinterpret_cast<void*>(field(inst, 3).data), mine);
+    EXPECT_STREQ(static_cast<const char*>(reinterpret_cast<void*>(field(inst, 3).data)), "mine");
+    qwstg_fee(s()->storage, mine);
+    ob_destroy_obinst(s(), inst);
+}
+
+TEST_F(LocalObjects, ObjectFieldsHoldLocalReferences)
+{
+    const unsigned short child = declare("n_child", {kLong});
+    const unsigned short holder = declare("n_holder", {kLong, {0, OT_FLAGS_NULL_APART, child}});
+    OB_RTINST* outer = create(holder);
+    OB_RTINST* inner = create(child);
+    ASSERT_TRUE(outer && inner);
+    ob_set_obinst_field(s(), outer, 1, inner);
+    EXPECT_EQ(ob_get_inst_field(s(), outer, 1), inner);
+    EXPECT_EQ(inner->ref_count, 1u);
+    EXPECT_EQ(inner->counted_count, 0u) << "a field's record is local";
+    // Destroying the holder frees its fields: the child loses its last record and is collected.
+    ob_destroy_obinst(s(), outer);
+    EXPECT_EQ(live(), 0);
+}
+
+TEST_F(LocalObjects, CircularInitialisationRaisesNamingTheOutermostClass)
+{
+    // An autoinstantiated class whose field is an autoinstantiated instance of itself.
+    const unsigned short loop = declare("n_loop", {}, OB_NO_CLASS, 1);
+    declare("n_loop", {kLong, {0, OT_FLAGS_NULL_APART | OT_FLAG_AUTOINST, loop}}, OB_NO_CLASS, 1);
+    RaisedErrors raised;
+    OB_RTINST* inst = create(loop);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.records()[0].text.rfind("Cannot save n_loop because of a circular reference problem.", 0), 0u)
+        << raised.records()[0].text;
+    EXPECT_EQ(raised.take_number(), 97);
+    EXPECT_EQ(field(inst, 1).data, 0u) << "the inner instance was not made";
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(s()->initialising_instances, nullptr) << "the guard's list goes with the last initialisation";
+    ob_destroy_obinst(s(), inst);
+}
+
+TEST_F(LocalObjects, CreationByName)
+{
+    declare("n_point", {kLong});
+    declare("n_auto", {kLong}, OB_NO_CLASS, 1);
+    declare("e_kind", {}, OB_NO_CLASS, 0, OB_SLOT_ENUM);
+    struct Case {
+        const char* name;
+        long result;
+        long error;
+        const char* text;
+    } cases[] = {
+        {"w_nothere", OB_E_CREATE_NO_CLASS, 30, "Cannot find data type w_nothere"},
+        {"e_kind", OB_E_CREATE_ENUM, 30, "Cannot find data type e_kind"},
+        {"n_auto", OB_E_CREATE_AUTOINST, 31, "Cannot 'create' autoinstantiate user object n_auto"},
+    };
+    RaisedErrors raised;
+    for (const Case& c : cases) {
+        OT_DATA_NODE out = {1, 0, 0};
+        EXPECT_EQ(ob_create_object_using(s(), &out, nullptr, c.name), c.result) << c.name;
+        EXPECT_EQ(out.data, 0u) << c.name;
+        EXPECT_EQ(out.flags, OT_FLAGS_APART | OT_FLAG_NULL) << c.name;
+        ASSERT_EQ(raised.records().size(), 1u) << c.name;
+        EXPECT_EQ(raised.records()[0].text.rfind(c.text, 0), 0u) << raised.records()[0].text;
+        EXPECT_EQ(raised.take_number(), c.error) << c.name;
+    }
+    OT_DATA_NODE unknown = {};
+    ob_create_object_using(s(), &unknown, nullptr, "w_nothere");
+    EXPECT_EQ(unknown.type, OB_NO_CLASS);
+    raised.take_number();
+
+    OT_DATA_NODE out = {};
+    EXPECT_EQ(ob_create_object_using(s(), &out, nullptr, "N_POINT"), 0) << "names compare without case";
+    EXPECT_EQ(out.flags, OT_FLAGS_APART);
+    ASSERT_NE(out.data, 0u);
+    EXPECT_EQ(raised.take_number(), 0);
+    ob_destroy_obinst(s(), static_cast<OB_RTINST*>(ot_node_ptr(&out)));
+}
+
+TEST_F(LocalObjects, CopiesAreDeep)
+{
+    const unsigned short named = declare("n_named", {kNullString, kLong});
+    OB_RTINST* inst = create(named);
+    ASSERT_NE(inst, nullptr);
+    ob_set_ptr_field(s(), inst, 0, ob_dup_string(s(), "original"));
+    EXPECT_EQ(ob_copy_rtinst(s(), inst), inst) << "nobody holds it: handed over";
+    OB_RTINST* holder = inst;
+    inst->addReference(&holder, 1, "test", 1);
+    OB_RTINST* copy = ob_copy_rtinst(s(), inst);
+    ASSERT_NE(copy, inst);
+    EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s(), copy, 0)), "original");
+    EXPECT_NE(ob_get_ptr_field(s(), copy, 0), ob_get_ptr_field(s(), inst, 0)) << "the text is the copy's own";
+    EXPECT_EQ(live(), 2);
+    ob_destroy_obinst(s(), copy);
+    ob_destroy_obinst(s(), inst);
+    EXPECT_EQ(holder, nullptr) << "the dying instance clears the words that point at it";
+    EXPECT_EQ(live(), 0);
+}
+
+TEST_F(LocalObjects, ParentLinkIsALocalReference)
+{
+    const unsigned short owner_class = declare("w_owner", {kLong});
+    const unsigned short part_class = declare("cb_part", {kLong});
+    OB_RTINST* owner = create(owner_class);
+    OB_RTINST* part = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), g(), part_class, owner, &part), 0);
+    EXPECT_EQ(ob_get_parent_obinst(s(), part), owner);
+    EXPECT_EQ(ob_get_primary_rtinst(s(), part), owner);
+    EXPECT_EQ(owner->ref_count, 1u);
+    EXPECT_EQ(owner->counted_count, 0u);
+    ob_destroy_obinst(s(), owner);
+    OB_RTINST* parent = owner;
+    EXPECT_EQ(part->getParent(&parent), 0);
+    EXPECT_EQ(parent, nullptr) << "a dying parent clears its children's links";
+    ob_destroy_obinst(s(), part);
+}
+
+TEST(InvokeErrors, ResultsMapToTheSlotsErrors)
+{
+    struct Case {
+        long result;
+        long static_call, dynamic_call, posted_static, posted_dynamic;
+    } cases[] = {
+        {OB_E_INVOKE_ARG_COUNT, 20584, 20584, 20584, 20584},
+        {OB_E_INVOKE_NOT_ACCESSIBLE, 20583, 20583, 20583, 20583},
+        {OB_E_INVOKE_BAD_REF_ARG, 20585, 20585, 20585, 20585},
+        {OB_E_INVOKE_AMBIGUOUS, 20586, 20586, 20586, 20586},
+        {OB_E_INVOKE_HALTED, 0, 20565, 20521, 20565},
+        {OB_E_INVOKE_HALTED_ON_ENTRY, 0, 20565, 20521, 20565},
+        {OB_E_INVOKE_NO_ROUTINE, 20521, 20565, 20521, 20565},
+        {OB_E_FAIL, 20521, 20565, 20521, 20565},
+        {0, 0, 0, 0, 0},
+        {OB_S_NOT_RUN, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ob_invoke_error_for(17, c.result), c.static_call) << std::hex << c.result;
+        EXPECT_EQ(ob_invoke_error_for(16, c.result), c.dynamic_call) << std::hex << c.result;
+        EXPECT_EQ(ob_invoke_error_for(19, c.result), c.posted_static) << std::hex << c.result;
+        EXPECT_EQ(ob_invoke_error_for(18, c.result), c.posted_dynamic) << std::hex << c.result;
+    }
+}
+
+TEST_F(LocalObjects, DivideByZeroLeavesADivideByZeroErrorPending)
+{
+    const std::vector<OT_DATA_NODE> error_fields = {kLong, kNullString, kNullString, kNullString, kNullString, kLong,
+                                                    kLong};
+    const unsigned short runtime_error = declare("RuntimeError", error_fields);
+    declare("DivideByZeroError", error_fields, runtime_error);
+    RunResult r = run(s(), "SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n"
+                           " SM_RETURN 1 0");
+    OB_RTINST* exception = s()->pending_exception;
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(ob_rtinst_class_name(exception), "DivideByZeroError");
+    EXPECT_EQ(ob_get_long_field(s(), exception, 6), 1) << "the number, normalised";
+    const char* text = static_cast<const char*>(ob_get_ptr_field(s(), exception, 1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text).rfind("Divide by zero", 0), 0u) << text;
+    s()->pending_exception = nullptr;
+    ob_destroy_obinst(s(), exception);
+    (void)r;
+}
+
+}  // namespace
