@@ -16,6 +16,7 @@
 // trace.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <unwind.h>
 #include <windows.h>
@@ -128,6 +129,17 @@ bool unwinds_to(const RtActivation* activation)
     return walk.reachable;
 }
 
+// The size in bytes of each instruction (the opcode word and its operand words), as constants
+// the fast loop steps by.
+#define CMP 0
+#define QW_OPCODE(number, name, operands, effect, handler) 2u + 2u * (operands),
+constexpr unsigned long kSize[] = {
+#include "interpreter/engine/opcodes.def"
+};
+#undef QW_OPCODE
+#undef CMP
+static_assert(kSize[SM_PUSH_LOCAL_VAR] == kSize[SM_PUSH_LOCAL_VAR_LV], "the two local pushes step alike");
+
 class Activation {
 public:
     Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
@@ -177,20 +189,99 @@ bool Activation::after_instruction(long& last)
     return true;
 }
 
+// The loop of a routine run without debugger or instruction trace. The program counter lives in
+// a local variable and goes to the session only around what can look at it (a handler, the
+// exception dispatch, the end of the loop). The instructions every expression and loop runs (long
+// constants and arithmetic, comparisons, jumps, pushes of locals, assignment and increment of a
+// long variable's own node) run here from their inline bodies, each stepping the counter by its
+// own fixed size, so that the next instruction does not wait for the size of this one; the others,
+// and the cases those bodies leave to their handlers (mode 3, reference packs, a zero divisor), are
+// called through the dispatch rows. The exception dispatch and halt test run only when an
+// instruction left an exception pending or the halt flag set.
 long Activation::fast_loop()
 {
+    using namespace qw::instructions;
+    obthis* const s = s_;
+    const unsigned short* const code = block_->code;
+    const unsigned long end = code ? block_->work_code_length : 0;
+    OT_STACK_ENTRY* const result = &result_;
     long last = 1;
-    const unsigned long end = block_->code ? block_->work_code_length : 0;
-    while (!s_->return_flag && last && s_->pc < end) {
-        const unsigned short* instruction;
-        unsigned opcode;
-        if (!fetch(instruction, opcode, last))
+    unsigned long pc = s->pc;
+    while (!s->return_flag && last && pc < end) {
+        const unsigned short* ins = code + pc / 2;
+        const unsigned opcode = *ins;
+        if (opcode >= RT_OPCODE_COUNT) {
+            // Code from a library file that the loader has not vouched for: end cleanly.
+            s->pc = pc;
+            rt_error(s, RT_ERR_NOOP);
+            return 0;
+        }
+        switch (opcode) {
+        case SM_PUSH_LOCAL_VAR:
+        case SM_PUSH_LOCAL_VAR_LV:
+            if (s->mode == OB_MODE_SAVE_NATIVE)
+                goto call;
+            pc += kSize[SM_PUSH_LOCAL_VAR];
+            last = push_local(s, rt_operand(ins, 1), opcode == SM_PUSH_LOCAL_VAR_LV);
             break;
-        s_->pc += 2 + 2 * static_cast<unsigned long>(rt_pcode_operand_words(opcode));
-        last = rt_pcode_dispatch(opcode)(s_, instruction, s_, &result_, 0);
-        if (!after_instruction(last))
+        case SM_PUSH_CONST_LONG:
+            pc += kSize[SM_PUSH_CONST_LONG];
+            last = push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
             break;
+        case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; last = integer_binary<Int32, Add>(s); break;
+        case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; last = integer_binary<Int32, Sub>(s); break;
+        case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; last = integer_binary<Int32, Mul>(s); break;
+        case SM_MOD_LONG:
+            if (Int32::get(ot_stack_top(s, 1)) == 0)
+                goto call;
+            pc += kSize[SM_MOD_LONG];
+            last = modulo_integer<Int32>(s);
+            break;
+        case SM_EQ_LONG: pc += kSize[SM_EQ_LONG]; last = numeric<Int32, Eq>(s); break;
+        case SM_NE_LONG: pc += kSize[SM_NE_LONG]; last = numeric<Int32, Ne>(s); break;
+        case SM_LT_LONG: pc += kSize[SM_LT_LONG]; last = numeric<Int32, Lt>(s); break;
+        case SM_LE_LONG: pc += kSize[SM_LE_LONG]; last = numeric<Int32, Le>(s); break;
+        case SM_GT_LONG: pc += kSize[SM_GT_LONG]; last = numeric<Int32, Gt>(s); break;
+        case SM_GE_LONG: pc += kSize[SM_GE_LONG]; last = numeric<Int32, Ge>(s); break;
+        case SM_JUMP: pc = rt_operand(ins, 1); break;
+        case SM_JUMPTRUE: pc = jumps_on_true(ot_stack_pop(s)) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPTRUE]; break;
+        case SM_JUMPFALSE: pc = jumps_on_false(ot_stack_pop(s)) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPFALSE]; break;
+        case SM_ASSIGN_LONG: {
+            if (rt_operand(ins, 1) != 0)
+                goto call;
+            pc += kSize[SM_ASSIGN_LONG];
+            const OT_STACK_ENTRY* value = ot_stack_pop(s);
+            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&ot_stack_pop(s)->node)))
+                assign_node<Int32>(n, value);
+            else
+                last = 0;
+            break;
+        }
+        case SM_INCR_LONG:
+            if (rt_operand(ins, 1) != 0)
+                goto call;
+            pc += kSize[SM_INCR_LONG];
+            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&ot_stack_pop(s)->node)))
+                step_node<Int32>(n, 1);
+            else
+                last = 0;
+            break;
+        default:
+        call:
+            s->pc = pc + rt_dispatch_rows[opcode].advance;
+            last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
+            pc = s->pc;
+            break;
+        }
+        if (s->pending_exception || s->halt) {
+            s->pc = pc;
+            const bool go_on = after_instruction(last);
+            pc = s->pc;
+            if (!go_on)
+                break;
+        }
     }
+    s->pc = pc;
     return last;
 }
 

@@ -11,6 +11,14 @@
 #include "interpreter/engine/opcodes.def"
 #undef QW_OPCODE
 
+/* The fast loop's row of an opcode: its handler and the bytes from the instruction to the next
+ * (the opcode word and its operand words), read straight from the table without a call. */
+struct RtDispatchRow {
+    RT_PCODE_HANDLER handler;
+    unsigned long advance;
+};
+extern const RtDispatchRow rt_dispatch_rows[RT_OPCODE_COUNT];
+
 /* The operand word count (-1 outside the table) and the handler of an opcode. */
 long rt_pcode_operand_words(unsigned opcode);
 RT_PCODE_HANDLER rt_pcode_dispatch(unsigned opcode);

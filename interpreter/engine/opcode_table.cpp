@@ -58,6 +58,12 @@ bool in_table(unsigned long opcode) { return opcode < RT_OPCODE_COUNT; }
 
 }  // namespace
 
+#define QW_OPCODE(number, name, operands, effect, handler) {handler, 2u + 2u * (operands)},
+extern const RtDispatchRow rt_dispatch_rows[RT_OPCODE_COUNT] = {
+#include "interpreter/engine/opcodes.def"
+};
+#undef QW_OPCODE
+
 long rt_pcode_operand_words(unsigned opcode) { return in_table(opcode) ? kRows[opcode].operands : -1; }
 
 RT_PCODE_HANDLER rt_pcode_dispatch(unsigned opcode) { return in_table(opcode) ? kRows[opcode].handler : nullptr; }

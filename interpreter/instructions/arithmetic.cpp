@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,38 +17,6 @@
 using namespace qw::instructions;
 
 namespace {
-
-// The integer operations on the operands' bits, computed unsigned so that they wrap.
-struct Add {
-    template <class U> static U apply(U a, U b) { return static_cast<U>(a + b); }
-    static double apply(double a, double b) { return a + b; }
-    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return AddDecimal(r, a, b); }
-};
-struct Sub {
-    template <class U> static U apply(U a, U b) { return static_cast<U>(a - b); }
-    static double apply(double a, double b) { return a - b; }
-    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return SubtractDecimal(r, a, b); }
-};
-struct Mul {
-    template <class U> static U apply(U a, U b) { return static_cast<U>(a * b); }
-    static double apply(double a, double b) { return a * b; }
-    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return MultiplyDecimal(r, a, b); }
-};
-struct Div {
-    static double apply(double a, double b) { return a / b; }
-    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return DivideDecimal(r, a, b); }
-};
-
-template <class T, class Op>
-long integer_binary(obthis* s)
-{
-    using U = typename Unsigned<T>::U;
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
-    const U r = Op::apply(static_cast<U>(T::get(a)), static_cast<U>(T::get(b)));
-    put<T>(a, static_cast<typename T::V>(r), either_null(a, b));
-    return 1;
-}
 
 // Largest finite value of each floating type: a result whose magnitude is not below it overflowed.
 template <class T> constexpr double kLargest = 0;

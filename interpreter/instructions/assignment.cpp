@@ -9,6 +9,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <cfloat>
 #include <cmath>
@@ -65,35 +66,6 @@ private:
     bool notify_ = true;
 };
 
-void set_null_bit(OT_DATA_NODE* n, bool null)
-{
-    n->flags = static_cast<unsigned short>(null ? (n->flags | OT_FLAG_NULL) : (n->flags & ~OT_FLAG_NULL));
-}
-
-// Views of a variable's node for the types held in the data word.
-template <class T> typename T::V node_value(const OT_DATA_NODE* n);
-template <> short node_value<Int16>(const OT_DATA_NODE* n) { return static_cast<short>(n->data & 0xFFFF); }
-template <> unsigned short node_value<UInt16>(const OT_DATA_NODE* n) { return static_cast<unsigned short>(n->data & 0xFFFF); }
-template <> long node_value<Int32>(const OT_DATA_NODE* n) { return static_cast<long>(n->data); }
-template <> unsigned long node_value<UInt32>(const OT_DATA_NODE* n) { return n->data; }
-template <> float node_value<Real>(const OT_DATA_NODE* n)
-{
-    float f;
-    memcpy(&f, &n->data, sizeof f);
-    return f;
-}
-
-template <class T>
-void set_node_value(OT_DATA_NODE* n, typename T::V v)
-{
-    if constexpr (std::is_same_v<T, Real>)
-        memcpy(&n->data, &v, sizeof v);
-    else if constexpr (sizeof(typename T::V) == 2)
-        n->data = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(v);
-    else
-        n->data = static_cast<unsigned long>(v);
-}
-
 // 8- and 16-byte values of a variable, read where its data word points (zero without one).
 template <class V>
 V apart_value(obthis* s, OT_DATA_NODE* n)
@@ -124,12 +96,7 @@ long step_inline(obthis* s, const unsigned short* ins, int delta)
     Target n(s, ins, ot_stack_pop(s));
     if (!n)
         return n.missing();
-    if constexpr (std::is_same_v<T, Real>) {
-        set_node_value<T>(n, node_value<T>(n) + static_cast<float>(delta));
-    } else {
-        using U = typename Unsigned<T>::U;
-        set_node_value<T>(n, static_cast<typename T::V>(static_cast<U>(static_cast<U>(node_value<T>(n)) + static_cast<U>(delta))));
-    }
+    step_node<T>(n, delta);
     return 1;
 }
 
@@ -254,8 +221,7 @@ long assign_inline(obthis* s, const unsigned short* ins)
     Target n(s, ins, ot_stack_pop(s));
     if (!n)
         return n.missing();
-    set_node_value<T>(n, T::get(value));
-    set_null_bit(n, is_null(value));
+    assign_node<T>(n, value);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <windows.h>
 
@@ -17,41 +18,6 @@
 using namespace qw::instructions;
 
 namespace {
-
-// The relations, read either from two values or from the sign of a three-way answer.
-struct Eq {
-    template <class V> static bool of(V a, V b) { return a == b; }
-    static bool sign(long c) { return c == 0; }
-};
-struct Ne {
-    template <class V> static bool of(V a, V b) { return a != b; }
-    static bool sign(long c) { return c != 0; }
-};
-struct Gt {
-    template <class V> static bool of(V a, V b) { return a > b; }
-    static bool sign(long c) { return c > 0; }
-};
-struct Lt {
-    template <class V> static bool of(V a, V b) { return a < b; }
-    static bool sign(long c) { return c < 0; }
-};
-struct Ge {
-    template <class V> static bool of(V a, V b) { return a >= b; }
-    static bool sign(long c) { return c >= 0; }
-};
-struct Le {
-    template <class V> static bool of(V a, V b) { return a <= b; }
-    static bool sign(long c) { return c <= 0; }
-};
-
-template <class T, class R>
-long numeric(obthis* s)
-{
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
-    set_boolean(a, R::of(T::get(a), T::get(b)), either_null(a, b));
-    return 1;
-}
 
 template <class R>
 long decimal(obthis* s)

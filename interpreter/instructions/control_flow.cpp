@@ -6,6 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 using namespace qw::instructions;
 
@@ -41,16 +42,14 @@ long QWAPI sm_jump(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY
 
 long QWAPI sm_jumpfalse(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    const OT_STACK_ENTRY* e = ot_stack_pop(s);
-    if (is_null(e) || low16(e) == 0)
+    if (jumps_on_false(ot_stack_pop(s)))
         s->pc = rt_operand(ins, 1);
     return 1;
 }
 
 long QWAPI sm_jumptrue(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    const OT_STACK_ENTRY* e = ot_stack_pop(s);
-    if (!is_null(e) && low16(e) == 1)
+    if (jumps_on_true(ot_stack_pop(s)))
         s->pc = rt_operand(ins, 1);
     return 1;
 }

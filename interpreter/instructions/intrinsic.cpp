@@ -11,6 +11,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <windows.h>
 
@@ -165,36 +166,6 @@ bool parses(const char* text, int mode)
 {
     PSH_TIME t;
     return shdtParse(&t, text, mode) == 0;
-}
-
-// Modulo, minimum and maximum: with a null operand the first keeps its value and gets the flag.
-bool null_pair(OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b)
-{
-    if (!either_null(a, b))
-        return false;
-    a->node.flags |= OT_FLAG_NULL;
-    return true;
-}
-
-template <class T>
-long modulo_integer(obthis* s)
-{
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
-    if (null_pair(a, b))
-        return 1;
-    const typename T::V x = T::get(a), y = T::get(b);
-    if (y == 0)
-        return rt_error(s, kErrDivideByZero);
-    // The most negative value mod -1 would trap the processor; the remainder is 0.
-    const typename T::V r = (std::is_signed_v<typename T::V> && y == static_cast<typename T::V>(-1)) ? 0 : x % y;
-    if constexpr (std::is_same_v<T, Int64>) {
-        T::raw(a, r);  // type and flags of the first operand stay
-        a->lvalue = 0;
-    } else {
-        put<T>(a, r, false);
-    }
-    return 1;
 }
 
 long modulo_double(obthis* s)

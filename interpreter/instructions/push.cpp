@@ -5,8 +5,11 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <cstring>
+
+using namespace qw::instructions;
 
 namespace {
 
@@ -16,16 +19,6 @@ long push_inline16(obthis* s, unsigned short value, unsigned short type)
     OT_STACK_ENTRY* e = ot_stack_push(s);
     e->node.data = (e->node.data & 0xFFFF0000ul) | value;
     e->node.flags = OT_FLAGS_INLINE16;
-    e->node.type = type;
-    e->lvalue = 0;
-    return 1;
-}
-
-long push_inline32(obthis* s, unsigned long value, unsigned short flags, unsigned short type)
-{
-    OT_STACK_ENTRY* e = ot_stack_push(s);
-    e->node.data = value;
-    e->node.flags = flags;
     e->node.type = type;
     e->lvalue = 0;
     return 1;

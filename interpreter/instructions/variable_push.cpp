@@ -11,8 +11,11 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <cstring>
+
+using namespace qw::instructions;
 
 namespace {
 
@@ -21,20 +24,11 @@ enum class Kind { Value, Double, Longlong, Decimal, Any, Lvalue, Pack };
 
 constexpr unsigned short kNullApart = OT_FLAGS_APART | OT_FLAG_NULL;
 
-OT_DATA_NODE* entry_node(OB_SYMBLOCK* block, unsigned short index)
-{
-    if (!block || !block->lookup || index >= block->lookup->used)
-        return nullptr;
-    return reinterpret_cast<OT_DATA_NODE*>(&block->lookup->entries[index].data);
-}
-
 // The argument's own local slot (its data word is the argument's reference pack).
 OT_DATA_NODE* argument_slot(obthis* s, unsigned short index)
 {
     return s->routine_inst ? entry_node(&s->routine_inst->locals, index) : nullptr;
 }
-
-unsigned short routine_group_id(const obthis* s) { return static_cast<unsigned short>(s->class_handle & 0xFFFF); }
 
 // The variable's node and the group its entry names; null when it is not found.
 OT_DATA_NODE* find(obthis* s, Site site, Kind kind, unsigned short index, unsigned short& group_id)
@@ -133,6 +127,10 @@ long push_variable(obthis* s, const unsigned short* ins)
             }
             return 1;
         }
+    }
+    if constexpr (site == Site::Local && (kind == Kind::Value || kind == Kind::Lvalue)) {
+        if (!saving)
+            return push_local(s, index, kind == Kind::Lvalue);
     }
     unsigned short group_id = OB_NO_GROUP;
     OT_DATA_NODE* n = find(s, site, kind, index, group_id);

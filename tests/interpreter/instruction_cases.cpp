@@ -76,10 +76,13 @@ void run_cases(const InstructionCase* cases, size_t count)
         for (char& ch : listing)
             if (ch == ';')
                 ch = '\n';
-        RunResult r = run(s, listing + "\nSM_RETURN 1 0");
-        EXPECT_EQ(r.code, RT_EXEC_OK) << c.listing;
-        EXPECT_EQ(value_text(r), c.expected) << c.listing;
-        EXPECT_EQ(errors.take_number(), c.error ? rt_normalize_error_id(s, c.error) : 0) << c.listing;
+        for (bool handlers : {false, true}) {
+            RunResult r = handlers ? run_by_handlers(s, listing + "\nSM_RETURN 1 0") : run(s, listing + "\nSM_RETURN 1 0");
+            const char* loop = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << c.listing << loop;
+            EXPECT_EQ(value_text(r), c.expected) << c.listing << loop;
+            EXPECT_EQ(errors.take_number(), c.error ? rt_normalize_error_id(s, c.error) : 0) << c.listing << loop;
+        }
     }
 }
 

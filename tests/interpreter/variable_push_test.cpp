@@ -19,10 +19,12 @@ TEST(VariablePushes, TheIntegerLoop)
 {
     TestSession s;
     Locals locals(s, {kNullLongLocal, kNullLongLocal});
-    RunResult r = run(s, integer_loop_listing(1000));
-    EXPECT_EQ(r.code, RT_EXEC_OK);
-    EXPECT_EQ(value_text(r), "l3003");
-    EXPECT_EQ(locals[1].data, 1001u);
+    for (bool handlers : {false, true}) {
+        RunResult r = handlers ? run_by_handlers(s, integer_loop_listing(1000)) : run(s, integer_loop_listing(1000));
+        EXPECT_EQ(r.code, RT_EXEC_OK);
+        EXPECT_EQ(value_text(r), "l3003");
+        EXPECT_EQ(locals[1].data, 1001u);
+    }
 }
 
 // The string loop, 1,050 times: fifty characters are left after the last emptying.

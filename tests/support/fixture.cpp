@@ -113,4 +113,18 @@ RunResult run(obthis* s, const std::string& listing)
     return run(s, routine->block());
 }
 
+RunResult run_by_handlers(obthis* s, const std::string& listing)
+{
+    // Asking for line events makes the engine take its debug loop, which calls every handler.
+    static unsigned long lines = 2;
+    const long saved_switch = s->trace_event_switch;
+    void* const saved_options = s->trace_event_options;
+    s->trace_event_switch = 1;
+    s->trace_event_options = &lines;
+    RunResult r = run(s, listing);
+    s->trace_event_switch = saved_switch;
+    s->trace_event_options = saved_options;
+    return r;
+}
+
 }  // namespace qwt

@@ -126,6 +126,10 @@ RunResult run(obthis* s, OB_PCODE_BLK* block, OB_CLASS_ENTRY* class_entry = null
 
 // Assembles and runs in one step.
 RunResult run(obthis* s, const std::string& listing);
+// The same through the engine's debug loop, which runs every instruction by its handler, where the
+// fast loop runs the commonest ones from their inline bodies: a listing must give the same result
+// both ways.
+RunResult run_by_handlers(obthis* s, const std::string& listing);
 
 }  // namespace qwt
 

@@ -1,0 +1,217 @@
+/* Inside the instruction families: the bodies of the instructions that every expression and loop
+ * runs, written once and inlined both into their handlers and into the engine's fast loop, which
+ * runs them without the call through the opcode table: integer arithmetic and comparisons, the
+ * modulo of integers, conditional jumps, the long constant, pushes of a local variable as value
+ * or lvalue, and assignment and increment of a variable's own node (lvalue mode 0).
+ * Relies on the typed entry views of operands.h and the locals' lookup table of the running
+ * routine instance. */
+#ifndef QW_INTERPRETER_INSTRUCTIONS_HOT_BODIES_H
+#define QW_INTERPRETER_INSTRUCTIONS_HOT_BODIES_H
+
+#include "interpreter/instructions/operands.h"
+
+#include <type_traits>
+
+namespace qw::instructions {
+
+// The relations, read either from two values or from the sign of a three-way answer.
+struct Eq {
+    template <class V> static bool of(V a, V b) { return a == b; }
+    static bool sign(long c) { return c == 0; }
+};
+struct Ne {
+    template <class V> static bool of(V a, V b) { return a != b; }
+    static bool sign(long c) { return c != 0; }
+};
+struct Gt {
+    template <class V> static bool of(V a, V b) { return a > b; }
+    static bool sign(long c) { return c > 0; }
+};
+struct Lt {
+    template <class V> static bool of(V a, V b) { return a < b; }
+    static bool sign(long c) { return c < 0; }
+};
+struct Ge {
+    template <class V> static bool of(V a, V b) { return a >= b; }
+    static bool sign(long c) { return c >= 0; }
+};
+struct Le {
+    template <class V> static bool of(V a, V b) { return a <= b; }
+    static bool sign(long c) { return c <= 0; }
+};
+
+template <class T, class R>
+inline long numeric(obthis* s)
+{
+    const OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    set_boolean(a, R::of(T::get(a), T::get(b)), either_null(a, b));
+    return 1;
+}
+
+
+// The integer operations on the operands' bits, computed unsigned so that they wrap.
+struct Add {
+    template <class U> static U apply(U a, U b) { return static_cast<U>(a + b); }
+    static double apply(double a, double b) { return a + b; }
+    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return AddDecimal(r, a, b); }
+};
+struct Sub {
+    template <class U> static U apply(U a, U b) { return static_cast<U>(a - b); }
+    static double apply(double a, double b) { return a - b; }
+    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return SubtractDecimal(r, a, b); }
+};
+struct Mul {
+    template <class U> static U apply(U a, U b) { return static_cast<U>(a * b); }
+    static double apply(double a, double b) { return a * b; }
+    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return MultiplyDecimal(r, a, b); }
+};
+struct Div {
+    static double apply(double a, double b) { return a / b; }
+    static int dec(PSH_DEC* r, const PSH_DEC* a, const PSH_DEC* b) { return DivideDecimal(r, a, b); }
+};
+
+template <class T, class Op>
+inline long integer_binary(obthis* s)
+{
+    using U = typename Unsigned<T>::U;
+    const OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    const U r = Op::apply(static_cast<U>(T::get(a)), static_cast<U>(T::get(b)));
+    put<T>(a, static_cast<typename T::V>(r), either_null(a, b));
+    return 1;
+}
+
+
+// Modulo, minimum and maximum: with a null operand the first keeps its value and gets the flag.
+inline bool null_pair(OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b)
+{
+    if (!either_null(a, b))
+        return false;
+    a->node.flags |= OT_FLAG_NULL;
+    return true;
+}
+
+template <class T>
+inline long modulo_integer(obthis* s)
+{
+    const OT_STACK_ENTRY* b = ot_stack_pop(s);
+    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    if (null_pair(a, b))
+        return 1;
+    const typename T::V x = T::get(a), y = T::get(b);
+    if (y == 0)
+        return rt_error(s, kErrDivideByZero);
+    // The most negative value mod -1 would trap the processor; the remainder is 0.
+    const typename T::V r = (std::is_signed_v<typename T::V> && y == static_cast<typename T::V>(-1)) ? 0 : x % y;
+    if constexpr (std::is_same_v<T, Int64>) {
+        T::raw(a, r);  // type and flags of the first operand stay
+        a->lvalue = 0;
+    } else {
+        put<T>(a, r, false);
+    }
+    return 1;
+}
+
+
+// ---- a variable's own value node
+
+inline void set_null_bit(OT_DATA_NODE* n, bool null)
+{
+    n->flags = static_cast<unsigned short>(null ? (n->flags | OT_FLAG_NULL) : (n->flags & ~OT_FLAG_NULL));
+}
+
+// Views of a variable's node for the types held in the data word.
+template <class T> typename T::V node_value(const OT_DATA_NODE* n);
+template <> inline short node_value<Int16>(const OT_DATA_NODE* n) { return static_cast<short>(n->data & 0xFFFF); }
+template <> inline unsigned short node_value<UInt16>(const OT_DATA_NODE* n) { return static_cast<unsigned short>(n->data & 0xFFFF); }
+template <> inline long node_value<Int32>(const OT_DATA_NODE* n) { return static_cast<long>(n->data); }
+template <> inline unsigned long node_value<UInt32>(const OT_DATA_NODE* n) { return n->data; }
+template <> inline float node_value<Real>(const OT_DATA_NODE* n)
+{
+    float f;
+    memcpy(&f, &n->data, sizeof f);
+    return f;
+}
+
+template <class T>
+inline void set_node_value(OT_DATA_NODE* n, typename T::V v)
+{
+    if constexpr (std::is_same_v<T, Real>)
+        memcpy(&n->data, &v, sizeof v);
+    else if constexpr (sizeof(typename T::V) == 2)
+        n->data = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(v);
+    else
+        n->data = static_cast<unsigned long>(v);
+}
+
+
+/* Increment of a 16- or 32-bit integer or a real in place (the null bit is not looked at). */
+template <class T>
+inline void step_node(OT_DATA_NODE* n, int delta)
+{
+    if constexpr (std::is_same_v<T, Real>) {
+        set_node_value<T>(n, node_value<T>(n) + static_cast<float>(delta));
+    } else {
+        using U = typename Unsigned<T>::U;
+        set_node_value<T>(n, static_cast<typename T::V>(static_cast<U>(static_cast<U>(node_value<T>(n)) + static_cast<U>(delta))));
+    }
+}
+
+/* Assignment of a 16- or 32-bit value: the node takes the value and its null bit. */
+template <class T>
+inline void assign_node(OT_DATA_NODE* n, const OT_STACK_ENTRY* value)
+{
+    set_node_value<T>(n, T::get(value));
+    set_null_bit(n, is_null(value));
+}
+
+// ---- jumps, constants, locals
+
+/* Whether the conditional jumps jump on the popped boolean: SM_JUMPFALSE on false or null,
+ * SM_JUMPTRUE only on a non-null low word of exactly 1. */
+inline bool jumps_on_false(const OT_STACK_ENTRY* e) { return is_null(e) || low16(e) == 0; }
+inline bool jumps_on_true(const OT_STACK_ENTRY* e) { return !is_null(e) && low16(e) == 1; }
+
+inline long push_inline32(obthis* s, unsigned long value, unsigned short flags, unsigned short type)
+{
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node.data = value;
+    e->node.flags = flags;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+/* The index-th entry's value node of a symbol block, or null. */
+inline OT_DATA_NODE* entry_node(OB_SYMBLOCK* block, unsigned short index)
+{
+    if (!block || !block->lookup || index >= block->lookup->used)
+        return nullptr;
+    return reinterpret_cast<OT_DATA_NODE*>(&block->lookup->entries[index].data);
+}
+
+/* The group of the running routine, as the engine keeps it in the class handle. */
+inline unsigned short routine_group_id(const obthis* s) { return static_cast<unsigned short>(s->class_handle & 0xFFFF); }
+
+/* Outside mode 3: a local of the running routine as its value (the node copied) or as an lvalue
+ * (the node's address, lvalue mark 1). 0 when there is no such local. */
+inline long push_local(obthis* s, unsigned short index, bool lvalue)
+{
+    OT_DATA_NODE* n = s->routine_inst ? entry_node(&s->routine_inst->locals, index) : nullptr;
+    if (!n)
+        return 0;
+    OT_STACK_ENTRY* e = ot_stack_push(s);
+    e->node = *n;
+    e->group_id = routine_group_id(s);
+    e->lvalue = 0;
+    if (lvalue) {
+        ot_node_set_ptr(&e->node, n);
+        e->lvalue = 1;
+    }
+    return 1;
+}
+
+}  // namespace qw::instructions
+
+#endif
