@@ -207,12 +207,17 @@ long Activation::fast_loop()
     OT_STACK_ENTRY* const result = &result_;
     long last = 1;
     unsigned long pc = s->pc;
+    OT_STACK_ENTRY* top = s->stack_top;
+    // The locals as the running routine holds them; a handler may run other routines, so they are
+    // read again after each.
+    LocalsView locals = locals_of(s);
     while (!s->return_flag && last && pc < end) {
         const unsigned short* ins = code + pc / 2;
         const unsigned opcode = *ins;
         if (opcode >= RT_OPCODE_COUNT) {
             // Code from a library file that the loader has not vouched for: end cleanly.
             s->pc = pc;
+            s->stack_top = top;
             rt_error(s, RT_ERR_NOOP);
             return 0;
         }
@@ -222,36 +227,36 @@ long Activation::fast_loop()
             if (s->mode == OB_MODE_SAVE_NATIVE)
                 goto call;
             pc += kSize[SM_PUSH_LOCAL_VAR];
-            last = push_local(s, rt_operand(ins, 1), opcode == SM_PUSH_LOCAL_VAR_LV);
+            last = push_local(locals, top, rt_operand(ins, 1), opcode == SM_PUSH_LOCAL_VAR_LV);
             break;
         case SM_PUSH_CONST_LONG:
             pc += kSize[SM_PUSH_CONST_LONG];
-            last = push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
+            last = push_inline32(top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
             break;
-        case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; last = integer_binary<Int32, Add>(s); break;
-        case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; last = integer_binary<Int32, Sub>(s); break;
-        case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; last = integer_binary<Int32, Mul>(s); break;
+        case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; last = integer_binary<Int32, Add>(top); break;
+        case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; last = integer_binary<Int32, Sub>(top); break;
+        case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; last = integer_binary<Int32, Mul>(top); break;
         case SM_MOD_LONG:
-            if (Int32::get(ot_stack_top(s, 1)) == 0)
+            if (Int32::get(top - 1) == 0)
                 goto call;
             pc += kSize[SM_MOD_LONG];
-            last = modulo_integer<Int32>(s);
+            last = modulo_integer<Int32>(s, top);
             break;
-        case SM_EQ_LONG: pc += kSize[SM_EQ_LONG]; last = numeric<Int32, Eq>(s); break;
-        case SM_NE_LONG: pc += kSize[SM_NE_LONG]; last = numeric<Int32, Ne>(s); break;
-        case SM_LT_LONG: pc += kSize[SM_LT_LONG]; last = numeric<Int32, Lt>(s); break;
-        case SM_LE_LONG: pc += kSize[SM_LE_LONG]; last = numeric<Int32, Le>(s); break;
-        case SM_GT_LONG: pc += kSize[SM_GT_LONG]; last = numeric<Int32, Gt>(s); break;
-        case SM_GE_LONG: pc += kSize[SM_GE_LONG]; last = numeric<Int32, Ge>(s); break;
+        case SM_EQ_LONG: pc += kSize[SM_EQ_LONG]; last = numeric<Int32, Eq>(top); break;
+        case SM_NE_LONG: pc += kSize[SM_NE_LONG]; last = numeric<Int32, Ne>(top); break;
+        case SM_LT_LONG: pc += kSize[SM_LT_LONG]; last = numeric<Int32, Lt>(top); break;
+        case SM_LE_LONG: pc += kSize[SM_LE_LONG]; last = numeric<Int32, Le>(top); break;
+        case SM_GT_LONG: pc += kSize[SM_GT_LONG]; last = numeric<Int32, Gt>(top); break;
+        case SM_GE_LONG: pc += kSize[SM_GE_LONG]; last = numeric<Int32, Ge>(top); break;
         case SM_JUMP: pc = rt_operand(ins, 1); break;
-        case SM_JUMPTRUE: pc = jumps_on_true(ot_stack_pop(s)) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPTRUE]; break;
-        case SM_JUMPFALSE: pc = jumps_on_false(ot_stack_pop(s)) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPFALSE]; break;
+        case SM_JUMPTRUE: pc = jumps_on_true(--top) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPTRUE]; break;
+        case SM_JUMPFALSE: pc = jumps_on_false(--top) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPFALSE]; break;
         case SM_ASSIGN_LONG: {
             if (rt_operand(ins, 1) != 0)
                 goto call;
             pc += kSize[SM_ASSIGN_LONG];
-            const OT_STACK_ENTRY* value = ot_stack_pop(s);
-            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&ot_stack_pop(s)->node)))
+            const OT_STACK_ENTRY* value = --top;
+            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node)))
                 assign_node<Int32>(n, value);
             else
                 last = 0;
@@ -261,7 +266,7 @@ long Activation::fast_loop()
             if (rt_operand(ins, 1) != 0)
                 goto call;
             pc += kSize[SM_INCR_LONG];
-            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&ot_stack_pop(s)->node)))
+            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node)))
                 step_node<Int32>(n, 1);
             else
                 last = 0;
@@ -269,19 +274,26 @@ long Activation::fast_loop()
         default:
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
+            s->stack_top = top;
             last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
             pc = s->pc;
+            top = s->stack_top;
+            locals = locals_of(s);
             break;
         }
         if (s->pending_exception || s->halt) {
             s->pc = pc;
+            s->stack_top = top;
             const bool go_on = after_instruction(last);
             pc = s->pc;
+            top = s->stack_top;
+            locals = locals_of(s);
             if (!go_on)
                 break;
         }
     }
     s->pc = pc;
+    s->stack_top = top;
     return last;
 }
 

@@ -2,7 +2,8 @@
  * runs, written once and inlined both into their handlers and into the engine's fast loop, which
  * runs them without the call through the opcode table: integer arithmetic and comparisons, the
  * modulo of integers, conditional jumps, the long constant, pushes of a local variable as value
- * or lvalue, and assignment and increment of a variable's own node (lvalue mode 0).
+ * or lvalue, and assignment and increment of a variable's own node (lvalue mode 0). They work on
+ * a stack top held by reference, the session's or a copy the fast loop keeps in a register.
  * Relies on the typed entry views of operands.h and the locals' lookup table of the running
  * routine instance. */
 #ifndef QW_INTERPRETER_INSTRUCTIONS_HOT_BODIES_H
@@ -41,10 +42,10 @@ struct Le {
 };
 
 template <class T, class R>
-inline long numeric(obthis* s)
+inline long numeric(OT_STACK_ENTRY*& top)
 {
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    const OT_STACK_ENTRY* b = --top;
+    OT_STACK_ENTRY* a = top - 1;
     set_boolean(a, R::of(T::get(a), T::get(b)), either_null(a, b));
     return 1;
 }
@@ -72,11 +73,11 @@ struct Div {
 };
 
 template <class T, class Op>
-inline long integer_binary(obthis* s)
+inline long integer_binary(OT_STACK_ENTRY*& top)
 {
     using U = typename Unsigned<T>::U;
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    const OT_STACK_ENTRY* b = --top;
+    OT_STACK_ENTRY* a = top - 1;
     const U r = Op::apply(static_cast<U>(T::get(a)), static_cast<U>(T::get(b)));
     put<T>(a, static_cast<typename T::V>(r), either_null(a, b));
     return 1;
@@ -93,10 +94,10 @@ inline bool null_pair(OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b)
 }
 
 template <class T>
-inline long modulo_integer(obthis* s)
+inline long modulo_integer(obthis* s, OT_STACK_ENTRY*& top)
 {
-    const OT_STACK_ENTRY* b = ot_stack_pop(s);
-    OT_STACK_ENTRY* a = ot_stack_top(s, 1);
+    const OT_STACK_ENTRY* b = --top;
+    OT_STACK_ENTRY* a = top - 1;
     if (null_pair(a, b))
         return 1;
     const typename T::V x = T::get(a), y = T::get(b);
@@ -113,6 +114,14 @@ inline long modulo_integer(obthis* s)
     return 1;
 }
 
+
+/* The same bodies on the session's stack, for the handlers. */
+template <class T, class R>
+inline long numeric(obthis* s) { return numeric<T, R>(s->stack_top); }
+template <class T, class Op>
+inline long integer_binary(obthis* s) { return integer_binary<T, Op>(s->stack_top); }
+template <class T>
+inline long modulo_integer(obthis* s) { return modulo_integer<T>(s, s->stack_top); }
 
 // ---- a variable's own value node
 
@@ -173,9 +182,9 @@ inline void assign_node(OT_DATA_NODE* n, const OT_STACK_ENTRY* value)
 inline bool jumps_on_false(const OT_STACK_ENTRY* e) { return is_null(e) || low16(e) == 0; }
 inline bool jumps_on_true(const OT_STACK_ENTRY* e) { return !is_null(e) && low16(e) == 1; }
 
-inline long push_inline32(obthis* s, unsigned long value, unsigned short flags, unsigned short type)
+inline long push_inline32(OT_STACK_ENTRY*& top, unsigned long value, unsigned short flags, unsigned short type)
 {
-    OT_STACK_ENTRY* e = ot_stack_push(s);
+    OT_STACK_ENTRY* e = top++;
     e->node.data = value;
     e->node.flags = flags;
     e->node.type = type;
@@ -194,16 +203,34 @@ inline OT_DATA_NODE* entry_node(OB_SYMBLOCK* block, unsigned short index)
 /* The group of the running routine, as the engine keeps it in the class handle. */
 inline unsigned short routine_group_id(const obthis* s) { return static_cast<unsigned short>(s->class_handle & 0xFFFF); }
 
+/* The locals of the running routine: their lookup entries and count, and the routine's group. */
+struct LocalsView {
+    OB_LOOKUP_ENTRY* entries = nullptr;
+    unsigned long count = 0;
+    unsigned short group_id = OB_NO_GROUP;
+};
+inline LocalsView locals_of(const obthis* s)
+{
+    LocalsView v;
+    const OB_LOOKUP* l = s->routine_inst ? s->routine_inst->locals.lookup : nullptr;
+    if (l && l->entries) {
+        v.entries = l->entries;
+        v.count = l->used;
+    }
+    v.group_id = routine_group_id(s);
+    return v;
+}
+
 /* Outside mode 3: a local of the running routine as its value (the node copied) or as an lvalue
  * (the node's address, lvalue mark 1). 0 when there is no such local. */
-inline long push_local(obthis* s, unsigned short index, bool lvalue)
+inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned short index, bool lvalue)
 {
-    OT_DATA_NODE* n = s->routine_inst ? entry_node(&s->routine_inst->locals, index) : nullptr;
-    if (!n)
+    if (index >= locals.count)
         return 0;
-    OT_STACK_ENTRY* e = ot_stack_push(s);
+    auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[index].data);
+    OT_STACK_ENTRY* e = top++;
     e->node = *n;
-    e->group_id = routine_group_id(s);
+    e->group_id = locals.group_id;
     e->lvalue = 0;
     if (lvalue) {
         ot_node_set_ptr(&e->node, n);

@@ -74,17 +74,17 @@ long QWAPI sm_push_const_bool(obthis* s, const unsigned short* ins, obthis*, OT_
 
 long QWAPI sm_push_const_long(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    return push_inline32(s->stack_top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
 }
 
 long QWAPI sm_push_const_ulong(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_ULONG);
+    return push_inline32(s->stack_top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_ULONG);
 }
 
 long QWAPI sm_push_const_float(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline32(s, rt_operand32(ins, 1), OT_FLAGS_REAL, OT_TYPE_REAL);
+    return push_inline32(s->stack_top, rt_operand32(ins, 1), OT_FLAGS_REAL, OT_TYPE_REAL);
 }
 
 long QWAPI sm_push_const_dec(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)

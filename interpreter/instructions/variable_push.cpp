@@ -130,7 +130,7 @@ long push_variable(obthis* s, const unsigned short* ins)
     }
     if constexpr (site == Site::Local && (kind == Kind::Value || kind == Kind::Lvalue)) {
         if (!saving)
-            return push_local(s, index, kind == Kind::Lvalue);
+            return push_local(locals_of(s), s->stack_top, index, kind == Kind::Lvalue);
     }
     unsigned short group_id = OB_NO_GROUP;
     OT_DATA_NODE* n = find(s, site, kind, index, group_id);
