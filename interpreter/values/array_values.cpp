@@ -79,26 +79,23 @@ void QWAPI ot_init_node_for_type(obthis* s, OT_DATA_NODE* node, unsigned long ty
     };
     node->type = type;
     switch (type) {
-    case OT_TYPE_INT:
-    case OT_TYPE_BOOL:
-    case OT_TYPE_UINT:
-    case OT_TYPE_CHAR: set(OT_STYLE_INLINE16, 0, 0); return;
-    case OT_TYPE_LONG:
-    case OT_TYPE_ULONG: set(OT_STYLE_INLINE32, 0, 0); return;
-    case OT_TYPE_REAL: set(OT_STYLE_REAL, 0, 0); return;
-    case OT_TYPE_DOUBLE:
-    case OT_TYPE_STRING:
-    case OT_TYPE_BLOB:
-    case OT_TYPE_DATE:
-    case OT_TYPE_TIME:
-    case OT_TYPE_DATETIME:
-    case OT_TYPE_LONGLONG: set(OT_STYLE_APART, 0, 0); return;
-    case OT_TYPE_DEC: set(OT_STYLE_APART, OT_DEC_NO_PLACES, 0); return;
+    case OT_TYPE_ANY:
+    case OT_TYPE_CURSOR:
+    case OT_TYPE_DBPROC:
+    case OT_TYPE_BASICTYPE:
+    case OT_TYPE_OBJHANDLE:
+        node->flags = kept;  // the type alone
+        return;
     default: break;
     }
     if (!(type & 0xC000)) {
-        // any, cursor, dbproc, basictype, objhandle and codes without a class bit: the type alone.
-        node->flags = kept;
+        if (type > OT_TYPE_LONGLONG) {
+            node->flags = kept;
+            return;
+        }
+        // A simple type: the style and modifier its array items get.
+        const unsigned short flags = ot_get_array_item_style(s, type_handle);
+        set((flags & OT_STYLE_MASK) >> OT_STYLE_SHIFT, (flags & OT_FLAG_MODIFIER_MASK) >> OT_MODIFIER_SHIFT, 0);
         return;
     }
     OB_GROUP* group = s ? s->current_group : nullptr;
