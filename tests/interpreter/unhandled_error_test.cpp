@@ -218,6 +218,108 @@ TEST(UserError, HostHookAndErrorObject)
     s.get()->flags &= ~OB_FLAG_RAW_ERRORS;
 }
 
+// An application class whose vtable has a script in the SystemError row: the class is declared
+// in the session's group and its vtable rows are the test's own while it lives.
+class ApplicationWithSystemError {
+public:
+    explicit ApplicationWithSystemError(TestSession& s) : s_(s)
+    {
+        unsigned long status = 0;
+        const unsigned short id =
+            ob_type_declare_class(s, s.group(), "a_app", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &status);
+        OB_GROUP* g = s.group();
+        unsigned short cid = id;
+        entry_ = ob_get_class_entry(s, &g, &cid);
+        if (!entry_ || !entry_->record)
+            return;
+        for (OB_VTABLE_ROW& r : rows_)
+            r = {OB_NO_INDEX, OB_NO_INDEX, OB_NO_GROUP, OB_NO_CLASS};
+        rows_[RT_SYSTEM_ERROR_EVENT].routine = 0x8000;  // an event routine of the class
+        saved_rows_ = entry_->vtable;
+        saved_count_ = entry_->record->vtable_rows;
+        entry_->vtable = rows_;
+        entry_->record->vtable_rows = RT_SYSTEM_ERROR_EVENT + 1;
+        s.get()->appl_class = (static_cast<unsigned long>(id) << 16) | kTestGroupId;
+        s.get()->appl_object = reinterpret_cast<OB_RTINST*>(0x6000);
+    }
+    ~ApplicationWithSystemError()
+    {
+        if (entry_ && entry_->record) {
+            entry_->vtable = saved_rows_;
+            entry_->record->vtable_rows = saved_count_;
+        }
+        s_.get()->appl_object = nullptr;
+        s_.get()->appl_class = static_cast<unsigned long>(OB_NO_CLASS) << 16;
+    }
+    bool ready() const { return entry_ && entry_->record; }
+
+private:
+    TestSession& s_;
+    OB_CLASS_ENTRY* entry_ = nullptr;
+    OB_VTABLE_ROW rows_[RT_SYSTEM_ERROR_EVENT + 1];
+    OB_VTABLE_ROW* saved_rows_ = nullptr;
+    unsigned short saved_count_ = 0;
+};
+
+std::vector<std::string> g_events;
+long g_event_answer = 1;
+
+RT_HOOKS event_rows()
+{
+    RT_HOOKS h = rt_hooks();
+    h.run_event = [](obthis* s, OB_RTINST* object, unsigned short vtable_id) -> long {
+        g_events.push_back(std::to_string(reinterpret_cast<unsigned long>(object)) + " " + std::to_string(vtable_id) +
+                           (s->system_error_guard ? " guarded" : ""));
+        return g_event_answer;
+    };
+    return h;
+}
+
+TEST(UnhandledError, SystemErrorEventRunsInsteadOfTheBox)
+{
+    TestSession s;
+    Unhandled u;
+    ApplicationWithSystemError app(s);
+    ASSERT_TRUE(app.ready());
+    HookScope events(event_rows());
+    g_events.clear();
+    g_host = {1, 1, 0, 0};  // the host does not halt
+    s.get()->host_error_hook = reinterpret_cast<void*>(host_hook);
+    rt_error(s, 20501);
+    rt_unhandled_error(s);
+    EXPECT_EQ(g_events, std::vector<std::string>{"24576 22 guarded"});
+    EXPECT_EQ(s.get()->system_error_guard, 0);
+    EXPECT_EQ(g_host.calls, 1);  // told, its answer not used
+    EXPECT_TRUE(g_boxes.empty());
+    // A fatal (raw) number skips the event: the box and the end.
+    s.get()->flags |= OB_FLAG_RAW_ERRORS;
+    rt_error(s, 25010);
+    s.get()->flags &= ~OB_FLAG_RAW_ERRORS;
+    rt_unhandled_error(s);
+    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_recorded.terminate_flags.size(), 1u);
+}
+
+TEST(UserError, SystemErrorEventAnswers)
+{
+    TestSession s;
+    Unhandled u;
+    ApplicationWithSystemError app(s);
+    ASSERT_TRUE(app.ready());
+    HookScope events(event_rows());
+    g_events.clear();
+    s.get()->flags |= OB_FLAG_RAW_ERRORS;
+    g_event_answer = 1;
+    EXPECT_EQ(rt_user_error(s, 7, "mine", 1), 1);
+    g_event_answer = 0;
+    EXPECT_EQ(rt_user_error(s, 7, "mine", 1), 0);  // the event failed
+    EXPECT_EQ(rt_user_error(s, 7, "mine", 0), 1);  // no event asked for
+    g_event_answer = 1;
+    s.get()->flags &= ~OB_FLAG_RAW_ERRORS;
+    EXPECT_EQ(g_events.size(), 2u);
+}
+
 TEST(ExtensionError, RaisedAsQwxRuntimeError)
 {
     TestSession s;
