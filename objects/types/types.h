@@ -344,6 +344,11 @@ long QWAPI ob_typedef_write(obthis* s, OB_TYPEDEF* table, OB_GROUP* group);
  * check, the routine tables, the class tables): 1 keeps the group, 0 drops it. */
 long QWAPI ob_group_post_load_classes(obthis* s, OB_GROUP* group, const char* entry,
                                       const char* library, long load_state);
+/* Binds every inherited secondary type of the group to the class it names in its defining group:
+ * the result of the last resolution (1 when there is none); 0 removes the group from the session. */
+long QWAPI ob_resolve_inherited_classes(obthis* s, OB_GROUP* group);
+/* The runtime classes of the group's classes. */
+void QWAPI ob_bind_group_routine_tables(obthis* s, OB_GROUP* group, const char* entry, const char* library);
 /* Clean-up of class entries: cached type information of a group leaving a session, the
  * out-of-line values of the instance images (when a group structure is deleted), cached routine
  * words of the prototypes, the p-code of every class's routine list. */

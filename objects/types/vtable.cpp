@@ -17,6 +17,7 @@ namespace {
 using qw::types::ClassLink;
 
 bool build_vtable(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY* e, int depth);
+bool dispatch_tables(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY* e, int depth);
 
 constexpr OB_VTABLE_ROW kEmptyRow = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 constexpr int kMaxBuildDepth = 64;  // Super chains deeper than this come from a damaged library
@@ -79,9 +80,16 @@ void insert_event(std::vector<OB_EVENT_MAP_ROW>& map, unsigned short event_id, u
         map.insert(at, {event_id, vtable_id});
 }
 
+// Row counts of a vtable by the kind of the slot's first declaration: the Super's, then one per
+// new slot of the class.
+struct RowCounts {
+    unsigned short functions = 0;
+    unsigned short events = 0;
+};
+
 // Replaces the class's vtable and event map by the built ones, in the group's sub-pool.
 bool install(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, const std::vector<OB_VTABLE_ROW>& rows,
-             const std::vector<OB_EVENT_MAP_ROW>& map)
+             const std::vector<OB_EVENT_MAP_ROW>& map, RowCounts counts)
 {
     OB_VTABLE_ROW* vt = copy_rows(s, rows.data(), rows.size(), rows.size(), g->pool);
     OB_EVENT_MAP_ROW* em = copy_rows(s, map.data(), map.size(), map.size(), g->pool);
@@ -99,28 +107,20 @@ bool install(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, const std::vector<OB_VTA
     OB_CLASS_RECORD& r = *e.record;
     r.vtable_rows = static_cast<unsigned short>(rows.size());
     r.event_map_rows = static_cast<unsigned short>(map.size());
-    r.vtable_functions = r.vtable_events = 0;
-    for (const OB_VTABLE_ROW& row : rows) {
-        // A row counts by the kind of its defining prototype.
-        OB_GROUP* dg = ob_types_group(s, row.group_id);
-        unsigned short did = row.class_id;
-        OB_CLASS_ENTRY* d = row.proto == 0xFFFF ? nullptr : ob_get_class_entry(s, &dg, &did);
-        if (d && d->record && row.proto < d->record->protos) {
-            if (is_event(d->protos[row.proto]))
-                ++r.vtable_events;
-            else
-                ++r.vtable_functions;
-        }
+    if (counts.functions != 0xFFFF) {
+        r.vtable_functions = counts.functions;
+        r.vtable_events = counts.events;
     }
     return true;
 }
 
 // The Super's vtable and event map, built first when the Super has none yet.
 bool super_tables(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, std::vector<OB_VTABLE_ROW>& rows,
-                  std::vector<OB_EVENT_MAP_ROW>& map, int depth)
+                  std::vector<OB_EVENT_MAP_ROW>& map, RowCounts& counts, int depth)
 {
     rows.clear();
     map.clear();
+    counts = {};
     if (e.record->super == OB_NO_CLASS)
         return true;
     OB_GROUP* sg = g;
@@ -131,15 +131,18 @@ bool super_tables(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, std::vector<OB_VTAB
     if (sup == &e || depth > kMaxBuildDepth)
         return false;
     if (!sup->vtable && (sup->record->protos || sup->record->super != OB_NO_CLASS)) {
-        if (!build_vtable(s, sg, sup, depth + 1))
+        if (!dispatch_tables(s, sg, sup, depth + 1))
             return false;
     }
     rows.assign(sup->vtable, sup->vtable + (sup->vtable ? sup->record->vtable_rows : 0));
     map.assign(sup->event_map, sup->event_map + (sup->event_map ? sup->record->event_map_rows : 0));
+    counts = {sup->record->vtable_functions, sup->record->vtable_events};
     return true;
 }
 
-void apply_patches(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, std::vector<OB_VTABLE_ROW>& rows)
+// The compiler's pending patches; a build from the compiler consumes them, the dispatch table of a
+// class read from a library applies them and keeps them, so that the group is written back as read.
+void apply_patches(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, std::vector<OB_VTABLE_ROW>& rows, bool consume)
 {
     const unsigned short id = ob_class_entry_id(&e);
     for (unsigned i = 0; e.patches && i < e.record->patches; ++i) {
@@ -151,6 +154,8 @@ void apply_patches(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, std::vector<OB_VTA
         rows[p.vtable_index] = {e.protos[p.proto].routine_id, p.proto, g->id, id};
         e.protos[p.proto].vtable_id = p.vtable_index;
     }
+    if (!consume)
+        return;
     if (e.patches)
         qwstg_fee(s->storage, e.patches);
     e.patches = nullptr;
@@ -163,7 +168,8 @@ bool build_vtable(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY* e, int depth)
 {
     std::vector<OB_VTABLE_ROW> rows;
     std::vector<OB_EVENT_MAP_ROW> map;
-    if (!super_tables(s, g, *e, rows, map, depth))
+    RowCounts counts;
+    if (!super_tables(s, g, *e, rows, map, counts, depth))
         return false;
     const unsigned short id = ob_class_entry_id(e);
     std::vector<ClassLink> chain;
@@ -184,14 +190,44 @@ bool build_vtable(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY* e, int depth)
                 return false;
             slot = static_cast<unsigned short>(rows.size());
             rows.push_back(kEmptyRow);
+            ++(is_event(p) ? counts.events : counts.functions);
         }
         rows[slot] = {p.routine_id, static_cast<unsigned short>(i), g->id, id};
         p.vtable_id = slot;
         if (has_event_id(p))
             insert_event(map, p.event_id, slot);
     }
-    apply_patches(s, g, *e, rows);
-    return install(s, g, *e, rows, map);
+    apply_patches(s, g, *e, rows, true);
+    return install(s, g, *e, rows, map, counts);
+}
+
+// The tables of a class read from a library: its prototypes carry their slots, filled in over the
+// Super's tables (built first the same way); a prototype without a slot needs the full build.
+bool dispatch_tables(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, int depth)
+{
+    bool stored = true;
+    for (unsigned i = 0; i < entry->record->protos; ++i)
+        stored = stored && entry->protos[i].vtable_id != 0xFFFF;
+    std::vector<OB_VTABLE_ROW> rows;
+    std::vector<OB_EVENT_MAP_ROW> map;
+    RowCounts counts;
+    if (!stored)
+        return build_vtable(s, group, entry, depth);
+    if (!super_tables(s, group, *entry, rows, map, counts, depth))
+        return false;
+    const unsigned short id = ob_class_entry_id(entry);
+    for (unsigned i = 0; i < entry->record->protos; ++i) {
+        const OB_PROTO& p = entry->protos[i];
+        if (p.vtable_id >= rows.size())
+            rows.resize(p.vtable_id + 1u, kEmptyRow);
+        rows[p.vtable_id] = {p.routine_id, static_cast<unsigned short>(i), group->id, id};
+        if (has_event_id(p))
+            insert_event(map, p.event_id, p.vtable_id);
+    }
+    apply_patches(s, group, *entry, rows, false);
+    // The stored counts of function and event rows stand as read.
+    counts.functions = 0xFFFF;
+    return install(s, group, *entry, rows, map, counts);
 }
 
 }  // namespace
@@ -218,30 +254,8 @@ long QWAPI ob_build_proto_vtable(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* ent
 void QWAPI ob_build_class_dispatch_table(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry)
 {
     try {
-        if (!s || !group || !entry || !entry->record || entry->vtable)
-            return;
-        // Prototypes read from a library carry their vtable ids: the rows are filled from them
-        // over the Super's; a prototype without one needs the full build.
-        bool stored = true;
-        for (unsigned i = 0; i < entry->record->protos; ++i)
-            stored = stored && entry->protos[i].vtable_id != 0xFFFF;
-        std::vector<OB_VTABLE_ROW> rows;
-        std::vector<OB_EVENT_MAP_ROW> map;
-        if (!stored || !super_tables(s, group, *entry, rows, map, 0)) {
-            build_vtable(s, group, entry, 0);
-            return;
-        }
-        const unsigned short id = ob_class_entry_id(entry);
-        for (unsigned i = 0; i < entry->record->protos; ++i) {
-            const OB_PROTO& p = entry->protos[i];
-            if (p.vtable_id >= rows.size())
-                rows.resize(p.vtable_id + 1u, kEmptyRow);
-            rows[p.vtable_id] = {p.routine_id, static_cast<unsigned short>(i), group->id, id};
-            if (has_event_id(p))
-                insert_event(map, p.event_id, p.vtable_id);
-        }
-        apply_patches(s, group, *entry, rows);
-        install(s, group, *entry, rows, map);
+        if (s && group && entry && entry->record && !entry->vtable)
+            dispatch_tables(s, group, entry, 0);
     } catch (...) {
     }
 }

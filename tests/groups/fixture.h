@@ -31,6 +31,16 @@ inline std::string temp_folder()
     return folder + "\\";
 }
 
+// The tables of a group that stands for its main class `name`: the class descends from a root
+// class of the same group, as the loader requires of every group but the system type group.
+inline Bytes main_class_tables(const std::string& name)
+{
+    qwlib::Typedef t;
+    t.cls(name + "_root", 0x8000);
+    t.cls(name, 0x8001).super(0x8000);
+    return qwlib::tables(qwlib::SymBlock(), t);
+}
+
 class GroupTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = temp_folder(); }

@@ -12,6 +12,7 @@ qwlib::Group named(const std::string& name)
 {
     qwlib::Group g(name);
     g.glbsyms.push_back({name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    g.tail = grouptest::main_class_tables(name);
     return g;
 }
 

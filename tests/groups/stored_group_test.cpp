@@ -4,6 +4,8 @@
 // read statistics.
 #include "tests/groups/fixture.h"
 
+#include "objects/types/types.h"
+
 #include <cstring>
 
 namespace grouptest {
@@ -319,7 +321,9 @@ TEST_F(GroupWrite, WritesWhatTheBuilderWrites)
 
 TEST_F(GroupWrite, LoadedGroupSavedAgainKeepsTheBuildersBytes)
 {
-    const Bytes built = sample().serialize();
+    qwlib::Group model = sample();
+    model.tail = main_class_tables("w_main");
+    const Bytes built = model.serialize();
     std::string from = library("from.qwd", {{"w_main.win", built}});
     std::string to = folder + "to.qwd";
     ASSERT_EQ(LMI_CreateLibrary(session.get()->storage, to.c_str(), nullptr), 0);
@@ -337,6 +341,10 @@ TEST_F(GroupWrite, SaveToLibraryWritesTheEntryAndTheSource)
 {
     std::string path = folder + "save.qwd";
     ASSERT_EQ(LMI_CreateLibrary(session.get()->storage, path.c_str(), nullptr), 0);
+    unsigned long st = 0;
+    const unsigned short root =
+        ob_type_declare_class(session, session.group(), "test_root", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ob_type_declare_class(session, session.group(), "test", 2, OB_SLOT_CLASS, root, OB_NO_CLASS, 0, &st);
     EXPECT_EQ(ob_save_group_to_library(session, path.c_str(), qwt::kTestGroupId, 1, "saved"), 0);
     qwlib::BlockFileReader reader(qwlib::read_file(path));
     ASSERT_TRUE(reader.ok()) << reader.fault();

@@ -4,6 +4,8 @@
 #include "tests/groups/fixture.h"
 
 #include "objects/types/types.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/qwlib/vtable.h"
 
 namespace typestest {
 namespace {
@@ -118,12 +120,22 @@ TEST_F(TypedefRead, BuilderGroupLoadsWholeAndAsTheModelSays)
 
 TEST_F(TypedefRead, LoadedGroupIsWrittenBackByteForByte)
 {
-    const Bytes built = model_group().serialize();
+    // The class tables a load builds are the system type group's rows followed by the class's own:
+    // the builder numbers the vtables over the same system classes.
+    qwlib::Typedef t;
+    qwlib::Group model = model_group(&t);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    model.tail = qwlib::tables(qwlib::SymBlock(), t);
+    const Bytes built = model.serialize();
     std::string from = library("from.qwd", {{"app.apl", built}});
     std::string to = folder + "to.qwd";
     ASSERT_EQ(LMI_CreateLibrary(session.get()->storage, to.c_str(), nullptr), 0);
     const char* names[] = {from.c_str()};
     ob_set_liblist(session, names, 1);
+    // The main class descends from the system class "application": the runtime's own type group.
+    char module[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+    ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
     OB_GROUP* g = ob_loader_find_group(session, from.c_str(), "app.apl", OB_LOCK_NONE, 0);
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->typedefs, nullptr);
