@@ -116,17 +116,23 @@ long QWAPI ob_group_post_load_classes(obthis* s, OB_GROUP* group, const char* en
         const bool system_entry = entry && ob_names_equal(entry, kSystemTypeEntry);
         if (!system_entry && !main_class_sound(s, group))
             return 0;
+        // The system type group's classes name each other by system ids, which resolve through
+        // the session's system type group: while it is being opened, that is this group.
+        OB_GROUP* const saved_system = s->system_group;
+        if (system_entry)
+            s->system_group = group;
         // Class tables first: a runtime class takes the instance image the tables give it.
+        long kept = 1;
         if (load_state != 1) {
-            if (checking) {
-                if (!refresh_typedefs(s, group))
-                    return 0;
-            } else {
+            if (checking)
+                kept = refresh_typedefs(s, group);
+            else
                 ob_build_group_class_tables(s, group);
-            }
         }
-        ob_bind_group_routine_tables(s, group, entry, library);
-        return 1;
+        if (kept)
+            ob_bind_group_routine_tables(s, group, entry, library);
+        s->system_group = saved_system;
+        return kept;
     } catch (...) {
         return 0;
     }
