@@ -18,6 +18,7 @@
 #include "interpreter/engine/engine.h"
 #include "interpreter/engine/opcodes.h"
 #include "interpreter/engine/runtime_class.h"
+#include "interpreter/engine/routine_exec.h"
 #include "interpreter/operators/operators.h"
 
 #endif

@@ -103,7 +103,7 @@ void install_interpreter_rows()
     rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
         return ob_new_error_exception(s, record, class_name);
     };
-    // routine execution, the collector (not built): garbage_collect, run_event
+    // the collector (not built): garbage_collect
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};
@@ -151,8 +151,8 @@ void install_types_rows()
     values.node_to_const = [](obthis* s, OT_DATA_NODE* node, long* success) {
         ot_convert_value_to_const(s, node, success);
     };
-    // interpreter/debug (not built): watchpoints_out_of_scope; routine execution (not built):
-    //   hit_level_0
+    values.hit_level_0 = [](obthis* s) { rt_hit_level_0(s); };
+    // interpreter/debug (not built): watchpoints_out_of_scope
     ob_install_types_value_rows(values);
 }
 

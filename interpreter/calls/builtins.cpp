@@ -1,4 +1,4 @@
-// The interpreter's own built-ins: halt, random numbers, the storage statistics and the storage
+// The interpreter's own built-ins (halt is routine execution's): random numbers, the storage statistics and the storage
 // layer's debugging entries, the garbage-collection entries and their time limit, class comparison
 // and the nested instance.
 // Relies on the argument and return interface of this folder, the C runtime's generator (srand,
@@ -21,23 +21,6 @@ long set_return_long(obthis* s, long value)
 }  // namespace
 
 extern "C" {
-
-long QWAPI ot_halt(obthis* s, long run_close_event)
-{
-    if (!s || s->close_event_nesting > 0)
-        return 0;
-    if (rt_hooks().terminate)
-        rt_hooks().terminate(s, 1);
-    if (run_close_event && s->appl_object) {
-        s->halt_in_progress = 0;
-        s->halt = 0;
-        if (rt_hooks().run_event)
-            rt_hooks().run_event(s, s->appl_object, OT_APPL_CLOSE_EVENT);
-        s->halt_in_progress = 1;
-    }
-    s->halt = 1;
-    return 0;
-}
 
 void QWAPI ot_randomize(obthis*, unsigned long seed) { srand(static_cast<unsigned>(seed)); }
 

@@ -78,6 +78,9 @@ OT_RETURN_VAL* QWAPI ot_take_return_dec(obthis* s, PSH_DEC* out, unsigned short*
 
 /* ---- external-function libraries: closes every library of a root session's list and the list */
 void QWAPI ot_close_dll_libraries(obthis* s);
+/* The entry point of a library function: the library is opened once per root session whatever
+ * the case of its name (kept in the root's list); null when the library or entry is missing. */
+void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* entry);
 
 /* ---- machine code support */
 void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node);

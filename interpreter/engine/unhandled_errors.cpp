@@ -186,8 +186,7 @@ void QWAPI rt_unhandled_error(obthis* s)
     if (script && !s->host_call && !s->system_error_guard && s->appl_object) {
         s->system_error_guard = 1;
         fill_error_object(s, record);
-        if (rt_hooks().run_event)
-            rt_hooks().run_event(s, s->appl_object, RT_SYSTEM_ERROR_EVENT);
+        rt_run_appl_event(s, s->appl_object, RT_SYSTEM_ERROR_EVENT);
         rt_ask_host_hook(s, record, true);
         s->system_error_guard = 0;
     } else if (!s->host_call) {
@@ -240,8 +239,8 @@ long QWAPI rt_user_error(obthis* s, long number, const char* text, long run_flag
     }
     fill_error_object(s, &record);
     rt_ask_host_hook(s, &record, false);
-    if (run_flag == 1 && s->appl_object && rt_hooks().run_event)
-        return rt_hooks().run_event(s, s->appl_object, RT_SYSTEM_ERROR_EVENT) ? 1 : 0;
+    if (run_flag == 1 && s->appl_object)
+        return rt_run_appl_event(s, s->appl_object, RT_SYSTEM_ERROR_EVENT);
     return 1;
 }
 

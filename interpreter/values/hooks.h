@@ -37,9 +37,6 @@ struct OB_CLASS_ENTRY;
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))      \
     /* ob_run_garbage_collection (session, forced flag) */                                                     \
     X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
-    /* routine execution: run an event of the application object without arguments; 1 when it ran, */       \
-    /* 0 when it failed */                                                                                   \
-    X(optional, long, run_event, (obthis * s, OB_RTINST * object, unsigned short vtable_id))                   \
     /* exceptions: the exception object of an error record, of the class named (null when none can be      \
        made: the error is still raised, with no pending exception) */                                          \
     X(optional, OB_RTINST*, create_error_exception,                                                            \

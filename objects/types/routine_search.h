@@ -156,6 +156,18 @@ long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char*
 long QWAPI ob_find_unique_routine(void* context, OB_RTINST* instance, const char* name, OB_GROUP** found_group,
                                   OB_PROTO_ROW** found_row, long public_only);
 
+/* ---- routine instances of a call ---- */
+/* Opens the routine the module id names for a call (kind 1 function, 2 event): a routine frame
+ * pushed, the `count` argument nodes moved into the first locals (reference packs keep only their
+ * pass mark), the routine made current from its first instruction. 1, or 0 with nothing pushed
+ * (no such routine, or not defined). */
+long QWAPI ob_open_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                                void* args, unsigned long count, unsigned long kind);
+long QWAPI ob_open_module_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                               unsigned long kind);
+/* Pops the frame; the caller's routine instance, p-code block, program counter and pool return. */
+void QWAPI ob_close_routine_inst(obthis* s);
+
 /* ---- what the searches read of the vtables and global searches ---- */
 /* The prototype index of a vtable slot in its defining class (group and class become that
  * class's; group null for an empty slot); 0xFFFF with class 0xFFFF past the vtable, 0xFFFF with

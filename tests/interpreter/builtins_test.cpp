@@ -89,40 +89,6 @@ TEST(Builtins, GarbageCollectionTimeLimit)
     EXPECT_EQ(collections, 2);
 }
 
-TEST(Builtins, HaltRunsTheCloseEventOnce)
-{
-    TestSession s;
-    Recorder rec;
-    static int close_events;
-    close_events = 0;
-    RT_HOOKS h = rt_hooks();
-    h.run_event = [](obthis* session, OB_RTINST*, unsigned short vtable_id) -> long {
-        ++close_events;
-        EXPECT_EQ(vtable_id, OT_APPL_CLOSE_EVENT);
-        EXPECT_FALSE(session->halt);
-        ++session->close_event_nesting;  // as routine execution counts the running close event
-        ot_halt(session, 1);             // halting again from inside it does nothing
-        --session->close_event_nesting;
-        return 1;
-    };
-    HookScope hooks(h);
-    s.get()->appl_object = reinterpret_cast<OB_RTINST*>(0x3000);
-    EXPECT_EQ(ot_halt(s, 1), 0);
-    EXPECT_EQ(close_events, 1);
-    EXPECT_TRUE(s.get()->halt);
-    EXPECT_TRUE(s.get()->halt_in_progress);
-    ASSERT_EQ(g_recorded.terminate_flags.size(), 1u);
-    EXPECT_EQ(g_recorded.terminate_flags[0], 1);
-
-    // Without the close event only the flags change.
-    s.get()->halt = s.get()->halt_in_progress = 0;
-    ot_halt(s, 0);
-    EXPECT_EQ(close_events, 1);
-    EXPECT_TRUE(s.get()->halt);
-    EXPECT_FALSE(s.get()->halt_in_progress);
-    s.get()->appl_object = nullptr;
-}
-
 TEST(Builtins, ArrayDeclarationWords)
 {
     TestSession s;

@@ -1,0 +1,768 @@
+// Routine execution: the one road by which anything outside the engine has a routine run. The
+// class is selected (by instance, by class handle, or both), the arguments are matched against
+// the routine's parameters and converted, the routine is dispatched by its implementation kind
+// with the call depth raised around it, and the level-0 work runs when the depth falls back to
+// an execution level's start. Also the routine information, counts and class descriptions, the
+// return-value and value operations of callers, and the script halt with its close event.
+//
+// Argument ownership: a plain value (pass style 0x00) is handed over to the call, which consumes
+// it whatever happens; a reference pack or a read-only value stays the caller's, and the call
+// frees only the copies it made itself.
+//
+// Relies on the engine, the current-instance stack and return slots, the types layer's routine
+// lookup, vtable readers and routine instances, and the interpreter's hook rows for the window
+// layer, the trace-event file and the collector.
+#include "interpreter/interpreter.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTraceRoutines = 30;
+constexpr int kTraceEntryExit = 32;
+constexpr int kTraceEvents = 33;
+constexpr int kTraceErrors = 0;
+
+constexpr char kSystemFuncDef[] = "We should never be executing an OB_SYSTEM_FUNC_DEF";
+constexpr char kSystemFuncDefTrace[] = "Internal Error: We should never be executing an OB_SYSTEM_FUNC_DEF\n";
+constexpr char kRoutineTrace[] = "%s %s for class %s, lib entry %s\n";
+
+constexpr unsigned short kPassValue = 0x00;
+constexpr size_t kRefPakBytes = 28;  // a reference pack record
+
+// The head of a reference pack, as far as this file reads it: a simple pack (kind 0) designates
+// a value node.
+struct RefPakHead {
+    unsigned long kind;
+    unsigned short group_id;
+    unsigned short type;
+    unsigned short flags;
+    unsigned short reserved;
+    OT_DATA_NODE* target;
+};
+
+unsigned short pass_style(const OT_DATA_NODE& n) { return n.flags & OT_PASS_MASK; }
+
+// The class a call addresses: its group and id.
+struct Selected {
+    OB_GROUP* group = nullptr;
+    unsigned short class_id = OT_NO_CLASS;
+};
+
+Selected select_class(obthis* s, unsigned long handle, OB_RTINST* instance, long kind)
+{
+    Selected c;
+    if (kind == RT_BY_INSTANCE) {
+        unsigned short group_id = OB_NO_GROUP;
+        if (instance)
+            ob_get_rtinst_class_id(s, instance, &group_id, &c.class_id);
+        c.group = rt_group_by_id(s, group_id);
+    } else {
+        c.group = rt_group_by_id(s, static_cast<unsigned short>(handle & 0xFFFF));
+        c.class_id = static_cast<unsigned short>(handle >> 16);
+    }
+    return c;
+}
+
+// The prototype of a vtable slot and its defining class.
+struct Routine {
+    OB_GROUP* group = nullptr;          // the defining class's
+    unsigned short class_id = OT_NO_CLASS;
+    OB_CLASS_ENTRY* entry = nullptr;
+    unsigned short proto_index = OB_NO_INDEX;
+    OB_PROTO* proto = nullptr;
+};
+
+bool find_routine(obthis* s, Selected c, unsigned short vtable_id, Routine& r)
+{
+    OB_GROUP* g = c.group;
+    unsigned short id = c.class_id;
+    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
+    if (index == OB_NO_INDEX || !g)
+        return false;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+    if (!e || !e->record || index >= e->record->protos || !e->protos)
+        return false;
+    r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
+    return true;
+}
+
+const char* class_name_of(obthis* s, OB_GROUP* g, unsigned short id)
+{
+    const char* name = g ? ob_type_slot_name(s, g, id) : nullptr;
+    return name ? name : "";
+}
+
+std::string upper(const char* text)
+{
+    std::string t = text ? text : "";
+    if (!t.empty())
+        CharUpperBuffA(t.data(), static_cast<DWORD>(t.size()));
+    return t;
+}
+
+void trace_routine(obthis* s, const char* what, const char* routine, OB_GROUP* g, unsigned short class_id)
+{
+    rt_trace(s, kTraceRoutines, kRoutineTrace, what, upper(routine).c_str(), upper(class_name_of(s, g, class_id)).c_str(),
+             upper(g && g->entry_name ? g->entry_name : "").c_str());
+}
+
+// ---- argument preparation ----
+
+bool is_numeric(unsigned short t)
+{
+    switch (t) {
+    case OT_TYPE_INT: case OT_TYPE_LONG: case OT_TYPE_REAL: case OT_TYPE_DOUBLE: case OT_TYPE_DEC:
+    case OT_TYPE_UINT: case OT_TYPE_ULONG: case OT_TYPE_LONGLONG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A numeric value converted to another numeric type: the new node (data held apart in the
+// lvalue sub-pool for double, decimal and longlong). False when memory runs out.
+bool convert_numeric(obthis* s, OT_DATA_NODE& from, unsigned short type, OT_DATA_NODE& to)
+{
+    const bool null = ot_node_is_null(&from);
+    to = {0, OT_FLAGS_INLINE16, type};
+    switch (type) {
+    case OT_TYPE_INT:
+        to.data = null ? 0 : static_cast<unsigned short>(ot_convert_to_int(s, &from));
+        break;
+    case OT_TYPE_UINT:
+        to.data = null ? 0 : static_cast<unsigned short>(ot_convert_to_uint(s, &from));
+        break;
+    case OT_TYPE_LONG:
+        to.flags = OT_FLAGS_INLINE32;
+        to.data = null ? 0 : static_cast<unsigned long>(ot_convert_to_long(s, &from));
+        break;
+    case OT_TYPE_ULONG:
+        to.flags = OT_FLAGS_INLINE32;
+        to.data = null ? 0 : ot_convert_to_ulong(s, &from);
+        break;
+    case OT_TYPE_REAL: {
+        to.flags = OT_FLAGS_REAL;
+        const float f = null ? 0.0f : ot_convert_to_float(s, &from);
+        std::memcpy(&to.data, &f, sizeof f);
+        break;
+    }
+    default: {
+        to.flags = OT_FLAGS_APART;
+        const size_t bytes = type == OT_TYPE_DEC ? sizeof(PSH_DEC) : 8;
+        void* block = qwstg_alc(s->storage, bytes, s->lvalue_pool);
+        if (!block)
+            return false;
+        std::memset(block, 0, bytes);
+        if (!null) {
+            if (type == OT_TYPE_DOUBLE) {
+                const double d = ot_convert_to_double(s, &from);
+                std::memcpy(block, &d, sizeof d);
+            } else if (type == OT_TYPE_LONGLONG) {
+                const long long v = ot_convert_to_longlong(s, &from);
+                std::memcpy(block, &v, sizeof v);
+            } else if (const PSH_DEC* d = ot_convert_to_dec(s, &from)) {
+                std::memcpy(block, d, sizeof(PSH_DEC));
+            }
+        }
+        ot_node_set_ptr(&to, block);
+        break;
+    }
+    }
+    if (null)
+        to.flags |= OT_FLAG_NULL;
+    return true;
+}
+
+enum class Converted { kUnchanged, kReplaced, kRefused };
+
+// Brings a value to a parameter's type. Equal types, an any parameter and compatible classes
+// need nothing; numbers convert among themselves; anything else is refused.
+Converted convert(obthis* s, OT_DATA_NODE& value, OB_GROUP* value_group, const OT_DATA_NODE& param,
+                  OB_GROUP* param_group)
+{
+    const bool param_array = ot_node_is_array(&param), value_array = ot_node_is_array(&value);
+    if ((param.type == OT_TYPE_ANY && !param_array) || (param.type == value.type && param_array == value_array))
+        return Converted::kUnchanged;
+    if (!param_array && !value_array && is_numeric(param.type) && is_numeric(value.type)) {
+        OT_DATA_NODE converted;
+        if (!convert_numeric(s, value, param.type, converted))
+            return Converted::kRefused;
+        value = converted;
+        return Converted::kReplaced;
+    }
+    long relation = 0;
+    if ((ot_type_is_class(param.type) || param.type == OT_TYPE_ANY) &&
+        ot_check_types(s, param_group, param.type, param_array, value_group, value.type, value_array, &relation) ==
+            OT_TYPES_MATCH)
+        return Converted::kUnchanged;
+    return Converted::kRefused;
+}
+
+// The working state of one call's arguments.
+struct Prepared {
+    std::vector<OT_DATA_NODE> work;
+    std::vector<unsigned short> types;
+    std::vector<bool> free_after, handed_over;
+};
+
+// Arguments passed unchecked: plain values are handed over, the rest stays the caller's.
+void prepare_as_given(rtData* args, unsigned long count, Prepared& p)
+{
+    p.work.assign(args, args + count);
+    p.types.resize(count);
+    p.free_after.assign(count, false);
+    p.handed_over.resize(count);
+    for (unsigned long i = 0; i < count; ++i) {
+        p.types[i] = args[i].type;
+        p.handed_over[i] = pass_style(args[i]) == kPassValue;
+    }
+}
+
+void free_value(obthis* s, OT_DATA_NODE& n)
+{
+    if (ot_type_loc(s, &n) == 1 && !(n.flags & OT_FLAG_BORROWED))
+        ot_free_out_node(s, &n);
+}
+
+// Checks and converts the arguments against the routine's parameters (the matrix of value,
+// reference and read-only arguments against by-value, by-reference and read-only parameters).
+bool prepare(obthis* s, const RT_ROUTINE_INFO& info, OB_GROUP* param_group, rtData* args, unsigned long count,
+             Prepared& p)
+{
+    p.work.assign(args, args + count);
+    p.types.resize(count);
+    p.free_after.assign(count, false);
+    p.handed_over.assign(count, false);
+    for (unsigned long i = 0; i < count; ++i)
+        p.types[i] = args[i].type;
+    if (count < info.arg_count || (count > info.arg_count && !info.varargs))
+        return false;
+    OB_GROUP* value_group = s->current_group;
+    for (unsigned long i = 0; i < info.arg_count; ++i) {
+        OT_DATA_NODE& a = p.work[i];
+        const OT_DATA_NODE& param = info.args[i];
+        const unsigned short by = pass_style(a), into = pass_style(param);
+        if (into == OT_PASS_BYREF) {
+            if (by != OT_PASS_BYREF)
+                return false;
+            const auto* pack = static_cast<const RefPakHead*>(ot_node_ptr(&a));
+            if (!pack || (param.type != OT_TYPE_ANY && pack->type != param.type &&
+                          !(ot_type_is_class(param.type) && ot_type_is_class(pack->type))))
+                return false;
+            continue;
+        }
+        OT_DATA_NODE value = a;
+        bool copied = false;
+        if (by == OT_PASS_BYREF) {
+            const auto* pack = static_cast<const RefPakHead*>(ot_node_ptr(&a));
+            if (!pack || pack->kind != 0 || !pack->target)
+                return false;
+            value = *pack->target;
+            value.flags &= ~OT_PASS_MASK;
+            if (into != OT_PASS_READONLY) {
+                ot_copy_node_value(s, OB_NO_GROUP, &value, 1, 0, 0);
+                copied = true;
+            }
+        } else if (by == OT_PASS_READONLY && into != OT_PASS_READONLY) {
+            value.flags &= ~OT_PASS_MASK;
+            ot_copy_node_value(s, OB_NO_GROUP, &value, 1, 0, 0);
+            copied = true;
+        } else {
+            value.flags &= ~OT_PASS_MASK;
+        }
+        const OT_DATA_NODE before = value;
+        const Converted c = convert(s, value, value_group, param, param_group);
+        if (c == Converted::kRefused) {
+            if (copied)
+                free_value(s, value);
+            return false;
+        }
+        if (c == Converted::kReplaced && (copied || by == kPassValue)) {
+            // The value the conversion replaced was the call's own: a copy, or a handed-over value.
+            OT_DATA_NODE old = before;
+            free_value(s, old);
+        }
+        if (into == OT_PASS_READONLY) {
+            value.flags |= OT_PASS_READONLY;
+            p.free_after[i] = by == kPassValue || c == Converted::kReplaced;
+        } else {
+            p.handed_over[i] = true;
+        }
+        a = value;
+        p.types[i] = value.type;
+    }
+    return true;
+}
+
+// ---- the call ----
+
+void set_null_event_return(obthis* s, unsigned short ret_type)
+{
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    ot_set_null_return_val(s, ret_type ? ret_type : static_cast<unsigned short>(OT_TYPE_ANY));
+    ob_unset_curr_rtinst_and_return(s);
+}
+
+bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
+{
+    OB_GROUP* ag = rt_group_by_id(s, static_cast<unsigned short>(s->appl_class & 0xFFFF));
+    unsigned short aid = static_cast<unsigned short>(s->appl_class >> 16);
+    if (aid == OT_NO_CLASS || ob_class_indirect(s, &ag, &aid) != 1)
+        return false;
+    return ag == g && aid == class_id;
+}
+
+void lower_call_depth(obthis* s)
+{
+    if (s->call_depth <= 0)
+        return;
+    --s->call_depth;
+    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+    if (s->call_depth == 0 || s->call_depth == level)
+        rt_hit_level_0(s);
+}
+
+void timed_collection(obthis* s)
+{
+    if (rt_hooks().garbage_collect)
+        rt_hooks().garbage_collect(s, 0);
+}
+
+void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id)
+{
+    if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
+        rt_hooks().trace_event(s, RT_TRACE_ROUTINES, sub_kind, handle, vtable_id);
+}
+
+typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
+
+// At the outermost call the value stack starts empty again (its entries are temporaries).
+void cut_value_stack(obthis* s)
+{
+    if (s->stack_base)
+        s->stack_top = s->stack_base;
+}
+
+// Kinds 0 and 1: the script routine in a routine frame of its own.
+long run_script(obthis* s, const Routine& r, Prepared& p, unsigned long count, bool event, bool& ran)
+{
+    if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work.data() : nullptr, count,
+                              event ? 2 : 1))
+        return RT_NOTHING_RAN;
+    ran = true;
+    const char* name = ob_proto_name(r.group, *r.proto);
+    const char* bare = name && name[0] == '+' ? name + 1 : name;
+    const bool traced = rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents));
+    const bool indent = traced && !rt_trace_on(s, kTraceEntryExit) && s->trace;
+    if (traced)
+        trace_routine(s, event ? "Executing event" : "Executing function", bare, r.group, r.class_id);
+    if (indent)
+        sh_dbg_start_indent(s->trace);
+    const bool appl = event && is_appl_class(s, r.group, r.class_id);
+    const bool close_event = appl && s->halt_in_progress && ob_names_equal(bare, "close");
+    if (close_event) {
+        s->halt = 0;
+        ++s->close_event_nesting;
+    }
+    if (appl && ob_names_equal(bare, "destroy"))
+        s->step_mode = 0;
+    OB_GROUP* const saved_group = s->current_group;
+    const unsigned short saved_group_id = s->current_group_id;
+    s->current_group = r.group;
+    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
+    const long result = static_cast<long>(rt_execute_pcode(s, r.entry, s->pcode));
+    s->current_group = saved_group;
+    s->current_group_id = saved_group_id;
+    ob_close_routine_inst(s);
+    if (close_event && --s->close_event_nesting == 0) {
+        s->halt = 1;
+        s->halt_in_progress = 0;
+    }
+    if (indent)
+        sh_dbg_end_indent(s->trace);
+    if (traced && result >= 0)
+        trace_routine(s, event ? "End event" : "End function", bare, r.group, r.class_id);
+    return result < 0 ? RT_FAILED : RT_RAN;
+}
+
+// Kind 5: a function of a system library, bound once by alias (else name) and cached.
+long run_sysdll(obthis* s, const Routine& r, Prepared& p, unsigned long count)
+{
+    const char* name = ob_proto_name(r.group, *r.proto);
+    trace_routine(s, "Executing system dll function", name, r.group, r.class_id);
+    if (count)
+        ot_set_arglist(s, p.work.data(), p.types.data());
+    OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : nullptr;
+    auto entry = reinterpret_cast<NativeEntry>(row ? row->cached : 0);
+    if (!entry) {
+        const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
+        const char* alias = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
+        const char* library = ob_conpool_text(pool, r.proto->library);
+        entry = reinterpret_cast<NativeEntry>(ot_bind_dll_function(s, library, alias && *alias ? alias : name));
+        if (entry && row)
+            row->cached = reinterpret_cast<unsigned long>(entry);
+    }
+    if (!entry)
+        return RT_NOTHING_RAN;
+    long answer;
+    {
+        RtForeignCallScope foreign;
+        answer = entry(s, count);
+    }
+    return answer == 0 || s->halt ? RT_FAILED : RT_RAN;
+}
+
+long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, Prepared& p,
+              unsigned long count, bool event, unsigned short vtable_id, bool& ran)
+{
+    const unsigned kind = ob_proto_kind(*r.proto);
+    ++s->call_depth;
+    trace_event_record(s, 1, handle, vtable_id);
+    ob_set_curr_rtinst_and_return(s, instance);
+    long result = RT_RAN;
+    switch (kind) {
+    case OB_IMPL_SCRIPT:
+    case OB_IMPL_SCRIPT_1:
+        result = run_script(s, r, p, count, event, ran);
+        break;
+    case OB_IMPL_DLL:
+        // External functions of script declarations are not reachable here yet.
+        trace_routine(s, "Executing external function", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
+        result = RT_FAILED;
+        break;
+    case OB_IMPL_SYSTEM:
+        rt_trace(s, kTraceErrors, kSystemFuncDefTrace);
+        osAssert(kSystemFuncDef, __FILE__, __LINE__);
+        result = RT_FAILED;
+        break;
+    case OB_IMPL_RPC:
+        // Remote procedures need an instance (the transaction object); none are reachable yet.
+        if (instance)
+            trace_routine(s, "Executing rpc function", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
+        result = RT_FAILED;
+        break;
+    case OB_IMPL_SYSDLL:
+        ran = true;
+        result = run_sysdll(s, r, p, count);
+        if (result == RT_NOTHING_RAN)
+            ran = false;
+        break;
+    default:
+        result = RT_RAN;
+        break;
+    }
+    if (s->call_depth == 1 || s->call_depth == 0) {
+        cut_value_stack(s);
+        if (!((kind == OB_IMPL_SCRIPT || kind == OB_IMPL_SCRIPT_1) && vtable_id <= 1))
+            timed_collection(s);
+    }
+    ob_unset_curr_rtinst_and_return(s);
+    trace_event_record(s, 2, handle, vtable_id);
+    lower_call_depth(s);
+    return result;
+}
+
+// Machine-code classes run their native routine tables, which this runtime does not build: a
+// call finds no entry.
+long dispatch_native(obthis* s, const Routine* r, bool event, unsigned short vtable_id)
+{
+    ++s->call_depth;
+    long result = RT_FAILED;
+    if (event && r) {
+        set_null_event_return(s, r->proto->ret_type);
+        result = RT_NOTHING_RAN;
+    }
+    if (s->call_depth == 1 && vtable_id > 1)
+        timed_collection(s);
+    lower_call_depth(s);
+    return result;
+}
+
+void raise_bad_arguments(obthis* s, const char* name)
+{
+    _rt_formatted_error(s, RT_ERR_BAD_ARGUMENTS, name ? name : "");
+}
+
+long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
+          unsigned long count, unsigned long vtable_word, long event_flag, long match)
+{
+    const unsigned short vtable_id = static_cast<unsigned short>(vtable_word & 0xFFFF);
+    const bool event = event_flag == 1;
+    const Selected c = select_class(s, handle, kind == RT_BY_CLASS ? nullptr : instance, kind);
+    if (kind == RT_BY_CLASS)
+        instance = nullptr;
+    Routine r;
+    const bool found = c.group && find_routine(s, c, vtable_id, r);
+
+    const long saved_host = s->host_call, saved_halt = s->halt;
+    s->host_call = host_call;
+    s->halt = 0;
+    Prepared p;
+    bool ran = false;
+    long result = RT_NOTHING_RAN;
+    bool prepared = true;
+    if (count > 0) {
+        RT_ROUTINE_INFO info = {};
+        if (match == 1) {
+            prepared = !found || (rtRoutineInfo(s, handle, instance, kind, 0, vtable_id, &info) &&
+                                  prepare(s, info, r.group, args, count, p));
+            if (!found)
+                prepare_as_given(args, count, p);
+            rt_free_call_info_values(s, &info);
+        } else {
+            prepare_as_given(args, count, p);
+        }
+    }
+    if (!prepared) {
+        if (!event)
+            raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
+        result = RT_BAD_ARGUMENTS;
+    } else if (s->machine_code == 1) {
+        result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
+    } else if (!found) {
+        result = RT_NOTHING_RAN;
+    } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
+        if (event)
+            set_null_event_return(s, r.proto->ret_type);
+        result = RT_NOTHING_RAN;
+    } else {
+        result = dispatch(s, handle, instance, r, p, count, event, vtable_id, ran);
+    }
+
+    s->host_call = saved_host;
+    if (!s->halt)
+        s->halt = saved_halt;
+    // Freeing: copies the call made, and handed-over values nobody took.
+    for (size_t i = 0; i < p.work.size(); ++i)
+        if (p.free_after[i] || (p.handed_over[i] && !ran))
+            free_value(s, p.work[i]);
+    return result;
+}
+
+}  // namespace
+
+long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
+{
+    if (!s || !object)
+        return 0;
+    return rtRoutineExec(s, s->appl_class, object, RT_BY_CLASS_AND_INSTANCE, 0, nullptr, 0, vtable_id, 1, 0) ==
+           RT_RAN;
+}
+
+extern "C" {
+
+long QWAPI rtRoutineExec(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call,
+                         rtData* args, unsigned long count, unsigned long vtable_id, long event_flag, long match)
+{
+    if (!s || (count && !args))
+        return RT_FAILED;
+    try {
+        return exec(s, class_handle, instance, kind, host_call, args, count, vtable_id, event_flag, match);
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
+long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long,
+                         unsigned long vtable_id, RT_ROUTINE_INFO* info)
+{
+    try {
+        if (!s || !info)
+            return 0;
+        std::memset(info, 0, sizeof *info);
+        Routine r;
+        if (!find_routine(s, select_class(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), r))
+            return 0;
+        const OB_PROTO& p = *r.proto;
+        const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
+        const char* name = ob_proto_name(r.group, p);
+        info->group_id = r.group->id;
+        info->name = name && name[0] == '+' ? name + 1 : name;
+        info->alias = p.alias != 0xFFFF ? ob_conpool_text(pool, p.alias) : nullptr;
+        const unsigned kind_of = ob_proto_kind(p);
+        info->library = kind_of == OB_IMPL_DLL || kind_of == OB_IMPL_SYSDLL ? ob_conpool_text(pool, p.library) : nullptr;
+        info->ret_type = p.ret_type;
+        info->is_event = ob_proto_is_event(p) ? 1 : 0;
+        info->access = ob_proto_access(p);
+        unsigned long count = ob_proto_arg_count(p);
+        const OB_PROTO_ARG* formals = ob_proto_args(r.group, p);
+        if (!formals)
+            count = 0;
+        if (count && ob_arg_pass_mode(formals[count - 1]) == OB_PASS_VARLIST) {
+            info->varargs = 1;
+            --count;
+        }
+        info->arg_count = count;
+        if (count) {
+            info->args = static_cast<rtData*>(qwstg_alc(s->storage, count * sizeof(rtData), s->lvalue_pool));
+            info->arg_names = static_cast<const char**>(qwstg_alc(s->storage, count * sizeof(char*), s->lvalue_pool));
+            info->array_descs =
+                static_cast<const void**>(qwstg_alc(s->storage, count * sizeof(void*), s->lvalue_pool));
+            if (!info->args || !info->arg_names || !info->array_descs) {
+                rt_free_call_info_values(s, info);
+                return 0;
+            }
+            unsigned long arrays = 0;
+            for (unsigned long i = 0; i < count; ++i) {
+                const OB_PROTO_ARG& a = formals[i];
+                static constexpr unsigned short kStyle[4] = {0x00, OT_PASS_BYREF, 0x00, OT_PASS_READONLY};
+                info->args[i] = {0,
+                                 static_cast<unsigned short>(((a.flags & 1) ? OT_FLAG_ARRAY : 0) |
+                                                             kStyle[ob_arg_pass_mode(a)] | ((a.flags & 0xF8) >> 2)),
+                                 a.type};
+                info->arg_names[i] = a.name != 0xFFFF ? ob_conpool_text(pool, a.name) : nullptr;
+                if (a.flags & 1)
+                    info->array_descs[arrays++] = pool && a.array < pool->size ? pool->data + a.array : nullptr;
+            }
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info)
+{
+    if (!s || !info)
+        return;
+    qwstg_fee(s->storage, info->args);
+    qwstg_fee(s->storage, info->arg_names);
+    qwstg_fee(s->storage, info->array_descs);
+    info->args = nullptr;
+    info->arg_names = nullptr;
+    info->array_descs = nullptr;
+}
+
+long QWAPI rtRoutineCount(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long,
+                          unsigned short* rows, unsigned short* functions, unsigned short* events)
+{
+    try {
+        if (!s)
+            return 0;
+        Selected c = select_class(s, class_handle, instance, kind);
+        OB_CLASS_ENTRY* e = c.group ? ob_get_class_entry(s, &c.group, &c.class_id) : nullptr;
+        const OB_CLASS_RECORD* r = e ? e->record : nullptr;
+        if (rows)
+            *rows = r ? r->vtable_rows : 0;
+        if (functions)
+            *functions = r ? r->vtable_functions : 0;
+        if (events)
+            *events = r ? r->vtable_events : 0;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+rtData* QWAPI rtReturnValGet(obthis* s)
+{
+    return s && s->returned_slot ? &s->returned_slot->node : nullptr;
+}
+
+void QWAPI rtReturnValFree(obthis* s)
+{
+    rtData* value = rtReturnValGet(s);
+    if (!value || ot_node_is_array(value) ||
+        (value->type != OT_TYPE_DOUBLE && value->type != OT_TYPE_DEC && value->type != OT_TYPE_LONGLONG))
+        rtDataFree(s, value);
+}
+
+void QWAPI rtDataFree(obthis* s, rtData* value)
+{
+    if (s && value && ot_type_loc(s, value) == 1)
+        ot_free_out_node(s, value);
+}
+
+void QWAPI rtDataCopy(obthis* s, rtData* destination, const rtData* source, long flag)
+{
+    if (!s || !destination || !source)
+        return;
+    *destination = *source;
+    if (pass_style(*source) == OT_PASS_BYREF) {
+        void* copy = qwstg_alc(s->storage, kRefPakBytes, s->lvalue_pool);
+        if (copy && ot_node_ptr(source))
+            std::memcpy(copy, ot_node_ptr(source), kRefPakBytes);
+        ot_node_set_ptr(destination, copy);
+        destination->flags = OT_PASS_BYREF;
+    } else if ((source->flags & OT_STYLE_MASK) == OT_STYLE_FLAGS(OT_STYLE_APART)) {
+        ot_copy_node_value(s, OB_NO_GROUP, destination, flag, 0, 0);
+    }
+}
+
+long QWAPI rtGetClassDescrip(obthis* s, unsigned long class_handle, RT_CLASS_DESCRIP* description,
+                             unsigned short* system_class)
+{
+    try {
+        const unsigned short id = static_cast<unsigned short>(class_handle >> 16);
+        if (!s || !(id & OT_CLASS_SPACE_MASK))
+            return 0;
+        OB_GROUP* g = rt_group_by_id(s, static_cast<unsigned short>(class_handle & 0xFFFF));
+        unsigned short cid = id;
+        if (ob_class_indirect(s, &g, &cid) != 1 || !g)
+            return 0;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &cid);
+        const char* name = ob_type_slot_name(s, g, cid);
+        if (description) {
+            description->name = name;
+            description->flag = e && e->slot ? (e->slot->flags >> 8) & 1 : 0;
+            const char* group_name = g->conpool ? ob_conpool_text(g->conpool, g->name) : nullptr;
+            description->main_class = name && group_name && ob_names_equal(name, group_name) ? 1 : 0;
+        }
+        if (system_class) {
+            OB_GROUP* sg = g;
+            *system_class = ob_get_ancestor_system_class(s, &sg, cid);
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI rt_hit_level_0(obthis* s)
+{
+    if (!s)
+        return;
+    try {
+        if (s->pending_exception || s->pending_error) {
+            if (s->halt) {
+                // A halt ends the application; the error it interrupted is not reported.
+                if (s->pending_error) {
+                    rt_free_error_struct(s, s->pending_error);
+                    s->pending_error = nullptr;
+                }
+                s->pending_exception = nullptr;
+                if (rt_hooks().terminate)
+                    rt_hooks().terminate(s, 1);
+            } else {
+                rt_unhandled_error(s);
+            }
+        }
+        timed_collection(s);
+    } catch (...) {
+    }
+}
+
+long QWAPI ot_halt(obthis* s, long run_close_event)
+{
+    if (!s || s->close_event_nesting > 0)
+        return 0;
+    if (rt_hooks().terminate)
+        rt_hooks().terminate(s, 1);
+    if (run_close_event && s->appl_object) {
+        s->halt_in_progress = 0;
+        s->halt = 0;
+        // The close event started here counts as running, so that a halt from inside it (or from
+        // anything it calls) does not start it again.
+        ++s->close_event_nesting;
+        rt_run_appl_event(s, s->appl_object, OT_APPL_CLOSE_EVENT);
+        --s->close_event_nesting;
+        s->halt_in_progress = 1;
+    }
+    s->halt = 1;
+    return 0;
+}
+
+}  // extern "C"

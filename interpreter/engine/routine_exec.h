@@ -1,0 +1,76 @@
+/* The routine execution interface: running a routine of a class by vtable id for the window
+ * layer, automation, the grid engine and the interpreter's own error path; the argument matrix
+ * of value, reference and read-only arguments against by-value, by-reference and read-only
+ * parameters; dispatch by implementation kind; the call depth and the level-0 work; routine
+ * information, counts and class descriptions; the value operations those callers need. Part of
+ * the interpreter's front door (interpreter/interpreter.h); include that.
+ *
+ * Relies on the engine, the current-instance stack and return slots, the routine lookup and
+ * routine instances of the types layer. */
+#ifndef QW_INTERPRETER_ENGINE_ROUTINE_EXEC_H
+#define QW_INTERPRETER_ENGINE_ROUTINE_EXEC_H
+
+#include "interpreter/values/nodes.h"
+#include "objects/objects.h"
+
+/* A value passed to or returned by this interface: the 8-byte value node. */
+typedef OT_DATA_NODE rtData;
+
+/* Class selection of a call. */
+enum { RT_BY_INSTANCE = 0, RT_BY_CLASS = 1, RT_BY_CLASS_AND_INSTANCE = 2 };
+
+/* Results of rtRoutineExec. */
+enum { RT_RAN = 0, RT_NOTHING_RAN = 1, RT_FAILED = 2, RT_BAD_ARGUMENTS = 4 };
+
+/* Message id of a call whose arguments do not fit. */
+#define RT_ERR_BAD_ARGUMENTS 20551
+
+/* The description of one routine (rtRoutineInfo); the three arrays are freed with
+ * rt_free_call_info_values. */
+struct RT_ROUTINE_INFO {
+    unsigned short group_id;
+    const char* name;           /* an event's without its "+" */
+    const char* alias;
+    const char* library;
+    unsigned char reserved[6];
+    unsigned short ret_type;
+    unsigned long arg_count;    /* without a trailing variable-argument marker */
+    unsigned long is_event;
+    unsigned long access;
+    rtData* args;               /* type, flags (array 0x2000, pass style in bits 6-7) per parameter */
+    const char** arg_names;
+    unsigned long varargs;
+    const void** array_descs;   /* one per array parameter, in order */
+    const char* sys_event_name;
+};
+
+/* The class description of rtGetClassDescrip. */
+struct RT_CLASS_DESCRIP {
+    const char* name;
+    unsigned long flag;
+    unsigned long main_class;
+};
+
+QW_EXTERN_C_BEGIN
+
+long QWAPI rtRoutineExec(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call,
+                         rtData* args, unsigned long count, unsigned long vtable_id, long event_flag, long match);
+long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
+                         unsigned long vtable_id, RT_ROUTINE_INFO* info);
+void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info);
+long QWAPI rtRoutineCount(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
+                          unsigned short* rows, unsigned short* functions, unsigned short* events);
+rtData* QWAPI rtReturnValGet(obthis* s);
+void QWAPI rtReturnValFree(obthis* s);
+void QWAPI rtDataFree(obthis* s, rtData* value);
+void QWAPI rtDataCopy(obthis* s, rtData* destination, const rtData* source, long flag);
+long QWAPI rtGetClassDescrip(obthis* s, unsigned long class_handle, RT_CLASS_DESCRIP* description,
+                             unsigned short* system_class);
+void QWAPI rt_hit_level_0(obthis* s);
+
+QW_EXTERN_C_END
+
+/* Runs an event of the application object without arguments: 1 when a script ran. */
+long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id);
+
+#endif

@@ -1,0 +1,365 @@
+// Routine execution: a class declared in the test group with its prototypes, vtable and script
+// routines; events and functions run through rtRoutineExec with their trace, the return value,
+// the call depth and the timed collection; events and functions without a script; the argument
+// matrix checked by a system-library routine of this executable; the close event during a halt;
+// the routine information, counts and class description.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <memory>
+
+#include "tests/interpreter/test_hooks.h"
+#include "tests/support/class_protos.h"
+
+using namespace qwt;
+
+namespace {
+
+enum : unsigned short { I = 1, L = 2, D = 4, S = 6 };
+
+// What the system-library routine of this executable was given.
+struct Seen {
+    unsigned long count = 0;
+    std::vector<OT_DATA_NODE> args;
+} g_seen;
+
+}  // namespace
+
+// A routine of a system library, reached by alias from this executable's export table.
+extern "C" __declspec(dllexport) long __stdcall rt_test_native_take(obthis* s, unsigned long count)
+{
+    g_seen.count = count;
+    g_seen.args.clear();
+    for (unsigned long i = 0; i < count; ++i)
+        if (OT_DATA_NODE* n = ot_get_next_evaled_arg_no_convert(s))
+            g_seen.args.push_back(*n);
+    OT_DATA_NODE result = {count, OT_FLAGS_INLINE32, L};
+    ot_set_return_val(s, &result);
+    return 1;
+}
+
+namespace {
+
+constexpr char kNative[] = "rt_test_native_take@8";
+
+class RoutineExec : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsigned long st = 0;
+        cls = ob_type_declare_class(s(), g(), "w_app", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        ASSERT_EQ(st, 0u);
+        char exe[MAX_PATH];
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        module = exe;
+    }
+    void TearDown() override
+    {
+        for (auto& [record, block] : saved)
+            record->pcode = block;
+        s()->appl_class = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
+        s()->appl_object = nullptr;
+        s()->halt = s()->halt_in_progress = 0;
+    }
+    obthis* s() { return session.get(); }
+    OB_GROUP* g() { return session.group(); }
+    unsigned long handle() const { return (static_cast<unsigned long>(cls) << 16) | kTestGroupId; }
+    OB_CLASS_ENTRY* entry()
+    {
+        OB_GROUP* where = g();
+        unsigned short id = cls;
+        return ob_get_class_entry(s(), &where, &id);
+    }
+    // Gives prototype `index` (declared with give_protos) the script of the listing.
+    void script(unsigned index, const std::string& listing)
+    {
+        OB_CLASS_ENTRY* e = entry();
+        OB_PROTO& p = e->protos[index];
+        const char* name = ob_proto_name(g(), p);
+        unsigned short rid = 0xFFFF;
+        unsigned long st = 9;
+        const unsigned short module_id =
+            ob_rout_declare(s(), g(), e, name, nullptr, ob_proto_is_event(p), 0, static_cast<unsigned short>(index),
+                            index, &rid, g()->pool, 1, &st);
+        ASSERT_EQ(st, 0u) << name;
+        p.routine_id = rid;
+        p.module_id = module_id;
+        e->vtable[p.vtable_id].routine = rid;
+        OB_ROUTINE_REC* record = ob_fetch_routine(e, rid, nullptr);
+        ASSERT_NE(record, nullptr);
+        code.push_back(assemble(s(), listing));
+        saved.emplace_back(record, record->pcode);
+        record->pcode = code.back()->block();
+    }
+    long run(unsigned short vid, long event, std::vector<OT_DATA_NODE> args = {}, long match = 1)
+    {
+        return rtRoutineExec(s(), handle(), nullptr, RT_BY_CLASS, 0, args.empty() ? nullptr : args.data(),
+                             static_cast<unsigned long>(args.size()), vid, event, match);
+    }
+
+    TestSession session;
+    unsigned short cls = OB_NO_CLASS;
+    std::string module;
+    std::vector<std::unique_ptr<Routine>> code;
+    std::vector<std::pair<OB_ROUTINE_REC*, OB_PCODE_BLK*>> saved;
+};
+
+OT_DATA_NODE long_value(long v, unsigned short flags = OT_FLAGS_INLINE32)
+{
+    return {static_cast<unsigned long>(v), flags, L};
+}
+
+TEST_F(RoutineExec, EventsRunTracedAndReturnTheirValue)
+{
+    give_protos(s(), g(), cls, {{"open", {}, L, true}, {"compute", {}, L}, {"resize", {}, L, true}, {"ping", {}}});
+    script(0, "SM_PUSH_CONST_LONG 7 0\n SM_RETURN 1 0");
+    script(1, "SM_PUSH_CONST_LONG 9 0\n SM_RETURN 1 0");
+    session.trace({30});
+
+    EXPECT_EQ(run(0, 1), RT_RAN);
+    ASSERT_NE(rtReturnValGet(s()), nullptr);
+    EXPECT_EQ(rtReturnValGet(s())->data, 7u);
+    EXPECT_EQ(s()->call_depth, 0);
+    EXPECT_EQ(run(1, 0), RT_RAN);
+    EXPECT_EQ(rtReturnValGet(s())->data, 9u);
+    const std::string trace = session.trace_text();
+    EXPECT_THAT(trace, ::testing::HasSubstr("Executing event OPEN for class W_APP, lib entry"));
+    EXPECT_THAT(trace, ::testing::HasSubstr("End event OPEN for class W_APP"));
+    EXPECT_THAT(trace, ::testing::HasSubstr("Executing function COMPUTE for class W_APP"));
+    EXPECT_THAT(trace, ::testing::HasSubstr("End function COMPUTE"));
+
+    // No script: the event leaves a null value of its type, the function none; nothing ran.
+    EXPECT_EQ(run(2, 1), RT_NOTHING_RAN);
+    ASSERT_NE(rtReturnValGet(s()), nullptr);
+    EXPECT_EQ(rtReturnValGet(s())->type, L);
+    EXPECT_TRUE(ot_node_is_null(rtReturnValGet(s())));
+    EXPECT_EQ(run(3, 0), RT_NOTHING_RAN);
+    EXPECT_EQ(run(40, 1), RT_NOTHING_RAN) << "beyond the vtable";
+}
+
+TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
+{
+    static int collections;
+    collections = 0;
+    RT_HOOKS h = rt_hooks();
+    h.garbage_collect = [](obthis*, long forced) {
+        EXPECT_EQ(forced, 0);
+        ++collections;
+    };
+    HookScope hooks(h);
+    give_protos(s(), g(), cls, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"clicked", {}, 0, true}});
+    for (unsigned i = 0; i < 3; ++i)
+        script(i, "SM_RETURN 0 0");
+    // The level-0 work collects once at every return to depth 0; routines other than 0 and 1
+    // collect once more before it.
+    const struct {
+        unsigned short vid;
+        int collections;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}};
+    for (const auto& c : cases) {
+        collections = 0;
+        EXPECT_EQ(run(c.vid, 1), RT_RAN);
+        EXPECT_EQ(collections, c.collections) << c.vid;
+    }
+}
+
+TEST_F(RoutineExec, ArgumentMatrix)
+{
+    Recorder rec;
+    RaisedErrors raised;
+    // The error of a refused call stays pending for the caller; the next test case starts clean.
+    auto pending = [&] {
+        const long number = raised.take_number();
+        if (s()->pending_error)
+            rt_free_error_struct(s(), s()->pending_error);
+        s()->pending_error = nullptr;
+        s()->pending_exception = nullptr;
+        return number;
+    };
+    give_protos(s(), g(), cls,
+                {{"take", {{L}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
+                 {"byref", {{L, 1}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
+                 {"vary", {{L}, {0, 2}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
+                 {"ro", {{D, 3}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
+                 {"evt", {{L, 1}}, L, true, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
+                 {"text", {{S}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative}});
+
+    // An int converts to the long parameter.
+    EXPECT_EQ(run(0, 0, {{5, OT_FLAGS_INLINE16, I}}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].type, L);
+    EXPECT_EQ(g_seen.args[0].data, 5u);
+    EXPECT_EQ(rtReturnValGet(s())->data, 1u);
+
+    // A plain value for a by-reference parameter, a wrong count, a type without a conversion.
+    EXPECT_EQ(run(1, 0, {long_value(1)}), RT_BAD_ARGUMENTS);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_THAT(raised.records().back().text, ::testing::HasSubstr("Bad argument list for function/event: byref"));
+    EXPECT_EQ(pending(), 51);
+    EXPECT_EQ(run(0, 0, {long_value(1), long_value(2)}), RT_BAD_ARGUMENTS);
+    EXPECT_EQ(pending(), 51);
+    EXPECT_EQ(run(5, 0, {long_value(1)}), RT_BAD_ARGUMENTS);
+    EXPECT_EQ(pending(), 51);
+    // An event's mismatch is silent.
+    EXPECT_EQ(run(4, 1, {long_value(1)}), RT_BAD_ARGUMENTS);
+    EXPECT_EQ(pending(), 0);
+
+    // A reference to a variable reaches the by-reference parameter as the pack itself.
+    OT_DATA_NODE target = long_value(41);
+    struct {
+        unsigned long kind;
+        unsigned short group_id, type, flags, reserved;
+        OT_DATA_NODE* target;
+        unsigned long field, notify, item;
+    } pack = {0, 0xFFFF, L, OT_FLAGS_INLINE32, 0, &target, 0, 0, 0};
+    OT_DATA_NODE by_ref = {reinterpret_cast<unsigned long>(&pack), OT_PASS_BYREF, L};
+    EXPECT_EQ(run(1, 0, {by_ref}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].data, reinterpret_cast<unsigned long>(&pack));
+    // ... and its value to a by-value parameter.
+    EXPECT_EQ(run(0, 0, {by_ref}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].data, 41u);
+
+    // Variable arguments: the extra ones pass unchecked; one fewer than declared is refused.
+    EXPECT_EQ(run(2, 0, {long_value(1), {0, OT_FLAGS_APART | OT_FLAG_NULL, S}, long_value(3)}), RT_RAN);
+    EXPECT_EQ(g_seen.count, 3u);
+    EXPECT_EQ(g_seen.args[1].type, S);
+
+    // A read-only long becomes a double marked read-only; the caller's value is left alone.
+    OT_DATA_NODE ro = long_value(6, OT_FLAGS_INLINE32 | OT_PASS_READONLY);
+    EXPECT_EQ(run(3, 0, {ro}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].type, D);
+    EXPECT_EQ(g_seen.args[0].flags & OT_PASS_MASK, OT_PASS_READONLY);
+    EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&g_seen.args[0])), 6.0);
+    EXPECT_EQ(ro.data, 6u);
+
+    // Without matching the values go as they are.
+    EXPECT_EQ(run(0, 0, {{5, OT_FLAGS_INLINE16, I}}, 0), RT_RAN);
+    EXPECT_EQ(g_seen.args[0].type, I);
+}
+
+TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)
+{
+    Recorder rec;
+    give_protos(s(), g(), cls, {{"sysdef", {}, 0, false, OB_IMPL_SYSTEM, 0, 0}, {"remote", {}, 0, false, OB_IMPL_RPC, 0, 0}});
+    session.trace({0});
+    EXPECT_EQ(run(0, 0), RT_FAILED);
+    EXPECT_THAT(session.trace_text(),
+                ::testing::HasSubstr("Internal Error: We should never be executing an OB_SYSTEM_FUNC_DEF"));
+    ASSERT_EQ(g_recorded.boxes.size(), 1u);
+    EXPECT_THAT(g_recorded.boxes[0], ::testing::HasSubstr("We should never be executing an OB_SYSTEM_FUNC_DEF"));
+    EXPECT_EQ(run(1, 0), RT_FAILED) << "a remote procedure without an instance";
+    EXPECT_EQ(s()->call_depth, 0);
+}
+
+TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
+{
+    Recorder rec;
+    std::vector<ProtoSpec> specs;
+    for (int i = 0; i < 19; ++i)
+        specs.push_back({"f" + std::to_string(i)});
+    specs.push_back({"close", {}, 0, true});
+    give_protos(s(), g(), cls, specs);
+    ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
+    // Halting again from inside the close event does nothing.
+    script(19, "SM_HALT 0\n SM_RETURN 0 0");
+    s()->appl_class = handle();
+    s()->appl_object = reinterpret_cast<OB_RTINST*>(0x3000);
+    session.trace({30});
+
+    EXPECT_EQ(ot_halt(s(), 1), 0);
+    EXPECT_THAT(session.trace_text(), ::testing::HasSubstr("Executing event CLOSE"));
+    EXPECT_TRUE(s()->halt);
+    EXPECT_TRUE(s()->halt_in_progress);
+    EXPECT_EQ(s()->close_event_nesting, 0);
+    ASSERT_EQ(g_recorded.terminate_flags.size(), 1u);
+
+    // Called while the halt is carried out, the close event runs (its halt statement ends it) and
+    // the halt stands afterwards.
+    EXPECT_EQ(rtRoutineExec(s(), handle(), s()->appl_object, RT_BY_CLASS_AND_INSTANCE, 0, nullptr, 0,
+                            OT_APPL_CLOSE_EVENT, 1, 0),
+              RT_FAILED);
+    EXPECT_EQ(g_recorded.terminate_flags.size(), 1u) << "the halt inside did nothing";
+    EXPECT_TRUE(s()->halt);
+    EXPECT_FALSE(s()->halt_in_progress);
+}
+
+TEST_F(RoutineExec, InformationCountsAndDescription)
+{
+    give_protos(s(), g(), cls,
+                {{"open", {}, 0, true}, {"calc", {{I}, {S, 1}, {L, 0, true}, {0, 2}}, D, false, 0, 2}});
+    RT_ROUTINE_INFO info;
+    ASSERT_EQ(rtRoutineInfo(s(), handle(), nullptr, RT_BY_CLASS, 0, 1, &info), 1);
+    EXPECT_STREQ(info.name, "calc");
+    EXPECT_EQ(info.ret_type, D);
+    EXPECT_EQ(info.arg_count, 3u) << "the variable-argument marker is not counted";
+    EXPECT_EQ(info.varargs, 1u);
+    EXPECT_EQ(info.access, 2u);
+    EXPECT_EQ(info.is_event, 0u);
+    EXPECT_EQ(info.args[1].flags & OT_PASS_MASK, OT_PASS_BYREF);
+    EXPECT_EQ(info.args[2].flags & OT_FLAG_ARRAY, OT_FLAG_ARRAY);
+    rt_free_call_info_values(s(), &info);
+    ASSERT_EQ(rtRoutineInfo(s(), handle(), nullptr, RT_BY_CLASS, 0, 0, &info), 1);
+    EXPECT_STREQ(info.name, "open") << "without its +";
+    EXPECT_EQ(rtRoutineInfo(s(), handle(), nullptr, RT_BY_CLASS, 0, 5, &info), 0);
+
+    unsigned short rows = 0, functions = 0, events = 0;
+    EXPECT_EQ(rtRoutineCount(s(), handle(), nullptr, RT_BY_CLASS, 0, &rows, &functions, &events), 1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(functions, 1);
+    EXPECT_EQ(events, 1);
+
+    RT_CLASS_DESCRIP d = {};
+    unsigned short system_class = 0;
+    EXPECT_EQ(rtGetClassDescrip(s(), handle(), &d, &system_class), 1);
+    EXPECT_STREQ(d.name, "w_app");
+    EXPECT_EQ(rtGetClassDescrip(s(), (0x0123ul << 16) | kTestGroupId, &d, &system_class), 0) << "below 0x4000";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutineExec, RoutineInstancesTakeTheirArgumentsAsLocals)
+{
+    give_protos(s(), g(), cls, {{"calc", {{L}, {L, 1}}, L}});
+    script(0, "SM_RETURN 0 0");
+    OB_CLASS_ENTRY* e = entry();
+    OB_ROUTINE_REC* record = ob_fetch_routine(e, e->protos[0].routine_id, nullptr);
+    unsigned long st = 9;
+    ASSERT_NE(ob_var_declare(s(), &record->locals, "a", OT_FLAGS_INLINE32, 0, L, &st), 0xFFFF);
+    ASSERT_NE(ob_var_declare(s(), &record->locals, "b", OT_FLAGS_INLINE32, 0, L, &st), 0xFFFF);
+
+    auto outer = assemble(s(), "SM_RETURN 0 0");
+    OB_PCODE_BLK* const outer_block = outer->block();
+    s()->pcode = outer_block;  // what the caller is running
+    const long depth = s()->call_depth;
+    s()->pc = 40;
+    OT_DATA_NODE args[] = {long_value(12), {0x1234, OT_PASS_BYREF | OT_FLAGS_INLINE32, L}};
+    ASSERT_EQ(ob_open_routine_inst(s(), g(), e, e->protos[0].module_id, args, 2, 1), 1);
+    EXPECT_EQ(s()->pc, 0u);
+    EXPECT_EQ(s()->pcode, record->pcode);
+    EXPECT_EQ(s()->call_depth, depth + 1);
+    OB_LOOKUP_ENTRY* a = ob_routine_local(s()->routine_inst, 0);
+    OB_LOOKUP_ENTRY* b = ob_routine_local(s()->routine_inst, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->data, 12u);
+    EXPECT_EQ(b->data, 0x1234u);
+    EXPECT_EQ(b->flags, OT_PASS_BYREF) << "a reference pack keeps only its pass mark";
+    EXPECT_EQ(record->locals.lookup->entries[0].data, 0u) << "the record's own locals are untouched";
+    ob_close_routine_inst(s());
+    EXPECT_EQ(s()->pc, 40u);
+    EXPECT_EQ(s()->pcode, outer_block);
+    EXPECT_EQ(s()->call_depth, depth);
+    s()->pc = 0;
+    s()->pcode = nullptr;
+
+    EXPECT_EQ(ob_open_routine_inst(s(), g(), e, 7, nullptr, 0, 1), 0) << "no such module";
+    EXPECT_EQ(ob_open_routine_inst(s(), g(), e, e->protos[0].module_id, args, 3, 1), 0) << "more arguments than locals";
+    EXPECT_EQ(s()->call_depth, depth) << "the frame is popped again";
+}
+
+}  // namespace
