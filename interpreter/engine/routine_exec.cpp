@@ -13,6 +13,7 @@
 // lookup, vtable readers and routine instances, and the interpreter's hook rows for the window
 // layer, the trace-event file and the collector.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/handlers.h"
 
 #include <cstring>
 #include <string>
@@ -542,6 +543,24 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     return result;
 }
 
+// The transaction states in which a component may not halt its server.
+bool in_server_transaction(obthis* s)
+{
+    if (!rt_hooks().transaction_state)
+        return false;
+    switch (rt_hooks().transaction_state(s)) {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr long kErrHaltInServer = 20604;  // "Executing HALT statement in a server component ..."
+
 }  // namespace
 
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
@@ -550,6 +569,16 @@ long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
         return 0;
     return rtRoutineExec(s, s->appl_class, object, RT_BY_CLASS_AND_INSTANCE, 0, nullptr, 0, vtable_id, 1, 0) ==
            RT_RAN;
+}
+
+// The HALT statement (with routine execution, whose close event it runs): operand 0 runs the
+// application's close event first.
+long QWAPI sm_halt(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    if (in_server_transaction(s))
+        return rt_error(s, kErrHaltInServer);
+    ot_halt(s, rt_operand(ins, 1) == 0 ? 1 : 0);
+    return 0;
 }
 
 extern "C" {

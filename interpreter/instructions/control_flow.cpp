@@ -1,8 +1,7 @@
 // Control-flow instructions: return, the jumps, the breakpoint marker, the try, throw and finally
-// instructions on the session's try and gosub stacks, HALT and DESTROY.
-// Relies on the value stack helpers of the engine, the return-value interface, the try stacks,
-// the interpreter's halt, the runtime instances' destroy operation and the services' row of the
-// transaction state.
+// instructions on the session's try and gosub stacks, and DESTROY (HALT is routine execution's).
+// Relies on the value stack helpers of the engine, the return-value interface, the try stacks and
+// the runtime instances' destroy operation.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
@@ -62,21 +61,6 @@ namespace {
 
 constexpr long kErrNullObject = 20502;   // "Null object reference"
 constexpr long kErrGosubReturn = 25014;  // "Internal Runtime Engine failure ... (GOSUB_RETURN)"
-constexpr long kErrHaltInServer = 20604;  // "Executing HALT statement in a server component ..."
-
-// The transaction states in which a component may not halt its server.
-bool in_server_transaction(obthis* s)
-{
-    if (!rt_hooks().transaction_state)
-        return false;
-    switch (rt_hooks().transaction_state(s)) {
-    case 1:
-    case 2:
-    case 3:
-    case 5: return true;
-    default: return false;
-    }
-}
 
 }  // namespace
 
@@ -151,14 +135,6 @@ long QWAPI sm_return_sub(obthis* s, const unsigned short*, obthis*, OT_STACK_ENT
 }
 
 // ---- statements
-
-long QWAPI sm_halt(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
-{
-    if (in_server_transaction(s))
-        return rt_error(s, kErrHaltInServer);
-    ot_halt(s, rt_operand(ins, 1) == 0 ? 1 : 0);
-    return 0;
-}
 
 // A failure of the destroy operation (a COM-style error answer) ends the routine.
 long QWAPI sm_destroy(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
