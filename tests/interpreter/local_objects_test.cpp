@@ -22,6 +22,10 @@ constexpr OT_DATA_NODE kNullString{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
 
 class LocalObjects : public ::testing::Test {
 protected:
+    // Errors raised outside any routine reach the unhandled-error path when a routine frame ends
+    // at call depth 0: its box is answered.
+    Recorder recorder_;
+
     // A class of the test group whose instance image is `fields`.
     unsigned short declare(const char* name, std::vector<OT_DATA_NODE> fields, unsigned short super = OB_NO_CLASS,
                            long autoinstantiate = 0, unsigned long kind = OB_SLOT_CLASS)
