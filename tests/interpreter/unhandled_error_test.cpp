@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/class_protos.h"
 
 using namespace qwt;
 
@@ -218,8 +219,24 @@ TEST(UserError, HostHookAndErrorObject)
     s.get()->flags &= ~OB_FLAG_RAW_ERRORS;
 }
 
-// An application class whose vtable has a script in the SystemError row: the class is declared
-// in the session's group and its vtable rows are the test's own while it lives.
+std::vector<std::string> g_events;
+long g_event_answer = 1;
+
+}  // namespace
+
+// The application's SystemError event: a routine of a system library, this executable, that
+// records the object it runs on, and the guard.
+extern "C" __declspec(dllexport) long __stdcall rt_test_system_error_event(obthis* s, unsigned long)
+{
+    g_events.push_back(std::to_string(reinterpret_cast<unsigned long>(s->instance)) + " " +
+                       std::to_string(RT_SYSTEM_ERROR_EVENT) + (s->system_error_guard ? " guarded" : ""));
+    return g_event_answer;
+}
+
+namespace {
+
+// An application class whose SystemError event (vtable id 22) has a routine: the class is
+// declared in the session's group, its prototypes and vtable built by the test support.
 class ApplicationWithSystemError {
 public:
     explicit ApplicationWithSystemError(TestSession& s) : s_(s)
@@ -227,53 +244,37 @@ public:
         unsigned long status = 0;
         const unsigned short id =
             ob_type_declare_class(s, s.group(), "a_app", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &status);
+        char exe[MAX_PATH];
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::vector<ProtoSpec> specs;
+        for (int i = 0; i < RT_SYSTEM_ERROR_EVENT; ++i)
+            specs.push_back({"f" + std::to_string(i)});
+        specs.push_back({"systemerror", {}, 0, true, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, exe, "rt_test_system_error_event@8"});
+        give_protos(s, s.group(), id, specs);
         OB_GROUP* g = s.group();
         unsigned short cid = id;
         entry_ = ob_get_class_entry(s, &g, &cid);
-        if (!entry_ || !entry_->record)
+        if (!entry_ || !entry_->record || entry_->protos[RT_SYSTEM_ERROR_EVENT].vtable_id != RT_SYSTEM_ERROR_EVENT)
             return;
-        for (OB_VTABLE_ROW& r : rows_)
-            r = {OB_NO_INDEX, OB_NO_INDEX, OB_NO_GROUP, OB_NO_CLASS};
-        rows_[RT_SYSTEM_ERROR_EVENT].routine = 0x8000;  // an event routine of the class
-        saved_rows_ = entry_->vtable;
-        saved_count_ = entry_->record->vtable_rows;
-        entry_->vtable = rows_;
-        entry_->record->vtable_rows = RT_SYSTEM_ERROR_EVENT + 1;
+        unsigned short rid = OB_NO_INDEX;
+        ob_rout_declare(s, g, entry_, "systemerror", nullptr, 1, 0, RT_SYSTEM_ERROR_EVENT, RT_SYSTEM_ERROR_EVENT,
+                        &rid, g->pool, 1, &status);
+        entry_->protos[RT_SYSTEM_ERROR_EVENT].routine_id = rid;
+        entry_->vtable[RT_SYSTEM_ERROR_EVENT].routine = rid;
         s.get()->appl_class = (static_cast<unsigned long>(id) << 16) | kTestGroupId;
         s.get()->appl_object = reinterpret_cast<OB_RTINST*>(0x6000);
     }
     ~ApplicationWithSystemError()
     {
-        if (entry_ && entry_->record) {
-            entry_->vtable = saved_rows_;
-            entry_->record->vtable_rows = saved_count_;
-        }
         s_.get()->appl_object = nullptr;
         s_.get()->appl_class = static_cast<unsigned long>(OB_NO_CLASS) << 16;
     }
-    bool ready() const { return entry_ && entry_->record; }
+    bool ready() const { return entry_ && entry_->record && entry_->vtable[RT_SYSTEM_ERROR_EVENT].routine != OB_NO_INDEX; }
 
 private:
     TestSession& s_;
     OB_CLASS_ENTRY* entry_ = nullptr;
-    OB_VTABLE_ROW rows_[RT_SYSTEM_ERROR_EVENT + 1];
-    OB_VTABLE_ROW* saved_rows_ = nullptr;
-    unsigned short saved_count_ = 0;
 };
-
-std::vector<std::string> g_events;
-long g_event_answer = 1;
-
-RT_HOOKS event_rows()
-{
-    RT_HOOKS h = rt_hooks();
-    h.run_event = [](obthis* s, OB_RTINST* object, unsigned short vtable_id) -> long {
-        g_events.push_back(std::to_string(reinterpret_cast<unsigned long>(object)) + " " + std::to_string(vtable_id) +
-                           (s->system_error_guard ? " guarded" : ""));
-        return g_event_answer;
-    };
-    return h;
-}
 
 TEST(UnhandledError, SystemErrorEventRunsInsteadOfTheBox)
 {
@@ -281,7 +282,6 @@ TEST(UnhandledError, SystemErrorEventRunsInsteadOfTheBox)
     Unhandled u;
     ApplicationWithSystemError app(s);
     ASSERT_TRUE(app.ready());
-    HookScope events(event_rows());
     g_events.clear();
     g_host = {1, 1, 0, 0};  // the host does not halt
     s.get()->host_error_hook = reinterpret_cast<void*>(host_hook);
@@ -307,7 +307,6 @@ TEST(UserError, SystemErrorEventAnswers)
     Unhandled u;
     ApplicationWithSystemError app(s);
     ASSERT_TRUE(app.ready());
-    HookScope events(event_rows());
     g_events.clear();
     s.get()->flags |= OB_FLAG_RAW_ERRORS;
     g_event_answer = 1;
