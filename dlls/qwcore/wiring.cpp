@@ -15,6 +15,7 @@
 #include "controls/controls.h"
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
+#include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
@@ -56,6 +57,7 @@ void install_session_rows()
             ob_free_group_instances(s, e->slot->group);
     };
     rows.get_group = [](obthis* s, unsigned short id) { return ob_get_group(s, id); };
+    rows.dump_group = [](obthis* s, OB_GROUP* group) { ob_dump_group(s, group); };
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
     rows.release_group_table = [](obthis* s) { ob_release_group_table(s); };
     // types layer (not built): reset_group_shared, free_typeinfo_sessions

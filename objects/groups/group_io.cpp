@@ -269,8 +269,10 @@ int ob_group_post_load(obthis* s, OB_GROUP* group, const char* entry, const char
     group->extension = nullptr;
     if (load_state != OB_LOAD_GLBSYM && !ob_group_post_load_classes(s, group, entry, library, load_state))
         return 0;
-    // The group dump of trace level 46 comes with the diagnostics.
-    (void)kTraceDump;
+    // The dump belongs to the diagnostics, a floor up: a row of the session hooks.
+    if (s->trace && sh_dbg_query(s->trace, kTraceDump))
+        if (auto dump = ob_session_hooks().dump_group)
+            dump(s, group);
     return 1;
 }
 

@@ -327,6 +327,8 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     X(optional, void, reset_group_shared, (obthis * s, unsigned short id))                                     \
     /* the group accessor ob_get_group */                                                                      \
     X(optional, OB_GROUP*, get_group, (obthis * s, unsigned short id))                                         \
+    /* ob_dump_group (diagnostics): the dump of a group just loaded, trace level 46; none without it */       \
+    X(optional, void, dump_group, (obthis * s, OB_GROUP * group))                                              \
     /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
     /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
     X(required, void, free_value_stack, (obthis * s))                                                          \

@@ -1,0 +1,116 @@
+// The group and routine dumps: the header line alone without level 44, the symbol tables and
+// class details with it, routine bodies with their p-code at 45, and the constant-pool items and
+// hex lines as the trace shows them.
+#include "tests/groups/fixture.h"
+
+#include "diagnostics/ide/ide.h"
+#include "tests/support/qwlib/vtable.h"
+
+namespace {
+
+using grouptest::GroupTest;
+
+class GroupDump : public GroupTest {
+protected:
+    // A group with one class: a long field, an event whose routine pushes a double and a long long
+    // and returns, and a function whose routine holds an opcode beyond the table.
+    OB_GROUP* load()
+    {
+        qwlib::Typedef t;
+        t.cls("app", 0x8000)
+            .field("ii_count", 2)
+            .event("open", 383)
+            .code("SM_PUSH_CONST_DOUBLE double(1.5)\nSM_PUSH_CONST_LONGLONG longlong(4294967296)\nSM_RETURN 0 0")
+            .function("f_bad", 2)
+            .code("SM_RETURN 0 0");
+        qwlib::assign_vtables(t);
+        t.slots[0].body.routines[1].code = {999, 0, 0};
+        qwlib::Group g("app");
+        g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        g.glbsyms.push_back({"w_other", 0xFFFF, 0, 0, qwlib::kRefClass});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        path = library("app.qwd", {{"app.apl", g.serialize()}});
+        const char* list[] = {path.c_str()};
+        EXPECT_EQ(ob_set_liblist(session, list, 1), 1);
+        return ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+    }
+    std::string dump(std::initializer_list<int> levels)
+    {
+        OB_GROUP* g = load();
+        EXPECT_NE(g, nullptr);
+        session.trace(levels);
+        ob_dump_group(session, g);
+        return session.trace_text();
+    }
+    static bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+    std::string path;
+};
+
+TEST_F(GroupDump, WithoutClassDetailsOnlyTheHeader)
+{
+    const std::string text = dump({OB_DUMP_LEVEL_GROUP});
+    EXPECT_TRUE(has(text, "Group app.apl(")) << text;
+    EXPECT_FALSE(has(text, "Global Symbols")) << text;
+}
+
+TEST_F(GroupDump, SymbolTablesPoolsAndClassDetails)
+{
+    const std::string text = dump({OB_DUMP_LEVEL_GROUP, OB_DUMP_LEVEL_CLASSES});
+    for (const char* line : {
+             "****** Global Symbols ******\n",
+             "Global Declaration of class app\n",
+             "Global Reference to class w_other\n",
+             "****** group constant pool ******\n",
+             // The pool's seed: seven blanks and the NUL, hex then characters two columns apart.
+             "   0: 20 20 20 20 20 20 20 00\t              . \n",
+             "(8000)  app Class\n",
+             "Class app  Super(c000) Nested(c000) \n",
+             "Num prototypes\t\t: 2\n",
+             "0: LONG\n",
+             "Direct reference to ii_count, field id: 0\n",
+             "Direct reference to +open, module id: 0\n",
+             "+open RoutId(0) vtab(0) mod(0) proto(0) args(0) eventID(383) ",
+             "f_bad RoutId(1) vtab(1) mod(1) proto(1) args(0) ",
+             "+open routId(0) protoId(0) modId(0)\n",
+         })
+        EXPECT_TRUE(has(text, line)) << line << "\n---\n" << text;
+    EXPECT_FALSE(has(text, "Line Table")) << "routine bodies need level 45";
+}
+
+TEST_F(GroupDump, RoutineBodiesListTheirCodeAndStopAtABadOpcode)
+{
+    const std::string text = dump({OB_DUMP_LEVEL_GROUP, OB_DUMP_LEVEL_CLASSES, OB_DUMP_LEVEL_BODIES});
+    for (const char* line : {
+             "****** Routine Local Constant Pool ******\n",
+             "-- double, 1 items --\n",
+             "value: 1.500000\n",
+             "value: 4294967296\n",
+             "@000 (SM_PUSH_CONST_DOUBLE ",
+             "@012 (SM_RETURN 0 0), opcode: 0\n",
+             "(dumpRoutine) bad opcode: 999 at offset: 0.\n",
+         })
+        EXPECT_TRUE(has(text, line)) << line << "\n---\n" << text;
+}
+
+TEST_F(GroupDump, LoadingWithLevel46DumpsTheGroup)
+{
+    session.trace({46, OB_DUMP_LEVEL_GROUP});
+    ASSERT_NE(load(), nullptr);
+    EXPECT_TRUE(has(session.trace_text(), "Group app.apl(")) << session.trace_text();
+}
+
+TEST_F(GroupDump, RoutineDumpWithoutARecord)
+{
+    OB_GROUP* g = load();
+    ASSERT_NE(g, nullptr);
+    OB_CLASS_ENTRY* e = &g->typedefs->descript.entries[0];
+    session.trace({OB_DUMP_LEVEL_CLASSES});
+    ob_dump_routine(session, g, e, &e->protos[1], nullptr, OB_DUMP_LEVEL_CLASSES);
+    const std::string text = session.trace_text();
+    for (const char* line : {"Function app::f_bad()\n", "Source code:\n", "Empty\n", "No routine body.\n",
+                             "End of Function app::f_bad()\n"})
+        EXPECT_TRUE(has(text, line)) << line << "\n---\n" << text;
+}
+
+}  // namespace
