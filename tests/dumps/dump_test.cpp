@@ -12,17 +12,20 @@ using grouptest::GroupTest;
 
 class GroupDump : public GroupTest {
 protected:
-    // A group with one class: a long field, an event whose routine pushes a double and a long long
-    // and returns, and a function whose routine holds an opcode beyond the table.
+    // A group whose main class has a long field, an event whose routine pushes a double and a long
+    // long and returns, and a function whose routine holds an opcode beyond the table; its Super
+    // is the group's second class.
     OB_GROUP* load()
     {
         qwlib::Typedef t;
         t.cls("app", 0x8000)
+            .super(0x8001)
             .field("ii_count", 2)
             .event("open", 383)
             .code("SM_PUSH_CONST_DOUBLE double(1.5)\nSM_PUSH_CONST_LONGLONG longlong(4294967296)\nSM_RETURN 0 0")
             .function("f_bad", 2)
             .code("SM_RETURN 0 0");
+        t.cls("base", 0x8001);
         qwlib::assign_vtables(t);
         t.slots[0].body.routines[1].code = {999, 0, 0};
         qwlib::Group g("app");
@@ -65,7 +68,7 @@ TEST_F(GroupDump, SymbolTablesPoolsAndClassDetails)
              // The pool's seed: seven blanks and the NUL, hex then characters two columns apart.
              "   0: 20 20 20 20 20 20 20 00\t              . \n",
              "(8000)  app Class\n",
-             "Class app  Super(c000) Nested(c000) \n",
+             "Class app  Super(8001) Nested(c000) \n",
              "Num prototypes\t\t: 2\n",
              "0: LONG\n",
              "Direct reference to ii_count, field id: 0\n",
