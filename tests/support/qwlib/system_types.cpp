@@ -128,12 +128,16 @@ Description read_description()
     Description d;
     ClassDesc* cls = nullptr;
     EnumDesc* en = nullptr;
+    // Classes and enumerations share the codes: each is described once.
+    auto claim = [&](uint16_t code) {
+        if (d.enums.count(code) || d.classes.count(code))
+            throw std::runtime_error("code " + std::to_string(code) + " is described twice");
+    };
     for (const Row& r : kRows) {
         const std::string where = std::string(1, r.kind) + " " + (r.name ? r.name : "");
         switch (r.kind) {
         case 'E':
-            if (d.enums.count(r.a) || d.classes.count(r.a))
-                throw std::runtime_error("code " + std::to_string(r.a) + " is described twice");
+            claim(r.a);
             en = &d.enums[r.a];
             en->code = r.a;
             en->name = r.name;
@@ -145,8 +149,7 @@ Description read_description()
             en->items.push_back({r.name, r.a});
             break;
         case 'C':
-            if (d.enums.count(r.a) || d.classes.count(r.a))
-                throw std::runtime_error("code " + std::to_string(r.a) + " is described twice");
+            claim(r.a);
             cls = &d.classes[r.a];
             cls->code = r.a;
             cls->super = r.b;
