@@ -342,5 +342,24 @@ TEST_F(RuntimeLibrary, DefaultApplicationNamesTheFiveGlobalClasses)
     ob_del_group_structure(session, g);
 }
 
+TEST_F(RuntimeLibrary, PluginGroupOverridesTheKeywordLookup)
+{
+    ASSERT_EQ(ob_open_typedef_group(session, module.c_str(), "_typedef.grp", 0), 1);
+    unsigned long status = 99;
+    OB_GROUP* g = read(module, "plugincontextkeyword.udo", &status);
+    ASSERT_NE(g, nullptr) << "status " << status;
+    EXPECT_EQ(ob_type_reference(session, g, "contextkeyword"), 0x8000);
+    OB_CLASS_ENTRY* plugin = entry_of(g, 0x8001);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->record->super, 0x40E6);
+    const OB_PROTO* lookup = proto_at(plugin, 22);
+    ASSERT_NE(lookup, nullptr) << "the override sits on the inherited routine 22";
+    EXPECT_STREQ(ob_conpool_text(g->typedefs->conpool, lookup->alias), "qwbody_32769_22");
+    EXPECT_EQ(plugin->record->image_items, 6) << "names in field 4, values in field 5";
+    EXPECT_EQ(plugin->fields.lookup->entries[ob_looksym_reference(session, &plugin->fields, "keywordvalues")].data,
+              5u);
+    ob_del_group_structure(session, g);
+}
+
 }  // namespace
 }  // namespace grouptest

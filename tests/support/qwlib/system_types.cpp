@@ -409,12 +409,42 @@ Group default_application_group()
     return g;
 }
 
+Group plugin_context_keyword_group()
+{
+    // Class 0x8001 overrides the context-keyword lookup (routine 22) of the system class it
+    // derives from, which the group also names as 0x8000 (the class whose implementation the
+    // body calls when its own keywords do not match); fields 4 and 5 hold the keyword names and
+    // values.
+    const uint16_t named = 0x8000, cls = 0x8001;
+    const TypeSlot* base = system_class("contextkeyword");
+    if (!base)
+        throw std::runtime_error("the system type group has no class contextkeyword");
+    Typedef t;
+    Group g("plugincontextkeyword");
+    g.glbsyms.push_back({g.name, 0xFFFF, 0, cls, kDeclClass});
+    g.glbsyms.push_back({base->name, 0xFFFF, 0, 0, kRefClass});
+    t.indirect(base->name, named, 1);
+    ClassBuilder b = t.cls(g.name, cls).super(base->class_id);
+    const size_t inherited = class_layout(system_typedef(), base->class_id).image.size();
+    for (size_t i = inherited; i < 4; ++i)
+        b.field("$f" + std::to_string(i), T_ANY);
+    b.field("keywordnames", T_ANY).field("keywordvalues", T_ANY);
+    b.function(name_from_entry("ob_get_context_keywords"), T_ANY)
+        .arg("args", T_ANY, kVarArgs)
+        .sysdll(LIB_CORE, "qwbody_" + std::to_string(cls) + "_22")
+        .vtable(22);
+    assign_vtables(t, &system_typedef());
+    g.tail = tables(SymBlock(), t);
+    return g;
+}
+
 Library runtime_library()
 {
     Library lib;
     lib.comment = "runtime library";
     lib.add(std::string(kSystemTypeEntry), system_type_group().serialize());
     lib.add("__qw_default_application.apl", default_application_group().serialize());
+    lib.add("plugincontextkeyword.udo", plugin_context_keyword_group().serialize());
     return lib;
 }
 

@@ -1,8 +1,9 @@
 // The runtime's own library, built from its description: the system type group "_typedef.grp"
 // (objects/groups/typegen/systypes.def: every system class and enumeration at its fixed code,
-// with fields, events and routines at their fixed indexes) and the default application group
-// "__qw_default_application.apl". The build appends both to qwcore.dll; tests use the same
-// model to build application groups against the system classes (Supers, vtable ids, fields).
+// with fields, events and routines at their fixed indexes), the default application group
+// "__qw_default_application.apl" and the plug-ins' context-keyword group. The build appends them
+// to qwcore.dll; tests use the same model to build application groups against the system classes
+// (Supers, vtable ids, fields).
 #ifndef QW_TESTS_SUPPORT_QWLIB_SYSTEM_TYPES_H
 #define QW_TESTS_SUPPORT_QWLIB_SYSTEM_TYPES_H
 
@@ -37,6 +38,7 @@ const TypeSlot* system_class(const std::string& name);
 // The entries of the runtime's own library.
 Group system_type_group();
 Group default_application_group();
+Group plugin_context_keyword_group();  // "plugincontextkeyword.udo"
 Library runtime_library();
 
 // The counts the description is checked against (see the generator).
