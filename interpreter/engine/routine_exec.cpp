@@ -505,7 +505,8 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     bool ran = false;
     long result = RT_NOTHING_RAN;
     bool prepared = true;
-    if (count > 0) {
+    // A routine declared with parameters and called with none is checked as well.
+    if (count > 0 || (match == 1 && found && ob_proto_arg_count(*r.proto) > 0)) {
         RT_ROUTINE_INFO info = {};
         if (match == 1) {
             prepared = !found || (rtRoutineInfo(s, handle, instance, kind, 0, vtable_id, &info) &&

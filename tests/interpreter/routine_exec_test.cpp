@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tests/interpreter/test_hooks.h"
+#include "objects/instances/local/local.h"
 #include "tests/support/class_protos.h"
 
 using namespace qwt;
@@ -360,6 +361,56 @@ TEST_F(RoutineExec, RoutineInstancesTakeTheirArgumentsAsLocals)
     EXPECT_EQ(ob_open_routine_inst(s(), g(), e, 7, nullptr, 0, 1), 0) << "no such module";
     EXPECT_EQ(ob_open_routine_inst(s(), g(), e, e->protos[0].module_id, args, 3, 1), 0) << "more arguments than locals";
     EXPECT_EQ(s()->call_depth, depth) << "the frame is popped again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutineExec, InvokeThroughAnInstance)
+{
+    Recorder rec;
+    RaisedErrors raised;
+    give_protos(s(), g(), cls,
+                {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"twice", {{L}}, L}, {"stop", {}}});
+    script(0, "SM_RETURN 0 0");
+    script(1, "SM_RETURN 0 0");
+    script(2, "SM_PUSH_CONST_LONG 14 0\n SM_RETURN 1 0");
+    script(3, "SM_HALT 1\n SM_RETURN 0 0");
+    OB_CLASS_ENTRY* e = entry();
+    unsigned long st = 0;
+    ASSERT_NE(ob_var_declare(s(), &ob_fetch_routine(e, e->protos[2].routine_id, nullptr)->locals, "n",
+                             OT_FLAGS_INLINE32, 0, L, &st),
+              0xFFFF);
+    OB_RTINST* object = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), g(), cls, nullptr, &object), 0);
+    ASSERT_NE(object, nullptr);
+    OB_RUNTIME_CLASS* rc = ob_get_runtime_class(s(), g(), cls);
+    ASSERT_NE(rc, nullptr);
+
+    OT_DATA_NODE arg = long_value(7), out = {};
+    EXPECT_EQ(ob_invoke_static(object, rc, 2, 1, &arg, &out), 0);
+    EXPECT_EQ(out.data, 14u);
+    EXPECT_EQ(raised.take_number(), 0);
+    // A wrong argument count: the invocation result and exactly one error, 20584.
+    EXPECT_EQ(ob_invoke_static(object, rc, 2, 0, nullptr, &out), OB_E_INVOKE_ARG_COUNT);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.take_number(), 84);
+    if (s()->pending_error)
+        rt_free_error_struct(s(), s()->pending_error);
+    s()->pending_error = nullptr;
+    s()->pending_exception = nullptr;
+    // By name and the types passed.
+    arg = {3, OT_FLAGS_INLINE16, I};
+    EXPECT_EQ(ob_invoke_dynamic(object, rc, 0, "Twice", 1, &arg, &out), 0);
+    EXPECT_EQ(out.data, 14u);
+    EXPECT_EQ(ob_invoke_dynamic(object, rc, 1, "absent", 0, nullptr, &out), OB_S_NOT_RUN);
+    EXPECT_EQ(raised.take_number(), 0);
+    // A routine that halts: halted, and nothing raised.
+    EXPECT_EQ(ob_invoke_static(object, rc, 3, 0, nullptr, &out), OB_E_INVOKE_HALTED);
+    EXPECT_EQ(raised.take_number(), 0);
+    s()->halt = s()->halt_in_progress = 0;
+    ob_destroy_obinst(s(), object);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The invoke operations of a runtime class: a routine of the class run on an instance (or on
+// none) through routine execution, by vtable id or found by name and the types of the values
+// passed, the outcome answered as an invocation result. They raise no runtime error; the
+// instances that invoke them do. Posted calls need the session's request queue, a layer above:
+// they are refused.
+// Relies on routine execution, the routine lookup of the types layer and the instance references.
+#include "interpreter/interpreter.h"
+
+#include <vector>
+
+namespace {
+
+constexpr char kSource[] = "obrtcls";
+
+// The arguments: the caller's array, else the top `argc` value-stack entries, in order.
+std::vector<OT_DATA_NODE> arguments(obthis* s, unsigned long argc, OT_DATA_NODE* args)
+{
+    std::vector<OT_DATA_NODE> nodes;
+    if (args)
+        nodes.assign(args, args + argc);
+    else if (argc && ot_stack_depth(s) >= argc)
+        for (unsigned long i = argc; i > 0; --i)
+            nodes.push_back(ot_stack_top(s, i)->node);
+    return nodes;
+}
+
+// The class selection of a call on this class: by class without an instance, by instance when the
+// instance is of this very class, else by class and instance.
+long kind_of(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance)
+{
+    if (!instance)
+        return RT_BY_CLASS;
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    ob_get_rtinst_class_id(s, instance, &group_id, &class_id);
+    return group_id == static_cast<unsigned short>(cls->class_handle & 0xFFFF) && class_id == cls->class_id
+               ? RT_BY_INSTANCE
+               : RT_BY_CLASS_AND_INSTANCE;
+}
+
+long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id, unsigned long argc,
+            OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    OB_GROUP* g = cls->group;
+    unsigned short id = cls->class_id;
+    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
+    OB_CLASS_ENTRY* e = index != OB_NO_INDEX && g ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->record || index >= e->record->protos || !e->protos)
+        return OB_E_INVOKE_NO_ROUTINE;
+    const OB_PROTO& p = e->protos[index];
+    // Routines of native extensions are reached through their class objects, not built here.
+    if (ob_proto_kind(p) == OB_IMPL_NATIVE_EXT)
+        return OB_E_INVOKE_NO_ROUTINE;
+    std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+    // A count that cannot fit is the invocation's answer alone; the instance raises its error.
+    unsigned long declared = ob_proto_arg_count(p);
+    const OB_PROTO_ARG* formals = ob_proto_args(g, p);
+    const bool varargs = declared && formals && ob_arg_pass_mode(formals[declared - 1]) == OB_PASS_VARLIST;
+    if (varargs)
+        --declared;
+    if (nodes.size() != argc || argc < declared || (argc > declared && !varargs))
+        return OB_E_INVOKE_ARG_COUNT;
+    OB_RTINST* held = nullptr;
+    if (instance) {
+        held = instance;
+        ob_insert_inst_ref_dbg(s, instance, &held, kSource, __LINE__);
+    }
+    const long result = rtRoutineExec(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
+                                      nodes.empty() ? nullptr : nodes.data(), argc, vtable_id,
+                                      ob_proto_is_event(p) ? 1 : 0, 1);
+    // Only the hold is dropped: an object being constructed or destroyed is its creator's or its
+    // collector's to keep or free.
+    if (held)
+        ob_clear_instance_ref_no_del(s, &held);
+    if (out) {
+        if (const rtData* value = rtReturnValGet(s)) {
+            *out = *value;
+            out->flags |= OT_FLAG_BORROWED;
+        } else {
+            *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+        }
+    }
+    switch (result) {
+    case RT_RAN:
+    case RT_NOTHING_RAN:
+        return 0;
+    case RT_BAD_ARGUMENTS:
+        return OB_E_INVOKE_ARG_COUNT;
+    default:
+        return s->halt ? OB_E_INVOKE_HALTED : OB_E_FAIL;
+    }
+}
+
+// A search status as an invocation result.
+long status_result(unsigned long status)
+{
+    switch (status) {
+    case OB_PROTO_ARG_COUNT:
+        return OB_E_INVOKE_ARG_COUNT;
+    case OB_PROTO_REF_NOT_VARIABLE:
+    case OB_PROTO_REF_TYPE:
+    case OB_PROTO_REF_DOWNCAST:
+        return OB_E_INVOKE_BAD_REF_ARG;
+    case OB_PROTO_AMBIGUOUS:
+        return OB_E_INVOKE_AMBIGUOUS;
+    case OB_PROTO_NOT_ACCESSIBLE:
+        return OB_E_INVOKE_NOT_ACCESSIBLE;
+    default:
+        return OB_E_INVOKE_NO_ROUTINE;
+    }
+}
+
+}  // namespace
+
+long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
+                       unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    if (!s || !cls)
+        return OB_E_FAIL;
+    try {
+        return invoke(s, cls, instance, static_cast<unsigned short>(vtable_id & 0xFFFF), argc, args, out);
+    } catch (...) {
+        return OB_E_FAIL;
+    }
+}
+
+long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, long optional,
+                               const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    if (!s || !cls || !name)
+        return OB_E_FAIL;
+    try {
+        std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+        if (nodes.size() != argc)
+            return OB_E_INVOKE_ARG_COUNT;
+        // The descriptors of the values passed: their types, variables for reference packs.
+        std::vector<OB_ARG_DESCRIPT> descriptors;
+        for (const OT_DATA_NODE& n : nodes)
+            descriptors.push_back({n.type, rt_current_group_id(s),
+                                   static_cast<unsigned short>((ot_node_is_array(&n) ? OB_ACTUAL_ARRAY : 0) |
+                                                               (ot_node_is_byref(&n) ? OB_ACTUAL_VARIABLE : 0)),
+                                   0, nullptr});
+        for (long event = 0; event <= 1; ++event) {
+            OB_GROUP* g = cls->group;
+            unsigned short id = cls->class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;
+            unsigned long kind = 0, status = OB_PROTO_NO_ROUTINE;
+            const char* library = nullptr;
+            ob_type_proto_ref(s, &g, &id, name, event, 1, descriptors.empty() ? nullptr : descriptors.data(), argc,
+                              &ret, &kind, &library, &index, &vid, &status);
+            if (vid != OB_NO_INDEX)
+                return invoke(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out);
+            if (status != OB_PROTO_NO_ROUTINE || event == 1) {
+                if (optional && status == OB_PROTO_NO_ROUTINE) {
+                    if (out)
+                        *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+                    return OB_S_NOT_RUN;
+                }
+                return status_result(status);
+            }
+        }
+        return OB_E_INVOKE_NO_ROUTINE;
+    } catch (...) {
+        return OB_E_FAIL;
+    }
+}
+
+long ob_rtclass_invoke_async(obthis*, OB_RUNTIME_CLASS*, OB_RTINST*, unsigned long, const char*, OT_DATA_NODE*,
+                             unsigned long, long)
+{
+    return OB_E_INVOKE_NO_ROUTINE;
+}
