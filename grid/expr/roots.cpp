@@ -306,14 +306,25 @@ RF_EXPR_NODE* rfExprParse(RF_EXPR_CONTEXT* ctx, unsigned wanted, int constant_fo
     Parser p;
     start(p, ctx);
     const char* expr_text = source;
+    /* the constant part, a scratch copy of the parse that setConstant converts or copies: freed
+     * whatever the parse's outcome (a logged block would stay with a kept root) */
+    struct Scratch {
+        qwstg_context* stg;
+        char* text;
+        ~Scratch() { qwstg_fee(stg, text); }
+    } scratch{p.stg, nullptr};
     char* constant = nullptr;
     if (constant_form) {
         const char* tab = strchr(source, '\t');
         size_t n = tab ? static_cast<size_t>(tab - source) : strlen(source);
-        constant = static_cast<char*>(block(p, n + 1));
-        if (!constant)
+        constant = scratch.text = static_cast<char*>(qwstg_alc(p.stg, n + 1, p.pool));
+        if (!constant) {
+            p.oom = true;
+            fail(p, RF_MSG_INVALID);
             return end(p, nullptr, message);
+        }
         memcpy(constant, source, n);
+        constant[n] = 0;
         expr_text = tab ? tab + 1 : nullptr;
     }
     RF_EXPR_NODE* e = nullptr;

@@ -60,10 +60,16 @@ struct Compile {
     int32_t list_depth; /* lists open in the read pass */
     char* arena;        /* the read pass's texts: the free end of the current block */
     size_t arena_left;
+    char section_name[RF_NAME_MAX + 16]; /* the section being read, for messages */
 };
 
 /* ---- Read pass. */
 bool readSyntax(Compile& c);
+/* One section (name [n] ( items )) at the reader's position; the tokenizer must read a text
+ * that starts at c.ctx.text + c.ctx.base. */
+bool readSection(Compile& c, RawSection* out);
+/* One attribute value at the reader's position. */
+bool readRawValue(Compile& c, RawValue* v);
 
 /* The blocks of other subsystems, read by their readers once the records they refer to exist. */
 bool readForeignBlocks(Compile& c);
@@ -125,6 +131,8 @@ bool buildGroupKeys(Compile& c);
 bool buildBand(Compile& c, const RawSection& s);
 /* An object of the section's kind; a computed field takes its expression root, parsed before. */
 bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root);
+/* Applies one attribute to an object that exists (kind: its section word, for messages). */
+bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind);
 bool buildHtml(Compile& c, const RawSection& s, bool gen);
 bool buildData(Compile& c, const RawSection& s);
 /* The band of a name (header, header[n], detail, header.g, trailer.g, ...), or null. */
@@ -133,6 +141,8 @@ RF_BAND* bandNamed(RF_INSTANCE* instance, const char* name);
 RF_BAND* bandByName(Compile& c, const char* name);
 /* A new band record of the kind (its 16-bit empty-band mark set). */
 RF_BAND* newBand(Compile& c, unsigned kind, const char* name);
+/* A values text as a code table ("display<TAB>data" entries separated by "/"), or null. */
+RF_CODE_TABLE* codeTable(Compile& c, const char* text);
 /* The type text of a column as the table section writes it ("char(10)", "number", ...). */
 const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size);
 /* The section word of an object kind ("column", "text", ...). */

@@ -509,9 +509,7 @@ char* rfDescribeGrid(RF_INSTANCE* inst, const char* request)
     return rfDescribeCore(inst, request);
 }
 
-namespace {
-/* The instance of a grid window (window extra word 0), or null when the window is no grid. */
-RF_INSTANCE* gridOfWindow(HWND hwnd)
+RF_INSTANCE* rfInstanceOfWindow(HWND hwnd)
 {
     if (!hwnd || !IsWindow(hwnd) || GetClassLongA(hwnd, GCL_CBWNDEXTRA) < static_cast<LONG>(sizeof(LONG_PTR)))
         return nullptr;
@@ -520,12 +518,11 @@ RF_INSTANCE* gridOfWindow(HWND hwnd)
         return nullptr;
     return inst;
 }
-} // namespace
 
 QW_EXTERN_C char* QWAPI rfDescribe(HWND grid, const char* request)
 {
     try {
-        RF_INSTANCE* inst = gridOfWindow(grid);
+        RF_INSTANCE* inst = rfInstanceOfWindow(grid);
         return inst ? rfDescribeGrid(inst, request) : nullptr;
     } catch (...) {
         return nullptr;
@@ -535,7 +532,7 @@ QW_EXTERN_C char* QWAPI rfDescribe(HWND grid, const char* request)
 QW_EXTERN_C void QWAPI rfStgFree(HWND grid, char* text)
 {
     try {
-        if (RF_INSTANCE* inst = gridOfWindow(grid))
+        if (RF_INSTANCE* inst = rfInstanceOfWindow(grid))
             rfPoolFree(inst, text);
     } catch (...) {
     }

@@ -51,7 +51,32 @@
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \
     X(optional, void, device_scale, (RF_INSTANCE * instance))                                      \
     /* Presentation: destroys the OLE controls of an OLE object (final: the object goes away). */  \
-    X(optional, void, ole_controls_destroy, (RF_INSTANCE * instance, RF_GOB * object, int final))
+    X(optional, void, ole_controls_destroy, (RF_INSTANCE * instance, RF_GOB * object, int final))   \
+    /* The services Modify calls after a statement or a batch (presentation unless named). Until  \
+     * their owners are built the rows stay empty and Modify changes only the model. */            \
+    /* Presentation: checks an object whose attribute changed; 1 when the grid must be laid out   \
+     * again. */                                                                                  \
+    X(optional, int, region_check_object, (RF_INSTANCE * instance, RF_GOB * object))               \
+    /* Presentation: repaints an object. */                                                       \
+    X(optional, void, object_invalidate, (RF_INSTANCE * instance, RF_GOB * object))                \
+    /* Presentation: rebuilds, re-sorts (by x) or lays out again the region list. */              \
+    X(optional, void, region_list_rebuild, (RF_INSTANCE * instance))                               \
+    X(optional, void, region_list_resort, (RF_INSTANCE * instance))                                \
+    X(optional, void, region_list_layout, (RF_INSTANCE * instance))                                \
+    /* Presentation: the label style after a label setting changed. */                            \
+    X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
+    /* Presentation: the edit control of a column whose edit style changed, and the transaction   \
+     * a drop-down grid shares with its parent. */                                                \
+    X(optional, void, create_edit_control, (RF_INSTANCE * instance, RF_GOB * object))              \
+    X(optional, void, share_parent_transaction, (RF_INSTANCE * instance, RF_GOB * object))         \
+    /* Presentation: the selection (selected=...); null text removes it. */                       \
+    X(optional, void, set_selection, (RF_INSTANCE * instance, const char* text))                   \
+    /* Rows (grid/data): opens (disk 1) or closes (0) the disk storage of the rows. */             \
+    X(optional, void, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                   \
+    /* Authoring: leaves query mode around a batch (on 0) and enters it again (on 1). */          \
+    X(optional, void, query_mode, (RF_INSTANCE * instance, int on))                                \
+    /* Authoring: rebuilds the crosstab after one of its settings changed. */                     \
+    X(optional, void, crosstab_rebuild, (RF_INSTANCE * instance, RF_GOB * object))
 QW_HOOK_ROWS(RF_MODEL_HOOKS, RF_MODEL_HOOKS_TABLE)
 
 /* Installs the non-null rows of the table (the DLL's wiring). */

@@ -22,7 +22,8 @@ RF_INSTANCE* rfNewInstance(void* session)
         return nullptr;
     stg->name = kStorageName;
     qwstg_subpool* pool = qwstg_new_pool(stg);
-    auto* inst = static_cast<RF_INSTANCE*>(qwstg_alc(stg, sizeof(RF_INSTANCE), pool));
+    /* the record in the main pool, the contents in their own (rfDestroyContents frees that) */
+    auto* inst = static_cast<RF_INSTANCE*>(qwstg_alc(stg, sizeof(RF_INSTANCE), nullptr));
     auto* def = static_cast<RF_DEFINITION*>(qwstg_alc(stg, sizeof(RF_DEFINITION), pool));
     if (!pool || !inst || !def) {
         qwstg_end(stg);
@@ -117,8 +118,10 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
         if (instance->definition && rfModelHooks().release_chains)
             rfModelHooks().release_chains(instance->definition);
         qwstg_context* stg = instance->stg;
+        qwstg_context* contents = instance->contents_stg;
         rfUnregisterInstance(instance);
         instance->tag[0] = 0; /* no longer a live instance */
+        qwstg_end(contents);
         qwstg_end(stg);
         return 1;
     } catch (...) {

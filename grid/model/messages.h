@@ -122,6 +122,20 @@ inline constexpr char kBlockNotRead[] = "The block could not be read";
 inline constexpr char kNoDefaultLinks[] = "The export and import settings are not available.";
 inline constexpr char kNoNameIndex[] = "The name index of the grid is not available.";
 
+/* Modify */
+inline constexpr char kModifyError[] = "Modify error at \"%.120s\": %s";
+inline constexpr char kModifyEqualsExpected[] = "'=' expected after the property.";
+inline constexpr char kModifyTargetExpected[] = "An object, column or property name expected.";
+inline constexpr char kModifyTrailing[] = "Unexpected text after the value.";
+inline constexpr char kModifyUnknownProperty[] = "Unknown property '%.80s'.";
+inline constexpr char kModifyNoColumn[] = "There is no column %d.";
+inline constexpr char kModifyNoSuchName[] = "There is no object named '%.80s'.";
+inline constexpr char kModifyNotAnObject[] = "'%.60s' is not a kind of object that can be created.";
+inline constexpr char kModifyZoomRange[] = "%s takes a percentage from 10 to 1000.";
+inline constexpr char kModifyStorageValues[] = "table.data.storage takes memory or disk.";
+inline constexpr char kModifyBadSort[] = "The sort '%.80s' is not valid.";
+inline constexpr char kInvalidSparseColumn[] = "%.80s is not a valid sparse column.";
+
 }  // namespace qw::grid::model::msg
 
 #endif

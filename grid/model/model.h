@@ -34,8 +34,27 @@ void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);
 char* QWAPI rfDescribe(HWND grid, const char* request);
 /* Frees a text that a grid window's entries handed out. */
 void QWAPI rfStgFree(HWND grid, char* text);
+/* Modify: runs the statements on the grid of the window. Null when every statement applied;
+ * else the error text naming the failing statement (freed with rfStgFree), the statements before
+ * it staying applied. Null also when the window is no grid. */
+char* QWAPI rfModify(HWND grid, const char* statements);
 
 QW_EXTERN_C_END
+
+/* The instance of a grid window (window extra word 0), or null when the window is no grid. */
+RF_INSTANCE* rfInstanceOfWindow(HWND hwnd);
+/* Modify on an instance: null on success, else the error text in the grid's pool. */
+char* rfModifyCore(RF_INSTANCE* instance, const char* statements);
+
+/* ---- Contents of an instance. */
+/* Frees the bands, groups, objects, model indexes, rows, parse context and definition and leaves
+ * an empty definition; the record, its tag, storage context, window, session and script object
+ * stay. 1, or 0 for no instance (or when memory for the empty definition ran out). */
+int rfDestroyContents(RF_INSTANCE* instance);
+/* Destroys the instance's contents and moves those of a freshly compiled windowless instance into
+ * it; the emptied one is freed. 1, or 0 (nothing changed) when either is no instance, the same,
+ * or compiled has a window. */
+int rfTakeContents(RF_INSTANCE* instance, RF_INSTANCE* compiled);
 
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
  * pointer itself is never read unless it is in the set, so a freed grid's handle is safe to test. */

@@ -176,6 +176,21 @@ void objectDefaults(unsigned gob_kind, RF_GOB* g, void* part)
     }
 }
 
+bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind)
+{
+    ObjectKind k{};
+    if (!objectKindOf(g->kind, &k))
+        return rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, kind);
+    Found f;
+    bool found = (k.part && findAttr(c, *k.part, static_cast<char*>(g->part), item.name, &f)) ||
+                 (k.common && findAttr(c, kObjectBlock, reinterpret_cast<char*>(g), item.name, &f));
+    if (!found)
+        return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, kind);
+    char what[RF_NAME_MAX * 2 + 8];
+    joinWhat(what, sizeof what, g->name ? g->name : kind, item.name);
+    return f.desc->kind == AK_SPECIAL ? special(c, g, f, item, kind) : applyAttr(c, f, item, what);
+}
+
 bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root)
 {
     RF_INSTANCE* inst = c.ctx.instance;
@@ -198,14 +213,7 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
                                  valueText(item.value) ? valueText(item.value) : "");
         if (k.kind == RF_KIND_COMPUTE && strcmp(item.name, "expression") == 0)
             continue; /* parsed before the objects */
-        Found f;
-        bool found = (k.part && findAttr(c, *k.part, static_cast<char*>(g->part), item.name, &f)) ||
-                     (k.common && findAttr(c, kObjectBlock, reinterpret_cast<char*>(g), item.name, &f));
-        if (!found)
-            return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, s.name);
-        char what[RF_NAME_MAX * 2 + 8];
-        joinWhat(what, sizeof what, g->name ? g->name : s.name, item.name);
-        if (f.desc->kind == AK_SPECIAL ? !special(c, g, f, item, s.name) : !applyAttr(c, f, item, what))
+        if (!applyObjectItem(c, g, item, s.name))
             return false;
     }
     if (!finishObject(c, g, s.name))

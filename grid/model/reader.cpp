@@ -373,49 +373,57 @@ bool readSyntax(Compile& c)
     c.ctx.instance->release = atoi(n->text); /* any release is accepted */
     drop(c, n);
     takeOperator(c, ";");
-    char section_name[RF_NAME_MAX + 16];
     for (;;) {
         if (shtokenCheck(c.ctx.tok, SHTOKEN_END))
             return true;
-        c.ctx.section = nullptr;
-        SH_TOKEN* t = take(c, SHTOKEN_NAME);
-        if (!t)
-            return failNear(c, msg::kSectionNameExpected);
-        if (!checkName(c, t->text)) {
-            drop(c, t);
-            return false;
-        }
         RawSection s;
-        memset(&s, 0, sizeof s);
-        s.index = -1;
-        s.name = workCopy(c, t->text);
-        drop(c, t);
-        if (!s.name)
-            return false;
-        lowerName(s.name);
-        s.id = static_cast<uint16_t>(sectionId(s.name));
-        snprintf(section_name, sizeof section_name, "%s(...)", s.name);
-        c.ctx.section = section_name;
-        if (takeOperator(c, "[")) {
-            SH_TOKEN* i = take(c, SHTOKEN_INTEGER);
-            bool closed = i && takeOperator(c, "]");
-            s.index = i ? atoi(i->text) : -1;
-            drop(c, i);
-            if (!closed)
-                return failNear(c, msg::kBandNumberExpected);
-        }
-        if (!shtokenCheck(c.ctx.tok, SHTOKEN_LPAREN))
-            return failNear(c, msg::kOpenParenExpected);
-        if (isForeign(s.name)) {
-            /* read by the export subsystem once the table is built: kept as its place in the text */
-            s.foreign = 1;
-            if (!skipBlock(c, &s.offset) || !addSection(c, s))
-                return false;
-            continue;
-        }
-        if (!readItems(c, &s.items, &s.count) || !addSection(c, s))
+        if (!readSection(c, &s) || !addSection(c, s))
             return false;
     }
+}
+
+bool readSection(Compile& c, RawSection* out)
+{
+    c.ctx.section = nullptr;
+    SH_TOKEN* t = take(c, SHTOKEN_NAME);
+    if (!t)
+        return failNear(c, msg::kSectionNameExpected);
+    if (!checkName(c, t->text)) {
+        drop(c, t);
+        return false;
+    }
+    RawSection& s = *out;
+    memset(&s, 0, sizeof s);
+    s.index = -1;
+    s.name = workCopy(c, t->text);
+    drop(c, t);
+    if (!s.name)
+        return false;
+    lowerName(s.name);
+    s.id = static_cast<uint16_t>(sectionId(s.name));
+    snprintf(c.section_name, sizeof c.section_name, "%s(...)", s.name);
+    c.ctx.section = c.section_name;
+    if (takeOperator(c, "[")) {
+        SH_TOKEN* i = take(c, SHTOKEN_INTEGER);
+        bool closed = i && takeOperator(c, "]");
+        s.index = i ? atoi(i->text) : -1;
+        drop(c, i);
+        if (!closed)
+            return failNear(c, msg::kBandNumberExpected);
+    }
+    if (!shtokenCheck(c.ctx.tok, SHTOKEN_LPAREN))
+        return failNear(c, msg::kOpenParenExpected);
+    if (isForeign(s.name)) {
+        /* read by the export subsystem once the table is built: kept as its place in the text */
+        s.foreign = 1;
+        return skipBlock(c, &s.offset);
+    }
+    return readItems(c, &s.items, &s.count);
+}
+
+bool readRawValue(Compile& c, RawValue* v)
+{
+    return readValue(c, v);
 }
 
 bool readForeignBlocks(Compile& c)

@@ -1036,6 +1036,9 @@ struct RF_INSTANCE {
     char** library_search;         /* library_list when a name is a library file, else null */
     char* validating_text;         /* the item text a validation rule is checking, or null */
     uint32_t export_flags;         /* RF_EXPORTF_*: what an export is rendering the grid into */
+    /* the storage context of contents taken from another compile (rfTakeContents), ended with
+     * them; null while the contents live in stg_pool of stg */
+    qwstg_context* contents_stg;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

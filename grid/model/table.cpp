@@ -105,6 +105,8 @@ bool columnType(Compile& c, RF_COLUMN& col, const RawValue& v, int number)
     return true;
 }
 
+} // namespace
+
 /* A values text as a code table: entries "display<TAB>data" separated by "/", "//" one "/". */
 RF_CODE_TABLE* codeTable(Compile& c, const char* text)
 {
@@ -146,6 +148,8 @@ RF_CODE_TABLE* codeTable(Compile& c, const char* text)
     }
     return table;
 }
+
+namespace {
 
 bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
 {

@@ -1,0 +1,105 @@
+/* The contents of an instance apart from the instance itself: rfDestroyContents frees them and
+ * leaves an empty definition, rfTakeContents puts a fresh compile's contents in their place.
+ * The record lives in its context's main pool and the contents in the sub-pool stg_pool (or, once
+ * taken from another compile, in that compile's whole context, kept as contents_stg), so the
+ * contents go as one pool or context and nothing of them can stay behind. Tables inside the
+ * contents remember the context they were made in; keeping a taken context alive for as long as
+ * its contents is what keeps them valid. */
+#include <string.h>
+#include "grid/model/attrs.h"
+#include "grid/model/hooks.h"
+
+namespace {
+
+/* What stays with the record when its contents change: identity, window and environment. */
+struct Kept {
+    char tag[RF_INSTANCE_TAG_SIZE];
+    qwstg_context* stg;
+    HWND hwnd;
+    obthis* session;
+    void* vm_object;
+    void* object_storage;
+    uint32_t session_mark;
+    HCURSOR resize_cursor;
+    HCURSOR row_resize_cursor;
+
+    explicit Kept(const RF_INSTANCE* i)
+        : stg(i->stg), hwnd(i->hwnd), session(i->session), vm_object(i->vm_object), object_storage(i->object_storage),
+          session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor)
+    {
+        memcpy(tag, i->tag, sizeof tag);
+    }
+    void restore(RF_INSTANCE* i) const
+    {
+        memcpy(i->tag, tag, sizeof tag);
+        i->stg = stg;
+        i->hwnd = hwnd;
+        i->session = session;
+        i->vm_object = vm_object;
+        i->object_storage = object_storage;
+        i->session_mark = session_mark;
+        i->resize_cursor = resize_cursor;
+        i->row_resize_cursor = row_resize_cursor;
+    }
+};
+
+/* The services that hold parts of the contents outside the pool, then the pool itself. */
+void releaseContents(RF_INSTANCE* inst)
+{
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    if (hooks.ole_controls_destroy)
+        for (int i = 0; i < inst->object_count; i++)
+            if (inst->object_order[i]->kind == RF_KIND_OLE)
+                hooks.ole_controls_destroy(inst, inst->object_order[i], 1);
+    if (hooks.release_cursors)
+        hooks.release_cursors(inst);
+    if (inst->definition && hooks.release_rows)
+        hooks.release_rows(inst);
+    if (inst->definition && hooks.release_chains)
+        hooks.release_chains(inst->definition);
+    if (inst->contents_stg)
+        qwstg_end(inst->contents_stg);
+    else if (inst->stg_pool)
+        qwstg_free_pool(inst->stg, inst->stg_pool);
+    inst->contents_stg = nullptr;
+    inst->stg_pool = nullptr;
+    inst->definition = nullptr;
+}
+
+} // namespace
+
+int rfDestroyContents(RF_INSTANCE* inst)
+{
+    if (!rfIsInstance(inst))
+        return 0;
+    Kept kept(inst);
+    releaseContents(inst);
+    qwstg_subpool* pool = qwstg_new_pool(inst->stg);
+    auto* def = pool ? static_cast<RF_DEFINITION*>(qwstg_alc(inst->stg, sizeof(RF_DEFINITION), pool)) : nullptr;
+    if (!def) {
+        qwstg_free_pool(inst->stg, pool);
+        return 0; /* the record stays without a definition: Describe and Modify answer nothing */
+    }
+    qwstg_set_pool_name(inst->stg, pool, "rfGrid");
+    rfmodel::instanceDefaults(inst, def);
+    kept.restore(inst);
+    inst->stg_pool = pool;
+    inst->definition = def;
+    return 1;
+}
+
+int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
+{
+    if (!rfIsInstance(inst) || !rfIsInstance(compiled) || inst == compiled || compiled->hwnd || compiled->contents_stg)
+        return 0;
+    Kept kept(inst);
+    releaseContents(inst);
+    memcpy(inst, compiled, sizeof *inst);
+    kept.restore(inst);
+    inst->contents_stg = compiled->stg; /* with stg_pool, the compile's sub-pool */
+    /* the emptied record goes; its context now holds only the contents */
+    rfUnregisterInstance(compiled);
+    compiled->tag[0] = 0;
+    qwstg_fee(compiled->stg, compiled);
+    return 1;
+}

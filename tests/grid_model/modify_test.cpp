@@ -1,0 +1,269 @@
+/* Modify over compiled grids: statements answered through Describe, the first error stopping the
+ * batch, create and destroy leaving no storage behind, the services each statement kind calls
+ * (recording rows in the model's hook table), and the contents teardown and take-over. */
+#include <gtest/gtest.h>
+#include <string.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "grid/model/hooks.h"
+#include "grid/model/model.h"
+
+namespace {
+
+const char kTabular[] =
+    "release 9;\r\nrowframe(units=0 color=1073741824 processing=1)\r\n"
+    "table(column=(type=char(10) updatewhereclause=yes name=a dbname=\"t.a\")\r\n"
+    "column=(type=long updatewhereclause=yes name=b dbname=\"t.b\")\r\nretrieve=\"SELECT a, b FROM t\")\r\n"
+    "header(height=72)\r\ndetail(height=84)\r\n"
+    "text(band=header text=\"A\" x=\"9\" y=\"4\" height=\"64\" width=\"200\" name=a_t)\r\n"
+    "column(band=detail id=1 x=\"9\" y=\"4\" height=\"76\" width=\"200\" tabsequence=10 name=a)\r\n"
+    "column(band=detail id=2 x=\"220\" y=\"4\" height=\"76\" width=\"200\" tabsequence=20 name=b)\r\n";
+
+struct Grid {
+    explicit Grid(const char* syntax = kTabular) : inst(rfCompile(syntax, error, nullptr, 0)) {}
+    ~Grid() { rfFree(inst); }
+    std::string describe(const char* request) const
+    {
+        char* text = rfDescribeCore(inst, request);
+        std::string s = text ? text : "<null>";
+        rfPoolFree(inst, text);
+        return s;
+    }
+    /* "" when every statement applied, else the error text */
+    std::string modify(const char* statements) const
+    {
+        char* text = rfModifyCore(inst, statements);
+        std::string s = text ? text : "";
+        rfPoolFree(inst, text);
+        return s;
+    }
+    long blocks() const
+    {
+        qwstg_statistics s;
+        qwstg_stat(inst->stg, &s);
+        return s.used_blocks;
+    }
+    RF_INSTANCE* inst;
+    char error[RF_COMPILE_ERROR_SIZE];
+};
+
+TEST(Modify, StatementsAnsweredByDescribe)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    EXPECT_EQ(g.modify("#1.width=2500 #1.background.mode=1"), "");
+    EXPECT_EQ(g.describe("#1.width #1.background.mode"), "2500\n1");
+    EXPECT_EQ(g.describe("rowframe.syntax.modified"), "yes");
+    EXPECT_EQ(g.modify("rowframe.syntax.modified=no"), "");
+    EXPECT_EQ(g.describe("rowframe.syntax.modified"), "no");
+    EXPECT_EQ(g.modify("rowframe.print.copies=3"), "");
+    EXPECT_EQ(g.describe("rowframe.syntax.modified rowframe.print.copies"), "yes\n3");
+    EXPECT_EQ(g.modify("rowframe.syntax.modified=no"), "");
+
+    const struct {
+        const char* statements;
+        const char* request;
+        const char* answer;
+    } cases[] = {
+        {"rowframe.zoom=110", "rowframe.zoom", "110"},
+        {"rowframe.color=67108864", "rowframe.color", "67108864"},
+        {"rowframe.sparse = \"a\tb\"", "rowframe.sparse", "a\tb"},
+        {"rowframe.table.sort = \"a A, b D\"", "rowframe.table.sort", "a A, b D"},
+        {"rowframe.table.filter='b > 1'", "rowframe.table.filter", "b > 1"},
+        {"rowframe.table.data.storage=DISK", "rowframe.table.data.storage", "disk"},
+        {"a.visible=0 a.y=166", "a.visible a.y", "0\n166"},
+        {"a_t.text='~\"quoted~\" a=b'", "a_t.text", "\"quoted\" a=b"},
+        {"#2.dbname='t.bb' #2.key=yes #2.updatewhereclause=no", "#2.dbname #2.key #2.updatewhereclause", "t.bb\nyes\nno"},
+        {"header.height=90 detail.color='255'", "header.height detail.color", "90\n255"},
+        {"EXPORT.PDF.METHOD=1", "export.pdf.method", "1"},
+        {"a.edit.limit=5", "a.edit.limit", "5"},
+        {"a.ddlb.limit=7", "a.ddlb.limit a.edit.limit", "7\n?"}, /* another family switches the style */
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.modify(c.statements), "") << c.statements;
+        EXPECT_EQ(g.describe(c.request), c.answer) << c.statements;
+    }
+    /* the written syntax compiles back to the modified grid */
+    std::string w = g.describe("rowframe.syntax");
+    Grid again(w.c_str());
+    ASSERT_NE(again.inst, nullptr) << again.error;
+    EXPECT_EQ(again.describe("#1.width a.y rowframe.table.sort rowframe.print.copies"), "2500\n166\na A, b D\n3");
+}
+
+TEST(Modify, FirstErrorStopsTheBatch)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    std::string e = g.modify("#1.width=10 #1.nosuch=1 #1.x=5");
+    EXPECT_EQ(e.rfind("Modify error at \"#1.nosuch=1\": ", 0), 0u) << e;
+    EXPECT_EQ(g.describe("#1.width #1.x"), "10\n9");
+
+    EXPECT_EQ(g.modify("rowframe.sparse='a'"), "");
+    e = g.modify("rowframe.sparse=\"nosuchcol\"");
+    EXPECT_NE(e.find("nosuchcol is not a valid sparse column."), std::string::npos) << e;
+    EXPECT_EQ(g.describe("rowframe.sparse"), "a");
+
+    const char* const bad[] = {
+        "#9.width=1",                 /* no such column */
+        "rowframe.zoom=5",            /* out of range */
+        "rowframe.table.data.storage=tape",
+        "rowframe.table.filter='b >'", /* does not parse */
+        "a.width",                    /* no value */
+        "a.width=",                   /* no value after "=" */
+        "destroy nosuch",
+        "create table(x=1)",          /* not an object */
+        "create text(band=nosuch text='x')",
+        "a.x='1\t+'",                 /* the expression part does not parse */
+    };
+    for (const char* s : bad) {
+        e = g.modify(s);
+        EXPECT_EQ(e.rfind("Modify error at \"", 0), 0u) << s << ": " << e;
+        EXPECT_LE(e.size(), 255u);
+    }
+    EXPECT_EQ(g.describe("#1.width rowframe.zoom rowframe.table.data.storage a.x"), "10\n100\nmemory\n9");
+    /* an over-long statement is cut in its message */
+    std::string longer = "a.tag='" + std::string(400, 'x') + "' a.nosuch=1";
+    e = g.modify(longer.c_str());
+    EXPECT_NE(e.find("a.nosuch"), std::string::npos);
+    EXPECT_EQ(g.describe("a.tag"), std::string(400, 'x'));
+}
+
+TEST(Modify, CreateAndDestroyLeaveNoStorage)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    long before = g.blocks();
+    EXPECT_EQ(g.modify("create text(band=header text='x' x='10' y='1' height='20' width='50' name=t_new)"), "");
+    EXPECT_EQ(g.describe("t_new.text t_new.x t_new.band"), "x\n10\nheader");
+    EXPECT_EQ(g.modify("destroy t_new"), "");
+    EXPECT_EQ(g.describe("t_new.text"), "?");
+    EXPECT_EQ(g.blocks(), before);
+
+    EXPECT_EQ(g.modify("create compute(band=detail expression='b * 2' x='1' name=c_b)"), "");
+    EXPECT_EQ(g.describe("c_b.expression"), "b * 2");
+    EXPECT_EQ(g.modify("destroy c_b"), "");
+    EXPECT_EQ(g.describe("c_b.expression"), "?");
+
+    /* a destroyed table column keeps its slot (column 2 stays column 2) and loses its objects */
+    EXPECT_EQ(g.modify("destroy column a"), "");
+    EXPECT_EQ(g.describe("a.x #2.dbname"), "?\nt.b");
+    EXPECT_NE(g.modify("#1.width=5"), "");
+}
+
+/* ---- The services each statement kind calls. */
+std::vector<std::string> g_calls;
+
+void record(const char* what) { g_calls.push_back(what); }
+
+struct RecordingRows {
+    RecordingRows()
+    {
+        RF_MODEL_HOOKS rows = rfModelHooks();
+        rows.region_check_object = [](RF_INSTANCE*, RF_GOB*) { record("check"); return 0; };
+        rows.object_invalidate = [](RF_INSTANCE*, RF_GOB*) { record("invalidate"); };
+        rows.region_list_rebuild = [](RF_INSTANCE*) { record("rebuild"); };
+        rows.region_list_resort = [](RF_INSTANCE*) { record("resort"); };
+        rows.region_list_layout = [](RF_INSTANCE*) { record("layout"); };
+        rows.label_style_setup = [](RF_INSTANCE*) { record("label"); };
+        rows.create_edit_control = [](RF_INSTANCE*, RF_GOB*) { record("edit"); };
+        rows.share_parent_transaction = [](RF_INSTANCE*, RF_GOB*) { record("transaction"); };
+        rows.set_selection = [](RF_INSTANCE*, const char* t) { record(t ? "select" : "unselect"); };
+        rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) { record(disk ? "disk" : "memory"); };
+        rows.device_scale = [](RF_INSTANCE*) { record("scale"); };
+        name_index = rows.rebuild_name_index;
+        rows.rebuild_name_index = [](RF_INSTANCE* i) { record("names"); return name_index(i); };
+        old = rfModelExchangeHooks(rows);
+    }
+    ~RecordingRows() { rfModelExchangeHooks(old); }
+    RF_MODEL_HOOKS old;
+    static int (*name_index)(RF_INSTANCE*);
+};
+int (*RecordingRows::name_index)(RF_INSTANCE*) = nullptr;
+
+std::string joined()
+{
+    std::string s;
+    for (const auto& c : g_calls)
+        s += (s.empty() ? "" : " ") + c;
+    return s;
+}
+
+TEST(Modify, TriggersPerStatementKind)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    RecordingRows rows;
+    const struct {
+        const char* statement;
+        const char* calls;
+    } cases[] = {
+        {"a.x=20", "check invalidate resort"},
+        {"a.width=300", "check invalidate layout"},
+        {"a.visible=0", "check invalidate layout"},
+        {"a.name=a2", "check invalidate names"},
+        {"create text(band=header text='n' name=t2)", "rebuild names"},
+        {"destroy t2", "names rebuild names unselect"},
+        {"rowframe.print.orientation=1", "scale"},
+        {"rowframe.label.width=100", "label"},
+        {"a2.ddlb.limit=3", "edit transaction check invalidate"},
+        {"rowframe.table.data.storage='Memory'", "memory"},
+        {"rowframe.selected='1:5'", "select"},
+        {"rowframe.syntax.modified=no", ""},
+    };
+    for (const auto& c : cases) {
+        g_calls.clear();
+        EXPECT_EQ(g.modify(c.statement), "") << c.statement;
+        EXPECT_EQ(joined(), c.calls) << c.statement;
+    }
+    /* a failed statement calls nothing of its own */
+    g_calls.clear();
+    EXPECT_NE(g.modify("a2.nosuch=1"), "");
+    EXPECT_EQ(joined(), "");
+}
+
+/* ---- Contents teardown and take-over. */
+TEST(Contents, DestroyAndTakeLeaveNoStorageBehind)
+{
+    DWORD heaps = GetProcessHeaps(0, nullptr);
+    RF_INSTANCE* first = rfCompile(kTabular, nullptr, nullptr, 0);
+    ASSERT_NE(first, nullptr);
+    const char second_syntax[] = "release 9;\r\ntable(column=(type=long name=n dbname=\"n\"))\r\n"
+                                 "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"77\" name=n)\r\n";
+    RF_INSTANCE* second = rfCompile(second_syntax, nullptr, nullptr, 0);
+    ASSERT_NE(second, nullptr);
+    char* expected = rfDescribeCore(second, "rowframe.syntax");
+    std::string second_written = expected;
+    rfPoolFree(second, expected);
+    qwstg_context* stg = first->stg;
+
+    ASSERT_EQ(rfDestroyContents(first), 1);
+    char* empty = rfDescribeCore(first, "a.x #1.name");
+    EXPECT_STREQ(empty, "?\n!");
+    rfPoolFree(first, empty);
+    EXPECT_EQ(rfTakeContents(first, first), 0);
+    ASSERT_EQ(rfTakeContents(first, second), 1);
+    EXPECT_FALSE(rfIsInstance(second));
+    EXPECT_TRUE(rfIsInstance(first));
+    EXPECT_EQ(first->stg, stg);
+    EXPECT_EQ(memcmp(first->tag, RF_INSTANCE_TAG, 3), 0);
+    char* written = rfDescribeCore(first, "rowframe.syntax");
+    EXPECT_EQ(written, second_written);
+    rfPoolFree(first, written);
+    /* the taken contents take Modify like their own */
+    char* answer = rfModifyCore(first, "n.width=80 create text(text='t' name=t)");
+    EXPECT_EQ(answer, nullptr) << answer;
+    char* widths = rfDescribeCore(first, "n.width t.text");
+    EXPECT_STREQ(widths, "80\nt");
+    rfPoolFree(first, widths);
+    /* taking again replaces the taken contents */
+    RF_INSTANCE* third = rfCompile(kTabular, nullptr, nullptr, 0);
+    ASSERT_EQ(rfTakeContents(first, third), 1);
+    char* a = rfDescribeCore(first, "a.x n.width");
+    EXPECT_STREQ(a, "9\n?");
+    rfPoolFree(first, a);
+    EXPECT_EQ(rfFree(first), 1);
+    EXPECT_EQ(GetProcessHeaps(0, nullptr), heaps);
+}
+
+} // namespace
