@@ -168,6 +168,16 @@ long QWAPI ob_open_module_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry
 /* Pops the frame; the caller's routine instance, p-code block, program counter and pool return. */
 void QWAPI ob_close_routine_inst(obthis* s);
 
+/* ---- events of a class (class handles: group id low, class id high) ---- */
+/* The vtable slot of the class's event for a system event id, 0xFFFF when none (whether or not
+ * the class has a script for it). */
+unsigned short QWAPI ob_get_event_id_from_token(obthis* s, unsigned long handle, unsigned short event_id);
+/* The system event id of the event named (lower case, without "+"), the class's own events first,
+ * then each ancestor's; the slot receives its vtable id. 0xFFFF (and slot 0xFFFF) when none. */
+unsigned short QWAPI ob_get_event_token_id(obthis* s, unsigned long handle, const char* name, unsigned short* slot);
+/* The name of a routine of the class (an event's without its "+"), or null. */
+const char* QWAPI ob_get_routine_name(obthis* s, unsigned long handle, unsigned short routine_id);
+
 /* ---- what the searches read of the vtables and global searches ---- */
 /* The prototype index of a vtable slot in its defining class (group and class become that
  * class's; group null for an empty slot); 0xFFFF with class 0xFFFF past the vtable, 0xFFFF with

@@ -271,3 +271,39 @@ TEST_F(RoutineSearch, FunctionSearchAndNameLookups)
 
 }  // namespace
 }  // namespace typestest
+
+namespace typestest {
+namespace {
+
+TEST_F(RoutineSearch, EventsOfAClass)
+{
+    qwt::give_protos(s(), g(), base,
+                     {{"open", {}, 0, true, 0, 0, 0xFFFF, 5}, {"close", {}, 0, true, 0, 0, 0xFFFF, 3}, {"calc", {}}});
+    qwt::give_protos(s(), g(), mid, {});
+    OB_GROUP* where = g();
+    unsigned short id = base;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    unsigned short rid = 0xFFFF;
+    unsigned long st = 9;
+    ob_rout_declare(s(), g(), e, "open", nullptr, 1, 0, 0, 0, &rid, g()->pool, 1, &st);
+    ASSERT_EQ(st, 0u);
+    const unsigned long base_handle = (static_cast<unsigned long>(base) << 16) | qwt::kTestGroupId;
+    const unsigned long mid_handle = (static_cast<unsigned long>(mid) << 16) | qwt::kTestGroupId;
+
+    EXPECT_EQ(ob_get_event_id_from_token(s(), mid_handle, 5), vid_of(base, 0));
+    EXPECT_EQ(ob_get_event_id_from_token(s(), mid_handle, 3), vid_of(base, 1)) << "a slot without a script too";
+    EXPECT_EQ(ob_get_event_id_from_token(s(), mid_handle, 4), 0xFFFF);
+    EXPECT_EQ(ob_get_event_id_from_token(s(), mid_handle, 9), 0xFFFF) << "beyond the last row";
+
+    unsigned short slot = 0;
+    EXPECT_EQ(ob_get_event_token_id(s(), mid_handle, "open", &slot), 5) << "found in the ancestor's modules";
+    EXPECT_EQ(slot, vid_of(base, 0));
+    EXPECT_EQ(ob_get_event_token_id(s(), mid_handle, "calc", &slot), 0xFFFF) << "not an event";
+    EXPECT_EQ(slot, 0xFFFF);
+
+    EXPECT_STREQ(ob_get_routine_name(s(), base_handle, rid), "open");
+    EXPECT_EQ(ob_get_routine_name(s(), base_handle, 40), nullptr);
+}
+
+}  // namespace
+}  // namespace typestest
