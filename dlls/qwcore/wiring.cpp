@@ -105,7 +105,6 @@ void install_interpreter_rows()
     rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
         return ob_new_error_exception(s, record, class_name);
     };
-    // the collector (not built): garbage_collect
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};

@@ -71,8 +71,7 @@ long QWAPI ot_GarbageCollect(obthis* s, unsigned long)
 {
     if (!s)
         return 0;
-    if (rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 1);
+    ob_run_garbage_collection(s, 1);
     ot_no_return_val(s);
     return 1;
 }
@@ -80,8 +79,8 @@ long QWAPI ot_GarbageCollect(obthis* s, unsigned long)
 void QWAPI rt_garbage_collection_hack(void)
 {
     auto* s = static_cast<obthis*>(rt_get_current_this());
-    if (s && rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 1);
+    if (s)
+        ob_run_garbage_collection(s, 1);
 }
 
 long QWAPI ot_GarbageCollectGetTimeLimit(obthis* s, unsigned long)

@@ -109,6 +109,17 @@ void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance);
 /* Marks what the stack holds for a collection: the current and previous instances, the return
  * slots' values, the saved arguments. */
 void QWAPI ob_mark_references_in_rtinst_stack(obthis* s);
+
+/* ---- the collector: ob_run_garbage_collection runs, unless forced, only when the session's time
+ *      limit has passed since the last one, and never inside itself; it raises no runtime error.
+ *      The steps are exported for the debugger and the group layer's teardown. */
+void QWAPI ob_run_garbage_collection(obthis* s, long forced);
+void QWAPI ob_mark_group_instances_as_unused(obthis* s, OB_GROUP* group);
+void QWAPI ob_mark_used_group_instances(obthis* s, OB_GROUP* group);
+void QWAPI ob_sweep_unused_group_instances(obthis* s, OB_GROUP* group);
+void QWAPI ob_sweep_allgroup_instances(obthis* s);
+void QWAPI ob_mark_object_references_in_stacks(obthis* s);
+void QWAPI ob_mark_function_groups_in_routine_stack(obthis* s, OB_GROUP* group);
 QW_EXTERN_C_END
 
 /* Depth of the current-instance stack (records pushed and not popped). */

@@ -326,11 +326,7 @@ void lower_call_depth(obthis* s)
         rt_hit_level_0(s);
 }
 
-void timed_collection(obthis* s)
-{
-    if (rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 0);
-}
+void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
 void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id)
 {

@@ -35,8 +35,6 @@ struct OB_CLASS_ENTRY;
     X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))   \
     /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                     \
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))      \
-    /* ob_run_garbage_collection (session, forced flag) */                                                     \
-    X(optional, void, garbage_collect, (obthis * s, long forced))                                              \
     /* exceptions: the exception object of an error record, of the class named (null when none can be      \
        made: the error is still raised, with no pending exception) */                                          \
     X(optional, OB_RTINST*, create_error_exception,                                                            \

@@ -325,6 +325,9 @@ void QWAPI ob_remove_group_instance(obthis* s, unsigned short id, unsigned long 
 void QWAPI ob_clear_instance_free_chain(obthis* s, OB_GROUP* group);
 void QWAPI ob_free_group_instances(obthis* s, OB_GROUP* group);
 shlist* QWAPI ob_get_group_instlist_as_shlist(obthis* s, unsigned short id);
+/* The live instance at a position of a group's instance list, or null for a free position or one
+ * past the list (scans take the list again after each destruction, which frees a position). */
+OB_RTINST* ob_group_live_instance(obthis* s, unsigned short id, long position);
 void QWAPI ob_delete_instlist_shlist(obthis* s, shlist* list);
 void QWAPI ob_mark_group_used(obthis* s, OB_GROUP* group);
 /* The collection's group steps: clear every entry's used mark; remove from the session every

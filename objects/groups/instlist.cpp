@@ -139,6 +139,15 @@ shlist* QWAPI ob_get_group_instlist_as_shlist(obthis* s, unsigned short id)
     }
 }
 
+OB_RTINST* ob_group_live_instance(obthis* s, unsigned short id, long position)
+{
+    OB_GROUP_ENTRY* e = ob_group_entry(s, id);
+    if (!e || position < 0 || position >= e->instances.count)
+        return nullptr;
+    void* word = items_of(e)[position];
+    return is_live(e, word) ? static_cast<OB_RTINST*>(word) : nullptr;
+}
+
 void QWAPI ob_delete_instlist_shlist(obthis*, shlist* list)
 {
     if (list)

@@ -52,8 +52,8 @@ long run_request(obthis* s, OB_REQUEST_QUEUE* queue, OB_REQUEST* request)
         request->Release();
     if (sync)
         queue->set_current_reply_address(&saved);
-    if (s->call_depth == 0 && rt_hooks().garbage_collect)
-        rt_hooks().garbage_collect(s, 0);
+    if (s->call_depth == 0)
+        ob_run_garbage_collection(s, 0);
     return result;
 }
 

@@ -324,6 +324,43 @@ TEST_F(GroupTable, MarkingFollowsResolvedReferences)
     EXPECT_EQ(s->group_table[root->id].used_mark, 0);
 }
 
+TEST_F(GroupTable, CollectionRemovesTheGroupsNothingNeeds)
+{
+    std::string path = library("gc.qwd", {{"f_b.fun", named("f_b").serialize()}, {"f_c.fun", named("f_c").serialize()}});
+    obthis* s = session;
+    const char* names[] = {path.c_str()};
+    ob_set_liblist(s, names, 1);
+    OB_GROUP* b = ob_loader_find_group(s, path.c_str(), "f_b.fun", OB_LOCK_NONE, 0);
+    OB_GROUP* c = ob_loader_find_group(s, path.c_str(), "f_c.fun", OB_LOCK_NONE, 0);
+    ASSERT_TRUE(b && c);
+    OB_GROUP* a = ob_create_group_structure(s, "a");
+    ASSERT_NE(a, nullptr);
+    s->loader->registerGroup(s, a, path.c_str(), "a.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1, OB_NO_GROUP);
+    // A resolved function reference (flags 0x21) to B, a class reference of level 1 to C.
+    ob_add_glbsym_func(s, a, "f_b", 0, 0, b->id, 0, 0);
+    ob_add_glbsym_class(s, a, "f_c", 0, 1, c->id, 0, 0);
+    for (unsigned long i = 0; i < a->glbsym->count; ++i) {
+        OB_GLBSYM& r = a->glbsym->records[i];
+        r.flags = static_cast<unsigned short>(ob_conpool_text(a->conpool, r.name) == std::string("f_b")
+                                                  ? 0x21u
+                                                  : unsigned(OB_GLBSYM_CLASS) | OB_GLBSYM_RESOLVED | (1 << OB_GLBSYM_LEVEL_SHIFT));
+    }
+    const unsigned short b_id = b->id, c_id = c->id;
+    s->group_table[a->id].lock_state = OB_LOCK_READ;  // A is in use
+    // Groups without shared variables: each entry holds an empty block of its own.
+    for (OB_GROUP* g : {b, c}) {
+        auto* block = static_cast<OB_SYMBLOCK*>(qwstg_alc(s->storage, sizeof(OB_SYMBLOCK), s->session_pool));
+        ASSERT_NE(block, nullptr);
+        memset(block, 0, sizeof *block);
+        ASSERT_EQ(ob_symblock_init(s, block, 7, 10, 100, g->pool), 1);
+        s->group_table[g->id].shared_symbols = block;
+    }
+    ob_run_garbage_collection(s, 1);
+    EXPECT_NE(s->group_table[b_id].slot, nullptr) << "reached from A";
+    EXPECT_EQ(s->group_table[c_id].slot, nullptr) << "only a weaker reference: removed";
+    EXPECT_NE(ob_get_group(s, qwt::kTestGroupId), nullptr);
+}
+
 TEST_F(GroupTable, DeclarationHashesReadEntriesThroughTheGroupLayer)
 {
     qwlib::Group g("f_calc");

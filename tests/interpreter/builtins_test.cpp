@@ -79,14 +79,13 @@ TEST(Builtins, GarbageCollectionTimeLimit)
     EXPECT_TRUE(null.node.flags & OT_FLAG_NULL);
     EXPECT_EQ(s.get()->gc_time_limit, 100u);
 
-    static int collections;
-    collections = 0;
-    RT_HOOKS h = rt_hooks();
-    h.garbage_collect = [](obthis*, long forced) { collections += forced ? 1 : 100; };
-    HookScope hooks(h);
+    // Both collect at once, whatever the time limit: the time of the last collection moves.
+    s.get()->gc_last_time = 0;
     EXPECT_EQ(call(s, ot_GarbageCollect, {}).node.type, OT_TYPE_VOID);
+    EXPECT_NE(s.get()->gc_last_time, 0u);
+    s.get()->gc_last_time = 0;
     rt_garbage_collection_hack();  // the session bound to this thread
-    EXPECT_EQ(collections, 2);
+    EXPECT_NE(s.get()->gc_last_time, 0u);
 }
 
 TEST(Builtins, ArrayDeclarationWords)

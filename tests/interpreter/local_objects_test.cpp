@@ -302,4 +302,46 @@ TEST_F(LocalObjects, DivideByZeroLeavesADivideByZeroErrorPending)
     (void)r;
 }
 
+TEST_F(LocalObjects, CollectionKeepsWhatIsReachable)
+{
+    const unsigned short part = declare("n_part", {kLong});
+    const unsigned short whole = declare("n_whole", {kLong, {0, OT_FLAGS_NULL_APART, part}});
+    OB_RTINST* kept = create(whole);
+    OB_RTINST* child = create(part);
+    OB_RTINST* orphan = create(part);
+    OB_RTINST* loose = create(part);
+    ASSERT_TRUE(kept && child && orphan && loose);
+    OB_RTINST* counted_word = kept;  // a counted record keeps an instance alive
+    kept->addReference(&counted_word, 0, "test", 1);
+    ob_set_obinst_field(s(), kept, 1, child);  // reached through a field of a kept instance
+    OB_RTINST* local_word = orphan;  // a local record alone does not
+    orphan->addReference(&local_word, 1, "test", 2);
+    EXPECT_EQ(live(), 4);
+
+    // Not yet: inside a collection, or unforced within the time limit.
+    s()->gc_collecting = 1;
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 4);
+    s()->gc_collecting = 0;
+    s()->gc_last_time = GetTickCount();
+    s()->gc_time_limit = 60000;
+    ob_run_garbage_collection(s(), 0);
+    EXPECT_EQ(live(), 4);
+
+    session.trace({111});
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 2);
+    EXPECT_EQ(local_word, nullptr) << "the swept instance cleared the words that pointed at it";
+    EXPECT_EQ(ob_get_inst_field(s(), kept, 1), child);
+    EXPECT_EQ(s()->gc_collecting, 0);
+    char unreferenced[96], unused[96];
+    snprintf(unreferenced, sizeof unreferenced, "Collecting unreferenced instance: %#08lX of class n_part\n", word_of(loose));
+    snprintf(unused, sizeof unused, "Collecting unused instance: %#08lX of class n_part\n", word_of(orphan));
+    const std::string trace = session.trace_text();
+    EXPECT_NE(trace.find(unreferenced), std::string::npos) << trace;
+    EXPECT_NE(trace.find(unused), std::string::npos) << trace;
+    EXPECT_NE(ob_get_group(s(), kTestGroupId), nullptr) << "a group with live instances in use stays";
+    ob_destroy_obinst(s(), kept);
+}
+
 }  // namespace

@@ -140,14 +140,17 @@ TEST_F(RoutineExec, EventsRunTracedAndReturnTheirValue)
 
 TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
 {
-    static int collections;
-    collections = 0;
-    RT_HOOKS h = rt_hooks();
-    h.garbage_collect = [](obthis*, long forced) {
-        EXPECT_EQ(forced, 0);
-        ++collections;
+    // Every timed collection runs (no time limit); each one traces its entry at level 110.
+    s()->gc_time_limit = 0;
+    const auto collections_traced = [this] {
+        const std::string text = session.trace_text();
+        int n = 0;
+        for (size_t at = text.find("Entering ob_run_garbage_collection"); at != std::string::npos;
+             at = text.find("Entering ob_run_garbage_collection", at + 1))
+            ++n;
+        return n;
     };
-    HookScope hooks(h);
+    session.trace({110});
     give_protos(s(), g(), cls, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"clicked", {}, 0, true}});
     for (unsigned i = 0; i < 3; ++i)
         script(i, "SM_RETURN 0 0");
@@ -158,9 +161,9 @@ TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
         int collections;
     } cases[] = {{0, 1}, {1, 1}, {2, 2}};
     for (const auto& c : cases) {
-        collections = 0;
+        const int before = collections_traced();
         EXPECT_EQ(run(c.vid, 1), RT_RAN);
-        EXPECT_EQ(collections, c.collections) << c.vid;
+        EXPECT_EQ(collections_traced() - before, c.collections) << c.vid;
     }
 }
 

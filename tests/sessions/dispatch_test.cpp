@@ -165,20 +165,23 @@ TEST_F(DispatchTest, LoopServesRequestsFromOtherThreadsWhileWaiting)
 
 TEST_F(DispatchTest, TimedCollectionRunsAfterRequestsAtCallDepthZero)
 {
-    static std::vector<std::pair<obthis*, long>> collections;
-    collections.clear();
-    RT_HOOKS rows = rt_hooks();
-    rows.garbage_collect = [](obthis* session, long forced) { collections.emplace_back(session, forced); };
-    RT_HOOKS saved = rt_exchange_hooks(rows);
+    // A collection records its time; the time limit keeps a second one from running.
+    s.get()->gc_last_time = 0;
     ASSERT_EQ(ob_add_request(s, new TestRequest(log, "top", Kind::LocalAsync)), 0);
     EXPECT_EQ(ob_run_dispatch_loop(s, 0, 1), 0);
+    const unsigned long collected = s.get()->gc_last_time;
+    EXPECT_NE(collected, 0u);
+    s.get()->gc_last_time = 0;
     s.get()->call_depth = 1;  // a request served inside a running call
     ASSERT_EQ(ob_add_request(s, new TestRequest(log, "nested", Kind::LocalAsync)), 0);
     EXPECT_EQ(ob_run_dispatch_loop(s, 0, 1), 0);
     s.get()->call_depth = 0;
-    rt_exchange_hooks(saved);
-    ASSERT_EQ(collections.size(), 1u);
-    EXPECT_EQ(collections[0], std::make_pair(s.get(), 0L)) << "the timed collection, not a forced one";
+    EXPECT_EQ(s.get()->gc_last_time, 0u) << "none inside a running call";
+    s.get()->gc_last_time = collected;
+    s.get()->gc_time_limit = 60000;
+    ASSERT_EQ(ob_add_request(s, new TestRequest(log, "soon", Kind::LocalAsync)), 0);
+    EXPECT_EQ(ob_run_dispatch_loop(s, 0, 1), 0);
+    EXPECT_EQ(s.get()->gc_last_time, collected) << "the timed collection, not a forced one";
 }
 
 class WaitTest : public DispatchTest {
