@@ -68,6 +68,12 @@ bool main_class_autoinstantiated(obthis* s, OB_GROUP* group, const OB_GROUP_ENTR
 
 void mark_session_holds(obthis* s)
 {
+    // The running group and the application's group are in use whatever refers to them: removing
+    // either would leave the session pointing at a freed group.
+    if (s->current_group)
+        ob_mark_group_used(s, s->current_group);
+    if (OB_GROUP* application = rt_group_by_id(s, static_cast<unsigned short>(s->appl_class & 0xFFFF)))
+        ob_mark_group_used(s, application);
     if (s->instance)
         s->instance->markUsed();
     if (s->pending_exception)

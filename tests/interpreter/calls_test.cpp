@@ -9,6 +9,9 @@
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/test_instance.h"
 
+static qwt::TestInstance g_instance_1000;  // stands where an object of its own is needed
+static qwt::TestInstance g_instance_2000;  // stands where an object of its own is needed
+
 using namespace qwt;
 
 namespace {
@@ -196,8 +199,8 @@ TEST(ReturnValue, MachineCodeObjectArgumentsGainALocalReference)
 TEST(CurrentInstanceStack, NestedCallsRestoreTheCaller)
 {
     TestSession s;
-    auto* outer_object = reinterpret_cast<OB_RTINST*>(0x1000);
-    auto* inner_object = reinterpret_cast<OB_RTINST*>(0x2000);
+    auto* outer_object = static_cast<OB_RTINST*>(&g_instance_1000);
+    auto* inner_object = static_cast<OB_RTINST*>(&g_instance_2000);
     OT_DATA_NODE args[] = {node(1, OT_FLAGS_INLINE16, OT_TYPE_INT), node(2, OT_FLAGS_INLINE16, OT_TYPE_INT)};
     OT_RETURN_VAL* outer = ob_set_curr_rtinst_and_return(s, outer_object);
     ot_set_arglist(s, args, nullptr);

@@ -9,6 +9,9 @@
 #include <windows.h>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
+
+static qwt::TestInstance g_instance_1000;  // stands where an object of its own is needed
 
 using namespace qwt;
 
@@ -236,7 +239,7 @@ TEST(Engine, DepthChangeIsTracedAndAPendingExceptionCutsItBack)
 
     // SM_RETURN raising 20518 leaves an exception pending that no try block takes: the routine ends
     // with 0, the depth back where it was, and a null any as its value.
-    static OB_RTINST* const kException = reinterpret_cast<OB_RTINST*>(0x1000);
+    static OB_RTINST* const kException = static_cast<OB_RTINST*>(&g_instance_1000);
     RT_HOOKS h = rt_hooks();
     h.create_error_exception = [](obthis*, RT_ERROR_STRUCT*, const char*) { return kException; };
     HookScope hooks(h);
@@ -255,7 +258,7 @@ TEST(Engine, ExceptionTakenByItsOwnTryBlockLeavesTheEntryDepth)
     s.trace({30});
     RT_HOOKS h = rt_hooks();
     h.create_error_exception = [](obthis*, RT_ERROR_STRUCT*, const char*) {
-        return reinterpret_cast<OB_RTINST*>(0x1000);
+        return static_cast<OB_RTINST*>(&g_instance_1000);
     };
     HookScope hooks(h);
     // The division raises with two entries above the try statement's depth, which the dispatch
@@ -277,7 +280,7 @@ TEST(Engine, ExceptionTakenByItsOwnTryBlockLeavesTheEntryDepth)
     EXPECT_EQ(out.as_int(), 7);
     EXPECT_EQ(ot_stack_depth(s), 0u);
     EXPECT_EQ(rt_current_try(s), nullptr);  // with the try records of the routine
-    EXPECT_EQ(s.get()->caught_exception, reinterpret_cast<OB_RTINST*>(0x1000));
+    EXPECT_EQ(s.get()->caught_exception, static_cast<OB_RTINST*>(&g_instance_1000));
     EXPECT_NE(s.trace_text().find("Jumping to Catch block.\n"), std::string::npos);
     EXPECT_EQ(s.trace_text().find("stack size changed"), std::string::npos);
     s.get()->caught_exception = nullptr;

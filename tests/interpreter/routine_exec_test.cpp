@@ -11,6 +11,9 @@
 #include "tests/interpreter/test_hooks.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/class_protos.h"
+#include "tests/support/test_instance.h"
+
+static qwt::TestInstance g_instance_3000;  // stands where an object of its own is needed
 
 using namespace qwt;
 
@@ -270,7 +273,7 @@ TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
     // Halting again from inside the close event does nothing.
     script(19, "SM_HALT 0\n SM_RETURN 0 0");
     s()->appl_class = handle();
-    s()->appl_object = reinterpret_cast<OB_RTINST*>(0x3000);
+    s()->appl_object = static_cast<OB_RTINST*>(&g_instance_3000);
     session.trace({30});
 
     EXPECT_EQ(ot_halt(s(), 1), 0);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
+
+static qwt::TestInstance g_instance_2000;  // stands where an object of its own is needed
 
 using namespace qwt;
 
 namespace {
 
-OB_RTINST* const kThrown = reinterpret_cast<OB_RTINST*>(0x2000);
+OB_RTINST* const kThrown = static_cast<OB_RTINST*>(&g_instance_2000);
 
 // Raised errors leave an exception object (a stand-in address) and are recorded.
 class TryTest : public ::testing::Test {
@@ -94,7 +97,7 @@ TEST_F(TryTest, ThrowingObjectsAndNulls)
 {
     RunResult r = run(s_, R"(
             SM_PUSH_TRY catch fin
-            SM_PUSH_CONST_REF 8192L
+            SM_PUSH_CONST_REF )" + std::to_string(qwt::word_of(kThrown)) + R"(L
             SM_THROW_EXCEPTION
             SM_PUSH_CONST_INT 1
             SM_RETURN 1 0

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 #include "tests/support/class_protos.h"
+
+static qwt::TestInstance g_instance_4000;  // stands where an object of its own is needed
 
 using namespace qwt;
 
@@ -262,8 +265,10 @@ public:
         entry_->protos[RT_SYSTEM_ERROR_EVENT].routine_id = rid;
         entry_->vtable[RT_SYSTEM_ERROR_EVENT].routine = rid;
         s.get()->appl_class = (static_cast<unsigned long>(id) << 16) | kTestGroupId;
-        s.get()->appl_object = reinterpret_cast<OB_RTINST*>(0x6000);
+        s.get()->appl_object = &object_;
     }
+    // The application object's address as the event recorder writes it.
+    std::string object_text() const { return std::to_string(word_of(&object_)); }
     ~ApplicationWithSystemError()
     {
         s_.get()->appl_object = nullptr;
@@ -274,6 +279,7 @@ public:
 private:
     TestSession& s_;
     OB_CLASS_ENTRY* entry_ = nullptr;
+    TestInstance object_;
 };
 
 TEST(UnhandledError, SystemErrorEventRunsInsteadOfTheBox)
@@ -287,7 +293,7 @@ TEST(UnhandledError, SystemErrorEventRunsInsteadOfTheBox)
     s.get()->host_error_hook = reinterpret_cast<void*>(host_hook);
     rt_error(s, 20501);
     rt_unhandled_error(s);
-    EXPECT_EQ(g_events, std::vector<std::string>{"24576 22 guarded"});
+    EXPECT_EQ(g_events, std::vector<std::string>{app.object_text() + " 22 guarded"});
     EXPECT_EQ(s.get()->system_error_guard, 0);
     EXPECT_EQ(g_host.calls, 1);  // told, its answer not used
     EXPECT_TRUE(g_boxes.empty());
@@ -324,7 +330,7 @@ TEST(ExtensionError, RaisedAsQwxRuntimeError)
     TestSession s;
     static RT_ERROR_STRUCT seen;
     static std::string seen_class, seen_text, seen_extension;
-    static OB_RTINST* const kObject = reinterpret_cast<OB_RTINST*>(0x4000);
+    static OB_RTINST* const kObject = static_cast<OB_RTINST*>(&g_instance_4000);
     RT_HOOKS h = rt_hooks();
     h.create_error_exception = [](obthis*, RT_ERROR_STRUCT* record, const char* name) {
         seen = *record;

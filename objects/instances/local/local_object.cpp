@@ -342,8 +342,8 @@ long __stdcall OB_OBJECT_LOCAL::destroy(long, long force)
             destruct(1);
         --s->call_depth;
         const long level_depth = s->level_count > 0 ? s->levels[s->level_count - 1].call_depth : 0;
-        if ((s->call_depth == 0 || s->call_depth == level_depth) && ob_types_value_rows().hit_level_0)
-            ob_types_value_rows().hit_level_0(s);
+        if (s->call_depth == 0 || s->call_depth == level_depth)
+            rt_hit_level_0(s);
         return result;
     } catch (...) {
         return OB_E_FAIL;
