@@ -558,6 +558,33 @@ bool in_server_transaction(obthis* s)
 
 constexpr long kErrHaltInServer = 20604;  // "Executing HALT statement in a server component ..."
 
+// The vtable id of the routine of that name whose parameters fit the values passed (reference
+// packs count as variables), or 0xFFFF.
+unsigned short find_by_args(obthis* s, Selected c, const char* name, const rtData* args, unsigned long count,
+                            long event_flag)
+{
+    std::vector<OB_ARG_DESCRIPT> descriptors;
+    for (unsigned long i = 0; i < count; ++i) {
+        OT_DATA_NODE value = args[i];
+        if (pass_style(value) == OT_PASS_BYREF)
+            if (const auto* pack = static_cast<const RefPakHead*>(ot_node_ptr(&value)); pack && pack->kind == 0 &&
+                                                                                      pack->target)
+                value = *pack->target;
+        descriptors.push_back({value.type, rt_current_group_id(s),
+                               static_cast<unsigned short>((ot_node_is_array(&value) ? OB_ACTUAL_ARRAY : 0) |
+                                                           (pass_style(args[i]) == OT_PASS_BYREF ? OB_ACTUAL_VARIABLE
+                                                                                                 : 0)),
+                               0, nullptr});
+    }
+    OB_GROUP* g = c.group;
+    unsigned short id = c.class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;
+    unsigned long kind = 0, status = 0;
+    const char* library = nullptr;
+    ob_type_proto_ref(s, &g, &id, name, event_flag == 1 ? 1 : 0, 1, descriptors.empty() ? nullptr : descriptors.data(),
+                      count, &ret, &kind, &library, &index, &vid, &status);
+    return vid;
+}
+
 }  // namespace
 
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
@@ -587,6 +614,51 @@ long QWAPI rtRoutineExec(obthis* s, unsigned long class_handle, OB_RTINST* insta
         return RT_FAILED;
     try {
         return exec(s, class_handle, instance, kind, host_call, args, count, vtable_id, event_flag, match);
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
+long QWAPI rtRoutineSearch(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long,
+                           const char* name, rtData* args, unsigned long count, long event_flag,
+                           unsigned short* vtable_id)
+{
+    try {
+        if (vtable_id)
+            *vtable_id = OB_NO_INDEX;
+        if (!s || !name || (count && !args))
+            return 0;
+        const Selected c = select_class(s, class_handle, instance, kind);
+        const unsigned short vid = c.group ? find_by_args(s, c, name, args, count, event_flag) : OB_NO_INDEX;
+        if (vid == OB_NO_INDEX || (event_flag == 1 && !ob_does_event_script_exist(
+                                                           s, (static_cast<unsigned long>(c.class_id) << 16) |
+                                                                  rt_group_id(c.group),
+                                                           vid)))
+            return 0;
+        if (vtable_id)
+            *vtable_id = vid;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI rtRoutineExecByName(obthis* s, const char* name, unsigned long class_handle, OB_RTINST* instance,
+                               long kind, long host_call, rtData* args, unsigned long count, long event_flag,
+                               long match)
+{
+    try {
+        if (!s || !name || (count && !args))
+            return RT_FAILED;
+        const Selected c = select_class(s, class_handle, instance, kind);
+        const unsigned short vid = c.group ? find_by_args(s, c, name, args, count, event_flag) : OB_NO_INDEX;
+        if (vid == OB_NO_INDEX) {
+            raise_bad_arguments(s, name);
+            return RT_BAD_ARGUMENTS;
+        }
+        const long result = exec(s, class_handle, instance, kind, host_call, args, count, vid, event_flag, match);
+        s->host_call = 0;
+        return result;
     } catch (...) {
         return RT_FAILED;
     }

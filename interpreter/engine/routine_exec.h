@@ -55,6 +55,16 @@ QW_EXTERN_C_BEGIN
 
 long QWAPI rtRoutineExec(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call,
                          rtData* args, unsigned long count, unsigned long vtable_id, long event_flag, long match);
+/* By name and the types of the values passed: the same results; a name that no routine with fitting
+ * parameters has raises 20551 with the name and gives 4. The host-call flag is 0 afterwards. */
+long QWAPI rtRoutineExecByName(obthis* s, const char* name, unsigned long class_handle, OB_RTINST* instance,
+                               long kind, long host_call, rtData* args, unsigned long count, long event_flag,
+                               long match);
+/* 1 with the vtable id of the routine that fits; 0 (id 0xFFFF) when none, or for an event that
+ * the class has no script for. */
+long QWAPI rtRoutineSearch(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
+                           const char* name, rtData* args, unsigned long count, long event_flag,
+                           unsigned short* vtable_id);
 long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
                          unsigned long vtable_id, RT_ROUTINE_INFO* info);
 void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info);

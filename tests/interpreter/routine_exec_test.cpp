@@ -242,6 +242,21 @@ TEST_F(RoutineExec, ArgumentMatrix)
     EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&g_seen.args[0])), 6.0);
     EXPECT_EQ(ro.data, 6u);
 
+    // By name and the types passed.
+    OT_DATA_NODE one_int[] = {{5, OT_FLAGS_INLINE16, I}};
+    unsigned short found = 0;
+    EXPECT_EQ(rtRoutineSearch(s(), handle(), nullptr, RT_BY_CLASS, 0, "TAKE", one_int, 1, 0, &found), 1);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(rtRoutineExecByName(s(), "take", handle(), nullptr, RT_BY_CLASS, 1, one_int, 1, 0, 1), RT_RAN);
+    EXPECT_EQ(g_seen.args[0].type, L);
+    EXPECT_EQ(s()->host_call, 0);
+    EXPECT_EQ(rtRoutineExecByName(s(), "absent", handle(), nullptr, RT_BY_CLASS, 0, one_int, 1, 0, 1),
+              RT_BAD_ARGUMENTS);
+    EXPECT_EQ(pending(), 51);
+    EXPECT_EQ(rtRoutineSearch(s(), handle(), nullptr, RT_BY_CLASS, 0, "evt", one_int, 1, 1, &found), 0)
+        << "an event without a script";
+    EXPECT_EQ(found, 0xFFFF);
+
     // Without matching the values go as they are.
     EXPECT_EQ(run(0, 0, {{5, OT_FLAGS_INLINE16, I}}, 0), RT_RAN);
     EXPECT_EQ(g_seen.args[0].type, I);
