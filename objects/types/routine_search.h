@@ -178,6 +178,17 @@ unsigned short QWAPI ob_get_event_token_id(obthis* s, unsigned long handle, cons
 /* The name of a routine of the class (an event's without its "+"), or null. */
 const char* QWAPI ob_get_routine_name(obthis* s, unsigned long handle, unsigned short routine_id);
 
+/* ---- declaration support for libraries built in memory ---- */
+/* Re-points a class's Super (a handle) once the ancestor is declared: 1, or 0 when the class or
+ * the ancestor does not resolve. */
+long QWAPI ob_update_class_ref(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned long ancestor);
+/* Every held-apart, non-array value of the class's instance image becomes a constant of the
+ * group: 1, or 0 on the first failure. */
+long QWAPI ob_convert_fields_to_const(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Stores an array definition (u16 dimensions, u16 flags, a lower and upper bound per dimension)
+ * as a constant of the group and points the value node at it (storage style 4). */
+void QWAPI ob_set_arraydef(obthis* s, OB_GROUP* group, void* node, const void* definition);
+
 /* ---- what the searches read of the vtables and global searches ---- */
 /* The prototype index of a vtable slot in its defining class (group and class become that
  * class's; group null for an empty slot); 0xFFFF with class 0xFFFF past the vtable, 0xFFFF with

@@ -307,3 +307,28 @@ TEST_F(RoutineSearch, EventsOfAClass)
 
 }  // namespace
 }  // namespace typestest
+
+namespace typestest {
+namespace {
+
+TEST_F(RoutineSearch, DeclarationSupport)
+{
+    // A class declared before its ancestor gets its Super afterwards.
+    const unsigned short early = declare("w_early", OB_NO_CLASS);
+    const unsigned long mid_handle = (static_cast<unsigned long>(mid) << 16) | qwt::kTestGroupId;
+    EXPECT_EQ(ob_update_class_ref(s(), g(), early, mid_handle), 1);
+    long status = 0;
+    EXPECT_EQ(ob_is_an_ancestor(s(), g(), early, g(), base, &status), 1);
+    EXPECT_EQ(ob_update_class_ref(s(), g(), early, (0x8030ul << 16) | qwt::kTestGroupId), 0) << "does not resolve";
+
+    // An array definition becomes a constant of the group the node refers to.
+    const unsigned char definition[12] = {1, 0x40, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0};
+    OB_IMAGE_NODE node = {0, 0x0D00, 2};
+    ob_set_arraydef(s(), g(), &node, definition);
+    EXPECT_EQ(node.flags & 0x1C00, 0x1000);
+    const unsigned char* stored = g()->conpool->data + node.data;
+    EXPECT_EQ(std::memcmp(stored, definition, sizeof definition), 0);
+}
+
+}  // namespace
+}  // namespace typestest
