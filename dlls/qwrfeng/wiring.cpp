@@ -28,6 +28,9 @@ void install_wiring()
     // grid/data calls up to the presentation (grid/view, not built yet: row positions, scroll
     // bars, page layout, focus cell, object-list and window repaint, row rectangles, the screen
     // renderer, label style, mask states, OLE reset). Every row stays empty until it lands.
+    // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
+    // crosstab dialog and syntax from SQL (grid/authoring) and the print job (grid/view) stay
+    // empty too: their operations answer -1 until the owners land.
     RF_DATA_HOOKS data{};
     rfDataInstallHooks(data);
 
@@ -40,6 +43,14 @@ void install_wiring()
     rfViewEvalRows(&eval);
     rfAuthoringEvalRows(&eval);
     rfEvalInstallHooks(eval);
+
+    // Calls down to qwcore, listed as rows because qwcore does not export them yet: the script
+    // object's system class, underlying native object and grid window (object manager and window
+    // layer, execution issue) and the routine at a class-table slot. Empty: no script object has
+    // a grid, and every grid routine answers its no-grid value. They become plain calls when
+    // qwcore exports them.
+    RF_SCRIPT_HOOKS script{};
+    rfScriptInstallHooks(script);
 }
 
 }  // namespace qw::qwrfeng

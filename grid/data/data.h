@@ -175,6 +175,35 @@ void rfBufferSetRowCount(RF_DEFINITION* definition, int buffer, int32_t count);
 /* 1 when the grid has a definition with a column in its tab sequence. */
 int rfHasDefinitionItems(const RF_INSTANCE* instance);
 
+/* The import request of the import routines and the grid message 0x530. */
+#pragma pack(push, 2)
+struct RF_IMPORT_REQUEST {
+    const char* source; /* the text, the file name, or null (the clipboard) */
+    uint16_t kind;      /* RF_IMPORT_* source and format bits */
+    int32_t first_row;
+    int32_t last_row;
+    int16_t first_column;
+    int16_t last_column;
+    int16_t first_target_column;
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_IMPORT_REQUEST) == 20 && offsetof(RF_IMPORT_REQUEST, kind) == 4 &&
+                  offsetof(RF_IMPORT_REQUEST, first_row) == 6 && offsetof(RF_IMPORT_REQUEST, first_column) == 14,
+              "RF_IMPORT_REQUEST layout");
+#define RF_IMPORT_CLIPBOARD 1
+#define RF_IMPORT_STRING 2
+#define RF_IMPORT_FILE_UNTYPED 4
+#define RF_IMPORT_FILE 8
+#define RF_IMPORT_UNSUPPORTED 128
+#define RF_IMPORT_TEXT 256
+#define RF_IMPORT_DBASE 512
+#define RF_IMPORT_XML 1024
+#define RF_IMPORT_CSV 2048
+
+/* The column a name gives: a column name, "#" and a number, or a column object's name (a part
+ * after a TAB is ignored); 0 for none, -5 for no name. */
+int rfColumnNumberByName(RF_INSTANCE* instance, const char* name);
+
 /* Set-up of a windowless grid after its compile: 1, or 0 for an instance without the tag. */
 int rfSetupInstance(RF_INSTANCE* instance);
 
@@ -200,6 +229,40 @@ intptr_t rfOpGetColumn(RF_INSTANCE* instance, int kind);
 int rfOpIsSelected(RF_INSTANCE* instance, int32_t row);
 /* The first selected primary row after row, 0 when none. */
 int32_t rfOpGetSelectedRow(RF_INSTANCE* instance, int32_t row);
+
+/* Operations that go to the subsystems above the data side (the print job, save-as, import,
+ * scrolling): their result, or -1 when the subsystem is not there. */
+long rfOpPrint(RF_INSTANCE* instance, long first, long second);
+long rfOpPrintCancel(RF_INSTANCE* instance);
+long rfOpSaveAs(RF_INSTANCE* instance, long type, const char* file);
+long rfOpImport(RF_INSTANCE* instance, long ignored, RF_IMPORT_REQUEST* request);
+long rfOpScrollNextRow(RF_INSTANCE* instance);
+long rfOpScrollPriorRow(RF_INSTANCE* instance);
+long rfOpScrollNextPage(RF_INSTANCE* instance);
+long rfOpScrollPriorPage(RF_INSTANCE* instance);
+/* Row 99999999 is the last row. */
+long rfOpScrollToRow(RF_INSTANCE* instance, long row);
+/* -1: the grid message 0x53C. */
+long rfOpNotSupported(RF_INSTANCE* instance);
+/* Operations of the retrieve, items, update and sort-filter work (stand-ins answer -1 until then). */
+long rfOpRetrieve(RF_INSTANCE* instance, int yield, void* arguments);
+long rfOpReselectRow(RF_INSTANCE* instance, int32_t row);
+/* The SELECT text in the grid's pool (freed with rfPoolFree); 0, or -1 with no text. */
+long rfOpGetSQLSelect(RF_INSTANCE* instance, char** text);
+long rfOpSetSQLSelect(RF_INSTANCE* instance, const char* text);
+long rfOpAcceptText(RF_INSTANCE* instance, long first, long second);
+long rfOpInsertRow(RF_INSTANCE* instance, int32_t row);
+long rfOpGetClickedRow(RF_INSTANCE* instance);
+long rfOpGetClickedColumn(RF_INSTANCE* instance);
+long rfOpSetTabOrder(RF_INSTANCE* instance, int column, int tab);
+long rfOpUpdate(RF_INSTANCE* instance, int skip_accept, int keep_flags);
+long rfOpSort(RF_INSTANCE* instance);
+long rfOpSetSort(RF_INSTANCE* instance, const char* text);
+long rfOpFilter(RF_INSTANCE* instance);
+long rfOpSetFilter(RF_INSTANCE* instance, const char* text);
+long rfOpGroupCalc(RF_INSTANCE* instance);
+RF_INSTANCE* rfOpGetChild(RF_INSTANCE* instance, const char* name);
+HWND rfOpGetChildHandle(RF_INSTANCE* instance, const char* name);
 
 /* ---- Current row, selection and notifications. */
 /* The notify callback of a windowless grid: (window or 0, WM_COMMAND, MAKEWPARAM(id, code), window,
@@ -256,6 +319,28 @@ QW_EXTERN_C_END
 /* Appends the primary rows as Describe's "rowframe.data" answers them: items separated by TAB,
  * rows by CR LF, null items empty; 1, or 0 when memory ran out. */
 int rfDescribeDataText(RF_INSTANCE* instance, RF_SYNTAX_WRITER* writer);
+
+/* ---- The private grid messages 0x517 to 0x556. */
+#define RF_GRID_MESSAGE_FIRST 0x517u
+#define RF_GRID_MESSAGE_COUNT 64u
+/* Runs a grid message on the grid: its result, with handled 0 when it went to default processing
+ * (or is not a grid message). */
+LRESULT rfGridDispatch(RF_INSTANCE* instance, HWND window, UINT message, WPARAM wparam, LPARAM lparam, int* handled);
+/* The name of a grid message (0 for another number). */
+int rfGridMessageName(UINT message, const char** name);
+QW_EXTERN_C_BEGIN
+/* A grid message to a grid window: a rich-text grid gets it sent, any other grid runs it at once;
+ * 0 for a window that is no grid. */
+LRESULT QWAPI rfSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
+/* ---- The grid's script routines (session, argument count): 1, or 0 when refused. */
+#include "grid/data/routine_table.h"
+#define RF_ROUTINE_ENTRY_DECL(name, ...) long QWAPI RF_##name(obthis* s, unsigned long count);
+QW_EXTERN_C_BEGIN
+RF_ROUTINE_TABLE(RF_ROUTINE_ENTRY_DECL)
+QW_EXTERN_C_END
+#undef RF_ROUTINE_ENTRY_DECL
 
 /* The grid's rows go when the grid goes, and Describe reads them (the model's rows). */
 void rfDataModelRows(RF_MODEL_HOOKS* rows);

@@ -10,6 +10,7 @@
 #include "foundation/hook_table.h"
 #include "grid/model/model.h"
 
+struct RF_IMPORT_REQUEST;
 #define RF_DATA_HOOKS_TABLE(X)                                                                     \
     /* Recomputes the y position of every row's line record. */                                    \
     X(optional, void, update_row_positions, (RF_INSTANCE * instance))                              \
@@ -31,8 +32,43 @@
     X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                    \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
     X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                      \
-    X(optional, void, ole_reset, (RF_INSTANCE * instance))
+    X(optional, void, ole_reset, (RF_INSTANCE * instance))                                       \
+    /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their     \
+     * argument): the first row shown afterwards (1-based), 0 when none. */                       \
+    X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                    \
+    /* Work of the subsystems above the data side, each answering its own result; without the    \
+     * row the operation answers -1 (not available). Print job and its cancel (presentation),   \
+     * save-as dispatch and import (export), HTML form and action (web generation), crosstab  \
+     * dialog and syntax from SQL (authoring). */                                               \
+    X(optional, long, print, (RF_INSTANCE * instance, long first, long second))                   \
+    X(optional, long, print_cancel, (RF_INSTANCE * instance))                                     \
+    X(optional, long, save_as, (RF_INSTANCE * instance, long type, const char* file))             \
+    X(optional, long, save_as_text, (RF_INSTANCE * instance, const char* file, const char* separator, \
+                                     const char* quote, const char* line_end))                    \
+    X(optional, long, import, (RF_INSTANCE * instance, RF_IMPORT_REQUEST * request))              \
+    X(optional, long, html_form, (RF_INSTANCE * instance, char** syntax, char** style, const char* action, \
+                                  const long* range))                                              \
+    X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context)) \
+    X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                  \
+    X(optional, char*, syntax_from_sql, (RF_INSTANCE * instance, void* transaction, const char* select, \
+                                         const char* presentation, char* error))
 QW_HOOK_ROWS(RF_DATA_HOOKS, RF_DATA_HOOKS_TABLE)
+
+/* The script objects a grid routine is called on: their system class, underlying native object
+ * and grid window, and the test of a routine in the class's table. These are the runtime's
+ * object-manager and window-layer queries, reached as rows until qwcore exports them; without
+ * them no object has a grid and every routine answers its no-grid value. */
+struct OB_RTINST;
+#define RF_SCRIPT_HOOKS_TABLE(X)                                                                   \
+    X(optional, unsigned short, system_class, (obthis * s, OB_RTINST * object))                    \
+    X(optional, void*, underlying_object, (obthis * s, OB_RTINST * object))                        \
+    X(optional, HWND, grid_handle, (obthis * s, OB_RTINST * object))                               \
+    /* the routine id at a slot of the object's class table; 65535 for none */                    \
+    X(optional, unsigned short, routine_at_slot, (obthis * s, OB_RTINST * object, unsigned short slot))
+QW_HOOK_ROWS(RF_SCRIPT_HOOKS, RF_SCRIPT_HOOKS_TABLE)
+void rfScriptInstallHooks(const RF_SCRIPT_HOOKS& rows);
+RF_SCRIPT_HOOKS rfScriptExchangeHooks(const RF_SCRIPT_HOOKS& rows);
+const RF_SCRIPT_HOOKS& rfScriptHooks();
 
 /* Installs the non-null rows (the DLL's wiring). */
 void rfDataInstallHooks(const RF_DATA_HOOKS& rows);

@@ -6,6 +6,8 @@
 namespace qw::grid::data::msg {
 /* The text of a message number that the string table does not hold. */
 inline constexpr char kNotInResources[] = "Message %d not in resource file.";
+/* The answer of Modify while the object model does not carry it out. */
+inline constexpr char kModifyNotAvailable[] = "Modify is not available.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
 } // namespace qw::grid::data::msg

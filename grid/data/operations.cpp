@@ -381,3 +381,62 @@ int rfOpReset(RF_INSTANCE* inst)
         rfNestSyncChild(scope.instance);
     return result;
 }
+
+/* ---- operations carried out above the data side */
+
+namespace {
+/* The scroll requests, as the grid messages number them. */
+constexpr UINT kScrollToRow = 0x523, kScrollNextRow = 0x524, kScrollPriorRow = 0x525, kScrollNextPage = 0x526,
+               kScrollPriorPage = 0x527;
+
+long scroll(RF_INSTANCE* inst, UINT message, long row)
+{
+    const auto& hooks = rfDataHooks();
+    return inst && hooks.scroll ? hooks.scroll(inst, message, row) : 0;
+}
+} // namespace
+
+long rfOpPrint(RF_INSTANCE* inst, long first, long second)
+{
+    if (rfIsNestedChild(inst))
+        return -1;
+    const auto& hooks = rfDataHooks();
+    return hooks.print ? hooks.print(inst, first, second) : -1;
+}
+
+long rfOpPrintCancel(RF_INSTANCE* inst)
+{
+    const auto& hooks = rfDataHooks();
+    return hooks.print_cancel ? hooks.print_cancel(inst) : -1;
+}
+
+long rfOpSaveAs(RF_INSTANCE* inst, long type, const char* file)
+{
+    RF_GRID_SCOPE scope(inst, false);
+    const auto& hooks = rfDataHooks();
+    if (!scope.instance)
+        return -1;
+    return hooks.save_as ? hooks.save_as(scope.instance, type, file) : -1;
+}
+
+long rfOpImport(RF_INSTANCE* inst, long, RF_IMPORT_REQUEST* request)
+{
+    if (inst->presentation_style == RF_STYLE_CROSSTAB)
+        return -13;
+    RF_GRID_SCOPE scope(inst, true);
+    if (!scope.instance)
+        return -14;
+    const auto& hooks = rfDataHooks();
+    long result = hooks.import ? hooks.import(scope.instance, request) : -1;
+    rfShareRowsChanged(scope.instance, 1);
+    if (rfIsNestedChild(scope.instance))
+        rfNestSyncChild(scope.instance);
+    return result;
+}
+
+long rfOpScrollNextRow(RF_INSTANCE* inst) { return scroll(inst, kScrollNextRow, 0); }
+long rfOpScrollPriorRow(RF_INSTANCE* inst) { return scroll(inst, kScrollPriorRow, 0); }
+long rfOpScrollNextPage(RF_INSTANCE* inst) { return scroll(inst, kScrollNextPage, 0); }
+long rfOpScrollPriorPage(RF_INSTANCE* inst) { return scroll(inst, kScrollPriorPage, 0); }
+long rfOpScrollToRow(RF_INSTANCE* inst, long row) { return scroll(inst, kScrollToRow, row); }
+long rfOpNotSupported(RF_INSTANCE*) { return -1; }

@@ -1,0 +1,39 @@
+/* The column a script or C caller names: "#" and a number, a column name of the definition, or
+ * the name of a column object in the grid's name index; the name is cut to 49 characters and at
+ * its first TAB and compared in lower case. */
+#include <mbstring.h>
+#include <stdlib.h>
+#include <string.h>
+#include "grid/data/data.h"
+
+namespace {
+/* Names are compared in their first 49 characters. */
+constexpr size_t kNameMax = 49;
+} // namespace
+
+int rfColumnNumberByName(RF_INSTANCE* inst, const char* name)
+{
+    if (!name || !inst || !inst->definition)
+        return RF_E_NO_GRID;
+    char wanted[kNameMax + 1];
+    strncpy(wanted, name, kNameMax);
+    wanted[kNameMax] = 0;
+    if (char* tab = strchr(wanted, '\t'))
+        *tab = 0;
+    _mbslwr(reinterpret_cast<unsigned char*>(wanted));
+    RF_DEFINITION* def = inst->definition;
+    if (wanted[0] == '#') {
+        char* end = nullptr;
+        long number = strtol(wanted + 1, &end, 10);
+        return end != wanted + 1 && !*end && number >= 1 && number < def->column_limit ? static_cast<int>(number) : 0;
+    }
+    for (int c = 1; c < def->column_limit; ++c)
+        if (def->columns[c].name && strcmp(def->columns[c].name, wanted) == 0)
+            return c;
+    if (inst->name_index) {
+        auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(inst->name_index, wanted));
+        if (entry && entry->object && entry->object->kind == RF_KIND_COLUMN && entry->object->part)
+            return static_cast<RF_GOB_COLUMN*>(entry->object->part)->column;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+/* Update, its status and flags, the change blob and full state, and the result-set routines are not
+ * built yet: each answers "not available" (-1) and changes nothing. Replaced in place by the update
+ * driver, the change and full-state blobs and the result sets. */
+#include "grid/data/routines.h"
+
+long rfOpUpdate(RF_INSTANCE*, int, int) { return -1; }
+
+namespace qw::grid::data {
+
+long rw_get_next_modified(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_get_update_status(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_reset_update(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_get_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_set_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_get_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_set_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_generate_result_set(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_generate_result_set_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
+long rw_create_from_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
+
+} // namespace qw::grid::data
