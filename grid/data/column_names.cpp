@@ -37,3 +37,19 @@ int rfColumnNumberByName(RF_INSTANCE* inst, const char* name)
     }
     return 0;
 }
+
+int rfColumnTypeWorker(RF_INSTANCE* inst, int column)
+{
+    RF_GRID_SCOPE scope(inst, false);
+    if (!scope.instance || !scope.instance->definition)
+        return RF_E_NO_GRID;
+    RF_DEFINITION* def = scope.instance->definition;
+    if (column < 1 || column >= def->column_limit)
+        return RF_E_COLUMN; /* computed fields are typed by the item work */
+    int type = def->columns[column].coltype;
+    if (type == RF_COLTYPE_TIMESTAMP)
+        return RF_COLTYPE_CHAR;
+    if ((type >= RF_COLTYPE_CHAR && type <= RF_COLTYPE_TIMESTAMP) || (type >= RF_COLTYPE_DECIMAL && type <= RF_COLTYPE_ULONG))
+        return type;
+    return RF_E_NO_GRID;
+}

@@ -320,6 +320,20 @@ QW_EXTERN_C_END
  * rows by CR LF, null items empty; 1, or 0 when memory ran out. */
 int rfDescribeDataText(RF_INSTANCE* instance, RF_SYNTAX_WRITER* writer);
 
+/* The column type the C entries and item routines see: the definition's type, a timestamp as
+ * char; -5 for blobs and no grid, -2 for a column that is not there. */
+int rfColumnTypeWorker(RF_INSTANCE* instance, int column);
+
+/* ---- The C entries that address a grid by its window (c_entry_table.h). */
+#include "grid/data/c_entry_table.h"
+#define RF_C_ENTRY_DECL_WORK(name, result, no_grid, params, ...) result QWAPI name params;
+#define RF_C_ENTRY_DECL_STANDIN(name, result, no_grid, params, owner) result QWAPI name params;
+QW_EXTERN_C_BEGIN
+RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK, RF_C_ENTRY_DECL_STANDIN)
+QW_EXTERN_C_END
+#undef RF_C_ENTRY_DECL_WORK
+#undef RF_C_ENTRY_DECL_STANDIN
+
 /* ---- The private grid messages 0x517 to 0x556. */
 #define RF_GRID_MESSAGE_FIRST 0x517u
 #define RF_GRID_MESSAGE_COUNT 64u

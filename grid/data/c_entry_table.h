@@ -1,0 +1,107 @@
+/* The exported C entries that address a grid by its window, written once as data: each row gives
+ * the entry's name, its result type, its answer for a window that is no grid, its parameters
+ * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
+ * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
+ * value until it lands (items: the item and column-setting workers; retrieve: the transaction,
+ * SQL and database-error settings; update: the update position and modified rows; rows: find,
+ * row moves and utilities; view: the presentation's hit tests; web: the web generation).
+ *
+ *   WORK(name, result, no grid, (parameters), worker, (arguments))
+ *   STANDIN(name, result, no grid, (parameters), owner) */
+#ifndef QW_GRID_DATA_C_ENTRY_TABLE_H
+#define QW_GRID_DATA_C_ENTRY_TABLE_H
+
+
+#define RF_C_ENTRY_TABLE(WORK, STANDIN)                                                                      \
+    STANDIN(rfClientToObject, long, -5, (HWND w, const char*, POINT*, long*), rows)                          \
+    STANDIN(rfDragObjectCreate, long, -5, (HWND w, long, long, void**, long*), rows)                         \
+    STANDIN(rfDragObjectDestroy, long, -5, (HWND w, void*), rows)                                            \
+    STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \
+    STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
+    STANDIN(rfExprValidate, long, -5, (HWND w, const char*), rows)                                           \
+    STANDIN(rfFitColumn, long, -5, (HWND w, short, long, long, const char*), rows)                           \
+    STANDIN(rfFindRequired, long, -5, (HWND w, long, long*, short*, char*, long), rows)                      \
+    STANDIN(rfRowsDiscard, long, -5, (HWND w, long, long, long), rows)                                       \
+    STANDIN(rfRowsMove, long, -5, (HWND w, long, long, long, HWND, long, long, long), rows)                  \
+    STANDIN(rfSetDetailHeight, long, -5, (HWND w, long, long, long), rows)                                   \
+    STANDIN(rfStorageDump, long, -5, (HWND w, const char*), rows)                                            \
+    STANDIN(rfStyleChange, long, -5, (HWND w, unsigned long), rows)                                          \
+    STANDIN(rfDBCancel, long, -5, (HWND w), retrieve)                                                        \
+    STANDIN(rfFind, long, -5, (HWND w, const char*, long, long), rows)                                       \
+    STANDIN(rfFindGroupChange, long, -5, (HWND w, long, long), rows)                                         \
+    STANDIN(rfGetBandUnderMouse, long, -5, (HWND w, char*), view)                                            \
+    STANDIN(rfGetRowColUnderPoint, long, 0, (HWND w, long, long, long*, short*), view)                       \
+    STANDIN(rfIsPointOutsideEditCol, long, 0, (HWND w, long, long), view)                                    \
+    STANDIN(rfGetColumnFormat, long, 0, (HWND w, short, char*, short), items)                                \
+    STANDIN(rfGetColumnFormatLength, long, 0, (HWND w, short), items)                                        \
+    WORK(rfGetColumnNumber, long, -5, (HWND w, const char* name), rfColumnNumberByName, (g, name))           \
+    WORK(rfGetColumnType, long, 0, (HWND w, short column), rfColumnTypeWorker, (g, column))                  \
+    STANDIN(rfGetColumnValidation, long, 0, (HWND w, short, char*, short), items)                            \
+    STANDIN(rfGetColumnValidationLength, long, 0, (HWND w, short), items)                                    \
+    STANDIN(rfGetColumnValue, long, 0, (HWND w, short, char*, short, short), items)                          \
+    STANDIN(rfGetColumnValueLength, long, 0, (HWND w, short, short), items)                                  \
+    STANDIN(rfGetCurrentText, long, 0, (HWND w, char*, short), items)                                        \
+    STANDIN(rfGetCurrentTextLength, long, 0, (HWND w), items)                                                \
+    STANDIN(rfGetDBError, long, 0, (HWND w, char*, short), retrieve)                                         \
+    STANDIN(rfGetDBErrorLength, long, 0, (HWND w), retrieve)                                                 \
+    STANDIN(rfGetItemDateTime, long, 0, (HWND w, long, short, PSH_TIME*, long, long), items)                 \
+    STANDIN(rfGetItemDecimal, long, 0, (HWND w, long, short, PSH_DEC*, long, long), items)                   \
+    STANDIN(rfGetItemDouble, long, 0, (HWND w, long, short, double*, long, long), items)                     \
+    STANDIN(rfGetItemString, long, 0, (HWND w, long, short, char*, long, long, long), items)                 \
+    STANDIN(rfGetItemStringLong, long, 0, (HWND w, long, short, char*, long, long, long), items)             \
+    STANDIN(rfGetItemLength, long, 0, (HWND w, long, short, long, long), items)                              \
+    STANDIN(rfGetItemLengthLong, long, 0, (HWND w, long, short, long, long), items)                          \
+    STANDIN(rfGetItemStatus, long, 0, (HWND w, long, short, long), items)                                    \
+    STANDIN(rfGetItemType, long, 0, (HWND w, short), items)                                                  \
+    STANDIN(rfGetNextModifiedRow, long, 0, (HWND w, long, long), update)                                     \
+    STANDIN(rfGetObjectUnderMouse, long, -5, (HWND w, char*), view)                                          \
+    WORK(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
+    STANDIN(rfOleActivateItem, long, 0, (HWND w, long, short, long), items)                                  \
+    STANDIN(rfPosition, long, 0, (HWND w, const char*, char*, long), items)                                  \
+    STANDIN(rfResetColumnValues, long, -5, (HWND w, short), items)                                           \
+    STANDIN(rfResetTrans, long, -5, (HWND w), retrieve)                                                      \
+    WORK(rfRetrieve, long, -5, (HWND w, void* arguments, long yield), rfOpRetrieve, (g, yield, arguments))   \
+    STANDIN(rfSetColumnFormat, long, 0, (HWND w, short, const char*), items)                                 \
+    STANDIN(rfSetColumnValidation, long, 0, (HWND w, short, const char*), items)                             \
+    STANDIN(rfSetColumnValue, long, 0, (HWND w, short, const char*), items)                                  \
+    STANDIN(rfSetCurrentText, long, 0, (HWND w, const char*), items)                                         \
+    STANDIN(rfSetItemDateTime, long, 0, (HWND w, long, short, const PSH_TIME*), items)                       \
+    STANDIN(rfSetItemDecimal, long, 0, (HWND w, long, short, const PSH_DEC*), items)                         \
+    STANDIN(rfSetItemDouble, long, 0, (HWND w, long, short, const double*), items)                           \
+    STANDIN(rfSetItemLong, long, 0, (HWND w, long, short, long), items)                                      \
+    STANDIN(rfSetItemReal, long, 0, (HWND w, long, short, float), items)                                     \
+    STANDIN(rfSetItemString, long, 0, (HWND w, long, short, const char*), items)                             \
+    STANDIN(rfSetItemULong, long, 0, (HWND w, long, short, unsigned long), items)                            \
+    STANDIN(rfSetItemStatus, long, 0, (HWND w, long, short, long, long), items)                              \
+    STANDIN(rfSetWebLoadCallback, long, -5, (HWND w, void*), web)                                            \
+    STANDIN(rfSetTrans, long, 0, (HWND w, void*), retrieve)                                                  \
+    STANDIN(rfSQLGetSyntax, char*, nullptr, (HWND w), retrieve)                                              \
+    STANDIN(rfSQLSetSyntax, long, 0, (HWND w, const char*), retrieve)                                        \
+    STANDIN(rfUpdateSQLGetQ, long, 0, (HWND w), update)                                                      \
+    STANDIN(rfUpdateSQLGetRow, long, 0, (HWND w), update)                                                    \
+    STANDIN(rfGetDBdatabase, long, 0, (HWND w, char*, short), retrieve)                                      \
+    STANDIN(rfGetDBdatabasepass, long, 0, (HWND w, char*, short), retrieve)                                  \
+    STANDIN(rfGetDBlogid, long, 0, (HWND w, char*, short), retrieve)                                         \
+    STANDIN(rfGetDBlogpass, long, 0, (HWND w, char*, short), retrieve)                                       \
+    STANDIN(rfGetDBparm, long, 0, (HWND w, char*, short), retrieve)                                          \
+    STANDIN(rfGetDBserver, long, 0, (HWND w, char*, short), retrieve)                                        \
+    STANDIN(rfGetDBuserid, long, 0, (HWND w, char*, short), retrieve)                                        \
+    STANDIN(rfGetDBvendor, long, 0, (HWND w, char*, short), retrieve)                                        \
+    STANDIN(rfGetDBdatabaseLength, long, 0, (HWND w), retrieve)                                              \
+    STANDIN(rfGetDBdatabasepassLength, long, 0, (HWND w), retrieve)                                          \
+    STANDIN(rfGetDBlogidLength, long, 0, (HWND w), retrieve)                                                 \
+    STANDIN(rfGetDBlogpassLength, long, 0, (HWND w), retrieve)                                               \
+    STANDIN(rfGetDBparmLength, long, 0, (HWND w), retrieve)                                                  \
+    STANDIN(rfGetDBserverLength, long, 0, (HWND w), retrieve)                                                \
+    STANDIN(rfGetDBuseridLength, long, 0, (HWND w), retrieve)                                                \
+    STANDIN(rfGetDBvendorLength, long, 0, (HWND w), retrieve)                                                \
+    STANDIN(rfSetDBdatabase, long, 0, (HWND w, const char*), retrieve)                                       \
+    STANDIN(rfSetDBdatabasepass, long, 0, (HWND w, const char*), retrieve)                                   \
+    STANDIN(rfSetDBlogid, long, 0, (HWND w, const char*), retrieve)                                          \
+    STANDIN(rfSetDBlogpass, long, 0, (HWND w, const char*), retrieve)                                        \
+    STANDIN(rfSetDBparm, long, 0, (HWND w, const char*), retrieve)                                           \
+    STANDIN(rfSetDBserver, long, 0, (HWND w, const char*), retrieve)                                         \
+    STANDIN(rfSetDBuserid, long, 0, (HWND w, const char*), retrieve)                                         \
+    STANDIN(rfSetDBvendor, long, 0, (HWND w, const char*), retrieve)
+
+#endif
