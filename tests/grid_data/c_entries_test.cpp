@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "grid/data/data.h"
+#include "tests/grid_data/grid_test_window.h"
 
 namespace {
 
@@ -50,25 +51,15 @@ const NoGrid kNoGrid[] = {
 };
 #undef E
 
-const char kGridClass[] = "qwTestGridEntries";
-
 struct GridWindow {
     GridWindow()
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.cbWndExtra = 4;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kGridClass;
-        RegisterClassA(&wc);
         char error[RF_COMPILE_ERROR_SIZE];
         inst = rfCompile("release 9;\ntable(column=(type=char(10) name=a) column=(type=timestamp name=t)"
                          " column=(type=blob name=b) column=(type=decimal(2) name=d))\n",
                          error, nullptr, 0);
         EXPECT_TRUE(inst) << error;
-        window = CreateWindowA(kGridClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        SetWindowLongA(window, 0, reinterpret_cast<LONG>(inst));
-        inst->hwnd = window;
+        window = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPED, 0);
     }
     ~GridWindow()
     {

@@ -6,6 +6,7 @@
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "tests/grid_data/grid_test_window.h"
 
 namespace {
 
@@ -279,7 +280,6 @@ TEST(Entries, LibraryListSearchesOnlyWithLibraryNames)
 
 /* ---- windowed grids: a window of a test class holding the instance in its extra word 0 */
 
-const char kGridClass[] = "qwTestGridWindow";
 const char kParentClass[] = "qwTestGridParent";
 std::vector<std::pair<WPARAM, LPARAM>> g_commands;
 
@@ -294,11 +294,7 @@ struct Windows {
     Windows()
     {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.cbWndExtra = 4;
         wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kGridClass;
-        RegisterClassA(&wc);
         wc.lpfnWndProc = parentProc;
         wc.cbWndExtra = 0;
         wc.lpszClassName = kParentClass;
@@ -307,10 +303,7 @@ struct Windows {
         other = CreateWindowA(kParentClass, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
         char error[RF_COMPILE_ERROR_SIZE];
         inst = rfCompile(kSyntax, error, nullptr, 0);
-        grid = CreateWindowA(kGridClass, "", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(77), nullptr,
-                             nullptr);
-        SetWindowLongA(grid, 0, reinterpret_cast<LONG>(inst));
-        inst->hwnd = grid;
+        grid = qwt::makeGridTestWindow(inst, parent, WS_CHILD, 77);
         g_commands.clear();
     }
     ~Windows()
