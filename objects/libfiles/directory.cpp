@@ -227,6 +227,7 @@ long load(LMI_LIBRARY* library)
 void free_handle(LMI_LIBRARY* library)
 {
     qwstg_context* storage = library->storage;
+    if (library->writable) lmi_unregister_writer(library);
     if (library->file != INVALID_HANDLE_VALUE) CloseHandle(library->file);
     library->dir.release(storage);
     library->nodes.release(storage);
@@ -295,6 +296,7 @@ long lmi_refresh_if_changed(LMI_LIBRARY* library)
 {
     /* A writer holds the file alone among writers, so only readers can fall behind. */
     if (library->writable) return LMI_OK;
+    lmi_flush_writers_of(library->key);
     LMI_HDR_BLOCK now;
     if (library->load_error != LMI_OK || !lmi_read_at(library, 0, &now, LMI_BLOCK_SIZE)) return load(library);
     now.comment[LMI_COMMENT_FIELD - 1] = '\0';
@@ -314,16 +316,20 @@ long lmi_open_path(qwstg_context* storage, const char* path, bool writable, LMI_
     library->writable = writable;
     lstrcpynA(library->path, path, MAX_PATH);
     lmi_path_key(path, library->key);
+    if (!writable) lmi_flush_writers_of(library->key);
     library->file = open_file(path, writable);
     if (library->file == INVALID_HANDLE_VALUE) {
+        library->writable = false; /* never registered */
         free_handle(library);
         return LMI_ERR_IO;
     }
     long rc = load(library);
     if (rc != LMI_OK) {
+        library->writable = false;
         free_handle(library);
         return rc;
     }
+    if (writable) lmi_register_writer(library);
     *out = library;
     return LMI_OK;
 }
@@ -331,6 +337,7 @@ long lmi_open_path(qwstg_context* storage, const char* path, bool writable, LMI_
 void lmi_close_file(LMI_LIBRARY* library)
 {
     if (library->entry_state != LMI_ENTRY_NONE) lmi_close_entry(library);
+    if (library->file != INVALID_HANDLE_VALUE) lmi_flush(library); /* the end of a work unit */
     if (library->file != INVALID_HANDLE_VALUE) CloseHandle(library->file);
     library->file = INVALID_HANDLE_VALUE;
 }

@@ -40,7 +40,8 @@ long commit(LMI_LIBRARY* library)
         bool release_old = lmi_collect_chain(library, entry.ent, &old) == LMI_OK;
         long rc = LMI_OK;
         if (library->header.block_count != library->disk_block_count) rc = lmi_write_header(library);
-        if (rc == LMI_OK && !lmi_write_block(library, entry.ent_block, &ent)) rc = LMI_ERR_IO;
+        if (rc == LMI_OK && (!lmi_write_block(library, entry.ent_block, &ent) || !lmi_write_staged(library)))
+            rc = LMI_ERR_IO;
         if (rc != LMI_OK) {
             old.release(library->storage);
             lmi_release_unreferenced(library, w.chain.items, w.chain.count);
@@ -68,7 +69,9 @@ long commit(LMI_LIBRARY* library)
         entry.ent.first_data = first;
         entry.ent.data_blocks = w.chain.count;
         uint32_t at = lmi_lower_bound(library, w.name);
-        bool written = lmi_write_block(library, entry.ent_block, &entry.ent);
+        /* The entry's data and record go out now (one call when they are adjacent); the directory
+         * that names it waits for the next flush, so a crash before it loses the entry whole. */
+        bool written = lmi_write_block(library, entry.ent_block, &entry.ent) && lmi_write_staged(library);
         if (!written || !library->dir.reserve(library->storage, library->dir.count + 1)) {
             lmi_release_unreferenced(library, &entry.ent_block, 1);
             lmi_release_unreferenced(library, w.chain.items, w.chain.count);
@@ -80,9 +83,13 @@ long commit(LMI_LIBRARY* library)
         library->dir.items[at] = entry;
         library->dir.count += 1;
         library->dir_changed = true;
+        library->dirty = true;
+        return LMI_OK;
     }
     library->dirty = true;
-    return lmi_flush(library);
+    /* A replacement is committed by its record, rewritten in place. The flush that frees the old
+     * chain for reuse waits when new entries wait for it too: it rewrites the whole directory. */
+    return library->dir_changed ? LMI_OK : lmi_flush(library);
 }
 
 /* Loads the next block of the chain, checking it against what the entry's record promises. */

@@ -86,6 +86,9 @@ struct LmiWriter {
     LMI_DAT_BLOCK block;
 };
 
+/* Adjacent blocks written one after the other go to the file in one call of at most this many. */
+#define LMI_STAGE_BLOCKS 64u
+
 struct LMI_LIBRARY {
     uint32_t magic;
     qwstg_context* storage;
@@ -112,7 +115,18 @@ struct LMI_LIBRARY {
     LmiCache* cache;                    /* the session cache holding the handle, or null */
     char* exe_target;                   /* an executable being built: its file ... */
     char* exe_temp;                     /* ... and the temporary library behind this handle */
+    uint32_t staged_first;              /* a run of adjacent blocks written but not yet sent: */
+    uint32_t staged_count;              /* its first block and its length, at most LMI_STAGE_BLOCKS */
+    unsigned char staged[LMI_STAGE_BLOCKS * LMI_BLOCK_SIZE];
+    LMI_LIBRARY* next_writer;           /* the process's read-write handles, for readers to flush */
+    DWORD owner_thread;
 };
+
+/* Sees every write that reached a library file, in order: `data` and `length` at the absolute
+ * file offset `at`, or, with `data` null, the file cut at `at`. Tests record the writes with it to
+ * replay a write stopped at every step; null otherwise. */
+typedef void (*LMI_WRITE_OBSERVER)(const void* data, uint64_t at, DWORD length);
+extern LMI_WRITE_OBSERVER lmi_write_observer;
 
 /* ---- paths ---- */
 
@@ -149,7 +163,11 @@ bool lmi_write_at(LMI_LIBRARY* library, uint64_t offset, const void* data, DWORD
 /* Block n of the library, checked to lie inside it (1 to block count - 1). */
 bool lmi_block_in_range(const LMI_LIBRARY* library, uint32_t block);
 bool lmi_read_block(LMI_LIBRARY* library, uint32_t block, void* data);
+/* Block writes are staged: adjacent ones reach the file in one call, made before any other write,
+ * any read of a staged block, the file's end or lmi_write_staged. A staged failure is answered by
+ * the call that sends the run. */
 bool lmi_write_block(LMI_LIBRARY* library, uint32_t block, const void* data);
+bool lmi_write_staged(LMI_LIBRARY* library);
 /* Takes a free block, else appends one: 0 or a negative code. */
 long lmi_alloc_block(LMI_LIBRARY* library, uint32_t* block);
 /* Gives back blocks nothing on disk refers to (a write that was not committed). */
@@ -159,8 +177,16 @@ void lmi_release_pending(LMI_LIBRARY* library, uint32_t block);
 /* Collects the DAT* blocks of an entry's chain into `out`, checking every step. 0 or -8/-9/-1. */
 long lmi_collect_chain(LMI_LIBRARY* library, const LMI_ENT_BLOCK& ent, LmiVec<uint32_t>* out);
 /* Writes what changed: a new NOD* chain when the directory changed, the header (generation up),
- * the FRE* chain, and the trailer of an appended library, then cuts the file there. */
+ * the FRE* chain, and the trailer of an appended library, then cuts the file there. New and
+ * deleted entries reach the file's directory here, so it runs once per batch of entries: at
+ * LMI_CloseLibrary, at a work-unit stop, when a reader of the same file in this thread needs the
+ * directory, and after a delete or a replacement that leaves the directory as it is on disk. */
 long lmi_flush(LMI_LIBRARY* library);
+/* Read-write handles open in this process: a reader opening or refreshing its directory first
+ * flushes this thread's writers of the same file (by cache key). */
+void lmi_register_writer(LMI_LIBRARY* library);
+void lmi_unregister_writer(LMI_LIBRARY* library);
+void lmi_flush_writers_of(const char* key);
 /* Writes the header as it stands in memory (before an ENT* block is rewritten in place, so the
  * file's block count covers every block the entry will refer to). */
 long lmi_write_header(LMI_LIBRARY* library);

@@ -4,22 +4,38 @@
  *   1. a changed directory goes to fresh NOD* blocks (the old chain stays whole meanwhile);
  *   2. the header switches to it and raises the generation;
  *   3. only then are released blocks marked FRE*, and the trailer written.
- * Relies on the handle of library.h and Win32 files. */
+ * New entries wait for the flush, which runs once per batch (see lmi_flush in library.h), and
+ * adjacent block writes are staged into one call. Relies on the handle of library.h and Win32 files. */
 #include "objects/libfiles/library.h"
+
+LMI_WRITE_OBSERVER lmi_write_observer = nullptr;
 
 namespace {
 
+/* A seek and a plain read or write: under the emulated file system this costs a fraction of a
+ * transfer positioned through an OVERLAPPED offset. */
 bool transfer(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length, bool writing)
 {
     if (library->file == INVALID_HANDLE_VALUE) return false;
-    uint64_t at = static_cast<uint64_t>(library->base) + offset;
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(static_cast<uint64_t>(library->base) + offset);
+    if (!SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN)) return false;
     DWORD done = 0;
-    BOOL ok = writing ? WriteFile(library->file, data, length, &done, &where)
-                      : ReadFile(library->file, data, length, &done, &where);
+    BOOL ok = writing ? WriteFile(library->file, data, length, &done, nullptr)
+                      : ReadFile(library->file, data, length, &done, nullptr);
+    if (ok && done == length && writing && lmi_write_observer)
+        lmi_write_observer(data, static_cast<uint64_t>(at.QuadPart), length);
     return ok && done == length;
+}
+
+/* Writes the staged run of adjacent blocks in one call. */
+bool write_staged(LMI_LIBRARY* library)
+{
+    if (library->staged_count == 0) return true;
+    DWORD length = library->staged_count * LMI_BLOCK_SIZE;
+    library->staged_count = 0;
+    return transfer(library, static_cast<uint64_t>(library->staged_first) * LMI_BLOCK_SIZE, library->staged,
+                    length, true);
 }
 
 /* The highest block count a library may reach: every offset, the trailer's included, must stay
@@ -32,9 +48,12 @@ uint32_t max_block_count(const LMI_LIBRARY* library)
 
 bool set_end(LMI_LIBRARY* library, uint64_t length)
 {
+    if (!write_staged(library)) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(library->base + length);
-    return SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN) && SetEndOfFile(library->file);
+    bool ok = SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN) && SetEndOfFile(library->file);
+    if (ok && lmi_write_observer) lmi_write_observer(nullptr, static_cast<uint64_t>(at.QuadPart), 0);
+    return ok;
 }
 
 /* Step 1 of the flush: the directory in NOD* blocks taken from the free ones. */
@@ -60,7 +79,51 @@ long write_directory(LMI_LIBRARY* library, LmiVec<uint32_t>* fresh)
     return LMI_OK;
 }
 
+/* The read-write handles open in this process, so that a reader of the same file can have their
+ * committed entries flushed before it reads the directory. */
+CRITICAL_SECTION* writers_lock()
+{
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+LMI_LIBRARY* writers = nullptr;
+
 } // namespace
+
+void lmi_register_writer(LMI_LIBRARY* library)
+{
+    EnterCriticalSection(writers_lock());
+    library->owner_thread = GetCurrentThreadId();
+    library->next_writer = writers;
+    writers = library;
+    LeaveCriticalSection(writers_lock());
+}
+
+void lmi_unregister_writer(LMI_LIBRARY* library)
+{
+    EnterCriticalSection(writers_lock());
+    for (LMI_LIBRARY** at = &writers; *at; at = &(*at)->next_writer) {
+        if (*at == library) {
+            *at = library->next_writer;
+            break;
+        }
+    }
+    library->next_writer = nullptr;
+    LeaveCriticalSection(writers_lock());
+}
+
+void lmi_flush_writers_of(const char* key)
+{
+    /* Only this thread's writers: another thread's handle is its own to use. A flush that fails
+     * leaves the reader with the directory as the file holds it. */
+    EnterCriticalSection(writers_lock());
+    DWORD thread = GetCurrentThreadId();
+    for (LMI_LIBRARY* w = writers; w; w = w->next_writer)
+        if (w->owner_thread == thread && w->file != INVALID_HANDLE_VALUE && strcmp(w->key, key) == 0) lmi_flush(w);
+    LeaveCriticalSection(writers_lock());
+}
 
 bool lmi_is_handle(const LMI_LIBRARY* library)
 {
@@ -69,12 +132,22 @@ bool lmi_is_handle(const LMI_LIBRARY* library)
 
 bool lmi_read_at(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length)
 {
+    uint64_t staged_at = static_cast<uint64_t>(library->staged_first) * LMI_BLOCK_SIZE;
+    uint64_t staged_end = staged_at + static_cast<uint64_t>(library->staged_count) * LMI_BLOCK_SIZE;
+    if (library->staged_count && offset < staged_end && offset + length > staged_at && !write_staged(library))
+        return false;
     return transfer(library, offset, data, length, false);
 }
 
 bool lmi_write_at(LMI_LIBRARY* library, uint64_t offset, const void* data, DWORD length)
 {
-    return transfer(library, offset, const_cast<void*>(data), length, true);
+    /* Writes reach the file in the order they were made: the staged run goes first. */
+    return write_staged(library) && transfer(library, offset, const_cast<void*>(data), length, true);
+}
+
+bool lmi_write_staged(LMI_LIBRARY* library)
+{
+    return write_staged(library);
 }
 
 bool lmi_block_in_range(const LMI_LIBRARY* library, uint32_t block)
@@ -90,8 +163,17 @@ bool lmi_read_block(LMI_LIBRARY* library, uint32_t block, void* data)
 
 bool lmi_write_block(LMI_LIBRARY* library, uint32_t block, const void* data)
 {
-    return lmi_block_in_range(library, block) &&
-           lmi_write_at(library, static_cast<uint64_t>(block) * LMI_BLOCK_SIZE, data, LMI_BLOCK_SIZE);
+    if (!lmi_block_in_range(library, block)) return false;
+    /* A block that does not continue the staged run sends the run out first, so the file sees
+     * every write in the order it was made, only in fewer calls. */
+    if (library->staged_count &&
+        (block != library->staged_first + library->staged_count || library->staged_count == LMI_STAGE_BLOCKS) &&
+        !write_staged(library))
+        return false;
+    if (library->staged_count == 0) library->staged_first = block;
+    memcpy(library->staged + library->staged_count * LMI_BLOCK_SIZE, data, LMI_BLOCK_SIZE);
+    library->staged_count += 1;
+    return true;
 }
 
 long lmi_alloc_block(LMI_LIBRARY* library, uint32_t* block)

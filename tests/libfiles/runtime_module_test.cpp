@@ -107,8 +107,8 @@ TEST_F(RuntimeModule, ExecutableIsTheLauncherWithTheLibraryBehindIt)
     ASSERT_EQ(rt.close_executable(exe), LMI_OK);
     EXPECT_EQ(GetFileAttributesA((target + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // Launcher, library, trailer. The library: header; the directory block of the first entry,
-    // freed when the second entry's directory replaced it; two entry blocks; 1 + 3 data blocks.
+    // Launcher, library, trailer. The library: header; one directory block, written once for
+    // both entries when the executable is closed; two entry blocks; 1 + 3 data blocks.
     const Bytes b = libtest::file_bytes(target);
     const size_t base = launcher.size();
     ASSERT_GE(b.size(), base + 512 * 2);
@@ -116,7 +116,7 @@ TEST_F(RuntimeModule, ExecutableIsTheLauncherWithTheLibraryBehindIt)
     EXPECT_EQ(std::string(b.begin() + base, b.begin() + base + 4), "HDR*");
     EXPECT_EQ(u32_at(b, base + 36), 2u) << "entry count";
     const uint32_t count = u32_at(b, base + 24);
-    EXPECT_EQ(count, 1u + 2u + 2u + 4u);
+    EXPECT_EQ(count, 1u + 1u + 2u + 4u);
     EXPECT_EQ(b.size(), base + 512u * count + 512u);
     EXPECT_EQ(std::string(b.end() - 512, b.end() - 508), "TRL*");
     EXPECT_EQ(u32_at(b, b.size() - 508), base) << "the trailer's offset of HDR*";
