@@ -96,7 +96,17 @@ long commit(LMI_LIBRARY* library)
 long load_next(LMI_LIBRARY* library, LmiReader* r)
 {
     if (r->blocks_left == 0 || !lmi_block_in_range(library, r->next)) return LMI_ERR_DAMAGED;
-    if (!lmi_read_block(library, r->next, &r->block)) return LMI_ERR_IO;
+    if (r->ahead_count == 0 || r->next < r->ahead_first || r->next - r->ahead_first >= r->ahead_count) {
+        uint32_t n = r->blocks_left < LMI_READ_AHEAD_BLOCKS ? r->blocks_left : LMI_READ_AHEAD_BLOCKS;
+        uint32_t room = library->header.block_count - r->next;
+        if (n > room) n = room;
+        r->ahead_count = 0;
+        if (!lmi_read_at(library, static_cast<uint64_t>(r->next) * LMI_BLOCK_SIZE, r->ahead, n * LMI_BLOCK_SIZE))
+            return LMI_ERR_IO;
+        r->ahead_first = r->next;
+        r->ahead_count = n;
+    }
+    memcpy(&r->block, r->ahead + (r->next - r->ahead_first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
     uint32_t expected = r->remaining < LMI_DATA_BYTES ? r->remaining : LMI_DATA_BYTES;
     if (memcmp(r->block.tag, LMI_TAG_DAT, LMI_TAG_SIZE) != 0 || r->block.used != expected)
         return LMI_ERR_DAMAGED;
@@ -157,6 +167,7 @@ void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent)
     reader->blocks_left = ent.data_blocks;
     reader->pos = reader->used = 0;
     reader->error = LMI_OK;
+    reader->ahead_count = 0;
 }
 
 long lmi_reader_read(LMI_LIBRARY* library, LmiReader* reader, void* buffer, uint32_t length)

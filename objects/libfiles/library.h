@@ -61,6 +61,9 @@ struct LmiDirEntry {
 
 enum LmiEntryState { LMI_ENTRY_NONE = 0, LMI_ENTRY_READING = 1, LMI_ENTRY_WRITING = 2 };
 
+/* Blocks of a DAT* chain read in one call at most. */
+#define LMI_READ_AHEAD_BLOCKS 32u
+
 /* Walks the DAT* chain of one entry, checking every block against the entry's record. */
 struct LmiReader {
     uint32_t next;          /* next block to load, 0 when the chain is done */
@@ -70,6 +73,12 @@ struct LmiReader {
     uint32_t used;          /* bytes of the loaded block */
     long error;             /* sticky: once a block failed, every read fails */
     LMI_DAT_BLOCK block;
+    /* The blocks after `next` are read in one call with it, at most as many as the chain still
+     * has; a chain laid out in adjacent blocks then costs one read. Each block is still checked
+     * when the chain reaches it. */
+    uint32_t ahead_first;
+    uint32_t ahead_count;
+    unsigned char ahead[LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE];
 };
 
 /* A new content for one entry, built while the old one stays readable. */
