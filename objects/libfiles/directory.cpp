@@ -102,6 +102,45 @@ int compare_entries(const void* a, const void* b)
     return strcmp(static_cast<const LmiDirEntry*>(a)->ent.name, static_cast<const LmiDirEntry*>(b)->ent.name);
 }
 
+int compare_blocks(const void* a, const void* b)
+{
+    uint32_t x = static_cast<const LmiDirEntry*>(a)->ent_block, y = static_cast<const LmiDirEntry*>(b)->ent_block;
+    return x < y ? -1 : x > y;
+}
+
+/* Reads the ENT* blocks of the directory in block order, those that lie within a span of
+ * LMI_READ_AHEAD_BLOCKS in one call, and checks each. */
+long read_entry_blocks(LMI_LIBRARY* library)
+{
+    LmiVec<LmiDirEntry>& dir = library->dir;
+    if (dir.count == 0) return LMI_OK;
+    if (dir.count > 1) qsort(dir.items, dir.count, sizeof(LmiDirEntry), compare_blocks);
+    LmiVec<unsigned char> span = {};
+    if (!span.reserve(library->storage, LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE)) return LMI_ERR_NO_MEMORY;
+    long rc = LMI_OK;
+    for (uint32_t i = 0; rc == LMI_OK && i < dir.count;) {
+        uint32_t first = dir.items[i].ent_block;
+        uint32_t j = i + 1;
+        while (j < dir.count && dir.items[j].ent_block - first < LMI_READ_AHEAD_BLOCKS) ++j;
+        uint32_t blocks = dir.items[j - 1].ent_block - first + 1;
+        if (!lmi_read_at(library, static_cast<uint64_t>(first) * LMI_BLOCK_SIZE, span.items, blocks * LMI_BLOCK_SIZE)) {
+            rc = LMI_ERR_IO;
+            break;
+        }
+        for (; i < j; ++i) {
+            LmiDirEntry& entry = dir.items[i];
+            memcpy(&entry.ent, span.items + (entry.ent_block - first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
+            if (!entry_sound(library, &entry.ent)) {
+                rc = LMI_ERR_DAMAGED;
+                break;
+            }
+            fjstrlwr(entry.ent.name);
+        }
+    }
+    span.release(library->storage);
+    return rc;
+}
+
 /* Reads the NOD* chain and every ENT* block. `owned` gets one byte per block, set for the header,
  * the directory blocks and the entry blocks. */
 long load_directory(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
@@ -127,14 +166,13 @@ long load_directory(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
             owned->items[slot] = 1;
             LmiDirEntry entry;
             entry.ent_block = slot;
-            if (!lmi_read_block(library, slot, &entry.ent)) return LMI_ERR_IO;
-            if (!entry_sound(library, &entry.ent)) return LMI_ERR_DAMAGED;
-            fjstrlwr(entry.ent.name);
             if (!library->dir.push(storage, entry)) return LMI_ERR_NO_MEMORY;
         }
         node = block.next;
     }
     if (library->dir.count != library->header.entry_count) return LMI_ERR_DAMAGED;
+    long rc = read_entry_blocks(library);
+    if (rc != LMI_OK) return rc;
     if (library->dir.count > 1) qsort(library->dir.items, library->dir.count, sizeof(LmiDirEntry), compare_entries);
     for (uint32_t i = 1; i < library->dir.count; ++i)
         if (strcmp(library->dir.items[i - 1].ent.name, library->dir.items[i].ent.name) == 0)
