@@ -56,6 +56,128 @@ int rfDestroyContents(RF_INSTANCE* instance);
  * or compiled has a window. */
 int rfTakeContents(RF_INSTANCE* instance, RF_INSTANCE* compiled);
 
+/* ---- The dot notation of scripts: the object storage record of a script-side grid sub-object
+ *      (class rfobject, pointer field 1). It names the grid by its window (or by the instance when
+ *      it has none), so a record outlives a grid without reaching into freed storage. */
+enum RF_OBJECT_STORAGE_KIND : uint16_t {
+    RF_OSK_GRID = 1,    /* the grid itself ("rowframe") */
+    RF_OSK_OBJECTS = 2, /* the collection of its objects ("object") */
+    RF_OSK_DATA = 3,    /* its rows ("data") */
+    RF_OSK_OBJECT = 4,  /* a graphic object */
+    RF_OSK_PATH = 5     /* an attribute prefix of the grid or of an object ("emp_name.font") */
+};
+struct RF_OBJECT_STORAGE {
+    HWND hwnd;             /* the grid's window, or null */
+    RF_INSTANCE* instance; /* the grid when it has no window */
+    uint16_t kind;         /* RF_OBJECT_STORAGE_KIND */
+    uint16_t spare;
+    RF_GOB* object;        /* the graphic object of an object or its path, else null */
+    char* name;            /* what statements name it by: rowframe, the object's name or #n, a path */
+};
+struct OB_RTINST;
+
+QW_EXTERN_C_BEGIN
+/* A record for the grid of the window (extra word 0), or without a window for the grid
+ * underlying the script object; the grid keeps the record and the script object. Null when no
+ * grid is found. */
+void* QWAPI rfCreateObjectStorage(HWND grid, OB_RTINST* script_object, obthis* session);
+/* The routines of class rfobject, called with the session and the argument count; they read
+ * their arguments from the session and raise 20536, 20537 or 20539 on failure. */
+long QWAPI rfGetProperty(obthis* s, long argc);
+long QWAPI rfSetProperty(obthis* s, long argc);
+long QWAPI rfGetPropertyItem(obthis* s, long argc);
+long QWAPI rfSetPropertyItem(obthis* s, long argc);
+long QWAPI rfInvokeMethod(obthis* s, long argc);
+/* Frees the running sub-object's record and its name; 1. */
+long QWAPI rfDestroyObjectStorage(obthis* s, long argc);
+QW_EXTERN_C_END
+/* A new record of the kind for the grid (on the process heap: it may outlive the grid), freed by
+ * rfDestroyObjectStorage; null when memory ran out. */
+RF_OBJECT_STORAGE* rfNewObjectStorage(RF_INSTANCE* instance, unsigned kind, RF_GOB* object, const char* name);
+/* The script object of an object of the grid (object null: of the grid), made on first use and
+ * kept in RF_GOB.vm_object (RF_INSTANCE.vm_object); null when none can be made. */
+OB_RTINST* rfObjectVmInstance(RF_INSTANCE* instance, RF_GOB* object);
+/* Destroys that script object once nothing refers to it any more. */
+void rfObjectVmRelease(RF_INSTANCE* instance, RF_GOB* object);
+
+/* ---- The compiled image of a grid (grid/model/image.cpp). */
+/* Record kinds. */
+enum RF_IMAGE_KIND : uint16_t {
+    RF_IMAGE_ROOT = 1,   /* the definition: its syntax text's reference and the setting records' */
+    RF_IMAGE_STRING = 2, /* a NUL-terminated text */
+    RF_IMAGE_ATTR = 3,   /* an attribute root */
+    RF_IMAGE_OPAQUE = 4  /* a block of another subsystem */
+};
+/* A block being written: its reference and the place to fill (valid until the next write). */
+struct RF_IMAGE_BLOCK {
+    uint32_t reference;
+    void* pointer;
+    int error;
+};
+/* The writer: the caller sets stg and pool, rfImageWriteDefinition the rest. */
+struct RF_IMAGE_WRITER {
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    shhash* written; /* "%lu" of an address -> its reference */
+    char* bytes;     /* the header and the records written so far */
+    size_t length;
+    size_t capacity;
+    uint32_t count;  /* records */
+    uint32_t limit;  /* (columns + objects) x 21 records, at most 16000 */
+    uint32_t root;
+    int failed;
+};
+/* An entry of the reader's record table: the payload, its length and, at byte 8, the record's
+ * kind with RF_IMAGE_RESOLVED once it was resolved. */
+#pragma pack(push, 1)
+struct RF_IMAGE_RECORD {
+    const char* payload;
+    uint32_t length;
+    uint16_t mark;
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_IMAGE_RECORD) == 10 && offsetof(RF_IMAGE_RECORD, mark) == 8, "image record table entry");
+#define RF_IMAGE_RESOLVED 0x8000u
+/* The reader: the caller sets stg, pool and session (of the grids it compiles). */
+struct RF_IMAGE_READER {
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    obthis* session;
+    char* bytes;
+    size_t size;
+    int swap; /* the image has the other byte order */
+    uint32_t count;
+    uint32_t root;
+    RF_IMAGE_RECORD* records;
+};
+/* Writer: a block once per address (null address: always a new one), of the kind; 1, or 0 when
+ * memory or the pointer table ran out (out->error set). */
+int rfImageWriteBlock(RF_IMAGE_WRITER* writer, RF_IMAGE_BLOCK* out, const void* address, size_t length, unsigned kind);
+/* The reference of a text, written once per address; 0 for null or a failed write. */
+uint32_t rfImageWriteString(RF_IMAGE_WRITER* writer, const char* text);
+/* The reference of a block written before at that address; 0 for null or one never written. */
+uint32_t rfImagePointerToOffset(RF_IMAGE_WRITER* writer, const void* pointer);
+/* Writes the image of the grid's definition; 1, or 0 on failure. */
+int rfImageWriteDefinition(RF_IMAGE_WRITER* writer, RF_INSTANCE* instance);
+/* The image written (in the writer's storage), null before or after a failure. */
+const void* rfImageBytes(const RF_IMAGE_WRITER* writer, size_t* size);
+/* Writes the image into a file through a 64,000-byte buffer; 1, or 0 on failure. */
+int rfImageWriteFile(RF_IMAGE_WRITER* writer, const char* path);
+/* Writes the image as an entry of a class library (the caller names it "<name>.rfo"); 1 or 0. */
+int16_t rfImageWriteLibraryEntry(RF_IMAGE_WRITER* writer, const char* library, const char* entry);
+void rfImageWriterFree(RF_IMAGE_WRITER* writer);
+/* Reader: takes a copy of the bytes when they hold a loadable image (every header field, count,
+ * length and reference checked); 1, or 0 (nothing kept) when not. */
+int rfImageLoadMemory(RF_IMAGE_READER* reader, const void* bytes, size_t size);
+/* The same for the entry, from the first library of the list that holds a loadable one. */
+int rfImageLoadBytes(RF_IMAGE_READER* reader, const char* const* libraries, int count, const char* entry);
+/* The payload of a record (null for 0 or a reference out of range), marked resolved. */
+const void* rfImageOffsetToPointer(RF_IMAGE_READER* reader, uint32_t reference);
+/* A new windowless grid from the loaded image; null when there is none or it does not compile. */
+RF_INSTANCE* rfImageRead(RF_IMAGE_READER* reader, int flags);
+/* Frees what the reader holds. */
+void rfImageReaderFree(RF_IMAGE_READER* reader);
+
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
  * pointer itself is never read unless it is in the set, so a freed grid's handle is safe to test. */
 int rfIsInstance(const RF_INSTANCE* instance);

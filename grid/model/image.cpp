@@ -1,0 +1,451 @@
+/* The compiled image of a grid ("XRF"): a relocatable form of a definition kept in class-library
+ * entries and in the "object" stream of a saved grid. Version 1 holds the canonical syntax of the
+ * definition and recompiles it, so the image reproduces exactly what the syntax round trip does.
+ *
+ * Layout: a 16-byte header ("XRF", byte-order flag, u16 version, u16 header size, u32 record
+ * count, u32 root reference), then the records in reference order (reference n is record n,
+ * 0 is none), each a u32 payload length, u16 kind, u16 reserved and the payload padded to 4
+ * bytes. Numbers are in the writer's byte order; the flag says which (0 little-endian) and the
+ * reader swaps. The bytes come from outside: every length, reference and count is checked once,
+ * when the image is loaded, so that the reader behind that gate can trust them. */
+#include <stdio.h>
+#include <string.h>
+#include "grid/model/compiler.h"
+#include "objects/libfiles.h"
+
+namespace {
+
+constexpr char kMagic[3] = {'X', 'R', 'F'};
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kHeaderSize = 16;
+constexpr size_t kRecordHead = 8;
+constexpr uint8_t kLittleEndian = 0;
+constexpr uint8_t kBigEndian = 1;
+/* Files are written through a buffer of this size. */
+constexpr size_t kFileBuffer = 64000;
+/* Pointer-table entries per column and object, and the table's bound. */
+constexpr uint32_t kEntriesPerItem = 21;
+constexpr uint32_t kMaxEntries = 16000;
+/* The root record: the syntax text's reference, the reference of the setting records (none while
+ * the setting blocks travel in the syntax) and a reserved word. */
+constexpr size_t kRootSize = 12;
+
+struct Header {
+    char magic[3];
+    uint8_t order;
+    uint16_t version;
+    uint16_t header_size;
+    uint32_t count;
+    uint32_t root;
+};
+static_assert(sizeof(Header) == kHeaderSize && offsetof(Header, count) == 8 && offsetof(Header, root) == 12,
+              "image header layout");
+
+uint8_t ownOrder()
+{
+    const uint16_t probe = 1;
+    return *reinterpret_cast<const uint8_t*>(&probe) ? kLittleEndian : kBigEndian;
+}
+
+uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+uint32_t swap32(uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+size_t padded(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
+
+/* An address already written and its reference. */
+struct Written {
+    char key[12];
+    uint32_t reference;
+};
+
+const char* QWAPI writtenKey(void* entry, void*)
+{
+    return static_cast<Written*>(entry)->key;
+}
+
+bool grow(RF_IMAGE_WRITER* w, size_t more)
+{
+    if (w->failed)
+        return false;
+    if (w->length + more <= w->capacity)
+        return true;
+    size_t capacity = w->capacity ? w->capacity : 1024;
+    while (capacity < w->length + more)
+        capacity *= 2;
+    auto* grown = static_cast<char*>(w->bytes ? qwstg_realc(w->stg, w->bytes, capacity, w->pool)
+                                              : qwstg_alc(w->stg, capacity, w->pool));
+    if (!grown) {
+        w->failed = 1;
+        return false;
+    }
+    w->bytes = grown;
+    w->capacity = capacity;
+    return true;
+}
+
+/* Appends a record of the kind with room for length bytes (zeroed); its reference, or 0. */
+uint32_t appendRecord(RF_IMAGE_WRITER* w, unsigned kind, const void* data, size_t length, char** payload)
+{
+    if (w->count >= w->limit || length > 0x7FFFFFF0u || !grow(w, kRecordHead + padded(length))) {
+        w->failed = 1;
+        return 0;
+    }
+    char* at = w->bytes + w->length;
+    uint32_t n = static_cast<uint32_t>(length);
+    uint16_t k = static_cast<uint16_t>(kind), reserved = 0;
+    memcpy(at, &n, 4);
+    memcpy(at + 4, &k, 2);
+    memcpy(at + 6, &reserved, 2);
+    memset(at + kRecordHead, 0, padded(length));
+    if (data)
+        memcpy(at + kRecordHead, data, length);
+    w->length += kRecordHead + padded(length);
+    if (payload)
+        *payload = at + kRecordHead;
+    return ++w->count;
+}
+
+Written* findWritten(RF_IMAGE_WRITER* w, const void* address, char* key)
+{
+    snprintf(key, sizeof(Written::key), "%lu", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address)));
+    return static_cast<Written*>(shhash_search(w->written, key));
+}
+
+bool remember(RF_IMAGE_WRITER* w, const char* key, uint32_t reference)
+{
+    auto* e = static_cast<Written*>(qwstg_alc(w->stg, sizeof(Written), w->pool));
+    if (e) {
+        memcpy(e->key, key, sizeof e->key);
+        e->reference = reference;
+    }
+    if (!e || !shhash_insert(w->written, e)) {
+        qwstg_fee(w->stg, e);
+        w->failed = 1;
+        return false;
+    }
+    return true;
+}
+
+/* The syntax of the definition, written as the image keeps it. */
+char* imageSyntax(RF_INSTANCE* inst)
+{
+    return rfSyntaxWrite(inst);
+}
+
+} // namespace
+
+/* ---- writer */
+
+int rfImageWriteBlock(RF_IMAGE_WRITER* w, RF_IMAGE_BLOCK* out, const void* address, size_t length, unsigned kind)
+{
+    out->reference = 0;
+    out->pointer = nullptr;
+    out->error = 1;
+    if (!w || w->failed || !w->written)
+        return 0;
+    char key[sizeof(Written::key)];
+    if (address) {
+        if (Written* e = findWritten(w, address, key)) {
+            out->reference = e->reference; /* written before: nothing to fill */
+            out->error = 0;
+            return 1;
+        }
+    }
+    char* payload = nullptr;
+    uint32_t reference = appendRecord(w, kind, address, length, &payload);
+    if (!reference || (address && !remember(w, key, reference)))
+        return 0;
+    out->reference = reference;
+    out->pointer = payload;
+    out->error = 0;
+    return 1;
+}
+
+uint32_t rfImageWriteString(RF_IMAGE_WRITER* w, const char* text)
+{
+    if (!text)
+        return 0;
+    RF_IMAGE_BLOCK b;
+    return rfImageWriteBlock(w, &b, text, strlen(text) + 1, RF_IMAGE_STRING) ? b.reference : 0;
+}
+
+uint32_t rfImagePointerToOffset(RF_IMAGE_WRITER* w, const void* pointer)
+{
+    if (!w || !pointer || !w->written)
+        return 0;
+    char key[sizeof(Written::key)];
+    Written* e = findWritten(w, pointer, key);
+    return e ? e->reference : 0;
+}
+
+int rfImageWriteDefinition(RF_IMAGE_WRITER* w, RF_INSTANCE* inst)
+{
+    if (!w || !w->stg || !rfIsInstance(inst) || !inst->definition)
+        return 0;
+    w->bytes = nullptr;
+    w->length = w->capacity = 0;
+    w->count = 0;
+    w->failed = 0;
+    w->root = 0;
+    int32_t columns = inst->definition->column_limit > 0 ? inst->definition->column_limit - 1 : 0;
+    uint32_t items = static_cast<uint32_t>(columns + inst->object_count);
+    w->limit = items * kEntriesPerItem < kMaxEntries ? items * kEntriesPerItem : kMaxEntries;
+    if (w->limit < 4)
+        w->limit = 4;
+    w->written = shhash_new(w->limit / 4 + 1, writtenKey, 1, SHHASH_MODE_TEXT, w->stg, w->pool);
+    if (!w->written || !grow(w, kHeaderSize)) {
+        w->failed = 1;
+        return 0;
+    }
+    w->length = kHeaderSize;
+    char* syntax = imageSyntax(inst);
+    if (!syntax) {
+        w->failed = 1;
+        return 0;
+    }
+    uint32_t root_words[3] = {0, 0, 0};
+    char* root = nullptr;
+    w->root = appendRecord(w, RF_IMAGE_ROOT, root_words, kRootSize, &root);
+    uint32_t text = w->root ? rfImageWriteString(w, syntax) : 0;
+    rfPoolFree(inst, syntax);
+    if (!text) {
+        w->failed = 1;
+        return 0;
+    }
+    root = w->bytes + kHeaderSize + kRecordHead; /* the root is the first record */
+    memcpy(root, &text, 4);
+    Header h;
+    memcpy(h.magic, kMagic, 3);
+    h.order = ownOrder();
+    h.version = kVersion;
+    h.header_size = kHeaderSize;
+    h.count = w->count;
+    h.root = w->root;
+    memcpy(w->bytes, &h, sizeof h);
+    return 1;
+}
+
+const void* rfImageBytes(const RF_IMAGE_WRITER* w, size_t* size)
+{
+    if (!w || w->failed || !w->bytes || !w->root) {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    if (size)
+        *size = w->length;
+    return w->bytes;
+}
+
+int rfImageWriteFile(RF_IMAGE_WRITER* w, const char* path)
+{
+    size_t size = 0;
+    const char* bytes = static_cast<const char*>(rfImageBytes(w, &size));
+    if (!bytes || !path)
+        return 0;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    bool ok = true;
+    for (size_t at = 0; ok && at < size; at += kFileBuffer) {
+        DWORD n = static_cast<DWORD>(size - at < kFileBuffer ? size - at : kFileBuffer), done = 0;
+        ok = WriteFile(file, bytes + at, n, &done, nullptr) && done == n;
+    }
+    CloseHandle(file);
+    return ok ? 1 : 0;
+}
+
+int16_t rfImageWriteLibraryEntry(RF_IMAGE_WRITER* w, const char* library, const char* entry)
+{
+    size_t size = 0;
+    const char* bytes = static_cast<const char*>(rfImageBytes(w, &size));
+    if (!bytes || !library || !entry)
+        return 0;
+    LMI_LIBRARY* lib = LMI_OpenLibrary(w->stg, library, 3, 0);
+    if (!lib)
+        return 0;
+    bool ok = LMI_OpenEntry(lib, entry, 3, nullptr) == 0;
+    for (size_t at = 0; ok && at < size; at += kFileBuffer) {
+        long n = static_cast<long>(size - at < kFileBuffer ? size - at : kFileBuffer);
+        ok = LMI_WriteEntry(lib, bytes + at, n) == n;
+    }
+    ok = LMI_CloseEntry(lib) == 0 && ok;
+    ok = LMI_CloseLibrary(lib) == 0 && ok;
+    return ok ? 1 : 0;
+}
+
+void rfImageWriterFree(RF_IMAGE_WRITER* w)
+{
+    if (!w)
+        return;
+    if (w->written) {
+        for (void* e = shhash_get_first(w->written); e; e = shhash_get_next(w->written))
+            qwstg_fee(w->stg, e);
+        shhash_delete(w->written);
+    }
+    qwstg_fee(w->stg, w->bytes);
+    w->written = nullptr;
+    w->bytes = nullptr;
+    w->length = w->capacity = 0;
+}
+
+/* ---- reader */
+
+namespace {
+
+uint16_t read16(const RF_IMAGE_READER* r, const char* at)
+{
+    uint16_t v;
+    memcpy(&v, at, 2);
+    return r->swap ? swap16(v) : v;
+}
+
+uint32_t read32(const RF_IMAGE_READER* r, const char* at)
+{
+    uint32_t v;
+    memcpy(&v, at, 4);
+    return r->swap ? swap32(v) : v;
+}
+
+/* The gate: header, every record's bounds, the root and its syntax text. */
+bool check(RF_IMAGE_READER* r)
+{
+    if (r->size < kHeaderSize || memcmp(r->bytes, kMagic, 3) != 0)
+        return false;
+    uint8_t order = static_cast<uint8_t>(r->bytes[3]);
+    if (order != kLittleEndian && order != kBigEndian)
+        return false;
+    r->swap = order != ownOrder();
+    if (read16(r, r->bytes + 4) != kVersion || read16(r, r->bytes + 6) != kHeaderSize)
+        return false;
+    uint32_t count = read32(r, r->bytes + 8);
+    uint32_t root = read32(r, r->bytes + 12);
+    if (count == 0 || count > (r->size - kHeaderSize) / kRecordHead || root == 0 || root > count)
+        return false;
+    r->records = static_cast<RF_IMAGE_RECORD*>(qwstg_alc(r->stg, sizeof(RF_IMAGE_RECORD) * count, r->pool));
+    if (!r->records)
+        return false;
+    size_t at = kHeaderSize;
+    for (uint32_t i = 0; i < count; i++) {
+        if (r->size - at < kRecordHead)
+            return false;
+        uint32_t length = read32(r, r->bytes + at);
+        uint16_t kind = read16(r, r->bytes + at + 4);
+        if (length > r->size - at - kRecordHead || padded(length) > r->size - at - kRecordHead || kind < RF_IMAGE_ROOT ||
+            kind > RF_IMAGE_OPAQUE)
+            return false;
+        RF_IMAGE_RECORD& e = r->records[i];
+        e.payload = r->bytes + at + kRecordHead;
+        e.length = length;
+        e.mark = kind; /* the kind until the record is resolved */
+        at += kRecordHead + padded(length);
+    }
+    if (at != r->size)
+        return false;
+    r->count = count;
+    r->root = root;
+    const RF_IMAGE_RECORD& top = r->records[root - 1];
+    if (top.mark != RF_IMAGE_ROOT || top.length < kRootSize)
+        return false;
+    uint32_t text = read32(r, top.payload);
+    if (text == 0 || text > count)
+        return false;
+    const RF_IMAGE_RECORD& s = r->records[text - 1];
+    return s.mark == RF_IMAGE_STRING && s.length > 0 && memchr(s.payload, 0, s.length) == s.payload + s.length - 1;
+}
+
+void unload(RF_IMAGE_READER* r)
+{
+    qwstg_fee(r->stg, r->records);
+    qwstg_fee(r->stg, r->bytes);
+    r->records = nullptr;
+    r->bytes = nullptr;
+    r->size = 0;
+    r->count = 0;
+    r->root = 0;
+}
+
+} // namespace
+
+int rfImageLoadMemory(RF_IMAGE_READER* r, const void* bytes, size_t size)
+{
+    if (!r || !r->stg)
+        return 0;
+    unload(r);
+    if (!bytes || size < kHeaderSize || size > 0x7FFFFFF0u)
+        return 0;
+    r->bytes = static_cast<char*>(qwstg_alc(r->stg, size, r->pool));
+    if (!r->bytes)
+        return 0;
+    memcpy(r->bytes, bytes, size);
+    r->size = size;
+    if (!check(r)) {
+        unload(r);
+        return 0;
+    }
+    return 1;
+}
+
+int rfImageLoadBytes(RF_IMAGE_READER* r, const char* const* libraries, int count, const char* entry)
+{
+    if (!r || !r->stg || !libraries || !entry)
+        return 0;
+    for (int i = 0; i < count; i++) {
+        LMI_LIBRARY* lib = libraries[i] ? LMI_OpenLibrary(r->stg, libraries[i], 1, 0) : nullptr;
+        if (!lib)
+            continue;
+        char name[LMI_NAME_FIELD];
+        snprintf(name, sizeof name, "%s", entry);
+        LMI_ENTRY_INFO info{};
+        int loaded = 0;
+        if (LMI_EntryInformation(lib, name, &info) == 0 && info.length >= kHeaderSize && info.length <= 0x7FFFFFF0u &&
+            LMI_OpenEntry(lib, entry, 1, nullptr) == 0) {
+            char* bytes = static_cast<char*>(qwstg_alc(r->stg, info.length, r->pool));
+            long got = 0;
+            while (bytes && got < static_cast<long>(info.length)) {
+                long n = LMI_ReadEntry(lib, bytes + got, static_cast<long>(info.length) - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (bytes && got == static_cast<long>(info.length))
+                loaded = rfImageLoadMemory(r, bytes, info.length);
+            qwstg_fee(r->stg, bytes);
+            LMI_CloseEntry(lib);
+        }
+        LMI_CloseLibrary(lib);
+        if (loaded)
+            return 1;
+    }
+    return 0;
+}
+
+const void* rfImageOffsetToPointer(RF_IMAGE_READER* r, uint32_t reference)
+{
+    if (!r || !r->records || reference == 0 || reference > r->count)
+        return nullptr;
+    RF_IMAGE_RECORD& e = r->records[reference - 1];
+    e.mark |= RF_IMAGE_RESOLVED;
+    return e.payload;
+}
+
+RF_INSTANCE* rfImageRead(RF_IMAGE_READER* r, int)
+{
+    if (!r || !r->records)
+        return nullptr;
+    const char* root = static_cast<const char*>(rfImageOffsetToPointer(r, r->root));
+    const char* syntax = root ? static_cast<const char*>(rfImageOffsetToPointer(r, read32(r, root))) : nullptr;
+    if (!syntax)
+        return nullptr;
+    char error[RF_COMPILE_ERROR_SIZE];
+    return rfCompile(syntax, error, r->session, 0);
+}
+
+void rfImageReaderFree(RF_IMAGE_READER* r)
+{
+    if (r)
+        unload(r);
+}

@@ -1,0 +1,207 @@
+/* The compiled image: its header bytes, the block and string writer, the round trip through
+ * memory, a class-library entry and the other byte order, and the reader's gate against
+ * truncated and damaged images. */
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <algorithm>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "grid/model/model.h"
+#include "tabular_grid.h"
+#include "objects/libfiles.h"
+
+namespace {
+
+const std::string kTabular = std::string(kTabularGrid) + "export.pdf(method=1)";
+
+std::string written(RF_INSTANCE* inst)
+{
+    char* t = rfDescribeCore(inst, "rowframe.syntax");
+    std::string s = t ? t : "<null>";
+    rfPoolFree(inst, t);
+    return s;
+}
+
+/* The image of a compiled grid as bytes, and a reader over its own storage. */
+struct Image {
+    Image()
+    {
+        stg = qwstg_begin(0);
+        inst = rfCompile(kTabular.c_str(), nullptr, nullptr, 0);
+        RF_IMAGE_WRITER w{};
+        w.stg = stg;
+        if (inst && rfImageWriteDefinition(&w, inst)) {
+            size_t size = 0;
+            auto* b = static_cast<const unsigned char*>(rfImageBytes(&w, &size));
+            bytes.assign(b, b + size);
+        }
+        rfImageWriterFree(&w);
+        reader.stg = stg;
+    }
+    ~Image()
+    {
+        rfImageReaderFree(&reader);
+        rfFree(inst);
+        qwstg_end(stg);
+    }
+    long blocks() const
+    {
+        qwstg_statistics s;
+        qwstg_stat(stg, &s);
+        return s.used_blocks;
+    }
+    qwstg_context* stg;
+    RF_INSTANCE* inst;
+    std::vector<unsigned char> bytes;
+    RF_IMAGE_READER reader{};
+};
+
+uint32_t at32(const std::vector<unsigned char>& b, size_t at)
+{
+    uint32_t v;
+    memcpy(&v, &b[at], 4);
+    return v;
+}
+
+/* Where each record starts (the header's count of them). */
+std::vector<size_t> recordStarts(const std::vector<unsigned char>& b)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 16, n = 0; n < at32(b, 8); n++) {
+        starts.push_back(at);
+        at += 8 + ((at32(b, at) + 3) & ~3u);
+    }
+    return starts;
+}
+
+TEST(Image, HeaderAndRoundTripThroughMemory)
+{
+    Image image;
+    ASSERT_NE(image.inst, nullptr);
+    ASSERT_GE(image.bytes.size(), 16u);
+    const unsigned char head[] = {0x58, 0x52, 0x46, 0x00, 1, 0, 16, 0};
+    EXPECT_EQ(memcmp(image.bytes.data(), head, sizeof head), 0);
+    EXPECT_EQ(at32(image.bytes, 8), 2u);  /* the root and the syntax text */
+    EXPECT_EQ(at32(image.bytes, 12), 1u); /* the root comes first */
+
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, image.bytes.data(), image.bytes.size()), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(written(back), written(image.inst));
+    EXPECT_NE(written(back).find("export.pdf(method=1)"), std::string::npos);
+    rfFree(back);
+
+    EXPECT_EQ(rfImageLoadMemory(&image.reader, "ABCD", 4), 0);
+    EXPECT_EQ(rfImageRead(&image.reader, 1), nullptr);
+}
+
+TEST(Image, BlocksAndStringsAreWrittenOnce)
+{
+    Image image;
+    RF_IMAGE_WRITER w{};
+    w.stg = image.stg;
+    ASSERT_EQ(rfImageWriteDefinition(&w, image.inst), 1);
+    const char* text = "once";
+    uint32_t a = rfImageWriteString(&w, text);
+    EXPECT_EQ(rfImageWriteString(&w, text), a);
+    EXPECT_EQ(rfImagePointerToOffset(&w, text), a);
+    EXPECT_EQ(rfImageWriteString(&w, nullptr), 0u);
+    int block[3] = {1, 2, 3};
+    RF_IMAGE_BLOCK b{};
+    ASSERT_EQ(rfImageWriteBlock(&w, &b, block, sizeof block, RF_IMAGE_OPAQUE), 1);
+    EXPECT_EQ(b.reference, a + 1);
+    ASSERT_NE(b.pointer, nullptr);
+    EXPECT_EQ(memcmp(b.pointer, block, sizeof block), 0);
+    RF_IMAGE_BLOCK again{};
+    ASSERT_EQ(rfImageWriteBlock(&w, &again, block, sizeof block, RF_IMAGE_OPAQUE), 1);
+    EXPECT_EQ(again.reference, b.reference);
+    EXPECT_EQ(again.pointer, nullptr) << "nothing to fill a second time";
+    EXPECT_EQ(rfImagePointerToOffset(&w, block + 1), 0u);
+    /* the pointer table of the grid's items: (columns + objects) x 21 records */
+    EXPECT_EQ(w.limit, (2u + 3u) * 21u);
+    while (rfImageWriteBlock(&w, &b, nullptr, 4, RF_IMAGE_OPAQUE))
+        ;
+    EXPECT_EQ(w.count, w.limit);
+    EXPECT_EQ(rfImageBytes(&w, nullptr), nullptr);
+    rfImageWriterFree(&w);
+}
+
+TEST(Image, ClassLibraryEntry)
+{
+    Image image;
+    char dir[MAX_PATH], library[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    snprintf(library, sizeof library, "%sqw_image_%lu.qwl", dir, GetCurrentProcessId());
+    DeleteFileA(library);
+    ASSERT_EQ(LMI_CreateLibrary(image.stg, library, "images"), 0);
+    RF_IMAGE_WRITER w{};
+    w.stg = image.stg;
+    ASSERT_EQ(rfImageWriteDefinition(&w, image.inst), 1);
+    EXPECT_EQ(rfImageWriteLibraryEntry(&w, library, "d_tabular.rfo"), 1);
+    rfImageWriterFree(&w);
+
+    const char* list[] = {"no_such_library.qwl", library};
+    ASSERT_EQ(rfImageLoadBytes(&image.reader, list, 2, "d_tabular.rfo"), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(written(back), written(image.inst));
+    rfFree(back);
+    EXPECT_EQ(rfImageLoadBytes(&image.reader, list, 2, "d_other.rfo"), 0);
+    DeleteFileA(library);
+}
+
+TEST(Image, OtherByteOrderIsSwapped)
+{
+    Image image;
+    std::vector<unsigned char> b = image.bytes;
+    auto swap = [&](size_t at, size_t n) { std::reverse(b.begin() + at, b.begin() + at + n); };
+    b[3] = 1;
+    swap(4, 2), swap(6, 2), swap(8, 4), swap(12, 4);
+    std::vector<size_t> starts = recordStarts(image.bytes);
+    for (size_t at : starts)
+        swap(at, 4), swap(at + 4, 2);
+    swap(starts[0] + 8, 4); /* the root's reference of the text */
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, b.data(), b.size()), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(written(back), written(image.inst));
+    rfFree(back);
+}
+
+/* Outside bytes: every truncation at a record boundary, and every byte of the header and of the
+ * record heads damaged, answer "no image" or a grid that describes itself; nothing is kept. */
+TEST(Image, TruncatedAndDamagedImages)
+{
+    Image image;
+    DWORD heaps = GetProcessHeaps(0, nullptr);
+    long blocks = image.blocks();
+    std::vector<size_t> cuts = recordStarts(image.bytes);
+    cuts.push_back(image.bytes.size() - 1);
+    for (size_t cut : cuts)
+        EXPECT_EQ(rfImageLoadMemory(&image.reader, image.bytes.data(), cut), 0) << cut;
+    std::vector<size_t> fields;
+    for (size_t i = 0; i < 16; i++)
+        fields.push_back(i);
+    for (size_t at : recordStarts(image.bytes))
+        for (size_t i = 0; i < 8; i++)
+            fields.push_back(at + i);
+    fields.push_back(recordStarts(image.bytes)[0] + 8); /* the root's reference */
+    for (size_t at : fields)
+        for (unsigned char damage : {0x01, 0x80, 0xFF}) {
+            std::vector<unsigned char> b = image.bytes;
+            b[at] = static_cast<unsigned char>(b[at] ^ damage);
+            if (!rfImageLoadMemory(&image.reader, b.data(), b.size()))
+                continue;
+            if (RF_INSTANCE* back = rfImageRead(&image.reader, 1)) {
+                EXPECT_EQ(written(back).substr(0, 10), "release 9;") << at;
+                rfFree(back);
+            }
+        }
+    rfImageReaderFree(&image.reader);
+    EXPECT_EQ(image.blocks(), blocks);
+    EXPECT_EQ(GetProcessHeaps(0, nullptr), heaps);
+}
+
+} // namespace
