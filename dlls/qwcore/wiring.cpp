@@ -102,6 +102,12 @@ void install_interpreter_rows()
         ob_create_local_object(s, group, class_id, nullptr, &instance);
         return instance;
     };
+    rows.create_object = [](obthis* s, OT_DATA_NODE* out, OB_GROUP* group, unsigned short class_id) {
+        return ob_create_object(s, out, group, class_id);
+    };
+    rows.create_object_using = [](obthis* s, OT_DATA_NODE* out, OB_RTINST* caller, const char* name) {
+        return ob_create_object_using(s, out, caller, name);
+    };
     rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
         return ob_new_error_exception(s, record, class_name);
     };

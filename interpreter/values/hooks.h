@@ -35,6 +35,13 @@ struct OB_CLASS_ENTRY;
     X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))   \
     /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                     \
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))      \
+    /* local objects: ob_create_object (1 created, 0 failed, else the class resolution's answer); */           \
+    /* without it SM_CREATE_EXT_OBJ ends the routine */                                                         \
+    X(optional, long, create_object, (obthis * s, OT_DATA_NODE * out, OB_GROUP * group, unsigned short class_id)) \
+    /* local objects: ob_create_object_using (0, or a creation failure after 20530 or 20531); without it */    \
+    /* SM_CREATE and SM_CREATE_USING end the routine */                                                         \
+    X(optional, long, create_object_using,                                                                     \
+      (obthis * s, OT_DATA_NODE * out, OB_RTINST * caller, const char* class_name))                            \
     /* exceptions: the exception object of an error record, of the class named (null when none can be      \
        made: the error is still raised, with no pending exception) */                                          \
     X(optional, OB_RTINST*, create_error_exception,                                                            \

@@ -11,6 +11,7 @@
 
 #include "objects/instances/local/local.h"
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/class_protos.h"
 #include "tests/support/test_instance.h"
 
 using namespace qwt;
@@ -41,6 +42,10 @@ protected:
             e->image = reinterpret_cast<OB_IMAGE_NODE*>(images_.back().data());
             e->record->image_items = static_cast<unsigned short>(images_.back().size());
         }
+        // Every class has the constructor and destructor events (vtable ids 0 and 1), here
+        // without scripts.
+        if (kind == OB_SLOT_CLASS)
+            give_protos(s(), g(), id, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
         return id;
     }
     OB_RTINST* create(unsigned short id)
@@ -342,6 +347,28 @@ TEST_F(LocalObjects, CollectionKeepsWhatIsReachable)
     EXPECT_NE(trace.find(unused), std::string::npos) << trace;
     EXPECT_NE(ob_get_group(s(), kTestGroupId), nullptr) << "a group with live instances in use stays";
     ob_destroy_obinst(s(), kept);
+}
+
+TEST_F(LocalObjects, CreateUsingInstruction)
+{
+    declare("n_point", {kLong});
+    RaisedErrors raised;
+    RunResult made = run(s(), "SM_PUSH_CONST_STRING string(n_point)\n SM_CREATE_USING 0\n SM_RETURN 1 0");
+    EXPECT_EQ(made.code, RT_EXEC_OK);
+    EXPECT_EQ(made.node().flags, OT_FLAGS_APART);
+    auto* instance = static_cast<OB_RTINST*>(ot_node_ptr(&made.slot.node));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_STREQ(ob_rtinst_class_name(instance), "n_point");
+    EXPECT_EQ(made.group_id, kTestGroupId);
+    EXPECT_EQ(raised.take_number(), 0);
+    ob_destroy_obinst(s(), instance);
+
+    // A class nobody declares ends the routine after 20530; a null name raises 20502.
+    EXPECT_EQ(run(s(), "SM_PUSH_CONST_STRING string(w_gone)\n SM_CREATE_USING 0\n SM_RETURN 1 0").code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), 30);
+    RunResult null_name = run(s(), "SM_PUSH_NULL 6\n SM_CREATE_USING 0\n SM_RETURN 1 0");
+    EXPECT_EQ(raised.take_number(), 2);
+    EXPECT_EQ(null_name.node().data, 0u);
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ TEST(OpcodeTable, OnlyTheCallArrayMemberAndCreationRowsAreUnbuilt)
         "SM_ARRAY_BOUND_INFO", "SM_LOWERBOUND", "SM_UPPERBOUND",
         // member access, creation, instance copies
         "SM_DOT", "SM_DOT_LV", "SM_DOT_DOUBLE", "SM_DOT_DEC", "SM_DOT_ANY", "SM_DOT_LONGLONG",
-        "SM_DOT_FLD_UPDATE_INDEX_RP", "SM_CREATE", "SM_CREATE_EXT_OBJ", "SM_CREATE_USING", "SM_COPY_ARRAY_INSTANCE",
-        "SM_COPY_STRUCTURE_INSTANCE",
+        "SM_DOT_FLD_UPDATE_INDEX_RP",
         // conversion
         "SM_CNV_ANY_TO_OBJECT"};
     std::set<std::string> unbuilt;

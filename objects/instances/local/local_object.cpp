@@ -18,6 +18,7 @@ constexpr int kTraceMarks = 110;
 constexpr char kSource[] = "obobjloc.cpp";
 constexpr long kLineParentLink = 443;
 constexpr long kLineSetFieldHold = 980;
+constexpr long kLineCreatorHold = 250;
 constexpr long kErrCircular = 20597;
 constexpr unsigned long kMenuOwnerField = 10;
 constexpr unsigned short kFlagBuilt = OT_FLAG_BUILT;
@@ -195,7 +196,12 @@ long OB_OBJECT_LOCAL::create(obthis* s, OB_GROUP* group, unsigned short class_id
         return OB_E_FAIL;
     }
     current.restore();
+    // The creator holds the new instance while its constructor runs: a collection at the
+    // constructor's return (at call depth 0) must not take an instance nobody refers to yet.
+    OB_RTINST* creator_hold = o;
+    o->addReference(&creator_hold, 0, kSource, kLineCreatorHold);
     const long result = o->invokeStatic(nullptr, 0, 0, nullptr, nullptr);
+    o->removeReference(&creator_hold);
     if (result < 0) {
         o->destroy(0, 1);
         return result;
@@ -335,11 +341,18 @@ long __stdcall OB_OBJECT_LOCAL::destruct(long delete_flag)
 long __stdcall OB_OBJECT_LOCAL::destroy(long, long force)
 {
     try {
+        // A collection that runs while the destructor ends (at call depth 0) finds the dying
+        // instance without records: it is already on its way out.
+        if (dying)
+            return 0;
+        dying = true;
         obthis* s = session;
         ++s->call_depth;
         const long result = deinitialize();
         if (force || result >= 0)
             destruct(1);
+        else
+            dying = false;
         --s->call_depth;
         const long level_depth = s->level_count > 0 ? s->levels[s->level_count - 1].call_depth : 0;
         if (s->call_depth == 0 || s->call_depth == level_depth)

@@ -48,6 +48,7 @@ struct OB_OBJECT_LOCAL : OB_RTINST {
     OB_RTINST* parent = nullptr;
     OT_DATA_NODE* image = nullptr;
     long list_index = -1;
+    bool dying = false;
 
 private:
     void free_image();
