@@ -135,6 +135,14 @@ void install_types_rows()
     rows.pcode_write = [](obthis* s, OB_PCODE_BLK* block) { return ob_pcode_write(s, block); };
     rows.pcode_clear = [](obthis* s, OB_PCODE_BLK* block) { return ob_clear_pcode_blk(s, block); };
     rows.pcode_delete = [](obthis* s, OB_PCODE_BLK* block) { ob_del_pcode_blk(s, block); };
+    rows.take_group = [](obthis* s, const char* library, const char* entry) -> OB_GROUP* {
+        return s->mode == OB_MODE_COMPILE_LIST ? ob_get_group_by_name(s, library, entry)
+                                               : ob_loader_find_group(s, library, entry, OB_LOCK_NONE, 0);
+    };
+    rows.for_each_lib_object = [](obthis* s, LibraryListEntry* library,
+                                  long(QWAPI * callback)(obthis*, const char*, const char*, void*), void* data) {
+        return ob_for_each_lib_object(s, library, callback, data);
+    };
     ob_install_types_group_rows(rows);
 
     // interpreter/values and interpreter/debug: the values of variables, a floor up
@@ -159,6 +167,9 @@ void install_types_rows()
         ot_convert_value_to_const(s, node, success);
     };
     values.hit_level_0 = [](obthis* s) { rt_hit_level_0(s); };
+    values.raise_error = [](obthis* s, long number, const char* argument) {
+        _rt_formatted_error(s, number, argument);
+    };
     // interpreter/debug (not built): watchpoints_out_of_scope
     ob_install_types_value_rows(values);
 }

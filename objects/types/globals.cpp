@@ -1,5 +1,5 @@
 // The seams of the types layer into the group layer (its p-code blocks and group accessor), and
-// the groups that global symbols name.
+// global function references followed to the class that declares them.
 // Relies on the session's hook rows and the global symbol tables.
 #include "objects/types/types.h"
 #include "objects/globals/glbsym.h"
@@ -23,21 +23,6 @@ OB_GROUP* ob_types_group(obthis* s, unsigned short id)
 }
 
 QW_EXTERN_C_BEGIN
-
-OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol)
-{
-    try {
-        if (!s || !group || !group->glbsym || symbol >= group->glbsym->count)
-            return nullptr;
-        const OB_GLBSYM& g = group->glbsym->records[symbol];
-        // Binding an unresolved reference comes with the global searches.
-        if (!ob_glbsym_resolved(g) && ob_glbsym_mark(g) == OB_GLBSYM_REFERENCE)
-            return nullptr;
-        return ob_types_group(s, g.group_id);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 long QWAPI ob_func_indirect(obthis* s, OB_GROUP** group, OB_CLASS_ENTRY** entry, unsigned long* function)
 {

@@ -46,7 +46,14 @@ extern const OB_RECORD_LAYOUT ob_layout_enum_item;
     /* ob_clear_pcode_blk */                                                                                     \
     X(optional, long, pcode_clear, (obthis * s, OB_PCODE_BLK * block))                                           \
     /* ob_del_pcode_blk */                                                                                       \
-    X(optional, void, pcode_delete, (obthis * s, OB_PCODE_BLK * block))
+    X(optional, void, pcode_delete, (obthis * s, OB_PCODE_BLK * block))                                          \
+    /* a group by library and entry: ob_get_group_by_name in mode 7, else through the group loader; */           \
+    /* without it no global declaration is found */                                                              \
+    X(optional, OB_GROUP*, take_group, (obthis * s, const char* library, const char* entry))                     \
+    /* ob_for_each_lib_object: the object names of a library of the list, to a callback */                       \
+    X(optional, long, for_each_lib_object,                                                                       \
+      (obthis * s, LibraryListEntry * library,                                                                   \
+       long(QWAPI * callback)(obthis * s, const char* library, const char* object, void* data), void* data))
 
 QW_HOOK_ROWS(OB_TYPES_GROUP_ROWS, OB_TYPES_GROUP_ROWS_TABLE)
 
@@ -73,7 +80,9 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
     /* rt_notify_watchpoints_out_of_scope: the debugger's watchpoints of a call depth leave scope */             \
     X(optional, void, watchpoints_out_of_scope, (obthis * s, long depth))                                        \
     /* rt_hit_level_0: the work of a return to an execution level's starting depth */                           \
-    X(optional, void, hit_level_0, (obthis * s))
+    X(optional, void, hit_level_0, (obthis * s))                                                                 \
+    /* rt_error: a runtime error with its number and the argument of its text */                                 \
+    X(optional, void, raise_error, (obthis * s, long number, const char* argument))
 
 struct OB_NARRAY;
 struct OB_ARRAY_BOUND;
@@ -118,7 +127,8 @@ const char* QWAPI ob_type_slot_name(obthis* s, OB_GROUP* group, unsigned short c
 /* Class handles: group id in the low half, class id in the high half. */
 const char* QWAPI ob_class_name(obthis* s, unsigned long handle);
 unsigned long QWAPI ob_class_reference(obthis* s, unsigned short group_id, const char* name);
-/* The loaded group a global symbol of the group names (resolved records only), or null. */
+/* The loaded group a global symbol of the group names, an unresolved reference bound first along
+ * the library list; null when it cannot be had. */
 OB_GROUP* QWAPI ob_get_glbsym_group(obthis* s, OB_GROUP* group, unsigned long symbol);
 /* The value node of the global variable that the group's index-th global reference designates, in
  * the shared variables of the declaring group; group and index become the declaring group's and
@@ -136,6 +146,26 @@ OT_DATA_NODE* QWAPI ob_get_unupdated_routine_var(obthis* s, OB_GROUP** group, un
  * function[0] (the index in the declaring class) and function[1] (its class handle) are replaced
  * by the declaring ones. 1 done, 0 when a reference does not resolve (or loops). */
 long QWAPI ob_func_indirect(obthis* s, OB_GROUP** group, OB_CLASS_ENTRY** entry, unsigned long* function);
+
+/* ---- global declarations along the library list ----
+ * Declaration kinds are those of the global symbol tables (0 variable, 1 class, 2 function); a
+ * search answers the word at offset 8 of the symbol found (class id, or the declaration index)
+ * with the declaring group's id, and 0xFFFF (classes 0xC000) with group id -1 when none. */
+unsigned short QWAPI ob_group_global_decl_search(obthis* s, OB_GROUP* group, const char* name, unsigned long kind,
+                                                 long* group_id, unsigned short* word);
+unsigned short QWAPI ob_global_decl_search(obthis* s, const char* name, long* group_id);
+unsigned short QWAPI ob_liblist_global_search(obthis* s, const char* name, long* group_id);
+/* 1 when the runtime library's type groups declare a global class of that name. */
+long QWAPI ob_is_a_system_class(obthis* s, const char* name);
+/* The global variables of a class of the default application's group (rows freed with
+ * ob_free_memory), null with count 0 when there are none. */
+struct OB_GLBVAR_ROW* QWAPI ob_get_global_vars_of_class(obthis* s, unsigned short class_id, unsigned long* count);
+/* Binds every unresolved global reference of the group: 1 when all resolved, else 0 (each one
+ * that cannot be resolved in a runtime session raises 20507). */
+long QWAPI ob_resolve_group_glbsym_refs(obthis* s, OB_GROUP* group);
+/* The node of a global variable by name, in the session's copy of the declaring group's shared
+ * variables (its first word is the data slot), or null. */
+OT_DATA_NODE* QWAPI ob_get_global_var_data(obthis* s, const char* name);
 
 /* ---- the class hierarchy (every pair resolved first) ---- */
 unsigned short QWAPI ob_get_nested_class(obthis* s, OB_GROUP* group, unsigned short class_id);

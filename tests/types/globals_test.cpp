@@ -1,0 +1,149 @@
+// Global declarations along the library list and the binding of a group's global references: a
+// library of two entries declares a global variable, a global function and classes; the test
+// group refers to them and reaches the variable's value in the session's copy of its group.
+#include "tests/groups/fixture.h"
+
+#include "objects/globals/glbsym.h"
+#include "objects/types/types.h"
+
+#include <string>
+#include <vector>
+
+namespace typestest {
+namespace {
+
+using grouptest::GroupTest;
+
+std::vector<std::string> g_errors;
+
+// A group standing for its main class (0x8001, on a root class 0x8000), with the given global
+// symbols and shared variables.
+qwlib::Group group(const std::string& name, std::vector<qwlib::GlbSym> symbols,
+                   std::vector<qwlib::LookupEntry> shared = {})
+{
+    qwlib::Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    for (const auto& sym : symbols)
+        g.glbsyms.push_back(sym);
+    qwlib::Typedef t;
+    t.cls(name + "_root", 0x8000);
+    t.cls(name, 0x8001).super(0x8000);
+    qwlib::SymBlock block;
+    block.entries = shared;
+    g.tail = qwlib::tables(block, t);
+    return g;
+}
+
+class Globals : public GroupTest {
+protected:
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        qwlib::LookupEntry total;
+        total.name = "gi_total";
+        total.type = 2;
+        total.flags = 0x0500;
+        path = library("app.qwd",
+                       {{"app.apl", group("app", {{"gi_total", 0xFFFF, 2, 0, qwlib::kDeclVariable}}, {total}).serialize()},
+                        {"f_calc.fun", group("f_calc", {{"f_calc", 0xFFFF, 0x8001, 3, qwlib::kDeclFunction}}).serialize()},
+                        {"w_win.win", group("w_win", {}).serialize()}});
+        const char* names[] = {path.c_str()};
+        ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        ob_set_default_appl(session, path.c_str(), "app");
+        OB_TYPES_VALUE_ROWS rows = ob_types_value_rows();
+        rows.raise_error = [](obthis*, long number, const char* argument) {
+            g_errors.push_back(std::to_string(number) + " " + argument);
+        };
+        saved = ob_exchange_types_value_rows(rows);
+        g_errors.clear();
+    }
+    void TearDown() override
+    {
+        ob_exchange_types_value_rows(saved);
+        GroupTest::TearDown();
+    }
+    const char* group_name(long id) { return id < 0 ? "(none)" : ob_get_group_name(session, static_cast<unsigned short>(id)); }
+    obthis* s() { return session.get(); }
+
+    std::string path;
+    OB_TYPES_VALUE_ROWS saved = {};
+};
+
+TEST_F(Globals, DeclarationsAlongTheLibraryList)
+{
+    long id = 0;
+    EXPECT_EQ(ob_global_decl_search(s(), "GI_TOTAL", &id), 0);
+    EXPECT_STREQ(group_name(id), "app");
+    unsigned short word = 0;
+    EXPECT_EQ(ob_global_func_decl_search(s(), "f_calc", &id, &word), 3);
+    EXPECT_EQ(word, 0x8001);
+    EXPECT_STREQ(group_name(id), "f_calc");
+    EXPECT_EQ(ob_liblist_global_search(s(), "w_win", &id), 0x8001);
+    EXPECT_STREQ(group_name(id), "w_win");
+
+    EXPECT_EQ(ob_global_decl_search(s(), "f_calc", &id), 0xFFFF) << "a function is no variable";
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(ob_global_func_decl_search(s(), "gi_total", &id, &word), 0xFFFF);
+    EXPECT_EQ(word, OB_NO_CLASS);
+    EXPECT_EQ(ob_liblist_global_search(s(), "w_absent", &id), OB_NO_CLASS);
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(ob_is_a_system_class(s(), "w_win"), 0) << "not a class of the runtime library";
+
+    OT_DATA_NODE* node = ob_get_global_var_data(s(), "gi_total");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(reinterpret_cast<OB_LOOKUP_ENTRY*>(reinterpret_cast<char*>(node) - 12)->type, 2);
+    EXPECT_EQ(ob_get_global_var_data(s(), "gi_none"), nullptr);
+}
+
+TEST_F(Globals, ReferencesAreBoundWhereTheirGroupIsFirstNeeded)
+{
+    // A group of the session's own, outside the library list, refers to the library's globals.
+    OB_GROUP* g = ob_create_group_structure(s(), "h");
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->shared_symbols, nullptr);
+    const long var = ob_add_glbsym_var(s(), g, "gi_total", 0, 0, 0xFFFF, 0, 0);
+    const unsigned short cls = ob_add_glbsym_class(s(), g, "f_calc", 0, 0, 0xFFFF, 0, 0);
+    ASSERT_GE(var, 0);
+    ASSERT_NE(cls, 0xFFFF);
+
+    OB_GROUP* vars = ob_get_glbsym_group(s(), g, static_cast<unsigned long>(var));
+    ASSERT_NE(vars, nullptr);
+    const OB_GLBSYM& bound = g->glbsym->records[var];
+    EXPECT_TRUE(ob_glbsym_resolved(bound));
+    EXPECT_EQ(bound.group_id, vars->id);
+    EXPECT_EQ(bound.word_b, 0) << "the variable's index in its group";
+    OB_GROUP* calc = ob_get_glbsym_group(s(), g, cls);
+    ASSERT_NE(calc, nullptr);
+    EXPECT_STREQ(group_name(calc->id), "f_calc") << "the class of the function's entry";
+    EXPECT_EQ(g->glbsym->records[cls].word_b, 0x8001);
+
+    // A global reference in the shared variables reaches the declaring group's session copy.
+    unsigned long st = 0;
+    const unsigned short local = ob_var_declare(s(), g->shared_symbols, "gi_total", 0x0540, 0, 2, &st);
+    ASSERT_NE(local, OB_NO_INDEX);
+    g->shared_symbols->lookup->entries[local].data = static_cast<unsigned long>(var);
+    OB_GROUP* where = g;
+    unsigned short index = local;
+    EXPECT_EQ(ob_global_indirect(s(), &where, &index), ob_get_global_var_data(s(), "gi_total"));
+    EXPECT_EQ(where, vars);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(g_errors.empty());
+
+    // A name nobody declares: not bound; a runtime session raises 20507 for it.
+    const long nowhere = ob_add_glbsym_var(s(), g, "gi_nowhere", 0, 0, 0xFFFF, 0, 0);
+    EXPECT_EQ(ob_get_glbsym_group(s(), g, static_cast<unsigned long>(nowhere)), nullptr);
+    EXPECT_TRUE(g_errors.empty()) << "not in a runtime session";
+    s()->runtime = 1;
+    EXPECT_EQ(ob_resolve_group_glbsym_refs(s(), g), 0);
+    s()->runtime = 0;
+    EXPECT_EQ(g_errors, (std::vector<std::string>{"20507 gi_nowhere"}));
+    g->shared_symbols->lookup->entries[local].data = static_cast<unsigned long>(nowhere);
+    where = g;
+    index = local;
+    EXPECT_EQ(ob_global_indirect(s(), &where, &index), nullptr);
+    EXPECT_EQ(where, g) << "left as it was";
+    ob_del_group_structure(s(), g);
+}
+
+}  // namespace
+}  // namespace typestest
