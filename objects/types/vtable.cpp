@@ -24,7 +24,8 @@ constexpr int kMaxBuildDepth = 64;  // Super chains deeper than this come from a
 
 bool is_event(const OB_PROTO& p) { return (p.flags & OB_PROTO_EVENT) != 0; }
 unsigned arg_count(const OB_PROTO& p) { return p.flags & OB_PROTO_ARG_COUNT_MASK; }
-bool has_event_id(const OB_PROTO& p) { return is_event(p) && p.event_id != 0 && p.event_id != 0xFFFF; }
+// System event ids run from 0; 0xFFFF marks an event bound to none.
+bool has_event_id(const OB_PROTO& p) { return is_event(p) && p.event_id != 0xFFFF; }
 
 const char* proto_name(const OB_GROUP* g, const OB_PROTO& p)
 {

@@ -32,7 +32,7 @@ struct ProtoSpec {
     unsigned kind = 0;     // implementation kind
     unsigned access = 0;
     unsigned short routine = 0xFFFF;
-    unsigned short event_id = 0;
+    unsigned short event_id = 0xFFFF;  // an event's system event id, 0xFFFF for none
     std::string library = {};
     std::string alias = {};
     std::string signature = {};
@@ -130,7 +130,7 @@ inline void give_protos(obthis* s, OB_GROUP* g, unsigned short class_id, const s
         const OB_PROTO* p = ob_vtable_row_proto(s, rows[k]);
         if (p && ob_proto_is_event(*p)) {
             ++events;
-            if (p->event_id)
+            if (p->event_id != 0xFFFF)
                 map.push_back({p->event_id, static_cast<unsigned short>(k)});
         }
     }

@@ -30,7 +30,7 @@ protected:
     }
     // One prototype into the workspace: status in *st.
     unsigned short proto(const char* name, bool event, unsigned short ret, std::vector<OB_PROTO_ARG> args = {},
-                         unsigned short event_id = 0, bool local = false, unsigned long* st = nullptr)
+                         unsigned short event_id = 0xFFFF, bool local = false, unsigned long* st = nullptr)
     {
         unsigned long status = 99;
         const unsigned short i =
@@ -163,6 +163,20 @@ TEST_F(Protos, VtablesFromTheRootDown)
 
     unsigned long h = handle(child);
     EXPECT_EQ(ob_find_first_event(s(), &h, "clicked"), 0xFFFF) << "no module names declared";
+}
+
+TEST_F(Protos, SystemEventZeroIsAnEventAndNoneIsFFFF)
+{
+    // System event 0 is a real event (the first of the name table); only 0xFFFF binds none.
+    const unsigned short w = declare_class("w_main", OB_NO_CLASS);
+    proto("activate", true, kLong, {}, 0);
+    proto("ue_custom", true, kLong);
+    ASSERT_EQ(ob_type_process_protos(s(), g(), w), 1);
+    OB_CLASS_ENTRY* e = entry(w);
+    ASSERT_EQ(e->record->event_map_rows, 1);
+    EXPECT_EQ(e->event_map[0].event_id, 0);
+    EXPECT_EQ(ob_find_event_vtable_id(s(), g(), w, 0), e->protos[0].vtable_id);
+    EXPECT_EQ(ob_find_event_vtable_id(s(), g(), w, 0xFFFF), 0xFFFF);
 }
 
 TEST_F(Protos, LocalPrototypesAnswerForThemselves)
