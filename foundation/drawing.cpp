@@ -131,6 +131,7 @@ void recolour(HBITMAP bitmap, const COLORREF* from, const COLORREF* to, int coun
 constexpr const char* kWheelDriverClass = "MouseZ";
 constexpr const char* kWheelDriverTitle = "Magellan MSWHEEL";
 constexpr const char* kWheelScrollLinesMessage = "MSH_SCROLL_LINES_MSG";
+constexpr const char* kWheelRollMessage = "MSWHEEL_ROLLMSG";
 
 }  // namespace
 
@@ -275,6 +276,28 @@ int QWAPI shMouseWheelScrollLines(void) {
     if (driver && message)
         return static_cast<int>(SendMessageA(driver, message, 0, 0));
     return -1;
+}
+
+// The wheel driver of older systems posts its own registered message; it reaches the window
+// with the focus as the standard wheel message, the delta in the high word.
+int QWAPI shMouseWheelMessageFilter(MSG* msg)
+{
+    static const UINT roll = RegisterWindowMessageA(kWheelRollMessage);
+    if (!msg || !roll || msg->message != roll)
+        return 0;
+    HWND target = GetFocus();
+    if (!target)
+        target = msg->hwnd;
+    if (!target)
+        return 0;
+    WORD keys = 0;
+    if (GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    SendMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(msg->wParam))),
+                 msg->lParam);
+    return 1;
 }
 
 }  // extern "C"

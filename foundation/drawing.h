@@ -54,6 +54,10 @@ void QWAPI shBitmapColorMap3D(void* context, void* owner, HBITMAP bitmap);
 /* Lines to scroll per wheel notch: the system setting when the system reports a wheel, else the
  * old wheel driver's answer; -1 when neither is there. */
 int QWAPI shMouseWheelScrollLines(void);
+/* The wheel driver's registered message ("MSWHEEL_ROLLMSG", the delta in its word parameter) sent
+ * as WM_MOUSEWHEEL to the window with the focus (else the message's window); 1 when it was that
+ * message, else 0. */
+int QWAPI shMouseWheelMessageFilter(MSG* msg);
 
 QW_EXTERN_C_END
 

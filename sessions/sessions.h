@@ -12,5 +12,7 @@
 #include "sessions/process/session_object.h"
 #include "sessions/process/process_mgr.h"
 #include "sessions/window_hooks.h"
+#include "sessions/services/context_services.h"
+#include "sessions/shared/shared_objects.h"
 
 #endif

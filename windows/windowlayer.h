@@ -1,21 +1,182 @@
-/* Window and event layer: start of an application from its launcher, and embedding. */
+/* Front door of the window and event layer: the start of an application from its launcher, from
+ * a development host, a plug-in host or an embedding host; the run cycle and the message pump;
+ * helper applications; the window-layer records (FN_RUNTIME_REC, CTLDATA), the active objects of
+ * a session and the lookups from windows and objects to them; the micro-help bar; firing
+ * application events. Every entry is an undecorated __stdcall export of qwcore unless said. */
 #ifndef QW_WINDOWS_WINDOWLAYER_H
 #define QW_WINDOWS_WINDOWLAYER_H
 
 #include <windows.h>
 
 #include "foundation/qwapi.h"
+#include "windows/records/records.h"
+#include "windows/hooks.h"
+
+struct FN_DISPATCH_HANDLER;
+
+/* The argument record of FN_RunExecutableEx. */
+struct EXECUTABLE_RUN_ARGS {
+    HINSTANCE instance;       /* module instance of the launcher */
+    HINSTANCE previous;
+    LPSTR command_line;       /* the part after the program name */
+    int show_command;
+    LPCSTR icon_resource;     /* a resource name or an integer resource id */
+    int machine_code;         /* 1: the application's libraries are machine code */
+};
+static_assert(sizeof(EXECUTABLE_RUN_ARGS) == 24, "EXECUTABLE_RUN_ARGS: six words");
+
+/* Routine slots of the application class's events. */
+#define FN_SLOT_APP_CLOSE 19
+#define FN_SLOT_APP_IDLE 20
+#define FN_SLOT_APP_OPEN 21
+/* The application's system class, its default group and the Message object's field of the exit
+ * code (its long parameter). */
+#define FN_APPLICATION_CLASS 16492
+#define FN_DEFAULT_APPLICATION "__qw_default_application"
+#define FN_MESSAGE_LONG_PARAM_FIELD 4
+#define FN_DDE_TIMEOUT_START 20000
+/* Thread message of a posted routine call that found no window: dropped by the pump. */
+#define FN_WM_POSTED_ROUTINE 0x808
+/* String resource of the minimum-version box. */
+#define FN_IDS_MINIMUM_VERSION 320
+
+/* Results of FN_PluginStart. */
+enum {
+    FN_PLUGIN_OK = 0,
+    FN_PLUGIN_NO_STORAGE = -1,
+    FN_PLUGIN_NO_SESSION = -2,
+    FN_PLUGIN_NO_WINDOW = -3,
+    FN_PLUGIN_NO_OBJECT = -4
+};
+/* Status words of FN_RunHelperApp. */
+enum { FN_HELPER_OK = 0, FN_HELPER_NO_STORAGE = 1, FN_HELPER_NO_SESSION = 2 };
+#define FN_MAX_HELPERS 10
 
 QW_EXTERN_C_BEGIN
 
-/* Runs the application whose class library is appended to the launcher's own module.
- * Answers the application's exit code, which the launcher returns as the process exit code. */
+/* ---- launch and run ---- */
+
+/* The application whose class library is appended to the launcher's module: its exit code; 0
+ * when Windows is older than version 4. */
 int QWAPI FN_RunExecutable(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
                            int show_command, LPCSTR icon_resource, int machine_code);
+/* The same from the argument record: the exit code of the application; 1 when it could not be
+ * started (the reason is traced and raised as a runtime error). */
+int QWAPI FN_RunExecutableEx(EXECUTABLE_RUN_ARGS* args);
+/* 1 when the Windows major version is above 3, else the box of string 320 and 0. */
+int QWAPI FN_MinimumVersion(HINSTANCE instance);
+
+/* Embedding: a session with the default application object (no open event); null with status 0
+ * on failure. The caller owns the storage context and ends it after FN_RuntimeDestroy. */
+obthis* QWAPI FN_RuntimeCreate(HINSTANCE instance, const char* application, char** libraries, long count,
+                               qwstg_context* storage, long machine_code, obthis* share, long* status);
+long QWAPI FN_RuntimeDestroy(obthis* s);
+/* The same without the window layer and without an application object. */
+obthis* QWAPI FN_RuntimeCreateMinimum(HINSTANCE instance, const char* application, char** libraries,
+                                      long count, qwstg_context* storage, long machine_code, obthis* share,
+                                      long* status);
+long QWAPI FN_RuntimeDestroyMinimum(obthis* s);
+/* A child session of a component host: 0 with the child, or E_FAIL. */
+long QWAPI FN_RuntimeCreateChild(obthis* parent, qwstg_context* storage, obthis** child);
+
+/* Development host: links and runs the application; the link result (1 = linked). */
+long QWAPI FN_RunApplication(obthis* s, HINSTANCE instance, const char* library, const char* application,
+                             HICON icon, HICON small_icon, long run_flags);
+long QWAPI FN_StartZorvanDebug(obthis* s, HINSTANCE instance, const char* library, const char* application,
+                               HICON icon, HICON small_icon, long run_flags, long unused);
+long QWAPI FN_StopZorvanDebug(obthis* s);
+/* One window class run as the application, and an MDI form; they need the window open of the
+ * window layer and answer -1 and 0 until it is built. */
+long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, const char* application,
+                        long run_flags, unsigned long window_class, long suspended);
+long QWAPI FN_RunForm(obthis* s, void* form);
+/* Runs the session's message loop until it ends; 0. */
+long QWAPI FN_RunMessageLoop(obthis* s);
+
+/* Helper applications, each in a session on its own thread. */
+obthis* QWAPI FN_RunHelperApp(HINSTANCE instance, const char* application, char** libraries, long count,
+                              long machine_code, const char* command_line, obthis* share, long* status);
+void QWAPI FN_TerminateHelperApps(void);
+void QWAPI FN_RunSetHelperWindow(obthis* s, HWND window);
+
+/* Plug-in hosts. */
+long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** libraries, long count,
+                          long open_window, long width, long height, long machine_code, obthis* share,
+                          HWND host, const char* class_name, const char* command_line,
+                          qwstg_context** storage_out, obthis** session_out, OB_RTINST** object_out,
+                          HWND* window, void* service_context);
+long QWAPI FN_PluginStop(obthis** session, qwstg_context** storage, OB_RTINST** object, HWND* window);
+long QWAPI FN_PluginPollLoop(obthis* s);
+
+/* ---- the run cycle (internal, used by later layers) ---- */
+long QWAPI FN_AppCreate(obthis* s, unsigned long class_handle);
+long QWAPI FN_AppOpen(obthis* s, unsigned long class_handle);
+long QWAPI FN_AppClose(obthis* s, long fire);
+void QWAPI FN_AppCleanup(obthis* s);
+void QWAPI FN_MessageLoop(obthis* s);
+/* Operation 2 of the handler: one message pumped. */
+long QWAPI FN_DispatchPump(FN_DISPATCH_HANDLER* handler, long* got_message, long* exit_loop);
+
+/* ---- records and lookups ---- */
+FN_RUNTIME_REC* QWAPI FN_Init(obthis* s, qwstg_context* storage, HINSTANCE exe_instance, long embedded);
+void QWAPI FN_Uninit(obthis* s);
+CTLDATA* QWAPI FN_ActObjAdd(obthis* s, CTLDATA* record, HWND owner);
+long QWAPI FN_ActObjCount(obthis* s);
+void QWAPI FN_RtBroadcast(obthis* s, unsigned short class_code, UINT message, unsigned short wparam,
+                          LPARAM lparam);
+CTLDATA* QWAPI FN_ActObjFind(obthis* s, CTLDATA* record);
+CTLDATA* QWAPI FN_ActObjFindByHwnd(obthis* s, HWND window);
+long QWAPI FN_RtHandle(obthis* s, HWND window);
+CTLDATA* QWAPI FN_CtlFromHwnd(HWND window);
+obthis* QWAPI FN_RtFromHwnd(HWND window);
+obthis* QWAPI FN_RtFromHwnd2(HWND window);
+FN_RUNTIME_REC* QWAPI FN_RtRecFromHwnd(HWND window);
+/* FN_HwndLookup: kind 0 and 1 the session, 2 the window-layer record, 3 and 4 the control record. */
+void* QWAPI FN_RtWndProp(HWND window, long kind);
+CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object);
+CTLDATA* QWAPI FN_GraphFromSubObject(obthis* s, OB_RTINST* sub_object, long* slot);
+
+long QWAPI FN_RtActive(obthis* s);
+HWND QWAPI FN_RtActiveWnd(obthis* s);
+long QWAPI FN_RtRespCnt(obthis* s);
+void QWAPI FN_RtSuspend(obthis* s, long flag);
+long QWAPI FN_RtSuspended(obthis* s);
+void QWAPI FN_RtTerminate(obthis* s, long suspend);
+OB_RTINST* QWAPI FN_GetApplicationObInst(obthis* s);
+HINSTANCE QWAPI FN_GetExeInstance(obthis* s);
+HMENU QWAPI FN_RtWndMenu(HWND window);
+HACCEL QWAPI FN_RtWndAccel(HWND window);
+const char* QWAPI FN_RtWndMenuSelect(HWND window, WPARAM wparam, HMENU menu);
+void* QWAPI FN_RtMenuInfo(obthis* s, long* count);
+void* QWAPI FN_RtWndInfo(obthis* s, long* count);
+long QWAPI FN_GetDataStoreHWNDUsage(void);
+
+/* The micro-help bar's window procedure (class "FNHELP90"). */
+LRESULT CALLBACK FN_HelpWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* ---- events ---- */
+/* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
+long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);
+/* The result of rtRoutineExec; event id -1 runs without arguments. */
+long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id,
+                     unsigned short slot);
 
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
 
 QW_EXTERN_C_END
+
+/* The window procedures of the layer's classes, until the window procedures are built (not exported). */
+LRESULT CALLBACK FN_WindowWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+namespace qw::windows {
+/* The record's active-object list with its current node kept around a walk. */
+void remove_active_object(obthis* s, CTLDATA* record);
+/* The window-layer record of a session, or null. */
+inline FN_RUNTIME_REC* record_of(obthis* s) { return s ? s->window_record : nullptr; }
+/* Process-wide use count of FN_Init (tests). */
+long init_use_count();
+}  // namespace qw::windows
 
 #endif

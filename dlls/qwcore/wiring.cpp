@@ -15,6 +15,7 @@
 #include "controls/controls.h"
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
+#include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
@@ -83,16 +84,40 @@ void install_session_rows()
 void install_window_rows()
 {
     OB_WINDOW_HOOKS rows = {};
-    // windows (not built): run_message_loop, runtime_destroy, runtime_create,
-    //   runtime_create_child, exe_instance
+    // windows
+    rows.run_message_loop = [](obthis* s) { return FN_RunMessageLoop(s); };
+    rows.runtime_destroy = [](obthis* s) { return FN_RuntimeDestroy(s); };
+    rows.runtime_create = [](HINSTANCE instance, const char* name, char** libraries, long count,
+                             qwstg_context* storage, long machine_code, obthis* share, long* status) {
+        return FN_RuntimeCreate(instance, name, libraries, count, storage, machine_code, share, status);
+    };
+    rows.runtime_create_child = [](obthis* parent, qwstg_context* storage, obthis** child) {
+        return FN_RuntimeCreateChild(parent, storage, child);
+    };
+    rows.exe_instance = [](obthis* s) { return FN_GetExeInstance(s); };
     ob_install_window_hooks(rows);
+}
+
+// The window layer (windows/) calls build support and the OLE layer above it.
+void install_window_layer_rows()
+{
+    FN_LAYER_HOOKS rows = {};
+    // diagnostics
+    rows.init_executable = [](obthis* s, const char* library) { return ob_init_executable(s, library); };
+    rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
+    // ole (not built): create_class_objects, destroy_class_objects, ole_term
+    // diagnostics, object queries (not built): obinst_system_class, obinst_class_name
+    fn_install_layer_hooks(rows);
 }
 
 // The interpreter (interpreter/) calls the layers above it and owners not built yet.
 void install_interpreter_rows()
 {
     RT_HOOKS rows = {};
-    // windows (not built): terminate, suspend, field_update, field_item_update
+    // windows
+    rows.terminate = [](obthis* s, long flag) { FN_RtTerminate(s, flag); };
+    rows.suspend = [](obthis* s, long flag) { FN_RtSuspend(s, flag); };
+    // windows (not built): field_update, field_item_update
     // ole (not built): write_log
     // database, embedded SQL (not built): disconnect_all
     // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
@@ -285,6 +310,7 @@ void install_wiring()
 {
     install_session_rows();
     install_window_rows();
+    install_window_layer_rows();
     install_interpreter_rows();
     install_types_rows();
     install_glbsym_reader_rows();

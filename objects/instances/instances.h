@@ -117,6 +117,7 @@ long QWAPI ob_get_rtinst_class_id(obthis* s, OB_RTINST* instance, unsigned short
 /* The outermost instance of an instance's chain of parents (null when not known). */
 OB_RTINST* QWAPI ob_get_primary_rtinst(obthis* s, OB_RTINST* instance);
 
+
 QW_EXTERN_C_END
 
 /* The fields of the application's global error object ("error", read by the SystemError event):

@@ -191,10 +191,18 @@ private:
 
 // A session in a storage context of its own, for tests whose session goes on another thread;
 // a traced one writes the sessions level of its channel to a file of its own.
+// The DLL's rows, installed once: tests that stand in for the window layer exchange its rows
+// afterwards, and a later install would put the real ones back under them.
+inline void install_wiring_once()
+{
+    static const bool installed = (qw::qwcore::install_wiring(), true);
+    (void)installed;
+}
+
 struct OwnSession {
     explicit OwnSession(bool traced = false)
     {
-        qw::qwcore::install_wiring();
+        install_wiring_once();
         storage = qwstg_begin(0);
         char dir[MAX_PATH], file[MAX_PATH];
         if (traced && storage && GetTempPathA(sizeof dir, dir) && GetTempFileNameA(dir, "qws", 0, file)) {

@@ -16,6 +16,7 @@ using namespace sesstest;
 struct Runtime {
     Runtime()
     {
+        install_wiring_once();
         OB_WINDOW_HOOKS rows = {};
         rows.runtime_create = [](HINSTANCE, const char* name, char** libraries, long count, qwstg_context* storage,
                                  long machine_code, obthis* share, long* status) -> obthis* {

@@ -11,6 +11,7 @@ using Calls = std::vector<std::string>;
 struct WindowRows {
     WindowRows()
     {
+        install_wiring_once();
         OB_WINDOW_HOOKS rows = {};
         rows.run_message_loop = [](obthis* s) {
             long r = ob_run_dispatch_loop(s, 0, 0);

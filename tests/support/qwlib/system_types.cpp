@@ -438,6 +438,25 @@ Group plugin_context_keyword_group()
     return g;
 }
 
+Group application_group(const std::string& name, const std::string& open_code, const std::string& close_code)
+{
+    const uint16_t app_id = 0x8000;
+    Typedef t;
+    t.cls(name, app_id)
+        .super(kSysApplication)
+        .event("open", kNoEvent)
+        .arg("commandline", T_STRING)
+        .code(open_code)
+        .event("close", kNoEvent)
+        .code(close_code);
+    assign_vtables(t, &system_typedef());
+    Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, app_id, kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, kRefClass});
+    g.tail = tables(SymBlock(), t);
+    return g;
+}
+
 Library runtime_library()
 {
     Library lib;

@@ -35,6 +35,11 @@ const Typedef& system_typedef();
 // The class of the system type group with that name (case-insensitive), or null.
 const TypeSlot* system_class(const std::string& name);
 
+// An application group "<name>.apl": its class (0x8000) derives from the system application class
+// and has an open and a close event with the given code, on the application's event slots.
+Group application_group(const std::string& name, const std::string& open_code = "SM_RETURN 0 0",
+                        const std::string& close_code = "SM_RETURN 0 0");
+
 // The entries of the runtime's own library.
 Group system_type_group();
 Group default_application_group();

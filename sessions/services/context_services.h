@@ -1,0 +1,24 @@
+/* The process-wide context services through which a hosting server's services reach the runtime,
+ * and the service contexts of sessions. Part of the sessions layer's front door. */
+#ifndef QW_SESSIONS_SERVICES_CONTEXT_SERVICES_H
+#define QW_SESSIONS_SERVICES_CONTEXT_SERVICES_H
+
+#include "objects/objects.h"
+
+/* A context service: its first operation answers the server's code. */
+struct ContextService {
+    virtual long __stdcall server_code() = 0;
+};
+
+/* Kinds of the five slots; kind 1 is the transaction service of a component host. */
+enum CONTEXT_SERVICE_TYPE { QW_CONTEXT_TRANSACTION = 1 };
+
+QW_EXTERN_C_BEGIN
+/* The service of that kind's slot, or null (stand-in in context_services_stub.cpp: no host
+ * service is ever set). */
+ContextService* QWAPI QW_GetContextService(long kind);
+/* A new service context without parent: 0 with it, or a failure code (stand-in: E_FAIL, none). */
+long QWAPI QW_CreateContext(void** context);
+QW_EXTERN_C_END
+
+#endif

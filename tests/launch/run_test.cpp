@@ -1,0 +1,136 @@
+// End-to-end runs: builder-made executables started as child processes, each case with its own
+// application. A windowless application runs its open event with the command line unchanged,
+// drains its queue, runs its close event and exits with the code the close event left; the debug
+// switches choose the trace file and its levels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/qwlib/system_types.h"
+
+namespace launchtest {
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
+
+struct ChildRun {
+    bool finished = false;
+    DWORD exit_code = 0;
+};
+
+// Starts the executable with the arguments in this folder (beside qwcore.dll) and waits for it.
+ChildRun run(const std::string& exe, const std::string& arguments)
+{
+    std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ChildRun result;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return result;
+    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
+        result.finished = true;
+        GetExitCodeProcess(process.hProcess, &result.exit_code);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Routine execution and instance creation are what run the events; until qwcore has them the
+// cycle runs with nothing to open or close.
+bool runs_scripts()
+{
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    const bool ok = core && GetProcAddress(core, "rtRoutineExec") && GetProcAddress(core, "ob_create_obinst");
+    if (core)
+        FreeLibrary(core);
+    return ok;
+}
+
+class Launch : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        DeleteFileA(exe.c_str());
+        DeleteFileA(dbg().c_str());
+    }
+    // An executable of one application group with the given event code.
+    void make(const std::string& open_code, const std::string& close_code)
+    {
+        qwlib::Library lib;
+        lib.add("app.apl", qwlib::application_group("app", open_code, close_code).serialize());
+        lib.add(qwlib::kObExeEntry, qwlib::ObExe("app.apl").serialize());
+        ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), lib));
+    }
+    std::string dbg() const { return exe.substr(0, exe.size() - 3) + "dbg"; }
+
+    std::string exe = "launch_" + std::to_string(GetCurrentProcessId()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exe";
+};
+
+TEST_F(Launch, WindowlessApplicationRunsAndEnds)
+{
+    make("SM_RETURN 0 0", "SM_RETURN 0 0");
+    const ChildRun r = run(exe, "");
+    ASSERT_TRUE(r.finished) << "the cycle ends by itself: open, one drain, close";
+    EXPECT_EQ(r.exit_code, 0u);
+    EXPECT_FALSE(exists(dbg())) << "without a switch the trace goes nowhere";
+}
+
+TEST_F(Launch, DebugLevelSwitchWritesOnlyThatLevelBesideTheExecutable)
+{
+    make("SM_RETURN 0 0", "SM_RETURN 0 0");
+    const ChildRun r = run(exe, "-DEBUG=38");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0u);
+    ASSERT_TRUE(exists(dbg()));
+    // Level 38 only: the sessions layer's lines, no routine calls.
+    const std::string text = file_text(dbg());
+    EXPECT_NE(text.find("ob_run_dispatch_loop"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Executing event"), std::string::npos) << text;
+}
+
+TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
+{
+    if (!runs_scripts())
+        GTEST_SKIP() << "qwcore does not run scripts yet (no routine execution or instance creation)";
+    make("SM_RETURN 0 0", "SM_RETURN 0 0");
+    for (const char* line : {"/QWDEBUG", "/qwdebug"}) {
+        DeleteFileA(dbg().c_str());
+        ASSERT_TRUE(run(exe, line).finished) << line;
+        const std::string text = file_text(dbg());
+        const size_t open = text.find("Executing event");
+        ASSERT_NE(open, std::string::npos) << text;
+        EXPECT_NE(text.find("open", open), std::string::npos) << text;
+        const size_t close = text.find("Executing event", open + 1);
+        ASSERT_NE(close, std::string::npos) << text;
+        EXPECT_LT(text.find("open", open), text.find("close", close)) << text;
+    }
+}
+
+TEST(Demo, RunsToItsEnd)
+{
+    ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
+    const ChildRun r = run("demo.exe", "");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0u);
+}
+
+}  // namespace
+}  // namespace launchtest

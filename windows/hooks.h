@@ -1,0 +1,37 @@
+/* The window layer's calls up into the layers above it: the executable's start entry and the
+ * project link (diagnostics), the COM class-object registrar and the session's OLE controls (ole).
+ * One table on the hook-table template, filled in qwcore's wiring file; each row says what the
+ * layer does while it is empty. Part of the window layer's front door. */
+#ifndef QW_WINDOWS_HOOKS_H
+#define QW_WINDOWS_HOOKS_H
+
+#include "foundation/hook_table.h"
+#include "objects/objects.h"
+
+#define FN_LAYER_HOOKS_TABLE(X)                                                                            \
+    /* diagnostics: ob_init_executable (session, library file) -> the application's class handle;       \
+     * empty: the executable does not start (runtime error 25000, exit code 1) */                         \
+    X(required, unsigned long, init_executable, (obthis * s, const char* library))                        \
+    /* diagnostics: ob_link_project (session, group id) -> 1 linked; empty: nothing is linked (0) */     \
+    X(required, long, link_project, (obthis * s, unsigned short group_id))                                \
+    /* ole: the COM class-object registrar of a non-embedded session; empty: none */                     \
+    X(optional, void*, create_class_objects, (obthis * s))                                                \
+    X(optional, void, destroy_class_objects, (obthis * s, void* registrar))                               \
+    /* ole: QWROI_Term, the session's OLE controls ended; empty: nothing to end */                        \
+    X(optional, void, ole_term, (obthis * s))                                                             \
+    /* diagnostics, object queries: ob_get_obinst_system_class; empty: 0 (no data store is known) */     \
+    X(optional, unsigned short, obinst_system_class, (obthis * s, OB_RTINST * object))                    \
+    /* diagnostics, object queries: ob_get_obinst_class_name; empty: no window is listed */              \
+    X(optional, const char*, obinst_class_name, (obthis * s, OB_RTINST * object))
+
+QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
+
+/* Copies the non-null rows (the wiring file). */
+void fn_install_layer_hooks(const FN_LAYER_HOOKS& hooks);
+const FN_LAYER_HOOKS& fn_layer_hooks();
+/* Tests replace the whole table and put the previous one back. */
+FN_LAYER_HOOKS fn_exchange_layer_hooks(const FN_LAYER_HOOKS& hooks);
+/* The first required row nobody filled, or null. */
+const char* fn_missing_layer_hook();
+
+#endif

@@ -1,0 +1,203 @@
+// The session's active objects (the control records of its live windows, controls, drawing
+// objects and data stores) and the lookups from a window handle or an object to a record and its
+// session. Lookups read the list's nodes directly and leave its current position alone, so a
+// walker that removes entries while events run inside its walk keeps its place.
+// Relies on the window-layer record, the object fields and references of objects/instances.
+#include "windows/windowlayer.h"
+
+#include <vector>
+
+#include "windows/messages.h"
+#include "windows/records/layer_state.h"
+
+namespace qw::windows {
+
+namespace {
+
+constexpr long kReferenceLine = 1; // line word of the references this file takes
+constexpr unsigned long kGraphSubObjectSlots = 12;
+
+template <class Visit>
+CTLDATA* find_record(FN_RUNTIME_REC* rec, Visit&& matches)
+{
+    if (!rec || !rec->active_objects)
+        return nullptr;
+    for (shlist_node* node = rec->active_objects->first; node; node = node->next) {
+        auto* record = static_cast<CTLDATA*>(node->data);
+        if (record && matches(record))
+            return record;
+    }
+    return nullptr;
+}
+
+bool is_data_store(const CTLDATA* record) { return (record->class_code & 0xFFFF) == FN_CLASS_DATA_STORE; }
+
+}  // namespace
+
+void remove_active_object(obthis* s, CTLDATA* record)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (!rec || !rec->active_objects || !record)
+        return;
+    shlist* list = rec->active_objects;
+    shlist_node* saved = shlist_get_handle(list);
+    for (shlist_node* node = list->first; node; node = node->next) {
+        if (node->data != record)
+            continue;
+        const bool was_current = node == saved;
+        shlist_set_current(list, node);
+        shlist_remove(list);
+        // Removing the walker's own node moves it on to the next one, as shlist_remove does.
+        if (!was_current)
+            shlist_set_current(list, saved);
+        break;
+    }
+    if (record->hwnd && record->kind != FN_KIND_DRAWING && control_property() &&
+        GetPropA(record->hwnd, MAKEINTATOM(control_property())) == record)
+        RemovePropA(record->hwnd, MAKEINTATOM(control_property()));
+}
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+extern "C" {
+
+CTLDATA* QWAPI FN_ActObjAdd(obthis* s, CTLDATA* record, HWND owner)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (!rec || !record)
+        return nullptr;
+    if (!rec->active_objects && !(rec->active_objects = shlist_new(rec->storage, nullptr)))
+        return nullptr;
+    const auto code = static_cast<unsigned short>(record->class_code & 0xFFFF);
+    if (record->object) {
+        if (code != FN_CLASS_DATA_STORE) {
+            set_object_long_field(record->object, 0, reinterpret_cast<long>(record->hwnd));
+            ob_insert_inst_ref_dbg(s, record->object, &record->object, text::kActiveObjectReferenceSource,
+                                   kReferenceLine);
+        } else {
+            ob_insert_local_inst_ref_dbg(s, record->object, &record->object, text::kActiveObjectReferenceSource,
+                                         kReferenceLine);
+        }
+    }
+    const long kind = control_kind(code);
+    record->kind = kind == FN_KIND_WINDOWLESS ? static_cast<long>(FN_KIND_NONE) : kind;
+    record->session = s;
+    record->owner_window = owner;
+    if (record->kind != FN_KIND_DRAWING && record->hwnd && control_property())
+        SetPropA(record->hwnd, MAKEINTATOM(control_property()), record);
+    if (!shlist_insert(rec->active_objects, record))
+        return nullptr;
+    return record;
+}
+
+long QWAPI FN_ActObjCount(obthis* s)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    long count = 0;
+    find_record(rec, [&](CTLDATA* record) {
+        count += is_data_store(record) ? 0 : 1;
+        return false;
+    });
+    return count;
+}
+
+void QWAPI FN_RtBroadcast(obthis* s, unsigned short class_code, UINT message, unsigned short wparam,
+                          LPARAM lparam)
+{
+    // The windows are taken first: a handler may release records, and with them list nodes.
+    std::vector<HWND> windows;
+    find_record(record_of(s), [&](CTLDATA* record) {
+        if ((record->class_code & 0xFFFF) == class_code && record->hwnd)
+            windows.push_back(record->hwnd);
+        return false;
+    });
+    for (HWND window : windows)
+        if (IsWindow(window))
+            SendMessageA(window, message, wparam, lparam);
+}
+
+CTLDATA* QWAPI FN_ActObjFind(obthis* s, CTLDATA* record)
+{
+    return find_record(record_of(s), [&](CTLDATA* candidate) { return candidate == record; });
+}
+
+CTLDATA* QWAPI FN_ActObjFindByHwnd(obthis* s, HWND window)
+{
+    if (!window)
+        return nullptr;
+    return find_record(record_of(s), [&](CTLDATA* record) { return record->hwnd == window; });
+}
+
+long QWAPI FN_RtHandle(obthis* s, HWND window) { return FN_ActObjFindByHwnd(s, window) ? 1 : 0; }
+
+CTLDATA* QWAPI FN_CtlFromHwnd(HWND window)
+{
+    // A handle of another process would give a pointer of its address space.
+    DWORD process = 0;
+    if (!window || !control_property() || !IsWindow(window) || !GetWindowThreadProcessId(window, &process) ||
+        process != GetCurrentProcessId())
+        return nullptr;
+    return static_cast<CTLDATA*>(GetPropA(window, MAKEINTATOM(control_property())));
+}
+
+obthis* QWAPI FN_RtFromHwnd(HWND window)
+{
+    CTLDATA* record = FN_CtlFromHwnd(window);
+    return record ? record->session : nullptr;
+}
+
+obthis* QWAPI FN_RtFromHwnd2(HWND window) { return FN_RtFromHwnd(window); }
+
+FN_RUNTIME_REC* QWAPI FN_RtRecFromHwnd(HWND window) { return record_of(FN_RtFromHwnd(window)); }
+
+void* QWAPI FN_RtWndProp(HWND window, long kind)
+{
+    switch (kind) {
+    case 0:
+    case 1: return FN_RtFromHwnd(window);
+    case 2: return FN_RtRecFromHwnd(window);
+    case 3:
+    case 4: return FN_CtlFromHwnd(window);
+    default: return nullptr;
+    }
+}
+
+CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object)
+{
+    if (!s || !object)
+        return nullptr;
+    const auto& hooks = fn_layer_hooks();
+    const bool data_store = hooks.obinst_system_class && hooks.obinst_system_class(s, object) == FN_CLASS_DATA_STORE;
+    if (!data_store) {
+        auto window = reinterpret_cast<HWND>(object_long_field(object, 0));
+        if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
+            return record;
+    }
+    return find_record(record_of(s), [&](CTLDATA* record) { return record->object == object; });
+}
+
+CTLDATA* QWAPI FN_GraphFromSubObject(obthis* s, OB_RTINST* sub_object, long* slot)
+{
+    if (slot)
+        *slot = -1;
+    if (!sub_object)
+        return nullptr;
+    // A graph's run-time data begins with its sub-objects' slots.
+    return find_record(record_of(s), [&](CTLDATA* record) {
+        if ((record->class_code & 0xFFFF) != FN_CLASS_GRAPH || !record->runtime_data)
+            return false;
+        auto* slots = static_cast<OB_RTINST**>(record->runtime_data);
+        for (unsigned long i = 0; i < kGraphSubObjectSlots; ++i) {
+            if (slots[i] == sub_object) {
+                if (slot)
+                    *slot = static_cast<long>(i);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,166 @@
+/* The window layer's two records: FN_RUNTIME_REC, one per session (made by FN_Init, reached from
+ * the session's window_record), and CTLDATA, one per window, control, drawing object and data
+ * store, attached to its window as the property "CTLDATA". Field orders are fixed: other
+ * modules and later layers read them by offset. Part of the window layer's front door
+ * (windows/windowlayer.h); include that.
+ *
+ * Relies on the foundation's lists and storage contexts and on the session record. */
+#ifndef QW_WINDOWS_RECORDS_RECORDS_H
+#define QW_WINDOWS_RECORDS_RECORDS_H
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "objects/objects.h"
+
+struct OB_RTINST;
+
+/* The window-layer record of a session; every field is 32 bits. */
+struct FN_RUNTIME_REC {
+    long show_command;          /* as the launcher passed it; -1 when not given */
+    long loop_nesting;          /* raised around every nested message loop */
+    long response_count;        /* raised while a response window runs its modal loop */
+    long idle_armed;            /* 1 while the Idle event is armed */
+    long restart;               /* the run cycle repeats while set */
+    long running;               /* 1 while an application object exists and runs */
+    long menu_initialising;     /* 1 while a menu's pop-up event runs */
+    long suspended;             /* 1 while events must not fire */
+    long drag1, drag2;
+    long embedded;              /* made for embedding: no pattern brush, no COM class objects */
+    long drag3;
+    HBRUSH pattern_brush;       /* half-tone checkerboard; none when embedded */
+    HWND event_window;          /* window of the object whose event runs */
+    HWND frame_window;          /* the session's current top window */
+    UINT_PTR idle_timer;
+    HWND mdi_client;
+    long drag4, drag5;
+    HWND inplace_window;
+    void* inplace_grid;
+    DWORD start_tick;
+    DWORD last_input_tick;
+    long idle_seconds;
+    long run_flags;             /* FN_RUN_FROM_EXECUTABLE, or the development entry's flags */
+    HICON icon, small_icon;
+    char* command_line;         /* session-owned copy */
+    long drag6, drag7, drag8, drag9;
+    qwstg_context* storage;     /* the one given to FN_Init */
+    void* mail_session;
+    HACCEL accelerators;
+    HINSTANCE runtime_instance; /* qwcore */
+    HINSTANCE exe_instance;
+    HINSTANCE module_instance, previous_instance;
+    long drag10, drag11, drag12, drag13;
+    shlist* active_objects;     /* CTLDATA records, made on first use */
+    shlist* shared_resources;
+    shlist* open_files;
+    shlist* menubar_list, *popup_list;
+    char** liblist_copy;        /* null-terminated, runtime mode only */
+    OB_RTINST* application;     /* counted reference */
+    OB_RTINST* message_object;  /* counted reference to the instance of the global "message" */
+    unsigned long application_class;
+    UINT dde_message;
+    long dde_ack, dde_data_pending;
+    HWND dde_receiver;
+    long dde_timeout;           /* milliseconds */
+    HANDLE dde_data;
+    HWND dde_partner;
+    unsigned char* file_numbers;
+    long file_numbers_length;
+    HWND helper_window;
+    void* com_class_objects;    /* the registrar of a non-embedded session */
+    long pending_loop_exits;    /* nested message loops that must end */
+};
+static_assert(sizeof(FN_RUNTIME_REC) == 64 * 4, "FN_RUNTIME_REC: 64 words");
+static_assert(offsetof(FN_RUNTIME_REC, embedded) == 40 && offsetof(FN_RUNTIME_REC, pattern_brush) == 48 &&
+                  offsetof(FN_RUNTIME_REC, start_tick) == 84 && offsetof(FN_RUNTIME_REC, run_flags) == 96 &&
+                  offsetof(FN_RUNTIME_REC, command_line) == 108 && offsetof(FN_RUNTIME_REC, storage) == 128 &&
+                  offsetof(FN_RUNTIME_REC, exe_instance) == 144 &&
+                  offsetof(FN_RUNTIME_REC, active_objects) == 172 &&
+                  offsetof(FN_RUNTIME_REC, application) == 196 &&
+                  offsetof(FN_RUNTIME_REC, dde_timeout) == 224 &&
+                  offsetof(FN_RUNTIME_REC, pending_loop_exits) == 252,
+              "FN_RUNTIME_REC field order");
+
+/* Bit 1 of the run flags: the application runs from a launcher executable. */
+#define FN_RUN_FROM_EXECUTABLE 0x00000002L
+
+/* The control record; 220 bytes. */
+struct CTLDATA {
+    unsigned long class_code;   /* FN_SYSCLASS_CODE in the low word of the cleared field */
+    OB_RTINST* object;          /* counted reference while active */
+    char* class_name;
+    WNDPROC previous_proc;
+    DWORD style, ex_style;
+    HWND hwnd;                  /* a drawing object keeps its parent's window */
+    HWND next_tab, previous_tab;
+    HFONT font;
+    HICON icon, small_icon;
+    HBRUSH background_brush;
+    HCURSOR pointer;
+    long x, y, width, height;   /* pixels; a line: begin x, begin y, end x, end y */
+    long border;
+    long tab_order;
+    long accelerator;
+    long auto_drag;
+    long bring_to_top;
+    unsigned long background_colour, text_colour;
+    char* tag;
+    char* text;
+    char* pointer_name;
+    char* drag_icon_name;
+    LOGFONTA font_description;
+    void* class_data;
+    void* runtime_data;
+    CTLDATA* first_child;
+    CTLDATA* next_sibling;
+    obthis* session;
+    long kind;                  /* FN_CONTROL_KIND, set when the record becomes active */
+    HWND owner_window;
+    shlist* dde_conversations;
+    shlist* dde_servers;
+    long destroy_with_window;
+    void* theme_helper;
+};
+static_assert(sizeof(LOGFONTA) == 60, "LOGFONT image is 60 bytes");
+static_assert(sizeof(CTLDATA) == 220, "CTLDATA is 220 bytes");
+static_assert(offsetof(CTLDATA, hwnd) == 24 && offsetof(CTLDATA, x) == 56 && offsetof(CTLDATA, tag) == 100 &&
+                  offsetof(CTLDATA, font_description) == 116 && offsetof(CTLDATA, class_data) == 176 &&
+                  offsetof(CTLDATA, session) == 192 && offsetof(CTLDATA, kind) == 196 &&
+                  offsetof(CTLDATA, theme_helper) == 216,
+              "CTLDATA field order");
+
+/* The control kinds that select a notification table. */
+enum FN_CONTROL_KIND {
+    FN_KIND_NONE = 0,
+    FN_KIND_BUTTON = 1,
+    FN_KIND_GRID = 2,
+    FN_KIND_DROPDOWN = 3,
+    FN_KIND_EDIT = 4,
+    FN_KIND_LISTBOX = 5,
+    FN_KIND_SCROLL = 6,
+    FN_KIND_USER_OBJECT = 7,
+    FN_KIND_DRAWING = 8, /* no window of its own, no "CTLDATA" property */
+    FN_KIND_OLE = 9,
+    FN_KIND_TAB = 10,
+    FN_KIND_RICH_TEXT = 11,
+    FN_KIND_LIST_VIEW = 12,
+    FN_KIND_TREE_VIEW = 13,
+    FN_KIND_PROGRESS = 14,
+    FN_KIND_WINDOWLESS = -1 /* a code with no record of its own */
+};
+
+/* The system class codes (FN_SYSCLASS_CODE), one row each in windows/records/sysclasses.def. */
+enum FN_SYSCLASS_CODE : unsigned short {
+#define FN_SYSCLASS(code, name, kind) FN_CLASS_##name = code,
+#include "windows/records/sysclasses.def"
+#undef FN_SYSCLASS
+};
+
+namespace qw::windows {
+/* The control kind of a system class code; FN_KIND_WINDOWLESS for codes without a record kind
+ * and for unknown codes. */
+long control_kind(unsigned short class_code);
+}  // namespace qw::windows
+
+#endif
