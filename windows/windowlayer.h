@@ -175,8 +175,9 @@ namespace qw::windows {
 void remove_active_object(obthis* s, CTLDATA* record);
 /* The window-layer record of a session, or null. */
 inline FN_RUNTIME_REC* record_of(obthis* s) { return s ? s->window_record : nullptr; }
-/* Process-wide use count of FN_Init (tests). */
+/* Process-wide use count of FN_Init, and the helper applications registered (tests). */
 long init_use_count();
+long helper_count();
 }  // namespace qw::windows
 
 #endif

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/system_types.h"
 #include "windows/launch/debug_switches.h"
 #include "windows/launch/run_cycle.h"
 
@@ -279,9 +279,11 @@ TEST_F(FailingStart, NoStartEntryOrADamagedOne)
 
 TEST_F(FailingStart, SystemTypeGroupThatDoesNotLoad)
 {
-    // In this program the runtime's own library is the program itself, which carries none.
+    qwlib::ObExe start("demo.apl");
+    start.groups = {"_absent.grp", "demo.apl"};
     qwlib::Library lib;
-    lib.add(qwlib::kObExeEntry, qwlib::ObExe("demo.apl").serialize());
+    lib.add("demo.apl", qwlib::application_group("demo").serialize());
+    lib.add(qwlib::kObExeEntry, start.serialize());
     write(lib);
     EXPECT_EQ(run(""), 1);
 }

@@ -88,9 +88,7 @@ long QWAPI FN_PluginStop(obthis** session, qwstg_context** storage, OB_RTINST** 
     if (s)
         ob_run_dispatch_loop(s, 0, 1);
     if (object && *object) {
-        OB_RTINST* instance = *object;
-        ob_clear_instance_ref(s, object);
-        ob_destroy_obinst(s, instance);
+        ob_destroy_obinst(s, *object);
         *object = nullptr;
     }
     FN_RUNTIME_REC* rec = record_of(s);

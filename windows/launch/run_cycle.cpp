@@ -75,6 +75,10 @@ long QWAPI FN_AppCreate(obthis* s, unsigned long class_handle)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec)
         return 0;
+    // An application object still held (a restart runs no close) goes first, before its groups.
+    if (rec->application)
+        ob_clear_instance_ref(s, &rec->application);
+    rec->application = nullptr;
     if (rec->restart) {
         ++s->call_depth;
         ob_clear_unlocked_groups(s);
@@ -162,9 +166,8 @@ long QWAPI FN_AppClose(obthis* s, long fire)
     // Closing the open windows joins here with the window bookkeeping (FN_WndCloseAll).
     const char* class_name = ob_class_name(s, rec->application_class);
     OT_DATA_NODE* variable = class_name ? ob_get_global_var_data(s, class_name) : nullptr;
-    OB_RTINST* application = rec->application;
-    ob_clear_instance_ref(s, &rec->application);
-    ob_destroy_obinst(s, application);
+    // Destroying the instance clears every slot that references it, the record's among them.
+    ob_destroy_obinst(s, rec->application);
     rec->application = nullptr;
     if (variable) {
         variable->data = 0;
