@@ -10,6 +10,7 @@
 
 #include "dlls/qwcore/wiring.h"
 #include "diagnostics/diagnostics.h"
+#include "foundation/process.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "tests/support/qwlib/system_types.h"
@@ -28,8 +29,15 @@ std::string temp_folder()
     return folder + "\\";
 }
 
-// The runtime errors raised while a test runs, by their text.
+// The runtime errors raised while a test runs, by their text, and the boxes the unhandled-error
+// path would show (answered at once, so no test waits on a box).
 std::vector<std::string> g_errors;
+std::vector<std::string> g_boxes;
+int QWAPI record_box(const char* text, const char*, unsigned)
+{
+    g_boxes.push_back(text ? text : "");
+    return IDOK;
+}
 void record_error(obthis*, long kind, long, unsigned long, unsigned long text)
 {
     if (kind == RT_TRACE_ERRORS)
@@ -52,6 +60,8 @@ protected:
         // program itself.
         s->runtime_library = qwstg_strdup(storage, runtime.c_str(), nullptr);
         g_errors.clear();
+        g_boxes.clear();
+        previous_box = osSetMessageBoxHook(record_box);
         s->trace_event_switch = 1;
         s->trace_event_options = &error_events;
         RT_HOOKS rows = rt_hooks();
@@ -74,6 +84,9 @@ protected:
             FindClose(walk);
         }
         RemoveDirectoryA(folder.c_str());
+        // Last: ending the session can still reach the unhandled-error path with an error the
+        // failed start left pending.
+        osSetMessageBoxHook(previous_box);
     }
     std::string library(const std::string& file, const qwlib::Library& lib)
     {
@@ -102,6 +115,7 @@ protected:
     obthis* s = nullptr;
     unsigned long error_events = RT_TRACE_ERRORS;
     RT_HOOKS saved;
+    OS_MESSAGEBOX_HOOK previous_box = nullptr;
 };
 
 TEST_F(StartEntry, ApplicationStartsWithTheBuildsGroupTableAndLibraries)
