@@ -7,6 +7,7 @@
 #include <string>
 #include "grid/model/model.h"
 #include "round_trip.h"
+#include "tabular_grid.h"
 #include "tests/foundation/child_run.h"
 
 namespace {
@@ -179,14 +180,7 @@ TEST(GroupBands, EveryBandKeywordInAGroupSection)
     EXPECT_NE(strstr(bad.error, "group"), nullptr) << bad.error;
 }
 
-const char kTabular[] =
-    "release 9;\r\nrowframe(units=0 color=1073741824 processing=1)\r\n"
-    "table(column=(type=char(10) updatewhereclause=yes name=a dbname=\"t.a\")\r\n"
-    "column=(type=long updatewhereclause=yes name=b dbname=\"t.b\")\r\nretrieve=\"SELECT a, b FROM t\")\r\n"
-    "header(height=72)\r\ndetail(height=84)\r\n"
-    "text(band=header text=\"A\" x=\"9\" y=\"4\" height=\"64\" width=\"200\" name=a_t)\r\n"
-    "column(band=detail id=1 x=\"9\" y=\"4\" height=\"76\" width=\"200\" tabsequence=10 name=a)\r\n"
-    "column(band=detail id=2 x=\"220\" y=\"4\" height=\"76\" width=\"200\" tabsequence=20 name=b)\r\n";
+const char* const kTabular = kTabularGrid;
 
 TEST(SettingBlocks, EndTheWrittenSyntax)
 {
