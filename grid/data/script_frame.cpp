@@ -75,11 +75,11 @@ long readArgument(obthis* s, char kind, RF_INSTANCE* grid, bool* is_null)
     return value;
 }
 
-long messageParam(const RoutineCall& call, int16_t spec)
+long messageParam(const RoutineCall& call, int16_t word)
 {
-    if (spec >= kArg1)
-        return call.arg[spec - kArg1];
-    return spec;
+    if (word >= kArg1)
+        return call.arg[word - kArg1];
+    return word;
 }
 
 long mapResult(RoutineMap map, long r, bool* is_null)

@@ -475,7 +475,7 @@ TEST(Routines, RichTextGridsGetTheMessageWithItsParameters)
         script.call(e.entry, args, &out);
         ASSERT_EQ(g_sent.size(), 1u);
         EXPECT_EQ(g_work.calls, 0);
-        auto param = [&](long spec) { return spec == -1 ? 2L : spec == -2 ? (e.args[1] == 'F' ? 1L : 2L) : spec; };
+        auto param = [&](long word) { return word == -1 ? 2L : word == -2 ? (e.args[1] == 'F' ? 1L : 2L) : word; };
         EXPECT_EQ(g_sent[0], (std::vector<long>{static_cast<long>(e.message), param(e.wparam),
                                                 e.lparam == -1 && e.args[0] == 'S' ? g_sent[0][2] : param(e.lparam)}));
     }
