@@ -108,6 +108,18 @@ std::string entry_without_extension(const char* entry)
     return name;
 }
 
+// The two creating entries: the runtime of the form asked for, its status 1 on success, 0 when no
+// runtime was made (no storage context given, or the set-up failed).
+obthis* create_reporting(RuntimeForm form, HINSTANCE instance, const char* application, char** libraries, long count,
+                         qwstg_context* storage, long machine_code, obthis* share, long* status)
+{
+    obthis* s = storage ? create_runtime(form, instance, application, libraries, count, storage, machine_code, share)
+                        : nullptr;
+    if (status)
+        *status = s ? 1 : 0;
+    return s;
+}
+
 }  // namespace
 
 }  // namespace qw::windows
@@ -119,14 +131,8 @@ extern "C" {
 obthis* QWAPI FN_RuntimeCreate(HINSTANCE instance, const char* application, char** libraries, long count,
                                qwstg_context* storage, long machine_code, obthis* share, long* status)
 {
-    if (status)
-        *status = 1;
-    obthis* s = storage ? create_runtime(RuntimeForm::full, instance, application, libraries, count, storage,
-                                         machine_code, share)
-                        : nullptr;
-    if (!s && status)
-        *status = 0;
-    return s;
+    return create_reporting(RuntimeForm::full, instance, application, libraries, count, storage, machine_code,
+                            share, status);
 }
 
 long QWAPI FN_RuntimeDestroy(obthis* s)
@@ -145,14 +151,8 @@ obthis* QWAPI FN_RuntimeCreateMinimum(HINSTANCE instance, const char* applicatio
                                       long count, qwstg_context* storage, long machine_code, obthis* share,
                                       long* status)
 {
-    if (status)
-        *status = 1;
-    obthis* s = storage ? create_runtime(RuntimeForm::minimum, instance, application, libraries, count, storage,
-                                         machine_code, share)
-                        : nullptr;
-    if (!s && status)
-        *status = 0;
-    return s;
+    return create_reporting(RuntimeForm::minimum, instance, application, libraries, count, storage, machine_code,
+                            share, status);
 }
 
 long QWAPI FN_RuntimeDestroyMinimum(obthis* s)
