@@ -198,6 +198,10 @@ char* QWAPI ob_get_qualified_name(obthis* session, const char* name, unsigned sh
 /* The source entry of a compiled entry: the extension becomes "sr" and its first letter
  * ("w_main.win" -> "w_main.srw"); in the session's storage. Null for a name without extension. */
 char* QWAPI ob_get_source_entry_name(obthis* session, const char* entry);
+/* A name made a C identifier for generated code: letters and digits lower-cased, '_' kept, the
+ * marks 0x01 # $ % - . @ as H N L R D _ A, any other byte "X%02X" (a lone X when fewer than three
+ * places are left). At most count - 1 characters and the terminator. */
+void QWAPI ob_sanitize_qw_name(obthis* session, char* out, unsigned long count, const char* name);
 /* Lists the library (through the session's cache when it is started) with the pattern, calling
  * callback(info, list) for each matching entry: 1 when the library opened, else 0. */
 long QWAPI ob_list_lib_entries(obthis* session, const char* library, shlist* list,

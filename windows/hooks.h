@@ -18,11 +18,7 @@
     X(optional, void*, create_class_objects, (obthis * s))                                                \
     X(optional, void, destroy_class_objects, (obthis * s, void* registrar))                               \
     /* ole: QWROI_Term, the session's OLE controls ended; empty: nothing to end */                        \
-    X(optional, void, ole_term, (obthis * s))                                                             \
-    /* diagnostics, object queries: ob_get_obinst_system_class; empty: 0 (no data store is known) */     \
-    X(optional, unsigned short, obinst_system_class, (obthis * s, OB_RTINST * object))                    \
-    /* diagnostics, object queries: ob_get_obinst_class_name; empty: no window is listed */              \
-    X(optional, const char*, obinst_class_name, (obthis * s, OB_RTINST * object))
+    X(optional, void, ole_term, (obthis * s))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

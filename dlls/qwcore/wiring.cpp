@@ -106,7 +106,6 @@ void install_window_layer_rows()
     rows.init_executable = [](obthis* s, const char* library) { return ob_init_executable(s, library); };
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
-    // diagnostics, object queries (not built): obinst_system_class, obinst_class_name
     fn_install_layer_hooks(rows);
 }
 

@@ -107,9 +107,15 @@ QW_EXTERN_C_BEGIN
 OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance);
 /* Pops it: its slot becomes the returned slot, the previous instance and arguments come back. */
 void QWAPI ob_unset_curr_rtinst_and_return(obthis* s);
-/* A dying instance leaves the session's bookkeeping: the current instance, the previous instances,
- * return slots and saved arguments of the stack that point at it are cleared. */
+/* Makes the session's stack when it has none. */
+void QWAPI ob_init_obinst_ref_list(obthis* s);
+/* A dying instance leaves the session's bookkeeping: the current instance, and the previous
+ * instances, result slots (the returned one too) and saved arguments of the records in use that
+ * point at it are cleared. Nodes that keep their value inline or as a pool index are never
+ * touched. */
 void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance);
+/* 1 when the stack still holds the instance (as above, except saved arguments of type 0), else 0. */
+long QWAPI ob_obinst_is_referenced(obthis* s, OB_RTINST* instance);
 /* Marks what the stack holds for a collection: the current and previous instances, the return
  * slots' values, the saved arguments. */
 void QWAPI ob_mark_references_in_rtinst_stack(obthis* s);

@@ -25,7 +25,8 @@ OB_RTINST_FRAME* frame_of(const shlist_node* n) { return n ? static_cast<OB_RTIN
 // The record above the top, reused or newly made; it becomes the top.
 OB_RTINST_FRAME* push_record(obthis* s)
 {
-    if (!s->instance_stack && !(s->instance_stack = shlist_new(s->storage, s->session_pool)))
+    ob_init_obinst_ref_list(s);
+    if (!s->instance_stack)
         return nullptr;
     shlist* list = s->instance_stack;
     shlist_node* above = list->current ? list->current->next : list->first;
@@ -103,32 +104,96 @@ void QWAPI ob_unset_curr_rtinst_and_return(obthis* s)
 
 }  // extern "C"
 
+namespace {
+
+// A node whose storage style keeps its value inline or as a pool index holds no object, even when
+// its number happens to equal an object's address; a by-reference node points at another node.
+bool node_holds(const OT_DATA_NODE* n, const OB_RTINST* instance)
+{
+    switch (ot_node_style(n)) {
+    case OT_STYLE_INLINE16_INIT:
+    case OT_STYLE_INLINE16:
+    case OT_STYLE_REAL:
+    case OT_STYLE_CONST:
+    case OT_STYLE_INLINE16_INIT5:
+    case OT_STYLE_INLINE32:
+        return false;
+    default:
+        return !ot_node_is_byref(n) && ot_node_ptr(n) == instance;
+    }
+}
+
+// Calls visit(previous instance word or null, result slot node or null, saved nodes, count) for the
+// records in use (the list's first node up to its current node), then for the returned slot,
+// which stays readable until the next push, then for the running call's own arguments. Records
+// above the top are free: their saved argument lists may be gone.
+template <typename Visit>
+bool for_each_hold(obthis* s, Visit visit)
+{
+    if (visit(nullptr, nullptr, s->args.args, s->arg_count))
+        return true;
+    if (s->returned_slot && visit(nullptr, &s->returned_slot->node, nullptr, 0))
+        return true;
+    shlist* list = s->instance_stack;
+    if (!list || !list->current)
+        return false;
+    for (shlist_node* n = list->first; n; n = n->next) {
+        OB_RTINST_FRAME* f = frame_of(n);
+        if (visit(&f->previous, &f->slot.node, f->args.args, f->arg_count))
+            return true;
+        if (n == list->current)
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" void QWAPI ob_init_obinst_ref_list(obthis* s)
+{
+    if (s && !s->instance_stack)
+        s->instance_stack = shlist_new(s->storage, s->session_pool);
+}
+
 extern "C" void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance)
 {
     if (!s || !instance)
         return;
-    const auto clear_node = [instance](OT_DATA_NODE* n) {
-        if (ot_type_is_class(n->type) && ot_node_ptr(n) == instance && !ot_node_is_byref(n)) {
+    const auto clear = [instance](OT_DATA_NODE* n) {
+        if (node_holds(n, instance)) {
             n->data = 0;
             n->flags |= OT_FLAG_NULL;
         }
     };
-    const auto clear_args = [&](OT_ARGLIST& args, unsigned long count) {
-        for (unsigned long i = 0; args.args && i < count; ++i)
-            clear_node(&args.args[i]);
-    };
     if (s->instance == instance)
         s->instance = nullptr;
-    clear_args(s->args, s->arg_count);
-    if (!s->instance_stack)
-        return;
-    for (shlist_node* n = s->instance_stack->first; n; n = n->next) {
-        OB_RTINST_FRAME* f = frame_of(n);
-        if (f->previous == instance)
-            f->previous = nullptr;
-        clear_node(&f->slot.node);
-        clear_args(f->args, f->arg_count);
-    }
+    for_each_hold(s, [&](OB_RTINST** previous, OT_DATA_NODE* slot, OT_DATA_NODE* args, unsigned long count) {
+        if (previous && *previous == instance)
+            *previous = nullptr;
+        if (slot)
+            clear(slot);
+        for (unsigned long i = 0; args && i < count; ++i)
+            clear(&args[i]);  // a node of type 0 too: it must not keep a dangling address
+        return false;
+    });
+}
+
+extern "C" long QWAPI ob_obinst_is_referenced(obthis* s, OB_RTINST* instance)
+{
+    if (!s || !instance)
+        return 0;
+    if (s->instance == instance)
+        return 1;
+    const bool held =
+        for_each_hold(s, [&](OB_RTINST** previous, OT_DATA_NODE* slot, OT_DATA_NODE* args, unsigned long count) {
+            if ((previous && *previous == instance) || (slot && node_holds(slot, instance)))
+                return true;
+            for (unsigned long i = 0; args && i < count; ++i)
+                if (args[i].type != 0 && node_holds(&args[i], instance))
+                    return true;
+            return false;
+        });
+    return held ? 1 : 0;
 }
 
 extern "C" void QWAPI ob_mark_references_in_rtinst_stack(obthis* s)

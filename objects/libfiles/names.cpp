@@ -5,6 +5,9 @@
 #include "objects/libfiles/library.h"
 #include "objects/objects.h"
 
+#include <cctype>
+#include <cstdio>
+
 namespace {
 
 /* The entry extension of each system class code; any other code is a type group. */
@@ -128,6 +131,35 @@ char* QWAPI ob_get_source_entry_name(obthis* session, const char* entry)
     } catch (...) {
         return nullptr;
     }
+}
+
+void QWAPI ob_sanitize_qw_name(obthis*, char* out, unsigned long count, const char* name)
+{
+    // The marks of the script language become letters of their own, so that two names that differ
+    // only in them stay apart; any other byte is escaped by its hex code.
+    static constexpr struct {
+        unsigned char from;
+        char to;
+    } kMarks[] = {{0x01, 'H'}, {'#', 'N'}, {'$', 'L'}, {'%', 'R'}, {'-', 'D'}, {'.', '_'}, {'@', 'A'}};
+    if (!out || count == 0)
+        return;
+    unsigned long used = 0;
+    const unsigned long room = count - 1;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name ? name : ""); *p && used < room; ++p) {
+        char mark = 0;
+        for (const auto& m : kMarks)
+            if (m.from == *p)
+                mark = m.to;
+        if (mark)
+            out[used++] = mark;
+        else if (*p < 0x80 && (isalnum(*p) || *p == '_'))
+            out[used++] = static_cast<char>(tolower(*p));
+        else if (room - used >= 3)
+            used += static_cast<unsigned long>(snprintf(out + used, 4, "X%02X", *p));
+        else
+            out[used++] = 'X';
+    }
+    out[used] = '\0';
 }
 
 long QWAPI ob_list_lib_entries(obthis* session, const char* library, shlist* list, LMI_LIST_CALLBACK callback,

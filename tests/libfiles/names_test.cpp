@@ -56,6 +56,27 @@ TEST_F(Names, SourceEntryNames)
     }
 }
 
+TEST_F(Names, SanitizedNamesForGeneratedCode)
+{
+    // The buffer is filled with 'Z' first: nothing may be written past count - 1 and the terminator.
+    const struct {
+        const char* name;
+        unsigned long count;
+        const char* expected;
+    } cases[] = {
+        {"w.a-b", 32, "w_aDb"},      {"#$%@", 32, "NLRA"},  {"\x01", 32, "H"},      {"AbC", 32, "abc"},
+        {"\xE9", 32, "XE9"},         {"a\xE9", 4, "aX"},    {"a\xE9", 5, "aXE9"},   {"a_9", 32, "a_9"},
+        {"abcdef", 4, "abc"},        {"x", 1, ""},         {"(a b)", 32, "X28aX20bX29"},
+    };
+    for (const auto& c : cases) {
+        char out[40];
+        memset(out, 'Z', sizeof out);
+        ob_sanitize_qw_name(s, out, c.count, c.name);
+        EXPECT_STREQ(out, c.expected) << c.name << " / " << c.count;
+        EXPECT_EQ(out[c.count], 'Z') << c.name << " / " << c.count;
+    }
+}
+
 class Listings : public libtest::SessionLibraryTest {
 protected:
     void SetUp() override

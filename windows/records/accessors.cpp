@@ -3,6 +3,8 @@
 // Relies on the window-layer record, the active objects, the profile and the context services.
 #include "windows/windowlayer.h"
 
+#include "diagnostics/ide/ide.h"
+
 #include <string.h>
 
 #include "foundation/services.h"
@@ -102,8 +104,7 @@ void* QWAPI FN_RtWndInfo(obthis* s, long* count)
     if (count)
         *count = 0;
     FN_RUNTIME_REC* rec = record_of(s);
-    const auto& hooks = fn_layer_hooks();
-    if (!rec || !rec->active_objects || !hooks.obinst_class_name)
+    if (!rec || !rec->active_objects)
         return nullptr;
     const long windows = shlist_get_count(rec->active_objects);
     auto* rows = static_cast<WindowInfoRow*>(qwstg_alc(s->storage, (windows ? windows : 1) * sizeof(WindowInfoRow),
@@ -115,7 +116,7 @@ void* QWAPI FN_RtWndInfo(obthis* s, long* count)
         auto* record = static_cast<CTLDATA*>(node->data);
         if (!record || (record->class_code & 0xFFFF) != FN_CLASS_WINDOW || !record->object)
             continue;
-        const char* name = hooks.obinst_class_name(s, record->object);
+        const char* name = ob_get_obinst_class_name(s, record->object);
         OT_DATA_NODE* variable = name ? ob_get_global_var_data(s, name) : nullptr;
         if (!variable)
             continue;

@@ -5,6 +5,8 @@
 // Relies on the window-layer record, the object fields and references of objects/instances.
 #include "windows/windowlayer.h"
 
+#include "diagnostics/ide/ide.h"
+
 #include <vector>
 
 #include "windows/messages.h"
@@ -168,8 +170,7 @@ CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object)
 {
     if (!s || !object)
         return nullptr;
-    const auto& hooks = fn_layer_hooks();
-    const bool data_store = hooks.obinst_system_class && hooks.obinst_system_class(s, object) == FN_CLASS_DATA_STORE;
+    const bool data_store = ob_get_obinst_system_class(s, object) == FN_CLASS_DATA_STORE;
     if (!data_store) {
         auto window = reinterpret_cast<HWND>(object_long_field(object, 0));
         if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)

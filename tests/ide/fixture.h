@@ -1,0 +1,87 @@
+// The fixture of the information-query tests: the runtime's own system type group opened from
+// qwcore.dll, and a group "app" written by the test library builder whose classes descend from
+// system classes, loaded along the library list. Runtime errors are answered by the box hook for
+// the fixture's whole life.
+#ifndef QW_TESTS_IDE_FIXTURE_H
+#define QW_TESTS_IDE_FIXTURE_H
+
+#include "tests/groups/fixture.h"
+
+#include "diagnostics/ide/ide.h"
+#include "objects/instances/local/local.h"
+#include "tests/support/qwlib/system_types.h"
+
+namespace idetest {
+
+constexpr unsigned short kUserObject = 16491, kGridControl = 16498, kApplication = 16492;
+
+inline int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
+
+// Set before the session is made and restored after it has ended.
+class BoxHook {
+protected:
+    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
+    ~BoxHook() { osSetMessageBoxHook(saved_); }
+
+private:
+    OS_MESSAGEBOX_HOOK saved_;
+};
+
+class QueryTest : private BoxHook, public grouptest::GroupTest {
+protected:
+    // app (0x8000) : application; n_user (0x8001) : userobject; u_grid (0x8002) : the grid control;
+    // n_child (0x8003) : n_user.
+    enum : unsigned short { kApp = 0x8000, kUser = 0x8001, kGrid = 0x8002, kChild = 0x8003 };
+
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        qwlib::Typedef t;
+        t.cls("app", kApp).super(qwlib::kSysApplication);
+        t.cls("n_user", kUser).super(kUserObject).field("il_count", qwlib::T_LONG);
+        t.cls("u_grid", kGrid).super(kGridControl);
+        t.cls("n_child", kChild).super(kUser);
+        customise(t);
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        qwlib::Group g("app");
+        g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        path = library("app.qwd", {{"app.apl", g.serialize()}});
+        const char* names[] = {path.c_str()};
+        ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        char module[MAX_PATH];
+        ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+        ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
+        group = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+        ASSERT_NE(group, nullptr);
+    }
+    void TearDown() override
+    {
+        for (OB_RTINST* i : instances_)
+            ob_destroy_obinst(s(), i);
+        GroupTest::TearDown();
+    }
+    // More classes of the group, before the vtables are assigned.
+    virtual void customise(qwlib::Typedef&) {}
+
+    OB_RTINST* create(unsigned short class_id)
+    {
+        OB_RTINST* instance = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), group, class_id, nullptr, &instance), 0) << std::hex << class_id;
+        if (instance)
+            instances_.push_back(instance);
+        return instance;
+    }
+    unsigned long handle(unsigned short class_id) const { return ob_make_class_hndl(group->id, class_id); }
+    obthis* s() { return session.get(); }
+
+    std::string path;
+    OB_GROUP* group = nullptr;
+
+private:
+    std::vector<OB_RTINST*> instances_;
+};
+
+}  // namespace idetest
+
+#endif
