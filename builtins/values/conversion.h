@@ -1,0 +1,46 @@
+/* The conversion built-ins: numbers, dates and times, String with display masks, the blob
+ * functions, the ANSI and Unicode blob conversions, the conversion between pixels and the
+ * platform's logical units, and the display text of any simple value. Part of the front door
+ * builtins/values/builtins.h; include that. */
+#ifndef QW_BUILTINS_VALUES_CONVERSION_H
+#define QW_BUILTINS_VALUES_CONVERSION_H
+
+#include "interpreter/interpreter.h"
+
+/* Conversion kinds of FN_ConvertUnits. */
+#define FN_UNITS_FROM_PIXELS_X 1
+#define FN_UNITS_FROM_PIXELS_Y 2
+#define FN_PIXELS_FROM_UNITS_X 3
+#define FN_PIXELS_FROM_UNITS_Y 4
+
+QW_EXTERN_C_BEGIN
+
+/* ---- numbers: one argument of any type (null gives null, what cannot convert gives 0) */
+long QWAPI fnInteger(obthis* s, unsigned long argc);
+long QWAPI fnLong(obthis* s, unsigned long argc);
+long QWAPI fnLonglong(obthis* s, unsigned long argc);
+long QWAPI fnReal(obthis* s, unsigned long argc);
+long QWAPI fnDouble(obthis* s, unsigned long argc);
+long QWAPI fnDec(obthis* s, unsigned long argc);
+/* Long(low, high) of two 16-bit words; LongLong(low, high) of two unsigned 32-bit words. */
+long QWAPI fnLong2(obthis* s, unsigned long argc);
+long QWAPI fnLonglong2(obthis* s, unsigned long argc);
+
+/* ---- dates and times: Date(any) or Date(year, month, day); Time(any) or Time(hour, minute,
+ *      second [, microseconds]); DateTime(any) or DateTime(date, time) */
+long QWAPI fnDate(obthis* s, unsigned long argc);
+long QWAPI fnTime(obthis* s, unsigned long argc);
+long QWAPI fnDateTime(obthis* s, unsigned long argc);
+
+/* ---- pixels and the platform's logical units (one unit is 7/3072 of a logical inch across and
+ *      1/384 down), rounded half away from zero; the screen's resolution is measured once per
+ *      process. Another kind answers 0. */
+long QWAPI FN_ConvertUnits(long value, long kind);
+/* PixelsToUnits(value, kind), UnitsToPixels(value, kind): FN_ConvertUnits of an integer, the kind
+ * read unconverted (neither checks that the kind fits its direction). */
+long QWAPI fnPixelsToUnits(obthis* s, unsigned long argc);
+long QWAPI fnUnitsToPixels(obthis* s, unsigned long argc);
+
+QW_EXTERN_C_END
+
+#endif

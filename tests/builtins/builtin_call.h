@@ -1,0 +1,71 @@
+// The fixture of the built-in tests: a test session whose raised runtime errors are recorded (no
+// exception object, no box), argument nodes of every kind made in the session's storage, and the
+// call of a built-in the way the interpreter makes it.
+#ifndef QW_TESTS_BUILTINS_BUILTIN_CALL_H
+#define QW_TESTS_BUILTINS_BUILTIN_CALL_H
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "builtins/values/builtins.h"
+#include "tests/support/pcode_asm.h"
+
+namespace qwt {
+
+using Builtin = long(QWAPI*)(obthis*, unsigned long);
+
+class BuiltinTest : public ::testing::Test {
+public:
+    BuiltinTest();
+    ~BuiltinTest() override;
+
+    obthis* s() const { return session_.get(); }
+
+    // Argument nodes; the data held apart is the session's, as the interpreter hands it over.
+    OT_DATA_NODE null_of(unsigned short type) const;
+    OT_DATA_NODE int_(long v) const { return {static_cast<unsigned short>(v), OT_FLAGS_INLINE16, OT_TYPE_INT}; }
+    OT_DATA_NODE uint_(unsigned long v) const { return {static_cast<unsigned short>(v), OT_FLAGS_INLINE16, OT_TYPE_UINT}; }
+    OT_DATA_NODE long_(long v) const { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+    OT_DATA_NODE ulong_(unsigned long v) const { return {v, OT_FLAGS_INLINE32, OT_TYPE_ULONG}; }
+    OT_DATA_NODE bool_(bool v) const { return {v ? 1ul : 0ul, OT_FLAGS_INLINE16, OT_TYPE_BOOL}; }
+    OT_DATA_NODE real_(float v) const;
+    OT_DATA_NODE double_(double v) const;
+    OT_DATA_NODE longlong_(long long v) const;
+    OT_DATA_NODE dec_(const char* text) const;
+    OT_DATA_NODE string_(const std::string& text) const;
+    OT_DATA_NODE blob_(const std::string& bytes) const;
+    OT_DATA_NODE time_(unsigned short type, int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                       long usec = 0) const;
+
+    // Calls the built-in with the arguments (count = their number unless given) and answers its
+    // return slot; the answer of the built-in goes to *answer (1 expected when not asked for).
+    OT_RETURN_VAL call(Builtin builtin, std::vector<OT_DATA_NODE> args, long* answer = nullptr, long count = -1);
+
+    // What a returned slot holds.
+    static bool is_null(const OT_RETURN_VAL& r) { return (r.node.flags & OT_FLAG_NULL) != 0; }
+    static std::string text(const OT_RETURN_VAL& r);
+    static std::string blob(const OT_RETURN_VAL& r);  // the bytes behind the count
+    static double as_double(const OT_RETURN_VAL& r);
+    static long long as_longlong(const OT_RETURN_VAL& r);
+    static float as_real(const OT_RETURN_VAL& r);
+    static std::string dec_text(const OT_RETURN_VAL& r);
+    static PSH_TIME as_time(const OT_RETURN_VAL& r);
+
+    // The numbers of the runtime errors raised since the last call, then forgotten.
+    std::vector<long> take_errors();
+    // The text of the last error raised.
+    std::string last_error_text() const;
+
+    TestSession session_;
+
+private:
+    RT_HOOKS saved_hooks_;
+    OS_MESSAGEBOX_HOOK saved_box_;
+};
+
+}  // namespace qwt
+
+#endif
