@@ -40,20 +40,20 @@
     STANDIN(rfGetColumnValidationLength, long, 0, (HWND w, short), items)                                    \
     STANDIN(rfGetColumnValue, long, 0, (HWND w, short, char*, short, short), items)                          \
     STANDIN(rfGetColumnValueLength, long, 0, (HWND w, short, short), items)                                  \
-    STANDIN(rfGetCurrentText, long, 0, (HWND w, char*, short), items)                                        \
-    STANDIN(rfGetCurrentTextLength, long, 0, (HWND w), items)                                                \
+    WORK(rfGetCurrentText, long, 0, (HWND w, char* out, short length), rfGetCurrentTextWorker, (g, out, length, nullptr))                                        \
+    WORK(rfGetCurrentTextLength, long, 0, (HWND w), rfCurrentTextLength, (g))                                                \
     STANDIN(rfGetDBError, long, 0, (HWND w, char*, short), retrieve)                                         \
     STANDIN(rfGetDBErrorLength, long, 0, (HWND w), retrieve)                                                 \
-    STANDIN(rfGetItemDateTime, long, 0, (HWND w, long, short, PSH_TIME*, long, long), items)                 \
-    STANDIN(rfGetItemDecimal, long, 0, (HWND w, long, short, PSH_DEC*, long, long), items)                   \
-    STANDIN(rfGetItemDouble, long, 0, (HWND w, long, short, double*, long, long), items)                     \
-    STANDIN(rfGetItemString, long, 0, (HWND w, long, short, char*, long, long, long), items)                 \
-    STANDIN(rfGetItemStringLong, long, 0, (HWND w, long, short, char*, long, long, long), items)             \
-    STANDIN(rfGetItemLength, long, 0, (HWND w, long, short, long, long), items)                              \
-    STANDIN(rfGetItemLengthLong, long, 0, (HWND w, long, short, long, long), items)                          \
-    STANDIN(rfGetItemStatus, long, 0, (HWND w, long, short, long), items)                                    \
-    STANDIN(rfGetItemType, long, 0, (HWND w, short), items)                                                  \
-    STANDIN(rfGetNextModifiedRow, long, 0, (HWND w, long, long), update)                                     \
+    WORK(rfGetItemDateTime, long, 0, (HWND w, long row, short column, PSH_TIME* out, long buffer, long original), rfGetItemDateTimeWorker, (g, row, column, out, buffer, original))                 \
+    WORK(rfGetItemDecimal, long, 0, (HWND w, long row, short column, PSH_DEC* out, long buffer, long original), rfGetItemDecimalWorker, (g, row, column, out, buffer, original))                   \
+    WORK(rfGetItemDouble, long, 0, (HWND w, long row, short column, double* out, long buffer, long original), rfGetItemDoubleWorker, (g, row, column, out, buffer, original))                     \
+    WORK(rfGetItemString, long, 0, (HWND w, long row, short column, char* out, short length, long buffer, long original), rfGetItemTextWorker, (g, row, column, out, length, buffer, original))                 \
+    WORK(rfGetItemStringLong, long, 0, (HWND w, long row, short column, char* out, long length, long buffer, long original), rfGetItemTextWorker, (g, row, column, out, length, buffer, original))             \
+    WORK(rfGetItemLength, long, 0, (HWND w, long row, short column, long buffer, long original), rfGetItemLengthWorker, (g, row, column, buffer, original))                              \
+    WORK(rfGetItemLengthLong, long, 0, (HWND w, long row, short column, long buffer, long original), rfGetItemLengthWorker, (g, row, column, buffer, original))                          \
+    WORK(rfGetItemStatus, long, 0, (HWND w, long row, short column, long buffer), rfGetItemStatusWorker, (g, row, column, buffer))                                    \
+    WORK(rfGetItemType, long, 0, (HWND w, short column), rfGetItemTypeWorker, (g, column))                                                  \
+    WORK(rfGetNextModifiedRow, long, 0, (HWND w, long row, long buffer), rfGetNextModifiedRowWorker, (g, row, buffer))                                     \
     STANDIN(rfGetObjectUnderMouse, long, -5, (HWND w, char*), view)                                          \
     WORK(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
     STANDIN(rfOleActivateItem, long, 0, (HWND w, long, short, long), items)                                  \
@@ -64,15 +64,15 @@
     STANDIN(rfSetColumnFormat, long, 0, (HWND w, short, const char*), items)                                 \
     STANDIN(rfSetColumnValidation, long, 0, (HWND w, short, const char*), items)                             \
     STANDIN(rfSetColumnValue, long, 0, (HWND w, short, const char*), items)                                  \
-    STANDIN(rfSetCurrentText, long, 0, (HWND w, const char*), items)                                         \
-    STANDIN(rfSetItemDateTime, long, 0, (HWND w, long, short, const PSH_TIME*), items)                       \
-    STANDIN(rfSetItemDecimal, long, 0, (HWND w, long, short, const PSH_DEC*), items)                         \
-    STANDIN(rfSetItemDouble, long, 0, (HWND w, long, short, const double*), items)                           \
-    STANDIN(rfSetItemLong, long, 0, (HWND w, long, short, long), items)                                      \
-    STANDIN(rfSetItemReal, long, 0, (HWND w, long, short, float), items)                                     \
-    STANDIN(rfSetItemString, long, 0, (HWND w, long, short, const char*), items)                             \
-    STANDIN(rfSetItemULong, long, 0, (HWND w, long, short, unsigned long), items)                            \
-    STANDIN(rfSetItemStatus, long, 0, (HWND w, long, short, long, long), items)                              \
+    WORK(rfSetCurrentText, long, 0, (HWND w, const char* text), rfSetCurrentTextWorker, (g, text))                                         \
+    WORK(rfSetItemDateTime, long, 0, (HWND w, long row, short column, const PSH_TIME* v), rfSetItemDateTimeWorker, (g, row, column, v))                       \
+    WORK(rfSetItemDecimal, long, 0, (HWND w, long row, short column, const PSH_DEC* v), rfSetItemDecimalWorker, (g, row, column, v))                         \
+    WORK(rfSetItemDouble, long, 0, (HWND w, long row, short column, const double* v), rfSetItemDoubleWorker, (g, row, column, v))                           \
+    WORK(rfSetItemLong, long, 0, (HWND w, long row, short column, const long* v), rfSetItemLongWorker, (g, row, column, v))                                      \
+    WORK(rfSetItemReal, long, 0, (HWND w, long row, short column, const float* v), rfSetItemRealWorker, (g, row, column, v))                                     \
+    WORK(rfSetItemString, long, 0, (HWND w, long row, short column, const char* v), rfSetItemStringWorker, (g, row, column, v))                             \
+    WORK(rfSetItemULong, long, 0, (HWND w, long row, short column, const unsigned long* v), rfSetItemULongWorker, (g, row, column, v))                            \
+    WORK(rfSetItemStatus, long, 0, (HWND w, long row, short column, long buffer, long status), rfSetItemStatusWorker, (g, row, column, buffer, status))                              \
     STANDIN(rfSetWebLoadCallback, long, -5, (HWND w, void*), web)                                            \
     STANDIN(rfSetTrans, long, 0, (HWND w, void*), retrieve)                                                  \
     STANDIN(rfSQLGetSyntax, char*, nullptr, (HWND w), retrieve)                                              \

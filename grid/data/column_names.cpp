@@ -1,5 +1,5 @@
 /* The column a script or C caller names: "#" and a number, a column name of the definition, or
- * the name of a column object in the grid's name index; the name is cut to 49 characters and at
+ * the name of a column object or computed field (1001 and up) in the grid's name index; the name is cut to 49 characters and at
  * its first TAB and compared in lower case. */
 #include <mbstring.h>
 #include <stdlib.h>
@@ -34,6 +34,10 @@ int rfColumnNumberByName(RF_INSTANCE* inst, const char* name)
         auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(inst->name_index, wanted));
         if (entry && entry->object && entry->object->kind == RF_KIND_COLUMN && entry->object->part)
             return static_cast<RF_GOB_COLUMN*>(entry->object->part)->column;
+        /* a computed field is numbered 1001 and up by its place in the computed-field table */
+        for (int i = 0; entry && entry->object && entry->object->kind == RF_KIND_COMPUTE && i < inst->compute_count; ++i)
+            if (inst->computes[i] == entry->object)
+                return 1001 + i;
     }
     return 0;
 }
@@ -44,8 +48,12 @@ int rfColumnTypeWorker(RF_INSTANCE* inst, int column)
     if (!scope.instance || !scope.instance->definition)
         return RF_E_NO_GRID;
     RF_DEFINITION* def = scope.instance->definition;
+    if (column > 1000) {
+        long type = rfGetItemTypeWorker(scope.instance, column);
+        return type == RF_COLTYPE_TIMESTAMP ? RF_COLTYPE_CHAR : static_cast<int>(type);
+    }
     if (column < 1 || column >= def->column_limit)
-        return RF_E_COLUMN; /* computed fields are typed by the item work */
+        return RF_E_COLUMN;
     int type = def->columns[column].coltype;
     if (type == RF_COLTYPE_TIMESTAMP)
         return RF_COLTYPE_CHAR;

@@ -324,6 +324,49 @@ int rfDescribeDataText(RF_INSTANCE* instance, RF_SYNTAX_WRITER* writer);
  * char; -5 for blobs and no grid, -2 for a column that is not there. */
 int rfColumnTypeWorker(RF_INSTANCE* instance, int column);
 
+/* ---- Item values by row and column (rows 1-based, columns from 1, computed fields from 1001;
+ *      buffers 0 primary, 1 delete, 2 filter). Getters read the kept original when original is
+ *      non-zero; setters write the primary buffer, a null pointer giving the null value. Codes
+ *      RF_OK, RF_E_ROW, RF_E_COLUMN, RF_E_TYPE, RF_E_NO_GRID (bad buffer or argument), RF_E_NULL. */
+long rfGetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, PSH_TIME* out, long buffer, long original);
+long rfGetItemDecimalWorker(RF_INSTANCE* instance, long row, int column, PSH_DEC* out, long buffer, long original);
+long rfGetItemDoubleWorker(RF_INSTANCE* instance, long row, int column, double* out, long buffer, long original);
+/* The length without terminator (char, timestamp), or the value's size; a computed field's width. */
+long rfGetItemLengthWorker(RF_INSTANCE* instance, long row, int column, long buffer, long original);
+/* At most length bytes of the item's text (strncpy: not terminated when it fills them); a null
+ * item writes "" and answers RF_E_NULL; a negative length answers RF_E_NO_GRID. */
+long rfGetItemTextWorker(RF_INSTANCE* instance, long row, int column, char* out, long length, long buffer, long original);
+/* The same; with length 0 and a storage context the text is made there (*text; its size with the
+ * terminator in *out_length) and a null item sets *text null. */
+long rfGetItemTextAllocWorker(RF_INSTANCE* instance, long row, int column, char** text, long length, long buffer,
+                              long original, long* out_length, qwstg_context* stg, qwstg_subpool* pool);
+/* Column 0: the row status RF_ROW_STATUS; column c: 1 changed, 0 not. */
+long rfGetItemStatusWorker(RF_INSTANCE* instance, long row, int column, long buffer);
+long rfSetItemStatusWorker(RF_INSTANCE* instance, long row, int column, long buffer, long status);
+/* The column's stored type code (timestamp and blob included); a computed field's by its root. */
+long rfGetItemTypeWorker(RF_INSTANCE* instance, int column);
+/* The first modified row after row start (1-based), 0 for none. */
+long rfGetNextModifiedRowWorker(RF_INSTANCE* instance, long start, long buffer);
+long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column, const double* value);
+long rfSetItemDecimalWorker(RF_INSTANCE* instance, long row, int column, const PSH_DEC* value);
+long rfSetItemRealWorker(RF_INSTANCE* instance, long row, int column, const float* value);
+long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column, const long* value);
+long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
+long rfSetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, const PSH_TIME* value);
+long rfSetItemStringWorker(RF_INSTANCE* instance, long row, int column, const char* text);
+/* The repaint, editor and sharing step after a setter changed primary row index's item. */
+void rfAfterSetItem(RF_INSTANCE* instance, int32_t index, int column);
+/* The current cell's text (the pending edit text, else the current item's): 0 with the text in out
+ * (length bytes, terminated) and its length; -3 without rows or current column, -6 none. Set puts
+ * the text into the cell's editor and marks it changed. */
+long rfGetCurrentTextWorker(RF_INSTANCE* instance, char* out, long length, long* text_length);
+long rfSetCurrentTextWorker(RF_INSTANCE* instance, const char* text);
+long rfCurrentTextLength(RF_INSTANCE* instance);
+/* InsertRow before row (1-based; 0 or beyond the count appends): the new row's number, -1 for no
+ * definition. rfRowAppendNew appends a new row with the columns' initial values. */
+long rfInsertRow(RF_INSTANCE* instance, int32_t before);
+void rfRowAppendNew(RF_INSTANCE* instance);
+
 /* ---- The C entries that address a grid by its window (c_entry_table.h). */
 #include "grid/data/c_entry_table.h"
 #define RF_C_ENTRY_DECL_WORK(name, result, no_grid, params, ...) result QWAPI name params;

@@ -4,8 +4,6 @@
  * nothing. Replaced in place by the item, column-setting and edit-control workers. */
 #include "grid/data/routines.h"
 
-long rfOpAcceptText(RF_INSTANCE*, long, long) { return -1; }
-long rfOpInsertRow(RF_INSTANCE*, int32_t) { return -1; }
 long rfOpGetClickedRow(RF_INSTANCE*) { return -1; }
 long rfOpGetClickedColumn(RF_INSTANCE*) { return -1; }
 long rfOpSetTabOrder(RF_INSTANCE*, int, int) { return -1; }
@@ -21,8 +19,6 @@ long rw_get_format(RF_INSTANCE*, RoutineCall&) { return 0; }
 long rw_set_format(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_validate(RF_INSTANCE*, RoutineCall&) { return 0; }
 long rw_set_validate(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_text(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_set_text(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_ole_activate(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_set_position(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_band_at_pointer(RF_INSTANCE*, RoutineCall&) { return 0; }
@@ -43,16 +39,5 @@ long rw_edit_selected_length(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_edit_selected_line(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_edit_selected_text(RF_INSTANCE*, RoutineCall&) { return 0; }
 long rw_edit_text_line(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_get_item_string(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_get_item_formatted(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_get_item_unformatted(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_get_item_number(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_item_decimal(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_item_date(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_item_datetime(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_item_time(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_item_status(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_item_status(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_item(RF_INSTANCE*, RoutineCall&) { return -1; }
 
 } // namespace qw::grid::data

@@ -5,7 +5,8 @@
  *
  * arguments: one letter per argument in script order; those after '|' are optional and read only
  *   when the argument count reaches them. L long, I int, C column (a number or a name), B buffer,
- *   F flag, E enumerated value, S string, O object, R reference, A any value; "*": the work reads
+ *   F flag, E enumerated value, S string, O object, R reference, A any value, V any value whose null
+ *   the null rule leaves to the work; "*": the work reads
  *   its own arguments.
  * result: INT, LONG, BOOL, DOUBLE, DECIMAL, DATE, DATETIME, TIME, STR (a text the work made in the grid's pool, copied and freed), NAME (a
  *   text the grid keeps, copied), BORDER and ITEMSTATUS (enumerations), NONE (no value, entry 0).
@@ -141,7 +142,7 @@
     X(GetItemTime, "LC|BF", TIME, RAW, -1, 0, rw_get_item_time, 0, 0, 0, NULLS)                       \
     X(GetItemStatus, "LCB", ITEMSTATUS, RAW, -1, 0, rw_get_item_status, 0, 0, 0, NULLS)               \
     X(SetItemStatus, "LCBE", INT, STATUS, -1, 0, rw_set_item_status, 0, 0, 0, NULLS)                  \
-    X(SetItem, "LCA", INT, STATUS, -1, 0, rw_set_item, 0, 0, 0, NULLS)                                \
+    X(SetItem, "LCV", INT, STATUS, -1, 0, rw_set_item, 0, 0, 0, NULLS)                                \
     /* change blobs, full state and transactions */                                                    \
     X(GetChanges, "R|S", LONG, RAW, -1, 0, rw_get_changes, 0, 0, 0, NULLS)                            \
     X(SetChanges, "A|E", INT, RAW, -1, 0, rw_set_changes, 0, 0, 0, NULLS)                             \

@@ -23,6 +23,7 @@ struct RoutineCall {
     long arg[kMaxRoutineArgs];
     bool null_arg;           /* an argument read was null */
     bool result_null;        /* the work asks for a null result */
+    bool returned;           /* the work set the return value itself (typed values) */
     OB_RTINST* object;
 };
 

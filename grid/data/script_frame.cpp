@@ -64,10 +64,10 @@ long readArgument(obthis* s, char kind, RF_INSTANCE* grid, bool* is_null)
         null_flag = !node;
         break;
     }
-    default: { /* 'A': the value node of any type */
+    default: { /* 'A', 'V': the value node of any type */
         OT_DATA_NODE* node = ot_get_next_evaled_arg(s);
         value = reinterpret_cast<long>(node);
-        null_flag = !node || ot_node_is_null(node);
+        null_flag = !node || (kind == 'A' && ot_node_is_null(node));
         break;
     }
     }
@@ -275,7 +275,8 @@ long rfRunRoutine(obthis* s, unsigned long count, const RoutineRow& row)
                                                                                          : mapResult(row.map, result, &is_null);
             is_null = is_null || call.result_null;
         }
-        setReturn(s, grid, row, value, is_null, worked);
+        if (!call.returned)
+            setReturn(s, grid, row, value, is_null, worked);
         return row.result == RoutineResult::NONE ? 0 : 1;
     } catch (...) {
         return 0;

@@ -1035,6 +1035,7 @@ struct RF_INSTANCE {
     void* import_templates;
     char** library_search;         /* library_list when a name is a library file, else null */
     char* validating_text;         /* the item text a validation rule is checking, or null */
+    char* pending_edit_text;       /* a windowless grid's edit text of the current item, or null */
     uint32_t export_flags;         /* RF_EXPORTF_*: what an export is rendering the grid into */
     /* the storage context of contents taken from another compile (rfTakeContents), ended with
      * them; null while the contents live in stg_pool of stg */

@@ -88,6 +88,9 @@ char* rfFormatValue(RF_INSTANCE* grid, RF_GOB* object, long* result);
 /* Compiles a format root (code 43) for the current row and keeps the compiled form in the root;
  * "[currency]", "[shortdate]" and "[longdate]" are compiled again at every use. */
 const char* rfFormatKeywordValue(RF_INSTANCE* grid, RF_EXPR_NODE* format_root);
+/* An object's display format compiled for a data kind (1 string, 2 number, 3 date or datetime,
+ * 5 time), kept in its format root; null when the object has no format. */
+const char* rfObjectFormatMask(RF_INSTANCE* grid, RF_GOB* object, int kind);
 /* Compiles a display format text for a data kind (1 string, 2 number, 3 date or datetime, 5 time)
  * in the grid's storage (free with qwstg_fee); null when memory ran out. An invalid text gives the
  * empty mask. */

@@ -313,6 +313,21 @@ const char* rfFormatKeywordValue(RF_INSTANCE* grid, RF_EXPR_NODE* format_root)
     return r->cached_text;
 }
 
+const char* rfObjectFormatMask(RF_INSTANCE* grid, RF_GOB* object, int kind)
+{
+    auto* format = object ? reinterpret_cast<RF_EXPR_NODE*>(object->format) : nullptr;
+    if (!grid || !format)
+        return nullptr;
+    /* compiled again when the root follows the system settings, has an expression or was
+     * compiled for another kind */
+    auto* r = reinterpret_cast<RF_EXPR_ROOT*>(format);
+    if (r->dynamic || !r->cached_text || r->axis != kind) {
+        r->axis = static_cast<uint16_t>(kind);
+        return rfFormatKeywordValue(grid, format);
+    }
+    return r->cached_text;
+}
+
 char* rfFormatValue(RF_INSTANCE* grid, RF_GOB* object, long* result)
 {
     if (result)
@@ -330,18 +345,8 @@ char* rfFormatValue(RF_INSTANCE* grid, RF_GOB* object, long* result)
                : type == RF_TYPE_DATE ? MASK_DATE
                : type == RF_TYPE_TIME ? MASK_TIME
                                       : MASK_STRING;
-    /* the compiled format: again when the root follows the system settings or has an expression */
-    const char* mask = nullptr;
-    auto* format = reinterpret_cast<RF_EXPR_NODE*>(object->format);
-    if (format) {
-        auto* r = reinterpret_cast<RF_EXPR_ROOT*>(format);
-        if (r->dynamic || !r->cached_text || r->axis != kind) {
-            r->axis = static_cast<uint16_t>(kind);
-            mask = rfFormatKeywordValue(grid, format);
-        } else {
-            mask = r->cached_text;
-        }
-    } else {
+    const char* mask = rfObjectFormatMask(grid, object, kind);
+    if (!object->format) {
         mask = kind == MASK_NUMBER ? rfDefaultMaskNumber(grid)
                : kind == MASK_DATE ? rfDefaultMaskDate(grid)
                : kind == MASK_TIME ? rfDefaultMaskTime(grid)

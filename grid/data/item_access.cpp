@@ -1,0 +1,725 @@
+/* Typed access to single items by row and column: the getters of any buffer (the kept original on
+ * request, computed fields from 1001), the setters of primary items with their exact conversions
+ * and the display step after a change, item and row status, and the next modified row. The C
+ * entries and the item routines call these workers with the grid. */
+#include <string.h>
+#include "grid/data/item_kinds.h"
+#include "grid/data/item_text.h"
+#include "values/formats.h"
+#include "values/values.h"
+
+using namespace qw::grid::data;
+
+namespace {
+
+constexpr int kFirstComputed = 1001;
+
+bool isNumeric(int type)
+{
+    return type == RF_COLTYPE_NUMBER || type == RF_COLTYPE_DECIMAL || type == RF_COLTYPE_REAL ||
+           type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG;
+}
+bool isTime(int type) { return type == RF_COLTYPE_DATETIME || type == RF_COLTYPE_DATE || type == RF_COLTYPE_TIME; }
+
+/* The item a getter reads: the buffer's row and the value (kept original or current), released
+ * when it ends. code is 0, or the answer when the item cannot be read. */
+struct Item {
+    Item(RF_INSTANCE* g, long row, int column, long buffer, long original)
+    {
+        RF_BUFFER* buf = rfBuffer(g, static_cast<int>(buffer));
+        if (!buf) {
+            code = RF_E_NO_GRID;
+            return;
+        }
+        if (row < 1 || row > buf->count) {
+            code = RF_E_ROW;
+            return;
+        }
+        owner = rfDataOwner(g);
+        RF_DEFINITION* def = owner->definition;
+        if (column >= kFirstComputed) {
+            computed = true;
+            index = row - 1;
+            return;
+        }
+        if (column < 1 || column >= def->column_limit) {
+            code = RF_E_COLUMN;
+            return;
+        }
+        this->column = column;
+        type = def->columns[column].coltype;
+        mode = def->storage_mode;
+        RF_ROW* r = buf->rows[row - 1];
+        RF_ROW_HEADER* h = rfRowHeader(r);
+        RF_ITEM_SLOT slot = r->items[column];
+        if (original && h->originals && h->originals[column] != RF_NO_ORIGINAL)
+            slot = h->originals[column];
+        value = rfItemValueFetch(owner, column, mode, slot);
+    }
+    ~Item()
+    {
+        if (owner && column)
+            rfItemValueRelease(owner, column, mode, value);
+    }
+    Item(const Item&) = delete;
+    Item& operator=(const Item&) = delete;
+    long code = 0;
+    RF_INSTANCE* owner = nullptr;
+    int column = 0;
+    int type = 0;
+    int mode = 0;
+    bool computed = false;
+    int32_t index = 0;
+    void* value = nullptr;
+};
+
+RF_GOB* computedField(RF_INSTANCE* g, int number)
+{
+    int n = number - kFirstComputed;
+    return n >= 0 && n < g->compute_count && g->computes ? g->computes[n] : nullptr;
+}
+
+const RF_EXPR_NODE* computedExpression(RF_INSTANCE* g, int number)
+{
+    RF_GOB* field = computedField(g, number);
+    return field && field->part ? static_cast<RF_GOB_COMPUTE*>(field->part)->expression : nullptr;
+}
+
+long computedType(RF_INSTANCE* g, int number)
+{
+    const RF_EXPR_NODE* e = computedExpression(g, number);
+    switch (e ? e->code : 0) {
+    case RF_ROOT_BOOLEAN:
+    case RF_ROOT_STRING:
+    case RF_ROOT_STRING_CONST:
+    case RF_ROOT_BITMAP:
+    case RF_ROOT_FORMAT: return RF_COLTYPE_CHAR;
+    case RF_ROOT_NUMBER:
+    case RF_ROOT_INTEGER: return RF_COLTYPE_NUMBER;
+    case RF_ROOT_DATE: return RF_COLTYPE_DATE;
+    case RF_ROOT_TIME: return RF_COLTYPE_TIME;
+    case RF_ROOT_DATETIME: return RF_COLTYPE_DATETIME;
+    default: return RF_E_COLUMN;
+    }
+}
+
+long computedDouble(RF_INSTANCE* g, int number, int32_t index, double* out)
+{
+    const RF_EXPR_NODE* e = computedExpression(g, number);
+    if (!e)
+        return RF_E_COLUMN;
+    RF_EVAL_CONTEXT c = rfEvalContext(g, index);
+    double d = rfExprEvalNumber(e, &c);
+    if (rfIsNullNumber(d))
+        return RF_E_NULL;
+    *out = d;
+    return RF_OK;
+}
+
+/* The computed field's formatted text for a primary row (0-based), in the grid's pool. */
+char* computedText(RF_INSTANCE* g, int number, int32_t index)
+{
+    RF_GOB* field = computedField(g, number);
+    if (!field)
+        return nullptr;
+    RF_DEFINITION* def = g->definition;
+    int32_t saved = def->current_row;
+    def->current_row = index;
+    char* text = rfFormatValue(g, field, nullptr);
+    def->current_row = saved;
+    return text;
+}
+
+/* Copies at most length bytes, zero-padded and not terminated when the text fills them. */
+void copyText(char* out, const char* text, long length)
+{
+    if (out && length > 0)
+        strncpy(out, text, static_cast<size_t>(length));
+}
+
+/* The setters' frame: the owner, the nested binding, column and type checks, the primary row, the
+ * store with rfRowSetItem and the display step. make builds the new value from the argument for
+ * the column's type (null: the null value); it answers false for a type it refuses. */
+template <class Make>
+long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
+{
+    RF_GRID_SCOPE scope(g, true);
+    RF_INSTANCE* inst = scope.instance;
+    if (!inst || !inst->definition)
+        return RF_E_NO_GRID;
+    RF_DEFINITION* def = inst->definition;
+    if (column < 1 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    int type = def->columns[column].coltype;
+    void* value = nullptr;
+    bool fits = true;
+    auto alloc = [&](size_t n) { return qwstg_alc(inst->stg, n, inst->stg_pool); };
+    if (!make(type, alloc, &value, &fits))
+        return RF_E_TYPE;
+    if (row < 1 || row > def->buffers[RF_PRIMARY].count) {
+        qwstg_fee(inst->stg, value);
+        return RF_E_ROW;
+    }
+    (void)fits;
+    rfRowSetItem(inst, row - 1, column, value);
+    inst->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (is_string && inst->presentation_style == RF_STYLE_RICHTEXT && inst->hwnd)
+        SendMessageA(inst->hwnd, 0xC1E, static_cast<WPARAM>(column), static_cast<LPARAM>(row));
+    else
+        rfAfterSetItem(inst, row - 1, column);
+    if (rfIsNestedChild(inst))
+        rfNestSyncChild(inst);
+    return RF_OK;
+}
+
+template <class T> T* put(void* p, T v)
+{
+    if (p)
+        *static_cast<T*>(p) = v;
+    return static_cast<T*>(p);
+}
+
+/* Truncation toward zero to 32 bits. */
+int32_t toLong(double d) { return static_cast<int32_t>(static_cast<int64_t>(d)); }
+uint32_t toULong(double d) { return static_cast<uint32_t>(static_cast<int64_t>(d)); }
+
+/* The numeric setters: the argument as a double and as a decimal, written in the column's form. */
+long setNumber(RF_INSTANCE* g, long row, int column, const void* argument, int kind)
+{
+    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) {
+        if (!isNumeric(type))
+            return false;
+        if (!argument)
+            return true;
+        /* the argument in its own kind: 2 double, 10 decimal, 11 float, 12 long, 13 ulong */
+        double d = 0;
+        PSH_DEC dec{};
+        switch (kind) {
+        case RF_COLTYPE_NUMBER: d = *static_cast<const double*>(argument); ConvDoubleToDecimal(&dec, &d); break;
+        case RF_COLTYPE_DECIMAL: dec = *static_cast<const PSH_DEC*>(argument); ConvDecToDouble(&d, &dec); break;
+        case RF_COLTYPE_REAL: d = *static_cast<const float*>(argument); ConvFloatToDecimal(&dec, static_cast<const float*>(argument)); break;
+        case RF_COLTYPE_LONG: d = *static_cast<const int32_t*>(argument); ConvLongToDecimal(&dec, *static_cast<const long*>(argument)); break;
+        default: d = *static_cast<const uint32_t*>(argument); ConvUnsLongToDecimal(&dec, *static_cast<const unsigned long*>(argument)); break;
+        }
+        switch (type) {
+        case RF_COLTYPE_NUMBER: *value = put(alloc(sizeof(double)), d); break;
+        case RF_COLTYPE_DECIMAL: {
+            PSH_DEC stored = dec;
+            if (kind == RF_COLTYPE_DECIMAL)
+                RoundDecimal(&stored, &dec, g->definition ? rfDataOwner(g)->definition->columns[column].scale : 0);
+            *value = put(alloc(sizeof(PSH_DEC)), stored);
+            break;
+        }
+        case RF_COLTYPE_REAL: {
+            float f = static_cast<float>(d);
+            if (kind == RF_COLTYPE_DECIMAL)
+                ConvDecToFloat(&f, &dec);
+            *value = put(alloc(sizeof(float)), f);
+            break;
+        }
+        case RF_COLTYPE_LONG: {
+            int32_t n = kind == RF_COLTYPE_LONG || kind == RF_COLTYPE_ULONG ? *static_cast<const int32_t*>(argument) : toLong(d);
+            if (kind == RF_COLTYPE_DECIMAL) {
+                long l = 0;
+                ConvDecToLong(&l, &dec);
+                n = l;
+            }
+            *value = put(alloc(sizeof(int32_t)), n);
+            break;
+        }
+        default: {
+            uint32_t n = kind == RF_COLTYPE_LONG || kind == RF_COLTYPE_ULONG ? *static_cast<const uint32_t*>(argument) : toULong(d);
+            if (kind == RF_COLTYPE_DECIMAL) {
+                unsigned long l = 0;
+                ConvDecToUnsLong(&l, &dec);
+                n = l;
+            }
+            *value = put(alloc(sizeof(uint32_t)), n);
+            break;
+        }
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+/* ---- the display step after a setter */
+
+void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
+{
+    RF_DEFINITION* def = g->definition;
+    if ((g->style_flags & RF_WSF_WINDOWLESS) && !def->share_owner && !def->share_list)
+        return;
+    const auto& eval_rows = rfEvalHooks();
+    RF_COLUMN& col = def->columns[column];
+    if (eval_rows.invalidate_object && col.object)
+        eval_rows.invalidate_object(g, col.object, index);
+    RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
+    if (current && current->column == column && def->current_row == index) {
+        /* the in-place editor shows the new value */
+        char* text = rfCurrentItemEditText(g);
+        if (g->edit_hwnd && IsWindow(g->edit_hwnd))
+            SetWindowTextA(g->edit_hwnd, text ? text : "");
+        qwstg_fee(g->stg, text);
+        g->state_flags &= ~RF_STATE_EDIT_CHANGED;
+    }
+    if (def->share_owner || def->share_list)
+        rfShareRowsChanged(rfDataOwner(g), 1);
+}
+
+/* ---- getters */
+
+long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out, long buffer, long original)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    Item item(scope.instance, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    if (item.computed) {
+        const RF_EXPR_NODE* e = computedExpression(scope.instance, column);
+        if (!e)
+            return RF_E_COLUMN;
+        long type = computedType(scope.instance, column);
+        if (!isTime(static_cast<int>(type)))
+            return RF_E_TYPE;
+        RF_EVAL_CONTEXT c = rfEvalContext(scope.instance, item.index);
+        PSH_TIME t = rfExprEvalDateTime(e, &c);
+        if (!rfHasDate(t) && !rfHasTime(t))
+            return RF_E_NULL;
+        *out = t;
+        return RF_OK;
+    }
+    if (!isTime(item.type))
+        return RF_E_TYPE;
+    if (!item.value)
+        return RF_E_NULL;
+    *out = *static_cast<const PSH_TIME*>(item.value);
+    return RF_OK;
+}
+
+long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, long buffer, long original)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    Item item(scope.instance, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    if (item.computed)
+        return computedDouble(scope.instance, column, item.index, out);
+    if (!isNumeric(item.type))
+        return RF_E_TYPE;
+    if (!item.value)
+        return RF_E_NULL;
+    *out = rfItemValueToNumber(item.value, item.type);
+    if (item.type == RF_COLTYPE_DECIMAL)
+        ConvDecToDouble(out, static_cast<const PSH_DEC*>(item.value));
+    return RF_OK;
+}
+
+long rfGetItemDecimalWorker(RF_INSTANCE* g, long row, int column, PSH_DEC* out, long buffer, long original)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    Item item(scope.instance, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    if (item.computed) {
+        double d = 0;
+        long r = computedDouble(scope.instance, column, item.index, &d);
+        if (r == RF_OK)
+            ConvDoubleToDecimal(out, &d);
+        return r;
+    }
+    if (!isNumeric(item.type))
+        return RF_E_TYPE;
+    if (!item.value)
+        return RF_E_NULL;
+    switch (item.type) {
+    case RF_COLTYPE_NUMBER: ConvDoubleToDecimal(out, static_cast<const double*>(item.value)); break;
+    case RF_COLTYPE_DECIMAL: *out = *static_cast<const PSH_DEC*>(item.value); break;
+    case RF_COLTYPE_REAL: ConvFloatToDecimal(out, static_cast<const float*>(item.value)); break;
+    case RF_COLTYPE_LONG: ConvLongToDecimal(out, *static_cast<const int32_t*>(item.value)); break;
+    default: ConvUnsLongToDecimal(out, *static_cast<const uint32_t*>(item.value)); break;
+    }
+    return RF_OK;
+}
+
+long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, long original)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    Item item(scope.instance, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    if (item.computed) {
+        const RF_EXPR_NODE* e = computedExpression(scope.instance, column);
+        return e ? rfExprWidth(scope.instance->expr_context, e) : RF_E_COLUMN;
+    }
+    switch (item.type) {
+    case RF_COLTYPE_CHAR:
+    case RF_COLTYPE_TIMESTAMP:
+        return item.value ? static_cast<long>(strlen(static_cast<const char*>(item.value))) : RF_E_NULL;
+    case RF_COLTYPE_NUMBER: return 8;
+    case RF_COLTYPE_DATETIME:
+    case RF_COLTYPE_DATE:
+    case RF_COLTYPE_TIME: return 12;
+    case RF_COLTYPE_DECIMAL: return 16;
+    case RF_COLTYPE_REAL:
+    case RF_COLTYPE_LONG:
+    case RF_COLTYPE_ULONG: return 4;
+    default: return RF_E_COLUMN;
+    }
+}
+
+long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
+                              long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+{
+    if (length < 0 || (length && !text))
+        return RF_E_NO_GRID;
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    RF_INSTANCE* inst = scope.instance;
+    Item item(inst, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    char* made = nullptr;
+    const char* source = nullptr;
+    if (item.computed) {
+        if (!computedField(inst, column))
+            return RF_E_COLUMN;
+        made = computedText(inst, column, item.index);
+        if (!made)
+            return RF_E_NULL;
+        source = made;
+    } else if (item.type == RF_COLTYPE_CHAR || item.type == RF_COLTYPE_TIMESTAMP) {
+        source = static_cast<const char*>(item.value);
+    } else if (isNumeric(item.type) || isTime(item.type)) {
+        if (item.value)
+            source = made = rfValueToDisplayText(inst, item.value, item.type, nullptr);
+    } else {
+        return RF_E_TYPE;
+    }
+    if (!source) {
+        if (text && length == 0 && stg)
+            *text = nullptr;
+        else if (text && *text && length > 0)
+            (*text)[0] = 0;
+        return RF_E_NULL;
+    }
+    size_t n = strlen(source);
+    if (out_length)
+        *out_length = static_cast<long>(item.computed ? n : n + 1);
+    if (length == 0 && stg && text) {
+        *text = static_cast<char*>(qwstg_alc(stg, n + 1, pool));
+        if (*text)
+            memcpy(*text, source, n + 1);
+    } else if (text) {
+        copyText(*text, source, length);
+        if (item.computed && length > 0)
+            (*text)[length - 1] = 0;
+    }
+    qwstg_fee(inst->stg, made);
+    return RF_OK;
+}
+
+long rfGetItemTextWorker(RF_INSTANCE* g, long row, int column, char* out, long length, long buffer, long original)
+{
+    if (length < 0)
+        return RF_E_NO_GRID;
+    return rfGetItemTextAllocWorker(g, row, column, &out, length, buffer, original, nullptr, nullptr, nullptr);
+}
+
+long rfGetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance || !scope.instance->definition)
+        return RF_E_NO_GRID;
+    RF_BUFFER* buf = rfBuffer(scope.instance, static_cast<int>(buffer));
+    if (!buf)
+        return RF_E_NO_GRID;
+    if (row < 1 || row > buf->count)
+        return RF_E_ROW;
+    RF_DEFINITION* def = rfDataOwner(scope.instance)->definition;
+    if (column < 0 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    RF_ROW* r = buf->rows[row - 1];
+    RF_ROW_HEADER* h = rfRowHeader(r);
+    bool is_new = h->status & RF_ROWF_NEW, modified = h->status & RF_ROWF_MODIFIED;
+    if (column == 0)
+        return is_new ? (modified ? RF_NEW_MODIFIED : RF_NEW) : (modified ? RF_DATA_MODIFIED : RF_NOT_MODIFIED);
+    if (is_new)
+        return modified && r->items[column] ? 1 : 0;
+    return h->originals && h->originals[column] != RF_NO_ORIGINAL ? 1 : 0;
+}
+
+long rfGetItemTypeWorker(RF_INSTANCE* g, int column)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance || !scope.instance->definition)
+        return RF_E_NO_GRID;
+    if (column >= kFirstComputed)
+        return computedType(scope.instance, column);
+    RF_DEFINITION* def = scope.instance->definition;
+    if (column < 1 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    return def->columns[column].coltype;
+}
+
+long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
+{
+    if (start < 0 || !g || (g->state_flags & RF_STATE_QUERY_MODE))
+        return RF_E_NO_GRID;
+    RF_GRID_SCOPE scope(g, false);
+    RF_BUFFER* buf = scope.instance ? rfBuffer(scope.instance, static_cast<int>(buffer)) : nullptr;
+    if (!buf)
+        return RF_E_NO_GRID;
+    for (int32_t i = start; i < buf->count; ++i)
+        if (rfRowHeader(buf->rows[i])->status & RF_ROWF_MODIFIED)
+            return i + 1;
+    return 0;
+}
+
+/* ---- setters */
+
+long rfSetItemDoubleWorker(RF_INSTANCE* g, long row, int column, const double* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_NUMBER);
+}
+long rfSetItemDecimalWorker(RF_INSTANCE* g, long row, int column, const PSH_DEC* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_DECIMAL);
+}
+long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_REAL);
+}
+long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_LONG);
+}
+long rfSetItemULongWorker(RF_INSTANCE* g, long row, int column, const unsigned long* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_ULONG);
+}
+
+long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* argument)
+{
+    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) {
+        if (!isTime(type))
+            return false;
+        if (!argument)
+            return true;
+        PSH_TIME t = *argument;
+        if (type == RF_COLTYPE_DATETIME && !rfHasTime(t))
+            t.hour = t.minute = t.second = 0, t.usec = 0;
+        else if (type == RF_COLTYPE_DATE)
+            t.hour = PSH_TIME_NO_TIME;
+        else if (type == RF_COLTYPE_TIME)
+            t.year = PSH_TIME_NO_DATE, t.spare = 0;
+        *value = put(alloc(sizeof(PSH_TIME)), t);
+        return true;
+    });
+}
+
+long rfSetItemStringWorker(RF_INSTANCE* g, long row, int column, const char* text)
+{
+    return setItem(g, row, column, true, [&](int type, auto alloc, void** value, bool*) {
+        if (type != RF_COLTYPE_CHAR && type != RF_COLTYPE_TIMESTAMP)
+            return false;
+        if (text) {
+            size_t n = strlen(text) + 1;
+            *value = alloc(n);
+            if (*value)
+                memcpy(*value, text, n);
+        }
+        return true;
+    });
+}
+
+long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, long status)
+{
+    RF_GRID_SCOPE scope(g, true);
+    RF_INSTANCE* inst = scope.instance;
+    if (!inst || !inst->definition)
+        return RF_E_NO_GRID;
+    RF_BUFFER* buf = rfBuffer(inst, static_cast<int>(buffer));
+    if (!buf)
+        return RF_E_NO_GRID;
+    if (row < 1 || row > buf->count)
+        return RF_E_ROW;
+    RF_DEFINITION* def = inst->definition;
+    if (column < 0 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    RF_ROW* r = buf->rows[row - 1];
+    RF_ROW_HEADER* h = rfRowHeader(r);
+    int mode = def->storage_mode;
+    long answer = RF_OK;
+    bool key = column > 0 && def->update_table && (def->columns[column].flags & RF_COLF_KEY);
+    auto freeOriginals = [&] {
+        for (int c = 1; h->originals && c < def->column_limit; ++c)
+            if (h->originals[c] != RF_NO_ORIGINAL)
+                rfItemValueFreeStored(inst, c, mode, h->originals[c]);
+        qwstg_fee(inst->stg, h->originals);
+        h->originals = nullptr;
+    };
+    if (column == 0) {
+        switch (status) {
+        case RF_NOT_MODIFIED:
+            h->status &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
+            freeOriginals();
+            break;
+        case RF_DATA_MODIFIED:
+            h->status = static_cast<uint16_t>((h->status & ~RF_ROWF_NEW) | RF_ROWF_MODIFIED);
+            break;
+        case RF_NEW: h->status = static_cast<uint16_t>((h->status | RF_ROWF_NEW) & ~RF_ROWF_KEY_CHANGED); break;
+        case RF_NEW_MODIFIED:
+            h->status = static_cast<uint16_t>((h->status | RF_ROWF_NEW | RF_ROWF_MODIFIED) & ~RF_ROWF_KEY_CHANGED);
+            break;
+        default: answer = RF_E_NO_GRID; break;
+        }
+    } else if (status == 0) {
+        if (h->originals && h->originals[column] != RF_NO_ORIGINAL) {
+            rfItemValueFreeStored(inst, column, mode, h->originals[column]);
+            h->originals[column] = RF_NO_ORIGINAL;
+            if (key)
+                h->status &= static_cast<uint16_t>(~RF_ROWF_KEY_CHANGED);
+            bool any = false;
+            for (int c = 1; c < def->column_limit; ++c)
+                any = any || h->originals[c] != RF_NO_ORIGINAL;
+            if (!any) {
+                h->status &= static_cast<uint16_t>(~RF_ROWF_MODIFIED);
+                freeOriginals();
+            }
+        }
+    } else if (status == 1) {
+        if (!h->originals || h->originals[column] == RF_NO_ORIGINAL) {
+            if (!h->originals) {
+                h->originals = static_cast<RF_ITEM_SLOT*>(
+                    qwstg_alc(inst->stg, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit), inst->stg_pool));
+                if (!h->originals)
+                    return RF_E_NO_GRID;
+                memset(h->originals, 0xFF, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit));
+            }
+            /* the current item becomes the original (a null keeps a null original) */
+            void* current = rfItemValueFetch(inst, column, mode, r->items[column]);
+            void* copy = rfItemValueCopy(inst, column, current);
+            rfItemValueRelease(inst, column, mode, current);
+            if (copy && onDisk(inst, column, mode)) {
+                h->originals[column] = rfDiskValueWrite(inst, copy, column);
+                qwstg_fee(inst->stg, copy);
+            } else {
+                h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(copy);
+            }
+            h->status |= RF_ROWF_MODIFIED;
+            if (key)
+                h->status |= RF_ROWF_KEY_CHANGED;
+        }
+    } else {
+        answer = RF_E_NO_GRID;
+    }
+    if (rfIsNestedChild(inst))
+        rfNestSyncChild(inst);
+    return answer;
+}
+
+/* ---- item texts of the script's string getters */
+
+namespace {
+
+/* Hands a text out in the caller's buffer (cut to length - 1 and terminated) or, with length 0
+ * and a storage, in a new block there; its length goes to *out_length. */
+long handOut(const char* source, char** text, long length, long* out_length, qwstg_context* stg, qwstg_subpool* pool,
+             long size)
+{
+    size_t n = strlen(source);
+    if (length == 0 && stg) {
+        length = size;
+        *text = static_cast<char*>(qwstg_alc(stg, static_cast<size_t>(length), pool));
+        if (!*text)
+            return RF_E_NO_GRID;
+    }
+    if (length > 0 && *text) {
+        size_t keep = n < static_cast<size_t>(length - 1) ? n : static_cast<size_t>(length - 1);
+        memcpy(*text, source, keep);
+        (*text)[keep] = 0;
+    }
+    if (out_length)
+        *out_length = static_cast<long>(n);
+    return RF_OK;
+}
+
+} // namespace
+
+long rfComputedItemText(RF_INSTANCE* g, long row, int id, char** text, long length, long buffer, long,
+                        long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+{
+    if (length && !text)
+        return RF_E_NO_GRID;
+    RF_GRID_SCOPE scope(g, false);
+    RF_INSTANCE* inst = scope.instance;
+    RF_BUFFER* buf = inst ? rfBuffer(inst, static_cast<int>(buffer)) : nullptr;
+    if (!buf)
+        return RF_E_NO_GRID;
+    if (row < 1 || row > buf->count)
+        return RF_E_ROW;
+    const RF_EXPR_NODE* e = computedExpression(inst, id);
+    if (!e)
+        return RF_E_COLUMN;
+    RF_EXPR_STRING* value = nullptr;
+    if (e->code == RF_ROOT_STRING) {
+        /* only string expressions are rendered; other roots give an empty text */
+        int32_t saved = inst->eval_row;
+        inst->eval_row = row - 1;
+        RF_EVAL_CONTEXT c = rfEvalContext(inst, row - 1);
+        value = rfExprEvalValue(e, &c);
+        inst->eval_row = saved;
+    }
+    const char* source = value ? value->text : "";
+    long answer = handOut(source, text, length, out_length, stg, pool, static_cast<long>(strlen(source)) + 1);
+    rfStringRelease(inst, value);
+    return answer;
+}
+
+long rfFormattedItemText(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
+                         long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+{
+    if (length && !text)
+        return RF_E_NO_GRID;
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    RF_INSTANCE* inst = scope.instance;
+    if (column >= kFirstComputed)
+        return RF_E_COLUMN;
+    Item item(inst, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    if (item.type != RF_COLTYPE_CHAR && item.type != RF_COLTYPE_TIMESTAMP)
+        return RF_E_TYPE;
+    if (!item.value) {
+        if (text && length == 0)
+            *text = nullptr;
+        return RF_E_NULL;
+    }
+    const char* value = static_cast<const char*>(item.value);
+    RF_GOB* object = inst->definition->columns[column].object;
+    const char* mask = rfObjectFormatMask(inst, object, 1);
+    if (!mask)
+        return handOut(value, text, length, out_length, stg, pool, static_cast<long>(strlen(value)) + 1);
+    long size = static_cast<long>(strlen(value) + strlen(mask)) + 10;
+    auto* rendered = static_cast<char*>(qwstg_alc(inst->stg, static_cast<size_t>(size), inst->stg_pool));
+    if (!rendered)
+        return RF_E_NO_GRID;
+    rendered[0] = 0;
+    shformatString(rendered, static_cast<int>(size), mask, value, 0);
+    long answer = handOut(rendered, text, length, out_length, stg, pool, static_cast<long>(strlen(rendered)) + 1);
+    qwstg_fee(inst->stg, rendered);
+    return answer;
+}

@@ -1,0 +1,289 @@
+/* Item values of a grid window through the exported item entries: the conversions of the typed
+ * setters and getters, lengths, texts and codes, item and row status, the next modified row, the
+ * computed-field and formatted item texts, and InsertRow with the columns' initial values. Values
+ * are written by hand from the entry descriptions. */
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+#include "grid/data/item_text.h"
+#include "values/values.h"
+#include "tests/grid_data/grid_test_window.h"
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+/* Columns: 1 char(5) a, 2 long b, 3 ulong c, 4 date d, 5 decimal(2) e, 6 number f, 7 char(10) g,
+ * 8 datetime h, 9 time i, 10 real j, 11 blob k, 12 timestamp t; computed fields 1001 (number) and
+ * 1002 (string). Three rows. */
+const char kSyntax[] =
+    "release 9;\ndetail(height=80)\n"
+    "table(column=(type=char(5) name=a initial=\"spaces\") column=(type=long name=b)"
+    " column=(type=ulong name=c) column=(type=date name=d initial=\"today\") column=(type=decimal(2) name=e initial=\"1.005\")"
+    " column=(type=number name=f initial=\"Fill With Spaces\") column=(type=char(10) name=g initial=\"today\")"
+    " column=(type=datetime name=h) column=(type=time name=i initial=\"Set To Today\") column=(type=real name=j)"
+    " column=(type=blob name=k) column=(type=timestamp name=t) update=\"t\")\n"
+    "column(band=detail id=1 name=a x=1 y=1 width=50 height=20 tabsequence=10 format=\"@@@-@@\")\n"
+    "column(band=detail id=2 name=b x=60 y=1 width=50 height=20 tabsequence=20)\n"
+    "compute(band=detail expression=\"b * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+    "compute(band=detail expression=\"a + 'x'\" name=ax x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+    "data(\"abcde\" 1 1 2024-01-02 1.5 1 \"g1\" 2024-01-02 10:00:00 10:00:00 1 \"t1\""
+    " \"r2\" 2 2 2024-01-02 2.5 2 \"g2\" 2024-01-02 10:00:00 10:00:00 2 \"t2\""
+    " \"r3\" 3 3 2024-01-02 3.5 3 \"g3\" 2024-01-02 10:00:00 10:00:00 3 \"t3\")\n";
+
+struct Window {
+    Window()
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile(kSyntax, error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        w = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPED, 0);
+        if (rfModelHooks().rebuild_name_index)
+            rfModelHooks().rebuild_name_index(inst);
+        rfLoadInitialRows(inst);
+    }
+    ~Window()
+    {
+        DestroyWindow(w);
+        inst->hwnd = nullptr;
+        rfFree(inst);
+    }
+    int32_t rows() const { return inst->definition->buffers[RF_PRIMARY].count; }
+    std::string text(long row, short column, long buffer = 0, long original = 0) const
+    {
+        char out[64] = {};
+        long r = rfGetItemStringLong(w, row, column, out, sizeof out - 1, buffer, original);
+        return r == 0 ? out : "<" + std::to_string(r) + ">";
+    }
+    double number(long row, short column) const
+    {
+        double d = -999;
+        EXPECT_EQ(rfGetItemDouble(w, row, column, &d, 0, 0), 0) << row << "," << column;
+        return d;
+    }
+    RF_INSTANCE* inst;
+    HWND w;
+};
+
+TEST(ItemAccess, SettersConvertExactlyToTheColumnType)
+{
+    Window g;
+    ASSERT_EQ(g.rows(), 3);
+    const double d29 = 2.9, dm29 = -2.9, d1005 = 1.005;
+    const float f15 = 1.5f;
+    const long lm1 = -1;
+    const unsigned long umax = 0xFFFFFFFFul;
+    /* the double setter truncates toward zero into long and ulong; the getter widens */
+    EXPECT_EQ(rfSetItemDouble(g.w, 1, 2, &d29), 0);
+    EXPECT_EQ(g.number(1, 2), 2.0);
+    EXPECT_EQ(rfSetItemDouble(g.w, 1, 2, &dm29), 0);
+    EXPECT_EQ(g.number(1, 2), -2.0);
+    EXPECT_EQ(rfSetItemLong(g.w, 2, 2, &lm1), 0);
+    EXPECT_EQ(g.number(2, 2), -1.0);
+    EXPECT_EQ(rfSetItemULong(g.w, 1, 3, &umax), 0);
+    EXPECT_EQ(g.number(1, 3), 4294967295.0);
+    EXPECT_EQ(rfSetItemReal(g.w, 1, 10, &f15), 0);
+    EXPECT_EQ(g.number(1, 10), 1.5);
+    /* a decimal of scale 2: the decimal setter rounds, the double setter does not */
+    PSH_DEC dec{}, back{};
+    ConvAsciiToDecimal(&dec, "1.005");
+    EXPECT_EQ(rfSetItemDecimal(g.w, 1, 5, &dec), 0);
+    EXPECT_EQ(rfGetItemDecimal(g.w, 1, 5, &back, 0, 0), 0);
+    char digits[40];
+    ConvDecimalToAscii(digits, &back);
+    EXPECT_STREQ(digits, "1.01");
+    EXPECT_EQ(rfSetItemDouble(g.w, 2, 5, &d1005), 0);
+    EXPECT_EQ(rfGetItemDecimal(g.w, 2, 5, &back, 0, 0), 0);
+    ConvDecimalToAscii(digits, &back);
+    EXPECT_STRNE(digits, "1.01");
+    /* the date/time setter normalises by column type */
+    PSH_TIME at{};
+    shdtBuildTime(&at, 2024, 3, 4, 13, 14, 15, 16);
+    PSH_TIME got{};
+    EXPECT_EQ(rfSetItemDateTime(g.w, 1, 4, &at), 0);
+    EXPECT_EQ(rfGetItemDateTime(g.w, 1, 4, &got, 0, 0), 0);
+    EXPECT_EQ(got.hour, PSH_TIME_NO_TIME);
+    EXPECT_EQ(got.day, 4);
+    EXPECT_EQ(rfSetItemDateTime(g.w, 1, 9, &at), 0);
+    EXPECT_EQ(rfGetItemDateTime(g.w, 1, 9, &got, 0, 0), 0);
+    EXPECT_EQ(got.year, PSH_TIME_NO_DATE);
+    EXPECT_EQ(got.minute, 14);
+    /* a null pointer sets null */
+    EXPECT_EQ(rfSetItemDouble(g.w, 3, 6, nullptr), 0);
+    double d = 7;
+    EXPECT_EQ(rfGetItemDouble(g.w, 3, 6, &d, 0, 0), RF_E_NULL);
+}
+
+TEST(ItemAccess, CodesOfTheEntries)
+{
+    Window g;
+    const double one = 1;
+    const struct {
+        const char* what;
+        long got;
+        long answer;
+    } kCases[] = {
+        {"string into a number column", rfSetItemString(g.w, 1, 6, "x"), RF_E_TYPE},
+        {"double into a char column", rfSetItemDouble(g.w, 1, 1, &one), RF_E_TYPE},
+        {"row 0", rfSetItemDouble(g.w, 0, 6, &one), RF_E_ROW},
+        {"row beyond the count", rfSetItemDouble(g.w, 4, 6, &one), RF_E_ROW},
+        {"column 13", rfSetItemDouble(g.w, 1, 13, &one), RF_E_COLUMN},
+        {"computed fields are not set", rfSetItemDouble(g.w, 1, 1001, &one), RF_E_COLUMN},
+        {"buffer 3", rfGetItemLength(g.w, 1, 1, 3, 0), RF_E_NO_GRID},
+        {"delete buffer is empty", rfGetItemLength(g.w, 1, 1, 1, 0), RF_E_ROW},
+        {"length of a char", rfGetItemLength(g.w, 1, 1, 0, 0), 5},
+        {"length of a number", rfGetItemLengthLong(g.w, 1, 6, 0, 0), 8},
+        {"length of a blob", rfGetItemLength(g.w, 1, 11, 0, 0), RF_E_COLUMN},
+        {"type of a timestamp", rfGetItemType(g.w, 12), RF_COLTYPE_TIMESTAMP},
+        {"type of a computed number", rfGetItemType(g.w, 1001), RF_COLTYPE_NUMBER},
+        {"type of a computed string", rfGetItemType(g.w, 1002), RF_COLTYPE_CHAR},
+        {"no such computed field", rfGetItemType(g.w, 1003), RF_E_COLUMN},
+        {"column type of a timestamp", rfGetColumnType(g.w, 12), RF_COLTYPE_CHAR},
+        {"column type of a blob", rfGetColumnType(g.w, 11), RF_E_NO_GRID},
+        {"computed field by name", rfGetColumnNumber(g.w, "ax"), 1002},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.got, c.answer) << c.what;
+    /* null items: a number's length is its size, a char's is -6 */
+    EXPECT_EQ(rfSetItemDouble(g.w, 1, 6, nullptr), 0);
+    EXPECT_EQ(rfGetItemLength(g.w, 1, 6, 0, 0), 8);
+    EXPECT_EQ(rfSetItemString(g.w, 1, 1, nullptr), 0);
+    EXPECT_EQ(rfGetItemLength(g.w, 1, 1, 0, 0), RF_E_NULL);
+    char out[8] = "zzzzzzz";
+    EXPECT_EQ(rfGetItemString(g.w, 1, 1, out, 7, 0, 0), RF_E_NULL);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(ItemAccess, TextCopiesNeverPassTheLength)
+{
+    Window g;
+    char out[16];
+    memset(out, 'z', sizeof out);
+    /* a 16-bit length of 0x8000 is negative: refused, nothing written */
+    EXPECT_EQ(rfGetItemString(g.w, 1, 1, out, static_cast<short>(0x8000), 0, 0), RF_E_NO_GRID);
+    EXPECT_EQ(out[0], 'z');
+    /* strncpy: three bytes of "abcde", unterminated; the rest of the buffer untouched */
+    EXPECT_EQ(rfGetItemString(g.w, 1, 1, out, 3, 0, 0), 0);
+    EXPECT_EQ(std::string(out, 4), "abcz");
+    EXPECT_EQ(g.text(1, 2), "1");
+    EXPECT_EQ(g.text(1, 12), "t1");
+}
+
+TEST(ItemAccess, StatusOfItemsAndRowsAndTheNextModifiedRow)
+{
+    Window g;
+    const double five = 5;
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_NOT_MODIFIED);
+    EXPECT_EQ(rfGetNextModifiedRow(g.w, 0, 0), 0);
+    EXPECT_EQ(rfSetItemDouble(g.w, 2, 6, &five), 0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 6, 0), 1);
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 2, 0), 0);
+    /* the kept original reads with the original flag */
+    double d = 0;
+    EXPECT_EQ(rfGetItemDouble(g.w, 2, 6, &d, 0, 1), 0);
+    EXPECT_EQ(d, 2.0);
+    EXPECT_EQ(rfGetNextModifiedRow(g.w, 0, 0), 2);
+    EXPECT_EQ(rfGetNextModifiedRow(g.w, 2, 0), 0);
+    EXPECT_EQ(rfGetNextModifiedRow(g.w, -1, 0), RF_E_NO_GRID);
+    /* item status 1 keeps the current value as the original */
+    EXPECT_EQ(rfSetItemStatus(g.w, 1, 2, 0, 1), 0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 1, 2, 0), 1);
+    EXPECT_EQ(rfGetItemStatus(g.w, 1, 0, 0), RF_DATA_MODIFIED);
+    /* item status 0 drops it; the last one drops the modified bit */
+    EXPECT_EQ(rfSetItemStatus(g.w, 1, 2, 0, 0), 0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 1, 0, 0), RF_NOT_MODIFIED);
+    EXPECT_EQ(rfSetItemStatus(g.w, 1, 0, 0, 4), RF_E_NO_GRID);
+    /* a new row that was edited is new-modified; row status 0 leaves it new */
+    EXPECT_EQ(rfSendMessage(g.w, 0x520, 0, 0), 4);
+    EXPECT_EQ(rfGetItemStatus(g.w, 4, 0, 0), RF_NEW);
+    EXPECT_EQ(rfSetItemDouble(g.w, 4, 6, &five), 0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 4, 0, 0), RF_NEW_MODIFIED);
+    EXPECT_EQ(rfGetItemStatus(g.w, 4, 6, 0), 1);
+    EXPECT_EQ(rfSetItemStatus(g.w, 4, 0, 0, 0), 0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 4, 0, 0), RF_NEW);
+}
+
+TEST(ItemText, ComputedAndFormattedTexts)
+{
+    Window g;
+    char* text = nullptr;
+    long length = 0;
+    /* a char item through its column's format */
+    EXPECT_EQ(rfFormattedItemText(g.inst, 1, 1, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), 0);
+    EXPECT_STREQ(text, "abc-de");
+    qwstg_fee(g.inst->stg, text);
+    EXPECT_EQ(rfFormattedItemText(g.inst, 1, 2, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), RF_E_TYPE);
+    /* a string expression renders, a number expression gives "" */
+    EXPECT_EQ(rfComputedItemText(g.inst, 2, 1002, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), 0);
+    EXPECT_STREQ(text, "r2x");
+    EXPECT_EQ(length, 3);
+    qwstg_fee(g.inst->stg, text);
+    EXPECT_EQ(rfComputedItemText(g.inst, 2, 1001, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), 0);
+    EXPECT_STREQ(text, "");
+    qwstg_fee(g.inst->stg, text);
+    EXPECT_EQ(rfComputedItemText(g.inst, 0, 1001, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), RF_E_ROW);
+    EXPECT_EQ(rfComputedItemText(g.inst, 1, 1001, &text, 0, 3, 0, &length, g.inst->stg, g.inst->stg_pool), RF_E_NO_GRID);
+    EXPECT_EQ(rfComputedItemText(g.inst, 1, 1001, nullptr, 5, 0, 0, &length, nullptr, nullptr), RF_E_NO_GRID);
+    /* a computed number through the double and string getters */
+    EXPECT_EQ(g.number(3, 1001), 6.0);
+    EXPECT_EQ(g.text(3, 1001), "6");
+}
+
+TEST(RowInsert, NumbersOfTheNewRowAndTheMovedRows)
+{
+    Window g;
+    double d = 0;
+    const struct {
+        long before;
+        long answer;
+    } kCases[] = {{0, 4}, {9, 5}, {6, 6}, {1, 1}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(rfSendMessage(g.w, 0x520, 0, c.before), c.answer) << c.before;
+    ASSERT_EQ(g.rows(), 7);
+    /* the row inserted at 1 moved the first row to 2 */
+    EXPECT_EQ(rfGetItemDouble(g.w, 2, 2, &d, 0, 0), 0);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(rfGetItemDouble(g.w, 1, 2, &d, 0, 0), RF_E_NULL);
+}
+
+TEST(RowInsert, InitialValuesByKeywordAndType)
+{
+    Window g;
+    ASSERT_EQ(rfSendMessage(g.w, 0x520, 0, 0), 4);
+    EXPECT_EQ(g.text(4, 1), "     ");
+    PSH_TIME t{};
+    EXPECT_EQ(rfGetItemDateTime(g.w, 4, 4, &t, 0, 0), 0);
+    EXPECT_EQ(t.hour, PSH_TIME_NO_TIME);
+    EXPECT_GT(t.year, 100);
+    EXPECT_EQ(rfGetItemDateTime(g.w, 4, 9, &t, 0, 0), 0);
+    EXPECT_EQ(t.year, PSH_TIME_NO_DATE);
+    EXPECT_EQ(g.text(4, 7), "<-6>") << "today on a char column is null, not the text";
+    EXPECT_EQ(g.text(4, 6), "<-6>") << "spaces on a number column is null";
+    PSH_DEC dec{};
+    EXPECT_EQ(rfGetItemDecimal(g.w, 4, 5, &dec, 0, 0), 0);
+    char digits[40];
+    ConvDecimalToAscii(digits, &dec);
+    EXPECT_STREQ(digits, "1.01");
+    EXPECT_EQ(g.text(4, 2), "<-6>");
+    /* in query mode every item of a new row is null */
+    g.inst->state_flags |= RF_STATE_QUERY_MODE;
+    EXPECT_EQ(rfInsertRow(g.inst, 0), 5);
+    g.inst->state_flags &= ~RF_STATE_QUERY_MODE;
+    EXPECT_EQ(g.text(5, 1), "<-6>");
+}
+
+TEST(RowInsert, AGridOfComputedColumnsOnlyAppendsNothing)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* inst = rfCompile("release 9;\ntable(column=(type=long name=a compute=\"1\"))\n", error, nullptr, 0);
+    ASSERT_TRUE(inst) << error;
+    ASSERT_TRUE(inst->definition->columns[1].compute);
+    EXPECT_EQ(rfInsertRow(inst, 0), -1);
+    EXPECT_EQ(inst->definition->buffers[RF_PRIMARY].count, 0);
+    rfFree(inst);
+}
+
+} // namespace
