@@ -5,7 +5,10 @@
 #ifndef QW_WINDOWS_HOOKS_H
 #define QW_WINDOWS_HOOKS_H
 
+#include <windows.h>
+
 #include "foundation/hook_table.h"
+
 #include "objects/objects.h"
 
 #define FN_LAYER_HOOKS_TABLE(X)                                                                            \
@@ -18,7 +21,18 @@
     X(optional, void*, create_class_objects, (obthis * s))                                                \
     X(optional, void, destroy_class_objects, (obthis * s, void* registrar))                               \
     /* ole: QWROI_Term, the session's OLE controls ended; empty: nothing to end */                        \
-    X(optional, void, ole_term, (obthis * s))
+    X(optional, void, ole_term, (obthis * s))                                                             \
+    /* builtins: FN_ConvertUnits (value, mode 1 pixels to units across, 2 down, 3 units to pixels       \
+     * across, 4 down) -> the converted value; empty: event arguments in units are null values and      \
+     * rectangles are not written back */                                                               \
+    X(optional, long, convert_units, (long value, long mode))                                             \
+    /* builtins, list and tree controls: the list-view item under the pointer (1-based, -1 none), the    \
+     * script handle of a tree item, the tree item under the pointer and the tab under the pointer;     \
+     * empty: -1 for the indexes, 0 for the handles */                                                  \
+    X(optional, long, listview_item_at_pointer, (HWND control))                                           \
+    X(optional, long, treeview_item_handle, (obthis * s, HWND control, void* item))                       \
+    X(optional, long, treeview_item_at_pointer, (obthis * s, HWND control))                               \
+    X(optional, long, tab_item_at_pointer, (HWND control))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -27,6 +27,8 @@ inline constexpr const char* kHelperStorage = "HelperApplication";
 /* Counted references taken by the run cycle carry this source name. */
 inline constexpr const char* kRunReferenceSource = "fnrun";
 inline constexpr const char* kActiveObjectReferenceSource = "fnactobj";
+inline constexpr const char* kEventsReferenceSource = "fnevents";
+inline constexpr const char* kTriggerReferenceSource = "fntrig";
 
 /* Debug switches of the command line and the trace file's extension. */
 inline constexpr const char* kSwitchQwDebugSlash = "/QWDEBUG";

@@ -10,6 +10,7 @@
 
 #include "foundation/qwapi.h"
 #include "windows/records/records.h"
+#include "windows/events/events.h"
 #include "windows/hooks.h"
 
 struct FN_DISPATCH_HANDLER;

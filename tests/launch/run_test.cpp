@@ -117,9 +117,7 @@ TEST_F(Launch, CloseEventRunsOnTheApplicationObject)
     EXPECT_NE(text.find("End event CLOSE"), std::string::npos) << text;
 }
 
-// The open event, which takes the command line, is not run yet by routine execution here (it
-// answers "nothing ran" for the open slot of a builder-made application): enabled when it is.
-TEST_F(Launch, DISABLED_OpenAndCloseEventsAreTracedInOrder)
+TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
 {
     if (!runs_scripts())
         GTEST_SKIP() << "qwcore does not run scripts yet (no routine execution or instance creation)";
@@ -128,12 +126,12 @@ TEST_F(Launch, DISABLED_OpenAndCloseEventsAreTracedInOrder)
         DeleteFileA(dbg().c_str());
         ASSERT_TRUE(run(exe, line).finished) << line;
         const std::string text = file_text(dbg());
-        const size_t open = text.find("Executing event");
+        const size_t open = text.find("Executing event OPEN for class APP");
+        const size_t close = text.find("Executing event CLOSE for class APP");
         ASSERT_NE(open, std::string::npos) << text;
-        EXPECT_NE(text.find("open", open), std::string::npos) << text;
-        const size_t close = text.find("Executing event", open + 1);
         ASSERT_NE(close, std::string::npos) << text;
-        EXPECT_LT(text.find("open", open), text.find("close", close)) << text;
+        EXPECT_LT(open, text.find("End event OPEN")) << text;
+        EXPECT_LT(text.find("End event OPEN"), close) << text;
     }
 }
 

@@ -1,17 +1,190 @@
-// Firing an event of an object: the event window saved and restored around the script, and the
-// routine run through the interpreter. Events without arguments (event id -1) are what the run
-// cycle needs (the application's open, idle and close slots); the argument patterns of the system
-// events join the same code.
-// Relies on the interpreter's routine execution and the class layer's vtable lookup.
-#include "windows/windowlayer.h"
+// Firing system events: an event of an object run with the typed arguments its pattern builds
+// from the message's parameters (windows/events/arguments.h), the Message object's fields
+// around a message, the qwm_other fallback, control notifications (WM_COMMAND, scroll messages,
+// WM_NOTIFY) with the bookkeeping a control needs before and after its event, and the default
+// processing of messages that no script consumed.
+// Relies on the interpreter's routine execution, the class layer's event maps and the layer's
+// records and lookups.
+#include <cstring>
 
-#include "interpreter/interpreter.h"
+#include "windows/events/arguments.h"
+#include "windows/messages.h"
+#include "windows/records/layer_state.h"
+#include "windows/windowlayer.h"
 
 using namespace qw::windows;
 
+namespace qw::windows {
+namespace {
+
+constexpr long kReferenceLine = 2;
+// The field of a control's text.
+constexpr unsigned long kTextField = 25;
+
+unsigned long class_handle_of(obthis* s, OB_RTINST* object)
+{
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
+        return 0;
+    return (static_cast<unsigned long>(class_id) << 16) | group_id;
+}
+
+// The slot of the class's script for a system event, or OB_NO_INDEX when it has none.
+unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
+{
+    if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
+        return OB_NO_INDEX;
+    const unsigned long handle = class_handle_of(s, object);
+    if (!handle)
+        return OB_NO_INDEX;
+    const unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
+    if (slot == OB_NO_INDEX || !ob_does_event_script_exist(s, handle, slot))
+        return OB_NO_INDEX;
+    return slot;
+}
+
+bool not_firing(obthis* s)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    const long mode = ob_get_mode(s);
+    return mode == OB_MODE_DEBUG || mode == OB_MODE_NO_EVENTS || (rec && rec->suspended);
+}
+
+void set_message_field(obthis* s, unsigned long field, long value)
+{
+    if (FN_RUNTIME_REC* rec = record_of(s))
+        set_object_long_field(rec->message_object, field, value);
+}
+
+long message_field(obthis* s, unsigned long field)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    return rec ? object_long_field(rec->message_object, field) : 0;
+}
+
+// The control's text field: a copy in the session's l-value sub-pool of the selected item's
+// text (a drop-down list) or the window text.
+void store_text_field(obthis* s, CTLDATA* control, bool selected_item)
+{
+    HWND window = control->hwnd;
+    if (!window || !control->object)
+        return;
+    long length;
+    const LRESULT selection = selected_item ? SendMessageA(window, CB_GETCURSEL, 0, 0) : 0;
+    if (selected_item)
+        length = selection == CB_ERR ? 0 : static_cast<long>(SendMessageA(window, CB_GETLBTEXTLEN, selection, 0));
+    else
+        length = GetWindowTextLengthA(window);
+    if (length < 0)
+        length = 0;
+    char* text = static_cast<char*>(qwstg_alc(s->storage, static_cast<size_t>(length) + 1, s->lvalue_pool));
+    if (!text)
+        return;
+    text[0] = 0;
+    if (selected_item && selection != CB_ERR)
+        SendMessageA(window, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text));
+    else if (!selected_item)
+        GetWindowTextA(window, text, length + 1);
+    set_object_text_field(s, control->object, kTextField, text);
+}
+
+}  // namespace
+
+void raise_call_depth(obthis* s) { ++s->call_depth; }
+
+// The interpreter's rule on leaving a level: back at depth 0, or at the depth a nested level
+// started from, the level-0 work runs.
+void lower_call_depth(obthis* s)
+{
+    if (s->call_depth <= 0)
+        return;
+    --s->call_depth;
+    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+    if (s->call_depth == 0 || s->call_depth == level)
+        rt_hit_level_0(s);
+}
+
+// Fires the event and gives the script's return value: FN_EVT_RAN, FN_EVT_NO_SCRIPT or
+// FN_EVT_NOT_FIRED as FN_EvtFire.
+long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, long* value)
+{
+    if (value)
+        *value = 0;
+    if (!s || !object || not_firing(s))
+        return FN_EVT_NOT_FIRED;
+    const unsigned short slot = event_slot(s, object, event_id);
+    if (slot == OB_NO_INDEX)
+        return FN_EVT_NO_SCRIPT;
+    set_message_field(s, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
+    set_message_field(s, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    if (FN_EvtRun(s, object, wparam, lparam, event_id, slot) != RT_RAN)
+        return FN_EVT_NO_SCRIPT;
+    if (value) {
+        const rtData* returned = rtReturnValGet(s);
+        *value = returned && !ot_node_is_null(returned) ? static_cast<long>(returned->data) : 0;
+        if (returned && ot_node_style(returned) == OT_STYLE_INLINE16)
+            *value = static_cast<short>(returned->data & 0xFFFF);
+    }
+    return FN_EVT_RAN;
+}
+
+long run_open_event(obthis* s, OB_RTINST* application, const char* command_line)
+{
+    if (!s || !application)
+        return RT_NOTHING_RAN;
+    const char* line = command_line ? command_line : "";
+    const size_t length = strlen(line);
+    char* text = static_cast<char*>(qwstg_alc(s->storage, length + 1, s->lvalue_pool));
+    if (!text)
+        return RT_FAILED;
+    memcpy(text, line, length + 1);
+    // The routine takes the text over (it frees it with its locals, or the call does when
+    // nothing ran).
+    OT_DATA_NODE argument = {reinterpret_cast<unsigned long>(text), static_cast<unsigned short>(OT_FLAGS_APART),
+                             OT_TYPE_STRING};
+    return rtRoutineExec(s, 0, application, 0, 0, &argument, 1, FN_SLOT_APP_OPEN, 1, 0);
+}
+
+}  // namespace qw::windows
+
+namespace {
+
+// An event fired for a control's notification (FN_EvtNotify, FN_EvtNotifyNM): the object kept
+// alive by a counted reference and the raised call depth while its script runs.
+long fire_for_control(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id, bool before_after,
+                      HWND control_window)
+{
+    OB_RTINST* object = control->object;
+    long result = 0;
+    if (before_after)
+        FN_CtlBeforeEvent(s, control, wparam, control_window);
+    if (!not_firing(s)) {
+        set_message_field(s, FN_MSG_FIELD_RETURN, 0);
+        OB_RTINST* held = nullptr;
+        ob_insert_inst_ref_dbg(s, object, &held, text::kEventsReferenceSource, kReferenceLine);
+        held = object;
+        raise_call_depth(s);
+        long value = 0;
+        if (fire_event(s, object, wparam, lparam, event_id, &value) == FN_EVT_RAN)
+            result = value;
+        lower_call_depth(s);
+        if ((s->pending_exception || s->pending_error) && !s->halt)
+            rt_unhandled_error(s);
+        if (before_after && FN_CtlFromObInst(s, object)) {
+            const long replaced = FN_CtlAfterEvent(s, control, wparam, control_window);
+            if (replaced)
+                result = replaced;
+        }
+        ob_clear_instance_ref_no_del(s, &held);
+    }
+    return result;
+}
+
+}  // namespace
+
 extern "C" {
 
-long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM, LPARAM, long event_id, unsigned short slot)
+long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, unsigned short slot)
 {
     FN_RUNTIME_REC* rec = record_of(s);
     CTLDATA* control = FN_CtlFromObInst(s, object);
@@ -20,9 +193,13 @@ long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM, LPARAM, long event_id
         rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
     if (!object)
         return 2;
-    // Only events without arguments are built so far: any other id runs without them too.
-    (void)event_id;
-    const long result = rtRoutineExec(s, 0, object, 0, 0, nullptr, 0, slot, 1, 0);
+    long result;
+    {
+        EventArguments arguments(s, control, wparam, lparam, event_id);
+        result = rtRoutineExec(s, 0, object, 0, 0, arguments.nodes(), arguments.count(), slot, 1, 0);
+        if (result == RT_RAN)
+            arguments.copy_back();
+    }
     if (rec) {
         if (saved && IsWindow(saved))
             rec->event_window = saved;
@@ -39,13 +216,172 @@ long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!s || !object || (rec && rec->suspended))
         return 2;
-    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
-    if (ob_get_rtinst_class_id(s, object, &group_id, &class_id)) {
-        const unsigned long handle = (static_cast<unsigned long>(class_id) << 16) | group_id;
-        if (ob_get_routid_from_vtable_id(s, handle, slot) == OB_NO_INDEX)
-            return 1;
-    }
+    const unsigned long handle = class_handle_of(s, object);
+    if (handle && ob_get_routid_from_vtable_id(s, handle, slot) == OB_NO_INDEX)
+        return 1;
     return FN_EvtRun(s, object, 0, 0, -1, slot) == 0 ? 0 : 1;
+}
+
+long QWAPI FN_EvtFire(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id)
+{
+    try {
+        return fire_event(s, object, wparam, lparam, event_id, nullptr);
+    } catch (...) {
+        return FN_EVT_NOT_FIRED;
+    }
+}
+
+long QWAPI FN_EvtFireHwnd(HWND window, WPARAM wparam, LPARAM lparam, long event_id)
+{
+    CTLDATA* control = FN_CtlFromHwnd(window);
+    obthis* s = control ? control->session : nullptr;
+    if (!s || not_firing(s))
+        return FN_EVT_NOT_FIRED;
+    return FN_EvtFire(s, control->object, wparam, lparam, event_id);
+}
+
+LRESULT QWAPI FN_EvtFireMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, long event_id,
+                                long* handled)
+{
+    if (handled)
+        *handled = 0;
+    try {
+        CTLDATA* control = FN_CtlFromHwnd(window);
+        obthis* s = control ? control->session : nullptr;
+        FN_RUNTIME_REC* rec = record_of(s);
+        if (!s || !rec || rec->suspended || !rec->message_object || !control->object)
+            return 0;
+        OB_RTINST* object = control->object;
+        long id = event_id == FN_EVT_NONE ? -1 : event_id;
+        if (event_slot(s, object, id) == OB_NO_INDEX) {
+            id = FN_EVT_qwm_other;
+            if (event_slot(s, object, id) == OB_NO_INDEX)
+                return 0;
+        }
+        set_message_field(s, FN_MSG_FIELD_WINDOW, reinterpret_cast<long>(window));
+        set_message_field(s, FN_MSG_FIELD_NUMBER, static_cast<long>(message));
+        set_message_field(s, FN_MSG_FIELD_PROCESSED, 0);
+        set_message_field(s, FN_MSG_FIELD_RETURN, 0);
+        raise_call_depth(s);
+        long value = 0;
+        const long fired = fire_event(s, object, wparam, lparam, id, &value);
+        lower_call_depth(s);
+        if (fired != FN_EVT_RAN)
+            return 0;
+        if (value) {
+            if (handled)
+                *handled = 1;
+            return value;
+        }
+        if (message_field(s, FN_MSG_FIELD_PROCESSED) && handled)
+            *handled = 1;
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT QWAPI FN_CallPrevProc(WNDPROC previous, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (!previous)
+        return 0;
+    if (previous == DefWindowProcA)
+        return DefWindowProcA(window, message, wparam, lparam);
+    if (previous == FN_WindowWnd)
+        return FN_WindowWnd(window, message, wparam, lparam);
+    return CallWindowProcA(previous, window, message, wparam, lparam);
+}
+
+LRESULT QWAPI FN_EvtFireOrDefault(WNDPROC previous, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                  long event_id)
+{
+    long handled = 0;
+    const LRESULT value = FN_EvtFireMessage(window, message, wparam, lparam, event_id, &handled);
+    return handled ? value : FN_CallPrevProc(previous, window, message, wparam, lparam);
+}
+
+LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND control_window)
+{
+    try {
+        (void)parent;
+        const unsigned short code = message == WM_COMMAND ? HIWORD(wparam) : LOWORD(wparam);
+        CTLDATA* control = FN_CtlFromHwnd(control_window);
+        obthis* s = control ? control->session : nullptr;
+        if (!s || !control->object)
+            return 0;
+        const unsigned short id = FN_NotifyEvent(control->kind, code);
+        if (id == FN_EVT_NONE)
+            return 0;
+        return fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(control_window), id, true, control_window);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* header)
+{
+    try {
+        (void)parent;
+        (void)message;
+        if (!readable(header, sizeof *header))
+            return 0;
+        CTLDATA* control = FN_CtlFromHwnd(header->hwndFrom);
+        obthis* s = control ? control->session : nullptr;
+        if (!s || !control->object || not_firing(s))
+            return 0;
+        // A progress bar's WM_NOTIFY maps to no event (its table holds only the drag codes).
+        const unsigned short id =
+            control->kind == FN_KIND_PROGRESS ? static_cast<unsigned short>(FN_EVT_NONE) : FN_NotifyEvent(control->kind, static_cast<long>(header->code));
+        if (id == FN_EVT_NONE)
+            return 0;
+        long result = fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(header), id, false, header->hwndFrom);
+        // A label edit is accepted when the script answers 0.
+        if (result && (id == FN_EVT_qwm_lvnendlabeledit || id == FN_EVT_qwm_tvnendlabeledit))
+            result = 0;
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI FN_CtlBeforeEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND control_window)
+{
+    if (!s || !control)
+        return;
+    (void)control_window;
+    const unsigned short code = HIWORD(wparam);
+    if (control->kind == FN_KIND_SCROLL) {
+        // Scroll bars and trackbars: code in the low word, position in the high word.
+        const unsigned short scroll = LOWORD(wparam);
+        const bool trackbar = (control->class_code & 0xFFFF) == FN_CLASS_HTRACKBAR ||
+                              (control->class_code & 0xFFFF) == FN_CLASS_VTRACKBAR;
+        if (scroll == SB_THUMBPOSITION || scroll == SB_THUMBTRACK) {
+            set_object_long_field(control->object, trackbar ? 15 : 16, static_cast<short>(HIWORD(wparam)));
+            if (!trackbar && scroll == SB_THUMBTRACK && control->hwnd)
+                SetScrollPos(control->hwnd, SB_CTL, static_cast<short>(HIWORD(wparam)), TRUE);
+        } else if (trackbar && scroll <= 3 && control->hwnd) {
+            set_object_long_field(control->object, 15, static_cast<long>(SendMessageA(control->hwnd, WM_USER, 0, 0)));
+        }
+    } else if ((control->kind == FN_KIND_DROPDOWN && code == CBN_SELCHANGE) ||
+               (control->kind == FN_KIND_EDIT && (code == EN_CHANGE || code == EN_UPDATE))) {
+        // The text the script will read: the selected item's, or the edit's window text.
+        store_text_field(s, control, code == CBN_SELCHANGE && control->kind == FN_KIND_DROPDOWN);
+    }
+    set_message_field(s, FN_MSG_FIELD_PROCESSED, 0);
+    set_message_field(s, FN_MSG_FIELD_RETURN, 0);
+}
+
+long QWAPI FN_CtlAfterEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND control_window)
+{
+    if (!s || !control)
+        return 0;
+    if (control->kind == FN_KIND_DROPDOWN && HIWORD(wparam) == CBN_SELCHANGE) {
+        long value = 0;
+        fire_event(s, control->object, wparam, reinterpret_cast<LPARAM>(control_window), FN_EVT_qwm_cbnmodified,
+                   &value);
+        return value;
+    }
+    return 0;
 }
 
 }  // extern "C"

@@ -37,16 +37,13 @@ public:
         if (text_)
             strcpy(text_, line);
         storage_ = s->storage;
-        ot_node_set_ptr(&argument_, text_);
-        argument_.flags = kApartFlags;
-        argument_.type = OT_TYPE_STRING;
     }
     ~HelperOpenRequest() override { release(); }
     bool ready() const { return text_ != nullptr; }
 
     long __stdcall execute(obthis* s) override
     {
-        rtRoutineExec(s, 0, object_, 0, 0, &argument_, 1, FN_SLOT_APP_OPEN, 1, 0);
+        run_open_event(s, object_, text_);
         return 0;
     }
     long __stdcall abort(obthis*) override
@@ -64,7 +61,6 @@ public:
     long __stdcall is_reply() override { return 0; }
 
 private:
-    static constexpr unsigned short kApartFlags = 0x0D00;
     void release()
     {
         if (text_)
@@ -72,7 +68,6 @@ private:
         text_ = nullptr;
     }
     OB_RTINST* object_;
-    OT_DATA_NODE argument_ = {};
     char* text_ = nullptr;
     qwstg_context* storage_ = nullptr;
 };

@@ -52,8 +52,7 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
     if (rec->command_line)
         qwstg_fee(rec->storage, rec->command_line);
     rec->command_line = copy_text(s, command_line);
-    OT_DATA_NODE empty = {};
-    rtRoutineExec(s, 0, rec->application, 0, 0, &empty, 1, FN_SLOT_APP_OPEN, 1, 0);
+    run_open_event(s, rec->application, rec->command_line);
     if (!class_name)
         return FN_PLUGIN_OK;
     OB_RTINST* object = nullptr;

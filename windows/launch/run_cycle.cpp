@@ -130,25 +130,13 @@ long QWAPI FN_AppOpen(obthis* s, unsigned long class_handle)
     if (!FN_AppCreate(s, class_handle))
         return 0;
     FN_RUNTIME_REC* rec = record_of(s);
-    OT_DATA_NODE argument = {};
-    const char* line = rec->command_line ? rec->command_line : "";
-    char* text = static_cast<char*>(qwstg_alc(s->storage, strlen(line) + 1, s->lvalue_pool));
-    if (!text)
-        return 0;
-    strcpy(text, line);
-    ot_node_set_ptr(&argument, text);
-    argument.flags = kObjectApartFlags;
-    argument.type = OT_TYPE_STRING;
-
     FN_DISPATCH_HANDLER* handler = new_dispatch_handler(0);
     FN_DISPATCH_HANDLER* previous = handler ? ob_set_windows_dispatch_handler(s, handler) : nullptr;
-    const long result =
-        rtRoutineExec(s, 0, rec->application, 0, 0, &argument, 1, FN_SLOT_APP_OPEN, 1, 0);
+    const long result = run_open_event(s, rec->application, rec->command_line);
     if (handler) {
         ob_set_windows_dispatch_handler(s, previous);
         handler->destroy();
     }
-    qwstg_fee(s->storage, text);
     return result == 0 ? 1 : 0;
 }
 

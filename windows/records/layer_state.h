@@ -6,6 +6,7 @@
 #include <windows.h>
 
 struct OB_RTINST;
+struct obthis;
 
 namespace qw::windows {
 /* qwcore's module instance (the module this code is linked into). */
@@ -16,6 +17,9 @@ ATOM control_property();
  * in place as a long value; through the instance's own field operations. */
 long object_long_field(OB_RTINST* object, unsigned long field);
 void set_object_long_field(OB_RTINST* object, unsigned long field, long value);
+/* A text (allocated in the session's l-value sub-pool) handed to the field, or freed when the
+ * field refuses it. */
+void set_object_text_field(obthis* s, OB_RTINST* object, unsigned long field, char* text);
 }  // namespace qw::windows
 
 #endif

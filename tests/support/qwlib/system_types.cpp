@@ -51,7 +51,7 @@ struct SysEvent {
     const char* name;
 };
 const SysEvent kSysEvents[] = {
-#define QW_SYSEVT(id, name, pattern) {id, name},
+#define QW_SYSEVT(id, name, pattern, arguments) {id, #name},
 #include "windows/sysevents.def"
 #undef QW_SYSEVT
 };

@@ -335,6 +335,17 @@ ClassBuilder& ClassBuilder::arg(const std::string& name, uint16_t type, uint16_t
     if (b.protos.empty())
         throw std::invalid_argument("arg() needs a function or an event first");
     b.protos.back().args.push_back({name, type, flags});
+    // A routine takes its arguments as its first locals, in order: each starts as the null or
+    // zero value of its type, which the call replaces.
+    if (b.protos.back().routine_id != 0xFFFF && !b.routines.empty()) {
+        LookupEntry local;
+        local.name = name;
+        local.type = type;
+        const bool narrow = type == 1 || type == 9 || type == 7 || type == 18;  // int, uint, boolean, char
+        const bool wide = type == 2 || type == 10;                              // long, ulong
+        local.flags = narrow ? 0x0500 : wide ? 0x1D00 : 0x0D01;
+        b.routines.back().locals.entries.push_back(local);
+    }
     return *this;
 }
 

@@ -1,0 +1,70 @@
+// The typed arguments of a system event, built from a message's word and long parameters by the
+// event's argument pattern, and what goes back to the message's memory after the event (texts and
+// rectangles passed by reference). Inside the window layer only.
+// Relies on the interpreter's value nodes and reference packs, and on the layer's hook rows for
+// the units conversion and the list, tree and tab helpers.
+#ifndef QW_WINDOWS_EVENTS_ARGUMENTS_H
+#define QW_WINDOWS_EVENTS_ARGUMENTS_H
+
+#include <windows.h>
+
+#include "interpreter/interpreter.h"
+
+struct CTLDATA;
+
+namespace qw::windows {
+
+constexpr unsigned long kMaxEventArguments = 6;
+
+class EventArguments {
+public:
+    // Builds the arguments of the event for the object's window or control record (may be null).
+    EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id);
+    ~EventArguments();
+    EventArguments(const EventArguments&) = delete;
+    EventArguments& operator=(const EventArguments&) = delete;
+
+    OT_DATA_NODE* nodes() { return count_ ? nodes_ : nullptr; }
+    unsigned long count() const { return count_; }
+    // After the event: the by-reference values written back where the memory allows it.
+    void copy_back();
+
+private:
+    void add16(unsigned short type, unsigned long value);
+    void add32(unsigned short type, unsigned long value);
+    void add_null(unsigned short type);
+    void add_text(const char* text);  // null: a null string
+    void add_units(long pixels, long mode);
+    void add_by_reference(const OT_DATA_NODE& value);
+    void add_rectangle(const RECT* rect, bool by_reference);
+    void add_key(unsigned short key, unsigned short type);
+    void build(long pattern);
+    void build_list_view(const NMHDR* header);
+    void build_tree_view(const NMHDR* header);
+    void build_tab(const NMHDR* header);
+    void build_rich_text();
+    void build_drag();
+
+    obthis* s_;
+    CTLDATA* control_;
+    WPARAM w_;
+    LPARAM l_;
+    long id_;
+    long pattern_ = 0;
+    OT_DATA_NODE nodes_[kMaxEventArguments] = {};
+    unsigned long count_ = 0;
+    // By-reference arguments: the variables the packs point at, and the packs.
+    OT_DATA_NODE held_[kMaxEventArguments] = {};
+    OT_REFPAK* packs_[kMaxEventArguments] = {};
+    unsigned long first_reference_ = kMaxEventArguments;
+};
+
+// Memory of another party (a message's pointer) tested before use.
+bool readable(const void* p, size_t size);
+bool writable(void* p, size_t size);
+// The length of the zero-ended text at p when all of it is readable, else -1.
+long readable_text_length(const char* p);
+
+}  // namespace qw::windows
+
+#endif
