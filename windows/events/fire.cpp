@@ -29,18 +29,13 @@ unsigned long class_handle_of(obthis* s, OB_RTINST* object)
     return (static_cast<unsigned long>(class_id) << 16) | group_id;
 }
 
-// The slot of the class's script for a system event, or OB_NO_INDEX when it has none.
+// The slot of the class's event for a system event (from its event map), or OB_NO_INDEX.
 unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
 {
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
     const unsigned long handle = class_handle_of(s, object);
-    if (!handle)
-        return OB_NO_INDEX;
-    const unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
-    if (slot == OB_NO_INDEX || !ob_does_event_script_exist(s, handle, slot))
-        return OB_NO_INDEX;
-    return slot;
+    return handle ? ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id)) : OB_NO_INDEX;
 }
 
 bool not_firing(obthis* s)
@@ -117,9 +112,11 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
         return FN_EVT_NO_SCRIPT;
     set_message_field(s, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
     set_message_field(s, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
-    if (FN_EvtRun(s, object, wparam, lparam, event_id, slot) != RT_RAN)
+    // A script that ran and failed has run: its error takes the error path, not another event.
+    const long ran = FN_EvtRun(s, object, wparam, lparam, event_id, slot);
+    if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
-    if (value) {
+    if (value && ran == RT_RAN) {
         const rtData* returned = rtReturnValGet(s);
         *value = returned && !ot_node_is_null(returned) ? static_cast<long>(returned->data) : 0;
         if (returned && ot_node_style(returned) == OT_STYLE_INLINE16)
@@ -252,19 +249,17 @@ LRESULT QWAPI FN_EvtFireMessage(HWND window, UINT message, WPARAM wparam, LPARAM
         if (!s || !rec || rec->suspended || !rec->message_object || !control->object)
             return 0;
         OB_RTINST* object = control->object;
-        long id = event_id == FN_EVT_NONE ? -1 : event_id;
-        if (event_slot(s, object, id) == OB_NO_INDEX) {
-            id = FN_EVT_qwm_other;
-            if (event_slot(s, object, id) == OB_NO_INDEX)
-                return 0;
-        }
         set_message_field(s, FN_MSG_FIELD_WINDOW, reinterpret_cast<long>(window));
         set_message_field(s, FN_MSG_FIELD_NUMBER, static_cast<long>(message));
         set_message_field(s, FN_MSG_FIELD_PROCESSED, 0);
         set_message_field(s, FN_MSG_FIELD_RETURN, 0);
         raise_call_depth(s);
         long value = 0;
-        const long fired = fire_event(s, object, wparam, lparam, id, &value);
+        // An event the class has no script for gives way to its qwm_other event.
+        long fired = event_id == FN_EVT_NONE ? static_cast<long>(FN_EVT_NO_SCRIPT)
+                                             : fire_event(s, object, wparam, lparam, event_id, &value);
+        if (fired == FN_EVT_NO_SCRIPT)
+            fired = fire_event(s, object, wparam, lparam, FN_EVT_qwm_other, &value);
         lower_call_depth(s);
         if (fired != FN_EVT_RAN)
             return 0;
