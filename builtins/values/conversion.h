@@ -32,6 +32,24 @@ long QWAPI fnDate(obthis* s, unsigned long argc);
 long QWAPI fnTime(obthis* s, unsigned long argc);
 long QWAPI fnDateTime(obthis* s, unsigned long argc);
 
+/* ---- display text: String(value [, display mask]), the mask "address" copying the text at the
+ *      address a number holds (refused in a secured session); FN_FormatData writes the fixed
+ *      display text of one value into the caller's buffer of length bytes ("null" for a null
+ *      value) and answers 1, or 0 with the empty text for a type it cannot show. */
+long QWAPI fnString(obthis* s, unsigned long argc);
+long QWAPI FN_FormatData(obthis* s, OT_DATA_NODE* value, char* buffer, long length);
+
+/* ---- blobs: Blob(text), BlobMid(blob, start [, length]) from 1, BlobEdit(blob by reference,
+ *      position, value) writing in place and answering the position behind what it wrote (null
+ *      when nothing fits); ToAnsi, FromAnsi and the 16-bit ToUnicode, FromUnicode */
+long QWAPI fnBlob(obthis* s, unsigned long argc);
+long QWAPI fnBlobMid(obthis* s, unsigned long argc);
+long QWAPI fnBlobEdit(obthis* s, unsigned long argc);
+long QWAPI fnToAnsi(obthis* s, unsigned long argc);
+long QWAPI fnToUnicode(obthis* s, unsigned long argc);
+long QWAPI fnFromAnsi(obthis* s, unsigned long argc);
+long QWAPI fnFromUnicode(obthis* s, unsigned long argc);
+
 /* ---- pixels and the platform's logical units (one unit is 7/3072 of a logical inch across and
  *      1/384 down), rounded half away from zero; the screen's resolution is measured once per
  *      process. Another kind answers 0. */

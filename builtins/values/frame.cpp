@@ -191,6 +191,22 @@ void release(obthis* s, OT_DATA_NODE* node)
         ot_free_val_ptr(s, node);
 }
 
+ArgData next_arg_data(obthis* s)
+{
+    ArgData arg = {ot_get_next_evaled_arg(s), nullptr, true};
+    if (arg.node && !ot_node_is_null(arg.node) && !ot_node_is_array(arg.node)) {
+        arg.data = ot_get_valptr(s, arg.node);
+        arg.null = arg.data == nullptr;
+    }
+    return arg;
+}
+
+void release_arg(obthis* s, ArgData& arg)
+{
+    release(s, arg.node);
+    arg.data = nullptr;
+}
+
 BlobView blob_view(const void* blob)
 {
     BlobView view = {0, nullptr};

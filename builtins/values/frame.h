@@ -80,6 +80,17 @@ void give_back(obthis* s, void* data);
 /* Releases the data of an argument node the built-in does not use. */
 void release(obthis* s, OT_DATA_NODE* node);
 
+/* An argument read by its data (the text, the blob, the record): the evaluated node (a char
+ * turned into a one-character string) and its data, null for a null argument. release_arg gives
+ * the data back through the node, which never frees constants or the value stack's data. */
+struct ArgData {
+    OT_DATA_NODE* node;
+    void* data;
+    bool null;
+};
+ArgData next_arg_data(obthis* s);
+void release_arg(obthis* s, ArgData& arg);
+
 /* A blob as stored: a 32-bit byte count, then the bytes. */
 struct BlobView {
     unsigned long size;

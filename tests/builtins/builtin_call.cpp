@@ -16,10 +16,12 @@ struct Raised {
     std::string text;
 };
 std::vector<Raised> g_raised;
+std::string g_last_text;
 
 OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
 {
     g_raised.push_back({static_cast<long>(record->number), record->text ? record->text : ""});
+    g_last_text = g_raised.back().text;
     return nullptr;
 }
 
@@ -179,6 +181,6 @@ std::vector<long> BuiltinTest::take_errors()
     return numbers;
 }
 
-std::string BuiltinTest::last_error_text() const { return g_raised.empty() ? "" : g_raised.back().text; }
+std::string BuiltinTest::last_error_text() const { return g_last_text; }
 
 }  // namespace qwt
