@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "builtins/values/builtins.h"
 #include "controls/controls.h"
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
@@ -106,6 +107,8 @@ void install_window_layer_rows()
     rows.init_executable = [](obthis* s, const char* library) { return ob_init_executable(s, library); };
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
+    // builtins
+    rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
     fn_install_layer_hooks(rows);
 }
 

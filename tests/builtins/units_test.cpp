@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include "dlls/qwcore/wiring.h"
+#include "windows/windowlayer.h"
+
 namespace qwt {
 namespace {
 
@@ -48,6 +51,17 @@ TEST_F(Units, ConversionsAt96PixelsPerInch)
     const OT_RETURN_VAL null = call(fnPixelsToUnits, {null_of(OT_TYPE_INT), int_(1)});
     EXPECT_TRUE(is_null(null));
     EXPECT_EQ(null.node.data, 0u);
+}
+
+TEST_F(Units, WindowLayerConvertsThroughTheWiredRow)
+{
+    const FN_LAYER_HOOKS saved = fn_exchange_layer_hooks({});
+    qw::qwcore::install_wiring();
+    const auto convert = fn_layer_hooks().convert_units;
+    fn_exchange_layer_hooks(saved);
+    ASSERT_NE(convert, nullptr);
+    for (long kind = 1; kind <= 5; ++kind)
+        EXPECT_EQ(convert(-345, kind), FN_ConvertUnits(-345, kind)) << kind;
 }
 
 }  // namespace
