@@ -106,9 +106,11 @@ void install_window_layer_rows()
     // diagnostics
     rows.init_executable = [](obthis* s, const char* library) { return ob_init_executable(s, library); };
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
-    // ole (not built): create_class_objects, destroy_class_objects, ole_term
-    // builtins
+    // builtins: the units of event arguments
     rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
+    // ole (not built): create_class_objects, destroy_class_objects, ole_term
+    // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
+    // treeview_item_at_pointer, tab_item_at_pointer
     fn_install_layer_hooks(rows);
 }
 

@@ -1,0 +1,357 @@
+// Firing system events: the typed arguments each argument pattern builds from a message's
+// parameters (hand-computed, with the units stand-in of the fixture: x units are pixels * 2, y
+// units pixels * 3), what goes back to the message's memory, the Message object's fields, the
+// qwm_other fallback, consumption, a suspended session, and notifications of controls.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/message_recorder.h"
+#include "tests/windows/event_fire_fixture.h"
+
+namespace windowstest {
+namespace {
+
+enum : unsigned short { I = 1, L = 2, S = 6, B = 7, U = 9, UL = 10, C = 18, KEY = 16427, DRAG = 16488 };
+constexpr unsigned short kNull = 0xFFFF;  // an expected null value (of the type given)
+
+struct Want {
+    unsigned short type;
+    long value;                // 16-bit values compare their low word
+    const char* text = nullptr;
+    bool null = false;
+};
+Want null_of(unsigned short type) { return {type, 0, nullptr, true}; }
+Want text(const char* t) { return {S, 0, t}; }
+
+// Compares what the event saw with the expected arguments, flags included.
+::testing::AssertionResult saw(const std::vector<Want>& want)
+{
+    const auto& got = recorder().args;
+    if (recorder().calls == 0)
+        return ::testing::AssertionFailure() << "the event did not run";
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " arguments, expected " << want.size();
+    for (size_t i = 0; i < want.size(); ++i) {
+        const SeenArg& g = got[i];
+        const Want& w = want[i];
+        const bool narrow = w.type == I || w.type == U || w.type == B || w.type == C || w.type == KEY;
+        const unsigned short flags = w.null ? 0x0D01 : w.type == S || w.type == DRAG ? 0x0D00 : narrow ? 0x0500 : 0x1D00;
+        if (g.type != w.type || (g.flags & ~0x00C0) != flags)
+            return ::testing::AssertionFailure() << "argument " << i << ": type " << g.type << " flags 0x" << std::hex
+                                                 << g.flags << ", expected type " << std::dec << w.type << " flags 0x"
+                                                 << std::hex << flags;
+        if (w.null)
+            continue;
+        if (w.type == S) {
+            if (g.text != w.text)
+                return ::testing::AssertionFailure() << "argument " << i << ": \"" << g.text << "\", expected \""
+                                                     << w.text << "\"";
+        } else if (narrow ? (g.data & 0xFFFF) != (static_cast<unsigned long>(w.value) & 0xFFFF)
+                          : g.data != static_cast<unsigned long>(w.value)) {
+            return ::testing::AssertionFailure() << "argument " << i << ": " << static_cast<long>(g.data)
+                                                 << ", expected " << w.value;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+long id(const char* name) { return FN_SysEvtSrch(name); }
+
+TEST_F(EventFiring, ArgumentsByPattern)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    static char hello[] = "hello", abc[] = "abc";
+    static RECT rect = {1, 2, 3, 4};
+    static WINDOWPOS pos = {nullptr, reinterpret_cast<HWND>(0x10), 1, 2, 3, 4, 0x20};
+    static NMLISTVIEW changed = {};
+    changed.iItem = 2;
+    changed.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
+    changed.uOldState = LVIS_FOCUSED;
+    changed.uChanged = LVIF_STATE;
+    static NMLISTVIEW changed_text = changed;
+    changed_text.uChanged = LVIF_STATE | LVIF_TEXT;
+    static char new_label[] = "new";
+    static NMLVDISPINFOA label = {};
+    label.item.iItem = 4;
+    label.item.pszText = new_label;
+    static NMLVDISPINFOA no_label = {};
+    no_label.item.iItem = -1;
+    static NMTREEVIEWA tree = {};
+    tree.itemOld.hItem = reinterpret_cast<HTREEITEM>(0x11);
+    tree.itemNew.hItem = reinterpret_cast<HTREEITEM>(0x22);
+    static struct {
+        NMHDR header;
+        long old_index, new_index;
+    } tab = {{}, -1, 2};
+    const LPARAM unreadable = 0x10;  // the first page is never mapped
+
+    static const struct {
+        const char* event;
+        WPARAM w;
+        LPARAM l;
+        std::vector<Want> want;
+    } kCases[] = {
+        {"qwm_bnclicked", 1, 2, {}},
+        {"qwm_activateapp", 0x10001, 0, {{B, 1}}},
+        {"qwm_cbdeletestring", 0xFFFFFFFE, 0, {{UL, static_cast<long>(0xFFFFFFFE)}}},
+        {"qwm_emsetpasswordchar", 0x1241, 0, {{C, 0x41}}},
+        {"qwm_paint", 9, 0x1234, {{L, 0x1234}}},
+        {"qwm_dropfiles", 77, 5, {{L, 77}}},
+        {"qwm_changecbchain", 5, -7, {{L, 5}, {L, -7}}},
+        {"qwm_custom01", 3, 4, {{UL, 3}, {L, 4}}},
+        {"qwm_lbsetcaretindex", 9, 0x20001, {{UL, 9}, {B, 1}}},
+        {"qwm_lbsetsel", 0x30000, 12, {{B, 0}, {UL, 12}}},
+        {"qwm_lbsetitemheight", 2, 0x50014, {{UL, 2}, {U, 0x14}}},
+        {"qwm_endsession", 1, static_cast<LPARAM>(0x80000000), {{B, 1}, {B, 0}}},
+        {"qwm_bmsetstyle", 0x10009, 1, {{U, 9}, {B, 1}}},
+        {"qwm_cbseteditsel", 0, MAKELONG(3, 8), {{U, 3}, {U, 8}}},
+        {"qwm_hscrollclipboard", 0x99, MAKELONG(2, 0xFFFE), {{L, 0x99}, {U, 2}, {I, -2}}},
+        {"qwm_setcursor", 0x55, MAKELONG(1, 0x201), {{L, 0x55}, {U, 1}, {U, 0x201}}},
+        {"qwm_initmenupopup", 0x66, MAKELONG(4, 1), {{L, 0x66}, {U, 4}, {B, 1}}},
+        {"qwm_lbselitemrange", 1, MAKELONG(2, 5), {{B, 1}, {U, 2}, {U, 5}}},
+        {"qwm_showwindow", 1, 3, {{B, 1}, {L, 3}}},
+        {"qwm_setfont", 0x77, 1, {{L, 0x77}, {B, 1}}},
+        {"qwm_settext", 0, reinterpret_cast<LPARAM>(hello), {text("hello")}},
+        {"qwm_settext", 0, 0, {null_of(S)}},
+        {"qwm_settext", 0, unreadable, {text("")}},
+        {"qwm_lbfindstring", 4, reinterpret_cast<LPARAM>(abc), {{UL, 4}, text("abc")}},
+        {"qwm_emreplacesel", 1, reinterpret_cast<LPARAM>(abc), {{B, 1}, text("abc")}},
+        {"qwm_char", 0x161, 0, {{C, 0x61}}},
+        {"qwm_keydown", 0x41, 0, {{KEY, 0x41}, {UL, 0}}},
+        {"qwm_lbuttondown", 1, MAKELONG(10, 20), {{UL, 1}, {I, 20}, {I, 60}}},
+        {"qwm_move", 0, MAKELONG(0xFFFC, 7), {{I, -8}, {I, 21}}},
+        {"qwm_emsetrect", 0, reinterpret_cast<LPARAM>(&rect), {{L, 2}, {L, 6}, {L, 6}, {L, 12}}},
+        {"qwm_emsetrect", 0, unreadable, {{L, 0}, {L, 0}, {L, 0}, {L, 0}}},
+        {"qwm_vkeytoitem", MAKELONG(0x41, 3), 0x88, {{U, 0x41}, {U, 3}, {L, 0x88}}},
+        {"qwm_menuselect", MAKELONG(7, 0x10), 0x99, {{U, 7}, {U, 0x10}, {L, 0x99}}},
+        {"qwm_emsetsel", 1, 2, {{L, 1}, {L, 2}}},
+        {"qwm_hscroll", MAKELONG(5, 300), 0, {{U, 5}, {U, 300}}},
+        {"qwm_windowposchanged", 0, reinterpret_cast<LPARAM>(&pos),
+         {{L, 0x10}, {L, 2}, {L, 6}, {L, 6}, {L, 12}, {UL, 0x20}}},
+        {"qwm_windowposchanged", 0, unreadable, {{L, 0}, {L, 0}, {L, 0}, {L, 0}, {L, 0}, {UL, 0}}},
+        {"qwm_dragdrop", 0, 0, {null_of(DRAG)}},
+        {"qwm_sbnthumbtrack", MAKELONG(5, 40), 0, {{I, 40}}},
+        {"qwm_command", MAKELONG(100, 2), 0x999, {{L, 0x999}, {U, 100}, {U, 2}}},
+        {"qwm_lvnitemchanged", 0, reinterpret_cast<LPARAM>(&changed), {{I, 3}, {B, 0}, {B, 1}, {B, 1}, {B, 1}, {B, 0}}},
+        {"qwm_lvnitemchanged", 0, reinterpret_cast<LPARAM>(&changed_text),
+         {{I, 3}, {B, 0}, {B, 1}, {B, 1}, {B, 1}, {B, 1}}},
+        {"qwm_lvnitemchanged", 0, unreadable, {{I, -1}, {B, 0}, {B, 0}, {B, 0}, {B, 0}, {B, 0}}},
+        {"qwm_lvnendlabeledit", 0, reinterpret_cast<LPARAM>(&label), {{I, 5}, text("new")}},
+        {"qwm_lvnendlabeledit", 0, reinterpret_cast<LPARAM>(&no_label), {{I, -1}, null_of(S)}},
+        {"qwm_tvnselchanged", 0, reinterpret_cast<LPARAM>(&tree), {{L, 0x11 + 1000}, {L, 0x22 + 1000}}},
+        {"qwm_tcnselchanged", 0, reinterpret_cast<LPARAM>(&tab), {{I, -1}, {I, 3}}},
+    };
+    for (const auto& c : kCases) {
+        recorder().calls = 0;
+        EXPECT_EQ(FN_EvtFire(s, ctl->object, c.w, c.l, id(c.event)), FN_EVT_RAN) << c.event;
+        EXPECT_TRUE(saw(c.want)) << c.event << " W=" << std::hex << c.w << " L=" << c.l;
+    }
+}
+
+TEST_F(EventFiring, UnitsWithoutTheirConversionAreNull)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    FN_LAYER_HOOKS rows = fn_layer_hooks();
+    rows.convert_units = nullptr;
+    const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 1, MAKELONG(10, 20), id("qwm_lbuttondown")), FN_EVT_RAN);
+    EXPECT_TRUE(saw({{UL, 1}, null_of(I), null_of(I)}));
+    fn_exchange_layer_hooks(previous);
+}
+
+TEST_F(EventFiring, ByReferenceValuesGoBackOnlyToWritableMemory)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    recorder().new_text = "result-text";
+
+    // Pattern 24: at most W bytes, ended within them.
+    char buffer[32] = "old";
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 6, reinterpret_cast<LPARAM>(buffer), id("qwm_gettext")), FN_EVT_RAN);
+    EXPECT_TRUE(recorder().args.at(0).by_reference);
+    EXPECT_EQ(recorder().args.at(0).text, "old");
+    EXPECT_STREQ(buffer, "resul");
+
+    // Pattern 23: the whole text when the memory is writable for its length.
+    char line[32] = "abc";
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 3, reinterpret_cast<LPARAM>(line), id("qwm_emgetline")), FN_EVT_RAN);
+    EXPECT_TRUE(saw({{UL, 3}, text("abc")}));
+    EXPECT_STREQ(line, "result-text");
+
+    // Read-only memory: the event runs, nothing is written.
+    char* page = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(page, nullptr);
+    strcpy(page, "fixed");
+    DWORD old = 0;
+    VirtualProtect(page, 4096, PAGE_READONLY, &old);
+    recorder().calls = 0;
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 32, reinterpret_cast<LPARAM>(page), id("qwm_gettext")), FN_EVT_RAN);
+    EXPECT_EQ(recorder().calls, 1);
+    EXPECT_EQ(recorder().args.at(0).text, "fixed");
+    EXPECT_STREQ(page, "fixed");
+    VirtualFree(page, 0, MEM_RELEASE);
+
+    // Pattern 30: the rectangle in units by reference, written back in pixels.
+    recorder().add_to_references = 100;
+    RECT r = {2, 4, 6, 8};
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, reinterpret_cast<LPARAM>(&r), id("qwm_emgetrect")), FN_EVT_RAN);
+    EXPECT_TRUE(saw({{L, 4}, {L, 12}, {L, 12}, {L, 24}}));
+    EXPECT_EQ(r.left, 52);    // (4 + 100) / 2
+    EXPECT_EQ(r.top, 37);     // (12 + 100) / 3
+    EXPECT_EQ(r.right, 56);   // (12 + 100) / 2
+    EXPECT_EQ(r.bottom, 41);  // (24 + 100) / 3
+    // Pattern 31 with an unreadable rectangle: zeros, and nothing is written.
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 7, 0x10, id("qwm_lbgetitemrect")), FN_EVT_RAN);
+    EXPECT_TRUE(saw({{UL, 7}, {L, 0}, {L, 0}, {L, 0}, {L, 0}}));
+}
+
+TEST_F(EventFiring, FireAnswersRanNoScriptOrNotFired)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, 0, id("qwm_bnclicked")), FN_EVT_RAN);
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, 0, id("qwm_timer")), FN_EVT_NO_SCRIPT) << "the class has no such event";
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, 0, -1), FN_EVT_NO_SCRIPT);
+    EXPECT_EQ(FN_EvtFire(s, nullptr, 0, 0, id("qwm_bnclicked")), FN_EVT_NOT_FIRED);
+    rec->suspended = 1;
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, 0, id("qwm_bnclicked")), FN_EVT_NOT_FIRED);
+    EXPECT_EQ(FN_EvtFireHwnd(window(), 0, 0, id("qwm_bnclicked")), FN_EVT_NOT_FIRED);
+    rec->suspended = 0;
+    for (long mode : {OB_MODE_DEBUG, OB_MODE_NO_EVENTS}) {
+        ob_set_mode(s, mode);
+        EXPECT_EQ(FN_EvtFire(s, ctl->object, 0, 0, id("qwm_bnclicked")), FN_EVT_NOT_FIRED) << mode;
+    }
+    ob_set_mode(s, OB_MODE_RUNTIME);
+    recorder().calls = 0;
+    EXPECT_EQ(FN_EvtFireHwnd(window(), 0, 0, id("qwm_bnclicked")), FN_EVT_RAN);
+    EXPECT_EQ(recorder().calls, 1);
+    // The parameters are in the Message object's fields 3 and 4 when the event runs.
+    EXPECT_EQ(FN_EvtFire(s, ctl->object, 0x12, 0x34, id("qwm_custom01")), FN_EVT_RAN);
+    OT_DATA_NODE* field = nullptr;
+    ASSERT_EQ(rec->message_object->getFieldAddress(FN_MSG_FIELD_WORD, &field), 0);
+    EXPECT_EQ(field->data, 0x12u);
+    ASSERT_EQ(rec->message_object->getFieldAddress(FN_MSG_FIELD_LONG, &field), 0);
+    EXPECT_EQ(field->data, 0x34u);
+}
+
+// The previous procedure of the test's window: what reaches it is recorded.
+WNDPROC g_previous = nullptr;
+LRESULT CALLBACK previous_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m >= WM_USER)
+        qwt::RecordEvent("previous", "message");
+    return CallWindowProcA(g_previous, w, m, wp, lp);
+}
+
+TEST_F(EventFiring, MessagesReachTheScriptOrThePreviousProcedure)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "win");
+    ASSERT_NE(ctl, nullptr);
+    g_previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window(), GWLP_WNDPROC));
+    qwt::MessageRecorder steps;
+    auto fire = [&](UINT message, long event) {
+        return FN_EvtFireOrDefault(previous_proc, window(), message, 1, 2, event);
+    };
+
+    // A script that answers a value consumes the message.
+    recorder().answer = 5;
+    EXPECT_EQ(fire(WM_USER + 1, id("qwm_custom01")), 5);
+    // One that sets the processed field and answers 0 consumes it too.
+    recorder().answer = 0;
+    recorder().set_processed = true;
+    EXPECT_EQ(fire(WM_USER + 2, id("qwm_custom01")), 0);
+    // One that does neither leaves it to the previous procedure.
+    recorder().set_processed = false;
+    fire(WM_USER + 3, id("qwm_custom01"));
+    // No script for the event: qwm_other gets it, with the message's number.
+    recorder().calls = 0;
+    fire(WM_USER + 4, id("qwm_timer"));
+    EXPECT_EQ(recorder().message_number, static_cast<unsigned long>(WM_USER + 4));
+    EXPECT_TRUE(saw({{UL, 1}, {L, 2}}));
+    fire(WM_USER + 5, FN_EVT_NONE);
+    // A suspended session fires nothing: the message goes on.
+    rec->suspended = 1;
+    fire(WM_USER + 6, id("qwm_custom01"));
+    rec->suspended = 0;
+    EXPECT_TRUE(steps.Matches({
+        qwt::Event("win", "event"),
+        qwt::Event("win", "event"),
+        qwt::Event("win", "event"),
+        qwt::Event("previous", "message"),
+        qwt::Event("win", "event"),
+        qwt::Event("previous", "message"),
+        qwt::Event("win", "event"),
+        qwt::Event("previous", "message"),
+        qwt::Event("previous", "message"),
+    }));
+    long handled = 1;
+    EXPECT_EQ(FN_EvtFireMessage(nullptr, WM_USER, 0, 0, id("qwm_custom01"), &handled), 0);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(FN_CallPrevProc(nullptr, window(), WM_USER, 0, 0), 0);
+}
+
+TEST_F(EventFiring, ControlNotificationsFireTheControlsEvents)
+{
+    HWND button = CreateWindowA("BUTTON", "b", WS_CHILD, 0, 0, 10, 10, window(), reinterpret_cast<HMENU>(1000),
+                                GetModuleHandleA(nullptr), nullptr);
+    HWND list = CreateWindowA("COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 10, 100, window(),
+                              reinterpret_cast<HMENU>(1001), GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two"));
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    CTLDATA* b = control(button, FN_CLASS_COMMAND_BUTTON, "button");
+    CTLDATA* d = control(list, FN_CLASS_DROPDOWN_LIST, "list");
+    ASSERT_TRUE(b && d);
+    EXPECT_EQ(b->kind, FN_KIND_BUTTON);
+
+    recorder().answer = 3;
+    EXPECT_EQ(FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), button), 3);
+    EXPECT_EQ(recorder().order.back(), "button");
+    EXPECT_TRUE(saw({}));
+    // A code without an event fires nothing; the drop-down's error space (-1) is one.
+    recorder().calls = 0;
+    EXPECT_EQ(FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1001, 0xFFFF), list), 0);
+    EXPECT_EQ(recorder().calls, 0);
+    // A selection change gives the selection plus one, then the modified event.
+    recorder().answer = 0;
+    recorder().order.clear();
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1001, CBN_SELCHANGE), list);
+    EXPECT_EQ(recorder().calls, 2) << "qwm_cbnselchange, then qwm_cbnmodified";
+    // The suspended session leaves the notification to the control.
+    rec->suspended = 1;
+    recorder().calls = 0;
+    EXPECT_EQ(FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), button), 0);
+    EXPECT_EQ(recorder().calls, 0);
+    rec->suspended = 0;
+
+    // WM_NOTIFY: the kind's table by the header's code; a label edit's non-zero answer becomes 0.
+    HWND view = CreateWindowA(WC_LISTVIEWA, "", WS_CHILD, 0, 0, 10, 10, window(), reinterpret_cast<HMENU>(1002),
+                              GetModuleHandleA(nullptr), nullptr);
+    CTLDATA* v = control(view, 16534, "view");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind, FN_KIND_LIST_VIEW);
+    NMLVDISPINFOA info = {};
+    info.hdr.hwndFrom = view;
+    info.hdr.code = LVN_ENDLABELEDITA;
+    info.item.iItem = 0;
+    recorder().answer = 1;
+    recorder().calls = 0;
+    EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, &info.hdr), 0);
+    EXPECT_TRUE(saw({{I, 1}, null_of(S)}));
+    NMLISTVIEW item = {};
+    item.hdr.hwndFrom = view;
+    item.hdr.code = LVN_ITEMCHANGED;
+    item.iItem = 1;
+    EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, &item.hdr), 1);
+    EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, reinterpret_cast<NMHDR*>(0x10)), 0);
+}
+
+}  // namespace
+}  // namespace windowstest
