@@ -50,6 +50,13 @@ long return_node(obthis* s, unsigned short type, unsigned long data, bool null)
     return 1;
 }
 
+long return_null_with(obthis* s, unsigned short type, unsigned long data)
+{
+    OT_DATA_NODE node = {data, static_cast<unsigned short>(result_flags(type) | OT_FLAG_NULL), type};
+    ot_set_return_val(s, &node);
+    return 1;
+}
+
 long return_int(obthis* s, long value, bool null)
 {
     return return_node(s, OT_TYPE_INT, static_cast<unsigned short>(value), null);

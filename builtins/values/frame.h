@@ -40,6 +40,9 @@ unsigned short result_flags(unsigned short type);
 
 /* Sets a result node of the type from its data word, with the null flag when null; answers 1. */
 long return_node(obthis* s, unsigned short type, unsigned long data, bool null);
+/* A null result of an inline type that keeps a value under the null flag (Asc, IntHigh and the
+ * time parts answer -1 there, Randomize 1). */
+long return_null_with(obthis* s, unsigned short type, unsigned long data);
 long return_int(obthis* s, long value, bool null);
 long return_uint(obthis* s, unsigned long value, bool null);
 long return_long(obthis* s, long value, bool null);
@@ -90,6 +93,31 @@ struct ArgData {
 };
 ArgData next_arg_data(obthis* s);
 void release_arg(obthis* s, ArgData& arg);
+/* The same, given back when the reader goes out of scope, so that a built-in that answers early
+ * gives back what it read. */
+class NodeArg {
+public:
+    explicit NodeArg(obthis* s) : s_(s), arg_(next_arg_data(s)) {}
+    ~NodeArg() { release_arg(s_, arg_); }
+    NodeArg(const NodeArg&) = delete;
+    NodeArg& operator=(const NodeArg&) = delete;
+
+    /* By the node's null flag: a number held in the node has no data pointer. */
+    bool null() const { return !arg_.node || ot_node_is_null(arg_.node) || ot_node_is_array(arg_.node); }
+    unsigned short type() const { return arg_.node ? arg_.node->type : static_cast<unsigned short>(OT_TYPE_VOID); }
+    OT_DATA_NODE* node() const { return arg_.node; }
+    void* data() const { return arg_.data; }
+    /* The text of a string argument; "" for a null argument or another type. */
+    const char* text() const
+    {
+        const char* t = type() == OT_TYPE_STRING ? static_cast<const char*>(arg_.data) : nullptr;
+        return t ? t : "";
+    }
+
+private:
+    obthis* s_;
+    ArgData arg_;
+};
 
 /* A blob as stored: a 32-bit byte count, then the bytes. */
 struct BlobView {

@@ -47,6 +47,8 @@ public:
     // What a returned slot holds.
     static bool is_null(const OT_RETURN_VAL& r) { return (r.node.flags & OT_FLAG_NULL) != 0; }
     static std::string text(const OT_RETURN_VAL& r);
+    static short as_int(const OT_RETURN_VAL& r) { return static_cast<short>(r.node.data & 0xFFFF); }
+    static long as_long(const OT_RETURN_VAL& r) { return static_cast<long>(r.node.data); }
     static std::string blob(const OT_RETURN_VAL& r);  // the bytes behind the count
     static double as_double(const OT_RETURN_VAL& r);
     static long long as_longlong(const OT_RETURN_VAL& r);
