@@ -10,5 +10,6 @@
 
 #include "builtins/values/frame.h"
 #include "builtins/values/conversion.h"
+#include "builtins/values/strings_math_dates.h"
 
 #endif

@@ -1,9 +1,15 @@
 // A global function reached the way scripts reach it: the routine row of the system functions
 // class in the system type group that qwcore.dll carries, bound by the entry name the row gives,
-// so that the row and the module's export of that name are shown to agree.
+// so that the row and the module's export of that name are shown to agree; and the rows of the
+// string, math and date functions name the exports of qwcore.dll at the routine indexes scripts
+// are compiled against.
 #include "tests/builtins/builtin_call.h"
 
 #include <windows.h>
+
+#include <map>
+#include <sstream>
+#include <string>
 
 namespace qwt {
 namespace {
@@ -33,6 +39,69 @@ TEST_F(RoutineRows, IntegerRowReachesFnInteger)
     EXPECT_EQ(r->type, OT_TYPE_INT);
     EXPECT_EQ(r->flags, 0x0500);
     EXPECT_EQ(static_cast<short>(r->data), 4464);
+}
+
+// The system type group's rows of the global functions: routine index -> entry name.
+std::map<unsigned, std::string> system_function_rows()
+{
+    std::map<unsigned, std::string> rows;
+    unsigned cls = 0;
+    const char* LIB_CORE = "qwcore.dll";
+    const char* LIB_GRID = "qwrfeng.dll";
+    const char* LIB_RTC = "rtc";
+    (void)LIB_CORE, (void)LIB_GRID, (void)LIB_RTC;
+#define QW_ENUM(code, name) cls = 0;
+#define QW_ITEM(name, value)
+#define QW_CLASS(code, name, super) cls = code;
+#define QW_FIELD(index, name, type)
+#define QW_EVENT(vtable, name, sysevent)
+#define QW_ARG(name, type)
+#define QW_BODY(vtable, name)
+#define QW_ROWS(first, last, name, entry, lib)                                                                    \
+    if (cls == OB_SYSTEM_FUNCTIONS_CLASS)                                                                             \
+        for (unsigned i = first; i <= last; ++i)                                                                  \
+            rows[i] = entry;
+#include "objects/groups/typegen/systypes.def"
+#undef QW_ENUM
+#undef QW_ITEM
+#undef QW_CLASS
+#undef QW_FIELD
+#undef QW_EVENT
+#undef QW_ARG
+#undef QW_BODY
+#undef QW_ROWS
+    return rows;
+}
+
+// Routine index and implementation of every string, math and date function.
+constexpr const char* kBuiltins =
+    "2 fnAsc 11 fnChar 66 fnFill 353 fnFillW 354 fnFillC 117 fnLastPos 118 fnLastPos 119 fnLeft 355 fnLeftW "
+    "356 fnLeftC 120 fnLeftTrim 357 fnLeftTrimW 121 fnLen 122 fnLen 358 fnLenW 359 fnLenW 138 fnLower 141 fnMatch "
+    "360 fnMatchW 159 fnMid 160 fnMid 361 fnMidW 362 fnMidW 363 fnMidC 364 fnMidC 210 fnPos 211 fnPos 365 fnPosW "
+    "366 fnPosW 269 fnReplace 367 fnReplaceW 273 fnRight 368 fnRightW 369 fnRightC 274 fnRightTrim "
+    "370 fnRightTrimW 302 fnSpace 331 fnTrim 371 fnTrimW 334 fnUpper 339 fnWordCap "
+    "0 fnAbs 1 fnArcCos 3 fnArcSin 4 fnArcTan 10 fnCeiling 25 fnCos 45 fnExp 46 fnFact 106 fnInt 107 fnIntHigh "
+    "108 fnIntLow 132 fnLog 133 fnLogTen 142 fnMax 161 fnMin 163 fnMod 208 fnPi 250 fnRand 251 fnRandomize "
+    "275 fnRound 299 fnSign 300 fnSin 303 fnSqrt 315 fnTan 332 fnTruncate "
+    "32 fnDay 33 fnDayName 34 fnDayNumber 35 fnDaysAfter 164 fnMonth 266 fnRelativeDate 321 fnToday 337 fnYear "
+    "104 fnHour 162 fnMinute 165 fnNow 267 fnRelativeTime 278 fnSecond 279 fnSecondsAfter";
+
+TEST(RoutineRowNames, NameTheExportsOfTheValueBuiltins)
+{
+    const std::map<unsigned, std::string> rows = system_function_rows();
+    // Its exports only: the module is mapped without running its start.
+    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(core, nullptr);
+    std::istringstream in(kBuiltins);
+    unsigned index;
+    std::string name;
+    while (in >> index >> name) {
+        const auto row = rows.find(index);
+        ASSERT_NE(row, rows.end()) << index;
+        EXPECT_EQ(row->second, name) << "routine " << index;
+        EXPECT_NE(GetProcAddress(core, name.c_str()), nullptr) << name;
+    }
+    FreeLibrary(core);
 }
 
 }  // namespace
