@@ -32,14 +32,14 @@
     STANDIN(rfGetBandUnderMouse, long, -5, (HWND w, char*), view)                                            \
     STANDIN(rfGetRowColUnderPoint, long, 0, (HWND w, long, long, long*, short*), view)                       \
     STANDIN(rfIsPointOutsideEditCol, long, 0, (HWND w, long, long), view)                                    \
-    STANDIN(rfGetColumnFormat, long, 0, (HWND w, short, char*, short), items)                                \
-    STANDIN(rfGetColumnFormatLength, long, 0, (HWND w, short), items)                                        \
+    WORK(rfGetColumnFormat, long, 0, (HWND w, short column, char* out, short length), rfColumnFormatWorker, (g, column, out, length, nullptr))                                \
+    WORK(rfGetColumnFormatLength, long, 0, (HWND w, short column), rfColumnFormatLength, (g, column))                                        \
     WORK(rfGetColumnNumber, long, -5, (HWND w, const char* name), rfColumnNumberByName, (g, name))           \
     WORK(rfGetColumnType, long, 0, (HWND w, short column), rfColumnTypeWorker, (g, column))                  \
-    STANDIN(rfGetColumnValidation, long, 0, (HWND w, short, char*, short), items)                            \
-    STANDIN(rfGetColumnValidationLength, long, 0, (HWND w, short), items)                                    \
-    STANDIN(rfGetColumnValue, long, 0, (HWND w, short, char*, short, short), items)                          \
-    STANDIN(rfGetColumnValueLength, long, 0, (HWND w, short, short), items)                                  \
+    WORK(rfGetColumnValidation, long, 0, (HWND w, short column, char* out, short length), rfColumnValidationWorker, (g, column, out, length, nullptr))                            \
+    WORK(rfGetColumnValidationLength, long, 0, (HWND w, short column), rfColumnValidationLength, (g, column))                                    \
+    WORK(rfGetColumnValue, long, 0, (HWND w, short column, char* out, short length, short index), rfColumnValueWorker, (g, column, index, out, length, nullptr))                          \
+    WORK(rfGetColumnValueLength, long, 0, (HWND w, short column, short index), rfColumnValueLength, (g, column, index))                                  \
     WORK(rfGetCurrentText, long, 0, (HWND w, char* out, short length), rfGetCurrentTextWorker, (g, out, length, nullptr))                                        \
     WORK(rfGetCurrentTextLength, long, 0, (HWND w), rfCurrentTextLength, (g))                                                \
     STANDIN(rfGetDBError, long, 0, (HWND w, char*, short), retrieve)                                         \
@@ -57,13 +57,13 @@
     STANDIN(rfGetObjectUnderMouse, long, -5, (HWND w, char*), view)                                          \
     WORK(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
     STANDIN(rfOleActivateItem, long, 0, (HWND w, long, short, long), items)                                  \
-    STANDIN(rfPosition, long, 0, (HWND w, const char*, char*, long), items)                                  \
-    STANDIN(rfResetColumnValues, long, -5, (HWND w, short), items)                                           \
+    WORK(rfPosition, long, 0, (HWND w, const char* name, const char* band, long to_front), rfPositionWorker, (g, name, band, to_front))                                  \
+    WORK(rfResetColumnValues, long, -5, (HWND w, short column), rfResetColumnValuesWorker, (g, column))                                           \
     STANDIN(rfResetTrans, long, -5, (HWND w), retrieve)                                                      \
     WORK(rfRetrieve, long, -5, (HWND w, void* arguments, long yield), rfOpRetrieve, (g, yield, arguments))   \
-    STANDIN(rfSetColumnFormat, long, 0, (HWND w, short, const char*), items)                                 \
-    STANDIN(rfSetColumnValidation, long, 0, (HWND w, short, const char*), items)                             \
-    STANDIN(rfSetColumnValue, long, 0, (HWND w, short, const char*), items)                                  \
+    WORK(rfSetColumnFormat, long, 0, (HWND w, short column, const char* text), rfSetColumnFormatWorker, (g, column, text))                                 \
+    WORK(rfSetColumnValidation, long, 0, (HWND w, short column, const char* text), rfSetColumnValidationWorker, (g, column, text))                             \
+    WORK(rfSetColumnValue, long, 0, (HWND w, short column, const char* text, short index), rfSetColumnValueWorker, (g, column, text, index))                                  \
     WORK(rfSetCurrentText, long, 0, (HWND w, const char* text), rfSetCurrentTextWorker, (g, text))                                         \
     WORK(rfSetItemDateTime, long, 0, (HWND w, long row, short column, const PSH_TIME* v), rfSetItemDateTimeWorker, (g, row, column, v))                       \
     WORK(rfSetItemDecimal, long, 0, (HWND w, long row, short column, const PSH_DEC* v), rfSetItemDecimalWorker, (g, row, column, v))                         \

@@ -362,6 +362,41 @@ void rfAfterSetItem(RF_INSTANCE* instance, int32_t index, int column);
 long rfGetCurrentTextWorker(RF_INSTANCE* instance, char* out, long length, long* text_length);
 long rfSetCurrentTextWorker(RF_INSTANCE* instance, const char* text);
 long rfCurrentTextLength(RF_INSTANCE* instance);
+/* ---- Column settings (columns from 1). Getters copy the text into out (terminated within length)
+ *      and give its length through text_length when asked. Codes as the item workers; -7 for a
+ *      text that does not compile. */
+long rfColumnFormatWorker(RF_INSTANCE* instance, int column, char* out, long length, long* text_length);
+long rfSetColumnFormatWorker(RF_INSTANCE* instance, int column, const char* text);
+long rfColumnValidationWorker(RF_INSTANCE* instance, int column, char* out, long length, long* text_length);
+/* An empty text drops the rule. */
+long rfSetColumnValidationWorker(RF_INSTANCE* instance, int column, const char* text);
+/* Entry index (1-based) of the value list as "display<TAB>data"; "" beyond the list. */
+long rfColumnValueWorker(RF_INSTANCE* instance, int column, int index, char* out, long length, long* text_length);
+/* Writes entry index (1-based; beyond the count appends) from "display<TAB>data". */
+long rfSetColumnValueWorker(RF_INSTANCE* instance, int column, const char* text, int index);
+long rfResetColumnValuesWorker(RF_INSTANCE* instance, int column);
+/* The lengths of the texts above (without terminator), or their codes. */
+long rfColumnFormatLength(RF_INSTANCE* instance, int column);
+long rfColumnValidationLength(RF_INSTANCE* instance, int column);
+long rfColumnValueLength(RF_INSTANCE* instance, int column, int index);
+/* The border style 0 to 6 of the column's control object (0 without one); set compiles it. */
+long rfGetBorderStyleWorker(RF_INSTANCE* instance, int column);
+long rfSetBorderStyleWorker(RF_INSTANCE* instance, int column, int style);
+/* Repaints the column's control object on every row (then updates the window with update). */
+void rfRepaintColumn(RF_INSTANCE* instance, int column, int update);
+/* Moves the named object to the band the text names (null: its own), at the end of its list with
+ * to_front, else at its start; a missing background or foreground band is made. 0, -5 none. */
+long rfPositionWorker(RF_INSTANCE* instance, const char* name, const char* band, long to_front);
+/* Puts column's control object (or object) at tab position tab (0: out of the sequence) and moves
+ * the focus as needed: its old position, 0 when it was out of the sequence. */
+long rfSetTabOrderWorker(RF_INSTANCE* instance, int column, int tab, RF_GOB* object);
+/* WM_MOUSEWHEEL of a grid (list 0) or of a drop-down list (grid null, list 1): Ctrl zooms the
+ * grid by 10 through Modify, otherwise lines or pages scroll in window; 0. */
+long rfWheelZoom(RF_INSTANCE* instance, HWND window, LPARAM lparam, WPARAM wparam, int rows_per_page, int list);
+void rfWheelStateReset(RF_INSTANCE* instance);
+/* The control window of the named graph object, 0 for none. */
+HWND rfGraphWindowByName(RF_INSTANCE* instance, const char* name);
+
 /* InsertRow before row (1-based; 0 or beyond the count appends): the new row's number, -1 for no
  * definition. rfRowAppendNew appends a new row with the columns' initial values. */
 long rfInsertRow(RF_INSTANCE* instance, int32_t before);

@@ -26,8 +26,6 @@ const char* textOf(LPARAM l) { return reinterpret_cast<const char*>(l); }
 LRESULT presentationStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
 /* The export's data block (0x54F) until it lands. */
 LRESULT dataBlockStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
-/* The column-setting workers of the item work (border styles, graph windows) until they land. */
-LRESULT itemsStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return -1; }
 
 LRESULT onEditWindow(RF_INSTANCE* g, WPARAM, LPARAM)
 {
@@ -87,8 +85,8 @@ const GridMessage kGridMessages[] = {
     {0x53C, "not supported", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpNotSupported(g); }},
     {0x53D, "RFM_SETSQLSELECT", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return rfOpSetSQLSelect(g, textOf(l)); }},
     {0x53E, "RFM_RESELECTROW", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return rfOpReselectRow(g, l); }},
-    {0x53F, "RFM_GETBORDERSTYLE", itemsStandIn},
-    {0x540, "RFM_SETBORDERSTYLE", itemsStandIn},
+    {0x53F, "RFM_GETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM) -> LRESULT { return rfGetBorderStyleWorker(g, static_cast<int>(w)); }},
+    {0x540, "RFM_SETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfSetBorderStyleWorker(g, static_cast<int>(w), static_cast<int>(l)); }},
     {0x541, "row pointer bitmap", presentationStandIn},
     {0x542, "hide the edit control", presentationStandIn},
     {0x543, "presentation word", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return g->syschar; }},
@@ -98,7 +96,7 @@ const GridMessage kGridMessages[] = {
     {0x547, "RFM_PRINTCANCEL", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpPrintCancel(g); }},
     {0x548, "OLE control data", presentationStandIn},
     {0x549, "RFM_GETEDITWINDOW", onEditWindow},
-    {0x54A, "graph window by name", [](RF_INSTANCE*, WPARAM, LPARAM) -> LRESULT { return 0; }},
+    {0x54A, "graph window by name", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfGraphWindowByName(g, textOf(l))); }},
     {0x54B, "child grid window", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfOpGetChildHandle(g, textOf(l))); }},
     {0x54C, "grid name match", presentationStandIn},
     {0x54D, "definition word", presentationStandIn},

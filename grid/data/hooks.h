@@ -33,6 +33,10 @@ struct RF_IMPORT_REQUEST;
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
     X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                      \
     X(optional, void, ole_reset, (RF_INSTANCE * instance))                                       \
+    /* Refills a drop-down list column's list window from the value list, from index on. */      \
+    X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))   \
+    /* The control window of a graph object; without the graph engine there is none. */           \
+    X(optional, HWND, graph_window, (RF_INSTANCE * instance, RF_GOB * object))                     \
     /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their     \
      * argument): the first row shown afterwards (1-based), 0 when none. */                       \
     X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                    \

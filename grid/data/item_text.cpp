@@ -95,15 +95,11 @@ bool styleEmptyIsNull(uint32_t flags)
     }
 }
 
-/* The code-table entry whose display or data value is the text; null for none. */
+/* The code-table entry whose display text, else data value, is the text; null for none. */
 const RF_CODE_ENTRY* codeEntry(const RF_CODE_TABLE* table, const char* text)
 {
-    for (int32_t i = 0; table && i < table->count; ++i) {
-        const RF_CODE_ENTRY& e = table->entries[i];
-        if ((e.display && strcmp(e.display, text) == 0) || (e.data && strcmp(e.data, text) == 0))
-            return &e;
-    }
-    return nullptr;
+    const RF_CODE_ENTRY* e = rfCodeTableFind(table, text, 1);
+    return e ? e : rfCodeTableFind(table, text, 0);
 }
 
 /* The type check of a non-null text. */

@@ -15,6 +15,7 @@
 
 /* State bits of editing. */
 #define RF_STATE_EDIT_BLOCKED 0x00000010u
+#define RF_STATE_NO_REDRAW 0x00000800u     /* redraw is off */
 #define RF_STATE_ITEM_CHANGING 0x00000100u /* an ItemChanged is being sent */
 #define RF_STATE_EDIT_CHANGED 0x08000000u  /* the edit text changed since the cell was entered */
 

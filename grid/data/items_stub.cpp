@@ -6,21 +6,10 @@
 
 long rfOpGetClickedRow(RF_INSTANCE*) { return -1; }
 long rfOpGetClickedColumn(RF_INSTANCE*) { return -1; }
-long rfOpSetTabOrder(RF_INSTANCE*, int, int) { return -1; }
 
 namespace qw::grid::data {
 
-long rw_get_border_style(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_border_style(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_clear_values(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_value(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_set_value(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_format(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_set_format(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_validate(RF_INSTANCE*, RoutineCall&) { return 0; }
-long rw_set_validate(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_ole_activate(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_position(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_band_at_pointer(RF_INSTANCE*, RoutineCall&) { return 0; }
 long rw_get_object_at_pointer(RF_INSTANCE*, RoutineCall&) { return 0; }
 long rw_edit_clear(RF_INSTANCE*, RoutineCall&) { return -1; }

@@ -142,7 +142,7 @@ RF_BAND* bandByName(Compile& c, const char* name);
 /* A new band record of the kind (its 16-bit empty-band mark set). */
 RF_BAND* newBand(Compile& c, unsigned kind, const char* name);
 /* A values text as a code table ("display<TAB>data" entries separated by "/"), or null. */
-RF_CODE_TABLE* codeTable(Compile& c, const char* text);
+bool codeTable(Compile& c, const char* text, RF_CODE_TABLE** out);
 /* The type text of a column as the table section writes it ("char(10)", "number", ...). */
 const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size);
 /* The section word of an object kind ("column", "text", ...). */

@@ -187,6 +187,21 @@ void rfUnregisterInstance(const RF_INSTANCE* instance);
 /* Frees a text the grid handed out, into the grid's storage context. */
 void rfPoolFree(RF_INSTANCE* instance, void* text);
 
+/* ---- Value lists of columns (RF_CODE_TABLE), in a storage context and pool. */
+/* The bucket count of a hash table for count entries: the first of the 22 steps 7 ... 16381 above
+ * it, 16381 at most. */
+long rfRoundUpStep(long count);
+/* Writes entry index (0-based; beyond the count it appends) from "display<TAB>data" (without a TAB
+ * the text is both), making or growing the record and keeping both hash tables; 1, or 0 when
+ * memory ran out. */
+int rfCodeTableSetEntry(qwstg_context* stg, qwstg_subpool* pool, RF_CODE_TABLE** table, int index, const char* text);
+/* The value list of a values text: entries separated by "/" ("//" is one "/"); *table null for no
+ * entries. 1, or 0 when memory ran out. */
+int rfCodeTableFromValues(qwstg_context* stg, qwstg_subpool* pool, const char* text, RF_CODE_TABLE** table);
+void rfCodeTableFree(qwstg_context* stg, RF_CODE_TABLE* table);
+/* The first entry whose display text (by_display 1) or data value (0) is the text; null for none. */
+const RF_CODE_ENTRY* rfCodeTableFind(const RF_CODE_TABLE* table, const char* text, int by_display);
+
 /* ---- The expression parse context of a grid. */
 /* Frees the grid's parse context and builds a new one from its definition; null on exhaustion. */
 RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid);

@@ -360,10 +360,11 @@ private:
                 if (!s)
                     return false;
                 if (i == 1) {
-                    RF_CODE_TABLE* table = codeTable(c_, s);
-                    if (!table)
-                        return c_.ctx.error ? false : rfSyntaxNoMemory(&c_.ctx);
-                    col.code_table = table; /* the table it replaces stays in the grid's pool */
+                    RF_CODE_TABLE* table = nullptr;
+                    if (!codeTable(c_, s, &table))
+                        return false;
+                    rfCodeTableFree(c_.ctx.stg, col.code_table);
+                    col.code_table = table;
                 }
                 qwstg_fee(c_.ctx.stg, *texts[i]);
                 *texts[i] = s;

@@ -107,15 +107,21 @@ static_assert(sizeof(RF_ARG_MARKER) == 8 && offsetof(RF_ARG_MARKER, index) == 4 
               "argument markers");
 
 
-/* The code table built from a column's values text: entries {display value, data value}. */
+/* A column's value list (its code table): entries {display text, data value} in order, with two
+ * hash tables over them (by display text, by data value; absent until the first entry is hashed).
+ * One allocation that grows to hold a written index and 51 entries more. */
 struct RF_CODE_ENTRY {
     char* display;
     char* data;
 };
 struct RF_CODE_TABLE {
-    int32_t count;
-    RF_CODE_ENTRY* entries;
+    uint16_t capacity;
+    uint16_t count;
+    shhash* by_display;
+    shhash* by_data;
+    RF_CODE_ENTRY entries[1];
 };
+static_assert(sizeof(RF_CODE_ENTRY) == 8 && offsetof(RF_CODE_TABLE, entries) == 12, "value list record");
 
 /* The header texts of a crosstab value column (RF_COLUMN.crosstab): a 16-bit count n, then n
  * texts in dimension order. */

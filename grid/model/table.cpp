@@ -108,45 +108,11 @@ bool columnType(Compile& c, RF_COLUMN& col, const RawValue& v, int number)
 } // namespace
 
 /* A values text as a code table: entries "display<TAB>data" separated by "/", "//" one "/". */
-RF_CODE_TABLE* codeTable(Compile& c, const char* text)
+bool codeTable(Compile& c, const char* text, RF_CODE_TABLE** out)
 {
-    auto* table = static_cast<RF_CODE_TABLE*>(alloc(c, sizeof(RF_CODE_TABLE)));
-    if (!table)
-        return nullptr;
-    size_t n = strlen(text);
-    int capacity = 1;
-    for (const char* s = text; *s; s++)
-        capacity += *s == '/';
-    table->entries = static_cast<RF_CODE_ENTRY*>(alloc(c, sizeof(RF_CODE_ENTRY) * capacity));
-    char* piece = static_cast<char*>(alloc(c, n + 1));
-    if (!table->entries || !piece)
-        return nullptr;
-    size_t len = 0;
-    for (size_t i = 0; i <= n; i++) {
-        char ch = text[i];
-        if (ch == '/' && text[i + 1] == '/') {
-            piece[len++] = '/';
-            i++;
-            continue;
-        }
-        if (ch != '/' && ch != 0) {
-            piece[len++] = ch;
-            continue;
-        }
-        piece[len] = 0;
-        if (len > 0) {
-            char* tab = strchr(piece, '\t');
-            if (tab)
-                *tab = 0;
-            RF_CODE_ENTRY& e = table->entries[table->count++];
-            e.display = copy(c, piece);
-            e.data = copy(c, tab ? tab + 1 : piece);
-            if (!e.display || !e.data)
-                return nullptr;
-        }
-        len = 0;
-    }
-    return table;
+    if (rfCodeTableFromValues(c.ctx.stg, c.ctx.pool, text, out))
+        return true;
+    return rfSyntaxNoMemory(&c.ctx);
 }
 
 namespace {
@@ -198,7 +164,7 @@ bool buildColumn(Compile& c, RF_COLUMN& col, const RawValue& list, int number)
                 return false;
             char** slot = id == CA_NAME ? &col.name : id == CA_DBNAME ? &col.db_name : id == CA_INITIAL ? &col.initial : &col.values;
             *slot = s;
-            if (id == CA_VALUES && !(col.code_table = codeTable(c, s)))
+            if (id == CA_VALUES && !codeTable(c, s, &col.code_table))
                 return false;
             break;
         }

@@ -49,15 +49,6 @@ void freeIndex(RF_INSTANCE* inst)
 
 } // namespace
 
-long rfRoundUpStep(long count)
-{
-    static const long kPrimes[] = {13, 31, 61, 127, 251, 509, 1021, 2039, 4093, 8191, 16381};
-    for (long p : kPrimes)
-        if (p > count)
-            return p;
-    return 16381;
-}
-
 int rfRebuildNameIndex(RF_INSTANCE* inst)
 {
     if (!rfIsInstance(inst))

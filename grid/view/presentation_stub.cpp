@@ -103,11 +103,8 @@ void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row
     itemText(grid, out, size, row, column);
     const RF_DEFINITION* def = rfDataOwner(grid)->definition;
     const RF_CODE_TABLE* table = def->columns[column].code_table;
-    for (int32_t i = 0; table && i < table->count; i++)
-        if (table->entries[i].data && strcmp(table->entries[i].data, out) == 0) {
-            snprintf(out, size, "%s", table->entries[i].display ? table->entries[i].display : "");
-            return;
-        }
+    if (const RF_CODE_ENTRY* entry = rfCodeTableFind(table, out, 0))
+        snprintf(out, size, "%s", entry->display ? entry->display : "");
 }
 
 void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)

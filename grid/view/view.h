@@ -15,8 +15,6 @@ int rfRebuildNameIndex(RF_INSTANCE* instance);
 /* Rebuilds sparse_objects and sparse_count from sparse_text: tab-separated column numbers
  * (their display objects) and object names; entries that find nothing are skipped. */
 void rfParseSparseList(RF_INSTANCE* instance);
-/* The bucket count of a hash for count entries: the first table prime above it (16381 at most). */
-long rfRoundUpStep(long count);
 /* ---- Stand-ins until the presentation is built (presentation_stub.cpp). */
 /* The in-place edit control's text, new in the grid's pool; null without an edit control. */
 char* rfGetEditText(RF_INSTANCE* grid);

@@ -105,10 +105,8 @@ TEST(References, DisplayTextsBitmapsAndDefaultMasks)
     g.setText(0, 8, "Y");
     g.setNumber(0, 2, 1234.5);
     RF_INSTANCE* i = g.inst;
-    auto* table = block<RF_CODE_TABLE>(i);
-    table->count = 1;
-    table->entries = block<RF_CODE_ENTRY>(i);
-    table->entries[0] = {qwstg_strdup(i->stg, "Yes", i->stg_pool), qwstg_strdup(i->stg, "Y", i->stg_pool)};
+    RF_CODE_TABLE* table = nullptr;
+    ASSERT_EQ(rfCodeTableSetEntry(i->stg, i->stg_pool, &table, 0, "Yes\tY"), 1);
     i->definition->columns[8].code_table = table;
     EXPECT_EQ(g.string("lookupdisplay(k)").value_or("<null>"), "Yes");
     EXPECT_EQ(g.string("lookupdisplay(n)").value_or("<null>"), "1234.5");
@@ -122,6 +120,7 @@ TEST(References, DisplayTextsBitmapsAndDefaultMasks)
               date + " 08:09:10");
     EXPECT_EQ(g.string("string(time('08:09:10'))").value_or("<null>"), "08:09:10");
     i->definition->columns[8].code_table = nullptr;
+    rfCodeTableFree(i->stg, table);
 }
 
 } // namespace
