@@ -28,23 +28,6 @@ struct Number {
     bool null = false;
 };
 
-bool is_number_type(unsigned short type)
-{
-    switch (type) {
-    case OT_TYPE_INT:
-    case OT_TYPE_LONG:
-    case OT_TYPE_REAL:
-    case OT_TYPE_DOUBLE:
-    case OT_TYPE_DEC:
-    case OT_TYPE_UINT:
-    case OT_TYPE_ULONG:
-    case OT_TYPE_LONGLONG:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // strtod's value truncated toward zero to 64 bits; out of range (and not a number) reads as the
 // processor's "integer indefinite", whose low words are 0.
 long long truncated(double value)

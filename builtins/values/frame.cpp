@@ -24,6 +24,23 @@ long return_apart(obthis* s, unsigned short type, void* data, bool null)
 
 }  // namespace
 
+bool is_number_type(unsigned short type)
+{
+    switch (type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_LONG:
+    case OT_TYPE_REAL:
+    case OT_TYPE_DOUBLE:
+    case OT_TYPE_DEC:
+    case OT_TYPE_UINT:
+    case OT_TYPE_ULONG:
+    case OT_TYPE_LONGLONG:
+        return true;
+    default:
+        return false;
+    }
+}
+
 unsigned short result_flags(unsigned short type)
 {
     switch (type) {

@@ -35,6 +35,10 @@ constexpr long kErrNullObject = 20502;
 constexpr long kErrNegativeValue = 20505;
 constexpr long kErrSecuredSession = 20569; /* formatted with the function's script name */
 
+/* True for the numeric simple types: integer, long, real, double, decimal, unsigned integer,
+ * unsigned long and longlong. */
+bool is_number_type(unsigned short type);
+
 /* The flag word of a result of a simple type (kFlagsApart for the types held apart). */
 unsigned short result_flags(unsigned short type);
 

@@ -180,22 +180,10 @@ long QWAPI fnCeiling(obthis* s, unsigned long)
     if (a.null())
         return return_double(s, 0, true);
     double d = 0;
-    switch (a.type()) {
-    case OT_TYPE_INT:
-    case OT_TYPE_LONG:
-    case OT_TYPE_REAL:
-    case OT_TYPE_DOUBLE:
-    case OT_TYPE_UINT:
-    case OT_TYPE_ULONG:
-    case OT_TYPE_LONGLONG:
-        d = std::ceil(ot_get_double_value(s, a.node()));
-        break;
-    case OT_TYPE_DEC:
+    if (a.type() == OT_TYPE_DEC)
         d = dec_as_double(s, a.node(), d) ? std::ceil(d) : 0;
-        break;
-    default:
-        break;
-    }
+    else if (is_number_type(a.type()))
+        d = std::ceil(ot_get_double_value(s, a.node()));
     return return_double(s, d, false);
 }
 

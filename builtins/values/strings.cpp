@@ -112,6 +112,7 @@ long set_part(obthis* s, const char* text, size_t from, size_t n)
 
 // The null answer of the string functions: a null string (which holds no data).
 long null_text(obthis* s) { return return_string(s, nullptr, true); }
+long empty_text(obthis* s) { return return_string_n(s, "", 0, false); }
 
 // The first argument as text and a count; `null` when either is null.
 struct TextAndCount {
@@ -128,6 +129,23 @@ TextAndCount text_and_count(obthis* s, NodeArg& a)
     const char* t = a.text();
     return {t, strlen(t), n, a.null() || count_null != 0};
 }
+
+// The arguments of the Mid forms: the text, a start and, when the script passed one, a count
+// (negative counts are 0).
+struct MidArgs {
+    NodeArg text;
+    long start = 0;
+    size_t n = 0;
+    bool counted, null;
+    MidArgs(obthis* s, unsigned long count) : text(s), counted(count > 2)
+    {
+        int start_null = 0, n_null = 0;
+        start = ot_get_longarg(s, &start_null);
+        if (counted)
+            n = count_of(ot_get_longarg(s, &n_null));
+        null = text.null() || start_null || n_null;
+    }
+};
 
 // ---- the W trims: spaces, the double-byte space 0x81 0x40 and double-byte characters the
 //      multibyte classifier calls spaces.
@@ -279,15 +297,6 @@ long QWAPI fnChar(obthis* s, unsigned long)
         return return_char(s, 0, true);
     int c = 0;
     switch (a.type()) {
-    case OT_TYPE_INT:
-    case OT_TYPE_LONG:
-    case OT_TYPE_REAL:
-    case OT_TYPE_DOUBLE:
-    case OT_TYPE_DEC:
-    case OT_TYPE_UINT:
-    case OT_TYPE_ULONG:
-        c = static_cast<int>(ot_get_int_value(s, a.node()) & 0xFF);
-        break;
     case OT_TYPE_STRING:
         c = static_cast<unsigned char>(a.text()[0]);
         break;
@@ -300,6 +309,8 @@ long QWAPI fnChar(obthis* s, unsigned long)
         break;
     }
     default:
+        if (is_number_type(a.type()))
+            c = static_cast<int>(ot_get_int_value(s, a.node()) & 0xFF);
         break;
     }
     return return_char(s, c, false);
@@ -487,55 +498,44 @@ long QWAPI fnMatchW(obthis* s, unsigned long)
 
 long QWAPI fnMid(obthis* s, unsigned long count)
 {
-    NodeArg a(s);
-    int start_null = 0, n_null = 0;
-    const long start = ot_get_longarg(s, &start_null);
-    const long n = count > 2 ? ot_get_longarg(s, &n_null) : 0;
-    if (a.null() || start_null || n_null)
+    MidArgs m(s, count);
+    if (m.null)
         return null_text(s);
-    const char* t = a.text();
+    const char* t = m.text.text();
     const size_t length = strlen(t);
-    const size_t from = start < 2 ? 0 : static_cast<size_t>(start - 1);
+    const size_t from = m.start < 2 ? 0 : static_cast<size_t>(m.start - 1);
     if (from >= length)
-        return return_string_n(s, "", 0, false);
+        return empty_text(s);
     const size_t rest = length - from;
-    const size_t take = count > 2 && count_of(n) < rest ? count_of(n) : rest;
-    return set_part(s, t, from, take);
+    return set_part(s, t, from, m.counted && m.n < rest ? m.n : rest);
 }
 
 long QWAPI fnMidW(obthis* s, unsigned long count)
 {
-    NodeArg a(s);
-    int start_null = 0, n_null = 0;
-    const long start = ot_get_longarg(s, &start_null);
-    const long n = count > 2 ? ot_get_longarg(s, &n_null) : 0;
-    if (a.null() || start_null || n_null)
+    MidArgs m(s, count);
+    if (m.null)
         return null_text(s);
-    const char* t = a.text();
-    if (start <= 0 || static_cast<size_t>(start) > fmbslen(t))
-        return return_string_n(s, "", 0, false);
-    const size_t from = fmbsnbcnt(t, static_cast<size_t>(start - 1));
-    const size_t take = count > 2 ? fmbsnbcnt(t + from, count_of(n)) : strlen(t + from);
-    return set_part(s, t, from, take);
+    const char* t = m.text.text();
+    if (m.start <= 0 || static_cast<size_t>(m.start) > fmbslen(t))
+        return empty_text(s);
+    const size_t from = fmbsnbcnt(t, static_cast<size_t>(m.start - 1));
+    return set_part(s, t, from, m.counted ? fmbsnbcnt(t + from, m.n) : strlen(t + from));
 }
 
 long QWAPI fnMidC(obthis* s, unsigned long count)
 {
-    NodeArg a(s);
-    int start_null = 0, n_null = 0;
-    const long start = ot_get_longarg(s, &start_null);
-    const long n = count > 2 ? ot_get_longarg(s, &n_null) : 0;
-    if (a.null() || start_null || n_null)
+    MidArgs m(s, count);
+    if (m.null)
         return null_text(s);
-    const char* t = a.text();
+    const char* t = m.text.text();
     const size_t length = strlen(t);
-    if (start <= 0 || static_cast<size_t>(start) > length)
-        return return_string_n(s, "", 0, false);
-    size_t from = static_cast<size_t>(start - 1);
+    if (m.start <= 0 || static_cast<size_t>(m.start) > length)
+        return empty_text(s);
+    size_t from = static_cast<size_t>(m.start - 1);
     if (byte_kind(t, from) == ByteKind::trail)
         --from;  // the part begins at the character's lead byte
     const size_t rest = length - from;
-    size_t take = count > 2 && count_of(n) < rest ? count_of(n) : rest;
+    size_t take = m.counted && m.n < rest ? m.n : rest;
     if (take && byte_kind(t, from + take - 1) == ByteKind::lead)
         --take;
     return set_part(s, t, from, take);

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -41,38 +40,6 @@ TEST_F(RoutineRows, IntegerRowReachesFnInteger)
     EXPECT_EQ(static_cast<short>(r->data), 4464);
 }
 
-// The system type group's rows of the global functions: routine index -> entry name.
-std::map<unsigned, std::string> system_function_rows()
-{
-    std::map<unsigned, std::string> rows;
-    unsigned cls = 0;
-    const char* LIB_CORE = "qwcore.dll";
-    const char* LIB_GRID = "qwrfeng.dll";
-    const char* LIB_RTC = "rtc";
-    (void)LIB_CORE, (void)LIB_GRID, (void)LIB_RTC;
-#define QW_ENUM(code, name) cls = 0;
-#define QW_ITEM(name, value)
-#define QW_CLASS(code, name, super) cls = code;
-#define QW_FIELD(index, name, type)
-#define QW_EVENT(vtable, name, sysevent)
-#define QW_ARG(name, type)
-#define QW_BODY(vtable, name)
-#define QW_ROWS(first, last, name, entry, lib)                                                                    \
-    if (cls == OB_SYSTEM_FUNCTIONS_CLASS)                                                                             \
-        for (unsigned i = first; i <= last; ++i)                                                                  \
-            rows[i] = entry;
-#include "objects/groups/typegen/systypes.def"
-#undef QW_ENUM
-#undef QW_ITEM
-#undef QW_CLASS
-#undef QW_FIELD
-#undef QW_EVENT
-#undef QW_ARG
-#undef QW_BODY
-#undef QW_ROWS
-    return rows;
-}
-
 // Routine index and implementation of every string, math and date function.
 constexpr const char* kBuiltins =
     "2 fnAsc 11 fnChar 66 fnFill 353 fnFillW 354 fnFillC 117 fnLastPos 118 fnLastPos 119 fnLeft 355 fnLeftW "
@@ -86,20 +53,22 @@ constexpr const char* kBuiltins =
     "32 fnDay 33 fnDayName 34 fnDayNumber 35 fnDaysAfter 164 fnMonth 266 fnRelativeDate 321 fnToday 337 fnYear "
     "104 fnHour 162 fnMinute 165 fnNow 267 fnRelativeTime 278 fnSecond 279 fnSecondsAfter";
 
-TEST(RoutineRowNames, NameTheExportsOfTheValueBuiltins)
+TEST_F(RoutineRows, NameTheExportsOfTheStringMathAndDateBuiltins)
 {
-    const std::map<unsigned, std::string> rows = system_function_rows();
     // Its exports only: the module is mapped without running its start.
     HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_NE(core, nullptr);
     std::istringstream in(kBuiltins);
-    unsigned index;
+    unsigned long index;
     std::string name;
     while (in >> index >> name) {
-        const auto row = rows.find(index);
-        ASSERT_NE(row, rows.end()) << index;
-        EXPECT_EQ(row->second, name) << "routine " << index;
-        EXPECT_NE(GetProcAddress(core, name.c_str()), nullptr) << name;
+        RT_ROUTINE_INFO info = {};
+        ASSERT_EQ(rtRoutineInfo(s(), system_functions(), nullptr, RT_BY_CLASS, 0, index, &info), 1) << index;
+        // The entry is bound by the alias, else by the name.
+        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
+        EXPECT_EQ(entry, name) << "routine " << index;
+        EXPECT_NE(GetProcAddress(core, entry.c_str()), nullptr) << entry;
+        rt_free_call_info_values(s(), &info);
     }
     FreeLibrary(core);
 }
