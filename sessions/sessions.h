@@ -14,5 +14,6 @@
 #include "sessions/window_hooks.h"
 #include "sessions/services/context_services.h"
 #include "sessions/shared/shared_objects.h"
+#include "sessions/reflection/reflection.h"
 
 #endif

@@ -165,6 +165,12 @@ long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam,
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
 
+/* The script's Drag of a control: mode 0 begins dragging (the cursor first brought into a
+ * visible control's rectangle), 1 drops, 2 cancels and clears the drag state; 1 when done, -1 for
+ * another mode or an object without control record. Stand-in in drag_stub.cpp until the drag
+ * layer lands. */
+long QWAPI FN_DragControl(obthis* s, OB_RTINST* object, long mode);
+
 QW_EXTERN_C_END
 
 /* The window procedures of the layer's classes, until the window procedures are built (not exported). */

@@ -11,5 +11,7 @@
 #include "builtins/values/frame.h"
 #include "builtins/values/conversion.h"
 #include "builtins/values/strings_math_dates.h"
+#include "builtins/values/object.h"
+#include "builtins/values/hooks.h"
 
 #endif

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/ide/ide.h"
 #include "values/formats.h"
 #include "values/values.h"
 
@@ -249,8 +250,13 @@ long QWAPI fnString(obthis* s, unsigned long argc)
             std::strcpy(text, value);
     } else if (kind != Kind::None) {
         text = format_value(s, node, kind, mask && *mask ? mask : default_mask(type), value_null);
+    } else if (!value_null && ot_type_is_class(type) && !ot_node_is_array(node) && !(node->flags & OT_FLAG_ENUM)) {
+        // An OLE object shows its automation object's default property.
+        auto* object = static_cast<OB_RTINST*>(ot_node_ptr(node));
+        const auto value_string = builtins_values_hooks().ole_value_string;
+        if (object && value_string && ob_get_obinst_system_class(s, object) == FN_OLE_OBJECT_CLASS)
+            text = value_string(s, object);
     }
-    // An OLE object's default property is the automation layer's, not reachable here yet.
     release_arg(s, mask_arg);
     release(s, node);
     return return_owned_string(s, text, null);

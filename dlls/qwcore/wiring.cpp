@@ -114,6 +114,15 @@ void install_window_layer_rows()
     fn_install_layer_hooks(rows);
 }
 
+// The built-ins of values (builtins/values) call the grid engine and the OLE layer above them.
+void install_builtins_values_rows()
+{
+    BUILTINS_VALUES_HOOKS rows = {};
+    // grid engine, bound by the window layer's loader (not built): grid_set_action_code
+    // ole (not built): ole_value_string, ole_drag
+    builtins_install_values_hooks(rows);
+}
+
 // The interpreter (interpreter/) calls the layers above it and owners not built yet.
 void install_interpreter_rows()
 {
@@ -315,6 +324,7 @@ void install_wiring()
     install_session_rows();
     install_window_rows();
     install_window_layer_rows();
+    install_builtins_values_rows();
     install_interpreter_rows();
     install_types_rows();
     install_glbsym_reader_rows();

@@ -36,16 +36,25 @@ RT_HOOKS recording_hooks()
 
 }  // namespace
 
-BuiltinTest::BuiltinTest()
-    : saved_hooks_(rt_exchange_hooks(recording_hooks())), saved_box_(osSetMessageBoxHook(answer_box))
-{
-    g_raised.clear();
-}
+BoxHook::BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
+BoxHook::~BoxHook() { osSetMessageBoxHook(saved_); }
 
-BuiltinTest::~BuiltinTest()
+ErrorRecorder::ErrorRecorder() : saved_hooks_(rt_exchange_hooks(recording_hooks())) { g_raised.clear(); }
+ErrorRecorder::~ErrorRecorder() { rt_exchange_hooks(saved_hooks_); }
+
+OT_RETURN_VAL call_builtin(obthis* s, Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* object, long* answer,
+                           long count)
 {
-    rt_exchange_hooks(saved_hooks_);
-    osSetMessageBoxHook(saved_box_);
+    ob_set_curr_rtinst_and_return(s, object);
+    ot_set_arglist(s, args.empty() ? nullptr : args.data(), nullptr);
+    const long result = builtin(s, count < 0 ? static_cast<unsigned long>(args.size()) : count);
+    if (answer)
+        *answer = result;
+    else
+        EXPECT_EQ(result, 1);
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group;
+    return *ot_take_return_val(s, &group);
 }
 
 OT_DATA_NODE BuiltinTest::null_of(unsigned short type) const
@@ -108,16 +117,7 @@ OT_DATA_NODE BuiltinTest::time_(unsigned short type, int year, int month, int da
 
 OT_RETURN_VAL BuiltinTest::call(Builtin builtin, std::vector<OT_DATA_NODE> args, long* answer, long count)
 {
-    ob_set_curr_rtinst_and_return(s(), nullptr);
-    ot_set_arglist(s(), args.empty() ? nullptr : args.data(), nullptr);
-    const long result = builtin(s(), count < 0 ? static_cast<unsigned long>(args.size()) : count);
-    if (answer)
-        *answer = result;
-    else
-        EXPECT_EQ(result, 1);
-    ob_unset_curr_rtinst_and_return(s());
-    unsigned short group;
-    return *ot_take_return_val(s(), &group);
+    return call_builtin(s(), builtin, std::move(args), nullptr, answer, count);
 }
 
 std::string BuiltinTest::text(const OT_RETURN_VAL& r)
@@ -172,7 +172,7 @@ PSH_TIME BuiltinTest::as_time(const OT_RETURN_VAL& r)
     return t;
 }
 
-std::vector<long> BuiltinTest::take_errors()
+std::vector<long> ErrorRecorder::take_errors()
 {
     std::vector<long> numbers;
     for (const Raised& r : g_raised)
@@ -181,6 +181,6 @@ std::vector<long> BuiltinTest::take_errors()
     return numbers;
 }
 
-std::string BuiltinTest::last_error_text() const { return g_last_text; }
+std::string ErrorRecorder::last_error_text() const { return g_last_text; }
 
 }  // namespace qwt

@@ -17,10 +17,44 @@ namespace qwt {
 
 using Builtin = long(QWAPI*)(obthis*, unsigned long);
 
+// Calls a built-in as the interpreter does: on the object (null for a global function), with the
+// arguments (count = their number unless given); answers the return slot, and the built-in's
+// answer in *answer (1 expected when not asked for).
+OT_RETURN_VAL call_builtin(obthis* s, Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* object = nullptr,
+                           long* answer = nullptr, long count = -1);
+
+// While it lives: the runtime errors raised are recorded (no exception object, no box); made
+// after the session, which installs the runtime's own rows.
+class ErrorRecorder {
+public:
+    ErrorRecorder();
+    ~ErrorRecorder();
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    // The numbers of the errors raised since the last call (as scripts see them), then forgotten.
+    std::vector<long> take_errors();
+    // The text of the last error raised.
+    std::string last_error_text() const;
+
+private:
+    RT_HOOKS saved_hooks_;
+};
+
+// Answers every message box while it lives.
+class BoxHook {
+public:
+    BoxHook();
+    ~BoxHook();
+    BoxHook(const BoxHook&) = delete;
+    BoxHook& operator=(const BoxHook&) = delete;
+
+private:
+    OS_MESSAGEBOX_HOOK saved_;
+};
+
 class BuiltinTest : public ::testing::Test {
 public:
-    BuiltinTest();
-    ~BuiltinTest() override;
 
     obthis* s() const { return session_.get(); }
 
@@ -56,16 +90,12 @@ public:
     static std::string dec_text(const OT_RETURN_VAL& r);
     static PSH_TIME as_time(const OT_RETURN_VAL& r);
 
-    // The numbers of the runtime errors raised since the last call, then forgotten.
-    std::vector<long> take_errors();
-    // The text of the last error raised.
-    std::string last_error_text() const;
+    std::vector<long> take_errors() { return errors_.take_errors(); }
+    std::string last_error_text() const { return errors_.last_error_text(); }
 
+    BoxHook box_;  // before the session and after it
     TestSession session_;
-
-private:
-    RT_HOOKS saved_hooks_;
-    OS_MESSAGEBOX_HOOK saved_box_;
+    ErrorRecorder errors_;  // the session installs its own rows first
 };
 
 }  // namespace qwt

@@ -1,0 +1,51 @@
+// The right-to-left tests and Reverse. Under a single-byte Western code page no letter is
+// right-to-left, so the tests show the empty-text and digit rules and the null answers; the
+// right-to-left letters themselves need a Hebrew or Arabic code page (not this process's).
+#include "tests/builtins/builtin_call.h"
+
+namespace qwt {
+namespace {
+
+class RightToLeft : public BuiltinTest {};
+
+TEST_F(RightToLeft, TestsOfTextWithoutRightToLeftLetters)
+{
+    const struct {
+        Builtin builtin;
+        const char* name;
+        bool empty, abc, digits;
+    } cases[] = {
+        {fnIsArabic, "IsArabic", false, false, false},
+        {fnIsHebrew, "IsHebrew", false, false, false},
+        {fnIsAllArabic, "IsAllArabic", true, false, false},
+        {fnIsAllHebrew, "IsAllHebrew", true, false, false},
+        {fnAnyArabic, "AnyArabic", false, false, false},
+        {fnAnyHebrew, "AnyHebrew", false, false, false},
+        {fnIsArabicAndNumbers, "IsArabicAndNumbers", true, false, true},
+        {fnIsHebrewAndNumbers, "IsHebrewAndNumbers", true, false, true},
+    };
+    for (const auto& c : cases) {
+        const OT_RETURN_VAL empty = call(c.builtin, {string_("")});
+        EXPECT_EQ(empty.node.type, OT_TYPE_BOOL) << c.name;
+        EXPECT_EQ(empty.node.flags, 0x0500) << c.name;
+        EXPECT_EQ(empty.node.data != 0, c.empty) << c.name << "(\"\")";
+        EXPECT_EQ(call(c.builtin, {string_("abc")}).node.data != 0, c.abc) << c.name << "(\"abc\")";
+        EXPECT_EQ(call(c.builtin, {string_("2024")}).node.data != 0, c.digits) << c.name << "(\"2024\")";
+        const OT_RETURN_VAL null = call(c.builtin, {null_of(OT_TYPE_STRING)});
+        EXPECT_TRUE(is_null(null)) << c.name;
+        EXPECT_EQ(null.node.data, 0u) << c.name << ": false under the null flag";
+    }
+}
+
+TEST_F(RightToLeft, Reverse)
+{
+    EXPECT_EQ(text(call(fnReverse, {string_("abc")})), "cba");
+    EXPECT_EQ(text(call(fnReverse, {string_("")})), "");
+    EXPECT_EQ(text(call(fnReverse, {string_("a b!")})), "!b a");
+    const OT_RETURN_VAL null = call(fnReverse, {null_of(OT_TYPE_STRING)});
+    EXPECT_TRUE(is_null(null));
+    EXPECT_EQ(null.node.type, OT_TYPE_STRING);
+}
+
+}  // namespace
+}  // namespace qwt
