@@ -59,15 +59,17 @@ long return_longlong(obthis* s, long long value, bool null);
 /* The decimal is the built-in's (from ot_get_decarg, ot_convert_to_dec or new_result_data) and is
  * freed; a null pointer gives a null result. */
 long return_dec(obthis* s, PSH_DEC* value, bool null);
-/* A copy of the text (of its first `bytes` bytes for the _n form) as the string result; a null
- * text or a null result gives a fresh empty string. */
+/* The string, blob and date results below hold no data when null (the runtime's free path skips
+ * null nodes, so nothing would free it). A copy of the text (of its first `bytes` bytes for the
+ * _n form) as the string result; a null text gives a fresh empty string. */
 long return_string(obthis* s, const char* text, bool null);
 long return_string_n(obthis* s, const char* text, size_t bytes, bool null);
-/* A text already allocated with new_result_text becomes the result (null: a fresh empty one). */
+/* A text already allocated with new_result_text becomes the result (a null text: a fresh empty
+ * one). */
 long return_owned_string(obthis* s, char* text, bool null);
-/* A blob of a copy of the bytes (an empty blob when null). */
+/* A blob of a copy of the bytes. */
 long return_blob(obthis* s, const void* bytes, unsigned long size, bool null);
-/* A date, time or datetime result of a copy of the record (all fields zero when null). */
+/* A date, time or datetime result of a copy of the record (all fields zero for a null record). */
 long return_time(obthis* s, unsigned short type, const PSH_TIME* value, bool null);
 /* A value of an enumeration type (its class handle as the type). */
 long return_enum(obthis* s, unsigned short type, long value, bool null);

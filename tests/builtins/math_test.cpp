@@ -71,6 +71,7 @@ TEST_F(Math, DoubleResultsByArgumentType)
     };
     for (const DoubleCase& c : cases) {
         OT_RETURN_VAL r = call(c.fn, c.args);
+        EXPECT_EQ(r.node.type, OT_TYPE_DOUBLE) << c.what;
         EXPECT_FALSE(is_null(r)) << c.what;
         EXPECT_NEAR(as_double(r), c.expected, 1e-12 * std::max(1.0, std::fabs(c.expected))) << c.what;
     }
