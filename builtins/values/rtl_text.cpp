@@ -1,7 +1,7 @@
 // The right-to-left tests (IsArabic, IsHebrew and their All, Any and AndNumbers forms: one set of
 // functions, the locale's code page deciding which letters are right-to-left) and Reverse, which
 // walks the text character by character so that a double-byte character keeps its byte order.
-// Relies on the frame and the foundation's character classes (shIsCharRTL, IsDBCS).
+// Relies on the frame and the foundation's character classes (shIsCharRTL, IsDBCS, fmbsnbcnt).
 #include "builtins/values/builtins.h"
 
 #include <windows.h>
@@ -82,16 +82,16 @@ long QWAPI fnReverse(obthis* s, unsigned long)
     const size_t length = strlen(text);
     char* reversed = new_result_text(s, length);
     if (reversed) {
-        // Each character's bytes go, in their order, to the mirrored place.
+        // Each character's bytes go, in their order, to the mirrored place; the character view is
+        // the foundation's (a lead byte with a valid trail byte is one character).
         char* out = reversed + length;
         for (const char* p = text; *p;) {
-            const char* next = CharNextA(p);
-            if (next <= p)
-                next = p + 1;
-            const size_t bytes = static_cast<size_t>(next - p);
+            size_t bytes = fmbsnbcnt(p, 1);
+            if (bytes == 0 || bytes > static_cast<size_t>(out - reversed))
+                bytes = 1;
             out -= bytes;
             std::memcpy(out, p, bytes);
-            p = next;
+            p += bytes;
         }
     }
     release_arg(s, arg);

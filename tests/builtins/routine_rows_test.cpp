@@ -73,5 +73,41 @@ TEST_F(RoutineRows, NameTheExportsOfTheStringMathAndDateBuiltins)
     FreeLibrary(core);
 }
 
+// Class code, routine index and implementation of the conversion, object, class and
+// right-to-left built-ins: global functions (16569) and the object functions of the root class,
+// the controls, the OLE object control and RuntimeError.
+constexpr const char* kConversionAndObjectBuiltins =
+    "16569 109 fnInteger 16569 134 fnLong 16569 135 fnLong2 16569 136 fnLonglong 16569 137 fnLonglong2 "
+    "16569 252 fnReal 16569 40 fnDouble 16569 37 fnDec 16569 28 fnDate 16569 29 fnDate 16569 316 fnTime "
+    "16569 317 fnTime 16569 318 fnTime 16569 30 fnDateTime 16569 31 fnDateTime 16569 310 fnString "
+    "16569 311 fnString 16569 6 fnBlob 16569 7 fnBlobEdit 16569 8 fnBlobMid 16569 9 fnBlobMid "
+    "16569 349 fnToAnsi 16569 350 fnFromAnsi 16569 351 fnToUnicode 16569 352 fnFromUnicode "
+    "16569 209 fnPixelsToUnits 16569 333 fnUnitsToPixels 16569 15 fnClassName 16569 70 fnGetApplication "
+    "16569 375 fnFindClass 16569 376 fnFindClass 16569 377 fnFindType 16569 378 fnFindType "
+    "16569 379 fnFindFunctionDefinition 16569 380 fnFindFunctionDefinition 16569 340 fnReverse "
+    "16569 341 fnIsHebrew 16569 342 fnIsAllHebrew 16569 343 fnAnyHebrew 16569 344 fnIsHebrewAndNumbers "
+    "16569 345 fnIsArabic 16569 346 fnIsAllArabic 16569 347 fnAnyArabic 16569 348 fnIsArabicAndNumbers "
+    "16480 2 fnObjClassName 16480 15 fnTypeOf 16480 16 fnGetParent 16488 40 fnDrag 16488 45 fnSetActionCode "
+    "16541 93 fnDrag 16631 23 fnRuntimeErrorCreate";
+
+TEST_F(RoutineRows, NameTheExportsOfTheConversionAndObjectBuiltins)
+{
+    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(core, nullptr);
+    std::istringstream in(kConversionAndObjectBuiltins);
+    unsigned long cls, index;
+    std::string name;
+    while (in >> cls >> index >> name) {
+        const unsigned long handle = (cls << 16) | s()->system_group_id;
+        RT_ROUTINE_INFO info = {};
+        ASSERT_EQ(rtRoutineInfo(s(), handle, nullptr, RT_BY_CLASS, 0, index, &info), 1) << cls << " " << index;
+        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
+        EXPECT_EQ(entry, name) << "class " << cls << " routine " << index;
+        EXPECT_NE(GetProcAddress(core, entry.c_str()), nullptr) << entry;
+        rt_free_call_info_values(s(), &info);
+    }
+    FreeLibrary(core);
+}
+
 }  // namespace
 }  // namespace qwt

@@ -3,6 +3,8 @@
 // right-to-left letters themselves need a Hebrew or Arabic code page (not this process's).
 #include "tests/builtins/builtin_call.h"
 
+#include "foundation/mbcs_internal.h"
+
 namespace qwt {
 namespace {
 
@@ -45,6 +47,25 @@ TEST_F(RightToLeft, Reverse)
     const OT_RETURN_VAL null = call(fnReverse, {null_of(OT_TYPE_STRING)});
     EXPECT_TRUE(is_null(null));
     EXPECT_EQ(null.node.type, OT_TYPE_STRING);
+}
+
+class DoubleByteReverse : public BuiltinTest {
+protected:
+    void SetUp() override
+    {
+        qw::mbcs::set_codepage(932);
+        if (!IsDBCS())
+            GTEST_SKIP() << "code page 932 is not available";
+    }
+    void TearDown() override { qw::mbcs::set_codepage(0); }
+};
+
+TEST_F(DoubleByteReverse, KeepsADoubleByteCharacterWhole)
+{
+    // "\x82\xA0" and "\x82\xA2" are characters of code page 932.
+    EXPECT_EQ(text(call(fnReverse, {string_("a\x82\xA0" "b")})), "b\x82\xA0" "a");
+    EXPECT_EQ(text(call(fnReverse, {string_("\x82\xA0\x82\xA2")})), "\x82\xA2\x82\xA0");
+    EXPECT_NE(call(fnIsHebrewAndNumbers, {string_("12")}).node.data, 0u) << "digits under a double-byte code page";
 }
 
 }  // namespace
