@@ -80,6 +80,7 @@ void EventFiring::SetUp()
         }
         cls.sysdll(module, "evt_record@8");
     }
+    cls.event("ue_plain", qwlib::kNoEvent).arg("a", qwlib::T_LONG).arg("b", qwlib::T_STRING).sysdll(module, "evt_record@8");
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("evtapp");
     g.glbsyms.push_back({"evtapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -222,6 +223,8 @@ extern "C" __declspec(dllexport) long __stdcall evt_record(obthis* s, unsigned l
         }
         if (a.by_reference && value->type == OT_TYPE_LONG)
             value->data += static_cast<unsigned long>(r.add_to_references);
+        if (i == 0)
+            r.first_words.push_back(a.data);
         r.args.push_back(a);
     }
     if (r.set_processed && rec && rec->message_object) {

@@ -35,6 +35,7 @@ struct Recorder {
     std::string new_text;         // written into a by-reference string when not empty
     long add_to_references = 0;   // added to by-reference longs
     std::vector<std::string> order;  // the object of each call, by its tag
+    std::vector<unsigned long> first_words;  // each call's first argument's data word
 };
 Recorder& recorder();
 
@@ -62,7 +63,8 @@ private:
     FN_LAYER_HOOKS layer_hooks_ = {};
 };
 
-// The system events the test class declares (its events are named "ev_" and the event's name).
+// The system events the test class declares (its events are named "ev_" and the event's name);
+// it also has the event "ue_plain" (long a, string b), which is no system event.
 extern const char* const kDeclaredEvents[];
 
 }  // namespace windowstest

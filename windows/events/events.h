@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <stddef.h>
+
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
 
@@ -112,12 +114,71 @@ long QWAPI FN_CtlAfterEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND con
 
 QW_EXTERN_C_END
 
+/* ---- posting and triggering */
+
+/* Private window messages: a trigger record to run (2053), a posted routine call (2056), a menu
+ * to destroy (2059), each in the long parameter. */
+#define FN_WM_TRIGGER_EVENT 0x805
+#define FN_WM_DESTROY_MENU 0x80B
+
+/* The trigger record of PostEvent and TriggerEvent, in the session's storage. */
+#pragma pack(push, 1)
+struct FN_TRIGGER_REC {
+    obthis* session;                /* of the built-in call that made it */
+    OB_RTINST* object;              /* counted reference ("fntrig") until the record is freed */
+    long enumerated_event;          /* 0 when the event was given by name */
+    char* event_name;               /* copy; null when given as an enumerated value */
+    unsigned short slot;            /* the event's script in the object's class, once resolved */
+    unsigned char flags;            /* bit 0 parameters given, bit 1 the long parameter is a text */
+    unsigned char reserved[3];
+    unsigned long word_parameter;
+    unsigned long long_parameter;   /* a long, or the address of the record's text copy */
+};
+#pragma pack(pop)
+static_assert(sizeof(FN_TRIGGER_REC) == 30 && offsetof(FN_TRIGGER_REC, slot) == 16 &&
+                  offsetof(FN_TRIGGER_REC, word_parameter) == 22,
+              "FN_TRIGGER_REC field order");
+
+QW_EXTERN_C_BEGIN
+/* Built-ins (the object is the call's current object): PostEvent answers a boolean (queued),
+ * TriggerEvent an int (1 ran, -1 not); null for a null argument. */
+long QWAPI fnPostEvent(obthis* s, unsigned long argc);
+long QWAPI fnTriggerEvent(obthis* s, unsigned long argc);
+long QWAPI fnTCTabPostEvent(obthis* s, unsigned long argc);
+long QWAPI fnTCTabTriggerEvent(obthis* s, unsigned long argc);
+/* The record of a private message 2053: FN_TrigRun's result; 2 for a record no session queued. */
+long QWAPI fnHandleTriggerEventMsg(FN_TRIGGER_REC* record);
+/* Posts 2056 with the call to the object's window, the frame window or the thread: 1; 0 without
+ * a window-layer record. */
+long QWAPI FN_PostedRoutine(obthis* s, OB_RTINST* object, void* call);
+/* Sends the message once the session's current work is done: 1 queued, 0 refused; a window
+ * without a session gets it posted. */
+long QWAPI FN_DeferSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* For window procedures: 1 when the message is one of the private messages 2053, 2056, 2059
+ * (acted on only when the window's session queued the pointer it carries), with the result. */
+long QWAPI FN_HandlePrivateMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+/* Posts 2053 with the record, or 2059 with the menu, for the session: 1 posted. */
+long QWAPI FN_TrigPost(obthis* s, HWND window, FN_TRIGGER_REC* record);
+long QWAPI FN_MenuDestroyLater(obthis* s, HWND window, HMENU menu);
+
+/* The record's parts (internal to the layer). */
+FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc);
+long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record);
+long QWAPI FN_TrigRun(FN_TRIGGER_REC* record);
+long QWAPI FN_TrigQueue(obthis* s, FN_TRIGGER_REC* record);
+void QWAPI FN_SetMessageParms(obthis* s, WPARAM wparam, LPARAM lparam);
+FN_TRIGGER_REC* QWAPI FN_TrigCopy(const FN_TRIGGER_REC* record);
+void QWAPI FN_TrigFree(FN_TRIGGER_REC* record);
+QW_EXTERN_C_END
+
 namespace qw::windows {
 /* The call depth raised around an event, and lowered by the interpreter's level-0 rule. */
 void raise_call_depth(obthis* s);
 void lower_call_depth(obthis* s);
 /* FN_EvtFire that also gives the script's return value (0 when it did not run). */
 long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, long* value);
+/* Forgets what the session queued behind its private messages (FN_Uninit). */
+void forget_private_messages(obthis* s);
 /* The application's open event with the command line as its argument: rtRoutineExec's result. */
 long run_open_event(obthis* s, OB_RTINST* application, const char* command_line);
 }  // namespace qw::windows

@@ -130,6 +130,7 @@ extern "C" void QWAPI FN_Uninit(obthis* s)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec)
         return;
+    forget_private_messages(s);
     g_lock.enter();
     if (g_uses > 0 && --g_uses == 0)
         unregister_classes(runtime_module());

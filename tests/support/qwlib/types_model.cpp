@@ -307,8 +307,11 @@ ClassBuilder& ClassBuilder::routine(const std::string& name, uint16_t ret_type, 
     (is_event ? b.vtable_events : b.vtable_functions)++;
     p.module_id = static_cast<uint16_t>(b.modules.entries.size());
     p.routine_id = static_cast<uint16_t>(b.routines.size() | (is_event ? 0x8000 : 0));
+    // The module lookup names the routine's prototype by its index (the class layer finds an
+    // event's prototype, and a routine's, through it).
     LookupEntry module;
     module.name = p.name;
+    module.data = static_cast<uint32_t>(b.protos.size());
     b.modules.entries.push_back(module);
     Routine r;
     r.proto = static_cast<uint16_t>(b.protos.size());

@@ -1,0 +1,196 @@
+// Posting and triggering events, as a script calls the built-ins on an object: TriggerEvent runs
+// the event nested and answers its outcome, PostEvent queues it to run when the session's queue
+// is served; the trigger record's parameters reach the event by its argument pattern; the modes
+// that skip TriggerEvent; the private messages act only on what the session queued.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "sessions/sessions.h"
+#include "tests/support/message_recorder.h"
+#include "tests/windows/event_fire_fixture.h"
+
+namespace windowstest {
+namespace {
+
+typedef long(QWAPI* Builtin)(obthis*, unsigned long);
+
+OT_DATA_NODE text_arg(const char* text) { return {reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, OT_TYPE_STRING}; }
+OT_DATA_NODE long_arg(long v) { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+OT_DATA_NODE null_arg(unsigned short type) { return {0, OT_FLAGS_APART | OT_FLAG_NULL, type}; }
+
+class Triggers : public EventFiring {
+protected:
+    // Calls the built-in on the object with the arguments after the object, as the interpreter
+    // does; the result node (type 0 when the built-in set none).
+    OT_DATA_NODE call(Builtin builtin, OB_RTINST* object, std::vector<OT_DATA_NODE> args)
+    {
+        std::vector<unsigned short> types;
+        for (const OT_DATA_NODE& a : args)
+            types.push_back(a.type);
+        ob_set_curr_rtinst_and_return(s, object);
+        ot_set_arglist(s, args.data(), types.data());
+        EXPECT_EQ(builtin(s, static_cast<unsigned long>(args.size())), 1);
+        ob_unset_curr_rtinst_and_return(s);
+        unsigned short group = 0;
+        OT_RETURN_VAL* slot = ot_take_return_val(s, &group);
+        return slot ? slot->node : OT_DATA_NODE{};
+    }
+    static long int_of(const OT_DATA_NODE& n) { return ot_node_is_null(&n) ? 9999 : static_cast<short>(n.data & 0xFFFF); }
+    void serve_queue() { ob_run_dispatch_loop(s, 1, 1); }
+    long message_field(unsigned long field)
+    {
+        OT_DATA_NODE* node = nullptr;
+        rec->message_object->getFieldAddress(field, &node);
+        return node ? static_cast<long>(node->data) : 0;
+    }
+};
+
+TEST_F(Triggers, TriggerEventRunsNestedByNameWithItsParameters)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    // A name in mixed case resolves as its lower-case form; the parameters reach the event's
+    // arguments by its pattern and the Message object's fields 3 and 4.
+    OT_DATA_NODE r = call(fnTriggerEvent, ctl->object, {text_arg("EV_Custom01"), long_arg(7), long_arg(9)});
+    EXPECT_EQ(r.type, OT_TYPE_INT);
+    EXPECT_EQ(int_of(r), 1);
+    ASSERT_EQ(recorder().calls, 1);
+    ASSERT_EQ(recorder().args.size(), 2u);
+    EXPECT_EQ(recorder().args[0].data, 7u);
+    EXPECT_EQ(recorder().args[1].data, 9u);
+    EXPECT_EQ(message_field(FN_MSG_FIELD_WORD), 7);
+    EXPECT_EQ(message_field(FN_MSG_FIELD_LONG), 9);
+    // A string long parameter reaches a text argument.
+    call(fnTriggerEvent, ctl->object, {text_arg("ev_settext"), long_arg(0), text_arg("abc")});
+    ASSERT_EQ(recorder().args.size(), 1u);
+    EXPECT_EQ(recorder().args[0].text, "abc");
+    // Without parameters the declared arguments start at their initial values; an event that is
+    // no system event runs that way too, whatever the parameters.
+    call(fnTriggerEvent, ctl->object, {text_arg("ev_custom01")});
+    ASSERT_EQ(recorder().args.size(), 2u);
+    EXPECT_EQ(recorder().args[0].data, 0u);
+    call(fnTriggerEvent, ctl->object, {text_arg("ue_plain"), long_arg(5), long_arg(6)});
+    ASSERT_EQ(recorder().args.size(), 2u);
+    EXPECT_EQ(recorder().args[0].data, 0u);
+    EXPECT_EQ(recorder().args[1].text, "");
+    EXPECT_EQ(recorder().calls, 4);
+}
+
+TEST_F(Triggers, TriggerEventAnswersMinusOneOrNullOrNothing)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("ev_nosuchevent")})), -1);
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {long_arg(77)})), -1) << "no enumerated row";
+    EXPECT_TRUE(ot_node_is_null(&(const OT_DATA_NODE&)call(fnTriggerEvent, ctl->object, {null_arg(OT_TYPE_STRING)})));
+    OT_DATA_NODE null_word = call(fnTriggerEvent, ctl->object, {text_arg("ev_custom01"), null_arg(OT_TYPE_LONG), long_arg(1)});
+    EXPECT_TRUE(ot_node_is_null(&null_word));
+    EXPECT_EQ(recorder().calls, 0);
+    // A suspended session answers 1 and runs nothing.
+    rec->suspended = 1;
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("ev_custom01")})), 1);
+    rec->suspended = 0;
+    EXPECT_EQ(recorder().calls, 0);
+    // Modes 1, 5, 6, 8 and 9 return at once with no result; 2, 3, 4 and 7 run.
+    for (long mode = 1; mode <= 9; ++mode) {
+        recorder().calls = 0;
+        ob_set_mode(s, mode);
+        const OT_DATA_NODE r = call(fnTriggerEvent, ctl->object, {text_arg("ev_custom01")});
+        ob_set_mode(s, OB_MODE_RUNTIME);
+        const bool skipped = mode == 1 || mode == 5 || mode == 6 || mode == 8 || mode == 9;
+        EXPECT_EQ(r.type == OT_TYPE_INT, !skipped) << mode;
+        EXPECT_EQ(recorder().calls, skipped ? 0 : 1) << mode;
+    }
+}
+
+TEST_F(Triggers, PostedEventsRunInOrderWhenTheQueueIsServed)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    OT_DATA_NODE first = call(fnPostEvent, ctl->object, {text_arg("ev_custom01"), long_arg(1), long_arg(0)});
+    OT_DATA_NODE second = call(fnPostEvent, ctl->object, {text_arg("ev_custom01"), long_arg(2), long_arg(0)});
+    EXPECT_EQ(first.type, OT_TYPE_BOOL);
+    EXPECT_EQ(first.data & 0xFFFF, 1u);
+    EXPECT_EQ(second.data & 0xFFFF, 1u);
+    EXPECT_EQ(recorder().calls, 0) << "nothing runs before the queue is served";
+    OT_DATA_NODE refused = call(fnPostEvent, ctl->object, {text_arg("ev_nosuchevent")});
+    EXPECT_EQ(refused.data & 0xFFFF, 0u);
+    EXPECT_TRUE(ot_node_is_null(&(const OT_DATA_NODE&)call(fnPostEvent, nullptr, {text_arg("ev_custom01")})));
+    serve_queue();
+    EXPECT_EQ(recorder().first_words, (std::vector<unsigned long>{1, 2}));
+    // Posted while suspended at the time it runs: dropped.
+    call(fnPostEvent, ctl->object, {text_arg("ev_custom01"), long_arg(3), long_arg(0)});
+    rec->suspended = 1;
+    serve_queue();
+    rec->suspended = 0;
+    serve_queue();
+    EXPECT_EQ(recorder().first_words.size(), 2u);
+    // Once the queue is flushed, a posted event never runs.
+    call(fnPostEvent, ctl->object, {text_arg("ev_custom01"), long_arg(4), long_arg(0)});
+    ob_request_queue_flush(s);
+    serve_queue();
+    EXPECT_EQ(recorder().first_words.size(), 2u);
+}
+
+TEST_F(Triggers, PrivateMessagesActOnlyOnWhatTheSessionQueued)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    LRESULT result = -1;
+    // A pointer nobody queued: handled as the message it is, and nothing is done with it.
+    static char planted[64] = {};
+    for (UINT message : {FN_WM_TRIGGER_EVENT, FN_WM_POSTED_ROUTINE, FN_WM_DESTROY_MENU}) {
+        EXPECT_EQ(FN_HandlePrivateMessage(window(), message, 0, reinterpret_cast<LPARAM>(planted), &result), 1);
+        EXPECT_EQ(result, 0) << message;
+    }
+    EXPECT_EQ(fnHandleTriggerEventMsg(reinterpret_cast<FN_TRIGGER_REC*>(planted)), 2);
+    EXPECT_EQ(recorder().calls, 0);
+    HMENU foreign = CreateMenu();
+    FN_HandlePrivateMessage(window(), FN_WM_DESTROY_MENU, 0, reinterpret_cast<LPARAM>(foreign), &result);
+    EXPECT_TRUE(IsMenu(foreign)) << "a menu the session did not queue stays";
+
+    // What the session queued is acted on, once.
+    ob_set_curr_rtinst_and_return(s, ctl->object);
+    OT_DATA_NODE args[] = {text_arg("ev_custom01"), long_arg(5), long_arg(6)};
+    unsigned short types[] = {OT_TYPE_STRING, OT_TYPE_LONG, OT_TYPE_LONG};
+    ot_set_arglist(s, args, types);
+    FN_TRIGGER_REC* record = FN_TrigParse(s, 3);
+    ob_unset_curr_rtinst_and_return(s);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(FN_TrigResolve(s, record), 1);
+    ASSERT_EQ(FN_TrigPost(s, window(), record), 1);
+    EXPECT_EQ(FN_HandlePrivateMessage(window(), FN_WM_TRIGGER_EVENT, 0, reinterpret_cast<LPARAM>(record), &result), 1);
+    EXPECT_EQ(result, 0) << "it ran";
+    EXPECT_EQ(recorder().first_words, (std::vector<unsigned long>{5}));
+    FN_HandlePrivateMessage(window(), FN_WM_TRIGGER_EVENT, 0, reinterpret_cast<LPARAM>(record), &result);
+    EXPECT_EQ(recorder().calls, 1) << "the freed record is not run again";
+
+    EXPECT_EQ(FN_MenuDestroyLater(s, window(), foreign), 1);
+    FN_HandlePrivateMessage(window(), FN_WM_DESTROY_MENU, 0, reinterpret_cast<LPARAM>(foreign), &result);
+    EXPECT_FALSE(IsMenu(foreign));
+
+    EXPECT_EQ(FN_PostedRoutine(s, ctl->object, planted), 1);
+    FN_HandlePrivateMessage(window(), FN_WM_POSTED_ROUTINE, 0, reinterpret_cast<LPARAM>(planted), &result);
+    EXPECT_EQ(result, 2);
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE))
+        ;
+}
+
+TEST_F(Triggers, DeferredSendWaitsForTheQueue)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "win");
+    ASSERT_NE(ctl, nullptr);
+    qwt::MessageRecorder steps;
+    steps.Watch(window(), "win");
+    EXPECT_EQ(FN_DeferSendMessage(window(), WM_USER + 9, 1, 2), 1);
+    EXPECT_TRUE(steps.Matches({})) << "nothing is sent before the queue is served";
+    serve_queue();
+    EXPECT_TRUE(steps.Matches({{"win", WM_USER + 9, 1}}));
+}
+
+}  // namespace
+}  // namespace windowstest

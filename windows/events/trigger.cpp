@@ -1,0 +1,629 @@
+// Posting and triggering events: the trigger record (the object, the event by name or by
+// enumerated value, the word and long parameters), its resolution against the object's class,
+// its run on the session's owner thread, the posted-event and deferred-send requests of the
+// session's queue, the built-ins PostEvent and TriggerEvent with their tab forms, and the private
+// messages that carry a record, a posted call or a menu: acted on only when this session queued
+// the pointer they carry.
+// Relies on the interpreter's argument readers and routine execution, the class layer's event
+// lookups, the sessions layer's request queue and the layer's records.
+#include <cstring>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagnostics/ide/ide.h"
+#include "foundation/foundation.h"
+#include "interpreter/interpreter.h"
+#include "sessions/sessions.h"
+#include "windows/messages.h"
+#include "windows/records/layer_state.h"
+#include "windows/windowlayer.h"
+
+using namespace qw::windows;
+
+namespace qw::windows {
+namespace {
+
+constexpr long kReferenceLine = 3;
+constexpr unsigned char kFlagParameters = 0x01;  // word and long parameters given
+constexpr unsigned char kFlagLongText = 0x02;    // the long parameter is a text the record owns
+
+// The rows of the enumerated-event table: a system class's script events by enumerated value.
+struct EnumeratedEvent {
+    unsigned long class_code;
+    unsigned long value;
+    unsigned short slot;
+};
+constexpr EnumeratedEvent kEnumeratedEvents[] = {
+#define FN_ENUMERATED_EVENT(class_code, value, slot) {class_code, value, slot},
+#include "windows/events/enumerated_events.def"
+#undef FN_ENUMERATED_EVENT
+};
+
+// ---- what a session queued behind its private messages
+
+struct Queued {
+    std::map<obthis*, std::set<const void*>> by_session[3];
+};
+qw::CriticalSection g_queued_lock;
+
+Queued& queued()
+{
+    static Queued q;
+    return q;
+}
+long kind_index(UINT message)
+{
+    return message == FN_WM_TRIGGER_EVENT ? 0 : message == FN_WM_POSTED_ROUTINE ? 1 : 2;
+}
+
+void remember(obthis* s, UINT message, const void* pointer)
+{
+    qw::Lock lock(g_queued_lock);
+    queued().by_session[kind_index(message)][s].insert(pointer);
+}
+
+// True (and forgotten) when the session queued the pointer with that message.
+bool take(obthis* s, UINT message, const void* pointer)
+{
+    qw::Lock lock(g_queued_lock);
+    auto& sessions = queued().by_session[kind_index(message)];
+    auto it = sessions.find(s);
+    if (it == sessions.end() || !it->second.erase(pointer))
+        return false;
+    if (it->second.empty())
+        sessions.erase(it);
+    return true;
+}
+
+// The session that queued a trigger record with message 2053, or null.
+obthis* take_any_trigger(const void* pointer)
+{
+    qw::Lock lock(g_queued_lock);
+    auto& sessions = queued().by_session[0];
+    for (auto it = sessions.begin(); it != sessions.end(); ++it)
+        if (it->second.erase(pointer)) {
+            obthis* s = it->first;
+            if (it->second.empty())
+                sessions.erase(it);
+            return s;
+        }
+    return nullptr;
+}
+
+char* copy_text(obthis* s, const char* text)
+{
+    const size_t length = strlen(text);
+    char* copy = static_cast<char*>(qwstg_alc(s->storage, length + 1, s->lvalue_pool));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+unsigned long class_handle_of(obthis* s, OB_RTINST* object)
+{
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
+        return 0;
+    return (static_cast<unsigned long>(class_id) << 16) | group_id;
+}
+
+// The lower-case form of an event name (multibyte-aware where the code page is).
+void lower_case(char* text)
+{
+    if (IsDBCS())
+        CharLowerBuffA(text, static_cast<DWORD>(strlen(text)));
+    else
+        for (char* p = text; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z')
+                *p = static_cast<char>(*p - 'A' + 'a');
+}
+
+// The value of a declared argument at its start: zero, an empty text, or null.
+OT_DATA_NODE initial_value(obthis* s, unsigned short type)
+{
+    switch (type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_UINT:
+    case OT_TYPE_BOOL:
+    case OT_TYPE_CHAR:
+        return {0, static_cast<unsigned short>(OT_FLAGS_INLINE16), type};
+    case OT_TYPE_LONG:
+    case OT_TYPE_ULONG:
+        return {0, static_cast<unsigned short>(OT_FLAGS_INLINE32), type};
+    case OT_TYPE_STRING:
+        if (char* empty = copy_text(s, ""))
+            return {reinterpret_cast<unsigned long>(empty), static_cast<unsigned short>(OT_FLAGS_APART), type};
+        [[fallthrough]];
+    default:
+        return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
+    }
+}
+
+// A routine that is no system event, called with its declared arguments at their initial values.
+long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, const RT_ROUTINE_INFO& info)
+{
+    std::vector<OT_DATA_NODE> args;
+    for (unsigned long i = 0; i < info.arg_count; ++i)
+        args.push_back(initial_value(s, info.args ? info.args[i].type : static_cast<unsigned short>(OT_TYPE_ANY)));
+    return rtRoutineExec(s, 0, object, 0, 0, args.empty() ? nullptr : args.data(),
+                         static_cast<unsigned long>(args.size()), slot, 1, 0);
+}
+
+// The event posted to a session's queue: the queue's reference is its only one.
+class PostedEventRequest final : public OB_REQUEST {
+public:
+    explicit PostedEventRequest(FN_TRIGGER_REC* record) : record_(record) {}
+    long __stdcall execute(obthis*) override
+    {
+        FN_TRIGGER_REC* record = record_;
+        record_ = nullptr;
+        FN_TrigRun(record);
+        return 0;
+    }
+    long __stdcall abort(obthis*) override
+    {
+        drop();
+        return 0;
+    }
+    long __stdcall cancel(obthis*) override
+    {
+        drop();
+        return 0;
+    }
+    long __stdcall is_synchronous() override { return 0; }
+    long __stdcall is_local() override { return 1; }
+    long __stdcall is_reply() override { return 0; }
+
+private:
+    void drop()
+    {
+        FN_TrigFree(record_);
+        record_ = nullptr;
+    }
+    FN_TRIGGER_REC* record_;
+};
+
+// A message sent once the current work is done.
+class DeferredSendRequest final : public OB_REQUEST {
+public:
+    DeferredSendRequest(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+        : window_(window), message_(message), wparam_(wparam), lparam_(lparam)
+    {
+    }
+    long __stdcall execute(obthis*) override
+    {
+        SendMessageA(window_, message_, wparam_, lparam_);
+        return 0;
+    }
+    long __stdcall abort(obthis*) override { return 0; }
+    long __stdcall cancel(obthis*) override { return 0; }
+    long __stdcall is_synchronous() override { return 0; }
+    long __stdcall is_local() override { return 1; }
+    long __stdcall is_reply() override { return 0; }
+
+private:
+    HWND window_;
+    UINT message_;
+    WPARAM wparam_;
+    LPARAM lparam_;
+};
+
+void set_boolean_result(obthis* s, bool value)
+{
+    OT_DATA_NODE node = {value ? 1ul : 0ul, static_cast<unsigned short>(OT_FLAGS_INLINE16), OT_TYPE_BOOL};
+    ot_set_return_val(s, &node);
+}
+
+void set_int_result(obthis* s, long value)
+{
+    OT_DATA_NODE node = {static_cast<unsigned long>(value) & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE16),
+                         OT_TYPE_INT};
+    ot_set_return_val(s, &node);
+}
+
+// The modes in which TriggerEvent returns at once.
+bool triggers_skipped(long mode)
+{
+    return mode == 1 || mode == 5 || mode == 6 || mode == 8 || mode == 9;
+}
+
+// The pages of a tab, in child order, each with the record copied onto it.
+template <typename Each>
+void for_each_page(FN_TRIGGER_REC* record, Each each)
+{
+    CTLDATA* tab = FN_CtlFromObInst(record->session, record->object);
+    for (CTLDATA* page = tab ? tab->first_child : nullptr; page; page = page->next_sibling) {
+        if (!page->object)
+            continue;
+        FN_TRIGGER_REC* copy = FN_TrigCopy(record);
+        if (!copy)
+            continue;
+        copy->object = page->object;
+        ob_insert_inst_ref_dbg(record->session, copy->object, &copy->object, text::kTriggerReferenceSource,
+                               kReferenceLine);
+        each(copy);
+    }
+}
+
+}  // namespace
+
+void forget_private_messages(obthis* s)
+{
+    qw::Lock lock(g_queued_lock);
+    for (auto& sessions : queued().by_session)
+        sessions.erase(s);
+}
+
+}  // namespace qw::windows
+
+extern "C" {
+
+FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc)
+{
+    if (!s)
+        return nullptr;
+    OB_RTINST* object = nullptr;
+    int object_flag = 0;
+    ot_get_curr_obinst_expr(s, &object, &object_flag);
+    OT_DATA_NODE* event = ot_get_next_evaled_arg(s);
+    const bool event_null = !event || ot_node_is_null(event);
+    std::string name;
+    long value = 0;
+    const bool by_name = event && event->type == OT_TYPE_STRING;
+    if (!event_null) {
+        if (by_name)
+            name = static_cast<const char*>(ot_node_ptr(event)) ? static_cast<const char*>(ot_node_ptr(event)) : "";
+        else
+            value = static_cast<short>(event->data & 0xFFFF);
+    }
+    bool parameters = false, long_text = false, parameter_null = false;
+    long word = 0;
+    unsigned long long_value = 0;
+    std::string text_value;
+    if (argc > 1) {
+        parameters = true;
+        int is_null = 0;
+        word = ot_get_longarg(s, &is_null);
+        parameter_null = is_null != 0;
+        OT_DATA_NODE* l = ot_get_next_evaled_arg(s);
+        if (!l || ot_node_is_null(l)) {
+            parameter_null = true;
+        } else if (l->type == OT_TYPE_STRING) {
+            long_text = true;
+            text_value = static_cast<const char*>(ot_node_ptr(l)) ? static_cast<const char*>(ot_node_ptr(l)) : "";
+        } else {
+            long_value = ot_node_style(l) == OT_STYLE_INLINE16 ? static_cast<unsigned long>(static_cast<short>(l->data))
+                                                                : l->data;
+        }
+    }
+    if (!object || event_null || parameter_null)
+        return nullptr;
+    auto* record = static_cast<FN_TRIGGER_REC*>(qwstg_alc(s->storage, sizeof(FN_TRIGGER_REC), s->lvalue_pool));
+    if (!record)
+        return nullptr;
+    memset(record, 0, sizeof *record);
+    record->session = s;
+    record->object = object;
+    ob_insert_inst_ref_dbg(s, record->object, &record->object, text::kTriggerReferenceSource, kReferenceLine);
+    record->enumerated_event = by_name ? 0 : value;
+    record->event_name = by_name ? copy_text(s, name.c_str()) : nullptr;
+    if (parameters) {
+        record->flags |= kFlagParameters;
+        record->word_parameter = static_cast<unsigned long>(word);
+        if (long_text) {
+            record->flags |= kFlagLongText;
+            record->long_parameter = reinterpret_cast<unsigned long>(copy_text(s, text_value.c_str()));
+        } else {
+            record->long_parameter = long_value;
+        }
+    }
+    return record;
+}
+
+void QWAPI FN_TrigFree(FN_TRIGGER_REC* record)
+{
+    if (!record)
+        return;
+    obthis* s = record->session;
+    if (record->object)
+        ob_clear_instance_ref(s, &record->object);
+    if (record->event_name)
+        qwstg_fee(s->storage, record->event_name);
+    if ((record->flags & kFlagLongText) && record->long_parameter)
+        qwstg_fee(s->storage, reinterpret_cast<void*>(record->long_parameter));
+    qwstg_fee(s->storage, record);
+}
+
+FN_TRIGGER_REC* QWAPI FN_TrigCopy(const FN_TRIGGER_REC* record)
+{
+    if (!record)
+        return nullptr;
+    obthis* s = record->session;
+    auto* copy = static_cast<FN_TRIGGER_REC*>(qwstg_alc(s->storage, sizeof(FN_TRIGGER_REC), s->lvalue_pool));
+    if (!copy)
+        return nullptr;
+    *copy = *record;
+    copy->object = nullptr;  // the caller puts its object in, with a reference of its own
+    copy->event_name = record->event_name ? copy_text(s, record->event_name) : nullptr;
+    if ((record->flags & kFlagLongText) && record->long_parameter)
+        copy->long_parameter =
+            reinterpret_cast<unsigned long>(copy_text(s, reinterpret_cast<const char*>(record->long_parameter)));
+    return copy;
+}
+
+long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
+{
+    if (!record)
+        return 0;
+    if (!s)
+        s = record->session;
+    unsigned short slot = OB_NO_INDEX;
+    if (record->object && record->event_name) {
+        char* name = copy_text(s, record->event_name);
+        if (name) {
+            lower_case(name);
+            ob_get_event_token_id(s, class_handle_of(s, record->object), name, &slot);
+            qwstg_fee(s->storage, name);
+        }
+    } else if (record->object) {
+        const unsigned short system_class = ob_get_obinst_system_class(s, record->object);
+        for (const EnumeratedEvent& row : kEnumeratedEvents)
+            if ((row.class_code & 0xFFFF) == system_class &&
+                row.value == static_cast<unsigned long>(record->enumerated_event)) {
+                slot = row.slot;
+                break;
+            }
+    }
+    if (slot == OB_NO_INDEX) {
+        FN_TrigFree(record);
+        return 0;
+    }
+    record->slot = slot;
+    return 1;
+}
+
+void QWAPI FN_SetMessageParms(obthis* s, WPARAM wparam, LPARAM lparam)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (!rec || !rec->message_object)
+        return;
+    set_object_long_field(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
+    set_object_long_field(rec->message_object, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+}
+
+long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
+{
+    if (!record)
+        return 2;
+    obthis* s = record->session;
+    FN_RUNTIME_REC* rec = record_of(s);
+    if ((rec && rec->suspended) || !record->object) {
+        FN_TrigFree(record);
+        return 0;
+    }
+    OB_RTINST* object = record->object;
+    CTLDATA* control = FN_CtlFromObInst(s, object);
+    HWND saved = rec ? rec->event_window : nullptr;
+    if (rec && control)
+        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
+    // The routine in the slot, and the system event of its name when it is one.
+    RT_ROUTINE_INFO info = {};
+    const bool known = rtRoutineInfo(s, 0, object, RT_BY_INSTANCE, 0, record->slot, &info) != 0;
+    long result = RT_NOTHING_RAN;
+    if (known && (record->flags & kFlagParameters)) {
+        FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
+        unsigned short slot = OB_NO_INDEX;
+        const unsigned short event_id =
+            info.name ? ob_get_event_token_id(s, class_handle_of(s, object), info.name, &slot) : OB_NO_INDEX;
+        if (event_id != OB_NO_INDEX)
+            result = FN_EvtRun(s, object, record->word_parameter, static_cast<LPARAM>(record->long_parameter),
+                               event_id, record->slot);
+        else
+            result = run_plain_routine(s, object, record->slot, info);
+    } else if (known) {
+        result = run_plain_routine(s, object, record->slot, info);
+    }
+    if (known)
+        rt_free_call_info_values(s, &info);
+    if (rec && control)
+        rec->event_window = saved;
+    FN_TrigFree(record);
+    return result;
+}
+
+long QWAPI FN_TrigQueue(obthis* s, FN_TRIGGER_REC* record)
+{
+    if (!s || !record)
+        return 0;
+    auto* request = new (std::nothrow) PostedEventRequest(record);
+    if (!request)
+        return 0;
+    if (ob_add_request(s, request) < 0) {
+        // The queue refused it and holds no reference: the request goes, the caller keeps the record.
+        delete request;
+        return 0;
+    }
+    return 1;
+}
+
+long QWAPI fnPostEvent(obthis* s, unsigned long argc)
+{
+    try {
+        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
+        if (!record) {
+            ot_set_null_return_val(s, OT_TYPE_BOOL);
+            return 1;
+        }
+        bool queued_ok = false;
+        if (FN_TrigResolve(s, record)) {
+            queued_ok = FN_TrigQueue(s, record) == 1;
+            if (!queued_ok)
+                FN_TrigFree(record);
+        }
+        set_boolean_result(s, queued_ok);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
+{
+    try {
+        const long mode = ob_get_mode(s);
+        if (triggers_skipped(mode))
+            return 1;
+        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
+        if (!record) {
+            ot_set_null_return_val(s, OT_TYPE_INT);
+            return 1;
+        }
+        long answer = -1;
+        if (FN_TrigResolve(s, record))
+            answer = FN_TrigRun(record) == 0 ? 1 : -1;
+        set_int_result(s, answer);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI fnTCTabPostEvent(obthis* s, unsigned long argc)
+{
+    try {
+        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
+        if (!record) {
+            ot_set_null_return_val(s, OT_TYPE_BOOL);
+            return 1;
+        }
+        bool last = false;
+        for_each_page(record, [&](FN_TRIGGER_REC* copy) {
+            if (!FN_TrigResolve(s, copy))
+                return;
+            last = FN_TrigQueue(s, copy) == 1;
+            if (!last)
+                FN_TrigFree(copy);
+        });
+        FN_TrigFree(record);
+        set_boolean_result(s, last);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI fnTCTabTriggerEvent(obthis* s, unsigned long argc)
+{
+    try {
+        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
+        if (!record) {
+            ot_set_null_return_val(s, OT_TYPE_INT);
+            return 1;
+        }
+        bool ran = false;
+        for_each_page(record, [&](FN_TRIGGER_REC* copy) {
+            if (FN_TrigResolve(s, copy) && FN_TrigRun(copy) == 0)
+                ran = true;
+        });
+        FN_TrigFree(record);
+        set_int_result(s, ran ? 1 : -1);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI FN_TrigPost(obthis* s, HWND window, FN_TRIGGER_REC* record)
+{
+    if (!s || !record)
+        return 0;
+    remember(s, FN_WM_TRIGGER_EVENT, record);
+    if (PostMessageA(window, FN_WM_TRIGGER_EVENT, 0, reinterpret_cast<LPARAM>(record)))
+        return 1;
+    take(s, FN_WM_TRIGGER_EVENT, record);
+    return 0;
+}
+
+long QWAPI fnHandleTriggerEventMsg(FN_TRIGGER_REC* record)
+{
+    // Only a record that a session of this process queued is run; any other pointer is ignored.
+    if (!record || !take_any_trigger(record))
+        return 2;
+    return FN_TrigRun(record);
+}
+
+long QWAPI FN_PostedRoutine(obthis* s, OB_RTINST* object, void* call)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (!rec)
+        return 0;
+    HWND target = nullptr;
+    if (CTLDATA* control = object ? FN_CtlFromObInst(s, object) : nullptr)
+        target = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd
+                 : control->owner_window                           ? control->owner_window
+                                                                   : control->hwnd;
+    if (!target)
+        target = rec->frame_window;
+    remember(s, FN_WM_POSTED_ROUTINE, call);
+    if (target && IsWindow(target))
+        PostMessageA(target, FN_WM_POSTED_ROUTINE, 0, reinterpret_cast<LPARAM>(call));
+    else
+        PostThreadMessageA(GetCurrentThreadId(), FN_WM_POSTED_ROUTINE, 0, reinterpret_cast<LPARAM>(call));
+    return 1;
+}
+
+long QWAPI FN_MenuDestroyLater(obthis* s, HWND window, HMENU menu)
+{
+    if (!s || !menu)
+        return 0;
+    remember(s, FN_WM_DESTROY_MENU, menu);
+    if (PostMessageA(window, FN_WM_DESTROY_MENU, 0, reinterpret_cast<LPARAM>(menu)))
+        return 1;
+    take(s, FN_WM_DESTROY_MENU, menu);
+    return 0;
+}
+
+long QWAPI FN_HandlePrivateMessage(HWND window, UINT message, WPARAM, LPARAM lparam, LRESULT* result)
+{
+    obthis* s = FN_RtFromHwnd(window);
+    const void* pointer = reinterpret_cast<const void*>(lparam);
+    if (result)
+        *result = 0;
+    switch (message) {
+    case FN_WM_TRIGGER_EVENT:
+        if (s && take(s, message, pointer) && result)
+            *result = FN_TrigRun(reinterpret_cast<FN_TRIGGER_REC*>(lparam));
+        return 1;
+    case FN_WM_POSTED_ROUTINE:
+        // The posted call itself is the interpreter's and is not run from here.
+        if (s && take(s, message, pointer) && result)
+            *result = 2;
+        return 1;
+    case FN_WM_DESTROY_MENU:
+        if (s && take(s, message, pointer))
+            DestroyMenu(reinterpret_cast<HMENU>(lparam));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+long QWAPI FN_DeferSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    obthis* s = FN_RtFromHwnd(window);
+    if (!s)
+        return PostMessageA(window, message, wparam, lparam) ? 1 : 0;
+    auto* request = new (std::nothrow) DeferredSendRequest(window, message, wparam, lparam);
+    if (!request)
+        return 0;
+    if (ob_add_request(s, request) < 0) {
+        delete request;
+        return 0;
+    }
+    return 1;
+}
+
+}  // extern "C"
