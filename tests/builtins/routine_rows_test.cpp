@@ -40,6 +40,26 @@ TEST_F(RoutineRows, IntegerRowReachesFnInteger)
     EXPECT_EQ(static_cast<short>(r->data), 4464);
 }
 
+// Texts and dates through the routine rows, run by qwcore.dll's own entries: the executor prepares
+// the arguments and frees what the built-in left, the built-in releases what it read, and the
+// weekday names come from the module's string resources.
+TEST_F(RoutineRows, StringAndDateRowsRunOnPreparedArguments)
+{
+    constexpr unsigned long kLeftRow = 119, kDayNameRow = 33;
+    rtData left[] = {string_("abcdef"), long_(2)};
+    ASSERT_EQ(rtRoutineExec(s(), system_functions(), nullptr, RT_BY_CLASS, 0, left, 2, kLeftRow, 0, 1), RT_RAN);
+    rtData* r = rtReturnValGet(s());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(r)), "ab");
+
+    rtData day[] = {time_(OT_TYPE_DATE, 2000, 1, 1)};
+    ASSERT_EQ(rtRoutineExec(s(), system_functions(), nullptr, RT_BY_CLASS, 0, day, 1, kDayNameRow, 0, 1), RT_RAN);
+    r = rtReturnValGet(s());
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(r)), "Saturday");
+}
+
 // Routine index and implementation of every string, math and date function.
 constexpr const char* kBuiltins =
     "2 fnAsc 11 fnChar 66 fnFill 353 fnFillW 354 fnFillC 117 fnLastPos 118 fnLastPos 119 fnLeft 355 fnLeftW "
