@@ -22,6 +22,27 @@ protected:
         ASSERT_EQ(ob_open_typedef_group(s(), full, "_typedef.grp", 0), 1);
         ASSERT_NE(s()->system_group, nullptr);
     }
+    // Each row of the table ("class routine entry" triples) names the entry, and qwcore.dll exports
+    // it (the module mapped for its exports only, without running its start).
+    void expect_rows_name_exports(const char* table)
+    {
+        HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        ASSERT_NE(core, nullptr);
+        std::istringstream in(table);
+        unsigned long cls, index;
+        std::string name;
+        while (in >> cls >> index >> name) {
+            const unsigned long handle = (cls << 16) | s()->system_group_id;
+            RT_ROUTINE_INFO info = {};
+            ASSERT_EQ(rtRoutineInfo(s(), handle, nullptr, RT_BY_CLASS, 0, index, &info), 1) << cls << " " << index;
+            // The entry is bound by the alias, else by the name.
+            const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
+            EXPECT_EQ(entry, name) << "class " << cls << " routine " << index;
+            EXPECT_NE(GetProcAddress(core, entry.c_str()), nullptr) << entry;
+            rt_free_call_info_values(s(), &info);
+        }
+        FreeLibrary(core);
+    }
     unsigned long system_functions() const
     {
         return (static_cast<unsigned long>(OB_SYSTEM_FUNCTIONS_CLASS) << 16) | s()->system_group_id;
@@ -60,37 +81,29 @@ TEST_F(RoutineRows, StringAndDateRowsRunOnPreparedArguments)
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(r)), "Saturday");
 }
 
-// Routine index and implementation of every string, math and date function.
-constexpr const char* kBuiltins =
-    "2 fnAsc 11 fnChar 66 fnFill 353 fnFillW 354 fnFillC 117 fnLastPos 118 fnLastPos 119 fnLeft 355 fnLeftW "
-    "356 fnLeftC 120 fnLeftTrim 357 fnLeftTrimW 121 fnLen 122 fnLen 358 fnLenW 359 fnLenW 138 fnLower 141 fnMatch "
-    "360 fnMatchW 159 fnMid 160 fnMid 361 fnMidW 362 fnMidW 363 fnMidC 364 fnMidC 210 fnPos 211 fnPos 365 fnPosW "
-    "366 fnPosW 269 fnReplace 367 fnReplaceW 273 fnRight 368 fnRightW 369 fnRightC 274 fnRightTrim "
-    "370 fnRightTrimW 302 fnSpace 331 fnTrim 371 fnTrimW 334 fnUpper 339 fnWordCap "
-    "0 fnAbs 1 fnArcCos 3 fnArcSin 4 fnArcTan 10 fnCeiling 25 fnCos 45 fnExp 46 fnFact 106 fnInt 107 fnIntHigh "
-    "108 fnIntLow 132 fnLog 133 fnLogTen 142 fnMax 161 fnMin 163 fnMod 208 fnPi 250 fnRand 251 fnRandomize "
-    "275 fnRound 299 fnSign 300 fnSin 303 fnSqrt 315 fnTan 332 fnTruncate "
-    "32 fnDay 33 fnDayName 34 fnDayNumber 35 fnDaysAfter 164 fnMonth 266 fnRelativeDate 321 fnToday 337 fnYear "
-    "104 fnHour 162 fnMinute 165 fnNow 267 fnRelativeTime 278 fnSecond 279 fnSecondsAfter";
+// Class code, routine index and implementation of every string, math and date function.
+constexpr const char* kStringMathAndDateBuiltins =
+    "16569 2 fnAsc 16569 11 fnChar 16569 66 fnFill 16569 353 fnFillW 16569 354 fnFillC "
+    "16569 117 fnLastPos 16569 118 fnLastPos 16569 119 fnLeft 16569 355 fnLeftW 16569 356 fnLeftC "
+    "16569 120 fnLeftTrim 16569 357 fnLeftTrimW 16569 121 fnLen 16569 122 fnLen 16569 358 fnLenW "
+    "16569 359 fnLenW 16569 138 fnLower 16569 141 fnMatch 16569 360 fnMatchW 16569 159 fnMid "
+    "16569 160 fnMid 16569 361 fnMidW 16569 362 fnMidW 16569 363 fnMidC 16569 364 fnMidC 16569 210 fnPos "
+    "16569 211 fnPos 16569 365 fnPosW 16569 366 fnPosW 16569 269 fnReplace 16569 367 fnReplaceW "
+    "16569 273 fnRight 16569 368 fnRightW 16569 369 fnRightC 16569 274 fnRightTrim "
+    "16569 370 fnRightTrimW 16569 302 fnSpace 16569 331 fnTrim 16569 371 fnTrimW 16569 334 fnUpper "
+    "16569 339 fnWordCap 16569 0 fnAbs 16569 1 fnArcCos 16569 3 fnArcSin 16569 4 fnArcTan "
+    "16569 10 fnCeiling 16569 25 fnCos 16569 45 fnExp 16569 46 fnFact 16569 106 fnInt "
+    "16569 107 fnIntHigh 16569 108 fnIntLow 16569 132 fnLog 16569 133 fnLogTen 16569 142 fnMax "
+    "16569 161 fnMin 16569 163 fnMod 16569 208 fnPi 16569 250 fnRand 16569 251 fnRandomize "
+    "16569 275 fnRound 16569 299 fnSign 16569 300 fnSin 16569 303 fnSqrt 16569 315 fnTan "
+    "16569 332 fnTruncate 16569 32 fnDay 16569 33 fnDayName 16569 34 fnDayNumber 16569 35 fnDaysAfter "
+    "16569 164 fnMonth 16569 266 fnRelativeDate 16569 321 fnToday 16569 337 fnYear 16569 104 fnHour "
+    "16569 162 fnMinute 16569 165 fnNow 16569 267 fnRelativeTime 16569 278 fnSecond "
+    "16569 279 fnSecondsAfter";
 
 TEST_F(RoutineRows, NameTheExportsOfTheStringMathAndDateBuiltins)
 {
-    // Its exports only: the module is mapped without running its start.
-    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    ASSERT_NE(core, nullptr);
-    std::istringstream in(kBuiltins);
-    unsigned long index;
-    std::string name;
-    while (in >> index >> name) {
-        RT_ROUTINE_INFO info = {};
-        ASSERT_EQ(rtRoutineInfo(s(), system_functions(), nullptr, RT_BY_CLASS, 0, index, &info), 1) << index;
-        // The entry is bound by the alias, else by the name.
-        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
-        EXPECT_EQ(entry, name) << "routine " << index;
-        EXPECT_NE(GetProcAddress(core, entry.c_str()), nullptr) << entry;
-        rt_free_call_info_values(s(), &info);
-    }
-    FreeLibrary(core);
+    expect_rows_name_exports(kStringMathAndDateBuiltins);
 }
 
 // Class code, routine index and implementation of the conversion, object, class and
@@ -112,21 +125,7 @@ constexpr const char* kConversionAndObjectBuiltins =
 
 TEST_F(RoutineRows, NameTheExportsOfTheConversionAndObjectBuiltins)
 {
-    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    ASSERT_NE(core, nullptr);
-    std::istringstream in(kConversionAndObjectBuiltins);
-    unsigned long cls, index;
-    std::string name;
-    while (in >> cls >> index >> name) {
-        const unsigned long handle = (cls << 16) | s()->system_group_id;
-        RT_ROUTINE_INFO info = {};
-        ASSERT_EQ(rtRoutineInfo(s(), handle, nullptr, RT_BY_CLASS, 0, index, &info), 1) << cls << " " << index;
-        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
-        EXPECT_EQ(entry, name) << "class " << cls << " routine " << index;
-        EXPECT_NE(GetProcAddress(core, entry.c_str()), nullptr) << entry;
-        rt_free_call_info_values(s(), &info);
-    }
-    FreeLibrary(core);
+    expect_rows_name_exports(kConversionAndObjectBuiltins);
 }
 
 }  // namespace
