@@ -83,6 +83,14 @@ OB_RTINST* current_object(obthis* s)
 
 long return_text(obthis* s, const char* text, bool null) { return return_string(s, text ? text : "", null); }
 
+// An object reference of the class, never null: an empty one when there is no instance.
+long return_reference(obthis* s, unsigned short type, OB_RTINST* instance)
+{
+    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(instance), kFlagsApart, type};
+    ot_set_return_val(s, &node);
+    return 1;
+}
+
 // Writes an inline number into an object's field, keeping the field's width.
 void set_number_field(OB_RTINST* object, unsigned long field, long value)
 {
@@ -206,11 +214,8 @@ long QWAPI fnGetApplication(obthis* s, unsigned long)
 {
     if (!s)
         return 0;
-    // Never null: before the application object exists the reference is empty.
-    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(FN_GetApplicationObInst(s)), kFlagsApart,
-                         FN_APPLICATION_OBJECT_CLASS};
-    ot_set_return_val(s, &node);
-    return 1;
+    // Before the application object exists the reference is empty.
+    return return_reference(s, FN_APPLICATION_OBJECT_CLASS, FN_GetApplicationObInst(s));
 }
 
 long QWAPI fnGetParent(obthis* s, unsigned long)
@@ -220,10 +225,7 @@ long QWAPI fnGetParent(obthis* s, unsigned long)
     OB_RTINST* object = current_object(s);
     if (!object)
         return return_object(s, FN_ROOT_CLASS, nullptr, true);
-    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(ob_get_parent_obinst(s, object)), kFlagsApart,
-                         FN_ROOT_CLASS};
-    ot_set_return_val(s, &node);
-    return 1;
+    return return_reference(s, FN_ROOT_CLASS, ob_get_parent_obinst(s, object));
 }
 
 long QWAPI fnSetActionCode(obthis* s, unsigned long)
