@@ -1,7 +1,10 @@
 // Blob, BlobMid and BlobEdit, and the ANSI and Unicode conversions between texts and blobs.
 #include "tests/builtins/builtin_call.h"
 
+#include <clocale>
 #include <functional>
+
+#include "foundation/mbcs_internal.h"
 
 namespace qwt {
 namespace {
@@ -112,6 +115,24 @@ TEST_F(Blobs, AnsiAndUnicode)
         EXPECT_TRUE(is_null(r));
         EXPECT_EQ(r.node.type, OT_TYPE_STRING);
     }
+}
+
+TEST_F(Blobs, UnicodeUnderADoubleByteCodePage)
+{
+    // The process locale as a run start sets it on a system of that code page.
+    qw::mbcs::set_codepage(932);
+    const bool available = IsDBCS() && setlocale(LC_CTYPE, ".932");
+    if (!available) {
+        qw::mbcs::set_codepage(0);
+        GTEST_SKIP() << "code page 932 is not available";
+    }
+    // "\x82\xA0" of code page 932 is U+3042.
+    const OT_RETURN_VAL wide = call(fnToUnicode, {string_("a\x82\xA0")});
+    const OT_RETURN_VAL back = call(fnFromUnicode, {blob_(std::string("a\0\x42\x30", 4))});
+    setlocale(LC_CTYPE, "C");
+    qw::mbcs::set_codepage(0);
+    EXPECT_EQ(blob(wide), std::string("a\0\x42\x30\0\0", 6)) << "two characters and the terminator";
+    EXPECT_EQ(text(back), "a\x82\xA0") << "up to twice as many bytes as characters";
 }
 
 }  // namespace
