@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builtins/values/builtins.h"
+#include "foundation/mbcs_internal.h"
 #include "tests/support/pcode_asm.h"
 
 namespace qwt {
@@ -96,6 +97,20 @@ public:
     BoxHook box_;  // before the session and after it
     TestSession session_;
     ErrorRecorder errors_;  // the session installs its own rows first
+};
+
+// A fixture run under the double-byte code page 932 (skipped where the process cannot run it),
+// with the process's own code page put back afterwards.
+template <typename Base>
+class DoubleByte : public Base {
+protected:
+    void SetUp() override
+    {
+        qw::mbcs::set_codepage(932);
+        if (!IsDBCS())
+            GTEST_SKIP() << "code page 932 is not available";
+    }
+    void TearDown() override { qw::mbcs::set_codepage(0); }
 };
 
 }  // namespace qwt

@@ -3,8 +3,6 @@
 // right-to-left letters themselves need a Hebrew or Arabic code page (not this process's).
 #include "tests/builtins/builtin_call.h"
 
-#include "foundation/mbcs_internal.h"
-
 namespace qwt {
 namespace {
 
@@ -49,16 +47,7 @@ TEST_F(RightToLeft, Reverse)
     EXPECT_EQ(null.node.type, OT_TYPE_STRING);
 }
 
-class DoubleByteReverse : public BuiltinTest {
-protected:
-    void SetUp() override
-    {
-        qw::mbcs::set_codepage(932);
-        if (!IsDBCS())
-            GTEST_SKIP() << "code page 932 is not available";
-    }
-    void TearDown() override { qw::mbcs::set_codepage(0); }
-};
+using DoubleByteReverse = DoubleByte<BuiltinTest>;
 
 TEST_F(DoubleByteReverse, KeepsADoubleByteCharacterWhole)
 {

@@ -1,7 +1,6 @@
 // The string built-ins: parts, searches, changes, measures and codes in their byte (plain),
 // character (W) and no-split (C) forms, their null answers, and the double-byte paths under the
 // Japanese code page where the process can run it.
-#include "foundation/mbcs_internal.h"
 #include "tests/builtins/builtin_call.h"
 
 namespace qwt {
@@ -272,16 +271,7 @@ TEST_F(Strings, ArgumentsAndWorkingCopiesAreReleased)
 }
 
 // ---- double-byte text: "\x82\xA0" is one character of code page 932.
-class DoubleByteStrings : public Strings {
-protected:
-    void SetUp() override
-    {
-        qw::mbcs::set_codepage(932);
-        if (!IsDBCS())
-            GTEST_SKIP() << "code page 932 is not available";
-    }
-    void TearDown() override { qw::mbcs::set_codepage(0); }
-};
+using DoubleByteStrings = DoubleByte<Strings>;
 
 TEST_F(DoubleByteStrings, FormsCountAndCutAtCharacters)
 {
