@@ -236,7 +236,7 @@ long QWAPI fnSetActionCode(obthis* s, unsigned long)
     int code_null = 0;
     const long code = ot_get_longarg(s, &code_null);
     if (!object || code_null)
-        return return_int(s, -1, true);
+        return return_null_with(s, OT_TYPE_INT, static_cast<unsigned short>(-1));
     const unsigned short system_class = ob_get_obinst_system_class(s, object);
     if (system_class == FN_GRID_CONTROL_CLASS || system_class == FN_DATA_STORE_CLASS ||
         system_class == FN_GRID_CHILD_CLASS) {

@@ -141,7 +141,7 @@ TEST_F(Objects, SetActionCodeAnswersTheCurrentMessage)
     EXPECT_EQ(message.fields[6].flags & OT_FLAG_NULL, 0);
     const OT_RETURN_VAL null = call(fnSetActionCode, {{0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG}}, window);
     EXPECT_TRUE(is_null(null));
-    EXPECT_EQ(static_cast<short>(null.node.data), 0) << "a null result holds no value";
+    EXPECT_EQ(static_cast<short>(null.node.data), -1) << "-1 under the null flag";
     // A grid without a grid window: the grid engine is not asked.
     EXPECT_EQ(static_cast<short>(call(fnSetActionCode, {code}, create(kGrid)).node.data), -1);
     s()->window_record = nullptr;
