@@ -63,14 +63,14 @@ size_t chars_in_bytes(const unsigned char* bytes, size_t n)
 // A count argument: negative counts are 0.
 size_t count_of(long n) { return n > 0 ? static_cast<size_t>(n) : 0; }
 
-// A working copy from the session's storage context, freed when it goes out of scope.
+// A working copy (the frame's), freed when it goes out of scope.
 class WorkBuffer {
 public:
-    WorkBuffer(obthis* s, size_t bytes) : s_(s), p_(static_cast<char*>(qwstg_alc(s->storage, bytes, nullptr))) {}
+    WorkBuffer(obthis* s, size_t bytes) : s_(s), p_(static_cast<char*>(new_work(s, bytes))) {}
     ~WorkBuffer()
     {
         if (p_)
-            qwstg_fee(s_->storage, p_);
+            free_work(s_, p_);
     }
     WorkBuffer(const WorkBuffer&) = delete;
     WorkBuffer& operator=(const WorkBuffer&) = delete;
@@ -105,7 +105,7 @@ long find(const char* text, size_t from, const char* needle, bool multibyte)
 }
 
 // The bytes of text from offset `from`, `n` of them.
-long set_part(obthis* s, const char* text, size_t from, size_t n)
+long return_part(obthis* s, const char* text, size_t from, size_t n)
 {
     return return_string_n(s, text + from, n, false);
 }
@@ -200,7 +200,7 @@ long trim_w(obthis* s, bool front, bool back)
         return null_text(s);
     size_t first, last;
     trim_span_w(a.text(), front, back, first, last);
-    return set_part(s, a.text(), first, last - first);
+    return return_part(s, a.text(), first, last - first);
 }
 
 long trim(obthis* s, bool front, bool back)
@@ -216,7 +216,7 @@ long trim(obthis* s, bool front, bool back)
     if (back)
         while (last > first && static_cast<unsigned char>(t[last - 1]) == kSpace)
             --last;
-    return set_part(s, t, first, last - first);
+    return return_part(s, t, first, last - first);
 }
 
 // ---- case
@@ -393,7 +393,7 @@ long QWAPI fnLeft(obthis* s, unsigned long)
     if (f.null)
         return null_text(s);
     const size_t n = count_of(f.count);
-    return set_part(s, f.text, 0, n < f.length ? n : f.length);
+    return return_part(s, f.text, 0, n < f.length ? n : f.length);
 }
 
 long QWAPI fnLeftW(obthis* s, unsigned long)
@@ -402,7 +402,7 @@ long QWAPI fnLeftW(obthis* s, unsigned long)
     const TextAndCount f = text_and_count(s, a);
     if (f.null)
         return null_text(s);
-    return set_part(s, f.text, 0, fmbsnbcnt(f.text, count_of(f.count)));
+    return return_part(s, f.text, 0, fmbsnbcnt(f.text, count_of(f.count)));
 }
 
 long QWAPI fnLeftC(obthis* s, unsigned long)
@@ -416,7 +416,7 @@ long QWAPI fnLeftC(obthis* s, unsigned long)
         n = f.length;
     else if (n && byte_kind(f.text, n - 1) == ByteKind::lead)
         --n;
-    return set_part(s, f.text, 0, n);
+    return return_part(s, f.text, 0, n);
 }
 
 long QWAPI fnLeftTrim(obthis* s, unsigned long) { return trim(s, true, false); }
@@ -507,7 +507,7 @@ long QWAPI fnMid(obthis* s, unsigned long count)
     if (from >= length)
         return empty_text(s);
     const size_t rest = length - from;
-    return set_part(s, t, from, m.counted && m.n < rest ? m.n : rest);
+    return return_part(s, t, from, m.counted && m.n < rest ? m.n : rest);
 }
 
 long QWAPI fnMidW(obthis* s, unsigned long count)
@@ -519,7 +519,7 @@ long QWAPI fnMidW(obthis* s, unsigned long count)
     if (m.start <= 0 || static_cast<size_t>(m.start) > fmbslen(t))
         return empty_text(s);
     const size_t from = fmbsnbcnt(t, static_cast<size_t>(m.start - 1));
-    return set_part(s, t, from, m.counted ? fmbsnbcnt(t + from, m.n) : strlen(t + from));
+    return return_part(s, t, from, m.counted ? fmbsnbcnt(t + from, m.n) : strlen(t + from));
 }
 
 long QWAPI fnMidC(obthis* s, unsigned long count)
@@ -538,7 +538,7 @@ long QWAPI fnMidC(obthis* s, unsigned long count)
     size_t take = m.counted && m.n < rest ? m.n : rest;
     if (take && byte_kind(t, from + take - 1) == ByteKind::lead)
         --take;
-    return set_part(s, t, from, take);
+    return return_part(s, t, from, take);
 }
 
 long QWAPI fnPos(obthis* s, unsigned long count)
@@ -626,7 +626,7 @@ long right(obthis* s, int form)
         if (form == 'C' && from < f.length && byte_kind(f.text, from) == ByteKind::trail)
             ++from;
     }
-    return set_part(s, f.text, from, f.length - from);
+    return return_part(s, f.text, from, f.length - from);
 }
 
 }  // namespace
