@@ -29,9 +29,9 @@
     STANDIN(rfDBCancel, long, -5, (HWND w), retrieve)                                                        \
     STANDIN(rfFind, long, -5, (HWND w, const char*, long, long), rows)                                       \
     STANDIN(rfFindGroupChange, long, -5, (HWND w, long, long), rows)                                         \
-    STANDIN(rfGetBandUnderMouse, long, -5, (HWND w, char*), view)                                            \
-    STANDIN(rfGetRowColUnderPoint, long, 0, (HWND w, long, long, long*, short*), view)                       \
-    STANDIN(rfIsPointOutsideEditCol, long, 0, (HWND w, long, long), view)                                    \
+    WORK(rfGetBandUnderMouse, long, -5, (HWND w, char* text), rfGetBandUnderMouseWorker, (g, text))                                            \
+    WORK(rfGetRowColUnderPoint, long, 0, (HWND w, long x, long y, long* row, short* column), rfGetRowColUnderPointWorker, (g, x, y, row, column))                       \
+    WORK(rfIsPointOutsideEditCol, long, 0, (HWND w, long x, long y), rfIsPointOutsideEditColWorker, (g, x, y))                                    \
     WORK(rfGetColumnFormat, long, 0, (HWND w, short column, char* out, short length), rfColumnFormatWorker, (g, column, out, length, nullptr))                                \
     WORK(rfGetColumnFormatLength, long, 0, (HWND w, short column), rfColumnFormatLength, (g, column))                                        \
     WORK(rfGetColumnNumber, long, -5, (HWND w, const char* name), rfColumnNumberByName, (g, name))           \
@@ -54,9 +54,9 @@
     WORK(rfGetItemStatus, long, 0, (HWND w, long row, short column, long buffer), rfGetItemStatusWorker, (g, row, column, buffer))                                    \
     WORK(rfGetItemType, long, 0, (HWND w, short column), rfGetItemTypeWorker, (g, column))                                                  \
     WORK(rfGetNextModifiedRow, long, 0, (HWND w, long row, long buffer), rfGetNextModifiedRowWorker, (g, row, buffer))                                     \
-    STANDIN(rfGetObjectUnderMouse, long, -5, (HWND w, char*), view)                                          \
+    WORK(rfGetObjectUnderMouse, long, -5, (HWND w, char* text), rfGetObjectUnderMouseWorker, (g, text))                                          \
     WORK(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
-    STANDIN(rfOleActivateItem, long, 0, (HWND w, long, short, long), items)                                  \
+    WORK(rfOleActivateItem, long, 0, (HWND w, long row, short column, long verb), rfOleActivateItemWorker, (g, row, column, verb))                                  \
     WORK(rfPosition, long, 0, (HWND w, const char* name, const char* band, long to_front), rfPositionWorker, (g, name, band, to_front))                                  \
     WORK(rfResetColumnValues, long, -5, (HWND w, short column), rfResetColumnValuesWorker, (g, column))                                           \
     STANDIN(rfResetTrans, long, -5, (HWND w), retrieve)                                                      \

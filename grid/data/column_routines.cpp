@@ -58,3 +58,29 @@ long rw_set_border_style(RF_INSTANCE* g, RoutineCall& c) { return rfSetBorderSty
 long rw_set_position(RF_INSTANCE* g, RoutineCall& c) { return rfPositionWorker(g, text(c, 0), text(c, 1), c.arg[2]); }
 
 } // namespace qw::grid::data
+
+namespace qw::grid::data {
+
+/* The pointer routines: "" for a grid without a window. */
+long rw_get_band_at_pointer(RF_INSTANCE* g, RoutineCall&)
+{
+    char text[256] = {};
+    if (g->hwnd)
+        rfGetBandUnderMouseWorker(g, text);
+    return reinterpret_cast<long>(qwstg_strdup(g->stg, text, g->stg_pool));
+}
+
+long rw_get_object_at_pointer(RF_INSTANCE* g, RoutineCall&)
+{
+    char text[256] = {};
+    if (g->hwnd)
+        rfGetObjectUnderMouseWorker(g, text);
+    return reinterpret_cast<long>(qwstg_strdup(g->stg, text, g->stg_pool));
+}
+
+long rw_ole_activate(RF_INSTANCE* g, RoutineCall& c)
+{
+    return rfOleActivateItemWorker(g, c.arg[0], static_cast<int>(c.arg[1]), c.arg[2]);
+}
+
+} // namespace qw::grid::data

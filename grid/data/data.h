@@ -397,6 +397,36 @@ void rfWheelStateReset(RF_INSTANCE* instance);
 /* The control window of the named graph object, 0 for none. */
 HWND rfGraphWindowByName(RF_INSTANCE* instance, const char* name);
 
+/* ---- The current cell's edit control and hit tests. */
+/* An edit-style entry of the grid's table (RF_INSTANCE.edit_styles, by a column object's
+ * edit-style index): the window that edits cells of the style, the drop-down grid of its list, the
+ * style's flags and the presentation's option words. */
+struct RF_EDIT_STYLE {
+    HWND edit_window;
+    RF_INSTANCE* dropdown;
+    uint32_t flags;
+    int16_t options[5];
+};
+/* The edit window of the current column (edit, edit mask, and editable drop-down lists and grids);
+ * 0 for none. */
+HWND rfEditWindowOfGrid(RF_INSTANCE* instance);
+/* The active area of the current cell for its edit style, one unit larger all round: 1, or 0. */
+int rfEditStyleDispatch(RF_INSTANCE* instance, RECT* rect);
+/* A click at a window point: the clicked row (1-based, 0 none) and object. */
+void rfHitTestRowCol(RF_INSTANCE* instance, int x, int y);
+/* 1 with the row (0-based) and tab index of the editable cell under the point, else 0. */
+int rfCellAtPoint(RF_INSTANCE* instance, int x, int y, int32_t* row, int* tab);
+long rfGetRowColUnderPointWorker(RF_INSTANCE* instance, long x, long y, long* row, short* column);
+long rfIsPointOutsideEditColWorker(RF_INSTANCE* instance, long x, long y);
+/* "band<TAB>row" and "name<TAB>row" of what lies under the mouse (256 bytes); 1, -5 no text. */
+long rfGetBandUnderMouseWorker(RF_INSTANCE* instance, char* text);
+long rfGetObjectUnderMouseWorker(RF_INSTANCE* instance, char* text);
+long rfOleActivateItemWorker(RF_INSTANCE* instance, long row, int column, long verb);
+QW_EXTERN_C_BEGIN
+/* The hook of the import's open-file dialog (the grid in the request's custom data). */
+INT_PTR QWAPI RF_ImportDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
 /* InsertRow before row (1-based; 0 or beyond the count appends): the new row's number, -1 for no
  * definition. rfRowAppendNew appends a new row with the columns' initial values. */
 long rfInsertRow(RF_INSTANCE* instance, int32_t before);

@@ -27,13 +27,6 @@ LRESULT presentationStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
 /* The export's data block (0x54F) until it lands. */
 LRESULT dataBlockStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
 
-LRESULT onEditWindow(RF_INSTANCE* g, WPARAM, LPARAM)
-{
-    if (rfIsNestedChild(g) || rfOpRowCount(g) == 0 || g->definition->current_column < 0)
-        return 0;
-    return reinterpret_cast<LRESULT>(g->edit_hwnd);
-}
-
 LRESULT onTransactionGone(RF_INSTANCE* g, WPARAM, LPARAM l)
 {
     /* the transaction the grid uses went away: the grid lets go of it */
@@ -95,7 +88,7 @@ const GridMessage kGridMessages[] = {
     {0x546, "transaction gone", onTransactionGone},
     {0x547, "RFM_PRINTCANCEL", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpPrintCancel(g); }},
     {0x548, "OLE control data", presentationStandIn},
-    {0x549, "RFM_GETEDITWINDOW", onEditWindow},
+    {0x549, "RFM_GETEDITWINDOW", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(rfEditWindowOfGrid(g)); }},
     {0x54A, "graph window by name", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfGraphWindowByName(g, textOf(l))); }},
     {0x54B, "child grid window", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfOpGetChildHandle(g, textOf(l))); }},
     {0x54C, "grid name match", presentationStandIn},

@@ -33,6 +33,19 @@ struct RF_IMPORT_REQUEST;
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
     X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                      \
     X(optional, void, ole_reset, (RF_INSTANCE * instance))                                       \
+    /* Rectangles in the window of an object's parts on a row (0-based): its cell, a check box  \
+     * with its text, the radio button of the current value, the drop-down button; 0 when the  \
+     * object does not show there. */                                                             \
+    X(optional, int, cell_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
+    X(optional, int, check_box_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
+    X(optional, int, radio_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
+    X(optional, int, dropdown_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
+    /* The band and row (0-based) under a point of the window; 0 for none. */                    \
+    X(optional, int, band_at_point, (RF_INSTANCE * instance, POINT point, RF_BAND * *band, int32_t * row)) \
+    /* Activates a row's item of an OLE column with the verb: 0, or the presentation's code. */ \
+    X(optional, long, ole_activate, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, long verb)) \
+    /* Opens the grid's dialog help on the topic. */                                             \
+    X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                  \
     /* Refills a drop-down list column's list window from the value list, from index on. */      \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))   \
     /* The control window of a graph object; without the graph engine there is none. */           \

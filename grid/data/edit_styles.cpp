@@ -1,0 +1,95 @@
+/* The edit-style entries of a grid (RF_EDIT_STYLE, one per edit style, indexed by a column
+ * object's edit-style index): the edit window of the current column, and the active area of the
+ * current cell for its style, which the presentation uses to place the in-place editor. The
+ * rectangles of check boxes, radio buttons, drop-down buttons and cells are the presentation's. */
+#include "grid/data/hooks.h"
+#include "grid/data/item_text.h"
+
+
+namespace {
+
+constexpr uint32_t kStateMetafile = 0x04000000u;
+constexpr uint32_t kStateNoEditArea = 0x00001000u;
+constexpr uint32_t kStateEditArea = 0x01000000u;
+constexpr uint32_t kDdlbEditable = 0x40000000u;
+constexpr uint32_t kDdrfEditable = 0x80000000u;
+/* Presentation styles without an edit area for edit-style columns. */
+constexpr int16_t kStyleTabular = 1;
+
+/* The current column object's edit-style entry; null without a table or an index. */
+RF_EDIT_STYLE* styleOf(RF_INSTANCE* g, RF_GOB_COLUMN* part)
+{
+    auto* table = static_cast<RF_EDIT_STYLE*>(g->edit_styles);
+    return table && part && part->edit_style_index >= 0 ? &table[part->edit_style_index] : nullptr;
+}
+
+} // namespace
+
+HWND rfEditWindowOfGrid(RF_INSTANCE* g)
+{
+    RF_DEFINITION* def = g->definition;
+    if (rfIsNestedChild(g) || !def || !rfDataOwner(g)->definition->buffers[RF_PRIMARY].count || def->current_column < 0)
+        return nullptr;
+    RF_GOB_COLUMN* part = rfColumnPart(rfCurrentColumnObject(g));
+    if (!part)
+        return nullptr;
+    if ((g->state_flags & RF_STATE_QUERY_MODE) && g->query_edit_hwnd)
+        return g->query_edit_hwnd;
+    RF_EDIT_STYLE* style = styleOf(g, part);
+    uint32_t flags = style ? style->flags : part->edit_flags;
+    HWND window = style ? style->edit_window : g->edit_hwnd;
+    switch (flags & RF_EDIT_KIND_MASK) {
+    case RF_EDIT_EDIT:
+    case RF_EDIT_EDITMASK: return window;
+    case RF_EDIT_DDLB: return flags & kDdlbEditable ? window : nullptr;
+    case RF_EDIT_DDRF: return flags & kDdrfEditable ? window : nullptr;
+    default: return nullptr;
+    }
+}
+
+int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
+{
+    RF_GOB* object = rfCurrentColumnObject(g);
+    RF_GOB_COLUMN* part = rfColumnPart(object);
+    if ((g->state_flags & (kStateMetafile | kStateNoEditArea)) || !(g->state_flags & kStateEditArea) || !part ||
+        !rfHasDefinitionItems(g))
+        return 0;
+    RF_EDIT_STYLE* style = styleOf(g, part);
+    uint32_t flags = style ? style->flags : part->edit_flags;
+    uint32_t kind = flags & RF_EDIT_KIND_MASK;
+    if (kind == RF_EDIT_EDIT && (g->presentation_style == kStyleTabular || g->presentation_style == RF_STYLE_CROSSTAB))
+        return 0;
+    const auto& hooks = rfDataHooks();
+    int32_t row = g->definition->current_row;
+    int32_t font_height = object->font && object->font->height ? rfEvalNumericAttr(g, object->font->height) : 0;
+    if (font_height < 0)
+        font_height = -font_height;
+    bool found = false;
+    switch (kind) {
+    case RF_EDIT_CHECKBOX: found = hooks.check_box_rect && hooks.check_box_rect(g, object, row, rect); break;
+    case RF_EDIT_RADIOBUTTONS: found = hooks.radio_button_rect && hooks.radio_button_rect(g, object, row, rect); break;
+    case RF_EDIT_DDLB:
+    case RF_EDIT_DDRF:
+        found = hooks.dropdown_button_rect && hooks.dropdown_button_rect(g, object, row, rect);
+        if (found && font_height && rect->bottom - rect->top < font_height + 2)
+            rect->bottom = rect->top + font_height + 2;
+        break;
+    case RF_EDIT_EDIT:
+    case RF_EDIT_EDITMASK: {
+        /* the style's option word that asks for the whole cell: the third for edit, the fifth for
+         * edit mask (the presentation's edit-style data) */
+        int16_t option = style ? style->options[kind == RF_EDIT_EDIT ? 2 : 4] : 0;
+        if (option && hooks.cell_rect && hooks.cell_rect(g, object, row, rect)) {
+            found = true;
+            if (font_height && rect->bottom - rect->top < font_height)
+                rect->bottom = rect->top + font_height;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (!found)
+        return 0;
+    InflateRect(rect, 1, 1);
+    return 1;
+}

@@ -1,0 +1,242 @@
+/* The current cell's edit control: the edit-control routines against a real EDIT window that the
+ * grid hands out for its current column (grid message 0x549), the edit window by edit style, the
+ * import dialog's hook driven by its messages, and the hit tests over the presentation's row and
+ * cell rectangles (recording rows stand in for the presentation). */
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commdlg.h>
+#include <string>
+#include <vector>
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/hooks.h"
+#include "grid/data/item_text.h"
+#include "grid/data/routines.h"
+#include "tests/grid_data/grid_test_window.h"
+
+using namespace qw::grid::data;
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+const char kSyntax[] =
+    "release 9;\ndetail(height=80)\n"
+    "table(column=(type=char(10) name=a) column=(type=long name=b) column=(type=blob name=k))\n"
+    "column(band=detail id=1 name=a x=0 y=0 width=50 height=20 tabsequence=10)\n"
+    "column(band=detail id=2 name=b x=50 y=0 width=50 height=20 tabsequence=20 protect=\"1\")\n"
+    "data(\"r1\" 1 \"r2\" 2 \"r3\" 3)\n";
+
+struct Grid {
+    explicit Grid(DWORD edit_style = ES_AUTOHSCROLL)
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile(kSyntax, error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        w = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPEDWINDOW, 0);
+        MoveWindow(w, 0, 0, 300, 200, FALSE);
+        if (rfModelHooks().rebuild_name_index)
+            rfModelHooks().rebuild_name_index(inst);
+        rfLoadInitialRows(inst);
+        RF_DEFINITION* def = inst->definition;
+        tab[0] = def->columns[1].object;
+        tab[1] = def->columns[2].object;
+        def->tab_columns = tab;
+        def->tab_column_count = 2;
+        def->current_row = 0;
+        def->current_column = 0;
+        inst->edit_hwnd = CreateWindowA("EDIT", "", WS_CHILD | edit_style, 0, 0, 100, 20, w, nullptr, nullptr, nullptr);
+    }
+    ~Grid()
+    {
+        inst->definition->tab_columns = nullptr;
+        DestroyWindow(w);
+        inst->hwnd = nullptr;
+        inst->edit_hwnd = nullptr;
+        rfFree(inst);
+    }
+    long run(RoutineWork work, std::vector<long> args = {})
+    {
+        RoutineCall call{};
+        call.given = static_cast<int>(args.size());
+        for (size_t i = 0; i < args.size(); ++i)
+            call.arg[i] = args[i];
+        return work(inst, call);
+    }
+    std::string text(RoutineWork work)
+    {
+        auto* t = reinterpret_cast<char*>(run(work));
+        std::string s = t ? t : "<none>";
+        rfPoolFree(inst, t);
+        return s;
+    }
+    void select(int start, int end) { SendMessageA(inst->edit_hwnd, EM_SETSEL, start, end); }
+    std::string editText()
+    {
+        char out[64] = {};
+        GetWindowTextA(inst->edit_hwnd, out, sizeof out);
+        return out;
+    }
+    DWORD selection()
+    {
+        return static_cast<DWORD>(SendMessageA(inst->edit_hwnd, EM_GETSEL, 0, 0));
+    }
+    RF_INSTANCE* inst;
+    HWND w;
+    RF_GOB* tab[2] = {};
+};
+
+TEST(EditControl, SelectionRoutinesCountFromOne)
+{
+    Grid g;
+    SetWindowTextA(g.inst->edit_hwnd, "abcdef");
+    g.select(2, 5);
+    EXPECT_EQ(g.run(rw_edit_position), 3);
+    EXPECT_EQ(g.run(rw_edit_selected_start), 3);
+    EXPECT_EQ(g.run(rw_edit_selected_length), 3);
+    EXPECT_EQ(g.run(rw_edit_selected_line), 1);
+    EXPECT_EQ(g.text(rw_edit_selected_text), "cde");
+    /* (Clear rather than Cut: the clipboard of the test display is not ours to wait on) */
+    EXPECT_EQ(g.run(rw_edit_clear), 3);
+    EXPECT_EQ(g.editText(), "abf");
+    EXPECT_EQ(g.run(rw_edit_can_undo), 1);
+    EXPECT_EQ(g.run(rw_edit_undo), 1);
+    EXPECT_EQ(g.editText(), "abcdef");
+    /* start 1, length 0: the caret before the first character */
+    EXPECT_EQ(g.run(rw_edit_select_text, {1, 0}), 0);
+    EXPECT_EQ(g.selection(), MAKELONG(0, 0));
+    EXPECT_EQ(g.run(rw_edit_select_text, {2, 3}), 3);
+    EXPECT_EQ(g.selection(), MAKELONG(1, 4));
+    /* replacing the selection answers the text's length */
+    auto xy = reinterpret_cast<long>("xy");
+    EXPECT_EQ(g.run(rw_edit_replace_text, {xy}), 2);
+    EXPECT_EQ(g.editText(), "axyef");
+    /* a single-line control does not scroll */
+    EXPECT_EQ(g.run(rw_edit_scroll, {1}), -1);
+    /* the text line leaves the selection collapsed to its start */
+    g.select(1, 3);
+    EXPECT_EQ(g.text(rw_edit_text_line), "axyef");
+    EXPECT_EQ(g.selection(), MAKELONG(1, 1));
+    SetWindowTextA(g.inst->edit_hwnd, "");
+    EXPECT_EQ(g.run(rw_edit_line_count), 0);
+    EXPECT_EQ(g.run(rw_edit_undo), -1);
+}
+
+TEST(EditControl, MultiLineScrollAndNoEditControl)
+{
+    Grid g(ES_MULTILINE | ES_AUTOVSCROLL);
+    SetWindowTextA(g.inst->edit_hwnd, "1\r\n2\r\n3\r\n4\r\n5\r\n6");
+    EXPECT_EQ(g.run(rw_edit_line_count), 6);
+    EXPECT_GE(g.run(rw_edit_scroll, {2}), 0);
+    /* a drop-down list that does not let the text be edited has no edit window */
+    RF_GOB_COLUMN* part = rfColumnPart(g.inst->definition->columns[1].object);
+    uint32_t flags = part->edit_flags;
+    part->edit_flags = RF_EDIT_DDLB;
+    EXPECT_EQ(rfEditWindowOfGrid(g.inst), nullptr);
+    EXPECT_EQ(g.run(rw_edit_position), -1);
+    EXPECT_EQ(g.text(rw_edit_selected_text), "<none>");
+    part->edit_flags = RF_EDIT_DDLB | 0x40000000u;
+    EXPECT_EQ(rfEditWindowOfGrid(g.inst), g.inst->edit_hwnd);
+    part->edit_flags = flags;
+    /* no current column, and a grid without a window */
+    g.inst->definition->current_column = -1;
+    EXPECT_EQ(g.run(rw_edit_position), -1);
+    g.inst->definition->current_column = 0;
+    HWND window = g.inst->hwnd;
+    g.inst->hwnd = nullptr;
+    EXPECT_EQ(g.run(rw_edit_clear), -1);
+    EXPECT_EQ(g.run(rw_edit_can_undo), 0);
+    g.inst->hwnd = window;
+}
+
+/* ---- the import dialog's hook */
+
+std::vector<std::pair<RF_INSTANCE*, const char*>> g_help;
+
+TEST(ImportDialog, HelpOpensOnItsTopicAndTheBlockIsGivenBack)
+{
+    Grid g;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.dialog_help = [](RF_INSTANCE* grid, const char* topic) { g_help.push_back({grid, topic}); };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    g_help.clear();
+    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_COMMAND, 1038, 0), 0) << "nothing before WM_INITDIALOG";
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_DESTROY, 0, 0), 1);
+    OPENFILENAMEA request{};
+    request.lStructSize = sizeof request;
+    request.lCustData = reinterpret_cast<LPARAM>(g.inst);
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&request)), 0);
+    EXPECT_NE(GetPropA(dialog, "PIMPORTDLG"), nullptr);
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_COMMAND, 1038, 0), 0);
+    NMHDR help{dialog, 0, static_cast<UINT>(CDN_HELP)};
+    EXPECT_NE(RF_ImportDlgProc(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help)), 0) << "the brush";
+    ASSERT_EQ(g_help.size(), 2u);
+    EXPECT_EQ(g_help[0].first, g.inst);
+    EXPECT_STREQ(g_help[0].second, "external data sources");
+    EXPECT_EQ(g_help[1].second, g_help[0].second) << "the topic text is made once";
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_COMMAND, IDCANCEL, 0), 0);
+    EXPECT_EQ(GetPropA(dialog, "PIMPORTDLG"), nullptr);
+    EXPECT_EQ(RF_ImportDlgProc(dialog, WM_DESTROY, 0, 0), 1);
+    DestroyWindow(dialog);
+    rfDataExchangeHooks(saved);
+}
+
+/* ---- hit tests over rows of 20 units: row r spans r*20 .. r*20+20, column a x 0-50, b x 50-100 */
+
+int rowRect(RF_INSTANCE*, int32_t row, RECT* rect)
+{
+    *rect = RECT{0, row * 20, 100, row * 20 + 20};
+    return 1;
+}
+int cellRect(RF_INSTANCE*, RF_GOB* object, int32_t row, RECT* rect)
+{
+    int x = object->name && object->name[0] == 'b' ? 50 : 0;
+    *rect = RECT{x, row * 20, x + 50, row * 20 + 20};
+    return 1;
+}
+
+TEST(HitTest, RowsCellsAndTheClickedColumn)
+{
+    Grid g;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.row_rect = rowRect;
+    rows.cell_rect = cellRect;
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    RF_DEFINITION* def = g.inst->definition;
+    def->first_visible_row = 0;
+    def->last_visible_row = 2;
+    long row = 0;
+    short column = 0;
+    /* a click on the boundary of rows 1 and 2 is on the upper one, whose cells end above it */
+    EXPECT_EQ(rfGetRowColUnderPoint(g.w, 60, 20, &row, &column), 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(g.inst->click_row, -1);
+    EXPECT_EQ(rfGetRowColUnderPoint(g.w, 60, 30, &row, &column), 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 2);
+    rfHitTestRowCol(g.inst, 10, 45);
+    EXPECT_EQ(rfOpGetClickedRow(g.inst), 3);
+    EXPECT_EQ(rfOpGetClickedColumn(g.inst), 1);
+    EXPECT_EQ(rfSendMessage(g.w, 0x537, 0, 0), 1);
+    /* a point right of the client area clicks nothing */
+    EXPECT_EQ(rfGetRowColUnderPoint(g.w, 5000, 5, &row, &column), 0);
+    EXPECT_EQ(row, 0);
+    /* the protected column is no cell except the current one */
+    int32_t cell_row = -1;
+    int tab = -1;
+    EXPECT_EQ(rfCellAtPoint(g.inst, 60, 30, &cell_row, &tab), 0);
+    def->current_row = 1;
+    def->current_column = 1;
+    EXPECT_EQ(rfCellAtPoint(g.inst, 60, 30, &cell_row, &tab), 1);
+    EXPECT_EQ(cell_row, 1);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(rfIsPointOutsideEditCol(g.w, 60, 30), 0);
+    EXPECT_EQ(rfIsPointOutsideEditCol(g.w, 10, 30), 1);
+    /* OLE activation: a column that is not an OLE column, a row outside */
+    EXPECT_EQ(rfOleActivateItem(g.w, 1, 1, 0), RF_E_COLUMN);
+    EXPECT_EQ(rfOleActivateItem(g.w, 9, 1, 0), RF_E_ROW);
+    rfDataExchangeHooks(saved);
+}
+
+} // namespace
