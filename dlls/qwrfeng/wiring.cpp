@@ -27,7 +27,10 @@ void install_wiring()
 
     // grid/data calls up to the presentation (grid/view, not built yet: row positions, scroll
     // bars, page layout, focus cell, object-list and window repaint, row rectangles, the screen
-    // renderer, label style, mask states, OLE reset). Every row stays empty until it lands.
+    // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
+    // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
+    // refill). Every row stays empty until it lands.
+    // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
     // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
     // crosstab dialog and syntax from SQL (grid/authoring) and the print job (grid/view) stay
     // empty too: their operations answer -1 until the owners land.

@@ -53,7 +53,7 @@ long recordWork(const RoutineRow& row, RF_INSTANCE* grid, RoutineCall& call)
 std::vector<long> g_raised;
 OB_RTINST* recordError(obthis* s, RT_ERROR_STRUCT* record, const char*)
 {
-    for (long id : {20506L, 20569L})
+    for (long id : {20506L, 20512L, 20569L})
         if (rt_normalize_error_id(s, id) == record->number)
             g_raised.push_back(id);
     return nullptr;
@@ -635,4 +635,77 @@ TEST(GridMessages, SendMessageAnswersZeroForAWindowThatIsNoGrid)
     EXPECT_EQ(rfSendMessage(plain, 0x528, 0, 0), 0);
 }
 
+/* ---- the item-value routines with their real works */
+
+/* RF_GetItemNumber's double, read from the return slot. */
+double itemNumber(Script& script, std::vector<OT_DATA_NODE> args, bool* is_null)
+{
+    obthis* s = script.session.get();
+    ob_set_curr_rtinst_and_return(s, kObject);
+    ot_set_arglist(s, args.data(), nullptr);
+    RF_GetItemNumber(s, static_cast<unsigned long>(args.size()));
+    ob_unset_curr_rtinst_and_return(s);
+    double d = 0;
+    unsigned short group = 0;
+    OT_RETURN_VAL* slot = ot_take_return_double(s, &d, &group);
+    *is_null = slot && (slot->node.flags & OT_FLAG_NULL);
+    return d;
+}
+
+TEST(ItemRoutines, GettersCheckTheColumnTypeRowAndName)
+{
+    Script script;
+    rfRoutineExchangeWork(nullptr);
+    bool is_null = true;
+    EXPECT_EQ(itemNumber(script, {longArg(2), intArg(2)}, &is_null), 2.0);
+    EXPECT_FALSE(is_null);
+    EXPECT_EQ(itemNumber(script, {longArg(3), textArg("b")}, &is_null), 3.0);
+    EXPECT_TRUE(g_raised.empty());
+    /* a char column does not fit: 20512, and the initial -1.0 */
+    EXPECT_EQ(itemNumber(script, {longArg(2), intArg(1)}, &is_null), -1.0);
+    EXPECT_FALSE(is_null);
+    EXPECT_EQ(g_raised, std::vector<long>{20512});
+    /* a row beyond the buffer: 20506 */
+    g_raised.clear();
+    itemNumber(script, {longArg(9), intArg(2)}, &is_null);
+    EXPECT_EQ(g_raised, std::vector<long>{20506});
+    /* an unknown name: 20506 and null */
+    g_raised.clear();
+    itemNumber(script, {longArg(1), textArg("zz")}, &is_null);
+    EXPECT_EQ(g_raised, std::vector<long>{20506});
+    EXPECT_TRUE(is_null);
+    g_raised.clear();
+    OT_DATA_NODE out{};
+    EXPECT_EQ(script.call(RF_GetItemString, {longArg(1), intArg(1)}, &out), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(out.data), "r1");
+    script.call(RF_GetItemString, {longArg(1), intArg(2)}, &out);
+    EXPECT_STREQ(reinterpret_cast<const char*>(out.data), "");
+    EXPECT_EQ(g_raised, std::vector<long>{20512});
+}
+
+TEST(ItemRoutines, SetItemConvertsByColumnTypeAndRefusesOtherValues)
+{
+    Script script;
+    rfRoutineExchangeWork(nullptr);
+    OT_DATA_NODE out{};
+    bool is_null = false;
+    /* a string into a long column: -1 and nothing changes */
+    EXPECT_EQ(script.call(RF_SetItem, {longArg(1), intArg(2), textArg("7")}, &out), 1);
+    EXPECT_EQ(resultOf(out), -1);
+    EXPECT_EQ(itemNumber(script, {longArg(1), intArg(2)}, &is_null), 1.0);
+    script.call(RF_SetItem, {longArg(1), intArg(2), longArg(7)}, &out);
+    EXPECT_EQ(resultOf(out), 1);
+    EXPECT_EQ(itemNumber(script, {longArg(1), intArg(2)}, &is_null), 7.0);
+    script.call(RF_GetItemStatus, {longArg(1), intArg(2), intArg(0)}, &out);
+    EXPECT_EQ(resultOf(out), 1);
+    /* a null number sets null and answers 1 */
+    script.call(RF_SetItem, {longArg(1), intArg(2), nullLong()}, &out);
+    EXPECT_EQ(resultOf(out), 1);
+    EXPECT_FALSE(out.flags & OT_FLAG_NULL);
+    itemNumber(script, {longArg(1), intArg(2)}, &is_null);
+    EXPECT_TRUE(is_null);
+    EXPECT_TRUE(g_raised.empty());
+}
+
 } // namespace
+
