@@ -49,6 +49,23 @@ std::string composedValue(const RF_CODE_TABLE* t, int i)
     return text;
 }
 
+/* A drop-down list column's list window shows the value list again. */
+void refillList(RF_INSTANCE* g, RF_COLUMN* col)
+{
+    RF_GOB_COLUMN* part = rfColumnPart(col->object);
+    if (part && (part->edit_flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDLB && rfDataHooks().fill_dropdown_list)
+        rfDataHooks().fill_dropdown_list(g, col->object, 0);
+}
+
+/* The length a text worker gives through its length output, or its code. */
+template <class Worker>
+long lengthOf(Worker&& worker)
+{
+    long length = 0;
+    long answer = worker(&length);
+    return answer == RF_OK ? length : answer;
+}
+
 } // namespace
 
 void rfRepaintColumn(RF_INSTANCE* g, int column, int update)
@@ -170,9 +187,7 @@ long rfSetColumnValueWorker(RF_INSTANCE* g, int column, const char* text, int in
         return RF_E_NO_GRID;
     if (!rfCodeTableSetEntry(g->stg, g->stg_pool, &col->code_table, index - 1, text))
         return RF_E_NO_GRID;
-    RF_GOB_COLUMN* part = rfColumnPart(col->object);
-    if (part && (part->edit_flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDLB && rfDataHooks().fill_dropdown_list)
-        rfDataHooks().fill_dropdown_list(g, col->object, 0);
+    refillList(g, col);
     rfRepaintColumn(g, column, 1);
     return RF_OK;
 }
@@ -191,9 +206,7 @@ long rfResetColumnValuesWorker(RF_INSTANCE* g, int column)
     return withErrorFrame(inst, [&]() -> long {
         rfCodeTableFree(inst->stg, col->code_table);
         col->code_table = nullptr;
-        RF_GOB_COLUMN* part = rfColumnPart(col->object);
-        if (part && (part->edit_flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDLB && rfDataHooks().fill_dropdown_list)
-            rfDataHooks().fill_dropdown_list(inst, col->object, 0);
+        refillList(inst, col);
         rfRepaintColumn(inst, column, 1);
         return RF_OK;
     });
@@ -238,21 +251,15 @@ long rfSetBorderStyleWorker(RF_INSTANCE* g, int column, int style)
 
 long rfColumnFormatLength(RF_INSTANCE* g, int column)
 {
-    long length = 0;
-    long answer = rfColumnFormatWorker(g, column, nullptr, 0, &length);
-    return answer == RF_OK ? length : answer;
+    return lengthOf([&](long* n) { return rfColumnFormatWorker(g, column, nullptr, 0, n); });
 }
 
 long rfColumnValidationLength(RF_INSTANCE* g, int column)
 {
-    long length = 0;
-    long answer = rfColumnValidationWorker(g, column, nullptr, 0, &length);
-    return answer == RF_OK ? length : answer;
+    return lengthOf([&](long* n) { return rfColumnValidationWorker(g, column, nullptr, 0, n); });
 }
 
 long rfColumnValueLength(RF_INSTANCE* g, int column, int index)
 {
-    long length = 0;
-    long answer = rfColumnValueWorker(g, column, index, nullptr, 0, &length);
-    return answer == RF_OK ? length : answer;
+    return lengthOf([&](long* n) { return rfColumnValueWorker(g, column, index, nullptr, 0, n); });
 }

@@ -73,6 +73,20 @@ struct Item {
     void* value = nullptr;
 };
 
+/* The getters' frame: the grid in scope (a nested child bound) and the item; the step's answer,
+ * or the code of an item that cannot be read. */
+template <class Step>
+long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, Step&& step)
+{
+    RF_GRID_SCOPE scope(g, false);
+    if (!scope.instance)
+        return RF_E_NO_GRID;
+    Item item(scope.instance, row, column, buffer, original);
+    if (item.code)
+        return item.code;
+    return step(scope.instance, item);
+}
+
 RF_GOB* computedField(RF_INSTANCE* g, int number)
 {
     int n = number - kFirstComputed;
@@ -272,109 +286,93 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
 
 long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out, long buffer, long original)
 {
-    RF_GRID_SCOPE scope(g, false);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    Item item(scope.instance, row, column, buffer, original);
-    if (item.code)
-        return item.code;
-    if (item.computed) {
-        const RF_EXPR_NODE* e = computedExpression(scope.instance, column);
-        if (!e)
-            return RF_E_COLUMN;
-        long type = computedType(scope.instance, column);
-        if (!isTime(static_cast<int>(type)))
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        if (item.computed) {
+            const RF_EXPR_NODE* e = computedExpression(inst, column);
+            if (!e)
+                return RF_E_COLUMN;
+            long type = computedType(inst, column);
+            if (!isTime(static_cast<int>(type)))
+                return RF_E_TYPE;
+            RF_EVAL_CONTEXT c = rfEvalContext(inst, item.index);
+            PSH_TIME t = rfExprEvalDateTime(e, &c);
+            if (!rfHasDate(t) && !rfHasTime(t))
+                return RF_E_NULL;
+            *out = t;
+            return RF_OK;
+        }
+        if (!isTime(item.type))
             return RF_E_TYPE;
-        RF_EVAL_CONTEXT c = rfEvalContext(scope.instance, item.index);
-        PSH_TIME t = rfExprEvalDateTime(e, &c);
-        if (!rfHasDate(t) && !rfHasTime(t))
+        if (!item.value)
             return RF_E_NULL;
-        *out = t;
+        *out = *static_cast<const PSH_TIME*>(item.value);
         return RF_OK;
-    }
-    if (!isTime(item.type))
-        return RF_E_TYPE;
-    if (!item.value)
-        return RF_E_NULL;
-    *out = *static_cast<const PSH_TIME*>(item.value);
-    return RF_OK;
+    });
 }
 
 long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, long buffer, long original)
 {
-    RF_GRID_SCOPE scope(g, false);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    Item item(scope.instance, row, column, buffer, original);
-    if (item.code)
-        return item.code;
-    if (item.computed)
-        return computedDouble(scope.instance, column, item.index, out);
-    if (!isNumeric(item.type))
-        return RF_E_TYPE;
-    if (!item.value)
-        return RF_E_NULL;
-    *out = rfItemValueToNumber(item.value, item.type);
-    if (item.type == RF_COLTYPE_DECIMAL)
-        ConvDecToDouble(out, static_cast<const PSH_DEC*>(item.value));
-    return RF_OK;
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        if (item.computed)
+            return computedDouble(inst, column, item.index, out);
+        if (!isNumeric(item.type))
+            return RF_E_TYPE;
+        if (!item.value)
+            return RF_E_NULL;
+        *out = rfItemValueToNumber(item.value, item.type);
+        if (item.type == RF_COLTYPE_DECIMAL)
+            ConvDecToDouble(out, static_cast<const PSH_DEC*>(item.value));
+        return RF_OK;
+    });
 }
 
 long rfGetItemDecimalWorker(RF_INSTANCE* g, long row, int column, PSH_DEC* out, long buffer, long original)
 {
-    RF_GRID_SCOPE scope(g, false);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    Item item(scope.instance, row, column, buffer, original);
-    if (item.code)
-        return item.code;
-    if (item.computed) {
-        double d = 0;
-        long r = computedDouble(scope.instance, column, item.index, &d);
-        if (r == RF_OK)
-            ConvDoubleToDecimal(out, &d);
-        return r;
-    }
-    if (!isNumeric(item.type))
-        return RF_E_TYPE;
-    if (!item.value)
-        return RF_E_NULL;
-    switch (item.type) {
-    case RF_COLTYPE_NUMBER: ConvDoubleToDecimal(out, static_cast<const double*>(item.value)); break;
-    case RF_COLTYPE_DECIMAL: *out = *static_cast<const PSH_DEC*>(item.value); break;
-    case RF_COLTYPE_REAL: ConvFloatToDecimal(out, static_cast<const float*>(item.value)); break;
-    case RF_COLTYPE_LONG: ConvLongToDecimal(out, *static_cast<const int32_t*>(item.value)); break;
-    default: ConvUnsLongToDecimal(out, *static_cast<const uint32_t*>(item.value)); break;
-    }
-    return RF_OK;
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        if (item.computed) {
+            double d = 0;
+            long r = computedDouble(inst, column, item.index, &d);
+            if (r == RF_OK)
+                ConvDoubleToDecimal(out, &d);
+            return r;
+        }
+        if (!isNumeric(item.type))
+            return RF_E_TYPE;
+        if (!item.value)
+            return RF_E_NULL;
+        switch (item.type) {
+        case RF_COLTYPE_NUMBER: ConvDoubleToDecimal(out, static_cast<const double*>(item.value)); break;
+        case RF_COLTYPE_DECIMAL: *out = *static_cast<const PSH_DEC*>(item.value); break;
+        case RF_COLTYPE_REAL: ConvFloatToDecimal(out, static_cast<const float*>(item.value)); break;
+        case RF_COLTYPE_LONG: ConvLongToDecimal(out, *static_cast<const int32_t*>(item.value)); break;
+        default: ConvUnsLongToDecimal(out, *static_cast<const uint32_t*>(item.value)); break;
+        }
+        return RF_OK;
+    });
 }
 
 long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, long original)
 {
-    RF_GRID_SCOPE scope(g, false);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    Item item(scope.instance, row, column, buffer, original);
-    if (item.code)
-        return item.code;
-    if (item.computed) {
-        const RF_EXPR_NODE* e = computedExpression(scope.instance, column);
-        return e ? rfExprWidth(scope.instance->expr_context, e) : RF_E_COLUMN;
-    }
-    switch (item.type) {
-    case RF_COLTYPE_CHAR:
-    case RF_COLTYPE_TIMESTAMP:
-        return item.value ? static_cast<long>(strlen(static_cast<const char*>(item.value))) : RF_E_NULL;
-    case RF_COLTYPE_NUMBER: return 8;
-    case RF_COLTYPE_DATETIME:
-    case RF_COLTYPE_DATE:
-    case RF_COLTYPE_TIME: return 12;
-    case RF_COLTYPE_DECIMAL: return 16;
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG: return 4;
-    default: return RF_E_COLUMN;
-    }
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        if (item.computed) {
+            const RF_EXPR_NODE* e = computedExpression(inst, column);
+            return e ? rfExprWidth(inst->expr_context, e) : RF_E_COLUMN;
+        }
+        switch (item.type) {
+        case RF_COLTYPE_CHAR:
+        case RF_COLTYPE_TIMESTAMP:
+            return item.value ? static_cast<long>(strlen(static_cast<const char*>(item.value))) : RF_E_NULL;
+        case RF_COLTYPE_NUMBER: return 8;
+        case RF_COLTYPE_DATETIME:
+        case RF_COLTYPE_DATE:
+        case RF_COLTYPE_TIME: return 12;
+        case RF_COLTYPE_DECIMAL: return 16;
+        case RF_COLTYPE_REAL:
+        case RF_COLTYPE_LONG:
+        case RF_COLTYPE_ULONG: return 4;
+        default: return RF_E_COLUMN;
+        }
+    });
 }
 
 long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,

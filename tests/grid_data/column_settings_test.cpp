@@ -24,28 +24,14 @@ const char kSyntax[] =
     "text(band=detail name=t x=1 y=30 width=50 height=20 text=\"t\")\n"
     "data(\"R\" 1 \"x\" \"G\" 2 \"y\" \"B\" 3 \"z\")\n";
 
-struct Window {
-    Window()
+struct Window : qwt::CompiledGridWindow {
+    Window() : CompiledGridWindow(kSyntax)
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        inst = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_TRUE(inst) << error;
-        w = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPED, 0);
-        if (rfModelHooks().rebuild_name_index)
-            rfModelHooks().rebuild_name_index(inst);
-        rfLoadInitialRows(inst);
         RF_DEFINITION* def = inst->definition;
         for (int i = 0; i < 3; ++i)
             tab[i] = def->columns[i + 1].object;
         def->tab_columns = tab;
         def->tab_column_count = 3;
-    }
-    ~Window()
-    {
-        inst->definition->tab_columns = nullptr;
-        DestroyWindow(w);
-        inst->hwnd = nullptr;
-        rfFree(inst);
     }
     std::string value(short column, short index) const
     {
@@ -60,8 +46,6 @@ struct Window {
             names.push_back(o->name ? o->name : "?");
         return names;
     }
-    RF_INSTANCE* inst;
-    HWND w;
     RF_GOB* tab[3] = {};
 };
 

@@ -26,17 +26,10 @@ const char kSyntax[] =
     "column(band=detail id=2 name=b x=50 y=0 width=50 height=20 tabsequence=20 protect=\"1\")\n"
     "data(\"r1\" 1 \"r2\" 2 \"r3\" 3)\n";
 
-struct Grid {
-    explicit Grid(DWORD edit_style = ES_AUTOHSCROLL)
+struct Grid : qwt::CompiledGridWindow {
+    explicit Grid(DWORD edit_style = ES_AUTOHSCROLL) : CompiledGridWindow(kSyntax, WS_OVERLAPPEDWINDOW)
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        inst = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_TRUE(inst) << error;
-        w = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPEDWINDOW, 0);
         MoveWindow(w, 0, 0, 300, 200, FALSE);
-        if (rfModelHooks().rebuild_name_index)
-            rfModelHooks().rebuild_name_index(inst);
-        rfLoadInitialRows(inst);
         RF_DEFINITION* def = inst->definition;
         tab[0] = def->columns[1].object;
         tab[1] = def->columns[2].object;
@@ -45,14 +38,6 @@ struct Grid {
         def->current_row = 0;
         def->current_column = 0;
         inst->edit_hwnd = CreateWindowA("EDIT", "", WS_CHILD | edit_style, 0, 0, 100, 20, w, nullptr, nullptr, nullptr);
-    }
-    ~Grid()
-    {
-        inst->definition->tab_columns = nullptr;
-        DestroyWindow(w);
-        inst->hwnd = nullptr;
-        inst->edit_hwnd = nullptr;
-        rfFree(inst);
     }
     long run(RoutineWork work, std::vector<long> args = {})
     {
@@ -80,8 +65,6 @@ struct Grid {
     {
         return static_cast<DWORD>(SendMessageA(inst->edit_hwnd, EM_GETSEL, 0, 0));
     }
-    RF_INSTANCE* inst;
-    HWND w;
     RF_GOB* tab[2] = {};
 };
 

@@ -4,6 +4,8 @@
 #define QW_TESTS_GRID_DATA_GRID_TEST_WINDOW_H
 
 #include <windows.h>
+#include <gtest/gtest.h>
+#include "grid/data/data.h"
 
 namespace qwt {
 
@@ -31,6 +33,33 @@ inline HWND makeGridTestWindow(RF_INSTANCE* instance, HWND parent, DWORD style, 
     instance->hwnd = window;
     return window;
 }
+
+/* A grid compiled from a syntax in a test grid window, with its name index built and the rows of
+ * its data section loaded. */
+struct CompiledGridWindow {
+    explicit CompiledGridWindow(const char* syntax, DWORD style = WS_OVERLAPPED)
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile(syntax, error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        w = makeGridTestWindow(inst, nullptr, style, 0);
+        if (rfModelHooks().rebuild_name_index)
+            rfModelHooks().rebuild_name_index(inst);
+        rfLoadInitialRows(inst);
+    }
+    ~CompiledGridWindow()
+    {
+        inst->definition->tab_columns = nullptr;
+        DestroyWindow(w);
+        inst->hwnd = nullptr;
+        inst->edit_hwnd = nullptr;
+        rfFree(inst);
+    }
+    CompiledGridWindow(const CompiledGridWindow&) = delete;
+    CompiledGridWindow& operator=(const CompiledGridWindow&) = delete;
+    RF_INSTANCE* inst;
+    HWND w;
+};
 
 } // namespace qwt
 

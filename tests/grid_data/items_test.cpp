@@ -33,23 +33,8 @@ const char kSyntax[] =
     " \"r2\" 2 2 2024-01-02 2.5 2 \"g2\" 2024-01-02 10:00:00 10:00:00 2 \"t2\""
     " \"r3\" 3 3 2024-01-02 3.5 3 \"g3\" 2024-01-02 10:00:00 10:00:00 3 \"t3\")\n";
 
-struct Window {
-    Window()
-    {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        inst = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_TRUE(inst) << error;
-        w = qwt::makeGridTestWindow(inst, nullptr, WS_OVERLAPPED, 0);
-        if (rfModelHooks().rebuild_name_index)
-            rfModelHooks().rebuild_name_index(inst);
-        rfLoadInitialRows(inst);
-    }
-    ~Window()
-    {
-        DestroyWindow(w);
-        inst->hwnd = nullptr;
-        rfFree(inst);
-    }
+struct Window : qwt::CompiledGridWindow {
+    Window() : CompiledGridWindow(kSyntax) {}
     int32_t rows() const { return inst->definition->buffers[RF_PRIMARY].count; }
     std::string text(long row, short column, long buffer = 0, long original = 0) const
     {
@@ -63,8 +48,6 @@ struct Window {
         EXPECT_EQ(rfGetItemDouble(w, row, column, &d, 0, 0), 0) << row << "," << column;
         return d;
     }
-    RF_INSTANCE* inst;
-    HWND w;
 };
 
 TEST(ItemAccess, SettersConvertExactlyToTheColumnType)
