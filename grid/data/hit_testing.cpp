@@ -221,3 +221,30 @@ long rfOleActivateItemWorker(RF_INSTANCE* g, long row, int column, long verb)
 
 long rfOpGetClickedRow(RF_INSTANCE* g) { return g->click_row; }
 long rfOpGetClickedColumn(RF_INSTANCE* g) { return columnOf(g->click_object); }
+
+/* ---- the current column's facts for the in-place editor */
+
+RF_EDIT_ATTRS* rfCurColumnEditInfo(RF_INSTANCE* g)
+{
+    RF_GOB_COLUMN* part = rfHasDefinitionItems(g) ? rfColumnPart(rfCurrentColumnObject(g)) : nullptr;
+    return part ? &part->edit : nullptr;
+}
+
+int16_t rfCurColumnWord(RF_INSTANCE* g)
+{
+    RF_GOB_COLUMN* part = rfHasDefinitionItems(g) ? rfColumnPart(rfCurrentColumnObject(g)) : nullptr;
+    return part ? part->edit_limit : 0;
+}
+
+int16_t rfCurColumnEditStyle(RF_INSTANCE* g)
+{
+    RF_GOB_COLUMN* part = rfHasDefinitionItems(g) ? rfColumnPart(rfCurrentColumnObject(g)) : nullptr;
+    return part ? part->edit_style_index : -1;
+}
+
+RF_CODE_TABLE* rfCurColumnRecordField(RF_INSTANCE* g)
+{
+    RF_GOB_COLUMN* part = rfHasDefinitionItems(g) ? rfColumnPart(rfCurrentColumnObject(g)) : nullptr;
+    return part && part->column > 0 && part->column < g->definition->column_limit ? g->definition->columns[part->column].code_table
+                                                                                  : nullptr;
+}

@@ -46,6 +46,9 @@ struct RF_IMPORT_REQUEST;
     X(optional, long, ole_activate, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, long verb)) \
     /* Opens the grid's dialog help on the topic. */                                             \
     X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                  \
+    /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row \
+     * (0-based); without the row every text passes. */                                          \
+    X(optional, int, query_criteria_check, (RF_INSTANCE * instance, const char* text, int column, int32_t row)) \
     /* Refills a drop-down list column's list window from the value list, from index on. */      \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))   \
     /* The control window of a graph object; without the graph engine there is none. */           \

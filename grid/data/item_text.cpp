@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "grid/data/hooks.h"
 #include "grid/data/item_kinds.h"
 #include "grid/data/item_text.h"
 #include "values/formats.h"
@@ -528,6 +529,46 @@ void* rfTextToItemValue(RF_INSTANCE* g, const char* text, int32_t row, int colum
     return convertText(g, text, column, item.value, decimal_kept, &equal);
 }
 
+/* The criteria text of query mode: quoted when it is an operator word, checked by query mode's
+ * criteria check, and stored as text into the criteria row. */
+int rfQueryAcceptText(RF_INSTANCE* g, char* text, RF_GOB* object, int32_t row, int column)
+{
+    static const char* const kOperatorWords[] = {"and", "or", "in", "like"};
+    for (const char* word : kOperatorWords)
+        if (text && _mbsicmp(reinterpret_cast<const unsigned char*>(text), reinterpret_cast<const unsigned char*>(word)) == 0) {
+            size_t n = strlen(text);
+            auto* quoted = static_cast<char*>(qwstg_alc(g->stg, n + 3, g->stg_pool));
+            if (quoted)
+                snprintf(quoted, n + 3, "'%s'", text);
+            qwstg_fee(g->stg, text);
+            text = quoted;
+            break;
+        }
+    const auto& check = rfDataHooks().query_criteria_check;
+    if (text && check && !check(g, text, column, row)) {
+        int answer = rfItemError(g, text, object, row, column, 0);
+        qwstg_fee(g->stg, text);
+        return answer == 2 || answer == 3 ? 1 : 0;
+    }
+    long changed = 0;
+    if (!(g->state_flags & RF_STATE_ITEM_CHANGING) && rfNotifyWanted(g, RFN_ITEMCHANGE)) {
+        g->event_args[0] = static_cast<uint32_t>(row + 1);
+        g->event_args[1] = reinterpret_cast<uint32_t>(object->vm_object);
+        g->event_args[2] = reinterpret_cast<uint32_t>(text);
+        g->state_flags |= RF_STATE_ITEM_CHANGING;
+        changed = rfNotifyAfterEvent(g, RFN_ITEMCHANGE);
+        g->state_flags &= ~RF_STATE_ITEM_CHANGING;
+    }
+    g->state_flags &= ~RF_STATE_EDIT_CHANGED;
+    if (changed == 1 || changed == 2) {
+        qwstg_fee(g->stg, text);
+        return changed == 2 ? 1 : 0;
+    }
+    rfRowSetItem(g, row, column, text);
+    invalidateColumn(g, column, row);
+    return 1;
+}
+
 int rfAcceptText(RF_INSTANCE* g, const char* given)
 {
     RF_DEFINITION* def = g->definition;
@@ -539,7 +580,7 @@ int rfAcceptText(RF_INSTANCE* g, const char* given)
     int column = part->column;
     if (row < 0 || row >= rfDataOwner(g)->definition->buffers[RF_PRIMARY].count || column < 1 || column >= def->column_limit)
         return 1;
-    if (rowDeleted(g, row))
+    if (rowDeleted(g, row) && !(g->state_flags & RF_STATE_QUERY_MODE))
         return 1;
     /* the text: "null!" is null, an empty text is null when the style says so, none is the editor's */
     char* text = nullptr;
@@ -555,6 +596,13 @@ int rfAcceptText(RF_INSTANCE* g, const char* given)
             qwstg_fee(g->stg, text);
             text = nullptr;
         }
+    }
+    if (g->state_flags & RF_STATE_QUERY_MODE) {
+        if (!(g->state_flags & RF_STATE_EDIT_CHANGED)) {
+            qwstg_fee(g->stg, text);
+            return 1;
+        }
+        return rfQueryAcceptText(g, text, object, row, column);
     }
     bool required = styleRequired(part->edit_flags);
     void* value = nullptr;

@@ -44,6 +44,14 @@ int rfItemError(RF_INSTANCE* grid, const char* text, RF_GOB* object, int32_t row
 /* Takes the pending edit text (or text, when not null) into the current item: 1 accepted or
  * nothing to do, 0 rejected. */
 int rfAcceptText(RF_INSTANCE* grid, const char* text);
+/* Query mode's accept: the criteria text (ownership passes) checked and stored as text; 1 or 0. */
+int rfQueryAcceptText(RF_INSTANCE* grid, char* text, RF_GOB* object, int32_t row, int column);
+/* The current column object's edit attributes, edit limit, edit-style index (-1 none) and its
+ * column's value list; null, 0 or -1 without a current column. */
+RF_EDIT_ATTRS* rfCurColumnEditInfo(RF_INSTANCE* grid);
+int16_t rfCurColumnWord(RF_INSTANCE* grid);
+int16_t rfCurColumnEditStyle(RF_INSTANCE* grid);
+RF_CODE_TABLE* rfCurColumnRecordField(RF_INSTANCE* grid);
 /* rfAcceptText with the windowless grid's kept edit text dropped after success; 1, or -1. */
 long rfAcceptTextCore(RF_INSTANCE* grid, long unused1, long unused2);
 /* The text of a computed field (string expressions only; others give "") and a char item rendered

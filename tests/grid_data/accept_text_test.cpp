@@ -7,6 +7,7 @@
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 
 namespace {
@@ -205,6 +206,25 @@ TEST(AcceptText, KeptEditTextOfAWindowlessGrid)
     /* no current row: nothing to do */
     h.inst->definition->current_column = -1;
     EXPECT_EQ(rfSetCurrentTextWorker(h.inst, "1"), RF_E_NO_CURRENT);
+}
+
+TEST(AcceptText, QueryModeStoresCriteriaTexts)
+{
+    Host h;
+    h.inst->state_flags |= RF_STATE_QUERY_MODE;
+    EXPECT_EQ(h.type(1, "like"), 1);
+    EXPECT_EQ(h.item(1), "'like'");
+    EXPECT_EQ(h.type(1, "> 5"), 1);
+    EXPECT_EQ(h.item(1), "> 5");
+    /* a text the criteria check refuses goes through ItemError */
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.query_criteria_check = [](RF_INSTANCE*, const char*, int, int32_t) { return 0; };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    h.error_answer = 1;
+    EXPECT_EQ(h.type(1, "= x"), -1);
+    EXPECT_EQ(h.item(1), "> 5");
+    rfDataExchangeHooks(saved);
+    h.inst->state_flags &= ~RF_STATE_QUERY_MODE;
 }
 
 } // namespace

@@ -269,4 +269,19 @@ TEST(RowInsert, AGridOfComputedColumnsOnlyAppendsNothing)
     rfFree(inst);
 }
 
+TEST(RowInsert, ALongNumericInitialTextIsReadWithinItsBound)
+{
+    /* 300 digits: the work copy keeps 255 characters, the leading number of them */
+    std::string digits(300, '1');
+    std::string syntax = "release 9;\ntable(column=(type=number name=n initial=\"" + digits + "\"))\n";
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* inst = rfCompile(syntax.c_str(), error, nullptr, 0);
+    ASSERT_TRUE(inst) << error;
+    EXPECT_EQ(rfInsertRow(inst, 0), 1);
+    double d = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(inst, 1, 1, &d, 0, 0), 0);
+    EXPECT_GT(d, 1e250);
+    rfFree(inst);
+}
+
 } // namespace
