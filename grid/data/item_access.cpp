@@ -271,12 +271,7 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
         eval_rows.invalidate_object(g, col.object, index);
     RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
     if (current && current->column == column && def->current_row == index) {
-        /* the in-place editor shows the new value */
-        char* text = rfCurrentItemEditText(g);
-        if (g->edit_hwnd && IsWindow(g->edit_hwnd))
-            SetWindowTextA(g->edit_hwnd, text ? text : "");
-        qwstg_fee(g->stg, text);
-        g->state_flags &= ~RF_STATE_EDIT_CHANGED;
+        rfReloadEditText(g); /* the in-place editor shows the new value */
     }
     if (def->share_owner || def->share_list)
         rfShareRowsChanged(rfDataOwner(g), 1);

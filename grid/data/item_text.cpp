@@ -443,6 +443,15 @@ char* rfCurrentItemEditText(RF_INSTANCE* g)
     return rfItemFormattedText(g, row, object);
 }
 
+void rfReloadEditText(RF_INSTANCE* g)
+{
+    char* text = rfCurrentItemEditText(g);
+    if (g->edit_hwnd && IsWindow(g->edit_hwnd))
+        SetWindowTextA(g->edit_hwnd, text ? text : "");
+    qwstg_fee(g->stg, text);
+    g->state_flags &= ~RF_STATE_EDIT_CHANGED;
+}
+
 int rfItemError(RF_INSTANCE* g, const char* text, RF_GOB* object, int32_t row, int column, int required)
 {
     (void)object;

@@ -32,6 +32,8 @@ char* rfValueToDisplayText(RF_INSTANCE* grid, const void* value, int type, RF_GO
 char* rfItemFormattedText(RF_INSTANCE* grid, int32_t row, RF_GOB* object);
 char* rfItemEditText(RF_INSTANCE* grid, int32_t row, int column);
 char* rfCurrentItemEditText(RF_INSTANCE* grid);
+/* The in-place editor shows the current item's edit text again; the text is unchanged since. */
+void rfReloadEditText(RF_INSTANCE* grid);
 
 /* A text as a new value of the column's type, checked against length, code table, the required
  * flag and the validation rule (row 0-based). Null with *valid 1 for a null text or a value equal

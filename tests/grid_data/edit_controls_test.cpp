@@ -131,6 +131,17 @@ TEST(EditControl, MultiLineScrollAndNoEditControl)
     g.inst->hwnd = window;
 }
 
+TEST(EditControl, ASetterOfTheCurrentItemReloadsTheEditor)
+{
+    Grid g;
+    g.inst->state_flags |= RF_STATE_EDIT_CHANGED;
+    EXPECT_EQ(rfSetItemString(g.w, 2, 1, "other row"), 0);
+    EXPECT_EQ(g.editText(), "") << "not the current row";
+    EXPECT_EQ(rfSetItemString(g.w, 1, 1, "new"), 0);
+    EXPECT_EQ(g.editText(), "new");
+    EXPECT_FALSE(g.inst->state_flags & RF_STATE_EDIT_CHANGED);
+}
+
 /* ---- the import dialog's hook */
 
 std::vector<std::pair<RF_INSTANCE*, const char*>> g_help;
