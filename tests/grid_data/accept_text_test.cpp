@@ -227,4 +227,24 @@ TEST(AcceptText, QueryModeStoresCriteriaTexts)
     h.inst->state_flags &= ~RF_STATE_QUERY_MODE;
 }
 
+TEST(InsertRow, BeforeTheCurrentRowTheSameRowStaysCurrent)
+{
+    Host h;
+    RF_DEFINITION* def = h.inst->definition;
+    def->current_column = 0;
+    EXPECT_EQ(rfOpInsertRow(h.inst, 0), 2);
+    ASSERT_EQ(def->current_row, 0);
+    h.codes.clear();
+    h.texts.clear();
+    /* inserted before row 1: the row-changing notification, then the index moves on with its row */
+    EXPECT_EQ(rfOpInsertRow(h.inst, 1), 1);
+    ASSERT_FALSE(h.codes.empty());
+    EXPECT_EQ(h.codes[0], 2050);
+    EXPECT_EQ(def->current_row, 1);
+    char out[16] = {};
+    EXPECT_EQ(rfGetItemTextWorker(h.inst, 2, 2, out, sizeof out - 1, 0, 0), 0);
+    EXPECT_STREQ(out, "1") << "the old first row is row 2";
+}
+
 } // namespace
+

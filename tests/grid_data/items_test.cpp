@@ -199,6 +199,11 @@ TEST(ItemText, ComputedAndFormattedTexts)
     EXPECT_STREQ(text, "abc-de");
     qwstg_fee(g.inst->stg, text);
     EXPECT_EQ(rfFormattedItemText(g.inst, 1, 2, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), RF_E_TYPE);
+    /* a format set at run time is the one used next */
+    EXPECT_EQ(rfSetColumnFormat(g.w, 1, "@@-@@@"), 0);
+    EXPECT_EQ(rfFormattedItemText(g.inst, 1, 1, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), 0);
+    EXPECT_STREQ(text, "ab-cde");
+    qwstg_fee(g.inst->stg, text);
     /* a string expression renders, a number expression gives "" */
     EXPECT_EQ(rfComputedItemText(g.inst, 2, 1002, &text, 0, 0, 0, &length, g.inst->stg, g.inst->stg_pool), 0);
     EXPECT_STREQ(text, "r2x");
