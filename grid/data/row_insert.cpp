@@ -193,12 +193,30 @@ long rfInsertRow(RF_INSTANCE* g, int32_t before)
         }
     }
     if (g->hwnd && !rfIsNestedChild(g)) {
+        /* rows of their own height, several rows a line or a self-sizing detail band: the pages
+         * are laid out again */
+        auto ownHeight = [&](int32_t r) { return r >= 0 && r < count && detailLine(buf.rows[r])->own_height != 0; };
+        int per_line = g->rows_per_detail > 0 ? g->rows_per_detail : 1;
+        bool relayout = (g->detail_band && g->detail_band->height_autosize) || per_line != 1 || ownHeight(i - 1) ||
+                        ownHeight(i + 1);
+        RECT area;
+        if (relayout && hooks.layout_pages) {
+            hooks.layout_pages(g, 0);
+            RECT client;
+            if (hooks.row_rect && hooks.screen_invalidate && hooks.row_rect(g, i, &area) && GetClientRect(g->hwnd, &client)) {
+                area = RECT{client.left, area.top, client.right, client.bottom}; /* from the new row down */
+                hooks.screen_invalidate(g, &area, 1);
+            }
+        }
         if (hooks.update_row_positions)
             hooks.update_row_positions(g);
         if (hooks.update_scroll_bars)
             hooks.update_scroll_bars(g);
-        if (hooks.screen_invalidate)
-            hooks.screen_invalidate(g, nullptr, 1);
+        /* the new row (the first of its line) and every row after it on the page */
+        int32_t last = def->last_visible_row >= i ? def->last_visible_row : i;
+        for (int32_t r = i - i % per_line; r <= last && r < count && hooks.row_rect && hooks.screen_invalidate; ++r)
+            if (hooks.row_rect(g, r, &area))
+                hooks.screen_invalidate(g, &area, 1);
     }
     for (int c = 1; c < def->column_limit; ++c)
         if (def->columns[c].object && rfEvalHooks().invalidate_object)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 #include "values/values.h"
 #include "tests/grid_data/grid_test_window.h"
@@ -289,4 +291,33 @@ TEST(RowInsert, ALongNumericInitialTextIsReadWithinItsBound)
     rfFree(inst);
 }
 
+int g_layouts = 0;
+std::vector<int32_t> g_invalidated;
+
+TEST(RowInsert, TheDisplayIsLaidOutForLinesOfSeveralRowsAndRepaintedFromTheNewRow)
+{
+    Window g;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.layout_pages = [](RF_INSTANCE*, int) { ++g_layouts; };
+    rows.row_rect = [](RF_INSTANCE*, int32_t row, RECT* rect) {
+        *rect = RECT{0, row * 10, 100, row * 10 + 10};
+        return 1;
+    };
+    rows.screen_invalidate = [](RF_INSTANCE*, const RECT* rect, int) { g_invalidated.push_back(rect ? rect->top / 10 : -1); };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    g_layouts = 0;
+    g_invalidated.clear();
+    g.inst->definition->last_visible_row = 3;
+    EXPECT_EQ(rfInsertRow(g.inst, 2), 2);
+    EXPECT_EQ(g_layouts, 0);
+    EXPECT_EQ(g_invalidated, (std::vector<int32_t>{1, 2, 3})) << "rows 2 to the last on the page";
+    g.inst->rows_per_detail = 2;
+    g_invalidated.clear();
+    EXPECT_EQ(rfInsertRow(g.inst, 4), 4);
+    EXPECT_EQ(g_layouts, 1);
+    EXPECT_EQ(g_invalidated, (std::vector<int32_t>{3, 2, 3})) << "the area from the row down, then its line";
+    rfDataExchangeHooks(saved);
+}
+
 } // namespace
+
