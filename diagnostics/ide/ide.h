@@ -15,6 +15,7 @@
 #ifndef QW_DIAGNOSTICS_IDE_IDE_H
 #define QW_DIAGNOSTICS_IDE_IDE_H
 
+#include "foundation/hook_table.h"
 #include "objects/objects.h"
 
 #include <stddef.h>
@@ -35,6 +36,17 @@ inline OB_CLASS_HNDL ob_make_class_hndl(unsigned short group_id, unsigned short 
 inline unsigned short ob_class_hndl_group(OB_CLASS_HNDL h) { return (unsigned short)(h & 0xFFFF); }
 inline unsigned short ob_class_hndl_class(OB_CLASS_HNDL h) { return (unsigned short)(h >> 16); }
 
+/* The queries' calls up to the window layer, filled in qwcore's wiring file. */
+#define OB_IDE_HOOKS_TABLE(X)                                                                     \
+    /* events: FN_SysEvtName, the name of a system event id (only 0 to 659 are passed); empty: */ \
+    /* the event records carry empty system event names */                                       \
+    X(optional, const char*, sys_event_name, (unsigned short event_id))
+QW_HOOK_ROWS(OB_IDE_HOOKS, OB_IDE_HOOKS_TABLE)
+#define OB_LAST_SYSTEM_EVENT 659
+void ob_ide_install_hooks(const OB_IDE_HOOKS& rows);
+/* Replaces the whole table and answers the old one (tests). */
+OB_IDE_HOOKS ob_ide_exchange_hooks(const OB_IDE_HOOKS& rows);
+
 #pragma pack(push, 1)
 
 /* The bounds of an array value: per dimension its upper bound first, then its lower bound. */
@@ -52,12 +64,8 @@ static_assert(offsetof(OB_ARRAY_INFO, dimensionCount) == 4 && offsetof(OB_ARRAY_
               "OB_ARRAY_INFO: 8 bytes, then upper and lower per dimension");
 #define OB_ARRAY_INFO_SIZE(n) (8u + 8u * (n))
 
-struct OB_CLASS_NAME_ENTRY {
-    const char* name;
-    OB_CLASS_HNDL handle;
-};
-static_assert(sizeof(OB_CLASS_NAME_ENTRY) == 8 && offsetof(OB_CLASS_NAME_ENTRY, handle) == 4,
-              "OB_CLASS_NAME_ENTRY is 8 bytes");
+/* OB_CLASS_NAME_ENTRY (a class name and its handle) is the class list's record of the types
+ * layer (objects/types/type_records.h). */
 
 /* Bits of OB_VARIABLE_INFO.flags. */
 #define OB_VARINFO_CONSTANT 0x01u

@@ -234,6 +234,15 @@ void install_database_rows()
     dbi_install_txn_server_hooks(rows);
 }
 
+// The information queries (diagnostics/ide) ask the window layer for system event names.
+void install_ide_rows()
+{
+    OB_IDE_HOOKS rows = {};
+    // windows, events (not built): sys_event_name; without it the event records of a class carry
+    //   empty system event names
+    ob_ide_install_hooks(rows);
+}
+
 // The custom controls (controls/) call the built-ins for the current printer.
 void install_controls_rows()
 {
@@ -329,6 +338,7 @@ void install_wiring()
     install_types_rows();
     install_glbsym_reader_rows();
     install_database_rows();
+    install_ide_rows();
     install_controls_rows();
 }
 

@@ -317,6 +317,16 @@ struct OB_TYPEDEF {
     qwstg_subpool* pool;
 };
 
+/* One entry of a group's class list: the class name (in the group's slot lookup) and its handle,
+ * the group id in the low half and the class id in the high half (read as four 16-bit words, the
+ * class id is the fourth). */
+struct OB_CLASS_NAME_ENTRY {
+    const char* name;
+    unsigned long handle;
+};
+static_assert(sizeof(OB_CLASS_NAME_ENTRY) == 8 && offsetof(OB_CLASS_NAME_ENTRY, handle) == 4,
+              "OB_CLASS_NAME_ENTRY is 8 bytes");
+
 /* The kind of a slot descriptor. */
 inline unsigned ob_slot_kind(const OB_TYPE_SLOT& slot)
 {

@@ -280,6 +280,21 @@ unsigned short QWAPI ob_type_field_decl(obthis* s, OB_GROUP* group, unsigned sho
 OT_DATA_NODE* QWAPI ob_get_field_init_value(obthis* s, OB_GROUP* group, unsigned long handle, unsigned short index);
 OB_LOOKUP* QWAPI ob_reset_class_fields(obthis* s, OB_GROUP* group, unsigned short class_id);
 
+/* ---- class lists ---- */
+/* The group's class list: its present class, enumeration and inherited slots in slot order, each
+ * with the group's id and the slot's class id. In the session's query results (freed with
+ * ob_free_memory); null with count 0 when there is none. */
+OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_class_list(obthis* s, OB_GROUP* group, unsigned long* count);
+/* The entries of the group's class list that are the class `class_id` or descend from it (class
+ * ids of the system space are looked up in the system type group, others in the group); a simple
+ * type code matches nothing. */
+OB_CLASS_NAME_ENTRY* QWAPI ob_filter_group_classes(obthis* s, unsigned short group_id, unsigned short class_id,
+                                                   unsigned long* count);
+/* The bounds text of an array: "[]" unbounded, "[%lu]" one dimension from 1, else
+ * "[lower TO upper, ...]"; in the session's storage (freed with ob_free_memory). */
+char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB_ARRAY_BOUND* bounds,
+                                   long unbounded);
+
 /* ---- enumerations ---- */
 /* One item of an enumeration's listing: its name (in the group's enumeration pool), its value. */
 struct OB_ENUM_INFO {

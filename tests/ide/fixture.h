@@ -49,6 +49,7 @@ protected:
         path = library("app.qwd", {{"app.apl", g.serialize()}});
         const char* names[] = {path.c_str()};
         ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        ob_set_default_appl(session, path.c_str(), "app");
         char module[MAX_PATH];
         ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
         ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
