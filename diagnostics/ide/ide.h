@@ -38,8 +38,8 @@ inline unsigned short ob_class_hndl_class(OB_CLASS_HNDL h) { return (unsigned sh
 
 /* The queries' calls up to the window layer, filled in qwcore's wiring file. */
 #define OB_IDE_HOOKS_TABLE(X)                                                                     \
-    /* events: FN_SysEvtName, the name of a system event id (only 0 to 659 are passed); empty: */ \
-    /* the event records carry empty system event names */                                       \
+    /* windows: FN_SysEvtName, the name of a system event id (only 0 to 659 are passed); empty: */ \
+    /* the event records carry empty system event names */                                        \
     X(optional, const char*, sys_event_name, (unsigned short event_id))
 QW_HOOK_ROWS(OB_IDE_HOOKS, OB_IDE_HOOKS_TABLE)
 #define OB_LAST_SYSTEM_EVENT 659

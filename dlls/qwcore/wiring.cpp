@@ -238,8 +238,8 @@ void install_database_rows()
 void install_ide_rows()
 {
     OB_IDE_HOOKS rows = {};
-    // windows, events (not built): sys_event_name; without it the event records of a class carry
-    //   empty system event names
+    // windows: the system event names
+    rows.sys_event_name = [](unsigned short id) { return FN_SysEvtName(id); };
     ob_ide_install_hooks(rows);
 }
 

@@ -181,8 +181,14 @@ TEST_F(Protos, ClassEventsAncestorsFirstWithTheirSystemNames)
         EXPECT_NE(events[i].classId & 0xC000, 0x8000) << "ancestors first: " << events[i].name;
     ob_free_memory(s(), events);
 
-    // Without the row the names are empty.
+    // The wiring's row gives the window layer's names; without a row the names are empty.
     events = ob_get_class_event_info(s(), handle(kUser), &count);
+    ASSERT_NE(events, nullptr);
+    EXPECT_STREQ(events[count - 1].systemEventName, "qwm_bmsetstyle");
+    ob_free_memory(s(), events);
+    const OB_IDE_HOOKS wired = ob_ide_exchange_hooks(OB_IDE_HOOKS{});
+    events = ob_get_class_event_info(s(), handle(kUser), &count);
+    ob_ide_exchange_hooks(wired);
     ASSERT_NE(events, nullptr);
     EXPECT_STREQ(events[count - 1].systemEventName, "");
     ob_free_memory(s(), events);
