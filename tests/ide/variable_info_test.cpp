@@ -1,0 +1,260 @@
+// The debugger's variable and field records: the fields of an instance with their values and of
+// a class as declared, "this" and "parent", the shared and global variables of a group, and the
+// locals of the running routine (global references and hidden names left out).
+#include "tests/ide/fixture.h"
+
+#include "interpreter/interpreter.h"
+
+#include <string>
+#include <vector>
+
+namespace idetest {
+namespace {
+
+using Fields = QueryTest;
+
+// The record of the field of that name among `count` records, or null.
+const OB_VARIABLE_INFO* named(const OB_VARIABLE_INFO* records, unsigned long count, const char* name)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        if (records[i].name && std::string(records[i].name) == name)
+            return &records[i];
+    return nullptr;
+}
+
+TEST_F(Fields, InstanceFieldsCarryTheirValues)
+{
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(user, nullptr);
+    unsigned long count = 0;
+    OB_VARIABLE_INFO* records = ob_get_obinst_field_info(s(), user, &count, 1);
+    ASSERT_NE(records, nullptr);
+    const OB_VARIABLE_INFO* own = named(records, count, "il_count");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own, &records[count - 1]) << "ancestors' fields first";
+    const unsigned short slot = own->index;
+    ob_free_memory(s(), records);
+
+    ob_set_long_field(s(), user, slot, 42);
+    OB_VARIABLE_INFO* r = ob_named_field_info(s(), user, "IL_COUNT");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->index, slot);
+    EXPECT_STREQ(r->typeName, "long");
+    EXPECT_EQ(r->data, 42u);
+    EXPECT_EQ(r->typeId, OT_TYPE_LONG);
+    EXPECT_EQ(r->owner, user);
+    EXPECT_TRUE(r->flags & OB_VARINFO_FIELD);
+    EXPECT_EQ(r->watchpoint, nullptr);
+    EXPECT_EQ(ob_get_info_watchpoint(s(), r), nullptr);
+    ob_free_memory(s(), r);
+    EXPECT_EQ(ob_named_field_info(s(), user, "il_none"), nullptr);
+
+    count = 9;
+    EXPECT_EQ(ob_get_obinst_field_info(s(), nullptr, &count, 0), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Fields, ClassLevelRecordsAreDeclarationsWithoutOwner)
+{
+    unsigned long count = 0;
+    OB_VARIABLE_INFO* records = ob_get_class_field_info(s(), handle(kChild), &count);
+    ASSERT_NE(records, nullptr);
+    const OB_VARIABLE_INFO* inherited = named(records, count, "il_count");
+    ASSERT_NE(inherited, nullptr) << "n_child inherits n_user's field";
+    EXPECT_EQ(inherited->index, inherited - records) << "the position in the list";
+    EXPECT_EQ(inherited->owner, nullptr);
+    EXPECT_EQ(inherited->enumItemName, nullptr);
+    EXPECT_TRUE(inherited->flags & OB_VARINFO_FIELD);
+    ob_free_memory(s(), records);
+
+    for (unsigned short id : {static_cast<unsigned short>(OT_TYPE_LONG), static_cast<unsigned short>(OB_NO_CLASS)}) {
+        count = 9;
+        EXPECT_EQ(ob_get_class_field_info(s(), handle(id), &count), nullptr) << id;
+        EXPECT_EQ(count, 0u) << "set to 0 also when nothing is found";
+        count = 9;
+        EXPECT_EQ(ob_get_instance_field_info(s(), handle(id), &count), nullptr) << id;
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+TEST_F(Fields, ThisAndParentInAnyCase)
+{
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(user, nullptr);
+    OB_RTINST* child = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), group, kChild, user, &child), 0);
+    EXPECT_EQ(ob_named_special_var_info(s(), "this"), nullptr) << "no current object";
+    s()->instance = child;
+    const struct {
+        const char* asked;
+        const char* name;
+        OB_RTINST* object;
+        const char* type_name;
+        unsigned short type;
+    } rows[] = {
+        {"THIS", "this", child, "n_child", kChild},
+        {"this", "this", child, "n_child", kChild},
+        {"Parent", "parent", user, "n_user", kUser},
+    };
+    for (const auto& row : rows) {
+        OB_VARIABLE_INFO* r = ob_named_special_var_info(s(), row.asked);
+        ASSERT_NE(r, nullptr) << row.asked;
+        EXPECT_STREQ(r->name, row.name);
+        EXPECT_STREQ(r->typeName, row.type_name);
+        EXPECT_EQ(r->data, reinterpret_cast<unsigned long>(row.object));
+        EXPECT_EQ(r->valueFlags, 0x0D00);
+        EXPECT_EQ(r->typeId, row.type);
+        EXPECT_EQ(r->flags, 0x0Cu);
+        EXPECT_EQ(r->owner, nullptr);
+        ob_free_memory(s(), r);
+    }
+    EXPECT_EQ(ob_named_special_var_info(s(), "super"), nullptr);
+    s()->instance = nullptr;
+    ob_destroy_obinst(s(), child);
+}
+
+// A group "app" with shared variables: gl_total is declared global by the group's global symbols,
+// sl_count and sl_flag are shared (sl_flag with the 0x200 mark), "app" is the group's own name,
+// and one name is hidden.
+class Variables : public QueryTest {
+protected:
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        qwlib::Typedef t;
+        t.cls("app_root", 0x8000);
+        t.cls("app", 0x8001).super(0x8000);
+        qwlib::SymBlock shared;
+        const auto entry = [](const char* name, uint16_t flags) {
+            qwlib::LookupEntry e;
+            e.name = name;
+            e.type = OT_TYPE_LONG;
+            e.flags = flags;
+            e.data = 7;
+            return e;
+        };
+        shared.entries = {entry("gl_total", OT_FLAGS_INLINE32), entry("sl_count", OT_FLAGS_INLINE32),
+                          entry("sl_flag", OT_FLAGS_INLINE32 | 0x0200), entry("app", OT_FLAGS_INLINE32),
+                          entry("\x01hidden", OT_FLAGS_INLINE32)};
+        qwlib::Group g("app");
+        g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+        g.glbsyms.push_back({"gl_total", 0xFFFF, OT_TYPE_LONG, 0, qwlib::kDeclVariable});
+        g.tail = qwlib::tables(shared, t);
+        path = library("app.qwd", {{"app.apl", g.serialize()}});
+        const char* names[] = {path.c_str()};
+        ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        ob_set_default_appl(session, path.c_str(), "app");
+        group = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(ob_get_global_var_data(s(), "gl_total"), nullptr) << "the session's copy of the variables";
+    }
+    std::vector<std::string> names(OB_VARIABLE_INFO* records, unsigned long count)
+    {
+        std::vector<std::string> out;
+        for (unsigned long i = 0; i < count; ++i) {
+            out.push_back(records[i].name);
+            EXPECT_EQ(records[i].access, 1u) << records[i].name;
+            EXPECT_EQ(records[i].readAccess, 1u);
+            EXPECT_EQ(records[i].writeAccess, 1u);
+        }
+        if (records)
+            ob_free_memory(s(), records);
+        return out;
+    }
+};
+
+TEST_F(Variables, SharedAndGlobalVariablesOfAGroup)
+{
+    using List = std::vector<std::string>;
+    const struct {
+        long shared, global;
+        List expected;
+    } rows[] = {
+        {1, 0, {"sl_count", "sl_flag"}},
+        {0, 1, {"gl_total"}},
+        {1, 1, {"gl_total", "sl_count", "sl_flag"}},
+        {0, 0, {}},
+    };
+    for (const auto& row : rows) {
+        unsigned long count = 9;
+        OB_VARIABLE_INFO* records = ob_get_shared_var_info(s(), group->id, row.shared, row.global, &count);
+        EXPECT_EQ(names(records, count), row.expected) << row.shared << row.global;
+    }
+
+    OB_VARIABLE_INFO* global = ob_named_global_var_info(s(), "GL_TOTAL");
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->index, 0);
+    EXPECT_EQ(global->data, 7u);
+    EXPECT_STREQ(global->typeName, "long");
+    EXPECT_EQ(global->flags, OB_VARINFO_WRITABLE | OB_VARINFO_READABLE);
+    EXPECT_NE(global->owner, nullptr) << "the variables' lookup table";
+    ob_free_memory(s(), global);
+    EXPECT_EQ(ob_named_global_var_info(s(), "nothing"), nullptr);
+
+    OB_VARIABLE_INFO* flagged = ob_named_shared_var_info(s(), group->id, "sl_flag");
+    ASSERT_NE(flagged, nullptr);
+    EXPECT_EQ(flagged->index, 2);
+    EXPECT_TRUE(flagged->flags & OB_VARINFO_FLAG_200);
+    ob_free_memory(s(), flagged);
+    EXPECT_EQ(ob_named_shared_var_info(s(), group->id, "sl_count"), nullptr) << "only variables marked 0x200";
+
+    unsigned long count = 0;
+    OB_VARIABLE_INFO* longs = ob_get_shared_vars_of_class(s(), group->id, 1, 0, OT_TYPE_LONG, &count);
+    ASSERT_NE(longs, nullptr);
+    EXPECT_EQ(count, 4u) << "of the simple type, without the name rules: sl_count, sl_flag, app, hidden";
+    ob_free_memory(s(), longs);
+    count = 9;
+    EXPECT_EQ(ob_get_shared_vars_of_class(s(), group->id, 1, 1, OT_TYPE_STRING, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Variables, LocalsOfTheRunningRoutine)
+{
+    unsigned long count = 9;
+    EXPECT_EQ(ob_get_local_var_info(s(), &count), nullptr) << "no routine runs";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ob_named_local_var_info(s(), "li_a"), nullptr);
+
+    OB_ROUTINE_INST routine = {};
+    ASSERT_EQ(ob_symblock_init(s(), &routine.locals, 7, 4, 64, nullptr), 1);
+    const auto declare = [&](const char* name, unsigned long data, unsigned short flags, unsigned short type) {
+        unsigned long status = 0;
+        const unsigned short i = ob_looksym_declare(s(), &routine.locals, name, &status);
+        OB_LOOKUP_ENTRY& e = routine.locals.lookup->entries[i];
+        e.data = data;
+        e.flags = flags | OB_ENTRY_DECLARED;
+        e.type = type;
+        return i;
+    };
+    OT_DATA_NODE caller = {99, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OT_REFPAK* pack = ot_build_simple_refpak(s(), &caller, OB_NO_GROUP);
+    declare("li_a", 5, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    declare("gl_ref", 0, OT_FLAGS_INLINE32 | 0x0040, OT_TYPE_LONG);  // a global reference
+    declare("\x01tmp", 0, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    const unsigned short by_ref =
+        declare("al_out", reinterpret_cast<unsigned long>(pack), OT_FLAGS_INLINE32 | 0x0080, OT_TYPE_LONG);
+    s()->routine_inst = &routine;
+
+    OB_VARIABLE_INFO* records = ob_get_local_var_info(s(), &count);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(records[0].name, "li_a");
+    EXPECT_EQ(records[0].data, 5u);
+    EXPECT_EQ(records[0].owner, routine.locals.lookup);
+    EXPECT_STREQ(records[1].name, "al_out");
+    EXPECT_EQ(records[1].index, by_ref);
+    EXPECT_EQ(records[1].data, 99u) << "the caller's variable";
+    ob_free_memory(s(), records);
+    OB_VARIABLE_INFO* r = ob_named_local_var_info(s(), "LI_A");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->data, 5u);
+    ob_free_memory(s(), r);
+    EXPECT_EQ(ob_named_local_var_info(s(), "gl_ref"), nullptr) << "a global reference is not described";
+
+    s()->routine_inst = nullptr;
+    ot_free_refpak(s(), pack);
+    ob_symblock_free(s(), &routine.locals);
+}
+
+}  // namespace
+}  // namespace idetest
