@@ -6,10 +6,12 @@
 #include "diagnostics/ide/results.h"
 
 #include "interpreter/interpreter.h"
+#include "objects/libfiles.h"
 
 namespace {
 
 constexpr unsigned long kNotFound = (unsigned long)OB_NO_CLASS << 16;
+constexpr unsigned short kGlobalFunctionKind = 16481;  // the object kind of global functions
 
 bool is_class_id(unsigned short id)
 {
@@ -241,6 +243,79 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_enums_within_group(obthis* s, unsigned short g
         return list;
     } catch (...) {
         return nullptr;
+    }
+}
+
+}  // extern "C"
+
+namespace {
+
+// The group of the entry `name` + the extension of `kind` in one library, loaded through the
+// loader (the class of a library entry: the entry's main class, named as the entry).
+struct LibraryClass {
+    OB_GROUP* group = nullptr;
+    unsigned short class_id = OB_NO_CLASS;
+};
+
+LibraryClass class_in_library(obthis* s, const char* name, const char* library, unsigned short kind)
+{
+    LibraryClass c;
+    if (!name || !library)
+        return c;
+    char* entry = ob_get_qualified_name(s, name, kind);
+    if (!entry)
+        return c;
+    c.group = ob_loader_find_group(s, library, entry, OB_LOCK_NONE, 0);
+    ob_free_memory(s, entry);
+    if (c.group)
+        c.class_id = ob_type_reference(s, c.group, name);
+    return c;
+}
+
+}  // namespace
+
+extern "C" {
+
+OB_CLASS_HNDL QWAPI ob_global_reference_in_lib(obthis* s, const char* name, const char* library,
+                                               unsigned short* group_id, unsigned short object_kind)
+{
+    try {
+        if (!s)
+            return kNotFound;
+        ObTraceScope scope(s, OB_TRACE_QUERIES, "ob_global_reference_in_lib");
+        trace_name(s, name, library ? library : "");
+        const LibraryClass c = class_in_library(s, name, library, object_kind);
+        const OB_CLASS_HNDL handle =
+            ob_make_class_hndl(c.group ? c.group->id : OB_NO_GROUP, c.group ? c.class_id : OB_NO_CLASS);
+        if (group_id)
+            *group_id = ob_class_hndl_group(handle);
+        return handle;
+    } catch (...) {
+        return kNotFound;
+    }
+}
+
+unsigned short QWAPI ob_get_func_index_in_lib(obthis* s, const char* name, const char* library,
+                                              OB_CLASS_HNDL* handle)
+{
+    try {
+        const LibraryClass c = s ? class_in_library(s, name, library, kGlobalFunctionKind) : LibraryClass{};
+        OB_GROUP* group = c.group;
+        unsigned short class_id = c.class_id;
+        OB_CLASS_ENTRY* e = group && class_id != OB_NO_CLASS ? ob_get_class_entry(s, &group, &class_id) : nullptr;
+        const unsigned short module = e ? ob_looksym_reference(s, &e->modules, name) : OB_NO_INDEX;
+        const unsigned short vtable_id =
+            module == OB_NO_INDEX ? OB_NO_INDEX : vtable_of_module(s, group, class_id, module);
+        if (vtable_id == OB_NO_INDEX) {
+            if (handle)
+                *handle = (*handle & 0xFFFF) | kNotFound;
+            return OB_NO_INDEX;
+        }
+        if (handle)
+            *handle = ob_make_class_hndl(group->id, class_id);
+        return vtable_id;
+    } catch (...) {
+        return OB_NO_INDEX;
     }
 }
 

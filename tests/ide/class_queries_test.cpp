@@ -57,6 +57,37 @@ TEST_F(Classes, GlobalReferencesAlongTheLibraryList)
     EXPECT_EQ(h, 0xC0000077ul);
 }
 
+TEST_F(Classes, NamesInOneLibrary)
+{
+    // A library of its own with the global function f_calc (entry "f_calc.fun").
+    qwlib::Typedef t;
+    t.cls("f_calc_root", 0x8000);
+    t.cls("f_calc", 0x8001).super(0x8000).function("f_calc", qwlib::T_LONG).code("SM_RETURN 0 0");
+    qwlib::assign_vtables(t);
+    qwlib::Group g("f_calc");
+    g.glbsyms.push_back({"f_calc", 0xFFFF, 0x8001, 0, qwlib::kDeclFunction});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    const std::string funcs = library("funcs.qwd", {{"f_calc.fun", g.serialize()}});
+
+    OB_CLASS_HNDL h = 0x12340077;
+    EXPECT_EQ(ob_get_func_index_in_lib(s(), "f_calc", funcs.c_str(), &h), 0);
+    const unsigned short calc_group = ob_class_hndl_group(h);
+    EXPECT_NE(calc_group, OB_NO_GROUP);
+    EXPECT_EQ(ob_class_hndl_class(h), 0x8001);
+    h = 0x12340077;
+    EXPECT_EQ(ob_get_func_index_in_lib(s(), "f_none", funcs.c_str(), &h), 0xFFFF);
+    EXPECT_EQ(h, 0xC0000077ul) << "the group half is left as it was";
+
+    unsigned short found = 0;
+    session.trace({OB_TRACE_QUERIES});
+    EXPECT_EQ(ob_global_reference_in_lib(s(), "f_calc", funcs.c_str(), &found, 16481),
+              ob_make_class_hndl(calc_group, 0x8001));
+    EXPECT_EQ(found, calc_group);
+    EXPECT_NE(session.trace_text().find("Name: f_calc, Lib: " + funcs + "\n"), std::string::npos)
+        << session.trace_text();
+    EXPECT_EQ(ob_global_reference_in_lib(s(), "f_none", funcs.c_str(), &found, 16481) >> 16, OB_NO_CLASS);
+}
+
 TEST_F(Classes, Enumerations)
 {
     const OT_DATA_NODE colour = {5, OT_FLAGS_ENUM_CONST, kColour}, user = {0, OT_FLAGS_APART, kUser};
