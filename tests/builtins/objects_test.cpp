@@ -27,8 +27,12 @@ struct ErrorFields : TestInstance {
 
 class Objects : public idetest::QueryTest, public ErrorRecorder {
 protected:
-    enum : unsigned short { kOleControl = 0x8004 };
-    void customise(qwlib::Typedef& t) override { t.cls("ole_ctl", kOleControl).super(16543); }
+    enum : unsigned short { kOleControl = 0x8004, kOleObject = 0x8005 };
+    void customise(qwlib::Typedef& t) override
+    {
+        t.cls("ole_ctl", kOleControl).super(16543);
+        t.cls("ole_obj", kOleObject).super(16512);
+    }
 
     OT_RETURN_VAL call(Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* on = nullptr)
     {
@@ -160,6 +164,23 @@ TEST_F(Objects, DragOfControls)
     EXPECT_EQ(static_cast<short>(call(fnDrag, {{3, OT_FLAGS_INLINE16, OT_TYPE_INT}}, create(kUser)).node.data), -1);
     EXPECT_EQ(static_cast<short>(call(fnDrag, {{0, 0x0501, OT_TYPE_INT}}, create(kUser)).node.data), -1);
     EXPECT_TRUE(is_null(call(fnDrag, {begin}, nullptr)));
+}
+
+TEST_F(Objects, StringOfAnOleObjectIsItsDefaultProperty)
+{
+    OB_RTINST* ole = create(kOleObject);
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(ole, nullptr);
+    EXPECT_EQ(text(call(fnString, {object_node(ole, kOleObject)})), "") << "no OLE layer: no text";
+    BUILTINS_VALUES_HOOKS rows = builtins_values_hooks();
+    rows.ole_value_string = [](obthis* s, OB_RTINST*) { return qwstg_strdup(s->storage, "default property", s->lvalue_pool); };
+    const BUILTINS_VALUES_HOOKS saved = builtins_exchange_values_hooks(rows);
+    const OT_RETURN_VAL r = call(fnString, {object_node(ole, kOleObject)});
+    const OT_RETURN_VAL other = call(fnString, {object_node(user, kUser)});
+    builtins_exchange_values_hooks(saved);
+    EXPECT_FALSE(is_null(r));
+    EXPECT_EQ(text(r), "default property");
+    EXPECT_EQ(text(other), "") << "only an OLE object has one";
 }
 
 TEST_F(Objects, RuntimeErrorObjectReceivesTheCreatingLocation)
