@@ -220,28 +220,10 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_classes_within_group(obthis* s, unsigned short
 OB_CLASS_NAME_ENTRY* QWAPI ob_get_enums_within_group(obthis* s, unsigned short group_id, unsigned long* count)
 {
     try {
+        return ob_get_group_enum_list(s, group_id, count);
+    } catch (...) {
         if (count)
             *count = 0;
-        OB_GROUP* group = s ? group_of(s, group_id) : nullptr;
-        unsigned long n = 0;
-        OB_CLASS_NAME_ENTRY* list = group ? ob_get_group_class_list(s, group, &n) : nullptr;
-        unsigned long kept = 0;
-        for (unsigned long i = 0; i < n; ++i) {
-            OB_GROUP* own = group_of(s, static_cast<unsigned short>(list[i].handle & 0xFFFF));
-            if (ob_is_type_enum(s, own, static_cast<unsigned short>(list[i].handle >> 16)))
-                list[kept++] = list[i];
-        }
-        if (!kept) {
-            if (list)
-                ob_free_memory(s, list);
-            return nullptr;
-        }
-        if (void* p = ob_realloc_memory_dbg(s, list, kept * sizeof *list, s->result_pool))
-            list = static_cast<OB_CLASS_NAME_ENTRY*>(p);
-        if (count)
-            *count = kept;
-        return list;
-    } catch (...) {
         return nullptr;
     }
 }

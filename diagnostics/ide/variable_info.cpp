@@ -179,6 +179,32 @@ OB_VARIABLE_INFO* instance_fields(obthis* s, OB_RTINST* instance, unsigned long*
     return out.release(count);
 }
 
+// The class-level records of a class's fields, `index` their position in the full listing; with
+// `instance_part` only the fields marked 0x200 that the class declares itself or that are not
+// private.
+OB_VARIABLE_INFO* class_fields(obthis* s, OB_CLASS_HNDL handle, unsigned long* count, bool instance_part)
+{
+    if (count)
+        *count = 0;
+    OB_GROUP* group = nullptr;
+    unsigned short class_id = OB_NO_CLASS;
+    if (!s || !class_of_handle(s, handle, &group, &class_id))
+        return nullptr;
+    FieldList list(s, group, class_id, 0);
+    qw::ide::ResultList<OB_VARIABLE_INFO> out(s);
+    for (unsigned long i = 0; i < list.count; ++i) {
+        const OB_FIELD_INFO& f = list.fields[i];
+        const bool own = f.group_id == group->id && f.class_id == class_id;
+        if (instance_part && (!(f.flags & kFlag200) || (!own && f.access == 1)))
+            continue;
+        OB_VARIABLE_INFO* r = out.add();
+        if (!r)
+            return nullptr;
+        describe_field(s, group, f, nullptr, static_cast<unsigned short>(i), r);
+    }
+    return out.release(count);
+}
+
 // The shared/global test of a group's variable: shared when the group's global symbols declare
 // no global variable of that name (or one without a declaration index).
 bool is_global(obthis* s, OB_GROUP* group, const char* name)
@@ -410,24 +436,8 @@ OB_VARIABLE_INFO* QWAPI ob_get_obinst_all_field_info(obthis* s, OB_RTINST* insta
 OB_VARIABLE_INFO* QWAPI ob_get_class_field_info(obthis* s, OB_CLASS_HNDL handle, unsigned long* count)
 {
     try {
-        if (count)
-            *count = 0;
-        if (!s)
-            return nullptr;
         ObTraceScope scope(s, OB_TRACE_QUERIES, "ob_get_class_field_info");
-        OB_GROUP* group = nullptr;
-        unsigned short class_id = OB_NO_CLASS;
-        if (!class_of_handle(s, handle, &group, &class_id))
-            return nullptr;
-        FieldList list(s, group, class_id, 0);
-        qw::ide::ResultList<OB_VARIABLE_INFO> out(s);
-        for (unsigned long i = 0; i < list.count; ++i) {
-            OB_VARIABLE_INFO* r = out.add();
-            if (!r)
-                return nullptr;
-            describe_field(s, group, list.fields[i], nullptr, static_cast<unsigned short>(i), r);
-        }
-        return out.release(count);
+        return class_fields(s, handle, count, false);
     } catch (...) {
         return nullptr;
     }
@@ -436,28 +446,8 @@ OB_VARIABLE_INFO* QWAPI ob_get_class_field_info(obthis* s, OB_CLASS_HNDL handle,
 OB_VARIABLE_INFO* QWAPI ob_get_instance_field_info(obthis* s, OB_CLASS_HNDL handle, unsigned long* count)
 {
     try {
-        if (count)
-            *count = 0;
-        if (!s)
-            return nullptr;
         ObTraceScope scope(s, OB_TRACE_QUERIES, "ob_get_instance_field_info");
-        OB_GROUP* group = nullptr;
-        unsigned short class_id = OB_NO_CLASS;
-        if (!class_of_handle(s, handle, &group, &class_id))
-            return nullptr;
-        FieldList list(s, group, class_id, 0);
-        qw::ide::ResultList<OB_VARIABLE_INFO> out(s);
-        for (unsigned long i = 0; i < list.count; ++i) {
-            const OB_FIELD_INFO& f = list.fields[i];
-            const bool own = f.group_id == group->id && f.class_id == class_id;
-            if (!(f.flags & kFlag200) || (!own && f.access == 1))
-                continue;
-            OB_VARIABLE_INFO* r = out.add();
-            if (!r)
-                return nullptr;
-            describe_field(s, group, f, nullptr, static_cast<unsigned short>(i), r);
-        }
-        return out.release(count);
+        return class_fields(s, handle, count, true);
     } catch (...) {
         return nullptr;
     }

@@ -86,6 +86,24 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_filter_group_classes(obthis* s, unsigned short gro
     }
 }
 
+OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_enum_list(obthis* s, unsigned short group_id, unsigned long* count)
+{
+    try {
+        if (count)
+            *count = 0;
+        OB_GROUP* group = s ? ob_types_group(s, group_id) : nullptr;
+        if (!group)
+            return nullptr;
+        std::vector<OB_CLASS_NAME_ENTRY> kept;
+        for (const OB_CLASS_NAME_ENTRY& e : class_list(s, group))
+            if (ob_is_type_enum(s, group, static_cast<unsigned short>(e.handle >> 16)))
+                kept.push_back(e);
+        return result_of(s, kept, count);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB_ARRAY_BOUND* bounds, long unbounded)
 {
     try {

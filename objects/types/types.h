@@ -290,6 +290,8 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_class_list(obthis* s, OB_GROUP* group, u
  * type code matches nothing. */
 OB_CLASS_NAME_ENTRY* QWAPI ob_filter_group_classes(obthis* s, unsigned short group_id, unsigned short class_id,
                                                    unsigned long* count);
+/* The entries of the group's class list that are enumerations. */
+OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_enum_list(obthis* s, unsigned short group_id, unsigned long* count);
 /* The bounds text of an array: "[]" unbounded, "[%lu]" one dimension from 1, else
  * "[lower TO upper, ...]"; in the session's storage (freed with ob_free_memory). */
 char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB_ARRAY_BOUND* bounds,
