@@ -8,6 +8,7 @@
 namespace idetest {
 namespace {
 
+using Instances = QueryTest;
 constexpr unsigned short kStructure = 16482;
 
 // Besides the fixture's classes: the enumeration e_colour (0x8004), the structure s_point (0x8005)
@@ -141,6 +142,13 @@ TEST_F(Classes, ExternalFunctionsOfTheApplication)
     ASSERT_EQ(count, 1u);
     EXPECT_STREQ(names[0], "f_beep");
     ob_free_memory(s(), names);
+}
+
+TEST_F(Instances, NoExternalFunctionsGiveNullAndCountZero)
+{
+    unsigned long count = 9;
+    EXPECT_EQ(ob_get_dll_func_names(s(), &count), nullptr);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST(BoundsTexts, ArraysAndArrayDefinitions)

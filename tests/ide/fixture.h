@@ -43,6 +43,7 @@ protected:
         t.cls("n_child", kChild).super(kUser);
         customise(t);
         qwlib::assign_vtables(t, &qwlib::system_typedef());
+        finish(t);
         qwlib::Group g("app");
         g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
@@ -62,8 +63,9 @@ protected:
             ob_destroy_obinst(s(), i);
         GroupTest::TearDown();
     }
-    // More classes of the group, before the vtables are assigned.
+    // More classes of the group, before the vtables are assigned; changes after it.
     virtual void customise(qwlib::Typedef&) {}
+    virtual void finish(qwlib::Typedef&) {}
 
     OB_RTINST* create(unsigned short class_id)
     {

@@ -54,6 +54,49 @@ TEST_F(Fields, InstanceFieldsCarryTheirValues)
     EXPECT_EQ(count, 0u);
 }
 
+// n_user declares the constant ic_max (= 12) before il_count.
+class ConstantFields : public QueryTest {
+protected:
+    void customise(qwlib::Typedef& t) override
+    {
+        auto& fields = t.slots[1].body.fields.entries;
+        qwlib::LookupEntry constant;
+        constant.name = "ic_max";
+        constant.type = qwlib::T_LONG;
+        constant.decl = 0x0004;  // constant
+        constant.flags = OT_FLAGS_INLINE32;
+        fields.insert(fields.begin(), constant);
+    }
+    // The vtable mirror points every field at an image node; a constant holds its value instead.
+    void finish(qwlib::Typedef& t) override { t.slots[1].body.fields.entries[0].data = 12; }
+};
+
+TEST_F(ConstantFields, AConstantHasNoSlotAndTheNextFieldKeepsItsOwn)
+{
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(user, nullptr);
+    unsigned long slotted = 0, all = 0;
+    OB_VARIABLE_INFO* with_slots = ob_get_obinst_field_info(s(), user, &slotted, 1);
+    OB_VARIABLE_INFO* every = ob_get_obinst_field_info(s(), user, &all, 0);
+    ASSERT_NE(with_slots, nullptr);
+    ASSERT_NE(every, nullptr);
+    EXPECT_EQ(all, slotted + 1);
+    EXPECT_EQ(named(with_slots, slotted, "ic_max"), nullptr) << "mode 1 lists fields with a slot only";
+    const OB_VARIABLE_INFO* constant = named(every, all, "ic_max");
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->index, 0xFFFF);
+    EXPECT_EQ(constant->data, 12u) << "the declared value";
+    EXPECT_TRUE(constant->flags & OB_VARINFO_CONSTANT);
+    EXPECT_FALSE(constant->flags & OB_VARINFO_WRITABLE);
+    const OB_VARIABLE_INFO* next = named(every, all, "il_count");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->index, named(with_slots, slotted, "il_count")->index);
+    EXPECT_EQ(next->index, slotted - 1) << "the last slot: the constant takes none";
+    ob_free_memory(s(), with_slots);
+    ob_free_memory(s(), every);
+    EXPECT_EQ(ob_named_field_info(s(), user, "ic_max"), nullptr) << "constants are never matched by name";
+}
+
 TEST_F(Fields, ClassLevelRecordsAreDeclarationsWithoutOwner)
 {
     unsigned long count = 0;
