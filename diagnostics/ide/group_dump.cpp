@@ -267,9 +267,14 @@ void Dump::routine_body(const OB_ROUTINE_REC* r, int level)
         }
         const char* name = rt_pcode_name_index(opcode);
         const long count = rt_semfun_args_index(opcode);
+        if (count > 0 && at + 2 + 2 * static_cast<unsigned long>(count) > length) {
+            // The operands run past the block: the listing ends here, as at an unknown opcode.
+            line(level, "(dumpRoutine) bad opcode: %u at offset: %u.\n", opcode, static_cast<unsigned>(at));
+            return;
+        }
         unsigned ops[5] = {};
         for (long k = 0; k < count && k < 5; ++k)
-            ops[k] = at + 2 + 2 * k + 2 <= length ? b->code[at / 2 + 1 + k] : 0;
+            ops[k] = b->code[at / 2 + 1 + k];
         const unsigned off = static_cast<unsigned>(at);
         switch (count) {
         case 0: line(level, "@%03u (%s), opcode: %u\n", off, name, opcode); break;

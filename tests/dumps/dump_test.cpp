@@ -116,4 +116,55 @@ TEST_F(GroupDump, RoutineDumpWithoutARecord)
         EXPECT_TRUE(has(text, line)) << line << "\n---\n" << text;
 }
 
+// A routine record of the test's own: a pool of the seed and "abcd", and the block
+// 49,2,0 49,3,0 82 0,1,0 547 (push 2, push 3, add, return, an opcode beyond the table).
+TEST_F(GroupDump, RoutinePoolHexLinesAndListing)
+{
+    OB_GROUP* g = load();
+    ASSERT_NE(g, nullptr);
+    OB_CLASS_ENTRY* e = &g->typedefs->descript.entries[0];
+    OB_ROUTINE_REC routine = {};
+    routine.conpool = ob_init_conpool(session, 64, nullptr);
+    ASSERT_NE(routine.conpool, nullptr);
+    ASSERT_EQ(ob_add_const_data(session, routine.conpool, "abcd", 0, 1, 5) & 0x7FFFFFFFu, 8u);
+    unsigned short code[] = {49, 2, 0, 49, 3, 0, 82, 0, 1, 0, 547};
+    OB_PCODE_BLK block = {};
+    block.code = code;
+    block.code_length = sizeof code;
+    routine.pcode = &block;
+    session.trace({OB_DUMP_LEVEL_BODIES});
+    ob_dump_routine(session, g, e, &e->protos[1], &routine, OB_DUMP_LEVEL_BODIES);
+    const std::string text = session.trace_text();
+    const std::string expected[] = {
+        "****** Routine Local Constant Pool ******\n",
+        "-- string, 2 items --\n",
+        "offset: 0 value:        \n",
+        "offset: 8 value: abcd\n",
+        "   0: 20 20 20 20 20 20 20 00\t              . \n",
+        std::string("   8: 61 62 63 64 00") + std::string(9, ' ') + "\ta b c d . \n",
+        "@000 (SM_PUSH_CONST_LONG 2 0), opcode: 49\n",
+        "@006 (SM_PUSH_CONST_LONG 3 0), opcode: 49\n",
+        "@012 (SM_ADD_LONG), opcode: 82\n",
+        "@014 (SM_RETURN 1 0), opcode: 0\n",
+        "(dumpRoutine) bad opcode: 547 at offset: 20.\n",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        const size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "in order: " << line << "\n---\n" << text;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+
+    // A block cut inside an operand ends with the bad-opcode line, reading nothing past it.
+    block.code_length = 8;  // 49,2,0 and the first word of the next push
+    session.trace({OB_DUMP_LEVEL_BODIES});
+    const size_t before = session.trace_text().size();
+    ob_dump_routine(session, g, e, &e->protos[1], &routine, OB_DUMP_LEVEL_BODIES);
+    const std::string cut = session.trace_text().substr(before);
+    EXPECT_NE(cut.find("@000 (SM_PUSH_CONST_LONG 2 0)"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("(dumpRoutine) bad opcode: 49 at offset: 6.\n"), std::string::npos) << cut;
+    ob_del_conpool(session, routine.conpool);
+}
+
 }  // namespace
