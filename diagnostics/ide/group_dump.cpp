@@ -2,8 +2,8 @@
 // session's trace channel (levels 43 to 45), for developers of the platform and its tools: global,
 // shared and type symbol tables, constant pools with their typed items and a hex dump, and per
 // class its counts, instance image, fields, modules, prototypes and routines with their p-code.
-// Everything is read defensively: offsets outside a pool print nothing or "<?>", and a walk stops
-// at the end of its data. Relies on the object manager's records, the opcode table and the trace
+// Everything is read defensively: a text offset outside its pool prints "<bad offset N>", and a
+// walk stops at the end of its data. Relies on the object manager's records, the opcode table and the trace
 // channel.
 #include "diagnostics/ide/ide.h"
 
@@ -70,11 +70,20 @@ private:
     void hex(const OB_CONPOOL* pool, int level);
 };
 
-// A text of the pool at an offset, "<?>" when it lies outside.
+// A text of the pool at an offset. An offset outside the pool, or a text that does not end
+// inside it, prints as "<bad offset N>" and the dump goes on; no pool at all prints "<?>".
 const char* text_of(const OB_CONPOOL* pool, unsigned long offset)
 {
-    const char* t = pool ? ob_conpool_text(pool, offset) : nullptr;
-    return t ? t : "<?>";
+    if (!pool)
+        return "<?>";
+    if (const char* t = ob_conpool_text(pool, offset))
+        return t;
+    // A few lines name two texts: each bad one gets a buffer of its own.
+    thread_local char bad[4][32];
+    thread_local unsigned next = 0;
+    char* out = bad[next++ % 4];
+    snprintf(out, sizeof bad[0], "<bad offset %lu>", offset & OB_CONST_OFFSET_MASK);
+    return out;
 }
 
 void Dump::items(const OB_CONPOOL* pool, const OB_CONPOOL_MAP& map, int level)

@@ -116,6 +116,26 @@ TEST_F(GroupDump, RoutineDumpWithoutARecord)
         EXPECT_TRUE(has(text, line)) << line << "\n---\n" << text;
 }
 
+TEST_F(GroupDump, ATextOffsetOutsideThePoolIsNamedAndTheDumpGoesOn)
+{
+    OB_GROUP* g = load();
+    ASSERT_NE(g, nullptr);
+    OB_CLASS_ENTRY* e = &g->typedefs->descript.entries[0];
+    OB_ROUTINE_REC routine = {};
+    routine.conpool = ob_init_conpool(session, 64, nullptr);
+    ASSERT_NE(routine.conpool, nullptr);
+    // An argument record {name, array, type and flags} whose name lies far beyond the pool.
+    const unsigned long record[3] = {0x500, 0xFFFF, 0};
+    ob_add_const_data(session, routine.conpool, record, 7, 1, sizeof record);
+    ob_add_const_data(session, routine.conpool, "after", 0, 1, 6);
+    session.trace({OB_DUMP_LEVEL_BODIES});
+    ob_dump_routine(session, g, e, &e->protos[1], &routine, OB_DUMP_LEVEL_BODIES);
+    const std::string text = session.trace_text();
+    EXPECT_TRUE(has(text, "name: <bad offset 1280>\n")) << text;
+    EXPECT_TRUE(has(text, "value: after\n")) << "the dump goes on\n" << text;
+    ob_del_conpool(session, routine.conpool);
+}
+
 // A routine record of the test's own: a pool of the seed and "abcd", and the block
 // 49,2,0 49,3,0 82 0,1,0 547 (push 2, push 3, add, return, an opcode beyond the table).
 TEST_F(GroupDump, RoutinePoolHexLinesAndListing)
