@@ -2,9 +2,9 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
  * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands (items: the item and column-setting workers; retrieve: the transaction,
- * SQL and database-error settings; update: the update position and modified rows; rows: find,
- * row moves and utilities; view: the presentation's hit tests; web: the web generation).
+ * value until it lands (retrieve: the transaction, SQL and database-error settings; update: the
+ * update position and modified rows; rows: find, row moves and utilities; web: the web
+ * generation).
  *
  *   WORK(name, result, no grid, (parameters), worker, (arguments))
  *   STANDIN(name, result, no grid, (parameters), owner) */
