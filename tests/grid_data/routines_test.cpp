@@ -707,5 +707,32 @@ TEST(ItemRoutines, SetItemConvertsByColumnTypeAndRefusesOtherValues)
     EXPECT_TRUE(g_raised.empty());
 }
 
+TEST(ItemRoutines, DateGettersWantTheirOwnKindExactly)
+{
+    Script script;
+    rfRoutineExchangeWork(nullptr);
+    rfFree(g_grid);
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    g_grid = rfCompile("release 9;\ntable(column=(type=date name=d) column=(type=decimal(2) name=e))\n"
+                       "data(2024-05-06 1.25)\n", error, nullptr, 0);
+    ASSERT_TRUE(g_grid) << error;
+    rfSetupInstance(g_grid);
+    OT_DATA_NODE out{};
+    EXPECT_EQ(script.call(RF_GetItemDate, {longArg(1), intArg(1)}, &out), 1);
+    EXPECT_EQ(out.type, OT_TYPE_DATE);
+    ASSERT_FALSE(out.flags & OT_FLAG_NULL);
+    const auto* t = reinterpret_cast<const PSH_TIME*>(out.data);
+    EXPECT_EQ(t->year + 1900, 2024);
+    EXPECT_EQ(t->month + 1, 5);
+    EXPECT_EQ(t->day, 6);
+    EXPECT_TRUE(g_raised.empty());
+    script.call(RF_GetItemDateTime, {longArg(1), intArg(1)}, &out);
+    EXPECT_TRUE(out.flags & OT_FLAG_NULL);
+    EXPECT_EQ(g_raised, std::vector<long>{20512});
+    bool is_null = true;
+    EXPECT_EQ(itemNumber(script, {longArg(1), intArg(2)}, &is_null), 1.25);
+    EXPECT_FALSE(is_null);
+}
+
 } // namespace
 
