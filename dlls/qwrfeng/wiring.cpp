@@ -40,7 +40,7 @@ void install_wiring()
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
     // edit text, item display texts, unit conversions, stand-ins until it is built; not built yet:
     // invalidate_object), the crosstab builder (grid/authoring: value groups and headers) and the
-    // aggregates (not built yet: aggregates_recalc).
+    // aggregates (grid/data: aggregates_recalc).
     RF_EVAL_HOOKS eval{};
     rfDataEvalRows(&eval);
     rfViewEvalRows(&eval);

@@ -20,15 +20,16 @@
     STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
     STANDIN(rfExprValidate, long, -5, (HWND w, const char*), rows)                                           \
     STANDIN(rfFitColumn, long, -5, (HWND w, short, long, long, const char*), rows)                           \
-    STANDIN(rfFindRequired, long, -5, (HWND w, long, long*, short*, char*, long), rows)                      \
+    WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \
+         (g, b, r, c, n, u))                                                                                 \
     STANDIN(rfRowsDiscard, long, -5, (HWND w, long, long, long), rows)                                       \
     STANDIN(rfRowsMove, long, -5, (HWND w, long, long, long, HWND, long, long, long), rows)                  \
     STANDIN(rfSetDetailHeight, long, -5, (HWND w, long, long, long), rows)                                   \
     STANDIN(rfStorageDump, long, -5, (HWND w, const char*), rows)                                            \
     STANDIN(rfStyleChange, long, -5, (HWND w, unsigned long), rows)                                          \
     STANDIN(rfDBCancel, long, -5, (HWND w), retrieve)                                                        \
-    STANDIN(rfFind, long, -5, (HWND w, const char*, long, long), rows)                                       \
-    STANDIN(rfFindGroupChange, long, -5, (HWND w, long, long), rows)                                         \
+    WORK(rfFind, long, -5, (HWND w, const char* t, long s, long e), rfFindRow, (g, t, s, e))                 \
+    WORK(rfFindGroupChange, long, -5, (HWND w, long s, long l), rfFindGroupChangeWorker, (g, s, l))          \
     WORK(rfGetBandUnderMouse, long, -5, (HWND w, char* text), rfGetBandUnderMouseWorker, (g, text))                                            \
     WORK(rfGetRowColUnderPoint, long, 0, (HWND w, long x, long y, long* row, short* column), rfGetRowColUnderPointWorker, (g, x, y, row, column))                       \
     WORK(rfIsPointOutsideEditCol, long, 0, (HWND w, long x, long y), rfIsPointOutsideEditColWorker, (g, x, y))                                    \

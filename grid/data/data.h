@@ -161,10 +161,120 @@ RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child);
 void rfNestRelease(RF_INSTANCE* child);
 void rfNestSyncChild(RF_INSTANCE* child);
 void rfShareRowsChanged(RF_INSTANCE* owner, int repaint);
-/* Sorts the primary rows by the definition's sort keys; 1. Applies the filter expression (with or
- * without its dialog and repaint); the rows kept, or -1. */
-int rfSortRows(RF_INSTANCE* instance);
-int rfApplyFilter(RF_INSTANCE* instance, int dialog, int repaint);
+
+/* ---- Sorting (sort.cpp). The grid given is the one that holds the rows (the shared-data owner). */
+/* Parses a sort text into *keys (the old list freed): column names or numbers followed at once by
+ * A or D go the fast way, anything else through the expression parser's sort list. A null text
+ * runs the sort dialog. 1, or -1 when the text does not parse or the dialog was cancelled (the
+ * old keys stay). */
+int rfParseSortSpec(RF_INSTANCE* instance, RF_EXPR_CONTEXT* context, const char* text, RF_SORT_KEYS** keys,
+                    int parse_flag);
+/* The interactive Sort: 1 sorted, 0 nothing to sort, -1 the pending edit text was refused. */
+int rfSortAll(RF_INSTANCE* instance);
+/* Sorts the primary rows without display handling (the page layout runs with relayout): 1, or 0
+ * when there are no keys or rows. */
+int rfSortRows(RF_INSTANCE* instance, int relayout = 0);
+/* Gives keys that name a column's current value their direct-comparison codes (on 1) or turns
+ * them back (on 0). */
+void rfSortKeysFast(RF_SORT_KEYS* keys, const RF_DEFINITION* definition, int on);
+/* The sort dialog: the new sort text in the grid's pool ("price d name a "; " " for OK without
+ * keys), null when cancelled or prompts are off. */
+char* rfSortDialogRun(RF_INSTANCE* instance);
+
+/* The dialogs of sort and filter are answered by these stand-ins (tests, or an application that
+ * brings its own dialogs); without one a dialog counts as cancelled. The sort dialog's record
+ * holds the current key texts and direction letters ('a' or 'd'); on OK the stand-in points it
+ * at the new ones (kept by the stand-in until the call returns) and answers 1, else 0. The
+ * filter stand-in answers the new filter text (in the grid's pool) or null. */
+struct RF_SORT_DIALOG {
+    RF_INSTANCE* grid;
+    const char* const* texts;
+    const char* letters;
+    int count;
+};
+typedef int (*RF_SORT_DIALOG_FN)(RF_SORT_DIALOG* record);
+typedef char* (*RF_FILTER_DIALOG_FN)(RF_INSTANCE* grid, const char* current);
+struct RF_DIALOG_STANDINS {
+    RF_SORT_DIALOG_FN sort;
+    RF_FILTER_DIALOG_FN filter;
+};
+/* Installs the stand-ins and answers the previous ones. */
+RF_DIALOG_STANDINS rfExchangeDialogStandIns(const RF_DIALOG_STANDINS& standins);
+const RF_DIALOG_STANDINS& rfDialogStandIns();
+/* Text typed into the sort and filter dialogs may call script functions and read profiles only
+ * when the application allows it (off by default). */
+void rfAllowDialogScriptCalls(int allow);
+int rfDialogScriptCallsAllowed();
+
+/* ---- Filter (filter.cpp). */
+/* Sets the filter (null text: the filter dialog; empty text: no filter): 0, or -1 when the text
+ * does not compile, the dialog was cancelled or prompts are off. The rows move at the next
+ * rfApplyFilter. */
+int rfSetFilterExpr(RF_INSTANCE* instance, const char* text);
+/* Applies the filter: rows brought back first when the filter changed, then every primary row
+ * whose filter value is not true moves to the filter buffer (in reverse order). The filter
+ * buffer's count, or -1 when the pending edit text was refused. */
+int rfApplyFilter(RF_INSTANCE* instance, int accept, int relayout);
+/* The filter dialog's stand-in answer, or null when cancelled. */
+char* rfFilterDialogRun(RF_INSTANCE* instance);
+
+/* ---- Aggregates (aggregate_results.cpp). Rows are 0-based; end rows are exclusive. */
+/* Computes every aggregate of the list over [first, end) of the grid's rows into results (a new
+ * array when results is null or of another count; the old one is released). Null when memory
+ * ran out. */
+RF_AGGR_RESULTS* rfAggrComputeList(RF_INSTANCE* instance, const RF_AGGR_LIST* list, RF_AGGR_RESULTS* results,
+                                   int32_t first, int32_t end);
+/* Releases a results array (strings and cumulative sums by use count). */
+void rfAggrResultsFree(RF_INSTANCE* instance, RF_AGGR_RESULTS* results);
+/* A copy of results sharing its strings and cumulative sums, into *target (reused when it has the
+ * same count). 1, or 0 when memory ran out. */
+int rfAggrResultsCopy(RF_INSTANCE* instance, const RF_AGGR_RESULTS* results, RF_AGGR_RESULTS** target);
+void rfAggrComputeTable(RF_INSTANCE* instance);
+/* Recomputation of the all-rows and page results; deferred (the dirty mark) while redraw is off or
+ * the window hidden, unless an immediate recomputation is asked for. */
+void rfAggrRecalcTable(RF_INSTANCE* instance);
+void rfAggrRecalcTableNow(RF_INSTANCE* instance);
+void rfAggrRecalcRange(RF_INSTANCE* instance);
+void rfAggrRecalcTableAndPage(RF_INSTANCE* instance);
+void rfAggrRecalcAfterModify(RF_INSTANCE* instance);
+void rfAfterItemChange(RF_INSTANCE* instance, int32_t row, int column);
+/* The object-scope slice [first, last) of an object (graph, crosstab, OLE) over [first_row,
+ * end_row). */
+void rfAggrEvaluate(RF_INSTANCE* instance, RF_GOB* object, int32_t first_row, int32_t end_row);
+/* The bucket count of a hash for count entries: the first of the step table 7 ... 16381 above it. */
+long rfHashStep(long count);
+/* State word bits of the aggregates and the sort. */
+#define RF_STATE_SORT_SET 0x00010000u /* the sort keys were set at run time */
+#define RF_STATE_CRITERIA_CHANGED 0x00020000u
+#define RF_STATE_REDRAW_OFF 0x00040000u     /* WM_SETREDRAW false */
+#define RF_STATE_AGGR_IMMEDIATE 0x00080000u /* nothing is deferred */
+
+/* ---- Groups (groups.cpp). */
+/* The group breaks of a row (its line record's group_break): the outermost group whose instance
+ * starts at the row, and the outermost whose instance ends there. */
+struct RF_GROUP_BREAK {
+    RF_GROUP* starts;
+    uint32_t reserved1;
+    RF_GROUP* ends;
+    uint32_t reserved2;
+};
+static_assert(sizeof(RF_GROUP_BREAK) == 16, "group-break record");
+/* Finds the instances of every level in the current row order, computes their aggregates into
+ * every row, and runs the group sort when a level has sort keys. */
+void rfRegroup(RF_INSTANCE* instance);
+void rfRegroupWorker(RF_INSTANCE* instance, int allow_group_sort);
+void rfGroupSort(RF_INSTANCE* instance);
+/* Frees the group data a line record holds (break record, results slots). */
+void rfGroupLineFree(RF_INSTANCE* instance, RF_LINE_RECORD* line);
+/* Sets (bit 15 of the flags) or clears the suppress mark of every sparse object for a row. */
+void rfCompareForPaint(RF_INSTANCE* instance, int32_t row);
+#define RF_GOBF_SUPPRESSED 0x8000u
+
+/* ---- Find (find.cpp); rows 1-based. */
+long rfFindRow(RF_INSTANCE* instance, const char* text, long start, long end);
+long rfFindGroupChangeWorker(RF_INSTANCE* instance, long start, long level);
+long rfFindRequiredWorker(RF_INSTANCE* instance, long buffer, long* row, short* column, char* name,
+                          long updated_only);
 void rfShareListAdd(RF_DEFINITION* definition, RF_INSTANCE* grid);
 void rfShareListDelete(RF_DEFINITION* definition);
 /* 1 when both definitions have the same item slots with the same types (datetime and date equal). */

@@ -241,8 +241,13 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
         return;
     if (h->lines) {
         for (uint16_t k = 0; k < (def->line_record_count ? def->line_record_count : 1); ++k)
-            if (h->lines[k])
-                qwstg_fee(inst->stg, h->lines[k]);
+            if (RF_LINE_RECORD* line = h->lines[k]) {
+                /* the group data is the showing grid's, in its storage (gone with a freed grid) */
+                RF_INSTANCE* shower = line->owner ? line->owner : inst;
+                if (rfIsInstance(shower))
+                    rfGroupLineFree(shower, line);
+                qwstg_fee(inst->stg, line);
+            }
         qwstg_fee(inst->stg, h->lines);
         h->lines = nullptr;
     }

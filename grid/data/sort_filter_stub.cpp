@@ -1,24 +1,16 @@
-/* Sorting, filtering, find, group recalculation, data sharing, row moves, detail heights and the
- * child grids are not built yet: the rows keep the order they came in, no row is filtered, a grid
- * sharing rows is not told, and every script routine of theirs answers "not available" (-1).
- * Replaced in place by the sort, filter, find, sharing and row-move operations. */
+/* Data sharing, row moves, detail heights and the child grids are not built yet: a grid sharing
+ * rows is not told, and every script routine of theirs answers "not available" (-1).
+ * Replaced in place by the sharing, row-move and nested-report operations. */
 #include "grid/data/routines.h"
 
-int rfSortRows(RF_INSTANCE*) { return 1; }
-int rfApplyFilter(RF_INSTANCE*, int, int) { return 0; }
 void rfShareRowsChanged(RF_INSTANCE*, int) {}
-long rfOpSort(RF_INSTANCE*) { return -1; }
-long rfOpSetSort(RF_INSTANCE*, const char*) { return -1; }
-long rfOpFilter(RF_INSTANCE*) { return -1; }
-long rfOpSetFilter(RF_INSTANCE*, const char*) { return -1; }
-long rfOpGroupCalc(RF_INSTANCE*) { return -1; }
 RF_INSTANCE* rfOpGetChild(RF_INSTANCE*, const char*) { return nullptr; }
 HWND rfOpGetChildHandle(RF_INSTANCE*, const char*) { return nullptr; }
 
 namespace qw::grid::data {
 
-long rw_find(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_find_group_change(RF_INSTANCE*, RoutineCall&) { return -1; }
+/* FindRequired's reference arguments are written back through the interpreter's reference
+ * assignment, which the script frame does not offer yet; the C entry rfFindRequired works. */
 long rw_find_required(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_set_detail_height(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_rows_discard(RF_INSTANCE*, RoutineCall&) { return -1; }

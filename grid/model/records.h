@@ -764,6 +764,11 @@ struct RF_DEFINITION {
     /* retrieve and aggregates (runtime) */
     RF_RETRIEVE_ARGS* retrieve_args; /* the argument values of the last retrieve */
     RF_AGGR_RESULTS* table_aggregate_results; /* results of table_aggregates */
+    /* sort, filter and find (runtime, grid/data) */
+    RF_EXPR_NODE* find_expression; /* the last find's boolean root, kept with its text */
+    uint16_t filter_changed;       /* the filter was set since it was last applied */
+    uint16_t spare_filter;
+    int32_t sort_count;            /* interactive sorts run */
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

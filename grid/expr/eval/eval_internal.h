@@ -139,6 +139,10 @@ const RF_EXPR_NODE* caseBranch(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 /* Crosstab values (191 to 194, 198, 228 to 231, 235). */
 double crosstabValue(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 
+/* PAGE (168), PAGEABS (276), PAGECOUNT (169), PAGEACROSS (243), PAGECOUNTACROSS (244) and
+ * ROWHEIGHT (208) for the context row. */
+double pageFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
+
 /* STRING of a value (139, 140, 141, 180). */
 RF_EXPR_STRING* stringFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 

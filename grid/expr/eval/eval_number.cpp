@@ -378,6 +378,7 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         int32_t count = c->source ? c->source->buffers[RF_PRIMARY].count : 0;
         return current >= 0 && current < count ? current + 1.0 : RF_NULL_NUMBER;
     }
+    case 168: case 169: case 208: case 243: case 244: case 276: return pageFunction(n, c);
     case 158: return profileInt(n, c);
     case RF_OP_POWER: return power(rfExprEvalNumber(left(n), c), rfExprEvalNumber(right(n), c));
     case RF_SCRIPT_NUMBER: return scriptNumber(n, c);

@@ -1,0 +1,497 @@
+/* Sorting the primary rows: the sort text's parser with its fast way for plain column keys, the
+ * direct-comparison codes of column keys, the comparator handed to the foundation's heap sort, the
+ * interactive Sort with its display steps, and the sort dialog (answered by its stand-in).
+ * Relies on the expression parser (sort lists, column roots), the row comparator of the evaluator
+ * and the presentation's rows of the data hook table. */
+#include <ctype.h>
+#include <mbstring.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "foundation/sort.h"
+#include "grid/data/error_frame.h"
+#include "grid/data/data.h"
+#include "grid/data/hooks.h"
+
+namespace qw::grid::data {
+namespace {
+
+RF_DIALOG_STANDINS g_standins{};
+int g_allow_script_calls = 0;
+
+/* The longest column name and number the fast way reads. */
+constexpr int kFastNameMax = 49;
+constexpr int kFastDigitsMax = 5;
+
+bool nameChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
+
+int nameCompare(const char* a, const char* b)
+{
+    if (rfIsMultibyteCP())
+        return _mbsicmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b));
+    return lstrcmpiA(a, b);
+}
+
+/* The column of a name among columns 1 .. count; one past the last for none. */
+int columnOfName(const RF_DEFINITION* def, const char* name)
+{
+    for (int c = 1; c < def->column_limit; ++c)
+        if (def->columns[c].name && nameCompare(def->columns[c].name, name) == 0)
+            return c;
+    return def->column_limit;
+}
+
+struct FastKey {
+    int column;
+    bool descending;
+};
+
+/* The fast way over the whole text; false when some character or condition abandons it. */
+bool fastKeys(const RF_DEFINITION* def, const char* text, std::vector<FastKey>& keys)
+{
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    bool mb = rfIsMultibyteCP();
+    for (;;) {
+        while (*p == ' ' || *p == ',')
+            ++p;
+        if (!*p)
+            return true;
+        int column;
+        if (isdigit(*p)) {
+            char digits[kFastDigitsMax + 1];
+            int n = 0;
+            while (isdigit(*p)) {
+                if (n == kFastDigitsMax)
+                    return false;
+                digits[n++] = static_cast<char>(*p++);
+            }
+            digits[n] = 0;
+            column = atoi(digits);
+        } else if (isalpha(*p) || *p >= 128) {
+            char name[kFastNameMax + 1];
+            int n = 0;
+            while (*p && nameChar(*p)) {
+                int width = mb && IsDBCSLeadByte(*p) && p[1] ? 2 : 1;
+                if (n + width > kFastNameMax)
+                    return false;
+                for (int i = 0; i < width; ++i)
+                    name[n++] = static_cast<char>(*p++);
+            }
+            name[n] = 0;
+            while (*p == ' ')
+                ++p;
+            column = columnOfName(def, name);
+        } else {
+            return false;
+        }
+        int direction = toupper(*p);
+        if (direction != 'A' && direction != 'D')
+            return false;
+        ++p;
+        if (column < 1 || column >= def->column_limit || def->columns[column].compute)
+            return false;
+        int type = def->columns[column].coltype;
+        if (type == RF_COLTYPE_BLOB || type == RF_COLTYPE_BLOB_UNTYPED)
+            return false;
+        keys.push_back({column, direction == 'D'});
+    }
+}
+
+RF_SORT_KEYS* newKeyList(RF_EXPR_CONTEXT* ctx, size_t count)
+{
+    auto* keys = static_cast<RF_SORT_KEYS*>(
+        qwstg_alc(ctx->stg, offsetof(RF_SORT_KEYS, keys) + sizeof(RF_SORT_KEY) * count, ctx->pool));
+    if (keys)
+        keys->count = static_cast<uint16_t>(count);
+    return keys;
+}
+
+void freeKeyList(RF_INSTANCE* inst, RF_SORT_KEYS* keys)
+{
+    if (!keys)
+        return;
+    for (unsigned i = 0; i < keys->count; ++i)
+        rfAttrRelease(inst, keys->keys[i].root);
+    qwstg_fee(inst->stg, keys);
+}
+
+/* The keys of the fast way as column roots; null with *failed when memory ran out or a column
+ * type has no plain root (the parser then takes the text). */
+RF_SORT_KEYS* fastKeyList(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const std::vector<FastKey>& fast, bool* failed)
+{
+    *failed = false;
+    if (fast.empty())
+        return nullptr;
+    RF_SORT_KEYS* keys = newKeyList(ctx, fast.size());
+    if (!keys) {
+        *failed = true;
+        return nullptr;
+    }
+    for (size_t i = 0; i < fast.size(); ++i) {
+        RF_EXPR_NODE* root = rfExprParseColumnNumber(ctx, fast[i].column);
+        if (!root) {
+            keys->count = static_cast<uint16_t>(i);
+            freeKeyList(inst, keys);
+            *failed = true;
+            return nullptr;
+        }
+        /* a time column compares as a time: under a datetime root both values would lack a date
+         * and every two rows would compare equal */
+        if (inst->definition->columns[fast[i].column].coltype == RF_COLTYPE_TIME)
+            root->code = RF_ROOT_TIME;
+        keys->keys[i].root = root;
+        keys->keys[i].descending = fast[i].descending ? 1 : 0;
+    }
+    return keys;
+}
+
+/* The direct-comparison code of a root over a column's current value, 0 for another key. */
+uint16_t fastCode(const RF_EXPR_NODE* root, const RF_DEFINITION* def)
+{
+    auto* child = reinterpret_cast<const RF_EXPR_ROOT*>(root)->expr;
+    if (!child || child->code < RF_COL_NUMBER || child->code > RF_COL_DATETIME)
+        return 0;
+    auto* ref = reinterpret_cast<const RF_EXPR_COLREF*>(child);
+    if (ref->original || ref->row_offset || ref->column < 1 || ref->column >= def->column_limit)
+        return 0;
+    int type = def->columns[ref->column].coltype;
+    bool dated = type == RF_COLTYPE_DATE || type == RF_COLTYPE_TIME || type == RF_COLTYPE_DATETIME;
+    switch (root->code) {
+    case RF_ROOT_NUMBER:
+        if (child->code != RF_COL_NUMBER)
+            return 0;
+        switch (type) {
+        case RF_COLTYPE_DECIMAL:
+            return 224;
+        case RF_COLTYPE_LONG:
+            return 225;
+        case RF_COLTYPE_REAL:
+            return 226;
+        case RF_COLTYPE_ULONG:
+            return 227;
+        default:
+            return 219;
+        }
+    case RF_ROOT_STRING:
+        return child->code == RF_COL_STRING ? 220 : 0;
+    case RF_ROOT_DATETIME:
+        return dated ? 221 : 0;
+    case RF_ROOT_DATE:
+        return dated ? 222 : 0;
+    case RF_ROOT_TIME:
+        return dated ? 223 : 0;
+    default:
+        return 0;
+    }
+}
+
+uint16_t rootOfFastCode(uint16_t code)
+{
+    switch (code) {
+    case 220:
+        return RF_ROOT_STRING;
+    case 221:
+        return RF_ROOT_DATETIME;
+    case 222:
+        return RF_ROOT_DATE;
+    case 223:
+        return RF_ROOT_TIME;
+    default:
+        return RF_ROOT_NUMBER; /* 219, 224 to 227 */
+    }
+}
+
+struct SortContext {
+    RF_EVAL_CONTEXT eval;
+    const RF_SORT_KEYS* keys;
+};
+
+int QWAPI tableSortCmp(void* user, void* a, void* b)
+{
+    auto* sc = static_cast<SortContext*>(user);
+    for (unsigned k = 0; k < sc->keys->count; ++k) {
+        const RF_SORT_KEY& key = sc->keys->keys[k];
+        if (!key.root)
+            continue;
+        int null_seen = 1;
+        int r = rfCompareRows(&sc->eval, key.root, static_cast<RF_ROW*>(a), static_cast<RF_ROW*>(b), &null_seen);
+        if (r)
+            return key.descending && !null_seen ? -r : r;
+    }
+    return 0;
+}
+
+/* The keys keep their direct codes only while the sort runs, whatever leaves it. */
+struct FastCodes {
+    FastCodes(RF_SORT_KEYS* keys, const RF_DEFINITION* def) : keys_(keys), def_(def)
+    {
+        rfSortKeysFast(keys_, def_, 1);
+    }
+    ~FastCodes() { rfSortKeysFast(keys_, def_, 0); }
+    FastCodes(const FastCodes&) = delete;
+    FastCodes& operator=(const FastCodes&) = delete;
+    RF_SORT_KEYS* keys_;
+    const RF_DEFINITION* def_;
+};
+
+void sortPrimary(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    SortContext sc{rfEvalContext(inst, 0), def->sort};
+    FastCodes codes(def->sort, def);
+    /* the runtime's own comparator goes to the direct heap sort, whatever the count */
+    sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, tableSortCmp);
+}
+
+bool hasRows(const RF_INSTANCE* inst)
+{
+    const RF_DEFINITION* def = inst->definition;
+    return def && def->sort && def->sort->count && def->buffers[RF_PRIMARY].count > 0;
+}
+
+/* The wait cursor of a grid with a window, for one operation. */
+struct WaitCursor {
+    explicit WaitCursor(const RF_INSTANCE* inst)
+        : old_(inst->hwnd ? SetCursor(LoadCursorA(nullptr, IDC_WAIT)) : nullptr), on_(inst->hwnd != nullptr)
+    {
+    }
+    ~WaitCursor()
+    {
+        if (on_)
+            SetCursor(old_);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    HCURSOR old_;
+    bool on_;
+};
+
+/* The text of one key for the dialog: the root's source text. */
+const char* keyText(const RF_SORT_KEY& key)
+{
+    auto* root = reinterpret_cast<const RF_EXPR_ROOT*>(key.root);
+    return root && root->text ? root->text : "";
+}
+
+}  // namespace
+}  // namespace qw::grid::data
+
+using namespace qw::grid::data;
+
+RF_DIALOG_STANDINS rfExchangeDialogStandIns(const RF_DIALOG_STANDINS& standins)
+{
+    RF_DIALOG_STANDINS old = g_standins;
+    g_standins = standins;
+    return old;
+}
+
+const RF_DIALOG_STANDINS& rfDialogStandIns() { return g_standins; }
+
+void rfAllowDialogScriptCalls(int allow) { g_allow_script_calls = allow ? 1 : 0; }
+int rfDialogScriptCallsAllowed() { return g_allow_script_calls; }
+
+void rfSortKeysFast(RF_SORT_KEYS* keys, const RF_DEFINITION* def, int on)
+{
+    for (unsigned k = 0; keys && k < keys->count; ++k) {
+        RF_EXPR_NODE* root = keys->keys[k].root;
+        if (!root)
+            continue;
+        if (on) {
+            if (uint16_t code = fastCode(root, def))
+                root->code = code;
+        } else if (root->code >= RF_SORT_KEY_FIRST && root->code <= RF_SORT_KEY_LAST) {
+            root->code = rootOfFastCode(root->code);
+        }
+    }
+}
+
+char* rfSortDialogRun(RF_INSTANCE* inst)
+{
+    if (!inst || (inst->model_flags & RF_MODEL_NOUSERPROMPT))
+        return nullptr;
+    std::vector<const char*> texts;
+    std::string letters;
+    if (RF_SORT_KEYS* keys = inst->definition ? inst->definition->sort : nullptr)
+        for (unsigned k = 0; k < keys->count; ++k) {
+            texts.push_back(keyText(keys->keys[k]));
+            letters.push_back(keys->keys[k].descending ? 'd' : 'a');
+        }
+    RF_SORT_DIALOG record{inst, texts.data(), letters.c_str(), static_cast<int>(texts.size())};
+    if (!g_standins.sort)
+        return nullptr;
+    HWND top = inst->hwnd ? GetAncestor(inst->hwnd, GA_ROOT) : nullptr;
+    if (top)
+        EnableWindow(top, FALSE);
+    int ok = g_standins.sort(&record);
+    if (top)
+        EnableWindow(top, TRUE);
+    if (!ok)
+        return nullptr;
+    /* each key: its text, a space, its letter and a space; OK without keys clears the sort */
+    size_t length = 0;
+    for (int k = 0; k < record.count; ++k)
+        if (record.texts[k] && *record.texts[k])
+            length += strlen(record.texts[k]) + 3;
+    auto* answer = static_cast<char*>(qwstg_alc(inst->stg, length + 2, inst->stg_pool));
+    if (!answer)
+        return nullptr;
+    char* out = answer;
+    for (int k = 0; k < record.count; ++k) {
+        const char* key = record.texts[k];
+        if (!key || !*key)
+            continue;
+        size_t n = strlen(key);
+        memcpy(out, key, n);
+        out += n;
+        *out++ = ' ';
+        *out++ = record.letters && record.letters[k] ? static_cast<char>(tolower(record.letters[k])) : 'a';
+        *out++ = ' ';
+    }
+    if (out == answer)
+        *out++ = ' ';
+    *out = 0;
+    return answer;
+}
+
+namespace qw::grid::data {
+namespace {
+
+/* Parses the text into *target; typed: the text came from the dialog, where an end user typed it. */
+int parseSortText(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const char* text, RF_SORT_KEYS** target, int parse_flag,
+                  bool typed)
+{
+    std::vector<FastKey> fast;
+    RF_SORT_KEYS* keys = nullptr;
+    bool parsed = false;
+    if (fastKeys(inst->definition, text, fast)) {
+        bool failed;
+        keys = fastKeyList(inst, ctx, fast, &failed);
+        parsed = !failed;
+    }
+    if (!parsed) {
+        const char* saved_text = ctx->text;
+        uint8_t saved_user = ctx->user_text;
+        ctx->text = text;
+        ctx->user_text = typed && !g_allow_script_calls ? 1 : saved_user;
+        keys = rfExprParseSortKeys(ctx, parse_flag);
+        ctx->text = saved_text;
+        ctx->user_text = saved_user;
+        if (!keys)
+            return -1;
+    }
+    inst->state_flags |= RF_STATE_SORT_SET;
+    freeKeyList(inst, *target);
+    if (keys && keys->count == 0) {
+        qwstg_fee(inst->stg, keys);
+        keys = nullptr;
+    }
+    *target = keys;
+    return 1;
+}
+
+}  // namespace
+}  // namespace qw::grid::data
+
+int rfParseSortSpec(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const char* text, RF_SORT_KEYS** target,
+                    int parse_flag)
+{
+    if (!inst || !inst->definition || !ctx || !target)
+        return -1;
+    if (text)
+        return parseSortText(inst, ctx, text, target, parse_flag, false);
+    char* dialog_text = rfSortDialogRun(inst);
+    if (!dialog_text)
+        return -1;
+    int r = parseSortText(inst, ctx, dialog_text, target, parse_flag, true);
+    rfPoolFree(inst, dialog_text);
+    return r;
+}
+
+int rfSortRows(RF_INSTANCE* inst, int relayout)
+{
+    if (!inst || !hasRows(inst))
+        return 0;
+    sortPrimary(inst);
+    if (relayout && rfDataHooks().layout_pages)
+        rfDataHooks().layout_pages(inst, 0);
+    return 1;
+}
+
+int rfSortAll(RF_INSTANCE* inst)
+{
+    if (!inst || !hasRows(inst))
+        return 0;
+    RF_DEFINITION* def = inst->definition;
+    const auto& hooks = rfDataHooks();
+    def->sort_count++;
+    WaitCursor wait(inst);
+    bool richtext = inst->presentation_style == RF_STYLE_RICHTEXT;
+    if (!richtext && inst->edit_hwnd && rfOpAcceptText(inst, 0, 0) < 0)
+        return -1;
+    sortPrimary(inst);
+    if (!richtext) {
+        if (hooks.layout_pages)
+            hooks.layout_pages(inst, 0);
+        def->first_visible_row = 0;
+        inst->vscroll_y = 0;
+        if (hooks.update_row_positions)
+            hooks.update_row_positions(inst);
+        if (hooks.update_scroll_bars)
+            hooks.update_scroll_bars(inst);
+        if (hooks.set_focus_cell)
+            hooks.set_focus_cell(inst, 0, def->current_column, 1);
+        if (inst->hwnd)
+            SendMessageA(inst->hwnd, WM_VSCROLL, SB_TOP, 0);
+    }
+    rfAggrRecalcTable(inst);
+    rfInvalidateComputes(inst);
+    if (hooks.screen_invalidate)
+        hooks.screen_invalidate(inst, nullptr, 1);
+    return 1;
+}
+
+/* ---- the operations */
+
+long rfOpSort(RF_INSTANCE* inst)
+{
+    RF_GRID_SCOPE scope(inst, true);
+    if (!scope.instance || !scope.instance->definition)
+        return -1;
+    long result = rfSortAll(scope.instance);
+    rfShareRowsChanged(scope.instance, 1);
+    if (rfIsNestedChild(scope.instance))
+        rfNestSyncChild(scope.instance);
+    return result;
+}
+
+long rfOpSetSort(RF_INSTANCE* inst, const char* text)
+{
+    RF_GRID_SCOPE scope(inst, true);
+    RF_INSTANCE* g = scope.instance;
+    if (!g || !g->definition)
+        return -1;
+    RF_EXPR_CONTEXT* ctx = g->expr_context ? g->expr_context : rfExprContext(g);
+    if (!ctx)
+        return -1;
+    RF_DEFINITION* def = g->definition;
+    /* the text Describe answers: the one given, or the one the dialog made */
+    char* answered = nullptr;
+    if (!text) {
+        answered = rfSortDialogRun(g);
+        if (!answered)
+            return -1;
+        text = answered;
+    }
+    int r = parseSortText(g, ctx, text, &def->sort, 1, answered != nullptr);
+    if (r > 0) {
+        char* copy = qwstg_strdup(g->stg, text, g->stg_pool);
+        if (copy) {
+            qwstg_fee(g->stg, def->sort_text);
+            def->sort_text = copy;
+        }
+    }
+    rfPoolFree(g, answered);
+    return r;
+}

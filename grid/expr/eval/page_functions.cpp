@@ -1,0 +1,144 @@
+/* The page functions PAGE, PAGEABS and PAGECOUNT, the horizontal PAGEACROSS and PAGECOUNTACROSS,
+ * and ROWHEIGHT, read from the layout state the presentation keeps in the grid and in each row's
+ * line record. During an export a page means something else: one page for a text export, a run
+ * of rows per page for the HTML generation, the last row's page for the XSL-FO writer.
+ * The print pagination (print page records, preview positions) belongs to the presentation;
+ * until it keeps them a grid laid out for the printer or previewed counts one page. */
+#include <math.h>
+#include "grid/expr/eval/eval_internal.h"
+
+namespace qw::grid::eval {
+namespace {
+
+/* The rich-text control's current page and page count. */
+constexpr UINT kRichTextPage = 0xBEF;
+constexpr UINT kRichTextPageCount = 0xBC2;
+constexpr int kRichTextStyle = 7;
+
+int32_t rowCount(const RF_EVAL_CONTEXT* c) { return c->source ? c->source->buffers[RF_PRIMARY].count : 0; }
+
+/* The HTML generation's rows per page; 0 for no paging. */
+int32_t htmlRowsPerPage(const RF_INSTANCE* g)
+{
+    const RF_ATTR_VALUE* size = g->htmlgen ? g->htmlgen->page_size : nullptr;
+    int32_t n = size ? size->raw_value : 0;
+    return n == -1 ? 0 : n;
+}
+
+bool printLayout(const RF_INSTANCE* g)
+{
+    return g->laid_out_for_printer || (g->model_flags & RF_MODEL_PRINT_PREVIEW);
+}
+
+const RF_LINE_RECORD* line(const RF_EVAL_CONTEXT* c, int32_t row) { return lineOf(c, rowAt(c, row)); }
+
+/* A row's page from the layout: its page number when pagination gave it one, else from its
+ * position. */
+double layoutPage(const RF_EVAL_CONTEXT* c, int32_t row, bool absolute, int extra)
+{
+    const RF_LINE_RECORD* l = line(c, row);
+    if (!l)
+        return 1;
+    int32_t page = absolute ? l->absolute_page : l->page;
+    if (page)
+        return page;
+    return l->y / c->grid->page_height + extra;
+}
+
+double pageCount(const RF_EVAL_CONTEXT* c)
+{
+    RF_INSTANCE* g = c->grid;
+    int32_t count = rowCount(c);
+    if (g->export_flags & RF_EXPORTF_TEXT)
+        return 1;
+    if (g->export_flags & RF_EXPORTF_HTML) {
+        int32_t per_page = htmlRowsPerPage(g);
+        return count > 0 && per_page > 0 ? (count + per_page - 1) / per_page : 1;
+    }
+    if (g->export_flags & RF_EXPORTF_XSLFO) {
+        const RF_LINE_RECORD* l = count > 0 ? line(c, count - 1) : nullptr;
+        return l && l->page ? l->page : 1;
+    }
+    if (g->presentation_style == kRichTextStyle)
+        return g->hwnd ? static_cast<double>(SendMessageA(g->hwnd, kRichTextPageCount, 0, 0)) : 1;
+    if (printLayout(g))
+        return 1;
+    if (count == 0 || g->page_height == 0)
+        return 1;
+    /* with RESETPAGECOUNT on the first level the count is the reference row's group's */
+    if (g->groups && g->groups->resetpagecount) {
+        int32_t r = c->row < 0 ? 0 : c->row;
+        for (; r < count - 1; ++r) {
+            const RF_LINE_RECORD* l = line(c, r);
+            auto* b = l ? static_cast<const RF_GROUP* const*>(l->group_break) : nullptr;
+            const RF_GROUP* ends = b ? b[2] : nullptr;
+            bool resets = false;
+            for (const RF_GROUP* grp = ends; grp && !resets; grp = grp->next)
+                resets = grp->resetpagecount;
+            if (resets)
+                break;
+        }
+        return layoutPage(c, r, false, 1);
+    }
+    return layoutPage(c, count - 1, false, 1);
+}
+
+double page(const RF_EVAL_CONTEXT* c, bool absolute)
+{
+    RF_INSTANCE* g = c->grid;
+    int32_t count = rowCount(c);
+    bool in_buffer = c->row >= 0 && c->row < count;
+    double result;
+    if (g->export_flags & RF_EXPORTF_TEXT) {
+        result = 1;
+    } else if (g->export_flags & RF_EXPORTF_HTML) {
+        int32_t per_page = htmlRowsPerPage(g);
+        result = in_buffer && per_page > 0 ? c->row / per_page + 1 : 1;
+    } else if (g->presentation_style == kRichTextStyle) {
+        result = g->hwnd ? static_cast<double>(SendMessageA(g->hwnd, kRichTextPage, 0, 0)) : 1;
+    } else if (printLayout(g)) {
+        result = 1;
+    } else if (c->row == count && g->definition && g->definition->first_visible_row == count && g->page_height) {
+        result = count > 0 ? layoutPage(c, count - 1, absolute, 2) : 1;
+    } else if (in_buffer && g->page_height) {
+        result = layoutPage(c, c->row, absolute, 1);
+    } else {
+        result = 1;
+    }
+    if (!absolute) {
+        double limit = pageCount(c);
+        if (result > limit)
+            result = limit;
+    }
+    return result < 1 ? 1 : result;
+}
+
+}  // namespace
+
+double pageFunction(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
+{
+    switch (n->code) {
+    case 168:
+        return page(c, false);
+    case 276:
+        return page(c, true);
+    case 169:
+        return pageCount(c);
+    case 243: /* PAGEACROSS, PAGECOUNTACROSS: one horizontal page until the print layout keeps more */
+    case 244:
+        return 1;
+    case 208: { /* ROWHEIGHT */
+        const RF_LINE_RECORD* l = line(c, c->row);
+        if (!l)
+            return RF_NULL_NUMBER;
+        if (l->flags & RF_LINEF_OWN_HEIGHT)
+            return l->own_height;
+        const RF_BAND* detail = c->grid->detail_band;
+        return detail ? detail->height : 0;
+    }
+    default:
+        return RF_NULL_NUMBER;
+    }
+}
+
+}  // namespace qw::grid::eval
