@@ -13,8 +13,6 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "foundation/hash.h"
-#include "foundation/sort.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 

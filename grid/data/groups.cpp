@@ -6,7 +6,6 @@
  * aggregate results, the evaluators, the typed comparators and the foundation's heap sort. */
 #include <string.h>
 #include <vector>
-#include "foundation/sort.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "values/values.h"

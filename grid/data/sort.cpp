@@ -9,7 +9,6 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "foundation/sort.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
