@@ -160,7 +160,23 @@ private:
 RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child);
 void rfNestRelease(RF_INSTANCE* child);
 void rfNestSyncChild(RF_INSTANCE* child);
+/* ---- Data sharing (sharing.cpp): the owner holds the rows, each sharing grid its line record in
+ *      every row. */
+/* Re-points and redisplays every sharing grid after the owner's rows changed. */
 void rfShareRowsChanged(RF_INSTANCE* owner, int repaint);
+/* Starts sharing the owner's rows in grid: 0 (also when it already does), -5 when refused (the
+ * same grid, an owner chain through a nested child or back to grid, other columns). */
+long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* grid);
+/* Ends all sharing the grid takes part in: 0. */
+long rfShareDataOffWorker(RF_INSTANCE* grid);
+void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* grid, int free_lines);
+void rfShareSetBuffers(RF_INSTANCE* grid, RF_DEFINITION* owner_definition, int focus, int keep_focus);
+/* A zeroed line record of grid (one group results slot per level), owned by grid. */
+RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid);
+QW_EXTERN_C_BEGIN
+long QWAPI rfShareData(HWND owner, HWND sharing);
+long QWAPI rfShareDataOff(HWND window);
+QW_EXTERN_C_END
 
 /* ---- Sorting (sort.cpp). The grid given is the one that holds the rows (the shared-data owner). */
 /* Parses a sort text into *keys (the old list freed): column names or numbers followed at once by

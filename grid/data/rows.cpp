@@ -126,6 +126,8 @@ RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
     return row ? reinterpret_cast<RF_ROW_HEADER*>(row->items[0]) : nullptr;
 }
 
+RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid); }
+
 RF_INSTANCE* rfDataOwner(RF_INSTANCE* inst)
 {
     /* an owner never shares another grid's data itself, so one step reaches it */
@@ -244,9 +246,10 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
             if (RF_LINE_RECORD* line = h->lines[k]) {
                 /* the group data is the showing grid's, in its storage (gone with a freed grid) */
                 RF_INSTANCE* shower = line->owner ? line->owner : inst;
-                if (rfIsInstance(shower))
+                if (rfIsInstance(shower)) {
                     rfGroupLineFree(shower, line);
-                qwstg_fee(inst->stg, line);
+                    qwstg_fee(shower->stg, line);
+                }
             }
         qwstg_fee(inst->stg, h->lines);
         h->lines = nullptr;
@@ -382,8 +385,8 @@ long rfRowFromRowIdInBuffer(RF_INSTANCE* inst, unsigned long id, int buffer)
 void rfDataModelRows(RF_MODEL_HOOKS* rows)
 {
     rows->release_rows = [](RF_INSTANCE* inst) {
-        if (inst->definition->share_owner)
-            return; /* the owner's rows are not ours */
+        /* a grid that goes ends the sharing it takes part in first */
+        rfShareDataOffWorker(inst);
         RF_DEFINITION* def = inst->definition;
         for (RF_BUFFER& buf : def->buffers)
             freeBuffer(inst, buf);

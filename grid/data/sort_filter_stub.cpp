@@ -1,9 +1,7 @@
-/* Data sharing, row moves, detail heights and the child grids are not built yet: a grid sharing
- * rows is not told, and every script routine of theirs answers "not available" (-1).
- * Replaced in place by the sharing, row-move and nested-report operations. */
+/* Row moves, detail heights and the child grids are not built yet: every script routine of theirs
+ * answers "not available" (-1). Replaced in place by the row-move and nested-report operations. */
 #include "grid/data/routines.h"
 
-void rfShareRowsChanged(RF_INSTANCE*, int) {}
 RF_INSTANCE* rfOpGetChild(RF_INSTANCE*, const char*) { return nullptr; }
 HWND rfOpGetChildHandle(RF_INSTANCE*, const char*) { return nullptr; }
 
@@ -16,8 +14,6 @@ long rw_set_detail_height(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_rows_discard(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_rows_copy(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_rows_move(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_share_data(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_share_data_off(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_child(RF_INSTANCE*, RoutineCall&) { return -1; }
 
 } // namespace qw::grid::data

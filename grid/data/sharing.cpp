@@ -1,0 +1,237 @@
+/* Data sharing: several grids show one owner's rows. The owner holds the buffers; each sharing
+ * grid keeps copies of the owner's buffer fields and its own line record in every row (its layout,
+ * selection and group data), at the index it got when it started sharing. Row operations run on
+ * the owner and then re-point and redisplay the sharing grids; ending the sharing takes a grid's
+ * line records out of the rows and renumbers the others.
+ * Relies on the row store (line records), the aggregates and groups, and the presentation's rows
+ * of the data hook table. */
+#include <string.h>
+#include "grid/data/data.h"
+#include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
+#include "grid/data/routines.h"
+
+namespace {
+
+RF_INSTANCE* ownerOf(RF_INSTANCE* g) { return g->definition ? g->definition->share_owner : nullptr; }
+
+/* Gives S its line record in rows [first, end) of the array. */
+bool addLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_ROW** rows, int32_t first, int32_t end)
+{
+    uint16_t count = owner->definition->line_record_count;
+    uint16_t index = s->definition->line_record_index;
+    for (int32_t r = first; r < end; ++r) {
+        RF_ROW_HEADER* h = rows[r] ? rfRowHeader(rows[r]) : nullptr;
+        if (!h)
+            continue;
+        /* every row's array holds at least the count before this grid came: it grows by one */
+        auto* lines = static_cast<RF_LINE_RECORD**>(
+            qwstg_realc(owner->stg, h->lines, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
+        if (!lines)
+            return false;
+        h->lines = lines;
+        if (!(h->lines[index] = rfLineRecordNew(s)))
+            return false;
+    }
+    return true;
+}
+
+void addAllLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s)
+{
+    for (RF_BUFFER& buf : owner->definition->buffers)
+        addLineRecords(owner, s, buf.rows, 0, buf.count);
+}
+
+/* Takes the line record at index out of every row of the buffer; the later ones move down. */
+void removeLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_BUFFER& buf, uint16_t index)
+{
+    uint16_t count = owner->definition->line_record_count;
+    for (int32_t r = 0; r < buf.count; ++r) {
+        RF_ROW_HEADER* h = buf.rows[r] ? rfRowHeader(buf.rows[r]) : nullptr;
+        if (!h || !h->lines || index >= count)
+            continue;
+        if (RF_LINE_RECORD* line = h->lines[index]) {
+            rfGroupLineFree(s, line);
+            qwstg_fee(s->stg, line);
+        }
+        memmove(h->lines + index, h->lines + index + 1, sizeof(RF_LINE_RECORD*) * (count - index - 1));
+        h->lines[count - 1] = nullptr;
+    }
+}
+
+void redisplay(RF_INSTANCE* s, bool focus, bool keep_focus)
+{
+    const auto& hooks = rfDataHooks();
+    if (hooks.layout_pages)
+        hooks.layout_pages(s, 0);
+    if (hooks.update_row_positions)
+        hooks.update_row_positions(s);
+    if (hooks.update_scroll_bars)
+        hooks.update_scroll_bars(s);
+    if (!keep_focus && hooks.set_focus_cell)
+        hooks.set_focus_cell(s, 0, 0, focus ? 1 : 0);
+    if ((s->view_flags2 & RF_VIEW2_OLE_OBJECTS) && hooks.ole_reset)
+        hooks.ole_reset(s);
+    if (s->hwnd)
+        SendMessageA(s->hwnd, WM_VSCROLL, SB_TOP, 0);
+    if (hooks.screen_invalidate)
+        hooks.screen_invalidate(s, nullptr, 1);
+}
+
+} // namespace
+
+void rfShareSetBuffers(RF_INSTANCE* s, RF_DEFINITION* owner_def, int focus, int keep_focus)
+{
+    if (!s || !s->definition || !owner_def)
+        return;
+    RF_DEFINITION* def = s->definition;
+    for (int b = 0; b < RF_BUFFER_COUNT; ++b)
+        def->buffers[b] = owner_def->buffers[b];
+    def->current_row = -1;
+    def->current_column = -1;
+    rfAggrRecalcTable(s);
+    rfRegroup(s);
+    if (rfIsNestedChild(s))
+        return;
+    redisplay(s, focus && owner_def->buffers[RF_PRIMARY].count > 0, keep_focus);
+}
+
+void rfShareRowsChanged(RF_INSTANCE* owner, int focus)
+{
+    if (!owner || !owner->definition || !owner->definition->share_list)
+        return;
+    shlist* list = owner->definition->share_list;
+    for (auto* s = static_cast<RF_INSTANCE*>(shlist_get_first(list)); s; s = static_cast<RF_INSTANCE*>(shlist_get_next(list))) {
+        /* rows appended since: their line records for this grid */
+        for (RF_BUFFER& buf : owner->definition->buffers)
+            for (int32_t r = 0; r < buf.count; ++r) {
+                RF_ROW_HEADER* h = rfRowHeader(buf.rows[r]);
+                uint16_t index = s->definition->line_record_index;
+                if (h && h->lines && !h->lines[index])
+                    h->lines[index] = rfLineRecordNew(s);
+            }
+        rfShareSetBuffers(s, owner->definition, focus, 1);
+        const auto& hooks = rfDataHooks();
+        if (hooks.set_focus_cell && owner->definition->buffers[RF_PRIMARY].count > 0)
+            hooks.set_focus_cell(s, 0, 0, focus);
+    }
+}
+
+void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)
+{
+    RF_DEFINITION* odef = owner ? owner->definition : nullptr;
+    if (!odef || !odef->share_list)
+        return;
+    if (g == owner) {
+        while (odef->share_list)
+            rfShareDetach(owner, static_cast<RF_INSTANCE*>(shlist_get_first(odef->share_list)), free_lines);
+        return;
+    }
+    bool found = false;
+    for (void* e = shlist_get_first(odef->share_list); e; e = shlist_get_next(odef->share_list))
+        if (e == g) {
+            shlist_remove(odef->share_list);
+            found = true;
+            break;
+        }
+    if (!found)
+        return;
+    /* the grid goes away with empty buffers */
+    RF_BUFFER saved[RF_BUFFER_COUNT];
+    memcpy(saved, odef->buffers, sizeof saved);
+    memset(odef->buffers, 0, sizeof odef->buffers);
+    if (rfIsInstance(g))
+        rfShareSetBuffers(g, odef, 1, 0);
+    memcpy(odef->buffers, saved, sizeof saved);
+    uint16_t index = g->definition->line_record_index;
+    for (RF_BUFFER& buf : odef->buffers)
+        removeLineRecords(owner, g, buf, index);
+    g->definition->line_record_index = 0;
+    g->definition->share_owner = nullptr;
+    odef->line_record_count = static_cast<uint16_t>(shlist_get_count(odef->share_list) + 1);
+    uint16_t next = 1;
+    for (void* e = shlist_get_first(odef->share_list); e; e = shlist_get_next(odef->share_list))
+        static_cast<RF_INSTANCE*>(e)->definition->line_record_index = next++;
+    if (odef->line_record_count == 1)
+        rfShareListDelete(odef);
+    owner->state_flags |= RF_STATE_AGGR_DIRTY;
+}
+
+long rfShareDataOffWorker(RF_INSTANCE* g)
+{
+    if (!g || !g->definition)
+        return RF_E_NO_GRID;
+    if (g->definition->share_list)
+        rfShareDetach(g, g, 1);
+    if (RF_INSTANCE* owner = ownerOf(g))
+        rfShareDetach(owner, g, 1);
+    return RF_OK;
+}
+
+long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
+{
+    if (!rfIsInstance(owner) || !rfIsInstance(s) || !owner->definition || !s->definition || owner == s)
+        return RF_E_NO_GRID;
+    for (RF_INSTANCE* o = owner;; o = ownerOf(o)) {
+        if (rfIsNestedChild(o) || o == s)
+            return RF_E_NO_GRID;
+        if (!ownerOf(o)) {
+            owner = o;
+            break;
+        }
+    }
+    if (rfIsNestedChild(s) || !rfColumnsCompatible(owner->definition, s->definition))
+        return RF_E_NO_GRID;
+    if (ownerOf(s) == owner)
+        return RF_OK;
+    if (ownerOf(s) || s->definition->share_list)
+        rfShareDataOffWorker(s);
+    RF_DEFINITION* sdef = s->definition;
+    RF_DEFINITION* odef = owner->definition;
+    if (sdef->buffers[RF_PRIMARY].count || sdef->buffers[RF_FILTER].count || sdef->buffers[RF_DELETE].count)
+        rfResetData(s);
+    /* the grid's own (empty) arrays give way to the owner's */
+    for (RF_BUFFER& buf : sdef->buffers) {
+        qwstg_fee(s->stg, buf.rows);
+        buf = RF_BUFFER{};
+    }
+    sdef->storage_mode = odef->storage_mode;
+    sdef->share_owner = owner;
+    rfShareListAdd(odef, s);
+    if (!odef->line_record_count)
+        odef->line_record_count = 1;
+    sdef->line_record_index = odef->line_record_count++;
+    addAllLineRecords(owner, s);
+    rfShareSetBuffers(s, odef, 1, 0);
+    return RF_OK;
+}
+
+QW_EXTERN_C_BEGIN
+long QWAPI rfShareData(HWND owner, HWND sharing)
+{
+    RF_INSTANCE* o = rfInstanceFromWindow(owner);
+    RF_INSTANCE* s = rfInstanceFromWindow(sharing);
+    if (!o || !s)
+        return RF_E_NO_GRID;
+    return qw::grid::data::atEntryEdge(o, RF_E_NO_GRID, [&]() -> long { return rfShareDataWorker(o, s); });
+}
+
+long QWAPI rfShareDataOff(HWND window)
+{
+    RF_INSTANCE* g = rfInstanceFromWindow(window);
+    if (!g)
+        return RF_E_NO_GRID;
+    return qw::grid::data::atEntryEdge(g, RF_E_NO_GRID, [&]() -> long { return rfShareDataOffWorker(g); });
+}
+QW_EXTERN_C_END
+
+namespace qw::grid::data {
+
+long rw_share_data(RF_INSTANCE* g, RoutineCall& c)
+{
+    RF_INSTANCE* other = rfScriptGetGrid(c.s, reinterpret_cast<OB_RTINST*>(c.arg[0]));
+    return other ? rfShareDataWorker(g, other) : RF_E_NO_GRID;
+}
+long rw_share_data_off(RF_INSTANCE* g, RoutineCall&) { return rfShareDataOffWorker(g); }
+
+} // namespace qw::grid::data
