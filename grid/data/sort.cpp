@@ -12,6 +12,7 @@
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
+#include "values/values.h"
 
 namespace qw::grid::data {
 namespace {
@@ -234,14 +235,85 @@ struct FastCodes {
     const RF_DEFINITION* def_;
 };
 
+/* Keys that all compare items held in memory: the comparator reads the item slots itself. */
+struct DirectKey {
+    uint16_t code;
+    uint16_t column;
+    bool descending;
+};
+struct DirectKeys {
+    std::vector<DirectKey> keys;
+};
+
+template <class T>
+int ordered(const void* a, const void* b)
+{
+    T x = *static_cast<const T*>(a), y = *static_cast<const T*>(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int QWAPI directSortCmp(void* user, void* a, void* b)
+{
+    for (const DirectKey& key : static_cast<DirectKeys*>(user)->keys) {
+        auto* va = reinterpret_cast<const void*>(static_cast<RF_ROW*>(a)->items[key.column]);
+        auto* vb = reinterpret_cast<const void*>(static_cast<RF_ROW*>(b)->items[key.column]);
+        if (!va || !vb) {
+            if (va == vb)
+                continue;
+            return !va ? -1 : 1; /* a null comes first in both directions */
+        }
+        int r;
+        switch (key.code) {
+        case 219: r = ordered<double>(va, vb); break;
+        case 220: r = rfCmpString(static_cast<const char*>(va), static_cast<const char*>(vb)); break;
+        case 221: r = rfCmpDateTime(static_cast<const PSH_TIME*>(va), static_cast<const PSH_TIME*>(vb)); break;
+        case 222: r = rfCmpDate(static_cast<const PSH_TIME*>(va), static_cast<const PSH_TIME*>(vb)); break;
+        case 223: r = rfCmpTime(static_cast<const PSH_TIME*>(va), static_cast<const PSH_TIME*>(vb)); break;
+        case 224: {
+            int d = CompareDecimal(static_cast<const PSH_DEC*>(va), static_cast<const PSH_DEC*>(vb));
+            r = d < 0 ? -1 : d > 0 ? 1 : 0;
+            break;
+        }
+        case 225: r = ordered<int32_t>(va, vb); break;
+        case 226: r = ordered<float>(va, vb); break;
+        default: r = ordered<uint32_t>(va, vb); break;
+        }
+        if (r)
+            return key.descending ? -r : r;
+    }
+    return 0;
+}
+
+/* The direct keys of the list (its roots carrying their direct codes), or false when a key needs
+ * the evaluator or the items live on disk. */
+bool directKeys(const RF_SORT_KEYS* keys, const RF_DEFINITION* def, DirectKeys& out)
+{
+    if (def->storage_mode != RF_STORAGE_MEMORY)
+        return false;
+    for (unsigned k = 0; k < keys->count; ++k) {
+        const RF_EXPR_NODE* root = keys->keys[k].root;
+        if (!root)
+            continue;
+        if (root->code < RF_SORT_KEY_FIRST || root->code > RF_SORT_KEY_LAST)
+            return false;
+        auto* ref = reinterpret_cast<const RF_EXPR_COLREF*>(reinterpret_cast<const RF_EXPR_SORTKEY*>(root)->column);
+        out.keys.push_back({root->code, ref->column, keys->keys[k].descending != 0});
+    }
+    return true;
+}
+
 void sortPrimary(RF_INSTANCE* inst)
 {
     RF_DEFINITION* def = inst->definition;
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     SortContext sc{rfEvalContext(inst, 0), def->sort};
     FastCodes codes(def->sort, def);
-    /* the runtime's own comparator goes to the direct heap sort, whatever the count */
-    sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, tableSortCmp);
+    /* the runtime's own comparators go to the direct heap sort, whatever the count */
+    DirectKeys direct;
+    if (sc.eval.source == def && directKeys(def->sort, def, direct))
+        sh_hugeheapsort_param_direct(&direct, reinterpret_cast<void**>(primary.rows), primary.count, directSortCmp);
+    else
+        sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, tableSortCmp);
 }
 
 bool hasRows(const RF_INSTANCE* inst)

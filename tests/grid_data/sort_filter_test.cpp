@@ -92,6 +92,7 @@ TEST(Sorting, FastAndParsedSortTextsOrderTheRows)
         {"1A3D", "- ann ann bob bob"},             /* numbers with their letters at once */
         {"name D, salary A", "- bob bob ann ann"}, /* a null name is first either way */
         {"#2 A", "- bob ann bob ann"},             /* by x: null, 1, 2, 3, 4 */
+        {"0 - x A", "- ann bob ann bob"},          /* an expression key, evaluated per row */
     };
     for (const auto& k : kCases) {
         Grid g;
