@@ -10,6 +10,7 @@
 
 #include "foundation/qwapi.h"
 #include "windows/records/records.h"
+#include "windows/resources/resources.h"
 #include "windows/events/events.h"
 #include "windows/hooks.h"
 
@@ -154,6 +155,21 @@ long QWAPI FN_GetDataStoreHWNDUsage(void);
 
 /* The micro-help bar's window procedure (class "FNHELP90"). */
 LRESULT CALLBACK FN_HelpWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* ---- control records from object fields ---- */
+/* Clears the record, sets object and class code and fills it: 1 for a known class (0 for an
+ * unknown one, or when the storage or the units conversion failed: no control is made). */
+long QWAPI FN_FieldGetByClass(obthis* s, OB_RTINST* object, unsigned short class_code, CTLDATA* record);
+long QWAPI FN_FieldGetCtl(obthis* s, OB_RTINST* object, unsigned short class_code, CTLDATA* record);
+long QWAPI FN_FieldGetUO(obthis* s, OB_RTINST* object, CTLDATA* record);
+long QWAPI FN_FieldGetWN(obthis* s, OB_RTINST* object, CTLDATA* record);
+/* Fills a record whose object and class code are set. */
+long QWAPI FN_FieldFill(obthis* s, CTLDATA* record);
+/* Rebuilds a record in place for a changed property; the run-time data and every member the fill
+ * does not write are kept. */
+long QWAPI FN_FieldRefill(obthis* s, CTLDATA* record);
+/* Frees what the record owns by class, then its window class name, class and run-time data. */
+void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record);
 
 /* ---- events ---- */
 /* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
