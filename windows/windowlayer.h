@@ -171,6 +171,32 @@ long QWAPI FN_FieldRefill(obthis* s, CTLDATA* record);
 /* Frees what the record owns by class, then its window class name, class and run-time data. */
 void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record);
 
+/* ---- control creation and lifetime ---- */
+/* The records of the controls of a window (field 22), user object (17) or tab (13), in the order
+ * of the control array, chained by their next-sibling links; with a parent window each control
+ * is created. The first record, 0 for no controls, or -1 when a record or a window could not be
+ * made (everything made is freed). A control of a class this runtime has no control library for
+ * gets no record. */
+CTLDATA* QWAPI FN_CtlCreateAll(obthis* s, OB_RTINST* object, HWND parent);
+/* The window of one record with its class's creation data and initial contents: 1, or 0 when
+ * no window could be made (drawing objects need none and answer 1). */
+long QWAPI FN_CtlCreate(obthis* s, CTLDATA* record, HWND parent);
+void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* record);
+/* Releases the record's resources and what it owns; the record itself stays the caller's. */
+void QWAPI FN_CtlFree(obthis* s, CTLDATA* record);
+/* Frees a chain of records with their children, each returned to the session's storage. */
+void QWAPI FN_CtlFreeAll(obthis* s, CTLDATA* first);
+/* Background brush, pointer, font and icons from the session's shared resources (released
+ * first when held), and their release. */
+void QWAPI FN_CtlResCreate(obthis* s, CTLDATA* record);
+void QWAPI FN_CtlResFree(obthis* s, CTLDATA* record);
+/* The answer to WM_CTLCOLOR* for a control (null: the default colours), and the same found from
+ * the window or the control window. */
+HBRUSH QWAPI FN_CtlColor(obthis* s, CTLDATA* record, HDC dc);
+HBRUSH QWAPI FN_CtlColorRoute(HWND window, HWND control, HDC dc);
+/* A list box's horizontal extent from its widest item. */
+void QWAPI FN_ListBoxSetExtent(obthis* s, CTLDATA* record);
+
 /* ---- events ---- */
 /* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);

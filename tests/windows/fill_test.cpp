@@ -4,8 +4,7 @@
 
 #include <string.h>
 
-#include "objects/instances/local/local.h"
-#include "tests/support/test_instance.h"
+#include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
 
 namespace {
@@ -14,15 +13,9 @@ using windowstest::RuntimeSession;
 
 class RecordFill : public ::testing::Test {
 protected:
-    static constexpr size_t kFields = 64;
-
-    void set_int(unsigned long f, long v) { obj.fields[f] = {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT}; }
-    void set_long(unsigned long f, long v) { obj.fields[f] = {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
-    void set_str(unsigned long f, const char* t)
-    {
-        obj.fields[f] = {reinterpret_cast<unsigned long>(t), OT_FLAGS_APART, OT_TYPE_STRING};
-    }
-    long get_int(unsigned long f) { return ob_get_int_field(rt.s, &obj, f); }
+    void set_int(unsigned long f, long v) { obj.set_int(f, v); }
+    void set_str(unsigned long f, const char* t) { obj.set_str(f, t); }
+    long get_int(unsigned long f) { return obj.get_int(f); }
 
     CTLDATA* fill(unsigned short code)
     {
@@ -33,7 +26,7 @@ protected:
     long word(unsigned k) const { return static_cast<const long*>(record.class_data)[k]; }
 
     RuntimeSession rt;
-    qwt::TestInstance obj{nullptr, kFields};
+    windowstest::FieldObject obj{rt.s};
     CTLDATA record{};
 };
 
@@ -84,7 +77,7 @@ TEST_F(RecordFill, StylesAndClassNamesByClass)
         {16535, {{2, 1}}, "mdiclient", 0x56000001, 0},
     };
     for (const Case& c : cases) {
-        obj.fields.assign(kFields, OT_DATA_NODE{0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG});
+        obj.clear();
         for (auto [f, v] : c.ints)
             set_int(f, v);
         FN_CtlFreeKindData(rt.s, &record);
@@ -213,6 +206,56 @@ TEST_F(RecordFill, WindowClassDataAndRefillKeepsRunTimeData)
     EXPECT_EQ(record.runtime_data, runtime);
     EXPECT_EQ(static_cast<long*>(runtime)[5], 1234);
     EXPECT_EQ(record.hwnd, reinterpret_cast<HWND>(0x42)) << "what the fill does not write is kept";
+}
+
+TEST_F(RecordFill, ListsFromArrayFields)
+{
+    struct Case {
+        std::vector<const char*> items;
+        long expected;  // items in the list, -1 for none
+    };
+    const Case cases[] = {{{"a", "b", "c"}, 3}, {{""}, -1}, {{"", ""}, 2}, {{}, -1}};
+    for (const Case& c : cases) {
+        obj.clear();
+        switch (c.items.size()) {
+        case 0: break;
+        case 1: obj.set_strings(34, {c.items[0]}); break;
+        case 2: obj.set_strings(34, {c.items[0], c.items[1]}); break;
+        default: obj.set_strings(34, {c.items[0], c.items[1], c.items[2]}); break;
+        }
+        FN_CtlFreeKindData(rt.s, &record);
+        fill(16523);
+        auto** list = reinterpret_cast<char**>(word(1));
+        if (c.expected < 0) {
+            EXPECT_EQ(list, nullptr) << c.items.size();
+            continue;
+        }
+        ASSERT_NE(list, nullptr);
+        for (long k = 0; k < c.expected; ++k)
+            EXPECT_STREQ(list[k], c.items[k]);
+        EXPECT_EQ(list[c.expected], nullptr) << "the list ends with a null";
+    }
+
+    // Tab stops: the count, then the stops; one zero stop gives none. Picture indexes end at 0x7FFF.
+    obj.clear();
+    obj.set_ints(29, {5, 12});
+    obj.set_ints(36, {3, 1});
+    FN_CtlFreeKindData(rt.s, &record);
+    fill(16532);
+    const auto* stops = reinterpret_cast<const long*>(word(0));
+    ASSERT_NE(stops, nullptr);
+    EXPECT_EQ(stops[0], 2);
+    EXPECT_EQ(stops[1], 5);
+    EXPECT_EQ(stops[2], 12);
+    const auto* pictures = reinterpret_cast<const long*>(word(2));
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures[0], 3);
+    EXPECT_EQ(pictures[1], 1);
+    EXPECT_EQ(pictures[2], 0x7FFF);
+    obj.set_ints(29, {0});
+    FN_CtlFreeKindData(rt.s, &record);
+    fill(16531);
+    EXPECT_EQ(word(0), 0);
 }
 
 }  // namespace

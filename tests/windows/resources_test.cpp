@@ -39,6 +39,17 @@ TEST(StockTables, LookupsByNameAndIndex)
     }
 }
 
+TEST(StockTables, EveryStockPictureIsABitmapOfTheRuntime)
+{
+    HMODULE runtime = LoadLibraryExA("qwcore.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(runtime, nullptr);
+    long count = 0;
+    const FN_STOCK_ENTRY* table = FN_ResGetBitmapTable(&count);
+    for (long i = 0; i < count; ++i)
+        EXPECT_NE(FindResourceA(runtime, MAKEINTRESOURCEA(table[i].id), MAKEINTRESOURCEA(2)), nullptr) << table[i].name;
+    FreeLibrary(runtime);
+}
+
 TEST(StoredColours, ResolveInFlagOrder)
 {
     struct Case {

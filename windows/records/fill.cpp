@@ -40,6 +40,8 @@ public:
     long l(unsigned long f) const { return ob_get_long_field(s_, o_, f); }
     char* str(unsigned long f) const { return static_cast<char*>(ob_get_ptr_field(s_, o_, f)); }
     bool on(unsigned long f) const { return i(f) != 0; }
+    // A text limit: the 16-bit field read without sign.
+    long limit(unsigned long f) const { return i(f) & 0xFFFF; }
     void reset(unsigned long f) const { ob_set_int_field(s_, o_, f, 0); }
 
     void class_name(const char* name)
@@ -524,7 +526,7 @@ void fill_single_line_edit(Filler& f, CTLDATA* r)
     r->accelerator = f.i(31);
     if (!f.class_data(3))
         return;
-    f.word(0, f.i(30));
+    f.word(0, f.limit(30));
     f.word(1, f.i(32));
     if (f.on(32))
         r->style |= ES_READONLY;
@@ -567,7 +569,7 @@ void fill_multi_line_edit(Filler& f, CTLDATA* r, unsigned short code)
     const bool mask = code == FN_CLASS_EDIT_MASK;
     if (!f.class_data(mask ? 14 : 5))
         return;
-    f.word(0, f.i(33));
+    f.word(0, f.limit(33));
     f.tab_stops(1, 34);
     f.word(2, f.i(36));
     if (f.on(36))
@@ -660,7 +662,7 @@ void fill_drop_down(Filler& f, CTLDATA* r, unsigned short code)
         r->style |= 0x0210;
     if (!f.class_data(8))
         return;
-    f.word(0, f.i(33));
+    f.word(0, f.limit(33));
     f.string_list(1, 34);
     if (picture) {
         f.index_list(2, 38);

@@ -1,0 +1,426 @@
+// Control creation and lifetime: the record chain of a window's, user object's or tab's controls
+// built from the object's control array, the window of each record created with the class,
+// styles and creation data its system class needs, the new control's initial contents (items,
+// ranges, check marks, limits), and the release of records with their resources.
+//
+// Relies on the control records filled from fields, the shared resources, the local objects'
+// field interface and the object queries of diagnostics/ide.
+#include "windows/windowlayer.h"
+
+#include <string.h>
+
+#include <commctrl.h>
+
+#include "diagnostics/ide/ide.h"
+#include "foundation/foundation.h"
+#include "objects/objects.h"
+#include "objects/instances/local/local.h"
+
+namespace qw::windows {
+
+namespace {
+
+// The control array field of the classes that hold controls.
+constexpr unsigned long kWindowControls = 22;
+constexpr unsigned long kUserObjectControls = 17;
+constexpr unsigned long kTabPages = 13;
+constexpr long kMultiLineLimitCap = 32768;
+constexpr long kPictureListEnd = 0x7FFF;
+constexpr UINT kFirstSheetId = 200;
+// Tab stops are characters; the controls take dialog units.
+constexpr int kDialogUnitsPerCharacter = 4;
+
+unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+const long* words_of(const CTLDATA* r) { return static_cast<const long*>(r->class_data); }
+
+bool application_running(obthis* s)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    return rec && rec->running;
+}
+
+bool is_drawing(unsigned short code)
+{
+    return code == FN_CLASS_LINE || code == FN_CLASS_OVAL || code == FN_CLASS_RECTANGLE ||
+           code == FN_CLASS_ROUND_RECTANGLE;
+}
+
+unsigned long control_field(unsigned short code)
+{
+    switch (code) {
+    case FN_CLASS_WINDOW: return kWindowControls;
+    case FN_CLASS_USER_OBJECT: return kUserObjectControls;
+    case FN_CLASS_TAB: return kTabPages;
+    default: return 0;
+    }
+}
+
+// Tab stops (a count and the stops) sent in a movable global block in dialog units.
+void send_tab_stops(HWND window, UINT message, const long* list)
+{
+    if (!list || list[0] <= 0)
+        return;
+    const long count = list[0];
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(count) * sizeof(INT));
+    if (!block)
+        return;
+    auto* stops = static_cast<INT*>(GlobalLock(block));
+    if (stops) {
+        for (long k = 0; k < count; ++k)
+            stops[k] = static_cast<INT>(list[k + 1] * kDialogUnitsPerCharacter);
+        SendMessageA(window, message, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(stops));
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+}
+
+// Items of a list or drop-down, with their item data while the parallel list lasts (it ends at
+// 0x7FFF).
+void add_items(HWND window, UINT add, UINT set_data, const long* words)
+{
+    auto* items = reinterpret_cast<char**>(words[1]);
+    auto* data = reinterpret_cast<const long*>(words[2]);
+    if (!items)
+        return;
+    bool data_lasts = data != nullptr;
+    for (long k = 0; items[k]; ++k) {
+        const LRESULT index = SendMessageA(window, add, 0, reinterpret_cast<LPARAM>(items[k]));
+        if (data_lasts && data[k] == kPictureListEnd)
+            data_lasts = false;
+        if (data_lasts && index >= 0)
+            SendMessageA(window, set_data, static_cast<WPARAM>(index), data[k]);
+    }
+}
+
+void init_drop_down(CTLDATA* r)
+{
+    const long* words = words_of(r);
+    SendMessageA(r->hwnd, CB_LIMITTEXT, static_cast<WPARAM>(words[0]), 0);
+    add_items(r->hwnd, CB_ADDSTRING, CB_SETITEMDATA, words);
+    if (words[1] && r->text && *r->text) {
+        if (HWND edit = FindWindowExA(r->hwnd, nullptr, "edit", nullptr))
+            SetWindowTextA(edit, r->text);
+        else
+            SendMessageA(r->hwnd, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(r->text));
+    }
+}
+
+void init_list_box(CTLDATA* r)
+{
+    const long* words = words_of(r);
+    send_tab_stops(r->hwnd, LB_SETTABSTOPS, reinterpret_cast<const long*>(words[0]));
+    add_items(r->hwnd, LB_ADDSTRING, LB_SETITEMDATA, words);
+    if (words[1] && (r->style & WS_HSCROLL))
+        FN_ListBoxSetExtent(r->session, r);
+}
+
+void init_scroll_bar(CTLDATA* r, bool vertical)
+{
+    const long* words = words_of(r);
+    if (words[0]) {
+        // The standard thickness of the platform.
+        if (vertical)
+            r->width = GetSystemMetrics(SM_CXVSCROLL);
+        else
+            r->height = GetSystemMetrics(SM_CYHSCROLL);
+        SetWindowPos(r->hwnd, nullptr, 0, 0, r->width, r->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    }
+    SetScrollRange(r->hwnd, SB_CTL, words[1], words[2], FALSE);
+    SetScrollPos(r->hwnd, SB_CTL, words[3], TRUE);
+}
+
+void init_progress(CTLDATA* r)
+{
+    const long* words = words_of(r);
+    if (words[0] || words[1])
+        SendMessageA(r->hwnd, PBM_SETRANGE, 0, MAKELPARAM(words[0], words[1]));
+    if (words[3])
+        SendMessageA(r->hwnd, PBM_SETSTEP, static_cast<WPARAM>(words[3]), 0);
+    if (words[2])
+        SendMessageA(r->hwnd, PBM_SETPOS, static_cast<WPARAM>(words[2]), 0);
+}
+
+void init_trackbar(CTLDATA* r)
+{
+    // Minimum, maximum, position, tick frequency, page size, line size, slider size.
+    const long* w = words_of(r);
+    if (w[0] || w[1])
+        SendMessageA(r->hwnd, TBM_SETRANGE, TRUE, MAKELPARAM(w[0], w[1]));
+    if (w[5])
+        SendMessageA(r->hwnd, TBM_SETLINESIZE, 0, w[5]);
+    if (w[3])
+        SendMessageA(r->hwnd, TBM_SETTICFREQ, static_cast<WPARAM>(w[3]), 0);
+    if (w[5])
+        SendMessageA(r->hwnd, TBM_SETPAGESIZE, 0, w[4]);
+    if (w[6])
+        SendMessageA(r->hwnd, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(w[6]), 0);
+    if (w[2])
+        SendMessageA(r->hwnd, TBM_SETPOS, TRUE, w[2]);
+}
+
+// The progress bars and trackbars are classes of the platform's common-controls library, loaded
+// for the process the first time one is made (and kept).
+void ensure_common_control_class(const char* window_class)
+{
+    WNDCLASSA info;
+    if (GetClassInfoA(nullptr, window_class, &info))
+        return;
+    static HMODULE library = LoadLibraryA("comctl32.dll");
+    if (!library)
+        return;
+    if (auto init = reinterpret_cast<void(WINAPI*)(void)>(GetProcAddress(library, "InitCommonControls")))
+        init();
+}
+
+// The window's creation block: read by the window's creation handler.
+struct WindowCreation {
+    obthis* session;
+    CTLDATA* record;
+    HMENU menu_bar;
+    void* menu_items;
+    long item_count;
+    long window_menu_position;  // -1: the default
+    void* hook_argument;
+    void* hook;
+};
+static_assert(sizeof(WindowCreation) == 32, "the window creation block is eight words");
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+QW_EXTERN_C_BEGIN
+
+void QWAPI FN_ListBoxSetExtent(obthis*, CTLDATA* r)
+{
+    if (!r || !r->hwnd)
+        return;
+    HDC dc = GetDC(r->hwnd);
+    if (!dc)
+        return;
+    HGDIOBJ previous = r->font ? SelectObject(dc, r->font) : nullptr;
+    // The widest item at the default tab positions of the font.
+    const LRESULT count = SendMessageA(r->hwnd, LB_GETCOUNT, 0, 0);
+    LONG widest = 0;
+    char buffer[1024];
+    for (LRESULT k = 0; k < count; ++k) {
+        const LRESULT length = SendMessageA(r->hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(k), 0);
+        if (length < 0 || length >= static_cast<LRESULT>(sizeof buffer))
+            continue;
+        SendMessageA(r->hwnd, LB_GETTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(buffer));
+        const DWORD extent = GetTabbedTextExtentA(dc, buffer, static_cast<int>(length), 0, nullptr);
+        if (static_cast<LONG>(LOWORD(extent)) > widest)
+            widest = LOWORD(extent);
+    }
+    if (previous)
+        SelectObject(dc, previous);
+    ReleaseDC(r->hwnd, dc);
+    SendMessageA(r->hwnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 4), 0);
+}
+
+void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
+{
+    if (!s || !r || !r->hwnd)
+        return;
+    FN_CtlResCreate(s, r);
+    const long* words = words_of(r);
+    switch (code_of(r)) {
+    case FN_CLASS_CHECK_BOX:
+        if (words && words[1])
+            SendMessageA(r->hwnd, BM_SETCHECK, BST_INDETERMINATE, 0);
+        else if (words && words[0])
+            SendMessageA(r->hwnd, BM_SETCHECK, BST_CHECKED, 0);
+        break;
+    case FN_CLASS_RADIO_BUTTON:
+        if (words && words[0])
+            SendMessageA(r->hwnd, BM_SETCHECK, BST_CHECKED, 0);
+        break;
+    case FN_CLASS_DROPDOWN_LIST:
+    case FN_CLASS_DROPDOWN_PICTURE_LIST:
+        if (words)
+            init_drop_down(r);
+        break;
+    case FN_CLASS_LIST_BOX:
+    case FN_CLASS_PICTURE_LIST_BOX:
+        if (words)
+            init_list_box(r);
+        break;
+    case FN_CLASS_MULTILINE_EDIT:
+        if (r->ex_style & WS_EX_LEFTSCROLLBAR)
+            SetWindowLongA(r->hwnd, GWL_EXSTYLE, GetWindowLongA(r->hwnd, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+        if (words) {
+            SendMessageA(r->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(words[0] > kMultiLineLimitCap ? kMultiLineLimitCap : words[0]), 0);
+            send_tab_stops(r->hwnd, EM_SETTABSTOPS, reinterpret_cast<const long*>(words[1]));
+        }
+        break;
+    case FN_CLASS_SINGLE_LINE_EDIT:
+        if (words)
+            SendMessageA(r->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(words[0]), 0);
+        if (r->style & WS_DISABLED)
+            EnableWindow(r->hwnd, FALSE);
+        break;
+    case FN_CLASS_HSCROLL_BAR:
+    case FN_CLASS_VSCROLL_BAR:
+        if (words)
+            init_scroll_bar(r, code_of(r) == FN_CLASS_VSCROLL_BAR);
+        break;
+    case FN_CLASS_HPROGRESS_BAR:
+    case FN_CLASS_VPROGRESS_BAR:
+        if (words)
+            init_progress(r);
+        break;
+    case FN_CLASS_HTRACKBAR:
+    case FN_CLASS_VTRACKBAR:
+        if (words)
+            init_trackbar(r);
+        break;
+    default: break;
+    }
+    if (r->icon) {
+        SendMessageA(r->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(r->icon));
+        SendMessageA(r->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(r->small_icon));
+    }
+    if (r->bring_to_top)
+        SetWindowPos(r->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
+{
+    if (!s || !r)
+        return 0;
+    const unsigned short code = code_of(r);
+    if (is_drawing(code))
+        return 1;  // drawn by its parent, no window of its own
+    if (!r->class_name)
+        return 0;
+    DWORD style = r->style, ex_style = r->ex_style;
+    const char* text = r->text;
+    void* parameter = nullptr;
+    long extra_height = 0;
+    FN_RUNTIME_REC* rec = record_of(s);
+    HINSTANCE instance = rec ? rec->module_instance : nullptr;
+    if (!instance)
+        instance = GetModuleHandleA(nullptr);
+    CLIENTCREATESTRUCT client = {nullptr, kFirstSheetId};
+    WindowCreation block = {s, r, nullptr, nullptr, 0, -1, nullptr, nullptr};
+    switch (code) {
+    case FN_CLASS_MDI_CLIENT:
+        ex_style |= WS_EX_CLIENTEDGE;
+        parameter = &client;
+        break;
+    case FN_CLASS_SINGLE_LINE_EDIT:
+        style &= ~WS_DISABLED;  // disabled after creation
+        break;
+    case FN_CLASS_WINDOW: {
+        style &= ~WS_VISIBLE;
+        const long kind = words_of(r) ? words_of(r)[1] : 0;
+        if (kind == 3) {
+            style &= ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL);
+            ex_style |= WS_EX_DLGMODALFRAME;
+        } else if (kind == 4 || kind == 5) {
+            style &= ~(WS_HSCROLL | WS_VSCROLL);
+        }
+        parameter = &block;
+        NONCLIENTMETRICSA metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            extra_height = metrics.iCaptionHeight - 16;
+        break;
+    }
+    case FN_CLASS_HPROGRESS_BAR:
+    case FN_CLASS_VPROGRESS_BAR:
+    case FN_CLASS_HTRACKBAR:
+    case FN_CLASS_VTRACKBAR: ensure_common_control_class(r->class_name); break;
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL:
+        if (application_running(s))
+            style &= ~WS_VISIBLE;
+        break;
+    default: break;
+    }
+    r->hwnd = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
+                              r->height + extra_height, parent, nullptr, instance, parameter);
+    if (!r->hwnd) {
+        GetLastError();  // the creation error goes no further
+        return 0;
+    }
+    r->theme_helper = nullptr;
+    if (code != FN_CLASS_WINDOW)
+        FN_CtlInitContent(s, r);
+    return 1;
+}
+
+void QWAPI FN_CtlFree(obthis* s, CTLDATA* r)
+{
+    if (!s || !r)
+        return;
+    FN_CtlResFree(s, r);
+    FN_CtlFreeKindData(s, r);
+    r->theme_helper = nullptr;
+}
+
+void QWAPI FN_CtlFreeAll(obthis* s, CTLDATA* first)
+{
+    for (CTLDATA* r = first; r;) {
+        CTLDATA* next = r->next_sibling;
+        FN_CtlFreeAll(s, r->first_child);
+        r->first_child = nullptr;
+        FN_CtlFree(s, r);
+        qwstg_fee(s->storage, r);
+        r = next;
+    }
+}
+
+CTLDATA* QWAPI FN_CtlCreateAll(obthis* s, OB_RTINST* object, HWND parent)
+{
+    if (!s || !object)
+        return reinterpret_cast<CTLDATA*>(-1);
+    const unsigned short owner_code = ob_get_obinst_system_class(s, object);
+    const unsigned long field = control_field(owner_code);
+    unsigned long count = 0;
+    OB_NARRAY* controls = field ? ob_get_array_field(s, object, field, &count) : nullptr;
+    CTLDATA* first = nullptr;
+    CTLDATA* last = nullptr;
+    for (unsigned long k = 0; controls && k < count; ++k) {
+        auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, k, false));
+        auto* child = node && !ot_node_is_null(node) ? static_cast<OB_RTINST*>(ot_node_ptr(node)) : nullptr;
+        if (!child)
+            continue;
+        const unsigned short code = ob_get_obinst_system_class(s, child);
+        auto* r = static_cast<CTLDATA*>(qwstg_alc(s->storage, sizeof(CTLDATA), nullptr));
+        if (!r) {
+            FN_CtlFreeAll(s, first);
+            return reinterpret_cast<CTLDATA*>(-1);
+        }
+        if (!FN_FieldGetByClass(s, child, code, r)) {
+            // A class whose control library this runtime does not carry gets no control; the
+            // window around it still opens.
+            FN_CtlFreeKindData(s, r);
+            qwstg_fee(s->storage, r);
+            continue;
+        }
+        if (last)
+            last->next_sibling = r;
+        else
+            first = r;
+        last = r;
+        if (!parent) {
+            if (code == FN_CLASS_TAB || code == FN_CLASS_USER_OBJECT) {
+                CTLDATA* children = FN_CtlCreateAll(s, child, nullptr);
+                if (children == reinterpret_cast<CTLDATA*>(-1)) {
+                    FN_CtlFreeAll(s, first);
+                    return children;
+                }
+                r->first_child = children;
+            }
+        } else if (!FN_CtlCreate(s, r, parent)) {
+            FN_CtlFreeAll(s, first);
+            return reinterpret_cast<CTLDATA*>(-1);
+        }
+    }
+    return first;
+}
+
+QW_EXTERN_C_END
