@@ -500,10 +500,12 @@ void fill_picture(Filler& f, unsigned short code)
     f.runtime_data(3);
 }
 
-void fill_single_line_edit(Filler& f, CTLDATA* r)
+// The groups of the two edit classes: geometry 4, font 13, colours 22, drag, pointer 21, tab 8,
+// text 25, enabled 24.
+void edit_groups(Filler& f, DWORD base)
 {
     f.class_name("edit");
-    f.style(0x44000000);
+    f.style(base);
     f.common();
     f.geometry(4);
     f.font(13);
@@ -513,6 +515,11 @@ void fill_single_line_edit(Filler& f, CTLDATA* r)
     f.tab(8);
     f.text(25);
     f.enabled(24);
+}
+
+void fill_single_line_edit(Filler& f, CTLDATA* r)
+{
+    edit_groups(f, 0x44000000);
     f.border(26, 33);
     f.add_if(27, ES_AUTOHSCROLL);
     f.add_if(28, ES_PASSWORD);
@@ -535,17 +542,7 @@ void fill_single_line_edit(Filler& f, CTLDATA* r)
 
 void fill_multi_line_edit(Filler& f, CTLDATA* r, unsigned short code)
 {
-    f.class_name("edit");
-    f.style(0x44000004);
-    f.common();
-    f.geometry(4);
-    f.font(13);
-    f.colours(22);
-    f.drag();
-    f.pointer(21);
-    f.tab(8);
-    f.text(25);
-    f.enabled(24);
+    edit_groups(f, 0x44000004);
     f.border(26, 37);
     f.add_if(27, WS_HSCROLL);
     f.add_if(28, WS_VSCROLL);
