@@ -64,7 +64,11 @@ void EventFiring::SetUp()
     char module[MAX_PATH];
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     qwlib::Typedef t;
-    t.cls("evtapp", 0x8000).super(qwlib::kSysApplication);
+    t.cls("evtapp", 0x8000)
+        .super(qwlib::kSysApplication)
+        .event("close", static_cast<uint16_t>(FN_SysEvtSrch("qwm_close")))
+        .sysdll(module, "evt_record@8")
+        .vtable(19);
     auto cls = t.cls("evtctl", 0x8001).super(16520);
     for (const char* const* name = kDeclaredEvents; *name; ++name) {
         const long id = FN_SysEvtSrch(*name);

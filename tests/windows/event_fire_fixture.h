@@ -64,7 +64,8 @@ private:
 };
 
 // The system events the test class declares (its events are named "ev_" and the event's name);
-// it also has the event "ue_plain" (long a, string b), which is no system event.
+// it also has the event "ue_plain" (long a, string b), which is no system event. The application
+// class has its close event on the same recorder.
 extern const char* const kDeclaredEvents[];
 
 }  // namespace windowstest

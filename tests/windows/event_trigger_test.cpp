@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sessions/sessions.h"
@@ -104,6 +105,40 @@ TEST_F(Triggers, TriggerEventAnswersMinusOneOrNullOrNothing)
         EXPECT_EQ(r.type == OT_TYPE_INT, !skipped) << mode;
         EXPECT_EQ(recorder().calls, skipped ? 0 : 1) << mode;
     }
+}
+
+TEST_F(Triggers, EnumeratedEventsByTheSystemClassOfTheObject)
+{
+    // The application's value 5 is its close event (slot 19); a value the class has no row for
+    // resolves nowhere.
+    const OT_DATA_NODE close = {5, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    EXPECT_EQ(int_of(call(fnTriggerEvent, rec->application, {close})), 1);
+    EXPECT_EQ(recorder().calls, 1);
+    EXPECT_EQ(recorder().order.back(), "?") << "the application has no control record";
+    const OT_DATA_NODE clicked = {4, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    EXPECT_EQ(int_of(call(fnTriggerEvent, rec->application, {clicked})), -1);
+    EXPECT_EQ(call(fnPostEvent, rec->application, {clicked}).data & 0xFFFF, 0u);
+    EXPECT_EQ(recorder().calls, 1);
+}
+
+TEST_F(Triggers, TabFormsReachEveryPage)
+{
+    CTLDATA* tab = control(window(), 16551, "tab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(int_of(call(fnTCTabTriggerEvent, tab->object, {text_arg("ev_custom01")})), -1) << "no pages";
+    EXPECT_EQ(call(fnTCTabPostEvent, tab->object, {text_arg("ev_custom01")}).data & 0xFFFF, 0u);
+    CTLDATA* first = control(nullptr, FN_CLASS_COMMAND_BUTTON, "page1");
+    CTLDATA* second = control(nullptr, FN_CLASS_COMMAND_BUTTON, "page2");
+    ASSERT_TRUE(first && second);
+    tab->first_child = first;
+    first->next_sibling = second;
+    EXPECT_EQ(int_of(call(fnTCTabTriggerEvent, tab->object, {text_arg("ev_custom01")})), 1);
+    EXPECT_EQ(recorder().order, (std::vector<std::string>{"page1", "page2"}));
+    EXPECT_EQ(call(fnTCTabPostEvent, tab->object, {text_arg("ev_custom01")}).data & 0xFFFF, 1u);
+    serve_queue();
+    EXPECT_EQ(recorder().order, (std::vector<std::string>{"page1", "page2", "page1", "page2"}));
+    EXPECT_EQ(int_of(call(fnTCTabTriggerEvent, tab->object, {text_arg("ev_nosuchevent")})), -1);
+    tab->first_child = nullptr;
 }
 
 TEST_F(Triggers, PostedEventsRunInOrderWhenTheQueueIsServed)
