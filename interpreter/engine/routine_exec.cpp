@@ -316,16 +316,6 @@ bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
     return ag == g && aid == class_id;
 }
 
-void lower_call_depth(obthis* s)
-{
-    if (s->call_depth <= 0)
-        return;
-    --s->call_depth;
-    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
-    if (s->call_depth == 0 || s->call_depth == level)
-        rt_hit_level_0(s);
-}
-
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
 void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id)
@@ -458,7 +448,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
     }
     ob_unset_curr_rtinst_and_return(s);
     trace_event_record(s, 2, handle, vtable_id);
-    lower_call_depth(s);
+    rt_lower_call_depth(s);
     return result;
 }
 
@@ -474,7 +464,7 @@ long dispatch_native(obthis* s, const Routine* r, bool event, unsigned short vta
     }
     if (s->call_depth == 1 && vtable_id > 1)
         timed_collection(s);
-    lower_call_depth(s);
+    rt_lower_call_depth(s);
     return result;
 }
 
@@ -586,6 +576,16 @@ unsigned short find_by_args(obthis* s, Selected c, const char* name, const rtDat
 }
 
 }  // namespace
+
+void rt_lower_call_depth(obthis* s)
+{
+    if (s->call_depth <= 0)
+        return;
+    --s->call_depth;
+    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+    if (s->call_depth == 0 || s->call_depth == level)
+        rt_hit_level_0(s);
+}
 
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
 {

@@ -80,6 +80,9 @@ void QWAPI rt_hit_level_0(obthis* s);
 
 QW_EXTERN_C_END
 
+/* Lowers the call depth raised around a call: back at depth 0, or at the depth the innermost
+ * execution level started from, the level-0 work runs. */
+void rt_lower_call_depth(obthis* s);
 /* Runs an event of the application object without arguments: 1 when a script ran. */
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id);
 

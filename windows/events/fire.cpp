@@ -87,17 +87,7 @@ void store_text_field(obthis* s, CTLDATA* control, bool selected_item)
 
 void raise_call_depth(obthis* s) { ++s->call_depth; }
 
-// The interpreter's rule on leaving a level: back at depth 0, or at the depth a nested level
-// started from, the level-0 work runs.
-void lower_call_depth(obthis* s)
-{
-    if (s->call_depth <= 0)
-        return;
-    --s->call_depth;
-    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
-    if (s->call_depth == 0 || s->call_depth == level)
-        rt_hit_level_0(s);
-}
+void lower_call_depth(obthis* s) { rt_lower_call_depth(s); }
 
 // Fires the event and gives the script's return value: FN_EVT_RAN, FN_EVT_NO_SCRIPT or
 // FN_EVT_NOT_FIRED as FN_EvtFire.

@@ -248,6 +248,23 @@ void for_each_page(FN_TRIGGER_REC* record, Each each)
     }
 }
 
+// A built-in of the trigger record: the record parsed from the call's arguments (a null result
+// of the type when an argument is null), then the body; 0 when the call failed.
+template <typename Body>
+long run_builtin(obthis* s, unsigned long argc, unsigned short result_type, Body body)
+{
+    try {
+        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
+        if (!record)
+            ot_set_null_return_val(s, result_type);
+        else
+            body(record);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 void forget_private_messages(obthis* s)
@@ -451,12 +468,7 @@ long QWAPI FN_TrigQueue(obthis* s, FN_TRIGGER_REC* record)
 
 long QWAPI fnPostEvent(obthis* s, unsigned long argc)
 {
-    try {
-        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
-        if (!record) {
-            ot_set_null_return_val(s, OT_TYPE_BOOL);
-            return 1;
-        }
+    return run_builtin(s, argc, OT_TYPE_BOOL, [&](FN_TRIGGER_REC* record) {
         bool queued_ok = false;
         if (FN_TrigResolve(s, record)) {
             queued_ok = FN_TrigQueue(s, record) == 1;
@@ -464,41 +476,21 @@ long QWAPI fnPostEvent(obthis* s, unsigned long argc)
                 FN_TrigFree(record);
         }
         set_boolean_result(s, queued_ok);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
 {
-    try {
-        const long mode = ob_get_mode(s);
-        if (triggers_skipped(mode))
-            return 1;
-        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
-        if (!record) {
-            ot_set_null_return_val(s, OT_TYPE_INT);
-            return 1;
-        }
-        long answer = -1;
-        if (FN_TrigResolve(s, record))
-            answer = FN_TrigRun(record) == 0 ? 1 : -1;
-        set_int_result(s, answer);
+    if (triggers_skipped(ob_get_mode(s)))
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    return run_builtin(s, argc, OT_TYPE_INT, [&](FN_TRIGGER_REC* record) {
+        set_int_result(s, FN_TrigResolve(s, record) && FN_TrigRun(record) == 0 ? 1 : -1);
+    });
 }
 
 long QWAPI fnTCTabPostEvent(obthis* s, unsigned long argc)
 {
-    try {
-        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
-        if (!record) {
-            ot_set_null_return_val(s, OT_TYPE_BOOL);
-            return 1;
-        }
+    return run_builtin(s, argc, OT_TYPE_BOOL, [&](FN_TRIGGER_REC* record) {
         bool last = false;
         for_each_page(record, [&](FN_TRIGGER_REC* copy) {
             if (!FN_TrigResolve(s, copy))
@@ -509,20 +501,12 @@ long QWAPI fnTCTabPostEvent(obthis* s, unsigned long argc)
         });
         FN_TrigFree(record);
         set_boolean_result(s, last);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 long QWAPI fnTCTabTriggerEvent(obthis* s, unsigned long argc)
 {
-    try {
-        FN_TRIGGER_REC* record = FN_TrigParse(s, argc);
-        if (!record) {
-            ot_set_null_return_val(s, OT_TYPE_INT);
-            return 1;
-        }
+    return run_builtin(s, argc, OT_TYPE_INT, [&](FN_TRIGGER_REC* record) {
         bool ran = false;
         for_each_page(record, [&](FN_TRIGGER_REC* copy) {
             if (FN_TrigResolve(s, copy) && FN_TrigRun(copy) == 0)
@@ -530,10 +514,7 @@ long QWAPI fnTCTabTriggerEvent(obthis* s, unsigned long argc)
         });
         FN_TrigFree(record);
         set_int_result(s, ran ? 1 : -1);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 long QWAPI FN_TrigPost(obthis* s, HWND window, FN_TRIGGER_REC* record)
