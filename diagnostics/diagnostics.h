@@ -41,4 +41,10 @@ long __cdecl ob_build_error(obthis* s, long number, OB_GROUP* group, ...);
 
 QW_EXTERN_C_END
 
+struct OT_DATA_NODE;
+/* The compiler library evaluates an expression in the session's current context: 1 with the
+ * value, else 0 (and the compiler's first message, or null, tells why). */
+long ob_cm_evaluate_expression(obthis* s, const char* text, OT_DATA_NODE* value);
+const char* ob_cm_first_error(obthis* s);
+
 #endif

@@ -1,7 +1,8 @@
 /* Front door of the script interpreter: value nodes and simple types, value storage and strings,
  * the value-node side of script arrays, raising runtime errors, the argument and return-value
  * interface of built-in functions with the current-instance stack, the interpreter's built-ins and
- * array accessors, and the value stack and p-code engine with its opcode table. Code outside
+ * array accessors, the value stack and p-code engine with its opcode table, and the debugger's
+ * support. Code outside
  * interpreter/ includes this header only. Exports are undecorated __stdcall entries of qwcore. */
 #ifndef QW_INTERPRETER_INTERPRETER_H
 #define QW_INTERPRETER_INTERPRETER_H
@@ -16,6 +17,7 @@
 #include "interpreter/calls/calls.h"
 #include "interpreter/calls/builtins.h"
 #include "interpreter/engine/engine.h"
+#include "interpreter/engine/debugger.h"
 #include "interpreter/engine/opcodes.h"
 #include "interpreter/engine/runtime_class.h"
 #include "interpreter/engine/routine_exec.h"

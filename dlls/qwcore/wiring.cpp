@@ -133,7 +133,19 @@ void install_interpreter_rows()
     // windows (not built): field_update, field_item_update
     // ole (not built): write_log
     // database, embedded SQL (not built): disconnect_all
-    // diagnostics (not built): trace_event, reset_breakpoints, debug_check, trace_instruction
+    // diagnostics (not built): trace_event
+    // diagnostics: the compiler library's evaluation of breakpoint conditions
+    rows.evaluate_expression = [](obthis* s, const char* text, OT_DATA_NODE* value, const char** error) -> long {
+        const long evaluated = ob_cm_evaluate_expression(s, text, value);
+        if (!evaluated && error)
+            *error = ob_cm_first_error(s);
+        return evaluated;
+    };
+    // windows: the active responses, for the debugger's notice that the debugged code is left
+    rows.response_count = [](obthis* s) { return FN_RtRespCnt(s); };
+    // ole (not built): txn_server_which
+    // interpreter/engine: the debugger's stop after a runtime error
+    rows.debug_error_stop = [](obthis* s) { rt_debug_error_stop(s); };
     // objects/instances/local: default values of autoinstantiated classes, the exception objects
     rows.create_local_object = [](obthis* s, OB_GROUP* group, unsigned short class_id) -> OB_RTINST* {
         OB_RTINST* instance = nullptr;
@@ -208,7 +220,8 @@ void install_types_rows()
     values.raise_error = [](obthis* s, long number, const char* argument) {
         _rt_formatted_error(s, number, argument);
     };
-    // interpreter/debug (not built): watchpoints_out_of_scope
+    // interpreter/engine: the debugger's watchpoints of a popped routine frame
+    values.watchpoints_out_of_scope = [](obthis* s, long) { rt_notify_watchpoints_out_of_scope(s); };
     ob_install_types_value_rows(values);
 }
 

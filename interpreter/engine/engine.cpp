@@ -12,8 +12,8 @@
 // alone stop the loop after the current instruction; the exception never leaves the module.
 //
 // Relies on the opcode table, the session's execution fields and task slot 0 of the foundation,
-// the exception dispatch of the try stacks, and the hooks for debugger checks and the instruction
-// trace.
+// the exception dispatch of the try stacks, and the debugger's per-instruction check and
+// instruction trace.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/hot_bodies.h"
@@ -307,10 +307,10 @@ long Activation::debug_loop()
         unsigned opcode;
         if (!fetch(instruction, opcode, last))
             break;
-        if (tracing && rt_hooks().trace_instruction)
-            rt_hooks().trace_instruction(s_, instruction);
-        if ((s_->breakpoints || s_->watchpoints) && block_->work_line_count && rt_hooks().debug_check) {
-            last = rt_hooks().debug_check(s_, instruction);
+        if (tracing)
+            rt_trace_instruction(s_, instruction);
+        if ((s_->breakpoints || s_->watchpoints) && block_->work_line_count) {
+            last = rt_debug_check(s_, instruction);
             if (!last)
                 break;
         }

@@ -33,8 +33,8 @@ long QWAPI rt_start_run(obthis* s)
         rt_trace(s, 0, kMissingHookText, missing);
         return 0;
     }
-    if (s->debugger_started && rt_hooks().reset_breakpoints)
-        rt_hooks().reset_breakpoints(s);
+    if (s->debugger_started)
+        rt_InitBreakpointsForRun(s);
     ob_begin_run(s);
     s->halt = 0;
     LMI_StartRuntimeSession(s, s->storage);

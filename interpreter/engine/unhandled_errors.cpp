@@ -27,13 +27,6 @@ constexpr size_t kTextSize = RT_ERROR_TEXT_MAX + 1;
 // Fields of the exception classes and of the global error object, by index.
 enum { kExcText = 1, kExcWindow = 2, kExcObject = 3, kExcRoutine = 4, kExcLine = 5, kExcNumber = 6 };
 
-// A debugger is attached in the sense of the error paths: nothing else is deciding about the error
-// and the debugger's event callback is installed.
-bool debugger_attached(const obthis* s)
-{
-    return !s->error_capture && !s->halt && !s->host_call && !s->system_error_guard && s->debug_event_callback;
-}
-
 bool appl_class_valid(const obthis* s) { return (s->appl_class >> 16) != OB_NO_CLASS; }
 
 // The application class has a script for its SystemError event (a routine in that vtable row).
@@ -178,7 +171,7 @@ void QWAPI rt_unhandled_error(obthis* s)
 {
     if (!s || (!s->pending_exception && !s->pending_error))
         return;
-    const bool debugger = debugger_attached(s);
+    const bool debugger = rt_debugger_attached(s);
     RT_ERROR_STRUCT* record = take_pending(s);
     if (!record)
         return;

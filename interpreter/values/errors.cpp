@@ -110,11 +110,14 @@ long raise(obthis* s, RT_ERROR_STRUCT* record, const char* class_name)
         return 1;
     if (s->halt)
         return 0;
+    const bool debugger = rt_debugger_attached(s);
     s->pending_exception = rt_create_error_exception(s, record, class_name);
     // Without an exception object the error would be lost while the caller is told it is pending:
     // the record is kept for the unhandled-error path (the first one, the one that started it).
     if (!s->pending_exception && !s->pending_error)
         s->pending_error = rt_copy_error_struct(s, record);
+    if (debugger && rt_hooks().debug_error_stop)
+        rt_hooks().debug_error_stop(s);
     return 1;
 }
 

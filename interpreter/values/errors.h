@@ -116,4 +116,12 @@ RT_ERROR_STRUCT* rt_copy_error_struct(obthis* s, const RT_ERROR_STRUCT* record);
 /* The exception class name of a normalised number. */
 const char* rt_exception_class_for(long number);
 
+/* A debugger is attached in the sense of the error paths: nothing else is deciding about the error
+ * (no capture, halt, host call or SystemError script under way) and the debugger's event callback
+ * is installed. */
+inline bool rt_debugger_attached(const obthis* s)
+{
+    return !s->error_capture && !s->halt && !s->host_call && !s->system_error_guard && s->debug_event_callback;
+}
+
 #endif

@@ -49,12 +49,17 @@ struct OB_CLASS_ENTRY;
     /* services: the first operation of the transaction context service (QW_GetContextService(1)); */           \
     /* without it the session serves no component transaction and HALT halts */                               \
     X(optional, long, transaction_state, (obthis * s))                                                         \
-    /* debugger: rt_InitBreakpointsForRun, every breakpoint's hit counter back to 0 */                         \
-    X(optional, void, reset_breakpoints, (obthis * s))                                                         \
-    /* debugger: the per-instruction check of the debug loop (0 ends the routine) */                           \
-    X(optional, long, debug_check, (obthis * s, const unsigned short* instruction))                            \
-    /* debugger: the instruction trace of the debug loop */                                                    \
-    X(optional, void, trace_instruction, (obthis * s, const unsigned short* instruction))
+    /* compiler library: ob_cm_evaluate_expression (session, text, out value, out first error text) */       \
+    /* -> 1 evaluated; without it a breakpoint condition stops with "Illegal Boolean Expression" */          \
+    X(optional, long, evaluate_expression,                                                                     \
+      (obthis * s, const char* text, OT_DATA_NODE* value, const char** error))                               \
+    /* window layer: FN_RtRespCnt, the active responses of the session (0 without it) */                      \
+    X(optional, long, response_count, (obthis * s))                                                            \
+    /* OLE layer: QWROI_TxnServerWhich, non-zero when a transaction server hosts the process */             \
+    X(optional, long, txn_server_which, ())                                                                    \
+    /* debugger (interpreter/engine, whose library is built on this one): the stop after a runtime */         \
+    /* error raised while a debugger is attached */                                                            \
+    X(optional, void, debug_error_stop, (obthis * s))
 
 QW_HOOK_ROWS(RT_HOOKS, RT_HOOKS_TABLE)
 

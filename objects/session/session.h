@@ -262,6 +262,7 @@ struct obthis {
     unsigned long run_to_line;
     long last_stop_depth;
     void* last_checked_activation;
+    const char* debug_message;      /* why the last reported breakpoint's condition gave no boolean */
     long live_edit;
 
     /* ---- services and hosts ---- */

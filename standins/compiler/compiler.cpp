@@ -15,3 +15,35 @@ extern "C" int QWAPI cm_addResourcesToExe(qwstg_context* storage, const char* ta
 
 /* The entry has the signature the runtime calls it with (this fails to compile otherwise). */
 [[maybe_unused]] static constexpr LMI_ADD_RESOURCES_FN kSignatureCheck = cm_addResourcesToExe;
+
+/* Evaluates the literal expressions a stand-in can know without a script compiler: true and false
+ * give a boolean, a whole number an integer; anything else fails with no message. */
+struct StandinValue {
+    unsigned long data;
+    unsigned short flags;
+    unsigned short type;
+};
+
+extern "C" long QWAPI cm_evaluate_expression(void* context, const char* text, StandinValue* value)
+{
+    (void)context;
+    if (!text || !value)
+        return 0;
+    while (*text == ' ')
+        ++text;
+    if (lstrcmpiA(text, "true") == 0 || lstrcmpiA(text, "false") == 0) {
+        *value = {lstrcmpiA(text, "true") == 0 ? 1ul : 0ul, 0x0500, 7};
+        return 1;
+    }
+    const char* p = text + (*text == '-');
+    if (!*p)
+        return 0;
+    long number = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + (*p - '0');
+    }
+    *value = {static_cast<unsigned long>(*text == '-' ? -number : number) & 0xFFFF, 0x0500, 1};
+    return 1;
+}

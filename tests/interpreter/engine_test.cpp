@@ -286,6 +286,17 @@ TEST(Engine, ExceptionTakenByItsOwnTryBlockLeavesTheEntryDepth)
     s.get()->caught_exception = nullptr;
 }
 
+// The debugger's event callback of the debug-loop tests: moves the next statement to line 2 at
+// the first stop, and keeps stepping (or ends the routine when asked).
+int g_stops;
+long g_answer;
+long QWAPI moving_callback(RT_STOP_RECORD* stop, void*)
+{
+    if (g_stops++ == 0)
+        rt_set_pcode_to_line(stop->session, 2);
+    return g_answer;
+}
+
 TEST(Engine, DebugLoopCountsInstructionsAndTakesJumpTargetsFirst)
 {
     TestSession s;
@@ -301,51 +312,60 @@ TEST(Engine, DebugLoopCountsInstructionsAndTakesJumpTargetsFirst)
     run(s, r->block());
     EXPECT_EQ(s.get()->instruction_count, 0u);  // the fast loop counts nothing
 
-    static int checks;
-    checks = 0;
-    RT_HOOKS h = rt_hooks();
-    h.debug_check = [](obthis* session, const unsigned short*) -> long {
-        if (checks++ == 0)
-            session->jump_target = 10;  // byte offset of "other"
-        return 1;
-    };
-    HookScope hooks(h);
+    // Stepping into every line, the session deep enough that no return notice is due.
     s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
+    s.get()->debug_event_callback = reinterpret_cast<void*>(moving_callback);
+    s.get()->call_depth = 5;
+    s.get()->step_mode = RT_STEP_INTO;
+    g_stops = 0;
+    g_answer = RT_DEBUG_STEP_INTO;
     RunResult out = run(s, r->block());
     EXPECT_EQ(out.as_int(), 2);
     EXPECT_EQ(s.get()->instruction_count, 2u);  // the pass that jumped ran nothing
     EXPECT_EQ(s.get()->jump_target, RT_NO_JUMP);
+    EXPECT_EQ(g_stops, 2);  // lines 1 and 2; the return shares line 2
 
-    // A check that answers 0 ends the routine before the instruction runs.
-    h.debug_check = [](obthis*, const unsigned short*) -> long { return 0; };
-    HookScope refusing(h);
+    // The answer "end the routine" ends it before the instruction runs.
+    g_stops = 1;
+    g_answer = RT_DEBUG_END_ROUTINE;
+    s.get()->instruction_count = 0;
     EXPECT_EQ(run(s, r->block()).code, RT_EXEC_FAILED);
+    EXPECT_EQ(s.get()->instruction_count, 0u);
+    shlist_delete(s.get()->breakpoints);
     s.get()->breakpoints = nullptr;
+    s.get()->debug_event_callback = nullptr;
+    s.get()->call_depth = 0;
+    s.get()->step_mode = RT_STEP_RUN;
 }
 
 TEST(Engine, InstructionTracingChoosesTheDebugLoop)
 {
-    static int traced;
-    RT_HOOKS h = rt_hooks();
-    h.trace_instruction = [](obthis*, const unsigned short*) { ++traced; };
-    HookScope hooks(h);
-    for (int level : {31, 34}) {
+    const char* listing = "SM_PUSH_CONST_INT 1\n SM_RETURN 1 0";
+    // Level 31 writes a line once per line; level 34 every instruction with its operands.
+    struct Case {
+        int level;
+        const char* trace;
+    } cases[] = {
+        {31, "Executing instruction at line 0\n"},
+        {34, "Executing pcode #0 (SM_PUSH_CONST_INT 1) at\tline 0\n"
+             "Executing pcode #4 (SM_RETURN 1\t0)\tat line\t0\n"},
+    };
+    for (const Case& c : cases) {
         TestSession s;
-        s.trace({level});
-        traced = 0;
-        EXPECT_EQ(run(s, "SM_PUSH_CONST_INT 1\n SM_RETURN 1 0").as_int(), 1);
-        EXPECT_EQ(traced, 2) << level;
-        EXPECT_EQ(s.get()->instruction_count, 2u) << level;
+        s.trace({c.level});
+        EXPECT_EQ(run(s, listing).as_int(), 1);
+        EXPECT_EQ(s.trace_text(), c.trace) << c.level;
+        EXPECT_EQ(s.get()->instruction_count, 2u) << c.level;
     }
     TestSession quiet;
     quiet.trace({30});
-    traced = 0;
-    run(quiet, "SM_PUSH_CONST_INT 1\n SM_RETURN 1 0");
-    EXPECT_EQ(traced, 0);
+    run(quiet, listing);
+    EXPECT_EQ(quiet.trace_text(), "");
     EXPECT_EQ(quiet.get()->instruction_count, 0u);
 }
 
-// A halt from outside: rt_external_halt is called from the engine's debugger check.
+// A halt from outside: rt_external_halt is called from the line events of the instruction trace,
+// which the debug loop sends for every new line.
 struct HaltPlan {
     int halt_at;                 // number of the check (counting from 0) that halts
     OB_PCODE_BLK* nested;        // run once at the first check, when set
@@ -354,7 +374,7 @@ struct HaltPlan {
 };
 HaltPlan g_plan;
 
-long halting_check(obthis* s, const unsigned short*)
+void halting_event(obthis* s, long, long, unsigned long, unsigned long)
 {
     const int n = g_plan.checks++;
     if (n == 0 && g_plan.nested) {
@@ -364,7 +384,6 @@ long halting_check(obthis* s, const unsigned short*)
     }
     if (n == g_plan.halt_at)
         g_plan.answer = rt_external_halt();
-    return 1;
 }
 
 // Reached through the system's own frames: the halt must not be thrown through them.
@@ -378,14 +397,16 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
 {
     TestSession s;
     Recorder rec;
+    rec.want_events(s, RT_TRACE_LINES);
     RT_HOOKS h = rt_hooks();
-    h.debug_check = halting_check;
+    h.trace_event = halting_event;
     HookScope hooks(h);
-    auto inner = assemble(s, ".line 1\n SM_PUSH_CONST_INT 5\n SM_RETURN 1 0");
-    auto outer = assemble(s, ".line 1\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 2\n SM_POP\n SM_RETURN 1 0");
-    s.get()->breakpoints = shlist_new(s.get()->storage, s.get()->session_pool);
+    // One instruction a line, so that each sends its line event.
+    auto inner = assemble(s, ".line 1\n SM_PUSH_CONST_INT 5\n .line 2\n SM_RETURN 1 0");
+    auto outer = assemble(s, ".line 11\n SM_PUSH_CONST_INT 1\n .line 12\n SM_PUSH_CONST_INT 2\n .line 13\n SM_POP\n"
+                             ".line 14\n SM_RETURN 1 0");
 
-    // Checks 0, 3 and 4 are the outer routine's, 1 and 2 the nested one's. The halt comes after the
+    // Events 0, 3 and 4 are the outer routine's, 1 and 2 the nested one's. The halt comes after the
     // nested routine has returned: the outer activation is in task slot 0 again, so the halt
     // reaches it.
     g_plan = {3, inner->block(), 12345, 0};
@@ -411,10 +432,9 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
 
     // Inside a foreign call the halt only sets the flags; the loop stops after the instruction.
     s.get()->halt = s.get()->halt_in_progress = 0;
-    h.debug_check = [](obthis*, const unsigned short*) -> long {
+    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long) {
         RtForeignCallScope foreign;
         g_plan.answer = rt_external_halt();
-        return 1;
     };
     HookScope foreign_hooks(h);
     EXPECT_EQ(run(s, outer->block()).code, RT_EXEC_FAILED);
@@ -422,9 +442,8 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     s.get()->halt = s.get()->halt_in_progress = 0;
 
     // So it does when the system's frames lie between, even without a scope that says so.
-    h.debug_check = [](obthis*, const unsigned short*) -> long {
+    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long) {
         CallWindowProcA(halting_window_procedure, nullptr, WM_NULL, 0, 0);
-        return 1;
     };
     HookScope system_hooks(h);
     g_plan.answer = 12345;
@@ -432,7 +451,6 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     EXPECT_EQ(g_plan.answer, RT_HALT_DEFERRED);
     EXPECT_TRUE(s.get()->halt);
     EXPECT_EQ(ot_stack_depth(s), 0u);  // what the one instruction pushed is cut back
-    s.get()->breakpoints = nullptr;
     s.get()->halt = s.get()->halt_in_progress = 0;
 
     // After the last activation: nothing to leave.
