@@ -17,6 +17,7 @@
 
 #include "foundation/hook_table.h"
 #include "objects/objects.h"
+#include "interpreter/interpreter.h"
 
 #include <stddef.h>
 
@@ -67,51 +68,9 @@ static_assert(offsetof(OB_ARRAY_INFO, dimensionCount) == 4 && offsetof(OB_ARRAY_
 /* OB_CLASS_NAME_ENTRY (a class name and its handle) is the class list's record of the types
  * layer (objects/types/type_records.h). */
 
-/* Bits of OB_VARIABLE_INFO.flags. */
-#define OB_VARINFO_CONSTANT 0x01u
-#define OB_VARINFO_INDIRECT 0x02u
-#define OB_VARINFO_WRITABLE 0x04u
-#define OB_VARINFO_READABLE 0x08u
-#define OB_VARINFO_INHERITED 0x10u
-#define OB_VARINFO_SYSTEM 0x20u
-#define OB_VARINFO_FLAG_200 0x40u /* the declaration's value flags carry 0x200 */
-#define OB_VARINFO_FIELD 0x80u
-
-/* One variable or field as the debugger shows it. */
-struct OB_VARIABLE_INFO {
-    unsigned short index;          /* entry of the lookup table; a field's slot, 0xFFFF none */
-    const char* name;
-    const char* typeName;
-    unsigned long data;            /* the value node: data word, flags, type */
-    unsigned short valueFlags;
-    unsigned short typeId;
-    const char* enumItemName;      /* the item of an enumerated value */
-    unsigned long access;          /* 0 public, 1 private, 2 protected, 3 system */
-    unsigned long readAccess;
-    unsigned long writeAccess;
-    unsigned long flags;           /* OB_VARINFO_* */
-    const char* setFunctionName;
-    const char* getFunctionName;
-    void* owner;                   /* fields: the instance; variables: their lookup table */
-    void* watchpoint;
-    unsigned long watchItem;       /* set by the debugger: watch one array item */
-    unsigned long itemIndex;       /* ... this one, counted from 0 */
-    const char* indirectText1;
-    const char* indirectText2;
-    const char* indirectText3;
-};
-static_assert(sizeof(OB_VARIABLE_INFO) == 74, "OB_VARIABLE_INFO is 74 bytes");
-static_assert(offsetof(OB_VARIABLE_INFO, name) == 2 && offsetof(OB_VARIABLE_INFO, typeName) == 6 &&
-                  offsetof(OB_VARIABLE_INFO, data) == 10 && offsetof(OB_VARIABLE_INFO, valueFlags) == 14 &&
-                  offsetof(OB_VARIABLE_INFO, typeId) == 16 && offsetof(OB_VARIABLE_INFO, enumItemName) == 18 &&
-                  offsetof(OB_VARIABLE_INFO, access) == 22 && offsetof(OB_VARIABLE_INFO, readAccess) == 26 &&
-                  offsetof(OB_VARIABLE_INFO, writeAccess) == 30 && offsetof(OB_VARIABLE_INFO, flags) == 34 &&
-                  offsetof(OB_VARIABLE_INFO, setFunctionName) == 38 &&
-                  offsetof(OB_VARIABLE_INFO, getFunctionName) == 42 && offsetof(OB_VARIABLE_INFO, owner) == 46 &&
-                  offsetof(OB_VARIABLE_INFO, watchpoint) == 50 && offsetof(OB_VARIABLE_INFO, watchItem) == 54 &&
-                  offsetof(OB_VARIABLE_INFO, itemIndex) == 58 && offsetof(OB_VARIABLE_INFO, indirectText1) == 62 &&
-                  offsetof(OB_VARIABLE_INFO, indirectText2) == 66 && offsetof(OB_VARIABLE_INFO, indirectText3) == 70,
-              "OB_VARIABLE_INFO field offsets");
+/* OB_VARIABLE_INFO (one variable or field as the debugger shows it) and its OB_VARINFO_* flag bits
+ * come from the interpreter's front door: the debugger's watchpoint operations there take the
+ * record as their watch descriptor. */
 
 struct OB_EVENT_INFO {
     const char* name;              /* past the event mark */

@@ -54,27 +54,27 @@ static_assert(sizeof(RT_WATCHPOINT) == 28 && offsetof(RT_WATCHPOINT, watched) ==
 /* Watchpoint kinds of rt_create_watchpoint. */
 enum { RT_WATCH_LOCAL = 0, RT_WATCH_FIELD = 3 };
 
-/* The description of a variable or field that the debugger shows, and the watch descriptor of
- * rt_create_watchpoint. Packed. */
+/* One variable or field as the debugger shows it (the information queries of diagnostics/ide fill
+ * it), and the watch descriptor of rt_create_watchpoint. Packed. */
 #pragma pack(push, 1)
 struct OB_VARIABLE_INFO {
-    unsigned short index;           /* lookup entry, or the field's slot (0xFFFF none) */
+    unsigned short index;           /* entry of the lookup table; a field's slot, 0xFFFF none */
     const char* name;
     const char* typeName;
-    unsigned long data;             /* value node: data word */
-    unsigned short valueFlags;      /* value node: flags */
-    unsigned short typeId;          /* value node: type */
-    const char* enumItemName;
-    unsigned long access;
+    unsigned long data;             /* the value node: data word, flags, type */
+    unsigned short valueFlags;
+    unsigned short typeId;
+    const char* enumItemName;       /* the item of an enumerated value */
+    unsigned long access;           /* 0 public, 1 private, 2 protected, 3 system */
     unsigned long readAccess;
     unsigned long writeAccess;
     unsigned long flags;            /* OB_VARINFO_* */
     const char* setFunctionName;
     const char* getFunctionName;
-    void* owner;                    /* fields: the instance; variables: their OB_LOOKUP */
-    RT_WATCHPOINT* watchpoint;
+    void* owner;                    /* fields: the instance; variables: their lookup table */
+    void* watchpoint;               /* the RT_WATCHPOINT on the value, or null */
     unsigned long watchItem;        /* set by the debugger: watch one array item */
-    unsigned long itemIndex;        /* counted from 0 */
+    unsigned long itemIndex;        /* ... this one, counted from 0 */
     const char* indirectText1;
     const char* indirectText2;
     const char* indirectText3;
@@ -90,7 +90,7 @@ static_assert(sizeof(OB_VARIABLE_INFO) == 74 && offsetof(OB_VARIABLE_INFO, data)
 #define OB_VARINFO_READABLE 0x08u
 #define OB_VARINFO_INHERITED 0x10u
 #define OB_VARINFO_SYSTEM 0x20u
-#define OB_VARINFO_FLAG_200 0x40u
+#define OB_VARINFO_FLAG_200 0x40u /* the declaration's value flags carry 0x200 */
 #define OB_VARINFO_FIELD 0x80u
 
 /* The debugger's callbacks: a stop (answer what to do next, RT_DEBUG_*), and a watchpoint that

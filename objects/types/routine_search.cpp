@@ -932,13 +932,17 @@ long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char*
     }
 }
 
+obthis* ob_context_session(void* context)
+{
+    typedef obthis*(QWAPI * SessionOf)(void*);
+    return context ? reinterpret_cast<SessionOf>((*static_cast<void***>(context))[13])(context) : nullptr;
+}
+
 long QWAPI ob_find_unique_routine(void* context, OB_RTINST* instance, const char* name, OB_GROUP** found_group,
                                   OB_PROTO_ROW** found_row, long public_only)
 {
     try {
-        // The context object's operation in slot 13 answers its session.
-        typedef obthis*(QWAPI * SessionOf)(void*);
-        obthis* s = context ? reinterpret_cast<SessionOf>((*static_cast<void***>(context))[13])(context) : nullptr;
+        obthis* s = ob_context_session(context);
         unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
         if (!s || !instance)
             return static_cast<long>(0x80040C41);

@@ -152,6 +152,8 @@ void QWAPI ob_del_funccall_info(obthis* s, OB_FUNCCALL_INFO* info);
 long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char* name, unsigned short* vtable_id,
                                      unsigned long* matches, long* is_event, unsigned long* arg_count,
                                      unsigned short** arg_types, long* varlist);
+/* The session of a session context object (its operation in slot 13 answers it), or null. */
+obthis* ob_context_session(void* context);
 /* The session comes from the session context object (its operation in slot 13). */
 long QWAPI ob_find_unique_routine(void* context, OB_RTINST* instance, const char* name, OB_GROUP** found_group,
                                   OB_PROTO_ROW** found_row, long public_only);
