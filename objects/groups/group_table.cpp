@@ -5,6 +5,7 @@
 // Relies on the loader (loader.cpp), the constant pools and global symbols, and the types
 // layer's symbol blocks and typedef tables.
 #include "objects/groups/groups.h"
+#include "objects/groups/maintenance.h"
 #include "objects/groups/group_trace.h"
 #include "objects/libfiles.h"
 #include "objects/types/types.h"
@@ -24,7 +25,9 @@ constexpr unsigned long kGlbsymEntries = 10;
 
 volatile long g_next_module_index = 0;
 
-void free_entry_shared_block(obthis* s, OB_GROUP_ENTRY* e)
+}  // namespace
+
+void ob_free_entry_shared_block(obthis* s, OB_GROUP_ENTRY* e)
 {
     if (!e->shared_symbols)
         return;
@@ -34,6 +37,8 @@ void free_entry_shared_block(obthis* s, OB_GROUP_ENTRY* e)
     qwstg_fee(s->storage, e->shared_symbols);
     e->shared_symbols = nullptr;
 }
+
+namespace {
 
 // Runs a loader call on the session's loader (made when needed) for a library and an entry.
 template <class Call>
@@ -315,7 +320,7 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
                       group, s, group->id);
             OB_GROUP_ENTRY* e = ob_group_entry(s, group->id);
             if (e && e->slot && e->slot->group == group)
-                free_entry_shared_block(s, e);
+                ob_free_entry_shared_block(s, e);
             ob_del_instance_image_ptrs(s, group);
         }
         // The property object belongs to the property layer; nothing makes one yet.
@@ -345,7 +350,7 @@ void QWAPI ob_remove_group(obthis* s, OB_GROUP* group)
         e->live_instances = 0;
         ob_free_group_type_cache(s, group);
         if (GroupSlot* slot = e->slot) {
-            free_entry_shared_block(s, e);
+            ob_free_entry_shared_block(s, e);
             e->slot = nullptr;
             ob_loader_release_group(slot, s);
         }
@@ -628,7 +633,7 @@ void QWAPI ob_free_group_entry(obthis* s, OB_GROUP_ENTRY* table, unsigned short 
             ob_remove_group_from_liblist_entry(s, e->library, id);
             e->library = nullptr;
         }
-        free_entry_shared_block(s, e);
+        ob_free_entry_shared_block(s, e);
         e->lock_state = OB_LOCK_NONE;
         e->lock_count = 0;
         e->link_mark = 0;

@@ -1,0 +1,35 @@
+/* Maintenance of groups for the development environment and the compiler library: saving a group
+ * to a library, moving it to another library of the session's list, replacing or restoring the
+ * loaded group of an entry, and the working group kept aside while its entry is read again. A
+ * front door of the objects floor of its own (cmake/layers.txt). Exports are undecorated __stdcall
+ * entries of qwcore. */
+#ifndef QW_OBJECTS_GROUPS_MAINTENANCE_H
+#define QW_OBJECTS_GROUPS_MAINTENANCE_H
+
+#include "objects/objects.h"
+
+QW_EXTERN_C_BEGIN
+
+/* 1 when the group was written; a group saved to another library than its entry's is registered
+ * there under a new id and its old slot is given back. */
+long QWAPI ob_group_save(obthis* s, unsigned short id, const char* library, const char* comment);
+/* 1 when the entry now belongs to the library (which must be in the session's list; 0 otherwise,
+ * nothing moved). The id stays. */
+long QWAPI ob_move_group(obthis* s, unsigned short id, const char* library);
+/* Puts a group into the entry's slot (load state 3) with its shared variables initialised; the
+ * displaced group record is the caller's. */
+void QWAPI ob_replace_group(obthis* s, unsigned short id, OB_GROUP* group);
+/* Removes the entry's loaded group, so that the next access reads the entry again. */
+void QWAPI ob_restore_group(obthis* s, unsigned short id);
+/* Sets the loaded group of an entry aside as the session's working group (the slot is given
+ * back), deletes it, or puts it back into the entry's slot (read again when needed). */
+void QWAPI ob_save_working_group(obthis* s, unsigned short id);
+void QWAPI ob_delete_working_group(obthis* s);
+void QWAPI ob_restore_working_group(obthis* s);
+
+QW_EXTERN_C_END
+
+/* Within the group layer: frees an entry's shared-symbol block with its values and lookup. */
+void ob_free_entry_shared_block(obthis* s, OB_GROUP_ENTRY* entry);
+
+#endif
