@@ -36,7 +36,7 @@ struct OB_MEMBER_FIELD {
 };
 static_assert(sizeof(OB_MEMBER_FIELD) == 16, "OB_MEMBER_FIELD is 16 bytes");
 
-struct OB_MEMBER_CACHE {
+struct OB_MEMBER_CACHE final {
     OB_MEMBER_CACHE() = default;
     OB_MEMBER_CACHE(unsigned long class_handle, unsigned long value) : class_handle(class_handle), value(value) {}
     /* A cache on the heap with one reference, or null on exhaustion. */
@@ -65,8 +65,8 @@ struct OB_MEMBER_CACHE {
     shhash* fields = nullptr;
     qwstg_context* storage = nullptr; /* of the tables and their entries */
 
-protected:
-    ~OB_MEMBER_CACHE() = default;
+private:
+    ~OB_MEMBER_CACHE() = default; /* through Release */
 };
 
 /* Decodes an encoded signature ("ICemployee__C" -> "ICemployee.", "L_X1TO10__" -> "L[1TO10]",

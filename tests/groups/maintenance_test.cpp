@@ -3,6 +3,8 @@
 // the working group kept aside and put back.
 #include "tests/groups/fixture.h"
 
+#include "objects/groups/maintenance.h"
+
 namespace grouptest {
 namespace {
 
