@@ -12,7 +12,7 @@ using namespace qwt;
 
 namespace {
 
-TEST(MemberCache, SignaturesDecodeFromIdentifierCharacters)
+TEST(MemberSignatures, DecodeFromIdentifierCharacters)
 {
     TestSession s;
     struct Case {
