@@ -167,6 +167,8 @@ extern "C" void QWAPI ob_clear_obinst_refs(obthis* s, OB_RTINST* instance)
     };
     if (s->instance == instance)
         s->instance = nullptr;
+    if (s->last_dot_object == instance)
+        s->last_dot_object = nullptr;
     for_each_hold(s, [&](OB_RTINST** previous, OT_DATA_NODE* slot, OT_DATA_NODE* args, unsigned long count) {
         if (previous && *previous == instance)
             *previous = nullptr;

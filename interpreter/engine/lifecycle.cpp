@@ -49,6 +49,8 @@ long QWAPI rt_stop_run(obthis* s)
         LMI_StopRuntimeSession(s, s->storage);
     if (rt_hooks().disconnect_all)
         rt_hooks().disconnect_all(s);
+    if (s->last_dot_object)
+        ob_clear_instance_ref(s, &s->last_dot_object);
     ob_end_run(s);
     s->instruction_count = 0;
     s->halt = 0;

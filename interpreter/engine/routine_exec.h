@@ -78,6 +78,14 @@ long QWAPI rtGetClassDescrip(obthis* s, unsigned long class_handle, RT_CLASS_DES
                              unsigned short* system_class);
 void QWAPI rt_hit_level_0(obthis* s);
 
+/* ---- calls from p-code: 1 when the call's status is not negative, else 0 with its error raised
+ *      (a class or event call of a class without a runtime class answers 0 and raises nothing) */
+long QWAPI ot_process_dotfunccall(obthis* s, unsigned long descriptor_index, unsigned long argc, unsigned long flags);
+long QWAPI ot_process_classcall(obthis* s, unsigned short group_id, OB_CLASS_ENTRY* entry, unsigned short type_word,
+                                unsigned long routine, unsigned long argc, unsigned long flags);
+long QWAPI ot_process_eventcall(obthis* s, unsigned long routine, unsigned long argc, unsigned short class_id,
+                                unsigned long unused);
+
 QW_EXTERN_C_END
 
 /* Lowers the call depth raised around a call: back at depth 0, or at the depth the innermost

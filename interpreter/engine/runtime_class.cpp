@@ -123,6 +123,43 @@ long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, un
     }
 }
 
+long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
+                             const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
+                             unsigned long* status)
+{
+    *vtable_id = OB_NO_INDEX;
+    *status = OB_PROTO_NO_ROUTINE;
+    if (!s || !cls || !name || (argc && !args))
+        return 0;
+    // The descriptors of the values passed: their types, variables for reference packs.
+    std::vector<OB_ARG_DESCRIPT> descriptors;
+    for (unsigned long i = 0; i < argc; ++i) {
+        const OT_DATA_NODE& n = args[i];
+        descriptors.push_back({n.type, group_ids ? group_ids[i] : rt_current_group_id(s),
+                               static_cast<unsigned short>((ot_node_is_array(&n) ? OB_ACTUAL_ARRAY : 0) |
+                                                           (ot_node_is_byref(&n) ? OB_ACTUAL_VARIABLE : 0)),
+                               0, nullptr});
+    }
+    // Functions first, then events.
+    for (long event = 0; event <= 1; ++event) {
+        OB_GROUP* g = cls->group;
+        unsigned short id = cls->class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;
+        unsigned long kind = 0, found = OB_PROTO_NO_ROUTINE;
+        const char* library = nullptr;
+        ob_type_proto_ref(s, &g, &id, name, event, 1, descriptors.empty() ? nullptr : descriptors.data(), argc,
+                          &ret, &kind, &library, &index, &vid, &found);
+        if (vid != OB_NO_INDEX) {
+            *vtable_id = vid;
+            *status = 0;
+            return 1;
+        }
+        *status = found;
+        if (found != OB_PROTO_NO_ROUTINE)
+            return 0;
+    }
+    return 0;
+}
+
 long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, long optional,
                                const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out)
 {
@@ -132,34 +169,40 @@ long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* inst
         std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
         if (nodes.size() != argc)
             return OB_E_INVOKE_ARG_COUNT;
-        // The descriptors of the values passed: their types, variables for reference packs.
-        std::vector<OB_ARG_DESCRIPT> descriptors;
-        for (const OT_DATA_NODE& n : nodes)
-            descriptors.push_back({n.type, rt_current_group_id(s),
-                                   static_cast<unsigned short>((ot_node_is_array(&n) ? OB_ACTUAL_ARRAY : 0) |
-                                                               (ot_node_is_byref(&n) ? OB_ACTUAL_VARIABLE : 0)),
-                                   0, nullptr});
-        for (long event = 0; event <= 1; ++event) {
-            OB_GROUP* g = cls->group;
-            unsigned short id = cls->class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;
-            unsigned long kind = 0, status = OB_PROTO_NO_ROUTINE;
-            const char* library = nullptr;
-            ob_type_proto_ref(s, &g, &id, name, event, 1, descriptors.empty() ? nullptr : descriptors.data(), argc,
-                              &ret, &kind, &library, &index, &vid, &status);
-            if (vid != OB_NO_INDEX)
-                return invoke(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out);
-            if (status != OB_PROTO_NO_ROUTINE || event == 1) {
-                if (optional && status == OB_PROTO_NO_ROUTINE) {
-                    if (out)
-                        *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
-                    return OB_S_NOT_RUN;
-                }
-                return status_result(status);
-            }
+        unsigned short vid = OB_NO_INDEX;
+        unsigned long status = OB_PROTO_NO_ROUTINE;
+        if (rt_find_routine_by_args(s, cls, name, argc, nodes.empty() ? nullptr : nodes.data(), nullptr, &vid,
+                                    &status))
+            return invoke(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out);
+        if (optional && status == OB_PROTO_NO_ROUTINE) {
+            if (out)
+                *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+            return OB_S_NOT_RUN;
         }
-        return OB_E_INVOKE_NO_ROUTINE;
+        return status_result(status);
     } catch (...) {
         return OB_E_FAIL;
+    }
+}
+
+long ob_invoke_error_for(int slot, long result)
+{
+    if (result >= 0)
+        return 0;
+    switch (result) {
+    case OB_E_INVOKE_ARG_COUNT:
+        return 20584;
+    case OB_E_INVOKE_NOT_ACCESSIBLE:
+        return 20583;
+    case OB_E_INVOKE_BAD_REF_ARG:
+        return 20585;
+    case OB_E_INVOKE_AMBIGUOUS:
+        return 20586;
+    case OB_E_INVOKE_HALTED:
+    case OB_E_INVOKE_HALTED_ON_ENTRY:
+        return slot == 17 ? 0 : (slot == 19 ? 20521 : 20565);
+    default:
+        return slot == 17 || slot == 19 ? 20521 : 20565;
     }
 }
 

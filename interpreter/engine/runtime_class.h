@@ -18,6 +18,15 @@ long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, un
  * answers OB_S_NOT_RUN. */
 long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, long optional,
                                const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out);
+/* The routine of the class that fits a name and the values passed (functions before events; the
+ * values' class groups in group_ids, or the current group when null): 1 with its vtable id, else 0
+ * with the lookup's failure status (OB_PROTO_*). */
+long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
+                             const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
+                             unsigned long* status);
+/* The runtime error a call raises for a failure result of an invoke through instance slot 16 to
+ * 19 (17 and 19 by vtable id, 16 and 18 by name); 0 for none. */
+long ob_invoke_error_for(int slot, long result);
 /* Posted invoke: by name when the vtable id is 0xFFFF. */
 long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
                              const char* name, OT_DATA_NODE* args, unsigned long argc, long event);

@@ -244,6 +244,7 @@ struct obthis {
     void* native_routine;
     void* current_array;
     OB_RTINST* builtin_instance;
+    OB_RTINST* last_dot_object;     /* counted: kept alive from one plain field read to the next */
     shlist* connections;
     void* transaction_pool;         /* null, a pool, or (void*)-1 after the run end */
     void* running_routine_record;

@@ -10,6 +10,7 @@
 
 #include "tests/interpreter/test_hooks.h"
 #include "objects/instances/local/local.h"
+#include "tests/interpreter/scripted_class.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/test_instance.h"
 
@@ -59,8 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& [record, block] : saved)
-            record->pcode = block;
+        scripts.restore();
         s()->appl_class = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
         s()->appl_object = nullptr;
         s()->halt = s()->halt_in_progress = 0;
@@ -75,26 +75,7 @@ protected:
         return ob_get_class_entry(s(), &where, &id);
     }
     // Gives prototype `index` (declared with give_protos) the script of the listing.
-    void script(unsigned index, const std::string& listing)
-    {
-        OB_CLASS_ENTRY* e = entry();
-        OB_PROTO& p = e->protos[index];
-        const char* name = ob_proto_name(g(), p);
-        unsigned short rid = 0xFFFF;
-        unsigned long st = 9;
-        const unsigned short module_id =
-            ob_rout_declare(s(), g(), e, name, nullptr, ob_proto_is_event(p), 0, static_cast<unsigned short>(index),
-                            index, &rid, g()->pool, 1, &st);
-        ASSERT_EQ(st, 0u) << name;
-        p.routine_id = rid;
-        p.module_id = module_id;
-        e->vtable[p.vtable_id].routine = rid;
-        OB_ROUTINE_REC* record = ob_fetch_routine(e, rid, nullptr);
-        ASSERT_NE(record, nullptr);
-        code.push_back(assemble(s(), listing));
-        saved.emplace_back(record, record->pcode);
-        record->pcode = code.back()->block();
-    }
+    void script(unsigned index, const std::string& listing) { scripts.give(s(), g(), cls, index, listing); }
     long run(unsigned short vid, long event, std::vector<OT_DATA_NODE> args = {}, long match = 1)
     {
         return rtRoutineExec(s(), handle(), nullptr, RT_BY_CLASS, 0, args.empty() ? nullptr : args.data(),
@@ -104,8 +85,7 @@ protected:
     TestSession session;
     unsigned short cls = OB_NO_CLASS;
     std::string module;
-    std::vector<std::unique_ptr<Routine>> code;
-    std::vector<std::pair<OB_ROUTINE_REC*, OB_PCODE_BLK*>> saved;
+    Scripts scripts;
 };
 
 OT_DATA_NODE long_value(long v, unsigned short flags = OT_FLAGS_INLINE32)

@@ -74,10 +74,6 @@ QW_EXTERN_C_END
  * internal form of ob_get_field_data. */
 OT_DATA_NODE* ob_checked_field_data(OB_RTINST* instance, unsigned long index);
 
-/* The runtime error an invoke operation of an instance raises for a failure result: slot 16 to
- * 19; 0 for none. */
-long ob_invoke_error_for(int slot, long result);
-
 /* The exception object of an error record (the create_error_exception row): an instance of the
  * class named, else of the class the record's number chooses, with its fields filled; null when
  * the class cannot be found or created. */

@@ -129,27 +129,6 @@ obthis* error_context(obthis* s) { return s->link ? s->link : s; }
 
 }  // namespace
 
-long ob_invoke_error_for(int slot, long result)
-{
-    if (result >= 0)
-        return 0;
-    switch (result) {
-    case OB_E_INVOKE_ARG_COUNT:
-        return 20584;
-    case OB_E_INVOKE_NOT_ACCESSIBLE:
-        return 20583;
-    case OB_E_INVOKE_BAD_REF_ARG:
-        return 20585;
-    case OB_E_INVOKE_AMBIGUOUS:
-        return 20586;
-    case OB_E_INVOKE_HALTED:
-    case OB_E_INVOKE_HALTED_ON_ENTRY:
-        return slot == 17 ? 0 : (slot == 19 ? 20521 : 20565);
-    default:
-        return slot == 17 || slot == 19 ? 20521 : 20565;
-    }
-}
-
 OB_OBJECT_LOCAL* ob_as_local(OB_RTINST* instance) { return dynamic_cast<OB_OBJECT_LOCAL*>(instance); }
 
 // ---- creation

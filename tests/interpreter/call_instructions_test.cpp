@@ -1,0 +1,264 @@
+// The call instructions on a local object of a class declared in the test group with script
+// routines: dot calls by compiled index and by name, their result rules and overflow marks, the
+// null object, a wrong argument count, late binding with an optional call, class calls, calls of
+// the executing object's own routines, the release of an unused value and embedded groups.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <string>
+
+#include "objects/instances/local/local.h"
+#include "tests/interpreter/scripted_class.h"
+#include "tests/interpreter/test_hooks.h"
+
+using namespace qwt;
+
+namespace {
+
+enum : unsigned short { L = OT_TYPE_LONG, R = OT_TYPE_REAL, D = OT_TYPE_DOUBLE, DEC = OT_TYPE_DEC };
+
+// The listings run as routines called from a routine: a call at the outermost depth would start
+// with an empty value stack.
+class Nested {
+public:
+    explicit Nested(obthis* s) : s_(s) { ++s_->call_depth; }
+    ~Nested() { --s_->call_depth; }
+
+private:
+    obthis* s_;
+};
+
+RunResult run_nested(obthis* s, const std::string& listing)
+{
+    Nested nested(s);
+    return run(s, listing);
+}
+
+// Vtable ids of the class's prototypes, in declaration order.
+enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller };
+
+class CallInstructions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // No timed collection between the calls: the tests' objects live in their fixtures.
+        s()->gc_time_limit = 0x7FFFFFFF;
+        unsigned long st = 9;
+        cls = ob_type_declare_class(s(), g(), "n_calc", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        ASSERT_EQ(st, 0u);
+        give_protos(s(), g(), cls,
+                    {{"constructor", {}, 0, true},
+                     {"destructor", {}, 0, true},
+                     {"twice", {{L}}, L},
+                     {"big", {}, D},
+                     {"single", {{L}}, R},
+                     {"nothing", {}, DEC},
+                     {"half", {{L}}, D},
+                     {"caller", {}, L}});
+        scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
+        scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
+        // single(1) returns the largest single, single(0) returns 3.5.
+        scripts.give(s(), g(), cls, kReal,
+                     "SM_PUSH_LOCAL_VAR 0\n SM_JUMPTRUE big\n SM_PUSH_CONST_FLOAT 0 16480\n SM_RETURN 1 0\n"
+                     "big:\n SM_PUSH_CONST_FLOAT 65535 32639\n SM_RETURN 1 0");
+        scripts.give(s(), g(), cls, kNothing, "SM_RETURN 0 0");
+        scripts.give(s(), g(), cls, kDouble, "SM_PUSH_CONST_DOUBLE double(2.25)\n SM_RETURN 1 0");
+        ASSERT_EQ(ob_create_local_object(s(), g(), cls, nullptr, &object), 0);
+        ASSERT_NE(object, nullptr);
+    }
+    void TearDown() override
+    {
+        scripts.restore();
+        if (object)
+            ob_destroy_obinst(s(), object);
+    }
+    obthis* s() { return session.get(); }
+    // An error number as raised errors record it.
+    long shown(long id) { return rt_normalize_error_id(s(), id); }
+    OB_GROUP* g() { return session.group(); }
+
+    // The constant index of a call descriptor of the test group.
+    unsigned long descriptor(unsigned short routine, const char* name, unsigned short class_id = OB_NO_CLASS)
+    {
+        const unsigned long name_index =
+            ob_set_const(s(), g(), name, OB_MAP_STRING, 1, static_cast<unsigned long>(strlen(name) + 1));
+        unsigned char record[8];
+        memcpy(record, &routine, 2);
+        memcpy(record + 2, &class_id, 2);
+        memcpy(record + 4, &name_index, 4);
+        return ob_set_const(s(), g(), record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+    }
+    // A dot call of the object held in local 0 with the arguments of `args` (pushes), the call
+    // instruction `call` and its descriptor; the result is the routine's value.
+    RunResult dot(const std::string& call, unsigned long d, const std::string& args, unsigned argc,
+                  unsigned flags = 0)
+    {
+        Locals locals(s(), {{reinterpret_cast<unsigned long>(object), OT_FLAGS_APART, cls}});
+        return run_nested(s(), "SM_PUSH_LOCAL_VAR 0\n" + args + call + " " + std::to_string(d & 0xFFFF) + " " +
+                            std::to_string(d >> 16) + " " + std::to_string(argc) + " " + std::to_string(flags) +
+                            "\n SM_POP_N_TIMES " + std::to_string(argc + 1) + "\n SM_RETURN 1 0");
+    }
+
+    // Errors raised outside any routine reach the unhandled-error box: answered.
+    Recorder recorder;
+    TestSession session;
+    Scripts scripts;
+    unsigned short cls = OB_NO_CLASS;
+    OB_RTINST* object = nullptr;
+};
+
+TEST_F(CallInstructions, DotCallsTakeTheResultByTheirRule)
+{
+    RaisedErrors raised;
+    const RunResult twice = dot("SM_DOTFUNCCALL", descriptor(kTwice, "twice"), "SM_PUSH_CONST_LONG 21 0\n", 1);
+    ASSERT_EQ(twice.code, RT_EXEC_OK);
+    EXPECT_EQ(twice.node().type, L);
+    EXPECT_EQ(twice.as_long(), 42);
+
+    const RunResult half = dot("SM_DOTFUNCCALL_DOUBLE", descriptor(kDouble, "half"), "SM_PUSH_CONST_LONG 1 0\n", 1);
+    ASSERT_EQ(half.code, RT_EXEC_OK);
+    EXPECT_EQ(half.node().type, D);
+    EXPECT_DOUBLE_EQ(half.as_double(), 2.25);
+
+    const RunResult single = dot("SM_DOTFUNCCALL", descriptor(kReal, "single"), "SM_PUSH_CONST_LONG 0 0\n", 1);
+    ASSERT_EQ(single.code, RT_EXEC_OK);
+    float f = 0;
+    memcpy(&f, &single.node().data, sizeof f);
+    EXPECT_EQ(f, 3.5f) << "an ordinary real passes";
+    EXPECT_EQ(raised.take_number(), 0);
+
+    // A call that returned nothing gives the decimal rule a zero decimal marked null.
+    const RunResult none = dot("SM_DOTFUNCCALL_DEC", descriptor(kNothing, "nothing"), "", 0);
+    ASSERT_EQ(none.code, RT_EXEC_OK);
+    EXPECT_EQ(none.node().type, DEC);
+    EXPECT_TRUE(none.is_null());
+    PSH_DEC zero;
+    ZeroDecimal(&zero);
+    const PSH_DEC got = none.as_dec();
+    EXPECT_EQ(memcmp(&got, &zero, sizeof zero), 0);
+
+    // The any rule follows the type the routine returned.
+    const RunResult any = dot("SM_DOTFUNCCALL_ANY", descriptor(kDouble, "half"), "SM_PUSH_CONST_LONG 1 0\n", 1);
+    ASSERT_EQ(any.code, RT_EXEC_OK);
+    EXPECT_EQ(any.node().type, D);
+    EXPECT_DOUBLE_EQ(any.as_double(), 2.25);
+}
+
+TEST_F(CallInstructions, OverflowMarksRaise20525)
+{
+    RaisedErrors raised;
+    // The errors leave no exception object here, so the routines go on.
+    dot("SM_DOTFUNCCALL", descriptor(kReal, "single"), "SM_PUSH_CONST_LONG 1 0\n", 1);
+    EXPECT_EQ(raised.take_number(), shown(20525)) << "the largest single";
+    dot("SM_DOTFUNCCALL_DOUBLE", descriptor(kBig, "big"), "", 0);
+    EXPECT_EQ(raised.take_number(), shown(20525)) << "the largest double";
+    dot("SM_DOTFUNCCALL_ANY", descriptor(kBig, "big"), "", 0);
+    EXPECT_EQ(raised.take_number(), shown(20525));
+}
+
+TEST_F(CallInstructions, FailedCallsRaiseTheirErrors)
+{
+    RaisedErrors raised;
+    // A null object: 20502, and the call pushes nothing.
+    {
+        Locals locals(s(), {{0, OT_FLAGS_APART | OT_FLAG_NULL, cls}});
+        const unsigned long d = descriptor(kTwice, "twice");
+        EXPECT_EQ(run(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1 0\n SM_DOTFUNCCALL " + std::to_string(d) +
+                               "L 1 0\n SM_POP_N_TIMES 2\n SM_RETURN 1 0")
+                      .code,
+                  RT_EXEC_FAILED);
+        EXPECT_EQ(raised.take_number(), shown(20502));
+    }
+    // A wrong argument count: exactly one error, 20584.
+    EXPECT_EQ(dot("SM_DOTFUNCCALL", descriptor(kTwice, "twice"), "", 0).code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), shown(20584));
+    // By name: a name the class does not have is 20565; the right one runs.
+    EXPECT_EQ(dot("SM_DOTFUNCCALL", descriptor(0, "absent"), "SM_PUSH_CONST_LONG 1 0\n", 1, 2).code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), shown(20565));
+    const RunResult by_name = dot("SM_DOTFUNCCALL", descriptor(0, "twice"), "SM_PUSH_CONST_LONG 4 0\n", 1, 2);
+    ASSERT_EQ(by_name.code, RT_EXEC_OK);
+    EXPECT_EQ(by_name.as_long(), 8);
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
+TEST_F(CallInstructions, LateBindingLooksTheRoutineUpAgain)
+{
+    RaisedErrors raised;
+    // The class's group changed after the calling code was built: the compiled index (wrong here)
+    // gives way to the name.
+    g()->modified = g()->built + 10;
+    s()->late_binding = 1;
+    const RunResult found = dot("SM_DOTFUNCCALL", descriptor(kBig, "twice"), "SM_PUSH_CONST_LONG 5 0\n", 1);
+    ASSERT_EQ(found.code, RT_EXEC_OK);
+    EXPECT_EQ(found.as_long(), 10);
+    // An optional call of a routine the class does not have is skipped: no error, no value.
+    const RunResult skipped = dot("SM_DOTFUNCCALL", descriptor(kTwice, "gone"), "SM_PUSH_CONST_LONG 5 0\n", 1, 4);
+    ASSERT_EQ(skipped.code, RT_EXEC_OK);
+    EXPECT_EQ(skipped.node().type, OT_TYPE_VOID);
+    EXPECT_EQ(raised.take_number(), 0);
+    // Not optional: the lookup's failure is the call's error.
+    EXPECT_EQ(dot("SM_DOTFUNCCALL", descriptor(kTwice, "gone"), "SM_PUSH_CONST_LONG 5 0\n", 1).code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), shown(20521));
+    EXPECT_EQ(dot("SM_DOTFUNCCALL", descriptor(kTwice, "twice"), "", 0).code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), shown(20584));
+    // Without the switch the compiled index is used as it stands.
+    s()->late_binding = 0;
+    EXPECT_EQ(dot("SM_DOTFUNCCALL", descriptor(kTwice, "gone"), "SM_PUSH_CONST_LONG 5 0\n", 1).as_long(), 10);
+}
+
+TEST_F(CallInstructions, ClassAndEventCalls)
+{
+    RaisedErrors raised;
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(entry, nullptr);
+    // The class entry on top, its group id with it; the argument below it. (A routine frame
+    // ends the locals' view: one each.)
+    const auto class_call = [&](const std::string& call, unsigned short routine, unsigned argc) {
+        Locals locals(s(), {{reinterpret_cast<unsigned long>(entry), OT_FLAGS_APART, cls}});
+        return run_nested(s(), std::string(argc ? "SM_PUSH_CONST_LONG 7 0\n" : "") + "SM_PUSH_LOCAL_VAR 0\n " + call +
+                                   " " + std::to_string(routine) + " " + std::to_string(argc) + " 0\n SM_POP_N_TIMES " +
+                                   std::to_string(argc) + "\n SM_RETURN 1 0");
+    };
+    const RunResult r = class_call("SM_CLASS_CALL", kTwice, 1);
+    ASSERT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(r.as_long(), 14);
+    const RunResult d = class_call("SM_CLASS_CALL_DOUBLE", kDouble, 1);
+    ASSERT_EQ(d.code, RT_EXEC_OK);
+    EXPECT_DOUBLE_EQ(d.as_double(), 2.25);
+    EXPECT_EQ(class_call("SM_CLASS_CALL", kTwice, 0).code, RT_EXEC_FAILED);
+    EXPECT_EQ(raised.take_number(), shown(20584));
+    // The executing object's own routine: caller() calls twice(3) on the object it runs on.
+    scripts.give(s(), g(), cls, kCaller,
+                 "SM_PUSH_CONST_LONG 3 0\n SM_EVENTCALL " + std::to_string(kTwice) + " 1 " + std::to_string(cls) +
+                     " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0");
+    session.trace({32});
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(object->invokeStatic(nullptr, kCaller, 0, nullptr, &out), 0);
+    EXPECT_EQ(out.data, 6u);
+    EXPECT_NE(session.trace_text().find("Entering sf_eventcall"), std::string::npos) << session.trace_text();
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
+TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)
+{
+    // SM_LVALUE_EXPR frees a string it pops; the stack keeps its shape.
+    const RunResult r = run(s(), "SM_PUSH_CONST_STRING string(kept)\n SM_COPY_CONST_STRING 1\n SM_LVALUE_EXPR\n"
+                                 " SM_PUSH_CONST_LONG 3 0\n SM_RETURN 1 0");
+    ASSERT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(r.as_long(), 3);
+
+    // The embedded pair leaves the current group and its stack as they were.
+    OB_GROUP* before = s()->current_group;
+    const unsigned long depth = s()->group_stack ? s()->group_stack->count : 0;
+    const RunResult e = run(s(), "SM_ENTER_EMBEDDED " + std::to_string(cls) +
+                                     "\n SM_PUSH_CONST_LONG 9 0\n SM_EXIT_EMBEDDED\n SM_RETURN 1 0");
+    ASSERT_EQ(e.code, RT_EXEC_OK);
+    EXPECT_EQ(e.as_long(), 9);
+    EXPECT_EQ(s()->current_group, before);
+    EXPECT_EQ(s()->group_stack ? s()->group_stack->count : 0, depth);
+}
+
+}  // namespace
