@@ -71,16 +71,11 @@ TEST(OpcodeTable, TwentyOneRowsShareTheNoopHandler)
     EXPECT_EQ(sharing, expected);
 }
 
-// The rows still without their instruction: routine and method calls with the embedded-code pair
-// and the lvalue release, the array instructions, member access, creation and instance copies,
-// and the any-to-object conversion (whose array case is an array instruction).
-TEST(OpcodeTable, OnlyTheCallArrayMemberAndCreationRowsAreUnbuilt)
+// The rows still without their instruction: the array instructions and the any-to-object
+// conversion (whose array case is an array instruction).
+TEST(OpcodeTable, OnlyTheArrayRowsAreUnbuilt)
 {
     const std::set<std::string> expected = {
-        // calls
-        "SM_EVENTCALL", "SM_LVALUE_EXPR", "SM_DOTFUNCCALL", "SM_DOTFUNCCALL_DOUBLE", "SM_DOTFUNCCALL_DEC",
-        "SM_DOTFUNCCALL_ANY", "SM_DOTFUNCCALL_LONGLONG", "SM_CLASS_CALL", "SM_CLASS_CALL_DEC", "SM_CLASS_CALL_DOUBLE",
-        "SM_CLASS_CALL_ANY", "SM_CLASS_CALL_LONGLONG", "SM_ENTER_EMBEDDED", "SM_EXIT_EMBEDDED",
         // arrays
         "SM_INDEX", "SM_INDEX_LV", "SM_INDEX_ERR_CHK", "SM_INDEX_DOUBLE", "SM_INDEX_DEC", "SM_INDEX_ERR_CHK_DBL",
         "SM_INDEX_ERR_CHK_DEC", "SM_INDEX_ANY", "SM_INDEX_ERR_CHK_ANY", "SM_INDEX_RP", "SM_INDEX_LONGLONG",
@@ -89,9 +84,6 @@ TEST(OpcodeTable, OnlyTheCallArrayMemberAndCreationRowsAreUnbuilt)
         "SM_TRANSFORM_ANY_TO_BOUNDED", "SM_CALC_UNBOUNDED_ARRAY_BOUND", "SM_CALC_SIMPLE_ARRAY_BOUND",
         "SM_CALC_COMPLEX_ARRAY_BOUND", "SM_BUILD_UNBOUNDED_ARRAYLIST", "SM_BUILD_BOUNDED_ARRAYLIST",
         "SM_ARRAY_BOUND_INFO", "SM_LOWERBOUND", "SM_UPPERBOUND",
-        // member access, creation, instance copies
-        "SM_DOT", "SM_DOT_LV", "SM_DOT_DOUBLE", "SM_DOT_DEC", "SM_DOT_ANY", "SM_DOT_LONGLONG",
-        "SM_DOT_FLD_UPDATE_INDEX_RP",
         // conversion
         "SM_CNV_ANY_TO_OBJECT"};
     std::set<std::string> unbuilt;

@@ -329,10 +329,8 @@ TEST_F(RoutineExec, RoutineInstancesTakeTheirArgumentsAsLocals)
     give_protos(s(), g(), cls, {{"calc", {{L}, {L, 1}}, L}});
     script(0, "SM_RETURN 0 0");
     OB_CLASS_ENTRY* e = entry();
+    // The script's two parameters are its only locals.
     OB_ROUTINE_REC* record = ob_fetch_routine(e, e->protos[0].routine_id, nullptr);
-    unsigned long st = 9;
-    ASSERT_NE(ob_var_declare(s(), &record->locals, "a", OT_FLAGS_INLINE32, 0, L, &st), 0xFFFF);
-    ASSERT_NE(ob_var_declare(s(), &record->locals, "b", OT_FLAGS_INLINE32, 0, L, &st), 0xFFFF);
 
     auto outer = assemble(s(), "SM_RETURN 0 0");
     OB_PCODE_BLK* const outer_block = outer->block();
