@@ -121,9 +121,6 @@ long QWAPI rt_external_halt(void);
 
 QW_EXTERN_C_END
 
-/* The opcode whose name is given (exactly as in the table), or -1. */
-long rt_pcode_lookup(const char* name);
-
 /* rt_external_halt unwinds to the innermost engine activation only through frames of this
  * module (it walks them first: a frame of the system or of another DLL makes it only set the halt
  * flags, and the engine stops after the current instruction). Code whose callees must not be

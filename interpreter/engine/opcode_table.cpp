@@ -68,16 +68,6 @@ long rt_pcode_operand_words(unsigned opcode) { return in_table(opcode) ? kRows[o
 
 RT_PCODE_HANDLER rt_pcode_dispatch(unsigned opcode) { return in_table(opcode) ? kRows[opcode].handler : nullptr; }
 
-long rt_pcode_lookup(const char* name)
-{
-    if (!name)
-        return -1;
-    for (unsigned i = 0; i < RT_OPCODE_COUNT; ++i)
-        if (strcmp(kNames[i], name) == 0)
-            return static_cast<long>(i);
-    return -1;
-}
-
 extern "C" {
 
 long QWAPI rt_semfun_args_index(unsigned long opcode) { return in_table(opcode) ? kRows[opcode].operands : -1; }
@@ -155,16 +145,9 @@ long QWAPI ob_get_pcode_stack_effect(obthis*, const unsigned short* instruction)
 
 }  // extern "C"
 
-// The handlers of the rows without an instruction of their own.
+// The handler of the rows compiled code never contains.
 long QWAPI rt_pcode_unsupported(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    rt_error(s, RT_ERR_NOOP);
-    return 0;
-}
-
-long QWAPI rt_pcode_unbuilt(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
-{
-    rt_trace(s, 0, "Internal Error: no handler for %s in this build\n", rt_pcode_name_index(*ins));
     rt_error(s, RT_ERR_NOOP);
     return 0;
 }

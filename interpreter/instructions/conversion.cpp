@@ -385,3 +385,51 @@ long QWAPI sm_cnv_any_to_enum(obthis* s, const unsigned short* ins, obthis*, OT_
     }
     return conversion_error(s, type, target);
 }
+
+// An any holding an object converts to the class or one of its ancestors (an autoinstantiated
+// instance is copied); a one-dimensional array becomes a new instance whose user fields take its
+// items.
+long QWAPI sm_cnv_any_to_object(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
+{
+    constexpr long kErrArrayDimensions = 20561;  // "Invalid conversion of %d dimensional array to object"
+    OT_STACK_ENTRY* e = at_depth(s, ins);
+    const unsigned short target = rt_operand(ins, 2);
+    OT_DATA_NODE& n = e->node;
+    if (ot_node_is_array(&n)) {
+        auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(&n));
+        const long dimensions = array ? array->dimensions : 0;
+        if (dimensions != 1)
+            return _rt_formatted_error(s, kErrArrayDimensions, dimensions);
+        OB_RTINST* instance = ot_convert_array_to_object(s, array, static_cast<unsigned long>(target) << 16);
+        if (!instance)
+            return 0;
+        ob_narray_free_values(s, array);
+        ot_node_set_ptr(&n, instance);
+        n.flags = static_cast<unsigned short>(OT_FLAGS_APART | (n.flags & OT_FLAG_NULL));
+        n.type = target;
+        return 1;
+    }
+    if (n.type == OT_TYPE_VOID)
+        return rt_error(s, kErrNoReturnValue);
+    if (!ot_type_is_class(n.type) || ot_node_style(&n) != OT_STYLE_APART)
+        return conversion_error(s, n.type, target);
+    auto* instance = static_cast<OB_RTINST*>(ot_node_ptr(&n));
+    if (is_null(e) || !instance)
+        return 1;
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(instance);
+    OB_GROUP* target_group = (target & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM ? s->system_group : s->current_group;
+    unsigned short target_id = target;
+    if (target_group)
+        ob_class_indirect(s, &target_group, &target_id);
+    if (!cls || !target_group || ob_find_type_ancestor(s, target_group, target_id, cls->group, cls->class_id) != 1) {
+        OB_GROUP* group = rt_group_by_id(s, static_cast<unsigned short>(s->class_handle & 0xFFFF));
+        return _rt_formatted_error(s, kErrCannotConvert, ob_rtinst_class_name(instance),
+                                   ot_get_class_name(s, group, target));
+    }
+    OB_GROUP* g = cls->group;
+    unsigned short id = cls->class_id;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s, &g, &id);
+    if (entry && entry->slot && (entry->slot->flags & OB_SLOT_AUTOINSTANTIATE))
+        ot_node_set_ptr(&n, ob_copy_rtinst(s, instance));
+    return 1;
+}

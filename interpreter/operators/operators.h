@@ -140,6 +140,32 @@ OT_DATA_NODE* QWAPI ob_get_var(obthis* s, OB_GROUP** group, OB_SYMBLOCK* table, 
  * its pack; the pack's group id goes to *group_id. */
 OT_DATA_NODE* QWAPI ob_get_local_var_lv(obthis* s, unsigned short* group_id, unsigned short index);
 
+/* ---- conversions of arrays: each answers a new array of the lvalue sub-pool that owns its item
+ *      values, or null. The any forms consume the any's array (freed in every case). */
+/* A non-null item becomes the numeric type in place (int, uint, long, ulong, real; a new block
+ * for double, decimal and longlong); other types stay. */
+void QWAPI ot_convert_item_to_simple(obthis* s, OT_DATA_NODE* node, unsigned short type);
+OB_NARRAY* QWAPI ot_convert_bounded_to_bounded(obthis* s, OB_NARRAY* source, unsigned short type,
+                                               unsigned long count, unsigned short dimensions,
+                                               const OB_ARRAY_BOUND* bounds, long release);
+OB_NARRAY* QWAPI ot_convert_bounded_to_unbounded(obthis* s, OB_NARRAY* source, unsigned short type);
+OB_NARRAY* QWAPI ot_convert_unbounded_to_bounded(obthis* s, OB_NARRAY* source, unsigned short type,
+                                                 unsigned long count, unsigned short dimensions,
+                                                 const OB_ARRAY_BOUND* bounds);
+OB_NARRAY* QWAPI ot_convert_unbounded_to_unbounded(obthis* s, OB_NARRAY* source, unsigned short type);
+/* 20547 for a value that is not an array (a string becomes a character array for a char target),
+ * 20540 for an item of another type, 20549 for an item of the object path that is not an array. */
+OB_NARRAY* QWAPI ot_convert_any_to_bounded(obthis* s, OT_DATA_NODE* node, unsigned short type, unsigned long count,
+                                           unsigned short dimensions, const OB_ARRAY_BOUND* bounds);
+OB_NARRAY* QWAPI ot_convert_any_to_unbounded(obthis* s, OT_DATA_NODE* node, unsigned short type);
+/* The items go into the user fields in order (20549 on a type the field does not take). */
+long QWAPI ot_fill_object_from_array(obthis* s, OB_RTINST* instance, OB_NARRAY* array);
+/* A new instance of the class whose user fields take the items: 20564 for an array of arrays,
+ * 20548 for another item count than the class has user fields. */
+OB_RTINST* QWAPI ot_convert_array_to_object(obthis* s, OB_NARRAY* array, unsigned long class_handle);
+/* Stores an owned value into a node initialised for its type, converting numbers to that type. */
+void QWAPI ot_assign_converted(obthis* s, OT_DATA_NODE* target, OT_DATA_NODE* value);
+
 QW_EXTERN_C_END
 
 /* The node a pack designates (null when a field cannot be reached; 20502 for a null object), and
@@ -153,6 +179,26 @@ QW_EXTERN_C_BEGIN
  * of two autoinstantiated values; *null_flag is set when the answer is null. */
 long QWAPI ot_is_array_eq(obthis* s, void* left, void* right, long* null_flag);
 long QWAPI ot_is_struct_eq(obthis* s, OT_DATA_NODE* left, OT_DATA_NODE* right, long* null_flag);
+/* Two nodes of matched kinds (objects by identity unless a structure, which compares by content):
+ * 1 equal, 0 different; a null on either side sets the null flag. */
+long QWAPI ot_compare_node_values(obthis* s, OT_DATA_NODE* a, OT_DATA_NODE* b, long* null_flag);
+/* Item by item, each pair by its own types (items of different kinds are different). */
+long QWAPI ot_is_array_items_eq(obthis* s, OB_NARRAY* left, OB_NARRAY* right, long* null_flag);
+long QWAPI ot_is_any_array_eq(obthis* s, OB_NARRAY* left, OB_NARRAY* right, long* null_flag);
+
+/* ---- variables by index: the value node (null without a running routine or group), and stores
+ *      converted to the variable's type; items counted from 1. 1, or 0 when there is no routine,
+ *      group, instance or item, or the instance refused the store. */
+OT_DATA_NODE* QWAPI ot_get_local_var(obthis* s, unsigned short group_id, unsigned short index);
+OT_DATA_NODE* QWAPI ot_get_shared_var(obthis* s, unsigned short group_id, unsigned short index);
+long QWAPI ot_set_local_var(obthis* s, unsigned short index, OT_DATA_NODE* value);
+long QWAPI ot_set_shared_var(obthis* s, unsigned short group_id, unsigned short index, OT_DATA_NODE* value);
+long QWAPI ot_set_obinst_var(obthis* s, OB_RTINST* instance, unsigned long field, OT_DATA_NODE* value);
+long QWAPI ot_set_local_array_item(obthis* s, unsigned short index, unsigned long item, OT_DATA_NODE* value);
+long QWAPI ot_set_shared_array_item(obthis* s, unsigned short group_id, unsigned short index, unsigned long item,
+                                    OT_DATA_NODE* value);
+long QWAPI ot_set_obinst_array_item(obthis* s, OB_RTINST* instance, unsigned long field, unsigned long item,
+                                    OT_DATA_NODE* value);
 
 QW_EXTERN_C_END
 

@@ -576,8 +576,6 @@ TEST(OpcodeTable, EveryRowKeepsTheCompilersContract)
         EXPECT_STREQ(rt_pcode_name_index(op), row.name) << op;
         EXPECT_EQ(rt_semfun_args_index(op), row.words) << row.name;
         EXPECT_EQ(rt_pcode_stack_effect_index(op), row.effect) << row.name;
-        // The name lookup finds each row back.
-        EXPECT_EQ(rt_pcode_lookup(row.name), static_cast<long>(op)) << row.name;
     }
 }
 

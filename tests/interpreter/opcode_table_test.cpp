@@ -71,26 +71,19 @@ TEST(OpcodeTable, TwentyOneRowsShareTheNoopHandler)
     EXPECT_EQ(sharing, expected);
 }
 
-// The rows still without their instruction: the array instructions and the any-to-object
-// conversion (whose array case is an array instruction).
-TEST(OpcodeTable, OnlyTheArrayRowsAreUnbuilt)
+// Every row runs its instruction's handler, or the shared one of the rows compiled code never
+// contains, and the fast loop dispatches each row as the table says: to the same handler, stepping
+// over the opcode word and the row's operand words.
+TEST(OpcodeTable, EveryRowRunsItsHandlerInBothLoops)
 {
-    const std::set<std::string> expected = {
-        // arrays
-        "SM_INDEX", "SM_INDEX_LV", "SM_INDEX_ERR_CHK", "SM_INDEX_DOUBLE", "SM_INDEX_DEC", "SM_INDEX_ERR_CHK_DBL",
-        "SM_INDEX_ERR_CHK_DEC", "SM_INDEX_ANY", "SM_INDEX_ERR_CHK_ANY", "SM_INDEX_RP", "SM_INDEX_LONGLONG",
-        "SM_INDEX_ERR_CHK_LONGLONG", "SM_TRANSFORM_BOUNDED_TO_BOUNDED", "SM_TRANSFORM_BOUNDED_TO_UNBOUNDED",
-        "SM_TRANSFORM_UNBOUNDED_TO_BOUNDED", "SM_TRANSFORM_UNBOUNDED_TO_UNBOUNDED", "SM_TRANSFORM_ANY_TO_UNBOUNDED",
-        "SM_TRANSFORM_ANY_TO_BOUNDED", "SM_CALC_UNBOUNDED_ARRAY_BOUND", "SM_CALC_SIMPLE_ARRAY_BOUND",
-        "SM_CALC_COMPLEX_ARRAY_BOUND", "SM_BUILD_UNBOUNDED_ARRAYLIST", "SM_BUILD_BOUNDED_ARRAYLIST",
-        "SM_ARRAY_BOUND_INFO", "SM_LOWERBOUND", "SM_UPPERBOUND",
-        // conversion
-        "SM_CNV_ANY_TO_OBJECT"};
-    std::set<std::string> unbuilt;
-    for (unsigned long op = 0; op < RT_OPCODE_COUNT; ++op)
-        if (rt_pcode_handler_index(op) == rt_pcode_unbuilt)
-            unbuilt.insert(rt_pcode_name_index(op));
-    EXPECT_EQ(unbuilt, expected);
+    for (unsigned long op = 0; op < RT_OPCODE_COUNT; ++op) {
+        const char* name = rt_pcode_name_index(op);
+        const RT_PCODE_HANDLER handler = rt_pcode_handler_index(op);
+        ASSERT_NE(handler, nullptr) << name;
+        EXPECT_EQ(rt_pcode_dispatch(op), handler) << name;
+        EXPECT_EQ(rt_dispatch_rows[op].handler, handler) << name;
+        EXPECT_EQ(rt_dispatch_rows[op].advance, 2u + 2u * static_cast<unsigned long>(rt_semfun_args_index(op))) << name;
+    }
 }
 
 TEST(OpcodeTable, StackEffectsComputedFromOperands)

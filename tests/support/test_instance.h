@@ -45,6 +45,13 @@ struct TestInstance : OB_RTINST {
         *out = &fields[index];
         return 0;
     }
+    long __stdcall setField(unsigned long index, OT_DATA_NODE* value) override
+    {
+        if (index >= fields.size())
+            return OB_E_FAIL;
+        fields[index] = *value;
+        return 0;
+    }
     long __stdcall getFieldLValue(unsigned long index, OT_DATA_NODE** out) override
     {
         *out = &fields[index];
