@@ -18,6 +18,7 @@ using namespace qwt;
 namespace {
 
 constexpr unsigned short kInline = 0x0500, kApart = 0x0D00;
+constexpr unsigned long kLongHandle = (static_cast<unsigned long>(OT_TYPE_LONG) << 16) | OB_NO_GROUP;
 
 class MemberAccess : public ::testing::Test {
 protected:
@@ -226,6 +227,63 @@ TEST_F(MemberAccess, ReferencePacksWriteTheFieldAndFailuresKeepTheStackShape)
         EXPECT_TRUE(r.is_null()) << c.error;
         EXPECT_EQ(r.node().type, OT_NO_CLASS) << c.error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemberAccess, AnyToObjectConversion)
+{
+    RaisedErrors raised;
+    // Errors raised outside a routine stay pending until a routine ends at depth 0 (the destructor
+    // of a refused instance): each is taken and cleared.
+    const auto take = [&] {
+        const long number = raised.take_number();
+        if (s()->pending_error)
+            rt_free_error_struct(s(), s()->pending_error);
+        s()->pending_error = nullptr;
+        return number;
+    };
+    unsigned long st = 9;
+    const unsigned short other = ob_type_declare_class(s(), g(), "n_other", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    OB_RTINST* object = create();
+    ASSERT_NE(object, nullptr);
+    const auto convert = [&](OT_DATA_NODE value, unsigned short target) {
+        Locals locals(s(), {value});
+        return run(s(), "SM_PUSH_LOCAL_VAR 0\n SM_CNV_ANY_TO_OBJECT 1 " + std::to_string(target) + "\n SM_RETURN 1 0");
+    };
+    const OT_DATA_NODE held = {reinterpret_cast<unsigned long>(object), OT_FLAGS_APART, child};
+    // An instance of a descendant passes; of an unrelated class it is 20519.
+    EXPECT_EQ(convert(held, base).node().data, reinterpret_cast<unsigned long>(object));
+    EXPECT_EQ(take(), 0);
+    convert(held, other);
+    EXPECT_EQ(take(), shown(20519));
+
+    // A two-dimensional array is 20561.
+    const OB_ARRAY_BOUND square[] = {{1, 2}, {1, 2}};
+    OB_NARRAY* grid = ot_array_create_bounded(s(), 4, kLongHandle, OT_FLAGS_INLINE32, 2, square);
+    convert({reinterpret_cast<unsigned long>(grid), OT_FLAGS_ARRAY, OT_TYPE_ANY}, child);
+    EXPECT_EQ(take(), shown(20561));
+    OT_DATA_NODE grid_node = {reinterpret_cast<unsigned long>(grid), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+    ot_free_array(s(), &grid_node);
+
+    // An array fills the user fields in order; another item count than fields is 20548.
+    OB_NARRAY* three = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | OB_NO_GROUP,
+                                                 OT_FLAGS_INLINE32);
+    *ob_array_index(s(), three, 1, nullptr) = {4, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    *ob_array_index(s(), three, 2, nullptr) = {0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
+    *ob_array_index(s(), three, 3, nullptr) = {6, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OB_RTINST* filled = ot_convert_array_to_object(s(), three, static_cast<unsigned long>(child) << 16);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(ob_get_long_field(s(), filled, 0), 4);
+    EXPECT_EQ(ob_get_long_field(s(), filled, 2), 6);
+    ob_destroy_obinst(s(), filled);
+    *ob_array_index(s(), three, 4, nullptr) = {7, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    EXPECT_EQ(ot_convert_array_to_object(s(), three, static_cast<unsigned long>(child) << 16), nullptr);
+    EXPECT_EQ(take(), shown(20548));
+    OT_DATA_NODE three_node = {reinterpret_cast<unsigned long>(three), OT_FLAGS_ARRAY, OT_TYPE_ANY};
+    ot_free_array(s(), &three_node);
 }
 
 }  // namespace
