@@ -232,7 +232,7 @@ public:
     {
         pool_ = qwstg_new_pool(inst->stg);
         if (pool_)
-            table_ = shhash_new(rfHashStep(rows), nullptr, 1, SHHASH_MODE_TEXT, inst->stg, pool_);
+            table_ = shhash_new(rfRoundUpStep(rows), nullptr, 1, SHHASH_MODE_TEXT, inst->stg, pool_);
     }
     ~DistinctSet()
     {
@@ -685,22 +685,10 @@ void computeTableAndPage(RF_INSTANCE* inst)
     computePage(inst);
 }
 
-/* Distinct-set bucket counts. */
-constexpr long kHashSteps[] = {7,   13,  23,   31,   47,   61,   89,   127,  191,  251,   383,
-                               509, 761, 1021, 1531, 2039, 3067, 4093, 6143, 8191, 12281, 16381};
-
 }  // namespace
 }  // namespace qw::grid::data
 
 using namespace qw::grid::data;
-
-long rfHashStep(long count)
-{
-    for (long step : kHashSteps)
-        if (step > count)
-            return step;
-    return kHashSteps[sizeof kHashSteps / sizeof kHashSteps[0] - 1];
-}
 
 void rfAggrResultsFree(RF_INSTANCE* inst, RF_AGGR_RESULTS* results)
 {

@@ -257,8 +257,6 @@ void rfAfterItemChange(RF_INSTANCE* instance, int32_t row, int column);
 /* The object-scope slice [first, last) of an object (graph, crosstab, OLE) over [first_row,
  * end_row). */
 void rfAggrEvaluate(RF_INSTANCE* instance, RF_GOB* object, int32_t first_row, int32_t end_row);
-/* The bucket count of a hash for count entries: the first of the step table 7 ... 16381 above it. */
-long rfHashStep(long count);
 /* State word bits of the aggregates and the sort. */
 #define RF_STATE_SORT_SET 0x00010000u /* the sort keys were set at run time */
 #define RF_STATE_CRITERIA_CHANGED 0x00020000u
