@@ -139,6 +139,28 @@ long field_index(Access& a)
     return found;
 }
 
+// The steps every field access begins with: a usable object and field reference (20502), the
+// hold, the field index (20513, the hold released first). False with the error's answer after
+// `fallback` wrote the value that keeps the stack's shape, given the group id it is to carry.
+template <class Fallback>
+bool begin(Access& a, long line, long& index, long& answer, Fallback fallback)
+{
+    if (!a.usable()) {
+        answer = rt_error(a.s, kErrNullObject);
+        fallback(static_cast<unsigned short>(OB_NO_GROUP));
+        return false;
+    }
+    a.hold(line);
+    index = field_index(a);
+    if (index == kUnresolved) {
+        a.release();
+        answer = rt_error(a.s, kErrUnresolvedField);
+        fallback(a.group_id);
+        return false;
+    }
+    return true;
+}
+
 OT_DATA_NODE* field_node(Access& a, long index)
 {
     OT_DATA_NODE* node = nullptr;
@@ -196,19 +218,9 @@ long QWAPI dot_plain(obthis* s)
     OT_STACK_ENTRY* obj = ot_stack_pop(s);
     Access a(s, ref, obj);
     ot_stack_push(s);
-    if (!a.usable()) {
-        const long answer = rt_error(s, kErrNullObject);
-        push_null_object(obj, OB_NO_GROUP, 0);
+    long index = 0, answer = 0;
+    if (!begin(a, kLineDot, index, answer, [&](unsigned short group_id) { push_null_object(obj, group_id, 0); }))
         return answer;
-    }
-    a.hold(kLineDot);
-    const long index = field_index(a);
-    if (index == kUnresolved) {
-        a.release();
-        const long answer = rt_error(s, kErrUnresolvedField);
-        push_null_object(obj, a.group_id, 0);
-        return answer;
-    }
     const OT_DATA_NODE* field = field_node(a, index);
     if (!field)
         return 0;
@@ -227,19 +239,9 @@ long dot_typed(obthis* s, long line)
     OT_STACK_ENTRY* obj = ot_stack_pop(s);
     Access a(s, ref, obj);
     ot_stack_push(s);
-    if (!a.usable()) {
-        const long answer = rt_error(s, kErrNullObject);
-        push_zero<T>(obj);
+    long index = 0, answer = 0;
+    if (!begin(a, line, index, answer, [&](unsigned short) { push_zero<T>(obj); }))
         return answer;
-    }
-    a.hold(line);
-    const long index = field_index(a);
-    if (index == kUnresolved) {
-        a.release();
-        const long answer = rt_error(s, kErrUnresolvedField);
-        push_zero<T>(obj);
-        return answer;
-    }
     OT_DATA_NODE* field = field_node(a, index);
     if (!field)
         return 0;
@@ -263,19 +265,9 @@ long dot_any(obthis* s)
     OT_STACK_ENTRY* obj = ot_stack_pop(s);
     Access a(s, ref, obj);
     ot_stack_push(s);
-    if (!a.usable()) {
-        const long answer = rt_error(s, kErrNullObject);
-        push_null_object(obj, OB_NO_GROUP, 0);
+    long index = 0, answer = 0;
+    if (!begin(a, kLineDotAny, index, answer, [&](unsigned short group_id) { push_null_object(obj, group_id, 0); }))
         return answer;
-    }
-    a.hold(kLineDotAny);
-    const long index = field_index(a);
-    if (index == kUnresolved) {
-        a.release();
-        const long answer = rt_error(s, kErrUnresolvedField);
-        push_null_object(obj, a.group_id, 0);
-        return answer;
-    }
     OT_DATA_NODE* field = field_node(a, index);
     if (!field)
         return 0;
@@ -353,21 +345,12 @@ long QWAPI sm_dot_lv(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENT
     OT_STACK_ENTRY* obj = ot_stack_pop(s);
     Access a(s, ref, obj);
     const unsigned short mode = rt_operand(ins, 1);
-    if (!a.usable()) {
-        const long answer = rt_error(s, kErrNullObject);
-        ot_stack_push(s);
-        push_null_object(obj, OB_NO_GROUP, 1);
+    long index = 0, answer = 0;
+    if (!begin(a, kLineDotLv, index, answer, [&](unsigned short group_id) {
+            ot_stack_push(s);
+            push_null_object(obj, group_id, 1);
+        }))
         return answer;
-    }
-    a.hold(kLineDotLv);
-    const long index = field_index(a);
-    if (index == kUnresolved) {
-        a.release();
-        const long answer = rt_error(s, kErrUnresolvedField);
-        ot_stack_push(s);
-        push_null_object(obj, a.group_id, 1);
-        return answer;
-    }
     if (mode == 0)
         return 1;
     OT_REFPAK* pack = ot_build_field_refpak(s, a.group_id, a.object, static_cast<unsigned long>(index), 0,
@@ -396,14 +379,9 @@ long QWAPI sm_dot_fld_update_index_rp(obthis* s, const unsigned short*, obthis*,
         push_absent_object(s);
         return answer;
     }
-    a.hold(kLineDotItemRp);
-    const long index = field_index(a);
-    if (index == kUnresolved) {
-        a.release();
-        const long answer = rt_error(s, kErrUnresolvedField);
-        push_absent_object(s);
+    long index = 0, answer = 0;
+    if (!begin(a, kLineDotItemRp, index, answer, [&](unsigned short) { push_absent_object(s); }))
         return answer;
-    }
     OT_DATA_NODE* field = field_node(a, index);
     auto* array = field && ot_node_is_array(field) ? static_cast<OB_NARRAY*>(ot_node_ptr(field)) : nullptr;
     if (!array || !ot_array_index(s, array, item_index))
