@@ -24,9 +24,6 @@ constexpr long kTraceCalls = 32;
 constexpr long kErrNullObject = 20502;
 constexpr long kErrOverflow = 20525;
 constexpr long kErrBadRoutine = 20521;
-constexpr long kErrArgCount = 20584;
-constexpr long kErrBadRefArg = 20585;
-constexpr long kErrAmbiguous = 20586;
 constexpr unsigned long kRealOverflowMark = 0x7F7FFFFF;  // the largest single
 
 // Call flags of a dot call.
@@ -51,23 +48,8 @@ long raise_status(obthis* s, long error)
     return error ? rt_error(s, error) : 1;
 }
 
-// The late-binding lookup's failure status as the error of a call by compiled index.
-long lookup_error(unsigned long status)
-{
-    switch (status) {
-    case OB_PROTO_ARG_COUNT:
-        return kErrArgCount;
-    case OB_PROTO_REF_NOT_VARIABLE:
-    case OB_PROTO_REF_TYPE:
-    case OB_PROTO_REF_DOWNCAST:
-        return kErrBadRefArg;
-    case OB_PROTO_AMBIGUOUS:
-        return kErrAmbiguous;
-    default:
-        return kErrBadRoutine;
-    }
-}
-
+// The late-binding lookup's failure status as the result of a call by compiled index; an
+// inaccessible routine is reported as no routine here.
 long lookup_status(unsigned long status)
 {
     switch (status) {
@@ -186,8 +168,10 @@ long dot_call(obthis* s, unsigned long descriptor_index, unsigned long argc, uns
             if (!scripted && !object->reserved20())
                 return OB_S_NOT_RUN;
         } else if (!found) {
-            rt_error(s, lookup_error(status));
-            return lookup_status(status);
+            // The error is the one a static invoke (slot 17) raises for the same result.
+            const long result = lookup_status(status);
+            rt_error(s, ob_invoke_error_for(17, result));
+            return result;
         }
         if (found)
             routine = vid;
