@@ -182,6 +182,10 @@ long QWAPI FN_RuntimeCreateChild(obthis* parent, qwstg_context* storage, obthis*
     if (name.empty())
         name = FN_DEFAULT_APPLICATION;
     bool ok = FN_Init(s, storage, FN_GetExeInstance(parent), 1) && rt_start_run(s);
+    // The child's application derives from the system classes: it reaches them through the
+    // parent's system type group, as an embedding runtime given a session to share does.
+    if (ok && !s->system_group && parent->system_group)
+        ok = ob_share_typedef_group(s, parent) != 0;
     const unsigned long handle = ok ? reference_application(s, name.c_str()) : failed_class_handle();
     ok = ok && !is_failed_class_handle(handle) && FN_AppCreate(s, handle);
     if (!ok) {
