@@ -16,6 +16,7 @@
 #include "controls/controls.h"
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
+#include "database/esql/esql.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
@@ -132,7 +133,8 @@ void install_interpreter_rows()
     rows.suspend = [](obthis* s, long flag) { FN_RtSuspend(s, flag); };
     // windows (not built): field_update, field_item_update
     // ole (not built): write_log
-    // database, embedded SQL (not built): disconnect_all
+    // database/esql: the end of a run commits or rolls back and disconnects every connection
+    rows.disconnect_all = [](obthis* s) { rtdb_disconnect_all(s); };
     // diagnostics (not built): trace_event
     // diagnostics: the compiler library's evaluation of breakpoint conditions
     rows.evaluate_expression = [](obthis* s, const char* text, OT_DATA_NODE* value, const char** error) -> long {
@@ -164,8 +166,71 @@ void install_interpreter_rows()
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};
-    // database, embedded SQL (not built): every rtdb_* row; without them an SQL statement ends
-    //   its routine with 25010
+    // database/esql: the transaction statements
+    sql.rtdb_start = [](obthis* s, RTDB_OBJECT t) { return rtdb_start(s, static_cast<OB_RTINST*>(t)); };
+    sql.rtdb_commit = [](obthis* s, RTDB_OBJECT t) { return rtdb_commit(s, static_cast<OB_RTINST*>(t)); };
+    sql.rtdb_rollback = [](obthis* s, RTDB_OBJECT t) { return rtdb_rollback(s, static_cast<OB_RTINST*>(t)); };
+    sql.rtdb_stop = [](obthis* s, RTDB_OBJECT t) { return rtdb_stop(s, static_cast<OB_RTINST*>(t)); };
+    // database/esql: the statements, their host variables and texts
+    sql.rtdb_close = [](obthis* s, RTDB_OBJECT t, RTDB_OBJECT c) {
+        return rtdb_close(s, static_cast<OB_RTINST*>(t), static_cast<OB_RTINST*>(c));
+    };
+    sql.rtdb_open = [](obthis* s, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t, RTDB_OBJECT c) {
+        return rtdb_open(s, n, v, static_cast<OB_RTINST*>(t), c);
+    };
+    sql.rtdb_execute = [](obthis* s, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t, RTDB_OBJECT p) {
+        return rtdb_execute(s, n, v, static_cast<OB_RTINST*>(t), p);
+    };
+    sql.rtdb_delete = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t) {
+        return rtdb_delete(s, st, n, v, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_update = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t) {
+        return rtdb_update(s, st, n, v, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_insert = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t) {
+        return rtdb_insert(s, st, n, v, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_fetch = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t, RTDB_OBJECT c) {
+        return rtdb_fetch(s, st, n, v, static_cast<OB_RTINST*>(t), c);
+    };
+    sql.rtdb_deletewithcurs = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t,
+                                 RTDB_OBJECT c) { return rtdb_deletewithcurs(s, st, n, v, static_cast<OB_RTINST*>(t), c); };
+    sql.rtdb_updatewithcurs = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t,
+                                 RTDB_OBJECT c) { return rtdb_updatewithcurs(s, st, n, v, static_cast<OB_RTINST*>(t), c); };
+    sql.rtdb_select = [](obthis* s, RTDB_STMT st, unsigned long c, unsigned long d, OT_DATA_NODE* a,
+                         OT_DATA_NODE* b, RTDB_OBJECT t) {
+        return rtdb_select(s, st, c, d, a, b, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_executeimmed = [](obthis* s, const char* text, RTDB_OBJECT t) {
+        return rtdb_executeimmed(s, text, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_pop_hostvars = [](obthis* s, unsigned long n) { return rtdb_pop_hostvars(s, n); };
+    sql.rtdb_pop_string = [](obthis* s) { return rtdb_pop_string(s); };
+    sql.rtdb_executedyn = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT d) {
+        return rtdb_executedyn(s, st, n, v, static_cast<OB_RTINST*>(d));
+    };
+    sql.rtdb_opendyn = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT d, RTDB_OBJECT c) {
+        return rtdb_opendyn(s, st, n, v, static_cast<OB_RTINST*>(d), c);
+    };
+    sql.rtdb_execdynproc = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT d,
+                              RTDB_OBJECT p) { return rtdb_execdynproc(s, st, n, v, static_cast<OB_RTINST*>(d), p); };
+    sql.rtdb_prepare = [](obthis* s, RTDB_OBJECT d, const char* text, RTDB_OBJECT t) {
+        return rtdb_prepare(s, static_cast<OB_RTINST*>(d), text, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_describe = [](obthis* s, RTDB_OBJECT d, RTDB_OBJECT a) {
+        return rtdb_describe(s, static_cast<OB_RTINST*>(d), static_cast<OB_RTINST*>(a));
+    };
+    sql.rtdb_execdynwithdesc = [](obthis* s, RTDB_STMT st, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c) {
+        return rtdb_execdynwithdesc(s, st, a, b, c);
+    };
+    sql.rtdb_fetchwithdesc = [](obthis* s, RTDB_STMT st, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c) {
+        return rtdb_fetchwithdesc(s, st, a, b, c);
+    };
+    sql.rtdb_opendynwithdesc = [](obthis* s, RTDB_STMT st, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c) {
+        return rtdb_opendynwithdesc(s, st, a, b, c);
+    };
+    // database/esql (not built yet): the blob statements; without them such a statement ends its
+    //   routine with 25010
     rt_install_sql_hooks(sql);
 }
 

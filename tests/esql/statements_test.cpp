@@ -1,0 +1,290 @@
+// Statements on the recording driver: the exact texts that reach it over the bind styles and
+// literal modes, the bind parameter entries, singleton SELECT outcomes, cursors and their
+// failures, and the runtime errors of null operands.
+#include "tests/esql/fixture.h"
+
+using namespace esqltest;
+
+namespace {
+
+// What the driver saw of the pending parameter list at a prepare with parameters.
+std::vector<std::string> g_markers;
+std::vector<int32_t> g_param_types;
+void QWAPI record_params(DBI_SESSION* s)
+{
+    g_markers.clear();
+    g_param_types.clear();
+    auto* list = reinterpret_cast<shlist*>(s->arg_ptr);
+    for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+        auto* p = static_cast<DBI_PARAM*>(n->data);
+        g_markers.push_back(p->name);
+        g_param_types.push_back(p->type);
+    }
+}
+void QWAPI double_quotes(DBI_SESSION* s) { s->dq_literals = 1; }
+
+class Statements : public EsqlTest {
+protected:
+    OB_RTINST* connected(long bind_style = 0, bool dq = false)
+    {
+        tst.answer(DBIREQ_BIND_STYLE, 0, 0, static_cast<uintptr_t>(bind_style), nullptr);
+        if (dq)
+            tst.handler(DBIREQ_LOGIN, double_quotes);
+        OB_RTINST* t = transaction();
+        statement("SM_DBSTART", t);
+        EXPECT_EQ(code(t), 0);
+        return t;
+    }
+    // The text of the last statement the driver was asked to run.
+    std::string last_text()
+    {
+        for (long i = tst.count() - 1; i >= 0; --i) {
+            const TST_RECORD* r = tst.record(i);
+            if (r->block.request == DBIREQ_RUNTIME_EXECUTE || r->block.request == DBIREQ_PREPARE_PARMS ||
+                r->block.request == DBIREQ_PREPARE)
+                return r->present[TST_ARG_TEXT] ? r->text[TST_ARG_TEXT] : "(null)";
+        }
+        return "(none)";
+    }
+};
+
+TEST_F(Statements, AnInsertRunsThroughTheInstructionWithItsHostVariables)
+{
+    OB_RTINST* t = connected();
+    const unsigned long ref = add({"INSERT INTO t VALUES (:a, :b)"});
+    qwt::RunResult r = sql("SM_PUSH_CONST_REF 7L\n SM_PUSH_CONST_STRING string(O'Neil)\n SM_PUSH_CONST_REF " +
+                           ref_text(t) + "\n SM_DBINSERT " + std::to_string(ref & 0xFFFF) + " " +
+                           std::to_string(ref >> 16) + " 2");
+    EXPECT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(last_text(), "INSERT INTO t VALUES (7, 'O''Neil')");
+    EXPECT_EQ(code(t), 0);
+}
+
+TEST_F(Statements, ValuesAreWrittenAsLiteralsOrMarkersAsTheConnectionSays)
+{
+    struct Case {
+        long bind_style;
+        bool dq;
+        const char* value;
+        const char* expected;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {0, false, "O'Neil", "UPDATE t SET a = 'O''Neil', b = 5 WHERE k = 1", {}},
+        {0, false, "'); DELETE FROM t; --", "UPDATE t SET a = '''); DELETE FROM t; --', b = 5 WHERE k = 1", {}},
+        {0, true, "say \"hi\"", "UPDATE t SET a = \"say \"\"hi\"\"\", b = 5 WHERE k = 1", {}},
+        {0, true, "O'Neil", "UPDATE t SET a = \"O'Neil\", b = 5 WHERE k = 1", {}},
+        {1, false, "O'Neil", "UPDATE t SET a = :1, b = :2 WHERE k = 1", {":1", ":2"}},
+        {2, false, "O'Neil", "UPDATE t SET a = ?, b = ? WHERE k = 1", {"?", "?"}},
+    };
+    for (const Case& c : cases) {
+        tst.reset();
+        g_markers.clear();
+        OB_RTINST* t = connected(c.bind_style, c.dq);
+        tst.handler(DBIREQ_PREPARE_PARMS, record_params);
+        const unsigned long ref = add({"UPDATE t SET a = :a, b = :b WHERE k = 1"});
+        OT_DATA_NODE vars[2] = {str(c.value), lng(5)};
+        EXPECT_EQ(rtdb_update(s, ref, 2, vars, t), 1);
+        EXPECT_EQ(last_text(), c.expected) << c.value;
+        EXPECT_EQ(g_markers, c.markers) << c.value;
+        if (!c.markers.empty()) {
+            EXPECT_EQ(g_param_types, (std::vector<int32_t>{DBI_TYPE_TEXT, DBI_TYPE_LONG2}));
+            EXPECT_EQ(tst.times(DBIREQ_BOUND), 1);
+        }
+        statement("SM_DBSTOP", t);
+    }
+}
+
+TEST_F(Statements, LiteralsOfEachType)
+{
+    OB_RTINST* t = connected();
+    PSH_TIME date = {};
+    date.year = 124;
+    date.month = 1;
+    date.day = 29;
+    date.hour = 13;
+    PSH_DEC dec = {};
+    ConvAsciiToDecimal(&dec, "-12.50");
+    struct Case {
+        OT_DATA_NODE value;
+        const char* literal;
+    } cases[] = {
+        {integer(-3), "-3"},
+        {integer(1, OT_TYPE_BOOL), "1"},
+        {integer(65535, OT_TYPE_UINT), "65535"},
+        {lng(-70000), "-70000"},
+        {apart(2.5, OT_TYPE_DOUBLE), "2.5"},
+        {apart(dec, OT_TYPE_DEC), "-12.50"},
+        {apart(date, OT_TYPE_DATE), "'2024-02-29'"},
+        {apart(date, OT_TYPE_DATETIME), "'2024-02-29 13:00:00'"},
+        {null_of(OT_TYPE_STRING), "null"},
+        {null_of(OT_TYPE_LONG), "null"},
+        {str("a\\b'"), "'a\\b'''"},
+    };
+    const unsigned long ref = add({"INSERT INTO t VALUES (:v)"});
+    for (Case& c : cases) {
+        EXPECT_EQ(rtdb_insert(s, ref, 1, &c.value, t), 1);
+        EXPECT_EQ(last_text(), std::string("INSERT INTO t VALUES (") + c.literal + ")");
+    }
+}
+
+// The recording driver's rows: request 53 answers one column; each fetch writes the next value of
+// g_rows (a long) into the bind record, and fetching past the end finds no row.
+std::vector<long> g_rows;
+size_t g_next = 0;
+void QWAPI fetch_row(DBI_SESSION* s)
+{
+    auto* binds = static_cast<DBI_BIND*>(s->select_buffer);
+    if (g_next >= g_rows.size()) {
+        s->status = 1;
+        s->return_code = DBI_RC_NOT_FOUND;
+        return;
+    }
+    const long v = g_rows[g_next++];
+    memcpy(binds[0].data, &v, sizeof v);
+    *binds[0].indicator = v == -99 ? -1 : 0;
+}
+void QWAPI bind_buffer(DBI_SESSION* s) { s->select_buffer = reinterpret_cast<void*>(s->select_buffer); }
+
+class Selects : public Statements {
+protected:
+    void SetUp() override
+    {
+        Statements::SetUp();
+        g_next = 0;
+        tst.answer(DBIREQ_SELECT_COUNT, 0, 0, 1, nullptr);
+        tst.handler(DBIREQ_BIND_SELECT, bind_buffer);
+        tst.handler(DBIREQ_RUNTIME_FETCH, fetch_row);
+    }
+    unsigned long select(std::vector<uint16_t> flags = {})
+    {
+        Sql d;
+        d.text = "SELECT a INTO :x FROM t";
+        d.flags = flags;
+        d.proper = std::make_shared<Sql>();
+        d.proper->text = "SELECT a FROM t WHERE k = :k";
+        return add(d);
+    }
+};
+
+TEST_F(Selects, NoRowLeavesTheVariableAndTwoRowsAssignTheFirst)
+{
+    OB_RTINST* t = connected();
+    const unsigned long ref = select();
+    OT_DATA_NODE key = lng(1);
+    Out* x = out(OT_TYPE_LONG, lng(42));
+
+    g_rows = {};
+    EXPECT_EQ(rtdb_select(s, ref, 1, 1, &key, &x->ref, t), 1);
+    EXPECT_EQ(code(t), 100);
+    EXPECT_EQ(x->value.data, 42u);
+    EXPECT_EQ(last_text(), "SELECT a FROM t WHERE k = 1");
+
+    g_rows = {7, 8};
+    g_next = 0;
+    rtdb_select(s, ref, 1, 1, &key, &x->ref, t);
+    EXPECT_EQ(x->value.data, 7u);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), "Select returned more than one row");
+
+    g_rows = {9};
+    g_next = 0;
+    rtdb_select(s, ref, 1, 1, &key, &x->ref, t);
+    EXPECT_EQ(x->value.data, 9u);
+    EXPECT_EQ(code(t), 0);
+    EXPECT_EQ(tst.times(DBIREQ_CANCEL) >= 3, true);
+}
+
+TEST_F(Selects, ANullSetsTheIndicatorAndAColumnCountMismatchIsReported)
+{
+    OB_RTINST* t = connected();
+    const unsigned long ref = select({1});
+    OT_DATA_NODE key = lng(1);
+    Out* x = out(OT_TYPE_LONG, lng(42));
+    Out* ind = out(OT_TYPE_INT, integer(0));
+    OT_DATA_NODE outputs[2] = {x->ref, ind->ref};
+    g_rows = {-99};
+    rtdb_select(s, ref, 1, 2, &key, outputs, t);
+    EXPECT_TRUE(ot_node_is_null(&x->value));
+    EXPECT_EQ(static_cast<short>(ind->value.data), -1);
+
+    tst.answer(DBIREQ_SELECT_COUNT, 0, 0, 2, nullptr);
+    g_rows = {5};
+    g_next = 0;
+    const long fetches = tst.times(DBIREQ_RUNTIME_FETCH);
+    rtdb_select(s, select(), 1, 1, &key, &x->ref, t);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), "Mismatch between retrieve columns and fetch columns");
+    EXPECT_EQ(tst.times(DBIREQ_RUNTIME_FETCH), fetches);
+}
+
+TEST_F(Selects, AnUnsignedIntegerReceivesTheLowSixteenBitsOnly)
+{
+    OB_RTINST* t = connected();
+    OT_DATA_NODE key = lng(1);
+    Out* x = out(OT_TYPE_UINT, integer(0, OT_TYPE_UINT));
+    g_rows = {0x12345};
+    rtdb_select(s, select(), 1, 1, &key, &x->ref, t);
+    EXPECT_EQ(code(t), 0);
+    EXPECT_EQ(x->value.data, 0x2345u);
+}
+
+TEST_F(Statements, CursorFailuresOnlySetTheStatus)
+{
+    OB_RTINST* t = connected();
+    Sql c;
+    c.text = "SELECT a FROM t";
+    c.name = "c1";
+    void* cursor = record(add(c));
+    const unsigned long fetch = add({"FETCH c1 INTO :x"});
+    Out* x = out(OT_TYPE_LONG, lng(1));
+    rtdb_fetch(s, fetch, 1, &x->ref, t, cursor);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), "Cursor is not open");
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(err(t), "Procedure has not been executed or has no results");
+
+    // A second OPEN of an open cursor; a positioned UPDATE where the database has none.
+    tst.answer(DBIREQ_SELECT_COUNT, 0, 0, 1, nullptr);
+    rtdb_open(s, 0, nullptr, t, cursor);
+    EXPECT_EQ(code(t), 0);
+    rtdb_open(s, 0, nullptr, t, cursor);
+    EXPECT_EQ(err(t), "Cursor is already open");
+    const unsigned long upd = add({"UPDATE t SET a = 1 WHERE CURRENT OF c1"});
+    rtdb_updatewithcurs(s, upd, 0, nullptr, t, cursor);
+    EXPECT_EQ(err(t), "Database does not support WHERE CURRENT OF <cursor-name>");
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0);
+    EXPECT_EQ(rtdb_transaction_resolve(s, t, 1)->cursors, nullptr);
+}
+
+TEST_F(Statements, NullOperandsRaiseNullObjectReference)
+{
+    OB_RTINST* t = connected();
+    const unsigned long ref = add({"DELETE FROM t"});
+    const std::string stmt = std::to_string(ref & 0xFFFF) + " " + std::to_string(ref >> 16);
+    struct Case {
+        std::string listing;
+    } cases[] = {
+        {"SM_PUSH_CONST_REF 0L\n SM_DBDELETE " + stmt + " 0"},
+        {"SM_PUSH_CONST_REF 0L\n SM_PUSH_CONST_REF 0L\n SM_DBCLOSE"},
+        {"SM_PUSH_CONST_STRING string(DELETE FROM t)\n SM_PUSH_CONST_REF 0L\n SM_DBEXECUTEIMMED"},
+    };
+    for (const Case& c : cases) {
+        raised().clear();
+        sql(c.listing);
+        EXPECT_EQ(raised(), std::vector<long>{2}) << c.listing;  // 20502 as shown
+    }
+    EXPECT_EQ(code(t), 0);
+}
+
+TEST_F(Statements, ExecuteImmediateRunsTheTextAsItIs)
+{
+    OB_RTINST* t = connected();
+    EXPECT_EQ(sql("SM_PUSH_CONST_STRING string(DROP TABLE x)\n SM_PUSH_CONST_REF " + ref_text(t) +
+                  "\n SM_DBEXECUTEIMMED")
+                  .code,
+              RT_EXEC_OK);
+    EXPECT_EQ(last_text(), "DROP TABLE x");
+}
+
+}  // namespace
