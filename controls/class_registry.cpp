@@ -71,4 +71,17 @@ BOOL unregister_class(const char* name) {
     return UnregisterClassA(name, module_instance());
 }
 
+HCURSOR load_cursor(HINSTANCE module, WORD id)
+{
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "QWCURSOR");
+    if (!found)
+        return nullptr;
+    HGLOBAL held = LoadResource(module, found);
+    auto* bits = held ? static_cast<BYTE*>(LockResource(held)) : nullptr;
+    if (!bits)
+        return nullptr;
+    return reinterpret_cast<HCURSOR>(
+        CreateIconFromResourceEx(bits, SizeofResource(module, found), FALSE, 0x00030000, 0, 0, LR_DEFAULTCOLOR));
+}
+
 }  // namespace qw::controls

@@ -39,6 +39,10 @@ ATOM register_copy_or_own(const char* system_class, const char* name, const WNDC
 bool class_is_copy(const char* name);
 BOOL unregister_class(const char* name);
 
+/* A cursor made from the module's cursor image of the given id (resource type "QWCURSOR", written
+ * by the controls' resource generator); null when it is missing. The caller destroys it. */
+HCURSOR load_cursor(HINSTANCE module, WORD id);
+
 }  // namespace qw::controls
 
 #endif

@@ -36,6 +36,51 @@ int QWAPI QWTooltips_Register(void);
 #define QW_TOOLTIP_CLASS "QWTooltips16_90"
 #define QW_TAB_CONTAINER_CLASS "QWTabCtrl90"
 
+/* ---- list controls ------------------------------------------------------------------------ */
+
+/* The list controls' classes: copies of the common-controls classes when the library is bound
+ * (list view, header, tree view), else the platform's own procedures below; the check list is
+ * always the platform's own, a superclass of "listbox". */
+#define QW_LISTVIEW_CLASS "QWListView32_90"
+#define QW_HEADER_CLASS "QWHeader32_90"
+#define QW_TREEVIEW_CLASS "QWTreeView32_90"
+#define QW_CHECKLIST_CLASS "QWCheckList32_90"
+
+/* The header: HDM_GETITEMCOUNT to HDM_HITTEST and the HDN_* notifications in their ANSI forms. */
+LRESULT CALLBACK QWHeaderProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* The list view: the ANSI list-view messages LVM_GETBKCOLOR to LVM_GETISEARCHSTRINGA (without
+ * 0x101F and 0x1020) and QWLVM_SORTITEMS; its label edit's subclass procedure. */
+LRESULT CALLBACK QWListViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWListViewEditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* LVM_SORTITEMS with lParam pointing to {comparison, value}. */
+#define QWLVM_SORTITEMS 0x10C8
+typedef struct QWLVSORT {
+    PFNLVCOMPARE compare;
+    LPARAM value;
+} QWLVSORT;
+/* Sends QWLVM_SORTITEMS to the window; answers its answer. */
+LRESULT QWAPI QWListView_SortItems(HWND window, PFNLVCOMPARE compare, LPARAM value);
+
+/* The tree view and its label edit's subclass procedure. */
+LRESULT CALLBACK QWTreeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWTreeEditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Work on any tree-view window through its messages. ExpandAll with a null item or TVI_ROOT
+ * expands every root; GetLevel answers the number of ancestors (0 for a root or a null window);
+ * SetIntegralHeight fits the window to whole visible items (0 when none is visible);
+ * SortAllCB sorts the record's item's children and theirs, recursively. */
+void QWAPI QWTreeView_ExpandAll(HWND window, HTREEITEM item);
+int QWAPI QWTreeView_GetLevel(HWND window, HTREEITEM item);
+int QWAPI QWTreeView_SetIntegralHeight(HWND window);
+BOOL QWAPI QWTreeView_SortAllCB(HWND window, TVSORTCB* sort);
+
+/* The check list: check messages (wParam index; answers 0, the flag, or -1 for a bad index) and
+ * the notification sent when clicks or the space bar change checks. */
+LRESULT CALLBACK QWCheckListProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+#define QWCL_SETCHECK 0x1400
+#define QWCL_GETCHECK 0x1401
+#define QWCLN_CHECKCHANGED (-1100)
+
 /* ---- three-dimensional look -------------------------------------------------------------- */
 
 /* Border types: 0 none, 1 shadow box, 2 box, 3 resize, 4 none, 5 lowered, 6 raised. */

@@ -16,15 +16,10 @@ int QWAPI QWButtonPalette_Register(void) { return 1; }
 void QWAPI QWButtonPalette_Unregister(void) {}
 int QWAPI QWButtonDD_Register(void) { return 1; }
 void QWAPI QWButtonDD_Unregister(void) {}
-// Tree view, list view, header, check list.
+// Tree view (the header, list view and check list are in header.cpp, listview.cpp and
+// checklist.cpp).
 int QWAPI QWTreeView_Register(void) { return 1; }
 void QWAPI QWTreeView_Unregister(void) {}
-int QWAPI QWListView_Register(void) { return 1; }
-void QWAPI QWListView_Unregister(void) {}
-int QWAPI QWHeader_Register(void) { return 1; }
-void QWAPI QWHeader_Unregister(void) {}
-int QWAPI QWCheckList_Register(void) { return 1; }
-void QWAPI QWCheckList_Unregister(void) {}
 
 // The tab container's procedure: every message goes to the default procedure until the tab
 // container module brings its own.
