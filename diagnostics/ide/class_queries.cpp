@@ -228,6 +228,43 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_enums_within_group(obthis* s, unsigned short g
     }
 }
 
+OB_CLASS_HNDL* QWAPI ob_get_orphaned_classes(obthis* s, unsigned long group, unsigned long* count)
+{
+    try {
+        if (count)
+            *count = 0;
+        if (!s)
+            return nullptr;
+        ObTraceScope scope(s, OB_TRACE_QUERIES, "ob_get_orphaned_classes");
+        // The group's own class is validated with the whole group; each orphaned class of the
+        // group is named by its handle.
+        const unsigned short group_id = static_cast<unsigned short>(group & 0xFFFF);
+        const char* own = ob_get_group_name(s, group_id);
+        const OB_CLASS_HNDL main = own ? ob_class_reference(s, group_id, own) : OB_NO_CLASS << 16;
+        if (ob_class_hndl_class(main) == OB_NO_CLASS)
+            return nullptr;
+        OB_CLASS_PROBLEM* problems = nullptr;
+        const unsigned long found = ob_validate_class(s, main, &problems);
+        qw::ide::ResultList<OB_CLASS_HNDL> out(s);
+        for (unsigned long i = 0; problems && i < found; ++i) {
+            if (problems[i].kind != OB_PROBLEM_ORPHANED || !problems[i].class_name)
+                continue;
+            const OB_CLASS_HNDL h = ob_class_reference(s, group_id, problems[i].class_name);
+            if (ob_class_hndl_class(h) == OB_NO_CLASS)
+                continue;
+            OB_CLASS_HNDL* slot = out.add();
+            if (!slot)
+                break;
+            *slot = h;
+        }
+        if (problems)
+            ob_free_memory(s, problems);
+        return out.release(count);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // extern "C"
 
 namespace {

@@ -194,9 +194,13 @@ unsigned long QWAPI ob_get_proto_throws_info(obthis* s, OB_CLASS_HNDL handle, un
 const char* QWAPI ob_get_method_signature(obthis* s, OB_CLASS_HNDL handle, unsigned short vtable_id);
 long QWAPI ob_was_event_prototype_changed(obthis* s, OB_CLASS_HNDL handle, unsigned short vtable_id);
 
-/* ---- the debugger's call stack */
+/* ---- the debugger's call stack: a pop makes the variable queries and the stack location answer
+ *      for the caller's frame, a push puts the last popped frame back; one frame at a time, last
+ *      in first out, and nothing may run until every popped frame is back. Each answers 1 when
+ *      all n were done (n = 0 too), 0 at the first that could not be. */
 long QWAPI ob_dbg_pop_call_stack_ntimes(obthis* s, unsigned long n);
 long QWAPI ob_dbg_push_call_stack_ntimes(obthis* s, unsigned long n);
+/* The class, vtable id and current line of the innermost routine; null when none runs. */
 OB_STACK_LOCATION* QWAPI ob_get_current_stack_location(obthis* s);
 
 /* ---- dumps */

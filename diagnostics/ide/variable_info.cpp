@@ -2,9 +2,10 @@
 // routine, the shared and global variables of a group, the special names "this" and "parent",
 // the fields of an instance with their values and the declared fields of a class. A record names
 // the lookup table (variables) or the instance (fields) it describes, so that a watchpoint can be
-// set on it; records nobody watches carry a null watchpoint. Relies on the symbol lookups, the
-// types layer's field listing, class resolution and enumerations, the local objects' fields and
-// the interpreter's type names, reference packs and constants.
+// set on it, and carries the watchpoint already set on its value (null when nobody watches it).
+// Relies on the symbol lookups, the types layer's field listing, class resolution and
+// enumerations, the local objects' fields and the interpreter's type names, reference packs and
+// constants.
 #include "diagnostics/ide/results.h"
 
 #include "interpreter/interpreter.h"
@@ -21,7 +22,6 @@ constexpr unsigned short kSpecialFlags = OT_FLAGS_APART;  // 0x0D00
 
 bool hidden(const char* name) { return !name || name[0] == '\x01'; }
 unsigned short ref_kind(const OB_LOOKUP_ENTRY& e) { return e.flags & OT_PASS_MASK; }
-OT_DATA_NODE* node_of(OB_LOOKUP_ENTRY& e) { return reinterpret_cast<OT_DATA_NODE*>(&e.data); }
 
 OB_GROUP* group_of(obthis* s, unsigned short group_id)
 {
@@ -49,21 +49,10 @@ void copy_value(obthis* s, OB_GROUP* group, OB_VARIABLE_INFO* r, const OT_DATA_N
     r->enumItemName = enum_item(s, group, n);
 }
 
-// The node a variable's value lives in: its own, or for an argument passed by reference the
-// caller's variable or field that its reference pack names.
-OT_DATA_NODE* variable_target(obthis* s, OB_LOOKUP_ENTRY& e)
+// The watchpoint set on the node a record describes, or null.
+void* watch_of(obthis* s, const OT_DATA_NODE* node)
 {
-    if (ref_kind(e) != kRefArgument)
-        return node_of(e);
-    auto* pack = reinterpret_cast<OT_REFPAK*>(e.data);
-    if (!pack)
-        return nullptr;
-    auto* object = static_cast<OB_RTINST*>(pack->target);
-    switch (pack->kind) {
-    case OT_REFPAK_SIMPLE: return static_cast<OT_DATA_NODE*>(pack->target);
-    case OT_REFPAK_FIELD: return object ? ot_get_field_lv(s, object, pack->field) : nullptr;
-    default: return object ? ot_get_field_item_lv(s, object, pack->field, pack->item) : nullptr;
-    }
+    return node && s->watchpoints ? rt_find_watchpoint_for_address(s, node) : nullptr;
 }
 
 // Entry `index` of a lookup table of the group.
@@ -81,9 +70,13 @@ void describe_variable(obthis* s, OB_GROUP* group, OB_LOOKUP* table, unsigned lo
     r->flags = (constant ? OB_VARINFO_CONSTANT : OB_VARINFO_WRITABLE) | OB_VARINFO_READABLE |
                ((decl & kDeclIndirect) ? OB_VARINFO_INDIRECT : 0) | ((e.flags & kFlag200) ? OB_VARINFO_FLAG_200 : 0);
     r->owner = table;
+    // The variable's own node, or for an argument passed by reference the caller's variable or
+    // field that its reference pack names.
     OT_DATA_NODE value = {};
-    if (OT_DATA_NODE* target = variable_target(s, e))
+    OT_DATA_NODE* target = rt_watchpoint_target(s, r);
+    if (target)
         value = *target;
+    r->watchpoint = watch_of(s, target);
     if (constant && ot_node_style(&value) == OT_STYLE_CONST)
         ot_resolve_const_ref(s, group, &value);
     copy_value(s, group, r, value);
@@ -107,8 +100,11 @@ void describe_field(obthis* s, OB_GROUP* group, const OB_FIELD_INFO& f, OB_RTINS
     r->indirectText2 = f.indirect_texts[1];
     r->owner = instance;
     OT_DATA_NODE value = {f.data, f.flags, f.type};
-    if (instance && index != OB_NO_INDEX)
+    if (instance && index != OB_NO_INDEX) {
         ob_get_field(s, instance, index, &value);
+        if (s->watchpoints)
+            r->watchpoint = watch_of(s, ot_get_field_lv(s, instance, index));
+    }
     copy_value(s, declaring ? declaring : group, r, value);
     if (!instance) {
         r->enumItemName = nullptr;
@@ -240,7 +236,9 @@ OB_VARIABLE_INFO* QWAPI ob_get_local_var_info(obthis* s, unsigned long* count)
         qw::ide::ResultList<OB_VARIABLE_INFO> out(s);
         for (unsigned long i = 0; i < table->used; ++i) {
             OB_LOOKUP_ENTRY& e = table->entries[i];
-            if (!(e.flags & OB_ENTRY_DECLARED) || ref_kind(e) == kRefGlobal || hidden(ob_lookup_entry_name(table, e)))
+            // An argument passed by reference keeps only its pass mark in the flags.
+            const bool declared = (e.flags & OB_ENTRY_DECLARED) || ref_kind(e) == kRefArgument;
+            if (!declared || ref_kind(e) == kRefGlobal || hidden(ob_lookup_entry_name(table, e)))
                 continue;
             OB_VARIABLE_INFO* r = out.add();
             if (!r)

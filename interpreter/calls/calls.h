@@ -134,5 +134,11 @@ QW_EXTERN_C_END
 
 /* Depth of the current-instance stack (records pushed and not popped). */
 unsigned long ob_rtinst_stack_depth(const obthis* s);
+/* The debugger's walk up the call stack: the top record is let go without being popped (it keeps
+ * its place and content) and the instance it saved becomes current; answers the record's node, or
+ * null with no current instance when the stack is empty. ob_rtinst_stack_raise makes a node that
+ * the lowering answered the top again; nothing may run in between. */
+shlist_node* ob_rtinst_stack_lower(obthis* s);
+void ob_rtinst_stack_raise(obthis* s, shlist_node* top);
 
 #endif

@@ -56,6 +56,24 @@ unsigned long ob_rtinst_stack_depth(const obthis* s)
     return depth;
 }
 
+shlist_node* ob_rtinst_stack_lower(obthis* s)
+{
+    shlist* list = s ? s->instance_stack : nullptr;
+    shlist_node* top = list ? list->current : nullptr;
+    if (!s)
+        return nullptr;
+    s->instance = top ? frame_of(top)->previous : nullptr;
+    if (top)
+        list->current = top->prev;
+    return top;
+}
+
+void ob_rtinst_stack_raise(obthis* s, shlist_node* top)
+{
+    if (s && s->instance_stack && top)
+        s->instance_stack->current = top;
+}
+
 extern "C" {
 
 OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instance)

@@ -264,6 +264,7 @@ struct obthis {
     long last_stop_depth;
     void* last_checked_activation;
     const char* debug_message;      /* why the last reported breakpoint's condition gave no boolean */
+    shlist* saved_frames;           /* frames the debugger popped off the call stack, last popped last */
     long live_edit;
 
     /* ---- services and hosts ---- */

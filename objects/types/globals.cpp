@@ -22,6 +22,11 @@ OB_GROUP* ob_types_group(obthis* s, unsigned short id)
     return ob_session_hooks().get_group(s, id);
 }
 
+const char* ob_types_group_name(const OB_GROUP* group)
+{
+    return group && group->conpool ? ob_conpool_text(group->conpool, group->name) : nullptr;
+}
+
 QW_EXTERN_C_BEGIN
 
 long QWAPI ob_func_indirect(obthis* s, OB_GROUP** group, OB_CLASS_ENTRY** entry, unsigned long* function)

@@ -20,13 +20,11 @@ bool is_class_slot(const OB_CLASS_ENTRY& e)
     return e.slot && (e.slot->flags & OB_SLOT_PRESENT) && ob_slot_kind(*e.slot) == OB_SLOT_CLASS && e.record;
 }
 
-const char* group_name(const OB_GROUP* g) { return g && g->conpool ? ob_conpool_text(g->conpool, g->name) : nullptr; }
-
 // The group's main class: the type named like the group, descending from a class that can be
 // reached, and not nested in another.
 bool main_class_sound(obthis* s, OB_GROUP* group)
 {
-    const char* name = group_name(group);
+    const char* name = ob_types_group_name(group);
     if (!name)
         return false;
     OB_GROUP* g = group;

@@ -94,6 +94,8 @@ OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows
 
 /* The loaded group of an id through the session's group accessor, or null. */
 OB_GROUP* ob_types_group(obthis* s, unsigned short id);
+/* The name of a group (in its pool), or null. */
+const char* ob_types_group_name(const OB_GROUP* group);
 
 /* The class id a class entry belongs to (0xC000 for none). */
 unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry);
@@ -296,6 +298,29 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_enum_list(obthis* s, unsigned short grou
  * "[lower TO upper, ...]"; in the session's storage (freed with ob_free_memory). */
 char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB_ARRAY_BOUND* bounds,
                                    long unbounded);
+
+/* ---- class validation ---- */
+/* One finding of ob_validate_class; the texts are in the groups' pools. */
+struct OB_CLASS_PROBLEM {
+    unsigned long kind;       /* OB_PROBLEM_* */
+    const char* first_group;  /* orphaned: where the chain broke; conflict: the ancestor group */
+    const char* second_group; /* the group of the class */
+    const char* class_name;
+};
+static_assert(sizeof(OB_CLASS_PROBLEM) == 16, "OB_CLASS_PROBLEM is 16 bytes");
+#define OB_PROBLEM_ORPHANED 8      /* the ancestor chain of the class is broken */
+#define OB_PROBLEM_NAME_CONFLICT 9 /* an ancestor group modified since declares the class's name */
+/* Validates every class of the handle's group against its ancestors, ancestor groups first: the
+ * number of findings, and *problems the array of them (in the session's query results, freed with
+ * ob_free_memory), null when none. A group that passed is marked and answers 0 afterwards. */
+unsigned long QWAPI ob_validate_class(obthis* s, unsigned long handle, OB_CLASS_PROBLEM** problems);
+/* The class's table of indirect-attribute rows (the declarer keeps owning the rows). */
+void QWAPI ob_type_decl_indattr_funcs(obthis* s, OB_GROUP* group, unsigned short class_id, OB_INDIRECT_ROW* table,
+                                      unsigned short count);
+/* The table of the first class from *class_id up its ancestors that has one: that class's id is
+ * written back and its row count given; null (outputs untouched) when none has one. */
+OB_INDIRECT_ROW* QWAPI ob_type_indattr_search(obthis* s, OB_GROUP* group, unsigned short* class_id,
+                                              unsigned short* count);
 
 /* ---- enumerations ---- */
 /* One item of an enumeration's listing: its name (in the group's enumeration pool), its value. */

@@ -151,6 +151,51 @@ TEST_F(Instances, NoExternalFunctionsGiveNullAndCountZero)
     EXPECT_EQ(count, 0u);
 }
 
+// w_orphan (0x8006) derives from w_gone (0x8005), a class of a group that no library of the list
+// holds. The group's classes are checked with its own class, app, which here derives from a class
+// of the group (app_base : application) rather than from the system class directly.
+class Orphans : public QueryTest {
+protected:
+    void customise(qwlib::Typedef& t) override
+    {
+        t.cls("app_base", 0x8004).super(qwlib::kSysApplication);
+        t.slots[kApp & 0x3FFF].super_id = 0x8004;
+    }
+    void finish(qwlib::Typedef& t) override
+    {
+        t.indirect("w_gone", 0x8005, 1);
+        t.cls("w_orphan", kOrphan).super(0x8005);
+    }
+    void customise_group(qwlib::Group& g) override
+    {
+        g.glbsyms.push_back({"w_gone", 0xFFFF, 0, 0, qwlib::kRefClass});
+    }
+    static constexpr unsigned short kOrphan = 0x8006;
+};
+
+TEST_F(Orphans, ClassesWhoseAncestorIsGoneByHandle)
+{
+    // By the group id, and by a class handle of the group (its low half).
+    for (unsigned long asked : {static_cast<unsigned long>(group->id), handle(kUser)}) {
+        unsigned long count = 9;
+        OB_CLASS_HNDL* orphans = ob_get_orphaned_classes(s(), asked, &count);
+        ASSERT_NE(orphans, nullptr) << std::hex << asked;
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(orphans[0], handle(kOrphan));
+        ob_free_memory(s(), orphans);
+    }
+    unsigned long count = 9;
+    EXPECT_EQ(ob_get_orphaned_classes(s(), 0x7F, &count), nullptr) << "no such group";
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Instances, AGroupWithoutOrphansGivesNull)
+{
+    unsigned long count = 9;
+    EXPECT_EQ(ob_get_orphaned_classes(s(), group->id, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST(BoundsTexts, ArraysAndArrayDefinitions)
 {
     qwt::TestSession session;

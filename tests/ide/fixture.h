@@ -46,6 +46,7 @@ protected:
         finish(t);
         qwlib::Group g("app");
         g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
+        customise_group(g);
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
         path = library("app.qwd", {{"app.apl", g.serialize()}});
         const char* names[] = {path.c_str()};
@@ -66,6 +67,8 @@ protected:
     // More classes of the group, before the vtables are assigned; changes after it.
     virtual void customise(qwlib::Typedef&) {}
     virtual void finish(qwlib::Typedef&) {}
+    // More global symbols of the group (the first, 0, is the group's own class).
+    virtual void customise_group(qwlib::Group&) {}
 
     OB_RTINST* create(unsigned short class_id)
     {

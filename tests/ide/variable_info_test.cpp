@@ -1,6 +1,7 @@
 // The debugger's variable and field records: the fields of an instance with their values and of
 // a class as declared, "this" and "parent", the shared and global variables of a group, and the
-// locals of the running routine (global references and hidden names left out).
+// locals of the running routine (global references and hidden names left out), with the
+// watchpoints set on the values they describe.
 #include "tests/ide/fixture.h"
 
 #include "interpreter/interpreter.h"
@@ -52,6 +53,39 @@ TEST_F(Fields, InstanceFieldsCarryTheirValues)
     count = 9;
     EXPECT_EQ(ob_get_obinst_field_info(s(), nullptr, &count, 0), nullptr);
     EXPECT_EQ(count, 0u);
+}
+
+// The watch list a debug session starts with, for the records' watchpoints.
+class WatchList {
+public:
+    explicit WatchList(obthis* s) : s_(s) { s_->watchpoints = shlist_new(s->storage, s->session_pool); }
+    ~WatchList()
+    {
+        shlist_delete(s_->watchpoints);
+        s_->watchpoints = nullptr;
+    }
+
+private:
+    obthis* s_;
+};
+
+TEST_F(Fields, AFieldRecordCarriesTheWatchpointOnItsSlot)
+{
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(user, nullptr);
+    WatchList list(s());
+    OB_VARIABLE_INFO* r = ob_named_field_info(s(), user, "il_count");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->watchpoint, nullptr) << "nobody watches it yet";
+    RT_WATCHPOINT* w = rt_create_watchpoint(s(), r, RT_WATCH_FIELD, 0, 0);
+    ASSERT_NE(w, nullptr);
+    ob_free_memory(s(), r);
+    r = ob_named_field_info(s(), user, "il_count");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->watchpoint, w);
+    EXPECT_EQ(ob_get_info_watchpoint(s(), r), w);
+    ob_free_memory(s(), r);
+    rt_delete_watchpoint(s(), w);
 }
 
 // n_user declares the constant ic_max (= 12) before il_count.
@@ -249,6 +283,24 @@ TEST_F(Variables, SharedAndGlobalVariablesOfAGroup)
     count = 9;
     EXPECT_EQ(ob_get_shared_vars_of_class(s(), group->id, 1, 1, OT_TYPE_STRING, &count), nullptr);
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Variables, AGlobalIsWatchedInTheSessionsCopyOfItsGroupsVariables)
+{
+    WatchList list(s());
+    OB_VARIABLE_INFO* global = ob_named_global_var_info(s(), "gl_total");
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(rt_watchpoint_target(s(), global), ob_get_global_var_data(s(), "gl_total"));
+    EXPECT_EQ(global->watchpoint, nullptr);
+    RT_WATCHPOINT* w = rt_create_watchpoint(s(), global, RT_WATCH_LOCAL, 0, 0);
+    ASSERT_NE(w, nullptr);
+    ob_free_memory(s(), global);
+    unsigned long count = 0;
+    OB_VARIABLE_INFO* records = ob_get_shared_var_info(s(), group->id, 0, 1, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(records[0].watchpoint, w);
+    ob_free_memory(s(), records);
+    rt_delete_watchpoint(s(), w);
 }
 
 TEST_F(Variables, LocalsOfTheRunningRoutine)
