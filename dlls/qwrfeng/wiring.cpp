@@ -16,12 +16,14 @@ void install_wiring()
     // grid/model calls up to the presentation (grid/view: the name index; not built yet:
     // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
-    // release), and to the rows (grid/data: the rows of a grid that goes away).
+    // release; grid/export/saved: the release of a loaded grid's nested-storage record), and to
+    // the rows (grid/data: the rows of a grid that goes away).
     // It also calls up to evaluation (grid/expr/eval: Describe's evaluate(), the cursor cache).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
     rfViewModelRows(&rows);
     rfExportModelRows(&rows);
+    rfSavedModelRows(&rows);
     rfEvalModelRows(&rows);
     rfModelInstallHooks(rows);
 

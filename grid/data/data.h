@@ -33,6 +33,12 @@ RF_ROW** rfPrimaryRowArray(RF_DEFINITION* definition);
 /* Stores value (ownership passes) into column of primary row index; an index equal to the count
  * appends a row first. 1, or 0 for an index beyond the count or a bad column. */
 int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
+/* The same for a row of any buffer (0 primary, 1 delete, 2 filter): an index equal to the count
+ * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index
+ * beyond the count, a bad column or no memory (the value is then not stored). */
+int rfBufferStoreItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value);
+/* Frees the last row of a buffer with its items (a row that could not be read whole). */
+void rfBufferDropLastRow(RF_INSTANCE* instance, int buffer);
 /* Allocates a zeroed row with its line records and the next row id into rows[index]. */
 int32_t rfRowAlloc(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Sets an item of a primary row, keeping its first original. 1, or 0 for a bad row or column. */
@@ -79,6 +85,17 @@ void rfItemValueFreeStored(RF_INSTANCE* instance, int column, int mode, RF_ITEM_
 size_t rfItemValueSize(RF_INSTANCE* instance, int column, const void* value);
 /* A copy of a value of the column's type in the grid's storage; null for null. */
 void* rfItemValueCopy(RF_INSTANCE* instance, int column, const void* value);
+
+/* ---- The state table of the grids that exchange changes (update_stub.cpp until the change
+ *      exchange is built). Kinds: 4 a data blob, 5 an IStream. */
+/* Writes the table (a grid without one: the one entry {the grid, 0, 0}); non-zero for a known
+ * kind whose write succeeded. */
+int rfStateTableWrite(RF_INSTANCE* instance, void* target, int kind);
+/* Reads a table written by rfStateTableWrite into the grid (mapping: one slot per entry read, or
+ * null); non-zero on success. */
+int rfStateTableRead(RF_INSTANCE* instance, void* source, uint32_t* mapping, int kind, int mode, int empty);
+/* Sets every entry's exchanged counter to its change counter (after a load of saved rows). */
+void rfStateTableSettle(RF_INSTANCE* instance);
 
 /* ---- Disk storage of item values. */
 int rfDiskStorageOpen(RF_INSTANCE* instance);

@@ -155,15 +155,24 @@ int32_t rfRowAlloc(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
 
 int rfRowStoreItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
 {
+    return rfBufferStoreItem(inst, RF_PRIMARY, index, column, value);
+}
+
+int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, void* value)
+{
     inst = rfDataOwner(inst);
     RF_DEFINITION* def = inst->definition;
-    RF_BUFFER& buf = def->buffers[RF_PRIMARY];
+    if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT)
+        return 0;
+    RF_BUFFER& buf = def->buffers[buffer];
     /* a row beyond the count would leave rows missing in between */
     if (index < 0 || index > buf.count || !validColumn(def, column))
         return 0;
     if (index == buf.count) {
         if (index >= buf.capacity) {
-            int32_t growth = buf.capacity / 10 > kMinGrowth ? buf.capacity / 10 : kMinGrowth;
+            int32_t growth = buffer != RF_PRIMARY           ? kDeleteGrowth
+                             : buf.capacity / 10 > kMinGrowth ? buf.capacity / 10
+                                                              : kMinGrowth;
             if (!growBuffer(inst, buf, buf.capacity + growth))
                 return 0;
         }
@@ -178,13 +187,26 @@ int rfRowStoreItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
         }
         buf.rows[index] = row;
         ++buf.count;
-        if (inst->view_flags2 & RF_VIEW2_NESTED_CHILD)
+        if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD))
             ++def->nested_row_count;
     }
     RF_ROW* row = buf.rows[index];
     rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
     ++rfRowHeader(row)->change_count;
     return 1;
+}
+
+void rfBufferDropLastRow(RF_INSTANCE* inst, int buffer)
+{
+    RF_BUFFER* buf = rfBuffer(inst, buffer);
+    if (!buf || buf->count <= 0)
+        return;
+    inst = rfDataOwner(inst);
+    if (buf->rows[buf->count - 1])
+        freeRow(inst, buf->rows, buf->count - 1);
+    --buf->count;
+    if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD) && inst->definition->nested_row_count > 0)
+        --inst->definition->nested_row_count;
 }
 
 int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)

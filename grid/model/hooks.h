@@ -43,6 +43,9 @@
     /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
      * when memory ran out. Without it Describe answers "!". */                                   \
     X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \
+    /* Export (grid/export): releases the nested-storage record of a grid loaded from a saved \
+     * grid (its child lookup and the storages it holds open); without it no grid has one. */    \
+    X(optional, void, release_report_file, (RF_INSTANCE * instance))                              \
     /* Evaluation: destroys the cursors the grid's pointer attributes loaded from files; without \
      * it there is no cursor cache. */                                                            \
     X(optional, void, release_cursors, (RF_INSTANCE * instance))                                   \

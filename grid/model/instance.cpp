@@ -117,6 +117,8 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
             rfModelHooks().release_rows(instance);
         if (instance->definition && rfModelHooks().release_chains)
             rfModelHooks().release_chains(instance->definition);
+        if (instance->report_file && rfModelHooks().release_report_file)
+            rfModelHooks().release_report_file(instance);
         qwstg_context* stg = instance->stg;
         qwstg_context* contents = instance->contents_stg;
         rfUnregisterInstance(instance);

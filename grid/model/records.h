@@ -474,6 +474,7 @@ struct RF_GOB_OLE {
     int16_t range;
     uint16_t aggr_first;
     uint16_t aggr_last;
+    void* data;             /* the kept OLE data, in the grid's storage: 32-bit length n, n bytes */
 };
 
 /* Button bits (a word of the button part). */
