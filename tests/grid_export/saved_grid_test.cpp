@@ -571,6 +571,66 @@ TEST(SavedGrid, CopiesAndNamedStreams)
     DeleteFileA(to.c_str());
 }
 
+const char* oleData(RF_INSTANCE* grid)
+{
+    for (int i = 0; i < grid->object_count; ++i)
+        if (grid->object_order[i]->kind == RF_KIND_OLE)
+            return static_cast<const char*>(static_cast<RF_GOB_OLE*>(grid->object_order[i]->part)->data);
+    return nullptr;
+}
+
+TEST(SavedGrid, DefinitionsAndPartsThroughTheOtherEntries)
+{
+    SavedReport saved;
+    RF_INSTANCE* grid = saved.f.grid;
+    const std::string syntax = describe(grid, "rowframe.syntax");
+    std::string path = tempPath("qw_saved_definition.mtr");
+    std::wstring w = wide(path);
+    /* "source" and "object" in a new compound file, and in an open storage */
+    ASSERT_GT(rfSaveFile(w.c_str(), syntax.c_str(), grid, 0, 0), 0);
+    IStorage* file = nullptr;
+    ASSERT_EQ(StgOpenStorage(w.c_str(), nullptr, 0x20, nullptr, 0, &file), S_OK);
+    RF_INSTANCE* g = rfLoadStorage(file, nullptr);
+    file->Release();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(describe(g, "rowframe.syntax"), syntax);
+    rfFree(g);
+    IStorage* mem = memoryStorage();
+    ASSERT_GT(rfSaveStorage(mem, syntax.c_str(), grid, 0, 0), 0);
+    g = rfLoadStorage(mem, nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(describe(g, "rowframe.syntax"), syntax);
+    rfFree(g);
+    mem->Release();
+
+    /* a compiled image held in memory */
+    RF_IMAGE_WRITER writer{};
+    writer.stg = grid->stg;
+    ASSERT_EQ(rfImageWriteDefinition(&writer, grid), 1);
+    g = rfLoadMemory(rfImageBytes(&writer, nullptr));
+    rfImageWriterFree(&writer);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(describe(g, "rowframe.syntax"), syntax);
+    rfFree(g);
+
+    /* the data elements copied between open storages, and the OLE data read from a file */
+    IStorage* copy = memoryStorage();
+    EXPECT_EQ(rfSaveDataCopyStorage(copy, saved.stg, grid->stg, nullptr), 0);
+    Fixture into(false);
+    EXPECT_EQ(rfLoadDataStorage(copy, into.grid, 1), 0);
+    EXPECT_EQ(describe(into.grid, "rowframe.data"), describe(grid, "rowframe.data"));
+    copy->Release();
+    ASSERT_EQ(StgCreateDocfile(w.c_str(), 0x1012, 0, &file), S_OK);
+    ASSERT_EQ(rfSaveReportFile(grid, file, 0), 3);
+    file->Commit(STGC_DEFAULT);
+    file->Release();
+    EXPECT_EQ(oleData(into.grid), nullptr);
+    rfLoadDataOle(w.c_str(), into.grid);
+    ASSERT_NE(oleData(into.grid), nullptr);
+    EXPECT_EQ(std::string(oleData(into.grid), 8), le32(4) + "ole!");
+    DeleteFileA(path.c_str());
+}
+
 /* The refresh steps a load makes, recorded in order. */
 std::vector<std::string>* g_calls;
 RF_LOAD_REFRESH recording()
