@@ -30,6 +30,8 @@ static_assert(sizeof(OT_RETURN_VAL) == 28 && offsetof(OT_RETURN_VAL, buffer) == 
                   offsetof(OT_RETURN_VAL, group_id) == 24,
               "OT_RETURN_VAL: node, buffer, group id");
 
+struct OB_PROTO_ROW;
+
 /* A library opened for external functions, in the root session's list (both freed with the
  * session's storage context when the list is closed). */
 struct OT_DLL_LIBRARY {
@@ -81,6 +83,20 @@ void QWAPI ot_close_dll_libraries(obthis* s);
 /* The entry point of a library function: the library is opened once per root session whatever
  * the case of its name (kept in the root's list); null when the library or entry is missing. */
 void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* entry);
+/* The root session's handle of the library (opened and kept when it is not in the list yet);
+ * *status 1 when there is one, else 0 and null. */
+void* QWAPI ot_open_dll_library(obthis* s, const char* library, long* status);
+/* The same binding for callers that need it to raise: 20514 with the library name when the
+ * library cannot be opened, 20515 with the entry name when the entry is missing (null then). */
+void* QWAPI ot_get_dll_funcptr_by_name(obthis* s, const char* library, const char* entry);
+/* One call of an external function a script declared (the prototype row's routine, kind 2): the
+ * arguments are marshalled by the declared parameters, the entry bound (and cached in the row)
+ * on first use, the result set as the return value, by-reference arrays and structures read
+ * back. 1 done; 0 after a runtime error (20510 unsupported type, 20514/20515 binding, 20542 the
+ * callee's stack use differs from its declaration, 20568 a structure without instance). The
+ * argument values stay the caller's. */
+long QWAPI ot_run_dllfunccall(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                              OT_DATA_NODE* args, unsigned long count, OB_PROTO_ROW* entry);
 
 /* ---- machine code support */
 void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node);

@@ -34,9 +34,11 @@ void* library_handle(obthis* root, const char* name)
 
 extern "C" {
 
-void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* entry)
+void* QWAPI ot_open_dll_library(obthis* s, const char* library, long* status)
 {
-    if (!s || !library || !*library || !entry || !*entry)
+    if (status)
+        *status = 0;
+    if (!s || !library || !*library)
         return nullptr;
     obthis* root = ob_root_session(s);
     CRITICAL_SECTION* lock = root->root_lock;
@@ -50,6 +52,16 @@ void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* ent
     }
     if (lock)
         LeaveCriticalSection(lock);
+    if (status)
+        *status = handle ? 1 : 0;
+    return handle;
+}
+
+void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* entry)
+{
+    if (!entry || !*entry)
+        return nullptr;
+    void* handle = ot_open_dll_library(s, library, nullptr);
     return handle ? os_get_funcptr(entry, static_cast<HMODULE>(handle)) : nullptr;
 }
 

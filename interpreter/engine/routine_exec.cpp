@@ -402,6 +402,19 @@ long run_sysdll(obthis* s, const Routine& r, Prepared& p, unsigned long count)
     return answer == 0 || s->halt ? RT_FAILED : RT_RAN;
 }
 
+// Kind 2: an external function a script declared. The call's own values are released by the
+// caller of the dispatch, as for a routine that did not run.
+long run_external(obthis* s, const Routine& r, Prepared& p, unsigned long count)
+{
+    const char* name = ob_proto_name(r.group, *r.proto);
+    trace_routine(s, "Executing external function", name, r.group, r.class_id);
+    OB_PROTO_ROW own = {r.proto, 0};
+    OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
+    return ot_run_dllfunccall(s, r.group, r.class_id, name, count ? p.work.data() : nullptr, count, row)
+               ? RT_RAN
+               : RT_FAILED;
+}
+
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, Prepared& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
@@ -416,9 +429,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
         result = run_script(s, r, p, count, event, ran);
         break;
     case OB_IMPL_DLL:
-        // External functions of script declarations are not reachable here yet.
-        trace_routine(s, "Executing external function", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
-        result = RT_FAILED;
+        result = run_external(s, r, p, count);
         break;
     case OB_IMPL_SYSTEM:
         rt_trace(s, kTraceErrors, kSystemFuncDefTrace);

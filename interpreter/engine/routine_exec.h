@@ -86,6 +86,20 @@ long QWAPI ot_process_classcall(obthis* s, unsigned short group_id, OB_CLASS_ENT
 long QWAPI ot_process_eventcall(obthis* s, unsigned long routine, unsigned long argc, unsigned short class_id,
                                 unsigned long unused);
 
+/* ---- script code run from native code */
+/* "<text> <ROUTINE> for class <CLASS>, lib entry <ENTRY>" at trace level 30. */
+void QWAPI ot_dbg_funccall(obthis* s, const char* text, OB_GROUP* group, unsigned short class_id,
+                           const char* routine);
+/* Calls the function a search found with the values at the addresses given (a null address is a
+ * null argument; double, longlong, string, date, time and datetime values): the returned slot's
+ * node, a double, longlong or decimal in a block of its own that the caller frees; null when the
+ * call failed. */
+OT_DATA_NODE* QWAPI ot_func_call(obthis* s, OB_FUNCCALL_INFO* call, void** values);
+/* Runs a compiled expression in the group: its value (also into *out; a double, longlong or
+ * decimal in a block of its own), or null when it failed. */
+OT_DATA_NODE* QWAPI ot_eval_expr(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* class_entry, OB_PCODE_BLK* block,
+                                 OT_DATA_NODE* out);
+
 QW_EXTERN_C_END
 
 /* Lowers the call depth raised around a call: back at depth 0, or at the depth the innermost

@@ -36,7 +36,7 @@ RunResult run_nested(obthis* s, const std::string& listing)
 }
 
 // Vtable ids of the class's prototypes, in declaration order.
-enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller };
+enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho };
 
 class CallInstructions : public ::testing::Test {
 protected:
@@ -55,7 +55,8 @@ protected:
                      {"single", {{L}}, R},
                      {"nothing", {}, DEC},
                      {"half", {{L}}, D},
-                     {"caller", {}, L}});
+                     {"caller", {}, L},
+                     {"echo", {{D}}, D}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -259,6 +260,52 @@ TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)
     EXPECT_EQ(e.as_long(), 9);
     EXPECT_EQ(s()->current_group, before);
     EXPECT_EQ(s()->group_stack ? s()->group_stack->count : 0, depth);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallInstructions, NativeCodeCallsAFunctionAndEvaluatesAnExpression)
+{
+    scripts.give(s(), g(), cls, kEcho, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(entry, nullptr);
+    unsigned short types[] = {D};
+    char name[] = "echo";
+    OB_FUNCCALL_INFO call = {name,    types,        1,  D, entry->protos[kEcho].module_id, OB_FUNC_APPLICATION,
+                             nullptr, kTestGroupId, cls};
+    double value = 2.5;
+    void* values[] = {&value};
+    session.trace({30});
+    OT_DATA_NODE* r = ot_func_call(s(), &call, values);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, D);
+    double got = 0;
+    memcpy(&got, ot_node_ptr(r), sizeof got);
+    EXPECT_EQ(got, 2.5);
+    ot_free_out_node(s(), r);
+    const std::string trace = session.trace_text();
+    EXPECT_NE(trace.find("Executing RF function ECHO for class N_CALC, lib entry "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("End RF function ECHO for class N_CALC"), std::string::npos) << trace;
+    // A null argument comes back null, without data.
+    void* none[] = {nullptr};
+    r = ot_func_call(s(), &call, none);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(ot_node_is_null(r));
+    EXPECT_EQ(r->data, 0u);
+
+    // An expression's value; the call depth and the current group are as before.
+    auto expression = assemble(s(), "SM_PUSH_CONST_LONG 5 0\n SM_PUSH_CONST_LONG 6 0\n SM_ADD_LONG");
+    const long depth = s()->call_depth;
+    OT_DATA_NODE out = {};
+    ASSERT_NE(ot_eval_expr(s(), g(), entry, expression->block(), &out), nullptr);
+    EXPECT_EQ(out.type, L);
+    EXPECT_EQ(out.data, 11u);
+    EXPECT_EQ(s()->call_depth, depth);
+    EXPECT_EQ(s()->current_group, g());
 }
 
 }  // namespace
