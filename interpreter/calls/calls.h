@@ -94,7 +94,7 @@ void* QWAPI ot_get_dll_funcptr_by_name(obthis* s, const char* library, const cha
  * on first use, the result set as the return value, by-reference arrays and structures read
  * back. 1 done; 0 after a runtime error (20510 unsupported type, 20514/20515 binding, 20542 the
  * callee's stack use differs from its declaration, 20568 a structure without instance). The
- * argument values stay the caller's. */
+ * argument values stay the caller's. Callers bracket it in RtForeignCallScope (interpreter/engine). */
 long QWAPI ot_run_dllfunccall(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
                               OT_DATA_NODE* args, unsigned long count, OB_PROTO_ROW* entry);
 

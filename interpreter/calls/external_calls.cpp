@@ -4,6 +4,8 @@
 // is called with a checked stack, and the native result becomes the return value; by-reference
 // arrays and structures are read back from their buffers afterwards (a by-reference scalar is
 // passed as the address of the variable's own data, so the callee writes into it directly).
+// The caller brackets the call in the engine's foreign-call scope, so that a halt from outside
+// never unwinds the marshalling or the callee.
 // Relies on the foundation's argument blocks and checked call, the value nodes, the assignments
 // and reference packs of the operators, and the runtime instances' field slots.
 #include "interpreter/interpreter.h"
@@ -550,11 +552,7 @@ long run(obthis* s, OB_GROUP* g, const char* name, OT_DATA_NODE* args, unsigned 
     long answer = 0;
     if (marshalled) {
         unsigned char result[8] = {};
-        int clean;
-        {
-            RtForeignCallScope foreign;
-            clean = os_callc(reinterpret_cast<void*>(row->cached), bytes, size, result, result_size);
-        }
+        const int clean = os_callc(reinterpret_cast<void*>(row->cached), bytes, size, result, result_size);
         bool go_on = clean != 0;
         if (!clean)
             go_on = _rt_formatted_error(s, kErrStack, name) == 1;

@@ -410,6 +410,7 @@ long run_external(obthis* s, const Routine& r, Prepared& p, unsigned long count)
     trace_routine(s, "Executing external function", name, r.group, r.class_id);
     OB_PROTO_ROW own = {r.proto, 0};
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
+    RtForeignCallScope foreign;
     return ot_run_dllfunccall(s, r.group, r.class_id, name, count ? p.work.data() : nullptr, count, row)
                ? RT_RAN
                : RT_FAILED;
