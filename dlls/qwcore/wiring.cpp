@@ -163,6 +163,8 @@ void install_interpreter_rows()
     rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
         return ob_new_error_exception(s, record, class_name);
     };
+    // sessions: posted calls queued as requests of the session
+    rows.post_call = [](obthis* s, const RT_POSTED_CALL* call) { return ob_post_routine_call(s, call); };
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};

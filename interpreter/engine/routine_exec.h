@@ -22,6 +22,20 @@ enum { RT_BY_INSTANCE = 0, RT_BY_CLASS = 1, RT_BY_CLASS_AND_INSTANCE = 2 };
 /* Results of rtRoutineExec. */
 enum { RT_RAN = 0, RT_NOTHING_RAN = 1, RT_FAILED = 2, RT_BAD_ARGUMENTS = 4 };
 
+/* A routine call run later by the session's request queue (a posted call): what rtRoutineExec
+ * is given then. The arguments stay the poster's; the queued request keeps copies. */
+struct RT_POSTED_CALL {
+    unsigned long class_handle;
+    OB_RTINST* instance;
+    long kind;
+    long host_call;
+    const rtData* args;
+    unsigned long count;
+    unsigned long vtable_id;
+    long event_flag;
+    long match;
+};
+
 /* Message id of a call whose arguments do not fit. */
 #define RT_ERR_BAD_ARGUMENTS 20551
 

@@ -1,8 +1,8 @@
 // The invoke operations of a runtime class: a routine of the class run on an instance (or on
 // none) through routine execution, by vtable id or found by name and the types of the values
 // passed, the outcome answered as an invocation result. They raise no runtime error; the
-// instances that invoke them do. Posted calls need the session's request queue, a layer above:
-// they are refused.
+// instances that invoke them do. A posted call is handed to the session's request queue, a layer
+// above, through the post_call row, and runs when the queue takes it.
 // Relies on routine execution, the routine lookup of the types layer and the instance references.
 #include "interpreter/interpreter.h"
 
@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char kSource[] = "obrtcls";
+constexpr int kTraceRoutines = 30;
 
 // The arguments: the caller's array, else the top `argc` value-stack entries, in order.
 std::vector<OT_DATA_NODE> arguments(obthis* s, unsigned long argc, OT_DATA_NODE* args)
@@ -206,8 +207,51 @@ long ob_invoke_error_for(int slot, long result)
     }
 }
 
-long ob_rtclass_invoke_async(obthis*, OB_RUNTIME_CLASS*, OB_RTINST*, unsigned long, const char*, OT_DATA_NODE*,
-                             unsigned long, long)
+long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
+                             const char* name, OT_DATA_NODE* args, unsigned long argc, long event)
 {
-    return OB_E_INVOKE_NO_ROUTINE;
+    if (!s || !cls)
+        return OB_E_FAIL;
+    try {
+        std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+        if (nodes.size() != argc)
+            return OB_E_INVOKE_ARG_COUNT;
+        // Resolved as a synchronous call is, by name when no vtable id is given.
+        unsigned short vid = static_cast<unsigned short>(vtable_id & 0xFFFF);
+        if (vid == OB_NO_INDEX) {
+            unsigned long status = OB_PROTO_NO_ROUTINE;
+            if (!name || !rt_find_routine_by_args(s, cls, name, argc, nodes.empty() ? nullptr : nodes.data(),
+                                                  nullptr, &vid, &status))
+                return status_result(status);
+        }
+        OB_GROUP* g = cls->group;
+        unsigned short id = cls->class_id;
+        const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vid);
+        OB_CLASS_ENTRY* e = index != OB_NO_INDEX && g ? ob_get_class_entry(s, &g, &id) : nullptr;
+        if (!e || !e->record || index >= e->record->protos || !e->protos)
+            return OB_E_INVOKE_NO_ROUTINE;
+        rt_trace(s, kTraceRoutines, "Executing POSTED function\n");
+        if (!rt_hooks().post_call)
+            return OB_E_FAIL;
+        const RT_POSTED_CALL call = {cls->class_handle,
+                                     instance,
+                                     kind_of(s, cls, instance),
+                                     0,
+                                     nodes.empty() ? nullptr : nodes.data(),
+                                     argc,
+                                     vid,
+                                     ob_proto_is_event(e->protos[index]) || event == 1 ? 1 : 0,
+                                     0};
+        const long result = rt_hooks().post_call(s, &call);
+        if (result < 0)
+            return result;
+        // The poster's result, at once: a null any.
+        ob_set_curr_rtinst_and_return(s, nullptr);
+        OT_DATA_NODE none = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+        ot_set_return_val(s, &none);
+        ob_unset_curr_rtinst_and_return(s);
+        return 0;
+    } catch (...) {
+        return OB_E_FAIL;
+    }
 }

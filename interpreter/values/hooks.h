@@ -13,53 +13,56 @@
 struct OT_DATA_NODE;
 struct OB_CLASS_ENTRY;
 
-#define RT_HOOKS_TABLE(X)                                                                                      \
-    /* window layer: FN_RtTerminate (session, flag) */                                                         \
-    X(optional, void, terminate, (obthis * s, long flag))                                                      \
-    /* window layer: FN_RtSuspend (session, flag), event firing stopped (1) or resumed (0) */                   \
-    X(optional, void, suspend, (obthis * s, long flag))                                                        \
-    /* window layer: FN_FieldUpdate after a reference pack wrote an object's field (without it the */          \
-    /* field holds the value and no control is told) */                                                      \
-    X(optional, long, field_update, (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item)) \
-    /* window layer: FN_FieldItemUpdate after a pack wrote an item of an array field */                        \
-    X(optional, long, field_item_update,                                                                       \
-      (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item))                             \
-    /* services: the first operation of the logging context service (QW_GetContextService(3)); above 0 */     \
-    /* error texts go to the log instead of a box; without it errors are shown */                             \
-    X(optional, long, logging_state, (obthis * s))                                                             \
-    /* OLE layer: QWROI_ZorvanWriteLog (caption, text), one log entry; without it the entry is lost */         \
-    X(optional, void, write_log, (const char* caption, const char* text))                                      \
-    /* database interface: rtdb_disconnect_all at the end of a run */                                          \
-    X(optional, void, disconnect_all, (obthis * s))                                                            \
-    /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                             \
-    X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))   \
-    /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                     \
-    X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))      \
-    /* local objects: ob_create_object (1 created, 0 failed, else the class resolution's answer); */           \
-    /* without it SM_CREATE_EXT_OBJ ends the routine */                                                         \
+#define RT_HOOKS_TABLE(X)                                                                                         \
+    /* window layer: FN_RtTerminate (session, flag) */                                                            \
+    X(optional, void, terminate, (obthis * s, long flag))                                                         \
+    /* window layer: FN_RtSuspend (session, flag), event firing stopped (1) or resumed (0) */                     \
+    X(optional, void, suspend, (obthis * s, long flag))                                                           \
+    /* window layer: FN_FieldUpdate after a reference pack wrote an object's field (without it the */             \
+    /* field holds the value and no control is told) */                                                           \
+    X(optional, long, field_update, (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item))  \
+    /* window layer: FN_FieldItemUpdate after a pack wrote an item of an array field */                           \
+    X(optional, long, field_item_update,                                                                          \
+      (obthis * s, OB_RTINST * instance, unsigned long field, unsigned long item))                                \
+    /* services: the first operation of the logging context service (QW_GetContextService(3)); above 0 */         \
+    /* error texts go to the log instead of a box; without it errors are shown */                                 \
+    X(optional, long, logging_state, (obthis * s))                                                                \
+    /* OLE layer: QWROI_ZorvanWriteLog (caption, text), one log entry; without it the entry is lost */            \
+    X(optional, void, write_log, (const char* caption, const char* text))                                         \
+    /* database interface: rtdb_disconnect_all at the end of a run */                                             \
+    X(optional, void, disconnect_all, (obthis * s))                                                               \
+    /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                                \
+    X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))      \
+    /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                         \
+    X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))         \
+    /* local objects: ob_create_object (1 created, 0 failed, else the class resolution's answer); */              \
+    /* without it SM_CREATE_EXT_OBJ ends the routine */                                                           \
     X(optional, long, create_object, (obthis * s, OT_DATA_NODE * out, OB_GROUP * group, unsigned short class_id)) \
-    /* local objects: ob_create_object_using (0, or a creation failure after 20530 or 20531); without it */    \
-    /* SM_CREATE and SM_CREATE_USING end the routine */                                                         \
-    X(optional, long, create_object_using,                                                                     \
-      (obthis * s, OT_DATA_NODE * out, OB_RTINST * caller, const char* class_name))                            \
-    /* exceptions: the exception object of an error record, of the class named (null when none can be      \
-       made: the error is still raised, with no pending exception) */                                          \
-    X(optional, OB_RTINST*, create_error_exception,                                                            \
-      (obthis * s, struct RT_ERROR_STRUCT * record, const char* class_name))                                   \
-    /* services: the first operation of the transaction context service (QW_GetContextService(1)); */           \
-    /* without it the session serves no component transaction and HALT halts */                               \
-    X(optional, long, transaction_state, (obthis * s))                                                         \
-    /* compiler library: ob_cm_evaluate_expression (session, text, out value, out first error text) */       \
-    /* -> 1 evaluated; without it a breakpoint condition stops with "Illegal Boolean Expression" */          \
-    X(optional, long, evaluate_expression,                                                                     \
-      (obthis * s, const char* text, OT_DATA_NODE* value, const char** error))                               \
-    /* window layer: FN_RtRespCnt, the active responses of the session (0 without it) */                      \
-    X(optional, long, response_count, (obthis * s))                                                            \
-    /* OLE layer: QWROI_TxnServerWhich, non-zero when a transaction server hosts the process */             \
-    X(optional, long, txn_server_which, ())                                                                    \
-    /* debugger (interpreter/engine, whose library is built on this one): the stop after a runtime */         \
-    /* error raised while a debugger is attached */                                                            \
-    X(optional, void, debug_error_stop, (obthis * s))
+    /* local objects: ob_create_object_using (0, or a creation failure after 20530 or 20531); without it */       \
+    /* SM_CREATE and SM_CREATE_USING end the routine */                                                           \
+    X(optional, long, create_object_using,                                                                        \
+      (obthis * s, OT_DATA_NODE * out, OB_RTINST * caller, const char* class_name))                               \
+    /* exceptions: the exception object of an error record, of the class named (null when none can be             \
+       made: the error is still raised, with no pending exception) */                                             \
+    X(optional, OB_RTINST*, create_error_exception,                                                               \
+      (obthis * s, struct RT_ERROR_STRUCT * record, const char* class_name))                                      \
+    /* services: the first operation of the transaction context service (QW_GetContextService(1)); */             \
+    /* without it the session serves no component transaction and HALT halts */                                   \
+    X(optional, long, transaction_state, (obthis * s))                                                            \
+    /* compiler library: ob_cm_evaluate_expression (session, text, out value, out first error text) */            \
+    /* -> 1 evaluated; without it a breakpoint condition stops with "Illegal Boolean Expression" */               \
+    X(optional, long, evaluate_expression,                                                                        \
+      (obthis * s, const char* text, OT_DATA_NODE* value, const char** error))                                    \
+    /* window layer: FN_RtRespCnt, the active responses of the session (0 without it) */                          \
+    X(optional, long, response_count, (obthis * s))                                                               \
+    /* OLE layer: QWROI_TxnServerWhich, non-zero when a transaction server hosts the process */                   \
+    X(optional, long, txn_server_which, ())                                                                       \
+    /* debugger (interpreter/engine, whose library is built on this one): the stop after a runtime */             \
+    /* error raised while a debugger is attached */                                                               \
+    X(optional, void, debug_error_stop, (obthis * s))                                                             \
+    /* sessions: ob_post_routine_call, the call queued as a request of the session (0 queued); without */         \
+    /* it a posted call fails and the poster raises 20521 */                                                      \
+    X(optional, long, post_call, (obthis * s, const struct RT_POSTED_CALL* call))
 
 QW_HOOK_ROWS(RT_HOOKS, RT_HOOKS_TABLE)
 

@@ -120,6 +120,9 @@ long QWAPI ob_queue_push_pending_call(obthis* s, long sequence);
 long QWAPI ob_queue_get_reply_address(obthis* s, QWIID* address);
 long QWAPI ob_set_external_message_loop(obthis* s, long flag);
 long QWAPI ob_queue_cancel_pending_calls(obthis* s);
+/* Queues a posted routine call as a local asynchronous request of the session (posted_call.cpp):
+ * 0 queued, else the queue's refusal (nothing is kept then). */
+long QWAPI ob_post_routine_call(obthis* s, const struct RT_POSTED_CALL* call);
 
 QW_EXTERN_C_END
 
