@@ -32,7 +32,10 @@
     X(optional, long, listview_item_at_pointer, (HWND control))                                           \
     X(optional, long, treeview_item_handle, (obthis * s, HWND control, void* item))                       \
     X(optional, long, treeview_item_at_pointer, (obthis * s, HWND control))                               \
-    X(optional, long, tab_item_at_pointer, (HWND control))
+    X(optional, long, tab_item_at_pointer, (HWND control))                                                \
+    /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
+     * closes from its system menu; empty: the parameters of the last open stay */                      \
+    X(optional, void, message_clear_parms, (obthis * s))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

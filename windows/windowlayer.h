@@ -87,8 +87,8 @@ long QWAPI FN_RunApplication(obthis* s, HINSTANCE instance, const char* library,
 long QWAPI FN_StartZorvanDebug(obthis* s, HINSTANCE instance, const char* library, const char* application,
                                HICON icon, HICON small_icon, long run_flags, long unused);
 long QWAPI FN_StopZorvanDebug(obthis* s);
-/* One window class run as the application, and an MDI form; they need the window open of the
- * window layer and answer -1 and 0 until it is built. */
+/* One window class run as the application (the last open's result, 1 or -1), and an MDI form
+ * (1 when the sheet was made; not built yet: 0). */
 long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, const char* application,
                         long run_flags, unsigned long window_class, long suspended);
 long QWAPI FN_RunForm(obthis* s, void* form);
@@ -197,6 +197,41 @@ HBRUSH QWAPI FN_CtlColorRoute(HWND window, HWND control, HDC dc);
 /* A list box's horizontal extent from its widest item. */
 void QWAPI FN_ListBoxSetExtent(obthis* s, CTLDATA* record);
 
+/* ---- windows: opening, the window procedure, bookkeeping ---- */
+/* Opens a window object: 1, or -1 when no window could be made (a child window without any
+ * parent, a window whose controls could not be built). A response window returns when it has
+ * closed. */
+long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent);
+void QWAPI FN_WndShow(obthis* s, HWND window);
+/* Default processing by the window's procedure kind; 0 for a window without a record. */
+LRESULT QWAPI FN_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The controls below a parent record made active, numbered from 1000: their number. */
+long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent);
+/* Links the window's controls in tab order: the first, or the window when none takes part. */
+HWND QWAPI FN_WndBuildTabOrder(obthis* s, HWND window);
+long QWAPI FN_WndEraseBkgnd(obthis* s, CTLDATA* record, HDC dc);
+long QWAPI FN_WndEraseBkgndParent(HWND window, HDC dc);
+HWND QWAPI FN_WndFindParentWnd(HWND window);
+void QWAPI FN_WndSetActiveCtl(HWND control);
+void QWAPI FN_WndRestoreFocus(HWND window);
+void QWAPI FN_WndRememberFocus(HWND window);
+long QWAPI FN_WndSendToDescendants(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void QWAPI FN_WndSendToChildren(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void QWAPI FN_WndScrollSetup(HWND window);
+void QWAPI FN_WndHScroll(HWND window, long code);
+void QWAPI FN_WndVScroll(HWND window, long code);
+/* Enter presses the current default button, Escape the cancel button: 1 when one was pressed. */
+long QWAPI FN_DefaultCancelKey(HWND window, long key);
+/* The session's windows owned by a window (all with null), in the session's storage (the
+ * caller frees it); null when none. */
+HWND* QWAPI FN_WndCollect(obthis* s, HWND owner, long* count);
+long QWAPI FN_WndCtlCount(obthis* s, HWND window);
+void QWAPI FN_WndEnableOthers(obthis* s, HWND window, long enable);
+/* Stops the scripts and posts WM_CLOSE to every window, each marked opened. */
+void QWAPI FN_WndCloseAll(obthis* s, long suspend);
+/* Releases the records of a destroyed window: 1 when no record but data stores remains. */
+long QWAPI FN_WndRelease(obthis* s, HWND window);
+
 /* ---- events ---- */
 /* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);
@@ -215,7 +250,7 @@ long QWAPI FN_DragControl(obthis* s, OB_RTINST* object, long mode);
 
 QW_EXTERN_C_END
 
-/* The window procedures of the layer's classes, until the window procedures are built (not exported). */
+/* The window procedures of the layer's classes (not exported). */
 LRESULT CALLBACK FN_WindowWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

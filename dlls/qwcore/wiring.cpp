@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "builtins/values/builtins.h"
+#include "builtins/windows/window_builtins.h"
 #include "controls/controls.h"
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
@@ -109,6 +110,8 @@ void install_window_layer_rows()
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     // builtins: the units of event arguments
     rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
+    // builtins: the Message object's parameters cleared before a window closes from its menu
+    rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

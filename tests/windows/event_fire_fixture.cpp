@@ -95,38 +95,12 @@ void EventFiring::SetUp()
     qwlib::Library lib;
     lib.add("evtapp.apl", g.serialize());
     lib.add(qwlib::kObExeEntry, qwlib::ObExe("evtapp.apl").serialize());
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    exe_ = std::string(temp) + "evtfire_" + std::to_string(GetCurrentProcessId()) + ".exe";
-    ASSERT_TRUE(qwlib::write_executable(exe_, qwlib::read_file("qwlaunch.exe"), lib));
-
-    storage = qwstg_begin(0);
-    channel = sh_dbg_init(storage);
-    s = ob_mgr_init(channel, storage);
-    ASSERT_NE(s, nullptr);
-    ob_set_mode(s, OB_MODE_RUNTIME);
-    // The runtime's own library by its path: in this program "qwcore.dll" would be the program.
-    char runtime[MAX_PATH];
-    GetFullPathNameA("qwcore.dll", MAX_PATH, runtime, nullptr);
-    s->runtime_library = qwstg_strdup(storage, runtime, nullptr);
-    rt_init(s, storage);
-    rec = FN_Init(s, storage, GetModuleHandleA(nullptr), 0);
-    ASSERT_NE(rec, nullptr);
-    const unsigned long app_class = fn_layer_hooks().init_executable(s, exe_.c_str());
-    ASSERT_NE(app_class & 0xFFFF0000u, 0xC0000000u)
-        << "the executable loads: " << (s->pending_error ? s->pending_error->number : 0) << " "
-        << (s->pending_error && s->pending_error->text ? s->pending_error->text : "");
-    ob_register_session_thread(s);
-    ASSERT_TRUE(rt_start_run(s));
-    ASSERT_TRUE(FN_AppCreate(s, app_class));
-    if (!rec->message_object) {
-        // The default application's creation body, which makes the global objects, lives in
-        // qwcore.dll and is not reached from this program: the Message object is made here.
-        const unsigned long message_class = (static_cast<unsigned long>(qwlib::kSysMessage) << 16) | s->system_group_id;
-        rec->message_object = ob_create_obinst(s, message_class);
-        ASSERT_NE(rec->message_object, nullptr);
-        ob_insert_inst_ref_dbg(s, rec->message_object, &rec->message_object, "test", 1);
-    }
+    ASSERT_TRUE(session_.start(lib, "evtfire"));
+    storage = session_.storage;
+    channel = session_.channel;
+    s = session_.s;
+    rec = session_.rec;
+    const unsigned long app_class = session_.app_class;
     control_class = (0x8001ul << 16) | (app_class & 0xFFFF);
 
     WNDCLASSA wc = {};
@@ -165,21 +139,8 @@ void EventFiring::TearDown()
     }
     if (window_)
         DestroyWindow(window_);
-    if (s) {
-        FN_AppClose(s, 0);
-        rt_stop_run(s);
-        ob_destroy_process_mgr();
-        ob_SharedObjectTableDestroy(s);
-        FN_Uninit(s);
-        s->runtime_library = nullptr;
-        ob_mgr_terminate(s);
-    }
-    sh_dbg_close(channel);
-    qwstg_end(storage);
-    ob_free_group_loader_mgr();
-    ob_free_process_mgr();
+    session_.stop();
     fn_exchange_layer_hooks(layer_hooks_);
-    DeleteFileA(exe_.c_str());
     osSetMessageBoxHook(box_);
 }
 

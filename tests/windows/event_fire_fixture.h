@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interpreter/interpreter.h"
+#include "tests/windows/executable_session.h"
 #include "windows/windowlayer.h"
 
 namespace windowstest {
@@ -56,7 +57,7 @@ protected:
     unsigned long control_class = 0;
 
 private:
-    std::string exe_;
+    ExecutableSession session_;
     HWND window_ = nullptr;
     std::vector<CTLDATA*> records_;
     OS_MESSAGEBOX_HOOK box_ = nullptr;

@@ -6,6 +6,7 @@
 // Relies on the control records filled from fields, the shared resources, the local objects'
 // field interface and the object queries of diagnostics/ide.
 #include "windows/windowlayer.h"
+#include "windows/procedure/window_record.h"
 
 #include <string.h>
 
@@ -26,7 +27,6 @@ constexpr unsigned long kUserObjectControls = 17;
 constexpr unsigned long kTabPages = 13;
 constexpr long kMultiLineLimitCap = 32768;
 constexpr long kPictureListEnd = 0x7FFF;
-constexpr UINT kFirstSheetId = 200;
 // Tab stops are characters; the controls take dialog units.
 constexpr int kDialogUnitsPerCharacter = 4;
 
@@ -172,18 +172,6 @@ void ensure_common_control_class(const char* window_class)
         init();
 }
 
-// The window's creation block: read by the window's creation handler.
-struct WindowCreation {
-    obthis* session;
-    CTLDATA* record;
-    HMENU menu_bar;
-    void* menu_items;
-    long item_count;
-    long window_menu_position;  // -1: the default
-    void* hook_argument;
-    void* hook;
-};
-static_assert(sizeof(WindowCreation) == 32, "the window creation block is eight words");
 
 }  // namespace
 
@@ -304,7 +292,7 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     if (!instance)
         instance = GetModuleHandleA(nullptr);
     CLIENTCREATESTRUCT client = {nullptr, kFirstSheetId};
-    WindowCreation block = {s, r, nullptr, nullptr, 0, -1, nullptr, nullptr};
+    FN_WINDOW_CREATION block = {s, r, nullptr, nullptr, 0, -1, nullptr, nullptr};
     switch (code) {
     case FN_CLASS_MDI_CLIENT:
         ex_style |= WS_EX_CLIENTEDGE;

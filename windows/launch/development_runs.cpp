@@ -6,7 +6,10 @@
 #include "windows/launch/run_cycle.h"
 
 #include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
+#include "windows/messages.h"
+#include "windows/records/layer_state.h"
 
 namespace qw::windows {
 
@@ -14,6 +17,9 @@ namespace {
 
 // Saved by FN_StartZorvanDebug, given back by FN_StopZorvanDebug (the host's UI thread only).
 unsigned long g_saved_class = 0;
+// The window type field of a window object, and the line word of the run's reference.
+constexpr unsigned long kRunWindowTypeField = 20;
+constexpr long kRunReferenceLine = 2;
 OB_RTINST* g_saved_instance = nullptr;
 
 struct Setup {
@@ -124,11 +130,11 @@ long QWAPI FN_StopZorvanDebug(obthis* s)
     return 1;
 }
 
-// A window class run as the application, and a form in an MDI frame, open windows: that is the
-// window procedure's work, not built yet. The run set-up still happens, and the answers say that
-// no window was opened.
+// One window class run as the application: each cycle opens an instance of it, held by its
+// global variable, as a main window (a child window becomes a pop-up), and runs the loop until
+// the window has gone; no close event runs.
 long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, const char* application,
-                        long run_flags, unsigned long, long suspended)
+                        long run_flags, unsigned long window_class, long suspended)
 {
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec || !application)
@@ -136,9 +142,41 @@ long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, cons
     const Setup setup = set_up_run(s, library, application, run_flags);
     long result = setup.linked;
     if (setup.linked == 1) {
+        const unsigned long saved_class = s->class_handle;
+        OB_RTINST* saved_instance = s->instance;
+        const unsigned long handle = ob_class_reference(s, setup.group, application);
         set_run_record(rec, instance, nullptr, nullptr, run_flags);
-        rec->suspended = suspended;
-        result = -1;
+        result = 1;
+        bool created = FN_AppCreate(s, handle) != 0;
+        while (created) {
+            rec->suspended = suspended;
+            OB_RTINST* window = ob_create_obinst(s, window_class);
+            if (!window)
+                break;
+            const char* class_name = ob_class_name(s, window_class);
+            if (OT_DATA_NODE* variable = class_name ? ob_get_global_var_data(s, class_name) : nullptr)
+                ot_assign_lvalue_obinst(s, variable, window, 0);
+            if (object_long_field(window, kRunWindowTypeField) == 1)
+                set_object_long_field(window, kRunWindowTypeField, 2);
+            OB_RTINST* held = window;
+            ob_insert_inst_ref_dbg(s, window, &held, text::kRunReferenceSource, kRunReferenceLine);
+            result = FN_WndOpen(s, window, nullptr);
+            ob_clear_instance_ref(s, &held);
+            if (result == -1) {
+                ob_destroy_obinst(s, window);
+                break;
+            }
+            if (FN_ActObjCount(s) > 0)
+                FN_MessageLoop(s);
+            else
+                ob_run_dispatch_loop(s, 1, 1);
+            if (!rec->restart)
+                break;
+            created = FN_AppCreate(s, handle) != 0;
+        }
+        FN_AppClose(s, 0);
+        s->class_handle = saved_class;
+        s->instance = saved_instance;
     }
     rec->suspended = 0;
     end_run(s);

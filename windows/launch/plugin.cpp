@@ -62,8 +62,8 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
         *object_out = object;
         ob_insert_inst_ref_dbg(s, object, object_out, text::kRunReferenceSource, kReferenceLine);
     }
-    // Opening the object as a window in the host needs the window layer's open.
-    if (open_window && window && !*window)
+    // The object opened as a window inside the host.
+    if (open_window && window && !*window && FN_WndOpen(s, object, host) != 1)
         return FN_PLUGIN_NO_WINDOW;
     HWND handle = reinterpret_cast<HWND>(object_long_field(object, 0));
     if (window)
@@ -73,7 +73,6 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
         SetWindowPos(handle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(handle, SW_SHOWNOACTIVATE);
     }
-    (void)host;
     return FN_PLUGIN_OK;
 }
 

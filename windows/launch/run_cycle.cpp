@@ -151,7 +151,8 @@ long QWAPI FN_AppClose(obthis* s, long fire)
         if (rec->message_object)
             exit_code = object_long_field(rec->message_object, FN_MESSAGE_LONG_PARAM_FIELD);
     }
-    // Closing the open windows joins here with the window bookkeeping (FN_WndCloseAll).
+    if (FN_ActObjCount(s) > 0 && !rec->suspended)
+        FN_WndCloseAll(s, 1);
     const char* class_name = ob_class_name(s, rec->application_class);
     OT_DATA_NODE* variable = class_name ? ob_get_global_var_data(s, class_name) : nullptr;
     // Destroying the instance clears every slot that references it, the record's among them.

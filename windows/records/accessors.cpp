@@ -65,18 +65,8 @@ void QWAPI FN_RtSuspend(obthis* s, long flag)
 
 long QWAPI FN_RtSuspended(obthis* s) { return record_of(s) ? record_of(s)->suspended : 0; }
 
-// After a halt the session stops running scripts; closing the open windows joins this when the
-// window bookkeeping is built.
-void QWAPI FN_RtTerminate(obthis* s, long suspend)
-{
-    if (!s)
-        return;
-    s->halt = 1;
-    if (FN_RUNTIME_REC* rec = record_of(s); rec && suspend) {
-        rec->suspended = 1;
-        rec->running = 0;
-    }
-}
+// A halt stops the session's scripts and closes its windows.
+void QWAPI FN_RtTerminate(obthis* s, long suspend) { FN_WndCloseAll(s, suspend); }
 
 OB_RTINST* QWAPI FN_GetApplicationObInst(obthis* s) { return record_of(s) ? record_of(s)->application : nullptr; }
 

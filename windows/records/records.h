@@ -130,6 +130,46 @@ static_assert(offsetof(CTLDATA, hwnd) == 24 && offsetof(CTLDATA, x) == 56 && off
                   offsetof(CTLDATA, theme_helper) == 216,
               "CTLDATA field order");
 
+/* Procedure kinds of a window (16-bit in its record); the script kinds 4 and 5 are both frames. */
+enum FN_WINDOW_KIND : short {
+    FN_WND_MAIN = 0,
+    FN_WND_CHILD = 1,
+    FN_WND_POPUP = 2,
+    FN_WND_RESPONSE = 3,
+    FN_WND_MDI_FRAME = 4,
+    FN_WND_MDI_SHEET = 5
+};
+
+/* The window record: the run-time data of a window's control record (32 words, made by the
+ * fill); FN_WndRecord gives it. */
+struct FN_WINDOW_REC {
+    HWND first_tab;            /* first control in tab order, or the window itself */
+    long closing;              /* the close sequence has begun: WM_CLOSE and WM_ACTIVATE ignored */
+    long close_query;          /* the close-query event is running */
+    long opened;               /* shown by an open, a sheet creation or a form hook */
+    HWND active_control;       /* gets the focus back on activation */
+    HWND cancel_button, default_button, current_default;
+    short kind;                /* FN_WINDOW_KIND */
+    short reserved1;
+    HMENU menu;
+    HACCEL accelerators;
+    unsigned long hscroll, vscroll;            /* position high, maximum low */
+    unsigned long hscroll_sizes, vscroll_sizes; /* line high, page low */
+    HWND status_line;
+    short status_height;
+    short reserved2;
+    HFONT status_font;
+    HMENU window_menu;         /* the pop-up listing the sheets, or the form hook's answer */
+    char* micro_help;          /* 129 bytes, made on first use */
+    void* toolbar;
+    HWND tooltip;
+    long synchronous_menu;     /* clear: menu switches on sheet activation are posted */
+};
+static_assert(sizeof(FN_WINDOW_REC) <= 32 * 4, "the window record lives in the fill's 32 run-time words");
+static_assert(offsetof(FN_WINDOW_REC, kind) == 32 && offsetof(FN_WINDOW_REC, status_line) == 60 &&
+                  offsetof(FN_WINDOW_REC, synchronous_menu) == 88,
+              "FN_WINDOW_REC field order");
+
 /* The control kinds that select a notification table. */
 enum FN_CONTROL_KIND {
     FN_KIND_NONE = 0,
@@ -156,6 +196,12 @@ enum FN_SYSCLASS_CODE : unsigned short {
 #include "windows/records/sysclasses.def"
 #undef FN_SYSCLASS
 };
+
+/* The window record of a window's control record, or null for another record. */
+inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)
+{
+    return r && (r->class_code & 0xFFFF) == FN_CLASS_WINDOW ? static_cast<FN_WINDOW_REC*>(r->runtime_data) : nullptr;
+}
 
 namespace qw::windows {
 /* The control kind of a system class code; FN_KIND_WINDOWLESS for codes without a record kind

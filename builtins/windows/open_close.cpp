@@ -1,0 +1,228 @@
+// Open, OpenWithParm, Close and CloseWithReturn: a window object made into the script's variable
+// and opened by the window layer (which returns from a response window only when it has closed),
+// an open window brought to the top instead, and a window asked to close.
+// Relies on the built-in frame, the interpreter's argument and reference packs, the local objects'
+// creation and the window layer's records and FN_WndOpen.
+#include "builtins/windows/window_builtins.h"
+
+#include "builtins/values/builtins.h"
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "objects/libfiles.h"
+#include "windows/windowlayer.h"
+
+namespace qw::builtins {
+
+namespace {
+
+constexpr const char* kOpenReferenceSource = "fnshow";
+constexpr long kOpenReferenceLine = 1;
+constexpr unsigned long kWindowTypeField = 20;
+constexpr long kResponseWindow = 3;
+
+OB_RTINST* object_of(const OT_DATA_NODE* node)
+{
+    return node && !ot_node_is_null(node) && ot_type_is_class(node->type) && !ot_node_is_array(node)
+               ? static_cast<OB_RTINST*>(ot_node_ptr(node))
+               : nullptr;
+}
+
+struct OpenArgs {
+    OT_REFPAK* pack = nullptr;
+    OT_DATA_NODE* variable = nullptr;   // the node the variable's pack designates
+    OT_DATA_NODE* parameter = nullptr;  // OpenWithParm
+    ArgData class_name = {nullptr, nullptr, true};
+    bool has_class_name = false;
+    OT_DATA_NODE* parent = nullptr;
+    bool null = false;                  // a null class name or parent: no work, a null result
+};
+
+OpenArgs read_open_args(obthis* s, unsigned long argc, bool with_parameter)
+{
+    OpenArgs a;
+    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
+    unsigned long read = 1;
+    a.pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
+    a.variable = a.pack ? ot_refpak_target(s, a.pack) : nullptr;
+    if (with_parameter && read < argc) {
+        a.parameter = ot_get_next_evaled_arg(s);
+        ++read;
+    }
+    if (read < argc) {
+        ArgData next = next_arg_data(s);
+        ++read;
+        if (next.node && next.node->type == OT_TYPE_STRING) {
+            a.class_name = next;
+            a.has_class_name = true;
+            if (next.null)
+                a.null = true;
+            if (read < argc) {
+                a.parent = ot_get_next_evaled_arg(s);
+                ++read;
+            }
+        } else {
+            a.parent = next.node;
+        }
+    }
+    if (a.parent && ot_node_is_null(a.parent))
+        a.null = true;
+    if (!a.variable)
+        a.null = true;
+    return a;
+}
+
+// Steps 4 to 7 of an open: the result, 1 or -1.
+long open_window(obthis* s, OpenArgs& a, bool with_parameter, bool* raised)
+{
+    *raised = false;
+    HWND parent_window = nullptr;
+    if (a.parent) {
+        CTLDATA* parent = FN_CtlFromObInst(s, object_of(a.parent));
+        if (!parent || !parent->hwnd) {
+            *raised = rt_error(s, kErrNullObject) == 0;
+            return -1;
+        }
+        parent_window = parent->hwnd;
+    }
+    if (OB_RTINST* held = object_of(a.variable)) {
+        CTLDATA* r = FN_CtlFromObInst(s, held);
+        if (!r || !r->hwnd)
+            return -1;
+        BringWindowToTop(r->hwnd);
+        return 1;
+    }
+    if (with_parameter && a.parameter)
+        FN_MessageSetParm(s, a.parameter);
+    OT_DATA_NODE made = {0, OT_FLAGS_APART | OT_FLAG_NULL, a.variable->type};
+    if (a.has_class_name) {
+        ob_create_object_using(s, &made, s->instance, static_cast<const char*>(a.class_name.data));
+    } else {
+        OB_GROUP* group = ob_get_group(s, a.pack->group_id);
+        if (!group)
+            group = s->current_group;
+        if (group)
+            ob_create_object(s, &made, group, a.variable->type);
+    }
+    OB_RTINST* window = object_of(&made);
+    long result = -1;
+    if (window) {
+        ot_assign_lvalue_obinst(s, a.variable, window, 0);
+        ot_refpak_written(s, a.pack);
+        if (!with_parameter)
+            FN_MessageClearParms(s);
+        // A response window runs its modal loop inside the open: the object handed to it lives
+        // until then.
+        OB_RTINST* parameter_object = with_parameter ? object_of(a.parameter) : nullptr;
+        OB_RTINST* parameter_hold = nullptr;
+        if (parameter_object && ob_get_int_field(s, window, kWindowTypeField) == kResponseWindow) {
+            parameter_hold = parameter_object;
+            ob_insert_inst_ref_dbg(s, parameter_object, &parameter_hold, kOpenReferenceSource, kOpenReferenceLine);
+        }
+        OB_RTINST* hold = window;
+        ob_insert_inst_ref_dbg(s, window, &hold, kOpenReferenceSource, kOpenReferenceLine);
+        result = FN_WndOpen(s, window, parent_window);
+        if (hold)
+            ob_clear_instance_ref(s, &hold);
+        if (parameter_hold)
+            ob_clear_instance_ref(s, &parameter_hold);
+        if (result == -1)
+            ob_destroy_obinst(s, window);
+    }
+    LMI_StopRuntimeWorkUnit(s, s->storage);
+    return result;
+}
+
+long open(obthis* s, unsigned long argc, bool with_parameter)
+{
+    if (!s)
+        return 0;
+    OpenArgs a = read_open_args(s, argc, with_parameter);
+    bool raised = false;
+    long answer = 1;
+    if (a.null) {
+        answer = return_int(s, 0, true);
+    } else {
+        const long result = open_window(s, a, with_parameter, &raised);
+        // A null parameter does not stop the open; the result carries the null flag.
+        const bool null_parameter = with_parameter && a.parameter && ot_node_is_null(a.parameter);
+        answer = return_int(s, result, null_parameter);
+        if (raised)
+            answer = 0;
+    }
+    release(s, a.parameter);
+    release(s, a.parent);
+    if (a.has_class_name)
+        release_arg(s, a.class_name);
+    return answer;
+}
+
+// The window of the running event, and whether the window lies above it: its parent, or the
+// parent's parent, and so on.
+bool is_above_running_window(obthis* s, HWND window)
+{
+    FN_RUNTIME_REC* rec = s->window_record;
+    HWND running = rec ? rec->event_window : nullptr;
+    for (HWND w = running ? GetParent(running) : nullptr; w; w = GetParent(w))
+        if (w == window)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+}  // namespace qw::builtins
+
+using namespace qw::builtins;
+
+extern "C" {
+
+long QWAPI fnOpenWnd(obthis* s, unsigned long argc) { return open(s, argc, false); }
+
+long QWAPI fnOpenWithParm(obthis* s, unsigned long argc) { return open(s, argc, true); }
+
+long QWAPI fnCloseWnd(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    int null = 0;
+    OB_RTINST* window = nullptr;
+    ot_get_obinstarg(s, &window, &null);
+    if (null)
+        return return_int(s, 0, true);
+    CTLDATA* r = FN_CtlFromObInst(s, window);
+    if (!r || !r->hwnd)
+        return return_int(s, -1, false);
+    // Inside the window's own close query the close is already under way.
+    FN_WINDOW_REC* wr = FN_WndRecord(r);
+    if (wr && wr->close_query)
+        return return_int(s, 1, false);
+    FN_MessageClearParms(s);
+    return return_int(s, SendMessageA(r->hwnd, WM_CLOSE, 0, 0) == 0 ? 1 : -1, false);
+}
+
+long QWAPI fnCloseWithReturn(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    int null = 0;
+    OB_RTINST* window = nullptr;
+    ot_get_obinstarg(s, &window, &null);
+    OT_DATA_NODE* value = ot_get_next_evaled_arg(s);
+    long answer;
+    if (null) {
+        answer = return_int(s, 0, true);
+    } else {
+        CTLDATA* r = FN_CtlFromObInst(s, window);
+        long result = -1;
+        FN_WINDOW_REC* wr = FN_WndRecord(r);
+        if (wr && r->hwnd && wr->kind == FN_WND_RESPONSE && !is_above_running_window(s, r->hwnd)) {
+            FN_MessageSetParm(s, value);
+            result = SendMessageA(r->hwnd, WM_CLOSE, 0, 0) == 0 ? 1 : -1;
+        }
+        answer = return_int(s, result, value && ot_node_is_null(value));
+    }
+    release(s, value);
+    return answer;
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+/* The window built-ins: opening and closing windows from scripts (Open, OpenWithParm, Close,
+ * CloseWithReturn) and the parameter fields of the Message object that a window being opened or
+ * closed reads. Front door of builtins/windows; every script built-in is an undecorated
+ * __stdcall export of qwcore named as the global-function rows of the system type group name
+ * it, on the frame of builtins/values. */
+#ifndef QW_BUILTINS_WINDOWS_WINDOW_BUILTINS_H
+#define QW_BUILTINS_WINDOWS_WINDOW_BUILTINS_H
+
+#include "foundation/qwapi.h"
+#include "objects/objects.h"
+
+/* The Message object's parameter fields, by script field index. */
+enum { FN_MSG_FIELD_STRING_PARM = 7, FN_MSG_FIELD_NUMBER_PARM = 8, FN_MSG_FIELD_OBJECT_PARM = 9 };
+
+QW_EXTERN_C_BEGIN
+
+/* The three parameter fields become the empty string, 0 and no object (nothing without a
+ * Message object). */
+void QWAPI FN_MessageClearParms(obthis* s);
+/* A parameter value into the three fields: a string, a number (as a double) or an object, the
+ * other two cleared; a null value makes all three null. 0 for a value of another type. */
+long QWAPI FN_MessageSetParm(obthis* s, OT_DATA_NODE* value);
+
+/* Open (window variable by reference [, class name] [, parent window]) and OpenWithParm (the
+ * same with the parameter second): 1 opened or brought to the top, -1 not; null for a null
+ * class name or parent. */
+long QWAPI fnOpenWnd(obthis* s, unsigned long argc);
+long QWAPI fnOpenWithParm(obthis* s, unsigned long argc);
+/* Close (window): 1 closed, -1 refused or not open. CloseWithReturn (response window, value):
+ * the same, for an open response window outside the running event's window chain only. */
+long QWAPI fnCloseWnd(obthis* s, unsigned long argc);
+long QWAPI fnCloseWithReturn(obthis* s, unsigned long argc);
+
+QW_EXTERN_C_END
+
+#endif

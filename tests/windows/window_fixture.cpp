@@ -1,0 +1,197 @@
+// The window tests' session: the test classes with their native event routines.
+#include "tests/windows/window_fixture.h"
+
+#include <cstring>
+
+#include "diagnostics/ide/ide.h"
+#include "dlls/qwcore/wiring.h"
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/system_types.h"
+#include "windows/records/layer_state.h"
+
+namespace windowstest {
+
+std::vector<std::string>& seen()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+long g_closequery_answer = 0;
+
+namespace {
+
+long record_event(obthis* s, unsigned long count, const char* event)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        ot_get_next_evaled_arg_no_convert(s);
+    const char* cls = ob_get_obinst_class_name(s, s->instance);
+    seen().push_back(std::string(cls ? cls : "?") + "." + event);
+    qwt::RecordEvent(cls ? cls : "?", event);
+    OT_DATA_NODE result = {static_cast<unsigned long>(std::strcmp(event, "closequery") == 0 ? g_closequery_answer : 0),
+                           OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
+}
+
+int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
+long identity_units(long value, long) { return value; }
+
+// The events of the window and control classes, each served by its own routine.
+struct EventRow {
+    const char* event;    // the system event
+    const char* routine;  // the export serving it
+};
+constexpr EventRow kWindowEvents[] = {
+    {"qwm_constructor", "wev_constructor@8"}, {"qwm_open", "wev_open@8"},
+    {"qwm_closequery", "wev_closequery@8"},   {"qwm_close", "wev_close@8"},
+    {"qwm_destructor", "wev_destructor@8"},   {"qwm_custom75", "wev_custom75@8"},
+};
+constexpr EventRow kButtonEvents[] = {
+    {"qwm_constructor", "wev_constructor@8"}, {"qwm_bnclicked", "wev_clicked@8"},
+    {"qwm_destructor", "wev_destructor@8"},
+};
+
+}  // namespace
+
+void WindowTest::SetUp()
+{
+    box_ = osSetMessageBoxHook(answer_box);
+    seen().clear();
+    g_closequery_answer = 0;
+    qw::qwcore::install_wiring();
+    FN_LAYER_HOOKS mine = fn_layer_hooks();
+    mine.convert_units = identity_units;
+    hooks_ = fn_exchange_layer_hooks(mine);
+
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    qwlib::Typedef t;
+    t.cls("wapp", 0x8000).super(qwlib::kSysApplication);
+    auto declare = [&](qwlib::ClassBuilder cls, const auto& rows) {
+        for (const EventRow& row : rows) {
+            const long id = FN_SysEvtSrch(row.event);
+            cls.event(row.event + 4, static_cast<uint16_t>(id));
+            long count = 0;
+            FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
+            for (long a = 0; a < count; ++a) {
+                unsigned short type = 0;
+                const char* arg = nullptr;
+                FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
+                cls.arg(arg, type);
+            }
+            cls.sysdll(module, row.routine);
+        }
+    };
+    declare(t.cls("w_test", kWindowClassId).super(qwlib::kSysWindow), kWindowEvents);
+    declare(t.cls("cb_ok", kButtonClassId).super(16520), kButtonEvents);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group g("wapp");
+    g.glbsyms.push_back({"wapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    g.glbsyms.push_back({"w_test", 0xFFFF, 0, kWindowClassId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"cb_ok", 0xFFFF, 0, kButtonClassId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"commandbutton", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("wapp.apl", g.serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("wapp.apl").serialize());
+    ASSERT_TRUE(session.start(lib, "wndopen"));
+    s = session.s;
+    rec = session.rec;
+}
+
+void WindowTest::TearDown()
+{
+    long count = 0;
+    if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
+        for (long k = 0; k < count; ++k)
+            if (IsWindow(windows[k]))
+                DestroyWindow(windows[k]);
+        qwstg_fee(s->storage, windows);
+    }
+    session.stop();
+    fn_exchange_layer_hooks(hooks_);
+    osSetMessageBoxHook(box_);
+}
+
+unsigned long WindowTest::class_handle(unsigned short id) const
+{
+    return (static_cast<unsigned long>(id) << 16) | (session.app_class & 0xFFFF);
+}
+
+void WindowTest::set(OB_RTINST* o, unsigned long field, long value) { qw::windows::set_object_long_field(o, field, value); }
+
+void WindowTest::set_text(OB_RTINST* o, unsigned long field, const char* text)
+{
+    char* copy = static_cast<char*>(qwstg_alc(s->storage, std::strlen(text) + 1, s->lvalue_pool));
+    std::strcpy(copy, text);
+    qw::windows::set_object_text_field(s, o, field, copy);
+}
+
+HWND WindowTest::window_of(OB_RTINST* o) { return reinterpret_cast<HWND>(qw::windows::object_long_field(o, 0)); }
+
+OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default_button)
+{
+    OB_RTINST* w = ob_create_obinst(s, class_handle(kWindowClassId));
+    EXPECT_NE(w, nullptr);
+    if (!w)
+        return nullptr;
+    set(w, 2, 1);   // visible
+    set(w, 6, 300); // width
+    set(w, 7, 200); // height
+    set(w, 8, 1);   // enabled
+    set(w, 9, 1);   // title bar
+    set(w, 20, type);
+    set_text(w, 10, "Window under test");
+    if (!with_controls)
+        return w;
+    OB_RTINST* button = ob_create_obinst(s, class_handle(kButtonClassId));
+    OB_RTINST* edit = ob_create_obinst(s, (16549ul << 16) | s->system_group_id);
+    EXPECT_TRUE(button && edit);
+    for (OB_RTINST* c : {button, edit}) {
+        set(c, 2, 1);
+        set(c, 6, 80);
+        set(c, 7, 24);
+    }
+    set(button, 8, 20);  // tab order: the edit comes first
+    set(edit, 8, 10);
+    set(button, 21, 1);  // enabled
+    set(edit, 24, 1);
+    set(button, 24, default_button ? 1 : 0);
+    set_text(button, 22, "OK");
+    OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
+                                                   sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
+    unsigned k = 0;
+    // Each item refers to its control as a script's assignment does (an object nobody refers to
+    // goes at the next collection).
+    for (OB_RTINST* c : {button, edit}) {
+        auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, k++, true));
+        *item = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16488};
+        ot_assign_lvalue_obinst(s, item, c, 0);
+    }
+    OT_DATA_NODE* field = ob_get_field_data(s, w, 22);
+    EXPECT_NE(field, nullptr);
+    if (field)
+        *field = {reinterpret_cast<unsigned long>(controls), OT_FLAGS_ARRAY, field->type};
+    return w;
+}
+
+}  // namespace windowstest
+
+// The native routines behind the test classes' events.
+#define QW_WINDOW_EVENT(name)                                                                  \
+    extern "C" __declspec(dllexport) long __stdcall wev_##name(obthis* s, unsigned long count) \
+    {                                                                                          \
+        return windowstest::record_event(s, count, #name);                                     \
+    }
+QW_WINDOW_EVENT(constructor)
+QW_WINDOW_EVENT(open)
+QW_WINDOW_EVENT(closequery)
+QW_WINDOW_EVENT(close)
+QW_WINDOW_EVENT(destructor)
+QW_WINDOW_EVENT(custom75)
+QW_WINDOW_EVENT(clicked)

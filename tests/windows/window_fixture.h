@@ -1,0 +1,52 @@
+// Windows opened from window objects of a builder-made executable: the test window class (derived
+// from the system window class) and command button class declare the events below, each served
+// by a native routine of this program that records "<class>.<event>" in seen() and in the
+// message recorder; a test makes window objects with a command button and a single-line edit
+// and opens them through the window layer or the window built-ins.
+#ifndef QW_TESTS_WINDOWS_WINDOW_FIXTURE_H
+#define QW_TESTS_WINDOWS_WINDOW_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/windows/executable_session.h"
+#include "windows/windowlayer.h"
+
+namespace windowstest {
+
+// What the event routines saw, in order.
+std::vector<std::string>& seen();
+// What the next close query answers (non-zero refuses the close).
+extern long g_closequery_answer;
+
+constexpr unsigned short kWindowClassId = 0x8001, kButtonClassId = 0x8002;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    unsigned long class_handle(unsigned short id) const;
+    static void set(OB_RTINST* o, unsigned long field, long value);
+    void set_text(OB_RTINST* o, unsigned long field, const char* text);
+    // A window object of the test class (type 0 unless given), visible, enabled, with a title
+    // bar and the title "Window under test"; with controls: the test's command button ("OK",
+    // tab order 20, the default button when asked) and a single-line edit (tab order 10).
+    OB_RTINST* window_object(long type = 0, bool with_controls = true, bool default_button = false);
+    static HWND window_of(OB_RTINST* o);
+
+    ExecutableSession session;
+    obthis* s = nullptr;
+    FN_RUNTIME_REC* rec = nullptr;
+
+private:
+    FN_LAYER_HOOKS hooks_ = {};
+    OS_MESSAGEBOX_HOOK box_ = nullptr;
+};
+
+}  // namespace windowstest
+
+#endif

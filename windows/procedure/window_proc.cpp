@@ -1,0 +1,622 @@
+// The window procedure of the classes "FNWND390" and "FNWNS390" (FN_WindowWnd): one small
+// handler per message, the events each fires on the window's object, and the default processing
+// of a window by its procedure kind (FN_WndProc); the background, Enter and Escape on a window,
+// the scroll bars of a window, and the write-back of its position, size and state.
+//
+// Relies on the layer's records and lookups, the event firing entries and the private messages
+// of windows/events, the control colours of windows/creation and the 3D look of controls/.
+#include "windows/procedure/window_record.h"
+
+#include "controls/controls.h"
+#include "foundation/foundation.h"
+#include "windows/records/layer_state.h"
+
+namespace qw::windows {
+
+namespace {
+
+// Private messages the window procedure handles itself besides those of windows/events.
+constexpr UINT kSetFocusMessage = 0x800;
+constexpr UINT kDragDropMessage = 0x801, kDragEnterMessage = 0x802, kDragLeaveMessage = 0x803,
+               kDragWithinMessage = 0x804;
+constexpr UINT kTabLayoutMessage = 0x809, kDrawMenuBarMessage = 0x80A;
+// Messages WM_USER to WM_USER+74 fire the custom events qwm_custom01 to qwm_custom75.
+constexpr UINT kLastCustomMessage = WM_USER + 74;
+constexpr UINT kCustomEventOffset = WM_USER - FN_EVT_qwm_custom01;
+constexpr const char* kActiveXDocClose = "OCM_ActiveXDocClose";
+// Lines per page outside 1 to 100 become 10; without units per line a window scrolls a hundredth.
+constexpr long kDefaultLinesPerPage = 10, kMaxLinesPerPage = 100, kScrollLines = 100;
+
+struct Window {
+    HWND hwnd;
+    CTLDATA* record;
+    FN_WINDOW_REC* wr;
+    obthis* s;
+};
+
+long fire(const Window& w, long event_id, WPARAM wparam = 0, LPARAM lparam = 0)
+{
+    return w.record->object ? FN_EvtFire(w.s, w.record->object, wparam, lparam, event_id) : static_cast<long>(FN_EVT_NOT_FIRED);
+}
+
+// The event of a message without a handler of its own: the message table below WM_USER, the
+// custom events from WM_USER to WM_USER+74, none above.
+long message_event(UINT message)
+{
+    if (message < WM_USER)
+        return FN_MsgEvent(message);
+    if (message <= kLastCustomMessage)
+        return static_cast<long>(message - kCustomEventOffset);
+    return FN_EVT_NONE;
+}
+
+LRESULT fire_or_default(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    long handled = 0;
+    const LRESULT value = FN_EvtFireMessage(w.hwnd, message, wparam, lparam, message_event(message), &handled);
+    return handled ? value : FN_WndProc(w.hwnd, message, wparam, lparam);
+}
+
+void stamp_input(HWND window)
+{
+    FN_RUNTIME_REC* rec = FN_RtRecFromHwnd(window);
+    if (rec && rec->idle_armed)
+        rec->last_input_tick = GetTickCount();
+}
+
+long units(long value, long mode)
+{
+    const auto convert = fn_layer_hooks().convert_units;
+    return convert ? convert(value, mode) : value;
+}
+
+// Position and size in the platform's units, written back into the object.
+void store_geometry(const Window& w, bool position)
+{
+    if (!w.record->object || !fn_layer_hooks().convert_units)
+        return;
+    RECT box;
+    GetWindowRect(w.hwnd, &box);
+    if (position) {
+        if (HWND parent = (GetWindowLongA(w.hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(w.hwnd) : nullptr)
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+        set_object_long_field(w.record->object, kWindowXField, units(box.left, 1));
+        set_object_long_field(w.record->object, kWindowYField, units(box.top, 2));
+    } else {
+        set_object_long_field(w.record->object, kWindowWidthField, units(box.right - box.left, 1));
+        set_object_long_field(w.record->object, kWindowHeightField, units(box.bottom - box.top, 2));
+    }
+}
+
+// ---- handlers
+
+LRESULT OnCreate(HWND window, LPARAM lparam)
+{
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
+    auto* block = static_cast<FN_WINDOW_CREATION*>(create ? create->lpCreateParams : nullptr);
+    // A sheet's block comes in its MDI creation structure.
+    const bool sheet = create && create->hwndParent && GetDlgCtrlID(create->hwndParent) == static_cast<int>(kMdiClientId) &&
+                       (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD);
+    if (sheet && block)
+        block = reinterpret_cast<FN_WINDOW_CREATION*>(reinterpret_cast<MDICREATESTRUCTA*>(block)->lParam);
+    QWC_SubClassMain3D(window);
+    if (!block || !create_window_contents(window, block, sheet))
+        return -1;
+    CTLDATA* r = block->record;
+    obthis* s = block->session;
+    if (r->object)
+        FN_EvtFire(s, r->object, 0, 0, FN_EVT_qwm_constructor);
+    fire_on_controls(s, r->first_child, FN_EVT_qwm_constructor);
+    // The constructors may have closed the window.
+    if (FN_CtlFromHwnd(window) == r && r->object)
+        FN_EvtFire(s, r->object, 0, 0, FN_EVT_qwm_open);
+    return 0;
+}
+
+LRESULT OnDestroy(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    fire(w, FN_EVT_qwm_destructor);
+    fire_on_controls(w.s, w.record->first_child, FN_EVT_qwm_destructor);
+    SendMessageA(w.hwnd, WM_SETICON, ICON_BIG, 0);
+    SendMessageA(w.hwnd, WM_SETICON, ICON_SMALL, 0);
+    return fire_or_default(w, WM_DESTROY, wparam, lparam);
+}
+
+LRESULT OnNcDestroy(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = FN_WndProc(w.hwnd, WM_NCDESTROY, wparam, lparam);
+    window_destroyed(w.s, w.hwnd, w.record);
+    return result;
+}
+
+LRESULT OnMove(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    store_geometry(w, true);
+    return fire_or_default(w, WM_MOVE, wparam, lparam);
+}
+
+LRESULT OnSize(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (w.record->object)
+        set_object_long_field(w.record->object, kWindowStateField,
+                              wparam == SIZE_MINIMIZED ? 1 : wparam == SIZE_MAXIMIZED ? 2 : 0);
+    store_geometry(w, false);
+    fire(w, FN_EVT_qwm_size, wparam, lparam);
+    if (wparam != SIZE_MINIMIZED && (w.record->style & (WS_HSCROLL | WS_VSCROLL)))
+        FN_WndScrollSetup(w.hwnd);
+    return w.wr->kind == FN_WND_MDI_SHEET ? FN_WndProc(w.hwnd, WM_SIZE, wparam, lparam) : 0;
+}
+
+void note_active_window(const Window& w)
+{
+    FN_RUNTIME_REC* rec = record_of(w.s);
+    rec->frame_window = w.hwnd;
+    rec->mdi_client = w.wr->kind == FN_WND_MDI_FRAME ? GetDlgItem(w.hwnd, kMdiClientId) : nullptr;
+    rec->accelerators = w.wr->accelerators;
+}
+
+LRESULT OnActivate(const Window& w, WPARAM wparam)
+{
+    if (!IsWindowEnabled(w.hwnd))
+        return 0;
+    if (w.wr->closing || w.wr->kind == FN_WND_CHILD)
+        return 0;
+    if (LOWORD(wparam) != WA_INACTIVE) {
+        note_active_window(w);
+        fire(w, FN_EVT_qwm_activate, wparam);
+        if (w.wr->kind == FN_WND_MDI_FRAME) {
+            HWND client = GetDlgItem(w.hwnd, kMdiClientId);
+            HWND sheet = client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+            if (client && (!sheet || IsIconic(sheet)))
+                SetFocus(client);
+            else
+                FN_WndRestoreFocus(w.hwnd);
+        } else {
+            FN_WndRestoreFocus(w.hwnd);
+        }
+        if (w.wr->kind == FN_WND_RESPONSE)
+            FN_WndEnableOthers(w.s, w.hwnd, 0);
+    } else {
+        FN_WndRememberFocus(w.hwnd);
+        fire(w, FN_EVT_qwm_deactivate, wparam);
+    }
+    return 0;
+}
+
+// The close query of the window and of the session's windows it owns, asked in turn.
+LRESULT OnQueryEndSession(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    long answer = 0;
+    w.wr->close_query = 1;
+    long value = 0;
+    if (w.record->object)
+        fire_event(w.s, w.record->object, 0, 0, FN_EVT_qwm_closequery, &value);
+    if (FN_CtlFromHwnd(w.hwnd) != w.record)
+        return 0;
+    w.wr->close_query = 0;
+    if (value)
+        return 0;
+    long count = 0;
+    HWND* owned = FN_WndCollect(w.s, w.hwnd, &count);
+    for (long k = 0; k < count && !answer; ++k)
+        if (IsWindow(owned[k]) && !SendMessageA(owned[k], WM_QUERYENDSESSION, wparam, lparam))
+            answer = 1;
+    if (owned)
+        qwstg_fee(w.s->storage, owned);
+    if (answer)
+        return 0;
+    return FN_WndProc(w.hwnd, WM_QUERYENDSESSION, wparam, lparam);
+}
+
+LRESULT OnClose(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (w.wr->closing)
+        return 0;
+    static UINT doc_close = RegisterWindowMessageA(kActiveXDocClose);
+    FN_WndSendToDescendants(w.hwnd, doc_close, 0, 0);
+    if (!SendMessageA(w.hwnd, WM_QUERYENDSESSION, 0, 0))
+        return 1;
+    run_close_sequence(w.s, w.hwnd);
+    return FN_WndProc(w.hwnd, WM_CLOSE, wparam, lparam);
+}
+
+LRESULT OnEraseBackground(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (IsIconic(w.hwnd))
+        return 1;
+    if (FN_WndEraseBkgndParent(w.hwnd, reinterpret_cast<HDC>(wparam)))
+        return 1;
+    return fire_or_default(w, WM_ERASEBKGND, wparam, lparam);
+}
+
+LRESULT OnShowWindow(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (wparam)
+        w.record->style |= WS_VISIBLE;
+    else
+        w.record->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (w.record->object)
+        set_object_long_field(w.record->object, kWindowVisibleField, wparam ? 1 : 0);
+    fire(w, wparam ? FN_EVT_qwm_showwindow : FN_EVT_qwm_hidewindow, wparam, lparam);
+    return FN_WndProc(w.hwnd, WM_SHOWWINDOW, wparam, lparam);
+}
+
+LRESULT OnSetCursor(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (LOWORD(lparam) == HTCLIENT) {
+        HCURSOR cursor = w.record->pointer;
+        if (!cursor)
+            cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(w.hwnd, GCLP_HCURSOR));
+        SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
+        return 1;
+    }
+    return fire_or_default(w, WM_SETCURSOR, wparam, lparam);
+}
+
+LRESULT OnKeyDown(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    fire(w, FN_EVT_qwm_keydown, wparam, lparam);
+    stamp_input(w.hwnd);
+    if (wparam == VK_TAB) {
+        // The window itself has the focus: the first control in tab order takes it.
+        if (w.wr->first_tab && w.wr->first_tab != w.hwnd && IsWindow(w.wr->first_tab))
+            SetFocus(w.wr->first_tab);
+        return 1;
+    }
+    return FN_DefaultCancelKey(w.hwnd, static_cast<long>(wparam));
+}
+
+LRESULT OnSysCommand(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    const UINT command = static_cast<UINT>(wparam & 0xFFF0);
+    if (command == SC_KEYMENU && IsIconic(w.hwnd) && !(GetWindowLongA(w.hwnd, GWL_STYLE) & WS_SYSMENU)) {
+        ShowWindow(w.hwnd, SW_RESTORE);
+        return 0;
+    }
+    if (command == SC_CLOSE) {
+        if (const auto clear = fn_layer_hooks().message_clear_parms)
+            clear(w.s);
+    } else if (command == SC_MINIMIZE) {
+        FN_WndRememberFocus(w.hwnd);
+    }
+    return fire_or_default(w, WM_SYSCOMMAND, wparam, lparam);
+}
+
+LRESULT OnScroll(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (lparam)
+        return FN_EvtNotify(w.hwnd, message, wparam, reinterpret_cast<HWND>(lparam));
+    if (message == WM_HSCROLL)
+        FN_WndHScroll(w.hwnd, static_cast<long>(wparam));
+    else
+        FN_WndVScroll(w.hwnd, static_cast<long>(wparam));
+    return fire_or_default(w, message, wparam, lparam);
+}
+
+LRESULT OnPrivate(const Window& w, UINT message, WPARAM wparam)
+{
+    switch (message) {
+    case kSetFocusMessage:
+        if (IsWindow(reinterpret_cast<HWND>(wparam)))
+            SetFocus(reinterpret_cast<HWND>(wparam));
+        return 0;
+    case kDragDropMessage: fire(w, FN_EVT_qwm_dragdrop); return 0;
+    case kDragEnterMessage: fire(w, FN_EVT_qwm_dragenter); return 0;
+    case kDragLeaveMessage: fire(w, FN_EVT_qwm_dragleave); return 0;
+    case kDragWithinMessage: fire(w, FN_EVT_qwm_dragwithin); return 0;
+    case kDrawMenuBarMessage: DrawMenuBar(w.hwnd); return 0;
+    default: return 0;
+    }
+}
+
+// Every Windows message of a window with a record.
+LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    LRESULT result = 0;
+    if (FN_HandlePrivateMessage(w.hwnd, message, wparam, lparam, &result))
+        return result;
+    switch (message) {
+    case WM_DESTROY: return OnDestroy(w, wparam, lparam);
+    case WM_NCDESTROY: return OnNcDestroy(w, wparam, lparam);
+    case WM_MOVE: return OnMove(w, wparam, lparam);
+    case WM_SIZE: return OnSize(w, wparam, lparam);
+    case WM_ACTIVATE: return OnActivate(w, wparam);
+    case WM_SETFOCUS:
+        FN_WndRestoreFocus(w.hwnd);
+        return fire_or_default(w, message, wparam, lparam);
+    case WM_CLOSE: return OnClose(w, wparam, lparam);
+    case WM_QUERYENDSESSION: return OnQueryEndSession(w, wparam, lparam);
+    case WM_ERASEBKGND: return OnEraseBackground(w, wparam, lparam);
+    case WM_ENDSESSION:
+        if (wparam) {
+            long count = 0;
+            HWND* windows = FN_WndCollect(w.s, nullptr, &count);
+            for (long k = 0; k < count; ++k)
+                if (CTLDATA* other = FN_CtlFromHwnd(windows[k]); other && other->object)
+                    FN_EvtFire(w.s, other->object, 0, 0, FN_EVT_qwm_close);
+            if (windows)
+                qwstg_fee(w.s->storage, windows);
+        }
+        return 0;
+    case WM_SHOWWINDOW: return OnShowWindow(w, wparam, lparam);
+    case WM_SETCURSOR: return OnSetCursor(w, wparam, lparam);
+    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w.record->icon);
+    case WM_NOTIFY: {
+        const LRESULT answer = FN_EvtNotifyNM(w.hwnd, message, wparam, reinterpret_cast<NMHDR*>(lparam));
+        return answer ? answer : fire_or_default(w, message, wparam, lparam);
+    }
+    case WM_NCMOUSEMOVE:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+        stamp_input(w.hwnd);
+        return fire_or_default(w, message, wparam, lparam);
+    case WM_KEYDOWN: return OnKeyDown(w, wparam, lparam);
+    case WM_SYSKEYDOWN:
+        fire(w, FN_EVT_qwm_syskeydown, wparam, lparam);
+        stamp_input(w.hwnd);
+        return FN_WndProc(w.hwnd, message, wparam, lparam);
+    case WM_COMMAND:
+        if (lparam) {
+            if (!IsWindow(reinterpret_cast<HWND>(lparam)))
+                return 0;
+            if (const LRESULT answer = FN_EvtNotify(w.hwnd, message, wparam, reinterpret_cast<HWND>(lparam)))
+                return answer;
+        }
+        return fire_or_default(w, message, wparam, lparam);
+    case WM_SYSCOMMAND: return OnSysCommand(w, wparam, lparam);
+    case WM_TIMER: fire(w, FN_EVT_qwm_timer, wparam, lparam); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: return OnScroll(w, message, wparam, lparam);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush = FN_CtlColorRoute(nullptr, reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam)))
+            return reinterpret_cast<LRESULT>(brush);
+        return fire_or_default(w, message, wparam, lparam);
+    case WM_MOUSEMOVE:
+        stamp_input(w.hwnd);
+        fire(w, FN_EVT_qwm_mousemove, wparam, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        stamp_input(w.hwnd);
+        fire(w, FN_EVT_qwm_lbuttondown, wparam, lparam);
+        return 0;
+    case WM_LBUTTONUP:
+        fire(w, FN_EVT_qwm_lbuttonup, wparam, lparam);
+        fire(w, FN_EVT_qwm_lbuttonclk, wparam, lparam);
+        return 0;
+    case WM_LBUTTONDBLCLK: fire(w, FN_EVT_qwm_lbuttondblclk, wparam, lparam); return 0;
+    case WM_RBUTTONDOWN:
+        fire(w, FN_EVT_qwm_rbuttondown, wparam, lparam);
+        stamp_input(w.hwnd);
+        return 0;
+    case kSetFocusMessage:
+    case kDragDropMessage:
+    case kDragEnterMessage:
+    case kDragLeaveMessage:
+    case kDragWithinMessage:
+    case kTabLayoutMessage:
+    case kDrawMenuBarMessage: return OnPrivate(w, message, wparam);
+    default: return fire_or_default(w, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+LRESULT CALLBACK FN_WindowWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    try {
+        if (message == WM_CREATE)
+            return OnCreate(window, lparam);
+        CTLDATA* r = FN_CtlFromHwnd(window);
+        FN_WINDOW_REC* wr = window_record(r);
+        // Before WM_CREATE has made the record (and after the window's records went), the
+        // platform's own processing.
+        if (!wr || !r->session)
+            return DefWindowProcA(window, message, wparam, lparam);
+        return dispatch(Window{window, r, wr, r->session}, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" {
+
+LRESULT QWAPI FN_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    FN_WINDOW_REC* wr = window_record(window);
+    if (!wr)
+        return 0;
+    if (message == WM_COMMAND && lparam && (!IsWindow(window) || !IsWindow(reinterpret_cast<HWND>(lparam))))
+        return 0;
+    switch (wr->kind) {
+    case FN_WND_MAIN:
+    case FN_WND_CHILD:
+    case FN_WND_POPUP:
+    case FN_WND_RESPONSE: return DefWindowProcA(window, message, wparam, lparam);
+    case FN_WND_MDI_FRAME: return DefFrameProcA(window, GetDlgItem(window, kMdiClientId), message, wparam, lparam);
+    case FN_WND_MDI_SHEET: return DefMDIChildProcA(window, message, wparam, lparam);
+    default: return 0;
+    }
+}
+
+long QWAPI FN_WndEraseBkgnd(obthis* s, CTLDATA* r, HDC dc)
+{
+    if (!s || !r || !r->background_brush || !dc)
+        return 0;
+    RECT client;
+    GetClientRect(r->hwnd, &client);
+    if ((r->class_code & 0xFFFF) == FN_CLASS_DROPDOWN_LIST && (r->style & 4))
+        InflateRect(&client, -1, -1);
+    UnrealizeObject(r->background_brush);
+    const COLORREF back = SetBkColor(dc, FN_ColorResolve(r->background_colour));
+    const COLORREF text = SetTextColor(dc, FN_ColorResolve(r->text_colour));
+    FillRect(dc, &client, r->background_brush);
+    SetBkColor(dc, back);
+    SetTextColor(dc, text);
+    return 1;
+}
+
+long QWAPI FN_WndEraseBkgndParent(HWND window, HDC dc)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        return 0;
+    // A simple drop-down list borrows its parent's background.
+    if ((r->class_code & 0xFFFF) == FN_CLASS_DROPDOWN_LIST && !(r->style & 4)) {
+        CTLDATA* parent = FN_CtlFromHwnd(GetParent(window));
+        if (!parent)
+            return FN_WndEraseBkgnd(r->session, r, dc);
+        const HBRUSH brush = r->background_brush;
+        const unsigned long colour = r->background_colour;
+        r->background_brush = parent->background_brush;
+        r->background_colour = parent->background_colour;
+        const long painted = FN_WndEraseBkgnd(r->session, r, dc);
+        r->background_brush = brush;
+        r->background_colour = colour;
+        return painted;
+    }
+    return FN_WndEraseBkgnd(r->session, r, dc);
+}
+
+long QWAPI FN_WndSendToDescendants(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    long any = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (FN_WndSendToDescendants(child, message, wparam, lparam))
+            any = 1;
+        if (SendMessageA(child, message, wparam, lparam))
+            any = 1;
+    }
+    return any;
+}
+
+void QWAPI FN_WndSendToChildren(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (!GetWindow(child, GW_OWNER))
+            SendMessageA(child, message, wparam, lparam);
+}
+
+long QWAPI FN_DefaultCancelKey(HWND window, long key)
+{
+    FN_WINDOW_REC* wr = window_record(window);
+    if (!wr || (GetKeyState(VK_CONTROL) & 0x8000) || (key != VK_RETURN && key != VK_ESCAPE))
+        return 0;
+    HWND button = key == VK_RETURN ? wr->current_default : wr->cancel_button;
+    if (!button || !IsWindow(button) || !IsWindowEnabled(button) || !IsWindowVisible(button))
+        return 0;
+    SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageA(button, WM_CHAR, ' ', 0);
+    PostMessageA(button, WM_KEYUP, VK_SPACE, 0);
+    return 1;
+}
+
+void QWAPI FN_WndScrollSetup(HWND window)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    FN_WINDOW_REC* wr = window_record(r);
+    if (!wr || !r->class_data)
+        return;
+    const long* words = static_cast<const long*>(r->class_data);
+    RECT client;
+    GetClientRect(window, &client);
+    struct Axis {
+        int bar;
+        DWORD style;
+        long units_per_line, lines_per_page, mode, client_size, record_size;
+        unsigned long* state;
+        unsigned long* sizes;
+    } axes[] = {
+        {SB_HORZ, WS_HSCROLL, words[5], words[7], 3, client.right, r->width, &wr->hscroll, &wr->hscroll_sizes},
+        {SB_VERT, WS_VSCROLL, words[4], words[6], 4, client.bottom, r->height, &wr->vscroll, &wr->vscroll_sizes},
+    };
+    for (Axis& a : axes) {
+        if (!(r->style & a.style))
+            continue;
+        long line, maximum;
+        if (a.units_per_line) {
+            line = units(a.units_per_line, a.mode);
+            maximum = line * kScrollLines;
+        } else {
+            line = a.client_size / kScrollLines;
+            maximum = a.record_size;
+            if (a.bar == SB_VERT && wr->kind == FN_WND_MDI_SHEET && wr->menu)
+                maximum -= GetSystemMetrics(SM_CYMENU);
+        }
+        if (maximum < 0)
+            maximum = 0;
+        if (line < 1)
+            line = 1;
+        long lines = a.lines_per_page;
+        if (lines < 1 || lines > kMaxLinesPerPage)
+            lines = kDefaultLinesPerPage;
+        const long page = lines * line;
+        *a.sizes = (static_cast<unsigned long>(line) << 16) | (static_cast<unsigned long>(page) & 0xFFFF);
+        long position = static_cast<long>(*a.state >> 16);
+        if (position > maximum)
+            position = maximum;
+        SetScrollRange(window, a.bar, 0, maximum, FALSE);
+        SetScrollPos(window, a.bar, position, TRUE);
+        *a.state = (static_cast<unsigned long>(position) << 16) | (static_cast<unsigned long>(maximum) & 0xFFFF);
+    }
+}
+
+}  // extern "C"
+
+namespace {
+
+void scroll(HWND window, long code, bool horizontal)
+{
+    FN_WINDOW_REC* wr = window_record(window);
+    if (!wr)
+        return;
+    unsigned long& state = horizontal ? wr->hscroll : wr->vscroll;
+    const unsigned long sizes = horizontal ? wr->hscroll_sizes : wr->vscroll_sizes;
+    const long position = static_cast<long>(state >> 16), maximum = static_cast<long>(state & 0xFFFF);
+    const long line = static_cast<long>(sizes >> 16), page = static_cast<long>(sizes & 0xFFFF);
+    long delta = 0;
+    switch (LOWORD(code)) {
+    case SB_LINEUP: delta = -line; break;
+    case SB_LINEDOWN: delta = line; break;
+    case SB_PAGEUP: delta = -page; break;
+    case SB_PAGEDOWN: delta = page; break;
+    case SB_THUMBTRACK: delta = static_cast<long>(HIWORD(code)) - position; break;
+    case SB_TOP: delta = -position; break;
+    case SB_BOTTOM: delta = maximum - position; break;
+    default: break;
+    }
+    if (delta < -position)
+        delta = -position;
+    if (delta > maximum - position)
+        delta = maximum - position;
+    if (delta == 0)
+        return;
+    if (horizontal)
+        ScrollWindow(window, -delta, 0, nullptr, nullptr);
+    else
+        ScrollWindow(window, 0, -delta, nullptr, nullptr);
+    SetScrollPos(window, horizontal ? SB_HORZ : SB_VERT, position + delta, TRUE);
+    UpdateWindow(window);
+    state = (static_cast<unsigned long>(position + delta) << 16) | (static_cast<unsigned long>(maximum) & 0xFFFF);
+}
+
+}  // namespace
+
+extern "C" {
+
+void QWAPI FN_WndHScroll(HWND window, long code) { scroll(window, code, true); }
+
+void QWAPI FN_WndVScroll(HWND window, long code) { scroll(window, code, false); }
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+/* What the window procedure and the code that opens windows share inside the window layer: the
+ * window creation block that FN_CtlCreate hands to a window's WM_CREATE, the fixed numbers of
+ * windows and the lookups of a window's record. Inside windows/ only. */
+#ifndef QW_WINDOWS_PROCEDURE_WINDOW_RECORD_H
+#define QW_WINDOWS_PROCEDURE_WINDOW_RECORD_H
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "windows/windowlayer.h"
+
+/* The window creation block: the creation parameter of a window's WM_CREATE (for a sheet, the
+ * long parameter of its MDI creation structure). */
+struct FN_WINDOW_CREATION {
+    obthis* session;
+    CTLDATA* record;
+    HMENU menu_bar;
+    void* menu_items;
+    long item_count;
+    long window_menu_position; /* -1: the default */
+    void* hook_argument;       /* a form: the window it takes the place of */
+    void* hook;
+};
+static_assert(sizeof(FN_WINDOW_CREATION) == 32, "the window creation block is eight words");
+
+namespace qw::windows {
+
+/* Fixed ids: controls from 1000, the MDI client 2000, the first sheet 200. */
+constexpr UINT kFirstControlId = 1000;
+constexpr UINT kMdiClientId = 2000;
+constexpr UINT kFirstSheetId = 200;
+
+/* The object fields of a window the layer reads and writes. */
+constexpr unsigned long kWindowVisibleField = 2;
+constexpr unsigned long kWindowXField = 4, kWindowYField = 5, kWindowWidthField = 6, kWindowHeightField = 7;
+constexpr unsigned long kWindowEnabledField = 8;
+constexpr unsigned long kWindowTypeField = 20;
+constexpr unsigned long kWindowStateField = 21;
+/* A command button's cancel and default fields. */
+constexpr unsigned long kButtonCancelField = 23, kButtonDefaultField = 24;
+
+inline FN_WINDOW_REC* window_record(const CTLDATA* r) { return FN_WndRecord(r); }
+inline FN_WINDOW_REC* window_record(HWND window) { return FN_WndRecord(FN_CtlFromHwnd(window)); }
+inline bool is_window_record(const CTLDATA* r) { return r && (r->class_code & 0xFFFF) == FN_CLASS_WINDOW; }
+/* The script kind of a window (class data word 1). */
+inline long script_kind(const CTLDATA* r)
+{
+    return r && r->class_data ? static_cast<const long*>(r->class_data)[1] : 0;
+}
+
+/* The window's closing steps after it agreed to close (the close sequence). */
+void run_close_sequence(obthis* s, HWND window);
+/* What the window's WM_CREATE runs with its creation block: true when the window may live. */
+bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet);
+/* After WM_NCDESTROY's default processing. */
+void window_destroyed(obthis* s, HWND window, CTLDATA* record);
+/* Fires an event on every control record below the first, depth first in tree order. */
+void fire_on_controls(obthis* s, CTLDATA* first, long event_id);
+
+}  // namespace qw::windows
+
+#endif
