@@ -79,6 +79,7 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
 long QWAPI FN_PluginStop(obthis** session, qwstg_context** storage, OB_RTINST** object, HWND* window)
 {
     obthis* s = session ? *session : nullptr;
+    shFreeFontSubstituteList();
     if (window && *window) {
         DestroyWindow(*window);
         *window = nullptr;
