@@ -229,12 +229,18 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type)
             ops = &kXmlOps;
             size = sizeof(XmlWriter);
             break;
-        // Formats whose writers this build does not carry: no object rather than another format.
-        case QW_SAVE_EXCEL_BIFF2:
         case QW_SAVE_LOTUS:
         case QW_SAVE_LOTUS_ALT:
-        case QW_SAVE_DBASE2:
+            ops = &kLotusOps;
+            break;
         case QW_SAVE_DBASE3:
+            ops = &kDbase3Ops;
+            break;
+        case QW_SAVE_DBASE2:
+            ops = &kDbase2Ops;
+            break;
+        // Formats whose writers this build does not carry: no object rather than another format.
+        case QW_SAVE_EXCEL_BIFF2:
         case QW_SAVE_EXCEL_BIFF5:
         case QW_SAVE_EXCEL_BIFF8:
             return nullptr;

@@ -15,6 +15,9 @@ extern const FileTypeOps kSqlOps;
 extern const FileTypeOps kXmlOps;
 extern const FileTypeOps kSylkOps;
 extern const FileTypeOps kDifOps;
+extern const FileTypeOps kLotusOps;
+extern const FileTypeOps kDbase3Ops;
+extern const FileTypeOps kDbase2Ops;
 
 // The XML writer's object: the table pointer, then its two element names.
 constexpr int kXmlNameSize = 100;

@@ -109,7 +109,7 @@ struct FileType {
 };
 
 /* The writer object for the code, allocated with QwHeap_malloc; null when memory runs out or
- * when the code's writer is not available in this build (Lotus, dBASE, Excel). */
+ * when the code's writer is not available in this build (Excel). */
 FileType* QWAPI CreateFileType(unsigned int type);
 /* A cleared record with one slot per column; creates the file unless file_name is null or flags
  * hold QW_SAVE_FLAG_NO_FILE; compiles the default masks; derives the base name (the last path

@@ -195,7 +195,7 @@ TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated)
 
 TEST_F(Writers, FormatsNotInThisBuildMakeNoWriter)
 {
-    for (unsigned code : {1u, 5u, 6u, 8u, 9u, 11u, 13u})
+    for (unsigned code : {1u, 11u, 13u})
         EXPECT_EQ(CreateFileType(code), nullptr) << code;
 }
 
