@@ -7,7 +7,7 @@
 
 #include "database/saveas/guard.h"
 #include "database/saveas/internal.h"
-#include "values/decimal.h"
+#include "values/values.h"
 
 namespace qw::saveas {
 
