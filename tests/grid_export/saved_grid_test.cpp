@@ -757,4 +757,47 @@ TEST(SavedGrid, DamagedStreamsAreRefused)
     EXPECT_EQ(heapBlocks(), before);
 }
 
+/* The memory image of a saved grid, truncated at every length and with bytes flipped: each
+ * answers E_FAIL, or a tree whose loads answer a grid or no grid, 0 or -8. */
+TEST(SavedGrid, DamagedImagesOfASavedGrid)
+{
+    long before = heapBlocks();
+    {
+        SavedReport saved;
+        unsigned long size = 0;
+        void* image = rfStgMemoryImage(saved.stg, nullptr, nullptr, &size);
+        ASSERT_NE(image, nullptr);
+        const std::string good(static_cast<const char*>(image), size);
+        QwHeap_free(image);
+        auto load = [](const std::string& bytes) {
+            IStorage* stg = nullptr;
+            if (rfStgOpenMemory(bytes.data(), static_cast<unsigned long>(bytes.size()), 0, 0, 0, 0, &stg) != S_OK) {
+                ASSERT_EQ(stg, nullptr);
+                return;
+            }
+            RF_INSTANCE* g = rfLoadFileBlob(nullptr, nullptr, 0, stg);
+            if (g) {
+                long r = rfLoadDataStorage(stg, g, 1);
+                ASSERT_TRUE(r == 0 || r == -8) << r;
+                rfFree(g);
+            }
+            stg->Release();
+        };
+        for (size_t n = 0; n < good.size(); n += (n < 4096 ? 1 : 13))
+            load(good.substr(0, n));
+        for (size_t at = 0; at < good.size() && at < 4096; ++at) {
+            std::string d = good;
+            d[at] = static_cast<char>(d[at] ^ 0x5A);
+            load(d);
+        }
+        srand(41);
+        for (int i = 0; i < 400; ++i) {
+            std::string d = good;
+            d[static_cast<size_t>(rand()) % d.size()] ^= static_cast<char>(1 + rand() % 255);
+            load(d);
+        }
+    }
+    EXPECT_EQ(heapBlocks(), before);
+}
+
 } // namespace
