@@ -177,6 +177,15 @@ private:
 RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child);
 void rfNestRelease(RF_INSTANCE* child);
 void rfNestSyncChild(RF_INSTANCE* child);
+/* The nested child of a report object on primary row row (0-based), bound for the caller until
+ * rfNestRelease; null when the row has none. */
+RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
+/* The nesting depth of a grid: 0 for a top grid. */
+int rfNestDepth(const RF_INSTANCE* grid);
+/* A nested child's names: the parents' names and rows joined with "%s_%u" up the chain, and the
+ * long form joined with "%s_%lu"; new in the child's pool (rfPoolFree), null when it has none. */
+char* rfNestName(RF_INSTANCE* child);
+char* rfNestNameLong(RF_INSTANCE* child);
 /* ---- Data sharing (sharing.cpp): the owner holds the rows, each sharing grid its line record in
  *      every row. */
 /* Re-points and redisplays every sharing grid after the owner's rows changed. */

@@ -6,3 +6,8 @@
 RF_INSTANCE* rfNestBindSelf(RF_INSTANCE*) { return nullptr; }
 void rfNestRelease(RF_INSTANCE*) {}
 void rfNestSyncChild(RF_INSTANCE*) {}
+/* No row holds a nested child yet: there is nothing to resolve or to name. */
+RF_INSTANCE* rfNestResolve(RF_INSTANCE*, int32_t, RF_GOB*) { return nullptr; }
+int rfNestDepth(const RF_INSTANCE* grid) { return rfIsNestedChild(grid) ? 1 : 0; }
+char* rfNestName(RF_INSTANCE*) { return nullptr; }
+char* rfNestNameLong(RF_INSTANCE*) { return nullptr; }

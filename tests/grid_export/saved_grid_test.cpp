@@ -273,6 +273,33 @@ TEST(RowDataStream, VersionsPickTheDescriptorSizeAndColumnsMustMatch)
     }
 }
 
+TEST(RowDataStream, TheOtherByteOrderIsSwapped)
+{
+    /* the column count, the descriptors' lengths and the values are swapped; the row count and
+     * the value lengths are read as they stand */
+    auto be32 = [](uint32_t v) {
+        std::string b = le32(v);
+        return std::string(b.rbegin(), b.rend());
+    };
+    auto desc = [&](const std::string& n, uint32_t length, char type) {
+        return n + std::string(262 - n.size(), '\0') + be32(length) + type + std::string(1, '\0');
+    };
+    std::string s = std::string("DAT090\1\0", 8) + be32(3) + desc("", 26, 16) + desc("k", 5, 1) + desc("v", 4, 12) +
+                    le32(1) + le32(0xFFFFFFFF) + le32(3) + std::string("hi\0", 3) + le32(4) + be32(42);
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=char(5) name=k) column=(type=long name=v))\n", nullptr,
+                               nullptr, 0);
+    ASSERT_NE(g, nullptr);
+    IStorage* stg = memoryStorage();
+    putStream(stg, L"data", s);
+    IStream* in = nullptr;
+    ASSERT_EQ(stg->OpenStream(L"data", nullptr, 0x10, 0, &in), S_OK);
+    EXPECT_EQ(rfDataStreamRead(in, g, nullptr, nullptr, RF_PRIMARY), 0);
+    EXPECT_EQ(describe(g, "rowframe.data"), "hi\t42");
+    in->Release();
+    stg->Release();
+    rfFree(g);
+}
+
 TEST(RowDataStream, ADecimalOfAnotherScaleIsRefused)
 {
     Fixture f;

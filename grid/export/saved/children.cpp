@@ -107,7 +107,36 @@ int saveChildDefinition(ChildWalk& walk, RF_INSTANCE* child, uint16_t number)
     return ok;
 }
 
-/* Visits the drop-down grid columns of a grid, then the children's own children. */
+void walkChildren(ChildWalk& walk, RF_INSTANCE* grid, int depth);
+
+/* One child met by the walk: its definition written when its name is new, then its own children. */
+void visitChild(ChildWalk& walk, const char* name, RF_INSTANCE* child, int depth)
+{
+    bool met = false;
+    for (const std::string& n : walk.names)
+        met = met || n == name;
+    bool written = true;
+    if (!met) {
+        walk.names.push_back(name);
+        /* a name that does not fit its 42-byte entry is not entered: two long names would be
+         * cut to one entry. Such a child loads from the library list. */
+        if (strlen(name) < kLookupName) {
+            uint16_t number = ++walk.last;
+            written = saveChildDefinition(walk, child, number) != 0;
+            if (written) {
+                LookupEntry e{};
+                strcpy(e.name, name);
+                e.number = number;
+                walk.entries.push_back(e);
+            }
+        }
+    }
+    if (written)
+        walkChildren(walk, child, depth + 1);
+}
+
+/* Visits the drop-down grid columns of a grid, then the nested report objects of every primary
+ * row, and within each the child's own children. */
 void walkChildren(ChildWalk& walk, RF_INSTANCE* grid, int depth)
 {
     if (depth > kMaxChildDepth)
@@ -116,37 +145,36 @@ void walkChildren(ChildWalk& walk, RF_INSTANCE* grid, int depth)
         RF_GOB_COLUMN* part = dropDownPart(grid->object_order[i]);
         const char* name = part ? part->edit.name : nullptr;
         RF_INSTANCE* child = part ? dropDownChild(grid, part) : nullptr;
-        if (!name || !*name || !child)
-            continue;
-        bool met = false;
-        for (const std::string& n : walk.names)
-            met = met || n == name;
-        bool written = true;
-        if (!met) {
-            walk.names.push_back(name);
-            /* a name that does not fit its 42-byte entry is not entered: two long names would be
-             * cut to one entry. Such a child loads from the library list. */
-            if (strlen(name) < kLookupName) {
-                uint16_t number = ++walk.last;
-                written = saveChildDefinition(walk, child, number) != 0;
-                if (written) {
-                    LookupEntry e{};
-                    strcpy(e.name, name);
-                    e.number = number;
-                    walk.entries.push_back(e);
-                }
-            }
-        }
-        if (written)
-            walkChildren(walk, child, depth + 1);
+        if (name && *name && child)
+            visitChild(walk, name, child, depth);
     }
+    int32_t rows = rfBufferRowCount(rfDataOwner(grid)->definition, RF_PRIMARY);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int i = 0; i < grid->object_count; ++i) {
+            RF_GOB* object = grid->object_order[i];
+            auto* report = object->kind == RF_KIND_REPORT ? static_cast<RF_GOB_REPORT*>(object->part) : nullptr;
+            if (!report || !report->dataobject || !*report->dataobject)
+                continue;
+            RF_INSTANCE* child = rfNestResolve(grid, r, object);
+            if (!child)
+                continue;
+            visitChild(walk, report->dataobject, child, depth);
+            rfNestRelease(child);
+        }
 }
 
 /* The name of a drop-down child's rows stream. */
-void dropDownStreamName(char* out, size_t size, RF_INSTANCE* grid, const RF_GOB_COLUMN* part)
+bool dropDownStreamName(char* out, size_t size, RF_INSTANCE* grid, const RF_GOB_COLUMN* part)
 {
-    int depth = rfIsNestedChild(grid) ? 1 : 0;
-    snprintf(out, size, "dataddrf_%d_%d_%ld", depth, part->column, static_cast<long>(part->row_in_detail));
+    int n = snprintf(out, size, "dataddrf_%d_%d_%ld", rfNestDepth(grid), part->column,
+                     static_cast<long>(part->row_in_detail));
+    if (rfIsNestedChild(grid)) {
+        char* long_name = rfNestNameLong(grid);
+        if (long_name && n > 0 && static_cast<size_t>(n) < size)
+            n = snprintf(out + n, size - static_cast<size_t>(n), "_%s", long_name) + n;
+        rfPoolFree(grid, long_name);
+    }
+    return n > 0 && static_cast<size_t>(n) < size;
 }
 
 /* Reads "rflookup": at most (size - 4) / 44 entries, each name ending inside its 42 bytes. */
@@ -196,9 +224,31 @@ bool nestedStreamName(char* out, size_t size, const char* prefix, long row_numbe
 
 } // namespace
 
-long SaveNestedData(IStorage*, RF_INSTANCE*, RF_ROW*, int32_t)
+long SaveNestedData(IStorage* nested, RF_INSTANCE* grid, int buffer, bool headers, RF_ROW* row, int32_t index)
 {
-    /* the rows of nested report children are written with their child lists (not built yet) */
+    if (!nested || buffer != RF_PRIMARY)
+        return RF_STG_OK;
+    /* rows are named by their identity when they carry headers (not in a processing-5 grid) */
+    long number = headers && grid->presentation_style != 5
+                      ? static_cast<long>(rfRowHeader(row)->row_id)
+                      : static_cast<long>(index);
+    for (int i = 0; i < grid->object_count; ++i) {
+        RF_GOB* object = grid->object_order[i];
+        if (object->kind != RF_KIND_REPORT || !object->part)
+            continue;
+        RF_INSTANCE* child = rfNestResolve(grid, index, object);
+        if (!child)
+            continue;
+        char* name = rfNestName(child);
+        char* long_name = rfNestDepth(child) > 1 ? rfNestNameLong(child) : nullptr;
+        long result = rfSaveNestedChild(nested, child, name, long_name,
+                                        static_cast<RF_GOB_REPORT*>(object->part)->report_number, number);
+        rfPoolFree(child, name);
+        rfPoolFree(child, long_name);
+        rfNestRelease(child);
+        if (result != RF_STG_OK)
+            return RF_STG_E_STORAGE;
+    }
     return RF_STG_OK;
 }
 
@@ -211,11 +261,10 @@ long SaveDropDownData(RF_INSTANCE* grid, IStorage* nested)
         RF_INSTANCE* child = part ? dropDownChild(grid, part) : nullptr;
         if (!child)
             continue;
-        char name[64];
-        dropDownStreamName(name, sizeof name, grid, part);
+        char name[300];
         IStream* stream = nullptr;
         long result = RF_STG_E_STORAGE;
-        if (CreateStream(nested, name, &stream)) {
+        if (dropDownStreamName(name, sizeof name, grid, part) && CreateStream(nested, name, &stream)) {
             RF_BUFFER* buf = rfBuffer(child, RF_PRIMARY);
             result = rfDataStreamWrite(stream, nested, child, buf->rows, buf->count, nullptr, RF_PRIMARY);
         }
@@ -235,10 +284,9 @@ long LoadDropDownData(RF_INSTANCE* grid, IStorage* storage)
         RF_INSTANCE* child = part ? dropDownChild(grid, part) : nullptr;
         if (!child)
             continue;
-        char name[64];
-        dropDownStreamName(name, sizeof name, grid, part);
+        char name[300];
         IStream* stream = nullptr;
-        if (!OpenStream(storage, name, &stream))
+        if (!dropDownStreamName(name, sizeof name, grid, part) || !OpenStream(storage, name, &stream))
             continue;
         rfResetData(child);
         long result = rfDataStreamRead(stream, child, nullptr, storage, RF_PRIMARY);
@@ -426,6 +474,12 @@ long rfLoadNestedData(IStorage* nested, RF_INSTANCE* child, const char* nested_n
     } catch (...) {
         return RF_STG_E_STORAGE;
     }
+}
+
+IStorage* rfKeptNestedStorage(RF_INSTANCE* grid)
+{
+    NestStorage* record = rfIsInstance(grid) ? recordOf(grid) : nullptr;
+    return record ? record->nested : nullptr;
 }
 
 void rfSavedModelRows(RF_MODEL_HOOKS* rows) { rows->release_report_file = rfReleaseReportFile; }

@@ -422,7 +422,7 @@ long rfDataStreamWrite(IStream* stream, IStorage* nested, RF_INSTANCE* grid, RF_
         if (headers)
             ok = putRowHeader(x, h);
         if (ok)
-            ok = SaveNestedData(nested, grid, row, r) == 0;
+            ok = SaveNestedData(nested, grid, buffer, headers, row, r) == 0;
         ok = ok && x.Put32(kNull);
         for (int c = 1; ok && c < def->column_limit; ++c) {
             int type = def->columns[c].coltype;

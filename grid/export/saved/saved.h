@@ -96,6 +96,9 @@ long rfLoadNestedData(IStorage* nested, RF_INSTANCE* child, const char* nested_n
 /* Writes a nested child's rows under that name (and "crossnest_..." as its crosstab source name). */
 long rfSaveNestedChild(IStorage* nested, RF_INSTANCE* child, const char* nested_name, const char* long_name,
                        int object_number, long row_number);
+/* The "neststg" storage a grid loaded from a saved grid keeps for its nested children's rows
+ * (not referenced for the caller); null when it keeps none. */
+IStorage* rfKeptNestedStorage(RF_INSTANCE* grid);
 /* Frees the nested-storage record a loaded grid keeps, releasing what it holds open. */
 void rfReleaseReportFile(RF_INSTANCE* grid);
 /* Fills this folder's rows of the object model's upward calls (the record's release). */

@@ -71,9 +71,9 @@ void KeepChildLookup(RF_INSTANCE* definition, IStorage* storage);
 void KeepOpenStorage(RF_INSTANCE* grid, IStorage* storage);
 void KeepNestedStorage(RF_INSTANCE* grid, IStorage* nested);
 
-/* The child grids' steps of the row streams: the nested children of one row and the drop-down
- * children of the primary buffer (0, or -8), and the drop-down children's rows read back. */
-long SaveNestedData(IStorage* nested, RF_INSTANCE* grid, RF_ROW* row, int32_t index);
+/* The child grids' steps of the row streams: the nested children of one row of the primary buffer
+ * and the drop-down children (0, or -8), and the drop-down children's rows read back. */
+long SaveNestedData(IStorage* nested, RF_INSTANCE* grid, int buffer, bool headers, RF_ROW* row, int32_t index);
 long SaveDropDownData(RF_INSTANCE* grid, IStorage* nested);
 long LoadDropDownData(RF_INSTANCE* grid, IStorage* storage);
 
