@@ -16,10 +16,6 @@ int QWAPI QWButtonPalette_Register(void) { return 1; }
 void QWAPI QWButtonPalette_Unregister(void) {}
 int QWAPI QWButtonDD_Register(void) { return 1; }
 void QWAPI QWButtonDD_Unregister(void) {}
-// Tree view (the header, list view and check list are in header.cpp, listview.cpp and
-// checklist.cpp).
-int QWAPI QWTreeView_Register(void) { return 1; }
-void QWAPI QWTreeView_Unregister(void) {}
 
 // The tab container's procedure: every message goes to the default procedure until the tab
 // container module brings its own.

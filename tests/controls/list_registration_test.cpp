@@ -1,5 +1,5 @@
-// Registration of the list controls' classes: through qwcore.dll the list view and header are
-// copies of Wine's common-controls classes and the check list derives from the list box;
+// Registration of the list controls' classes: through qwcore.dll the list view, header and tree
+// view are copies of Wine's common-controls classes and the check list derives from the list box;
 // in-process with the own implementations forced they run the own procedures; unregistration
 // leaves none of them.
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ struct Copy {
     const char* system;
     const char* name;
 };
-const Copy kCopies[] = {{"SysListView32", QW_LISTVIEW_CLASS}, {"SysHeader32", QW_HEADER_CLASS}};
+const Copy kCopies[] = {
+    {"SysListView32", QW_LISTVIEW_CLASS}, {"SysHeader32", QW_HEADER_CLASS}, {"SysTreeView32", QW_TREEVIEW_CLASS}};
 
 TEST(ListRegistrationThroughModule, CopiesOfTheSystemClassesAndTheCheckList)
 {
@@ -39,7 +40,7 @@ TEST(ListRegistrationThroughModule, CopiesOfTheSystemClassesAndTheCheckList)
 
     ASSERT_TRUE(FreeLibrary(module));
     WNDCLASSA gone{};
-    for (const char* name : {QW_LISTVIEW_CLASS, QW_HEADER_CLASS, QW_CHECKLIST_CLASS})
+    for (const char* name : {QW_LISTVIEW_CLASS, QW_HEADER_CLASS, QW_TREEVIEW_CLASS, QW_CHECKLIST_CLASS})
         EXPECT_FALSE(GetClassInfoA(nullptr, name, &gone)) << name;
 }
 
@@ -50,7 +51,8 @@ TEST(ListRegistrationForced, OwnProceduresAndNothingLeftAfterUnregistration)
     const struct {
         const char* name;
         WNDPROC proc;
-    } own[] = {{QW_LISTVIEW_CLASS, QWListViewProc}, {QW_HEADER_CLASS, QWHeaderProc}};
+    } own[] = {
+        {QW_LISTVIEW_CLASS, QWListViewProc}, {QW_HEADER_CLASS, QWHeaderProc}, {QW_TREEVIEW_CLASS, QWTreeProc}};
     for (const auto& o : own) {
         WNDCLASSA wc{};
         ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), o.name, &wc)) << o.name;
@@ -59,7 +61,7 @@ TEST(ListRegistrationForced, OwnProceduresAndNothingLeftAfterUnregistration)
     QWC_UnregisterAllClasses();
     qw::controls::force_own_implementations(false);
     WNDCLASSA gone{};
-    for (const char* name : {QW_LISTVIEW_CLASS, QW_HEADER_CLASS, QW_CHECKLIST_CLASS})
+    for (const char* name : {QW_LISTVIEW_CLASS, QW_HEADER_CLASS, QW_TREEVIEW_CLASS, QW_CHECKLIST_CLASS})
         EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), name, &gone)) << name;
 }
 

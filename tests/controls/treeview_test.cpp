@@ -1,0 +1,340 @@
+// The platform's own tree view (forced): sorted insertion, deletion with the selection's moves,
+// collapse-reset, vetoes and the cause of a selection change, keys, incremental search, sorting,
+// label editing, the item height; and the four QWTreeView_* exports on both the own tree view and
+// Wine's copy. Items carry their number as lParam, which is how the notification rows name them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "controls/testing.h"
+#include "tests/controls/notify_log.h"
+#include "tests/support/message_recorder.h"
+
+namespace {
+
+using qw_test::Note;
+using qw_test::NotifyLog;
+
+constexpr int kId = 11;
+
+class TreeTest : public ::testing::Test {
+protected:
+    void start(bool own, DWORD style)
+    {
+        qw::controls::force_own_implementations(own);
+        ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+        NotifyLog::clear();
+        tree = CreateWindowExA(0, QW_TREEVIEW_CLASS, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 150,
+                               NotifyLog::parent(), reinterpret_cast<HMENU>(kId), GetModuleHandleA(nullptr),
+                               nullptr);
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override
+    {
+        NotifyLog::destroy_children();
+        NotifyLog::clear();
+        QWC_UnregisterAllClasses();
+        qw::controls::force_own_implementations(false);
+    }
+    HTREEITEM add(HTREEITEM parent, const char* text, LPARAM value, HTREEITEM after = TVI_LAST)
+    {
+        TVINSERTSTRUCTA ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = after;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+        ins.item.pszText = const_cast<char*>(text);
+        ins.item.lParam = value;
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    }
+    HTREEITEM next(UINT code, HTREEITEM item = nullptr)
+    {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    }
+    std::string text(HTREEITEM item)
+    {
+        char buffer[32] = "";
+        TVITEMA d{};
+        d.mask = TVIF_TEXT | TVIF_HANDLE;
+        d.hItem = item;
+        d.pszText = buffer;
+        d.cchTextMax = sizeof buffer;
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&d));
+        return buffer;
+    }
+    // The texts of the item's children (the roots for null), in order.
+    std::string children(HTREEITEM parent)
+    {
+        std::string out;
+        for (HTREEITEM c = parent ? next(TVGN_CHILD, parent) : next(TVGN_ROOT); c; c = next(TVGN_NEXT, c))
+            out += text(c) + " ";
+        return out;
+    }
+    UINT state(HTREEITEM item)
+    {
+        TVITEMA d{};
+        d.mask = TVIF_STATE | TVIF_HANDLE;
+        d.hItem = item;
+        d.stateMask = 0xFFFF;
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&d));
+        return d.state;
+    }
+    RECT item_rect(HTREEITEM item, BOOL text_only = TRUE)
+    {
+        RECT r{};
+        std::memcpy(&r, &item, sizeof item);
+        SendMessageA(tree, TVM_GETITEMRECT, static_cast<WPARAM>(text_only), reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    HWND tree = nullptr;
+};
+
+class OwnTree : public TreeTest {
+protected:
+    void SetUp() override { start(true, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT); }
+};
+
+TEST_F(OwnTree, ClassDataAndInsertion)
+{
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), QW_TREEVIEW_CLASS, &wc));
+    EXPECT_EQ(wc.lpfnWndProc, QWTreeProc);
+    EXPECT_EQ(wc.cbWndExtra, static_cast<int>(sizeof(void*)));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_GLOBALCLASS | CS_DBLCLKS));
+    EXPECT_EQ(SendMessageA(tree, WM_GETDLGCODE, 0, 0), 129);
+
+    add(TVI_ROOT, "b", 1, TVI_SORT);
+    add(TVI_ROOT, "A", 2, TVI_SORT);
+    HTREEITEM c = add(TVI_ROOT, "c", 3, TVI_SORT);
+    add(TVI_ROOT, "B", 4, TVI_SORT);  // ties go after the existing item
+    EXPECT_EQ(children(nullptr), "A b B c ");
+
+    HTREEITEM child = add(c, "child", 5);
+    EXPECT_NE(child, nullptr);
+    EXPECT_EQ(add(TVI_ROOT, "x", 6, child), nullptr);  // after a child of another parent
+    EXPECT_EQ(add(reinterpret_cast<HTREEITEM>(0x12345678), "x", 6), nullptr);
+    TVITEMA d{};
+    d.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    d.hItem = c;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&d));
+    EXPECT_EQ(d.cChildren, 1);
+    EXPECT_EQ(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 5);
+
+    // A size of 0 copies nothing.
+    char buffer[4] = "zzz";
+    TVITEMA get{};
+    get.mask = TVIF_TEXT | TVIF_HANDLE;
+    get.hItem = c;
+    get.pszText = buffer;
+    get.cchTextMax = 0;
+    EXPECT_EQ(SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get)), TRUE);
+    EXPECT_STREQ(buffer, "zzz");
+}
+
+TEST_F(OwnTree, DeletionRunsChildrenFirstAndMovesTheSelection)
+{
+    HTREEITEM p = add(TVI_ROOT, "p", 1);
+    HTREEITEM c1 = add(p, "c1", 2);
+    HTREEITEM c2 = add(p, "c2", 3);
+    add(c1, "g", 4);
+    HTREEITEM r2 = add(TVI_ROOT, "r2", 5);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(p));
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(c1));
+    NotifyLog::clear();
+    EXPECT_EQ(SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(c1)), TRUE);
+    EXPECT_EQ(NotifyLog::only({TVN_DELETEITEMA}),
+              (std::vector<Note>{{TVN_DELETEITEMA, 4, 0, 4}, {TVN_DELETEITEMA, 2, 0, 2}}));
+    EXPECT_EQ(next(TVGN_CARET), c2);  // the next sibling
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(c2));
+    EXPECT_EQ(next(TVGN_CARET), p);  // else the parent
+    EXPECT_FALSE(state(p) & TVIS_EXPANDED);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(r2));
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(r2));
+    EXPECT_EQ(next(TVGN_CARET), p);  // else the first visible item
+    EXPECT_EQ(SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(c2)), FALSE);
+}
+
+TEST_F(OwnTree, ExpansionCollapseResetAndVetoes)
+{
+    HTREEITEM p = add(TVI_ROOT, "p", 1);
+    add(p, "c1", 2);
+    add(p, "c2", 3);
+    HTREEITEM leaf = add(TVI_ROOT, "leaf", 4);
+    EXPECT_EQ(SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(leaf)), FALSE);
+
+    NotifyLog::answers[TVN_ITEMEXPANDINGA] = 1;
+    EXPECT_EQ(SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(p)), FALSE);
+    EXPECT_FALSE(state(p) & TVIS_EXPANDED);
+    NotifyLog::clear();
+    EXPECT_EQ(SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(p)), TRUE);
+    EXPECT_EQ(NotifyLog::only({TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}),
+              (std::vector<Note>{{TVN_ITEMEXPANDINGA, 1, TVE_EXPAND}, {TVN_ITEMEXPANDEDA, 1, TVE_EXPAND}}));
+    NotifyLog::clear();
+    SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(p));
+    EXPECT_EQ(NotifyLog::only({TVN_DELETEITEMA}),
+              (std::vector<Note>{{TVN_DELETEITEMA, 3, 0, 3}, {TVN_DELETEITEMA, 2, 0, 2}}));
+    EXPECT_EQ(next(TVGN_CHILD, p), nullptr);
+
+    // The selection's cause: 0 by message, 1 by the mouse, 2 by the keyboard; a veto keeps it.
+    NotifyLog::clear();
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(p));
+    SetFocus(tree);
+    RECT r = item_rect(leaf);
+    SendMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+    SendMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 2, r.top + 2));
+    SendMessageA(tree, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(NotifyLog::only({TVN_SELCHANGEDA}), (std::vector<Note>{{TVN_SELCHANGEDA, 1, TVC_UNKNOWN, 0},
+                                                                     {TVN_SELCHANGEDA, 4, TVC_BYMOUSE, 1},
+                                                                     {TVN_SELCHANGEDA, 1, TVC_BYKEYBOARD, 4}}));
+    NotifyLog::answers[TVN_SELCHANGINGA] = 1;
+    EXPECT_EQ(SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(leaf)), FALSE);
+    EXPECT_EQ(next(TVGN_CARET), p);
+}
+
+TEST_F(OwnTree, KeysSearchAndSorting)
+{
+    const char* labels[] = {"b", "abd", "aa", "abc"};
+    HTREEITEM items[4];
+    for (int i = 0; i < 4; ++i)
+        items[i] = add(TVI_ROOT, labels[i], i + 1);
+    SetFocus(tree);
+    NotifyLog::clear();
+    for (WPARAM key : {WPARAM(VK_DOWN), WPARAM(VK_END), WPARAM(VK_HOME), WPARAM('Q')})
+        SendMessageA(tree, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(NotifyLog::only({TVN_KEYDOWN}),
+              (std::vector<Note>{
+                  {TVN_KEYDOWN, VK_DOWN}, {TVN_KEYDOWN, VK_END}, {TVN_KEYDOWN, VK_HOME}, {TVN_KEYDOWN, 'Q'}}));
+    EXPECT_EQ(next(TVGN_CARET), items[0]);
+
+    SendMessageA(tree, WM_CHAR, 'a', 0);
+    EXPECT_EQ(next(TVGN_CARET), items[1]);  // the item after the selection starting with "a"
+    SendMessageA(tree, WM_CHAR, 'b', 0);
+    EXPECT_EQ(next(TVGN_CARET), items[1]);  // "abd" starts with "ab"
+    char search[8];
+    EXPECT_EQ(SendMessageA(tree, TVM_GETISEARCHSTRINGA, 0, reinterpret_cast<LPARAM>(search)), 2);
+    EXPECT_STREQ(search, "ab");
+    SendMessageA(tree, WM_TIMER, 1000, 0);
+    EXPECT_EQ(SendMessageA(tree, TVM_GETISEARCHSTRINGA, 0, 0), 0);
+
+    EXPECT_EQ(SendMessageA(tree, TVM_SORTCHILDREN, TRUE, reinterpret_cast<LPARAM>(TVI_ROOT)), FALSE);
+    EXPECT_EQ(children(nullptr), "b abd aa abc ");
+    EXPECT_EQ(SendMessageA(tree, TVM_SORTCHILDREN, FALSE, reinterpret_cast<LPARAM>(TVI_ROOT)), TRUE);
+    EXPECT_EQ(children(nullptr), "aa abc abd b ");
+}
+
+TEST_F(OwnTree, LabelEditingAndDragStart)
+{
+    SetWindowLongA(tree, GWL_STYLE, GetWindowLongA(tree, GWL_STYLE) | TVS_EDITLABELS);
+    HTREEITEM a = add(TVI_ROOT, "alpha", 1);
+    add(TVI_ROOT, "beta", 2);
+    SetFocus(tree);
+    NotifyLog::clear();
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(a)));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(edit), 1002);
+    SetWindowTextA(edit, "gamma");
+    SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    qwt::MessageRecorder::Pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(NotifyLog::only({TVN_BEGINLABELEDITA, TVN_ENDLABELEDITA}),
+              (std::vector<Note>{{TVN_BEGINLABELEDITA, 1, TVIF_TEXT}, {TVN_ENDLABELEDITA, 1, TVIF_TEXT}}));
+    EXPECT_EQ(NotifyLog::texts, (std::vector<std::string>{"alpha", "gamma"}));
+
+    NotifyLog::answers[TVN_BEGINLABELEDITA] = 1;
+    EXPECT_EQ(SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(a)), 0);
+    NotifyLog::answers.clear();
+
+    // A press on the label and a move of 5 pixels start a drag.
+    RECT r = item_rect(a);
+    NotifyLog::clear();
+    SendMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+    SendMessageA(tree, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.left + 6, r.top + 2));
+    EXPECT_TRUE(NotifyLog::only({TVN_BEGINDRAGA}).empty());
+    SendMessageA(tree, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.left + 7, r.top + 2));
+    EXPECT_EQ(NotifyLog::only({TVN_BEGINDRAGA}), (std::vector<Note>{{TVN_BEGINDRAGA, 1, 0}}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    SendMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 7, r.top + 2));
+}
+
+TEST_F(OwnTree, ItemHeightIsTheFontsPlusTwoAtLeastEachImageRoundedToEven)
+{
+    HTREEITEM a = add(TVI_ROOT, "alpha", 1);
+    HDC dc = GetDC(tree);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(tree, dc);
+    RECT r = item_rect(a, FALSE);
+    EXPECT_EQ(r.bottom - r.top, (tm.tmHeight + 2 + 1) & ~1);
+    QWImageList images = QWImageList_Create(16, tm.tmHeight + 7, ILC_COLOR, 1, 1);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    r = item_rect(a, FALSE);
+    EXPECT_EQ(r.bottom - r.top, (tm.tmHeight + 7 + 1) & ~1);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    QWImageList_Destroy(images);
+}
+
+// The exports on both implementations.
+class TreeExports : public TreeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { start(GetParam(), TVS_HASLINES | TVS_HASBUTTONS); }
+};
+
+int CALLBACK by_value_descending(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }
+
+TEST_P(TreeExports, ExpandAllLevelsIntegralHeightAndSortAll)
+{
+    HTREEITEM r1 = add(TVI_ROOT, "r1", 1);
+    HTREEITEM c1 = add(r1, "c1", 2);
+    HTREEITEM c2 = add(r1, "c2", 3);
+    HTREEITEM g = add(c1, "g", 4);
+    add(c1, "h", 5);
+    HTREEITEM r2 = add(TVI_ROOT, "r2", 6);
+    add(r2, "d", 7);
+
+    EXPECT_EQ(QWTreeView_GetLevel(tree, g), 2);
+    EXPECT_EQ(QWTreeView_GetLevel(tree, r1), 0);
+    EXPECT_EQ(QWTreeView_GetLevel(nullptr, g), 0);
+
+    QWTreeView_ExpandAll(tree, c1);
+    EXPECT_TRUE(state(c1) & TVIS_EXPANDED);
+    EXPECT_FALSE(state(r2) & TVIS_EXPANDED);
+    QWTreeView_ExpandAll(tree, nullptr);
+    for (HTREEITEM item : {r1, c1, r2})
+        EXPECT_TRUE(state(item) & TVIS_EXPANDED);
+    EXPECT_FALSE(state(c2) & TVIS_EXPANDED);  // no children
+    EXPECT_EQ(next(TVGN_FIRSTVISIBLE), r1);
+
+    int before = static_cast<int>(SendMessageA(tree, TVM_GETVISIBLECOUNT, 0, 0));
+    EXPECT_EQ(QWTreeView_SetIntegralHeight(tree), 1);
+    RECT client;
+    GetClientRect(tree, &client);
+    RECT row = item_rect(r1, FALSE);
+    int h = row.bottom - row.top;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(client.bottom % h, 0);
+    // Whole items; Wine's copy may drop a scroll bar on the way, which frees one more row.
+    EXPECT_GE(client.bottom / h, before);
+    EXPECT_LE(client.bottom / h, before + 1);
+
+    TVSORTCB sort{TVI_ROOT, by_value_descending, 0};
+    EXPECT_TRUE(QWTreeView_SortAllCB(tree, &sort));
+    EXPECT_EQ(children(nullptr), "r2 r1 ");
+    EXPECT_EQ(children(r1), "c2 c1 ");
+    EXPECT_EQ(children(c1), "h g ");
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeExports, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Own" : "WinesCopy";
+                         });
+
+}  // namespace
