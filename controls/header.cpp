@@ -414,17 +414,7 @@ void on_paint(Header* h)
 }
 
 // The tracking line, drawn and erased by the same XOR.
-void xor_line(Header* h, int x)
-{
-    HDC dc = GetDC(h->window);
-    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(WHITE_PEN));
-    int old_rop = SetROP2(dc, R2_XORPEN);
-    MoveToEx(dc, x, h->client.top, nullptr);
-    LineTo(dc, x, h->client.bottom);
-    SetROP2(dc, old_rop);
-    SelectObject(dc, old_pen);
-    ReleaseDC(h->window, dc);
-}
+void xor_line(Header* h, int x) { qw::controls::xor_vertical_line(h->window, x, h->client.top, h->client.bottom); }
 
 // ---- mouse ----------------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // Texts of the list controls: owned copies, bounded copies into callers' buffers, fitting with
-// "...". Relies on: the foundation's heap and multibyte test.
+// "...", the divider tracking line. Relies on: the foundation's heap and multibyte test.
 #include "controls/list_text.h"
 
 #include <cstring>
@@ -101,6 +101,25 @@ void fit_text(HDC dc, int width, const char* text, char* buffer, int size)
         keep = IsDBCS() && IsDBCSLeadByte(static_cast<BYTE>(text[0])) && text[1] ? 2 : 1;
     std::memcpy(buffer, text, static_cast<size_t>(keep));
     std::memcpy(buffer + keep, kEllipsis, sizeof kEllipsis);
+}
+
+char* window_text(HWND window) {
+    int length = GetWindowTextLengthA(window);
+    auto* text = static_cast<char*>(QwHeap_malloc(static_cast<size_t>(length) + 1));
+    if (text)
+        GetWindowTextA(window, text, length + 1);
+    return text;
+}
+
+void xor_vertical_line(HWND window, int x, int top, int bottom) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    int old_rop = SetROP2(dc, R2_XORPEN);
+    MoveToEx(dc, x, top, nullptr);
+    LineTo(dc, x, bottom);
+    SetROP2(dc, old_rop);
+    SelectObject(dc, old_pen);
+    ReleaseDC(window, dc);
 }
 
 }  // namespace qw::controls

@@ -405,10 +405,7 @@ LRESULT on_command(ListView* lv, WPARAM wparam, LPARAM lparam)
             return 0;
         }
         if (code == EN_UPDATE && in_range(lv, lv->focus)) {
-            int length = GetWindowTextLengthA(lv->edit);
-            char* text = static_cast<char*>(QwHeap_malloc(static_cast<size_t>(length) + 1));
-            if (text) {
-                GetWindowTextA(lv->edit, text, length + 1);
+            if (char* text = window_text(lv->edit)) {
                 HDC dc = GetDC(lv->edit);
                 HGDIOBJ old = SelectObject(dc, lv->font);
                 const Item& it = lv->items[lv->focus];
@@ -442,17 +439,7 @@ LRESULT on_command(ListView* lv, WPARAM wparam, LPARAM lparam)
 
 // ---- header notifications ---------------------------------------------------------------------
 
-void xor_line(ListView* lv, int x)
-{
-    HDC dc = GetDC(lv->window);
-    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(WHITE_PEN));
-    int old_rop = SetROP2(dc, R2_XORPEN);
-    MoveToEx(dc, x, lv->client.top, nullptr);
-    LineTo(dc, x, lv->client.bottom);
-    SetROP2(dc, old_rop);
-    SelectObject(dc, old_pen);
-    ReleaseDC(lv->window, dc);
-}
+void xor_line(ListView* lv, int x) { xor_vertical_line(lv->window, x, lv->client.top, lv->client.bottom); }
 
 void auto_size_column(ListView* lv, int column)
 {
@@ -585,10 +572,7 @@ void end_label_edit(ListView* lv)
         return;
     HWND edit = lv->edit;
     lv->edit = nullptr;  // ending is not re-entered by the edit's loss of focus
-    int length = GetWindowTextLengthA(edit);
-    char* text = static_cast<char*>(QwHeap_malloc(static_cast<size_t>(length) + 1));
-    if (text)
-        GetWindowTextA(edit, text, length + 1);
+    char* text = window_text(edit);
     NMLVDISPINFOA di{};
     if (in_range(lv, lv->focus))
         std::memcpy(&di.item, &lv->items[lv->focus].d, sizeof(ItemDescription));

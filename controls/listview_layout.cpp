@@ -617,15 +617,6 @@ QWImageList create_drag_image(ListView* lv, int index, POINT* at)
     UnionRect(&u, &u, &it.state_image);
     if (at)
         *at = POINT{u.left - lv->scroll_x, u.top - lv->scroll_y};
-    int w = width_of(u), h = height_of(u);
-    QWImageList list = QWImageList_Create(w, h, ILC_MASK, 1, 1);
-    if (!list)
-        return nullptr;
-    HDC window_dc = GetDC(lv->window);
-    HDC mem = CreateCompatibleDC(window_dc);
-    HBITMAP colour = CreateCompatibleBitmap(window_dc, w, h);
-    HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
-    HGDIOBJ old_font = SelectObject(mem, lv->font);
     bool icon = view_of(lv) == LVS_ICON;
     QWImageList images = icon ? lv->normal_list : lv->small_list;
     const char* text = item_text(lv, index, 0);
@@ -633,12 +624,9 @@ QWImageList create_drag_image(ListView* lv, int index, POINT* at)
     OffsetRect(&label, -u.left, -u.top);
     UINT text_format = icon ? DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX
                             : DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-    for (int pass = 0; pass < 2; ++pass) {
-        HGDIOBJ old = SelectObject(mem, pass == 0 ? colour : mask);
-        RECT all{0, 0, w, h};
-        FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        UINT style = pass == 0 ? ILD_BLEND50 : ILD_TRANSPARENT | ILD_BLEND50 | ILD_MASK;
-        COLORREF fg = pass == 0 ? CLR_DEFAULT : CLR_NONE;
+    return drag_image(lv->window, lv->font, width_of(u), height_of(u), [&](HDC mem, bool mask) {
+        UINT style = mask ? ILD_TRANSPARENT | ILD_BLEND50 | ILD_MASK : ILD_BLEND50;
+        COLORREF fg = mask ? CLR_NONE : CLR_DEFAULT;
         UINT state_index = (it.d.state >> 12) & 0xF;
         if (state_index && lv->state_list)
             QWImageList_DrawEx(lv->state_list, static_cast<int>(state_index) - 1, mem,
@@ -647,18 +635,9 @@ QWImageList create_drag_image(ListView* lv, int index, POINT* at)
         if (images)
             QWImageList_DrawEx(images, it.d.iImage, mem, it.icon.left - u.left, it.icon.top - u.top, 0, 0,
                                CLR_NONE, fg, style);
-        SetBkMode(mem, TRANSPARENT);
-        SetTextColor(mem, pass == 0 ? lv->text_colour : RGB(0, 0, 0));
+        SetTextColor(mem, mask ? RGB(0, 0, 0) : lv->text_colour);
         DrawTextA(mem, text, -1, &label, text_format);
-        SelectObject(mem, old);
-    }
-    SelectObject(mem, old_font);
-    QWImageList_Add(list, colour, mask);
-    DeleteObject(colour);
-    DeleteObject(mask);
-    DeleteDC(mem);
-    ReleaseDC(lv->window, window_dc);
-    return list;
+    });
 }
 
 // ---- painting ---------------------------------------------------------------------------------

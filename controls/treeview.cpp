@@ -957,10 +957,7 @@ void end_edit(Tree* t, bool cancel)
         return;
     HWND edit = t->edit;
     t->edit = nullptr;
-    int length = GetWindowTextLengthA(edit);
-    char* text = static_cast<char*>(QwHeap_malloc(static_cast<size_t>(length) + 1));
-    if (text)
-        GetWindowTextA(edit, text, length + 1);
+    char* text = qw::controls::window_text(edit);
     NMTVDISPINFOA di{};
     describe(t->selected, &di.item);
     di.item.mask = TVIF_TEXT;
@@ -1027,10 +1024,7 @@ LRESULT on_command(Tree* t, WPARAM wparam, LPARAM lparam)
             return 0;
         }
         if (HIWORD(wparam) == EN_UPDATE && t->selected) {
-            int length = GetWindowTextLengthA(t->edit);
-            char* text = static_cast<char*>(QwHeap_malloc(static_cast<size_t>(length) + 1));
-            if (text) {
-                GetWindowTextA(t->edit, text, length + 1);
+            if (char* text = qw::controls::window_text(t->edit)) {
                 HDC dc = GetDC(t->edit);
                 HGDIOBJ old = SelectObject(dc, t->font);
                 RECT r = edit_rect(t, t->selected, dc, text);
@@ -1369,34 +1363,14 @@ QWImageList create_drag_image(Tree* t, Item* it)
         return nullptr;
     ensure_layout(t);
     const char* text = item_text(t, it);
-    int w = t->image_width + (it->rect.right - it->rect.left), h = t->item_height;
-    QWImageList list = QWImageList_Create(w, h, ILC_MASK, 1, 1);
-    if (!list)
-        return nullptr;
-    HDC screen = GetDC(t->window);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP colour = CreateCompatibleBitmap(screen, w, h);
-    HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
-    HGDIOBJ old_font = SelectObject(mem, t->font);
-    for (HBITMAP b : {colour, mask}) {
-        HGDIOBJ old = SelectObject(mem, b);
-        RECT all{0, 0, w, h};
-        FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    int w = t->image_width + (it->rect.right - it->rect.left);
+    return qw::controls::drag_image(t->window, t->font, w, t->item_height, [&](HDC mem, bool mask) {
         if (t->normal_list)
             QWImageList_DrawEx(t->normal_list, it->d.iImage, mem, 0, t->image_offset, 0, 0, CLR_NONE, CLR_NONE,
-                               b == colour ? ILD_NORMAL : ILD_MASK);
-        SetBkMode(mem, TRANSPARENT);
+                               mask ? ILD_MASK : ILD_NORMAL);
         SetTextColor(mem, RGB(0, 0, 0));
         TextOutA(mem, t->image_width + 2, 1, text, static_cast<int>(std::strlen(text)));
-        SelectObject(mem, old);
-    }
-    SelectObject(mem, old_font);
-    QWImageList_Add(list, colour, mask);
-    DeleteObject(colour);
-    DeleteObject(mask);
-    DeleteDC(mem);
-    ReleaseDC(t->window, screen);
-    return list;
+    });
 }
 
 // ---- the record -------------------------------------------------------------------------------

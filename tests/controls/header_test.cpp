@@ -308,6 +308,29 @@ TEST_F(OwnHeader, ItemsTextsAndTheLayoutAnswer)
     DeleteObject(font);
 }
 
+TEST_F(OwnHeader, OwnerDrawnItemsAreDrawnByTheParent) {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT | HDI_LPARAM;
+    item.fmt = HDF_OWNERDRAW;
+    item.lParam = 42;
+    SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    NotifyLog::drawn.clear();
+    InvalidateRect(header, nullptr, TRUE);
+    UpdateWindow(header);
+    ASSERT_EQ(NotifyLog::drawn.size(), 1u);
+    const DRAWITEMSTRUCT& d = NotifyLog::drawn[0];
+    EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_HEADER));
+    EXPECT_EQ(d.CtlID, static_cast<UINT>(kId));
+    EXPECT_EQ(d.itemID, 1u);
+    EXPECT_EQ(d.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_EQ(d.itemState, 0u);
+    EXPECT_EQ(d.hwndItem, header);
+    EXPECT_EQ(d.itemData, 42u);
+    EXPECT_EQ(d.rcItem.left, 100);
+    EXPECT_EQ(d.rcItem.right, 150);
+    EXPECT_EQ(d.rcItem.bottom, 20);
+}
+
 TEST(ListText, FittingCutsWithThreeDotsAndKeepsOneByte)
 {
     HDC dc = CreateCompatibleDC(nullptr);

@@ -508,6 +508,26 @@ TEST_F(OwnListView, AReportWithoutColumnsDrawsNoItem)
     DeleteObject(red);
 }
 
+TEST_F(OwnListView, ADragImageOfTheItemsRectangles) {
+    make(LVS_REPORT | LVS_NOCOLUMNHEADER);
+    images();
+    column(0, 150);
+    add(0, "Alpha");
+    POINT at{-1, -1};
+    auto list = reinterpret_cast<QWImageList>(SendMessageA(lv, LVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(&at)));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(list), 1);
+    int cx = 0, cy = 0;
+    QWImageList_GetIconSize(list, &cx, &cy);
+    // The icon [0, 16) and the label [16, 16 + text + 2) of the row's height.
+    EXPECT_EQ(cx, 16 + font_width("Alpha") + 2);
+    EXPECT_EQ(cy, row_height());
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+    QWImageList_Destroy(list);
+    EXPECT_EQ(SendMessageA(lv, LVM_CREATEDRAGIMAGE, 1, reinterpret_cast<LPARAM>(&at)), 0);
+}
+
 TEST_F(OwnListView, ScrollingByWholeCellsRowsAndWheelNotches)
 {
     make(LVS_REPORT | LVS_NOCOLUMNHEADER, 200, 100);

@@ -49,6 +49,7 @@ public:
     // Optional: fills LVN_GETDISPINFOA / TVN_GETDISPINFOA requests.
     static inline std::function<void(NMHDR*)> on_dispinfo;
     static inline std::vector<UINT> commands;  // WM_COMMAND codes forwarded to the parent
+    static inline std::vector<DRAWITEMSTRUCT> drawn;  // WM_DRAWITEM requests, in order
 
     static void clear()
     {
@@ -56,6 +57,7 @@ public:
         texts.clear();
         answers.clear();
         commands.clear();
+        drawn.clear();
         on_dispinfo = nullptr;
     }
     // The notes with the given codes only, in order.
@@ -76,6 +78,8 @@ public:
             return 0;
         }
         // Owner drawing goes back to the control that asks for it, as the window layer does.
+        if (m == WM_DRAWITEM)
+            drawn.push_back(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         if (m == WM_DRAWITEM || m == WM_MEASUREITEM || m == WM_DELETEITEM) {
             if (HWND control = GetDlgItem(w, static_cast<int>(wp)))
                 return SendMessageA(control, m, wp, lp);
