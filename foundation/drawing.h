@@ -59,6 +59,10 @@ int QWAPI shMouseWheelScrollLines(void);
  * message, else 0. */
 int QWAPI shMouseWheelMessageFilter(MSG* msg);
 
+/* Centres the window over its parent, kept inside the work area (window_stub.cpp: not built yet,
+ * the window stays where it is). */
+void QWAPI shCenterWindow(HWND window);
+
 QW_EXTERN_C_END
 
 #endif

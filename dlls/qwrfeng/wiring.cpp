@@ -7,6 +7,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
+#include "grid/view/handlers.h"
 #include "grid/view/view.h"
 
 namespace qw::qwrfeng {
@@ -36,7 +37,17 @@ void install_wiring()
     // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
     // crosstab dialog and syntax from SQL (grid/authoring) and the print job (grid/view) stay
     // empty too: their operations answer -1 until the owners land.
+    // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
+    // grid's.
+    // The screen renderer's invalidation and update of the grid window (grid/view) are filled.
     RF_DATA_HOOKS data{};
+    data.window_proc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        return rfWinProc(window, message, wparam, lparam);
+    };
+    data.screen_invalidate = rfInvalidate;
+    data.screen_update = rfUpdateGridWindow;
+    // The edit form of a compiled date/time mask (grid/view).
+    data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
@@ -56,6 +67,57 @@ void install_wiring()
     // qwcore exports them.
     RF_SCRIPT_HOOKS script{};
     rfScriptInstallHooks(script);
+
+    // The grid window procedure's handlers of the presentation Parts still to come (painting,
+    // input, scrolling, editing, printing, OLE, graphs) and of the items' edit cancel: grid/view's
+    // stand-ins (the paint stand-in validates the window and fills its background; every other row
+    // stays empty and its message answers 0). Each owner fills its row here when it lands.
+    RF_VIEW_HANDLERS handlers{};
+    rfViewPendingHandlerRows(&handlers);
+    rfViewInstallHandlers(handlers);
+
+    // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its
+    // instance (rfLoadLibrary; empty until the load entries land: such a grid stays inert).
+    // Windows help of the engine's dialogs: WinHelpA itself.
+    RF_VIEW_HOOKS view{};
+    view.win_help = [](HWND owner, const char* file, UINT command, ULONG_PTR data) -> BOOL {
+        return WinHelpA(owner, file, command, data);
+    };
+    rfViewInstallHooks(view);
+}
+
+// The load steps of process attach, in order, and their undo at detach (in reverse).
+namespace {
+struct LoadStep {
+    const char* name;
+    bool required;
+    int (*attach)(HINSTANCE module);
+    void (*detach)();
+};
+// The grid engine's window classes, property atom and process settings (grid/view).
+const LoadStep kLoadSteps[] = {
+    {"grid window classes", true, rfEngineInit, rfEngineTerm},
+};
+int g_attached = 0; // the steps that succeeded
+} // namespace
+
+int attach(HINSTANCE module)
+{
+    install_wiring();
+    for (const LoadStep& step : kLoadSteps) {
+        if (!step.attach(module) && step.required) {
+            detach();
+            return 0;
+        }
+        ++g_attached;
+    }
+    return 1;
+}
+
+void detach()
+{
+    while (g_attached > 0)
+        kLoadSteps[--g_attached].detach();
 }
 
 }  // namespace qw::qwrfeng

@@ -4,10 +4,16 @@
 #ifndef QW_DLLS_QWRFENG_WIRING_H
 #define QW_DLLS_QWRFENG_WIRING_H
 
+#include <windows.h>
+
 namespace qw::qwrfeng {
 
 /* Fills every row whose owner is built; may be called again (it copies the same rows). */
 void install_wiring();
+/* Process attach: the rows, then the load steps in order (1, or 0 when a required step failed; the
+ * steps done are undone then). Detach undoes the steps that succeeded, in reverse. */
+int attach(HINSTANCE module);
+void detach();
 
 }  // namespace qw::qwrfeng
 

@@ -354,6 +354,9 @@ static_assert(sizeof(RF_IMPORT_REQUEST) == 20 && offsetof(RF_IMPORT_REQUEST, kin
  * after a TAB is ignored); 0 for none, -5 for no name. */
 int rfColumnNumberByName(RF_INSTANCE* instance, const char* name);
 
+/* The four display masks and the three edit forms of the date and time masks, compiled into the
+ * grid's storage. */
+void rfSetDefaultMasks(RF_INSTANCE* instance);
 /* Set-up of a windowless grid after its compile: 1, or 0 for an instance without the tag. */
 int rfSetupInstance(RF_INSTANCE* instance);
 
@@ -601,8 +604,8 @@ LRESULT rfGridDispatch(RF_INSTANCE* instance, HWND window, UINT message, WPARAM 
 /* The name of a grid message (0 for another number). */
 int rfGridMessageName(UINT message, const char** name);
 QW_EXTERN_C_BEGIN
-/* A grid message to a grid window: a rich-text grid gets it sent, any other grid runs it at once;
- * 0 for a window that is no grid. */
+/* A message to a grid window: a rich-text grid gets it sent, any other handle goes to the grid
+ * window procedure at once (default processing for a window that is no grid). */
 LRESULT QWAPI rfSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 

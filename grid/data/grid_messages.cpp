@@ -131,10 +131,13 @@ LRESULT QWAPI rfSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 {
     try {
         RF_INSTANCE* grid = rfInstanceFromWindow(window);
+        if (grid && grid->presentation_style == RF_STYLE_RICHTEXT)
+            return SendMessageA(window, message, wparam, lparam);
+        /* the window procedure answers every other handle, a window that is no grid by default */
+        if (rfDataHooks().window_proc)
+            return rfDataHooks().window_proc(window, message, wparam, lparam);
         if (!grid)
             return 0;
-        if (grid->presentation_style == RF_STYLE_RICHTEXT)
-            return SendMessageA(window, message, wparam, lparam);
         int handled = 0;
         return rfGridDispatch(grid, window, message, wparam, lparam, &handled);
     } catch (...) {

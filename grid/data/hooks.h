@@ -71,7 +71,10 @@ struct RF_IMPORT_REQUEST;
     X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context)) \
     X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                  \
     X(optional, char*, syntax_from_sql, (RF_INSTANCE * instance, void* transaction, const char* select, \
-                                         const char* presentation, char* error))
+                                         const char* presentation, char* error))                   \
+    /* The grid window procedure (presentation), which rfSendMessage calls directly for every    \
+     * window but a rich-text grid's; without it a grid runs the grid message itself. */          \
+    X(optional, LRESULT, window_proc, (HWND window, UINT message, WPARAM wparam, LPARAM lparam))
 QW_HOOK_ROWS(RF_DATA_HOOKS, RF_DATA_HOOKS_TABLE)
 
 /* The script objects a grid routine is called on: their system class, underlying native object

@@ -50,8 +50,10 @@ long rfNotifyAfterEvent(RF_INSTANCE* inst, int code)
     if (inst->state_flags & RF_STATE_QUERY_ROWS) {
         id = LOWORD(reinterpret_cast<uintptr_t>(window));
     } else if (window && (inst->style_flags & RF_WSF_PROPERTY_TARGET)) {
-        /* the presentation keeps the target as a window property; until it does, the parent */
-        target = GetParent(window);
+        /* the window kept as the grid window's "rfprop" property (the parent without one) */
+        target = static_cast<HWND>(GetPropA(window, "rfprop"));
+        if (!target)
+            target = GetParent(window);
         id = kPropertyTargetId;
     } else if (window) {
         target = GetParent(window);

@@ -39,7 +39,23 @@ char* compiledMask(RF_INSTANCE* inst, const char* mask, bool numeric)
     return copy;
 }
 
-void setDefaultMasks(RF_INSTANCE* inst)
+
+bool isModified(const RF_ROW* row) { return row && (rfRowHeader(row)->status & RF_ROWF_MODIFIED); }
+
+/* The row offset within the line of the current column's object (several rows across a line). */
+int32_t currentObjectRowOffset(const RF_INSTANCE* inst)
+{
+    const RF_DEFINITION* def = inst->definition;
+    if (inst->rows_per_detail <= 1 || def->current_column < 0 || !def->tab_columns ||
+        def->current_column >= def->tab_column_count)
+        return 0;
+    auto* part = static_cast<const RF_GOB_COLUMN*>(def->tab_columns[def->current_column]->part);
+    return part ? part->row_in_detail : 0;
+}
+
+} // namespace
+
+void rfSetDefaultMasks(RF_INSTANCE* inst)
 {
     const auto& hooks = rfDataHooks();
     inst->mask_general = compiledMask(inst, "[GENERAL]", true);
@@ -57,21 +73,6 @@ void setDefaultMasks(RF_INSTANCE* inst)
             hooks.normalize_states(inst, *f.second);
     }
 }
-
-bool isModified(const RF_ROW* row) { return row && (rfRowHeader(row)->status & RF_ROWF_MODIFIED); }
-
-/* The row offset within the line of the current column's object (several rows across a line). */
-int32_t currentObjectRowOffset(const RF_INSTANCE* inst)
-{
-    const RF_DEFINITION* def = inst->definition;
-    if (inst->rows_per_detail <= 1 || def->current_column < 0 || !def->tab_columns ||
-        def->current_column >= def->tab_column_count)
-        return 0;
-    auto* part = static_cast<const RF_GOB_COLUMN*>(def->tab_columns[def->current_column]->part);
-    return part ? part->row_in_detail : 0;
-}
-
-} // namespace
 
 void rfDataInstallHooks(const RF_DATA_HOOKS& rows) { g_hooks.install(rows); }
 RF_DATA_HOOKS rfDataExchangeHooks(const RF_DATA_HOOKS& rows) { return g_hooks.exchange(rows); }
@@ -221,7 +222,7 @@ int rfSetupInstance(RF_INSTANCE* inst)
     }
     if ((inst->state_flags & RF_STATE_NESTED_OWNER) && rfModelHooks().device_scale)
         rfModelHooks().device_scale(inst);
-    setDefaultMasks(inst);
+    rfSetDefaultMasks(inst);
     if (inst->style_flags & RF_WSF_DROPDOWN_CHILD)
         inst->style_flags |= RF_WSF_SHOWS_CURRENT_SELECTED;
     if (rfModelHooks().rebuild_name_index)

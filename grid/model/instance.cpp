@@ -109,26 +109,31 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
         /* an instance with a window is released by the window's destruction */
         if (!rfIsInstance(instance) || instance->hwnd)
             return 0;
-        if (instance->resize_cursor)
-            DestroyCursor(instance->resize_cursor);
-        if (rfModelHooks().release_cursors)
-            rfModelHooks().release_cursors(instance);
-        if (instance->definition && rfModelHooks().release_rows)
-            rfModelHooks().release_rows(instance);
-        if (instance->definition && rfModelHooks().release_chains)
-            rfModelHooks().release_chains(instance->definition);
-        if (instance->report_file && rfModelHooks().release_report_file)
-            rfModelHooks().release_report_file(instance);
-        qwstg_context* stg = instance->stg;
-        qwstg_context* contents = instance->contents_stg;
-        rfUnregisterInstance(instance);
-        instance->tag[0] = 0; /* no longer a live instance */
-        qwstg_end(contents);
-        qwstg_end(stg);
+        rfInstanceRelease(instance);
         return 1;
     } catch (...) {
         return 0;
     }
+}
+
+void rfInstanceRelease(RF_INSTANCE* instance)
+{
+    if (instance->resize_cursor)
+        DestroyCursor(instance->resize_cursor);
+    if (rfModelHooks().release_cursors)
+        rfModelHooks().release_cursors(instance);
+    if (instance->definition && rfModelHooks().release_rows)
+        rfModelHooks().release_rows(instance);
+    if (instance->definition && rfModelHooks().release_chains)
+        rfModelHooks().release_chains(instance->definition);
+    if (instance->report_file && rfModelHooks().release_report_file)
+        rfModelHooks().release_report_file(instance);
+    qwstg_context* stg = instance->stg;
+    qwstg_context* contents = instance->contents_stg;
+    rfUnregisterInstance(instance);
+    instance->tag[0] = 0; /* no longer a live instance */
+    qwstg_end(contents);
+    qwstg_end(stg);
 }
 
 QW_EXTERN_C void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax)

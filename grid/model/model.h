@@ -27,6 +27,11 @@ QW_EXTERN_C_BEGIN
 RF_INSTANCE* QWAPI rfCompile(const char* syntax, char* error, void* session, unsigned long flags);
 /* Releases an instance that has no window: 1, or 0 for null (or for a block that is no instance). */
 int QWAPI rfFree(RF_INSTANCE* instance);
+QW_EXTERN_C_END
+/* Ends a live instance whatever holds it (its rows, cursors, setting chains and storage): the
+ * last step of rfFree and of a grid window's teardown. */
+void rfInstanceRelease(RF_INSTANCE* instance);
+QW_EXTERN_C_BEGIN
 /* Frees a syntax text that the engine's generators made in the storage context (only the text). */
 void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);
 /* Describe: answers the request's items joined by "\n", as a text in the grid's storage (freed

@@ -1,10 +1,11 @@
 /* The name index of a grid: a hash of the named objects of every band by lower-cased name, with
- * a computed field's expression in its entry for the parser; and the suppressed-repeating-value
- * list that names objects by column number or by name. The tab list and region list that the
- * full rebuild also makes come with the rest of the presentation. */
+ * a computed field's expression in its entry for the parser; the suppressed-repeating-value list
+ * that names objects by column number or by name; and the list of column objects in tab order,
+ * which the rebuild makes anew with the visible-row range and the column regions. */
 #include <stdlib.h>
 #include <string.h>
 #include <initializer_list>
+#include "grid/view/handlers.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -59,8 +60,11 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
     if (!inst->name_index)
         return 0;
     bool ok = true;
+    int columns = 0;
     eachBand(inst, [&](RF_BAND* band) {
         for (RF_GOB* g = band->first_object; g && ok; g = g->next) {
+            if (g->kind == RF_KIND_COLUMN)
+                ++columns;
             if (!g->name)
                 continue;
             lowerInPlace(g->name);
@@ -80,11 +84,39 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
     if (!ok)
         return 0;
     rfParseSparseList(inst);
-    if (inst->definition) {
-        inst->definition->current_column = -1;
-        inst->definition->current_row = -1;
-    }
+    RF_DEFINITION* def = inst->definition;
+    if (!def)
+        return 1;
+    def->current_column = -1;
+    def->current_row = -1;
+    /* the tab list: a slot per column object and per column of every row of a detail line, one
+     * more, null where empty */
+    long slots = columns + 1;
+    long per_line = static_cast<long>(def->column_limit) * inst->rows_per_detail + 1;
+    if (per_line > slots)
+        slots = per_line;
+    auto* tab = static_cast<RF_GOB**>(qwstg_alc(inst->stg, sizeof(RF_GOB*) * static_cast<size_t>(slots), inst->stg_pool));
+    if (!tab)
+        return 0;
+    memset(tab, 0, sizeof(RF_GOB*) * static_cast<size_t>(slots));
+    def->tab_columns = tab;
+    def->text_limit = 512;
+    inst->autosize_margin = -1;
+    if (rfViewHandlers().prepare_column_objects)
+        rfViewHandlers().prepare_column_objects(inst);
+    rfSortTabOrder(inst);
+    def->first_visible_row = -1;
+    def->last_visible_row = -1;
+    if (rfModelHooks().region_list_build)
+        rfModelHooks().region_list_build(inst);
     return 1;
+}
+
+void rfSortTabOrder(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    if (def && def->tab_columns)
+        sh_heapsort(reinterpret_cast<void**>(def->tab_columns), def->column_object_count + 1, rfTabSortCmp);
 }
 
 void rfParseSparseList(RF_INSTANCE* inst)

@@ -1,17 +1,170 @@
-/* Front door of the grid presentation. So far: the name index that finds a grid's objects by
- * their lower-cased names (what Describe, Modify and the expression parser search), the list of
- * objects whose repeating values are suppressed, and the rows this folder fills in the object
- * model's table of upward calls. Relies on the object model (grid/model/model.h). */
+/* Front door of the grid presentation. So far: the engine's start-up (window classes, process
+ * settings), the grid window's creation, window procedure and teardown, the rendering engines,
+ * the name index that finds a grid's objects by their lower-cased names (what Describe, Modify
+ * and the expression parser search), the list of objects whose repeating values are suppressed,
+ * and the rows this folder fills in the tables of upward calls. Relies on the object model
+ * (grid/model/model.h) and the rows (grid/data/data.h). */
 #ifndef QW_GRID_VIEW_VIEW_H
 #define QW_GRID_VIEW_VIEW_H
 
 #include "grid/expr/eval/eval.h"
 #include "grid/model/hooks.h"
+#include "grid/data/hooks.h"
+
+struct RF_VIEW_HANDLERS;
+
+/* ---- Engine start-up (process attach and detach of qwrfeng). */
+/* Adds the property atom, registers the four window classes in module, reads the process
+ * settings and starts the graph engine; 1, or 0 when a class could not be registered. */
+int rfEngineInit(HINSTANCE module);
+/* Unregisters the classes and deletes the corner brush. */
+void rfEngineTerm();
+/* The engine's module (the one given to rfEngineInit). */
+HINSTANCE rfEngineModule();
+/* The decimal separator read at start-up and the web-output-on-key-press flag. */
+char rfEngineDecimalChar();
+int rfEngineHtmlOnKeyPress();
+/* The brush of the corner between the scroll bars (COLOR_SCROLLBAR), made on first use. */
+HBRUSH rfCornerBrush();
+void rfDeleteCornerBrush();
+/* Whether a store (style 0x400) gets a window (1 after start-up). */
+long rfStoresGetWindow();
+
+/* ---- The grid window. */
+/* WM_CREATE of a grid window: ties the instance (the creation parameter, or the one the window
+ * text names) to the window and builds its presentation state. Always 0. */
+LRESULT rfOnCreate(HWND window, CREATESTRUCTA* create);
+/* Tears the grid down and ends its storage: the instance is gone afterwards. */
+void rfOnDestroy(RF_INSTANCE* instance);
+/* Makes or destroys the split-scrolling children as the grid's style asks. */
+void rfCreateChildBars(RF_INSTANCE* instance);
+/* The window of a rich-text grid (class QWRTC80RF, through the rich-text library beside the engine):
+ * the window, or 0 for a store or without the library. */
+HWND rfCreateRichTextWindow(DWORD ex_style, const char* text, DWORD style, int x, int y, int width, int height,
+                            HWND parent, HMENU menu, RF_INSTANCE* instance);
+/* 1 when the top-level window of the window belongs to the dialog editor ("dlgedit.exe"). */
+int rfIsDialogEditorHost(HWND window);
+/* The table of the pending handlers' stand-ins (handlers.h), for the wiring. */
+void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows);
+/* Whether themed drawing is in force: not until themed drawing is built. */
+int rfThemeActive();
+
+/* ---- Names, lookups and error reports. */
+/* A new name "obj_<n>" that no object or column has, n from the counter (then the number after the
+ * one used) or the tick count; the entry, when given, takes it and joins the name index. */
+char* rfUniqueObjectName(RF_INSTANCE* instance, RF_NAME_ENTRY* entry, unsigned long* counter);
+/* A lower-case "<base>_<n>" (tail: "<base>_<n>_t") not in names, base cut to 261 characters; null
+ * when none can be made. */
+char* rfMakeUniqueName(qwstg_context* stg, shhash* names, qwstg_subpool* pool, const char* base, int tail);
+/* The id of the name in a sorted name table (case-insensitive), -1 when absent. */
+int rfNameTableSearch(const char* name, const RF_KEYWORD* table, int count);
+/* 1 and the number between "[" and "]" of the name (which stays as it is), else 0 and 0. */
+int rfParseBracketIndex(const char* name, int16_t* number);
+/* The header band of the number (from 1), or null. */
+RF_BAND* rfFindHeaderBand(RF_BAND* bands, int number);
+/* The crosstab object of a crosstab grid, or null. */
+RF_GOB* rfCurrentCrosstab(RF_INSTANCE* instance);
+/* The top-most ancestor of the window, or with the flag the first pop-up window on the way up. */
+HWND rfTopLevelParent(HWND window, int stop_at_popup);
+/* Invalidates the grid's window (a nested child's host window) through its renderer; a windowless
+ * store does nothing. rfUpdateGridWindow updates it. */
+void rfInvalidate(RF_INSTANCE* instance, const RECT* rect, int erase);
+void rfUpdateGridWindow(RF_INSTANCE* instance);
+/* Raises notification 2338 with the engine's text of the id when the host wants error texts. */
+void rfRaiseErrorString(RF_INSTANCE* instance, unsigned id);
+
+/* Shows the grid's error dialog with the text modally; nothing for a store without dialogs. */
+void rfShowErrorDialog(RF_INSTANCE* instance, const char* text);
+
+/* ---- Engine utilities. */
+/* A new empty file "QWRF..." in the temporary folder: its name in the grid's storage ("" when
+ * Windows gives no usable folder). */
+char* rfTempFileName(RF_INSTANCE* instance);
+/* Deletes the file of a wide path (qwstg_remove_imp's answer). */
+int rfRemoveFileW(RF_INSTANCE* instance, const wchar_t* path);
+/* The whole file as {32-bit size, the bytes} in the grid's storage; null when it cannot be opened,
+ * is empty or reads short. rfWriteWholeFile: 1 when every byte was written, else 0. */
+void* rfReadWholeFile(RF_INSTANCE* instance, const char* path);
+int16_t rfWriteWholeFile(RF_INSTANCE* instance, const char* path, const void* data, unsigned long count);
+/* Opens the grid's help file on the topic (null: the grid's own) as help_command says; 0 without
+ * a help file. */
+long rfDialogHelp(RF_INSTANCE* instance, const char* topic);
+/* Rewrites the variable-width fields of a compiled date/time mask to their fixed-width forms (the
+ * AM/PM markers to a blank, a fraction to 6 digits, colour sections kept); 1 when any changed. */
+int rfDateMaskEditForm(char* mask);
+/* Gives the slot a private constant copy of its shared attribute value, with the axis. */
+void rfDetachAttrValue(RF_INSTANCE* instance, RF_ATTR_VALUE** slot, uint16_t axis);
+/* Fills the LOGFONT from the font attributes for the current row; non-zero when any attribute but
+ * the character set is dynamic (the font cannot be shared across rows). */
+int rfFontAttrToLogFont(RF_INSTANCE* instance, RF_FONT_ATTRS* font, LOGFONTA* out, HDC dc);
+/* The edit-style flags of a cell drawn or exported, of the current cell, and whether the column
+ * uses the query windows: query mode changes them. */
+uint32_t rfControlEditFlags(RF_INSTANCE* instance, int32_t row, int column, RF_GOB* object);
+uint32_t rfColumnEditFlags(RF_INSTANCE* instance, RF_GOB* object);
+int rfUsesQueryWindow(RF_INSTANCE* instance, RF_GOB* object);
+
+/* ---- The print device: everything that talks to a printer, and the capabilities of any output
+ *      DC (rfDeviceCaps, used instead of GetDeviceCaps on an output DC). The base class calls
+ *      Windows; tests put a device of their own in place with rfSetPrintDevice (null: Windows). */
+class RF_PRINT_DEVICE {
+public:
+    virtual ~RF_PRINT_DEVICE() = default;
+    virtual HDC openPrinterDC(const char* device, const char* driver, const char* port, const DEVMODEA* mode);
+    virtual LONG documentProperties(HWND owner, HANDLE printer, char* device, DEVMODEA* out, DEVMODEA* in, DWORD mode);
+    virtual int startDoc(HDC dc, const DOCINFOA* info);
+    virtual int startPage(HDC dc);
+    virtual int endPage(HDC dc);
+    virtual int endDoc(HDC dc);
+    virtual int abortDoc(HDC dc);
+    /* QUERYESCSUPPORT, DRAWPATTERNRECT and the other escapes of a printer DC */
+    virtual int escape(HDC dc, int code, int in_size, const char* in, void* out);
+    virtual int deviceCaps(HDC dc, int index);
+    virtual BOOL closeDC(HDC dc);
+};
+RF_PRINT_DEVICE* rfPrintDevice();
+RF_PRINT_DEVICE* rfSetPrintDevice(RF_PRINT_DEVICE* device);
+int rfDeviceCaps(HDC dc, int index);
+
+/* The presentation's calls up into grid/export: the load entry that gives the compiled instance of
+ * an object of a library list (null when it is not found; without the row nothing is found). */
+#define RF_VIEW_HOOKS_TABLE(X)                                                                    \
+    X(optional, RF_INSTANCE*, load_library, (const char* const* libraries, long count, const char* object, obthis* session)) \
+    /* Windows help (WinHelpA), a row so that no test ever starts help; without it no help. */      \
+    X(optional, BOOL, win_help, (HWND owner, const char* file, UINT command, ULONG_PTR data))
+QW_HOOK_ROWS(RF_VIEW_HOOKS, RF_VIEW_HOOKS_TABLE)
+void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
+RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);
+const RF_VIEW_HOOKS& rfViewHooks();
+
+QW_EXTERN_C_BEGIN
+/* A window of class qwrf90 for the instance (11 and 12 arguments): the window, or 0 when it could
+ * not be made and for a windowless store (prepared instead). Class name and module are not used. */
+HWND QWAPI rfCreateWindow(const char* class_name, const char* text, DWORD style, int x, int y, int width, int height,
+                          HWND parent, HMENU menu, HINSTANCE module, RF_INSTANCE* instance);
+HWND QWAPI rfCreateWindowEx(DWORD ex_style, const char* class_name, const char* text, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE module, RF_INSTANCE* instance);
+/* Sets whether stores get a window; answers the previous flag. */
+long QWAPI rfSetDataStoreHWndBehavior(long flag);
+long QWAPI WEP(long value);
+/* The window procedure of class qwrf90. */
+LRESULT QWAPI rfWinProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The stand-ins of the list, static and rich-text window procedures. */
+LRESULT QWAPI rfWinProcListbox(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT QWAPI rfWinProcStatic(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT QWAPI rfrte_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The procedure of the error dialog; its creation parameter is {grid, text}. */
+INT_PTR QWAPI rfMessageBoxDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+/* Tab order of two column objects: null slots last, else the difference of their sequences. */
+int QWAPI rfTabSortCmp(void* a, void* b);
+QW_EXTERN_C_END
 
 /* Rebuilds RF_INSTANCE.name_index (one RF_NAME_ENTRY per named object, a computed field with its
- * expression), lower-casing the names in place, rebuilds the sparse list and clears the current
- * cell. 1, or 0 when memory ran out. */
+ * expression), lower-casing the names in place, rebuilds the sparse list, clears the current
+ * cell, makes the tab list anew (sorted by tab sequence) and clears the visible-row range. 1, or 0
+ * when memory ran out. */
 int rfRebuildNameIndex(RF_INSTANCE* instance);
+/* Sorts the first column_object_count + 1 slots of the tab list by tab sequence, null slots last. */
+void rfSortTabOrder(RF_INSTANCE* instance);
 /* Rebuilds sparse_objects and sparse_count from sparse_text: tab-separated column numbers
  * (their display objects) and object names; entries that find nothing are skipped. */
 void rfParseSparseList(RF_INSTANCE* instance);

@@ -199,6 +199,16 @@ size_t rfMbsCharCount(const char* text);
 size_t rfCharsToBytes(const char* text, size_t chars);
 char* rfStrLower(char* text);
 char* rfStrUpper(char* text);
+/* Changes the case of the single-byte characters among the first n bytes in place (mode: 1 upper,
+ * 2 lower), stepping over double-byte pairs; answers the bytes visited. */
+#define RF_CASE_UPPER 1
+#define RF_CASE_LOWER 2
+int32_t rfStrCaseN(char* text, int32_t n, int mode);
+int32_t rfStrLowerN(char* text, int32_t n);
+int32_t rfStrUpperN(char* text, int32_t n);
+/* The whole characters within the first n bytes (a pair counts when its trail byte lies within
+ * them; a lead byte before the terminator is no character); 0 for null. */
+size_t rfBytesToChars(const char* text, size_t n);
 
 /* ---- Calls up to the folders above (filled by qwrfeng's wiring). Without a required row the
  *      values that need it are null; the optional rows have a plain answer of their own. */

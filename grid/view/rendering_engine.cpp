@@ -1,0 +1,116 @@
+/* The rendering engines of the presentation: the three drawing calls that can fail, each with
+ * its failure recorded in the engine's error record, and the screen engine's windowless and
+ * nested-child rules. Relies on the object model's instance record and the data side's nesting
+ * test. */
+#include "grid/view/rendering_engine.h"
+
+#include <new>
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+namespace {
+constexpr DWORD kErrorTextMax = 500;
+}
+
+rf_rendering_engine::rf_rendering_engine(RF_INSTANCE* grid, void* request)
+{
+    error_.self = &error_;
+    Init(grid, request);
+}
+
+rf_rendering_engine::~rf_rendering_engine()
+{
+    draw_service_ = nullptr; /* attached only under themed drawing, which owns its deletion */
+    if (error_.text)
+        LocalFree(error_.text);
+}
+
+void rf_rendering_engine::Init(RF_INSTANCE* grid, void* request)
+{
+    grid_ = grid;
+    request_ = request;
+    writer_ = nullptr;
+    draw_service_ = nullptr;
+    /* A themed draw service is attached only when themed drawing is in force for the grid's
+     * window; until themed drawing is built it never is. */
+    (void)rfThemeActive();
+}
+
+void rf_rendering_engine::record(bool failed)
+{
+    if (error_.text) {
+        LocalFree(error_.text);
+        error_.text = nullptr;
+    }
+    if (!failed) {
+        error_.code = 0;
+        return;
+    }
+    error_.code = GetLastError();
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error_.code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    if (n && text && n > kErrorTextMax)
+        text[kErrorTextMax] = 0;
+    error_.text = n ? text : nullptr;
+}
+
+int32_t rf_rendering_engine::drawText(HDC dc, const char* text, int length, RECT* rect, UINT format)
+{
+    int result = DrawTextA(dc, text, length, rect, format);
+    record(result < 1);
+    return result;
+}
+
+int32_t rf_rendering_engine::updateWindow(HWND window)
+{
+    BOOL result = UpdateWindow(window);
+    record(!result);
+    return result;
+}
+
+int32_t rf_rendering_engine::invalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    BOOL result = InvalidateRect(window, rect, erase);
+    record(!result);
+    return result;
+}
+
+int32_t rf_rendering_engine::render() { return 0; }
+
+void rf_rendering_engine::reset()
+{
+    draw_service_ = nullptr;
+    Init(grid_, request_);
+}
+
+namespace {
+bool windowless(const RF_INSTANCE* grid) { return grid && (grid->style_flags & RF_WSF_WINDOWLESS); }
+} // namespace
+
+int32_t rf_render_to_screen::updateWindow(HWND window)
+{
+    if (windowless(grid_))
+        return 1;
+    return rf_rendering_engine::updateWindow(window);
+}
+
+int32_t rf_render_to_screen::invalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    if (windowless(grid_))
+        return 1;
+    /* a nested child draws inside the window of the grid that holds it */
+    if (grid_ && window == grid_->hwnd && rfIsNestedChild(grid_) && GetParent(window))
+        window = GetParent(window);
+    return rf_rendering_engine::invalidateRect(window, rect, erase);
+}
+
+rf_render_to_screen* rfScreenRendererNew(RF_INSTANCE* grid)
+{
+    return new (std::nothrow) rf_render_to_screen(grid);
+}
+
+void rfScreenRendererDelete(rf_render_to_screen* renderer)
+{
+    delete renderer;
+}

@@ -1,0 +1,93 @@
+/* A grid's teardown on WM_DESTROY (and for windowless stores and nested and drop-down children):
+ * sharing ended, timers killed, a retrieve cancelled, child windows, cursors and GDI objects
+ * destroyed, the window's extra word cleared and the instance taken out of the live set before its
+ * storage ends. Each step runs only when its object exists. Relies on the rows (grid/data), the
+ * object model's release and the pending handlers (handlers.h). */
+#include <string.h>
+#include "foundation/foundation.h"
+#include "grid/data/data.h"
+#include "grid/view/handlers.h"
+#include "grid/view/rendering_engine.h"
+#include "grid/view/view.h"
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr uint32_t kView2OleActive = 0x200;
+constexpr uint32_t kView2OleObjects = 0x400;
+constexpr int16_t kBuiltInRowBitmap = 2;
+
+void destroyWindow(HWND& window)
+{
+    if (window && IsWindow(window))
+        DestroyWindow(window);
+    window = nullptr;
+}
+
+void destroyCursor(HCURSOR& cursor)
+{
+    if (cursor)
+        DestroyCursor(cursor);
+    cursor = nullptr;
+}
+
+} // namespace
+
+void rfOnDestroy(RF_INSTANCE* inst)
+{
+    if (!rfIsInstance(inst))
+        return;
+    const RF_VIEW_HANDLERS& h = rfViewHandlers();
+    HWND window = inst->hwnd;
+    RF_DEFINITION* def = inst->definition;
+    if (def)
+        rfShareDataOffWorker(inst);
+    if ((inst->view_flags2 & kView2OleActive) && h.ole_deactivate)
+        h.ole_deactivate(inst, 0, nullptr);
+    if (window) {
+        KillTimer(window, kRefreshTimer);
+        if (inst->autoscroll_timer)
+            KillTimer(window, inst->autoscroll_timer);
+    }
+    if (def && def->has_blob_columns && h.ole_blob_destroy_all)
+        h.ole_blob_destroy_all(inst);
+    destroyCursor(inst->row_resize_cursor);
+    destroyCursor(inst->split_cursor);
+    if (inst->row_indicator_mode == kBuiltInRowBitmap && inst->row_indicator_bitmap) {
+        DeleteObject(inst->row_indicator_bitmap);
+        inst->row_indicator_bitmap = nullptr;
+    }
+    if (inst->preview_font) {
+        DeleteObject(inst->preview_font);
+        inst->preview_font = nullptr;
+    }
+    destroyWindow(inst->hbar_left);
+    destroyWindow(inst->hbar_right);
+    destroyWindow(inst->split_bar);
+    destroyWindow(inst->vbar_child);
+    destroyWindow(inst->corner_static);
+    destroyWindow(inst->page_indicator);
+    if ((inst->view_flags2 & kView2OleObjects) && h.ole_reset)
+        h.ole_reset(inst, 1);
+    if (window && IsWindow(window) && GetWindowLongA(window, 0) == reinterpret_cast<LONG>(inst))
+        SetWindowLongA(window, 0, 0); /* from here on the window procedure sees no instance */
+    if ((inst->style_flags & RF_WSF_DROPDOWN_CHILD) && window)
+        RemovePropA(window, "rfprop");
+    if (h.free_brush_cache)
+        h.free_brush_cache(inst, 0);
+    if (h.free_picture_cache)
+        h.free_picture_cache(inst);
+    if (h.destroy_graph_objects)
+        h.destroy_graph_objects(inst);
+    if (h.free_band_gdi)
+        h.free_band_gdi(inst);
+    if (inst->richtext_settings && inst->richtext_settings->library) {
+        FreeLibrary(inst->richtext_settings->library);
+        inst->richtext_settings->library = nullptr;
+    }
+    inst->renderer = nullptr;
+    rfScreenRendererDelete(static_cast<rf_render_to_screen*>(inst->screen_renderer));
+    inst->screen_renderer = nullptr;
+    inst->hwnd = nullptr;
+    rfInstanceRelease(inst);
+}

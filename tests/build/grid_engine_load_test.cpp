@@ -1,0 +1,93 @@
+// The grid engine as a host loads it: loading qwrfeng.dll registers the four grid window classes
+// and the property atom, unloading takes the classes away; the store switch through the exports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "grid/model/records.h"
+
+namespace {
+
+template <class F>
+F Entry(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+TEST(GridEngineLoad, RegistersTheFourWindowClassesUntilUnloaded)
+{
+    HMODULE module = LoadLibraryA("qwrfeng.dll");
+    ASSERT_NE(module, nullptr);
+    struct Class {
+        const char* name;
+        UINT style;
+        int extra;
+        bool light_grey;
+    } classes[] = {{"qwrf90", 0x400B, 4, false},
+                   {"qwrflb90", 0x480B, 4, false},
+                   {"qwrfst90", 0x400B, 4, false},
+                   {"QWRTC80RF", 0x4008, 8, true}};
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    for (const Class& c : classes) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA wc{};
+        ASSERT_TRUE(GetClassInfoA(module, c.name, &wc));
+        EXPECT_EQ(wc.style, c.style);
+        EXPECT_EQ(wc.cbWndExtra, c.extra);
+        EXPECT_EQ(wc.cbClsExtra, 0);
+        EXPECT_EQ(wc.hIcon, nullptr);
+        EXPECT_EQ(wc.lpszMenuName, nullptr);
+        EXPECT_EQ(wc.hCursor, arrow);
+        HBRUSH background = c.light_grey ? static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))
+                                         : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        EXPECT_EQ(wc.hbrBackground, background);
+    }
+    EXPECT_NE(FindAtomA("rfprop"), 0);
+    EXPECT_TRUE(FreeLibrary(module));
+    for (const Class& c : classes) {
+        WNDCLASSA wc{};
+        EXPECT_FALSE(GetClassInfoA(module, c.name, &wc)) << c.name << " is still registered";
+    }
+}
+
+TEST(GridEngineLoad, StoreSwitchDecidesWhetherAStoreGetsAWindow)
+{
+    HMODULE module = LoadLibraryA("qwrfeng.dll");
+    ASSERT_NE(module, nullptr);
+    using Compile = RF_INSTANCE*(__stdcall*)(const char*, char*, void*, unsigned long);
+    using Create = HWND(__stdcall*)(const char*, const char*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                                    RF_INSTANCE*);
+    using Behaviour = long(__stdcall*)(long);
+    using Send = LRESULT(__stdcall*)(HWND, UINT, WPARAM, LPARAM);
+    using Destroy = long(__stdcall*)(RF_INSTANCE*);
+    auto compile = Entry<Compile>(module, "rfCompile");
+    auto create = Entry<Create>(module, "rfCreateWindow");
+    auto behaviour = Entry<Behaviour>(module, "rfSetDataStoreHWndBehavior");
+    auto send = Entry<Send>(module, "rfSendMessage");
+    auto destroy = Entry<Destroy>(module, "DS_Destroy");
+    ASSERT_TRUE(compile && create && behaviour && send && destroy);
+    ASSERT_NE(GetProcAddress(module, "WEP"), nullptr);
+    ASSERT_NE(GetProcAddress(module, "rfWinProc"), nullptr);
+    ASSERT_NE(GetProcAddress(module, "rfCreateWindowEx"), nullptr);
+    ASSERT_NE(GetProcAddress(module, "rfTabSortCmp"), nullptr);
+    const char syntax[] = "release 9;\ndetail(height=80)\ntable(column=(type=long name=a))\n"
+                          "column(band=detail id=1 name=a x=1 y=1 width=50 height=20)\ndata(1 2 3)\n";
+    char error[256] = {};
+    EXPECT_EQ(behaviour(0), 1);
+    RF_INSTANCE* store = compile(syntax, error, nullptr, 0);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(create("qwrf90", "", 0x400, 0, 0, 100, 100, nullptr, nullptr, nullptr, store), nullptr);
+    EXPECT_TRUE(store->view_flags2 & 0x80);
+    EXPECT_EQ(store->char_width, 16);
+    EXPECT_EQ(destroy(store), 1);
+    EXPECT_EQ(behaviour(1), 0);
+    RF_INSTANCE* windowed = compile(syntax, error, nullptr, 0);
+    HWND w = create("qwrf90", "", 0x400, 0, 0, 100, 100, nullptr, nullptr, nullptr, windowed);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, 0, 0), 0) << "a store leaves window messages to default processing";
+    EXPECT_EQ(send(w, 0x528, 0, 0), 3);
+    DestroyWindow(w);
+    FreeLibrary(module);
+}
+
+} // namespace

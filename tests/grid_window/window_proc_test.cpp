@@ -1,0 +1,225 @@
+// The grid window procedure: the fixed answers, the notifications to the host (and to the window
+// of the "rfprop" property), the presentation's own grid messages, and the error frame with the
+// grid destroyed inside its own notification.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/data/error_frame.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+
+namespace {
+
+/* What the recording handlers saw. */
+struct Seen {
+    int key_downs = 0;
+    std::vector<std::pair<UINT, WPARAM>> scroll_commands;
+    HWND send_inside = nullptr; /* the key handler sends 0x528 to this window */
+    LRESULT inner_answer = 0;
+    bool raise = false;         /* the key handler raises the grid error */
+};
+Seen g_seen;
+
+RF_VIEW_HANDLERS recording()
+{
+    RF_VIEW_HANDLERS rows = gw::WiredHandlers();
+    rows.on_key_down = [](RF_INSTANCE* g, LPARAM, WPARAM) -> LRESULT {
+        ++g_seen.key_downs;
+        if (g_seen.send_inside)
+            g_seen.inner_answer = SendMessageA(g_seen.send_inside, 0x51B, 0, 1);
+        if (g_seen.raise)
+            throw qw::grid::data::GridGone{g, 1536};
+        return 5;
+    };
+    rows.scroll_command = [](RF_INSTANCE*, UINT code, WPARAM w) -> LRESULT {
+        g_seen.scroll_commands.push_back({code, w});
+        return 0;
+    };
+    rows.on_char = [](RF_INSTANCE* g, LPARAM, WPARAM) -> LRESULT {
+        if (g_seen.raise)
+            throw qw::grid::data::GridGone{g, 1536};
+        return 0;
+    };
+    return rows;
+}
+
+class WindowProc : public ::testing::Test {
+protected:
+    WindowProc() : swap_(recording()) { g_seen = Seen{}; }
+    gw::HandlerSwap swap_;
+    qwt::GridHost host;
+};
+
+TEST_F(WindowProc, FixedAnswers)
+{
+    qwt::GridWindow grid(host, gw::kSyntax);
+    HWND w = grid.window();
+    MINMAXINFO info{};
+    EXPECT_EQ(SendMessageA(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.ptMaxTrackSize.x, 0x7FFF);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 0x7FFF);
+    EXPECT_EQ(info.ptMinTrackSize.x, 0);
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, 0, 0), 7);
+    EXPECT_EQ(SendMessageA(w, WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(w, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(grid.alive()) << "a grid never destroys itself on WM_CLOSE";
+    EXPECT_EQ(SendMessageA(w, 0x555, 0, 0), 0) << "not a drop-down child";
+    /* the paint stand-in validates the window: no WM_PAINT repeats */
+    UpdateWindow(w);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    EXPECT_EQ(rfSendMessage(w, 0x528, 0, 0), 4) << "rfSendMessage reaches the window procedure";
+}
+
+TEST_F(WindowProc, InertWindowAnswersOnlyTheTrackingLimits)
+{
+    HWND w = CreateWindowExA(0, "qwrf90", "nothing", WS_CHILD | 0x80, 0, 0, 50, 50, host.window(), nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(GetWindowLongA(w, 0), 0);
+    MINMAXINFO info{};
+    SendMessageA(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize.x, 0x7FFF);
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, 0, 0), 0) << "default processing";
+    EXPECT_EQ(rfSendMessage(w, 0x528, 0, 0), 0);
+    DestroyWindow(w);
+}
+
+TEST_F(WindowProc, KeyDownTellsTheHostKeyAndShiftState)
+{
+    qwt::GridWindow grid(host, gw::kSyntax);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE saved[256];
+    memcpy(saved, keys, sizeof keys);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    EXPECT_EQ(SendMessageA(grid.window(), WM_KEYDOWN, 'A', 0), 5) << "the key handler's answer";
+    ASSERT_EQ(host.Codes(), (std::vector<int>{0x916}));
+    EXPECT_EQ(host.Notifications()[0].args[0], static_cast<uint32_t>('A'));
+    EXPECT_EQ(host.Notifications()[0].args[1], 3u);
+    EXPECT_EQ(host.Notifications()[0].id, 7);
+    EXPECT_EQ(g_seen.key_downs, 1);
+    /* a host that takes the key keeps it from the grid */
+    host.Answer(0x916, 1);
+    EXPECT_EQ(SendMessageA(grid.window(), WM_KEYDOWN, 'B', 0), 1);
+    EXPECT_EQ(g_seen.key_downs, 1);
+    SetKeyboardState(saved);
+}
+
+TEST_F(WindowProc, NonClientMessagesReturnTheHostsAnswer)
+{
+    qwt::GridWindow grid(host, gw::kSyntax);
+    host.Answer(0x920, 9);
+    EXPECT_EQ(SendMessageA(grid.window(), WM_NCHITTEST, 0, MAKELPARAM(1, 1)), 9);
+    EXPECT_EQ(host.Codes(), (std::vector<int>{0x920}));
+}
+
+TEST_F(WindowProc, PropertyTargetGetsTheNotificationsWithId10)
+{
+    qwt::GridHost other;
+    qwt::GridWindow grid(host, gw::kSyntax);
+    grid.instance()->style_flags |= RF_WSF_PROPERTY_TARGET;
+    SetPropA(grid.window(), "rfprop", other.window());
+    SendMessageA(grid.window(), WM_NCHITTEST, 0, 0);
+    EXPECT_TRUE(host.Codes().empty());
+    ASSERT_EQ(other.Codes(), (std::vector<int>{0x920}));
+    EXPECT_EQ(other.Notifications()[0].id, 10);
+    RemovePropA(grid.window(), "rfprop");
+}
+
+TEST_F(WindowProc, PresentationGridMessages)
+{
+    qwt::GridWindow grid(host, gw::kSyntax);
+    HWND w = grid.window();
+    RF_INSTANCE* g = grid.instance();
+    /* the pressed button's name: at most wParam - 1 bytes and a terminator */
+    RF_GOB button{};
+    char name[] = "abcdefghijklmnopqrst";
+    button.name = name;
+    g->pressed_object = &button;
+    g->pressed_row = 4;
+    char buffer[8];
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(SendMessageA(w, 0x554, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_STREQ(buffer, "abcdefg");
+    g->pressed_object = nullptr;
+    /* the font's measured height and average width, each plus one */
+    HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(SendMessageA(w, 0x551, 0, reinterpret_cast<LPARAM>(font)), 0);
+    EXPECT_EQ(g->char_height, tm.tmHeight + 1);
+    EXPECT_EQ(g->char_width, tm.tmAveCharWidth + 1);
+    DeleteObject(font);
+    /* the edge scroll commands ignore their wParam */
+    for (UINT code : {0x52Cu, 0x52Du, 0x52Eu, 0x52Fu})
+        SendMessageA(w, code, 77, 0);
+    SendMessageA(w, 0x544, 2, 0);
+    EXPECT_EQ(g_seen.scroll_commands, (std::vector<std::pair<UINT, WPARAM>>{
+                                          {0x52C, 0}, {0x52D, 0}, {0x52E, 0}, {0x52F, 0}, {0x544, 2}}));
+}
+
+TEST_F(WindowProc, DropDownChildTakesNoActivation)
+{
+    qwt::GridWindow grid(host, gw::kSyntax, WS_CHILD | WS_VISIBLE | 0x10);
+    HWND before = GetFocus();
+    EXPECT_EQ(SendMessageA(grid.window(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(host.window()), 0), 3);
+    EXPECT_EQ(SendMessageA(grid.window(), WM_ACTIVATE, WA_ACTIVE, 0), 3);
+    EXPECT_EQ(GetFocus(), before);
+    EXPECT_EQ(SendMessageA(grid.window(), 0x555, 0, 0), 1);
+}
+
+/* The error frame: each case is a message and what it must answer; the grid answers the next
+ * message as before. */
+TEST_F(WindowProc, ErrorFrameEndsTheMessageAndKeepsTheGrid)
+{
+    qwt::GridWindow grid(host, gw::kSyntax);
+    HWND w = grid.window();
+    g_seen.raise = true;
+    EXPECT_EQ(SendMessageA(w, WM_CHAR, 'a', 0), -1);
+    EXPECT_EQ(grid.instance()->error_frame, nullptr) << "the frame before the message is back";
+    g_seen.raise = false;
+    EXPECT_EQ(SendMessageA(w, 0x528, 0, 0), 4);
+    /* a grid message raised inside another handler ends with -1; the outer one keeps its answer */
+    qwt::GridWindow other(host, gw::kEmptySyntax, WS_CHILD, 200, 100, 8);
+    RF_VIEW_HANDLERS rows = recording();
+    rows.on_key_down = [](RF_INSTANCE*, LPARAM, WPARAM) -> LRESULT {
+        g_seen.inner_answer = SendMessageA(g_seen.send_inside, WM_CHAR, 'x', 0);
+        return 5;
+    };
+    gw::HandlerSwap swap(rows);
+    g_seen.send_inside = other.window();
+    g_seen.raise = true;
+    host.Answer(0x916, 0);
+    EXPECT_EQ(SendMessageA(w, WM_KEYDOWN, 'K', 0), 5);
+    EXPECT_EQ(g_seen.inner_answer, -1);
+    g_seen.raise = false;
+}
+
+TEST_F(WindowProc, GridDestroyedInsideItsOwnNotification)
+{
+    long before = qwt::HeapBlocks();
+    RF_INSTANCE* inst = qwt::CompileGrid(gw::kSyntax);
+    HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, host.window(), nullptr, nullptr,
+                              inst);
+    ASSERT_NE(w, nullptr);
+    host.OnNotify(0x916, [](HWND grid) { DestroyWindow(grid); });
+    EXPECT_EQ(SendMessageA(w, WM_KEYDOWN, 'A', 0), -1);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(g_seen.key_downs, 0);
+    EXPECT_FALSE(rfIsInstance(inst));
+    EXPECT_EQ(rfSendMessage(w, 0x528, 0, 0), 0);
+    EXPECT_EQ(rfGetProgram(w), nullptr);
+    EXPECT_EQ(qwt::HeapBlocks(), before);
+}
+
+} // namespace
