@@ -95,6 +95,8 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
     long per_line = static_cast<long>(def->column_limit) * inst->rows_per_detail + 1;
     if (per_line > slots)
         slots = per_line;
+    qwstg_fee(inst->stg, def->tab_columns); /* the list of the last rebuild (one given by a caller is left alone) */
+    def->tab_columns = nullptr;
     auto* tab = static_cast<RF_GOB**>(qwstg_alc(inst->stg, sizeof(RF_GOB*) * static_cast<size_t>(slots), inst->stg_pool));
     if (!tab)
         return 0;
