@@ -62,6 +62,7 @@ void install_session_rows()
     };
     rows.get_group = [](obthis* s, unsigned short id) { return ob_get_group(s, id); };
     rows.dump_group = [](obthis* s, OB_GROUP* group) { ob_dump_group(s, group); };
+    // diagnostics, build support (not built): copy_class_entries, move_class_entries, delete_class_entries
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
     rows.release_group_table = [](obthis* s) { ob_release_group_table(s); };
     // types layer (not built): reset_group_shared, free_typeinfo_sessions
@@ -233,6 +234,15 @@ void install_interpreter_rows()
     };
     sql.rtdb_opendynwithdesc = [](obthis* s, RTDB_STMT st, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c) {
         return rtdb_opendynwithdesc(s, st, a, b, c);
+    };
+    // database/esql: the driver session block of a transaction object for remote procedure calls,
+    //   and its status after the call
+    sql.rtdb_transaction_resolve = [](obthis* s, RTDB_OBJECT transaction, long required) -> DBI_SESSION* {
+        RTDB_CONNECTION* c = rtdb_transaction_resolve(s, static_cast<OB_RTINST*>(transaction), required);
+        return c ? c->session : nullptr;
+    };
+    sql.rtdb_set_status = [](obthis* s, RTDB_OBJECT transaction, DBI_SESSION* session) {
+        rtdb_check_status(s, session, static_cast<OB_RTINST*>(transaction), 0);
     };
     // database/esql (not built yet): the blob statements; without them such a statement ends its
     //   routine with 25010

@@ -97,6 +97,14 @@ void* QWAPI ot_get_dll_funcptr_by_name(obthis* s, const char* library, const cha
  * argument values stay the caller's. Callers bracket it in RtForeignCallScope (interpreter/engine). */
 long QWAPI ot_run_dllfunccall(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
                               OT_DATA_NODE* args, unsigned long count, OB_PROTO_ROW* entry);
+/* One call of a database procedure declared as a routine (kind 4) of the transaction object:
+ * the procedure named `external` when given, else `name`. 1 done (the transaction's status set
+ * from the driver, the result and the output parameters written back); 0 after a runtime error
+ * raised before the procedure ran (25708 not connected, 25006 no procedures, 25007 no arrays,
+ * 25008 an empty blob, 25009 beyond the driver's limit, 20510 an unsupported type). */
+long QWAPI ot_run_rpcfunccall(obthis* s, OB_RTINST* transaction, OB_GROUP* group, unsigned short class_id,
+                              const char* name, OT_DATA_NODE* args, unsigned long count, OB_PROTO_ROW* entry,
+                              const char* external);
 
 /* ---- machine code support */
 void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node);

@@ -416,6 +416,21 @@ long run_external(obthis* s, const Routine& r, Prepared& p, unsigned long count)
                : RT_FAILED;
 }
 
+// Kind 4: a database procedure of the transaction object, by its external name when it has one.
+long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, OB_RTINST* transaction)
+{
+    const char* name = ob_proto_name(r.group, *r.proto);
+    trace_routine(s, "Executing rpc function", name, r.group, r.class_id);
+    const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
+    const char* external = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
+    OB_PROTO_ROW own = {r.proto, 0};
+    OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
+    return ot_run_rpcfunccall(s, transaction, r.group, r.class_id, name, count ? p.work.data() : nullptr, count,
+                              row, external)
+               ? RT_RAN
+               : RT_FAILED;
+}
+
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, Prepared& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
@@ -438,10 +453,8 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
         result = RT_FAILED;
         break;
     case OB_IMPL_RPC:
-        // Remote procedures need an instance (the transaction object); none are reachable yet.
-        if (instance)
-            trace_routine(s, "Executing rpc function", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
-        result = RT_FAILED;
+        // A remote procedure needs its transaction object.
+        result = instance ? run_remote(s, r, p, count, instance) : static_cast<long>(RT_FAILED);
         break;
     case OB_IMPL_SYSDLL:
         ran = true;

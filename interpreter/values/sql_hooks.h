@@ -13,6 +13,7 @@
 #include "objects/objects.h"
 
 struct OT_DATA_NODE;
+struct DBI_SESSION;
 
 /* The statement reference (operand words 1 and 2) and the objects of the statements (transaction,
  * cursor, procedure, dynamic statement, descriptor: the data words of their entries). */
@@ -68,7 +69,13 @@ typedef void* RTDB_OBJECT;
     X(optional, long, rtdb_fetchwithdesc, (obthis * s, RTDB_STMT stmt, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c)) \
     X(optional, long, rtdb_opendynwithdesc, (obthis * s, RTDB_STMT stmt, RTDB_OBJECT a, RTDB_OBJECT b, RTDB_OBJECT c)) \
     X(optional, OT_DATA_NODE*, rtdb_pop_hostvars, (obthis * s, unsigned long n))                              \
-    X(optional, char*, rtdb_pop_string, (obthis * s))
+    X(optional, char*, rtdb_pop_string, (obthis * s))                                                          \
+    /* the driver session block of a connected transaction object (null when it is not                         \
+       connected); without the row a remote procedure call raises 25708 */                                     \
+    X(optional, struct DBI_SESSION*, rtdb_transaction_resolve,                                                 \
+      (obthis * s, RTDB_OBJECT transaction, long required))                                                    \
+    /* the transaction object's status fields from the block after a remote procedure call */                  \
+    X(optional, void, rtdb_set_status, (obthis * s, RTDB_OBJECT transaction, struct DBI_SESSION* session))
 
 QW_HOOK_ROWS(RT_SQL_HOOKS, RT_SQL_HOOKS_TABLE)
 

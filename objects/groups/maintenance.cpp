@@ -1,10 +1,16 @@
 // Maintenance of groups for the development environment: saving a group to a library (under a new
 // id when the library is another), moving it to another library of the list, replacing or
 // restoring the loaded group of an entry, and the working group kept aside while its entry is read
-// again. Relies on the session group table, the loader's slots and the group writer.
+// again; renaming a group, and deleting, copying or moving a group's class entries through the
+// build support's operations (rows of the session hooks, answering 0 while nobody fills them).
+// Relies on the session group table, the loader's slots and the group writer.
 #include "objects/groups/maintenance.h"
 
 #include "objects/groups/group_trace.h"
+#include "objects/libfiles.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -189,6 +195,153 @@ void QWAPI ob_restore_working_group(obthis* s)
         s->working_group = nullptr;
     } catch (...) {
     }
+}
+
+QW_EXTERN_C_END
+
+namespace {
+
+// The extension of an entry name from its first ".", with the dot ("" without one).
+std::string extension_of(const char* entry)
+{
+    const char* dot = entry ? std::strchr(entry, '.') : nullptr;
+    return dot ? dot : "";
+}
+
+// A class-entry operation of the build support through its row; 0 (failure) while no owner fills it.
+long class_entries(obthis* s, long (*row)(obthis*, const char*, const char*, const char*), const char* a,
+                   const char* b, const char* c)
+{
+    return row ? row(s, a, b, c) : 0;
+}
+
+}  // namespace
+
+QW_EXTERN_C_BEGIN
+
+long QWAPI ob_rename_group(obthis* s, unsigned short id, const char* name)
+{
+    try {
+        if (!s || !name || !*name)
+            return 0;
+        ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_rename_group");
+        s->status = 0;
+        OB_GROUP* group = id == OB_NO_GROUP ? nullptr : ob_get_group(s, id);
+        OB_GROUP_ENTRY* e = group ? ob_group_entry(s, id) : nullptr;
+        if (!group || !e)
+            return 0;
+        const std::string old_name = name_of(group);
+        OB_GTRACE(s, OB_TRACE_GROUPS, "Old Group : %s, New Group : %s\n", old_name.c_str(), name);
+        const unsigned long offset = ob_add_const_data(s, group->conpool, name, OB_MAP_STRING, 1,
+                                                       static_cast<unsigned long>(std::strlen(name) + 1));
+        if (offset == OB_CONPOOL_REFUSED) {
+            s->status = 10;
+            return 0;
+        }
+        group->name = offset;
+        const std::string entry_name = name + extension_of(e->slot ? e->slot->entry_name : e->entry_name);
+        const char* library = e->library ? e->library->name : nullptr;
+        // Another group of the new name loses its session entry, unless it is an ancestor of this one.
+        const unsigned short other = library ? ob_find_group_id(s, library, entry_name.c_str()) : OB_NO_GROUP;
+        const unsigned short main = static_cast<unsigned short>(ob_class_reference(s, id, old_name.c_str()) >> 16);
+        if (other != OB_NO_GROUP && other != id && main != OB_NO_CLASS) {
+            OB_GROUP* og = ob_get_group(s, other);
+            if (!og) {
+                ob_delete_group_class_entries(s, library, entry_name.c_str(), OB_NO_GROUP);
+                if (ob_group_entry(s, other))
+                    ob_free_group_entry(s, s->group_table, other);
+            } else {
+                const unsigned short other_main = static_cast<unsigned short>(ob_class_reference(s, other, name) >>
+                                                                              16);
+                if (ob_find_type_ancestor(s, group, main, og, other_main) != 2)
+                    ob_free_group_entry(s, s->group_table, other);
+            }
+        }
+        if (e->slot) {
+            char* copy = qwstg_strdup_malloc(entry_name.c_str());
+            if (copy) {
+                QwHeap_free(e->slot->entry_name);
+                e->slot->entry_name = copy;
+                group->entry_name = copy;
+            }
+        }
+        if (char* copy = qwstg_strdup(s->storage, entry_name.c_str(), s->session_pool)) {
+            if (e->entry_name)
+                qwstg_fee(s->storage, e->entry_name);
+            e->entry_name = copy;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI ob_delete_group_class_entries(obthis* s, const char* library, const char* entry, unsigned short id)
+{
+    try {
+        if (!s)
+            return 0;
+        ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_delete_group_class_entries");
+        if (id != OB_NO_GROUP) {
+            OB_GROUP_ENTRY* e = ob_group_entry(s, id);
+            library = e && e->library ? e->library->name : nullptr;
+            entry = e ? e->entry_name : nullptr;
+        }
+        if (!library || !entry)
+            return 0;
+        const auto row = ob_session_hooks().delete_class_entries;
+        return row ? row(s, library, entry) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI ob_delete_group(obthis* s, unsigned short id)
+{
+    if (!s)
+        return;
+    ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_delete_group");
+    OB_GTRACE(s, OB_TRACE_GROUPS, "Group ID: %d\n", id);
+    ob_delete_group_class_entries(s, nullptr, nullptr, id);
+}
+
+long QWAPI ob_delete_group_with_name(obthis* s, const char* library, const char* name, unsigned short kind)
+{
+    try {
+        if (!s || !library || !name)
+            return 0;
+        ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_delete_group_with_name");
+        OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", name);
+        char* entry = ob_get_qualified_name(s, name, kind);
+        if (!entry)
+            return 0;
+        const long result = ob_delete_group_class_entries(s, library, entry, OB_NO_GROUP);
+        const unsigned short id = ob_find_group_id(s, library, entry);
+        if (id != OB_NO_GROUP && ob_group_entry(s, id))
+            ob_free_group_entry(s, s->group_table, id);
+        ob_free_memory(s, entry);
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI ob_copy_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library)
+{
+    if (!s)
+        return 0;
+    ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_copy_group_with_name");
+    OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", entry ? entry : "");
+    return class_entries(s, ob_session_hooks().copy_class_entries, entry, from_library, to_library);
+}
+
+long QWAPI ob_move_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library)
+{
+    if (!s)
+        return 0;
+    ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_move_group_with_name");
+    OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", entry ? entry : "");
+    return class_entries(s, ob_session_hooks().move_class_entries, entry, from_library, to_library);
 }
 
 QW_EXTERN_C_END

@@ -26,6 +26,20 @@ void QWAPI ob_restore_group(obthis* s, unsigned short id);
 void QWAPI ob_save_working_group(obthis* s, unsigned short id);
 void QWAPI ob_delete_working_group(obthis* s);
 void QWAPI ob_restore_working_group(obthis* s);
+/* 1 when the group and its entry took the new name (the entry keeps its extension); 0 with
+ * status 10 when the group's pool refuses the name. Another group of the new name in the same
+ * library loses its session entry unless it is an ancestor of this one. */
+long QWAPI ob_rename_group(obthis* s, unsigned short id, const char* name);
+/* The class entries of a library entry (of the id's session entry unless the id is 0xFFFF)
+ * deleted by the build support: its answer, 0 without it. */
+long QWAPI ob_delete_group_class_entries(obthis* s, const char* library, const char* entry, unsigned short id);
+void QWAPI ob_delete_group(obthis* s, unsigned short id);
+/* By name and class code (the entry name's extension): the deletion's answer; the session entry
+ * of that library entry is freed. */
+long QWAPI ob_delete_group_with_name(obthis* s, const char* library, const char* name, unsigned short kind);
+/* The build support's copy and move of a library entry's class entries: its answer, 0 without it. */
+long QWAPI ob_copy_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library);
+long QWAPI ob_move_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library);
 
 QW_EXTERN_C_END
 

@@ -332,6 +332,11 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     X(optional, OB_GROUP*, get_group, (obthis * s, unsigned short id))                                         \
     /* ob_dump_group (diagnostics): the dump of a group just loaded, trace level 46; none without it */       \
     X(optional, void, dump_group, (obthis * s, OB_GROUP * group))                                              \
+    /* ---- group maintenance: the build support's class-entry operations (diagnostics); */                    \
+    /* without them deleting, copying and moving class entries answer 0 */                                     \
+    X(optional, long, copy_class_entries, (obthis * s, const char* entry, const char* from, const char* to))   \
+    X(optional, long, move_class_entries, (obthis * s, const char* entry, const char* from, const char* to))   \
+    X(optional, long, delete_class_entries, (obthis * s, const char* library, const char* entry))              \
     /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
     /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
     X(required, void, free_value_stack, (obthis * s))                                                          \
