@@ -1,7 +1,7 @@
 // End-to-end runs: builder-made executables started as child processes, each case with its own
 // application. A windowless application runs its open event with the command line unchanged,
 // drains its queue, runs its close event and exits with the code the close event left; the debug
-// switches choose the trace file and its levels.
+// switches choose the trace file and its levels. The demo opens a window and ends when it closes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +15,12 @@ namespace launchtest {
 namespace {
 
 constexpr DWORD kRunTimeoutMs = 60000;
+constexpr DWORD kPollMs = 100;
+// The demo's main window.
+constexpr const char* kDemoWindowClass = "FNWND390";
+constexpr const char* kDemoTitle = "Quillenworks demo";
+constexpr DWORD kDemoStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE |
+                             WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 struct ChildRun {
     bool finished = false;
@@ -135,12 +141,58 @@ TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
     }
 }
 
-TEST(Demo, RunsToItsEnd)
+// The demo opens its main window from its open event; the window is closed from outside, as a
+// person closing it would, and its end ends the application. The trace shows the events in
+// order.
+TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
 {
     ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
-    const ChildRun r = run("demo.exe", "");
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exit_code, 0u);
+    DeleteFileA("demo.dbg");
+    std::string line = "\"demo.exe\" /QWDEBUG";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    HWND window = nullptr;
+    for (DWORD waited = 0; !window && waited < kRunTimeoutMs; waited += kPollMs) {
+        if (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
+            break;
+        window = FindWindowA(kDemoWindowClass, kDemoTitle);
+        if (window && !IsWindowVisible(window))
+            window = nullptr;
+    }
+    DWORD exit_code = 99;
+    if (window) {
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        EXPECT_STREQ(name, kDemoWindowClass);
+        const DWORD style = GetWindowLongA(window, GWL_STYLE);
+        // The fill's bits: a caption, a system menu, both boxes, a sizing frame; and the clipping
+        // bits every window of the layer gets.
+        EXPECT_EQ(style & kDemoStyle, kDemoStyle) << std::hex << style;
+        EXPECT_EQ(style & WS_CHILD, 0u);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &exit_code);
+    }
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_NE(window, nullptr) << "the demo's window showed";
+    EXPECT_EQ(exit_code, 0u);
+
+    const std::string text = file_text("demo.dbg");
+    size_t at = 0;
+    for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
+                             "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",
+                             "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
+                             "Executing event CLOSE for class DEMO"}) {
+        const size_t found = text.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "expected, in order: " << step << "\n" << text;
+        at = found;
+    }
+    DeleteFileA("demo.dbg");
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ private:
         if (open != std::string::npos && token.back() == ')') {
             const std::string kind = token.substr(0, open);
             const std::string body = token.substr(open + 1, token.size() - open - 2);
-            if (kind != "double" && kind != "longlong" && kind != "string" && kind != "dec" && kind != "time")
+            if (kind != "double" && kind != "longlong" && kind != "string" && kind != "dec" && kind != "time" &&
+                kind != "field")
                 fail(number, "unknown constant kind " + kind);
             try {
                 word32(constants_(kind, body));

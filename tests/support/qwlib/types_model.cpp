@@ -4,9 +4,13 @@
 
 #include "tests/support/qwlib/assembler.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace qwlib {
+
+// The pool mapping type of a field reference (the field by name and index).
+constexpr uint16_t kMapFieldNamedId = 12;
 
 Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset)
 {
@@ -402,6 +406,18 @@ ClassBuilder& ClassBuilder::code(const std::string& listing)
         if (kind == "longlong") {
             long long v = strtoll(body.c_str(), nullptr, 0);
             return r.pool.item(23, &v, sizeof v);
+        }
+        if (kind == "field") {
+            // The field-reference record: the name's pool offset, the field index, two zero bytes.
+            const size_t space = body.find(' ');
+            if (space == std::string::npos)
+                throw std::invalid_argument("a field constant is field(name index)");
+            const uint32_t name = r.pool.text(body.substr(0, space));
+            const auto index = static_cast<uint16_t>(strtoul(body.c_str() + space + 1, nullptr, 0));
+            uint8_t record[8] = {};
+            memcpy(record, &name, sizeof name);
+            memcpy(record + 4, &index, sizeof index);
+            return r.pool.item(kMapFieldNamedId, record, sizeof record);
         }
         throw std::invalid_argument("the builder has no " + kind + " constants");
     });
