@@ -232,6 +232,45 @@ void QWAPI FN_WndCloseAll(obthis* s, long suspend);
 /* Releases the records of a destroyed window: 1 when no record but data stores remains. */
 long QWAPI FN_WndRelease(obthis* s, HWND window);
 
+/* ---- control procedures, keyboard and focus ---- */
+/* Installs the control's procedure in front of its window's (the previous one kept in the
+ * record), and puts the previous one back. */
+void QWAPI FN_CtlSubclass(obthis* s, CTLDATA* record);
+void QWAPI FN_CtlUnsubclass(obthis* s, CTLDATA* record);
+/* The common input handling of the control procedures: non-zero when the message was consumed. */
+long QWAPI FN_CtlCommonInput(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+/* Tab and Shift-Tab along the tab order (1, also when there is nowhere to go); other keys are
+ * sent to the parent (1 when it answered non-zero). */
+long QWAPI FN_CtlKeyDown(HWND control, UINT message, WPARAM key, LPARAM lparam);
+/* 1 when the control's window has a current default button that is enabled and visible. */
+long QWAPI FN_HasCurrentDefault(HWND control);
+void QWAPI FN_IdleStampInput(HWND window);
+/* The default look of command and picture buttons as the focus moves among a window's controls. */
+void QWAPI FN_BtnSetDefaultLook(HWND button, long on);
+void QWAPI FN_BtnSetDefault(HWND button, long on);
+void QWAPI FN_BtnSetFocusDefault(HWND button);
+void QWAPI FN_BtnKillFocusDefault(HWND button, HWND receiving);
+/* The window's position, size (in the platform's units) and visibility written into its object. */
+void QWAPI FN_CtlStorePos(HWND window, unsigned long x_field, unsigned long y_field);
+void QWAPI FN_CtlStoreSize(HWND window, unsigned long width_field, unsigned long height_field);
+void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible);
+/* The procedures of the controls' system classes. */
+LRESULT CALLBACK FN_CheckBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_CommandButtonWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_RadioButtonWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_StaticTextWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_PictureWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_GroupBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_SingleLineEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_MultiLineEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_ListBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_DropDownMainWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_HScrollBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_VScrollBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_ProgressBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_HTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 /* ---- events ---- */
 /* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);

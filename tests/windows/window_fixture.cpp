@@ -151,8 +151,9 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
         return w;
     OB_RTINST* button = ob_create_obinst(s, class_handle(kButtonClassId));
     OB_RTINST* edit = ob_create_obinst(s, (16549ul << 16) | s->system_group_id);
-    EXPECT_TRUE(button && edit);
-    for (OB_RTINST* c : {button, edit}) {
+    OB_RTINST* label = ob_create_obinst(s, (16518ul << 16) | s->system_group_id);
+    EXPECT_TRUE(button && edit && label);
+    for (OB_RTINST* c : {button, edit, label}) {
         set(c, 2, 1);
         set(c, 6, 80);
         set(c, 7, 24);
@@ -163,12 +164,14 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
     set(edit, 24, 1);
     set(button, 24, default_button ? 1 : 0);
     set_text(button, 22, "OK");
+    set(label, 23, 1);  // enabled; no tab order
+    set_text(label, 24, "Hello world");
     OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     unsigned k = 0;
     // Each item refers to its control as a script's assignment does (an object nobody refers to
     // goes at the next collection).
-    for (OB_RTINST* c : {button, edit}) {
+    for (OB_RTINST* c : {button, edit, label}) {
         auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, k++, true));
         *item = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16488};
         ot_assign_lvalue_obinst(s, item, c, 0);

@@ -34,7 +34,8 @@ protected:
     void set_text(OB_RTINST* o, unsigned long field, const char* text);
     // A window object of the test class (type 0 unless given), visible, enabled, with a title
     // bar and the title "Window under test"; with controls: the test's command button ("OK",
-    // tab order 20, the default button when asked) and a single-line edit (tab order 10).
+    // tab order 20, the default button when asked), a single-line edit (tab order 10) and a static
+    // text ("Hello world", not in the tab order).
     OB_RTINST* window_object(long type = 0, bool with_controls = true, bool default_button = false);
     static HWND window_of(OB_RTINST* o);
 

@@ -58,7 +58,7 @@ TEST_F(WindowOpening, OpenBuildsTheControlsAndFiresTheConstructorsThenOpen)
     EXPECT_EQ(FN_WndBuildTabOrder(s, window), edit);
     EXPECT_EQ(FN_CtlFromHwnd(edit)->next_tab, button);
     EXPECT_EQ(FN_CtlFromHwnd(button)->next_tab, edit);
-    EXPECT_EQ(FN_ActObjCount(s), 3);
+    EXPECT_EQ(FN_ActObjCount(s), 4);
     EXPECT_EQ(rec->frame_window, window);
 }
 

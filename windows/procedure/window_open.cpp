@@ -295,6 +295,7 @@ long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent)
         // Radio buttons keep id 0 until their groups are numbered.
         if (r->hwnd && !is_drawing(code) && code != FN_CLASS_RADIO_BUTTON)
             SetWindowLongA(r->hwnd, GWL_ID, static_cast<LONG>(code == FN_CLASS_MDI_CLIENT ? kMdiClientId : next_id++));
+        FN_CtlSubclass(s, r);
     }
     return count;
 }

@@ -57,35 +57,10 @@ LRESULT fire_or_default(const Window& w, UINT message, WPARAM wparam, LPARAM lpa
     return handled ? value : FN_WndProc(w.hwnd, message, wparam, lparam);
 }
 
-void stamp_input(HWND window)
-{
-    FN_RUNTIME_REC* rec = FN_RtRecFromHwnd(window);
-    if (rec && rec->idle_armed)
-        rec->last_input_tick = GetTickCount();
-}
-
 long units(long value, long mode)
 {
     const auto convert = fn_layer_hooks().convert_units;
     return convert ? convert(value, mode) : value;
-}
-
-// Position and size in the platform's units, written back into the object.
-void store_geometry(const Window& w, bool position)
-{
-    if (!w.record->object || !fn_layer_hooks().convert_units)
-        return;
-    RECT box;
-    GetWindowRect(w.hwnd, &box);
-    if (position) {
-        if (HWND parent = (GetWindowLongA(w.hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(w.hwnd) : nullptr)
-            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
-        set_object_long_field(w.record->object, kWindowXField, units(box.left, 1));
-        set_object_long_field(w.record->object, kWindowYField, units(box.top, 2));
-    } else {
-        set_object_long_field(w.record->object, kWindowWidthField, units(box.right - box.left, 1));
-        set_object_long_field(w.record->object, kWindowHeightField, units(box.bottom - box.top, 2));
-    }
 }
 
 // ---- handlers
@@ -131,7 +106,7 @@ LRESULT OnNcDestroy(const Window& w, WPARAM wparam, LPARAM lparam)
 
 LRESULT OnMove(const Window& w, WPARAM wparam, LPARAM lparam)
 {
-    store_geometry(w, true);
+    FN_CtlStorePos(w.hwnd, kWindowXField, kWindowYField);
     return fire_or_default(w, WM_MOVE, wparam, lparam);
 }
 
@@ -140,7 +115,7 @@ LRESULT OnSize(const Window& w, WPARAM wparam, LPARAM lparam)
     if (w.record->object)
         set_object_long_field(w.record->object, kWindowStateField,
                               wparam == SIZE_MINIMIZED ? 1 : wparam == SIZE_MAXIMIZED ? 2 : 0);
-    store_geometry(w, false);
+    FN_CtlStoreSize(w.hwnd, kWindowWidthField, kWindowHeightField);
     fire(w, FN_EVT_qwm_size, wparam, lparam);
     if (wparam != SIZE_MINIMIZED && (w.record->style & (WS_HSCROLL | WS_VSCROLL)))
         FN_WndScrollSetup(w.hwnd);
@@ -231,12 +206,7 @@ LRESULT OnEraseBackground(const Window& w, WPARAM wparam, LPARAM lparam)
 
 LRESULT OnShowWindow(const Window& w, WPARAM wparam, LPARAM lparam)
 {
-    if (wparam)
-        w.record->style |= WS_VISIBLE;
-    else
-        w.record->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    if (w.record->object)
-        set_object_long_field(w.record->object, kWindowVisibleField, wparam ? 1 : 0);
+    FN_CtlStoreVisible(w.hwnd, kWindowVisibleField, static_cast<long>(wparam));
     fire(w, wparam ? FN_EVT_qwm_showwindow : FN_EVT_qwm_hidewindow, wparam, lparam);
     return FN_WndProc(w.hwnd, WM_SHOWWINDOW, wparam, lparam);
 }
@@ -256,7 +226,7 @@ LRESULT OnSetCursor(const Window& w, WPARAM wparam, LPARAM lparam)
 LRESULT OnKeyDown(const Window& w, WPARAM wparam, LPARAM lparam)
 {
     fire(w, FN_EVT_qwm_keydown, wparam, lparam);
-    stamp_input(w.hwnd);
+    FN_IdleStampInput(w.hwnd);
     if (wparam == VK_TAB) {
         // The window itself has the focus: the first control in tab order takes it.
         if (w.wr->first_tab && w.wr->first_tab != w.hwnd && IsWindow(w.wr->first_tab))
@@ -350,12 +320,12 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_NCMBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
-        stamp_input(w.hwnd);
+        FN_IdleStampInput(w.hwnd);
         return fire_or_default(w, message, wparam, lparam);
     case WM_KEYDOWN: return OnKeyDown(w, wparam, lparam);
     case WM_SYSKEYDOWN:
         fire(w, FN_EVT_qwm_syskeydown, wparam, lparam);
-        stamp_input(w.hwnd);
+        FN_IdleStampInput(w.hwnd);
         return FN_WndProc(w.hwnd, message, wparam, lparam);
     case WM_COMMAND:
         if (lparam) {
@@ -380,11 +350,11 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
             return reinterpret_cast<LRESULT>(brush);
         return fire_or_default(w, message, wparam, lparam);
     case WM_MOUSEMOVE:
-        stamp_input(w.hwnd);
+        FN_IdleStampInput(w.hwnd);
         fire(w, FN_EVT_qwm_mousemove, wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
-        stamp_input(w.hwnd);
+        FN_IdleStampInput(w.hwnd);
         fire(w, FN_EVT_qwm_lbuttondown, wparam, lparam);
         return 0;
     case WM_LBUTTONUP:
@@ -394,7 +364,7 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONDBLCLK: fire(w, FN_EVT_qwm_lbuttondblclk, wparam, lparam); return 0;
     case WM_RBUTTONDOWN:
         fire(w, FN_EVT_qwm_rbuttondown, wparam, lparam);
-        stamp_input(w.hwnd);
+        FN_IdleStampInput(w.hwnd);
         return 0;
     case kSetFocusMessage:
     case kDragDropMessage:

@@ -1,0 +1,476 @@
+// The window procedures of the controls, installed in front of each control's class procedure
+// when its window becomes active (FN_CtlSubclass): the common frame keeps the object's position,
+// size and visibility fields in step with the window, turns focus changes and edit returns into
+// notifications to the parent, routes keys and mouse input through the common input handling
+// (Tab and Shift-Tab along the tab order, keys a control does not take climbing to its parent),
+// and fires the message's event before the previous procedure runs. The class procedures add
+// their class's behaviour: check marks written back, the default look of command buttons
+// following the focus, the static texts answering their text from the record, the group box
+// taking mouse input.
+//
+// Relies on the layer's records and lookups, the event firing entries, the window record of the
+// enclosing window and the 3D look of controls/.
+#include "windows/procedure/window_record.h"
+
+#include <string.h>
+
+#include "controls/controls.h"
+#include "objects/instances/local/local.h"
+#include "windows/records/layer_state.h"
+
+namespace qw::windows {
+
+namespace {
+
+// Notification codes the controls send their parent.
+constexpr WORD kNotifySetFocus = 16, kNotifyKillFocus = 17;
+constexpr WORD kNotifyScrollSetFocus = 19, kNotifyScrollKillFocus = 20;
+constexpr WORD kNotifyEditReturn = 1548;
+// Object fields the procedures write.
+constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField = 6, kHeightField = 7;
+constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 29;
+constexpr unsigned long kRadioCheckedField = 25;
+constexpr unsigned long kStaticTextField = 24;
+constexpr unsigned long kDefaultField = 24;
+// The group box's answer to hit tests: transparent becomes client, so it gets mouse input.
+constexpr LRESULT kHitTransparent = -1, kHitClient = 1;
+
+unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+
+bool is_button_like(unsigned short code)
+{
+    switch (code) {
+    case FN_CLASS_CHECK_BOX:
+    case FN_CLASS_COMMAND_BUTTON:
+    case FN_CLASS_PICTURE_BUTTON:
+    case FN_CLASS_GRAPH:
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL:
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK:
+    case FN_CLASS_RADIO_BUTTON:
+    case FN_CLASS_STATIC_TEXT:
+    case FN_CLASS_STATIC_HYPERLINK: return true;
+    default: return false;
+    }
+}
+
+bool is_scroller(unsigned short code)
+{
+    return code == FN_CLASS_HSCROLL_BAR || code == FN_CLASS_VSCROLL_BAR || code == FN_CLASS_HTRACKBAR ||
+           code == FN_CLASS_VTRACKBAR;
+}
+
+bool is_command_button(unsigned short code) { return code == FN_CLASS_COMMAND_BUTTON || code == FN_CLASS_PICTURE_BUTTON; }
+
+void notify_parent(HWND control, WORD code)
+{
+    SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+// The event of a message at a control: the message table below WM_USER, the class's own table
+// for its range of user messages.
+long control_event(unsigned short code, UINT message)
+{
+    constexpr long kNone = FN_EVT_NONE;
+    if (message < WM_USER)
+        return FN_MsgEvent(message);
+    const UINT index = message - WM_USER;
+    if (is_button_like(code))
+        return index <= 4 ? static_cast<long>(FN_ButtonMsgEvent(index)) : kNone;
+    switch (code) {
+    case FN_CLASS_SINGLE_LINE_EDIT:
+    case FN_CLASS_MULTILINE_EDIT:
+    case FN_CLASS_EDIT_MASK: return index <= 34 ? static_cast<long>(FN_EditMsgEvent(index)) : kNone;
+    case FN_CLASS_LIST_BOX:
+    case FN_CLASS_PICTURE_LIST_BOX: return index >= 1 && index <= 35 ? static_cast<long>(FN_ListBoxMsgEvent(index)) : kNone;
+    case FN_CLASS_DROPDOWN_LIST:
+    case FN_CLASS_DROPDOWN_PICTURE_LIST: return index <= 24 ? static_cast<long>(FN_DropDownMsgEvent(index)) : kNone;
+    case FN_CLASS_USER_OBJECT: return message <= WM_USER + 74 ? static_cast<long>(message - WM_USER + FN_EVT_qwm_custom01) : kNone;
+    default: return kNone;
+    }
+}
+
+LRESULT tail(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return FN_EvtFireOrDefault(r->previous_proc, window, message, wparam, lparam, control_event(code_of(r), message));
+}
+
+// The enclosing window's record: the window that owns the control.
+FN_WINDOW_REC* owner_record(const CTLDATA* r) { return window_record(r->owner_window); }
+
+// The static texts answer WM_GETTEXT from their record: at most wParam - 1 characters, terminated;
+// a zero-sized buffer gets nothing.
+LRESULT static_text_get(const CTLDATA* r, WPARAM size, LPARAM buffer)
+{
+    const char* text = r->text ? r->text : "";
+    const size_t length = strlen(text);
+    if (size == 0 || !buffer)
+        return 0;
+    const size_t copied = length < size - 1 ? length : size - 1;
+    memcpy(reinterpret_cast<char*>(buffer), text, copied);
+    reinterpret_cast<char*>(buffer)[copied] = 0;
+    return static_cast<LRESULT>(copied);
+}
+
+void static_text_set(CTLDATA* r, const char* text)
+{
+    obthis* s = r->session;
+    const size_t length = text ? strlen(text) : 0;
+    char* copy = static_cast<char*>(qwstg_alc(s->storage, length + 1, s->lvalue_pool));
+    if (!copy)
+        return;
+    memcpy(copy, text ? text : "", length + 1);
+    // The object's field owns the copy; the record points at it as every fill does.
+    set_object_text_field(s, r->object, kStaticTextField, copy);
+    r->text = static_cast<char*>(ob_get_ptr_field(s, r->object, kStaticTextField));
+}
+
+LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const unsigned short code = code_of(r);
+    const bool gets = message == WM_SETFOCUS;
+    if (is_command_button(code)) {
+        if (gets)
+            FN_BtnSetFocusDefault(window);
+        else
+            FN_BtnKillFocusDefault(window, reinterpret_cast<HWND>(wparam));
+    }
+    if (gets)
+        FN_WndSetActiveCtl(window);
+    if (is_button_like(code))
+        notify_parent(window, gets ? kNotifySetFocus : kNotifyKillFocus);
+    else if (is_scroller(code))
+        notify_parent(window, gets ? kNotifyScrollSetFocus : kNotifyScrollKillFocus);
+    return tail(r, window, message, wparam, lparam);
+}
+
+bool edit_modified(HWND edit) { return SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0; }
+
+LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r || !r->previous_proc)
+        return DefWindowProcA(window, message, wparam, lparam);
+    const unsigned short code = code_of(r);
+    switch (message) {
+    case WM_MOVE:
+        FN_CtlStorePos(window, kXField, kYField);
+        return tail(r, window, message, wparam, lparam);
+    case WM_SIZE:
+        if (code != FN_CLASS_DROPDOWN_LIST && code != FN_CLASS_DROPDOWN_PICTURE_LIST)
+            FN_CtlStoreSize(window, kWidthField, kHeightField);
+        return tail(r, window, message, wparam, lparam);
+    case WM_SHOWWINDOW:
+        FN_CtlStoreVisible(window, kVisibleField, static_cast<long>(wparam));
+        return tail(r, window, message, wparam, lparam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return focus(r, window, message, wparam, lparam);
+    case WM_NCDESTROY: {
+        const LRESULT answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        RemovePropA(window, MAKEINTATOM(control_property()));
+        return answer;
+    }
+    default: break;
+    }
+    switch (code) {
+    case FN_CLASS_CHECK_BOX:
+        if (message == BM_SETCHECK) {
+            set_object_long_field(r->object, kCheckBoxCheckedField, static_cast<long>(wparam));
+            set_object_long_field(r->object, kCheckBoxThirdStateField, wparam == BST_INDETERMINATE ? 1 : 0);
+        }
+        break;
+    case FN_CLASS_RADIO_BUTTON:
+        if (message == BM_SETCHECK)
+            set_object_long_field(r->object, kRadioCheckedField, static_cast<long>(wparam));
+        break;
+    case FN_CLASS_STATIC_TEXT:
+    case FN_CLASS_STATIC_HYPERLINK:
+        if (message == WM_GETTEXT)
+            return static_text_get(r, wparam, lparam);
+        if (message == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(r->text ? strlen(r->text) : 0);
+        if (message == WM_SETTEXT) {
+            static_text_set(r, reinterpret_cast<const char*>(lparam));
+            InvalidateRect(window, nullptr, TRUE);
+            return tail(r, window, message, wparam, lparam);
+        }
+        if (message == WM_ERASEBKGND && FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return 1;
+        break;
+    case FN_CLASS_GROUP_BOX:
+        if (message == WM_NCHITTEST) {
+            const LRESULT hit = tail(r, window, message, wparam, lparam);
+            return hit == kHitTransparent ? kHitClient : hit;
+        }
+        if (message == WM_ENABLE) {
+            InvalidateRect(window, nullptr, TRUE);
+            return 1;
+        }
+        if (message == WM_ERASEBKGND && FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return 1;
+        break;
+    case FN_CLASS_SINGLE_LINE_EDIT:
+        if (message == WM_KEYDOWN) {
+            if (wparam == VK_RETURN && edit_modified(window)) {
+                SendMessageA(window, EM_SETMODIFY, FALSE, 0);
+                notify_parent(window, kNotifyEditReturn);
+            }
+            if (FN_CtlKeyDown(window, message, wparam, lparam))
+                return 0;
+            return tail(r, window, message, wparam, lparam);
+        }
+        // The keys the window took beep in a plain edit.
+        if (message == WM_CHAR && (wparam == VK_TAB || wparam == VK_RETURN || wparam == VK_ESCAPE))
+            return 0;
+        break;
+    case FN_CLASS_MULTILINE_EDIT:
+        if (message == WM_KEYDOWN && wparam == VK_RETURN) {
+            const long* words = static_cast<const long*>(r->class_data);
+            if ((words && words[3]) || !FN_HasCurrentDefault(window))
+                return tail(r, window, message, wparam, lparam);  // a new line
+        }
+        if (message == WM_CHAR && wparam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000))
+            return 0;
+        if (message == WM_CHAR && wparam == VK_RETURN && FN_HasCurrentDefault(window)) {
+            const long* words = static_cast<const long*>(r->class_data);
+            if (!(words && words[3]))
+                return 0;
+        }
+        break;
+    default: break;
+    }
+    if (FN_CtlCommonInput(window, message, wparam, lparam))
+        return 0;
+    return tail(r, window, message, wparam, lparam);
+}
+
+// The procedure each system class gets; null for classes that keep their class procedure.
+WNDPROC procedure_of(unsigned short code)
+{
+    switch (code) {
+    case FN_CLASS_CHECK_BOX: return FN_CheckBoxWnd;
+    case FN_CLASS_COMMAND_BUTTON:
+    case FN_CLASS_PICTURE_BUTTON: return FN_CommandButtonWnd;
+    case FN_CLASS_RADIO_BUTTON: return FN_RadioButtonWnd;
+    case FN_CLASS_STATIC_TEXT:
+    case FN_CLASS_STATIC_HYPERLINK: return FN_StaticTextWnd;
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK: return FN_PictureWnd;
+    case FN_CLASS_GROUP_BOX: return FN_GroupBoxWnd;
+    case FN_CLASS_SINGLE_LINE_EDIT: return FN_SingleLineEditWnd;
+    case FN_CLASS_MULTILINE_EDIT: return FN_MultiLineEditWnd;
+    case FN_CLASS_LIST_BOX:
+    case FN_CLASS_PICTURE_LIST_BOX: return FN_ListBoxWnd;
+    case FN_CLASS_DROPDOWN_LIST:
+    case FN_CLASS_DROPDOWN_PICTURE_LIST: return FN_DropDownMainWnd;
+    case FN_CLASS_HSCROLL_BAR: return FN_HScrollBarWnd;
+    case FN_CLASS_VSCROLL_BAR: return FN_VScrollBarWnd;
+    case FN_CLASS_HTRACKBAR: return FN_HTrackBarWnd;
+    case FN_CLASS_VTRACKBAR: return FN_VTrackBarWnd;
+    case FN_CLASS_HPROGRESS_BAR:
+    case FN_CLASS_VPROGRESS_BAR: return FN_ProgressBarWnd;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+#define QW_CONTROL_PROCEDURE(name)                                                      \
+    extern "C" LRESULT CALLBACK name(HWND window, UINT message, WPARAM wparam, LPARAM lparam)      \
+    {                                                                                   \
+        try {                                                                           \
+            return control_procedure(window, message, wparam, lparam);                  \
+        } catch (...) {                                                                 \
+            return 0;                                                                   \
+        }                                                                               \
+    }
+QW_CONTROL_PROCEDURE(FN_CheckBoxWnd)
+QW_CONTROL_PROCEDURE(FN_CommandButtonWnd)
+QW_CONTROL_PROCEDURE(FN_RadioButtonWnd)
+QW_CONTROL_PROCEDURE(FN_StaticTextWnd)
+QW_CONTROL_PROCEDURE(FN_PictureWnd)
+QW_CONTROL_PROCEDURE(FN_GroupBoxWnd)
+QW_CONTROL_PROCEDURE(FN_SingleLineEditWnd)
+QW_CONTROL_PROCEDURE(FN_MultiLineEditWnd)
+QW_CONTROL_PROCEDURE(FN_ListBoxWnd)
+QW_CONTROL_PROCEDURE(FN_DropDownMainWnd)
+QW_CONTROL_PROCEDURE(FN_HScrollBarWnd)
+QW_CONTROL_PROCEDURE(FN_VScrollBarWnd)
+QW_CONTROL_PROCEDURE(FN_ProgressBarWnd)
+QW_CONTROL_PROCEDURE(FN_HTrackBarWnd)
+QW_CONTROL_PROCEDURE(FN_VTrackBarWnd)
+#undef QW_CONTROL_PROCEDURE
+
+extern "C" {
+
+void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
+{
+    if (!r || !r->hwnd || r->kind == FN_KIND_DRAWING)
+        return;
+    WNDPROC procedure = procedure_of(code_of(r));
+    if (!procedure)
+        return;
+    QWC_SubClass3D(r->hwnd, 1, static_cast<int>(r->border));
+    // Each control keeps the procedure it had (its class's, or the 3D look's in front of it).
+    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(r->hwnd, GWLP_WNDPROC));
+    if (current == procedure)
+        return;
+    r->previous_proc = current;
+    SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+}
+
+void QWAPI FN_CtlUnsubclass(obthis*, CTLDATA* r)
+{
+    if (!r || !r->hwnd || !r->previous_proc || !IsWindow(r->hwnd))
+        return;
+    SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r->previous_proc));
+    r->previous_proc = nullptr;
+}
+
+long QWAPI FN_CtlCommonInput(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN: FN_IdleStampInput(window); return 0;
+    case WM_KEYDOWN: return FN_CtlKeyDown(window, message, wparam, lparam);
+    case WM_SYSKEYDOWN: return SendMessageA(GetParent(window), message, wparam, lparam) == 0 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+long QWAPI FN_CtlKeyDown(HWND window, UINT message, WPARAM key, LPARAM lparam)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (key == VK_TAB && r) {
+        if (GetKeyState(VK_CONTROL) & 0x8000)
+            return 0;  // Ctrl-Tab flips the pages of a tab control
+        const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        HWND next = back ? r->previous_tab : r->next_tab;
+        if (!next) {
+            FN_WINDOW_REC* wr = owner_record(r);
+            next = wr ? wr->first_tab : nullptr;
+        }
+        if (next && next != window && IsWindow(next))
+            SetFocus(next);
+        return 1;
+    }
+    // Keys a control does not take climb to its parent, where a window answers Enter and Escape.
+    return SendMessageA(GetParent(window), message, key, lparam) != 0 ? 1 : 0;
+}
+
+long QWAPI FN_HasCurrentDefault(HWND control)
+{
+    FN_WINDOW_REC* wr = window_record(FN_WndFindParentWnd(control));
+    HWND button = wr ? wr->current_default : nullptr;
+    return button && IsWindow(button) && IsWindowEnabled(button) && IsWindowVisible(button) ? 1 : 0;
+}
+
+void QWAPI FN_IdleStampInput(HWND window)
+{
+    FN_RUNTIME_REC* rec = FN_RtRecFromHwnd(window);
+    if (rec && rec->idle_armed)
+        rec->last_input_tick = GetTickCount();
+}
+
+void QWAPI FN_BtnSetDefaultLook(HWND button, long on)
+{
+    CTLDATA* r = FN_CtlFromHwnd(button);
+    if (!r)
+        return;
+    if (code_of(r) == FN_CLASS_COMMAND_BUTTON) {
+        if (on)
+            r->style |= BS_DEFPUSHBUTTON;
+        else
+            r->style &= ~static_cast<DWORD>(BS_DEFPUSHBUTTON);
+        SendMessageA(button, BM_SETSTYLE, r->style & 0xFF, FALSE);
+    } else if (auto* words = static_cast<long*>(r->class_data)) {
+        words[1] = on ? 1 : 0;
+    }
+    InvalidateRect(button, nullptr, TRUE);
+    UpdateWindow(button);
+}
+
+void QWAPI FN_BtnSetDefault(HWND button, long on)
+{
+    if (CTLDATA* r = FN_CtlFromHwnd(button))
+        set_object_long_field(r->object, kDefaultField, on ? 1 : 0);
+    FN_BtnSetDefaultLook(button, on);
+}
+
+void QWAPI FN_BtnSetFocusDefault(HWND button)
+{
+    CTLDATA* r = FN_CtlFromHwnd(button);
+    FN_WINDOW_REC* wr = r ? owner_record(r) : nullptr;
+    if (!wr || !wr->default_button)
+        return;
+    if (wr->current_default && wr->current_default != button && IsWindow(wr->current_default))
+        FN_BtnSetDefault(wr->current_default, 0);
+    FN_BtnSetDefault(button, 1);
+    wr->current_default = button;
+}
+
+void QWAPI FN_BtnKillFocusDefault(HWND button, HWND receiving)
+{
+    CTLDATA* r = FN_CtlFromHwnd(button);
+    FN_WINDOW_REC* wr = r ? owner_record(r) : nullptr;
+    CTLDATA* other = FN_CtlFromHwnd(receiving);
+    if (!wr || !wr->default_button || !other || other->owner_window != r->owner_window ||
+        is_command_button(code_of(other)))
+        return;
+    FN_BtnSetDefault(button, 0);
+    if (IsWindow(wr->default_button))
+        FN_BtnSetDefault(wr->default_button, 1);
+    wr->current_default = wr->default_button;
+}
+
+void QWAPI FN_CtlStorePos(HWND window, unsigned long x_field, unsigned long y_field)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    const auto convert = fn_layer_hooks().convert_units;
+    if (!r || !r->object || !convert)
+        return;
+    RECT box;
+    GetWindowRect(window, &box);
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&box), 2);
+    set_object_long_field(r->object, x_field, convert(box.left, 1));
+    set_object_long_field(r->object, y_field, convert(box.top, 2));
+}
+
+void QWAPI FN_CtlStoreSize(HWND window, unsigned long width_field, unsigned long height_field)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    const auto convert = fn_layer_hooks().convert_units;
+    if (!r || !r->object || !convert)
+        return;
+    RECT box;
+    GetWindowRect(window, &box);
+    set_object_long_field(r->object, width_field, convert(box.right - box.left, 1));
+    set_object_long_field(r->object, height_field, convert(box.bottom - box.top, 2));
+}
+
+void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        return;
+    if (visible)
+        r->style |= WS_VISIBLE;
+    else
+        r->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    set_object_long_field(r->object, field, visible ? 1 : 0);
+}
+
+}  // extern "C"
