@@ -2,9 +2,9 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
  * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands (retrieve: the transaction, SQL and database-error settings; update: the
- * update position and modified rows; rows: find, row moves and utilities; web: the web
- * generation).
+ * value until it lands (update: the update position and modified rows; rows: find, row moves and
+ * utilities; web: the web generation). The transaction, SQL preview and database-error entries
+ * are written in transaction.cpp.
  *
  *   WORK(name, result, no grid, (parameters), worker, (arguments))
  *   STANDIN(name, result, no grid, (parameters), owner) */
@@ -27,7 +27,6 @@
     STANDIN(rfSetDetailHeight, long, -5, (HWND w, long, long, long), rows)                                   \
     STANDIN(rfStorageDump, long, -5, (HWND w, const char*), rows)                                            \
     STANDIN(rfStyleChange, long, -5, (HWND w, unsigned long), rows)                                          \
-    STANDIN(rfDBCancel, long, -5, (HWND w), retrieve)                                                        \
     WORK(rfFind, long, -5, (HWND w, const char* t, long s, long e), rfFindRow, (g, t, s, e))                 \
     WORK(rfFindGroupChange, long, -5, (HWND w, long s, long l), rfFindGroupChangeWorker, (g, s, l))          \
     WORK(rfGetBandUnderMouse, long, -5, (HWND w, char* text), rfGetBandUnderMouseWorker, (g, text))                                            \
@@ -43,8 +42,6 @@
     WORK(rfGetColumnValueLength, long, 0, (HWND w, short column, short index), rfColumnValueLength, (g, column, index))                                  \
     WORK(rfGetCurrentText, long, 0, (HWND w, char* out, short length), rfGetCurrentTextWorker, (g, out, length, nullptr))                                        \
     WORK(rfGetCurrentTextLength, long, 0, (HWND w), rfCurrentTextLength, (g))                                                \
-    STANDIN(rfGetDBError, long, 0, (HWND w, char*, short), retrieve)                                         \
-    STANDIN(rfGetDBErrorLength, long, 0, (HWND w), retrieve)                                                 \
     WORK(rfGetItemDateTime, long, 0, (HWND w, long row, short column, PSH_TIME* out, long buffer, long original), rfGetItemDateTimeWorker, (g, row, column, out, buffer, original))                 \
     WORK(rfGetItemDecimal, long, 0, (HWND w, long row, short column, PSH_DEC* out, long buffer, long original), rfGetItemDecimalWorker, (g, row, column, out, buffer, original))                   \
     WORK(rfGetItemDouble, long, 0, (HWND w, long row, short column, double* out, long buffer, long original), rfGetItemDoubleWorker, (g, row, column, out, buffer, original))                     \
@@ -60,7 +57,6 @@
     WORK(rfOleActivateItem, long, 0, (HWND w, long row, short column, long verb), rfOleActivateItemWorker, (g, row, column, verb))                                  \
     WORK(rfPosition, long, 0, (HWND w, const char* name, const char* band, long to_front), rfPositionWorker, (g, name, band, to_front))                                  \
     WORK(rfResetColumnValues, long, -5, (HWND w, short column), rfResetColumnValuesWorker, (g, column))                                           \
-    STANDIN(rfResetTrans, long, -5, (HWND w), retrieve)                                                      \
     WORK(rfRetrieve, long, -5, (HWND w, void* arguments, long yield), rfOpRetrieve, (g, yield, arguments))   \
     WORK(rfSetColumnFormat, long, 0, (HWND w, short column, const char* text), rfSetColumnFormatWorker, (g, column, text))                                 \
     WORK(rfSetColumnValidation, long, 0, (HWND w, short column, const char* text), rfSetColumnValidationWorker, (g, column, text))                             \
@@ -75,34 +71,7 @@
     WORK(rfSetItemULong, long, 0, (HWND w, long row, short column, const unsigned long* v), rfSetItemULongWorker, (g, row, column, v))                            \
     WORK(rfSetItemStatus, long, 0, (HWND w, long row, short column, long buffer, long status), rfSetItemStatusWorker, (g, row, column, buffer, status))                              \
     STANDIN(rfSetWebLoadCallback, long, -5, (HWND w, void*), web)                                            \
-    STANDIN(rfSetTrans, long, 0, (HWND w, void*), retrieve)                                                  \
-    STANDIN(rfSQLGetSyntax, char*, nullptr, (HWND w), retrieve)                                              \
-    STANDIN(rfSQLSetSyntax, long, 0, (HWND w, const char*), retrieve)                                        \
     STANDIN(rfUpdateSQLGetQ, long, 0, (HWND w), update)                                                      \
-    STANDIN(rfUpdateSQLGetRow, long, 0, (HWND w), update)                                                    \
-    STANDIN(rfGetDBdatabase, long, 0, (HWND w, char*, short), retrieve)                                      \
-    STANDIN(rfGetDBdatabasepass, long, 0, (HWND w, char*, short), retrieve)                                  \
-    STANDIN(rfGetDBlogid, long, 0, (HWND w, char*, short), retrieve)                                         \
-    STANDIN(rfGetDBlogpass, long, 0, (HWND w, char*, short), retrieve)                                       \
-    STANDIN(rfGetDBparm, long, 0, (HWND w, char*, short), retrieve)                                          \
-    STANDIN(rfGetDBserver, long, 0, (HWND w, char*, short), retrieve)                                        \
-    STANDIN(rfGetDBuserid, long, 0, (HWND w, char*, short), retrieve)                                        \
-    STANDIN(rfGetDBvendor, long, 0, (HWND w, char*, short), retrieve)                                        \
-    STANDIN(rfGetDBdatabaseLength, long, 0, (HWND w), retrieve)                                              \
-    STANDIN(rfGetDBdatabasepassLength, long, 0, (HWND w), retrieve)                                          \
-    STANDIN(rfGetDBlogidLength, long, 0, (HWND w), retrieve)                                                 \
-    STANDIN(rfGetDBlogpassLength, long, 0, (HWND w), retrieve)                                               \
-    STANDIN(rfGetDBparmLength, long, 0, (HWND w), retrieve)                                                  \
-    STANDIN(rfGetDBserverLength, long, 0, (HWND w), retrieve)                                                \
-    STANDIN(rfGetDBuseridLength, long, 0, (HWND w), retrieve)                                                \
-    STANDIN(rfGetDBvendorLength, long, 0, (HWND w), retrieve)                                                \
-    STANDIN(rfSetDBdatabase, long, 0, (HWND w, const char*), retrieve)                                       \
-    STANDIN(rfSetDBdatabasepass, long, 0, (HWND w, const char*), retrieve)                                   \
-    STANDIN(rfSetDBlogid, long, 0, (HWND w, const char*), retrieve)                                          \
-    STANDIN(rfSetDBlogpass, long, 0, (HWND w, const char*), retrieve)                                        \
-    STANDIN(rfSetDBparm, long, 0, (HWND w, const char*), retrieve)                                           \
-    STANDIN(rfSetDBserver, long, 0, (HWND w, const char*), retrieve)                                         \
-    STANDIN(rfSetDBuserid, long, 0, (HWND w, const char*), retrieve)                                         \
-    STANDIN(rfSetDBvendor, long, 0, (HWND w, const char*), retrieve)
+    STANDIN(rfUpdateSQLGetRow, long, 0, (HWND w), update)
 
 #endif

@@ -397,7 +397,9 @@ long rfOpScrollPriorPage(RF_INSTANCE* instance);
 long rfOpScrollToRow(RF_INSTANCE* instance, long row);
 /* -1: the grid message 0x53C. */
 long rfOpNotSupported(RF_INSTANCE* instance);
-/* Operations of the retrieve, items, update and sort-filter work (stand-ins answer -1 until then). */
+/* Retrieve (the argument list: RF_RETRIEVE_ARGS, or null): the primary count, -1 when it failed or
+ * the host refused; -5 for no grid. Operations of the items, update and sort-filter work
+ * (stand-ins answer -1 until then). */
 long rfOpRetrieve(RF_INSTANCE* instance, int yield, void* arguments);
 long rfOpReselectRow(RF_INSTANCE* instance, int32_t row);
 /* The SELECT text in the grid's pool (freed with rfPoolFree); 0, or -1 with no text. */
@@ -594,6 +596,39 @@ RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK, RF_C_ENTRY_DECL_STANDIN)
 QW_EXTERN_C_END
 #undef RF_C_ENTRY_DECL_WORK
 #undef RF_C_ENTRY_DECL_STANDIN
+
+/* ---- The database entries: the transaction settings (DBMS, log id and password, server,
+ *      database, user id and password, DBParm; Get copies at most length bytes like strncpy and
+ *      answers 0, Length the text's length), the last error (its code and text), the session of
+ *      SetTrans (a connected DBI_SESSION of the application), ResetTrans, DBCancel and the SQL
+ *      preview text the host may read and replace while it is told of a statement. A window that
+ *      is no grid gets 0 (-5 for DBCancel and ResetTrans, null for the preview). */
+QW_EXTERN_C_BEGIN
+#define RF_DB_SETTING_DECL(name)                                                                   \
+    long QWAPI rfGetDB##name(HWND window, char* buffer, short length);                            \
+    long QWAPI rfGetDB##name##Length(HWND window);                                                 \
+    long QWAPI rfSetDB##name(HWND window, const char* text);
+RF_DB_SETTING_DECL(vendor)
+RF_DB_SETTING_DECL(logid)
+RF_DB_SETTING_DECL(logpass)
+RF_DB_SETTING_DECL(server)
+RF_DB_SETTING_DECL(database)
+RF_DB_SETTING_DECL(userid)
+RF_DB_SETTING_DECL(databasepass)
+RF_DB_SETTING_DECL(parm)
+#undef RF_DB_SETTING_DECL
+long QWAPI rfGetDBError(HWND window, char* buffer, short length);
+long QWAPI rfGetDBErrorLength(HWND window);
+long QWAPI rfSetTrans(HWND window, void* session);
+long QWAPI rfResetTrans(HWND window);
+long QWAPI rfDBCancel(HWND window);
+char* QWAPI rfSQLGetSyntax(HWND window);
+long QWAPI rfSQLSetSyntax(HWND window, const char* text);
+QW_EXTERN_C_END
+/* Fetches more rows into a grid whose retrieve-as-needed cursor is open (all of them with
+ * all_rows): 1 while the cursor stays open or after its normal end, 0 when none is open or a
+ * fetch is running, or after a database error. */
+long rfRetrieveMore(RF_INSTANCE* instance, int all_rows);
 
 /* ---- The private grid messages 0x517 to 0x556. */
 #define RF_GRID_MESSAGE_FIRST 0x517u

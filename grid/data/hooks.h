@@ -11,6 +11,7 @@
 #include "grid/model/model.h"
 
 struct RF_IMPORT_REQUEST;
+struct RF_ARG_PROMPT;
 #define RF_DATA_HOOKS_TABLE(X)                                                                     \
     /* Recomputes the y position of every row's line record. */                                    \
     X(optional, void, update_row_positions, (RF_INSTANCE * instance))                              \
@@ -49,6 +50,14 @@ struct RF_IMPORT_REQUEST;
     /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row \
      * (0-based); without the row every text passes. */                                          \
     X(optional, int, query_criteria_check, (RF_INSTANCE * instance, const char* text, int column, int32_t row)) \
+    /* Query mode (grid/authoring): the criteria text of the criteria rows and, with query sort  \
+     * on, the sort text, each in the grid's pool; null when there are none. */                  \
+    X(optional, char*, query_criteria_text, (RF_INSTANCE * instance))                             \
+    X(optional, char*, query_sort_text, (RF_INSTANCE * instance))                                 \
+    /* The retrieval-argument dialog (grid/authoring): fills the typed texts of the prompt (in   \
+     * the grid's storage) and answers non-zero for OK; without the row the prompt counts as     \
+     * cancelled. */                                                                              \
+    X(optional, int, arg_prompt_dialog, (RF_INSTANCE * instance, struct RF_ARG_PROMPT * prompt)) \
     /* Refills a drop-down list column's list window from the value list, from index on. */      \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))   \
     /* The control window of a graph object; without the graph engine there is none. */           \

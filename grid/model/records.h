@@ -770,6 +770,18 @@ struct RF_DEFINITION {
     uint16_t filter_changed;       /* the filter was set since it was last applied */
     uint16_t spare_filter;
     int32_t sort_count;            /* interactive sorts run */
+    /* database access (runtime, grid/data): the settings of the grid's own transaction (SetTrans)
+     * in the order DBMS, log id, log password, server, database, user id, database password,
+     * DBParm; the application's session (SetTransObject); the session of the running retrieve and
+     * the internal connection when the grid made one; the cursor session of retrieve as needed;
+     * the last database error */
+    char* db_settings[8];
+    struct DBI_SESSION* app_session;
+    struct DBI_SESSION* session_in_use;
+    struct DBI_SESSION* own_session;
+    struct DBI_SESSION* cursor_session;
+    int32_t db_error_code;
+    char* db_error_text;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
@@ -1052,6 +1064,11 @@ struct RF_INSTANCE {
     /* the storage context of contents taken from another compile (rfTakeContents), ended with
      * them; null while the contents live in stg_pool of stg */
     qwstg_context* contents_stg;
+    /* the SQL text the host may read and replace while it is told of a statement, and its buffer
+     * size; the retrieve counter */
+    char* sql_preview;
+    int32_t sql_preview_size;
+    int32_t retrieve_count;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

@@ -1,0 +1,163 @@
+// Retrieve of 100,000 rows beside a raw ODBC fetch loop over the same query, the same SQLite file
+// and the same connection string: the file is made once through ODBC with a table t of (long,
+// char(20), number, datetime) rows. The reference connects before the clock, then runs
+// SQLExecDirect, binds the four columns into buffers of the grid's types and fetches until
+// SQL_NO_DATA; the grid retrieves without yielding over a session connected through qwODB90.dll
+// before the clock. Both runs check the row count and the last row's values.
+#include "benchmarks/support/pairs.h"
+
+#include <windows.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+#include "grid/data/database.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr char kSelect[] = "SELECT id, name, amount, created FROM t";
+
+const std::string& ConnectString()
+{
+    static const std::string text = [] {
+        char name[80];
+        snprintf(name, sizeof name, "/tmp/qw_bench_retrieve_%lu.db", GetCurrentProcessId());
+        return std::string("DRIVER=SQLite3;Database=") + name + ";Timeout=2000";
+    }();
+    return text;
+}
+
+struct Odbc {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool open()
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            return false;
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        SQLCHAR out[512];
+        SQLSMALLINT length = 0;
+        return SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)ConnectString().c_str(), SQL_NTS, out,
+                                              sizeof out, &length, SQL_DRIVER_NOPROMPT));
+    }
+    void run(const char* sql)
+    {
+        SQLHSTMT stmt;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    ~Odbc()
+    {
+        if (dbc) {
+            SQLDisconnect(dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        }
+        if (env)
+            SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+/* The file, made once per process. */
+bool MakeFile()
+{
+    static const bool made = [] {
+        Odbc odbc;
+        if (!odbc.open())
+            return false;
+        odbc.run("DROP TABLE IF EXISTS t");
+        odbc.run("CREATE TABLE t (id integer, name varchar(20), amount double precision, created timestamp)");
+        odbc.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                 "INSERT INTO t SELECT x, 'name ' || x, x * 0.25, '2024-01-15 10:20:30' FROM c");
+        return true;
+    }();
+    return made;
+}
+
+void RawFetch(benchmark::State& state)
+{
+    if (!MakeFile()) {
+        state.SkipWithError("no SQLite ODBC driver");
+        return;
+    }
+    Odbc odbc;
+    if (!odbc.open()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    for (auto _ : state) {
+        SQLHSTMT stmt;
+        SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
+        SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
+        SQLINTEGER id = 0;
+        char name[21] = "";
+        double amount = 0;
+        SQL_TIMESTAMP_STRUCT created{};
+        SQLLEN ind[4];
+        SQLBindCol(stmt, 1, SQL_C_SLONG, &id, sizeof id, &ind[0]);
+        SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind[1]);
+        SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, sizeof amount, &ind[2]);
+        SQLBindCol(stmt, 4, SQL_C_TYPE_TIMESTAMP, &created, sizeof created, &ind[3]);
+        int rows = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+            rows++;
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (rows != kRows || id != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0 ||
+            created.second != 30)
+            state.SkipWithError("the raw loop fetched wrong rows");
+    }
+}
+
+void GridRetrieve(benchmark::State& state)
+{
+    qw::qwrfeng::install_wiring();
+    if (!MakeFile()) {
+        state.SkipWithError("no SQLite ODBC driver");
+        return;
+    }
+    qwstg_context* storage = qwstg_begin(0);
+    DBI_SESSION* s = nullptr;
+    std::string parm = "ConnectString='" + ConnectString() + "'";
+    DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
+    if (s && s->status == 0)
+        DBI_Connect(s, "", "", "", "");
+    const char syntax[] =
+        "release 9;\ndetail(height=20)\ntable(column=(type=long name=id) column=(type=char(20) name=name)"
+        " column=(type=number name=amount) column=(type=datetime name=created)"
+        " retrieve=\"SELECT id, name, amount, created FROM t\")\n";
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* grid = rfCompile(syntax, error, nullptr, 0);
+    if (!s || s->status != 0 || !grid) {
+        state.SkipWithError("no grid or no connection");
+        return;
+    }
+    rfSetupInstance(grid);
+    rfSetTransWorker(grid, s);
+    for (auto _ : state) {
+        long rows = rfOpRetrieve(grid, 0, nullptr);
+        state.PauseTiming();
+        char name[32] = "";
+        double amount = 0;
+        rfGetItemTextWorker(grid, kRows, 2, name, sizeof name - 1, RF_PRIMARY, 0);
+        rfGetItemDoubleWorker(grid, kRows, 3, &amount, RF_PRIMARY, 0);
+        if (rows != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0)
+            state.SkipWithError("the grid retrieved wrong rows");
+        state.ResumeTiming();
+    }
+    DS_Destroy(grid);
+    DBI_Disconnect(s);
+    qwstg_end(storage);
+}
+
+}  // namespace
+
+QW_BENCHMARK_PAIR(rfRetrieve, GridRetrieve, RawFetch,
+                  "SQLExecDirect, SQLBindCol and SQLFetch of the same query over the same connection string")
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,265 @@
+// Retrieves through our ODBC driver from a SQLite file and, when the test run started one, a
+// PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG): typed rows with nulls,
+// the notifications of a yielding retrieve, retrieve as needed, cancel, and query criteria.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "tests/grid_retrieve/fixture.h"
+#include "values/values.h"
+
+namespace {
+
+using grtest::GridHost;
+
+constexpr int kRows = 10000;
+constexpr int kNullRow = 5000;
+
+struct Target {
+    const char* name;
+    std::string connect;
+    std::string fill;   // fills t with kRows rows
+    const char* price;  // the column type of the decimal column
+};
+
+std::string sqliteFile()
+{
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/qw_grid_retrieve_%lu.db", GetCurrentProcessId());
+    return name;
+}
+
+std::vector<Target> targets()
+{
+    // row x: name 'n<x>', amount x / 2, price x + 0.25, fixed date, time and datetime; row 5000
+    // holds nulls but for its id
+    const char* values =
+        "x, CASE WHEN x = 5000 THEN NULL ELSE 'n' || x END, CASE WHEN x = 5000 THEN NULL ELSE x * 0.5 END,"
+        " CASE WHEN x = 5000 THEN NULL ELSE x + 0.25 END,"
+        " CASE WHEN x = 5000 THEN NULL ELSE DATE '2024-02-29' END,"
+        " CASE WHEN x = 5000 THEN NULL ELSE TIME '13:45:59' END,"
+        " CASE WHEN x = 5000 THEN NULL ELSE TIMESTAMP '1999-12-31 23:59:58' END";
+    std::vector<Target> list;
+    std::string sqlite_values = values;
+    for (const char* kind : {"DATE ", "TIME ", "TIMESTAMP "}) {
+        size_t at;
+        while ((at = sqlite_values.find(kind)) != std::string::npos && sqlite_values[at + strlen(kind)] == '\'')
+            sqlite_values.erase(at, strlen(kind));
+    }
+    list.push_back({"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000",
+                    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+                    "INSERT INTO t SELECT " +
+                        sqlite_values + " FROM c",
+                    // the SQLite driver describes decimal columns as text
+                    "double precision"});
+    if (const char* pg = getenv("QW_TEST_PG"))
+        list.push_back({"PostgreSQL", pg,
+                        std::string("INSERT INTO t SELECT ") + values + " FROM generate_series(1, 10000) x",
+                        "decimal(10,2)"});
+    return list;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out;
+}
+
+const char kColumns[] =
+    "column=(type=long name=id dbname=\"t.id\" key=yes) column=(type=char(20) name=name dbname=\"t.name\" "
+    "update=yes)"
+    " column=(type=number name=amount dbname=\"t.amount\") column=(type=decimal(2) name=price dbname=\"t.price\")"
+    " column=(type=date name=d dbname=\"t.d\") column=(type=time name=tm dbname=\"t.tm\")"
+    " column=(type=datetime name=ts dbname=\"t.ts\")";
+
+std::string gridSyntax(const char* select, const char* extra = "")
+{
+    return std::string("release 9;\ndetail(height=20)\ntable(") + kColumns + " retrieve=\"" + select +
+           "\" update=\"t\"" + extra + ")\n";
+}
+
+class OdbcRetrieve : public ::testing::TestWithParam<Target> {
+protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        std::string parm = "ConnectString='" + quoted(GetParam().connect) + "'";
+        DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_Connect(s, "", "", "", "");
+        ASSERT_EQ(s->status, 0) << s->message;
+        step("DROP TABLE IF EXISTS t");
+        step(std::string(
+                 "CREATE TABLE t (id integer primary key, name varchar(20), amount double precision, price ") +
+             GetParam().price + ", d date, tm time, ts timestamp)");
+        step(GetParam().fill);
+        DBI_Commit(s);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        if (s) {
+            step("DROP TABLE IF EXISTS t");
+            DBI_Commit(s);
+            DBI_Disconnect(s);
+        }
+        qwstg_end(storage);
+    }
+    void step(const std::string& sql)
+    {
+        DBI_Step(s, sql.c_str());
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    GridHost& grid(const std::string& syntax)
+    {
+        host = std::make_unique<GridHost>(syntax);
+        if (host->grid)
+            rfSetTransWorker(host->grid, s);
+        return *host;
+    }
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+    std::unique_ptr<GridHost> host;
+};
+
+TEST_P(OdbcRetrieve, FillsThePrimaryBufferWithTypedValuesAndNulls)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), kRows) << h.grid->definition->db_error_text;
+    ASSERT_EQ(h.rows(), kRows);
+    EXPECT_TRUE(h.boxes.empty());
+    // row 7 by type
+    double amount = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(h.grid, 7, 1, &amount, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(amount, 7.0);
+    EXPECT_EQ(h.text(7, 2), "n7");
+    EXPECT_EQ(rfGetItemDoubleWorker(h.grid, 7, 3, &amount, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(amount, 3.5);
+    PSH_DEC price{};
+    EXPECT_EQ(rfGetItemDecimalWorker(h.grid, 7, 4, &price, RF_PRIMARY, 0), 0);
+    char text[64];
+    ConvDecimalToAscii(text, &price);
+    EXPECT_STREQ(text, "7.25");
+    PSH_TIME t{};
+    EXPECT_EQ(rfGetItemDateTimeWorker(h.grid, 7, 5, &t, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(t.year + PSH_TIME_YEAR_BASE, 2024);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(rfGetItemDateTimeWorker(h.grid, 7, 6, &t, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(t.hour * 10000 + t.minute * 100 + t.second, 134559);
+    EXPECT_EQ(rfGetItemDateTimeWorker(h.grid, 7, 7, &t, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(t.year + PSH_TIME_YEAR_BASE, 1999);
+    EXPECT_EQ(t.hour * 10000 + t.minute * 100 + t.second, 235958);
+    // the null row: a null in every column but its id
+    for (int column = 2; column <= 7; column++)
+        EXPECT_EQ(h.text(kNullRow, column), "<null>") << "column " << column;
+    EXPECT_EQ(h.text(kRows, 2), "n10000");
+}
+
+TEST_P(OdbcRetrieve, AYieldingRetrieveNotifiesStartEveryRowAndEnd)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    h.want(0x1 | 0x2 | 0x4);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 1, nullptr), kRows);
+    ASSERT_EQ(h.notices.size(), static_cast<size_t>(kRows + 2));
+    EXPECT_EQ(h.notices.front().code, RFN_RETRIEVESTART);
+    EXPECT_EQ(h.count(RFN_RETRIEVEROW), kRows);
+    EXPECT_EQ(h.notices[1].words[0], 1u);
+    EXPECT_EQ(h.notices[kRows].words[0], static_cast<uint32_t>(kRows));
+    EXPECT_EQ(h.notices.back().code, RFN_RETRIEVEEND);
+    EXPECT_EQ(h.notices.back().words[0], static_cast<uint32_t>(kRows));
+    // without yielding no row notifications
+    h.notices.clear();
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), kRows);
+    EXPECT_EQ(h.codes(), (std::vector<int>{RFN_RETRIEVESTART, RFN_RETRIEVEEND}));
+    // answers to the start: 1 stops with no rows touched, 2 appends
+    h.on_code = [](int code) { return code == RFN_RETRIEVESTART ? 1L : 0L; };
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), -1);
+    EXPECT_EQ(h.rows(), kRows);
+    h.on_code = [](int code) { return code == RFN_RETRIEVESTART ? 2L : 0L; };
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 2 * kRows);
+    // a row notification answered 1 ends the fetch after that row, with no error
+    h.on_code = [&h](int code) { return code == RFN_RETRIEVEROW && h.rows() == 5 ? 1L : 0L; };
+    EXPECT_EQ(rfOpRetrieve(h.grid, 1, nullptr), 5);
+    EXPECT_TRUE(h.boxes.empty());
+}
+
+TEST_P(OdbcRetrieve, DBCancelDuringAYieldingRetrieveKeepsTheRowsFetched)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    h.want(0x2);
+    long cancel = 0;
+    h.on_code = [&](int code) {
+        if (code == RFN_RETRIEVEROW && h.rows() == 100)
+            cancel = rfDBCancelWorker(h.grid);
+        return 0L;
+    };
+    EXPECT_EQ(rfOpRetrieve(h.grid, 1, nullptr), 100);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(h.rows(), 100);
+    EXPECT_EQ(h.text(100, 2), "n100");
+    // no retrieve running: nothing to cancel
+    EXPECT_EQ(rfDBCancelWorker(h.grid), RF_E_NO_CURRENT);
+}
+
+TEST_P(OdbcRetrieve, RetrieveAsNeededFetchesAPageAndTheRestOnRequest)
+{
+    GridHost& h = grid(
+        gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id", " retrieve.asneeded=yes"));
+    h.grid->client_height = static_cast<int16_t>(20 * h.grid->detail_band->height);
+    h.want(0x4);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 21);
+    EXPECT_TRUE(h.grid->definition->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN);
+    EXPECT_EQ(h.count(RFN_RETRIEVEEND), 0);
+    EXPECT_EQ(rfRetrieveMore(h.grid, 0), 1);
+    EXPECT_EQ(h.rows(), 42);
+    EXPECT_EQ(rfRetrieveMore(h.grid, 1), 1);
+    EXPECT_EQ(h.rows(), kRows);
+    EXPECT_EQ(h.text(kRows, 2), "n10000");
+    EXPECT_EQ(h.count(RFN_RETRIEVEEND), 1);
+    EXPECT_FALSE(h.grid->definition->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN);
+    EXPECT_EQ(rfRetrieveMore(h.grid, 1), 0);
+    EXPECT_EQ(h.count(RFN_RETRIEVEEND), 1);
+}
+
+TEST_P(OdbcRetrieve, QueryCriteriaCannotWidenTheApplicationsCondition)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.query_criteria_text = [](RF_INSTANCE* g) -> char* {
+        return qwstg_strdup(g->stg, "amount = 1.5", g->stg_pool);
+    };
+    RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t WHERE id < 10 OR id > 9990"));
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
+    EXPECT_EQ(h.text(1, 1), "3");
+    rfDataExchangeHooks(previous);
+}
+
+TEST_P(OdbcRetrieve, SetSQLSelectChecksTheColumnsAgainstTheDatabase)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t"));
+    h.want(0x20000000);
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm FROM t"), -1);
+    EXPECT_EQ(h.notices.back().text, "Select error: Column lists do not match.");
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT name, id, amount, price, d, tm, ts FROM t"), -1);
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm, ts FROM t WHERE id = 2"), 1);
+    char* text = nullptr;
+    EXPECT_EQ(rfOpGetSQLSelect(h.grid, &text), 0);
+    EXPECT_STREQ(text, "SELECT id, name, amount, price, d, tm, ts FROM t WHERE id = 2");
+    rfPoolFree(h.grid, text);
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
+    EXPECT_STREQ(h.grid->definition->update_table, "t");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OdbcRetrieve, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
