@@ -125,6 +125,8 @@ long rfRetrieveCore(RF_INSTANCE* grid, int yield, RF_RETRIEVE_ARGS* arguments);
 int rfSetRetrieveArgs(RF_INSTANCE* grid, const RF_RETRIEVE_ARGS* arguments);
 void rfRetrieveArgsFree(RF_INSTANCE* grid, RF_RETRIEVE_ARGS* arguments);
 void rfRetrieveCancel(RF_INSTANCE* grid);
+/* Closes an open retrieve-as-needed cursor of a grid that goes, telling nobody. */
+void rfRetrieveRelease(RF_INSTANCE* grid);
 int32_t rfRowsToFillPage(RF_INSTANCE* grid);
 /* Reports a database error of the statement session (message 48 with its text, or the message
  * alone); 0. */

@@ -5,6 +5,7 @@
  * exist); the presentation is reached through the data side's hook table. */
 #include <string.h>
 #include <initializer_list>
+#include "grid/data/database.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "values/formats.h"
@@ -353,6 +354,8 @@ int rfOpDeleteRow(RF_INSTANCE* inst, int32_t row)
 int rfResetData(RF_INSTANCE* inst)
 {
     RF_DEFINITION* def = inst->definition;
+    if (def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN)
+        rfRetrieveCancel(inst);
     rfDiscardAllRows(inst, !(inst->state_flags & RF_STATE_QUERY_MODE));
     def->current_row = -1;
     def->current_column = -1;

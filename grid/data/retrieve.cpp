@@ -675,6 +675,24 @@ void rfRetrieveCancel(RF_INSTANCE* g)
         notifyEnd(g);
 }
 
+void rfRetrieveRelease(RF_INSTANCE* g)
+{
+    RF_DEFINITION* def = g->definition;
+    if (!(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN))
+        return;
+    def->retrieve_flags &= ~(RF_RETRIEVE_CURSOR_OPEN | RF_RETRIEVE_YIELDING);
+    if (DBI_SESSION* s = statementSession(def)) {
+        freeBindBuffers(g, s);
+        DBI_Cancel(s);
+        s->arg_text = nullptr;
+    }
+    if (def->cursor_session) {
+        DBI_Disconnect(def->cursor_session);
+        def->cursor_session = nullptr;
+    }
+    closeOwnTransaction(def);
+}
+
 long rfRetrieveMore(RF_INSTANCE* g, int all_rows)
 {
     RF_DEFINITION* def = g->definition;

@@ -3,6 +3,7 @@
  * and row-id lookups. Values are read and written through the item-value forms of the storage
  * mode (item_values.cpp); rows live in the storage context of the grid that owns the data. */
 #include <string.h>
+#include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
 
 using namespace qw::grid::data;
@@ -409,6 +410,7 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
     rows->release_rows = [](RF_INSTANCE* inst) {
         /* a grid that goes ends the sharing it takes part in first */
         rfShareDataOffWorker(inst);
+        rfRetrieveRelease(inst);
         RF_DEFINITION* def = inst->definition;
         for (RF_BUFFER& buf : def->buffers)
             freeBuffer(inst, buf);

@@ -1,9 +1,11 @@
 /* The grid's script routines of the database side: the SQL preview, DBCancel, the last database
- * error, ResetTransObject, and GetTrans, SetTrans and SetTransObject, which move the connection
- * settings between the script's transaction object and the grid. */
+ * error, ResetTransObject, GetTrans and SetTrans, which move the connection settings between the
+ * script's transaction object and the grid, and SetTransObject, which gives the grid the
+ * object's connection. */
 #include <string.h>
 #include "grid/data/database.h"
 #include "grid/data/routines.h"
+#include "database/esql/esql.h"
 #include "objects/instances/local/local.h"
 
 namespace qw::grid::data {
@@ -71,9 +73,15 @@ long rw_set_trans(RF_INSTANCE* g, RoutineCall& c)
     return 1;
 }
 
-/* The script transaction object's connection is the embedded-SQL runtime's: until its resolver
- * (rtdb_transaction_resolve) is exported, no object resolves to a connection and the routine
- * answers -1; the C entry rfSetTrans takes a connected session directly. */
-long rw_set_trans_object(RF_INSTANCE*, RoutineCall&) { return -1; }
+/* The script transaction object's connection (the embedded-SQL runtime's record) gives its
+ * driver session to the grid: 0, or -1 when the object has no connection. */
+long rw_set_trans_object(RF_INSTANCE* g, RoutineCall& c)
+{
+    auto* object = reinterpret_cast<OB_RTINST*>(c.arg[0]);
+    RTDB_CONNECTION* connection = object ? rtdb_transaction_resolve(c.s, object, 1) : nullptr;
+    if (!connection || !connection->session)
+        return -1;
+    return rfSetTransWorker(g, connection->session);
+}
 
 }  // namespace qw::grid::data

@@ -17,7 +17,7 @@ constexpr int kNullRow = 5000;
 struct Target {
     const char* name;
     std::string connect;
-    std::string fill;   // fills t with kRows rows
+    std::string fill;   // fills gr_t with kRows rows
     const char* price;  // the column type of the decimal column
 };
 
@@ -47,13 +47,13 @@ std::vector<Target> targets()
     }
     list.push_back({"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000",
                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
-                    "INSERT INTO t SELECT " +
+                    "INSERT INTO gr_t SELECT " +
                         sqlite_values + " FROM c",
                     // the SQLite driver describes decimal columns as text
                     "double precision"});
     if (const char* pg = getenv("QW_TEST_PG"))
         list.push_back({"PostgreSQL", pg,
-                        std::string("INSERT INTO t SELECT ") + values + " FROM generate_series(1, 10000) x",
+                        std::string("INSERT INTO gr_t SELECT ") + values + " FROM generate_series(1, 10000) x",
                         "decimal(10,2)"});
     return list;
 }
@@ -70,16 +70,16 @@ std::string quoted(const std::string& text)
 }
 
 const char kColumns[] =
-    "column=(type=long name=id dbname=\"t.id\" key=yes) column=(type=char(20) name=name dbname=\"t.name\" "
+    "column=(type=long name=id dbname=\"gr_t.id\" key=yes) column=(type=char(20) name=name dbname=\"gr_t.name\" "
     "update=yes)"
-    " column=(type=number name=amount dbname=\"t.amount\") column=(type=decimal(2) name=price dbname=\"t.price\")"
-    " column=(type=date name=d dbname=\"t.d\") column=(type=time name=tm dbname=\"t.tm\")"
-    " column=(type=datetime name=ts dbname=\"t.ts\")";
+    " column=(type=number name=amount dbname=\"gr_t.amount\") column=(type=decimal(2) name=price dbname=\"gr_t.price\")"
+    " column=(type=date name=d dbname=\"gr_t.d\") column=(type=time name=tm dbname=\"gr_t.tm\")"
+    " column=(type=datetime name=ts dbname=\"gr_t.ts\")";
 
 std::string gridSyntax(const char* select, const char* extra = "")
 {
     return std::string("release 9;\ndetail(height=20)\ntable(") + kColumns + " retrieve=\"" + select +
-           "\" update=\"t\"" + extra + ")\n";
+           "\" update=\"gr_t\"" + extra + ")\n";
 }
 
 class OdbcRetrieve : public ::testing::TestWithParam<Target> {
@@ -94,9 +94,9 @@ protected:
         ASSERT_EQ(s->status, 0) << s->message;
         DBI_Connect(s, "", "", "", "");
         ASSERT_EQ(s->status, 0) << s->message;
-        step("DROP TABLE IF EXISTS t");
+        step("DROP TABLE IF EXISTS gr_t");
         step(std::string(
-                 "CREATE TABLE t (id integer primary key, name varchar(20), amount double precision, price ") +
+                 "CREATE TABLE gr_t (id integer primary key, name varchar(20), amount double precision, price ") +
              GetParam().price + ", d date, tm time, ts timestamp)");
         step(GetParam().fill);
         DBI_Commit(s);
@@ -105,7 +105,7 @@ protected:
     {
         host.reset();
         if (s) {
-            step("DROP TABLE IF EXISTS t");
+            step("DROP TABLE IF EXISTS gr_t");
             DBI_Commit(s);
             DBI_Disconnect(s);
         }
@@ -130,7 +130,7 @@ protected:
 
 TEST_P(OdbcRetrieve, FillsThePrimaryBufferWithTypedValuesAndNulls)
 {
-    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));
     ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), kRows) << h.grid->definition->db_error_text;
     ASSERT_EQ(h.rows(), kRows);
     EXPECT_TRUE(h.boxes.empty());
@@ -164,7 +164,7 @@ TEST_P(OdbcRetrieve, FillsThePrimaryBufferWithTypedValuesAndNulls)
 
 TEST_P(OdbcRetrieve, AYieldingRetrieveNotifiesStartEveryRowAndEnd)
 {
-    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));
     h.want(0x1 | 0x2 | 0x4);
     ASSERT_EQ(rfOpRetrieve(h.grid, 1, nullptr), kRows);
     ASSERT_EQ(h.notices.size(), static_cast<size_t>(kRows + 2));
@@ -192,7 +192,7 @@ TEST_P(OdbcRetrieve, AYieldingRetrieveNotifiesStartEveryRowAndEnd)
 
 TEST_P(OdbcRetrieve, DBCancelDuringAYieldingRetrieveKeepsTheRowsFetched)
 {
-    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id"));
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));
     h.want(0x2);
     long cancel = 0;
     h.on_code = [&](int code) {
@@ -211,7 +211,7 @@ TEST_P(OdbcRetrieve, DBCancelDuringAYieldingRetrieveKeepsTheRowsFetched)
 TEST_P(OdbcRetrieve, RetrieveAsNeededFetchesAPageAndTheRestOnRequest)
 {
     GridHost& h = grid(
-        gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t ORDER BY id", " retrieve.asneeded=yes"));
+        gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id", " retrieve.asneeded=yes"));
     h.grid->client_height = static_cast<int16_t>(20 * h.grid->detail_band->height);
     h.want(0x4);
     ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 21);
@@ -226,6 +226,15 @@ TEST_P(OdbcRetrieve, RetrieveAsNeededFetchesAPageAndTheRestOnRequest)
     EXPECT_FALSE(h.grid->definition->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN);
     EXPECT_EQ(rfRetrieveMore(h.grid, 1), 0);
     EXPECT_EQ(h.count(RFN_RETRIEVEEND), 1);
+    // Reset closes a cursor left open, with its end notification; a grid that goes closes its own
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 21);
+    EXPECT_EQ(rfOpReset(h.grid), 1);
+    EXPECT_FALSE(h.grid->definition->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN);
+    EXPECT_EQ(h.count(RFN_RETRIEVEEND), 2);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 21);
+    host.reset();
+    DBI_Step(s, "SELECT 1");
+    EXPECT_EQ(s->status, 0) << s->message;
 }
 
 TEST_P(OdbcRetrieve, QueryCriteriaCannotWidenTheApplicationsCondition)
@@ -235,7 +244,7 @@ TEST_P(OdbcRetrieve, QueryCriteriaCannotWidenTheApplicationsCondition)
         return qwstg_strdup(g->stg, "amount = 1.5", g->stg_pool);
     };
     RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
-    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t WHERE id < 10 OR id > 9990"));
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id < 10 OR id > 9990"));
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
     EXPECT_EQ(h.text(1, 1), "3");
     rfDataExchangeHooks(previous);
@@ -243,18 +252,18 @@ TEST_P(OdbcRetrieve, QueryCriteriaCannotWidenTheApplicationsCondition)
 
 TEST_P(OdbcRetrieve, SetSQLSelectChecksTheColumnsAgainstTheDatabase)
 {
-    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM t"));
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t"));
     h.want(0x20000000);
-    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm FROM t"), -1);
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm FROM gr_t"), -1);
     EXPECT_EQ(h.notices.back().text, "Select error: Column lists do not match.");
-    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT name, id, amount, price, d, tm, ts FROM t"), -1);
-    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm, ts FROM t WHERE id = 2"), 1);
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT name, id, amount, price, d, tm, ts FROM gr_t"), -1);
+    EXPECT_EQ(rfOpSetSQLSelect(h.grid, "SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id = 2"), 1);
     char* text = nullptr;
     EXPECT_EQ(rfOpGetSQLSelect(h.grid, &text), 0);
-    EXPECT_STREQ(text, "SELECT id, name, amount, price, d, tm, ts FROM t WHERE id = 2");
+    EXPECT_STREQ(text, "SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id = 2");
     rfPoolFree(h.grid, text);
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
-    EXPECT_STREQ(h.grid->definition->update_table, "t");
+    EXPECT_STREQ(h.grid->definition->update_table, "gr_t");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcRetrieve, ::testing::ValuesIn(targets()),
