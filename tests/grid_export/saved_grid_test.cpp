@@ -658,6 +658,86 @@ TEST(SavedGrid, DefinitionsAndPartsThroughTheOtherEntries)
     DeleteFileA(path.c_str());
 }
 
+/* A window of a test class whose extra word 0 holds the grid, as a grid window's does. */
+struct GridWindow {
+    explicit GridWindow(RF_INSTANCE* grid) : grid(grid)
+    {
+        static const char* const kClass = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.cbWndExtra = 4;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "qwTestSavedGridWindow";
+            RegisterClassA(&wc);
+            return wc.lpszClassName;
+        }();
+        hwnd = CreateWindowA(kClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongA(hwnd, 0, reinterpret_cast<LONG>(grid));
+        grid->hwnd = hwnd;
+    }
+    ~GridWindow()
+    {
+        grid->hwnd = nullptr; /* the grid is freed as a windowless one */
+        DestroyWindow(hwnd);
+    }
+    GridWindow(const GridWindow&) = delete;
+    GridWindow& operator=(const GridWindow&) = delete;
+    RF_INSTANCE* grid;
+    HWND hwnd;
+};
+
+TEST(SavedGrid, EntriesAddressedByTheGridsWindow)
+{
+    Fixture f;
+    GridWindow from(f.grid);
+    const std::string syntax = describe(f.grid, "rowframe.syntax");
+    std::string path = tempPath("qw_saved_window.mtr");
+    std::wstring w = wide(path);
+    /* the definition with "olestg" first, then the rows, the OLE data and the children */
+    ASSERT_GT(rfSaveFile(w.c_str(), syntax.c_str(), f.grid, 0, 0), 0);
+    EXPECT_EQ(rfSaveData(w.c_str(), from.hwnd), 0);
+    EXPECT_EQ(rfSaveOle(w.c_str(), from.hwnd), 0);
+    EXPECT_EQ(rfSaveObjects(w.c_str(), from.hwnd), 0);
+    RF_INSTANCE* loaded = rfLoadFile(w.c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    {
+        GridWindow into(loaded);
+        EXPECT_EQ(rfLoadData(w.c_str(), into.hwnd), 0);
+        EXPECT_EQ(describe(loaded, "rowframe.data"), describe(f.grid, "rowframe.data"));
+        for (int b : {RF_PRIMARY, RF_DELETE, RF_FILTER})
+            EXPECT_EQ(rfBufferRowCount(loaded->definition, b), f.count(b)) << "buffer " << b;
+        ASSERT_NE(oleData(loaded), nullptr);
+        EXPECT_EQ(std::string(oleData(loaded), 8), le32(4) + "ole!");
+    }
+    rfFree(loaded);
+
+    /* the primary buffer alone into an open storage */
+    IStorage* mem = memoryStorage();
+    EXPECT_EQ(rfSaveDataStorage(mem, from.hwnd), 0);
+    Fixture back(false);
+    EXPECT_EQ(rfLoadDataStorage(mem, back.grid, 0), 0);
+    EXPECT_EQ(describe(back.grid, "rowframe.data"), describe(f.grid, "rowframe.data"));
+    EXPECT_EQ(back.count(RF_DELETE), 0);
+    mem->Release();
+
+    /* a copy from a file without "neststg" copies "data" and succeeds */
+    std::string lone = tempPath("qw_saved_lone.own"), copy = tempPath("qw_saved_copy.own");
+    IStorage* s = nullptr;
+    ASSERT_EQ(QWStgCreateDocfile(wide(lone).c_str(), 0, 0, &s), S_OK);
+    putStream(s, L"data", writtenStream(f.grid, RF_PRIMARY));
+    s->Commit(STGC_DEFAULT);
+    s->Release();
+    ASSERT_EQ(QWStgCreateDocfile(wide(copy).c_str(), 0, 0, &s), S_OK);
+    s->Commit(STGC_DEFAULT);
+    s->Release();
+    EXPECT_EQ(rfSaveDataCopy(wide(copy).c_str(), wide(lone).c_str(), f.grid->stg, nullptr), 0);
+    Fixture copied(false);
+    EXPECT_EQ(rfLoadDataProg(wide(copy).c_str(), copied.grid), 0);
+    EXPECT_EQ(describe(copied.grid, "rowframe.data"), describe(f.grid, "rowframe.data"));
+    for (const std::string& p : {path, lone, copy})
+        DeleteFileA(p.c_str());
+}
+
 /* The refresh steps a load makes, recorded in order. */
 std::vector<std::string>* g_calls;
 RF_LOAD_REFRESH recording()
