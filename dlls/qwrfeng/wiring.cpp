@@ -77,9 +77,12 @@ void install_wiring()
     rfViewInstallHandlers(handlers);
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its
-    // instance (rfLoadLibrary; empty until the load entries land: such a grid stays inert).
+    // instance (grid/export/saved: rfLoadLibrary).
     // Windows help of the engine's dialogs: WinHelpA itself.
     RF_VIEW_HOOKS view{};
+    view.load_library = [](const char* const* libraries, long count, const char* object, obthis* session) {
+        return rfLoadLibrary(libraries, count, object, session);
+    };
     view.win_help = [](HWND owner, const char* file, UINT command, ULONG_PTR data) -> BOOL {
         return WinHelpA(owner, file, command, data);
     };
