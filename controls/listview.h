@@ -134,6 +134,8 @@ BOOL arrange(ListView* lv, int code);
 BOOL set_column_width(ListView* lv, int column, int width);
 LRESULT on_layout_message(ListView* lv, UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
 void paint(ListView* lv);
+/* Paints the update rectangle (the client area when empty) into the device context. */
+void paint(ListView* lv, HDC dc, RECT update);
 /* Device context of the window with the control's font selected; release with release_dc. */
 HDC font_dc(ListView* lv, HGDIOBJ* old);
 void release_dc(ListView* lv, HDC dc, HGDIOBJ old);

@@ -1111,12 +1111,9 @@ BOOL set_column_width(ListView* lv, int column, int width)
     return TRUE;
 }
 
-void paint(ListView* lv)
+void paint(ListView* lv, HDC dc, RECT update)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(lv->window, &ps);
     int saved = SaveDC(dc);
-    RECT update = ps.rcPaint;
     if (IsRectEmpty(&update)) {
         update = lv->client;
         IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
@@ -1145,6 +1142,13 @@ void paint(ListView* lv)
         draw_label(lv, dc, lv->focus, update);
     }
     RestoreDC(dc, saved);
+}
+
+void paint(ListView* lv)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(lv->window, &ps);
+    paint(lv, dc, ps.rcPaint);
     EndPaint(lv->window, &ps);
 }
 
@@ -1165,6 +1169,15 @@ LRESULT on_layout_message(ListView* lv, UINT message, WPARAM wparam, LPARAM lpar
             on_style_changed(lv, style);
         ensure_layout(lv);
         paint(lv);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        // Paints into the caller's device context (for printing and off-screen copies).
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        ensure_layout(lv);
+        if (lparam & PRF_ERASEBKGND)
+            on_layout_message(lv, WM_ERASEBKGND, wparam, 0, handled);
+        paint(lv, dc, RECT{});
         return 0;
     }
     case WM_ERASEBKGND: {

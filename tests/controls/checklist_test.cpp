@@ -118,6 +118,47 @@ TEST_F(CheckList, TheSpaceBarChecksOrUnchecksTheSelection)
     EXPECT_TRUE(NotifyLog::notes.empty());
 }
 
+// Draws the item as the list box asks for it, into a memory bitmap, and answers the pixel at
+// (x, y) of the check picture.
+COLORREF drawn_pixel(HWND list, int item, UINT state, int x, int y)
+{
+    WNDCLASSA box{};
+    GetClassInfoA(nullptr, "listbox", &box);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 13);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_LISTBOX;
+    di.itemID = static_cast<UINT>(item);
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = state;
+    di.hwndItem = list;
+    di.hDC = mem;
+    di.rcItem = RECT{0, 0, 100, 13};
+    // The control's own record behind the list box's item data.
+    di.itemData = static_cast<ULONG_PTR>(CallWindowProcA(box.lpfnWndProc, list, LB_GETITEMDATA, di.itemID, 0));
+    SendMessageA(list, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&di));
+    COLORREF c = GetPixel(mem, x, y);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+TEST_F(CheckList, TheCheckPicturesFromTheResource)
+{
+    add({"one", "two"});
+    SendMessageA(list, QWCL_SETCHECK, 1, 1);
+    // (3, 5) lies on the tick: the face of an unchecked box, black when checked, grey when
+    // checked and disabled.
+    EXPECT_EQ(drawn_pixel(list, 0, 0, 3, 5), RGB(255, 255, 255));
+    EXPECT_EQ(drawn_pixel(list, 1, 0, 3, 5), RGB(0, 0, 0));
+    EXPECT_EQ(drawn_pixel(list, 1, ODS_DISABLED, 3, 5), RGB(128, 128, 128));
+    EXPECT_EQ(drawn_pixel(list, 0, 0, 0, 0), RGB(128, 128, 128));  // the sunken frame
+}
+
 TEST_F(CheckList, CheckMessagesItemDataAndTheExtent)
 {
     add({"a", "a much wider text", "medium"});

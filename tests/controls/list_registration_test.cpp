@@ -38,6 +38,11 @@ TEST(ListRegistrationThroughModule, CopiesOfTheSystemClassesAndTheCheckList)
     EXPECT_EQ(reinterpret_cast<void*>(check.lpfnWndProc),
               reinterpret_cast<void*>(GetProcAddress(module, "QWCheckListProc")));
 
+    // The check images and the divider cursors are resources of qwcore.dll.
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(11002), MAKEINTRESOURCEA(2)), nullptr);
+    for (int id : {12000, 12001})
+        EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(id), "QWCURSOR"), nullptr) << id;
+
     ASSERT_TRUE(FreeLibrary(module));
     WNDCLASSA gone{};
     for (const char* name : {QW_LISTVIEW_CLASS, QW_HEADER_CLASS, QW_TREEVIEW_CLASS, QW_CHECKLIST_CLASS})

@@ -475,6 +475,23 @@ TEST_F(OwnListView, IconLayoutsPlaceNewItemsAndKeepIndexOrder)
     EXPECT_EQ(SendMessageA(lv, LVM_SETITEMPOSITION32, 0, reinterpret_cast<LPARAM>(&at)), 0);
 }
 
+// The pixel at (8, 8) of the list view painted into a memory bitmap (not the screen, which other
+// tests' windows may cover).
+COLORREF printed_pixel(HWND lv)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 100);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    SendMessageA(lv, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    COLORREF c = GetPixel(mem, 8, 8);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
 TEST_F(OwnListView, AReportWithoutColumnsDrawsNoItem)
 {
     make(LVS_REPORT | LVS_NOCOLUMNHEADER);
@@ -492,20 +509,37 @@ TEST_F(OwnListView, AReportWithoutColumnsDrawsNoItem)
     SelectObject(mem, old);
     QWImageList_Add(small, red, nullptr);
     add(0, "");
-    InvalidateRect(lv, nullptr, TRUE);
-    UpdateWindow(lv);
-    HDC dc = GetDC(lv);
-    EXPECT_EQ(GetPixel(dc, 8, 8), RGB(255, 255, 255));
-    ReleaseDC(lv, dc);
+    EXPECT_EQ(printed_pixel(lv), RGB(255, 255, 255));
     column(0, 100);
-    InvalidateRect(lv, nullptr, TRUE);
-    UpdateWindow(lv);
-    dc = GetDC(lv);
-    EXPECT_EQ(GetPixel(dc, 8, 8), RGB(255, 0, 0));
-    ReleaseDC(lv, dc);
+    EXPECT_EQ(printed_pixel(lv), RGB(255, 0, 0));
     DeleteObject(brush);
     DeleteDC(mem);
     DeleteObject(red);
+}
+
+TEST_F(OwnListView, SpacingPageTopAndOriginPerView)
+{
+    make(LVS_REPORT | LVS_NOCOLUMNHEADER, 200, 100);
+    images();
+    column(0, 150);
+    add_many(20);
+    int rh = row_height();
+    int sx = 32 + GetSystemMetrics(SM_CXICONSPACING) - GetSystemMetrics(SM_CXICON);
+    int sy = 32 + GetSystemMetrics(SM_CYICONSPACING) - GetSystemMetrics(SM_CYICON);
+    UpdateWindow(lv);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMSPACING, TRUE, 0), MAKELONG(96 + 16, rh));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETITEMSPACING, FALSE, 0), MAKELONG(sx, sy));
+    EXPECT_EQ(SendMessageA(lv, LVM_GETCOUNTPERPAGE, 0, 0), 100 / rh);
+    SendMessageA(lv, LVM_SCROLL, 0, rh * 2);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 2);
+    POINT origin{-1, -1};
+    EXPECT_EQ(SendMessageA(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin)), 0);
+    SetWindowLongA(lv, GWL_STYLE, WS_CHILD | WS_VISIBLE | LVS_ICON);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETCOUNTPERPAGE, 0, 0), 20);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin)), 1);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
 }
 
 TEST_F(OwnListView, ADragImageOfTheItemsRectangles) {

@@ -263,6 +263,38 @@ TEST_F(OwnTree, LabelEditingAndDragStart)
     SendMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 7, r.top + 2));
 }
 
+TEST_F(OwnTree, HitTestTable)
+{
+    HTREEITEM p = add(TVI_ROOT, "parent", 1);
+    HTREEITEM c = add(p, "child", 2);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(p));
+    RECT pl = item_rect(p), cl = item_rect(c);
+    EXPECT_EQ(pl.left, 19);  // lines at root: one indent
+    EXPECT_EQ(cl.left, 2 * 19);
+    const struct {
+        int x, y;
+        UINT flags;
+        HTREEITEM item;
+    } cases[] = {
+        {5, pl.top + 2, TVHT_ONITEMBUTTON, p},          {pl.left + 2, pl.top + 2, TVHT_ONITEMLABEL, p},
+        {pl.right + 3, pl.top + 2, TVHT_ONITEMRIGHT, p}, {5, cl.top + 2, TVHT_ONITEMINDENT, c},
+        {25, cl.top + 2, TVHT_ONITEMINDENT, c},          {5, cl.bottom + 40, TVHT_NOWHERE, nullptr},
+        {-1, 5, TVHT_TOLEFT, nullptr},                   {5, 150, TVHT_BELOW, nullptr},
+    };
+    for (const auto& k : cases) {
+        TVHITTESTINFO info{{k.x, k.y}, 0, nullptr};
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info))), k.item)
+            << k.x << "," << k.y;
+        EXPECT_EQ(info.flags, k.flags) << k.x << "," << k.y;
+    }
+    // A double click on the button's row toggles the item unless the parent answers non-zero.
+    SendMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pl.left + 2, pl.top + 2));
+    EXPECT_FALSE(state(p) & TVIS_EXPANDED);
+    NotifyLog::answers[NM_DBLCLK] = 1;
+    SendMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pl.left + 2, pl.top + 2));
+    EXPECT_FALSE(state(p) & TVIS_EXPANDED);
+}
+
 TEST_F(OwnTree, ItemHeightIsTheFontsPlusTwoAtLeastEachImageRoundedToEven)
 {
     HTREEITEM a = add(TVI_ROOT, "alpha", 1);
