@@ -78,6 +78,13 @@ OT_RETURN_VAL* QWAPI ot_take_return_double(obthis* s, double* out, unsigned shor
 OT_RETURN_VAL* QWAPI ot_take_return_longlong(obthis* s, long long* out, unsigned short* group_id);
 OT_RETURN_VAL* QWAPI ot_take_return_dec(obthis* s, PSH_DEC* out, unsigned short* group_id);
 
+/* ---- argument converters: the converter that brings an argument of one simple type to a
+ *      parameter of another, rewriting the node in place (its null bit kept, its old data not
+ *      released) and answering 1; null when the pair has none (booleans, any, a number and a
+ *      text, the same number type, a type code beyond the simple types). */
+typedef long(QWAPI* OT_ARG_CONVERTER)(obthis* s, OT_DATA_NODE* node);
+OT_ARG_CONVERTER QWAPI ot_arg_converter(unsigned short from, unsigned short to);
+
 /* ---- external-function libraries: closes every library of a root session's list and the list */
 void QWAPI ot_close_dll_libraries(obthis* s);
 /* The entry point of a library function: the library is opened once per root session whatever

@@ -112,88 +112,25 @@ void trace_routine(obthis* s, const char* what, const char* routine, OB_GROUP* g
 
 // ---- argument preparation ----
 
-bool is_numeric(unsigned short t)
-{
-    switch (t) {
-    case OT_TYPE_INT: case OT_TYPE_LONG: case OT_TYPE_REAL: case OT_TYPE_DOUBLE: case OT_TYPE_DEC:
-    case OT_TYPE_UINT: case OT_TYPE_ULONG: case OT_TYPE_LONGLONG:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A numeric value converted to another numeric type: the new node (data held apart in the
-// lvalue sub-pool for double, decimal and longlong). False when memory runs out.
-bool convert_numeric(obthis* s, OT_DATA_NODE& from, unsigned short type, OT_DATA_NODE& to)
-{
-    const bool null = ot_node_is_null(&from);
-    to = {0, OT_FLAGS_INLINE16, type};
-    switch (type) {
-    case OT_TYPE_INT:
-        to.data = null ? 0 : static_cast<unsigned short>(ot_convert_to_int(s, &from));
-        break;
-    case OT_TYPE_UINT:
-        to.data = null ? 0 : static_cast<unsigned short>(ot_convert_to_uint(s, &from));
-        break;
-    case OT_TYPE_LONG:
-        to.flags = OT_FLAGS_INLINE32;
-        to.data = null ? 0 : static_cast<unsigned long>(ot_convert_to_long(s, &from));
-        break;
-    case OT_TYPE_ULONG:
-        to.flags = OT_FLAGS_INLINE32;
-        to.data = null ? 0 : ot_convert_to_ulong(s, &from);
-        break;
-    case OT_TYPE_REAL: {
-        to.flags = OT_FLAGS_REAL;
-        const float f = null ? 0.0f : ot_convert_to_float(s, &from);
-        std::memcpy(&to.data, &f, sizeof f);
-        break;
-    }
-    default: {
-        to.flags = OT_FLAGS_APART;
-        const size_t bytes = type == OT_TYPE_DEC ? sizeof(PSH_DEC) : 8;
-        void* block = qwstg_alc(s->storage, bytes, s->lvalue_pool);
-        if (!block)
-            return false;
-        std::memset(block, 0, bytes);
-        if (!null) {
-            if (type == OT_TYPE_DOUBLE) {
-                const double d = ot_convert_to_double(s, &from);
-                std::memcpy(block, &d, sizeof d);
-            } else if (type == OT_TYPE_LONGLONG) {
-                const long long v = ot_convert_to_longlong(s, &from);
-                std::memcpy(block, &v, sizeof v);
-            } else if (const PSH_DEC* d = ot_convert_to_dec(s, &from)) {
-                std::memcpy(block, d, sizeof(PSH_DEC));
-            }
-        }
-        ot_node_set_ptr(&to, block);
-        break;
-    }
-    }
-    if (null)
-        to.flags |= OT_FLAG_NULL;
-    return true;
-}
-
 enum class Converted { kUnchanged, kReplaced, kRefused };
 
 // Brings a value to a parameter's type. Equal types, an any parameter and compatible classes
-// need nothing; numbers convert among themselves; anything else is refused.
+// need nothing; the argument converters bring numbers, texts and characters to the parameter's
+// type; anything else is refused.
 Converted convert(obthis* s, OT_DATA_NODE& value, OB_GROUP* value_group, const OT_DATA_NODE& param,
                   OB_GROUP* param_group)
 {
     const bool param_array = ot_node_is_array(&param), value_array = ot_node_is_array(&value);
     if ((param.type == OT_TYPE_ANY && !param_array) || (param.type == value.type && param_array == value_array))
         return Converted::kUnchanged;
-    if (!param_array && !value_array && is_numeric(param.type) && is_numeric(value.type)) {
-        OT_DATA_NODE converted;
-        if (!convert_numeric(s, value, param.type, converted))
-            return Converted::kRefused;
-        value = converted;
-        return Converted::kReplaced;
-    }
+    if (!param_array && !value_array)
+        if (const OT_ARG_CONVERTER converter = ot_arg_converter(value.type, param.type)) {
+            OT_DATA_NODE converted = value;
+            if (!converter(s, &converted))
+                return Converted::kRefused;
+            value = converted;
+            return Converted::kReplaced;
+        }
     long relation = 0;
     if ((ot_type_is_class(param.type) || param.type == OT_TYPE_ANY) &&
         ot_check_types(s, param_group, param.type, param_array, value_group, value.type, value_array, &relation) ==

@@ -208,11 +208,17 @@ std::string extension_of(const char* entry)
     return dot ? dot : "";
 }
 
-// A class-entry operation of the build support through its row; 0 (failure) while no owner fills it.
-long class_entries(obthis* s, long (*row)(obthis*, const char*, const char*, const char*), const char* a,
-                   const char* b, const char* c)
+// The build support's copy or move of a library entry's class entries through its row, traced
+// under the operation's name; 0 (failure) while no owner fills the row.
+long forward_class_entries(obthis* s, const char* operation,
+                           long (*row)(obthis*, const char*, const char*, const char*), const char* entry,
+                           const char* from, const char* to)
 {
-    return row ? row(s, a, b, c) : 0;
+    if (!s)
+        return 0;
+    ObTraceScope scope(s, OB_TRACE_GROUPS, operation);
+    OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", entry ? entry : "");
+    return row ? row(s, entry, from, to) : 0;
 }
 
 }  // namespace
@@ -328,20 +334,14 @@ long QWAPI ob_delete_group_with_name(obthis* s, const char* library, const char*
 
 long QWAPI ob_copy_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library)
 {
-    if (!s)
-        return 0;
-    ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_copy_group_with_name");
-    OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", entry ? entry : "");
-    return class_entries(s, ob_session_hooks().copy_class_entries, entry, from_library, to_library);
+    return forward_class_entries(s, "ob_copy_group_with_name", ob_session_hooks().copy_class_entries, entry,
+                                 from_library, to_library);
 }
 
 long QWAPI ob_move_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library)
 {
-    if (!s)
-        return 0;
-    ObTraceScope scope(s, OB_TRACE_GROUPS, "ob_move_group_with_name");
-    OB_GTRACE(s, OB_TRACE_GROUPS, "Group : %s\n", entry ? entry : "");
-    return class_entries(s, ob_session_hooks().move_class_entries, entry, from_library, to_library);
+    return forward_class_entries(s, "ob_move_group_with_name", ob_session_hooks().move_class_entries, entry,
+                                 from_library, to_library);
 }
 
 QW_EXTERN_C_END
