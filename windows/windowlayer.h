@@ -254,6 +254,16 @@ void QWAPI FN_BtnKillFocusDefault(HWND button, HWND receiving);
 void QWAPI FN_CtlStorePos(HWND window, unsigned long x_field, unsigned long y_field);
 void QWAPI FN_CtlStoreSize(HWND window, unsigned long width_field, unsigned long height_field);
 void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible);
+/* Radio groups: the buttons of a window (tab page, user object) numbered into groups by the
+ * group boxes they lie in, a button checked with the rest of its group cleared (1 when it was
+ * checked), the button an arrow key moves to (null for none), the focus given to a group box
+ * passed to its checked button. */
+void QWAPI FN_RadioGroupsBuild(HWND parent);
+long QWAPI FN_RadioCheck(CTLDATA* button, long flag);
+HWND QWAPI FN_RadioArrow(HWND parent, long key, CTLDATA* button);
+void QWAPI FN_RadioGroupFocus(HWND group_box);
+/* A mnemonic character typed in a control of a window: non-zero when a control took it. */
+long QWAPI FN_MnemonicKey(HWND control, long character);
 /* The procedures of the controls' system classes. */
 LRESULT CALLBACK FN_CheckBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_CommandButtonWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

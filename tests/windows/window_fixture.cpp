@@ -134,44 +134,44 @@ void WindowTest::set_text(OB_RTINST* o, unsigned long field, const char* text)
 
 HWND WindowTest::window_of(OB_RTINST* o) { return reinterpret_cast<HWND>(qw::windows::object_long_field(o, 0)); }
 
-OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default_button)
+OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlSpec>& specs)
 {
     OB_RTINST* w = ob_create_obinst(s, class_handle(kWindowClassId));
     EXPECT_NE(w, nullptr);
     if (!w)
         return nullptr;
     set(w, 2, 1);   // visible
-    set(w, 6, 300); // width
-    set(w, 7, 200); // height
+    set(w, 6, 400); // width
+    set(w, 7, 240); // height
     set(w, 8, 1);   // enabled
     set(w, 9, 1);   // title bar
     set(w, 20, type);
     set_text(w, 10, "Window under test");
-    if (!with_controls)
+    if (specs.empty())
         return w;
-    OB_RTINST* button = ob_create_obinst(s, class_handle(kButtonClassId));
-    OB_RTINST* edit = ob_create_obinst(s, (16549ul << 16) | s->system_group_id);
-    OB_RTINST* label = ob_create_obinst(s, (16518ul << 16) | s->system_group_id);
-    EXPECT_TRUE(button && edit && label);
-    for (OB_RTINST* c : {button, edit, label}) {
-        set(c, 2, 1);
-        set(c, 6, 80);
-        set(c, 7, 24);
-    }
-    set(button, 8, 20);  // tab order: the edit comes first
-    set(edit, 8, 10);
-    set(button, 21, 1);  // enabled
-    set(edit, 24, 1);
-    set(button, 24, default_button ? 1 : 0);
-    set_text(button, 22, "OK");
-    set(label, 23, 1);  // enabled; no tab order
-    set_text(label, 24, "Hello world");
     OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     unsigned k = 0;
-    // Each item refers to its control as a script's assignment does (an object nobody refers to
-    // goes at the next collection).
-    for (OB_RTINST* c : {button, edit, label}) {
+    for (const ControlSpec& spec : specs) {
+        OB_RTINST* c = ob_create_obinst(s, spec.test_class ? class_handle(spec.test_class)
+                                                           : (static_cast<unsigned long>(spec.system_class) << 16) |
+                                                                 s->system_group_id);
+        EXPECT_NE(c, nullptr);
+        if (!c)
+            continue;
+        set(c, 2, 1);  // visible
+        set(c, 4, spec.x);
+        set(c, 5, spec.y);
+        set(c, 6, spec.width);
+        set(c, 7, spec.height);
+        set(c, 8, spec.tab_order);
+        set(c, spec.enabled_field, 1);
+        if (spec.text)
+            set_text(c, spec.text_field, spec.text);
+        for (const auto& [field, value] : spec.fields)
+            set(c, field, value);
+        // Each item refers to its control as a script's assignment does (an object nobody refers
+        // to goes at the next collection).
         auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, k++, true));
         *item = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16488};
         ot_assign_lvalue_obinst(s, item, c, 0);
@@ -181,6 +181,20 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
     if (field)
         *field = {reinterpret_cast<unsigned long>(controls), OT_FLAGS_ARRAY, field->type};
     return w;
+}
+
+OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default_button)
+{
+    if (!with_controls)
+        return window_with(type, {});
+    return window_with(type, {
+                                 // the test's command button (enabled 21, text 22, default 24)
+                                 {kButtonClassId, 0, 10, 10, 80, 24, 20, 21, 22, "OK", {{24, default_button ? 1 : 0}}},
+                                 // a single-line edit (enabled 24)
+                                 {0, 16549, 10, 50, 80, 24, 10, 24, 25, nullptr, {}},
+                                 // a static text (enabled 23, text 24), not in the tab order
+                                 {0, 16518, 10, 90, 80, 24, 0, 23, 24, "Hello world", {}},
+                             });
 }
 
 }  // namespace windowstest

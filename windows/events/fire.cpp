@@ -347,6 +347,8 @@ void QWAPI FN_CtlBeforeEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND co
         } else if (trackbar && scroll <= 3 && control->hwnd) {
             set_object_long_field(control->object, 15, static_cast<long>(SendMessageA(control->hwnd, WM_USER, 0, 0)));
         }
+    } else if ((control->class_code & 0xFFFF) == FN_CLASS_RADIO_BUTTON && code == BN_CLICKED) {
+        FN_RadioCheck(control, 1);
     } else if ((control->kind == FN_KIND_DROPDOWN && code == CBN_SELCHANGE) ||
                (control->kind == FN_KIND_EDIT && (code == EN_CHANGE || code == EN_UPDATE))) {
         // The text the script will read: the selected item's, or the edit's window text.

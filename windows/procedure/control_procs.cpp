@@ -32,6 +32,9 @@ constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 2
 constexpr unsigned long kRadioCheckedField = 25;
 constexpr unsigned long kStaticTextField = 24;
 constexpr unsigned long kDefaultField = 24;
+// The answer of the last WM_SYSCHAR mnemonic, until the WM_SYSCOMMAND that follows it (one per
+// process).
+long g_syschar_taken = 0;
 // The group box's answer to hit tests: transparent becomes client, so it gets mouse input.
 constexpr LRESULT kHitTransparent = -1, kHitClient = 1;
 
@@ -157,15 +160,24 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     switch (message) {
     case WM_MOVE:
         FN_CtlStorePos(window, kXField, kYField);
+        if (code == FN_CLASS_RADIO_BUTTON || code == FN_CLASS_GROUP_BOX)
+            FN_RadioGroupsBuild(GetParent(window));
         return tail(r, window, message, wparam, lparam);
     case WM_SIZE:
         if (code != FN_CLASS_DROPDOWN_LIST && code != FN_CLASS_DROPDOWN_PICTURE_LIST)
             FN_CtlStoreSize(window, kWidthField, kHeightField);
+        if (code == FN_CLASS_GROUP_BOX)
+            FN_RadioGroupsBuild(GetParent(window));
         return tail(r, window, message, wparam, lparam);
     case WM_SHOWWINDOW:
         FN_CtlStoreVisible(window, kVisibleField, static_cast<long>(wparam));
         return tail(r, window, message, wparam, lparam);
     case WM_SETFOCUS:
+        if (code == FN_CLASS_GROUP_BOX) {
+            FN_RadioGroupFocus(window);
+            return 0;
+        }
+        return focus(r, window, message, wparam, lparam);
     case WM_KILLFOCUS: return focus(r, window, message, wparam, lparam);
     case WM_NCDESTROY: {
         const LRESULT answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
@@ -200,6 +212,7 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             return 1;
         break;
     case FN_CLASS_GROUP_BOX:
+
         if (message == WM_NCHITTEST) {
             const LRESULT hit = tail(r, window, message, wparam, lparam);
             return hit == kHitTransparent ? kHitClient : hit;
@@ -336,6 +349,22 @@ void QWAPI FN_CtlUnsubclass(obthis*, CTLDATA* r)
 long QWAPI FN_CtlCommonInput(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
+    case WM_CHAR: {
+        // Typing in an edit, a list or a drop-down is theirs; elsewhere a character is a mnemonic.
+        CTLDATA* r = FN_CtlFromHwnd(window);
+        return r && r->kind != FN_KIND_EDIT && r->kind != FN_KIND_LISTBOX && r->kind != FN_KIND_DROPDOWN
+                   ? FN_MnemonicKey(window, static_cast<long>(wparam))
+                   : 0;
+    }
+    case WM_SYSCHAR:
+        g_syschar_taken = FN_MnemonicKey(window, static_cast<long>(wparam));
+        return g_syschar_taken;
+    case WM_SYSCOMMAND: {
+        // The system menu does not open after a mnemonic that was taken.
+        const long taken = g_syschar_taken;
+        g_syschar_taken = 0;
+        return taken;
+    }
     case WM_NCMOUSEMOVE:
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
@@ -345,7 +374,9 @@ long QWAPI FN_CtlCommonInput(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN: FN_IdleStampInput(window); return 0;
     case WM_KEYDOWN: return FN_CtlKeyDown(window, message, wparam, lparam);
-    case WM_SYSKEYDOWN: return SendMessageA(GetParent(window), message, wparam, lparam) == 0 ? 1 : 0;
+    case WM_SYSKEYDOWN:
+        g_syschar_taken = 0;
+        return SendMessageA(GetParent(window), message, wparam, lparam) == 0 ? 1 : 0;
     default: return 0;
     }
 }
@@ -356,6 +387,10 @@ long QWAPI FN_CtlKeyDown(HWND window, UINT message, WPARAM key, LPARAM lparam)
     if (key == VK_TAB && r) {
         if (GetKeyState(VK_CONTROL) & 0x8000)
             return 0;  // Ctrl-Tab flips the pages of a tab control
+        // A radio button outside the tab order moves on as its group box would.
+        if (code_of(r) == FN_CLASS_RADIO_BUTTON && r->tab_order == 0)
+            if (auto* words = static_cast<HWND*>(r->runtime_data); words && words[0])
+                return FN_CtlKeyDown(words[0], message, key, lparam);
         const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
         HWND next = back ? r->previous_tab : r->next_tab;
         if (!next) {
@@ -365,6 +400,13 @@ long QWAPI FN_CtlKeyDown(HWND window, UINT message, WPARAM key, LPARAM lparam)
         if (next && next != window && IsWindow(next))
             SetFocus(next);
         return 1;
+    }
+    if (r && code_of(r) == FN_CLASS_RADIO_BUTTON &&
+        (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN)) {
+        if (HWND next = FN_RadioArrow(GetParent(window), static_cast<long>(key), r)) {
+            SetFocus(next);
+            return 1;
+        }
     }
     // Keys a control does not take climb to its parent, where a window answers Enter and Escape.
     return SendMessageA(GetParent(window), message, key, lparam) != 0 ? 1 : 0;

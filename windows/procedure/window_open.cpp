@@ -281,6 +281,7 @@ long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent)
     FN_WINDOW_REC* wr = window_record(window);
     long count = 0;
     UINT next_id = kFirstControlId;
+    bool radios_numbered = false;
     for (CTLDATA* r = parent->first_child; r; r = r->next_sibling) {
         const unsigned short code = code_of(r);
         if (is_drawing(code))
@@ -290,6 +291,10 @@ long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent)
         ++count;
         if (code == FN_CLASS_COMMAND_BUTTON || code == FN_CLASS_PICTURE_BUTTON)
             register_button(wr, r);
+        if (code == FN_CLASS_RADIO_BUTTON && !radios_numbered) {
+            FN_RadioGroupsBuild(parent->hwnd);
+            radios_numbered = true;
+        }
         if (code == FN_CLASS_USER_OBJECT || code == FN_CLASS_TAB)
             count += FN_CtlActivateChildren(s, window, r);
         // Radio buttons keep id 0 until their groups are numbered.
