@@ -8,6 +8,7 @@
 #include "database/dbi/dbi.h"
 #include "database/sql/sql.h"
 #include "grid/data/data.h"
+#include "grid/data/error_frame.h"
 
 /* A connection the grid works through: the application's session (SetTransObject), or one the
  * grid opened with its own settings (own is then 1 and the grid disconnects it). */
@@ -104,6 +105,29 @@ long rfResetTransWorker(RF_INSTANCE* grid);
 long rfGetDBSettingWorker(RF_INSTANCE* grid, int setting, char* buffer, long length);
 long rfGetDBSettingLength(RF_INSTANCE* grid, int setting);
 long rfSetDBSettingWorker(RF_INSTANCE* grid, int setting, const char* text);
+
+/* ---- Driver answers and bind buffers (transaction.cpp). */
+/* The driver's answer to an attribute request (the session's status is left 0). */
+long rfDriverAttribute(DBI_SESSION* session, long request);
+/* 1 for the driver's numeric type codes. */
+bool rfNumericDriverType(int32_t type);
+/* Gives a result column one buffer of the grid's (the indicator, then size bytes of data) with
+ * the bind type; false when memory ran out. */
+bool rfBindBufferAttach(RF_INSTANCE* grid, DBI_COLUMN* column, int32_t bind, int32_t size);
+/* The grid's buffers of the session's column list go back; the records keep no pointer. */
+void rfBindBuffersFree(RF_INSTANCE* grid, DBI_SESSION* session);
+/* An operation on the grid that holds the rows (a nested child bound) in its error frame: the
+ * step's answer, no_grid for no grid, -1 when the grid cannot be bound or died. */
+template <class Step>
+long rfDatabaseOperation(RF_INSTANCE* instance, long no_grid, Step&& step)
+{
+    if (!instance || !rfIsInstance(instance) || !instance->definition)
+        return no_grid;
+    RF_GRID_SCOPE scope(instance, true);
+    if (!scope.instance)
+        return -1;
+    return qw::grid::data::withErrorFrame(scope.instance, [&]() -> long { return step(scope.instance); });
+}
 
 /* ---- The SELECT text (select_text.cpp, select_clauses.cpp). */
 /* The SQL text to prepare, in the grid's pool, with the bound parameters in *parameters (null

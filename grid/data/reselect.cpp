@@ -17,7 +17,6 @@ std::string rfQuotedLiteral(const char* text);
 
 namespace {
 
-constexpr int kIndicatorSize = 4;
 constexpr int kNumericBuffer = 44;
 
 bool reselected(const RF_COLUMN& c)
@@ -51,15 +50,6 @@ char localeSeparator()
     return decimal[0] && decimal[0] != '.' ? decimal[0] : 0;
 }
 
-long attribute(DBI_SESSION* s, long request)
-{
-    s->request = request;
-    s->answer = 0;
-    DBI_AttrInfo(s);
-    s->status = 0;
-    return static_cast<long>(s->answer);
-}
-
 /* The literal of a key value (null: the comparison is " IS NULL"); false for a type without one. */
 bool keyTerm(RF_INSTANCE* g, DBI_SESSION* s, int type, const void* value, std::string& out)
 {
@@ -69,7 +59,7 @@ bool keyTerm(RF_INSTANCE* g, DBI_SESSION* s, int type, const void* value, std::s
     }
     out += " = ";
     char separator = localeSeparator();
-    long numeric = attribute(s, DBIREQ_NUMERIC_LITERALS);
+    long numeric = rfDriverAttribute(s, DBIREQ_NUMERIC_LITERALS);
     switch (type) {
     case RF_COLTYPE_CHAR:
         out += rfQuotedLiteral(static_cast<const char*>(value));
@@ -200,8 +190,7 @@ bool reselectBind(RF_INSTANCE* g, DBI_SESSION* s)
             size = c->length;
             if (fits && t == 14)
                 def->columns[column].flags |= RF_COLF_NOT_IN_WHERE;
-        } else if (t == 3 || t == 4 || t == 5 || t == 6 || t == 11 || t == 16 || t == 17 || t == 19 || t == 20 ||
-                   t == 21 || t == 22) {
+        } else if (rfNumericDriverType(t)) {
             size = kNumericBuffer;
             fits = true;
             switch (type) {
@@ -239,31 +228,10 @@ bool reselectBind(RF_INSTANCE* g, DBI_SESSION* s)
         }
         if (!fits || size <= 0)
             return false;
-        auto* buffer = static_cast<char*>(
-            qwstg_alc(g->stg, static_cast<size_t>(size) + kIndicatorSize, g->stg_pool));
-        if (!buffer)
+        if (!rfBindBufferAttach(g, c, bind, size))
             return false;
-        memset(buffer, 0, static_cast<size_t>(size) + kIndicatorSize);
-        c->bind_type = bind;
-        c->length = size;
-        c->indicator = reinterpret_cast<int32_t*>(buffer);
-        c->indicator_size = kIndicatorSize;
-        c->data = buffer + kIndicatorSize;
     }
     return true;
-}
-
-void freeBuffers(RF_INSTANCE* g, DBI_SESSION* s)
-{
-    for (shlist_node* n = s->columns ? s->columns->first : nullptr; n; n = n->next) {
-        auto* c = static_cast<DBI_COLUMN*>(n->data);
-        char* buffer = reinterpret_cast<char*>(c->indicator);
-        if (buffer && c->data == buffer + kIndicatorSize) {
-            qwstg_fee(g->stg, buffer);
-            c->indicator = nullptr;
-            c->data = nullptr;
-        }
-    }
 }
 
 void storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
@@ -322,7 +290,7 @@ long rfReselectRow(RF_INSTANCE* g, int32_t row)
         ~Close()
         {
             if (rfIsInstance(g))
-                freeBuffers(g, t.session);
+                rfBindBuffersFree(g, t.session);
             t.session->arg_text = nullptr; /* the text goes now */
             rfTransCancelDisconnect(&t);
         }
@@ -373,11 +341,5 @@ long rfReselectRow(RF_INSTANCE* g, int32_t row)
 
 long rfOpReselectRow(RF_INSTANCE* inst, int32_t row)
 {
-    if (!inst || !rfIsInstance(inst) || !inst->definition)
-        return RF_E_NO_GRID;
-    RF_GRID_SCOPE scope(inst, true);
-    if (!scope.instance)
-        return -1;
-    return qw::grid::data::withErrorFrame(scope.instance,
-                                          [&]() -> long { return rfReselectRow(scope.instance, row); });
+    return rfDatabaseOperation(inst, RF_E_NO_GRID, [&](RF_INSTANCE* g) { return rfReselectRow(g, row); });
 }

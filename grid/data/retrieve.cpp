@@ -18,32 +18,11 @@ namespace {
 constexpr int32_t kAllRows = 0x7FFFFFFF;
 constexpr int kFetchModeRows = 3;
 constexpr int kStyleComposite = 5;
-constexpr int kIndicatorSize = 4;
 constexpr int kNumericBuffer = 44;
 
 RF_BUFFER& primary(RF_INSTANCE* g) { return g->definition->buffers[RF_PRIMARY]; }
 
 bool isNested(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_NESTED_CHILD) != 0; }
-
-bool numericDriverType(int32_t type)
-{
-    switch (type) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int32_t atLeast(int32_t value, int32_t minimum) { return value > minimum ? value : minimum; }
 
@@ -56,7 +35,7 @@ bool bindFor(int32_t driver_type, int32_t driver_length, int coltype, int32_t& b
         size = driver_length;
         return coltype == RF_COLTYPE_CHAR;
     }
-    if (numericDriverType(driver_type)) {
+    if (rfNumericDriverType(driver_type)) {
         switch (coltype) {
         case RF_COLTYPE_NUMBER:
             bind = DBI_TYPE_DOUBLE;
@@ -112,7 +91,7 @@ bool bindLeftOver(int32_t driver_type, int32_t driver_length, int32_t& bind, int
         size = driver_length;
         return true;
     }
-    if (numericDriverType(driver_type)) {
+    if (rfNumericDriverType(driver_type)) {
         bind = DBI_TYPE_DOUBLE;
         size = kNumericBuffer;
         return true;
@@ -161,38 +140,12 @@ bool bindColumns(RF_INSTANCE* g, RF_TRANSACTION* t, DBI_SESSION* s, const char* 
             def->columns[column].flags |= RF_COLF_NOT_IN_WHERE;
         if (column > 0 && bind == DBI_TYPE_DECIMAL)
             c->scale = def->columns[column].scale;
-        auto* buffer = static_cast<char*>(
-            qwstg_alc(g->stg, static_cast<size_t>(size) + kIndicatorSize, g->stg_pool));
-        if (!buffer) {
+        if (!rfBindBufferAttach(g, c, bind, size)) {
             rfReportDbError(t, RF_MSG_COLUMNS_MISMATCH, sql);
             return false;
         }
-        memset(buffer, 0, static_cast<size_t>(size) + kIndicatorSize);
-        c->bind_type = bind;
-        c->length = size;
-        c->indicator = reinterpret_cast<int32_t*>(buffer);
-        c->indicator_size = kIndicatorSize;
-        c->data = buffer + kIndicatorSize;
     }
     return true;
-}
-
-/* The grid's buffers of the column list go back to the grid; the records keep no pointer. */
-void freeBindBuffers(RF_INSTANCE* g, DBI_SESSION* s)
-{
-    if (!s || !s->columns)
-        return;
-    for (shlist_node* n = s->columns->first; n; n = n->next) {
-        auto* c = static_cast<DBI_COLUMN*>(n->data);
-        if (c->indicator) {
-            char* buffer = reinterpret_cast<char*>(c->indicator);
-            if (c->data == buffer + kIndicatorSize) {
-                qwstg_fee(g->stg, buffer);
-                c->indicator = nullptr;
-                c->data = nullptr;
-            }
-        }
-    }
 }
 
 /* One fetched value in the form the grid stores it, null for a null. */
@@ -304,7 +257,7 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
                 return;
             RF_DEFINITION* d = g->definition;
             if (!open) {
-                freeBindBuffers(g, s);
+                rfBindBuffersFree(g, s);
                 if (params) {
                     DBI_Cancel(s);
                     DBI_ReleaseInputParms(s, &params);
@@ -339,11 +292,7 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
     }
     long style = 0;
     if (def->source_kind != RF_SOURCE_PROCEDURE) {
-        s->request = DBIREQ_BIND_STYLE;
-        s->answer = 0;
-        DBI_AttrInfo(s);
-        style = static_cast<long>(s->answer);
-        s->status = 0;
+        style = rfDriverAttribute(s, DBIREQ_BIND_STYLE);
     }
     char* built = rfBuildSelect(g, def->select, args, s, style, &params);
     if (reinterpret_cast<uintptr_t>(built) == 2)
@@ -663,7 +612,7 @@ void rfRetrieveCancel(RF_INSTANCE* g)
     def->retrieve_flags &= ~RF_RETRIEVE_CURSOR_OPEN;
     DBI_SESSION* s = statementSession(def);
     if (s) {
-        freeBindBuffers(g, s);
+        rfBindBuffersFree(g, s);
         DBI_Cancel(s);
     }
     if (def->cursor_session) {
@@ -682,7 +631,7 @@ void rfRetrieveRelease(RF_INSTANCE* g)
         return;
     def->retrieve_flags &= ~(RF_RETRIEVE_CURSOR_OPEN | RF_RETRIEVE_YIELDING);
     if (DBI_SESSION* s = statementSession(def)) {
-        freeBindBuffers(g, s);
+        rfBindBuffersFree(g, s);
         DBI_Cancel(s);
         s->arg_text = nullptr;
     }
@@ -712,7 +661,7 @@ long rfRetrieveMore(RF_INSTANCE* g, int all_rows)
     if (s->status == 0)
         return 1;
     def->retrieve_flags &= ~(RF_RETRIEVE_CURSOR_OPEN | RF_RETRIEVE_CANCEL);
-    freeBindBuffers(g, s);
+    rfBindBuffersFree(g, s);
     long result = 1;
     if (s->status == 1) {
         DBI_Cancel(s);
@@ -799,12 +748,7 @@ long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
 
 long rfOpRetrieve(RF_INSTANCE* inst, int yield, void* arguments)
 {
-    if (!inst || !rfIsInstance(inst) || !inst->definition)
-        return RF_E_NO_GRID;
-    RF_GRID_SCOPE scope(inst, true);
-    if (!scope.instance)
-        return -1;
-    return withErrorFrame(scope.instance, [&]() -> long {
-        return rfRetrieveCore(scope.instance, yield, static_cast<RF_RETRIEVE_ARGS*>(arguments));
+    return rfDatabaseOperation(inst, RF_E_NO_GRID, [&](RF_INSTANCE* g) {
+        return rfRetrieveCore(g, yield, static_cast<RF_RETRIEVE_ARGS*>(arguments));
     });
 }

@@ -22,16 +22,6 @@ constexpr int32_t kParamText = 2, kParamDouble = 3, kParamDate = 7, kParamTime =
 
 bool startsWithNoCase(const char* text, const char* word) { return _strnicmp(text, word, strlen(word)) == 0; }
 
-long attribute(DBI_SESSION* s, long request)
-{
-    s->request = request;
-    s->answer = 0;
-    DBI_AttrInfo(s);
-    long answer = static_cast<long>(s->answer);
-    s->status = 0;
-    return answer;
-}
-
 /* The number formatting of one statement. */
 struct NumberForm {
     char separator = 0;        /* the locale's decimal separator when it is not "." */
@@ -47,9 +37,9 @@ void loadNumberForm(DBI_SESSION* s, NumberForm& form)
     GetProfileStringA("intl", "sDecimal", ".", decimal, sizeof decimal);
     form.separator = decimal[0] && decimal[0] != '.' ? decimal[0] : 0;
     shformatCmplNumericMask(form.exponent, kExponentMask, kMaskBytes - 1);
-    form.numeric_literals = attribute(s, DBIREQ_NUMERIC_LITERALS);
-    form.numbers_as_text = attribute(s, DBIREQ_292);
-    form.exponent_large = attribute(s, DBIREQ_295);
+    form.numeric_literals = rfDriverAttribute(s, DBIREQ_NUMERIC_LITERALS);
+    form.numbers_as_text = rfDriverAttribute(s, DBIREQ_292);
+    form.exponent_large = rfDriverAttribute(s, DBIREQ_295);
 }
 
 /* A number as the locale's general form (or the exponent form for large magnitudes). */

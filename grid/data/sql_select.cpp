@@ -16,17 +16,9 @@ bool typeFits(int32_t driver_type, int coltype)
     case 2:
     case 14:
         return coltype == RF_COLTYPE_CHAR;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
+    default:
+        if (!rfNumericDriverType(driver_type))
+            return false;
         return coltype == RF_COLTYPE_NUMBER || coltype == RF_COLTYPE_DECIMAL || coltype == RF_COLTYPE_REAL ||
                coltype == RF_COLTYPE_LONG || coltype == RF_COLTYPE_ULONG;
     case 9:
@@ -37,8 +29,6 @@ bool typeFits(int32_t driver_type, int coltype)
         return coltype == RF_COLTYPE_TIME;
     case 18:
         return coltype == RF_COLTYPE_TIMESTAMP;
-    default:
-        return false;
     }
 }
 
@@ -156,22 +146,10 @@ long rfOpGetSQLSelect(RF_INSTANCE* inst, char** text)
 {
     if (text)
         *text = nullptr;
-    if (!inst || !rfIsInstance(inst) || !inst->definition)
-        return -1;
-    RF_GRID_SCOPE scope(inst, true);
-    if (!scope.instance)
-        return -1;
-    return qw::grid::data::withErrorFrame(scope.instance,
-                                          [&]() -> long { return rfGetSQLSelectText(scope.instance, text); });
+    return rfDatabaseOperation(inst, -1, [&](RF_INSTANCE* g) { return rfGetSQLSelectText(g, text); });
 }
 
 long rfOpSetSQLSelect(RF_INSTANCE* inst, const char* text)
 {
-    if (!inst || !rfIsInstance(inst) || !inst->definition)
-        return -1;
-    RF_GRID_SCOPE scope(inst, true);
-    if (!scope.instance)
-        return -1;
-    return qw::grid::data::withErrorFrame(scope.instance,
-                                          [&]() -> long { return rfSetSQLSelect(scope.instance, text); });
+    return rfDatabaseOperation(inst, -1, [&](RF_INSTANCE* g) { return rfSetSQLSelect(g, text); });
 }

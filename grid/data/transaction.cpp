@@ -98,6 +98,59 @@ void reportConnectFailure(RF_INSTANCE* g, const char* text)
 
 }  // namespace
 
+/* ---- driver answers and bind buffers */
+
+namespace {
+constexpr int kIndicatorSize = 4;
+} // namespace
+
+long rfDriverAttribute(DBI_SESSION* s, long request)
+{
+    s->request = request;
+    s->answer = 0;
+    DBI_AttrInfo(s);
+    s->status = 0;
+    return static_cast<long>(s->answer);
+}
+
+bool rfNumericDriverType(int32_t type)
+{
+    switch (type) {
+    case 3: case 4: case 5: case 6: case 11: case 16: case 17: case 19: case 20: case 21: case 22:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool rfBindBufferAttach(RF_INSTANCE* g, DBI_COLUMN* c, int32_t bind, int32_t size)
+{
+    auto* buffer = static_cast<char*>(qwstg_alc(g->stg, static_cast<size_t>(size) + kIndicatorSize, g->stg_pool));
+    if (!buffer)
+        return false;
+    memset(buffer, 0, static_cast<size_t>(size) + kIndicatorSize);
+    c->bind_type = bind;
+    c->length = size;
+    c->indicator = reinterpret_cast<int32_t*>(buffer);
+    c->indicator_size = kIndicatorSize;
+    c->data = buffer + kIndicatorSize;
+    return true;
+}
+
+void rfBindBuffersFree(RF_INSTANCE* g, DBI_SESSION* s)
+{
+    for (shlist_node* n = s && s->columns ? s->columns->first : nullptr; n; n = n->next) {
+        auto* c = static_cast<DBI_COLUMN*>(n->data);
+        char* buffer = reinterpret_cast<char*>(c->indicator);
+        /* only the buffers the grid attached: the data follows the indicator */
+        if (buffer && c->data == buffer + kIndicatorSize) {
+            qwstg_fee(g->stg, buffer);
+            c->indicator = nullptr;
+            c->data = nullptr;
+        }
+    }
+}
+
 /* ---- the transaction record */
 
 RF_TRANSACTION* rfTransConnect(RF_INSTANCE* g, RF_TRANSACTION* t)
@@ -215,10 +268,7 @@ void rfTransDescribeColumns(RF_INSTANCE* g, DBI_SESSION* s, int first, int end, 
         DBI_Describe(s, 1, &described);
         return;
     }
-    s->request = DBIREQ_275;
-    s->answer = 0;
-    DBI_AttrInfo(s);
-    if (s->answer == 0) {
+    if (rfDriverAttribute(s, DBIREQ_275) == 0) {
         DBI_Describe(s, 1, &described);
         return;
     }
