@@ -89,10 +89,10 @@ long connect(obthis* s, OB_RTINST* transaction)
     const unsigned long flags = login_flags(s);
 
     Pool* pool = pool_of(s);
-    bool fresh = true;
+    bool fresh = true, failure_block = false;
     DBI_SESSION* session = nullptr;
     if (pool) {
-        session = pool_connect(s, pool, values, flags, &fresh);
+        session = pool_connect(s, pool, values, flags, &fresh, &failure_block);
     } else {
         DBI_LogIn(s->storage, values[V_DBMS], values[V_LOGIN_A], values[V_LOGIN_B], values[V_LOGIN_C],
                   values[V_DBPARM], flags, &session);
@@ -103,7 +103,6 @@ long connect(obthis* s, OB_RTINST* transaction)
     }
     if (autocommit && DBI_IsConnFromServer(session))
         autocommit = 0;
-    const bool failure_block = session->status == DBI_STATUS_INTERFACE && !session->entry;
     if (rtdb_check_status(s, session, transaction, 0)) {
         if (failure_block) {
             qwstg_fee(s->storage, session);

@@ -17,9 +17,9 @@ unsigned long item_type_handle(unsigned long field)
     unsigned short type = 0;
     if (field == RTDB_DA_INPUT_TYPES || field == RTDB_DA_OUTPUT_TYPES)
         type = RTDB_PARAMETER_TYPE_ENUM;
-    else if (field > RTDB_DA_OUTPUT_BASE && field <= static_cast<unsigned long>(RTDB_DA_OUTPUT_BASE) + RTDB_PT_COUNT)
+    else if (field > RTDB_DA_OUTPUT_BASE && field <= RTDB_DA_OUTPUT_BASE + RTDB_PT_COUNT)
         type = kScriptTypes[field - RTDB_DA_OUTPUT_BASE];
-    else if (field > RTDB_DA_INPUT_BASE && field <= static_cast<unsigned long>(RTDB_DA_INPUT_BASE) + RTDB_PT_COUNT)
+    else if (field > RTDB_DA_INPUT_BASE && field <= RTDB_DA_INPUT_BASE + RTDB_PT_COUNT)
         type = kScriptTypes[field - RTDB_DA_INPUT_BASE];
     return (static_cast<unsigned long>(type) << 16) | OB_NO_GROUP;
 }
@@ -31,7 +31,7 @@ void resize(obthis* s, OB_RTINST* area, unsigned long field, unsigned long count
         return;
     ot_clear_array_items(s, a, 1);
     if (count)
-        ot_array_index(s, a, count);
+        ob_array_index(s, a, count, nullptr);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ OT_DATA_NODE* area_item(obthis* s, OB_RTINST* area, unsigned long field, unsigne
     if (i == 0)
         return nullptr;
     OB_NARRAY* a = area_array(s, area, field);
-    return a ? ot_array_index(s, a, i) : nullptr;
+    return a ? ob_array_index(s, a, i, nullptr) : nullptr;
 }
 
 }  // namespace qw::esql

@@ -41,14 +41,12 @@ enum {
 
 /* Fields of the dynamic staging area and of the dynamic description area. */
 enum { RTDB_SA_TEXT = 1, RTDB_SA_MARKERS = 2, RTDB_SA_TRANSACTION = 3 };
-enum {
-    RTDB_DA_INPUTS = 1,
-    RTDB_DA_INPUT_TYPES = 2,
-    RTDB_DA_INPUT_BASE = 2, /* input values of parameter type t: field t + 2 */
-    RTDB_DA_OUTPUTS = 15,
-    RTDB_DA_OUTPUT_TYPES = 16,
-    RTDB_DA_OUTPUT_BASE = 16 /* output values of parameter type t: field t + 16 */
-};
+#define RTDB_DA_INPUTS 1
+#define RTDB_DA_INPUT_TYPES 2
+#define RTDB_DA_INPUT_BASE 2 /* input values of parameter type t: field t + 2 */
+#define RTDB_DA_OUTPUTS 15
+#define RTDB_DA_OUTPUT_TYPES 16
+#define RTDB_DA_OUTPUT_BASE 16 /* output values of parameter type t: field t + 16 */
 /* The parameter-type enumeration of the description area (type word 16453). */
 enum {
     RTDB_PT_INTEGER = 1, RTDB_PT_LONG, RTDB_PT_REAL, RTDB_PT_DOUBLE, RTDB_PT_DECIMAL, RTDB_PT_STRING,

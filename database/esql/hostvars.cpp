@@ -170,7 +170,9 @@ DBI_PARAM* param_of(obthis* s, OT_DATA_NODE* n, const std::string& marker)
     case OT_TYPE_INT:
     case OT_TYPE_BOOL:
     case OT_TYPE_UINT: {
-        const uint16_t v = static_cast<uint16_t>(ot_get_int_value(s, n));
+        // 16 bits, widened to 32 as the type's sign says, so a reader of either width agrees.
+        const uint16_t bits = static_cast<uint16_t>(ot_get_int_value(s, n));
+        const int32_t v = n->type == OT_TYPE_UINT ? static_cast<int32_t>(bits) : static_cast<int16_t>(bits);
         copy(&v, sizeof v);
         break;
     }

@@ -48,8 +48,10 @@ void broadcast_gone(obthis* s, DBI_SESSION* session);
 struct Pool;
 Pool* pool_of(obthis* s);
 /* A driver session from the pool for CONNECT; *fresh tells that it still needs DBI_Connect. A
- * failure session (status 999) when the pool is exhausted or the wait timed out. */
-DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], unsigned long flags, bool* fresh);
+ * failure session (status 999, *exhausted set; the caller frees it) when the pool is exhausted or
+ * the wait timed out. */
+DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], unsigned long flags, bool* fresh,
+                          bool* exhausted);
 /* The end of a pooled log-in that CONNECT made: success keeps the session in its entry. */
 void pool_connected(obthis* s, Pool* pool, DBI_SESSION* session, bool ok);
 /* DISCONNECT: the session goes back to the pool; false when no entry of the pool holds it. */

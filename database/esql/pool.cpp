@@ -103,16 +103,20 @@ DBI_SESSION* failure_session(obthis* s)
     return block;
 }
 
-DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], unsigned long flags, bool* fresh)
+DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], unsigned long flags, bool* fresh,
+                          bool* exhausted)
 {
     *fresh = false;
+    *exhausted = false;
     {
         Lock lock(s);
         if (Entry* e = find_idle(pool, values))
             return reuse(e);
     }
-    if (WaitForSingleObject(pool->semaphore, pool->wait_ms) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(pool->semaphore, pool->wait_ms) != WAIT_OBJECT_0) {
+        *exhausted = true;
         return failure_session(s);
+    }
     Entry* entry = nullptr;
     {
         Lock lock(s);
@@ -127,6 +131,7 @@ DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], un
                 }
             if (!idle) {
                 ReleaseSemaphore(pool->semaphore, 1, nullptr);
+                *exhausted = true;
                 return failure_session(s);
             }
             std::erase(pool->entries, idle);
@@ -149,6 +154,7 @@ DBI_SESSION* pool_connect(obthis* s, Pool* pool, const char* const values[9], un
         std::erase(pool->logging_in, entry);
         ReleaseSemaphore(pool->semaphore, 1, nullptr);
         end_entry(entry);
+        *exhausted = true;
         return failure_session(s);
     }
     entry->session = session;

@@ -244,8 +244,12 @@ void install_interpreter_rows()
     sql.rtdb_set_status = [](obthis* s, RTDB_OBJECT transaction, DBI_SESSION* session) {
         rtdb_check_status(s, session, static_cast<OB_RTINST*>(transaction), 0);
     };
-    // database/esql (not built yet): the blob statements; without them such a statement ends its
-    //   routine with 25010
+    sql.rtdb_selectblob = [](obthis* s, RTDB_STMT st, unsigned long c, unsigned long d, OT_DATA_NODE* a,
+                             OT_DATA_NODE* b, RTDB_OBJECT t) {
+        return rtdb_selectblob(s, st, c, d, a, b, static_cast<OB_RTINST*>(t));
+    };
+    sql.rtdb_updateblob = [](obthis* s, RTDB_STMT st, unsigned long n, OT_DATA_NODE* v, RTDB_OBJECT t,
+                             OT_DATA_NODE* blob) { return rtdb_updateblob(s, st, n, v, static_cast<OB_RTINST*>(t), blob); };
     rt_install_sql_hooks(sql);
 }
 

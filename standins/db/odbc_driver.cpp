@@ -184,6 +184,14 @@ void connect(DBI_SESSION* s)
         return;
     }
     Connection* c = st->conn;
+    if (c->connected && c->users > 1) {
+        // A cursor or blob session shares its parent's connection: connecting it again would end
+        // the parent's transaction.
+        s->quote_char = c->quote;
+        s->native_handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c->dbc));
+        ok(s);
+        return;
+    }
     bool given = false;
     std::string text = parm_value(s, "ConnectString", &given);
     if (!given || text.empty())
@@ -232,6 +240,8 @@ void connect(DBI_SESSION* s)
     ok(s);
 }
 
+}  // namespace
+
 bool new_statement(DBI_SESSION* s, State& st, Statement& statement)
 {
     if (!st.conn->connected) {
@@ -245,6 +255,8 @@ bool new_statement(DBI_SESSION* s, State& st, Statement& statement)
     }
     return true;
 }
+
+namespace {
 
 /* Prepares text as the session's current statement: SELECTs come from the statement cache. */
 void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
@@ -636,7 +648,35 @@ void dispatch(DBI_SESSION* s)
             s->answer = static_cast<uintptr_t>(rows);
         return;
     }
-    case DBIREQ_CANCEL: close_statement(s, st->current, true); return;
+    case DBIREQ_CANCEL:
+        st->binds = nullptr;
+        st->bind_count = 0;
+        close_statement(s, st->current, true);
+        return;
+    // the embedded statements: run a text, describe, bind and fetch into the caller's buffers
+    case DBIREQ_RUNTIME_EXECUTE:
+        prepare(s, *st, s->arg_text, nullptr);
+        if (s->status == 0)
+            execute(s, st->current);
+        return;
+    case DBIREQ_BOUND: execute(s, st->current); return;
+    case DBIREQ_SELECT_COUNT: {
+        describe(s, *st);
+        if (s->status == 0)
+            s->answer = static_cast<uintptr_t>(s->columns ? s->columns->count : 0);
+        return;
+    }
+    case DBIREQ_SELECT_INFO: select_info(s, *st); return;
+    case DBIREQ_BIND_SELECT: bind_select(s, *st); return;
+    case DBIREQ_RUNTIME_FETCH: runtime_fetch(s, *st); return;
+    case DBIREQ_READ_BLOB: read_blob(s, *st); return;
+    case DBIREQ_WRITE_BLOB: write_blob(s, *st); return;
+    case DBIREQ_CAN_DESCRIBE_OUTPUT: s->answer = 1; return;
+    case DBIREQ_DESCRIBE_OUTPUT:
+        prepare(s, *st, st->immediate.c_str(), nullptr);
+        if (s->status == 0)
+            describe(s, *st);
+        return;
     case DBIREQ_247: {
         auto* entry = reinterpret_cast<DBI_SQLCACHE_ENTRY*>(s->arg_ptr);
         if (entry != nullptr && entry->driver_data != nullptr)

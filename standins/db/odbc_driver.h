@@ -51,6 +51,8 @@ struct State {
     shlist* columns = nullptr;  // the column list this driver made
     std::vector<void*> buffers; // value buffers this driver allocated for it
     std::string literal;        // texts answered by pointer stay until the next request
+    DBI_BIND* binds = nullptr;  // the caller's select buffer of the embedded fetches (request 55)
+    long bind_count = 0;
 };
 
 /* The texts the driver reports (SQLSTATE, a blank, the message), written once. */
@@ -78,6 +80,16 @@ void describe(DBI_SESSION* s, State& st);
 void fetch(DBI_SESSION* s, State& st);
 void free_columns(DBI_SESSION* s, State& st);
 bool bind_params(DBI_SESSION* s, Statement& statement);
+/* The embedded fetches: the column records of the current statement as bind records (request 54),
+ * the caller's buffers taken as the columns' buffers (55), one row into them (56). */
+void select_info(DBI_SESSION* s, State& st);
+void bind_select(DBI_SESSION* s, State& st);
+void runtime_fetch(DBI_SESSION* s, State& st);
+/* Blobs of one row: request 120 reads, 121 writes (the FROM and WHERE part given as the text). */
+void read_blob(DBI_SESSION* s, State& st);
+void write_blob(DBI_SESSION* s, State& st);
+/* A new statement handle on the session's connection. */
+bool new_statement(DBI_SESSION* s, State& st, Statement& statement);
 /* Runs the prepared statement with its parameters; answers the ODBC outcome. */
 SQLRETURN run(DBI_SESSION* s, Statement& statement);
 

@@ -1,7 +1,11 @@
 // Result columns and parameters of our ODBC driver: column records from SQLDescribeCol, values
 // delivered in the form each record's type code names, parameter records bound with markers.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
+
 #include "standins/db/odbc_driver.h"
 #include "values/values.h"
 
@@ -74,6 +78,9 @@ bool get_value(DBI_SESSION* s, SQLHSTMT stmt, SQLUSMALLINT number, DBI_COLUMN* c
         break;
     case DBI_TYPE_UINT: case DBI_TYPE_ULONG:
         rc = SQLGetData(stmt, number, SQL_C_ULONG, c->data, sizeof(uint32_t), &ind);
+        break;
+    case DBI_TYPE_LONGLONG:
+        rc = SQLGetData(stmt, number, SQL_C_SBIGINT, c->data, sizeof(int64_t), &ind);
         break;
     case DBI_TYPE_DECIMAL: {
         char text[96];
@@ -275,6 +282,8 @@ bool bind_params(DBI_SESSION* s, Statement& statement)
             c_type = SQL_C_SLONG; sql_type = SQL_INTEGER; size = 10; break;
         case DBI_TYPE_UINT: case DBI_TYPE_ULONG:
             c_type = SQL_C_ULONG; sql_type = SQL_BIGINT; size = 19; break;
+        case DBI_TYPE_LONGLONG:
+            c_type = SQL_C_SBIGINT; sql_type = SQL_BIGINT; size = 19; break;
         case DBI_TYPE_DECIMAL: {
             char text[64] = "0";
             if (!null)
@@ -333,6 +342,149 @@ bool bind_params(DBI_SESSION* s, Statement& statement)
         }
     }
     return true;
+}
+
+void select_info(DBI_SESSION* s, State& st)
+{
+    auto* binds = static_cast<DBI_BIND*>(s->select_buffer);
+    long i = 0;
+    for (shlist_node* n = st.columns ? st.columns->first : nullptr; n && binds && i < s->select_count; n = n->next, ++i) {
+        const auto* c = static_cast<DBI_COLUMN*>(n->data);
+        binds[i].length = c->length;
+        binds[i].type = c->type;
+    }
+}
+
+void bind_select(DBI_SESSION* s, State& st)
+{
+    st.binds = static_cast<DBI_BIND*>(s->select_buffer);
+    st.bind_count = s->select_count;
+    long i = 0;
+    for (shlist_node* n = st.columns ? st.columns->first : nullptr; n && st.binds && i < st.bind_count; n = n->next, ++i) {
+        auto* c = static_cast<DBI_COLUMN*>(n->data);
+        c->data = st.binds[i].data;
+        c->indicator = st.binds[i].indicator;
+        c->length = st.binds[i].length;
+        c->bind_type = st.binds[i].type;
+    }
+}
+
+void runtime_fetch(DBI_SESSION* s, State& st)
+{
+    if (st.binds == nullptr || st.columns == nullptr) {
+        fail_text(s, msg::kNotOpen);
+        return;
+    }
+    fetch(s, st);
+}
+
+namespace {
+
+/* The WHERE part of a blob statement's FROM text ("" when it has none). */
+std::string where_part(const char* text)
+{
+    std::string t = text ? text : "";
+    std::string lower = t;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find(" where ");
+    return at == std::string::npos ? "" : t.substr(at);
+}
+
+}  // namespace
+
+void read_blob(DBI_SESSION* s, State& st)
+{
+    const char* column = reinterpret_cast<const char*>(s->arg_4);
+    auto* storage = reinterpret_cast<qwstg_context*>(s->arg_6);
+    auto* subpool = reinterpret_cast<qwstg_subpool*>(s->arg_8);
+    s->answer = 0;
+    if (column == nullptr || storage == nullptr) {
+        fail_text(s, msg::kNoValue);
+        return;
+    }
+    const std::string text = std::string("SELECT ") + column + " " + (s->arg_text ? s->arg_text : "");
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    SQLRETURN rc = SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    if (succeeded(rc))
+        rc = SQLFetch(statement.stmt);
+    if (rc == SQL_NO_DATA) {
+        s->status = 1;
+        s->return_code = DBI_RC_NOT_FOUND;
+        s->message[0] = 0;
+    } else if (!succeeded(rc)) {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    } else {
+        // The bytes in pieces, then one counted block: a 4-byte length, the bytes and a NUL.
+        std::string bytes;
+        char piece[65536];
+        SQLLEN ind = 0;
+        bool null = false;
+        for (;;) {
+            rc = SQLGetData(statement.stmt, 1, SQL_C_BINARY, piece, sizeof piece, &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!succeeded(rc)) {
+                fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+                break;
+            }
+            if (ind == SQL_NULL_DATA) {
+                null = true;
+                break;
+            }
+            const SQLLEN got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof piece)) ? sizeof piece : ind;
+            bytes.append(piece, static_cast<size_t>(got));
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        if (s->status == 0) {
+            ok(s);
+            if (!null) {
+                auto* block = static_cast<unsigned char*>(qwstg_alc(storage, bytes.size() + 5, subpool));
+                if (block != nullptr) {
+                    const uint32_t length = static_cast<uint32_t>(bytes.size());
+                    memcpy(block, &length, 4);
+                    memcpy(block + 4, bytes.data(), bytes.size());
+                    block[4 + bytes.size()] = 0;
+                }
+                s->answer = reinterpret_cast<uintptr_t>(block);
+            }
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+}
+
+void write_blob(DBI_SESSION* s, State& st)
+{
+    const char* column = reinterpret_cast<const char*>(s->arg_4);
+    const char* table = reinterpret_cast<const char*>(s->arg_5);
+    const auto* blob = reinterpret_cast<const unsigned char*>(s->arg_ptr);
+    if (column == nullptr || table == nullptr || blob == nullptr) {
+        fail_text(s, msg::kNoValue);
+        return;
+    }
+    uint32_t length = 0;
+    memcpy(&length, blob, 4);
+    const std::string text = std::string("UPDATE ") + table + " SET " + column + " = ?" + where_part(s->arg_text);
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    SQLLEN ind = static_cast<SQLLEN>(length);
+    SQLRETURN rc = SQLBindParameter(statement.stmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                    length > 0 ? length : 1, 0, const_cast<unsigned char*>(blob + 4),
+                                    static_cast<SQLLEN>(length), &ind);
+    if (succeeded(rc))
+        rc = SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    if (rc == SQL_NO_DATA || succeeded(rc)) {
+        ok(s);
+        SQLLEN rows = 0;
+        if (succeeded(SQLRowCount(statement.stmt, &rows)))
+            s->answer = static_cast<uintptr_t>(rows);
+    } else {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
 }
 
 }  // namespace qw::odbc

@@ -9,7 +9,16 @@ using namespace esqltest;
 
 namespace {
 
-class Connections : public EsqlTest {};
+class Connections : public EsqlTest {
+protected:
+    // SetTransPool(minimum, maximum, wait seconds), the application's built-in.
+    long set_pool(obthis*, long minimum, long maximum, long wait)
+    {
+        qwt::TestInstance application;
+        OT_RETURN_VAL r = call_builtin(rtdb_set_trans_pool, &application, {integer(minimum), integer(maximum), integer(wait)});
+        return static_cast<short>(r.node.data & 0xFFFF);
+    }
+};
 
 // Runtime errors are recorded by their number as shown: 20502 is error 2.
 constexpr long kNullObjectShown = 2;
@@ -191,21 +200,6 @@ TEST_F(Connections, AConnectionFromOutsideIsNeverDisconnectedHere)
     DBI_Disconnect(session);
 }
 
-// SetTransPool(minimum, maximum, wait seconds) called as a built-in with three integers.
-long set_pool(obthis* s, long minimum, long maximum, long wait)
-{
-    OT_DATA_NODE args[3] = {{static_cast<unsigned long>(minimum), OT_FLAGS_INLINE16, OT_TYPE_INT},
-                            {static_cast<unsigned long>(maximum), OT_FLAGS_INLINE16, OT_TYPE_INT},
-                            {static_cast<unsigned long>(wait), OT_FLAGS_INLINE16, OT_TYPE_INT}};
-    qwt::TestInstance application;
-    ob_set_curr_rtinst_and_return(s, &application);
-    ot_set_arglist(s, args, nullptr);
-    EXPECT_EQ(rtdb_set_trans_pool(s, 3), 1);
-    ob_unset_curr_rtinst_and_return(s);
-    unsigned short group = 0;
-    OT_RETURN_VAL* r = ot_take_return_val(s, &group);
-    return r ? static_cast<short>(r->node.data & 0xFFFF) : 0;
-}
 
 TEST_F(Connections, SetTransPoolChecksItsArguments)
 {
@@ -259,6 +253,8 @@ TEST_F(Connections, AnExhaustedPoolFailsAfterTheWait)
     EXPECT_EQ(native(c), 999);
     EXPECT_EQ(err(c), "");
     EXPECT_EQ(rtdb_transaction_resolve(s, c, 1), nullptr);
+    statement("SM_DBCOMMIT", c);
+    EXPECT_EQ(err(c), "Transaction not connected. Transaction Pool limit exceeded");
     statement("SM_DBSTOP", a);
     statement("SM_DBSTOP", b);
 }

@@ -64,6 +64,14 @@ struct Recorder {
         return n;
     }
     /* The texts of a request, in order. */
+    /* The last record of a request code (null when none). */
+    const TST_RECORD* last(long request) const
+    {
+        for (long i = count() - 1; i >= 0; --i)
+            if (record(i)->block.request == request)
+                return record(i);
+        return nullptr;
+    }
     std::vector<std::string> texts(long request) const
     {
         std::vector<std::string> out;
@@ -176,6 +184,22 @@ protected:
             f = OT_DATA_NODE{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
         return objects_.back().get();
     }
+    /* A staging area (field 3 holds an object) and a description area (counts in 1 and 15). */
+    Object* staging()
+    {
+        Object* sa = object(4);
+        sa->fields[RTDB_SA_MARKERS] = OT_DATA_NODE{0, OT_FLAGS_INLINE16, OT_TYPE_INT};
+        sa->fields[RTDB_SA_TRANSACTION] = OT_DATA_NODE{0, kNullObjectFlags, kSomeClass};
+        return sa;
+    }
+    Object* area()
+    {
+        Object* da = object(29);
+        da->fields[RTDB_DA_INPUTS] = OT_DATA_NODE{0, OT_FLAGS_INLINE16, OT_TYPE_INT};
+        da->fields[RTDB_DA_OUTPUTS] = OT_DATA_NODE{0, OT_FLAGS_INLINE16, OT_TYPE_INT};
+        return da;
+    }
+    static constexpr unsigned short kNullObjectFlags = 0x0D01, kSomeClass = 0x4001;
     void set_text(OB_RTINST* o, unsigned long field, const char* text)
     {
         ob_set_ptr_field(s, o, field, qwstg_strdup(s.get()->storage, text, nullptr));
@@ -272,7 +296,9 @@ protected:
     {
         void* p = qwstg_alc(s.get()->storage, sizeof(T), s.get()->lvalue_pool);
         memcpy(p, &value, sizeof(T));
-        return {reinterpret_cast<unsigned long>(p), OT_FLAGS_APART, type};
+        // A decimal keeps its places (the "no places" modifier).
+        const unsigned short modifier = type == OT_TYPE_DEC ? OT_DEC_NO_PLACES << OT_MODIFIER_SHIFT : 0;
+        return {reinterpret_cast<unsigned long>(p), static_cast<unsigned short>(OT_FLAGS_APART | modifier), type};
     }
     /* An output variable: its node, and the reference the statement writes through. */
     struct Out {
@@ -292,6 +318,19 @@ protected:
     std::string out_text(const Out* o)
     {
         return ot_node_is_null(&o->value) ? "(null)" : static_cast<const char*>(ot_node_ptr(&o->value));
+    }
+
+    /* A built-in called on an object with its arguments: its result. */
+    OT_RETURN_VAL call_builtin(long(QWAPI* builtin)(obthis*, unsigned long), OB_RTINST* object,
+                               std::vector<OT_DATA_NODE> args)
+    {
+        ob_set_curr_rtinst_and_return(s, object);
+        ot_set_arglist(s, args.empty() ? nullptr : args.data(), nullptr);
+        EXPECT_EQ(builtin(s, static_cast<unsigned long>(args.size())), 1);
+        ob_unset_curr_rtinst_and_return(s);
+        unsigned short group = 0;
+        OT_RETURN_VAL* r = ot_take_return_val(s, &group);
+        return r ? *r : OT_RETURN_VAL{};
     }
 
     /* The record a cursor or procedure value points at. */
