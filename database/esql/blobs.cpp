@@ -69,13 +69,7 @@ long QWAPI rtdb_selectblob(obthis* s, unsigned long stmt, unsigned long c_count,
     if (!s)
         return 0;
     const Descriptor d = Descriptor::at_reference(s, stmt);
-    struct Release {
-        obthis* s;
-        const Descriptor& d;
-        unsigned long n;
-        OT_DATA_NODE* v;
-        ~Release() { release_vars(s, d, n, v); }
-    } release{s, d, d_count, outputs};
+    ReleaseVars release(s, d, d_count, outputs);
     if (!transaction)
         return rt_error(s, kNullObject);
     RTDB_CONNECTION* c = rtdb_transaction_resolve(s, transaction, 1);

@@ -16,7 +16,26 @@ constexpr UINT kConnectionGone = 1350;
 constexpr unsigned short kGridControlClass = 16498, kDataStoreClass = 16499;
 constexpr int32_t kStateDisconnecting = -3;
 
-long null_object(obthis* s) { return rt_error(s, kNullObject); }
+// The record of the transaction object in the session's list, or null.
+RTDB_CONNECTION* find_record(obthis* s, OB_RTINST* transaction)
+{
+    if (s->connections)
+        for (shlist_node* n = s->connections->first; n; n = n->next)
+            if (static_cast<RTDB_CONNECTION*>(n->data)->transaction == transaction)
+                return static_cast<RTDB_CONNECTION*>(n->data);
+    return nullptr;
+}
+
+// The frame of CONNECT, DISCONNECT, COMMIT and ROLLBACK: 20502 for a null transaction object.
+template <class Body>
+long transaction_statement(obthis* s, OB_RTINST* transaction, Body body)
+{
+    if (!s)
+        return 0;
+    if (!transaction)
+        return rt_error(s, kNullObject);
+    return body(s, transaction);
+}
 
 // The log-in flags: the driver library is freed with the connection when the application asks so.
 unsigned long login_flags(obthis* s)
@@ -244,49 +263,29 @@ QW_EXTERN_C_BEGIN
 
 long QWAPI rtdb_start(obthis* s, OB_RTINST* transaction)
 {
-    if (!s)
-        return 0;
-    if (!transaction)
-        return null_object(s);
-    return connect(s, transaction);
+    return transaction_statement(s, transaction, [](obthis* session, OB_RTINST* t) { return connect(session, t); });
 }
 
 long QWAPI rtdb_stop(obthis* s, OB_RTINST* transaction)
 {
-    if (!s)
-        return 0;
-    if (!transaction)
-        return null_object(s);
-    return disconnect(s, transaction);
+    return transaction_statement(s, transaction, [](obthis* session, OB_RTINST* t) { return disconnect(session, t); });
 }
 
 long QWAPI rtdb_commit(obthis* s, OB_RTINST* transaction)
 {
-    if (!s)
-        return 0;
-    if (!transaction)
-        return null_object(s);
-    return end_transaction(s, transaction, true);
+    return transaction_statement(s, transaction, [](obthis* session, OB_RTINST* t) { return end_transaction(session, t, true); });
 }
 
 long QWAPI rtdb_rollback(obthis* s, OB_RTINST* transaction)
 {
-    if (!s)
-        return 0;
-    if (!transaction)
-        return null_object(s);
-    return end_transaction(s, transaction, false);
+    return transaction_statement(s, transaction, [](obthis* session, OB_RTINST* t) { return end_transaction(session, t, false); });
 }
 
 RTDB_CONNECTION* QWAPI rtdb_transaction_resolve(obthis* s, OB_RTINST* transaction, long required)
 {
     if (!s || !transaction)
         return nullptr;
-    RTDB_CONNECTION* found = nullptr;
-    if (s->connections)
-        for (shlist_node* n = s->connections->first; n && !found; n = n->next)
-            if (static_cast<RTDB_CONNECTION*>(n->data)->transaction == transaction)
-                found = static_cast<RTDB_CONNECTION*>(n->data);
+    RTDB_CONNECTION* found = find_record(s, transaction);
     if (!found && required)
         fail(s, transaction, pool_full(s) ? RTDB_MSG_POOL_EXHAUSTED : RTDB_MSG_NOT_CONNECTED);
     else if (found && !required)
@@ -314,12 +313,7 @@ void QWAPI rtdb_set_transaction(obthis* s, OB_RTINST* transaction, DBI_SESSION* 
 {
     if (!s || !transaction)
         return;
-    RTDB_CONNECTION* existing = nullptr;
-    if (s->connections)
-        for (shlist_node* n = s->connections->first; n && !existing; n = n->next)
-            if (static_cast<RTDB_CONNECTION*>(n->data)->transaction == transaction)
-                existing = static_cast<RTDB_CONNECTION*>(n->data);
-    if (existing)
+    if (RTDB_CONNECTION* existing = find_record(s, transaction))
         remove_connection(s, existing);
     if (session)
         add_connection(s, transaction, session, autocommit ? 1 : 0, 1);
@@ -329,11 +323,7 @@ void QWAPI rtdb_transaction_field_update(obthis* s, OB_RTINST* transaction, unsi
 {
     if (!s || !transaction || (field != RTDB_TR_AUTOCOMMIT && field != RTDB_TR_DBPARM))
         return;
-    RTDB_CONNECTION* c = nullptr;
-    if (s->connections)
-        for (shlist_node* n = s->connections->first; n && !c; n = n->next)
-            if (static_cast<RTDB_CONNECTION*>(n->data)->transaction == transaction)
-                c = static_cast<RTDB_CONNECTION*>(n->data);
+    RTDB_CONNECTION* c = find_record(s, transaction);
     if (!c)
         return;
     if (field == RTDB_TR_DBPARM) {

@@ -183,38 +183,25 @@ long QWAPI rtdb_fetch(obthis* s, unsigned long stmt, unsigned long n, OT_DATA_NO
     if (!s)
         return 0;
     const Descriptor d = Descriptor::at_reference(s, stmt);
-    struct Release {
-        obthis* s;
-        const Descriptor& d;
-        unsigned long n;
-        OT_DATA_NODE* v;
-        ~Release() { release_vars(s, d, n, v); }
-    } release{s, d, n, vars};
-    if (!operand || !cursor)
-        return rt_error(s, kNullObject);
-    const Descriptor cursor_d = Descriptor::at_record(s, cursor);
-    OB_RTINST* transaction = statement_transaction(s, cursor_d, operand);
-    if (!transaction)
-        return rt_error(s, kNotPrepared);
-    RTDB_CONNECTION* c = rtdb_transaction_resolve(s, transaction, 1);
+    ReleaseVars release(s, d, n, vars);
+    OB_RTINST* transaction = nullptr;
+    long answer = 1;
+    RTDB_CONNECTION* c = cursor_connection(s, operand, cursor, &transaction, &answer);
     if (!c)
-        return 1;
-    return fetch_into(s, c, transaction, cursor_d, host_vars(d, n, vars), false);
+        return answer;
+    return fetch_into(s, c, transaction, Descriptor::at_record(s, cursor), host_vars(d, n, vars), false);
 }
 
 long QWAPI rtdb_close(obthis* s, OB_RTINST* operand, OB_RTINST* cursor)
 {
     if (!s)
         return 0;
-    if (!operand || !cursor)
-        return rt_error(s, kNullObject);
-    const Descriptor cursor_d = Descriptor::at_record(s, cursor);
-    OB_RTINST* transaction = statement_transaction(s, cursor_d, operand);
-    if (!transaction)
-        return rt_error(s, kNotPrepared);
-    RTDB_CONNECTION* c = rtdb_transaction_resolve(s, transaction, 1);
+    OB_RTINST* transaction = nullptr;
+    long answer = 1;
+    RTDB_CONNECTION* c = cursor_connection(s, operand, cursor, &transaction, &answer);
     if (!c)
-        return 1;
+        return answer;
+    const Descriptor cursor_d = Descriptor::at_record(s, cursor);
     const std::string name = cursor_d.name();
     RTDB_CURSOR* entry = find_cursor(c, name.c_str(), cursor_d.scope(), 0);
     if (!entry) {

@@ -87,6 +87,29 @@ void end_entry(Entry* e)
     delete e;
 }
 
+// A pool that a new one replaces: its idle sessions are disconnected; the record goes with them
+// unless a session of it is still in use (its DISCONNECT then finds no pool entry and
+// disconnects it).
+void retire(Pool* pool)
+{
+    std::vector<Entry*> in_use;
+    for (Entry* e : pool->entries) {
+        if (e->in_use) {
+            in_use.push_back(e);
+            continue;
+        }
+        if (e->session)
+            DBI_Disconnect(e->session);
+        end_entry(e);
+    }
+    pool->entries = std::move(in_use);
+    if (pool->entries.empty() && pool->logging_in.empty()) {
+        if (pool->semaphore)
+            CloseHandle(pool->semaphore);
+        delete pool;
+    }
+}
+
 }  // namespace
 
 Pool* pool_of(obthis* s) { return s ? valid(ob_root_session(s)->transaction_pool) : nullptr; }
@@ -273,7 +296,10 @@ long QWAPI rtdb_set_trans_pool(obthis* s, unsigned long argument_count)
                 pool->semaphore = CreateSemaphoreA(nullptr, maximum, maximum, nullptr);
                 if (pool->semaphore) {
                     ob_enter_critical_section(s);
+                    Pool* previous = valid(s->transaction_pool);
                     s->transaction_pool = pool;
+                    if (previous)
+                        retire(previous);
                     ob_leave_critical_section(s);
                     answer = 1;
                 } else {

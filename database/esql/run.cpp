@@ -90,4 +90,21 @@ OB_RTINST* statement_transaction(obthis* s, const Descriptor& d, OB_RTINST* oper
     return operand;
 }
 
+RTDB_CONNECTION* cursor_connection(obthis* s, OB_RTINST* operand, void* cursor, OB_RTINST** transaction,
+                                   long* answer)
+{
+    *transaction = nullptr;
+    *answer = 1;
+    if (!operand || !cursor) {
+        *answer = rt_error(s, kNullObject);
+        return nullptr;
+    }
+    *transaction = statement_transaction(s, Descriptor::at_record(s, cursor), operand);
+    if (!*transaction) {
+        *answer = rt_error(s, kNotPrepared);
+        return nullptr;
+    }
+    return rtdb_transaction_resolve(s, *transaction, 1);
+}
+
 }  // namespace qw::esql

@@ -59,6 +59,20 @@ struct HostVar {
 std::vector<HostVar> host_vars(const Descriptor& d, unsigned long n, OT_DATA_NODE* nodes);
 /* Releases the references of the variables whose flags ask for it. */
 void release_vars(obthis* s, const Descriptor& d, unsigned long n, OT_DATA_NODE* nodes);
+/* ... when the statement ends, on every path (SELECT, SELECTBLOB and FETCH). */
+class ReleaseVars {
+public:
+    ReleaseVars(obthis* s, const Descriptor& d, unsigned long n, OT_DATA_NODE* nodes) : s_(s), d_(d), n_(n), v_(nodes) {}
+    ~ReleaseVars() { release_vars(s_, d_, n_, v_); }
+    ReleaseVars(const ReleaseVars&) = delete;
+    ReleaseVars& operator=(const ReleaseVars&) = delete;
+
+private:
+    obthis* s_;
+    const Descriptor& d_;
+    unsigned long n_;
+    OT_DATA_NODE* v_;
+};
 
 /* The substituted text of a statement, or an empty optional text when the positions are bad. */
 struct Substitution {
@@ -99,6 +113,11 @@ void assign_row(obthis* s, DBI_BIND* binds, long count, const std::vector<HostVa
 /* The transaction object a statement's transaction operand names (a staging area's field 3 when
  * the descriptor is a dynamic cursor's). */
 OB_RTINST* statement_transaction(obthis* s, const Descriptor& d, OB_RTINST* operand);
+/* The connection of a statement on a cursor (FETCH, CLOSE, the positioned statements): null with
+ * *answer set when the statement ends here (20502 for a null operand, 20520 for a staging area
+ * without a transaction, 1 when not connected). */
+RTDB_CONNECTION* cursor_connection(obthis* s, OB_RTINST* operand, void* cursor, OB_RTINST** transaction,
+                                   long* answer);
 
 }  // namespace qw::esql
 

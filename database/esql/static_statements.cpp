@@ -30,15 +30,12 @@ long rows_statement(obthis* s, unsigned long stmt, unsigned long n, OT_DATA_NODE
 
 long positioned(obthis* s, unsigned long stmt, unsigned long n, OT_DATA_NODE* vars, OB_RTINST* operand, void* cursor)
 {
-    if (!operand || !cursor)
-        return rt_error(s, kNullObject);
-    const Descriptor cursor_d = Descriptor::at_record(s, cursor);
-    OB_RTINST* transaction = statement_transaction(s, cursor_d, operand);
-    if (!transaction)
-        return rt_error(s, kNotPrepared);
-    RTDB_CONNECTION* c = rtdb_transaction_resolve(s, transaction, 1);
+    OB_RTINST* transaction = nullptr;
+    long answer = 1;
+    RTDB_CONNECTION* c = cursor_connection(s, operand, cursor, &transaction, &answer);
     if (!c)
-        return 1;
+        return answer;
+    const Descriptor cursor_d = Descriptor::at_record(s, cursor);
     if (!c->positioned) {
         fail(s, transaction, RTDB_MSG_NO_POSITIONED);
         return 1;
@@ -76,13 +73,7 @@ long select_into(obthis* s, unsigned long stmt, unsigned long c_count, unsigned 
 {
     const Descriptor d = Descriptor::at_reference(s, stmt);
     const Descriptor proper = d.proper();
-    struct Release {
-        obthis* s;
-        const Descriptor& d;
-        unsigned long n;
-        OT_DATA_NODE* v;
-        ~Release() { release_vars(s, d, n, v); }
-    } release{s, d, d_count, outputs};
+    ReleaseVars release(s, d, d_count, outputs);
     if (!transaction)
         return rt_error(s, kNullObject);
     RTDB_CONNECTION* c = rtdb_transaction_resolve(s, transaction, 1);

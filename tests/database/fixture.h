@@ -47,6 +47,23 @@ struct Recorder {
             codes.push_back(record(i)->block.request);
         return codes;
     }
+    /* How many times a request code came. */
+    long times(long request) const
+    {
+        long n = 0;
+        for (long i = 0; i < count(); ++i)
+            n += record(i)->block.request == request;
+        return n;
+    }
+    /* The statement texts of a request code, in order ("(null)" where there was none). */
+    std::vector<std::string> texts(long request) const
+    {
+        std::vector<std::string> out;
+        for (long i = 0; i < count(); ++i)
+            if (record(i)->block.request == request)
+                out.push_back(record(i)->present[TST_ARG_TEXT] ? record(i)->text[TST_ARG_TEXT] : "(null)");
+        return out;
+    }
     /* The last record of a request code (null when none). */
     const TST_RECORD* last(long request) const
     {

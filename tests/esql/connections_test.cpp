@@ -210,6 +210,14 @@ TEST_F(Connections, SetTransPoolChecksItsArguments)
     EXPECT_EQ(set_pool(s, 1, 2, 1), -1);
     statement("SM_DBSTOP", t);
     EXPECT_EQ(set_pool(s, 1, 2, 1), 1);
+    // A new pool replaces the old one, whose idle sessions are disconnected.
+    statement("SM_DBSTART", t);
+    statement("SM_DBSTOP", t);
+    const long disconnects = tst.times(DBIREQ_DISCONNECT);
+    EXPECT_EQ(set_pool(s, 1, 1, 1), 1);
+    EXPECT_EQ(tst.times(DBIREQ_DISCONNECT), disconnects + 1);
+    statement("SM_DBSTART", t);
+    EXPECT_EQ(code(t), 0);
 }
 
 TEST_F(Connections, ThePoolReusesSessionsOfTheSameCredentialsOnly)

@@ -17,70 +17,14 @@
 #include "dlls/qwcore/wiring.h"
 #include "objects/instances/local/local.h"
 #include "standins/db/recording_driver.h"
+#include "tests/database/fixture.h"
 #include "tests/support/pcode_asm.h"
 #include "tests/support/test_instance.h"
 
 namespace esqltest {
 
-template <class F>
-F entry_of(HMODULE module, const char* name)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-/* The recording driver's test entries. */
-struct Recorder {
-    HMODULE module = nullptr;
-    decltype(&TST_Reset) reset = nullptr;
-    decltype(&TST_RecordCount) count = nullptr;
-    decltype(&TST_Record) record = nullptr;
-    decltype(&TST_SetAnswer) answer = nullptr;
-    decltype(&TST_SetHandler) handler = nullptr;
-
-    bool load()
-    {
-        module = LoadLibraryA("qwTST90.dll");
-        if (!module)
-            return false;
-        reset = entry_of<decltype(reset)>(module, "TST_Reset");
-        count = entry_of<decltype(count)>(module, "TST_RecordCount");
-        record = entry_of<decltype(record)>(module, "TST_Record");
-        answer = entry_of<decltype(answer)>(module, "TST_SetAnswer");
-        handler = entry_of<decltype(handler)>(module, "TST_SetHandler");
-        return reset && count && record && answer && handler;
-    }
-    std::vector<long> requests() const
-    {
-        std::vector<long> codes;
-        for (long i = 0; i < count(); ++i)
-            codes.push_back(record(i)->block.request);
-        return codes;
-    }
-    long times(long request) const
-    {
-        long n = 0;
-        for (long i = 0; i < count(); ++i)
-            n += record(i)->block.request == request;
-        return n;
-    }
-    /* The texts of a request, in order. */
-    /* The last record of a request code (null when none). */
-    const TST_RECORD* last(long request) const
-    {
-        for (long i = count() - 1; i >= 0; --i)
-            if (record(i)->block.request == request)
-                return record(i);
-        return nullptr;
-    }
-    std::vector<std::string> texts(long request) const
-    {
-        std::vector<std::string> out;
-        for (long i = 0; i < count(); ++i)
-            if (record(i)->block.request == request)
-                out.push_back(record(i)->present[TST_ARG_TEXT] ? record(i)->text[TST_ARG_TEXT] : "(null)");
-        return out;
-    }
-};
+/* The recording driver's test entries (tests/database). */
+using Recorder = dbtest::Recorder;
 
 /* A statement descriptor to be laid out in the group's constant pool. Host variables of the text
  * are written ":name"; their position pairs are found in the text. */

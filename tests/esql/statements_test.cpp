@@ -257,6 +257,25 @@ TEST_F(Statements, CursorFailuresOnlySetTheStatus)
     EXPECT_EQ(rtdb_transaction_resolve(s, t, 1)->cursors, nullptr);
 }
 
+TEST_F(Statements, AProcedureTakesTheProceduresBindStyleAndRunsOnce)
+{
+    OB_RTINST* t = connected(1);
+    tst.answer(DBIREQ_PROC_BIND_STYLE, 0, 0, 2, nullptr);
+    Sql p("EXECUTE sp_do :a, :b");
+    p.name = "sp_do";
+    void* procedure = record(add(p));
+    OT_DATA_NODE args[2] = {lng(5), str("x")};
+    rtdb_execute(s, 2, args, t, procedure);
+    EXPECT_EQ(code(t), 0) << err(t);
+    EXPECT_EQ(last_text(), "EXECUTE sp_do ?, ?");
+    rtdb_execute(s, 2, args, t, procedure);
+    EXPECT_EQ(err(t), "Procedure has already been executed");
+    rtdb_close(s, t, static_cast<OB_RTINST*>(procedure));
+    EXPECT_EQ(code(t), 0);
+    rtdb_execute(s, 2, args, t, procedure);
+    EXPECT_EQ(code(t), 0);
+}
+
 TEST_F(Statements, NullOperandsRaiseNullObjectReference)
 {
     OB_RTINST* t = connected();
