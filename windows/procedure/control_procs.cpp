@@ -149,6 +149,22 @@ LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lpara
     return tail(r, window, message, wparam, lparam);
 }
 
+// The window's position (a child window's in its parent's client area) or size, in the platform's
+// units, into two fields of its object.
+void store_rectangle(HWND window, unsigned long across_field, unsigned long down_field, bool position)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    const auto convert = fn_layer_hooks().convert_units;
+    if (!r || !r->object || !convert)
+        return;
+    RECT box;
+    GetWindowRect(window, &box);
+    if (position && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&box), 2);
+    set_object_long_field(r->object, across_field, convert(position ? box.left : box.right - box.left, 1));
+    set_object_long_field(r->object, down_field, convert(position ? box.top : box.bottom - box.top, 2));
+}
+
 bool edit_modified(HWND edit) { return SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0; }
 
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -479,28 +495,12 @@ void QWAPI FN_BtnKillFocusDefault(HWND button, HWND receiving)
 
 void QWAPI FN_CtlStorePos(HWND window, unsigned long x_field, unsigned long y_field)
 {
-    CTLDATA* r = FN_CtlFromHwnd(window);
-    const auto convert = fn_layer_hooks().convert_units;
-    if (!r || !r->object || !convert)
-        return;
-    RECT box;
-    GetWindowRect(window, &box);
-    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
-        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&box), 2);
-    set_object_long_field(r->object, x_field, convert(box.left, 1));
-    set_object_long_field(r->object, y_field, convert(box.top, 2));
+    store_rectangle(window, x_field, y_field, true);
 }
 
 void QWAPI FN_CtlStoreSize(HWND window, unsigned long width_field, unsigned long height_field)
 {
-    CTLDATA* r = FN_CtlFromHwnd(window);
-    const auto convert = fn_layer_hooks().convert_units;
-    if (!r || !r->object || !convert)
-        return;
-    RECT box;
-    GetWindowRect(window, &box);
-    set_object_long_field(r->object, width_field, convert(box.right - box.left, 1));
-    set_object_long_field(r->object, height_field, convert(box.bottom - box.top, 2));
+    store_rectangle(window, width_field, height_field, false);
 }
 
 void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible)
