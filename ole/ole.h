@@ -14,6 +14,8 @@ QW_EXTERN_C_BEGIN
 int QWAPI QWROI_ProcessAttach(HINSTANCE module);
 /* Unload step: waits for the OLE mutex and destroys the cached runtimes. */
 void QWAPI QWROI_ProcessDetach(void);
+/* Makes sure OLE is initialised for the calling thread. */
+void QWAPI QWROI_Init(void);
 
 QW_EXTERN_C_END
 

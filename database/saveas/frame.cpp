@@ -239,11 +239,16 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type)
         case QW_SAVE_DBASE2:
             ops = &kDbase2Ops;
             break;
-        // Formats whose writers this build does not carry: no object rather than another format.
         case QW_SAVE_EXCEL_BIFF2:
+            ops = &kBiff2Ops;
+            break;
         case QW_SAVE_EXCEL_BIFF5:
+            ops = &kBiff5Ops;
+            break;
         case QW_SAVE_EXCEL_BIFF8:
-            return nullptr;
+            ops = &kBiff8Ops;
+            size = kBiff8WriterSize;
+            break;
         default:
             break;
         }

@@ -18,6 +18,11 @@ extern const FileTypeOps kDifOps;
 extern const FileTypeOps kLotusOps;
 extern const FileTypeOps kDbase3Ops;
 extern const FileTypeOps kDbase2Ops;
+extern const FileTypeOps kBiff2Ops;
+extern const FileTypeOps kBiff5Ops;
+extern const FileTypeOps kBiff8Ops;
+// The BIFF8 writer's object carries its streams and string-table state behind the table pointer.
+extern const size_t kBiff8WriterSize;
 
 // The XML writer's object: the table pointer, then its two element names.
 constexpr int kXmlNameSize = 100;

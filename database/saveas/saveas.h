@@ -14,6 +14,9 @@
 #include <windows.h>
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#ifdef __cplusplus
+#include "database/saveas/hooks.h"
+#endif
 
 QW_EXTERN_C_BEGIN
 
@@ -108,8 +111,7 @@ struct FileType {
     const FileTypeOps* ops;
 };
 
-/* The writer object for the code, allocated with QwHeap_malloc; null when memory runs out or
- * when the code's writer is not available in this build (Excel). */
+/* The writer object for the code, allocated with QwHeap_malloc; null when memory runs out. */
 FileType* QWAPI CreateFileType(unsigned int type);
 /* A cleared record with one slot per column; creates the file unless file_name is null or flags
  * hold QW_SAVE_FLAG_NO_FILE; compiles the default masks; derives the base name (the last path

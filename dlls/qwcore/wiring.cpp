@@ -18,6 +18,7 @@
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
 #include "database/esql/esql.h"
+#include "database/saveas/saveas.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
@@ -331,6 +332,15 @@ void install_database_rows()
     dbi_install_txn_server_hooks(rows);
 }
 
+// The workbook writers of save-as (database/saveas) set OLE up for the thread.
+void install_saveas_rows()
+{
+    SAVEAS_HOOKS rows = {};
+    // ole
+    rows.ole_init_thread = [] { QWROI_Init(); };
+    saveas_install_hooks(rows);
+}
+
 // The information queries (diagnostics/ide) ask the window layer for system event names.
 void install_ide_rows()
 {
@@ -435,6 +445,7 @@ void install_wiring()
     install_types_rows();
     install_glbsym_reader_rows();
     install_database_rows();
+    install_saveas_rows();
     install_ide_rows();
     install_controls_rows();
 }

@@ -193,12 +193,6 @@ TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated)
     }
 }
 
-TEST_F(Writers, FormatsNotInThisBuildMakeNoWriter)
-{
-    for (unsigned code : {1u, 11u, 13u})
-        EXPECT_EQ(CreateFileType(code), nullptr) << code;
-}
-
 using Frame = SaveAs;
 
 TEST_F(Frame, BaseNames)

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Reads the files the save-as writer tests left in bin/saveas_out with readers that share no
+code with the writers (xlrd for the workbooks, olefile for the compound files' streams, dbfread
+for the dBASE table) and checks the table the test wrote: two rows of name, amount, price, day."""
+import datetime
+import os
+import sys
+
+import dbfread
+import olefile
+import xlrd
+
+folder = sys.argv[1]
+failures = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+names = ["name", "amount", "price", "day"]
+rows = [["alpha", 12.5, 7.25, datetime.date(2024, 3, 5)], ["beta", -3.0, 0.5, datetime.date(1999, 12, 31)]]
+
+for file, stream in (("table2.xls", None), ("table5.xls", "Book"), ("table8.xls", "Workbook")):
+    path = os.path.join(folder, file)
+    if stream:
+        with olefile.OleFileIO(path) as ole:
+            check(f"{file} streams", sorted("/".join(e) for e in ole.listdir()), [stream])
+    book = xlrd.open_workbook(path, encoding_override="cp1252")
+    sheet = book.sheet_by_index(0)
+    check(f"{file} sheet name", sheet.name if stream else "", os.path.splitext(file)[0] if stream else "")
+    check(f"{file} header", [sheet.cell_value(0, c) for c in range(4)], names)
+    for r, row in enumerate(rows, start=1):
+        check(f"{file} row {r} texts and numbers", [sheet.cell_value(r, c) for c in range(3)], row[:3])
+        day = sheet.cell_value(r, 3)
+        if stream:
+            # A worksheet number: xlrd counts from the same base.
+            day = xlrd.xldate.xldate_as_datetime(day, book.datemode).date()
+            check(f"{file} row {r} day", day, row[3])
+        else:
+            check(f"{file} row {r} day", day, f"{row[3].month}/{row[3].day}/{row[3].year % 100:02d}")
+
+table = dbfread.DBF(os.path.join(folder, "table3.dbf"), encoding="latin-1")
+check("dbf fields", [f.name for f in table.fields], [n.upper() for n in names])
+for r, (record, row) in enumerate(zip(table, rows)):
+    check(f"dbf row {r}", [record["NAME"], record["AMOUNT"], record["PRICE"], record["DAY"]], row)
+
+for f in failures:
+    print(f)
+print("independent readers:", "FAILED" if failures else "all files read as written")
+sys.exit(1 if failures else 0)
