@@ -2,6 +2,7 @@
 // columns and 4000-byte records) and a dBASE II file (version 2, a 521-byte header of 16-byte
 // descriptors, up to 32 columns and 1000-byte records). Records are a blank deletion flag and the
 // fields in column order, each exactly its width, blank-filled; then the end-of-file marker.
+// Numbers are written with a point in every locale.
 // Relies on: the writer frame (internal.h), the multibyte upper-casing of the foundation.
 #include <windows.h>
 
@@ -23,6 +24,8 @@ constexpr size_t kNameBytes = 11;
 constexpr size_t kNameMax = 10;
 constexpr long kWidthMax = 255;
 constexpr const char* kNullDecimal = "0.0";
+constexpr char kOverflow = '*';
+constexpr int kRenderSize = 64;
 
 struct Dialect {
     bool three;  // dBASE III, else dBASE II
@@ -186,12 +189,29 @@ int header(const Dialect& d, osSaveContext* record, const char* name, long width
     return put(record, header_rest(d, record));
 }
 
-// A rendered number right-aligned in the field; dBASE III turns a decimal comma into a point.
-std::string right_aligned(std::string text, size_t width)
+// A number right-aligned in its field, with a point whatever the locale separates decimals with
+// (readers of N fields take anything else for the number's end); one too wide for its field
+// fills it with stars rather than being cut into another number.
+std::string numeric_field(const std::string& shown, size_t width)
 {
-    if (text.size() >= width)
-        return text.substr(0, width);
+    const std::string text = point_number(shown);
+    if (text.size() > width)
+        return std::string(width, kOverflow);
     return std::string(width - text.size(), kBlank) + text;
+}
+
+// The bytes of a text that fit the field, never ending inside a double-byte character.
+size_t fitting_bytes(const char* text, size_t width)
+{
+    const bool dbcs = IsDBCS() != 0;
+    size_t n = 0;
+    while (text[n] != '\0') {
+        const size_t step = (dbcs && IsDBCSLeadByte(static_cast<BYTE>(text[n])) && text[n + 1] != '\0') ? 2 : 1;
+        if (n + step > width)
+            break;
+        n += step;
+    }
+    return n;
 }
 
 int cell(const Dialect& d, osSaveContext* record, const void* value)
@@ -204,22 +224,17 @@ int cell(const Dialect& d, osSaveContext* record, const void* value)
     switch (slot.type) {
     case QW_SAVE_NUMBER: {
         const double zero = 0.0;
-        field = right_aligned(text_form(record, QW_SAVE_NUMBER, value != nullptr ? value : &zero, time_separator(),
-                                        static_cast<int>(width) + 1),
+        field = numeric_field(
+            text_form(record, QW_SAVE_NUMBER, value != nullptr ? value : &zero, time_separator(), kRenderSize),
+            width);
+        break;
+    }
+    case QW_SAVE_DECIMAL:
+        field = numeric_field(value != nullptr
+                                  ? text_form(record, QW_SAVE_DECIMAL, value, time_separator(), kRenderSize)
+                                  : std::string(kNullDecimal),
                               width);
         break;
-    }
-    case QW_SAVE_DECIMAL: {
-        std::string rendered = value != nullptr ? text_form(record, QW_SAVE_DECIMAL, value, time_separator(),
-                                                            static_cast<int>(width) + 1)
-                                                : std::string(kNullDecimal);
-        if (d.three && decimal_separator() == ',') {
-            if (const size_t comma = rendered.find(','); comma != std::string::npos)
-                rendered[comma] = '.';
-        }
-        field = right_aligned(rendered, width);
-        break;
-    }
     case QW_SAVE_DATETIME:
     case QW_SAVE_DATE:
         if (time != nullptr) {
@@ -237,7 +252,7 @@ int cell(const Dialect& d, osSaveContext* record, const void* value)
     case QW_SAVE_CHAR:
         if (value != nullptr) {
             const char* chars = static_cast<const char*>(value);
-            const size_t n = std::min(width, std::strlen(chars));
+            const size_t n = fitting_bytes(chars, width);
             field.replace(0, n, chars, n);
         }
         break;

@@ -182,6 +182,26 @@ void close_workbook(osSaveContext* record)
 // Column names and texts as a label's characters: at most 255 bytes (a one-byte count in BIFF2).
 std::string label_text(const char* text) { return std::string(text, std::min(std::strlen(text), kLabelMax)); }
 
+// The worksheet's name from the output's base name: at most 31 bytes (never ending inside a
+// double-byte character), the characters a sheet name cannot hold made "_", "Sheet1" when empty.
+std::string sheet_name(const char* base)
+{
+    constexpr size_t kSheetNameMax = 31;
+    const bool dbcs = IsDBCS() != 0;
+    std::string name;
+    for (const char* p = base != nullptr ? base : ""; *p != '\0';) {
+        const size_t step = (dbcs && IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0') ? 2 : 1;
+        if (name.size() + step > kSheetNameMax)
+            break;
+        if (step == 1 && std::strchr("[]:*?/\\", *p) != nullptr)
+            name += '_';
+        else
+            name.append(p, step);
+        p += step;
+    }
+    return name.empty() ? "Sheet1" : name;
+}
+
 // ---- BIFF2
 
 std::string biff2_label(long row, long column, const std::string& text)
@@ -273,7 +293,7 @@ std::string number_record(long row, long column, unsigned short xf, double value
 
 // ---- BIFF5
 
-std::string biff5_globals(const char* sheet_name)
+std::string biff5_globals(const char* base_name)
 {
     std::string out = record(0x0809, raw({0x00, 0x05, 0x05, 0x00, 0x92, 0x0C, 0xCA, 0x07}));
     out += kWindow1;
@@ -297,7 +317,7 @@ std::string biff5_globals(const char* sheet_name)
     for (int format : {0x0E, 0x16, 0x15})
         out += xf(0, format, {0x01, 0x00, 0x23, 0x00, 0xC0, 0x20});
     out += record(0x0293, raw({0x00, 0x80, 0x00, 0x00}));
-    const std::string name = label_text(sheet_name);
+    const std::string name = sheet_name(base_name);
     std::string sheet;
     dword(sheet, static_cast<unsigned long>(557 + name.size()));
     sheet += raw({0x00, 0x00});
@@ -509,8 +529,22 @@ bool first_cell(Biff8Writer* w)
 }
 
 // Adds the text to the shared strings, in pieces across CONTINUE records, and its LABELSST cell.
+// A text of 7-bit characters is written as 8-bit characters; one holding a byte above 0x7F is
+// converted from the ANSI code page and written as UTF-16, so it reads back as the same
+// characters (the pieces then split between characters).
 bool add_string(Biff8Writer* w, long row, long column, const char* text, size_t length)
 {
+    std::wstring wide;
+    if (std::any_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
+        const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+        wide.resize(static_cast<size_t>(std::max(units, 0)));
+        if (units > 0)
+            MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), units);
+    }
+    const bool utf16 = !wide.empty();
+    const char* chars = utf16 ? reinterpret_cast<const char*>(wide.data()) : text;
+    const size_t count_of = utf16 ? wide.size() : length;
+    const size_t unit = utf16 ? 2 : 1;
     if (w->sst_length == 0) {
         if (!write(w->strings, raw({0xFC, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})))
             return false;
@@ -519,16 +553,16 @@ bool add_string(Biff8Writer* w, long row, long column, const char* text, size_t 
         return false;
     }
     std::string count;
-    word(count, static_cast<unsigned long>(length));
+    word(count, static_cast<unsigned long>(count_of));
     if (!write(w->strings, count))
         return false;
     w->sst_length = static_cast<unsigned short>(w->sst_length + 2);
-    size_t rest = length;
-    const char* at = text;
+    size_t rest = count_of * unit;  // bytes
+    const char* at = chars;
     for (;;) {
         const bool fits = rest + w->sst_length + 1 <= kSstRecordMax;
-        const size_t piece = fits ? rest : static_cast<size_t>(kSstRecordMax - 1 - w->sst_length);
-        if (!write(w->strings, raw({0x00})) || !write(w->strings, at, piece))
+        const size_t piece = fits ? rest : (kSstRecordMax - 1 - w->sst_length) / unit * unit;
+        if (!write(w->strings, raw({utf16 ? 0x01 : 0x00})) || !write(w->strings, at, piece))
             return false;
         w->sst_length = static_cast<unsigned short>(w->sst_length + 1 + piece);
         at += piece;
@@ -626,7 +660,7 @@ bool biff8_finish(Biff8Writer* w)
     if (!seek(book, 0, STREAM_SEEK_CUR, &sheet_field))
         return false;
     sheet_field += 4;
-    const std::string name = label_text(r->base_name);
+    const std::string name = sheet_name(r->base_name);
     std::string sheet = raw({0, 0, 0, 0, 0x00, 0x00});
     sheet += static_cast<char>(name.size());
     sheet += '\0';

@@ -4,6 +4,7 @@
 // display formats of values.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,24 @@ std::string text_form(const osSaveContext* record, int type, const void* value, 
             --n;
         out += fraction_separator;
         out.append(digits, n);
+    }
+    return out;
+}
+
+std::string point_number(const std::string& shown)
+{
+    std::string out;
+    bool in_separator = false;
+    for (char c : shown) {
+        const bool kept = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == 'e' ||
+                          c == 'E';
+        if (kept) {
+            out += c;
+            in_separator = false;
+        } else if (!in_separator) {
+            out += '.';
+            in_separator = true;
+        }
     }
     return out;
 }

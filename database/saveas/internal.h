@@ -72,6 +72,10 @@ char decimal_separator();
 std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator,
                       int size = 30);
 
+// The mask's rendering of a number with whatever the locale separates decimals with made ".":
+// the general form holds only digits, signs, the exponent letter and that separator.
+std::string point_number(const std::string& shown);
+
 // Text quoted between double quotes with every double quote doubled.
 std::string double_quoted(const char* text);
 // Whether the text holds one of the bytes of set, stepping over double-byte characters.

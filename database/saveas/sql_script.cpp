@@ -44,26 +44,6 @@ std::string literal(const char* text)
     return out;
 }
 
-// The mask's rendering of a number with whatever the locale separates decimals with made ".":
-// the general form holds only digits, signs, the exponent letter and that separator.
-std::string sql_number(const std::string& shown)
-{
-    std::string out;
-    bool in_separator = false;
-    for (char c : shown) {
-        const bool kept = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == 'e' ||
-                          c == 'E';
-        if (kept) {
-            out += c;
-            in_separator = false;
-        } else if (!in_separator) {
-            out += '.';
-            in_separator = true;
-        }
-    }
-    return out;
-}
-
 std::string definition(const char* name, long width, int type)
 {
     char tail[40];
@@ -134,7 +114,7 @@ int QWAPI Cell(FileType*, osSaveContext* record, const void* value)
                 break;
             case QW_SAVE_NUMBER:
             case QW_SAVE_DECIMAL:
-                text += sql_number(text_form(record, slot.type, value, '.'));
+                text += point_number(text_form(record, slot.type, value, '.'));
                 break;
             // the caller formats dates and times as literals of the script's dialect
             case QW_SAVE_DATETIME:

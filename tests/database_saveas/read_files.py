@@ -20,7 +20,8 @@ def check(what, got, expected):
 
 
 names = ["name", "amount", "price", "day"]
-rows = [["alpha", 12.5, 7.25, datetime.date(2024, 3, 5)], ["beta", -3.0, 0.5, datetime.date(1999, 12, 31)]]
+# The second name's bytes are ANSI (code page 1252) in the writer: "b\xEAta \x80".
+rows = [["alpha", 12.5, 7.25, datetime.date(2024, 3, 5)], ["b\u00eata \u20ac", -3.0, 0.5, datetime.date(1999, 12, 31)]]
 
 for file, stream in (("table2.xls", None), ("table5.xls", "Book"), ("table8.xls", "Workbook")):
     path = os.path.join(folder, file)
@@ -41,10 +42,15 @@ for file, stream in (("table2.xls", None), ("table5.xls", "Book"), ("table8.xls"
         else:
             check(f"{file} row {r} day", day, f"{row[3].month}/{row[3].day}/{row[3].year % 100:02d}")
 
-table = dbfread.DBF(os.path.join(folder, "table3.dbf"), encoding="latin-1")
+table = dbfread.DBF(os.path.join(folder, "table3.dbf"), encoding="cp1252")
 check("dbf fields", [f.name for f in table.fields], [n.upper() for n in names])
 for r, (record, row) in enumerate(zip(table, rows)):
     check(f"dbf row {r}", [record["NAME"], record["AMOUNT"], record["PRICE"], record["DAY"]], row)
+
+# The shared strings across their records: the header, 5000 short labels, a long one.
+sheet = xlrd.open_workbook(os.path.join(folder, "strings8.xls")).sheet_by_index(0)
+check("strings8 rows", sheet.nrows, 5002)
+check("strings8 labels", [sheet.cell_value(r, 0) for r in range(sheet.nrows)], ["t"] + ["abcd"] * 5000 + ["z" * 10000])
 
 for f in failures:
     print(f)

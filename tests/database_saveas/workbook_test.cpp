@@ -255,6 +255,46 @@ TEST_F(Workbooks, Biff8StringsContinueAcrossRecords)
     EXPECT_EQ(of_number(all, 0x0200).at(0).body.substr(4, 4), bytes({0x8A, 0x13, 0, 0})) << "rows + 1";
 }
 
+// A sheet name holds at most 31 characters and none of []:*?/\; the worksheet's position follows
+// the name written.
+TEST_F(Workbooks, SheetNamesAreCutAndCleaned)
+{
+    const std::string forty = "abcdefghij[k]lmnopqrstuvwxyz0123456789AB";
+    ASSERT_EQ(forty.size(), 40u);
+    for (unsigned code : {QW_SAVE_EXCEL_BIFF5, QW_SAVE_EXCEL_BIFF8}) {
+        SCOPED_TRACE(code);
+        const std::string file = forty + ".xls";
+        save(code, file, 0, kColumns, {{Text("a"), Number(1)}});
+        const Compound book = open_compound(path(file), code == QW_SAVE_EXCEL_BIFF5 ? L"Book" : L"Workbook");
+        const std::vector<Record> all = records(book.stream);
+        const std::vector<Record> sheet = of_number(all, 0x0085);
+        ASSERT_EQ(sheet.size(), 1u);
+        const std::string name = "abcdefghij_k_lmnopqrstuvwxyz012";
+        const size_t at = code == QW_SAVE_EXCEL_BIFF5 ? 7 : 8;
+        EXPECT_EQ(static_cast<unsigned char>(sheet[0].body[6]), 31u);
+        EXPECT_EQ(sheet[0].body.substr(at), name);
+        EXPECT_EQ(dword_at(sheet[0].body, 0), of_number(all, 0x0809).at(1).offset);
+        if (code == QW_SAVE_EXCEL_BIFF5) {
+            EXPECT_EQ(of_number(all, 0x0809).at(1).offset, 557u + 31u);
+        }
+    }
+    save(QW_SAVE_EXCEL_BIFF5, ".xls", 0, kColumns, {});
+    const std::vector<Record> all = records(open_compound(path(".xls"), L"Book").stream);
+    EXPECT_EQ(of_number(all, 0x0085).at(0).body.substr(7), "Sheet1") << "an empty base name";
+}
+
+// A text with a byte above 0x7F is written as UTF-16 from the ANSI code page: the option byte 1
+// and two bytes a character.
+TEST_F(Workbooks, Biff8TextsBeyondAsciiAreWide)
+{
+    save(QW_SAVE_EXCEL_BIFF8, "w8.xls", 0, {{"t", 0, QW_SAVE_CHAR}}, {{Text("b\xEAta")}, {Text("plain")}});
+    const std::vector<Record> all = records(open_compound(path("w8.xls"), L"Workbook").stream);
+    const std::vector<Record> sst = of_number(all, 0x00FC);
+    ASSERT_EQ(sst.size(), 1u);
+    EXPECT_EQ(sst[0].body.substr(8), bytes({4, 0, 1, 'b', 0, 0xEA, 0, 't', 0, 'a', 0}) +
+                                         bytes({5, 0, 0}) + "plain");
+}
+
 TEST_F(Workbooks, RowLimitsAndAMissingOleRow)
 {
     EXPECT_FALSE(save(QW_SAVE_EXCEL_BIFF2, "l2.xls", 0, kColumns, std::vector<std::vector<Value>>(0)).bytes.empty());
@@ -289,7 +329,7 @@ TEST_F(Workbooks, LeaveFilesForTheIndependentReaders)
                                          {"price", 2, QW_SAVE_DECIMAL}, {"day", 8, QW_SAVE_DATE}};
     const std::vector<std::vector<Value>> rows = {
         {Text("alpha"), Number(12.5), Decimal("7.25"), Time(2024, 3, 5, 0, 0, 0, 0)},
-        {Text("beta"), Number(-3), Decimal("0.5"), Time(1999, 12, 31, 0, 0, 0, 0)}};
+        {Text("b\xEAta \x80"), Number(-3), Decimal("0.5"), Time(1999, 12, 31, 0, 0, 0, 0)}};
     const struct {
         unsigned code;
         const char* file;
@@ -311,6 +351,19 @@ TEST_F(Workbooks, LeaveFilesForTheIndependentReaders)
         EXPECT_EQ(writer->ops->end(writer, record), 1);
         QwHeap_free(writer);
     }
+    // Strings that cross the string table's records: a header, 5000 short labels and a long one.
+    FileType* writer = CreateFileType(QW_SAVE_EXCEL_BIFF8);
+    const std::string file = std::string(folder) + "\\strings8.xls";
+    DeleteFileA(file.c_str());
+    osSaveContext* record = writer->ops->begin(writer, context_, nullptr, file.c_str(), 5001, 1, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(writer->ops->header(writer, record, "t", 0, QW_SAVE_CHAR), 1);
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(writer->ops->cell(writer, record, "abcd"), 1);
+    const std::string long_text(10000, 'z');
+    EXPECT_EQ(writer->ops->cell(writer, record, long_text.c_str()), 1);
+    EXPECT_EQ(writer->ops->end(writer, record), 1);
+    QwHeap_free(writer);
 }
 
 }  // namespace

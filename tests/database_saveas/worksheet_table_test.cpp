@@ -167,21 +167,20 @@ TEST_F(Dbase, NamesAreUpperCasedAndCutAndTimesKeepTheirClock)
     EXPECT_EQ(run.bytes.substr(65), " 14:10:09" + bytes({0x1A}));
 }
 
-// The profile's decimal separator decides it (the test takes the WIN.INI lock).
-TEST_F(Dbase, DecimalCommaBecomesAPointInDbaseThree)
+// Readers of N fields take anything but a point for the number's end: a point in every locale; a
+// value too wide for its field fills it with stars rather than becoming another number.
+TEST_F(Dbase, NumbersKeepThePointAndOverflowsAreStars)
 {
-    char old[16] = "";
-    const DWORD had = GetProfileStringA("intl", "sDecimal", "", old, sizeof old);
-    WriteProfileStringA("intl", "sDecimal", ",");
-    qwshr_intl();
     use(formats_test::european_settings());
-    const std::vector<Column> price = {{"p", 2, QW_SAVE_DECIMAL}};
-    const Outcome three = save(QW_SAVE_DBASE3, "c3.dbf", 0, price, {{Decimal("-1234.25")}});
-    EXPECT_EQ(three.bytes.substr(65), " " + blanks(17 - 8) + "-1234.25" + bytes({0x1A}));
-    const Outcome two = save(QW_SAVE_DBASE2, "c2.dbf", 0, price, {{Decimal("-1234.25")}});
-    EXPECT_EQ(two.bytes.substr(521), " " + blanks(16 - 8) + "-1234,25" + bytes({0x1A}));
-    WriteProfileStringA("intl", "sDecimal", had ? old : nullptr);
-    qwshr_intl();
+    const std::vector<Column> columns = {{"n", 8, QW_SAVE_NUMBER}, {"p", 2, QW_SAVE_DECIMAL}};
+    const std::vector<std::vector<Value>> rows = {{Number(12.5), Decimal("-1234.25")},
+                                                  {Number(1), Decimal("123456789012345678.5")}};
+    const Outcome three = save(QW_SAVE_DBASE3, "c3.dbf", 0, columns, rows);
+    EXPECT_EQ(three.bytes.substr(32 * 2 + 33), " " + blanks(12) + "12.5" + blanks(17 - 8) + "-1234.25" + " " +
+                                                  blanks(15) + "1" + std::string(17, '*') + bytes({0x1A}));
+    const Outcome two = save(QW_SAVE_DBASE2, "c2.dbf", 0, columns, rows);
+    EXPECT_EQ(two.bytes.substr(521), " " + blanks(12) + "12.5" + blanks(16 - 8) + "-1234.25" + " " + blanks(15) +
+                                         "1" + std::string(16, '*') + bytes({0x1A}));
 }
 
 }  // namespace
