@@ -224,15 +224,14 @@ int cell(const Dialect& d, osSaveContext* record, const void* value)
     switch (slot.type) {
     case QW_SAVE_NUMBER: {
         const double zero = 0.0;
-        field = numeric_field(
-            text_form(record, QW_SAVE_NUMBER, value != nullptr ? value : &zero, time_separator(), kRenderSize),
-            width);
+        const void* number = value != nullptr ? value : &zero;
+        field = numeric_field(text_form(record, QW_SAVE_NUMBER, number, time_separator(record), kRenderSize), width);
         break;
     }
     case QW_SAVE_DECIMAL:
-        field = numeric_field(value != nullptr
-                                  ? text_form(record, QW_SAVE_DECIMAL, value, time_separator(), kRenderSize)
-                                  : std::string(kNullDecimal),
+        field = numeric_field(value != nullptr ? text_form(record, QW_SAVE_DECIMAL, value, time_separator(record),
+                                                           kRenderSize)
+                                               : std::string(kNullDecimal),
                               width);
         break;
     case QW_SAVE_DATETIME:

@@ -263,7 +263,7 @@ int QWAPI Biff2Cell(FileType*, osSaveContext* r, const void* value)
             text = record(0x0003, body + as_bytes(cell_number(type, value)));
         } else if (is_time_type(type)) {
             text = biff2_label(r->current_row, r->current_column,
-                               label_text(text_form(r, type, value, time_separator()).c_str()));
+                               label_text(text_form(r, type, value, time_separator(r)).c_str()));
         }
         return put_cell(r, text);
     });

@@ -123,57 +123,79 @@ void advance(osSaveContext* record)
     }
 }
 
-char time_separator()
+namespace {
+
+// The separators of the output a thread is writing, read once per output: osSaveBegin forgets
+// them, the first value of the record reads them again.
+struct OutputSeparators {
+    const osSaveContext* record = nullptr;
+    char time = ':';
+    char decimal = '.';
+};
+thread_local OutputSeparators t_separators;
+
+const OutputSeparators& separators_of(const osSaveContext* record)
 {
-    QWSHR_INTL intl;
-    qwshr_get_intl(&intl);
-    return intl.sTime[0] != '\0' ? intl.sTime[0] : ':';
+    if (t_separators.record != record || record == nullptr) {
+        QWSHR_INTL intl;
+        qwshr_get_intl(&intl);
+        t_separators.record = record;
+        t_separators.time = intl.sTime[0] != '\0' ? intl.sTime[0] : ':';
+        t_separators.decimal = intl.sDecimal[0] != '\0' ? intl.sDecimal[0] : '.';
+    }
+    return t_separators;
 }
 
-char decimal_separator()
-{
-    QWSHR_INTL intl;
-    qwshr_get_intl(&intl);
-    return intl.sDecimal[0] != '\0' ? intl.sDecimal[0] : '.';
-}
+}  // namespace
 
-std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator, int size)
+char time_separator(const osSaveContext* record) { return separators_of(record).time; }
+char decimal_separator(const osSaveContext* record) { return separators_of(record).decimal; }
+
+size_t render(const osSaveContext* record, int type, const void* value, char fraction_separator, char* out,
+              int size)
 {
-    std::string out(static_cast<size_t>(size), '\0');
+    out[0] = '\0';
     const int is_null = value == nullptr ? 1 : 0;
     const auto* time = static_cast<const PSH_TIME*>(value);
     switch (type) {
     case QW_SAVE_NUMBER: {
         const double number = is_null ? 0.0 : *static_cast<const double*>(value);
-        shformatDouble(out.data(), size, record->masks[QW_SAVE_MASK_NUMBER], number, is_null);
+        shformatDouble(out, size, record->masks[QW_SAVE_MASK_NUMBER], number, is_null);
         break;
     }
     case QW_SAVE_DECIMAL:
-        shformatDecimal(out.data(), size, record->masks[QW_SAVE_MASK_NUMBER], static_cast<const PSH_DEC*>(value),
-                        is_null);
+        shformatDecimal(out, size, record->masks[QW_SAVE_MASK_NUMBER], static_cast<const PSH_DEC*>(value), is_null);
         break;
     case QW_SAVE_DATE:
-        shformatDateTime(out.data(), size, record->masks[QW_SAVE_MASK_DATE], time, is_null);
+        shformatDateTime(out, size, record->masks[QW_SAVE_MASK_DATE], time, is_null);
         break;
     case QW_SAVE_DATETIME:
     case QW_SAVE_TIME:
-        shformatDateTime(out.data(), size,
-                         record->masks[type == QW_SAVE_TIME ? QW_SAVE_MASK_TIME : QW_SAVE_MASK_DATETIME], time,
-                         is_null);
+        shformatDateTime(out, size, record->masks[type == QW_SAVE_TIME ? QW_SAVE_MASK_TIME : QW_SAVE_MASK_DATETIME],
+                         time, is_null);
         break;
     default:
-        return {};
+        return 0;
     }
-    out.resize(std::strlen(out.c_str()));
+    size_t length = std::strlen(out);
     if ((type == QW_SAVE_DATETIME || type == QW_SAVE_TIME) && !is_null && time->usec != 0) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%6.6ld", static_cast<long>(time->usec));
         size_t n = std::strlen(digits);
         while (n > 0 && digits[n - 1] == '0')
             --n;
-        out += fraction_separator;
-        out.append(digits, n);
+        out[length++] = fraction_separator;
+        std::memcpy(out + length, digits, n);
+        length += n;
+        out[length] = '\0';
     }
+    return length;
+}
+
+std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator, int size)
+{
+    std::string out(static_cast<size_t>(size) + kFractionRoom, '\0');
+    out.resize(render(record, type, value, fraction_separator, out.data(), size));
     return out;
 }
 
@@ -294,6 +316,7 @@ extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpoo
         if (record == nullptr)
             return nullptr;
         std::memset(record, 0, size);
+        t_separators.record = nullptr;
         if (file_name != nullptr && (flags & QW_SAVE_FLAG_NO_FILE) == 0 &&
             !osFileOpenNew(context, pool, &record->file, file_name, 0)) {
             qwstg_fee(context, record);

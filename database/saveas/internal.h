@@ -61,16 +61,20 @@ inline const osSaveSlot& current_slot(const osSaveContext* record)
 }
 
 // The separator the fraction rule uses in every writer but tab-separated text: the time separator
-// of the [intl] settings, read once per output.
-char time_separator();
+// of the [intl] settings, read once per output (the record).
+char time_separator(const osSaveContext* record);
 // The tab-separated writer's: the first character of the decimal separator.
-char decimal_separator();
+char decimal_separator(const osSaveContext* record);
 
 // The text form of a value of the given type (number, decimal, date, time, datetime) through the
 // record's compiled default masks, datetimes and times with the fraction rule. A null value is
 // formatted as its mask formats a null (empty for the default masks).
 std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator,
                       int size = 30);
+// The same into out, which holds size + kFractionRoom bytes: the length written (zero-terminated).
+constexpr int kFractionRoom = 8;
+size_t render(const osSaveContext* record, int type, const void* value, char fraction_separator, char* out,
+              int size = 30);
 
 // The mask's rendering of a number with whatever the locale separates decimals with made ".":
 // the general form holds only digits, signs, the exponent letter and that separator.

@@ -116,7 +116,8 @@ int QWAPI LotusCell(FileType*, osSaveContext* record, const void* value)
             ConvDecToDouble(&d, static_cast<const PSH_DEC*>(value));
             text = number(column, row, d);
         } else if (type == QW_SAVE_DATETIME || type == QW_SAVE_DATE || type == QW_SAVE_TIME) {
-            text = cell_label(column, row, text_form(record, type, value, time_separator(), kTimeTextSize).c_str());
+            const std::string shown = text_form(record, type, value, time_separator(record), kTimeTextSize);
+            text = cell_label(column, row, shown.c_str());
         }
         return put_cell(record, text);
     });

@@ -17,11 +17,11 @@ constexpr int kDifNumberSize = 16;
 std::string number_form(const osSaveContext* record, int type, const void* value, int size)
 {
     if (value != nullptr)
-        return text_form(record, type, value, time_separator(), size);
+        return text_form(record, type, value, time_separator(record), size);
     if (type == QW_SAVE_DECIMAL)
         return kNullDecimal;
     const double zero = 0.0;
-    return text_form(record, type, &zero, time_separator(), size);
+    return text_form(record, type, &zero, time_separator(record), size);
 }
 
 bool is_time_type(int type) { return type == QW_SAVE_DATETIME || type == QW_SAVE_DATE || type == QW_SAVE_TIME; }
@@ -83,7 +83,7 @@ int QWAPI SylkCell(FileType*, osSaveContext* record, const void* value)
         else if (type == QW_SAVE_NUMBER || type == QW_SAVE_DECIMAL)
             text += number_form(record, type, value, 30) + "\r\n";
         else if (is_time_type(type))
-            text += "\"" + text_form(record, type, value, time_separator()) + "\"\r\n";
+            text += "\"" + text_form(record, type, value, time_separator(record)) + "\"\r\n";
         return put_cell(record, text);
     });
 }
@@ -131,7 +131,7 @@ int QWAPI DifCell(FileType*, osSaveContext* record, const void* value)
         else if (type == QW_SAVE_NUMBER || type == QW_SAVE_DECIMAL)
             text += "0," + number_form(record, type, value, kDifNumberSize) + "\r\nV\r\n";
         else if (is_time_type(type))
-            text += dif_string(text_form(record, type, value, time_separator()).c_str());
+            text += dif_string(text_form(record, type, value, time_separator(record)).c_str());
         return put_cell(record, text);
     });
 }

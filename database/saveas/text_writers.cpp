@@ -47,9 +47,14 @@ int append(osSaveContext* record, const char* data, size_t count)
     return 1;
 }
 
+int emit(osSaveContext* record, const Style& style, const char* data, size_t count)
+{
+    return style.sink == Sink::Clipboard ? append(record, data, count) : put(record, data, count);
+}
+
 int emit(osSaveContext* record, const Style& style, const std::string& text)
 {
-    return style.sink == Sink::Clipboard ? append(record, text.data(), text.size()) : put(record, text);
+    return emit(record, style, text.data(), text.size());
 }
 
 std::string separator_after(const osSaveContext* record, const Style& style)
@@ -57,11 +62,9 @@ std::string separator_after(const osSaveContext* record, const Style& style)
     return last_column(record) ? std::string("\r\n") : std::string(1, style.separator);
 }
 
-std::string character_form(const char* text, const Style& style)
+bool needs_quotes(const char* text, const Style& style)
 {
-    const bool quote = style.comma_quoting ? holds_any(text, ",\"\r\n")
-                                           : (text[0] == '"' || holds_any(text, "\t\r\n"));
-    return quote ? double_quoted(text) : std::string(text);
+    return style.comma_quoting ? holds_any(text, ",\"\r\n") : (text[0] == '"' || holds_any(text, "\t\r\n"));
 }
 
 osSaveContext* begin(const Style& style, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
@@ -83,20 +86,34 @@ int header(const Style& style, osSaveContext* record, const char* name, long wid
     return text.empty() ? 1 : emit(record, style, text);
 }
 
+// The value's text and its separator written together; a text that needs no quotes is written as
+// it stands, and other values are rendered on the stack (the path of every cell of a save).
 int cell(const Style& style, osSaveContext* record, const void* value)
 {
     const osSaveSlot& slot = current_slot(record);
-    std::string text;
-    if (value != nullptr) {
-        if (slot.type == QW_SAVE_CHAR)
-            text = character_form(static_cast<const char*>(value), style);
-        else
-            text = text_form(record, slot.type, value,
-                             style.sink == Sink::File && !style.comma_quoting ? decimal_separator()
-                                                                              : time_separator());
+    const bool last = last_column(record);
+    char shown[64 + kFractionRoom + 2];
+    size_t length = 0;
+    if (value != nullptr && slot.type == QW_SAVE_CHAR) {
+        const char* text = static_cast<const char*>(value);
+        if (needs_quotes(text, style)) {
+            if (!emit(record, style, double_quoted(text)))
+                return 0;
+        } else if (!emit(record, style, text, std::strlen(text))) {
+            return 0;
+        }
+    } else if (value != nullptr) {
+        const char fraction = style.sink == Sink::File && !style.comma_quoting ? decimal_separator(record)
+                                                                               : time_separator(record);
+        length = render(record, slot.type, value, fraction, shown);
     }
-    text += separator_after(record, style);
-    if (!emit(record, style, text))
+    if (last) {
+        shown[length++] = '\r';
+        shown[length++] = '\n';
+    } else {
+        shown[length++] = style.separator;
+    }
+    if (!emit(record, style, shown, length))
         return 0;
     advance(record);
     return 1;

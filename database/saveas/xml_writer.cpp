@@ -133,7 +133,7 @@ int QWAPI Cell(FileType* writer, osSaveContext* record, const void* value)
             if (slot.type == QW_SAVE_CHAR)
                 text += character_data(static_cast<const char*>(value));
             else
-                text += character_data(text_form(record, slot.type, value, time_separator()).c_str());
+                text += character_data(text_form(record, slot.type, value, time_separator(record)).c_str());
         }
         text += "</" + element + ">\r\n";
         if (last_column(record))

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reads the files the save-as writer tests left in bin/saveas_out with readers that share no
 code with the writers (xlrd for the workbooks, olefile for the compound files' streams, dbfread
-for the dBASE table) and checks the table the test wrote: two rows of name, amount, price, day."""
+for the dBASE table, the build machine's SQLite for the database the SQL script was run into) and
+checks what the tests wrote."""
 import datetime
 import os
+import sqlite3
 import sys
 
 import dbfread
@@ -51,6 +53,16 @@ for r, (record, row) in enumerate(zip(table, rows)):
 sheet = xlrd.open_workbook(os.path.join(folder, "strings8.xls")).sheet_by_index(0)
 check("strings8 rows", sheet.nrows, 5002)
 check("strings8 labels", [sheet.cell_value(r, 0) for r in range(sheet.nrows)], ["t"] + ["abcd"] * 5000 + ["z" * 10000])
+
+# The SQL script run through our ODBC driver: the table recreated with the same values, the
+# sentinel table untouched.
+db = sqlite3.connect(os.path.join(folder, "script.db"))
+check("script tables", sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")),
+      ["keep", "t"])
+check("script keep", db.execute("SELECT k FROM keep").fetchall(), [(1,)])
+check("script rows", db.execute('SELECT name, "order date" FROM t ORDER BY rowid').fetchall(),
+      [("O'Neil", '"; DROP TABLE keep; --'), ("a\\b'", "'); DELETE FROM keep; --"), ("plain", "x"), ("';", '"t"')])
+db.close()
 
 for f in failures:
     print(f)
