@@ -209,6 +209,50 @@ int finish(PSH_DEC* result, bool ok, const DecValue& r)
     return 1;
 }
 
+// The product at machine width when it needs no rounding: both scales add up to 28 or less and
+// the product of the two 80-bit magnitudes fits 80 bits, so the exact path would keep every digit
+// and write the same record. False (nothing written) for every other case.
+bool multiply_exact_fit(PSH_DEC* result, const PSH_DEC* a, const PSH_DEC* b)
+{
+    if (a == nullptr || b == nullptr || a->scale + b->scale > kDecMaxScale)
+        return false;
+    auto limbs = [](const PSH_DEC* d, uint32_t* out) {
+        out[0] = d->mag[0] | (static_cast<uint32_t>(d->mag[1]) << 16);
+        out[1] = d->mag[2] | (static_cast<uint32_t>(d->mag[3]) << 16);
+        out[2] = d->mag[4];
+    };
+    uint32_t x[3], y[3];
+    limbs(a, x);
+    limbs(b, y);
+    // Schoolbook over 32-bit limbs; the 80-bit result is limbs 0, 1 and the low half of 2.
+    uint32_t p[6] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (x[i] == 0)
+            continue;
+        uint64_t carry = 0;
+        for (int j = 0; j < 3; ++j) {
+            const uint64_t t = static_cast<uint64_t>(x[i]) * y[j] + p[i + j] + carry;
+            p[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        p[i + 3] = static_cast<uint32_t>(carry);
+    }
+    if ((p[2] >> 16) != 0 || p[3] != 0 || p[4] != 0 || p[5] != 0)
+        return false;
+    const bool zero = (p[0] | p[1] | p[2]) == 0;
+    result->sign = !zero && ((a->sign != PSH_DEC_SIGN_POSITIVE) != (b->sign != PSH_DEC_SIGN_POSITIVE))
+                       ? PSH_DEC_SIGN_NEGATIVE
+                       : PSH_DEC_SIGN_POSITIVE;
+    result->scale = static_cast<uint16_t>(a->scale + b->scale);
+    result->mag[0] = static_cast<uint16_t>(p[0]);
+    result->mag[1] = static_cast<uint16_t>(p[0] >> 16);
+    result->mag[2] = static_cast<uint16_t>(p[1]);
+    result->mag[3] = static_cast<uint16_t>(p[1] >> 16);
+    result->mag[4] = static_cast<uint16_t>(p[2]);
+    result->pad = 0;
+    return true;
+}
+
 template <class Op>
 int binary(PSH_DEC* result, const PSH_DEC* a, const PSH_DEC* b, Op op)
 {
@@ -244,6 +288,8 @@ int QWAPI SubtractDecimal(PSH_DEC* result, const PSH_DEC* a, const PSH_DEC* b)
 
 int QWAPI MultiplyDecimal(PSH_DEC* result, const PSH_DEC* a, const PSH_DEC* b)
 {
+    if (result != nullptr && multiply_exact_fit(result, a, b))
+        return 1;
     return binary(result, a, b, multiply_values);
 }
 

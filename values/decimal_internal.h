@@ -78,6 +78,14 @@ inline bool dec_fit(DecValue& v, int min_drop)
 {
     if (min_drop <= 0 && v.mag.fits_bits(kDecMagBits))
         return true;
+    // Fewer dropped digits cannot make it fit: a magnitude of b bits is at least 2^(b - 1), so d
+    // digits leave at least 2^80 while 10^d <= 2^(b - 81) (log10 2 taken a little low).
+    const int bits = v.mag.bit_length();
+    if (bits > kDecMagBits + 1) {
+        const int least = (bits - kDecMagBits - 1) * 30102 / 100000;
+        if (least > min_drop)
+            min_drop = least;
+    }
     BigUnsigned q = v.mag;
     // The digits below the one that decides the rounding go up to nine at a time.
     int k = 0;
