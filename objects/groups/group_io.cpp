@@ -908,9 +908,19 @@ long QWAPI ob_save_group_to_library(obthis* s, const char* library, unsigned sho
         if (status == OB_IO_OK) {
             // The property entry goes with the group's property object; without one it is deleted.
             const char* name = ob_conpool_text(group->conpool, group->name);
-            if (name && (!group->property_object || group->property_object == reinterpret_cast<void*>(-1))) {
-                std::string property = std::string(name) + OB_PROPERTY_EXT;
+            const std::string property = std::string(name ? name : "") + OB_PROPERTY_EXT;
+            if (name && (!group->property_object || group->property_object == OB_NO_PROPERTIES)) {
                 LMI_DeleteEntry(s->open_library, property.c_str());
+            } else if (name) {
+                status = ob_open_entry_for_write(s, property.c_str(), comment);
+                if (status == OB_IO_OK) {
+                    if (ob_write_group_props(s, static_cast<OB_GROUP_PROPS*>(group->property_object)) != 1)
+                        status = OB_IO_WRITE_FAILED;
+                    ob_close_entry(s);
+                }
+                if (status != OB_IO_OK)
+                    _sh_dbg_out(0, "Error %d writing property entry %s\n", static_cast<int>(status),
+                                property.c_str());
             }
         }
         if (held)

@@ -323,7 +323,7 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
                 ob_free_entry_shared_block(s, e);
             ob_del_instance_image_ptrs(s, group);
         }
-        // The property object belongs to the property layer; nothing makes one yet.
+        ob_free_group_props(s, group);
         group->extension = nullptr;
         return qwstg_free_pool(mgr->storage, group->pool);
     } catch (...) {

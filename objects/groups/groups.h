@@ -19,6 +19,7 @@
 #include "objects/globals/glbsym.h"
 #include "objects/groups/group_records.h"
 #include "objects/session/entry_io.h"
+#include "objects/groups/properties.h"
 
 struct LMI_LIBRARY;
 struct OB_RTINST;
