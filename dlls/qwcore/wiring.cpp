@@ -307,6 +307,8 @@ void install_types_rows()
     };
     // interpreter/engine: the debugger's watchpoints of a popped routine frame
     values.watchpoints_out_of_scope = [](obthis* s, long) { rt_notify_watchpoints_out_of_scope(s); };
+    // interpreter/engine: the opcode table's check of code read from a library
+    values.verify_pcode = rt_verify_pcode;
     ob_install_types_value_rows(values);
 }
 

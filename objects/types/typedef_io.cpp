@@ -1,7 +1,8 @@
 // The stored form of a typedef table: header, the two pools, the class-slot and enumeration
 // lookups, slot descriptors, class records, then per present slot its class body (routine list,
 // patches, event map, module and field lookups, instance image, indirect rows, prototypes) or
-// its enumeration items. Everything read is checked against the arrays it indexes, once, here.
+// its enumeration items. Everything read is checked against the arrays it indexes, once, here;
+// the code of every routine goes through the interpreter's check (the verify_pcode row).
 // Relies on the symbol blocks, constant pools, routine lists and the session's entry I/O.
 #include "objects/types/types.h"
 #include "objects/groups/group_trace.h"
@@ -104,11 +105,29 @@ bool body_sound(const OB_TYPEDEF& t, const OB_CLASS_ENTRY& e)
     return protos_sound(t, e);
 }
 
-bool read_class_body(obthis* s, OB_TYPEDEF& t, OB_CLASS_ENTRY& e, qwstg_subpool* pool)
+// Every routine's code that the engine will run trusted: checked against the opcode table, its
+// own locals and the group's shared variables (read before the typedef table).
+bool code_sound(obthis* s, const OB_GROUP* group, const OB_ROUTLIST& list)
+{
+    const auto verify = ob_types_value_rows().verify_pcode;
+    if (!verify)
+        return true;
+    const OB_LOOKUP* shared = group && group->shared_symbols ? group->shared_symbols->lookup : nullptr;
+    for (unsigned long i = 0; i < list.used; ++i) {
+        const OB_ROUTINE_REC& r = list.records[i];
+        if (r.header && r.header->state == 1 &&
+            !verify(s, r.pcode, r.locals.lookup ? r.locals.lookup->used : 0, shared ? shared->used : 0))
+            return false;
+    }
+    return true;
+}
+
+bool read_class_body(obthis* s, const OB_GROUP* group, OB_TYPEDEF& t, OB_CLASS_ENTRY& e, qwstg_subpool* pool)
 {
     const OB_CLASS_RECORD& r = *e.record;
     e.routines = ob_routlist_read(s, kRoutineStep, pool);
-    if (!e.routines || !take_array(s, e.patches, r.patches, ob_layout_vtable_patch, pool) ||
+    if (!e.routines || !code_sound(s, group, *e.routines) ||
+        !take_array(s, e.patches, r.patches, ob_layout_vtable_patch, pool) ||
         !take_array(s, e.event_map, r.event_map_rows, ob_layout_event_map_row, pool) ||
         ob_symblock_read(s, &e.modules, pool) != 0 || ob_symblock_read(s, &e.fields, pool) != 0 ||
         !take_array(s, e.image, r.image_items, ob_layout_image_node, pool) ||
@@ -285,7 +304,7 @@ OB_TYPEDEF* QWAPI ob_typedef_read(obthis* s, unsigned long step, OB_GROUP* group
                     return nullptr;
                 e.record_index = static_cast<unsigned short>(next_record);
                 e.record = &d.records[next_record++];
-                if (!read_class_body(s, *t, e, pool))
+                if (!read_class_body(s, group, *t, e, pool))
                     return nullptr;
                 break;
             case OB_SLOT_ENUM:

@@ -66,23 +66,27 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
  * keep the type, flags and data their declaration gave (no value is made or freed), and an
  * instance image copies its nodes as they are. */
 #define OB_TYPES_VALUE_ROWS_TABLE(X)                                                                              \
-    /* ot_init_var_value: the initial value of a simple variable */                                             \
-    X(optional, void, init_var_value, (obthis * s, OB_GROUP * group, OT_DATA_NODE * node))                       \
-    /* ot_free_out_node: frees a node's data when it is stored apart (arrays with their items) */               \
-    X(optional, void, free_node_value, (obthis * s, OT_DATA_NODE * node))                                        \
-    /* a script array whose new items get their type's initial value (ob_array_item_init_callback): static */   \
-    /* with the bounds, or dynamic when unbounded */                                                            \
-    X(optional, OB_NARRAY*, create_array,                                                                        \
-      (obthis * s, unsigned long type_handle, unsigned short item_flags, unsigned short dimensions,              \
-       const OB_ARRAY_BOUND* bounds, long bounded))                                                              \
-    /* ot_convert_value_to_const / ot_store_node_as_const: a value held apart made a group constant */          \
-    X(optional, void, node_to_const, (obthis * s, OT_DATA_NODE * node, long* success))                           \
-    /* rt_notify_watchpoints_out_of_scope: the debugger's watchpoints of a call depth leave scope */             \
-    X(optional, void, watchpoints_out_of_scope, (obthis * s, long depth))                                        \
-    /* rt_hit_level_0: the work of a return to an execution level's starting depth */                           \
-    X(optional, void, hit_level_0, (obthis * s))                                                                 \
-    /* rt_error: a runtime error with its number and the argument of its text */                                 \
-    X(optional, void, raise_error, (obthis * s, long number, const char* argument))
+    /* ot_init_var_value: the initial value of a simple variable */                                               \
+    X(optional, void, init_var_value, (obthis * s, OB_GROUP * group, OT_DATA_NODE * node))                        \
+    /* ot_free_out_node: frees a node's data when it is stored apart (arrays with their items) */                 \
+    X(optional, void, free_node_value, (obthis * s, OT_DATA_NODE * node))                                         \
+    /* a script array whose new items get their type's initial value (ob_array_item_init_callback): static */     \
+    /* with the bounds, or dynamic when unbounded */                                                              \
+    X(optional, OB_NARRAY*, create_array,                                                                         \
+      (obthis * s, unsigned long type_handle, unsigned short item_flags, unsigned short dimensions,               \
+       const OB_ARRAY_BOUND* bounds, long bounded))                                                               \
+    /* ot_convert_value_to_const / ot_store_node_as_const: a value held apart made a group constant */            \
+    X(optional, void, node_to_const, (obthis * s, OT_DATA_NODE * node, long* success))                            \
+    /* rt_notify_watchpoints_out_of_scope: the debugger's watchpoints of a call depth leave scope */              \
+    X(optional, void, watchpoints_out_of_scope, (obthis * s, long depth))                                         \
+    /* rt_hit_level_0: the work of a return to an execution level's starting depth */                             \
+    X(optional, void, hit_level_0, (obthis * s))                                                                  \
+    /* rt_error: a runtime error with its number and the argument of its text */                                  \
+    X(optional, void, raise_error, (obthis * s, long number, const char* argument))                               \
+    /* rt_verify_pcode: a routine's code read from a library checked against the opcode table and the */          \
+    /* counts of its locals and of the group's shared variables (1 sound); without it code is read as stored */   \
+    X(optional, long, verify_pcode,                                                                               \
+      (obthis * s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared))
 
 struct OB_NARRAY;
 struct OB_ARRAY_BOUND;

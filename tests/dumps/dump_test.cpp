@@ -27,7 +27,6 @@ protected:
             .code("SM_RETURN 0 0");
         t.cls("base", 0x8001);
         qwlib::assign_vtables(t);
-        t.slots[0].body.routines[1].code = {999, 0, 0};
         qwlib::Group g("app");
         g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
         g.glbsyms.push_back({"w_other", 0xFFFF, 0, 0, qwlib::kRefClass});
@@ -35,7 +34,14 @@ protected:
         path = library("app.qwd", {{"app.apl", g.serialize()}});
         const char* list[] = {path.c_str()};
         EXPECT_EQ(ob_set_liblist(session, list, 1), 1);
-        return ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+        OB_GROUP* loaded = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+        // The loader refuses code it cannot run: the bad opcode goes into the loaded routine.
+        OB_GROUP* where = loaded;
+        unsigned short id = 0x8000;
+        OB_CLASS_ENTRY* e = loaded ? ob_get_class_entry(session, &where, &id) : nullptr;
+        if (e && e->routines && e->routines->used > 1 && e->routines->records[1].pcode)
+            e->routines->records[1].pcode->code[0] = 999;
+        return loaded;
     }
     std::string dump(std::initializer_list<int> levels)
     {

@@ -43,6 +43,19 @@ qwlib::Group model_group(qwlib::Typedef* out = nullptr)
     return g;
 }
 
+// The model group's bytes with its typedef table changed first.
+template <typename Change>
+Bytes changed_model(Change change)
+{
+    qwlib::Typedef t;
+    model_group(&t);
+    change(t);
+    qwlib::Group g("app");
+    g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    return g.serialize();
+}
+
 class TypedefRead : public GroupTest {};
 
 TEST_F(TypedefRead, BuilderGroupLoadsWholeAndAsTheModelSays)
@@ -163,15 +176,7 @@ TEST_F(TypedefRead, EmptyTableIsItsHeaderPoolsAndLookups)
 // Damage the builder's table in ways a reader must notice: indexes past their arrays.
 TEST_F(TypedefRead, BodiesWhoseIndexesLeaveTheirArraysAreRefused)
 {
-    auto variant = [](auto change) {
-        qwlib::Typedef t;
-        model_group(&t);
-        change(t);
-        qwlib::Group g("app");
-        g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-        g.tail = qwlib::tables(qwlib::SymBlock(), t);
-        return g.serialize();
-    };
+    const auto variant = [](auto change) { return changed_model(change); };
     const struct {
         const char* name;
         Bytes bytes;
@@ -223,6 +228,53 @@ TEST_F(TypedefRead, MutatedTablesLoadOrFailWithStatusTwo)
         }
     }
     EXPECT_LT(loaded, entries.size()) << "most damage is noticed";
+}
+
+// The p-code of the event "open" replaced by hand-made blocks: code that would jump into an
+// operand, leave the block, read a local the routine does not have, overrun the stack depth it
+// states or hold an opcode compiled code never contains is refused with status 2.
+TEST_F(TypedefRead, RoutinesWhoseCodeTheEngineCannotTrustAreRefused)
+{
+    using Code = std::vector<uint16_t>;
+    const auto variant = [](const Code& code, uint16_t depth) {
+        return changed_model([&](qwlib::Typedef& t) {
+            qwlib::Routine& r = t.slots[0].body.routines[0];
+            r.code = code;
+            r.lines = {{1, 0}};
+            r.stack_depth = depth;
+        });
+    };
+    // SM_JUMP 3, SM_RETURN 0, SM_PUSH_LOCAL_VAR 27, SM_PUSH_CONST_LONG 49, SM_DIV_LONG 103.
+    const struct {
+        const char* name;
+        Code code;
+        uint16_t depth;
+        bool loads;
+    } cases[] = {
+        {"jump_over.apl", {3, 4, 0, 0, 0}, 0, true},
+        {"jump_to_end.apl", {3, 10, 0, 0, 0}, 0, true},
+        {"push_and_return.apl", {49, 2, 0, 0, 1, 0}, 1, true},
+        {"jump_into_operand.apl", {3, 2, 0, 0, 0}, 0, false},
+        {"jump_odd.apl", {3, 5, 0, 0, 0}, 0, false},
+        {"jump_beyond.apl", {3, 40, 0, 0, 0}, 0, false},
+        {"local_beyond.apl", {27, 5, 0, 1, 0}, 1, false},
+        {"stack_understated.apl", {49, 2, 0, 49, 3, 0, 0, 1, 0}, 1, false},
+        {"integer_division.apl", {49, 2, 0, 49, 3, 0, 103, 0, 1, 0}, 2, false},
+        {"opcode_beyond_table.apl", {600, 0, 0, 0}, 0, false},
+        {"operand_cut.apl", {0, 0, 0, 49, 2}, 1, false},
+    };
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (const auto& c : cases)
+        entries.push_back({c.name, variant(c.code, c.depth)});
+    std::string path = library("code.qwd", entries);
+    for (const auto& c : cases) {
+        unsigned long status = 99;
+        OB_GROUP* g = read(path, c.name, &status);
+        EXPECT_EQ(g != nullptr, c.loads) << c.name;
+        EXPECT_EQ(status, c.loads ? 0u : static_cast<unsigned long>(OB_IO_BAD_TABLE)) << c.name;
+        if (g)
+            ob_del_group_structure(session, g);
+    }
 }
 
 // ---- declaring types in memory ----
