@@ -2,7 +2,8 @@
 // searched library by library (the runtime library's type groups before its entries, an
 // application library's own entries first), the binding of a group's global references to the
 // groups that declare them, and the values of global variables in the session's copies of the
-// declaring groups' shared blocks.
+// declaring groups' shared blocks; in mode 3 variables found by their names instead of their
+// compiled indexes.
 // Relies on the global symbol tables, the library list records of the session, entry names and
 // the group layer's rows (listing a library's objects, taking a group by its entry).
 #include "objects/types/types.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr unsigned short kGlobalFunctionClass = 16481;  // the object kind of global functions
 constexpr long kErrorUnresolvable = 20507;
+constexpr unsigned short kGlobalReference = 0x0040;  // a variable entry that names a global
 constexpr char kTraceNotResolved[] = "Variable not resolved correctly in ob_global_indirect\n";
 
 // The result of one search: the word at offset 8 of the symbol found, the one at offset 6 and the
@@ -229,6 +231,45 @@ OT_DATA_NODE* session_shared_node(obthis* s, unsigned short group_id, unsigned l
     return reinterpret_cast<OT_DATA_NODE*>(&l->entries[index].data);
 }
 
+// ---- mode 3: variables found by name, the compiled indexes being out of date
+
+// A global variable by its name along the library list: the session copy's node and its group.
+OT_DATA_NODE* global_by_name(obthis* s, const char* name, OB_GROUP** group)
+{
+    long group_id = -1;
+    const unsigned short index = name ? ob_global_decl_search(s, name, &group_id) : 0xFFFF;
+    if (group_id < 0 || index == 0xFFFF)
+        return nullptr;
+    OT_DATA_NODE* node = session_shared_node(s, static_cast<unsigned short>(group_id), index);
+    if (node)
+        *group = ob_types_group(s, static_cast<unsigned short>(group_id));
+    return node;
+}
+
+// Entry `index` of a symbol block: its own node, or the global it refers to.
+OT_DATA_NODE* variable_or_global(obthis* s, OB_SYMBLOCK* block, unsigned long index, OB_GROUP** group)
+{
+    OB_LOOKUP* l = block ? block->lookup : nullptr;
+    if (!l || index >= l->used)
+        return nullptr;
+    OB_LOOKUP_ENTRY& e = l->entries[index];
+    if ((e.flags & kGlobalReference) == kGlobalReference)
+        return global_by_name(s, ob_lookup_entry_name(l, e), group);
+    return reinterpret_cast<OT_DATA_NODE*>(&e.data);
+}
+
+// The name of entry `index` of the group's own (compiled) variable block.
+const char* compiled_name(const OB_GROUP* g, unsigned short index)
+{
+    const OB_LOOKUP* l = g && g->shared_symbols ? g->shared_symbols->lookup : nullptr;
+    return l && index < l->used ? ob_lookup_entry_name(l, l->entries[index]) : nullptr;
+}
+
+OB_SYMBLOCK* session_block(obthis* s, const OB_GROUP* g)
+{
+    return g && s->group_table && g->id < s->group_count ? s->group_table[g->id].shared_symbols : nullptr;
+}
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
@@ -391,6 +432,44 @@ OT_DATA_NODE* QWAPI ob_global_indirect(obthis* s, OB_GROUP** group, unsigned sho
         *group = declaring;
         *index = sym->word_b;
         return node;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OT_DATA_NODE* QWAPI ob_get_unupdated_global_var(obthis* s, OB_GROUP** group, unsigned short index)
+{
+    try {
+        if (!s || s->mode != OB_MODE_SAVE_NATIVE || !group || !*group)
+            return nullptr;
+        return global_by_name(s, compiled_name(*group, index), group);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OT_DATA_NODE* QWAPI ob_get_unupdated_shared_var(obthis* s, OB_GROUP** group, unsigned short index)
+{
+    try {
+        if (!s || s->mode != OB_MODE_SAVE_NATIVE || !group || !*group)
+            return nullptr;
+        const char* name = compiled_name(*group, index);
+        OB_SYMBLOCK* block = session_block(s, *group);
+        const unsigned short found = name && block && block->lookup ? ob_looksym_reference(s, block, name)
+                                                                    : 0xFFFF;
+        return found == 0xFFFF ? nullptr : variable_or_global(s, block, found, group);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OT_DATA_NODE* QWAPI ob_get_unupdated_routine_var(obthis* s, OB_GROUP** group, unsigned short index)
+{
+    try {
+        if (!s || s->mode != OB_MODE_SAVE_NATIVE || !group)
+            return nullptr;
+        OB_SYMBLOCK* block = s->routine_inst ? &s->routine_inst->locals : session_block(s, *group);
+        return variable_or_global(s, block, index, group);
     } catch (...) {
         return nullptr;
     }

@@ -303,6 +303,34 @@ OB_CLASS_NAME_ENTRY* QWAPI ob_get_group_enum_list(obthis* s, unsigned short grou
 char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB_ARRAY_BOUND* bounds,
                                    long unbounded);
 
+/* ---- class references by name, type delete and rename ---- */
+/* The class a name means in the group: its own type, else a global class along the library list,
+ * which the group then refers to through a new global symbol and an indirect slot (flags bit 0:
+ * only look, answering the class where it is declared). 0xC000 in the class half with status 2
+ * when nothing declares it. */
+unsigned long QWAPI ob_get_local_class(obthis* s, OB_GROUP* group, const char* name, long flags,
+                                       unsigned long* status);
+/* The Inherited slot "qualifier`type" of the group for the type of the qualifier class's group
+ * (declared once): its class id, or 0xC000 with status 2 when the qualifier, its group or the
+ * type cannot be found. */
+unsigned short QWAPI ob_decl_indirect_sec_class(obthis* s, OB_GROUP* group, const char* qualifier,
+                                                const char* type_name, unsigned long* status);
+/* Where a name used in a class is declared, in this order: shared variable of the group (kind 2)
+ * and global variable (1), unless skipped; field of the class (or from its Super on) and its Supers
+ * (3); of the enclosing class and its Supers, then of the primary class (4). 1 when found. The
+ * flag is the field's constant bit; the extended form's second flag says its node is marked 01 in
+ * bits 14-15. With the search flag a miss leaves kind 2. */
+long QWAPI ob_symbol_search(obthis* s, unsigned long handle, long search_flag, const char* name, long skip,
+                            long from_super, unsigned long* kind, long* flag);
+long QWAPI ob_symbol_search_extended(obthis* s, unsigned long handle, long search_flag, const char* name,
+                                     long skip, long from_super, unsigned long* kind, long* flag, long* flag2);
+/* Frees the parts of a present class entry and clears its present bit. */
+void QWAPI ob_del_type_descript(obthis* s, OB_TYPEDEF* t, unsigned short index);
+/* Deletes a type of the group (its slot stays taken): 1, or 0 when it is not a type of the group. */
+long QWAPI ob_type_delete(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Renames a type of the group: 1, or 0 when the name is taken or the type is not the group's. */
+long QWAPI ob_rename_type_slot(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name);
+
 /* ---- class validation ---- */
 /* One finding of ob_validate_class; the texts are in the groups' pools. */
 struct OB_CLASS_PROBLEM {

@@ -8,8 +8,3 @@ void QWAPI ob_free_group_type_cache(obthis*, OB_GROUP*) {}
 void QWAPI ob_reset_group_proto_cache(obthis*, OB_GROUP*) {}
 const char* QWAPI ob_group_main_source(obthis*, OB_GROUP*) { return nullptr; }
 long QWAPI ob_store_group_main_source(obthis*, OB_GROUP*, const char*) { return 0; }
-
-// The variables of mode 3, found by name, come with the compiler's session mode: none yet.
-OT_DATA_NODE* QWAPI ob_get_unupdated_global_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }
-OT_DATA_NODE* QWAPI ob_get_unupdated_shared_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }
-OT_DATA_NODE* QWAPI ob_get_unupdated_routine_var(obthis*, OB_GROUP**, unsigned short) { return nullptr; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "objects/libfiles.h"
 #include "objects/objects.h"
@@ -39,6 +40,24 @@ inline Bytes main_class_tables(const std::string& name)
     t.cls(name + "_root", 0x8000);
     t.cls(name, 0x8001).super(0x8000);
     return qwlib::tables(qwlib::SymBlock(), t);
+}
+
+// A group standing for its main class (0x8001, on a root class 0x8000), with the given global
+// symbols and shared variables.
+inline qwlib::Group main_class_group(const std::string& name, std::vector<qwlib::GlbSym> symbols = {},
+                                     std::vector<qwlib::LookupEntry> shared = {})
+{
+    qwlib::Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    for (const auto& sym : symbols)
+        g.glbsyms.push_back(sym);
+    qwlib::Typedef t;
+    t.cls(name + "_root", 0x8000);
+    t.cls(name, 0x8001).super(0x8000);
+    qwlib::SymBlock block;
+    block.entries = shared;
+    g.tail = qwlib::tables(block, t);
+    return g;
 }
 
 class GroupTest : public ::testing::Test {

@@ -13,26 +13,9 @@ namespace typestest {
 namespace {
 
 using grouptest::GroupTest;
+using grouptest::main_class_group;
 
 std::vector<std::string> g_errors;
-
-// A group standing for its main class (0x8001, on a root class 0x8000), with the given global
-// symbols and shared variables.
-qwlib::Group group(const std::string& name, std::vector<qwlib::GlbSym> symbols,
-                   std::vector<qwlib::LookupEntry> shared = {})
-{
-    qwlib::Group g(name);
-    g.glbsyms.push_back({name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
-    for (const auto& sym : symbols)
-        g.glbsyms.push_back(sym);
-    qwlib::Typedef t;
-    t.cls(name + "_root", 0x8000);
-    t.cls(name, 0x8001).super(0x8000);
-    qwlib::SymBlock block;
-    block.entries = shared;
-    g.tail = qwlib::tables(block, t);
-    return g;
-}
 
 class Globals : public GroupTest {
 protected:
@@ -43,10 +26,13 @@ protected:
         total.name = "gi_total";
         total.type = 2;
         total.flags = 0x0500;
-        path = library("app.qwd",
-                       {{"app.apl", group("app", {{"gi_total", 0xFFFF, 2, 0, qwlib::kDeclVariable}}, {total}).serialize()},
-                        {"f_calc.fun", group("f_calc", {{"f_calc", 0xFFFF, 0x8001, 3, qwlib::kDeclFunction}}).serialize()},
-                        {"w_win.win", group("w_win", {}).serialize()}});
+        path = library(
+            "app.qwd",
+            {{"app.apl",
+              main_class_group("app", {{"gi_total", 0xFFFF, 2, 0, qwlib::kDeclVariable}}, {total}).serialize()},
+             {"f_calc.fun",
+              main_class_group("f_calc", {{"f_calc", 0xFFFF, 0x8001, 3, qwlib::kDeclFunction}}).serialize()},
+             {"w_win.win", main_class_group("w_win").serialize()}});
         const char* names[] = {path.c_str()};
         ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
         ob_set_default_appl(session, path.c_str(), "app");
