@@ -29,10 +29,11 @@ constexpr OperandKind kind_of(std::string_view name)
         return kJump;
     if (name == "SM_PUSH_TRY")
         return kTryTargets;
+    // A local's global reference is an entry of the group's variables, as the shared ones are.
+    if (starts(name, "SM_PUSH_LOCAL_GLOBREF") || starts(name, "SM_PUSH_SHARED_"))
+        return kSharedIndex;
     if (starts(name, "SM_PUSH_LOCAL_"))
         return kLocalIndex;
-    if (starts(name, "SM_PUSH_SHARED_"))
-        return kSharedIndex;
     return kPlain;
 }
 
@@ -43,6 +44,7 @@ constexpr OperandKind kKinds[] = {
 #undef QW_OPCODE
 static_assert(sizeof kKinds / sizeof kKinds[0] == RT_OPCODE_COUNT, "a kind per opcode");
 static_assert(kKinds[SM_JUMP] == kJump && kKinds[SM_PUSH_LOCAL_VAR] == kLocalIndex &&
+                  kKinds[SM_PUSH_LOCAL_GLOBREF] == kSharedIndex &&
                   kKinds[SM_PUSH_SHARED_VAR] == kSharedIndex && kKinds[SM_DIV_LONG] == kRefused,
               "operand kinds follow the names");
 
