@@ -78,7 +78,9 @@ void install_wiring()
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its
     // instance (grid/export/saved: rfLoadLibrary).
-    // Windows help of the engine's dialogs: WinHelpA itself.
+    // Windows help of the engine's dialogs: WinHelpA itself. The scripted dump's switch stays empty:
+    // the dump reads and writes files an outside settings file names, so it is off (tests turn it
+    // on through the exchange).
     RF_VIEW_HOOKS view{};
     view.load_library = [](const char* const* libraries, long count, const char* object, obthis* session) {
         return rfLoadLibrary(libraries, count, object, session);

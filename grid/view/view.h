@@ -73,6 +73,12 @@ void rfUpdateGridWindow(RF_INSTANCE* instance);
 /* Raises notification 2338 with the engine's text of the id when the host wants error texts. */
 void rfRaiseErrorString(RF_INSTANCE* instance, unsigned id);
 
+/* The scripted dump of grid message 1362 (command 1 Describe, 2 an item's text, 3 a save-as, as the
+ * settings file "mtqarfi.ini" says): 0, or a negative code; 0 and nothing read while the switch is
+ * off. */
+long rfScriptedDump(RF_INSTANCE* instance, long command);
+/* A cursor made from the engine's cursor image of the id; null when it is missing. */
+HCURSOR rfLoadEngineCursor(WORD id);
 /* Shows the grid's error dialog with the text modally; nothing for a store without dialogs. */
 void rfShowErrorDialog(RF_INSTANCE* instance, const char* text);
 
@@ -130,7 +136,10 @@ int rfDeviceCaps(HDC dc, int index);
 #define RF_VIEW_HOOKS_TABLE(X)                                                                    \
     X(optional, RF_INSTANCE*, load_library, (const char* const* libraries, long count, const char* object, obthis* session)) \
     /* Windows help (WinHelpA), a row so that no test ever starts help; without it no help. */      \
-    X(optional, BOOL, win_help, (HWND owner, const char* file, UINT command, ULONG_PTR data))
+    X(optional, BOOL, win_help, (HWND owner, const char* file, UINT command, ULONG_PTR data))       \
+    /* The switch of the scripted dump (grid message 1362): off without the row; only tests turn  \
+     * it on. */                                                                                  \
+    X(optional, int, scripted_dump_enabled, ())
 QW_HOOK_ROWS(RF_VIEW_HOOKS, RF_VIEW_HOOKS_TABLE)
 void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
 RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);

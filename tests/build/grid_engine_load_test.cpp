@@ -50,6 +50,36 @@ TEST(GridEngineLoad, RegistersTheFourWindowClassesUntilUnloaded)
     }
 }
 
+TEST(GridEngineLoad, CarriesItsDotPatternsCursorsAndErrorDialog)
+{
+    HMODULE module = LoadLibraryExA("qwrfeng.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    /* the dot patterns: 8 x 8, one bit per pixel; every row 0x55, or 0xFF and 0x00 by turns */
+    struct Pattern {
+        int id;
+        BYTE even, odd;
+    } patterns[] = {{1, 0x55, 0x55}, {2, 0xFF, 0x00}};
+    for (const Pattern& p : patterns) {
+        HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(p.id));
+        ASSERT_NE(bitmap, nullptr) << p.id;
+        BITMAP info{};
+        GetObjectA(bitmap, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 8);
+        EXPECT_EQ(info.bmHeight, 8);
+        EXPECT_EQ(info.bmBitsPixel, 1);
+        BYTE bits[16] = {};
+        ASSERT_EQ(GetBitmapBits(bitmap, sizeof bits, bits), 16); /* rows of two bytes */
+        EXPECT_EQ(bits[0], p.even) << p.id;
+        EXPECT_EQ(bits[2], p.odd) << p.id;
+        DeleteObject(bitmap);
+    }
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(2)), nullptr) << "the row indicator";
+    for (int cursor : {3, 4, 5})
+        EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(cursor), "QWCURSOR"), nullptr) << cursor;
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(11), MAKEINTRESOURCEA(5)), nullptr) << "the error dialog";
+    FreeLibrary(module);
+}
+
 TEST(GridEngineLoad, StoreSwitchDecidesWhetherAStoreGetsAWindow)
 {
     HMODULE module = LoadLibraryA("qwrfeng.dll");

@@ -146,6 +146,7 @@ TEST(GridWindowCreation, SplitScrollingMakesFiveHiddenChildren)
         qwt::GridWindow grid(host, gw::kSyntax, WS_CHILD | WS_VISIBLE | WS_VSCROLL | 0x1);
         EXPECT_TRUE(grid.instance()->style_flags & WS_HSCROLL) << "style 0x1 adds WS_HSCROLL";
         std::vector<Child> found = children(grid.window());
+        EXPECT_NE(grid.instance()->split_cursor, nullptr) << "cursor 4 of the engine";
         ASSERT_EQ(found.size(), 5u);
         const Child expected[] = {{"ScrollBar", 1}, {"ScrollBar", 2}, {"Static", 4}, {"ScrollBar", 3}, {"Static", 5}};
         for (size_t i = 0; i < 5; ++i) {
@@ -169,6 +170,20 @@ TEST(GridWindowCreation, NullOrFreedInstanceGivesNoWindow)
     EXPECT_EQ(rfFree(inst), 1);
     EXPECT_EQ(rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 10, 10, host.window(), nullptr, nullptr, inst), nullptr);
     EXPECT_EQ(rfFree(nullptr), 0);
+}
+
+TEST(GridWindowCreation, RichTextWithoutItsLibraryGivesNoWindow)
+{
+    qwt::GridHost host;
+    RF_INSTANCE* inst = qwt::CompileGrid(gw::kSyntax);
+    inst->presentation_style = RF_STYLE_RICHTEXT;
+    RF_RICHTEXT_SETTINGS settings{};
+    inst->richtext_settings = &settings;
+    EXPECT_EQ(rfCreateWindow("qwrf90", "", WS_CHILD, 0, 0, 100, 100, host.window(), nullptr, nullptr, inst), nullptr);
+    EXPECT_EQ(settings.library, nullptr);
+    EXPECT_EQ(GetWindow(host.window(), GW_CHILD), nullptr);
+    inst->richtext_settings = nullptr;
+    rfFree(inst);
 }
 
 TEST(GridWindowTeardown, DestroyClearsTheWordAndFreesEveryBlock)

@@ -161,7 +161,7 @@ void rfCreateChildBars(RF_INSTANCE* inst)
         if (!inst->split_bar)
             inst->split_bar = child(inst, "STATIC", SS_BLACKRECT, 4);
         if (!inst->split_cursor)
-            inst->split_cursor = LoadCursorA(rfEngineModule(), MAKEINTRESOURCEA(kSplitCursor));
+            inst->split_cursor = rfLoadEngineCursor(kSplitCursor);
         if (style & WS_VSCROLL) {
             inst->view_flags2 &= ~kView2NoVerticalChild;
             if (!inst->vbar_child)

@@ -84,6 +84,19 @@ void rfEngineTerm()
 }
 
 HINSTANCE rfEngineModule() { return g_engine.module; }
+
+HCURSOR rfLoadEngineCursor(WORD id)
+{
+    /* the cursor images are kept as QWCURSOR resources (the resource compiler rewrites raw data of
+     * the system's cursor types) and made cursors here */
+    HRSRC found = FindResourceA(g_engine.module, MAKEINTRESOURCEA(id), "QWCURSOR");
+    HGLOBAL held = found ? LoadResource(g_engine.module, found) : nullptr;
+    auto* bits = held ? static_cast<BYTE*>(LockResource(held)) : nullptr;
+    if (!bits)
+        return nullptr;
+    return reinterpret_cast<HCURSOR>(CreateIconFromResourceEx(bits, SizeofResource(g_engine.module, found), FALSE,
+                                                              0x00030000, 0, 0, LR_DEFAULTCOLOR));
+}
 char rfEngineDecimalChar() { return g_engine.decimal_char; }
 int rfEngineHtmlOnKeyPress() { return g_engine.html_on_key_press; }
 

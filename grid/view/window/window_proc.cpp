@@ -457,9 +457,7 @@ LRESULT onPressedName(Msg& m)
 
 LRESULT onIsDropDownChild(Msg& m) { return (m.grid->style_flags & kStyleDropDownChild) ? 1 : 0; }
 
-/* The scripted dump reads and writes files that a settings file names; it is built with the
- * engine's test utilities and answers 0 until then. */
-LRESULT onScriptedDump(Msg&) { return 0; }
+LRESULT onScriptedDump(Msg& m) { return rfScriptedDump(m.grid, static_cast<long>(m.wparam)); }
 
 struct MessageRow {
     UINT message;
