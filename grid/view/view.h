@@ -50,6 +50,9 @@ void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows);
 int rfThemeActive();
 
 /* ---- Names, lookups and error reports. */
+/* The first ch of the text, stepping over double-byte characters (whose trail byte may equal ch);
+ * null when there is none. */
+const char* rfFindCharMb(const char* text, char ch);
 /* A new name "obj_<n>" that no object or column has, n from the counter (then the number after the
  * one used) or the tick count; the entry, when given, takes it and joins the name index. */
 char* rfUniqueObjectName(RF_INSTANCE* instance, RF_NAME_ENTRY* entry, unsigned long* counter);

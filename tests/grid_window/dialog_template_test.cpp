@@ -128,4 +128,26 @@ TEST_F(DialogTemplate, LoadedInstanceLivesInTheWindow)
     EXPECT_EQ(qwt::HeapBlocks(), before);
 }
 
+TEST(DialogEditor, EmptyGridInTheEditorGetsTwoRows)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    char command[] = "dlgedit.exe";
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 2u) << "two rows posted by the grid in the dialog editor";
+}
+
+TEST(DialogEditor, OtherHostsAreNotTheEditor)
+{
+    qwt::GridHost host;
+    EXPECT_EQ(rfIsDialogEditorHost(host.window()), 0);
+}
+
 } // namespace

@@ -178,6 +178,42 @@ TEST_F(WindowProc, DropDownChildTakesNoActivation)
     EXPECT_EQ(SendMessageA(grid.window(), 0x555, 0, 0), 1);
 }
 
+std::vector<WPARAM> g_vscrolls;
+
+TEST_F(WindowProc, MouseWheelHandsTheRowsOfTheDetailArea)
+{
+    RF_VIEW_HANDLERS rows = recording();
+    rows.on_vscroll = [](RF_INSTANCE*, LPARAM, int, WPARAM code) -> LRESULT {
+        g_vscrolls.push_back(code);
+        return 0;
+    };
+    gw::HandlerSwap swap(rows);
+    qwt::GridWindow grid(host, gw::kSyntax);
+    RF_INSTANCE* g = grid.instance();
+    UINT lines = 0;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    ASSERT_EQ(lines, 3u);
+    int32_t band = rfUnitsToDeviceX(g, g->detail_band->height);
+    ASSERT_GT(band, 0);
+    /* (area / band) x rows per detail + 1 = 11 rows: a notch scrolls three lines */
+    g->detail_area_height = band * 5 + band / 2;
+    g->rows_per_detail = 2;
+    g_vscrolls.clear();
+    EXPECT_EQ(SendMessageA(grid.window(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0), 0);
+    EXPECT_EQ(g_vscrolls, (std::vector<WPARAM>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN}));
+    /* (area / band) x 1 + 1 = 2 rows, fewer than three lines: a page */
+    g->detail_area_height = band + band / 2;
+    g->rows_per_detail = 1;
+    g_vscrolls.clear();
+    SendMessageA(grid.window(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(g_vscrolls, (std::vector<WPARAM>{SB_PAGEDOWN}));
+    /* a band of no height: no rows, a page */
+    g->detail_band->height = 0;
+    g_vscrolls.clear();
+    SendMessageA(grid.window(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(g_vscrolls, (std::vector<WPARAM>{SB_PAGEDOWN}));
+}
+
 /* The error frame: each case is a message and what it must answer; the grid answers the next
  * message as before. */
 TEST_F(WindowProc, ErrorFrameEndsTheMessageAndKeepsTheGrid)

@@ -39,16 +39,6 @@ constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; /* 0
 
 const RF_VIEW_HANDLERS& handlers() { return rfViewHandlers(); }
 
-/* The first ch of text, stepping over double-byte characters (whose trail byte may equal ch). */
-const char* findChar(const char* text, char ch)
-{
-    for (const char* p = text; *p;) {
-        if (*p == ch)
-            return p;
-        p += IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] ? 2 : 1;
-    }
-    return nullptr;
-}
 
 /* The library and object a dialog template's window text names: "library(object)"; "rfo" and
  * "typ" stand for the engine's own libraries. */
@@ -58,11 +48,11 @@ RF_INSTANCE* instanceFromText(const char* text, obthis* session)
         return nullptr;
     char library[MAX_PATH] = {};
     char object[MAX_PATH] = {};
-    const char* open = text ? findChar(text, '(') : nullptr;
+    const char* open = text ? rfFindCharMb(text, '(') : nullptr;
     if (open) {
         size_t n = static_cast<size_t>(open - text) < sizeof library - 1 ? static_cast<size_t>(open - text) : sizeof library - 1;
         memcpy(library, text, n);
-        const char* close = findChar(open + 1, ')');
+        const char* close = rfFindCharMb(open + 1, ')');
         size_t m = close ? static_cast<size_t>(close - open - 1) : strlen(open + 1);
         memcpy(object, open + 1, m < sizeof object - 1 ? m : sizeof object - 1);
     } else if (text) {

@@ -25,8 +25,9 @@ bool nameTaken(RF_INSTANCE* inst, const char* name)
     return inst->expr_context && inst->expr_context->column_hash && shhash_search(inst->expr_context->column_hash, name);
 }
 
-/* The first ch of text, stepping over double-byte characters. */
-const char* findChar(const char* text, char ch)
+} // namespace
+
+const char* rfFindCharMb(const char* text, char ch)
 {
     for (const char* p = text; *p;) {
         if (*p == ch)
@@ -35,8 +36,6 @@ const char* findChar(const char* text, char ch)
     }
     return nullptr;
 }
-
-} // namespace
 
 char* rfUniqueObjectName(RF_INSTANCE* inst, RF_NAME_ENTRY* entry, unsigned long* counter)
 {
@@ -90,8 +89,8 @@ int rfParseBracketIndex(const char* name, int16_t* number)
     *number = 0;
     if (!name || !*name)
         return 0;
-    const char* open = findChar(name, '[');
-    const char* close = findChar(name, ']');
+    const char* open = rfFindCharMb(name, '[');
+    const char* close = rfFindCharMb(name, ']');
     if (!open || !close)
         return 0;
     *number = static_cast<int16_t>(atoi(open + 1));
