@@ -168,6 +168,8 @@ void install_interpreter_rows()
     rows.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* record, const char* class_name) {
         return ob_new_error_exception(s, record, class_name);
     };
+    rows.set_error_object = [](obthis* s, const OB_ERROR_OBJECT_FIELDS* f) { return ob_set_error_object(s, f); };
+    rows.get_error_object = [](obthis* s, OB_ERROR_OBJECT_FIELDS* f) { return ob_get_error_object(s, f); };
     // sessions: posted calls queued as requests of the session
     rows.post_call = [](obthis* s, const RT_POSTED_CALL* call) { return ob_post_routine_call(s, call); };
     // sessions, services (not built): transaction_state, logging_state

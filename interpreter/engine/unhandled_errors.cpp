@@ -45,7 +45,8 @@ bool has_system_error_script(obthis* s)
 void fill_error_object(obthis* s, const RT_ERROR_STRUCT* r)
 {
     const OB_ERROR_OBJECT_FIELDS fields = {r->number, r->text, r->window, r->object, r->routine, r->line};
-    ob_set_error_object(s, &fields);
+    if (rt_hooks().set_error_object)
+        rt_hooks().set_error_object(s, &fields);
 }
 
 // True when a component session may show an error: only into the log.
@@ -255,7 +256,7 @@ RT_ERROR_STRUCT* QWAPI _rt_get_current_error_struct(obthis* s, obthis* target)
     if (!s || !target)
         return nullptr;
     OB_ERROR_OBJECT_FIELDS fields = {};
-    if (!ob_get_error_object(s, &fields) || fields.number == 0)
+    if (!rt_hooks().get_error_object || !rt_hooks().get_error_object(s, &fields) || fields.number == 0)
         return nullptr;
     const RT_ERROR_STRUCT from = {target,
                                   const_cast<char*>(fields.text),

@@ -46,6 +46,10 @@ struct OB_CLASS_ENTRY;
        made: the error is still raised, with no pending exception) */                                             \
     X(optional, OB_RTINST*, create_error_exception,                                                               \
       (obthis * s, struct RT_ERROR_STRUCT * record, const char* class_name))                                      \
+    /* local objects: fill and read the global error object (1, 0 when there is none); without them */          \
+    /* nothing is filled and a session has no current error */                                                    \
+    X(optional, long, set_error_object, (obthis * s, const OB_ERROR_OBJECT_FIELDS* fields))                       \
+    X(optional, long, get_error_object, (obthis * s, OB_ERROR_OBJECT_FIELDS* fields))                             \
     /* services: the first operation of the transaction context service (QW_GetContextService(1)); */             \
     /* without it the session serves no component transaction and HALT halts */                                   \
     X(optional, long, transaction_state, (obthis * s))                                                            \

@@ -130,10 +130,6 @@ struct OB_ERROR_OBJECT_FIELDS {
     const char* routine;
     long line;
 };
-/* Fills the global error object from an error (copies of the texts); reads it back (the texts
- * stay the object's). 1, or 0 when the session has no error object. */
-long ob_set_error_object(obthis* s, const OB_ERROR_OBJECT_FIELDS* fields);
-long ob_get_error_object(obthis* s, OB_ERROR_OBJECT_FIELDS* fields);
 
 /* The number of items: the item count, or the used count of a dynamic array's store. */
 unsigned long ob_narray_item_count(const OB_NARRAY* array);

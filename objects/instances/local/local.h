@@ -79,4 +79,11 @@ OT_DATA_NODE* ob_checked_field_data(OB_RTINST* instance, unsigned long index);
  * the class cannot be found or created. */
 OB_RTINST* ob_new_error_exception(obthis* s, RT_ERROR_STRUCT* record, const char* class_name);
 
+/* The global error object (the object of the global variable "error"; the rows set_error_object
+ * and get_error_object). Filling copies the texts, a null text becomes ""; reading leaves the texts
+ * the object's (null for a null field). 1, or 0 when the application has no error object or a field
+ * could not be written. */
+long ob_set_error_object(obthis* s, const OB_ERROR_OBJECT_FIELDS* fields);
+long ob_get_error_object(obthis* s, OB_ERROR_OBJECT_FIELDS* fields);
+
 #endif

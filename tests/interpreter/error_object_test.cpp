@@ -1,0 +1,146 @@
+// The application's global error object: the global variable "error" of a group written by the test
+// library builder holds an object of the runtime's own error class; the unhandled-error path and
+// the script's own errors fill it, and a session's current error is read back from it.
+#include "tests/groups/fixture.h"
+
+#include <windows.h>
+
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+
+namespace {
+
+constexpr unsigned short kErrorClass = 16504;
+
+int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
+
+// Set before the session is made and restored after it has ended.
+class BoxHook {
+protected:
+    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
+    ~BoxHook() { osSetMessageBoxHook(saved_); }
+
+private:
+    OS_MESSAGEBOX_HOOK saved_;
+};
+
+// Group "app": class app (0x8001 on its root 0x8000), the error class referred to through global
+// symbol 1 (0x8002), and the global variable "error", shared variable 0, a null object of it.
+class ErrorObject : private BoxHook, public grouptest::GroupTest {
+protected:
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        qwlib::Typedef t;
+        t.cls("app_root", 0x8000);
+        t.cls("app", 0x8001).super(0x8000);
+        t.indirect("error", 0x8002, 1);
+        qwlib::SymBlock shared;
+        qwlib::LookupEntry v;
+        v.name = "error";
+        v.flags = 0x0D01;  // a null object
+        v.type = 0x8002;
+        shared.entries.push_back(v);
+        qwlib::Group g("app");
+        g.glbsyms.push_back({"app", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+        g.glbsyms.push_back({"error", 0xFFFF, 0, 0, qwlib::kRefClass});
+        g.glbsyms.push_back({"error", 0xFFFF, 0, 0, qwlib::kDeclVariable});
+        g.tail = qwlib::tables(shared, t);
+        path = library("app.qwd", {{"app.apl", g.serialize()}});
+        const char* names[] = {path.c_str()};
+        ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        ob_set_default_appl(session, path.c_str(), "app");
+        char module[MAX_PATH];
+        ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+        ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
+        ASSERT_NE(ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0), nullptr);
+        variable = ob_get_global_var_data(s(), "error");
+        ASSERT_NE(variable, nullptr);
+    }
+    void TearDown() override
+    {
+        if (object)
+            ob_destroy_obinst(s(), object);
+        GroupTest::TearDown();
+    }
+    obthis* s() { return session.get(); }
+    // The application's error object made and stored in the variable, as the application's start
+    // does.
+    void make_object()
+    {
+        ASSERT_EQ(ob_instantiate_system_object(s(), kErrorClass, &object), 0);
+        ASSERT_NE(object, nullptr);
+        ot_assign_lvalue_obinst(s(), variable, object, 0);
+    }
+    std::string text(unsigned long field)
+    {
+        const char* t = static_cast<const char*>(ob_get_ptr_field(s(), object, field));
+        return t ? t : "(null)";
+    }
+
+    std::string path;
+    OT_DATA_NODE* variable = nullptr;
+    OB_RTINST* object = nullptr;
+};
+
+TEST_F(ErrorObject, FilledByFieldAndReadBack)
+{
+    OB_ERROR_OBJECT_FIELDS in = {20501, "Divide by zero", "w_main", "cb_ok", "clicked", 12};
+    OB_ERROR_OBJECT_FIELDS out = {};
+    // The variable holds no object yet: nothing is filled, nothing read.
+    EXPECT_EQ(ob_set_error_object(s(), &in), 0);
+    EXPECT_EQ(ob_get_error_object(s(), &out), 0);
+    EXPECT_EQ(_rt_get_current_error_struct(s(), s()), nullptr);
+
+    make_object();
+    ASSERT_EQ(ob_set_error_object(s(), &in), 1);
+    EXPECT_EQ(ob_get_int_field(s(), object, 1), 20501);
+    EXPECT_EQ(text(2), "Divide by zero");
+    EXPECT_EQ(text(3), "w_main");
+    EXPECT_EQ(text(4), "cb_ok");
+    EXPECT_EQ(text(5), "clicked");
+    EXPECT_EQ(ob_get_int_field(s(), object, 6), 12);
+    EXPECT_NE(ob_get_ptr_field(s(), object, 2), static_cast<const void*>(in.text)) << "the object's own copy";
+
+    ASSERT_EQ(ob_get_error_object(s(), &out), 1);
+    EXPECT_EQ(out.number, 20501);
+    EXPECT_STREQ(out.text, "Divide by zero");
+    EXPECT_STREQ(out.window, "w_main");
+    EXPECT_STREQ(out.object, "cb_ok");
+    EXPECT_STREQ(out.routine, "clicked");
+    EXPECT_EQ(out.line, 12);
+
+    // A later error replaces every field; a missing name becomes an empty text.
+    OB_ERROR_OBJECT_FIELDS next = {7, "mine", nullptr, nullptr, nullptr, 0};
+    ASSERT_EQ(ob_set_error_object(s(), &next), 1);
+    EXPECT_EQ(ob_get_int_field(s(), object, 1), 7);
+    EXPECT_EQ(text(2), "mine");
+    EXPECT_EQ(text(3), "");
+    EXPECT_EQ(text(5), "");
+    EXPECT_EQ(ob_get_int_field(s(), object, 6), 0);
+}
+
+TEST_F(ErrorObject, UserErrorFillsItAndTheCurrentErrorIsReadFromIt)
+{
+    make_object();
+    s()->flags |= OB_FLAG_RAW_ERRORS;  // as the built-ins call it
+    EXPECT_EQ(rt_user_error(s(), 1234, "my own text", 0), 1);
+    s()->flags &= ~OB_FLAG_RAW_ERRORS;
+    EXPECT_EQ(ob_get_int_field(s(), object, 1), 1234);
+    EXPECT_EQ(text(2), "my own text");
+    EXPECT_EQ(text(5), "<no rout>") << "raised outside any routine";
+
+    RT_ERROR_STRUCT* current = _rt_get_current_error_struct(s(), s());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->number, 1234);
+    EXPECT_STREQ(current->text, "my own text");
+    EXPECT_STREQ(current->routine, "<no rout>");
+    EXPECT_NE(current->text, ob_get_ptr_field(s(), object, 2)) << "a copy in the session's storage";
+    rt_free_error_struct(s(), current);
+
+    // Number 0 means no current error.
+    ob_set_int_field(s(), object, 1, 0);
+    EXPECT_EQ(_rt_get_current_error_struct(s(), s()), nullptr);
+}
+
+}  // namespace
