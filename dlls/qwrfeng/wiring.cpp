@@ -48,6 +48,22 @@ void install_wiring()
     data.screen_update = rfUpdateGridWindow;
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };
+    // The load entries of nested children (grid/export/saved): a child definition from the top
+    // grid's report file, else from the parent's library list; a child's rows from the nested
+    // data the top grid was loaded with.
+    data.load_child_definition = [](RF_INSTANCE* top, RF_INSTANCE* parent, const char* name) -> RF_INSTANCE* {
+        if (RF_INSTANCE* child = rfLoadRF(top, name))
+            return child;
+        return rfLoadLibrary(static_cast<const char* const*>(parent->library_list), parent->library_count, name,
+                             parent->session);
+    };
+    data.load_nested_rows = [](RF_INSTANCE* top, RF_INSTANCE* child, const char* name, const char* long_name,
+                               int object_number, long row) -> long {
+        IStorage* nested = rfKeptNestedStorage(top);
+        if (!nested)
+            return 0;
+        return rfLoadNestedData(nested, child, name, long_name, object_number, row) == 0 ? 1 : -1;
+    };
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:

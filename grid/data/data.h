@@ -144,6 +144,7 @@ char* rfFormatMessageText(qwstg_context* stg, qwstg_subpool* pool, const char* t
 /* Presentation styles the layer tests. */
 #define RF_STYLE_LABEL 2
 #define RF_STYLE_CROSSTAB 4
+#define RF_STYLE_COMPOSITE 5
 #define RF_STYLE_RICHTEXT 7
 
 /* The grid a window holds in its extra word 0; null unless IsWindow accepts the handle and the
@@ -186,6 +187,31 @@ int rfNestDepth(const RF_INSTANCE* grid);
  * long form joined with "%s_%lu"; new in the child's pool (rfPoolFree), null when it has none. */
 char* rfNestName(RF_INSTANCE* child);
 char* rfNestNameLong(RF_INSTANCE* child);
+/* The state flags of a row's child record: refused as a crosstab with retrieval arguments
+ * outside a composite or as a rich-text grid, the load of the child definition failed, no
+ * retrieve for this child, its rows are copied, criteria could not be applied, to be laid out. */
+#define RF_NESTF_CROSSTAB_ARGS 0x0200u
+#define RF_NESTF_LOAD_FAILED 0x0400u
+#define RF_NESTF_NO_RETRIEVE 0x0800u
+#define RF_NESTF_COPIED 0x1000u
+#define RF_NESTF_NO_CRITERIA 0x4000u
+#define RF_NESTF_RELAYOUT 0x8000u
+/* Flags of a nested context: nesting stopped after a recursion (in the top grid's). */
+#define RF_NESTC_STOPPED 0x0200u
+/* Creates (or reuses) the child of a report object for a row (0-based) of its parent and, with
+ * retrieve, fills it with the rows for that row: retrieved with the retrieval arguments evaluated
+ * on the row, or loaded from the nested data the top grid was loaded with. 1, or 0 when refused
+ * (recursion, a failed load, a rich-text child, a crosstab child with arguments outside a
+ * composite; each reported once, and the report object is not tried again). */
+int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, int retrieve);
+/* Brings the child of a row up to date (the page layout's call): its row count, 0 without one. */
+int32_t rfNestUpdateChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row);
+/* The same for the detail report objects of every row of the grid. */
+void rfNestUpdateRows(RF_INSTANCE* grid);
+/* Frees the nest record of a row's line record: the child records and their rows. */
+void rfNestLineFree(RF_INSTANCE* grid, RF_LINE_RECORD* line);
+/* Frees a grid's nested context; a top grid frees its child grids. */
+void rfNestFree(RF_INSTANCE* grid);
 /* ---- Data sharing (sharing.cpp): the owner holds the rows, each sharing grid its line record in
  *      every row. */
 /* Re-points and redisplays every sharing grid after the owner's rows changed. */

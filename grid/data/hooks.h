@@ -81,6 +81,13 @@ struct RF_ARG_PROMPT;
     X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                  \
     X(optional, char*, syntax_from_sql, (RF_INSTANCE * instance, void* transaction, const char* select, \
                                          const char* presentation, char* error))                   \
+    /* The load entries of the storage (export): a nested child's definition by name (the top  \
+     * grid's report file, else the parent's library list), a windowless grid or null; and a    \
+     * child's rows from the nested data the top grid was loaded with: 1 loaded, 0 the top grid \
+     * keeps none (the child is retrieved), below 0 failed. */                                    \
+    X(optional, RF_INSTANCE*, load_child_definition, (RF_INSTANCE * top, RF_INSTANCE * parent, const char* name)) \
+    X(optional, long, load_nested_rows, (RF_INSTANCE * top, RF_INSTANCE * child, const char* name, \
+                                         const char* long_name, int object_number, long row))      \
     /* The grid window procedure (presentation), which rfSendMessage calls directly for every    \
      * window but a rich-text grid's; without it a grid runs the grid message itself. */          \
     X(optional, LRESULT, window_proc, (HWND window, UINT message, WPARAM wparam, LPARAM lparam))

@@ -215,12 +215,9 @@ int rfSetupInstance(RF_INSTANCE* inst)
     inst->decimal_char = decimal[0] ? decimal[0] : '.';
     if (inst->presentation_style == RF_STYLE_LABEL && hooks.label_style_setup)
         hooks.label_style_setup(inst);
-    if ((inst->view_flags2 & RF_VIEW2_COMPOSITE) && !inst->nested_context) {
+    /* the nested context itself is made when the first child is (nest.cpp) */
+    if (inst->view_flags2 & RF_VIEW2_COMPOSITE)
         inst->state_flags |= RF_STATE_NESTED_OWNER;
-        inst->nested_context = qwstg_alc(inst->stg, 4 * sizeof(void*), inst->stg_pool);
-        if (inst->nested_context)
-            memset(inst->nested_context, 0, 4 * sizeof(void*));
-    }
     if ((inst->state_flags & RF_STATE_NESTED_OWNER) && rfModelHooks().device_scale)
         rfModelHooks().device_scale(inst);
     rfSetDefaultMasks(inst);

@@ -270,6 +270,7 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
                 /* the group data is the showing grid's, in its storage (gone with a freed grid) */
                 RF_INSTANCE* shower = line->owner ? line->owner : inst;
                 if (rfIsInstance(shower)) {
+                    rfNestLineFree(shower, line);
                     rfGroupLineFree(shower, line);
                     qwstg_fee(shower->stg, line);
                 }
@@ -415,6 +416,7 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
         for (RF_BUFFER& buf : def->buffers)
             freeBuffer(inst, buf);
         rfDiskStorageClose(inst);
+        rfNestFree(inst);
     };
     rows->describe_data = rfDescribeDataText;
 }

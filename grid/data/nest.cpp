@@ -1,0 +1,562 @@
+/* Nested reports: the child grids that report objects show inside the rows of their parent. One
+ * child grid serves a report object for every parent row; each row keeps the child's rows for it
+ * in a child record of its line record's nest record, which an access (rfNestResolve ...
+ * rfNestRelease) swaps into the child's definition and back. The top grid of a nesting keeps the
+ * list of every child record and child grid, and frees them when it goes.
+ * Relies on the row buffers (rows.cpp), retrieve (retrieve.cpp), evaluation for the arguments
+ * taken from the parent row, and the load of a child definition by name, a row of the data hooks
+ * that qwrfeng's wiring fills from the storage loaders. */
+#include <stdio.h>
+#include <string.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "grid/data/data.h"
+#include "grid/data/database.h"
+#include "grid/data/hooks.h"
+#include "grid/expr/eval/eval.h"
+
+namespace qw::grid::data {
+
+/* The child's rows, results and state for one parent row and report object. */
+struct NestChild {
+    RF_INSTANCE* child;
+    RF_BUFFER buffers[RF_BUFFER_COUNT];
+    int32_t parent_row;
+    RF_AGGR_RESULTS* aggregates;
+    uint16_t filter_changed;
+    RF_GOB* report;
+    int32_t layout[4];
+    uint16_t band_kind;
+    uint16_t flags; /* RF_NESTF_* */
+};
+
+/* A row's child records of one band kind, by the report object's number within the band. */
+struct NestList {
+    std::vector<NestChild*> entries;
+};
+
+/* The nest record of a row: one child list per band kind (slot 7 stays empty). */
+constexpr int kNestSlots = 9;
+struct NestRecord {
+    NestList* slots[kNestSlots];
+};
+
+/* The nested context: a child's place in its nesting and, in the top grid, the records of all. */
+struct NestContext {
+    RF_INSTANCE* top = nullptr;
+    RF_INSTANCE* parent = nullptr;
+    RF_GOB* report = nullptr;
+    std::string name;        /* the child definition's name */
+    int32_t loaded_row = -1; /* the parent row whose record is loaded */
+    NestChild* loaded = nullptr;
+    uint16_t access = 0;
+    uint16_t flags = 0; /* RF_NESTC_* */
+    /* top grid only */
+    std::vector<NestChild*> records;
+    std::vector<RF_INSTANCE*> children;
+    std::unordered_map<RF_GOB*, NestChild*> last_served;
+};
+
+constexpr uint16_t kRefusingFlags = RF_NESTF_CROSSTAB_ARGS | RF_NESTF_LOAD_FAILED | RF_NESTF_NO_CRITERIA;
+
+/* The slot of a band kind (-1: none). */
+int slotOfBand(const RF_BAND* band)
+{
+    if (!band)
+        return -1;
+    switch (band->kind) {
+    case RF_BAND_DETAIL: return 0;
+    case RF_BAND_HEADER: return 1;
+    case RF_BAND_FOOTER: return 2;
+    case RF_BAND_GROUP_HEADER: return 3;
+    case RF_BAND_GROUP_TRAILER: return 4;
+    case RF_BAND_FOREGROUND: return 5;
+    case RF_BAND_BACKGROUND: return 6;
+    case RF_BAND_SUMMARY: return 8;
+    default: return -1;
+    }
+}
+
+/* The band kind code of a child record (detail 1, header 2, footer 3, summary 4, group header 5,
+ * group trailer 6, background 7, foreground 8). */
+uint16_t bandKindCode(int slot)
+{
+    static constexpr uint16_t kCodes[kNestSlots] = {1, 2, 3, 5, 6, 8, 7, 0, 4};
+    return slot >= 0 && slot < kNestSlots ? kCodes[slot] : 0;
+}
+
+NestContext* contextOf(const RF_INSTANCE* grid) { return grid ? static_cast<NestContext*>(grid->nested_context) : nullptr; }
+
+RF_INSTANCE* topOf(RF_INSTANCE* grid)
+{
+    NestContext* c = rfIsNestedChild(grid) ? contextOf(grid) : nullptr;
+    return c && c->top ? c->top : grid;
+}
+
+/* The top grid's context, made on first use. */
+NestContext* topContext(RF_INSTANCE* top)
+{
+    if (!top->nested_context) {
+        auto* c = new NestContext;
+        c->top = top;
+        top->nested_context = c;
+    }
+    return contextOf(top);
+}
+
+RF_LINE_RECORD* lineOfRow(RF_INSTANCE* grid, int32_t row)
+{
+    RF_BUFFER* buf = rfBuffer(rfDataOwner(grid), RF_PRIMARY);
+    if (!buf || row < 0 || row >= buf->count || !buf->rows[row])
+        return nullptr;
+    RF_ROW_HEADER* h = rfRowHeader(buf->rows[row]);
+    return h && h->lines ? h->lines[grid->definition->line_record_index] : nullptr;
+}
+
+/* The slot's child record of a row and report object; made when asked. */
+NestChild* childRecord(RF_INSTANCE* grid, int32_t row, RF_GOB* object, bool make)
+{
+    int slot = slotOfBand(object ? object->band : nullptr);
+    RF_LINE_RECORD* line = lineOfRow(grid, row);
+    if (slot < 0 || !line || object->band_number == 0)
+        return nullptr;
+    auto* record = static_cast<NestRecord*>(line->nest);
+    if (!record) {
+        if (!make)
+            return nullptr;
+        record = new NestRecord{};
+        line->nest = record;
+    }
+    NestList*& list = record->slots[slot];
+    if (!list) {
+        if (!make)
+            return nullptr;
+        list = new NestList;
+    }
+    size_t index = object->band_number - 1u;
+    if (index >= list->entries.size()) {
+        if (!make)
+            return nullptr;
+        list->entries.resize(index + 1, nullptr);
+    }
+    NestChild*& entry = list->entries[index];
+    if (!entry && make) {
+        entry = new NestChild{};
+        entry->parent_row = row;
+        entry->band_kind = bandKindCode(slot);
+    }
+    return entry;
+}
+
+/* Swaps a record's rows into its child (the child holds no record's rows). */
+void loadRecord(RF_INSTANCE* child, NestChild* record)
+{
+    RF_DEFINITION* def = child->definition;
+    for (int b = 0; b < RF_BUFFER_COUNT; ++b)
+        def->buffers[b] = record->buffers[b];
+    def->table_aggregate_results = record->aggregates;
+    def->filter_changed = record->filter_changed;
+    NestContext* c = contextOf(child);
+    c->loaded = record;
+    c->loaded_row = record->parent_row;
+}
+
+/* Writes the child's rows back into the record that is loaded. */
+void storeRecord(RF_INSTANCE* child)
+{
+    NestContext* c = contextOf(child);
+    if (!c || !c->loaded)
+        return;
+    RF_DEFINITION* def = child->definition;
+    for (int b = 0; b < RF_BUFFER_COUNT; ++b)
+        c->loaded->buffers[b] = def->buffers[b];
+    c->loaded->aggregates = def->table_aggregate_results;
+    c->loaded->filter_changed = def->filter_changed;
+}
+
+/* Takes the rows out of the child again; they stay the record's. */
+void clearLoaded(RF_INSTANCE* child)
+{
+    RF_DEFINITION* def = child->definition;
+    for (RF_BUFFER& b : def->buffers)
+        b = RF_BUFFER{};
+    def->table_aggregate_results = nullptr;
+    def->filter_changed = 0;
+    contextOf(child)->loaded = nullptr;
+}
+
+/* Frees a record's rows (with its nested children's records) and the record. */
+void freeRecord(NestChild* record)
+{
+    RF_INSTANCE* child = record->child;
+    if (child && rfIsInstance(child)) {
+        NestContext* c = contextOf(child);
+        bool other = c->loaded && c->loaded != record;
+        NestChild* kept = c->loaded;
+        if (other)
+            storeRecord(child);
+        loadRecord(child, record);
+        rfDiscardAllRows(child, 0);
+        rfAggrResultsFree(child, child->definition->table_aggregate_results);
+        clearLoaded(child);
+        if (other)
+            loadRecord(child, kept);
+        if (c->top)
+            if (NestContext* t = contextOf(c->top)) {
+                std::erase(t->records, record);
+                for (auto& [object, served] : t->last_served)
+                    if (served == record)
+                        served = nullptr;
+            }
+    }
+    delete record;
+}
+
+/* The chain of a child up to the top: the report numbers and the parent rows, innermost first. */
+bool chainOf(RF_INSTANCE* child, std::vector<unsigned>& numbers, std::vector<unsigned long>& rows)
+{
+    for (RF_INSTANCE* g = child; rfIsNestedChild(g) && contextOf(g); g = contextOf(g)->parent) {
+        NestContext* c = contextOf(g);
+        auto* report = c->report ? static_cast<RF_GOB_REPORT*>(c->report->part) : nullptr;
+        numbers.push_back(report ? static_cast<unsigned>(report->report_number) : 0u);
+        rows.push_back(static_cast<unsigned long>(c->loaded_row + 1));
+        if (numbers.size() > 1000)
+            return false;
+    }
+    return !numbers.empty();
+}
+
+char* joinedName(RF_INSTANCE* child, bool long_form)
+{
+    std::vector<unsigned> numbers;
+    std::vector<unsigned long> rows;
+    if (!chainOf(child, numbers, rows))
+        return nullptr;
+    std::string text;
+    char part[24];
+    for (size_t i = numbers.size(); i-- > 0;) {
+        if (long_form)
+            snprintf(part, sizeof part, text.empty() ? "%lu" : "_%lu", rows[i]);
+        else
+            snprintf(part, sizeof part, text.empty() ? "%u" : "_%u", numbers[i]);
+        text += part;
+    }
+    return qwstg_strdup(child->stg, text.c_str(), child->stg_pool);
+}
+
+/* Shows a nesting error naming the child definition (unless prompts are off). */
+void nestMessage(RF_INSTANCE* parent, uint16_t number, const char* name)
+{
+    if (number == 0 || (parent->view_flags2 & RF_VIEW2_NO_DIALOGS))
+        return;
+    char* text = name ? rfLoadMessageText(parent->stg, parent->stg_pool, number, nullptr, name)
+                      : rfLoadMessageText(parent->stg, parent->stg_pool, number, nullptr);
+    rfShowGridMessage(parent, text, RF_MSG_CAPTION);
+    if (text)
+        qwstg_fee(parent->stg, text);
+}
+
+/* Whether name is the definition of the parent or of one of its ancestors (recursion). */
+bool onChain(RF_INSTANCE* parent, const char* name)
+{
+    for (RF_INSTANCE* g = parent; g; g = rfIsNestedChild(g) && contextOf(g) ? contextOf(g)->parent : nullptr) {
+        if (rfIsNestedChild(g)) {
+            if (_stricmp(contextOf(g)->name.c_str(), name) == 0)
+                return true;
+        } else if (g->object_name && _stricmp(g->object_name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+/* The retrieval arguments of the child, evaluated from the report object's expressions on the
+ * parent row; null when the child declares none. */
+RF_RETRIEVE_ARGS* argumentsFromRow(RF_INSTANCE* parent, RF_GOB_REPORT* report, int32_t row, RF_INSTANCE* child)
+{
+    const RF_ARG_LIST* declared = child->definition->args;
+    if (!declared || declared->count == 0)
+        return nullptr;
+    auto* list_node = report->nest_arguments && report->nest_arguments->code == RF_EXPR_LIST
+                          ? reinterpret_cast<RF_EXPR_LISTNODE*>(report->nest_arguments)
+                          : nullptr;
+    int given = list_node ? list_node->count : 0;
+    if (given <= 0)
+        return nullptr;
+    size_t size = 2 + sizeof(RF_RETRIEVE_ARG) * static_cast<size_t>(given + 1);
+    auto* args = static_cast<RF_RETRIEVE_ARGS*>(qwstg_alc(child->stg, size, child->stg_pool));
+    if (!args)
+        return nullptr;
+    memset(args, 0, size);
+    RF_EVAL_CONTEXT context = rfEvalContext(parent, row);
+    for (int i = 0; i < given; ++i) {
+        RF_RETRIEVE_ARG& a = args->entries[i];
+        int type = i < declared->count ? rfArgEntries(declared)[i].type : RF_ARG_TYPE_STRING;
+        a.type = static_cast<uint8_t>(type);
+        a.elements = RF_RETRIEVE_SINGLE;
+        args->count = static_cast<uint16_t>(i + 1);
+        RF_EXPR_NODE* item = list_node->items[i];
+        if (type == RF_ARG_TYPE_STRING) {
+            RF_EXPR_STRING* s = rfExprEvalValue(item, &context);
+            if (s)
+                a.value = qwstg_strdup(child->stg, s->text, child->stg_pool);
+            rfStringRelease(parent, s);
+        } else if (type == RF_ARG_TYPE_NUMBER) {
+            double v = rfExprEvalNumber(item, &context);
+            if (!rfIsNullNumber(v) && (a.value = qwstg_alc(child->stg, sizeof(double), child->stg_pool)))
+                memcpy(a.value, &v, sizeof v);
+        } else {
+            PSH_TIME t = rfExprEvalDateTime(item, &context);
+            if ((rfHasDate(t) || rfHasTime(t)) && (a.value = qwstg_alc(child->stg, sizeof t, child->stg_pool)))
+                memcpy(a.value, &t, sizeof t);
+        }
+    }
+    return args;
+}
+
+/* Fills a record's child with its rows for the parent row: loaded from the top grid's kept
+ * nested data, or retrieved with the arguments of the row. */
+void fillChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, NestChild* record)
+{
+    RF_INSTANCE* child = record->child;
+    auto* report = static_cast<RF_GOB_REPORT*>(object->part);
+    RF_INSTANCE* top = topOf(parent);
+    if (record->flags & RF_NESTF_NO_RETRIEVE)
+        return;
+    RF_RETRIEVE_ARGS* args = argumentsFromRow(parent, report, row, child);
+    const RF_DATA_HOOKS& hooks = rfDataHooks();
+    long loaded = 0;
+    if (hooks.load_nested_rows) {
+        char* name = joinedName(child, false);
+        char* long_name = rfNestDepth(child) > 1 ? joinedName(child, true) : nullptr;
+        loaded = hooks.load_nested_rows(top, child, name, long_name, report->report_number, row);
+        rfPoolFree(child, name);
+        rfPoolFree(child, long_name);
+    }
+    if (loaded <= 0) {
+        RF_DEFINITION* def = child->definition;
+        def->app_session = top->definition->app_session;
+        rfRetrieveCore(child, 0, args);
+        def->app_session = nullptr;
+    }
+    rfRetrieveArgsFree(child, args);
+}
+
+} // namespace qw::grid::data
+
+using namespace qw::grid::data;
+
+RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
+{
+    if (!grid || !rfIsInstance(grid) || row < 0 || !report || report->kind != RF_KIND_REPORT)
+        return nullptr;
+    NestChild* record = childRecord(grid, row, report, false);
+    RF_INSTANCE* child = record ? record->child : nullptr;
+    NestContext* c = child && rfIsInstance(child) ? contextOf(child) : nullptr;
+    if (!c)
+        return nullptr;
+    if (child->definition->retrieve_flags & RF_RETRIEVE_FETCHING)
+        return child;
+    if (c->access > 0 && c->loaded != record)
+        return nullptr;
+    record->parent_row = row;
+    if (c->access == 0)
+        loadRecord(child, record);
+    ++c->access;
+    return child;
+}
+
+RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child)
+{
+    NestContext* c = rfIsNestedChild(child) ? contextOf(child) : nullptr;
+    if (!c)
+        return nullptr;
+    if (c->access == 0) {
+        if (!c->parent || c->loaded_row < 0)
+            return nullptr;
+        NestChild* record = childRecord(c->parent, c->loaded_row, c->report, false);
+        if (!record || record->child != child)
+            return nullptr;
+        loadRecord(child, record);
+    }
+    ++c->access;
+    return child;
+}
+
+void rfNestRelease(RF_INSTANCE* child)
+{
+    NestContext* c = rfIsNestedChild(child) ? contextOf(child) : nullptr;
+    if (!c || c->access == 0)
+        return;
+    if (--c->access == 0 && c->loaded) {
+        storeRecord(child);
+        clearLoaded(child);
+    }
+}
+
+void rfNestSyncChild(RF_INSTANCE* child)
+{
+    if (rfIsNestedChild(child))
+        storeRecord(child);
+}
+
+int rfNestDepth(const RF_INSTANCE* grid)
+{
+    int depth = 0;
+    for (const RF_INSTANCE* g = grid; rfIsNestedChild(g) && contextOf(g) && depth < 1000; g = contextOf(g)->parent)
+        ++depth;
+    return depth;
+}
+
+char* rfNestName(RF_INSTANCE* child) { return rfIsNestedChild(child) ? joinedName(child, false) : nullptr; }
+char* rfNestNameLong(RF_INSTANCE* child) { return rfIsNestedChild(child) ? joinedName(child, true) : nullptr; }
+
+int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, int retrieve)
+{
+    if (!parent || !rfIsInstance(parent) || !object || object->kind != RF_KIND_REPORT || !object->part || row < 0 ||
+        row >= rfBufferRowCount(rfDataOwner(parent)->definition, RF_PRIMARY) ||
+        (parent->definition->retrieve_flags & RF_RETRIEVE_FETCHING))
+        return 0;
+    RF_INSTANCE* top = topOf(parent);
+    NestContext* t = topContext(top);
+    if (t->flags & RF_NESTC_STOPPED)
+        return 0;
+    auto* report = static_cast<RF_GOB_REPORT*>(object->part);
+    NestChild* record = childRecord(parent, row, object, true);
+    if (!record)
+        return 0;
+    if (record->child)
+        return (record->flags & kRefusingFlags) ? 0 : 1;
+    record->report = object;
+    const char* name = report->dataobject ? report->dataobject : "";
+    NestChild* previous = nullptr;
+    auto served = t->last_served.find(object);
+    if (served != t->last_served.end() && served->second && served->second != record)
+        previous = served->second;
+    if (previous && (previous->flags & kRefusingFlags)) {
+        record->flags |= previous->flags & kRefusingFlags;
+        return 0;
+    }
+    RF_INSTANCE* child = previous ? previous->child : nullptr;
+    uint16_t message = 0;
+    if (!child) {
+        if (!*name || onChain(parent, name)) {
+            t->flags |= RF_NESTC_STOPPED;
+            nestMessage(parent, RF_MSG_NEST_RECURSION, name);
+            return 0;
+        }
+        const RF_DATA_HOOKS& hooks = rfDataHooks();
+        child = hooks.load_child_definition ? hooks.load_child_definition(top, parent, name) : nullptr;
+        if (!child) {
+            record->flags |= RF_NESTF_LOAD_FAILED;
+            message = RF_MSG_NEST_LOAD_FAILED;
+        } else if (child->presentation_style == RF_STYLE_RICHTEXT) {
+            rfFree(child);
+            child = nullptr;
+            record->flags |= RF_NESTF_CROSSTAB_ARGS;
+            message = RF_MSG_NEST_RICHTEXT;
+        } else if (child->presentation_style == RF_STYLE_CROSSTAB && child->definition->args &&
+                   child->definition->args->count > 0 && parent->presentation_style != RF_STYLE_COMPOSITE) {
+            rfFree(child);
+            child = nullptr;
+            record->flags |= RF_NESTF_CROSSTAB_ARGS;
+            message = RF_MSG_NEST_CROSSTAB_ARGS;
+        }
+        if (!child) {
+            t->last_served[object] = record;
+            nestMessage(parent, message, name);
+            return 0;
+        }
+        rfSetupInstance(child);
+        child->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+        /* a child shows its messages as its parent does */
+        child->view_flags2 = (child->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | (parent->view_flags2 & RF_VIEW2_NO_DIALOGS);
+        auto* c = new NestContext;
+        c->top = top;
+        c->parent = parent;
+        c->report = object;
+        c->name = name;
+        child->nested_context = c;
+        t->children.push_back(child);
+    } else {
+        /* the child of another parent row: its rows stay with that row's record */
+        NestContext* c = contextOf(child);
+        if (c->access > 0)
+            return 0;
+    }
+    record->child = child;
+    NestContext* c = contextOf(child);
+    c->access = 1;
+    loadRecord(child, record);
+    if (retrieve)
+        fillChild(parent, object, row, record);
+    else
+        record->flags |= RF_NESTF_COPIED;
+    t->records.push_back(record);
+    t->last_served[object] = record;
+    /* a child with report objects of its own lays its rows out, creating their children */
+    rfNestUpdateRows(child);
+    rfNestRelease(child);
+    return 1;
+}
+
+int32_t rfNestUpdateChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row)
+{
+    if (!rfNestCreateChild(parent, object, row, 1))
+        return 0;
+    RF_INSTANCE* child = rfNestResolve(parent, row, object);
+    if (!child)
+        return 0;
+    int32_t height = rfBufferRowCount(child->definition, RF_PRIMARY);
+    rfNestRelease(child);
+    return height;
+}
+
+void rfNestUpdateRows(RF_INSTANCE* grid)
+{
+    if (!grid || !rfIsInstance(grid) || grid->definition->nested_report_count <= 0)
+        return;
+    int32_t rows = rfBufferRowCount(rfDataOwner(grid)->definition, RF_PRIMARY);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int i = 0; i < grid->object_count; ++i) {
+            RF_GOB* object = grid->object_order[i];
+            if (object->kind == RF_KIND_REPORT && object->band && object->band->kind == RF_BAND_DETAIL)
+                rfNestUpdateChild(grid, object, r);
+            NestContext* t = contextOf(topOf(grid));
+            if (t && (t->flags & RF_NESTC_STOPPED))
+                return;
+        }
+}
+
+void rfNestLineFree(RF_INSTANCE* grid, RF_LINE_RECORD* line)
+{
+    auto* record = line ? static_cast<NestRecord*>(line->nest) : nullptr;
+    if (!record || !grid)
+        return;
+    line->nest = nullptr;
+    for (NestList*& list : record->slots) {
+        if (!list)
+            continue;
+        for (NestChild* entry : list->entries)
+            if (entry)
+                freeRecord(entry);
+        delete list;
+    }
+    delete record;
+}
+
+void rfNestFree(RF_INSTANCE* grid)
+{
+    NestContext* c = grid ? contextOf(grid) : nullptr;
+    if (!c)
+        return;
+    /* the rows are gone by now, and with them every child record; the top grid frees the child
+     * grids, the innermost first */
+    std::vector<RF_INSTANCE*> children;
+    children.swap(c->children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (rfIsInstance(*it))
+            rfFree(*it);
+    grid->nested_context = nullptr;
+    delete c;
+}

@@ -1,0 +1,222 @@
+// Nested reports over SQLite through our ODBC driver: child definitions loaded by name from the
+// parent's library list, each parent row's child retrieved with that row's argument, a child
+// definition that nests its parent again reported once, and a child that cannot be loaded.
+#include <stdio.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "grid/export/export.h"
+#include "objects/libfiles.h"
+#include "tests/grid_retrieve/fixture.h"
+
+namespace {
+
+std::string tempFile(const char* stem, const char* ext)
+{
+    char name[96];
+    snprintf(name, sizeof name, "/tmp/qw_nested_%s_%lu.%s", stem, GetCurrentProcessId(), ext);
+    return name;
+}
+
+const char kParentColumns[] = "column=(type=long name=id dbname=\"nt_p.id\") column=(type=char(10) name=name dbname=\"nt_p.name\")";
+
+std::string parentSyntax(const char* child)
+{
+    return std::string("release 9;\ndetail(height=60)\ntable(") + kParentColumns +
+           " retrieve=\"SELECT id, name FROM nt_p ORDER BY id\")\n"
+           "report(band=detail dataobject=\"" +
+           child + "\" x=\"0\" y=\"0\" width=\"200\" height=\"50\" nest_arguments=\"id\" name=r1)\n";
+}
+
+/* The child: its rows of nt_c for one parent id, and optionally a report that nests nested. */
+std::string childSyntax(const char* nested = nullptr)
+{
+    std::string s = "release 9;\ndetail(height=20)\ntable(column=(type=long name=pid dbname=\"nt_c.pid\") "
+                    "column=(type=long name=v dbname=\"nt_c.v\") "
+                    "retrieve=\"SELECT pid, v FROM nt_c WHERE pid = :pid ORDER BY v\" arguments=((\"pid\", number)))\n";
+    if (nested)
+        s += std::string("report(band=detail dataobject=\"") + nested +
+             "\" x=\"0\" y=\"0\" width=\"100\" height=\"20\" nest_arguments=\"pid\" name=r2)\n";
+    return s;
+}
+
+class Nested : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_box = osSetMessageBoxHook(&Nested::box);
+        boxes().clear();
+        storage = qwstg_begin(0);
+        std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + tempFile("db", "db") + ";Timeout=2000'";
+        DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_Connect(s, "", "", "", "");
+        ASSERT_EQ(s->status, 0) << s->message;
+        for (const char* sql : {"DROP TABLE IF EXISTS nt_p", "DROP TABLE IF EXISTS nt_c",
+                                "CREATE TABLE nt_p (id integer, name varchar(10))",
+                                "CREATE TABLE nt_c (pid integer, v integer)",
+                                "INSERT INTO nt_p VALUES (1, 'a'), (2, 'b'), (3, 'c')",
+                                "INSERT INTO nt_c VALUES (1, 11), (2, 21), (1, 10), (2, 22), (2, 20)"}) {
+            DBI_Step(s, sql);
+            ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+        }
+        DBI_Commit(s);
+        library = tempFile("lib", "qwl");
+        DeleteFileA(("Z:" + library).c_str());
+        qwstg_context* lib_stg = qwstg_begin(0);
+        ASSERT_EQ(LMI_CreateLibrary(lib_stg, ("Z:" + library).c_str(), "grids"), 0);
+        qwstg_end(lib_stg);
+    }
+    void TearDown() override
+    {
+        for (RF_INSTANCE* g : grids)
+            if (rfIsInstance(g))
+                rfFree(g);
+        if (s) {
+            DBI_Disconnect(s);
+        }
+        qwstg_end(storage);
+        DeleteFileA(("Z:" + library).c_str());
+        DeleteFileA(("Z:" + tempFile("db", "db")).c_str());
+        osSetMessageBoxHook(previous_box);
+    }
+    /* Compiles a syntax and saves it in the library as the entry name. */
+    void save(const std::string& syntax, const char* name)
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* g = rfCompile(syntax.c_str(), error, nullptr, 0);
+        ASSERT_NE(g, nullptr) << error;
+        EXPECT_EQ(rfSaveLibrary(g, ("Z:" + library).c_str(), (std::string(name) + ".rfo").c_str()), 1);
+        rfFree(g);
+    }
+    /* The top grid, loaded from the library by name, with the session and retrieved. */
+    RF_INSTANCE* top(const char* name)
+    {
+        std::string path = "Z:" + library;
+        const char* list[] = {path.c_str()};
+        RF_INSTANCE* g = rfLoadLibrary(list, 1, name, nullptr);
+        EXPECT_NE(g, nullptr);
+        if (!g)
+            return nullptr;
+        grids.push_back(g);
+        rfSetupInstance(g);
+        g->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
+        rfSetTransWorker(g, s);
+        EXPECT_EQ(rfOpRetrieve(g, 0, nullptr), 3) << g->definition->db_error_text;
+        return g;
+    }
+    static RF_GOB* reportObject(RF_INSTANCE* g)
+    {
+        for (int i = 0; i < g->object_count; ++i)
+            if (g->object_order[i]->kind == RF_KIND_REPORT)
+                return g->object_order[i];
+        return nullptr;
+    }
+    /* The v column of a row's child, "" when the row has none. */
+    static std::string childValues(RF_INSTANCE* g, int32_t row)
+    {
+        RF_INSTANCE* child = rfNestResolve(g, row, reportObject(g));
+        if (!child)
+            return "";
+        std::string out;
+        for (long r = 1; r <= rfBufferRowCount(child->definition, RF_PRIMARY); ++r) {
+            double v = 0;
+            rfGetItemDoubleWorker(child, r, 2, &v, RF_PRIMARY, 0);
+            out += std::to_string(static_cast<int>(v)) + " ";
+        }
+        rfNestRelease(child);
+        return out;
+    }
+    static std::vector<std::string>& boxes()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+    static int QWAPI box(const char* text, const char* caption, unsigned int)
+    {
+        boxes().push_back(std::string(caption ? caption : "") + "|" + (text ? text : ""));
+        return IDOK;
+    }
+
+    OS_MESSAGEBOX_HOOK previous_box = nullptr;
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+    std::string library;
+    std::vector<RF_INSTANCE*> grids;
+};
+
+TEST_F(Nested, EachParentRowRetrievesItsChildWithItsOwnArgument)
+{
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(childValues(g, 0), "") << "no child before the layout asks for it";
+    rfNestUpdateRows(g);
+    EXPECT_EQ(childValues(g, 0), "10 11 ");
+    EXPECT_EQ(childValues(g, 1), "20 21 22 ");
+    EXPECT_EQ(childValues(g, 2), "") << "parent 3 has no rows";
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+
+    // one child grid serves every row; it names itself by its chain, and serves one row at a time
+    RF_INSTANCE* first = rfNestResolve(g, 0, reportObject(g));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(rfNestResolve(g, 1, reportObject(g)), nullptr) << "busy with row 1";
+    EXPECT_EQ(rfNestDepth(first), 1);
+    char* name = rfNestName(first);
+    char* long_name = rfNestNameLong(first);
+    EXPECT_STREQ(name, "1");
+    EXPECT_STREQ(long_name, "1");
+    rfPoolFree(first, name);
+    rfPoolFree(first, long_name);
+    rfNestRelease(first);
+    RF_INSTANCE* second = rfNestResolve(g, 1, reportObject(g));
+    EXPECT_EQ(second, first);
+    long_name = rfNestNameLong(second);
+    EXPECT_STREQ(long_name, "2");
+    rfPoolFree(second, long_name);
+    // an operation on the child while it is bound to row 2 sees row 2's rows
+    EXPECT_EQ(rfBufferRowCount(second->definition, RF_PRIMARY), 3);
+    rfNestRelease(second);
+    EXPECT_EQ(rfBufferRowCount(second->definition, RF_PRIMARY), 0) << "the rows stay with the row's record";
+
+    // deleting a parent row frees its child's rows with it; the other rows keep theirs
+    EXPECT_EQ(rfRowDelete(g, 0, 0), 2) << "two rows left";
+    EXPECT_EQ(childValues(g, 0), "20 21 22 ");
+}
+
+TEST_F(Nested, AChildThatNestsItsParentIsReportedOnceAndMakesNoFurtherChildren)
+{
+    save(parentSyntax("d_kid"), "d_rec");
+    save(childSyntax("d_rec"), "d_kid");
+    RF_INSTANCE* g = top("d_rec");
+    ASSERT_NE(g, nullptr);
+    rfNestUpdateRows(g);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Rowframe Error|Detected recursion of the nested report d_rec.");
+    RF_INSTANCE* kid = rfNestResolve(g, 0, reportObject(g));
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(rfBufferRowCount(kid->definition, RF_PRIMARY), 2);
+    EXPECT_EQ(rfNestResolve(kid, 0, reportObject(kid)), nullptr) << "no grandchild";
+    rfNestRelease(kid);
+    EXPECT_EQ(childValues(g, 1), "") << "nesting stopped for the other rows";
+    rfNestUpdateRows(g);
+    EXPECT_EQ(boxes().size(), 1u) << "reported once";
+}
+
+TEST_F(Nested, AChildThatCannotBeLoadedIsReportedOnce)
+{
+    save(parentSyntax("d_missing"), "d_parent");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    rfNestUpdateRows(g);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Rowframe Error|Load of the nested report d_missing failed.");
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_EQ(childValues(g, row), "");
+    EXPECT_EQ(rfNestCreateChild(g, reportObject(g), 1, 1), 0);
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+}  // namespace
