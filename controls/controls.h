@@ -81,6 +81,44 @@ LRESULT CALLBACK QWCheckListProc(HWND window, UINT message, WPARAM wparam, LPARA
 #define QWCL_GETCHECK 0x1401
 #define QWCLN_CHECKCHANGED (-1100)
 
+/* ---- tab container ------------------------------------------------------------------------ */
+
+/* "QWTabCtrl90" shows a row of equally wide, chamfered tabs above a framed body and switches page
+ * windows. Its creation parameter points to five 32-bit words, the third being the height of the
+ * tab row. The owner adds tabs with a tab record (the container keeps its own copy and text). */
+typedef struct QWTABITEM {
+    LPSTR text;
+    DWORD flags; /* QWTABF_* */
+    LONG id;     /* set from the add-tab message */
+    RECT rect;   /* set by the container */
+    HWND page;
+} QWTABITEM;
+#define QWTABF_SELECTED 0x0001
+#define QWTABF_HASPAGE 0x0200
+
+/* Messages to the container (wParam: the tab id, where one is named). */
+#define QWTABM_ADDTAB 1224      /* lParam: QWTABITEM*; answers the id */
+#define QWTABM_REMOVETAB 1225   /* 0 removed, 1 no such tab */
+#define QWTABM_SETPAGE 1226     /* lParam: the page window; 0 done, 1 no such tab or a null window */
+#define QWTABM_PROPAGATE 1227   /* passed on to every descendant whose parent is a container */
+#define QWTABM_SELECTTAB 1228   /* as a click inside the tab */
+#define QWTABM_BROADCAST 1229   /* lParam: a message, sent to every descendant whose parent is a container */
+#define QWTABM_GETSELPAGE 1230  /* the id of the selected tab with a page window, else 0 */
+#define QWTABM_SENDTOPAGES 1231 /* lParam: a message, sent to the page windows of the selected tabs */
+/* Notifications: to the parent (wParam the id, lParam the QWTABITEM*), and to the descendants. */
+#define QWTABN_SELECTING 1244   /* a non-zero answer vetoes the selection */
+#define QWTABN_SELECTED 1245    /* a tab without a page window of its own is being selected */
+#define QWTABN_PAGECHANGED 1246 /* the selection or the size of the container changed */
+
+/* The container's window procedure; the enumeration callbacks of its broadcasts (lParam: a MSG
+ * whose message, wParam and lParam are sent), of showing (lParam: the show command) and of
+ * closing page windows; and a fixed entry for hosts to link against (answers 0). */
+LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL CALLBACK QWTabMsgAllChildren(HWND window, LPARAM message);
+BOOL CALLBACK QWTabShowChildWindows(HWND window, LPARAM command);
+BOOL CALLBACK QWTabCloseChildWindows(HWND window, LPARAM unused);
+int QWAPI qwTabHardLink(void);
+
 /* ---- three-dimensional look -------------------------------------------------------------- */
 
 /* Border types: 0 none, 1 shadow box, 2 box, 3 resize, 4 none, 5 lowered, 6 raised. */

@@ -17,10 +17,4 @@ void QWAPI QWButtonPalette_Unregister(void) {}
 int QWAPI QWButtonDD_Register(void) { return 1; }
 void QWAPI QWButtonDD_Unregister(void) {}
 
-// The tab container's procedure: every message goes to the default procedure until the tab
-// container module brings its own.
-LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    return DefWindowProcA(window, message, wparam, lparam);
-}
-
 }  // extern "C"

@@ -1,6 +1,6 @@
 /* Registration pairs of the window classes that belong to the later control modules (tab
  * control and property sheets; colour well, button palette, drop-down button; tree view, list
- * view, header, check list), and the tab container's procedure. Until each module lands, its pair
+ * view, header, check list). Until each module lands, its pair
  * lives in controls/later_classes.cpp as a stub that registers nothing and answers success; the
  * module replaces its stub in place. Not a front door. */
 #ifndef QW_CONTROLS_LATER_CLASSES_H
@@ -28,8 +28,6 @@ int QWAPI QWHeader_Register(void);
 void QWAPI QWHeader_Unregister(void);
 int QWAPI QWCheckList_Register(void);
 void QWAPI QWCheckList_Unregister(void);
-/* The tab container's window procedure (class "QWTabCtrl90"). */
-LRESULT CALLBACK qwTabProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* The tooltip class's unregistration (controls/tooltip.cpp). */
 void QWAPI QWTooltips_Unregister(void);
 QW_EXTERN_C_END
