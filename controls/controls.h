@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <stddef.h>
 
 #include "foundation/qwapi.h"
 
@@ -80,6 +81,87 @@ LRESULT CALLBACK QWCheckListProc(HWND window, UINT message, WPARAM wparam, LPARA
 #define QWCL_SETCHECK 0x1400
 #define QWCL_GETCHECK 0x1401
 #define QWCLN_CHECKCHANGED (-1100)
+
+/* ---- tab control -------------------------------------------------------------------------- */
+
+/* "QWTabControl32_90": the platform's own tab control (there is no system copy). It answers the
+ * ANSI TCM_* messages and the QWTCM_* messages below, and sends NM_* and TCN_* notifications. */
+#define QW_TABCONTROL_CLASS "QWTabControl32_90"
+LRESULT CALLBACK QWTCProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* The flags word: its low 16 bits are the style's (TCS_*); the high bits are these options. The
+ * position bits are tested in this order; none of them puts the tabs at the top. */
+#define QWTCS_LEFT 0x00010000
+#define QWTCS_RIGHT 0x00020000
+#define QWTCS_BOTTOM 0x00040000
+#define QWTCS_LEFTANDRIGHT 0x00080000
+#define QWTCS_TOPANDBOTTOM 0x00100000
+#define QWTCS_BOLDSELECTED 0x00200000
+#define QWTCS_ALIGNEND 0x00400000
+#define QWTCS_IMAGEAFTER 0x00800000
+#define QWTCS_NOTEXT 0x01000000
+#define QWTCS_NOIMAGES 0x02000000
+#define QWTCS_PERPENDICULAR 0x04000000
+#define QWTCS_TOOLTIPS 0x08000000
+#define QWTCS_SELECTEDFAR 0x10000000
+
+#define QWTCM_GETBKCOLOR 0x1300
+#define QWTCM_SETBKCOLOR 0x1301
+#define QWTCM_GETTEXTCOLOR 0x1323
+#define QWTCM_SETTEXTCOLOR 0x1324
+#define QWTCM_GETTABCOLOR 0x1325
+#define QWTCM_SETTABCOLOR 0x1326
+#define QWTCM_SETFLAGS 0x1364 /* lParam: the new flags word */
+
+/* The extended item of TCM_INSERTITEMA, TCM_SETITEMA and TCM_GETITEMA: a TCITEMA of the first
+ * form (28 bytes) followed by the extended fields, which the mask bits from 0x200 up name. */
+#define QWTCIF_VISIBLE 0x0200
+#define QWTCIF_DISABLED 0x0400
+#define QWTCIF_BITMAP 0x0800
+#define QWTCIF_BACKCOLOR 0x1000
+#define QWTCIF_TABCOLOR 0x2000
+#define QWTCIF_TEXTCOLOR 0x4000
+#define QWTCIF_TIPTEXT 0x8000
+typedef struct QWTCITEM {
+    UINT mask;
+    DWORD reserved_state;
+    DWORD reserved_state_mask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    HBITMAP bitmap;
+    COLORREF backdrop;
+    COLORREF tab_colour;
+    COLORREF text_colour;
+    LPSTR pszTipText;
+    int cchTipTextMax;
+    BOOL disabled;
+    BOOL visible;
+} QWTCITEM;
+#define QWTCITEM_FIRST_FORM_SIZE 28 /* all that a mask without extended bits reads */
+#ifdef __cplusplus
+static_assert(sizeof(QWTCITEM) == 60 && offsetof(QWTCITEM, bitmap) == 28 && offsetof(QWTCITEM, pszTipText) == 44,
+              "QWTCITEM layout");
+#endif
+
+/* TCN_SELCHANGING and TCN_SELCHANGE carry the previous and the new index after the header. */
+typedef struct QWNMTCSELECTION {
+    NMHDR hdr;
+    int previous;
+    int next;
+} QWNMTCSELECTION;
+/* TCN_KEYDOWN: the key and the key flags (WM_KEYDOWN's lParam) directly behind the header. */
+#pragma pack(push, 1)
+typedef struct QWNMTCKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+} QWNMTCKEYDOWN;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(QWNMTCKEYDOWN) == 18, "QWNMTCKEYDOWN layout");
+#endif
 
 /* ---- tab container ------------------------------------------------------------------------ */
 

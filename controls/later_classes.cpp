@@ -4,9 +4,7 @@
 
 extern "C" {
 
-// Tab control and property sheets.
-int QWAPI QWTabControl_Register(void) { return 1; }
-void QWAPI QWTabControl_Unregister(void) {}
+// Property sheets.
 void QWAPI QWPropSheet_Initialize(void) {}
 void QWAPI QWPropSheet_Terminate(void) {}
 // Colour well, button palette, drop-down button.

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "controls/controls.h"
-#include "foundation/lists.h"
-#include "foundation/storage.h"
+#include "foundation/foundation.h"
 
 namespace qw::controls {
 namespace {

@@ -4,6 +4,8 @@
 #ifndef QW_CONTROLS_TESTING_H
 #define QW_CONTROLS_TESTING_H
 
+#include <windows.h>
+
 namespace qw::controls {
 
 /* Forces the platform's own image list and control classes: the common-controls library is not
@@ -17,6 +19,11 @@ void reset_font_substitution();
 
 /* The number of the platform's own image lists alive. */
 int live_own_image_lists();
+
+/* Whether the tab control may draw with themes on this system version (NT 5.1 or later). */
+bool tab_themes_allowed(DWORD platform, DWORD major, DWORD minor);
+/* A tab control's paddings: x along the strip, y across it. */
+POINT tab_padding(HWND window);
 
 }  // namespace qw::controls
 
