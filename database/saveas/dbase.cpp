@@ -39,17 +39,6 @@ constexpr Dialect kDbase3{true, 0x03, 1000000000L, 128, 4000};
 constexpr Dialect kDbase2{false, 0x02, 65535L, 32, 1000};
 constexpr long kDbase2Descriptors = 32;
 
-void word(std::string& out, unsigned long value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void dword(std::string& out, unsigned long value)
-{
-    word(out, value & 0xFFFF);
-    word(out, value >> 16);
-}
 
 // The bytes of the header before the record length, with today's date.
 std::string fixed_start(const Dialect& d, long rows, long columns)

@@ -33,17 +33,6 @@ constexpr unsigned short kXfText = 15;
 
 // ---- record building
 
-void word(std::string& out, unsigned long value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void dword(std::string& out, unsigned long value)
-{
-    word(out, value & 0xFFFF);
-    word(out, value >> 16);
-}
 
 std::string raw(std::initializer_list<int> list)
 {

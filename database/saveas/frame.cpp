@@ -92,6 +92,18 @@ osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char
     return record;
 }
 
+void word(std::string& out, unsigned long value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void dword(std::string& out, unsigned long value)
+{
+    word(out, value & 0xFFFF);
+    word(out, value >> 16);
+}
+
 int put_cell(osSaveContext* record, const std::string& text)
 {
     if (!put(record, text))

@@ -46,6 +46,10 @@ void abandon(osSaveContext* record);
 // osSaveBegin, then the bytes that precede the first column: null when either fails.
 osSaveContext* open_with(qwstg_context* context, qwstg_subpool* pool, const char* file_name, long rows,
                          long columns, unsigned long flags, const std::string& head);
+// Little-endian 16- and 32-bit values appended to a record's bytes (the binary formats).
+void word(std::string& out, unsigned long value);
+void dword(std::string& out, unsigned long value);
+
 // Writes one value's bytes and advances past it: 1, or 0 on a short write (position kept).
 int put_cell(osSaveContext* record, const std::string& text);
 

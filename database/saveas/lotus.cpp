@@ -26,12 +26,6 @@ constexpr long kWidthCap = 239;
 constexpr long kWidthLimit = 240;
 constexpr int kTimeTextSize = 99;
 
-void word(std::string& out, unsigned long value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
 std::string record_head(unsigned short opcode, size_t length)
 {
     std::string out;

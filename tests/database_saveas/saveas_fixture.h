@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -77,6 +78,23 @@ inline Value Time(int year, int month, int day, int hour, int minute, int second
     v.kind = QW_SAVE_DATETIME;
     shdtBuildTime(&v.time, year, month, day, hour, minute, second, usec);
     return v;
+}
+
+// Bytes written out by hand: a list of byte values, runs of zeros and blanks, a double's 8 bytes.
+inline std::string bytes(std::initializer_list<int> list)
+{
+    std::string out;
+    for (int b : list)
+        out += static_cast<char>(b);
+    return out;
+}
+inline std::string zeros(size_t n) { return std::string(n, '\0'); }
+inline std::string blanks(size_t n) { return std::string(n, ' '); }
+inline std::string double_bytes(double d)
+{
+    std::string out(sizeof d, '\0');
+    std::memcpy(out.data(), &d, sizeof d);
+    return out;
 }
 
 // What one run answered and wrote.

@@ -15,21 +15,6 @@ using namespace saveas_test;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out += static_cast<char>(b);
-    return out;
-}
-
-std::string double_bytes(double d)
-{
-    std::string out(sizeof d, '\0');
-    std::memcpy(out.data(), &d, sizeof d);
-    return out;
-}
-
 unsigned word_at(const std::string& s, size_t at)
 {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);

@@ -8,24 +8,6 @@ using namespace saveas_test;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string out;
-    for (int b : list)
-        out += static_cast<char>(b);
-    return out;
-}
-
-std::string zeros(size_t n) { return std::string(n, '\0'); }
-std::string blanks(size_t n) { return std::string(n, ' '); }
-
-std::string double_bytes(double d)
-{
-    std::string out(sizeof d, '\0');
-    std::memcpy(out.data(), &d, sizeof d);
-    return out;
-}
-
 using Lotus = SaveAs;
 
 TEST_F(Lotus, RecordsOfASmallTable)
