@@ -21,6 +21,7 @@ namespace qw::grid::data {
 /* The child's rows, results and state for one parent row and report object. */
 struct NestChild {
     RF_INSTANCE* child;
+    RF_INSTANCE* top; /* the top grid of the nesting, which lists the record */
     RF_BUFFER buffers[RF_BUFFER_COUNT];
     int32_t parent_row;
     RF_AGGR_RESULTS* aggregates;
@@ -202,14 +203,15 @@ void freeRecord(NestChild* record)
         clearLoaded(child);
         if (other)
             loadRecord(child, kept);
-        if (c->top)
-            if (NestContext* t = contextOf(c->top)) {
-                std::erase(t->records, record);
-                for (auto& [object, served] : t->last_served)
-                    if (served == record)
-                        served = nullptr;
-            }
     }
+    /* a refused record has no child but may still be the one that last served its object */
+    if (record->top && rfIsInstance(record->top))
+        if (NestContext* t = contextOf(record->top)) {
+            std::erase(t->records, record);
+            for (auto& [object, served] : t->last_served)
+                if (served == record)
+                    served = nullptr;
+        }
     delete record;
 }
 
@@ -425,9 +427,12 @@ int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, int retr
     NestChild* record = childRecord(parent, row, object, true);
     if (!record)
         return 0;
+    if (record->flags & kRefusingFlags)
+        return 0;
     if (record->child)
-        return (record->flags & kRefusingFlags) ? 0 : 1;
+        return 1;
     record->report = object;
+    record->top = top;
     const char* name = report->dataobject ? report->dataobject : "";
     NestChild* previous = nullptr;
     auto served = t->last_served.find(object);

@@ -216,6 +216,9 @@ TEST_F(Nested, AChildThatCannotBeLoadedIsReportedOnce)
     for (int32_t row = 0; row < 3; ++row)
         EXPECT_EQ(childValues(g, row), "");
     EXPECT_EQ(rfNestCreateChild(g, reportObject(g), 1, 1), 0);
+    // the refused row goes; the other rows stay refused without another message
+    EXPECT_EQ(rfRowDelete(g, 0, 0), 2);
+    EXPECT_EQ(rfNestCreateChild(g, reportObject(g), 1, 1), 0);
     EXPECT_EQ(boxes().size(), 1u);
 }
 
