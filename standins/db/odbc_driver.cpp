@@ -256,6 +256,19 @@ bool new_statement(DBI_SESSION* s, State& st, Statement& statement)
     return true;
 }
 
+void finish_direct(DBI_SESSION* s, Statement& statement, SQLRETURN rc)
+{
+    if (rc == SQL_NO_DATA || succeeded(rc)) {
+        ok(s);
+        SQLLEN rows = 0;
+        if (succeeded(SQLRowCount(statement.stmt, &rows)))
+            s->answer = static_cast<uintptr_t>(rows);
+    } else {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+}
+
 namespace {
 
 /* Prepares text as the session's current statement: SELECTs come from the statement cache. */
@@ -315,15 +328,7 @@ void execute_immediate(DBI_SESSION* s, State& st, const char* text)
     if (!new_statement(s, st, statement))
         return;
     SQLRETURN rc = SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text ? text : "")), SQL_NTS);
-    if (rc == SQL_NO_DATA || succeeded(rc)) {
-        ok(s);
-        SQLLEN rows = 0;
-        if (succeeded(SQLRowCount(statement.stmt, &rows)))
-            s->answer = static_cast<uintptr_t>(rows);
-    } else {
-        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    finish_direct(s, statement, rc);
 }
 
 void end_transaction(DBI_SESSION* s, State& st, SQLSMALLINT completion)

@@ -90,6 +90,8 @@ void read_blob(DBI_SESSION* s, State& st);
 void write_blob(DBI_SESSION* s, State& st);
 /* A new statement handle on the session's connection. */
 bool new_statement(DBI_SESSION* s, State& st, Statement& statement);
+// Ends a statement run directly: its row count as the answer (or the driver's error), then frees it.
+void finish_direct(DBI_SESSION* s, Statement& statement, SQLRETURN rc);
 /* Runs the prepared statement with its parameters; answers the ODBC outcome. */
 SQLRETURN run(DBI_SESSION* s, Statement& statement);
 

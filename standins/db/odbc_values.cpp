@@ -476,15 +476,7 @@ void write_blob(DBI_SESSION* s, State& st)
                                     static_cast<SQLLEN>(length), &ind);
     if (succeeded(rc))
         rc = SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-    if (rc == SQL_NO_DATA || succeeded(rc)) {
-        ok(s);
-        SQLLEN rows = 0;
-        if (succeeded(SQLRowCount(statement.stmt, &rows)))
-            s->answer = static_cast<uintptr_t>(rows);
-    } else {
-        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    finish_direct(s, statement, rc);
 }
 
 }  // namespace qw::odbc
