@@ -134,7 +134,7 @@ void WindowTest::set_text(OB_RTINST* o, unsigned long field, const char* text)
 
 HWND WindowTest::window_of(OB_RTINST* o) { return reinterpret_cast<HWND>(qw::windows::object_long_field(o, 0)); }
 
-OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlSpec>& specs)
+OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& shapes)
 {
     OB_RTINST* w = ob_create_obinst(s, class_handle(kWindowClassId));
     EXPECT_NE(w, nullptr);
@@ -147,28 +147,28 @@ OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlSpec>& sp
     set(w, 9, 1);   // title bar
     set(w, 20, type);
     set_text(w, 10, "Window under test");
-    if (specs.empty())
+    if (shapes.empty())
         return w;
     OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     unsigned k = 0;
-    for (const ControlSpec& spec : specs) {
-        OB_RTINST* c = ob_create_obinst(s, spec.test_class ? class_handle(spec.test_class)
-                                                           : (static_cast<unsigned long>(spec.system_class) << 16) |
+    for (const ControlShape& shape : shapes) {
+        OB_RTINST* c = ob_create_obinst(s, shape.test_class ? class_handle(shape.test_class)
+                                                           : (static_cast<unsigned long>(shape.system_class) << 16) |
                                                                  s->system_group_id);
         EXPECT_NE(c, nullptr);
         if (!c)
             continue;
         set(c, 2, 1);  // visible
-        set(c, 4, spec.x);
-        set(c, 5, spec.y);
-        set(c, 6, spec.width);
-        set(c, 7, spec.height);
-        set(c, 8, spec.tab_order);
-        set(c, spec.enabled_field, 1);
-        if (spec.text)
-            set_text(c, spec.text_field, spec.text);
-        for (const auto& [field, value] : spec.fields)
+        set(c, 4, shape.x);
+        set(c, 5, shape.y);
+        set(c, 6, shape.width);
+        set(c, 7, shape.height);
+        set(c, 8, shape.tab_order);
+        set(c, shape.enabled_field, 1);
+        if (shape.text)
+            set_text(c, shape.text_field, shape.text);
+        for (const auto& [field, value] : shape.fields)
             set(c, field, value);
         // Each item refers to its control as a script's assignment does (an object nobody refers
         // to goes at the next collection).

@@ -35,7 +35,7 @@ protected:
     // A control of a test window: the test's class (its id) or a system class, its geometry (in
     // pixels: the tests' units are pixels), tab order, the index of its enabled field, a text in
     // the given field, and further fields.
-    struct ControlSpec {
+    struct ControlShape {
         unsigned short test_class;
         unsigned short system_class;
         long x, y, width, height, tab_order;
@@ -45,7 +45,7 @@ protected:
     };
     // A window object of the test class of that type, visible, enabled, with a title bar and the
     // title "Window under test", with the controls given.
-    OB_RTINST* window_with(long type, const std::vector<ControlSpec>& controls);
+    OB_RTINST* window_with(long type, const std::vector<ControlShape>& controls);
     // A window object of the test class (type 0 unless given), visible, enabled, with a title
     // bar and the title "Window under test"; with controls: the test's command button ("OK",
     // tab order 20, the default button when asked), a single-line edit (tab order 10) and a static
