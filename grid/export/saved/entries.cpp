@@ -26,6 +26,22 @@ IStorage* openFile(const WCHAR* file, DWORD mode)
     return storage;
 }
 
+/* Opens the file for update and runs the step on it; with commit, a step that answered RF_STG_OK
+ * is committed. The step's result, or RF_STG_E_STORAGE when the file cannot be opened or the
+ * commit fails. */
+template <class Step>
+long onFileForUpdate(const WCHAR* file, bool commit, Step step)
+{
+    IStorage* storage = openFile(file, RF_STGM_UPDATE);
+    if (!storage)
+        return RF_STG_E_STORAGE;
+    long result = step(storage);
+    if (commit && result == RF_STG_OK && storage->Commit(STGC_DEFAULT) != S_OK)
+        result = RF_STG_E_STORAGE;
+    ReleaseAll(storage);
+    return result;
+}
+
 /* The image of a definition in a writer of a sub-pool of its storage; null when it fails. */
 struct ImageOf {
     ImageOf(RF_INSTANCE* definition, const char* pool_name) : stg(definition->stg)
@@ -277,14 +293,8 @@ long QWAPI rfSaveData(const WCHAR* file, HWND window)
     try {
         if (window && !gridOf(window))
             return RF_STG_E_ARGUMENT;
-        IStorage* storage = openFile(file, RF_STGM_UPDATE);
-        if (!storage)
-            return RF_STG_E_STORAGE;
-        long result = rfSaveDataByWindow(storage, window, 0);
-        if (window && result == RF_STG_OK && storage->Commit(STGC_DEFAULT) != S_OK)
-            result = RF_STG_E_STORAGE;
-        ReleaseAll(storage);
-        return result;
+        return onFileForUpdate(file, window != nullptr,
+                               [&](IStorage* storage) { return rfSaveDataByWindow(storage, window, 0); });
     } catch (...) {
         return RF_STG_E_STORAGE;
     }
@@ -296,12 +306,9 @@ long QWAPI rfSaveObjects(const WCHAR* file, HWND window)
     if (!file || !grid)
         return RF_STG_E_ARGUMENT;
     try {
-        IStorage* storage = openFile(file, RF_STGM_UPDATE);
-        if (!storage)
-            return RF_STG_E_STORAGE;
-        long result = rfSaveChildObjects(storage, grid) > 0 ? RF_STG_OK : RF_STG_E_STORAGE;
-        ReleaseAll(storage);
-        return result;
+        return onFileForUpdate(file, false, [&](IStorage* storage) {
+            return rfSaveChildObjects(storage, grid) > 0 ? RF_STG_OK : RF_STG_E_STORAGE;
+        });
     } catch (...) {
         return RF_STG_E_STORAGE;
     }
@@ -313,14 +320,7 @@ long QWAPI rfSaveOle(const WCHAR* file, HWND window)
     if (!file || !grid)
         return RF_STG_E_ARGUMENT;
     try {
-        IStorage* storage = openFile(file, RF_STGM_UPDATE);
-        if (!storage)
-            return RF_STG_E_STORAGE;
-        long result = rfSaveOleObjects(storage, grid);
-        if (result == RF_STG_OK && storage->Commit(STGC_DEFAULT) != S_OK)
-            result = RF_STG_E_STORAGE;
-        ReleaseAll(storage);
-        return result;
+        return onFileForUpdate(file, true, [&](IStorage* storage) { return rfSaveOleObjects(storage, grid); });
     } catch (...) {
         return RF_STG_E_STORAGE;
     }
@@ -487,21 +487,17 @@ long QWAPI rfSaveDataToStorage(RF_INSTANCE* grid, const WCHAR* file, const char*
     if (!file || !name || !rfIsInstance(grid))
         return RF_STG_E_ARGUMENT;
     try {
-        IStorage* storage = openFile(file, RF_STGM_UPDATE);
-        if (!storage)
-            return RF_STG_E_STORAGE;
-        IStream* stream = nullptr;
-        long result = RF_STG_E_STORAGE;
-        if (CreateStream(storage, name, &stream)) {
-            FlagScope headers(grid, RF_EXPORTF_ROW_HEADERS, false);
-            RF_BUFFER* buf = rfBuffer(grid, RF_PRIMARY);
-            result = rfDataStreamWrite(stream, storage, grid, buf->rows, buf->count, nullptr, RF_PRIMARY);
-        }
-        ReleaseAll(stream);
-        if (result == RF_STG_OK && storage->Commit(STGC_DEFAULT) != S_OK)
-            result = RF_STG_E_STORAGE;
-        ReleaseAll(storage);
-        return result;
+        return onFileForUpdate(file, true, [&](IStorage* storage) {
+            IStream* stream = nullptr;
+            long result = RF_STG_E_STORAGE;
+            if (CreateStream(storage, name, &stream)) {
+                FlagScope headers(grid, RF_EXPORTF_ROW_HEADERS, false);
+                RF_BUFFER* buf = rfBuffer(grid, RF_PRIMARY);
+                result = rfDataStreamWrite(stream, storage, grid, buf->rows, buf->count, nullptr, RF_PRIMARY);
+            }
+            ReleaseAll(stream);
+            return result;
+        });
     } catch (...) {
         return RF_STG_E_STORAGE;
     }
