@@ -1,8 +1,6 @@
 /* Stand-ins of the presentation's services that evaluation asks for, until the presentation is
  * built: the in-place edit control's text, the display text of an item (through its column's code
- * table, or in the default display masks) and the conversion of distances from the grid's units to
- * device units at zoom 100 with the screen's resolution. Relies on the row store and the
- * evaluator's masks. */
+ * table, or in the default display masks). Relies on the row store and the evaluator's masks. */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -11,43 +9,6 @@
 #include "values/formats.h"
 
 namespace {
-
-enum Units { UNITS_OWN = 0, UNITS_PIXELS = 1, UNITS_INCH_1000 = 2, UNITS_CM_1000 = 3 };
-
-int screenDpi(bool horizontal)
-{
-    HDC dc = GetDC(nullptr);
-    int dpi = dc ? GetDeviceCaps(dc, horizontal ? LOGPIXELSX : LOGPIXELSY) : 96;
-    if (dc)
-        ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-/* distance x numerator / denominator, rounded up (away from zero). */
-int32_t scaledUp(int32_t distance, long long numerator, long long denominator)
-{
-    long long v = static_cast<long long>(distance) * numerator;
-    long long q = v / denominator;
-    if (v % denominator != 0 && v > 0)
-        q++;
-    else if (v % denominator != 0 && v < 0)
-        q--;
-    return static_cast<int32_t>(q);
-}
-
-int32_t toDevice(RF_INSTANCE* grid, int32_t distance, bool horizontal)
-{
-    switch (grid->units) {
-    case UNITS_PIXELS: return distance;
-    case UNITS_INCH_1000: return scaledUp(distance, screenDpi(horizontal), 1000);
-    case UNITS_CM_1000: return scaledUp(distance, screenDpi(horizontal), 2540);
-    default: {
-        /* the grid's own units: a quarter of the system font's average width, an eighth of its height */
-        LONG base = GetDialogBaseUnits();
-        return horizontal ? scaledUp(distance, LOWORD(base), 4) : scaledUp(distance, HIWORD(base), 8);
-    }
-    }
-}
 
 /* The item of a primary row's column as text in the default masks ("" for null). */
 void itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
@@ -112,21 +73,11 @@ void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t r
     itemText(grid, out, size, row, column);
 }
 
-int32_t rfUnitsToGridX(RF_INSTANCE* grid, int32_t distance)
-{
-    return toDevice(grid, distance, true);
-}
-
-int32_t rfUnitsToDeviceX(RF_INSTANCE* grid, int32_t distance)
-{
-    return toDevice(grid, distance, false);
-}
-
 void rfViewEvalRows(RF_EVAL_HOOKS* rows)
 {
     rows->edit_text = rfGetEditText;
     rows->display_value_of_item = rfDisplayValueOfItem;
     rows->format_item_for_display = rfFormatItemForDisplay;
-    rows->units_to_device_x = rfUnitsToGridX;
-    rows->units_to_device_y = rfUnitsToDeviceX;
+    rows->units_to_device_x = rfUnitsToDeviceX;
+    rows->units_to_device_y = rfUnitsToDeviceY;
 }

@@ -10,6 +10,7 @@
 #include "grid/expr/eval/eval.h"
 #include "grid/model/hooks.h"
 #include "grid/data/hooks.h"
+#include "grid/view/paint/paint.h"
 
 struct RF_VIEW_HANDLERS;
 
@@ -187,10 +188,6 @@ char* rfGetEditText(RF_INSTANCE* grid);
  * display masks ("" for null). */
 void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
 void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
-/* A distance in the grid's units in device units (rounded up, zoom 100, screen resolution) along
- * the horizontal (rfUnitsToGridX) and the vertical axis (rfUnitsToDeviceX). */
-int32_t rfUnitsToGridX(RF_INSTANCE* grid, int32_t distance);
-int32_t rfUnitsToDeviceX(RF_INSTANCE* grid, int32_t distance);
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfViewEvalRows(RF_EVAL_HOOKS* rows);
 

@@ -193,7 +193,7 @@ TEST_F(WindowProc, MouseWheelHandsTheRowsOfTheDetailArea)
     UINT lines = 0;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     ASSERT_EQ(lines, 3u);
-    int32_t band = rfUnitsToDeviceX(g, g->detail_band->height);
+    int32_t band = rfUnitsToDeviceY(g, g->detail_band->height);
     ASSERT_GT(band, 0);
     /* (area / band) x rows per detail + 1 = 11 rows: a notch scrolls three lines */
     g->detail_area_height = band * 5 + band / 2;

@@ -229,7 +229,7 @@ int rfFontAttrToLogFont(RF_INSTANCE* inst, RF_FONT_ATTRS* font, LOGFONTA* out, H
         out->lfPitchAndFamily |= static_cast<BYTE>(pitch);
     int32_t height = numeric(inst, font->height);
     if (height >= 0) {
-        out->lfHeight = rfUnitsToDeviceX(inst, height);
+        out->lfHeight = rfUnitsToDeviceY(inst, height);
     } else {
         int dpi = (inst->view_flags2 & kView2StoredDpi) ? inst->screen_dpi_y : (dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96);
         long pixels = -MulDiv(-height, dpi, 72);

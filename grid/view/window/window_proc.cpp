@@ -347,7 +347,7 @@ LRESULT onMouseWheel(Msg& m)
     if (g->presentation_style == 3 || g->presentation_style == 6)
         return 0;
     int32_t area = (g->view_flags & kViewPreview) ? g->page_height : g->detail_area_height;
-    int32_t band = g->detail_band ? rfUnitsToDeviceX(g, g->detail_band->height) : 0;
+    int32_t band = g->detail_band ? rfUnitsToDeviceY(g, g->detail_band->height) : 0;
     int rows = band > 0 ? static_cast<int16_t>(area / band * g->rows_per_detail) + 1 : 0;
     return rfWheelZoom(g, m.window, m.lparam, m.wparam, rows, 0);
 }

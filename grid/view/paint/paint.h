@@ -1,0 +1,69 @@
+/* The layout half of the presentation: units and coordinates, the GDI caches, borders and lines,
+ * object geometry, sliding objects, the row and page layout and the band areas. Reached through
+ * grid/view/view.h, which includes this header. Relies on the object model's records
+ * (grid/model/model.h) and the rows' line records. */
+#ifndef QW_GRID_VIEW_PAINT_PAINT_H
+#define QW_GRID_VIEW_PAINT_PAINT_H
+
+#include <windows.h>
+
+#include "grid/model/model.h"
+
+/* view_flags bits the layout reads and writes. */
+#define RF_VIEW_LAYOUT_OWED 0x00000200u
+#define RF_VIEW_LAYOUT_DEFERRED 0x00000800u
+#define RF_VIEW_PRINT_PREVIEW 0x00001000u
+#define RF_VIEW_NO_FOCUS_RECT 0x00000010u
+#define RF_VIEW_PLACING_LAST_ROW 0x00800000u
+#define RF_VIEW_DEVICE_SCALING 0x04000000u
+#define RF_VIEW_PIXEL_SCROLL 0x80000000u
+/* view_flags2 bits of the layout (besides the compiler's in records.h). */
+#define RF_VIEW2_MONO_COLOURS 0x00000020u
+#define RF_VIEW2_ROW_TOO_TALL 0x00001000u
+#define RF_VIEW2_COMPOSITE_LAID_OUT 0x00002000u
+#define RF_VIEW2_METAFILE 0x00040000u
+#define RF_VIEW2_OWN_HEIGHTS 0x00800000u
+/* view_flags3 bits of the layout. */
+#define RF_VIEW3_MEASURING 0x00008000u
+#define RF_VIEW3_TABS_AS_BLANKS 0x00020000u
+
+/* The placement of a nested child (or a composite grid) in its parent, kept in nest_placement. */
+struct RF_NEST_PLACEMENT {
+    int32_t x_offset;          /* x of the child in its parent, device units */
+    int32_t header_height;     /* the child's header height */
+    int32_t report_offset;     /* offset of the report object in the parent's row */
+    int32_t parent_y;          /* the parent's current absolute y */
+    int32_t parent_page_y;     /* the parent's y within its page */
+    RF_INSTANCE* composite;    /* the owning composite instance */
+    RF_INSTANCE* parent;
+    int32_t detail_top;        /* top of the child's detail band */
+    int32_t extent;            /* the child's resulting height */
+    RF_GOB* report;            /* the report object in the parent */
+    shlist* children;          /* nested children of a composite */
+    HDC measure_dc;            /* the device context to measure with (flag 0x800) */
+    uint16_t flags;            /* RF_NESTPL_* */
+    uint16_t spare;
+    RECT placement_rect;       /* where the parent last painted the child */
+};
+#define RF_NESTPL_HAS_DC 0x0800u
+#define RF_NESTPL_MEASURING_ROW 0x4000u
+#define RF_NESTPL_PARENT_PREVIEW 0x8000u
+
+/* ---- Units and coordinates. Distances in the grid's units (units 0 scaled, 1 pixels, 2
+ *      thousandths of an inch, 3 thousandths of a centimetre) to device pixels and back, with the
+ *      zoom and, in print preview, the print zoom. Never fail. */
+int32_t rfUnitsToDeviceX(RF_INSTANCE* grid, int32_t value);
+int32_t rfUnitsToDeviceY(RF_INSTANCE* grid, int32_t value);
+int32_t rfUnitsToGridX(RF_INSTANCE* grid, int32_t value);
+int32_t rfUnitsToGridY(RF_INSTANCE* grid, int32_t value);
+/* A laid-out x (device units from the grid's left edge) as a window x, in the right pane of a split
+ * grid when right_pane; clamped to -32767..32767 when clamp. */
+int32_t rfObjXToWindow(RF_INSTANCE* grid, int right_pane, int32_t x, int clamp);
+/* A y relative to the band as a window y (scrolled with a scrolling band); clamped likewise. */
+int32_t rfObjYToWindow(RF_INSTANCE* grid, const RF_BAND* band, int32_t y, int clamp);
+/* A stored colour (whose high bits may name a system colour) as a Windows RGB value. */
+COLORREF rfResolveColor(uint32_t colour);
+/* The height of one text line of the font selected in the device context. */
+int32_t rfTextLineHeight(RF_INSTANCE* grid, HDC dc);
+
+#endif
