@@ -201,6 +201,230 @@ BOOL CALLBACK QWTabShowChildWindows(HWND window, LPARAM command);
 BOOL CALLBACK QWTabCloseChildWindows(HWND window, LPARAM unused);
 int QWAPI qwTabHardLink(void);
 
+/* ---- toolbars ------------------------------------------------------------------------------ */
+
+/* A frame's toolbar set: up to sixteen bars of the frame's menu and sixteen of the active sheet's,
+ * docked on a side of the frame's client area or floating. The record is the set's own; callers
+ * hold it as a handle. Groups are bars, named by their ids 500 to 599. */
+typedef struct ToolBar ToolBar;
+struct obthis;
+struct qwstg_context;
+
+/* Set flags. */
+#define QWTB_CUSTOMIZABLE 0x0001
+#define QWTB_SCRIPTFRAME 0x0002
+#define QWTB_TEXTMODE 0x0004
+#define QWTB_TIPSMODE 0x0008
+#define QWTB_LAYOUTPENDING 0x0010
+#define QWTB_SHAREDSLOTS 0x0020
+#define QWTB_PAINTER 0x0040
+
+/* Group classes, alignments and flags. */
+#define QWTB_CLASS_FRAME 1000
+#define QWTB_CLASS_SHEET 1001
+#define QWTB_ALIGN_LEFT 0
+#define QWTB_ALIGN_TOP 1
+#define QWTB_ALIGN_RIGHT 2
+#define QWTB_ALIGN_BOTTOM 3
+#define QWTB_ALIGN_FLOAT 4
+#define QWTG_MOMENTARY 0x0001
+#define QWTG_EXCLUSIVE 0x0002
+#define QWTG_CONTROLS 0x0004
+#define QWTG_KEEPBACKGROUND 0x0008
+#define QWTG_ABUTS 0x0010
+#define QWTG_LAYOUTPENDING 0x0020
+#define QWTB_FIRST_GROUP_ID 500
+#define QWTB_GROUP_ID_COUNT 100
+
+/* Item kinds and states. */
+#define QWTI_BUTTON 0
+#define QWTI_CONTROL 1
+#define QWTI_DROPDOWN 2
+#define QWTI_COLOR 3
+#define QWTI_VALUE 4
+#define QWTI_SEPARATOR_ID 0xFFFF
+#define QWTIS_DOWN 0x0001
+#define QWTIS_DISABLED 0x0002
+#define QWTIS_CHECKED 0x0004
+#define QWTIS_INDETERMINATE 0x0008
+#define QWTIS_DROPDOWN 0x0010
+#define QWTIS_GREYED 0x0020
+#define QWTIS_HOT 0x0040
+#define QWTI_VALUE_TEXT_SIZE 41 /* 40 characters and the terminator */
+
+/* Notification codes, in the high word of WM_COMMAND to the notify window (low word: the group id,
+ * lParam: the group's window, unless said otherwise). */
+#define QWTBN_SHOWN 100
+#define QWTBN_HIDDEN 101
+#define QWTBN_LEFT 102
+#define QWTBN_RIGHT 103
+#define QWTBN_TOP 104
+#define QWTBN_BOTTOM 105
+#define QWTBN_FLOATED 106
+#define QWTBN_PRESSED 107
+#define QWTBN_DRAGGED 108
+#define QWTBN_CUSTOMIZE 109
+#define QWTBN_TEXTMODE 110
+#define QWTBN_MENUHELP 111
+#define QWTBN_DOUBLECLICK 112
+#define QWTBN_TIPSMODE 113
+#define QWTBN_NEW 114
+/* WM_NOTIFY codes: a drop part of a set without session, a colour button, a value button. */
+#define QWTBN_DROPDOWN 115
+#define QWTBN_COLORCLICK (-1001)
+#define QWTBN_WELLOPEN (-1000)
+#define QWTBN_VALUECLICK (-601)
+
+/* A toolbar item. Drop-down lists hand arrays of these to "ButtonDD32_90", which writes each
+ * record's rectangle as left, top, right, bottom; a bar's own items keep left, top, width,
+ * height. The painter reads only the left and top. */
+typedef struct ToolItem {
+    WORD kind;
+    HMENU menu;          /* the popup that holds its menu item (WM_MENUSELECT) */
+    WORD id;             /* command id; QWTI_SEPARATOR_ID is a separator */
+    RECT rect;
+    WORD state;          /* TIS_* */
+    char* text;          /* caption, a comma, the tip */
+    HBITMAP picture, down_picture;
+    int centre_offset;   /* half the control's height */
+    int no_size;         /* a control without explicit size */
+    int visible;
+    HWND control;
+    WORD order, space;
+    void* menu_item;     /* the menu item object (a counted reference) */
+    struct ToolItem* parent_dropdown; /* the drop-down button whose list holds it */
+    int drop_shown;      /* laid out with its drop part, or as a live control */
+    struct ToolItem* choice;          /* a drop-down button's current choice */
+    WORD shown_id;
+    unsigned long colour;             /* colour button: the stored colour value */
+    char value_text[QWTI_VALUE_TEXT_SIZE];
+    long value;
+    unsigned long transparency, down_transparency; /* 0x20000000 plus an RGB colour, or 0 */
+} ToolItem;
+
+/* The descriptor of FN_ToolGroupCreate and the answer of FN_ToolGroupInfo. */
+typedef struct ToolGroupInfo {
+    WORD group_class;
+    WORD bar;
+    HWND owner;
+    long visible;
+    WORD alignment;
+    WORD docked_alignment;
+    long offset;
+    long row; /* negative: one below the last row of the side */
+    long float_left, float_top, float_width, float_height;
+    const char* caption;
+    WORD flags;
+} ToolGroupInfo;
+
+/* The descriptor of FN_ToolItemAddControl. */
+typedef struct ToolControlInfo {
+    WORD kind;
+    WORD id;
+    const char* class_name;
+    DWORD style;
+    long width, height; /* either below 1: no explicit size */
+    WORD shown_id;
+    BYTE dropdown[8];
+} ToolControlInfo;
+
+/* The menu part of a window's creation block: its menu bar, its menu item records and their
+ * count. The window layer's block embeds it; the records are read through the controls' rows. */
+typedef struct QW_TOOLBAR_MENU {
+    HMENU menu_bar;
+    void** items;
+    long count;
+} QW_TOOLBAR_MENU;
+
+/* The set. */
+ToolBar* QWAPI FN_ToolBarInit(struct qwstg_context* context, struct obthis* session, HWND client, int bottom_reserve);
+ToolBar* QWAPI FN_ToolBarInitForMenuPainter(HWND window, struct qwstg_context* context);
+void QWAPI FN_ToolBarUninit(ToolBar* set);
+ToolBar* QWAPI FN_ToolBarSetFlags(ToolBar* set, int flags);
+void QWAPI FN_ToolBarSetFrame(ToolBar* set, HWND frame);
+HWND QWAPI FN_ToolBarSetDropDown(ToolBar* set, HWND window);
+void QWAPI FN_ToolBarSetFont(ToolBar* set, const char* face, int height, HBITMAP sample_bitmap, const char* sample_text);
+int QWAPI FN_ToolBarShowText(ToolBar* set, int on);
+int QWAPI FN_ToolBarShowTips(ToolBar* set, int on);
+int QWAPI FN_ToolBarTextMode(ToolBar* set);
+int QWAPI FN_ToolBarTipsMode(ToolBar* set);
+HWND QWAPI FN_ToolBarTipsControl(ToolBar* set);
+/* Frame layout: flags 2 erase the side windows, 8 only a pending layout, 0x10 redraw the frame's
+ * other children, 0x20 use the given rectangle. */
+void QWAPI FN_ToolBarSize(ToolBar* set, int flags);
+void QWAPI FN_ToolBarSizeRect(ToolBar* set, int flags, RECT* rect);
+void QWAPI FN_ToolBarSizeFloat(ToolBar* set, int group);
+void QWAPI FN_ToolBarBorderSpace(ToolBar* set, RECT* out);
+void QWAPI FN_ToolBarActivate(ToolBar* set, int active);
+void QWAPI FN_ToolBarInitMenu(ToolBar* set, int reset);
+void QWAPI FN_ToolBarShowAll(ToolBar* set, int show);
+void QWAPI FN_ToolBarPaint(HWND window, HDC dc, int shift);
+void QWAPI FN_ToolBarPaintItem(ToolBar* set, ToolItem* item, HDC dc, HDC memory1, HDC memory2);
+void QWAPI FN_ToolBarSysColorChange(ToolBar* set);
+LRESULT CALLBACK FN_ToolBarFixedWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_ToolBarFloatWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* Groups. */
+long QWAPI FN_ToolGroupCreate(ToolBar* set, const ToolGroupInfo* info);
+void QWAPI FN_ToolGroupDestroy(ToolBar* set, int group);
+void QWAPI FN_ToolGroupRemove(ToolBar* set, int group);
+void QWAPI FN_ToolGroupReset(ToolBar* set, int group);
+void QWAPI FN_ToolGroupEnable(ToolBar* set, int group, int enable);
+HWND QWAPI FN_ToolGroupFind(ToolBar* set, int group);
+int QWAPI FN_ToolGroupFirst(ToolBar* set);
+int QWAPI FN_ToolGroupNext(ToolBar* set);
+int QWAPI FN_ToolGroupInfo(ToolBar* set, int group, ToolGroupInfo* out);
+int QWAPI FN_ToolGroupMove(ToolBar* set, int group, int alignment);
+void QWAPI FN_ToolGroupSetCaption(ToolBar* set, int group, const char* text);
+void QWAPI FN_ToolGroupSetClass(ToolBar* set, int group, int group_class);
+void QWAPI FN_ToolGroupSetRow(ToolBar* set, int group, int row, int offset, int insert);
+int QWAPI FN_ToolGroupShow(ToolBar* set, int group, int visible, int notify);
+int QWAPI FN_ToolGroupComp(void* a, void* b);
+
+/* Items (owner and id find items across all groups of that owner). */
+ToolItem* QWAPI FN_ToolItemAddBitmap(ToolBar* set, int group, int id, const char* text, HBITMAP bitmap);
+ToolItem* QWAPI FN_ToolItemAddControl(ToolBar* set, int group, const ToolControlInfo* info, const char* text);
+void QWAPI FN_ToolItemSetItem(ToolBar* set, HWND owner, int id, int shown_id, const char* text);
+int QWAPI FN_ToolItemSetState(ToolBar* set, HWND owner, int id, int state);
+int QWAPI FN_ToolItemGetState(ToolBar* set, HWND owner, int id);
+int QWAPI FN_ToolItemDisabled(ToolBar* set, HWND owner, int id);
+long QWAPI FN_ToolItemGetColor(ToolBar* set, HWND owner, int id);
+HWND QWAPI FN_ToolItemHwndFirst(ToolBar* set, HWND owner, int id);
+HWND QWAPI FN_ToolItemHwndNext(ToolBar* set, HWND owner, int id);
+void QWAPI FN_ToolItemReplace(ToolBar* set, HWND owner, int id, int new_id, const char* text);
+void QWAPI FN_ToolItemSetColor(ToolBar* set, HWND owner, int id, unsigned long colour);
+long QWAPI FN_ToolItemGetExtents(ToolBar* set);
+void QWAPI FN_ToolItemLoad(ToolBar* set, ToolItem* item, int id);
+int QWAPI FN_ToolItemMap(int id);
+int QWAPI FN_ToolItemListStock(void* ignored, HWND window, UINT message);
+void QWAPI FN_ToolItemDrawStock(ToolBar* set, HDC dc, int x, int y, const char* name);
+HBITMAP QWAPI FN_ToolItemGetBitmap(ToolBar* set, int id, const char* caption, HBITMAP bitmap);
+int QWAPI FN_ToolItemComp(void* a, void* b);
+void QWAPI FN_ToolbarSortItems(ToolBar* set, int group, int purge);
+
+/* Owners. */
+void QWAPI FN_ToolSetActivate(ToolBar* set, HWND owner, int frame_bars);
+void QWAPI FN_ToolSetDestroy(ToolBar* set, HWND owner);
+
+/* The window layer's doors: bars built from a window's menu, kept in step with the menu item
+ * fields (field index: 5 enabled, 6 checked, 12 to 19, 23 to 25), positions written back. */
+ToolBar* QWAPI FN_ToolBarOfWindow(HWND window);
+int QWAPI FN_ToolBarFromMenu(struct obthis* session, HWND window, const QW_TOOLBAR_MENU* menu);
+void QWAPI FN_ToolBarSyncMenu(struct obthis* session, void* menu_item_record, int field);
+void QWAPI FN_ToolBarDestroyGroups(void* ignored, HWND window);
+void QWAPI FN_ToolBarRemoveGroups(struct obthis* session, HWND window);
+void QWAPI FN_ToolBarPurgeGroups(struct obthis* session, HWND window);
+void QWAPI FN_ToolBarSetTitle(ToolBar* set, const char* title, int frame_bars);
+int QWAPI FN_ToolBarGetInfo(struct obthis* session, HWND frame, int bar, long* visible, long* alignment, char** title);
+int QWAPI FN_ToolBarGetFloatPos(struct obthis* session, HWND frame, int bar, RECT* out);
+int QWAPI FN_ToolBarGetFixedPos(struct obthis* session, HWND frame, int bar, long* row, long* offset);
+/* The rectangle is x, y, width and height in logical units, converted in place to pixels. */
+int QWAPI FN_ToolBarSetFloatPos(ToolBar* set, int group, RECT* rect);
+int QWAPI FN_ToolBarWorkSpace(struct obthis* session, HWND frame, int side);
+int QWAPI FN_ToolBarFrameFlag(struct obthis* session, HWND window);
+void QWAPI FN_WindowToolBarActivate(HWND window, int active);
+void QWAPI FN_ToolBarNotify(HWND window, int code, int value);
+
 /* ---- three-dimensional look -------------------------------------------------------------- */
 
 /* Border types: 0 none, 1 shadow box, 2 box, 3 resize, 4 none, 5 lowered, 6 raised. */
