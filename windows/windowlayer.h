@@ -170,6 +170,11 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record);
 long QWAPI FN_FieldRefill(obthis* s, CTLDATA* record);
 /* Frees what the record owns by class, then its window class name, class and run-time data. */
 void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record);
+/* The menu object of a window object while its menu name (trailing blanks aside) is not empty;
+ * otherwise a menu object left in the window is destroyed, the name made empty and null answered. */
+OB_RTINST* QWAPI FN_WndMenuInstGet(obthis* s, OB_RTINST* window);
+/* A string field of the application object while the layer runs an application, else null. */
+const char* QWAPI FN_FieldGetAppString(obthis* s, unsigned long field);
 
 /* ---- control creation and lifetime ---- */
 /* The records of the controls of a window (field 22), user object (17) or tab (13), in the order

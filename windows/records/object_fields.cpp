@@ -4,6 +4,7 @@
 #include "windows/windowlayer.h"
 
 #include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
 #include "windows/records/layer_state.h"
 
 namespace qw::windows {
@@ -47,3 +48,15 @@ void set_object_text_field(obthis* s, OB_RTINST* object, unsigned long field, ch
 }
 
 }  // namespace qw::windows
+
+extern "C" {
+
+const char* QWAPI FN_FieldGetAppString(obthis* s, unsigned long field)
+{
+    FN_RUNTIME_REC* rec = qw::windows::record_of(s);
+    if (!rec || !rec->running || !rec->application)
+        return nullptr;
+    return static_cast<const char*>(ob_get_ptr_field(s, rec->application, field));
+}
+
+}  // extern "C"
