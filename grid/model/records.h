@@ -189,11 +189,15 @@ struct RF_BACKGROUND {
 struct RF_BRUSH {
     RF_ATTR_VALUE* color;
     RF_ATTR_VALUE* hatch;
+    void* entry;       /* the brush cache entry in use (presentation) */
+    uint16_t dynamic;  /* an attribute is an expression */
 };
 struct RF_PEN {
     RF_ATTR_VALUE* style;
     RF_ATTR_VALUE* width;
     RF_ATTR_VALUE* color;
+    void* entry;       /* the pen cache entry in use (presentation) */
+    uint16_t dynamic;
 };
 /* html.link, html.linktarget and html.linkargs as one record. */
 struct RF_HTML_LINK {

@@ -24,8 +24,6 @@ struct RF_INSTANCE;
     X(optional, HBRUSH, on_ctl_color, (RF_INSTANCE * instance, LPARAM child, WPARAM dc, int kind)) \
     X(optional, LRESULT, on_command, (RF_INSTANCE * instance, LPARAM lparam, WPARAM wparam, int code)) \
     X(optional, LRESULT, on_palette_message, (RF_INSTANCE * instance, UINT message))             \
-    X(optional, void, free_brush_cache, (RF_INSTANCE * instance, int all))                       \
-    X(optional, void, free_picture_cache, (RF_INSTANCE * instance))                              \
     X(optional, void, free_band_gdi, (RF_INSTANCE * instance))                                   \
     /* layout (the layout issue) */                                                              \
     X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                          \

@@ -110,10 +110,10 @@ TEST(Attributes, NumericFallsBackToItsConstantBeforeTheUnitConversion)
     ASSERT_NE(root, nullptr) << message;
     root->axis = 1;
     int dpi = screenDpiX();
-    g.inst->definition->current_row = 0; /* n is null: the constant 1000, one inch */
+    g.inst->eval_row = 0; /* n is null: the constant 1000, one inch */
     EXPECT_EQ(rfEvalNumericAttr(g.inst, root), dpi);
     EXPECT_EQ(root->value, dpi);
-    g.inst->definition->current_row = 1;
+    g.inst->eval_row = 1; /* attributes are read for eval_row, not the current row */
     EXPECT_EQ(rfEvalNumericAttr(g.inst, root), 2 * dpi);
     EXPECT_EQ(rfConvertAttrUnits(g.inst, root), dpi);
     root->axis = 0; /* no axis: no conversion */

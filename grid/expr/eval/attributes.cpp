@@ -101,7 +101,7 @@ int32_t rfEvalNumericAttr(RF_INSTANCE* grid, RF_ATTR_VALUE* root)
 {
     if (!grid || !root)
         return 0;
-    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->definition ? grid->definition->current_row : 0);
+    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->eval_row);
     double v = root->expr ? rfExprEvalNumber(root->expr, &c) : RF_NULL_NUMBER;
     int32_t value = rfIsNullNumber(v) ? root->raw_value : static_cast<int32_t>(truncLong(v));
     if (!root->expr)
@@ -123,7 +123,7 @@ const char* rfEvalStringAttr(RF_INSTANCE* grid, RF_ATTR_VALUE* root)
         return nullptr;
     qwstg_fee(grid->stg, root->cached_text);
     root->cached_text = nullptr;
-    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->definition ? grid->definition->current_row : 0);
+    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->eval_row);
     RF_EXPR_STRING* s = rfExprEvalValue(reinterpret_cast<RF_EXPR_NODE*>(root), &c);
     if (s)
         root->cached_text = qwstg_strdup(grid->stg, s->text, grid->stg_pool);
@@ -143,7 +143,7 @@ HCURSOR rfEvalPointerAttr(RF_INSTANCE* grid, RF_ATTR_VALUE* root)
     if (!root->dynamic && root->cached_text)
         if (CursorEntry* e = findEntry(grid, root->cached_text))
             return entryCursor(grid, e);
-    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->definition ? grid->definition->current_row : 0);
+    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->eval_row);
     RF_EXPR_STRING* name = rfExprEvalValue(reinterpret_cast<RF_EXPR_NODE*>(root), &c);
     if (!root->expr)
         root->dynamic = 0;

@@ -105,13 +105,13 @@ const char* rfDefaultMaskTime(RF_INSTANCE* grid);
  * in the grid's pool; null when the expression does not parse. */
 char* rfDescribeEvaluate(RF_INSTANCE* grid, const char* expression, long row);
 
-/* ---- Attributes of the current row. */
+/* ---- Attributes of the row in the instance's eval_row. */
 /* An integer attribute root (36): the value truncated, or the constant for null, converted to
  * device units along the root's axis (1 horizontal, 2 vertical) and cached. */
 int32_t rfEvalNumericAttr(RF_INSTANCE* grid, RF_ATTR_VALUE* root);
 /* The root's constant converted the same way, without evaluation. */
 int32_t rfConvertAttrUnits(RF_INSTANCE* grid, RF_ATTR_VALUE* root);
-/* A string attribute root: the text for the current row (kept in the root), the constant for
+/* A string attribute root: the text for the row in eval_row (kept in the root), the constant for
  * null, or null. */
 const char* rfEvalStringAttr(RF_INSTANCE* grid, RF_ATTR_VALUE* root);
 /* A pointer attribute root: the cursor to show (the grid window class's cursor when there is

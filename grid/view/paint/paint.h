@@ -66,4 +66,81 @@ COLORREF rfResolveColor(uint32_t colour);
 /* The height of one text line of the font selected in the device context. */
 int32_t rfTextLineHeight(RF_INSTANCE* grid, HDC dc);
 
+/* ---- The paint context: what a paint pass hands every drawing routine. The cache routines keep
+ *      the GDI state it has selected; bk_color, text_color and transparent are -1 while unknown. */
+struct RF_FONT_ENTRY;
+struct RF_BRUSH_ENTRY;
+struct RF_PEN_ENTRY;
+struct RF_PAINT_CONTEXT {
+    uint32_t bk_color;            /* stored colour form */
+    RF_PEN_ENTRY* current_pen;
+    RF_BAND* band;
+    uint32_t text_color;          /* stored colour form */
+    HRGN clip_region;             /* the band's clip; an object that changes the clip restores it */
+    HDC hdc;
+    int32_t row_offset;           /* y of the row inside the band */
+    HRGN update_region;
+    int16_t transparent;
+    int16_t caller_dc;            /* the paint pass draws into a device context of its caller */
+    int32_t pane;                 /* non-zero: the right pane of a split grid */
+    HDC ref_hdc;                  /* measuring reference of metafile output */
+    RF_FONT_ENTRY* current_font;
+    RF_BRUSH_ENTRY* current_brush;
+    PAINTSTRUCT* paint_struct;
+    RECT paint_rect;
+    char* scratch;                /* text buffer of text_limit bytes */
+    HDC printer_hdc;              /* print preview: the printer of print setup, made on demand */
+};
+/* A context with nothing selected yet on the device context. */
+void rfPaintContextInit(RF_PAINT_CONTEXT* context, HDC dc);
+/* Releases what the context opened on demand (the printer of print setup). */
+void rfPaintContextEnd(RF_PAINT_CONTEXT* context);
+
+/* ---- GDI caches: fonts, brushes and pens per grid, shared by reference count. */
+struct RF_FONT_ENTRY {
+    RF_FONT_ENTRY* next;
+    int32_t refs;
+    HFONT screen_font;
+    HFONT printer_font;
+    HFONT measure_font;
+    LOGFONTA logfont;             /* the key, compared over all its bytes */
+    int16_t line_height;
+    int32_t char_extra;
+};
+struct RF_BRUSH_ENTRY {
+    RF_BRUSH_ENTRY* next;
+    int32_t refs;
+    COLORREF color;
+    int16_t hatch;
+    HBRUSH brush;                 /* null for the stock null brush */
+};
+struct RF_PEN_ENTRY {
+    RF_PEN_ENTRY* next;
+    int32_t refs;
+    int16_t style;
+    int16_t width;                /* device pixels */
+    COLORREF color;
+    HPEN pen;
+};
+/* Selects the block's font into the context's device context (and the reference one of metafile
+ * output), made and cached when needed; with measure the font is made as the measuring font and
+ * the font selected before is put back (current_font stays). The entry, or null without a block. */
+RF_FONT_ENTRY* rfGetControlFont(RF_INSTANCE* grid, RF_FONT_ATTRS* font, RF_PAINT_CONTEXT* context, int measure);
+void rfSelectBrush(RF_INSTANCE* grid, RF_BRUSH* brush, RF_PAINT_CONTEXT* context);
+void rfSelectPen(RF_INSTANCE* grid, RF_PEN* pen, RF_PAINT_CONTEXT* context);
+void rfSetBackground(RF_INSTANCE* grid, RF_BACKGROUND* background, RF_PAINT_CONTEXT* context);
+void rfSetTextColor(RF_INSTANCE* grid, uint32_t colour, RF_PAINT_CONTEXT* context);
+void rfSetMapModeText(RF_INSTANCE* grid, HDC dc);
+/* Deletes the GDI objects of the caches (the entries stay); keep_screen keeps the screen and
+ * measuring fonts. */
+void rfFreeBrushCache(RF_INSTANCE* grid, int keep_screen);
+/* Releases the loaded pictures and marks every object's device values stale, band by band. */
+void rfFreePictureCache(RF_INSTANCE* grid);
+void rfResetObjectDeviceValues(RF_INSTANCE* grid, RF_GOB* first);
+/* Whether a zoomed font was realised larger than asked (no scalable face): then it is made again
+ * with the face "Arial". requested and realised are point sizes. */
+int rfZoomedFontFallsBack(int requested_points, int realised_points);
+/* Deletes the GDI objects and frees the entries of the three caches (the grid goes away). */
+void rfFreeGdiCaches(RF_INSTANCE* grid);
+
 #endif

@@ -73,10 +73,8 @@ void rfOnDestroy(RF_INSTANCE* inst)
         SetWindowLongA(window, 0, 0); /* from here on the window procedure sees no instance */
     if ((inst->style_flags & RF_WSF_DROPDOWN_CHILD) && window)
         RemovePropA(window, "rfprop");
-    if (h.free_brush_cache)
-        h.free_brush_cache(inst, 0);
-    if (h.free_picture_cache)
-        h.free_picture_cache(inst);
+    rfFreeBrushCache(inst, 0);
+    rfFreePictureCache(inst);
     if (h.destroy_graph_objects)
         h.destroy_graph_objects(inst);
     if (h.free_band_gdi)

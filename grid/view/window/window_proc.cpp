@@ -161,8 +161,7 @@ LRESULT onShowWindow(Msg& m)
     if (!m.wparam) {
         if (h().hide_drop_down)
             h().hide_drop_down(m.grid);
-        if (h().free_brush_cache)
-            h().free_brush_cache(m.grid, 0);
+        rfFreeBrushCache(m.grid, 0);
         m.grid->edit_rect.left = m.grid->edit_rect.top = -1;
     } else {
         m.grid->view_flags &= ~kViewShown;
