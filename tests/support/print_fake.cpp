@@ -1,6 +1,8 @@
 // The print device of the presentation tests (print_fake.h).
 #include "tests/support/print_fake.h"
 
+#include <string.h>
+
 namespace qwt {
 
 namespace {
@@ -63,9 +65,17 @@ int PrintFake::escape(HDC dc, int code, int in_size, const char* in, void*)
         return 0;
     if (code == QUERYESCSUPPORT && in_size >= static_cast<int>(sizeof(int))) {
         int asked = *reinterpret_cast<const int*>(in);
+        calls_.push_back("query " + std::to_string(asked));
         return asked == DRAWPATTERNRECT ? 1 : 0;
     }
-    return code == DRAWPATTERNRECT ? 1 : 0;
+    if (code == DRAWPATTERNRECT && in && in_size == static_cast<int>(sizeof(RF_PATTERN_RECT))) {
+        RF_PATTERN_RECT rule;
+        memcpy(&rule, in, sizeof rule);
+        rules.push_back(rule);
+        calls_.push_back("rule");
+        return 1;
+    }
+    return 0;
 }
 
 int PrintFake::deviceCaps(HDC dc, int index)

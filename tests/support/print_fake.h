@@ -34,6 +34,7 @@ public:
 
     int bits_per_pixel = 24;
     int colours = -1; /* NUMCOLORS */
+    std::vector<RF_PATTERN_RECT> rules; /* every DRAWPATTERNRECT escape, in order */
 
     HDC openPrinterDC(const char* device, const char*, const char*, const DEVMODEA*) override;
     LONG documentProperties(HWND, HANDLE, char*, DEVMODEA*, DEVMODEA*, DWORD) override { return IDOK; }

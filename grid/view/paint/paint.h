@@ -143,4 +143,50 @@ int rfZoomedFontFallsBack(int requested_points, int realised_points);
 /* Deletes the GDI objects and frees the entries of the three caches (the grid goes away). */
 void rfFreeGdiCaches(RF_INSTANCE* grid);
 
+/* ---- Borders, lines and focus rectangles. Border styles 1 shadow box, 2 box, 3 resize frame,
+ *      4 underline, 5 lowered, 6 raised, 7 raised with the highlight outside, 8 groove; other
+ *      values draw nothing and take no room. */
+/* The device scales (device over screen resolution under device scaling, else 1), the zoom factor
+ * (zoom and, in print preview, print zoom) and S(v, f): v * f truncated, but 1 when not above 1. */
+double rfDeviceScaleX(RF_INSTANCE* grid);
+double rfDeviceScaleY(RF_INSTANCE* grid);
+double rfDeviceScaleMin(RF_INSTANCE* grid);
+double rfZoomFactor(RF_INSTANCE* grid);
+int rfScaleAtLeastOne(int value, double factor);
+/* The style's insets (left, top, right, bottom); the point, when given, is scaled the same way. */
+void rfBorderInsets(RF_INSTANCE* grid, int style, int insets[4], POINT* point);
+/* The rectangle grown by the style's insets, each coordinate clamped to -32768..32767. */
+void rfRectWithBorder(RF_INSTANCE* grid, int style, const RECT* rect, RECT* out);
+/* Draws the border round the rectangle (right and bottom exclusive), leaving out the exclusion
+ * rectangle (a group box's caption) when given. */
+void rfDrawBorder(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect, int style,
+                  const RECT* except);
+/* Colour rings of ring width w between the outer and inner rectangles: top and left from a to b,
+ * bottom and right from d to c, outermost first. */
+void rfDrawBevel(HDC dc, int w, const RECT* outer, const RECT* inner, const RECT* except, COLORREF a, COLORREF b,
+                 COLORREF c, COLORREF d);
+void rfDrawFrameRing(HDC dc, const RECT* outer, const RECT* inner, const RECT* except, COLORREF colour);
+void rfDrawResizeFrame(HDC dc, int w, const RECT* outer, const RECT* inner, const RECT* except);
+/* Rectangle() with the selected pen and brush, leaving out the overlap with the exclusion rectangle. */
+void rfRectangleExcept(HDC dc, const RECT* except, LONG left, LONG top, LONG right, LONG bottom);
+/* Selects a null pen and a solid brush of the colour; rfRestoreGdi selects the old ones back and
+ * deletes the two made. */
+void rfSelectFillBrush(HDC dc, COLORREF colour, HGDIOBJ* old_pen, HGDIOBJ* old_brush);
+void rfRestoreGdi(HDC dc, HGDIOBJ old_pen, HGDIOBJ old_brush);
+/* A line of every other pixel on the screen, solid under device scaling. */
+void rfDrawDottedLine(RF_INSTANCE* grid, HDC dc, int x1, int y1, int x2, int y2);
+/* The record of the printer's pattern-rectangle escape (a black rule: style and pattern 0). */
+struct RF_PATTERN_RECT {
+    LONG x, y, width, height;
+    WORD style, pattern;
+};
+static_assert(sizeof(RF_PATTERN_RECT) == 20, "the pattern-rectangle escape takes a 20-byte record");
+/* A rule: through the printer's pattern-rectangle escape when asked (a zero extent across a
+ * non-zero one becomes 1), else a 1-pixel pen of the colour. The escape's or the pen deletion's
+ * result. */
+int rfDrawRule(RF_INSTANCE* grid, HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int printer_escape);
+/* A focus rectangle on the screen only (not in print preview, under device scaling, with view_flags
+ * 0x10 or into a metafile); the DC's state is put back. */
+void rfDrawFocusRect(RF_INSTANCE* grid, HDC dc, const RECT* rect);
+
 #endif
