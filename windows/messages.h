@@ -6,6 +6,11 @@
 #define FN_TEXT_MINIMUM_VERSION \
     "Microsoft Windows NT version 4.0 or greater or\r\nMicrosoft Windows 95 or greater\r\nis required for execution"
 
+/* String 310 of qwcore.rc: the micro help of a frame when neither the window nor the application
+ * gives one. */
+#define FN_TEXT_READY "Ready"
+#define FN_IDS_READY 310
+
 #ifndef RC_INVOKED
 
 namespace qw::windows::text {
@@ -52,6 +57,8 @@ inline constexpr const char* kTraceRunRefused = "the run did not start";
 /* Data stores' window usage in the profile. */
 inline constexpr const char* kDataStoreSection = "DataStore Behavior";
 inline constexpr const char* kDataStoreKey = "UseHwnd";
+
+inline constexpr const char* kReady = FN_TEXT_READY;
 
 /* The micro-help bar's font. */
 inline constexpr const char* kHelpBarFont = "MS Sans Serif";

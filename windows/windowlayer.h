@@ -207,6 +207,15 @@ void QWAPI FN_ListBoxSetExtent(obthis* s, CTLDATA* record);
  * parent, a window whose controls could not be built). A response window returns when it has
  * closed. */
 long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent);
+/* Opens a window object as a sheet in the MDI client of a frame (or of a sheet's frame), at
+ * window-menu position (-1 the default) and arrangement (0 cascaded, 1 filling the client,
+ * otherwise at its own size and state): 1, or -1 when the window is no frame's or the object is
+ * a frame. */
+long QWAPI FN_WndOpenSheet(obthis* s, OB_RTINST* object, HWND window, long position, long arrangement);
+/* The text of the status line of the window's frame (a sheet's frame): the text given (at most
+ * 128 characters), else the application's micro help, else "Ready"; 1, or -1 without a status
+ * line. */
+long QWAPI FN_WndSetMicroHelp(HWND window, const char* help);
 void QWAPI FN_WndShow(obthis* s, HWND window);
 /* Default processing by the window's procedure kind; 0 for a window without a record. */
 LRESULT QWAPI FN_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -49,6 +49,11 @@ constexpr EventRow kWindowEvents[] = {
     {"qwm_closequery", "wev_closequery@8"},   {"qwm_close", "wev_close@8"},
     {"qwm_destructor", "wev_destructor@8"},   {"qwm_custom75", "wev_custom75@8"},
 };
+// Sheets also tell their activation.
+constexpr EventRow kSheetEvents[] = {
+    {"qwm_constructor", "wev_constructor@8"}, {"qwm_open", "wev_open@8"},       {"qwm_activate", "wev_activate@8"},
+    {"qwm_deactivate", "wev_deactivate@8"},   {"qwm_close", "wev_close@8"},     {"qwm_destructor", "wev_destructor@8"},
+};
 constexpr EventRow kButtonEvents[] = {
     {"qwm_constructor", "wev_constructor@8"}, {"qwm_bnclicked", "wev_clicked@8"},
     {"qwm_destructor", "wev_destructor@8"},
@@ -87,11 +92,13 @@ void WindowTest::SetUp()
     };
     declare(t.cls("w_test", kWindowClassId).super(qwlib::kSysWindow), kWindowEvents);
     declare(t.cls("cb_ok", kButtonClassId).super(16520), kButtonEvents);
+    declare(t.cls("w_sheet", kSheetClassId).super(qwlib::kSysWindow), kSheetEvents);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("wapp");
     g.glbsyms.push_back({"wapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
     g.glbsyms.push_back({"w_test", 0xFFFF, 0, kWindowClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"cb_ok", 0xFFFF, 0, kButtonClassId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"w_sheet", 0xFFFF, 0, kSheetClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"commandbutton", 0xFFFF, 0, 0, qwlib::kRefClass});
@@ -134,9 +141,9 @@ void WindowTest::set_text(OB_RTINST* o, unsigned long field, const char* text)
 
 HWND WindowTest::window_of(OB_RTINST* o) { return reinterpret_cast<HWND>(qw::windows::object_long_field(o, 0)); }
 
-OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& shapes)
+OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& shapes, unsigned short window_class)
 {
-    OB_RTINST* w = ob_create_obinst(s, class_handle(kWindowClassId));
+    OB_RTINST* w = ob_create_obinst(s, class_handle(window_class));
     EXPECT_NE(w, nullptr);
     if (!w)
         return nullptr;
@@ -211,4 +218,6 @@ QW_WINDOW_EVENT(closequery)
 QW_WINDOW_EVENT(close)
 QW_WINDOW_EVENT(destructor)
 QW_WINDOW_EVENT(custom75)
+QW_WINDOW_EVENT(activate)
+QW_WINDOW_EVENT(deactivate)
 QW_WINDOW_EVENT(clicked)

@@ -23,6 +23,8 @@ std::vector<std::string>& seen();
 extern long g_closequery_answer;
 
 constexpr unsigned short kWindowClassId = 0x8001, kButtonClassId = 0x8002;
+// A window class that also declares the activation events (w_sheet).
+constexpr unsigned short kSheetClassId = 0x8003;
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -43,9 +45,10 @@ protected:
         const char* text;
         std::vector<std::pair<unsigned long, long>> fields;
     };
-    // A window object of the test class of that type, visible, enabled, with a title bar and the
-    // title "Window under test", with the controls given.
-    OB_RTINST* window_with(long type, const std::vector<ControlShape>& controls);
+    // A window object of the test class (or the one given) of that type, visible, enabled, with a
+    // title bar and the title "Window under test", with the controls given.
+    OB_RTINST* window_with(long type, const std::vector<ControlShape>& controls,
+                           unsigned short window_class = kWindowClassId);
     // A window object of the test class (type 0 unless given), visible, enabled, with a title
     // bar and the title "Window under test"; with controls: the test's command button ("OK",
     // tab order 20, the default button when asked), a single-line edit (tab order 10) and a static

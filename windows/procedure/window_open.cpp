@@ -23,6 +23,9 @@ namespace qw::windows {
 
 namespace {
 
+// Class data word 14 of a window: centred over its parent when opened.
+constexpr unsigned kCentredWord = 14;
+
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 
 bool is_drawing(unsigned short code)
@@ -33,13 +36,6 @@ bool is_drawing(unsigned short code)
 
 bool visible_and_enabled(const CTLDATA* r) { return (r->style & WS_VISIBLE) && !(r->style & WS_DISABLED); }
 
-void free_record(obthis* s, CTLDATA* r)
-{
-    FN_CtlFreeAll(s, r->first_child);
-    r->first_child = nullptr;
-    FN_CtlFree(s, r);
-    qwstg_fee(s->storage, r);
-}
 
 // Returns a tree of records whose resources are released to the session's storage.
 void free_blocks(obthis* s, CTLDATA* first)
@@ -135,6 +131,8 @@ void after_open(obthis* s, CTLDATA* r)
 {
     HWND window = r->hwnd;
     FN_WINDOW_REC* wr = window_record(r);
+    if (r->class_data && static_cast<const long*>(r->class_data)[kCentredWord])
+        shCenterWindow(window);
     SetForegroundWindow(window);
     FN_WndShow(s, window);
     if (!IsWindow(window) || FN_CtlFromHwnd(window) != r)
@@ -193,7 +191,16 @@ bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet)
     }
     if (wr->kind == FN_WND_RESPONSE)
         trim_response_menu(window);
+    set_up_frame(s, window, r);
     return true;
+}
+
+void free_window_record(obthis* s, CTLDATA* r)
+{
+    FN_CtlFreeAll(s, r->first_child);
+    r->first_child = nullptr;
+    FN_CtlFree(s, r);
+    qwstg_fee(s->storage, r);
 }
 
 void fire_on_controls(obthis* s, CTLDATA* first, long event_id)
@@ -259,6 +266,7 @@ void window_destroyed(obthis* s, HWND window, CTLDATA* r)
         // Destroying the instance clears every slot that refers to it, the record's among them.
         ob_destroy_obinst(s, object);
     }
+    release_frame(s, wr);
     const bool last = FN_WndRelease(s, window) != 0;
     if (rec->loop_nesting > 0 && opened && (last || response)) {
         if (last)
@@ -372,7 +380,7 @@ long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent)
             if (!parent)
                 parent = rec->helper_window;
             if (!parent) {
-                free_record(s, r);
+                free_window_record(s, r);
                 return -1;
             }
         } else if (kind == FN_WND_POPUP || kind == FN_WND_RESPONSE) {
@@ -399,7 +407,7 @@ long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent)
         result = 1;
         after_open(s, r);
     } else if (!r->hwnd || !IsWindow(r->hwnd)) {
-        free_record(s, r);
+        free_window_record(s, r);
     }
     if (kind == FN_WND_RESPONSE) {
         if (!rec->frame_window)

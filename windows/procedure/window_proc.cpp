@@ -79,6 +79,7 @@ LRESULT OnCreate(HWND window, LPARAM lparam)
         return -1;
     CTLDATA* r = block->record;
     obthis* s = block->session;
+    block->record = nullptr;  // the window's now: its destruction frees it
     if (r->object)
         FN_EvtFire(s, r->object, 0, 0, FN_EVT_qwm_constructor);
     fire_on_controls(s, r->first_child, FN_EVT_qwm_constructor);
@@ -117,17 +118,27 @@ LRESULT OnSize(const Window& w, WPARAM wparam, LPARAM lparam)
                               wparam == SIZE_MINIMIZED ? 1 : wparam == SIZE_MAXIMIZED ? 2 : 0);
     FN_CtlStoreSize(w.hwnd, kWindowWidthField, kWindowHeightField);
     fire(w, FN_EVT_qwm_size, wparam, lparam);
+    if (wparam != SIZE_MINIMIZED && w.wr->kind == FN_WND_MDI_FRAME)
+        lay_out_frame(w.hwnd);
     if (wparam != SIZE_MINIMIZED && (w.record->style & (WS_HSCROLL | WS_VSCROLL)))
         FN_WndScrollSetup(w.hwnd);
     return w.wr->kind == FN_WND_MDI_SHEET ? FN_WndProc(w.hwnd, WM_SIZE, wparam, lparam) : 0;
 }
 
+// The session's current top window becomes this one; a frame's client translates the MDI keys
+// and its active sheet's accelerators serve.
 void note_active_window(const Window& w)
 {
     FN_RUNTIME_REC* rec = record_of(w.s);
     rec->frame_window = w.hwnd;
-    rec->mdi_client = w.wr->kind == FN_WND_MDI_FRAME ? GetDlgItem(w.hwnd, kMdiClientId) : nullptr;
-    rec->accelerators = w.wr->accelerators;
+    rec->mdi_client = w.wr->kind == FN_WND_MDI_FRAME ? mdi_client_of(w.hwnd) : nullptr;
+    const FN_WINDOW_REC* used = w.wr;
+    if (rec->mdi_client) {
+        HWND sheet = reinterpret_cast<HWND>(SendMessageA(rec->mdi_client, WM_MDIGETACTIVE, 0, 0));
+        if (const FN_WINDOW_REC* active = window_record(sheet))
+            used = active;
+    }
+    rec->accelerators = used->accelerators;
 }
 
 LRESULT OnActivate(const Window& w, WPARAM wparam)
@@ -140,7 +151,7 @@ LRESULT OnActivate(const Window& w, WPARAM wparam)
         note_active_window(w);
         fire(w, FN_EVT_qwm_activate, wparam);
         if (w.wr->kind == FN_WND_MDI_FRAME) {
-            HWND client = GetDlgItem(w.hwnd, kMdiClientId);
+            HWND client = mdi_client_of(w.hwnd);
             HWND sheet = client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
             if (client && (!sheet || IsIconic(sheet)))
                 SetFocus(client);
@@ -279,6 +290,29 @@ LRESULT OnPrivate(const Window& w, UINT message, WPARAM wparam)
     }
 }
 
+LRESULT OnMdiActivate(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    sheet_activation(w.s, w.hwnd, reinterpret_cast<HWND>(wparam), reinterpret_cast<HWND>(lparam));
+    return fire_or_default(w, WM_MDIACTIVATE, wparam, lparam);
+}
+
+LRESULT OnEnable(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (w.wr->kind == FN_WND_MDI_SHEET)
+        SendMessageA(GetParent(w.hwnd), WM_MDIREFRESHMENU, 0, 0);
+    return fire_or_default(w, WM_ENABLE, wparam, lparam);
+}
+
+// Child windows and sheets get no WM_ACTIVATE of their own: their caption's activation fires
+// the events.
+LRESULT OnNcActivate(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = FN_WndProc(w.hwnd, WM_NCACTIVATE, wparam, lparam);
+    if ((w.wr->kind == FN_WND_CHILD || w.wr->kind == FN_WND_MDI_SHEET) && FN_CtlFromHwnd(w.hwnd) == w.record)
+        fire(w, wparam ? FN_EVT_qwm_activate : FN_EVT_qwm_deactivate, wparam, lparam);
+    return result;
+}
+
 // Every Windows message of a window with a record.
 LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -291,6 +325,9 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOVE: return OnMove(w, wparam, lparam);
     case WM_SIZE: return OnSize(w, wparam, lparam);
     case WM_ACTIVATE: return OnActivate(w, wparam);
+    case WM_MDIACTIVATE: return OnMdiActivate(w, wparam, lparam);
+    case WM_ENABLE: return OnEnable(w, wparam, lparam);
+    case WM_NCACTIVATE: return OnNcActivate(w, wparam, lparam);
     case WM_SETFOCUS:
         FN_WndRestoreFocus(w.hwnd);
         return fire_or_default(w, message, wparam, lparam);
@@ -414,7 +451,7 @@ LRESULT QWAPI FN_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     case FN_WND_CHILD:
     case FN_WND_POPUP:
     case FN_WND_RESPONSE: return DefWindowProcA(window, message, wparam, lparam);
-    case FN_WND_MDI_FRAME: return DefFrameProcA(window, GetDlgItem(window, kMdiClientId), message, wparam, lparam);
+    case FN_WND_MDI_FRAME: return DefFrameProcA(window, mdi_client_of(window), message, wparam, lparam);
     case FN_WND_MDI_SHEET: return DefMDIChildProcA(window, message, wparam, lparam);
     default: return 0;
     }

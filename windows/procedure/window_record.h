@@ -11,7 +11,8 @@
 #include "windows/windowlayer.h"
 
 /* The window creation block: the creation parameter of a window's WM_CREATE (for a sheet, the
- * long parameter of its MDI creation structure). */
+ * long parameter of its MDI creation structure). The creation handler clears the record once the
+ * window owns it (the window's destruction frees it then). */
 struct FN_WINDOW_CREATION {
     obthis* session;
     CTLDATA* record;
@@ -57,6 +58,23 @@ bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet);
 void window_destroyed(obthis* s, HWND window, CTLDATA* record);
 /* Fires an event on every control record below the first, depth first in tree order. */
 void fire_on_controls(obthis* s, CTLDATA* first, long event_id);
+/* Frees a window's record that has no window (any more), with its control records. */
+void free_window_record(obthis* s, CTLDATA* record);
+
+/* MDI frames (mdi_frame.cpp): the frame's status line and bottom offset made when its contents
+ * are (script kind 5 has micro help), the client and the status line laid out in the frame's
+ * client area, and what a frame releases when its window has gone. */
+void set_up_frame(obthis* s, HWND frame, CTLDATA* record);
+void lay_out_frame(HWND frame);
+void release_frame(obthis* s, FN_WINDOW_REC* wr);
+/* The MDI client of a frame (its child 2000), and the frame of a frame or of a sheet. */
+HWND mdi_client_of(HWND frame);
+HWND frame_of(HWND frame_or_sheet);
+
+/* Sheets (sheets.cpp): WM_MDIACTIVATE on the sheet being deactivated and on the one being
+ * activated (focus remembered and restored, the menu, window menu and accelerators of the
+ * activated sheet or of the frame switched in). */
+void sheet_activation(obthis* s, HWND sheet, HWND deactivated, HWND activated);
 
 }  // namespace qw::windows
 

@@ -5,6 +5,7 @@
 #include "windows/windowlayer.h"
 
 #include "windows/messages.h"
+#include "windows/records/layer_state.h"
 
 namespace {
 

@@ -20,6 +20,9 @@ void set_object_long_field(OB_RTINST* object, unsigned long field, long value);
 /* A text (allocated in the session's l-value sub-pool) handed to the field, or freed when the
  * field refuses it. */
 void set_object_text_field(obthis* s, OB_RTINST* object, unsigned long field, char* text);
+/* The micro-help bar's font (8 points of the bar's face at the screen's resolution) and, when
+ * asked, the bar's height in pixels (the font's text height plus 5). */
+HFONT create_help_bar_font(int* bar_height);
 }  // namespace qw::windows
 
 #endif

@@ -1,0 +1,295 @@
+// MDI frames and their sheets on real windows: the frame's client (id 2000) and status line laid
+// out in its client area, the micro help ("Ready", the application's text, the text given, cut at
+// 128 characters), sheets opened into the client by arrangement with their ids from 200 and their
+// events, the focus and accelerators that follow sheet activation, and what cannot be a sheet.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/instances/local/local.h"
+#include "tests/support/message_recorder.h"
+#include "tests/windows/window_fixture.h"
+#include "windows/records/layer_state.h"
+
+namespace {
+
+using windowstest::kSheetClassId;
+using windowstest::seen;
+
+constexpr unsigned short kMdiClientClass = 16535;
+constexpr long kFrame = 4, kFrameWithMicroHelp = 5;
+
+std::string class_name(HWND window)
+{
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string text_of(HWND window)
+{
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+RECT rect_in(HWND window, HWND parent)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class MdiFrames : public windowstest::WindowTest {
+protected:
+    // A frame of that kind with its MDI client, opened.
+    HWND open_frame(long kind)
+    {
+        OB_RTINST* frame = window_with(kind, {{0, kMdiClientClass, 0, 0, 0, 0, 0, 10, 0, nullptr, {}}});
+        set(frame, 6, 600);
+        set(frame, 7, 400);
+        EXPECT_EQ(FN_WndOpen(s, frame, nullptr), 1);
+        return window_of(frame);
+    }
+    // A sheet of the sheet class with the usual controls (an edit first in tab order).
+    OB_RTINST* sheet_object(long type = 0)
+    {
+        return window_with(type,
+                           {{0, 16549, 10, 10, 80, 24, 10, 24, 25, nullptr, {}},
+                            {windowstest::kButtonClassId, 0, 10, 50, 80, 24, 20, 21, 22, "OK", {}}},
+                           kSheetClassId);
+    }
+    HWND status_line(HWND frame)
+    {
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (class_name(child) == "FNHELP90")
+                return child;
+        return nullptr;
+    }
+};
+
+TEST_F(MdiFrames, FrameWithMicroHelpKeepsItsClientAboveTheStatusLine)
+{
+    HWND frame = open_frame(kFrameWithMicroHelp);
+    ASSERT_TRUE(IsWindow(frame));
+    HWND client = GetDlgItem(frame, 2000);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(lstrcmpiA(class_name(client).c_str(), "mdiclient"), 0);
+    EXPECT_EQ(FN_CtlFromHwnd(frame)->runtime_data ? FN_WndRecord(FN_CtlFromHwnd(frame))->kind : -1, FN_WND_MDI_FRAME);
+    HWND bar = status_line(frame);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(text_of(bar), "Ready");
+    EXPECT_EQ(rec->mdi_client, client) << "the activated frame's client translates the MDI keys";
+
+    // Client and status line share the client area, the bar at the bottom; both follow a resize.
+    for (int width : {600, 450}) {
+        SetWindowPos(frame, nullptr, 0, 0, width, 300, SWP_NOMOVE | SWP_NOZORDER);
+        RECT area, c = rect_in(client, frame), b = rect_in(bar, frame);
+        GetClientRect(frame, &area);
+        EXPECT_EQ(c.left, 0);
+        EXPECT_EQ(c.top, 0);
+        EXPECT_EQ(c.right, area.right);
+        EXPECT_EQ(c.bottom, b.top);
+        EXPECT_EQ(b.bottom, area.bottom);
+        EXPECT_EQ(b.right, area.right);
+        EXPECT_GT(b.bottom - b.top, 5);
+    }
+
+    // The text given, cut at 128 characters; an empty text gives the application's micro help,
+    // else "Ready"; a sheet addresses its frame.
+    EXPECT_EQ(FN_WndSetMicroHelp(frame, "Saving the order"), 1);
+    EXPECT_EQ(text_of(bar), "Saving the order");
+    const std::string long_text(200, 'x');
+    EXPECT_EQ(FN_WndSetMicroHelp(frame, long_text.c_str()), 1);
+    EXPECT_EQ(text_of(bar), std::string(128, 'x'));
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet_object(), frame, -1, 0), 1);
+    HWND sheet = reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(FN_WndSetMicroHelp(sheet, ""), 1);
+    EXPECT_EQ(text_of(bar), "Ready");
+    // The application's micro-help text (its field 7), when it has one, while it runs.
+    char* app_help = static_cast<char*>(qwstg_alc(s->storage, 16, s->lvalue_pool));
+    strcpy(app_help, "Orders ready");
+    qw::windows::set_object_text_field(s, rec->application, 7, app_help);
+    const long running = rec->running;
+    rec->running = 1;
+    EXPECT_EQ(FN_WndSetMicroHelp(sheet, nullptr), 1);
+    EXPECT_EQ(text_of(bar), "Orders ready");
+    rec->running = running;
+
+    // The frame's status line goes with it.
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(IsWindow(bar));
+}
+
+TEST_F(MdiFrames, FrameWithoutMicroHelpGivesTheClientItsWholeArea)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(status_line(frame), nullptr);
+    EXPECT_EQ(FN_WndSetMicroHelp(frame, "nothing to show it in"), -1);
+    RECT area, c = rect_in(client, frame);
+    GetClientRect(frame, &area);
+    EXPECT_EQ(c.right, area.right);
+    EXPECT_EQ(c.bottom, area.bottom);
+}
+
+TEST_F(MdiFrames, SheetsOpenInTheClientByArrangement)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    ASSERT_TRUE(client);
+    seen().clear();
+    OB_RTINST* first = sheet_object();
+    ASSERT_EQ(FN_WndOpenSheet(s, first, frame, -1, 1), 1);
+    HWND one = window_of(first);
+    ASSERT_TRUE(IsWindow(one));
+    EXPECT_EQ(GetParent(one), client);
+    EXPECT_EQ(class_name(one), "FNWND390");
+    EXPECT_EQ(GetDlgCtrlID(one), 200) << "the first sheet";
+    EXPECT_TRUE(GetWindowLongA(one, GWL_EXSTYLE) & WS_EX_MDICHILD);
+    EXPECT_EQ(FN_WndRecord(FN_CtlFromHwnd(one))->kind, FN_WND_MDI_SHEET);
+    EXPECT_NE(FN_WndRecord(FN_CtlFromHwnd(one))->opened, 0);
+    EXPECT_EQ(rec->frame_window, frame) << "a sheet does not become the top window";
+    // Layered: the sheet covers the client's whole client area.
+    RECT area, r = rect_in(one, client);
+    GetClientRect(client, &area);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, area.right);
+    EXPECT_EQ(r.bottom - r.top, area.bottom);
+    // Its controls and events as any window's; the activation came with the creation.
+    EXPECT_TRUE(GetDlgItem(one, 1000) && GetDlgItem(one, 1001));
+    ASSERT_GE(seen().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(seen().begin(), seen().begin() + 3),
+              (std::vector<std::string>{"w_sheet.constructor", "cb_ok.constructor", "w_sheet.open"}));
+
+    // Own size: the record's width and height; maximized by its window state.
+    OB_RTINST* second = sheet_object();
+    set(second, 6, 220);
+    set(second, 7, 150);
+    ASSERT_EQ(FN_WndOpenSheet(s, second, one, -1, 2), 1) << "a sheet given stands for its frame";
+    HWND two = window_of(second);
+    EXPECT_EQ(GetParent(two), client);
+    GetWindowRect(two, &r);
+    EXPECT_EQ(r.right - r.left, 220);
+    EXPECT_EQ(r.bottom - r.top, 150);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+
+    OB_RTINST* third = sheet_object();
+    set(third, 21, 2);
+    ASSERT_EQ(FN_WndOpenSheet(s, third, frame, -1, 2), 1);
+    EXPECT_TRUE(IsZoomed(window_of(third)));
+    // Cascaded: the window state goes back to normal.
+    OB_RTINST* fourth = sheet_object();
+    set(fourth, 21, 2);
+    ASSERT_EQ(FN_WndOpenSheet(s, fourth, frame, -1, 0), 1);
+    EXPECT_FALSE(IsZoomed(window_of(fourth)));
+    EXPECT_EQ(qw::windows::object_long_field(fourth, 21), 0);
+
+    // Closing the frame closes its sheets first.
+    seen().clear();
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(IsWindow(one));
+    size_t sheet_destructors = 0;
+    for (const std::string& e : seen())
+        sheet_destructors += e == "w_sheet.destructor" ? 1 : 0;
+    EXPECT_EQ(sheet_destructors, 4u);
+    EXPECT_EQ(FN_ActObjCount(s), 0);
+}
+
+TEST_F(MdiFrames, ActivatingASheetMovesFocusAndEventsBetweenSheets)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    OB_RTINST* a = sheet_object();
+    OB_RTINST* b = sheet_object();
+    ASSERT_EQ(FN_WndOpenSheet(s, a, frame, -1, 0), 1);
+    ASSERT_EQ(FN_WndOpenSheet(s, b, frame, -1, 0), 1);
+    HWND one = window_of(a), two = window_of(b);
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+    // The second sheet's button has the focus; activating the first takes the focus to its edit
+    // (first in tab order), and back again to the button of the second.
+    SetFocus(GetDlgItem(two, 1001));
+    seen().clear();
+    qwt::MessageRecorder recorder;
+    recorder.WatchClass("FNWND390", "sheet");
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(one), 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), one);
+    EXPECT_EQ(GetFocus(), GetDlgItem(one, 1000));
+    // Each sheet's caption tells its (de)activation before the client's WM_MDIACTIVATE reaches it.
+    EXPECT_TRUE(recorder.Matches({qwt::Event("w_sheet", "deactivate"), {"sheet", WM_MDIACTIVATE},
+                                  qwt::Event("w_sheet", "activate"), {"sheet", WM_MDIACTIVATE}}));
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(two), 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(two, 1001)) << "the focus it had when it was deactivated";
+}
+
+TEST_F(MdiFrames, TheActiveSheetsMenuAndAcceleratorsServeTheFrame)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    OB_RTINST* a = sheet_object();
+    OB_RTINST* b = sheet_object();
+    ASSERT_EQ(FN_WndOpenSheet(s, a, frame, -1, 0), 1);
+    ASSERT_EQ(FN_WndOpenSheet(s, b, frame, -1, 0), 1);
+    HWND one = window_of(a), two = window_of(b);
+    // The frame's own menu bar, and a menu bar with a window menu for the first sheet only.
+    auto bar_with_window_menu = [](HMENU* window_menu) {
+        HMENU bar = CreateMenu();
+        *window_menu = CreatePopupMenu();
+        AppendMenuA(*window_menu, MF_STRING, 10001, "Tile");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(*window_menu), "Window");
+        return bar;
+    };
+    FN_WINDOW_REC* fr = FN_WndRecord(FN_CtlFromHwnd(frame));
+    FN_WINDOW_REC* wa = FN_WndRecord(FN_CtlFromHwnd(one));
+    fr->menu = bar_with_window_menu(&fr->window_menu);
+    SetMenu(frame, fr->menu);
+    wa->menu = bar_with_window_menu(&wa->window_menu);
+    HACCEL frame_keys = CreateAcceleratorTableA(nullptr, 0), sheet_keys = nullptr;
+    ACCEL key = {FVIRTKEY | FCONTROL, 'S', 10001};
+    frame_keys = CreateAcceleratorTableA(&key, 1);
+    sheet_keys = CreateAcceleratorTableA(&key, 1);
+    fr->accelerators = frame_keys;
+    wa->accelerators = sheet_keys;
+
+    // The switches are posted unless the record asks for them to be sent.
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(one), 0);
+    qwt::MessageRecorder::Pump();
+    EXPECT_EQ(GetMenu(frame), wa->menu);
+    EXPECT_EQ(rec->accelerators, sheet_keys);
+    // A sheet without a menu shows the frame's.
+    FN_WndRecord(FN_CtlFromHwnd(two))->synchronous_menu = 1;
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(two), 0);
+    EXPECT_EQ(GetMenu(frame), fr->menu);
+    EXPECT_EQ(rec->accelerators, frame_keys);
+
+    SetMenu(frame, nullptr);
+    DestroyMenu(fr->menu);
+    DestroyMenu(wa->menu);
+    fr->menu = wa->menu = nullptr;
+    fr->accelerators = wa->accelerators = nullptr;
+    DestroyAcceleratorTable(frame_keys);
+    DestroyAcceleratorTable(sheet_keys);
+}
+
+TEST_F(MdiFrames, OnlyFramesTakeSheetsAndFramesAreNoSheets)
+{
+    HWND frame = open_frame(kFrame);
+    OB_RTINST* main = window_object();
+    ASSERT_EQ(FN_WndOpen(s, main, nullptr), 1);
+    const long before = FN_ActObjCount(s);
+    EXPECT_EQ(FN_WndOpenSheet(s, sheet_object(), window_of(main), -1, 0), -1) << "not a frame";
+    EXPECT_EQ(FN_WndOpenSheet(s, window_with(kFrame, {}), frame, -1, 0), -1) << "a frame as a sheet";
+    EXPECT_EQ(FN_WndOpenSheet(s, window_with(kFrameWithMicroHelp, {}), frame, -1, 0), -1);
+    EXPECT_EQ(FN_WndOpenSheet(s, sheet_object(), nullptr, -1, 0), -1);
+    EXPECT_EQ(FN_ActObjCount(s), before);
+}
+
+}  // namespace
