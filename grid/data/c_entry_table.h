@@ -2,8 +2,7 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
  * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands (update: the update position and modified rows; rows: find, row moves and
- * utilities; web: the web generation). The transaction, SQL preview and database-error entries
+ * value until it lands (rows: find, row moves and utilities; web: the web generation). The transaction, SQL preview and database-error entries
  * are written in transaction.cpp.
  *
  *   WORK(name, result, no grid, (parameters), worker, (arguments))
@@ -71,7 +70,7 @@
     WORK(rfSetItemULong, long, 0, (HWND w, long row, short column, const unsigned long* v), rfSetItemULongWorker, (g, row, column, v))                            \
     WORK(rfSetItemStatus, long, 0, (HWND w, long row, short column, long buffer, long status), rfSetItemStatusWorker, (g, row, column, buffer, status))                              \
     STANDIN(rfSetWebLoadCallback, long, -5, (HWND w, void*), web)                                            \
-    STANDIN(rfUpdateSQLGetQ, long, 0, (HWND w), update)                                                      \
-    STANDIN(rfUpdateSQLGetRow, long, 0, (HWND w), update)
+    WORK(rfUpdateSQLGetQ, long, 0, (HWND w), rfUpdateSQLGetQWorker, (g))                                    \
+    WORK(rfUpdateSQLGetRow, long, 0, (HWND w), rfUpdateSQLGetRowWorker, (g))
 
 #endif

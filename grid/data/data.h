@@ -55,6 +55,10 @@ int rfRowCopyValues(RF_INSTANCE* instance, RF_ROW** rows, int32_t index, RF_INST
                     RF_ROW** source_rows, int32_t source_index);
 /* Frees the line records, the kept originals and the line-record array of rows[index]. */
 void rfRowHeaderFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
+/* Frees a row's kept originals (the row then keeps none). */
+void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
+/* Frees rows[index] with its header parts and items; the slot becomes null. */
+void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Frees all rows of the three buffers; the next row made gets id 1. */
 void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
@@ -96,6 +100,8 @@ int rfStateTableWrite(RF_INSTANCE* instance, void* target, int kind);
 int rfStateTableRead(RF_INSTANCE* instance, void* source, uint32_t* mapping, int kind, int mode, int empty);
 /* Sets every entry's exchanged counter to its change counter (after a load of saved rows). */
 void rfStateTableSettle(RF_INSTANCE* instance);
+/* 1 when the grid keeps a state table of its own (it exchanges changes). */
+int rfStateTableKept(RF_INSTANCE* instance);
 
 /* ---- Disk storage of item values. */
 int rfDiskStorageOpen(RF_INSTANCE* instance);
@@ -436,7 +442,13 @@ long rfOpInsertRow(RF_INSTANCE* instance, int32_t row);
 long rfOpGetClickedRow(RF_INSTANCE* instance);
 long rfOpGetClickedColumn(RF_INSTANCE* instance);
 long rfOpSetTabOrder(RF_INSTANCE* instance, int column, int tab);
+/* Update (the pending edit text accepted unless skip_accept; the update flags reset unless
+ * keep_flags): 0, -1 when it failed or the host refused, -5 for no grid. */
 long rfOpUpdate(RF_INSTANCE* instance, int skip_accept, int keep_flags);
+/* The row (1-based) and buffer the running update writes: -5 for a nested child or outside an
+ * update. */
+long rfUpdateSQLGetRowWorker(RF_INSTANCE* instance);
+long rfUpdateSQLGetQWorker(RF_INSTANCE* instance);
 long rfOpSort(RF_INSTANCE* instance);
 long rfOpSetSort(RF_INSTANCE* instance, const char* text);
 long rfOpFilter(RF_INSTANCE* instance);
@@ -495,6 +507,9 @@ long QWAPI rfSetLibrary(RF_INSTANCE* instance, const char* const* names, long co
 long QWAPI rfGetCurrentRowCol(HWND window, long* row, long* column);
 long QWAPI rfSetCurrentRowCol(HWND window, long row, long column);
 long QWAPI rfGetCurrentCol(HWND window, long kind);
+/* Drops the kept originals and the written deleted rows of a grid window, as after an update: 0,
+ * -5 for a window that is no grid. */
+long QWAPI rfClearOriginalValues(HWND window);
 QW_EXTERN_C_END
 
 /* Appends the primary rows as Describe's "rowframe.data" answers them: items separated by TAB,

@@ -5,6 +5,7 @@
 #ifndef QW_GRID_DATA_DATABASE_H
 #define QW_GRID_DATA_DATABASE_H
 
+#include <string>
 #include "database/dbi/dbi.h"
 #include "database/sql/sql.h"
 #include "grid/data/data.h"
@@ -113,6 +114,9 @@ long rfSetDBSettingWorker(RF_INSTANCE* grid, int setting, const char* text);
 /* ---- Driver answers and bind buffers (transaction.cpp). */
 /* The driver's answer to an attribute request (the session's status is left 0). */
 long rfDriverAttribute(DBI_SESSION* session, long request);
+/* An identifier delimited by the driver when it asks for it (a reserved word); the plain name
+ * otherwise. */
+std::string rfDelimitedName(DBI_SESSION* session, const char* name);
 /* 1 for the driver's numeric type codes. */
 bool rfNumericDriverType(int32_t type);
 /* Gives a result column one buffer of the grid's (the indicator, then size bytes of data) with

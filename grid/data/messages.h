@@ -8,6 +8,8 @@ namespace qw::grid::data::msg {
 inline constexpr char kNotInResources[] = "Message %d not in resource file.";
 /* The answer of Modify while the object model does not carry it out. */
 inline constexpr char kModifyNotAvailable[] = "Modify is not available.";
+/* The reason of a row whose timestamp cannot be written into the statement as a literal. */
+inline constexpr char kTimestampNotLiteral[] = "The timestamp value is not a valid literal.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
 } // namespace qw::grid::data::msg

@@ -31,18 +31,6 @@ const char* unqualified(const char* name)
     return dot ? dot + 1 : name ? name : "";
 }
 
-/* An identifier, delimited by the driver when it is a reserved word. */
-std::string identifier(DBI_SESSION* s, const char* name)
-{
-    if (s->no_delimit)
-        return name;
-    std::string out(2 * strlen(name) + 3, '\0');
-    DBI_DelimitReservedWord(s, name, &out[0]);
-    s->status = 0;
-    out.resize(strlen(out.c_str()));
-    return out.empty() ? std::string(name) : out;
-}
-
 char localeSeparator()
 {
     char decimal[8] = "";
@@ -107,11 +95,11 @@ std::string buildReselect(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
         if (!first)
             out += ", ";
         first = false;
-        out += identifier(s,
+        out += rfDelimitedName(s,
                           unqualified(def->columns[c].db_name ? def->columns[c].db_name : def->columns[c].name));
     }
     out += " FROM ";
-    out += identifier(s, def->update_table);
+    out += rfDelimitedName(s, def->update_table);
     out += " WHERE ";
     RF_ROW* row = def->buffers[RF_PRIMARY].rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
@@ -124,7 +112,7 @@ std::string buildReselect(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
         if (h->originals && h->originals[c] != RF_NO_ORIGINAL)
             slot = h->originals[c];
         void* value = rfItemValueFetch(g, c, def->storage_mode, slot);
-        std::string term = identifier(
+        std::string term = rfDelimitedName(
             s, unqualified(def->columns[c].db_name ? def->columns[c].db_name : def->columns[c].name));
         bool written = keyTerm(g, s, def->columns[c].coltype, value, term);
         rfItemValueRelease(g, c, def->storage_mode, value);
@@ -261,13 +249,7 @@ void storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
         h->change_count++;
     }
     h->status &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
-    if (h->originals) {
-        for (int c = 0; c < def->column_limit; c++)
-            if (h->originals[c] != RF_NO_ORIGINAL)
-                rfItemValueFreeStored(g, c, def->storage_mode, h->originals[c]);
-        qwstg_fee(g->stg, h->originals);
-        h->originals = nullptr;
-    }
+    rfRowOriginalsFree(g, h);
     rfAggrRecalcTable(g);
 }
 

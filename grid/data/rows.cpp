@@ -129,6 +129,8 @@ RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
 
 RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid); }
 
+void rfRowFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index) { freeRow(rfDataOwner(inst), rows, index); }
+
 RF_INSTANCE* rfDataOwner(RF_INSTANCE* inst)
 {
     /* an owner never shares another grid's data itself, so one step reaches it */
@@ -278,13 +280,19 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
         qwstg_fee(inst->stg, h->lines);
         h->lines = nullptr;
     }
-    if (h->originals) {
-        for (int c = 1; c < def->column_limit; ++c)
-            if (h->originals[c] != RF_NO_ORIGINAL)
-                rfItemValueFreeStored(inst, c, def->storage_mode, h->originals[c]);
-        qwstg_fee(inst->stg, h->originals);
-        h->originals = nullptr;
-    }
+    rfRowOriginalsFree(inst, h);
+}
+
+void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
+{
+    if (!h->originals)
+        return;
+    RF_DEFINITION* def = inst->definition;
+    for (int c = 1; c < def->column_limit; ++c)
+        if (h->originals[c] != RF_NO_ORIGINAL)
+            rfItemValueFreeStored(inst, c, def->storage_mode, h->originals[c]);
+    qwstg_fee(inst->stg, h->originals);
+    h->originals = nullptr;
 }
 
 int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)

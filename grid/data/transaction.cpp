@@ -4,6 +4,7 @@
  * database error, the SQL preview slot and DBCancel. Relies on the database interface
  * (database/dbi) and the grid's notifications. */
 #include <string.h>
+#include <string>
 #include "grid/data/database.h"
 #include "grid/data/error_frame.h"
 
@@ -149,6 +150,17 @@ void rfBindBuffersFree(RF_INSTANCE* g, DBI_SESSION* s)
             c->data = nullptr;
         }
     }
+}
+
+std::string rfDelimitedName(DBI_SESSION* s, const char* name)
+{
+    if (s->no_delimit)
+        return name;
+    std::string out(2 * strlen(name) + 3, '\0');
+    DBI_DelimitReservedWord(s, name, &out[0]);
+    s->status = 0;
+    out.resize(strlen(out.c_str()));
+    return out.empty() ? std::string(name) : out;
 }
 
 /* ---- the transaction record */

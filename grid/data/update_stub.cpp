@@ -1,10 +1,8 @@
-/* Update, its status and flags, the change blob and full state, and the result-set routines are not
- * built yet: each answers "not available" (-1) and changes nothing. Replaced in place by the update
- * driver, the change and full-state blobs and the result sets. */
+/* The change blob, full state and the result-set routines are not built yet: each answers "not
+ * available" (-1) and changes nothing. Replaced in place by the change and full-state blobs and the
+ * result sets. */
 #include <objidl.h>
 #include "grid/data/routines.h"
-
-long rfOpUpdate(RF_INSTANCE*, int, int) { return -1; }
 
 /* No grid keeps a state table yet: every grid writes the one-entry table a grid without one has,
  * reading skips the table, and there is nothing to settle. */
@@ -21,11 +19,10 @@ int rfStateTableRead(RF_INSTANCE*, void* source, uint32_t*, int kind, int, int) 
 
 void rfStateTableSettle(RF_INSTANCE*) {}
 
+int rfStateTableKept(RF_INSTANCE*) { return 0; }
+
 namespace qw::grid::data {
 
-long rw_get_next_modified(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_get_update_status(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_reset_update(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_set_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }

@@ -1073,6 +1073,9 @@ struct RF_INSTANCE {
     char* sql_preview;
     int32_t sql_preview_size;
     int32_t retrieve_count;
+    /* the row (1-based) and buffer an update is writing; 0 outside an update */
+    int32_t update_row;
+    int32_t update_buffer;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

@@ -600,8 +600,8 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_BIND_STYLE: case DBIREQ_253:
         s->answer = (st && st->conn->disable_bind) ? 0 : 2;
         return;
-    case DBIREQ_242:
-        s->answer = (st && st->conn->disable_bind) ? 0 : 1;
+    case DBIREQ_242:  // the bind markers of the direct requests 243-246: "?"
+        s->answer = (st && st->conn->disable_bind) ? 0 : 2;
         return;
     case DBIREQ_MARKER_TEXT:
         s->answer = reinterpret_cast<uintptr_t>("?");
@@ -644,12 +644,16 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_PREPARE: prepare(s, *st, s->arg_text, nullptr); return;
     case DBIREQ_PREPARE_PARMS: prepare(s, *st, s->arg_text, reinterpret_cast<shlist*>(s->arg_ptr)); return;
     case DBIREQ_DESCRIBE: describe(s, *st); return;
-    case DBIREQ_EXECUTE: execute(s, st->current); return;
+    case DBIREQ_EXECUTE:
+        st->pipeline_ran = false;
+        execute(s, st->current);
+        return;
     case DBIREQ_BIND: return;  // the column records' data and indicator pointers are read at each fetch
     case DBIREQ_FETCH_NEXT: fetch(s, *st); return;
     case DBIREQ_ROWS: {
         SQLLEN rows = 0;
-        if (st->current.stmt != SQL_NULL_HSTMT && succeeded(SQLRowCount(st->current.stmt, &rows)))
+        const Statement& ran = st->pipeline_ran ? st->pipeline : st->current;
+        if (ran.stmt != SQL_NULL_HSTMT && succeeded(SQLRowCount(ran.stmt, &rows)))
             s->answer = static_cast<uintptr_t>(rows);
         return;
     }
@@ -722,7 +726,10 @@ void dispatch(DBI_SESSION* s)
             fail_odbc(s, SQL_HANDLE_STMT, st->pipeline.stmt);
         return;
     case DBIREQ_244: st->pipeline.params = reinterpret_cast<shlist*>(s->arg_ptr); return;
-    case DBIREQ_245: execute(s, st->pipeline); return;
+    case DBIREQ_245:
+        st->pipeline_ran = true;
+        execute(s, st->pipeline);
+        return;
     case DBIREQ_246: close_statement(s, st->pipeline, false); return;
     default: return;  // unknown codes: 0/0 with answer 0
     }

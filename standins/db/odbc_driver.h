@@ -47,6 +47,7 @@ struct State {
     Connection* conn = nullptr;
     Statement current;          // prepare, describe, execute, fetch, close
     Statement pipeline;         // requests 243-246
+    bool pipeline_ran = false;  // the last statement run was the pipeline's (its rows are counted)
     std::string immediate;      // the text of request 2, run by request 5
     shlist* columns = nullptr;  // the column list this driver made
     std::vector<void*> buffers; // value buffers this driver allocated for it

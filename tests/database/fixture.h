@@ -74,6 +74,19 @@ struct Recorder {
     }
 };
 
+/* The DBParm item that hands our ODBC driver a connection string: ConnectString='...' with every
+ * single quote doubled. */
+inline std::string connect_string_parm(const std::string& connect)
+{
+    std::string out = "ConnectString='";
+    for (char c : connect) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 inline uint32_t u32_at(const void* block, size_t offset)
 {
     uint32_t value;

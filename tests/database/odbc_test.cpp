@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         storage = qwstg_begin(0);
-        s = open(std::string("ConnectString='") + quoted(GetParam().connect) + "'");
+        s = open(dbtest::connect_string_parm(GetParam().connect));
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->status, 0) << s->message;
         step("DROP TABLE IF EXISTS t");
@@ -46,15 +46,6 @@ protected:
             DBI_Disconnect(s);
         }
         qwstg_end(storage);
-    }
-    static std::string quoted(const std::string& text)
-    {
-        std::string out;
-        for (char c : text) {
-            if (c == '\'') out += '\'';
-            out += c;
-        }
-        return out;
     }
     DBI_SESSION* open(const std::string& dbparm, const char* log_id = nullptr)
     {
@@ -257,7 +248,7 @@ TEST_P(OdbcTest, BindStyleFollowsDisableBind)
         DBI_AttrInfo(s);
         EXPECT_EQ(s->answer, 2u);
     }
-    DBI_SESSION* literal = open(std::string("DisableBind=1,ConnectString='") + quoted(GetParam().connect) + "'");
+    DBI_SESSION* literal = open("DisableBind=1," + dbtest::connect_string_parm(GetParam().connect));
     ASSERT_EQ(literal->status, 0) << literal->message;
     for (long request : {DBIREQ_BIND_STYLE, DBIREQ_253, DBIREQ_242}) {
         literal->request = request;
@@ -272,7 +263,7 @@ TEST_P(OdbcTest, StatementCacheServesARepeatedSelect)
 {
     step("CREATE TABLE t (id integer)");
     step("INSERT INTO t VALUES (7)");
-    DBI_NewDBParm(s, (std::string("SQLCache=4,ConnectString='") + quoted(GetParam().connect) + "'").c_str());
+    DBI_NewDBParm(s, ("SQLCache=4," + dbtest::connect_string_parm(GetParam().connect)).c_str());
     EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
     EXPECT_EQ(rows("SELECT id FROM t"), (std::vector<std::vector<std::string>>{{"7"}}));
     EXPECT_STREQ(DBI_SQLCacheStatistics(s, 0), "1 Cache Hits,1 Cache Misses,1 entries in Cache");

@@ -26,17 +26,6 @@ std::vector<Target> targets()
     return list;
 }
 
-std::string doubled(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out;
-}
-
 class Odbc : public EsqlTest, public ::testing::WithParamInterface<Target> {
 protected:
     void SetUp() override
@@ -61,7 +50,7 @@ protected:
     /* A connected transaction object of the target; extra DBParm entries after the string. */
     OB_RTINST* connect(const std::string& extra = "", long autocommit = 0)
     {
-        const std::string dbparm = "ConnectString='" + doubled(connect_) + "'" + (extra.empty() ? "" : "," + extra);
+        const std::string dbparm = dbtest::connect_string_parm(connect_) + (extra.empty() ? "" : "," + extra);
         OB_RTINST* t = transaction("ODBC", dbparm.c_str(), autocommit);
         set_text(t, RTDB_TR_LOGIN_A, "");
         set_text(t, RTDB_TR_LOGIN_B, "");

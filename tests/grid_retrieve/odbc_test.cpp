@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "values/values.h"
 
@@ -58,17 +59,6 @@ std::vector<Target> targets()
     return list;
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out;
-}
-
 const char kColumns[] =
     "column=(type=long name=id dbname=\"gr_t.id\" key=yes) column=(type=char(20) name=name dbname=\"gr_t.name\" "
     "update=yes)"
@@ -88,7 +78,7 @@ protected:
     void SetUp() override
     {
         storage = qwstg_begin(0);
-        std::string parm = "ConnectString='" + quoted(GetParam().connect) + "'";
+        std::string parm = dbtest::connect_string_parm(GetParam().connect);
         DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->status, 0) << s->message;

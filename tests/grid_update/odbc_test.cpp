@@ -1,0 +1,175 @@
+// Updates through our ODBC driver on a SQLite file and, when the test run started one, a
+// PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG): each grid connects with
+// its own settings, so the update commits or rolls back its own transaction; what the database
+// holds afterwards is read back through a second session.
+#include <stdio.h>
+#include <stdlib.h>
+#include "tests/database/fixture.h"
+#include "tests/grid_retrieve/fixture.h"
+
+namespace {
+
+using grtest::GridHost;
+
+struct Target {
+    const char* name;
+    std::string connect;
+};
+
+std::string sqliteFile()
+{
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/qw_grid_update_%lu.db", GetCurrentProcessId());
+    return name;
+}
+
+std::vector<Target> targets()
+{
+    std::vector<Target> list{{"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000"}};
+    if (const char* pg = getenv("QW_TEST_PG"))
+        list.push_back({"PostgreSQL", pg});
+    return list;
+}
+
+std::string gridSyntax(const char* where, const char* extra)
+{
+    return std::string("release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"gu_t.id\" key=yes "
+                       "update=yes) column=(type=char(20) name=name dbname=\"gu_t.name\" update=yes) "
+                       "retrieve=\"SELECT id, name FROM gu_t") +
+           where + " ORDER BY id\" update=\"gu_t\" " + extra + ")\n";
+}
+
+class OdbcUpdate : public ::testing::TestWithParam<Target> {
+protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        DBI_LogIn(storage, "ODBC", "", "", "", parm().c_str(), 0, &s);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_Connect(s, "", "", "", "");
+        ASSERT_EQ(s->status, 0) << s->message;
+        fill();
+    }
+    /* Rows 1 to 4 named a, b, c and x; names are unique. */
+    void fill()
+    {
+        step("DROP TABLE IF EXISTS gu_t");
+        step("CREATE TABLE gu_t (id integer primary key, name varchar(20) unique)");
+        step("INSERT INTO gu_t VALUES (1, 'a')");
+        step("INSERT INTO gu_t VALUES (2, 'b')");
+        step("INSERT INTO gu_t VALUES (3, 'c')");
+        step("INSERT INTO gu_t VALUES (4, 'x')");
+    }
+    void TearDown() override
+    {
+        host.reset();
+        if (s) {
+            step("DROP TABLE IF EXISTS gu_t");
+            DBI_Commit(s);
+            DBI_Disconnect(s);
+        }
+        qwstg_end(storage);
+    }
+    std::string parm(const char* extra = "") const
+    {
+        return extra + dbtest::connect_string_parm(GetParam().connect);
+    }
+    void step(const std::string& sql)
+    {
+        DBI_Step(s, sql.c_str());
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+        DBI_Commit(s);
+    }
+    /* A grid on its own connection, retrieved. */
+    GridHost& grid(const char* where = "", const char* extra = "updatewhere=0", const char* dbparm = "")
+    {
+        host.reset();
+        host = std::make_unique<GridHost>(gridSyntax(where, extra));
+        RF_INSTANCE* g = host->grid;
+        const std::string settings[RF_DB_SETTING_COUNT] = {"ODBC", "", "", "", "", "", "", parm(dbparm)};
+        for (int i = 0; i < RF_DB_SETTING_COUNT; i++)
+            rfSetDBSettingWorker(g, i, settings[i].c_str());
+        EXPECT_GE(rfOpRetrieve(g, 0, nullptr), 0)
+            << (g->definition->db_error_text ? g->definition->db_error_text : "");
+        return *host;
+    }
+    /* What the table holds, "id:name" by id, read through the test's own session. */
+    std::string table()
+    {
+        GridHost reader(gridSyntax("", ""));
+        rfSetTransWorker(reader.grid, s);
+        EXPECT_GE(rfOpRetrieve(reader.grid, 0, nullptr), 0);
+        std::string out;
+        for (int32_t r = 1; r <= reader.rows(); r++)
+            out += (r > 1 ? " " : "") + reader.text(r, 1) + ":" + reader.text(r, 2);
+        return out;
+    }
+    std::string failure() const { return host && !host->boxes.empty() ? host->boxes.back() : std::string(); }
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+    std::unique_ptr<GridHost> host;
+};
+
+TEST_P(OdbcUpdate, ChangesReachTheDatabaseBoundOrAsLiterals)
+{
+    for (const char* dbparm : {"", "DisableBind=1,"}) {
+        SCOPED_TRACE(dbparm);
+        fill();
+        GridHost& h = grid("", "updatewhere=1", dbparm);
+        ASSERT_EQ(h.rows(), 4);
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "O'Brien"), 0);
+        ASSERT_EQ(rfOpDeleteRow(h.grid, 2), 1);
+        long id = 5;
+        ASSERT_EQ(rfInsertRow(h.grid, 0), 4);
+        ASSERT_EQ(rfSetItemLongWorker(h.grid, 4, 1, &id), 0);
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 4, 2, "new"), 0);
+        ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << failure();
+        EXPECT_EQ(table(), "1:O'Brien 3:c 4:x 5:new");
+        // the grid holds what the database holds, every row unmodified
+        EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+        EXPECT_EQ(rfOpDeletedCount(h.grid), 0);
+        for (int32_t r = 0; r < h.rows(); r++)
+            EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, r), RF_NOT_MODIFIED);
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 4);
+        EXPECT_EQ(h.text(1, 2), "O'Brien");
+        EXPECT_EQ(h.text(4, 2), "new");
+    }
+}
+
+TEST_P(OdbcUpdate, ARowChangedByAnotherConnectionFailsTheUpdateAndKeepsTheGridsChange)
+{
+    GridHost& h = grid("", "updatewhere=1");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "mine"), 0);
+    step("UPDATE gu_t SET name = 'other' WHERE id = 1");
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    EXPECT_NE(failure().find("Row changed between retrieve and update."), std::string::npos) << failure();
+    EXPECT_EQ(table(), "1:other 2:b 3:c 4:x");
+    EXPECT_EQ(h.text(1, 2), "mine");
+    EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+}
+
+TEST_P(OdbcUpdate, AFailedStatementRollsBackTheOthersAndTheRetryWritesEachOnce)
+{
+    GridHost& h = grid(" WHERE id < 4");
+    ASSERT_EQ(h.rows(), 3);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "p"), 0);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 2, 2, "x"), 0);  // taken by row 4: the unique name refuses it
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 3, 2, "q"), 0);
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    EXPECT_NE(failure().find("No changes made to database."), std::string::npos) << failure();
+    EXPECT_EQ(table(), "1:a 2:b 3:c 4:x");
+    EXPECT_EQ(rfOpModifiedCount(h.grid), 3);
+    step("DELETE FROM gu_t WHERE id = 4");
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << failure();
+    EXPECT_EQ(table(), "1:p 2:x 3:q");
+    EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, OdbcUpdate, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,504 @@
+// The write path's statements and requests exactly, against the recording driver: literal and
+// bound statements, the order of the passes and their counts, the where options, the failure that
+// keeps every row, the host's answers to the notifications, and stored-procedure updates.
+#include <string.h>
+#include "grid/data/update.h"
+#include "tests/database/fixture.h"
+#include "tests/grid_retrieve/fixture.h"
+
+namespace {
+
+using grtest::GridHost;
+
+/* The event-flag bits that ask for the update's notifications: database errors (first word),
+ * update start, update end and the SQL preview (second word). */
+constexpr uint32_t kWantDbError = 0x20000000, kWantStart = 0x1000000, kWantEnd = 0x2000000, kWantSql = 0x20000000;
+
+constexpr char kEmpColumns[] = "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                               "column=(type=char(10) name=name dbname=\"emp.name\" update=yes)";
+
+constexpr char kEmpUpdatableId[] = "column=(type=number name=id dbname=\"emp.id\" key=yes update=yes) "
+                                   "column=(type=char(10) name=name dbname=\"emp.name\" update=yes)";
+
+std::string empSyntax(const char* extra = "updatewhere=0", const char* columns = kEmpColumns)
+{
+    return std::string("release 9;\ndetail(height=20)\ntable(") + columns +
+           " retrieve=\"SELECT id, name FROM emp\" update=\"emp\" " + extra + ")\n";
+}
+
+/* What the bind request received, copied while the call runs. */
+std::vector<DBI_PARAM> g_binds;
+std::vector<std::string> g_bind_texts;
+std::vector<double> g_bind_numbers;
+void QWAPI keepBinds(DBI_SESSION* s)
+{
+    auto* list = reinterpret_cast<shlist*>(s->arg_ptr);
+    for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+        auto* p = static_cast<DBI_PARAM*>(n->data);
+        g_binds.push_back(*p);
+        g_bind_texts.push_back(p->indicator >= 0 && p->type == 2 ? static_cast<const char*>(p->value) : "");
+        g_bind_numbers.push_back(p->indicator >= 0 && p->type == 3 ? *static_cast<const double*>(p->value) : 0);
+    }
+}
+
+/* The procedure call's parameter records (80 bytes each), and an output written back. */
+struct ProcParam {
+    void* data;
+    int32_t indicator, length, scale, type;
+    uint8_t reserved[20];
+    uint16_t output, r42, r44, decimal_text;
+    uint8_t rest[32];
+};
+static_assert(sizeof(ProcParam) == 80, "procedure parameter record");
+std::vector<ProcParam> g_proc;
+std::vector<std::string> g_proc_texts;
+std::string g_procedure;
+void QWAPI keepProcedure(DBI_SESSION* s)
+{
+    g_procedure = reinterpret_cast<const char*>(s->arg_4);
+    auto* list = reinterpret_cast<shlist*>(s->arg_ptr);
+    for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+        auto* p = static_cast<ProcParam*>(n->data);
+        g_proc.push_back(*p);
+        g_proc_texts.push_back(p->type == 2 && p->data ? static_cast<const char*>(p->data) : "");
+        if (p->output && p->type == 2 && p->data)
+            strcpy(static_cast<char*>(p->data), "z");
+    }
+}
+
+class RecordingUpdate : public dbtest::DbiTest {
+protected:
+    void SetUp() override
+    {
+        DbiTest::SetUp();
+        answers();
+        g_binds.clear();
+        g_bind_texts.clear();
+        g_bind_numbers.clear();
+        g_proc.clear();
+        g_proc_texts.clear();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        DbiTest::TearDown();
+    }
+    /* Every DELETE and UPDATE touches one row unless a test says otherwise. */
+    void answers() { tst.answer(DBIREQ_ROWS, 0, 0, 1, ""); }
+    /* A grid with its own transaction through the recording driver. */
+    GridHost& grid(const std::string& text)
+    {
+        host.reset(); /* the old host lets go of the callbacks first */
+        host = std::make_unique<GridHost>(text);
+        if (host->grid) {
+            static const char* const kSettings[RF_DB_SETTING_COUNT] = {"TST", "", "", "server", "", "", "", ""};
+            for (int i = 0; i < RF_DB_SETTING_COUNT; i++)
+                rfSetDBSettingWorker(host->grid, i, kSettings[i]);
+        }
+        return *host;
+    }
+    /* A retrieved row appended to a buffer: id (null for a null pointer) and name. */
+    void retrieved(const double* id, const char* name, int buffer = RF_PRIMARY)
+    {
+        RF_INSTANCE* g = host->grid;
+        int32_t index = rfBufferRowCount(g->definition, buffer);
+        ASSERT_TRUE(rfBufferStoreItem(g, buffer, index, 1, id ? rfItemValueCopy(g, 1, id) : nullptr));
+        ASSERT_TRUE(
+            rfBufferStoreItem(g, buffer, index, 2, name ? qwstg_strdup(g->stg, name, g->stg_pool) : nullptr));
+    }
+    std::vector<std::string> statements() const { return tst.texts(DBIREQ_PREPARE); }
+    std::unique_ptr<GridHost> host;
+};
+
+const double k7 = 7, k8 = 8, k9 = 9;
+
+TEST_F(RecordingUpdate, LiteralStatementsQuoteTextAndCommitTheOwnConnection)
+{
+    struct Case {
+        const double* id;
+        bool remove;
+        const char* sql;
+    } cases[] = {
+        {&k7, false, "UPDATE emp SET name = 'O''Brien' WHERE id = 7 "},
+        {&k7, true, "DELETE FROM emp WHERE id = 7 "},
+        {nullptr, false, "UPDATE emp SET name = 'O''Brien' WHERE id IS NULL "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        tst.reset();
+        answers();
+        GridHost& h = grid(empSyntax());
+        retrieved(c.id, "a");
+        if (c.remove)
+            ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+        else
+            ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "O'Brien"), 0);
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        EXPECT_EQ(statements(), std::vector<std::string>{c.sql});
+        EXPECT_EQ(tst.times(DBIREQ_START_TRAN), 1);
+        EXPECT_EQ(tst.times(DBIREQ_COMMIT), 1);
+        EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 0);
+        // the flags are reset: nothing is left to write
+        EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+        EXPECT_EQ(rfOpDeletedCount(h.grid), 0);
+        EXPECT_TRUE(h.boxes.empty());
+    }
+}
+
+TEST_F(RecordingUpdate, BindStyleTwoSendsMarkersAndTypedBindRecords)
+{
+    tst.answer(DBIREQ_242, 0, 0, 2, "");
+    tst.handler(DBIREQ_244, &keepBinds);
+    GridHost& h = grid(empSyntax());
+    retrieved(&k7, "a");
+    retrieved(&k8, "b");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "O'Brien"), 0);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 2, 2, "c"), 0);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(tst.texts(DBIREQ_243), (std::vector<std::string>{"UPDATE emp SET name = ? WHERE id = ? ",
+                                                               "UPDATE emp SET name = ? WHERE id = ? "}));
+    EXPECT_EQ(tst.times(DBIREQ_PREPARE), 0);
+    EXPECT_EQ(tst.times(DBIREQ_245), 2);
+    ASSERT_EQ(g_binds.size(), 4u);
+    EXPECT_EQ(g_binds[0].type, 2);
+    EXPECT_EQ(g_bind_texts[0], "O'Brien");  // bound values travel unchanged
+    EXPECT_EQ(g_binds[0].indicator, 7);
+    EXPECT_EQ(g_binds[0].max_length, 10);
+    EXPECT_STREQ(g_binds[0].name, ":1");
+    EXPECT_EQ(g_binds[1].type, 3);
+    EXPECT_EQ(g_bind_numbers[1], 7.0);
+    EXPECT_STREQ(g_binds[1].name, ":2");
+    EXPECT_EQ(g_bind_texts[2], "c");
+}
+
+TEST_F(RecordingUpdate, AKeptStatementServesOnlyTheTextItWasPreparedFrom)
+{
+    // where option 2 compares the columns each deleted row changed: the two DELETEs differ
+    tst.answer(DBIREQ_242, 0, 0, 2, "");
+    GridHost& h = grid(empSyntax("updatewhere=2"));
+    retrieved(&k7, "a");
+    retrieved(&k8, "b");
+    retrieved(&k9, "c");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "edited"), 0);
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(tst.texts(DBIREQ_243), (std::vector<std::string>{"DELETE FROM emp WHERE id = ? AND name = ? ",
+                                                               "DELETE FROM emp WHERE id = ? "}));
+    EXPECT_EQ(tst.times(DBIREQ_245), 3);
+    EXPECT_EQ(tst.times(DBIREQ_246), 1);  // after the pass
+}
+
+TEST_F(RecordingUpdate, PassesRunInTheirOrderAndCountWhatTheyWrote)
+{
+    GridHost& h = grid(empSyntax("updatewhere=0", kEmpUpdatableId));
+    h.want(0, kWantEnd);
+    retrieved(&k7, "gone");
+    retrieved(&k8, "k");
+    retrieved(&k9, "m");
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);  // id 7 to the delete buffer
+    const double k80 = 80;
+    ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 1, 1, &k80), 0);  // id 8 becomes 80: its key changed
+    ASSERT_EQ(rfInsertRow(h.grid, 0), 3);
+    const double k10 = 10;
+    ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 3, 1, &k10), 0);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 3, 2, "new"), 0);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 2, 2, "n"), 0);  // id 9 modified
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    EXPECT_EQ(statements(), (std::vector<std::string>{
+                                "DELETE FROM emp WHERE id = 7 ",
+                                "DELETE FROM emp WHERE id = 8 ",
+                                "INSERT INTO emp ( id, name ) VALUES ( 80, 'k' )",
+                                "UPDATE emp SET name = 'n' WHERE id = 9 ",
+                                "INSERT INTO emp ( id, name ) VALUES ( 10, 'new' )",
+                            }));
+    ASSERT_EQ(h.count(RFN_UPDATEEND), 1);
+    const grtest::Notice& end = h.notices.back();
+    EXPECT_EQ(end.words[0], 1u);
+    EXPECT_EQ(end.words[1], 2u);
+    EXPECT_EQ(end.words[2], 1u);
+}
+
+TEST_F(RecordingUpdate, KeyInPlaceUpdatesAChangedKeyWithOneStatement)
+{
+    GridHost& h = grid(empSyntax("updatewhere=0 updatekeyinplace=yes", kEmpUpdatableId));
+    retrieved(&k8, "k");
+    const double k80 = 80;
+    ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 1, 1, &k80), 0);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET id = 80 WHERE id = 8 "});
+}
+
+TEST_F(RecordingUpdate, WhereOptionsAndTheTimestampChooseTheComparedColumns)
+{
+    const char* columns3 = "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                           "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                           "column=(type=char(10) name=city dbname=\"emp.city\" update=yes)";
+    const char* stamped = "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                          "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                          "column=(type=char(10) name=city dbname=\"emp.city\" update=yes) "
+                          "column=(type=timestamp name=ts dbname=\"emp.ts\")";
+    struct Case {
+        const char* extra;
+        const char* columns;
+        const char* sql;
+    } cases[] = {
+        {"updatewhere=0", columns3, "UPDATE emp SET name = 'z' WHERE id = 7 "},
+        {"updatewhere=1", columns3, "UPDATE emp SET name = 'z' WHERE id = 7 AND name = 'a' AND city = 'c' "},
+        {"updatewhere=2", columns3, "UPDATE emp SET name = 'z' WHERE id = 7 AND name = 'a' "},
+        {"updatewhere=1", stamped, "UPDATE emp SET name = 'z' WHERE id = 7  AND tsequal(timestamp, 0x0001A) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        tst.reset();
+        answers();
+        tst.answer(DBIREQ_TIMESTAMP, 0, 0, reinterpret_cast<uintptr_t>("0x0002B"), "");
+        GridHost& h = grid(empSyntax(c.extra, c.columns));
+        RF_INSTANCE* g = h.grid;
+        retrieved(&k7, "a");
+        ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, 3, qwstg_strdup(g->stg, "c", g->stg_pool)));
+        if (g->definition->column_limit > 4) {
+            ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, 4, qwstg_strdup(g->stg, "0x0001A", g->stg_pool)));
+        }
+        ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "z"), 0);
+        ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        EXPECT_EQ(statements(), std::vector<std::string>{c.sql});
+        if (g->definition->column_limit > 4) {
+            EXPECT_EQ(h.text(1, 4), "0x0002B");  // the server's new timestamp
+        }
+    }
+}
+
+TEST_F(RecordingUpdate, ATimestampThatIsNoLiteralFailsTheRowInsteadOfEnteringTheStatement)
+{
+    GridHost& h = grid(empSyntax("updatewhere=0",
+                                 "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                                 "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                                 "column=(type=timestamp name=ts dbname=\"emp.ts\")"));
+    RF_INSTANCE* g = h.grid;
+    retrieved(&k7, "a");
+    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, 3, qwstg_strdup(g->stg, "1) OR (1=1", g->stg_pool)));
+    ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "z"), 0);
+    EXPECT_EQ(rfOpUpdate(g, 0, 0), -1);
+    EXPECT_TRUE(statements().empty());
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 1);
+    EXPECT_EQ(rfRowStatus(g, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+}
+
+TEST_F(RecordingUpdate, NoRowTouchedRollsBackAndKeepsEveryRow)
+{
+    tst.answer(DBIREQ_ROWS, 0, 0, 0, "");
+    GridHost& h = grid(empSyntax());
+    h.want(kWantDbError, kWantEnd);
+    retrieved(&k7, "gone");
+    retrieved(&k8, "a");
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    // the DELETE ran and counted 0 rows: the run stopped there
+    EXPECT_EQ(statements(), std::vector<std::string>{"DELETE FROM emp WHERE id = 7 "});
+    ASSERT_EQ(h.count(RFN_DBERROR), 1);
+    const grtest::Notice* error = nullptr;
+    for (const grtest::Notice& n : h.notices)
+        if (n.code == RFN_DBERROR)
+            error = &n;
+    EXPECT_EQ(static_cast<int32_t>(error->words[0]), -3);
+    EXPECT_NE(error->text.find("Row changed between retrieve and update."), std::string::npos) << error->text;
+    EXPECT_NE(error->text.find("No changes made to database."), std::string::npos);
+    EXPECT_EQ(error->sql, "DELETE FROM emp WHERE id = 7 ");
+    EXPECT_EQ(error->words[3], static_cast<uint32_t>(RF_DELETE));
+    EXPECT_EQ(error->words[4], 1u);
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 1);
+    EXPECT_EQ(tst.times(DBIREQ_COMMIT), 0);
+    EXPECT_EQ(h.boxes.size(), 1u);  // the host did not handle it
+    // nothing the user changed is lost, and nothing is marked written
+    EXPECT_EQ(rfOpDeletedCount(h.grid), 1);
+    EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(h.text(1, 2), "b");
+    EXPECT_EQ(rfRowHeader(h.grid->definition->buffers[RF_DELETE].rows[0])->status & RF_ROWF_WRITTEN, 0);
+    // the failed run's end carries zero counts
+    const grtest::Notice& end = h.notices.back();
+    EXPECT_EQ(end.code, RFN_UPDATEEND);
+    EXPECT_EQ(end.words[0] + end.words[1] + end.words[2], 0u);
+    // the same rows are written again by the next update
+    answers();
+    tst.answer(DBIREQ_ROWS, 0, 0, 1, "");
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(statements().size(), 3u);
+}
+
+TEST_F(RecordingUpdate, TheHostCanRefuseStopAndSkip)
+{
+    // refusal at update start: nothing is connected
+    {
+        GridHost& h = grid(empSyntax());
+        h.want(0, kWantStart);
+        h.on_code = [](int code) { return code == RFN_UPDATESTART ? 1 : 0; };
+        retrieved(&k7, "a");
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+        EXPECT_EQ(tst.count(), 0);
+    }
+    // stop (1) at the preview fails the run; skip (2) counts as written without a statement
+    for (long answer : {1L, 2L}) {
+        SCOPED_TRACE(answer);
+        tst.reset();
+        answers();
+        GridHost& h = grid(empSyntax());
+        h.want(0, kWantSql);
+        long row_seen = 0, buffer_seen = -1;
+        h.on_code = [&](int code) {
+            if (code != RFN_SQL)
+                return 0L;
+            row_seen = rfUpdateSQLGetRowWorker(h.grid);
+            buffer_seen = rfUpdateSQLGetQWorker(h.grid);
+            return answer;
+        };
+        retrieved(&k7, "a");
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), answer == 1 ? -1 : 0);
+        EXPECT_TRUE(statements().empty());
+        EXPECT_EQ(row_seen, 1);
+        EXPECT_EQ(buffer_seen, RF_PRIMARY);
+        EXPECT_EQ(tst.times(DBIREQ_COMMIT), answer == 1 ? 0 : 1);
+        // outside an update there is no update position
+        EXPECT_EQ(rfUpdateSQLGetRowWorker(h.grid), RF_E_NO_GRID);
+        EXPECT_EQ(rfUpdateSQLGetQWorker(h.grid), RF_E_NO_GRID);
+    }
+}
+
+TEST_F(RecordingUpdate, TheHostMayReplaceThePreviewedText)
+{
+    GridHost& h = grid(empSyntax());
+    h.want(0, kWantSql);
+    h.on_code = [&](int code) {
+        if (code == RFN_SQL)
+            rfSQLSetSyntaxWorker(h.grid, "UPDATE emp SET name = 'host' WHERE id = 7");
+        return 0L;
+    };
+    retrieved(&k7, "a");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET name = 'host' WHERE id = 7"});
+    ASSERT_EQ(h.count(RFN_SQL), 1);
+    EXPECT_EQ(h.notices[0].words[0], 3u);  // update
+    EXPECT_EQ(h.notices[0].words[1], 4u);  // an UPDATE statement
+}
+
+TEST_F(RecordingUpdate, WithoutCapabilityOrWithTheApplicationsTransaction)
+{
+    {
+        GridHost& h = grid("release 9;\ndetail(height=20)\ntable(" + std::string(kEmpColumns) +
+                           " retrieve=\"SELECT id, name FROM emp\")\n");
+        retrieved(&k7, "a");
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+        ASSERT_EQ(h.boxes.size(), 1u);
+        EXPECT_NE(h.boxes[0].find("Rowframe does not have UPDATE capability."), std::string::npos);
+        EXPECT_EQ(tst.count(), 0);
+    }
+    // the application's session is used as it is: never started, committed or rolled back
+    DBI_SESSION* session = login();
+    ASSERT_NE(session, nullptr);
+    DBI_Connect(session, "", "", "", "");
+    for (long rows : {1L, 0L}) {
+        tst.reset();
+        tst.answer(DBIREQ_ROWS, 0, 0, static_cast<uintptr_t>(rows), "");
+        GridHost& h = grid(empSyntax());
+        rfSetTransWorker(h.grid, session);
+        retrieved(&k7, "a");
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), rows ? 0 : -1);
+        EXPECT_EQ(tst.times(DBIREQ_CONNECT), 0);
+        EXPECT_EQ(tst.times(DBIREQ_START_TRAN) + tst.times(DBIREQ_COMMIT) + tst.times(DBIREQ_ROLLBACK), 0);
+        EXPECT_EQ(tst.times(DBIREQ_CANCEL), rows ? 0 : 1);
+        EXPECT_EQ(tst.times(DBIREQ_DISCONNECT), 0);
+    }
+    host.reset();
+    DBI_Disconnect(session);
+}
+
+TEST_F(RecordingUpdate, ResetOffKeepsTheChangesForTheNextUpdate)
+{
+    GridHost& h = grid(empSyntax());
+    retrieved(&k7, "a");
+    retrieved(&k8, "gone");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+    ASSERT_EQ(rfOpDeleteRow(h.grid, 2), 1);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 1), 0);
+    EXPECT_EQ(rfOpModifiedCount(h.grid), 1);
+    EXPECT_EQ(rfOpDeletedCount(h.grid), 1);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+    EXPECT_EQ(statements().size(), 4u);
+    EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+    EXPECT_EQ(rfOpDeletedCount(h.grid), 0);
+    // a grid that is no window gets -5 from the window entry
+    EXPECT_EQ(rfClearOriginalValues(GetDesktopWindow()), RF_E_NO_GRID);
+}
+
+TEST_F(RecordingUpdate, InsertsLeaveNullsOutOfLiteralsAndBindThem)
+{
+    for (long style : {0L, 2L}) {
+        SCOPED_TRACE(style);
+        tst.reset();
+        answers();
+        tst.answer(DBIREQ_242, 0, 0, static_cast<uintptr_t>(style), "");
+        g_binds.clear();
+        g_bind_numbers.clear();
+        tst.handler(DBIREQ_244, &keepBinds);
+        GridHost& h = grid(empSyntax("updatewhere=0", kEmpUpdatableId));
+        ASSERT_EQ(rfInsertRow(h.grid, 0), 1);
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, nullptr), 0);  // modified, still null
+        const double big = 3e9;
+        ASSERT_EQ(rfInsertRow(h.grid, 0), 2);
+        ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 2, 1, &big), 0);
+        ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0);
+        if (style == 0) {
+            // the all-null row writes nothing; a large number takes the exponent form
+            EXPECT_EQ(statements(), std::vector<std::string>{"INSERT INTO emp ( id ) VALUES ( 3.0e+9 )"});
+        } else {
+            EXPECT_EQ(tst.texts(DBIREQ_243),
+                      std::vector<std::string>{"INSERT INTO emp ( id, name ) VALUES ( ?, ? )"});
+            EXPECT_EQ(tst.times(DBIREQ_245), 2);  // the second insert reuses the prepared statement
+            ASSERT_EQ(g_binds.size(), 4u);
+            EXPECT_EQ(g_binds[0].indicator, -1);
+            EXPECT_EQ(g_binds[1].indicator, -1);
+            EXPECT_EQ(g_bind_numbers[2], 3e9);
+        }
+    }
+}
+
+TEST_F(RecordingUpdate, StoredProcedureMethodsPassNewAndOriginalValuesAndTakeOutputs)
+{
+    tst.answer(DBIREQ_249, 0, 0, 1, "");
+    tst.handler(DBIREQ_RPC, &keepProcedure);
+    GridHost& h = grid(empSyntax("updatewhere=0 update.method=\"emp_upd\" update.type=sp "
+                                 "update.arguments=((\"new_name\", column=\"name\", new), (\"old_name\", "
+                                 "column=\"name\", orig), (\"unused\", unused), (\"out_name\", column=\"name\", "
+                                 "out))"));
+    h.want(0, kWantSql);
+    retrieved(&k7, "a");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "b"), 0);
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "c"), 0);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    EXPECT_TRUE(statements().empty());
+    EXPECT_EQ(g_procedure, "emp_upd");
+    ASSERT_EQ(g_proc.size(), 4u);
+    EXPECT_EQ(g_proc_texts[0], "c");
+    EXPECT_EQ(g_proc_texts[1], "a");
+    EXPECT_EQ(g_proc[0].length, 2);
+    EXPECT_EQ(g_proc[2].type, 20);
+    EXPECT_EQ(g_proc[2].indicator, -1);
+    EXPECT_EQ(g_proc[3].output, 1);
+    ASSERT_EQ(h.count(RFN_SQL), 1);
+    EXPECT_EQ(h.notices[0].text, "execute emp_upd ");
+    EXPECT_EQ(h.text(1, 2), "z");  // the output replaced the item
+    // without procedure support in the driver the row fails
+    tst.reset();
+    answers();
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "d"), 0);
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    EXPECT_EQ(tst.times(DBIREQ_RPC), 0);
+}
+
+}  // namespace
