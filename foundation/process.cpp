@@ -22,6 +22,7 @@ constexpr const char* kAssertCaption = "Assertion Failure";
 
 HINSTANCE g_instance = nullptr;
 OS_MESSAGEBOX_HOOK volatile g_box_hook = nullptr;
+OS_MESSAGEBOX_OWNER_HOOK volatile g_box_owner_hook = nullptr;
 
 // A floating-point fault resets the unit and lets the computation go on; the handler must be
 // installed again after every signal.
@@ -55,6 +56,19 @@ int QWAPI osMessageBox(const char* text, const char* caption, unsigned int type)
     if (hook)
         return hook(text, caption, type);
     return MessageBoxA(nullptr, text, caption, type | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+OS_MESSAGEBOX_OWNER_HOOK QWAPI osSetMessageBoxOwnerHook(OS_MESSAGEBOX_OWNER_HOOK hook) {
+    return reinterpret_cast<OS_MESSAGEBOX_OWNER_HOOK>(InterlockedExchangePointer(
+        reinterpret_cast<void* volatile*>(&g_box_owner_hook), reinterpret_cast<void*>(hook)));
+}
+
+int QWAPI osMessageBoxOwner(HWND owner, const char* text, const char* caption, unsigned int type) {
+    if (OS_MESSAGEBOX_OWNER_HOOK hook = g_box_owner_hook)
+        return hook(owner, text, caption, type);
+    if (OS_MESSAGEBOX_HOOK hook = g_box_hook)
+        return hook(text, caption, type);
+    return MessageBoxA(owner, text, caption, type);
 }
 
 void QWAPI osAssert(const char* message, const char* source, unsigned int line) {

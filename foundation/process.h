@@ -30,6 +30,11 @@ typedef int(QWAPI* OS_MESSAGEBOX_HOOK)(const char* text, const char* caption, un
 OS_MESSAGEBOX_HOOK QWAPI osSetMessageBoxHook(OS_MESSAGEBOX_HOOK hook);
 /* MessageBoxA without owner, through the hook when one is set. */
 int QWAPI osMessageBox(const char* text, const char* caption, unsigned int type);
+/* MessageBoxA over an owner window (null: none), exactly the style given. Answered by the owner
+ * hook when one is set, else by the hook above (without the owner), else by the real box. */
+typedef int(QWAPI* OS_MESSAGEBOX_OWNER_HOOK)(HWND owner, const char* text, const char* caption, unsigned int type);
+OS_MESSAGEBOX_OWNER_HOOK QWAPI osSetMessageBoxOwnerHook(OS_MESSAGEBOX_OWNER_HOOK hook);
+int QWAPI osMessageBoxOwner(HWND owner, const char* text, const char* caption, unsigned int type);
 
 QW_EXTERN_C_END
 

@@ -35,7 +35,10 @@
     X(optional, long, tab_item_at_pointer, (HWND control))                                                \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \
-    X(optional, void, message_clear_parms, (obthis * s))
+    X(optional, void, message_clear_parms, (obthis * s))                                                 \
+    /* builtins: FN_FileCloseAll, the files a script left open closed and their table freed at the     \
+     * end of the run; empty: they stay open until the process ends */                                 \
+    X(optional, void, close_files, (obthis * s))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "builtins/files/file_builtins.h"
 #include "builtins/values/builtins.h"
 #include "builtins/windows/window_builtins.h"
 #include "controls/controls.h"
@@ -114,6 +115,8 @@ void install_window_layer_rows()
     rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
     // builtins: the Message object's parameters cleared before a window closes from its menu
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
+    // builtins: the files a script left open, closed at the end of the run
+    rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

@@ -6,12 +6,15 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <cstring>
 
 namespace {
 
 OS_FILEDIALOG_HOOK volatile g_hook = nullptr;
+OS_FOLDERDIALOG_HOOK volatile g_folder_hook = nullptr;
+OS_COLORDIALOG_HOOK volatile g_color_hook = nullptr;
 
 // After OK in multi-selection: zero-separated names ending with an empty one, whatever the dialog.
 void fix_multi_selection(OPENFILENAMEA* ofn)
@@ -105,6 +108,52 @@ QW_EXTERN_C OS_FILEDIALOG_HOOK QWAPI osSetFileDialogHook(OS_FILEDIALOG_HOOK hook
 {
     OS_FILEDIALOG_HOOK previous = g_hook;
     g_hook = hook;
+    return previous;
+}
+
+QW_EXTERN_C int QWAPI osBrowseForFolder(BROWSEINFOA* info, char* path)
+{
+    if (!info || !path)
+        return 0;
+    if (OS_FOLDERDIALOG_HOOK hook = g_folder_hook)
+        return hook(info, path);
+    LPITEMIDLIST item = SHBrowseForFolderA(info);
+    if (!item)
+        return 0;
+    path[0] = 0;
+    const BOOL has_path = SHGetPathFromIDListA(item, path);
+    IMalloc* shell_allocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&shell_allocator)) && shell_allocator) {
+        shell_allocator->Free(item);
+        shell_allocator->Release();
+    }
+    if (!has_path) {
+        path[0] = 0;
+        return -1;
+    }
+    return 1;
+}
+
+QW_EXTERN_C OS_FOLDERDIALOG_HOOK QWAPI osSetFolderDialogHook(OS_FOLDERDIALOG_HOOK hook)
+{
+    OS_FOLDERDIALOG_HOOK previous = g_folder_hook;
+    g_folder_hook = hook;
+    return previous;
+}
+
+QW_EXTERN_C int QWAPI osChooseColor(CHOOSECOLORA* choose)
+{
+    if (!choose)
+        return 0;
+    if (OS_COLORDIALOG_HOOK hook = g_color_hook)
+        return hook(choose);
+    return ChooseColorA(choose);
+}
+
+QW_EXTERN_C OS_COLORDIALOG_HOOK QWAPI osSetColorDialogHook(OS_COLORDIALOG_HOOK hook)
+{
+    OS_COLORDIALOG_HOOK previous = g_color_hook;
+    g_color_hook = hook;
     return previous;
 }
 

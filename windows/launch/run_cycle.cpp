@@ -178,8 +178,9 @@ void QWAPI FN_AppCleanup(obthis* s)
     if (rec->liblist_copy)
         qwstg_fee(rec->storage, rec->liblist_copy);
     rec->liblist_copy = nullptr;
-    // Files opened by scripts, the Idle table and mail sessions come with the built-ins that fill
-    // them; until then there is nothing of theirs to end.
+    if (rec->open_files && fn_layer_hooks().close_files)
+        fn_layer_hooks().close_files(s);
+    // Mail sessions come with the built-ins that fill them; until then there is nothing to end.
     if (rec->idle_armed && rec->idle_timer)
         KillTimer(nullptr, rec->idle_timer);
     rec->idle_armed = 0;
