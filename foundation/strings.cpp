@@ -190,16 +190,35 @@ int QWAPI qwstg_lchrcmp(unsigned int ch1, unsigned int ch2) {
     return lstrcmpA(a, b);
 }
 
-int QWAPI qwstg_ansitoupper(int ch) {
-    // CharUpperA treats an argument below 0x10000 as one character.
-    return static_cast<unsigned char>(reinterpret_cast<UINT_PTR>(
-        CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(ch))))));
+namespace {
+
+// The case of every single byte in the ANSI code page, asked of the system once (the code page is
+// decided at the load): a lookup costs no call. Lead bytes of a double-byte code page map to
+// themselves here as they do in the system's mapping; the multibyte helpers step over them.
+struct CaseTable {
+    unsigned char upper[256];
+    unsigned char lower[256];
+    CaseTable() {
+        for (int ch = 0; ch < 256; ++ch) {
+            // CharUpperA/CharLowerA treat an argument below 0x10000 as one character.
+            upper[ch] = static_cast<unsigned char>(
+                reinterpret_cast<UINT_PTR>(CharUpperA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(ch)))));
+            lower[ch] = static_cast<unsigned char>(
+                reinterpret_cast<UINT_PTR>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(ch)))));
+        }
+    }
+};
+
+const CaseTable& case_table() {
+    static const CaseTable table;
+    return table;
 }
 
-int QWAPI qwstg_ansitolower(int ch) {
-    return static_cast<unsigned char>(reinterpret_cast<UINT_PTR>(
-        CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(ch))))));
-}
+}  // namespace
+
+int QWAPI qwstg_ansitoupper(int ch) { return case_table().upper[static_cast<unsigned char>(ch)]; }
+
+int QWAPI qwstg_ansitolower(int ch) { return case_table().lower[static_cast<unsigned char>(ch)]; }
 
 unsigned int QWAPI qwstg_atou_imp(const char* text) { return read_unsigned<unsigned int>(text); }
 
