@@ -97,15 +97,17 @@ bool entry_sound(const LMI_LIBRARY* library, LMI_ENT_BLOCK* ent)
     return lmi_block_in_range(library, ent->first_data);
 }
 
-int compare_entries(const void* a, const void* b)
+/* The sorts move small keys, never the records themselves (each holds a whole ENT* block). */
+int compare_keys(const void* a, const void* b)
 {
-    return strcmp(static_cast<const LmiDirEntry*>(a)->ent.name, static_cast<const LmiDirEntry*>(b)->ent.name);
+    uint64_t x = *static_cast<const uint64_t*>(a), y = *static_cast<const uint64_t*>(b);
+    return x < y ? -1 : x > y;
 }
 
-int compare_blocks(const void* a, const void* b)
+int compare_names(const void* a, const void* b)
 {
-    uint32_t x = static_cast<const LmiDirEntry*>(a)->ent_block, y = static_cast<const LmiDirEntry*>(b)->ent_block;
-    return x < y ? -1 : x > y;
+    return strcmp((*static_cast<const LmiDirEntry* const*>(a))->ent.name,
+                  (*static_cast<const LmiDirEntry* const*>(b))->ent.name);
 }
 
 /* Reads the ENT* blocks of the directory in block order, those that lie within a span of
@@ -114,21 +116,28 @@ long read_entry_blocks(LMI_LIBRARY* library)
 {
     LmiVec<LmiDirEntry>& dir = library->dir;
     if (dir.count == 0) return LMI_OK;
-    if (dir.count > 1) qsort(dir.items, dir.count, sizeof(LmiDirEntry), compare_blocks);
+    qwstg_context* storage = library->storage;
+    LmiVec<uint64_t> order = {};
     LmiVec<unsigned char> span = {};
-    if (!span.reserve(library->storage, LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE)) return LMI_ERR_NO_MEMORY;
+    if (!order.reserve(storage, dir.count) || !span.reserve(storage, LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE)) {
+        order.release(storage);
+        return LMI_ERR_NO_MEMORY;
+    }
+    for (uint32_t i = 0; i < dir.count; ++i) order.items[i] = (static_cast<uint64_t>(dir.items[i].ent_block) << 32) | i;
+    order.count = dir.count;
+    qsort(order.items, order.count, sizeof(uint64_t), compare_keys);
     long rc = LMI_OK;
-    for (uint32_t i = 0; rc == LMI_OK && i < dir.count;) {
-        uint32_t first = dir.items[i].ent_block;
+    for (uint32_t i = 0; rc == LMI_OK && i < order.count;) {
+        uint32_t first = static_cast<uint32_t>(order.items[i] >> 32);
         uint32_t j = i + 1;
-        while (j < dir.count && dir.items[j].ent_block - first < LMI_READ_AHEAD_BLOCKS) ++j;
-        uint32_t blocks = dir.items[j - 1].ent_block - first + 1;
+        while (j < order.count && static_cast<uint32_t>(order.items[j] >> 32) - first < LMI_READ_AHEAD_BLOCKS) ++j;
+        uint32_t blocks = static_cast<uint32_t>(order.items[j - 1] >> 32) - first + 1;
         if (!lmi_read_at(library, static_cast<uint64_t>(first) * LMI_BLOCK_SIZE, span.items, blocks * LMI_BLOCK_SIZE)) {
             rc = LMI_ERR_IO;
             break;
         }
         for (; i < j; ++i) {
-            LmiDirEntry& entry = dir.items[i];
+            LmiDirEntry& entry = dir.items[static_cast<uint32_t>(order.items[i])];
             memcpy(&entry.ent, span.items + (entry.ent_block - first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
             if (!entry_sound(library, &entry.ent)) {
                 rc = LMI_ERR_DAMAGED;
@@ -137,8 +146,34 @@ long read_entry_blocks(LMI_LIBRARY* library)
             fjstrlwr(entry.ent.name);
         }
     }
-    span.release(library->storage);
+    order.release(storage);
+    span.release(storage);
     return rc;
+}
+
+/* Puts the directory in name order. The writer keeps the NOD* chain in that order, so mostly this
+ * is one pass; a chain out of order is sorted through pointers and copied once. */
+long sort_by_name(LMI_LIBRARY* library)
+{
+    LmiVec<LmiDirEntry>& dir = library->dir;
+    uint32_t i = 1;
+    while (i < dir.count && strcmp(dir.items[i - 1].ent.name, dir.items[i].ent.name) < 0) ++i;
+    if (i >= dir.count) return LMI_OK;
+    qwstg_context* storage = library->storage;
+    LmiVec<LmiDirEntry*> order = {};
+    LmiVec<LmiDirEntry> sorted = {};
+    if (!order.reserve(storage, dir.count) || !sorted.reserve(storage, dir.capacity)) {
+        order.release(storage);
+        return LMI_ERR_NO_MEMORY;
+    }
+    for (uint32_t k = 0; k < dir.count; ++k) order.items[k] = &dir.items[k];
+    qsort(order.items, dir.count, sizeof(LmiDirEntry*), compare_names);
+    for (uint32_t k = 0; k < dir.count; ++k) sorted.items[k] = *order.items[k];
+    sorted.count = dir.count;
+    order.release(storage);
+    dir.release(storage);
+    dir = sorted;
+    return LMI_OK;
 }
 
 /* Reads the NOD* chain and every ENT* block. `owned` gets one byte per block, set for the header,
@@ -151,6 +186,7 @@ long load_directory(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
     memset(owned->items, 0, count);
     owned->count = count;
     owned->items[0] = 1;
+    if (!library->dir.reserve(storage, library->header.entry_count)) return LMI_ERR_NO_MEMORY;
 
     for (uint32_t node = library->header.first_node; node != 0;) {
         if (!lmi_block_in_range(library, node) || owned->items[node]) return LMI_ERR_DAMAGED;
@@ -172,8 +208,8 @@ long load_directory(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
     }
     if (library->dir.count != library->header.entry_count) return LMI_ERR_DAMAGED;
     long rc = read_entry_blocks(library);
+    if (rc == LMI_OK) rc = sort_by_name(library);
     if (rc != LMI_OK) return rc;
-    if (library->dir.count > 1) qsort(library->dir.items, library->dir.count, sizeof(LmiDirEntry), compare_entries);
     for (uint32_t i = 1; i < library->dir.count; ++i)
         if (strcmp(library->dir.items[i - 1].ent.name, library->dir.items[i].ent.name) == 0)
             return LMI_ERR_DAMAGED;
@@ -335,10 +371,11 @@ long lmi_refresh_if_changed(LMI_LIBRARY* library)
     /* A writer holds the file alone among writers, so only readers can fall behind. */
     if (library->writable) return LMI_OK;
     lmi_flush_writers_of(library->key);
+    /* Every flush raises the generation, so the numbers up to it tell whether the file moved on. */
+    const DWORD numbers = offsetof(LMI_HDR_BLOCK, comment);
     LMI_HDR_BLOCK now;
-    if (library->load_error != LMI_OK || !lmi_read_at(library, 0, &now, LMI_BLOCK_SIZE)) return load(library);
-    now.comment[LMI_COMMENT_FIELD - 1] = '\0';
-    if (memcmp(&now, &library->header, LMI_BLOCK_SIZE) == 0) return LMI_OK;
+    if (library->load_error != LMI_OK || !lmi_read_at(library, 0, &now, numbers)) return load(library);
+    if (memcmp(&now, &library->header, numbers) == 0) return LMI_OK;
     return load(library);
 }
 
