@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <unknwn.h>
 #include <stddef.h>
 
 #include "foundation/qwapi.h"
@@ -335,6 +336,67 @@ typedef struct QW_TOOLBAR_MENU {
     void** items;
     long count;
 } QW_TOOLBAR_MENU;
+
+#ifdef __cplusplus
+/* The interface {00e541cd-af00-11d1-bb3e-000086095dda} of a client window's object: its fifth
+ * operation adjusts the rectangle the bars leave free before the client is sized to it. */
+struct IQWClientAdjust : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
+    virtual HRESULT STDMETHODCALLTYPE AdjustRect(RECT* rect) = 0;
+};
+/* The settings interface {00E541AC-AF00-11D1-BB3E-000086095DDA} of a palette's creator: open a key
+ * for reading, then read named values of it as texts (S_OK, or a failure when missing). */
+struct IQWSettings : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE OpenKey(const char* key, DWORD access) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadString(const char* name, char* buffer, int size) = 0;
+};
+#endif
+
+/* WM_NOTIFY records of the set: a drop part of a set without session (QWTBN_DROPDOWN, wParam the
+ * group id), a colour button (QWTBN_COLORCLICK) and a value button (QWTBN_VALUECLICK). */
+typedef struct QWTOOLBAR_NMDROPDOWN {
+    NMHDR hdr;
+    HWND owner;
+    int group;
+    int item;
+    RECT rect; /* the item in screen coordinates */
+    int alignment;
+} QWTOOLBAR_NMDROPDOWN;
+typedef struct QWTOOLBAR_NMCOLOR {
+    NMHDR hdr;
+    unsigned long colour;
+} QWTOOLBAR_NMCOLOR;
+typedef struct QWTOOLBAR_NMVALUE {
+    NMHDR hdr;
+    char text[QWTI_VALUE_TEXT_SIZE];
+    long value;
+} QWTOOLBAR_NMVALUE;
+
+/* The drop-down button "ButtonDD32_90": an invisible owner that keeps the focus, and its palette
+ * "QWButtonDDChild90" of toolbar buttons. The creation parameter of the owner, packed: */
+#define QW_BUTTONDD_CLASS "ButtonDD32_90"
+#define QW_BUTTONDD_CHILD_CLASS "QWButtonDDChild90"
+#pragma pack(push, 1)
+typedef struct QWBUTTONDD_CREATE {
+    long count;          /* commands */
+    long columns;
+    const WORD* ids;     /* the command ids, when there are no item records */
+    ToolBar* set;
+    HWND notify;         /* WM_MENUSELECT and the chosen WM_COMMAND */
+    WORD id;             /* the opening toolbar item */
+    HINSTANCE texts;     /* texts of ids outside 600 to 1256 */
+    HINSTANCE tip_texts; /* texts of ids 600 to 1256 */
+    RECT button;         /* screen coordinates */
+    WORD placement;      /* 0 below, 1 left, 2 above, 3 right; any other below */
+    ToolItem** items;    /* or null */
+} QWBUTTONDD_CREATE;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(QWBUTTONDD_CREATE) == 52 && offsetof(QWBUTTONDD_CREATE, button) == 30,
+              "QWBUTTONDD_CREATE layout");
+#endif
+LRESULT CALLBACK QWButtonDDProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWButtonDDChildProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* The set. */
 ToolBar* QWAPI FN_ToolBarInit(struct qwstg_context* context, struct obthis* session, HWND client, int bottom_reserve);

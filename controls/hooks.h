@@ -3,14 +3,36 @@
 #ifndef QW_CONTROLS_HOOKS_H
 #define QW_CONTROLS_HOOKS_H
 
+#include <windows.h>
+#include <unknwn.h>
+
 #include "foundation/hook_table.h"
 #include "foundation/qwapi.h"
 
 /* get_printer_info (the built-ins' PRP_GetPrinterInfo): driver, device and port of the current
  * printer into buffers of 300 characters; 1 when all three exist. Optional: without it there is
  * no printer device context and the font lists hold screen fonts only. */
+/* The toolbars' rows into the window layer:
+ * - control_record (FN_CtlFromHwnd): the control record of a frame, or null. Optional: without it
+ *   every toolbar set has no session (clicks post commands, no script field is touched).
+ * - color_resolve (FN_ColorResolve): the Windows colour of a stored colour value. Optional: without
+ *   it the low 24 bits are the colour, a system colour index (0x8000000) and the four named flags
+ *   resolve through GetSysColor.
+ * - fire_event_hwnd (FN_EvtFireHwnd): a system event on the window's object (499 qwm_size of a
+ *   script frame). Optional: without it no event is fired.
+ * - bitmap_id, bitmap_name (FN_ResGetBitmapID, FN_ResGetBitmapName): the stock pictures by name
+ *   (0xFFFF for none) and by index (null past the last). Optional: without them the menu painter
+ *   has no stock pictures.
+ * - client_object (the window layer's object of a client window, as an IUnknown with one added
+ *   reference, or null). Optional: without it the client is sized plainly. */
 #define CONTROLS_HOOKS_TABLE(X) \
-    X(optional, int, get_printer_info, (char* driver, char* device, char* port))
+    X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
+    X(optional, void*, control_record, (HWND window)) \
+    X(optional, COLORREF, color_resolve, (unsigned long colour)) \
+    X(optional, long, fire_event_hwnd, (HWND window, WPARAM wparam, LPARAM lparam, long event_id)) \
+    X(optional, unsigned short, bitmap_id, (const char* name)) \
+    X(optional, const char*, bitmap_name, (long index)) \
+    X(optional, IUnknown*, client_object, (HWND client))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

@@ -28,6 +28,8 @@ int QWAPI QWHeader_Register(void);
 void QWAPI QWHeader_Unregister(void);
 int QWAPI QWCheckList_Register(void);
 void QWAPI QWCheckList_Unregister(void);
+/* The toolbar's two bar classes, registered by the first toolbar set (controls/toolbar_windows.cpp). */
+void QWAPI QWToolBar_Unregister(void);
 /* The tooltip class's unregistration (controls/tooltip.cpp). */
 void QWAPI QWTooltips_Unregister(void);
 QW_EXTERN_C_END

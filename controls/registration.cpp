@@ -72,6 +72,7 @@ void QWAPI QWC_UnregisterAllClasses(void) {
     QWListView_Unregister();
     QWTreeView_Unregister();
     QWButtonDD_Unregister();
+    QWToolBar_Unregister();
     QWColorWell_Unregister();
     QWButtonPalette_Unregister();
     QWPropSheet_Terminate();

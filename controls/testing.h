@@ -25,6 +25,9 @@ bool tab_themes_allowed(DWORD platform, DWORD major, DWORD minor);
 /* A tab control's paddings: x along the strip, y across it. */
 POINT tab_padding(HWND window);
 
+/* The letter a colour button writes over its swatch for a stored colour value (0 for none). */
+char toolbar_colour_letter(unsigned long colour);
+
 }  // namespace qw::controls
 
 #endif

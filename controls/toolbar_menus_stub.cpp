@@ -10,7 +10,6 @@ void QWAPI FN_ToolBarSyncMenu(obthis*, void*, int) {}
 void QWAPI FN_ToolBarDestroyGroups(void*, HWND) {}
 void QWAPI FN_ToolBarRemoveGroups(obthis*, HWND) {}
 void QWAPI FN_ToolBarPurgeGroups(obthis*, HWND) {}
-void QWAPI FN_ToolBarSetTitle(ToolBar*, const char*, int) {}
 int QWAPI FN_ToolBarGetInfo(obthis*, HWND, int, long*, long*, char**) { return 0; }
 int QWAPI FN_ToolBarGetFloatPos(obthis*, HWND, int, RECT*) { return 0; }
 int QWAPI FN_ToolBarGetFixedPos(obthis*, HWND, int, long*, long*) { return 0; }
@@ -19,13 +18,5 @@ int QWAPI FN_ToolBarWorkSpace(obthis*, HWND, int) { return 0; }
 int QWAPI FN_ToolBarFrameFlag(obthis*, HWND) { return 0; }
 void QWAPI FN_WindowToolBarActivate(HWND, int) {}
 void QWAPI FN_ToolBarNotify(HWND, int, int) {}
-int QWAPI FN_ToolBarShowText(ToolBar*, int) { return 0; }
-int QWAPI FN_ToolBarShowTips(ToolBar*, int) { return 0; }
-int QWAPI FN_ToolGroupShow(ToolBar*, int, int, int) { return 0; }
-int QWAPI FN_ToolGroupMove(ToolBar*, int, int) { return 0; }
-ToolBar* QWAPI FN_ToolBarInit(qwstg_context*, obthis*, HWND, int) { return nullptr; }
-void QWAPI FN_ToolBarUninit(ToolBar*) {}
-void QWAPI FN_ToolBarSize(ToolBar*, int) {}
-void QWAPI FN_ToolSetActivate(ToolBar*, HWND, int) {}
 
 }  // extern "C"

@@ -357,11 +357,20 @@ void install_ide_rows()
     ob_ide_install_hooks(rows);
 }
 
-// The custom controls (controls/) call the built-ins for the current printer.
+// The custom controls (controls/) call the built-ins for the current printer and the window layer
+// for the toolbars' control records, colours, events and stock pictures.
 void install_controls_rows()
 {
     CONTROLS_HOOKS rows = {};
     // builtins (not built): get_printer_info
+    // windows: the toolbars' control records, colours and events (client_object: not built)
+    rows.control_record = [](HWND window) -> void* { return FN_CtlFromHwnd(window); };
+    rows.color_resolve = [](unsigned long colour) { return FN_ColorResolve(colour); };
+    rows.fire_event_hwnd = [](HWND window, WPARAM wparam, LPARAM lparam, long event_id) {
+        return FN_EvtFireHwnd(window, wparam, lparam, event_id);
+    };
+    rows.bitmap_id = [](const char* name) { return FN_ResGetBitmapID(name); };
+    rows.bitmap_name = [](long index) { return FN_ResGetBitmapName(index); };
     controls_install_hooks(rows);
 }
 
