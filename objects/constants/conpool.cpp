@@ -111,11 +111,11 @@ unsigned long read_u32(const unsigned char* p)
     return v;
 }
 
+// The header and a bound pair per dimension (the low 14 bits; the top two only say whether the
+// array is bounded).
 unsigned long array_def_size(const unsigned char* item)
 {
-    unsigned short word = read_u16(item);
-    unsigned long pairs = word > 0x3FFF ? 1 : (word & 0x3FFFu);
-    return kArrayDefHead + 8 * pairs;
+    return kArrayDefHead + 8ul * (read_u16(item) & 0x3FFFu);
 }
 
 // 0 when the sizes cannot be represented.

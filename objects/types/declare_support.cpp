@@ -4,8 +4,7 @@
 // definition as a constant a value node refers to.
 // Relies on class resolution, the constant pools and the value rows of this layer.
 #include "objects/types/types.h"
-
-#include <string.h>
+#include "objects/types/array_defs.h"
 
 namespace {
 
@@ -73,12 +72,10 @@ long QWAPI ob_convert_fields_to_const(obthis* s, OB_GROUP* group, unsigned short
 void QWAPI ob_set_arraydef(obthis* s, OB_GROUP* group, void* node, const void* definition)
 {
     try {
-        if (!s || !group || !group->conpool || !node || !definition)
+        OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->arg_pool : nullptr;
+        if (!s || !pool || !node || !definition)
             return;
-        unsigned short word;
-        memcpy(&word, definition, sizeof word);
-        const unsigned long bytes = 4 + 8ul * (word & 0x3FFFu);
-        const unsigned long offset = ob_add_const_data(s, group->conpool, definition, OB_MAP_ARRAY_DEF, 1, bytes);
+        const unsigned long offset = qw::types::arraydef_add(s, pool, definition);
         if (offset == OB_CONPOOL_REFUSED)
             return;
         auto* n = static_cast<OB_IMAGE_NODE*>(node);

@@ -4,6 +4,7 @@
 // Relies on the typedef tables, the lineage of a class, the symbol blocks and the value rows.
 #include "objects/types/types.h"
 #include "objects/types/class_chain.h"
+#include "objects/types/array_defs.h"
 #include "objects/groups/group_trace.h"
 
 #include <string.h>
@@ -19,11 +20,27 @@ constexpr char kTraceBuildImage[] = "In ob_build_instance_image, Group: %s (%d),
 constexpr unsigned short kDeclConstant = 0x0004;  // byte 0 of the declaration word
 constexpr unsigned short kDeclIndirect = 0x0002;
 constexpr unsigned short kStyleApart = 0x0C00;
+constexpr unsigned short kStyleConst = 0x1000;
 constexpr int kMaxDepth = 64;
 
 bool takes_slot(const OB_LOOKUP_ENTRY& e)
 {
     return (e.flags & OB_ENTRY_DECLARED) && !(e.decl & (kDeclConstant | kDeclIndirect));
+}
+
+OB_CONPOOL* arraydef_pool(OB_GROUP* g) { return g && g->typedefs ? g->typedefs->arg_pool : nullptr; }
+
+bool is_array_template(const OB_IMAGE_NODE& n)
+{
+    return (n.flags & OB_ARRAY_FLAG) && (n.flags & OB_STYLE_BITS) == kStyleConst;
+}
+
+// The offset in `to`'s pool of the array definition at `offset` of `from`'s (OB_CONPOOL_REFUSED
+// when it cannot be copied: the instance then finds no definition and holds a null array).
+unsigned long copy_arraydef(obthis* s, OB_GROUP* from, unsigned long offset, OB_GROUP* to)
+{
+    const unsigned char* definition = qw::types::arraydef_at(arraydef_pool(from), offset);
+    return definition ? qw::types::arraydef_add(s, arraydef_pool(to), definition) : OB_CONPOOL_REFUSED;
 }
 
 const char* group_name(const OB_GROUP* g) { return g && g->conpool ? ob_conpool_text(g->conpool, g->name) : ""; }
@@ -50,6 +67,12 @@ long build_image(obthis* s, OB_GROUP* group, unsigned short class_id, int depth)
                 return 1;
             if (sup->image)
                 nodes.assign(sup->image, sup->image + sup->record->image_items);
+            // An inherited array field's definition is a constant of the Super's group: the image
+            // takes its own copy, since an instance reads it from its class's group.
+            if (sg != g)
+                for (OB_IMAGE_NODE& n : nodes)
+                    if (is_array_template(n))
+                        n.data = copy_arraydef(s, sg, n.data, g);
         }
     }
     const bool to_const = s->mode == OB_MODE_SAVE_NATIVE || s->mode == OB_MODE_BUILD;
@@ -61,6 +84,15 @@ long build_image(obthis* s, OB_GROUP* group, unsigned short class_id, int depth)
         if (!takes_slot(f))
             continue;
         OB_IMAGE_NODE node = {f.data, f.flags, f.type};
+        if ((f.flags & OB_ARRAY_FLAG) && (f.flags & OB_STYLE_BITS) == kStyleApart && f.bounds != OB_LOOKUP_NO_BOUNDS) {
+            // An array field starts from its definition (storage style 4): the instance makes
+            // the array.
+            const unsigned char* definition = qw::types::arraydef_at(e->fields.conpool, f.bounds);
+            const unsigned long offset = definition ? qw::types::arraydef_add(s, arraydef_pool(g), definition)
+                                                    : OB_CONPOOL_REFUSED;
+            if (offset != OB_CONPOOL_REFUSED)
+                node = {offset, static_cast<unsigned short>((f.flags & ~OB_STYLE_BITS) | kStyleConst), f.type};
+        }
         if (to_const && (f.flags & OB_STYLE_BITS) == kStyleApart && !(f.flags & OB_ARRAY_FLAG) && rows.node_to_const) {
             long ok = 0;
             rows.node_to_const(s, reinterpret_cast<OT_DATA_NODE*>(&node), &ok);

@@ -188,7 +188,8 @@ long QWAPI ob_update_class_ref(obthis* s, OB_GROUP* group, unsigned short class_
  * group: 1, or 0 on the first failure. */
 long QWAPI ob_convert_fields_to_const(obthis* s, OB_GROUP* group, unsigned short class_id);
 /* Stores an array definition (u16 dimensions, u16 flags, a lower and upper bound per dimension)
- * as a constant of the group and points the value node at it (storage style 4). */
+ * as a constant of the group (the argument pool of its typedef table, once for equal definitions)
+ * and points the value node at it (storage style 4, what ob_init_array_field reads). */
 void QWAPI ob_set_arraydef(obthis* s, OB_GROUP* group, void* node, const void* definition);
 
 /* ---- what the searches read of the vtables and global searches ---- */

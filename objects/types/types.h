@@ -398,9 +398,16 @@ long QWAPI ob_release_routine_inst(obthis* s, OB_ROUTINE_INST* inst);
  * long longs that are not arrays. */
 void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block);
 /* Initial values of a block's variables for the group (those with flag bits 6 and 7 clear):
- * simple values as their type needs, arrays created with their bounds. The routine instance is
- * the session's current one meanwhile. */
+ * simple values as their type needs, arrays created with their bounds (an array of storage
+ * style 4 from its definition, ob_init_array_field). The routine instance is the session's
+ * current one meanwhile. */
 void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine);
+/* An array field of storage style 4 (array flag, style bits 0x1000: the data word is the offset
+ * of its definition in the argument pool of the group's typedef table) gets its array: static
+ * with the definition's bounds, or dynamic when it declares none, items initialised for their
+ * type. 1 made; 0 when the node is no such field, or its definition is missing or damaged (the
+ * field then holds a null array). */
+long QWAPI ob_init_array_field(obthis* s, void* field, unsigned short group_id);
 
 /* ---- routine frames ---- */
 /* Pushes a frame for a call of the routine record: a routine instance with locals of its own

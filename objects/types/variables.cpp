@@ -4,10 +4,7 @@
 // Relies on the symbol blocks and the interpreter's value rows.
 #include "objects/types/types.h"
 #include "objects/instances/instances.h"
-
-#include <string.h>
-
-#include <vector>
+#include "objects/types/array_defs.h"
 
 namespace {
 
@@ -15,6 +12,7 @@ constinit qw::foundation::HookTable<OB_TYPES_VALUE_ROWS> g_value_rows;
 
 constexpr unsigned short kRefMask = 0x00C0u;     // by-reference pack 0x80, global reference 0x40
 constexpr unsigned short kStyleApart = 0x0C00u;
+constexpr unsigned short kStyleConst = 0x1000u;
 constexpr unsigned short kTypeDouble = 4, kTypeDecimal = 5, kTypeLongLong = 20;
 
 OT_DATA_NODE* node_of(OB_LOOKUP_ENTRY& e) { return reinterpret_cast<OT_DATA_NODE*>(&e.data); }
@@ -24,26 +22,11 @@ bool is_class_type(unsigned short type) { return (type & OB_CLASS_SPACE_MASK) &&
 // The array of a declared array variable, made from its bounds descriptor in the block's pool.
 void make_array(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, OB_LOOKUP_ENTRY& e)
 {
-    const auto& rows = g_value_rows.rows();
-    if (!rows.create_array || e.bounds == OB_LOOKUP_NO_BOUNDS)
+    if (e.bounds == OB_LOOKUP_NO_BOUNDS)
         return;
-    const OB_CONPOOL* pool = block->conpool;
-    if (!pool || e.bounds > pool->size || pool->size - e.bounds < 4)
-        return;
-    const unsigned char* d = pool->data + e.bounds;
-    unsigned short head[2];
-    memcpy(head, d, sizeof head);
-    const unsigned short dims = head[0] & 0x3FFFu;
-    const bool bounded = (head[0] & 0xC000u) != 0;
-    if (pool->size - e.bounds < 4u + dims * 8u)
-        return;
-    std::vector<OB_ARRAY_BOUND> bounds(dims ? dims : 1);
-    if (dims)
-        memcpy(bounds.data(), d + 4, dims * sizeof(OB_ARRAY_BOUND));
-    const unsigned long handle = (static_cast<unsigned long>(e.type) << 16) | (group ? group->id : OB_NO_GROUP);
-    const auto item_flags = static_cast<unsigned short>(head[1] & ~(OB_ENTRY_DECLARED | OB_ARRAY_FLAG));
-    OB_NARRAY* array = rows.create_array(s, handle, item_flags, bounded ? dims : 1, bounds.data(), bounded);
-    e.data = reinterpret_cast<unsigned long>(array);
+    const unsigned char* definition = qw::types::arraydef_at(block->conpool, e.bounds);
+    if (OB_NARRAY* array = qw::types::array_from_def(s, e.type, group ? group->id : OB_NO_GROUP, definition))
+        e.data = reinterpret_cast<unsigned long>(array);
 }
 
 }  // namespace
@@ -91,10 +74,10 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
             if (!(e.flags & OB_ENTRY_DECLARED) || (e.flags & kRefMask))
                 continue;
             if (e.flags & OB_ARRAY_FLAG) {
-                // An array field of storage style 4 holds its definition as a constant of the
-                // group: its array is made with the instance, not here.
                 if ((e.flags & OB_STYLE_BITS) == kStyleApart)
                     make_array(s, group, block, e);
+                else if ((e.flags & OB_STYLE_BITS) == kStyleConst && group)
+                    ob_init_array_field(s, node_of(e), group->id);
             } else if (rows.init_var_value) {
                 rows.init_var_value(s, group, node_of(e));
             }

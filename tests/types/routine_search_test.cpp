@@ -326,8 +326,11 @@ TEST_F(RoutineSearch, DeclarationSupport)
     OB_IMAGE_NODE node = {0, 0x0D00, 2};
     ob_set_arraydef(s(), g(), &node, definition);
     EXPECT_EQ(node.flags & 0x1C00, 0x1000);
-    const unsigned char* stored = g()->conpool->data + node.data;
+    const unsigned char* stored = g()->typedefs->arg_pool->data + node.data;
     EXPECT_EQ(std::memcmp(stored, definition, sizeof definition), 0);
+    OB_IMAGE_NODE again = {0, 0x0D00, 2};
+    ob_set_arraydef(s(), g(), &again, definition);
+    EXPECT_EQ(again.data, node.data) << "an equal definition is stored once";
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ long OB_OBJECT_LOCAL::initialize(obthis* s, OB_GROUP* group, unsigned short clas
             OT_DATA_NODE* n = &image[i];
             if (ot_node_is_array(n)) {
                 if (ot_node_style(n) == OT_STYLE_CONST)
-                    ot_init_var_value(s, group, n);
+                    ob_init_array_field(s, n, group->id);
                 else if (n->data)
                     ot_node_set_ptr(n, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(n))));
                 continue;

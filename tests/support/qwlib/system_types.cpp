@@ -31,6 +31,7 @@ const Row kRows[] = {
 #define QW_ITEM(name, value) {'I', value, 0, name, nullptr, 0, nullptr},
 #define QW_CLASS(code, name, super) {'C', code, super, name, nullptr, 0, nullptr},
 #define QW_FIELD(index, name, type) {'F', index, 0, name, nullptr, type, nullptr},
+#define QW_ARRAY(index, name, type) {'F', index, 1, name, nullptr, type, nullptr},
 #define QW_EVENT(vtable, name, sysevent) {'V', vtable, 0, name, sysevent, 0, nullptr},
 #define QW_ARG(name, type) {'A', 0, 0, name, nullptr, type, nullptr},
 #define QW_BODY(vtable, name) {'B', vtable, 0, name, nullptr, 0, nullptr},
@@ -40,6 +41,7 @@ const Row kRows[] = {
 #undef QW_ITEM
 #undef QW_CLASS
 #undef QW_FIELD
+#undef QW_ARRAY
 #undef QW_EVENT
 #undef QW_ARG
 #undef QW_BODY
@@ -72,7 +74,12 @@ struct Member {
 struct ClassDesc {
     uint16_t code = 0, super = 0;
     std::string name;
-    std::vector<std::pair<uint16_t, std::pair<std::string, uint16_t>>> fields;  // index, name, type
+    struct Field {
+        std::string name;
+        uint16_t type;
+        bool array;
+    };
+    std::vector<std::pair<uint16_t, Field>> fields;  // by index
     std::vector<Member> members;
 };
 
@@ -160,7 +167,7 @@ Description read_description()
             if (!cls)
                 throw std::runtime_error("member " + where + " outside a class");
             if (r.kind == 'F') {
-                cls->fields.push_back({r.a, {r.name, r.type}});
+                cls->fields.push_back({r.a, {r.name, r.type, r.b != 0}});
             } else if (r.kind == 'A') {
                 if (cls->members.empty() || cls->members.back().kind != 'V')
                     throw std::runtime_error("argument " + where + " without an event");
@@ -230,8 +237,8 @@ private:
         for (const auto& [index, f] : fields) {
             if (index < inherited.field_names.size()) {
                 // Restating an inherited field is allowed; naming another one is not.
-                if (!same_text(inherited.field_names[index], f.first))
-                    throw std::runtime_error(c.name + " field " + std::to_string(index) + " " + f.first +
+                if (!same_text(inherited.field_names[index], f.name))
+                    throw std::runtime_error(c.name + " field " + std::to_string(index) + " " + f.name +
                                              " is the inherited " + inherited.field_names[index]);
                 continue;
             }
@@ -239,7 +246,10 @@ private:
                 throw std::runtime_error(c.name + " field " + std::to_string(index) + " is described twice");
             for (; next < index; ++next)
                 b.field("$f" + std::to_string(next), T_ANY);
-            b.field(f.first, f.second);
+            if (f.array)
+                b.array_field(f.name, f.type, array_definition(array_item_flags(f.type, d_.enums.count(f.type) != 0)));
+            else
+                b.field(f.name, f.type);
             ++next;
         }
     }

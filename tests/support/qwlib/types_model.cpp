@@ -25,20 +25,63 @@ Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset)
     return out.bytes;
 }
 
+uint16_t array_item_flags(uint16_t type, bool enumeration)
+{
+    if (type & 0xC000)
+        return enumeration ? 0x0402 : 0x0C01;
+    switch (type) {
+    case 2: case 10: case 19: return 0x1C00;          // long, ulong, objhandle: 32-bit inline
+    case 3: return 0x0800;                            // real
+    case 5: return 0x0C3E;                            // decimal: held apart, no declared places
+    case 4: case 6: case 11: case 12: case 13: case 14: case 20: return 0x0C00;  // held apart
+    case 15: case 16: return 0x1000;                  // cursor, dbproc: constants
+    default: return 0x0400;                           // int, boolean, any, uint, char: 16-bit inline
+    }
+}
+
+Bytes array_definition(uint16_t item_flags, const std::vector<std::pair<int32_t, int32_t>>& bounds)
+{
+    Out out;
+    out.u16(bounds.empty() ? 1 : static_cast<uint32_t>(bounds.size() | 0x4000));
+    out.u16(item_flags);
+    if (bounds.empty()) {
+        out.u32(1);
+        out.u32(0);
+    }
+    for (auto [lower, upper] : bounds) {
+        out.u32(static_cast<uint32_t>(lower));
+        out.u32(static_cast<uint32_t>(upper));
+    }
+    return out.bytes;
+}
+
+const Bytes& SymBlock::arraydef(size_t entry) const
+{
+    static const Bytes none;
+    return entry < arraydefs.size() ? arraydefs[entry] : none;
+}
+
 Bytes SymBlock::serialize() const
 {
     ConPool pool;
-    std::vector<uint32_t> names;
+    std::vector<uint32_t> names, bounds;
     for (const LookupEntry& e : entries)
         names.push_back(e.name.empty() ? 0 : pool.text(e.name));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Bytes& d = arraydef(i);
+        bounds.push_back(d.empty() ? entries[i].bounds : pool.item(kMapArrayDef, d.data(), d.size()));
+    }
     Out out;
     out.u16(lookup_step);
     out.u16(pool_size);
     out.u16(hash_size);
     out.raw(pool.serialize());
     out.u16(static_cast<uint32_t>(entries.size() * 20));
-    for (size_t i = 0; i < entries.size(); ++i)
-        out.raw(serialize_lookup_entry(entries[i], names[i]));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        LookupEntry e = entries[i];
+        e.bounds = bounds[i];
+        out.raw(serialize_lookup_entry(e, names[i]));
+    }
     return out.bytes;
 }
 
@@ -191,9 +234,17 @@ Bytes Typedef::serialize() const
         }
         bodies.raw(b.modules.serialize());
         bodies.raw(b.fields.serialize());
-        for (const auto& value : b.image)
-            for (uint16_t w : value)
+        for (size_t i = 0; i < b.image.size(); ++i) {
+            std::array<uint16_t, 4> node = b.image[i];
+            if (i < b.image_arraydefs.size() && !b.image_arraydefs[i].empty()) {
+                const Bytes& d = b.image_arraydefs[i];
+                const uint32_t offset = arg_pool.item(kMapArrayDef, d.data(), d.size());
+                node[0] = static_cast<uint16_t>(offset & 0xFFFF);
+                node[1] = static_cast<uint16_t>(offset >> 16);
+            }
+            for (uint16_t w : node)
                 bodies.u16(w);
+        }
         for (const Bytes& row : b.indirect) {
             if (row.size() != 16)
                 throw std::invalid_argument("an indirect-attribute row is 16 bytes");
@@ -296,6 +347,19 @@ ClassBuilder& ClassBuilder::field(const std::string& name, uint16_t type)
     e.name = name;
     e.type = type;
     slot().body.fields.entries.push_back(e);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::array_field(const std::string& name, uint16_t type, const Bytes& definition)
+{
+    LookupEntry e;
+    e.name = name;
+    e.type = type;
+    e.flags = kArrayEntryFlags;
+    SymBlock& fields = slot().body.fields;
+    fields.arraydefs.resize(fields.entries.size());
+    fields.arraydefs.push_back(definition);
+    fields.entries.push_back(e);
     return *this;
 }
 

@@ -41,6 +41,20 @@ struct LookupEntry {
     uint16_t flags = kDeclared;
     uint16_t type = 0;
 };
+
+// Flags of an array variable or field (array, held apart, declared) and of an instance image's
+// array node (array, storage style 4: its data word is the offset of the definition in the
+// typedef table's argument pool).
+constexpr uint16_t kArrayEntryFlags = 0x2D00;
+constexpr uint16_t kArrayImageFlags = 0x3100;
+constexpr uint16_t kMapArrayDef = 8;  // the pool mapping type of array definitions
+
+// The flags the items of an array of `type` start with: by simple type code, 0x0402 for an
+// enumeration (`enumeration`), 0x0C01 (a null object) for any other class.
+uint16_t array_item_flags(uint16_t type, bool enumeration = false);
+// An array definition: u16 dimension count (bit 14 set when bounded), u16 the items' flags, then
+// a signed 32-bit {lower, upper} per dimension. No bounds: a dynamic array of one dimension.
+Bytes array_definition(uint16_t item_flags, const std::vector<std::pair<int32_t, int32_t>>& bounds = {});
 Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset);
 
 // A symbol block, and the stored form of every lookup table: a 6-byte header of three u16 (lookup
@@ -51,7 +65,11 @@ struct SymBlock {
     uint16_t pool_size = 50;
     uint16_t hash_size = 8;
     std::vector<LookupEntry> entries;
+    // By entry index, an array variable's definition (array_definition): written into the block's
+    // pool, its offset becoming the entry's bounds. Missing or empty for the other entries.
+    std::vector<Bytes> arraydefs;
     Bytes serialize() const;
+    const Bytes& arraydef(size_t entry) const;
 };
 
 // One routine of a class's routine list: its header {state, prototype index} and, in state 1,
@@ -103,6 +121,9 @@ struct ClassBody {
     SymBlock modules;
     SymBlock fields;
     std::vector<std::array<uint16_t, 4>> image;  // {data low, data high, flags, type}
+    // Per image node, the array definition of an array field (empty for other fields): the
+    // serializer puts it into the argument pool and writes its offset as the node's data.
+    std::vector<Bytes> image_arraydefs;
     std::vector<Bytes> indirect;                 // 16-byte rows
     std::vector<Proto> protos;
     uint16_t vtable_rows = 0, vtable_functions = 0, vtable_events = 0;
@@ -147,6 +168,8 @@ public:
     ClassBuilder(Typedef& t, size_t slot) : t_(t), slot_(slot) {}
     ClassBuilder& super(uint16_t class_id);
     ClassBuilder& field(const std::string& name, uint16_t type);
+    // An array field of items of `type`, with its definition (array_definition).
+    ClassBuilder& array_field(const std::string& name, uint16_t type, const Bytes& definition);
     // A function or event with a script routine; its vtable id is the next of this class.
     ClassBuilder& function(const std::string& name, uint16_t ret_type);
     ClassBuilder& event(const std::string& name, uint16_t event_id);

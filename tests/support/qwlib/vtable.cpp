@@ -93,8 +93,13 @@ public:
                     l.event_map.insert(pos, {p.event_id, static_cast<uint16_t>(at)});
             }
         }
-        for (const LookupEntry& f : s->body.fields.entries) {
-            l.image.push_back(null_node(f.type));
+        l.image_arraydefs.resize(l.image.size());
+        for (size_t i = 0; i < s->body.fields.entries.size(); ++i) {
+            const LookupEntry& f = s->body.fields.entries[i];
+            const Bytes& definition = s->body.fields.arraydef(i);
+            l.image.push_back(definition.empty() ? null_node(f.type)
+                                                 : std::array<uint16_t, 4>{0, 0, kArrayImageFlags, f.type});
+            l.image_arraydefs.push_back(definition);
             l.field_names.push_back(f.name);
         }
         return l;
@@ -139,6 +144,8 @@ void assign_vtables(Typedef& t, const Typedef* system)
         b.vtable_events = l.events;
         b.event_map = l.event_map;
         b.image = l.image;
+        b.image_arraydefs = l.image_arraydefs;
+        b.image_arraydefs.resize(b.image.size());
         const size_t first_own = l.image.size() - b.fields.entries.size();
         for (size_t i = 0; i < b.fields.entries.size(); ++i)
             b.fields.entries[i].data = static_cast<uint32_t>(first_own + i);

@@ -10,7 +10,8 @@
 // joins the event map in ascending order of id unless the id is there already.
 //
 // The same pass builds each class's instance image (the Super's nodes, then one null node per own
-// field) and points each own field's lookup entry at its index in the image.
+// field; an array field's node refers to its definition, which every class's image carries in
+// its own group) and points each own field's lookup entry at its index in the image.
 #ifndef QW_TESTS_SUPPORT_QWLIB_VTABLE_H
 #define QW_TESTS_SUPPORT_QWLIB_VTABLE_H
 
@@ -30,6 +31,7 @@ struct ClassLayout {
     std::vector<std::pair<uint16_t, uint16_t>> event_map;
     uint16_t functions = 0, events = 0;
     std::vector<std::array<uint16_t, 4>> image;
+    std::vector<Bytes> image_arraydefs;    // by image index, empty for fields that are no arrays
     std::vector<std::string> field_names;  // by image index
 };
 
