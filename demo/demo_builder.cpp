@@ -7,18 +7,19 @@
 // The demo is described here, in one place: its application's open event opens the main window
 // w_main (Open on the window's global variable): a window with a caption, a title bar, a system
 // menu, minimize and maximize boxes and a sizing frame, whose events (constructor, open, close,
-// destructor) run scripts of their own. Closing the window (its system menu, or WM_CLOSE from
-// outside) ends the application, whose close event leaves the exit code 0 in the Message
-// object's long parameter.
+// destructor) run scripts of their own, holding a static text and a command button. Closing the
+// window (its system menu, or WM_CLOSE from outside) ends the application, whose close event
+// leaves the exit code 0 in the Message object's long parameter.
 //
-// The window's default property values are written into its class image (as the compiler writes
-// them); its title is set by its create routine. Controls wait for the system type description
-// to describe a window's control array (field 22): until then a window made from a library has
-// no way to list its controls.
+// Default property values are written into the class images (as the compiler writes them); texts
+// are set by the create routines. The window's create routine creates its controls and lists
+// them in its control array (field 22), as compiled windows do; the window layer makes their
+// windows when the window opens.
 #include "tests/support/qwlib/system_types.h"
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ constexpr const char* kApplication = "demo";
 constexpr const char* kWindow = "w_main";
 constexpr const char* kTitle = "Quillenworks demo";
 constexpr uint16_t kApplicationId = 0x8000, kWindowId = 0x8001;
+
+// The window's controls: a class each, derived from the system class, in the order of the
+// window's control array.
+constexpr uint16_t kStaticTextClass = 16518, kCommandButtonClass = 16520;
+struct Control {
+    const char* name;
+    uint16_t id, super;
+    uint16_t text_field, enabled_field;
+    const char* text;
+    int x, y, width, height;
+};
+constexpr Control kControls[] = {
+    {"st_hello", 0x8002, kStaticTextClass, 24, 23, "Hello from the Quillenworks runtime", 40, 40, 900, 80},
+    {"cb_close", 0x8003, kCommandButtonClass, 22, 21, "Close", 40, 160, 300, 100},
+};
+// The window's control array, and the colours of the static text (text 21, background 22) and the
+// window's background (23): the system's window text and button face colours.
+constexpr uint16_t kControlArrayField = 22;
+constexpr long kWindowTextColour = 0x02000000, kButtonFaceColour = 0x04000000;
 
 // Global symbols of the demo's group, in this order.
 enum : uint16_t {
@@ -46,8 +66,8 @@ constexpr uint16_t kWindowReference = 1;
 // The system function Open (routine 166 of the system function class).
 constexpr int kOpenRoutine = 166;
 
-// Inline fields of a class image: 16-bit values.
-constexpr uint16_t kInline16 = 0x0500;
+// Inline fields of a class image: 16-bit values, and 32-bit ones for longs.
+constexpr uint16_t kInline16 = 0x0500, kInline32 = 0x1D00;
 
 struct Field {
     uint16_t index;
@@ -59,7 +79,26 @@ void set_default(qwlib::TypeSlot& slot, const Field& f)
 {
     if (f.index >= slot.body.image.size())
         throw std::runtime_error("no field " + std::to_string(f.index) + " in " + slot.name);
-    slot.body.image[f.index] = {static_cast<uint16_t>(f.value & 0xFFFF), 0, kInline16, f.type};
+    const bool wide = f.type == qwlib::T_LONG;
+    slot.body.image[f.index] = {static_cast<uint16_t>(f.value & 0xFFFF),
+                                static_cast<uint16_t>(wide ? (f.value >> 16) & 0xFFFF : 0), wide ? kInline32 : kInline16,
+                                f.type};
+}
+
+qwlib::TypeSlot& slot_named(qwlib::Typedef& t, const std::string& name)
+{
+    for (qwlib::TypeSlot& slot : t.slots)
+        if (slot.name == name)
+            return slot;
+    throw std::runtime_error("no class " + name);
+}
+
+// this.control[<item>] = create <name>
+std::string create_control(uint16_t item, const std::string& name)
+{
+    return "SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(control " + std::to_string(kControlArrayField) +
+           ")\n SM_DOT 0\n SM_PUSH_CONST_ULONG " + std::to_string(item) +
+           " 0\n SM_INDEX_LV\n SM_PUSH_CONST_STRING string(" + name + ")\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n";
 }
 
 // this.<field> = "<text>"
@@ -83,28 +122,48 @@ qwlib::Group demo_group()
         .event("close", qwlib::kNoEvent)
         .code("SM_RETURN 0 0");
 
-    // The window's create routine sets its title; its events run scripts of their own.
+    // The window's create routine sets its title and creates its controls; its events run scripts
+    // of their own.
+    std::string create_window = assign_text("title", 10, kTitle);
+    for (uint16_t k = 0; k < std::size(kControls); ++k)
+        create_window += create_control(static_cast<uint16_t>(k + 1), kControls[k].name);
     auto window_class = t.cls(kWindow, kWindowId).super(qwlib::kSysWindow);
-    window_class.event("create", qwlib::kNoEvent).code(assign_text("title", 10, kTitle) + "SM_RETURN 0 0").vtable(0);
+    window_class.event("create", qwlib::kNoEvent).code(create_window + "SM_RETURN 0 0").vtable(0);
     for (const char* event : {"qwm_constructor", "qwm_open", "qwm_close", "qwm_destructor"})
         window_class.event(event + 4, static_cast<uint16_t>(qwlib::sysevent_id(event))).code("SM_RETURN 0 0");
+    // Each control's create routine sets its text.
+    for (const Control& c : kControls)
+        t.cls(c.name, c.id)
+            .super(c.super)
+            .event("create", qwlib::kNoEvent)
+            .code(assign_text("text", c.text_field, c.text) + "SM_RETURN 0 0")
+            .vtable(0);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
 
-    // Default property values: a visible, enabled main window with its frame.
-    qwlib::TypeSlot* window = nullptr;
-    for (qwlib::TypeSlot& slot : t.slots)
-        if (slot.name == kWindow)
-            window = &slot;
+    // Default property values: a visible, enabled main window with its frame; visible, enabled
+    // controls at their places.
     for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, 200}, {5, 200}, {6, 1600}, {7, 1000},
                                              {8, 1, qwlib::T_BOOL}, {9, 1, qwlib::T_BOOL}, {13, 1, qwlib::T_BOOL},
-                                             {14, 1, qwlib::T_BOOL}, {15, 1, qwlib::T_BOOL}, {18, 1, qwlib::T_BOOL}})
-        set_default(*window, f);
+                                             {14, 1, qwlib::T_BOOL}, {15, 1, qwlib::T_BOOL}, {18, 1, qwlib::T_BOOL},
+                                             {23, kButtonFaceColour, qwlib::T_LONG}})
+        set_default(slot_named(t, kWindow), f);
+    for (const Control& c : kControls) {
+        qwlib::TypeSlot& slot = slot_named(t, c.name);
+        for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, c.x}, {5, c.y}, {6, c.width},
+                                                 {7, c.height}, {c.enabled_field, 1, qwlib::T_BOOL}})
+            set_default(slot, f);
+    }
+    qwlib::TypeSlot& text = slot_named(t, kControls[0].name);
+    set_default(text, {21, kWindowTextColour, qwlib::T_LONG});
+    set_default(text, {22, kButtonFaceColour, qwlib::T_LONG});
     qwlib::Group g(kApplication);
     g.glbsyms.push_back({kApplication, 0xFFFF, 0, kApplicationId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({kWindow, 0xFFFF, 0, kWindowId, qwlib::kDeclClass});
     g.glbsyms.push_back({kWindow, 0xFFFF, 0, 0, qwlib::kDeclVariable});
     g.glbsyms.push_back({kWindow, 0xFFFF, 0, 0, kRefVariable});
+    for (const Control& c : kControls)
+        g.glbsyms.push_back({c.name, 0xFFFF, 0, c.id, qwlib::kDeclClass});
     // The window's global variable: shared variable 0, a null object of the window's class.
     qwlib::SymBlock shared;
     qwlib::LookupEntry variable;

@@ -1,8 +1,7 @@
 // Array definitions held as constants and the arrays made from them (array_defs.h), with the
 // export that initialises an array field of storage style 4.
-// Relies on the constant pools, the group accessor and the interpreter's array row.
+// Relies on the constant pools, the group table and the interpreter's array row.
 #include "objects/types/array_defs.h"
-#include "objects/groups/groups.h"
 #include "objects/instances/instances.h"
 
 #include <string.h>
@@ -110,7 +109,7 @@ long QWAPI ob_init_array_field(obthis* s, void* field, unsigned short group_id)
         auto* node = static_cast<OB_IMAGE_NODE*>(field);
         if (!s || !node || !(node->flags & OB_ARRAY_FLAG) || (node->flags & OB_STYLE_BITS) != kStyleConst)
             return 0;
-        OB_GROUP* group = ob_get_group(s, group_id);
+        OB_GROUP* group = ob_types_group(s, group_id);
         const unsigned char* definition = qw::types::arraydef_at(arraydef_pool(group), node->data);
         OB_NARRAY* array = qw::types::array_from_def(s, node->type, group_id, definition);
         // A definition that is missing or does not fit leaves a null array, never a node that

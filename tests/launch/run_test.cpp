@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <string>
 
 #include "tests/support/qwlib/system_types.h"
@@ -141,9 +142,35 @@ TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
     }
 }
 
-// The demo opens its main window from its open event; the window is closed from outside, as a
-// person closing it would, and its end ends the application. The trace shows the events in
-// order.
+// The child window of a window class whose text (as the window answers WM_GETTEXT) is `text`.
+struct ChildSearch {
+    const char* cls;
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK match_child(HWND child, LPARAM data)
+{
+    auto* s = reinterpret_cast<ChildSearch*>(data);
+    char name[64] = {}, caption[128] = {};
+    GetClassNameA(child, name, sizeof name);
+    SendMessageA(child, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (lstrcmpiA(name, s->cls) != 0 || lstrcmpA(caption, s->text) != 0)
+        return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+HWND child_window(HWND parent, const char* cls, const char* text)
+{
+    ChildSearch search = {cls, text, nullptr};
+    EnumChildWindows(parent, match_child, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The demo opens its main window from its open event, with the controls its create routine
+// listed in its control array; the window is closed from outside, as a person closing it would,
+// and its end ends the application. The trace shows the events in order.
 TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
 {
     ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
@@ -171,6 +198,17 @@ TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
         // bits every window of the layer gets.
         EXPECT_EQ(style & kDemoStyle, kDemoStyle) << std::hex << style;
         EXPECT_EQ(style & WS_CHILD, 0u);
+        // Its controls, children of the window with the texts their create routines set: both
+        // buttons of the platform, the static text drawn by the window layer.
+        for (const auto& [text, kind] : {std::pair{"Hello from the Quillenworks runtime", DWORD(BS_OWNERDRAW)},
+                                         std::pair{"Close", DWORD(BS_PUSHBUTTON)}}) {
+            HWND control = child_window(window, "button", text);
+            EXPECT_NE(control, nullptr) << "\"" << text << "\"";
+            if (control) {
+                EXPECT_TRUE(IsWindowVisible(control)) << text;
+                EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK, kind) << text;
+            }
+        }
         PostMessageA(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &exit_code);
