@@ -35,6 +35,10 @@ inline constexpr const char* kActiveObjectReferenceSource = "fnactobj";
 inline constexpr const char* kEventsReferenceSource = "fnevents";
 inline constexpr const char* kTriggerReferenceSource = "fntrig";
 
+/* The kind text of a menu information entry, and the text of a pop-up item that is a separator. */
+inline constexpr const char* kMenuInfoKind = "menu";
+inline constexpr const char* kSeparatorText = "-";
+
 /* Debug switches of the command line and the trace file's extension. */
 inline constexpr const char* kSwitchQwDebugSlash = "/QWDEBUG";
 inline constexpr const char* kSwitchQwDebugDash = "-QWDEBUG";

@@ -12,6 +12,7 @@
 #include "windows/records/records.h"
 #include "windows/resources/resources.h"
 #include "windows/events/events.h"
+#include "windows/menus/menus.h"
 #include "windows/hooks.h"
 
 struct FN_DISPATCH_HANDLER;

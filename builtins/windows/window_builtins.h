@@ -8,6 +8,7 @@
 
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
+#include "windows/windowlayer.h"
 
 /* The Message object's parameter fields, by script field index. */
 enum { FN_MSG_FIELD_STRING_PARM = 7, FN_MSG_FIELD_NUMBER_PARM = 8, FN_MSG_FIELD_OBJECT_PARM = 9 };
@@ -30,6 +31,18 @@ long QWAPI fnOpenWithParm(obthis* s, unsigned long argc);
  * the same, for an open response window outside the running event's window chain only. */
 long QWAPI fnCloseWnd(obthis* s, unsigned long argc);
 long QWAPI fnCloseWithReturn(obthis* s, unsigned long argc);
+
+/* ChangeMenu (menu variable by reference [, position of the window-list pop-up]) on a window: a
+ * new instance of the variable's menu class becomes the window's menu; 1, or -1 (a window without
+ * caption, a variable of a system class, the menu lock set, no bar). */
+long QWAPI fnChangeMenu(obthis* s, unsigned long argc);
+/* Builds the menu instance's bar and attaches it to the window (replacing 0: the rebuild that Show
+ * and Hide ask for); the window-list pop-up of an MDI frame at the position given, -1 for the
+ * default. 1, or -1 when no bar was made. */
+long QWAPI FN_WindowChangeMenu(obthis* s, CTLDATA* window, OB_RTINST* menu, long replacing, long position);
+/* Show or Hide of a menu item: the item's visible field set and its window's bar rebuilt (set back
+ * when the rebuild fails); 1 unchanged or with the menu lock set, else the rebuild's answer. */
+long QWAPI FN_MenuShowHide(obthis* s, FN_MENU_ITEM* record, long visible);
 
 QW_EXTERN_C_END
 

@@ -36,6 +36,17 @@ long record_event(obthis* s, unsigned long count, const char* event)
     return 1;
 }
 
+long record_menu_event(obthis* s, unsigned long count, const char* event)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        ot_get_next_evaled_arg_no_convert(s);
+    const char* text = static_cast<const char*>(ob_get_ptr_field(s, s->instance, 4));
+    seen().push_back(std::string(text ? text : "?") + "." + event);
+    OT_DATA_NODE result = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
+}
+
 int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
 long identity_units(long value, long) { return value; }
 
@@ -93,12 +104,19 @@ void WindowTest::SetUp()
     declare(t.cls("w_test", kWindowClassId).super(qwlib::kSysWindow), kWindowEvents);
     declare(t.cls("cb_ok", kButtonClassId).super(16520), kButtonEvents);
     declare(t.cls("w_sheet", kSheetClassId).super(qwlib::kSysWindow), kSheetEvents);
+    t.cls("m_test", kMenuClassId)
+        .super(16536)
+        .event("clicked", qwlib::kNoEvent)
+        .sysdll(module, "mev_clicked@8")
+        .event("selected", qwlib::kNoEvent)
+        .sysdll(module, "mev_selected@8");
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("wapp");
     g.glbsyms.push_back({"wapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
     g.glbsyms.push_back({"w_test", 0xFFFF, 0, kWindowClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"cb_ok", 0xFFFF, 0, kButtonClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"w_sheet", 0xFFFF, 0, kSheetClassId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"m_test", 0xFFFF, 0, kMenuClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"commandbutton", 0xFFFF, 0, 0, qwlib::kRefClass});
@@ -221,3 +239,12 @@ QW_WINDOW_EVENT(custom75)
 QW_WINDOW_EVENT(activate)
 QW_WINDOW_EVENT(deactivate)
 QW_WINDOW_EVENT(clicked)
+
+extern "C" __declspec(dllexport) long __stdcall mev_clicked(obthis* s, unsigned long count)
+{
+    return windowstest::record_menu_event(s, count, "clicked");
+}
+extern "C" __declspec(dllexport) long __stdcall mev_selected(obthis* s, unsigned long count)
+{
+    return windowstest::record_menu_event(s, count, "selected");
+}

@@ -25,6 +25,9 @@ extern long g_closequery_answer;
 constexpr unsigned short kWindowClassId = 0x8001, kButtonClassId = 0x8002;
 // A window class that also declares the activation events (w_sheet).
 constexpr unsigned short kSheetClassId = 0x8003;
+// The test menu class "m_test": its clicked and selected events record "<text>.clicked" and
+// "<text>.selected" with the item's text (field 4).
+constexpr unsigned short kMenuClassId = 0x8004;
 
 class WindowTest : public ::testing::Test {
 protected:

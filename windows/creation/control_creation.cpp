@@ -311,6 +311,8 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
             style &= ~(WS_HSCROLL | WS_VSCROLL);
         }
         parameter = &block;
+        if (application_running(s))
+            FN_MenuBarAttach(s, &block, FN_WndMenuInstGet(s, r->object));
         NONCLIENTMETRICSA metrics = {};
         metrics.cbSize = sizeof metrics;
         if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
@@ -332,6 +334,7 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
                               r->height + extra_height, parent, nullptr, instance, parameter);
     if (!r->hwnd) {
         GetLastError();  // the creation error goes no further
+        drop_window_menu(s, &block);
         return 0;
     }
     r->theme_helper = nullptr;

@@ -203,10 +203,9 @@ long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!s || !object || (rec && rec->suspended))
         return 2;
-    const unsigned long handle = class_handle_of(s, object);
-    if (handle && ob_get_routid_from_vtable_id(s, handle, slot) == OB_NO_INDEX)
-        return 1;
-    return FN_EvtRun(s, object, 0, 0, -1, slot) == 0 ? 0 : 1;
+    // The run itself tells a slot without routine (nothing ran): an event served by a native
+    // routine has no script routine id and still runs.
+    return FN_EvtRun(s, object, 0, 0, -1, slot) == RT_RAN ? 0 : 1;
 }
 
 long QWAPI FN_EvtFire(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id)

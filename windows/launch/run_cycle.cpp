@@ -86,6 +86,7 @@ long QWAPI FN_AppCreate(obthis* s, unsigned long class_handle)
         --s->call_depth;
     }
     rec->running = 1;
+    rec->menu_lock = 0;
     ++s->call_depth;
     OB_RTINST* object = ob_create_obinst(s, class_handle);
     if (!object) {

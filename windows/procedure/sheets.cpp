@@ -102,6 +102,8 @@ long QWAPI FN_WndOpenSheet(obthis* s, OB_RTINST* object, HWND window, long posit
     }
     FN_WINDOW_REC* wr = window_record(r);
     FN_WINDOW_CREATION block = {s, r, nullptr, nullptr, 0, position, nullptr, nullptr};
+    if (rec->running)
+        FN_MenuBarAttach(s, &block, FN_WndMenuInstGet(s, object));
     r->style &= ~static_cast<DWORD>(WS_POPUP);
     r->ex_style |= WS_EX_MDICHILD;
     auto* words = static_cast<long*>(r->class_data);
@@ -143,6 +145,7 @@ long QWAPI FN_WndOpenSheet(obthis* s, OB_RTINST* object, HWND window, long posit
     // The creation handler clears the block's record once the window owns it (and frees it when
     // the window goes, which its own scripts may have done already).
     if (block.record) {
+        drop_window_menu(s, &block);
         free_window_record(s, r);
         return -1;
     }

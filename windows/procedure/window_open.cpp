@@ -192,6 +192,7 @@ bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet)
     if (wr->kind == FN_WND_RESPONSE)
         trim_response_menu(window);
     set_up_frame(s, window, r);
+    attach_window_menu(s, window, block, sheet);
     return true;
 }
 
@@ -505,6 +506,7 @@ long QWAPI FN_WndRelease(obthis* s, HWND window)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec || !rec->active_objects)
         return 1;
+    release_window_menu(s, window);
     // The records of the window's controls (no windows themselves) first, then its own.
     std::vector<CTLDATA*> controls;
     CTLDATA* own = nullptr;

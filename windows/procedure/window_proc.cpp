@@ -263,6 +263,26 @@ LRESULT OnSysCommand(const Window& w, WPARAM wparam, LPARAM lparam)
     return fire_or_default(w, WM_SYSCOMMAND, wparam, lparam);
 }
 
+// A menu item's or a control's help: qwm_help on its object with the mouse position; the
+// default processing when it has no such event.
+LRESULT OnHelp(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+    OB_RTINST* object = nullptr;
+    if (info && info->iContextType == HELPINFO_MENUITEM) {
+        FN_MENU_ITEM* item = FN_ActMenuFindById(w.s, static_cast<unsigned short>(info->iCtrlId));
+        object = item ? item->object : nullptr;
+    } else if (info) {
+        CTLDATA* control = FN_CtlFromHwnd(static_cast<HWND>(info->hItemHandle));
+        object = control ? control->object : nullptr;
+    }
+    if (!object)
+        return FN_WndProc(w.hwnd, WM_HELP, wparam, lparam);
+    const LPARAM position = info ? MAKELPARAM(info->MousePos.x, info->MousePos.y) : 0;
+    const long fired = FN_EvtFire(w.s, object, 0, position, FN_EVT_qwm_help);
+    return fired == FN_EVT_RAN ? 0 : FN_WndProc(w.hwnd, WM_HELP, wparam, lparam);
+}
+
 LRESULT OnScroll(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (lparam)
@@ -370,8 +390,25 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
                 return 0;
             if (const LRESULT answer = FN_EvtNotify(w.hwnd, message, wparam, reinterpret_cast<HWND>(lparam)))
                 return answer;
+        } else if (const long answer = FN_MenuEvent(w.hwnd, message, wparam, lparam)) {
+            return answer;
         }
         return fire_or_default(w, message, wparam, lparam);
+    case WM_MENUSELECT: {
+        long value = 0;
+        if (w.record->object)
+            fire_event(w.s, w.record->object, wparam, lparam, FN_EVT_qwm_menuselect, &value);
+        if (value)
+            return value;
+        FN_MenuEvent(w.hwnd, message, wparam, lparam);
+        return FN_WndProc(w.hwnd, message, wparam, lparam);
+    }
+    case WM_INITMENUPOPUP:
+        if (static_cast<unsigned long>(lparam) <= 0xFFFF)
+            FN_MenuEvent(w.hwnd, message, wparam, lparam);
+        return fire_or_default(w, message, wparam, lparam);
+    case WM_HELP:
+        return OnHelp(w, wparam, lparam);
     case WM_SYSCOMMAND: return OnSysCommand(w, wparam, lparam);
     case WM_TIMER: fire(w, FN_EVT_qwm_timer, wparam, lparam); return 0;
     case WM_HSCROLL:

@@ -1,6 +1,5 @@
 /* What the window procedure and the code that opens windows share inside the window layer: the
- * window creation block that FN_CtlCreate hands to a window's WM_CREATE, the fixed numbers of
- * windows and the lookups of a window's record. Inside windows/ only. */
+ * fixed numbers of windows and the lookups of a window's record. Inside windows/ only. */
 #ifndef QW_WINDOWS_PROCEDURE_WINDOW_RECORD_H
 #define QW_WINDOWS_PROCEDURE_WINDOW_RECORD_H
 
@@ -9,21 +8,6 @@
 #include <stddef.h>
 
 #include "windows/windowlayer.h"
-
-/* The window creation block: the creation parameter of a window's WM_CREATE (for a sheet, the
- * long parameter of its MDI creation structure). The creation handler clears the record once the
- * window owns it (the window's destruction frees it then). */
-struct FN_WINDOW_CREATION {
-    obthis* session;
-    CTLDATA* record;
-    HMENU menu_bar;
-    void* menu_items;
-    long item_count;
-    long window_menu_position; /* -1: the default */
-    void* hook_argument;       /* a form: the window it takes the place of */
-    void* hook;
-};
-static_assert(sizeof(FN_WINDOW_CREATION) == 32, "the window creation block is eight words");
 
 namespace qw::windows {
 
@@ -56,6 +40,12 @@ void run_close_sequence(obthis* s, HWND window);
 bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet);
 /* After WM_NCDESTROY's default processing. */
 void window_destroyed(obthis* s, HWND window, CTLDATA* record);
+/* A window's menu (windows/menus): the block's bar shown with its accelerators at creation, the
+ * bar and records of a window whose creation failed dropped, and the records and accelerator
+ * table released with the window. */
+void attach_window_menu(obthis* s, HWND window, FN_WINDOW_CREATION* block, bool sheet);
+void drop_window_menu(obthis* s, FN_WINDOW_CREATION* block);
+void release_window_menu(obthis* s, HWND window);
 /* Fires an event on every control record below the first, depth first in tree order. */
 void fire_on_controls(obthis* s, CTLDATA* first, long event_id);
 /* Frees a window's record that has no window (any more), with its control records. */

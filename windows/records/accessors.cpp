@@ -78,17 +78,6 @@ void QWAPI FN_RunSetHelperWindow(obthis* s, HWND window)
         rec->helper_window = window;
 }
 
-// Menus are not built yet: no window keeps a menu, accelerators or micro-help texts.
-HMENU QWAPI FN_RtWndMenu(HWND) { return nullptr; }
-HACCEL QWAPI FN_RtWndAccel(HWND) { return nullptr; }
-const char* QWAPI FN_RtWndMenuSelect(HWND, WPARAM, HMENU) { return nullptr; }
-void* QWAPI FN_RtMenuInfo(obthis*, long* count)
-{
-    if (count)
-        *count = 0;
-    return nullptr;
-}
-
 void* QWAPI FN_RtWndInfo(obthis* s, long* count)
 {
     if (count)

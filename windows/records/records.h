@@ -70,8 +70,10 @@ struct FN_RUNTIME_REC {
     HWND helper_window;
     void* com_class_objects;    /* the registrar of a non-embedded session */
     long pending_loop_exits;    /* nested message loops that must end */
+    long next_menu_command;     /* the command id the next ordinary menu item takes */
+    long menu_lock;             /* while set, menus are not rebuilt; cleared when an application starts */
 };
-static_assert(sizeof(FN_RUNTIME_REC) == 64 * 4, "FN_RUNTIME_REC: 64 words");
+static_assert(sizeof(FN_RUNTIME_REC) == 66 * 4, "FN_RUNTIME_REC: 66 words");
 static_assert(offsetof(FN_RUNTIME_REC, embedded) == 40 && offsetof(FN_RUNTIME_REC, pattern_brush) == 48 &&
                   offsetof(FN_RUNTIME_REC, start_tick) == 84 && offsetof(FN_RUNTIME_REC, run_flags) == 96 &&
                   offsetof(FN_RUNTIME_REC, command_line) == 108 && offsetof(FN_RUNTIME_REC, storage) == 128 &&
@@ -169,6 +171,21 @@ static_assert(sizeof(FN_WINDOW_REC) <= 32 * 4, "the window record lives in the f
 static_assert(offsetof(FN_WINDOW_REC, kind) == 32 && offsetof(FN_WINDOW_REC, status_line) == 60 &&
                   offsetof(FN_WINDOW_REC, synchronous_menu) == 88,
               "FN_WINDOW_REC field order");
+
+/* The window creation block: the creation parameter of a window's WM_CREATE (for a sheet, the
+ * long parameter of its MDI creation structure). The creation handler clears the record once the
+ * window owns it (the window's destruction frees it then). */
+struct FN_WINDOW_CREATION {
+    obthis* session;
+    CTLDATA* record;
+    HMENU menu_bar;
+    void* menu_items;
+    long item_count;
+    long window_menu_position; /* -1: the default */
+    void* hook_argument;       /* a form: the window it takes the place of */
+    void* hook;
+};
+static_assert(sizeof(FN_WINDOW_CREATION) == 32, "the window creation block is eight words");
 
 /* The control kinds that select a notification table. */
 enum FN_CONTROL_KIND {

@@ -1,0 +1,480 @@
+// Menus of windows opened from window objects: the bar and pop-ups built from a tree of menu
+// objects (command ids from 10001 in build order, separators only in pop-ups, types and states
+// by the flags), the accelerator table, the item events fired by WM_COMMAND and WM_MENUSELECT,
+// showing and hiding with renumbering, the menu built-ins Check, UnCheck, Enable, Disable and
+// PopMenu, and ChangeMenu. Checked through the platform's menu queries.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builtins/windows/window_builtins.h"
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "tests/windows/window_fixture.h"
+#include "windows/records/layer_state.h"
+
+namespace {
+
+using windowstest::seen;
+
+using Builtin = long(QWAPI*)(obthis*, unsigned long);
+
+std::vector<long> g_errors;
+OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
+{
+    g_errors.push_back(static_cast<long>(record->number));
+    return nullptr;
+}
+
+constexpr long kCtrl = 0x100, kShift = 0x400;
+
+class Menus : public windowstest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RT_HOOKS hooks = rt_hooks();
+        hooks.create_error_exception = record_error;
+        rt_hooks_ = rt_exchange_hooks(hooks);
+        g_errors.clear();
+        rec->running = 1;
+    }
+    void TearDown() override
+    {
+        rt_exchange_hooks(rt_hooks_);
+        WindowTest::TearDown();
+    }
+
+    struct Item {
+        const char* text;
+        std::vector<std::pair<unsigned long, long>> fields;
+        std::vector<Item> items;
+    };
+    // A menu object of the test class, visible and enabled unless the fields say otherwise, with
+    // its sub-items in field 9; each object is named by its text in made.
+    OB_RTINST* menu(const Item& item)
+    {
+        OB_RTINST* m = ob_create_obinst(s, class_handle(windowstest::kMenuClassId));
+        EXPECT_NE(m, nullptr);
+        if (!m)
+            return nullptr;
+        set(m, 2, 1);
+        set(m, 5, 1);
+        if (item.text)
+            set_text(m, 4, item.text);
+        for (const auto& [field, value] : item.fields)
+            set(m, field, value);
+        if (!item.items.empty()) {
+            OB_NARRAY* array = ob_narray_create_dynamic(s, nullptr, (16536ul << 16) | s->system_group_id,
+                                                        sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
+            unsigned long k = 0;
+            for (const Item& sub : item.items) {
+                auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, k++, true));
+                *node = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16536};
+                ot_assign_lvalue_obinst(s, node, menu(sub), 0);
+            }
+            OT_DATA_NODE* field = ob_get_field_data(s, m, 9);
+            EXPECT_NE(field, nullptr);
+            if (field)
+                *field = {reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, field->type};
+        }
+        if (item.text)
+            made.emplace(item.text, m);  // the first of two items of one text
+        return m;
+    }
+    // The test bar: "&File" (Open Ctrl+O, a separator, "&Recent" with One and Two, a checked
+    // item, Exit Ctrl+Shift+F5), "&Edit" (Undo disabled, Default the default item, Cut), and a
+    // bar item "-".
+    Item test_bar()
+    {
+        return {nullptr,
+                {},
+                {{"&File",
+                  {},
+                  {{"&Open", {{8, kCtrl | 'O'}}, {}},
+                   {"-", {}, {}},
+                   {"&Recent", {}, {{"One", {}, {}}, {"Two", {}, {}}}},
+                   {"&Check", {{6, 1}}, {}},
+                   {"E&xit", {{8, kCtrl | kShift | VK_F5}}, {}}}},
+                 {"&Edit", {}, {{"Undo", {{5, 0}}, {}}, {"Default", {{7, 1}}, {}}, {"Cut", {}, {}}}},
+                 {"-", {}, {}}}};
+    }
+    // A window of the test class whose menu (fields 11 and 12) is the tree, opened.
+    HWND open_with_menu(const Item& bar, long ex_right = 0)
+    {
+        OB_RTINST* w = window_object(0, false);
+        set_text(w, 11, "m_test");
+        root = menu(bar);
+        ob_set_obinst_field(s, w, 12, root);
+        if (ex_right)
+            set(w, 37, 1);
+        window = w;
+        EXPECT_EQ(FN_WndOpen(s, w, nullptr), 1);
+        return window_of(w);
+    }
+
+    OT_DATA_NODE call(Builtin builtin, OB_RTINST* current, std::vector<OT_DATA_NODE> args = {})
+    {
+        ob_set_curr_rtinst_and_return(s, current);
+        ot_set_arglist(s, args.data(), nullptr);
+        EXPECT_EQ(builtin(s, static_cast<unsigned long>(args.size())), 1);
+        ob_unset_curr_rtinst_and_return(s);
+        unsigned short group;
+        return ot_take_return_val(s, &group)->node;
+    }
+    static long int_of(const OT_DATA_NODE& n) { return static_cast<short>(n.data & 0xFFFF); }
+    static OT_DATA_NODE integer(long v)
+    {
+        return {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    }
+    long field(const char* item, unsigned long f) { return ob_get_int_field(s, made[item], f); }
+
+    static std::string text_at(HMENU m, UINT position)
+    {
+        char text[80] = "";
+        GetMenuStringA(m, position, text, sizeof text, MF_BYPOSITION);
+        return text;
+    }
+    static MENUITEMINFOA info_at(HMENU m, UINT position)
+    {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+        EXPECT_TRUE(GetMenuItemInfoA(m, position, TRUE, &info)) << position;
+        return info;
+    }
+
+    std::map<std::string, OB_RTINST*> made;
+    OB_RTINST* root = nullptr;
+    OB_RTINST* window = nullptr;
+
+private:
+    RT_HOOKS rt_hooks_ = {};
+};
+
+TEST_F(Menus, TheBarHoldsThePopUpsWithCommandIdsInBuildOrderAndTheFlagsAsTypeAndState)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU bar = GetMenu(w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, FN_RtWndMenu(w));
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    EXPECT_EQ(text_at(bar, 0), "&File");
+    // On the bar "-" stays a text item with a command id of its own (the last in build order).
+    const MENUITEMINFOA bar_dash = info_at(bar, 2);
+    EXPECT_EQ(bar_dash.fType & MFT_SEPARATOR, 0u);
+    EXPECT_EQ(text_at(bar, 2), "-");
+    EXPECT_EQ(bar_dash.wID, 10009u);
+
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(file), 5);
+    struct Row {
+        UINT position;
+        const char* text;
+        UINT id;
+        bool separator, popup, checked;
+    };
+    const Row rows[] = {
+        {0, "&Open", 10001, false, false, false}, {1, "", 0, true, false, false},
+        {2, "&Recent", 0, false, true, false},    {3, "&Check", 10004, false, false, true},
+        {4, "E&xit", 10005, false, false, false},
+    };
+    for (const Row& row : rows) {
+        const MENUITEMINFOA info = info_at(file, row.position);
+        EXPECT_EQ(text_at(file, row.position), row.text) << row.position;
+        EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, row.separator) << row.position;
+        EXPECT_EQ(info.hSubMenu != nullptr, row.popup) << row.position;
+        EXPECT_EQ((info.fState & MFS_CHECKED) != 0, row.checked) << row.position;
+        if (!row.popup) {
+            EXPECT_EQ(info.wID, row.id) << row.position;
+        }
+    }
+    HMENU recent = GetSubMenu(file, 2);
+    EXPECT_EQ(info_at(recent, 0).wID, 10002u);
+    EXPECT_EQ(info_at(recent, 1).wID, 10003u);
+
+    HMENU edit = GetSubMenu(bar, 1);
+    EXPECT_EQ(info_at(edit, 0).wID, 10006u);
+    EXPECT_NE(GetMenuState(edit, 10006, MF_BYCOMMAND) & MF_GRAYED, 0u) << "Undo is disabled";
+    EXPECT_NE(info_at(edit, 1).fState & MFS_DEFAULT, 0u) << "Default is the default item";
+    EXPECT_EQ(info_at(edit, 2).wID, 10008u) << "Cut";
+
+    // The records of the separator and of the pop-up item.
+    FN_MENU_ITEM* separator = FN_ActMenuFindByInst(s, made["-"]);
+    ASSERT_NE(separator, nullptr);
+    FN_MENU_ITEM* recent_record = FN_ActMenuFindByInst(s, made["&Recent"]);
+    ASSERT_NE(recent_record, nullptr);
+    EXPECT_EQ(recent_record->sub_menu, recent);
+    EXPECT_EQ(recent_record->position, 2);
+    EXPECT_EQ(recent_record->owner, w);
+}
+
+TEST_F(Menus, TheAcceleratorTableHasOneEntryPerShortcutInArrayOrder)
+{
+    HWND w = open_with_menu(test_bar());
+    HACCEL table = FN_RtWndAccel(w);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rec->accelerators, table) << "the window's accelerators are the session's";
+    ACCEL entries[8] = {};
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 8), 2);
+    EXPECT_EQ(entries[0].fVirt & 0x7F, FVIRTKEY | FNOINVERT | FCONTROL);
+    EXPECT_EQ(entries[0].key, 'O');
+    EXPECT_EQ(entries[0].cmd, 10001);
+    EXPECT_EQ(entries[1].fVirt & 0x7F, FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL);
+    EXPECT_EQ(entries[1].key, VK_F5);
+    EXPECT_EQ(entries[1].cmd, 10005);
+}
+
+TEST_F(Menus, AMenuWithoutShortcutsGivesNoAcceleratorTable)
+{
+    HWND w = open_with_menu({nullptr, {}, {{"&File", {}, {{"&Open", {}, {}}}}}});
+    EXPECT_NE(GetMenu(w), nullptr);
+    EXPECT_EQ(FN_RtWndAccel(w), nullptr);
+}
+
+TEST_F(Menus, CommandsAndSelectionsFireTheItemsEventsAndADisabledItemFiresNone)
+{
+    HWND w = open_with_menu(test_bar());
+    seen().clear();
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(10005, 0), 0);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(10006, 0), 0);  // Undo, disabled
+    HMENU file = GetSubMenu(GetMenu(w), 0);
+    SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(10001, MF_STRING), reinterpret_cast<LPARAM>(file));
+    SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(2, MF_POPUP), reinterpret_cast<LPARAM>(file));
+    SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(1, MF_SEPARATOR), reinterpret_cast<LPARAM>(file));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"E&xit.clicked", "&Open.selected", "&Recent.selected"}));
+}
+
+TEST_F(Menus, HidingTheSecondOfThreeItemsMovesTheThirdToPositionOneAndShowingPutsItBack)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU edit = GetSubMenu(GetMenu(w), 1);
+    FN_MENU_ITEM* middle = FN_ActMenuFindByInst(s, made["Default"]);
+    FN_MENU_ITEM* last = FN_ActMenuFindByInst(s, made["Cut"]);
+    ASSERT_TRUE(middle && last);
+    FN_MenuItemSetVisible(s, middle, 0);
+    EXPECT_EQ(GetMenuItemCount(edit), 2);
+    EXPECT_EQ(last->position, 1);
+    EXPECT_EQ(text_at(edit, 1), "Cut");
+    FN_MenuItemSetVisible(s, middle, 1);
+    EXPECT_EQ(GetMenuItemCount(edit), 3);
+    EXPECT_EQ(middle->position, 1);
+    EXPECT_EQ(last->position, 2);
+    EXPECT_EQ(text_at(edit, 1), "Default");
+    EXPECT_EQ(text_at(edit, 2), "Cut");
+}
+
+TEST_F(Menus, CheckAndUncheckAnswerOneForAVisibleOrdinaryItemAndMinusOneOtherwise)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU bar = GetMenu(w);
+    EXPECT_EQ(int_of(call(fnCheck, made["E&xit"])), 1);
+    EXPECT_NE(GetMenuState(bar, 10005, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(field("E&xit", 6), 1);
+    EXPECT_EQ(int_of(call(fnUnCheck, made["E&xit"])), 1);
+    EXPECT_EQ(GetMenuState(bar, 10005, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(field("E&xit", 6), 0);
+
+    EXPECT_EQ(int_of(call(fnCheck, made["&Recent"])), -1) << "an item with sub-items";
+    EXPECT_EQ(field("&Recent", 6), 0);
+    FN_MenuItemSetVisible(s, FN_ActMenuFindByInst(s, made["&Open"]), 0);
+    EXPECT_EQ(int_of(call(fnCheck, made["&Open"])), -1) << "a hidden item";
+    EXPECT_EQ(field("&Open", 6), 0);
+    EXPECT_EQ(int_of(call(fnUnCheck, made["&Check"])), 1);
+    OB_RTINST* loose = menu({"loose", {}, {}});
+    EXPECT_EQ(int_of(call(fnCheck, loose)), -1) << "an object without record";
+}
+
+TEST_F(Menus, EnableAndDisableSetTheFieldAndTheItemAndASeparatorAnswersOneUnchanged)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU bar = GetMenu(w);
+    EXPECT_EQ(int_of(call(fnDisable, made["&Open"])), 1);
+    EXPECT_NE(GetMenuState(bar, 10001, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(field("&Open", 5), 0);
+    seen().clear();
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(10001, 0), 0);
+    EXPECT_TRUE(seen().empty()) << "a disabled item fires nothing";
+    EXPECT_EQ(int_of(call(fnEnable, made["&Open"])), 1);
+    EXPECT_EQ(GetMenuState(bar, 10001, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(field("&Open", 5), 1);
+
+    // A pop-up item of the bar is addressed by its position.
+    EXPECT_EQ(int_of(call(fnDisable, made["&Edit"])), 1);
+    EXPECT_NE(GetMenuState(bar, 1, MF_BYPOSITION) & MF_GRAYED, 0u);
+
+    FN_MENU_ITEM* separator = FN_ActMenuFindByInst(s, made["-"]);
+    ASSERT_NE(separator, nullptr);
+    const unsigned short flags = separator->flags;
+    EXPECT_EQ(FN_MenuItemEnable(s, separator, 1), 1);
+    EXPECT_EQ(separator->flags, flags);
+    OB_RTINST* loose = menu({"loose", {}, {}});
+    EXPECT_EQ(int_of(call(fnEnable, loose)), -1) << "an object without record";
+    EXPECT_EQ(ob_get_int_field(s, loose, 5), 1);
+}
+
+// PopMenu's tracking is ended from a timer: the item "B" chosen by posting its command, then the
+// menu ended.
+obthis* g_popup_session = nullptr;
+OB_RTINST* g_popup_choice = nullptr;
+HWND g_popup_owner = nullptr;
+void CALLBACK choose_and_end(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (FN_MENU_ITEM* r = FN_ActMenuFindByInst(g_popup_session, g_popup_choice))
+        PostMessageA(g_popup_owner, WM_COMMAND, MAKEWPARAM(r->id, 0), 0);
+    EndMenu();
+}
+
+TEST_F(Menus, PopMenuRunsTheChosenItemsEventBeforeItReturnsAndLeavesNoRecords)
+{
+    HWND w = open_with_menu(test_bar());
+    SetForegroundWindow(w);
+    SetActiveWindow(w);
+    OB_RTINST* popup = menu({"popup", {}, {{"A", {}, {}}, {"B", {}, {}}}});
+    g_popup_session = s;
+    g_popup_choice = made["B"];
+    g_popup_owner = w;
+    seen().clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, choose_and_end);
+    EXPECT_EQ(int_of(call(fnPopMenu, popup, {integer(10), integer(10)})), 1);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"B.clicked"}));
+    EXPECT_EQ(FN_ActMenuFindByInst(s, made["B"]), nullptr) << "the pop-up's records are gone";
+    EXPECT_NE(FN_ActMenuFindById(s, 10005), nullptr) << "the window's records are back";
+    EXPECT_EQ(FN_ActMenuFindById(s, 10005)->owner, w);
+}
+
+TEST_F(Menus, PopMenuOfAMenuWithoutItemsRaisesNullObjectAndANullArgumentGivesNull)
+{
+    open_with_menu(test_bar());
+    OB_RTINST* empty = menu({"empty", {}, {}});
+    EXPECT_EQ(int_of(call(fnPopMenu, empty, {integer(1), integer(1)})), -1);
+    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20502)});
+    OT_DATA_NODE null_x = integer(0);
+    null_x.flags |= OT_FLAG_NULL;
+    const OT_DATA_NODE r = call(fnPopMenu, made["&File"], {null_x, integer(1)});
+    EXPECT_TRUE(ot_node_is_null(&r));
+}
+
+TEST_F(Menus, ARightToLeftWindowMarksTheFirstBarItemRightOrder)
+{
+    HWND w = open_with_menu(test_bar(), 1);
+    if (!(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_RIGHT))
+        GTEST_SKIP() << "the window has no right-to-left style";
+    EXPECT_NE(info_at(GetMenu(w), 0).fType & MFT_RIGHTORDER, 0u);
+}
+
+TEST_F(Menus, TheWindowsRecordsGoWithTheWindow)
+{
+    HWND w = open_with_menu(test_bar());
+    ASSERT_NE(FN_ActMenuFindById(s, 10001), nullptr);
+    DestroyWindow(w);
+    EXPECT_EQ(FN_ActMenuFindById(s, 10001), nullptr);
+    EXPECT_EQ(rec->menubar_list, nullptr) << "the emptied list is deleted";
+}
+
+TEST_F(Menus, WithoutARunningApplicationAWindowGetsNoMenu)
+{
+    rec->running = 0;
+    HWND w = open_with_menu(test_bar());
+    EXPECT_EQ(GetMenu(w), nullptr);
+    EXPECT_EQ(rec->menubar_list, nullptr);
+}
+
+// ---- ChangeMenu
+
+class MenuChange : public Menus {
+protected:
+    OT_DATA_NODE by_reference()
+    {
+        OT_REFPAK* pack = ot_build_simple_refpak(s, &variable,
+                                                 static_cast<unsigned short>(session.app_class & 0xFFFF));
+        return {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, variable.type};
+    }
+    OT_DATA_NODE variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, windowstest::kMenuClassId};
+};
+
+TEST_F(MenuChange, OutsideMdiTheNewBarIsTheWindowsMenuAndTheOldOneIsDestroyed)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU old_bar = GetMenu(w);
+    HACCEL old_table = FN_RtWndAccel(w);
+    EXPECT_EQ(int_of(call(fnChangeMenu, window, {by_reference()})), 1);
+    ASSERT_FALSE(ot_node_is_null(&variable));
+    auto* fresh = static_cast<OB_RTINST*>(ot_node_ptr(&variable));
+    HMENU bar = GetMenu(w);
+    EXPECT_NE(bar, old_bar);
+    EXPECT_EQ(FN_RtWndMenu(w), bar);
+    EXPECT_FALSE(IsMenu(old_bar));
+    EXPECT_NE(FN_RtWndAccel(w), old_table);
+    EXPECT_EQ(ob_get_inst_field(s, window, 12), fresh);
+    EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s, window, 11)), "m_test");
+    EXPECT_EQ(FN_ActMenuFindById(s, 10005), nullptr) << "the old items' records left the list";
+}
+
+TEST_F(MenuChange, TheWindowLayersChangeBuildsTheGivenMenusBar)
+{
+    HWND w = open_with_menu(test_bar());
+    OB_RTINST* other = menu({nullptr, {}, {{"&View", {}, {{"&Zoom", {{8, kCtrl | 'Z'}}, {}}}}}});
+    ASSERT_EQ(FN_WindowChangeMenu(s, FN_CtlFromHwnd(w), other, 1, -1), 1);
+    HMENU bar = GetMenu(w);
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    EXPECT_EQ(text_at(bar, 0), "&View");
+    FN_MENU_ITEM* zoom = FN_ActMenuFindByInst(s, made["&Zoom"]);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->owner, w);
+    ACCEL entry = {};
+    ASSERT_EQ(CopyAcceleratorTableA(FN_RtWndAccel(w), &entry, 1), 1);
+    EXPECT_EQ(entry.cmd, zoom->id);
+    seen().clear();
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(zoom->id, 0), 0);
+    EXPECT_EQ(seen(), std::vector<std::string>{"&Zoom.clicked"});
+}
+
+TEST_F(MenuChange, IsRefusedWithoutCaptionForASystemMenuVariableAndWithTheMenuLock)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU bar = GetMenu(w);
+    rec->menu_lock = 1;
+    EXPECT_EQ(int_of(call(fnChangeMenu, window, {by_reference()})), -1) << "menu lock";
+    rec->menu_lock = 0;
+    variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16536};
+    EXPECT_EQ(int_of(call(fnChangeMenu, window, {by_reference()})), -1) << "the system menu class";
+    CTLDATA* r = FN_CtlFromHwnd(w);
+    const DWORD style = r->style;
+    r->style &= ~WS_CAPTION;
+    variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, windowstest::kMenuClassId};
+    EXPECT_EQ(int_of(call(fnChangeMenu, window, {by_reference()})), -1) << "no caption";
+    r->style = style;
+    EXPECT_EQ(GetMenu(w), bar);
+    EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(MenuChange, ShowAndHideOfAnItemRebuildTheBar)
+{
+    HWND w = open_with_menu(test_bar());
+    FN_MENU_ITEM* edit = FN_ActMenuFindByInst(s, made["&Edit"]);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(FN_MenuShowHide(s, edit, 0), 1);
+    HMENU bar = GetMenu(w);
+    ASSERT_EQ(GetMenuItemCount(bar), 2);
+    EXPECT_EQ(text_at(bar, 1), "-");
+    EXPECT_EQ(field("&Edit", 2), 0);
+    // The rebuilt bar's records are new; showing the item puts it back.
+    edit = FN_ActMenuFindByInst(s, made["&Edit"]);
+    ASSERT_NE(edit, nullptr);
+    rec->menu_lock = 1;
+    EXPECT_EQ(FN_MenuShowHide(s, edit, 1), 1);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(w)), 2) << "nothing changes under the menu lock";
+    rec->menu_lock = 0;
+    EXPECT_EQ(FN_MenuShowHide(s, edit, 1), 1);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(w)), 3);
+    EXPECT_EQ(text_at(GetMenu(w), 1), "&Edit");
+}
+
+}  // namespace
