@@ -646,16 +646,6 @@ HFONT QWAPI shCreateFontIndirect(const LOGFONTA* font);
 /* Empties the substitution table (it stays built: later fonts are not substituted). Answers 0. */
 int QWAPI shFreeFontSubstituteList(void);
 
-/* The toolbars of a window's menu: a menu item's toolbar button brought into line with the item
- * (field: 5 the enabled state), the toolbar groups made from a window's menu (the window creation
- * block of the window layer), groups without buttons destroyed, and the window's groups removed.
- * Stand-ins in toolbar_menu_stub.cpp until the toolbars land: no window has toolbar groups, so
- * they do nothing. */
-void QWAPI FN_ToolBarSyncMenu(struct obthis* s, void* menu_item, long field);
-void QWAPI FN_ToolBarFromMenu(struct obthis* s, HWND window, void* creation_block);
-void QWAPI FN_ToolBarPurgeGroups(struct obthis* s, HWND window);
-void QWAPI FN_ToolBarRemoveGroups(struct obthis* s, HWND window);
-
 QW_EXTERN_C_END
 
 #endif

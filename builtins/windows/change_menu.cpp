@@ -12,6 +12,7 @@
 // controls, the interpreter's argument and reference packs and the local objects' creation.
 #include "builtins/windows/window_builtins.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "builtins/values/builtins.h"
@@ -33,6 +34,13 @@ constexpr DWORD kRightToLeft = WS_EX_RIGHT;
 constexpr UINT kMdiClientId = 2000;
 constexpr UINT kDrawMenuBarMessage = 0x80A;
 constexpr size_t kWindowMenuText = 64, kFirstItemText = 80;
+
+// The block's menu part is the toolbars' view of it.
+static_assert(offsetof(FN_WINDOW_CREATION, menu_items) - offsetof(FN_WINDOW_CREATION, menu_bar) ==
+                      offsetof(QW_TOOLBAR_MENU, items) &&
+                  offsetof(FN_WINDOW_CREATION, item_count) - offsetof(FN_WINDOW_CREATION, menu_bar) ==
+                      offsetof(QW_TOOLBAR_MENU, count),
+              "the window creation block embeds the toolbars' menu record");
 
 struct Mdi {
     bool on = false;
@@ -160,7 +168,7 @@ long QWAPI FN_WindowChangeMenu(obthis* s, CTLDATA* window, OB_RTINST* menu, long
     }
     bool destroy_now = !mdi.on;
     if (mdi.on) {
-        FN_ToolBarFromMenu(s, window->hwnd, &block);
+        FN_ToolBarFromMenu(s, window->hwnd, reinterpret_cast<const QW_TOOLBAR_MENU*>(&block.menu_bar));
         FN_ToolBarPurgeGroups(s, window->hwnd);
         const int count = GetMenuItemCount(bar);
         if (!replacing && count != old_count && window_menu_text[0])

@@ -132,8 +132,6 @@ FN_MENU_INFO* QWAPI FN_ActMenuInfo(obthis* s, long* count);
 long QWAPI FN_MenuEvent(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* The item's micro-help text (field 11) in the window's status line, cleared without an item. */
 void QWAPI FN_MenuHelpText(obthis* s, FN_MENU_ITEM* record, HWND window, unsigned long flags);
-/* The menu instance of a window object (field 12) while its menu name (field 11) is set. */
-OB_RTINST* QWAPI FN_WndMenuInstGet(obthis* s, OB_RTINST* window);
 
 /* ---- built-ins of the menu class (the current object is the menu) ---- */
 long QWAPI fnCheck(obthis* s, unsigned long argc);
