@@ -42,6 +42,9 @@ void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
     if (statement.stmt != SQL_NULL_HSTMT) {
         SQLFreeStmt(statement.stmt, SQL_CLOSE);
         SQLFreeStmt(statement.stmt, SQL_RESET_PARAMS);
+        // A statement kept in the cache is reused with other buffers: its columns leave unbound.
+        if (statement.bound_once)
+            SQLFreeStmt(statement.stmt, SQL_UNBIND);
         if (statement.cache_entry != nullptr && keep_in_cache && s->sql_cache != nullptr)
             DBI_SQLCacheMakeSQLStatementAvailable(s, statement.cache_entry, static_cast<DBI_SQLCACHE*>(s->sql_cache));
         else if (statement.cache_entry != nullptr)
@@ -54,6 +57,8 @@ void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
     statement.params = nullptr;
     statement.values.clear();
     statement.ran_for_describe = false;
+    statement.bound.clear();
+    statement.bound_once = false;
 }
 
 void drop_state(DBI_SESSION* s)

@@ -32,6 +32,21 @@ struct ParamValue {
     std::string text;
 };
 
+/* A result column bound to its record's buffer (or to a scratch value converted after each fetch):
+ * what it was bound with, so that a record whose buffer, type or length changed is bound again. */
+struct BoundColumn {
+    void* data = nullptr;
+    int32_t kind = 0;
+    int32_t length = 0;
+    SQLLEN indicator = 0;
+    union {
+        SQL_DATE_STRUCT date;
+        SQL_TIME_STRUCT time;
+        SQL_TIMESTAMP_STRUCT timestamp;
+        char text[96];
+    } scratch{};
+};
+
 /* One statement of a session. */
 struct Statement {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -40,6 +55,8 @@ struct Statement {
     shlist* params = nullptr;                    // 98-byte records bound at execute
     std::vector<ParamValue> values;
     bool ran_for_describe = false;               // executed early: some drivers describe only a run statement
+    std::vector<BoundColumn> bound;              // the leading result columns bound for fetches
+    bool bound_once = false;                     // bindings were made for this statement's columns
 };
 
 /* A session's state, in the driver's side table keyed by block. */

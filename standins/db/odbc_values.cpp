@@ -231,6 +231,142 @@ void describe(DBI_SESSION* s, State& st)
         ok(s);
 }
 
+namespace {
+
+/* The ODBC form a value of `kind` is bound in, and whether it goes straight into the record's
+ * buffer (otherwise into the binding's scratch, converted after the fetch). Blobs are read in
+ * pieces and are never bound. */
+bool bind_form(int32_t kind, const DBI_COLUMN* c, SQLSMALLINT& c_type, SQLLEN& size, bool& direct)
+{
+    direct = true;
+    switch (kind) {
+    case DBI_TYPE_DOUBLE: case DBI_TYPE_DOUBLE2: c_type = SQL_C_DOUBLE; size = sizeof(double); return true;
+    case DBI_TYPE_REAL: c_type = SQL_C_FLOAT; size = sizeof(float); return true;
+    case DBI_TYPE_LONG: case DBI_TYPE_LONG2: case DBI_TYPE_INTEGER: case DBI_TYPE_INTEGER2: case DBI_TYPE_BOOLEAN:
+        c_type = SQL_C_SLONG; size = sizeof(int32_t); return true;
+    case DBI_TYPE_UINT: case DBI_TYPE_ULONG: c_type = SQL_C_ULONG; size = sizeof(uint32_t); return true;
+    case DBI_TYPE_LONGLONG: c_type = SQL_C_SBIGINT; size = sizeof(int64_t); return true;
+    case DBI_TYPE_DECIMAL: direct = false; c_type = SQL_C_CHAR; size = 96; return true;
+    case DBI_TYPE_DATE: direct = false; c_type = SQL_C_TYPE_DATE; size = sizeof(SQL_DATE_STRUCT); return true;
+    case DBI_TYPE_TIME: direct = false; c_type = SQL_C_TYPE_TIME; size = sizeof(SQL_TIME_STRUCT); return true;
+    case DBI_TYPE_DATETIME: case DBI_TYPE_TIMESTAMP:
+        direct = false; c_type = SQL_C_TYPE_TIMESTAMP; size = sizeof(SQL_TIMESTAMP_STRUCT); return true;
+    case DBI_TYPE_BLOB: return false;
+    default: c_type = SQL_C_CHAR; size = c->length; return c->length > 0;
+    }
+}
+
+int32_t kind_of(const DBI_COLUMN* c) { return c->bind_type != 0 ? c->bind_type : c->type; }
+
+/* Whether the bindings still match the records: the caller may point a record at another buffer
+ * or ask for another type between fetches. */
+bool bindings_current(const Statement& statement, const shlist* columns)
+{
+    if (!statement.bound_once)
+        return false;
+    size_t i = 0;
+    for (shlist_node* n = columns ? columns->first : nullptr; n != nullptr && i < statement.bound.size(); n = n->next, ++i) {
+        auto* c = static_cast<const DBI_COLUMN*>(n->data);
+        const BoundColumn& b = statement.bound[i];
+        if (b.data != c->data || b.kind != kind_of(c) || b.length != c->length)
+            return false;
+    }
+    return i == statement.bound.size();
+}
+
+/* Binds the leading columns that can be bound, so that one SQLFetch fills them; the columns from
+ * the first that cannot (a blob) on are read with SQLGetData after the fetch, which ODBC allows
+ * for columns after the last bound one. A failed binding leaves every column to SQLGetData. */
+void bind_columns(Statement& statement, const shlist* columns)
+{
+    if (statement.bound_once)
+        SQLFreeStmt(statement.stmt, SQL_UNBIND);
+    statement.bound.clear();
+    statement.bound_once = true;
+    size_t count = 0;
+    for (shlist_node* n = columns ? columns->first : nullptr; n != nullptr; n = n->next) {
+        auto* c = static_cast<const DBI_COLUMN*>(n->data);
+        SQLSMALLINT c_type;
+        SQLLEN size;
+        bool direct;
+        if (c->data == nullptr || c->indicator == nullptr || !bind_form(kind_of(c), c, c_type, size, direct))
+            break;
+        ++count;
+    }
+    statement.bound.resize(count);  // never resized again while bound: ODBC holds these addresses
+    SQLUSMALLINT number = 1;
+    shlist_node* n = columns ? columns->first : nullptr;
+    for (size_t i = 0; i < count; ++i, n = n->next, ++number) {
+        auto* c = static_cast<const DBI_COLUMN*>(n->data);
+        BoundColumn& b = statement.bound[i];
+        b.data = c->data;
+        b.kind = kind_of(c);
+        b.length = c->length;
+        SQLSMALLINT c_type;
+        SQLLEN size;
+        bool direct;
+        bind_form(b.kind, c, c_type, size, direct);
+        SQLPOINTER target = direct ? c->data : static_cast<SQLPOINTER>(&b.scratch);
+        if (!succeeded(SQLBindCol(statement.stmt, number, c_type, target, size, &b.indicator))) {
+            SQLFreeStmt(statement.stmt, SQL_UNBIND);
+            statement.bound.clear();
+            return;
+        }
+    }
+}
+
+/* A bound value into its record, as get_value would have read it. */
+void take_bound(BoundColumn& b, DBI_COLUMN* c)
+{
+    SQLLEN ind = b.indicator;
+    switch (b.kind) {
+    case DBI_TYPE_DECIMAL:
+        if (ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), b.scratch.text))
+            memset(c->data, 0, sizeof(PSH_DEC));
+        break;
+    case DBI_TYPE_DATE: {
+        SQL_TIMESTAMP_STRUCT t{};
+        if (ind != SQL_NULL_DATA) {
+            t.year = b.scratch.date.year;
+            t.month = b.scratch.date.month;
+            t.day = b.scratch.date.day;
+        }
+        to_time(t, static_cast<PSH_TIME*>(c->data));
+        static_cast<PSH_TIME*>(c->data)->hour = PSH_TIME_NO_TIME;
+        break;
+    }
+    case DBI_TYPE_TIME: {
+        auto* out = static_cast<PSH_TIME*>(c->data);
+        memset(out, 0, sizeof *out);
+        out->year = PSH_TIME_NO_DATE;
+        if (ind != SQL_NULL_DATA) {
+            out->hour = static_cast<uint8_t>(b.scratch.time.hour);
+            out->minute = static_cast<uint8_t>(b.scratch.time.minute);
+            out->second = static_cast<uint8_t>(b.scratch.time.second);
+        }
+        break;
+    }
+    case DBI_TYPE_DATETIME: case DBI_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t{};
+        if (ind != SQL_NULL_DATA)
+            t = b.scratch.timestamp;
+        to_time(t, static_cast<PSH_TIME*>(c->data));
+        break;
+    }
+    case DBI_TYPE_DOUBLE: case DBI_TYPE_DOUBLE2: case DBI_TYPE_REAL: case DBI_TYPE_LONG: case DBI_TYPE_LONG2:
+    case DBI_TYPE_INTEGER: case DBI_TYPE_INTEGER2: case DBI_TYPE_BOOLEAN: case DBI_TYPE_UINT: case DBI_TYPE_ULONG:
+    case DBI_TYPE_LONGLONG:
+        break;
+    default:
+        if (ind != SQL_NULL_DATA && (ind == SQL_NO_TOTAL || ind >= c->length))
+            ind = c->length - 1;
+        break;
+    }
+    *c->indicator = ind == SQL_NULL_DATA ? -1 : static_cast<int32_t>(ind);
+}
+
+}  // namespace
+
 void fetch(DBI_SESSION* s, State& st)
 {
     SQLHSTMT stmt = st.current.stmt;
@@ -238,6 +374,8 @@ void fetch(DBI_SESSION* s, State& st)
         fail_text(s, msg::kNotOpen);
         return;
     }
+    if (!bindings_current(st.current, s->columns))
+        bind_columns(st.current, s->columns);
     SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) {
         s->status = 1;
@@ -251,9 +389,14 @@ void fetch(DBI_SESSION* s, State& st)
     }
     ok(s);
     SQLUSMALLINT number = 1;
-    for (shlist_node* n = s->columns ? s->columns->first : nullptr; n != nullptr; n = n->next, ++number)
-        if (!get_value(s, stmt, number, static_cast<DBI_COLUMN*>(n->data)))
+    size_t bound = st.current.bound.size();
+    for (shlist_node* n = s->columns ? s->columns->first : nullptr; n != nullptr; n = n->next, ++number) {
+        auto* c = static_cast<DBI_COLUMN*>(n->data);
+        if (number <= bound)
+            take_bound(st.current.bound[number - 1], c);
+        else if (!get_value(s, stmt, number, c))
             return;
+    }
 }
 
 bool bind_params(DBI_SESSION* s, Statement& statement)

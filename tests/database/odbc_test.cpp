@@ -179,6 +179,43 @@ TEST_P(OdbcTest, EveryTypeAndItsNullRoundTrip)
     EXPECT_EQ(r[1], (std::vector<std::string>{"2", "null", "null", "null", "null", "null", "null", "null"}));
 }
 
+// The driver binds the columns once for a statement's fetches; a caller that points a record at
+// another buffer, or asks for another type, between two fetches gets the next row there.
+TEST_P(OdbcTest, ARecordChangedBetweenFetchesGetsTheNextRowInItsNewForm)
+{
+    step("CREATE TABLE t (id integer, c varchar(20))");
+    step("INSERT INTO t VALUES (1, 'one')");
+    step("INSERT INTO t VALUES (2, 'two')");
+    DBI_Prepare(s, "SELECT id, c FROM t ORDER BY id", 0);
+    shlist* columns = nullptr;
+    DBI_Describe(s, 0, &columns);
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_Execute(s, 0, nullptr);
+    ASSERT_NE(columns, nullptr);
+    auto* id = static_cast<DBI_COLUMN*>(columns->first->data);
+    auto* c = static_cast<DBI_COLUMN*>(columns->first->next->data);
+    DBI_FetchNext(s, &columns);
+    ASSERT_EQ(s->status, 0) << s->message;
+    EXPECT_EQ(*static_cast<int32_t*>(id->data), 1);
+    EXPECT_STREQ(static_cast<char*>(c->data), "one");
+    char id_text[44] = "";
+    char c_text[21] = "";
+    void* kept[] = {id->data, c->data};
+    id->bind_type = DBI_TYPE_STRING;
+    id->data = id_text;
+    c->data = c_text;
+    DBI_FetchNext(s, &columns);
+    ASSERT_EQ(s->status, 0) << s->message;
+    EXPECT_STREQ(id_text, "2");
+    EXPECT_STREQ(c_text, "two");
+    EXPECT_EQ(*id->indicator, 1);
+    DBI_FetchNext(s, &columns);
+    EXPECT_EQ(s->status, 1);
+    DBI_Cancel(s);
+    id->data = kept[0];
+    c->data = kept[1];
+}
+
 TEST_P(OdbcTest, RollbackRestoresAndAFailedInsertLosesNothing)
 {
     step("CREATE TABLE t (id integer primary key, v varchar(10))");
