@@ -55,6 +55,9 @@ int rfRowCopyValues(RF_INSTANCE* instance, RF_ROW** rows, int32_t index, RF_INST
                     RF_ROW** source_rows, int32_t source_index);
 /* Frees the line records, the kept originals and the line-record array of rows[index]. */
 void rfRowHeaderFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
+/* Moves row index of buffer from to the end of buffer to (its deleted bit follows): its new index,
+ * -1 for a bad buffer or row or no memory. */
+int32_t rfBufferMoveRow(RF_INSTANCE* instance, int from, int32_t index, int to);
 /* Frees a row's kept originals (the row then keeps none). */
 void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
 /* Frees rows[index] with its header parts and items; the slot becomes null. */
@@ -90,10 +93,11 @@ size_t rfItemValueSize(RF_INSTANCE* instance, int column, const void* value);
 /* A copy of a value of the column's type in the grid's storage; null for null. */
 void* rfItemValueCopy(RF_INSTANCE* instance, int column, const void* value);
 
-/* ---- The state table of the grids that exchange changes (update_stub.cpp until the change
- *      exchange is built). Kinds: 4 a data blob, 5 an IStream. */
-/* Writes the table (a grid without one: the one entry {the grid, 0, 0}); non-zero for a known
- * kind whose write succeeded. */
+/* ---- The state table of the grids that exchange changes (change_blob.cpp). Kinds: 4 a data blob,
+ *      5 an IStream (14 and 15 to read them). */
+/* Writes the table (into a data blob a grid without one makes its own first; into a stream it
+ * writes a one-entry table {a new participant id, 0, 0}); non-zero for a known kind whose write
+ * succeeded. */
 int rfStateTableWrite(RF_INSTANCE* instance, void* target, int kind);
 /* Reads a table written by rfStateTableWrite into the grid (mapping: one slot per entry read, or
  * null); non-zero on success. */
@@ -102,6 +106,31 @@ int rfStateTableRead(RF_INSTANCE* instance, void* source, uint32_t* mapping, int
 void rfStateTableSettle(RF_INSTANCE* instance);
 /* 1 when the grid keeps a state table of its own (it exchanges changes). */
 int rfStateTableKept(RF_INSTANCE* instance);
+/* An item store into a row: the change counter of the row's entry grows (owner: the grid that
+ * holds the rows). */
+void rfStateTableCountStore(RF_INSTANCE* owner, const RF_ROW_HEADER* header);
+/* Drops the table (all rows went). */
+void rfStateTableFree(RF_INSTANCE* instance);
+
+/* ---- The change blob (change_blob.cpp): the bytes in the grid's storage (freed with rfFreeBlob)
+ *      and the number of rows written; their count, -1 when no row has a status, -3 for a grid with
+ *      blob columns, -8 when the blob could not be made. The reader takes a block {u32 length in
+ *      machine order, bytes}: 0 applied; -1 not a change blob or damaged; -2 a state-table conflict;
+ *      -3 another column layout; -5 no grid. Nothing is applied unless the whole blob reads. */
+long rfGetChangesBlobWorker(RF_INSTANCE* instance, char** bytes, const char* passed, long* row_count);
+long rfSetChangesBlobWorker(RF_INSTANCE* instance, const void* block, long mode);
+long rfFreeBlobWorker(RF_INSTANCE* instance, void* bytes);
+/* The text form of a blob in a string value (blob_text.cpp): "QWBLOB" and two upper-case hex
+ * digits per byte, in stg and pool; 0, or -6 when memory ran out. The reader makes a block {u32
+ * count in machine order, bytes} and takes lower-case digits too; 0, -5 for a malformed text (no
+ * prefix, no digits, an odd number of digits, a character that is no digit), -6. */
+long rfBlobToText(qwstg_context* stg, qwstg_subpool* pool, const void* bytes, uint32_t count, char** text);
+long rfTextToBlob(qwstg_context* stg, qwstg_subpool* pool, const char* text, void** blob);
+QW_EXTERN_C_BEGIN
+long QWAPI rfGetChangesBlob(HWND window, char** bytes, const char* passed, long* row_count);
+long QWAPI rfSetChangesBlob(HWND window, const void* block, long mode);
+long QWAPI rfFreeBlob(HWND window, void* bytes);
+QW_EXTERN_C_END
 
 /* ---- Disk storage of item values. */
 int rfDiskStorageOpen(RF_INSTANCE* instance);

@@ -193,7 +193,7 @@ void notifyEnd(RF_INSTANCE* g)
     def->retrieve_flags &= ~RF_RETRIEVE_YIELDING;
 }
 
-void afterRows(RF_INSTANCE* g)
+void rowsArrived(RF_INSTANCE* g)
 {
     RF_DEFINITION* def = g->definition;
     if (def->sort)
@@ -651,7 +651,7 @@ long rfRetrieveMore(RF_INSTANCE* g, int all_rows)
     RF_WAIT_CURSOR wait;
     int yield = (def->retrieve_flags & RF_RETRIEVE_YIELDING) ? 1 : 0;
     rfFetchRows(g, s, all_rows ? kAllRows : rfRowsToFillPage(g), yield, yield, true);
-    afterRows(g);
+    rowsArrived(g);
     const RF_DATA_HOOKS& hooks = rfDataHooks();
     if (hooks.update_row_positions)
         hooks.update_row_positions(g);
@@ -688,7 +688,7 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
     long result = def->source_kind >= RF_SOURCE_RETRIEVE && def->source_kind <= RF_SOURCE_UNBOUND
                       ? rfRetrieveExecute(g, args, paint, yield)
                       : 0;
-    afterRows(g);
+    rowsArrived(g);
     return result;
 }
 
@@ -752,3 +752,5 @@ long rfOpRetrieve(RF_INSTANCE* inst, int yield, void* arguments)
         return rfRetrieveCore(g, yield, static_cast<RF_RETRIEVE_ARGS*>(arguments));
     });
 }
+
+void rfRowsArrived(RF_INSTANCE* g) { rowsArrived(g); }

@@ -112,6 +112,7 @@ void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
     }
     h->status |= RF_ROWF_MODIFIED;
     ++h->change_count;
+    rfStateTableCountStore(inst, h);
 }
 
 RF_ROW* rowOf(RF_INSTANCE* inst, int buffer, int32_t index)
@@ -196,7 +197,31 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     RF_ROW* row = buf.rows[index];
     rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
     ++rfRowHeader(row)->change_count;
+    rfStateTableCountStore(inst, rfRowHeader(row));
     return 1;
+}
+
+int32_t rfBufferMoveRow(RF_INSTANCE* inst, int from, int32_t index, int to)
+{
+    inst = rfDataOwner(inst);
+    RF_BUFFER* source = rfBuffer(inst, from);
+    RF_BUFFER* target = rfBuffer(inst, to);
+    if (!source || !target || index < 0 || index >= source->count)
+        return -1;
+    if (source == target)
+        return index;
+    if (target->count >= target->capacity && !growBuffer(inst, *target, target->capacity + kDeleteGrowth))
+        return -1;
+    RF_ROW* row = source->rows[index];
+    memmove(source->rows + index, source->rows + index + 1, sizeof(RF_ROW*) * static_cast<size_t>(source->count - index - 1));
+    source->rows[--source->count] = nullptr;
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    if (to == RF_DELETE)
+        h->status |= RF_ROWF_DELETED;
+    else if (from == RF_DELETE)
+        h->status &= static_cast<uint16_t>(~RF_ROWF_DELETED);
+    target->rows[target->count] = row;
+    return target->count++;
 }
 
 void rfBufferDropLastRow(RF_INSTANCE* inst, int buffer)
@@ -357,6 +382,7 @@ void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/)
     freeBuffer(inst, def->buffers[RF_DELETE]);
     freeBuffer(inst, def->buffers[RF_FILTER]);
     freeBuffer(inst, def->buffers[RF_PRIMARY]);
+    rfStateTableFree(inst);
     def->nested_row_count = 0;
     def->row_id_counter = 0;
     rfDiskStorageTruncate(inst);

@@ -1076,6 +1076,9 @@ struct RF_INSTANCE {
     /* the row (1-based) and buffer an update is writing; 0 outside an update */
     int32_t update_row;
     int32_t update_buffer;
+    /* the table of the grids this grid exchanges changes with (grid/data), null until the first
+     * exchange */
+    void* state_table;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");
