@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 #include <objidl.h>
-#include "foundation/blob/datablob.h"
+#include "foundation/services.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "grid/data/update.h"
