@@ -254,6 +254,12 @@ typedef struct DBI_EDIT_STYLE {
     int16_t number_70;          /* 70 */
 } DBI_EDIT_STYLE;
 
+/* One statement line of syntax_lines, appended by a driver's definition requests (139 create,
+ * 148 drop, 140 index, 45 attributes); its first field is the statement's text. */
+typedef struct DBI_SYNTAX_LINE {
+    char* text;
+} DBI_SYNTAX_LINE;
+
 /* One DBParm item: 44 bytes. */
 typedef struct DBI_PARM {
     char* name;

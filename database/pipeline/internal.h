@@ -4,9 +4,12 @@
 #define QW_DATABASE_PIPELINE_INTERNAL_H
 
 #include <string>
+#include <vector>
 
 #include "database/pipeline/messages.h"
 #include "database/pipeline/pipeline.h"
+#include "database/sql/sql.h"
+#include "values/formats.h"
 #include "foundation/hook_table.h"
 
 namespace qw::pipeline {
@@ -55,8 +58,70 @@ bool is_today(const void* default_bind);
 /* Gives each not-null, not-excluded destination column its default bind. */
 void set_default_binds(DPinfo* r);
 
+/* ---- names on a session */
+char quote_of(const DBI_SESSION* s);
+/* A word delimited by the driver when it needs it (the word itself otherwise). */
+std::string delimited(DBI_SESSION* s, const char* word);
+/* The destination's name in statements: database, owner when written, name, each delimited. */
+std::string statement_name(DBI_SESSION* s, const DPtable& t);
+
+/* ---- values of the bind arrays */
+/* One value: null, or the value in its bind type (text: a NUL-terminated text). */
+struct Cell {
+    bool null = true;
+    int32_t bind_type = 0;
+    const void* data = nullptr;
+};
+/* The value of a source column in a row of its bind array. */
+Cell source_cell(const DPcolumn& c, long row);
+/* The value a destination column gets in a row: the source value at its position, else (null or
+ * beyond the source's columns) its default bind; "today" becomes now (held in now). */
+Cell destination_cell(const DPtable* values, const DPtable& destination, int column, long row, PSH_TIME& now);
+
+/* ---- the transfer context */
+struct Transfer {
+    DPinfo* r = nullptr;
+    std::string statement_name;           // the destination table in statements
+    std::vector<std::string> column_sql;  // each destination column's delimited name
+    shlist* insert_params = nullptr;
+    shlist* update_params = nullptr;
+    std::string insert_text, update_text;
+    int bind_style = 0;
+    int native_types = 0;
+    int error_count = 0;
+    int error_limit = 0;
+    char decimal_separator = 0;
+    int decimal_literals = 0;
+    int numeric_literals = 0;
+    bool insert_prepare = true;
+    bool update_prepare = true;
+    bool has_non_key = false;
+    bool repair = false;
+    bool row_failed[DP_MAX_BLOCK_ROWS + 1] = {};
+    DPtable* values = nullptr;            // the rows written: the source's bind arrays, or the repair buffer
+    long rows = 0;                        // rows of the current block (repair: 1)
+    long first_row = 0;                   // the row of the block written first
+};
+
+/* Sets up the destination side: literal settings, bind style, names. */
+void begin_transfer(Transfer& x, DPinfo* r);
+void end_transfer(Transfer& x);
+/* Writes the rows of a block; answers the rows handled (written or refused). */
+long write_block(Transfer& x);
+/* refresh: every destination row deleted; 0 or the failing status. */
+long delete_all(Transfer& x);
+/* The destination table created (replace: dropped first) with its key, in the transaction rules
+ * of the run; 0 or the failure code (status and side in the record). */
+long create_table(DPinfo* r, bool commit_allowed, bool exists);
+/* Whether the destination table exists. */
+bool table_exists(DPinfo* r);
+
 /* ---- the error grid stand-in */
 void close_error_grid(DPinfo* r);
+/* Adds a refused row of the current block (the destination's message, the values as text). */
+void add_error_row(Transfer& x, long row);
+/* The error grid's window, when it still exists. */
+bool error_window_alive(const DPinfo* r);
 
 }  // namespace qw::pipeline
 

@@ -294,6 +294,9 @@ typedef struct DPinfo {
 /* ---- lifecycle */
 /* A new record of the script session (its head's storage context) with the callback, or null. */
 DPinfo* QWAPI DP_RTCreatePipe(void* session, DP_CALLBACK callback);
+/* Runs the pipeline of the syntax text with the sessions the record holds: 0, -16 (source) or -17
+ * (destination database failure), or another negative code; the same in the status record. */
+long QWAPI DP_RTRunPipe(DPinfo* record, const char* syntax);
 long QWAPI DP_RTCancelPipe(DPinfo* record);
 /* -14 while running (nothing changes); else notifies kind 4, destroys the descriptions, frees the
  * sub-pool and answers 0. The record's own block stays in the storage context. */
@@ -325,6 +328,10 @@ void* QWAPI DP_SetDefaultBind(DPinfo* record, long bind_type, const char* text);
 char* QWAPI DP_BuildTablename(DBI_SESSION* session, DPinfo* record, DBI_SESSION* session2, DPtable* names);
 long QWAPI DP_Parsetname(DPinfo* record, DPtable* table, DBI_SESSION* session, const char* text, char quote);
 long QWAPI DP_Parsecname(DPinfo* record, DPcolumn* column, const char* text, char quote);
+/* 1 when the destination table of the description exists on the session. */
+long QWAPI DP_TableStatus(DPinfo* record, DBI_SESSION* session, DPtable* table);
+/* 1 primary key, 2 unique index. */
+long QWAPI DP_CheckKeytype(DBI_SESSION* session);
 
 QW_EXTERN_C_END
 

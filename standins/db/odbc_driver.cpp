@@ -370,6 +370,8 @@ void date_literal(DBI_SESSION* s, State& st)
     s->answer = reinterpret_cast<uintptr_t>(st.literal.c_str());
 }
 
+}  // namespace
+
 /* Words the databases reserve that a grid or a pipeline may use as names. */
 const char* const kReserved[] = {"select", "from", "where", "order", "group", "by", "table", "user", "date",
                                  "time", "timestamp", "key", "index", "column", "check", "default", "desc",
@@ -390,6 +392,8 @@ bool needs_delimiting(const char* word)
             return true;
     return false;
 }
+
+namespace {
 
 /* Request 172: the word in the identifier quotes, the quote doubled inside, within arg_6 bytes;
  * empty when the word needs no delimiting or does not fit. */
@@ -735,6 +739,7 @@ void dispatch(DBI_SESSION* s)
         st->pipeline_ran = true;
         execute(s, st->pipeline);
         return;
+    case DBIREQ_139: case DBIREQ_148: case DBIREQ_140: definition_syntax(s, *st, request); return;
     case DBIREQ_246: close_statement(s, st->pipeline, false); return;
     default: return;  // unknown codes: 0/0 with answer 0
     }

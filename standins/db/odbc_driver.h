@@ -110,6 +110,13 @@ void write_blob(DBI_SESSION* s, State& st);
 bool new_statement(DBI_SESSION* s, State& st, Statement& statement);
 // Ends a statement run directly: its row count as the answer (or the driver's error), then frees it.
 void finish_direct(DBI_SESSION* s, Statement& statement, SQLRETURN rc);
+/* The definition requests: 139 (CREATE TABLE of the table record in arg_ptr's list), 148 (DROP
+ * TABLE) and 140 (CREATE UNIQUE INDEX of the list's index records over the record's columns),
+ * each appended to syntax_lines as statements the caller runs. */
+void definition_syntax(DBI_SESSION* s, State& st, long request);
+/* Whether a word needs the identifier quotes (not a plain name, or a reserved word). */
+bool needs_delimiting(const char* word);
+
 /* Runs the prepared statement with its parameters; answers the ODBC outcome. */
 SQLRETURN run(DBI_SESSION* s, Statement& statement);
 

@@ -52,6 +52,8 @@ protected:
         for (const Notice& n : notices) out.push_back(n.kind);
         return out;
     }
+
+public:  // the callbacks of the tests reach the record
     qwstg_context* storage = nullptr;
     OB_THIS_HEAD head{};
     DPinfo* record = nullptr;

@@ -1,0 +1,315 @@
+// The destination table itself: whether it exists, and creating it (replace: dropping it first)
+// with its unique key. The driver makes the statements from catalog records the pipeline fills
+// (requests 60, 148, 139, 140) and leaves them in syntax_lines; they run in the run's transaction
+// when the driver says definitions are transactional (request 132), so a failed create after the
+// drop of a replace is rolled back with the drop.
+#include <string.h>
+
+#include <string>
+
+#include "database/pipeline/internal.h"
+
+namespace qw::pipeline {
+
+namespace {
+
+long ask(DBI_SESSION* s, int request)
+{
+    s->request = request;
+    s->answer = 0;
+    DBI_DatabaseInfo(s);
+    const long answer = static_cast<long>(s->answer);
+    s->status = 0;
+    return answer;
+}
+
+DBI_TABLE* new_table_record(DBI_SESSION* s, const DPtable& d)
+{
+    auto* t = static_cast<DBI_TABLE*>(qwstg_alc(s->storage, sizeof(DBI_TABLE), nullptr));
+    if (t == nullptr)
+        return nullptr;
+    memset(t, 0, sizeof *t);
+    if (d.table_name != nullptr)
+        strncpy(t->name, d.table_name, sizeof t->name - 1);
+    if (d.owner != nullptr)
+        t->owner = qwstg_strdup(s->storage, d.owner, nullptr);
+    t->column_list = shlist_new(s->storage, nullptr);
+    return t;
+}
+
+DBI_COLUMN* new_column_record(DBI_SESSION* s, const char* name)
+{
+    auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(s->storage, sizeof(DBI_COLUMN), nullptr));
+    if (c == nullptr)
+        return nullptr;
+    memset(c, 0, sizeof *c);
+    c->name = qwstg_strdup(s->storage, name ? name : "", nullptr);
+    return c;
+}
+
+void free_table_record(DBI_SESSION* s, DBI_TABLE* t)
+{
+    if (t == nullptr)
+        return;
+    for (shlist_node* n = t->column_list ? t->column_list->first : nullptr; n != nullptr; n = n->next) {
+        auto* c = static_cast<DBI_COLUMN*>(n->data);
+        if (c->name) qwstg_fee(s->storage, c->name);
+        if (c->text_303) qwstg_fee(s->storage, c->text_303);
+        qwstg_fee(s->storage, c);
+    }
+    if (t->column_list) shlist_delete(t->column_list);
+    for (shlist_node* n = t->index_list ? t->index_list->first : nullptr; n != nullptr; n = n->next)
+        qwstg_fee(s->storage, n->data);
+    if (t->index_list) shlist_delete(t->index_list);
+    if (t->owner) qwstg_fee(s->storage, t->owner);
+    qwstg_fee(s->storage, t);
+}
+
+/* A list holding one table record (DP_DestroyCreateBlks frees it). */
+shlist* one_table(DBI_SESSION* s, DBI_TABLE* t)
+{
+    shlist* list = shlist_new(s->storage, nullptr);
+    if (list != nullptr && t != nullptr)
+        shlist_insert(list, t);
+    return list;
+}
+
+void destroy_blocks(DBI_SESSION* s, shlist*& list)
+{
+    if (list == nullptr)
+        return;
+    for (shlist_node* n = list->first; n != nullptr; n = n->next)
+        free_table_record(s, static_cast<DBI_TABLE*>(n->data));
+    shlist_delete(list);
+    list = nullptr;
+}
+
+/* The table record of the create: every destination column with its type. */
+shlist* create_blocks(DPinfo* r)
+{
+    DBI_SESSION* s = r->destination;
+    const DPtable& d = *r->destination_table;
+    DBI_TABLE* t = new_table_record(s, d);
+    if (t == nullptr)
+        return nullptr;
+    for (int i = 0; i < d.column_count; ++i) {
+        const DPcolumn& dc = d.columns[i];
+        DBI_COLUMN* c = new_column_record(s, dc.name);
+        if (c == nullptr)
+            break;
+        c->length = dc.length;
+        c->native_type = dc.native_type;
+        c->type = dc.type;
+        c->scale = dc.scale;
+        c->nulls = dc.nulls;
+        c->has_length = dc.has_length;
+        if (dc.default_value != nullptr && dc.default_value[0] != 0)
+            c->text_303 = qwstg_strdup(s->storage, dc.default_value, nullptr);
+        shlist_insert(t->column_list, c);
+    }
+    t->value_145 = d.column_count;
+    return one_table(s, t);
+}
+
+/* The unique index: a table record whose column list holds the key columns by key position and
+ * whose index list holds the index record (the key name opens it). */
+shlist* index_blocks(DPinfo* r)
+{
+    DBI_SESSION* s = r->destination;
+    const DPtable& d = *r->destination_table;
+    if (d.key_name[0] == 0 || d.key_count == 0)
+        return nullptr;
+    DBI_TABLE* t = new_table_record(s, d);
+    if (t == nullptr)
+        return nullptr;
+    for (int position = 0; position <= d.column_count; ++position)
+        for (int i = 0; i < d.column_count; ++i)
+            if (d.columns[i].key && d.columns[i].key_position == position)
+                if (DBI_COLUMN* c = new_column_record(s, d.columns[i].name))
+                    shlist_insert(t->column_list, c);
+    const size_t kIndexRecord = 412;  // key name 129, count at 129, flags at 261 and 265, owner at 281
+    auto* index = static_cast<char*>(qwstg_alc(s->storage, kIndexRecord, nullptr));
+    if (index != nullptr) {
+        memset(index, 0, kIndexRecord);
+        strncpy(index, d.key_name, 128);
+        const int32_t count = d.key_count, one = 1;
+        memcpy(index + 129, &count, 4);
+        memcpy(index + 261, &one, 4);
+        memcpy(index + 265, &one, 4);
+        if (d.owner != nullptr)
+            strncpy(index + 281, d.owner, 128);
+        t->index_list = shlist_new(s->storage, nullptr);
+        shlist_insert(t->index_list, index);
+    }
+    return one_table(s, t);
+}
+
+/* Has the driver append the statements of a definition request for the list. */
+void definition(DPinfo* r, int request, shlist* list)
+{
+    DBI_SESSION* s = r->destination;
+    s->arg_ptr = reinterpret_cast<uintptr_t>(list);
+    s->arg_owner = r->destination_table->owner;
+    s->arg_int = static_cast<int32_t>(reinterpret_cast<uintptr_t>(r->error_parent));
+    s->arg_6 = 60;
+    s->no_log = 1;
+    s->request = request;
+    DBI_DatabaseInfo(s);
+    s->no_log = 0;
+    s->arg_owner = nullptr;
+}
+
+void destroy_syntax(DBI_SESSION* s)
+{
+    if (s->syntax_lines == nullptr)
+        return;
+    for (shlist_node* n = s->syntax_lines->first; n != nullptr; n = n->next) {
+        auto* line = static_cast<DBI_SYNTAX_LINE*>(n->data);
+        if (line->text) qwstg_fee(s->storage, line->text);
+        qwstg_fee(s->storage, line);
+    }
+    shlist_delete(s->syntax_lines);
+    s->syntax_lines = nullptr;
+}
+
+/* Runs the statement lines; 0 or the first failing status. */
+long apply_syntax(DBI_SESSION* s)
+{
+    for (shlist_node* n = s->syntax_lines ? s->syntax_lines->first : nullptr; n != nullptr; n = n->next) {
+        DBI_Step(s, static_cast<DBI_SYNTAX_LINE*>(n->data)->text);
+        if (s->status == 100)
+            s->status = 0;
+        if (s->status != 0)
+            return s->status;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool table_exists(DPinfo* r)
+{
+    DBI_SESSION* s = r->destination;
+    const DPtable& d = *r->destination_table;
+    if (d.table_name == nullptr)
+        return false;
+    s->arg_text = d.table_name;
+    s->arg_owner = d.owner;
+    s->request = DBIREQ_TABLE_LIST;
+    s->answer = 0;
+    DBI_DatabaseInfo(s);
+    auto* list = reinterpret_cast<shlist*>(s->answer);
+    bool found = false;
+    for (shlist_node* n = (s->status == 0 && list) ? list->first : nullptr; n != nullptr; n = n->next) {
+        auto* t = static_cast<DBI_TABLE*>(n->data);
+        // An unquoted name is folded by the databases; a quoted one is compared as written.
+        if (d.quoted ? strcmp(t->name, d.table_name) == 0 : _stricmp(t->name, d.table_name) == 0)
+            found = true;
+    }
+    if (list != nullptr) {
+        for (shlist_node* n = list->first; n != nullptr; n = n->next) {
+            auto* t = static_cast<DBI_TABLE*>(n->data);
+            if (t->owner) qwstg_fee(s->storage, t->owner);
+            qwstg_fee(s->storage, t);
+        }
+        shlist_delete(list);
+    }
+    s->status = 0;
+    s->arg_text = nullptr;
+    s->arg_owner = nullptr;
+    return found;
+}
+
+long create_table(DPinfo* r, bool commit_allowed, bool exists)
+{
+    DBI_SESSION* s = r->destination;
+    DBI_SESSION* cache_owner = s->parent != nullptr ? s->parent : s;
+    if (cache_owner->sql_cache != nullptr)
+        DBI_SQLCacheFlushEntries(cache_owner, static_cast<DBI_SQLCACHE*>(cache_owner->sql_cache));
+    destroy_syntax(s);
+    shlist* blocks = create_blocks(r);
+    shlist* index = nullptr;
+    long answer = 0;
+    if (exists) {
+        if (!s->no_catalog)
+            definition(r, DBIREQ_60, blocks);
+        definition(r, DBIREQ_148, blocks);
+    }
+    definition(r, DBIREQ_139, blocks);
+    // The key: a primary key needs the driver's key syntax, which is not reached here, so every
+    // key is made as a unique index.
+    r->key_kind = static_cast<int16_t>(DP_CheckKeytype(s));
+    index = index_blocks(r);
+    if (index != nullptr)
+        definition(r, DBIREQ_140, index);
+    if (s->syntax_lines == nullptr || s->syntax_lines->count == 0) {
+        fail(r, DP_ERR_NO_CREATE_SYNTAX, 'P', std::string());
+        answer = DP_ERR_NO_CREATE_SYNTAX;
+    } else {
+        const bool in_transaction = commit_allowed && ask(s, DBIREQ_132) != 0;
+        if (commit_allowed && !in_transaction) {
+            DBI_Commit(s);
+            s->status = 0;
+        }
+        const long status = apply_syntax(s);
+        if (status != 0) {
+            fail_session(r, s, 'D');
+            answer = status;
+            if (in_transaction) {
+                DBI_RollBack(s);
+                DBI_StartTran(s);
+                r->status = status;
+            }
+        } else if (in_transaction) {
+            DBI_Commit(s);
+            if (s->status != 0) {
+                fail_session(r, s, 'D');
+                answer = s->status;
+            } else {
+                DBI_StartTran(s);
+                if (s->status != 0) {
+                    fail_session(r, s, 'D');
+                    answer = s->status;
+                }
+            }
+        }
+        if (commit_allowed && !in_transaction) {
+            DBI_StartTran(s);
+            if (s->status != 0 && answer == 0) {
+                fail_session(r, s, 'D');
+                answer = s->status;
+            }
+        }
+    }
+    destroy_blocks(s, blocks);
+    destroy_blocks(s, index);
+    destroy_syntax(s);
+    return answer;
+}
+
+}  // namespace qw::pipeline
+
+using namespace qw::pipeline;
+
+long QWAPI DP_TableStatus(DPinfo* r, DBI_SESSION* s, DPtable* t)
+{
+    if (r == nullptr || s == nullptr || t == nullptr)
+        return 0;
+    DBI_SESSION* destination = r->destination;
+    DPtable* table = r->destination_table;
+    r->destination = s;
+    r->destination_table = t;
+    const bool exists = table_exists(r);
+    r->destination = destination;
+    r->destination_table = table;
+    return exists ? 1 : 0;
+}
+
+long QWAPI DP_CheckKeytype(DBI_SESSION* s)
+{
+    if (s == nullptr)
+        return 2;
+    if (ask(s, DBIREQ_195) == 0 || ask(s, DBIREQ_269) != 0 || ask(s, DBIREQ_274) != 0)
+        return 2;
+    return 1;
+}

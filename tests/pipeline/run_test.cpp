@@ -1,0 +1,403 @@
+// Pipeline runs through our ODBC driver: rows copied from a SQLite source into a SQLite
+// destination and, when the test run started one, into PostgreSQL, in each option, with refused
+// rows, the error limit, cancel, hostile values and retrieval arguments; the destination's content
+// is read back after each run.
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pipeline/fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Target {
+    const char* name;
+    std::string connect;
+};
+
+std::string temp_file(const char* prefix)
+{
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, prefix, 0, file);
+    DeleteFileA(file);
+    return file;
+}
+
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
+std::vector<Target> targets()
+{
+    std::vector<Target> list;
+    list.push_back({"SQLite", ""});  // a fresh file per test
+    if (const char* pg = getenv("QW_TEST_PG"))
+        list.push_back({"PostgreSQL", pg});
+    return list;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out;
+}
+
+const char kSourceBlock[] =
+    "SOURCE(name=\"src\",COLUMN(type=long,name=\"id\",dbtype=\"integer\",key=yes,nulls_allowed=no)\r\n"
+    " COLUMN(type=char,name=\"name\",dbtype=\"varchar(40)\",nulls_allowed=yes)\r\n"
+    " COLUMN(type=double,name=\"amount\",dbtype=\"double precision\",nulls_allowed=yes))\r\n";
+const char kDestinationColumns[] =
+    "COLUMN(type=long,name=\"id\",dbtype=\"integer\",key=yes,nulls_allowed=no)\r\n"
+    " COLUMN(type=char,name=\"name\",dbtype=\"varchar(40)\",nulls_allowed=yes)\r\n"
+    " COLUMN(type=double,name=\"amount\",dbtype=\"float\",nulls_allowed=yes))\r\n";
+
+class RunTest : public pipetest::PipelineTest, public ::testing::WithParamInterface<Target> {
+protected:
+    void SetUp() override
+    {
+        PipelineTest::SetUp();
+        source_file = temp_file("qps");
+        src = open("DRIVER=SQLite3;Database=" + source_file + ";Timeout=2000");
+        ASSERT_NE(src, nullptr);
+        if (GetParam().connect.empty()) {
+            destination_file = temp_file("qpd");
+            dst = open("DRIVER=SQLite3;Database=" + destination_file + ";Timeout=2000");
+        } else {
+            dst = open(GetParam().connect);
+        }
+        ASSERT_NE(dst, nullptr);
+        step(dst, "DROP TABLE IF EXISTS dst");
+        step(dst, "DROP TABLE IF EXISTS keep");
+        commit(dst);
+        step(src, "CREATE TABLE src (id integer, name varchar(40), amount double precision)");
+        step(src, "INSERT INTO src VALUES (1, 'one', 1.5)");
+        step(src, "INSERT INTO src VALUES (2, 'two', NULL)");
+        step(src, "INSERT INTO src VALUES (3, NULL, -3.25)");
+        commit(src);
+        record->source = src;
+        record->destination = dst;
+    }
+    void TearDown() override
+    {
+        if (record != nullptr) {
+            record->source = record->destination = nullptr;
+            EXPECT_EQ(DP_RTClosePipe(record), 0);
+            record = nullptr;
+        }
+        for (DBI_SESSION* s : {src, dst})
+            if (s != nullptr) {
+                DBI_RollBack(s);
+                DBI_Disconnect(s);
+            }
+        if (!source_file.empty()) DeleteFileA(source_file.c_str());
+        if (!destination_file.empty()) DeleteFileA(destination_file.c_str());
+        PipelineTest::TearDown();
+    }
+    DBI_SESSION* open(const std::string& connect, const char* extra = "")
+    {
+        DBI_SESSION* s = nullptr;
+        const std::string dbparm = "ConnectString='" + quoted(connect) + "'" + extra;
+        DBI_LogIn(storage, "ODBC", "", nullptr, nullptr, dbparm.c_str(), 0, &s);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr)
+            return nullptr;
+        EXPECT_EQ(s->status, 0) << s->message;
+        DBI_Connect(s, "", "", "", "");
+        EXPECT_EQ(s->status, 0) << s->message;
+        DBI_StartTran(s);
+        return s;
+    }
+    void step(DBI_SESSION* s, const std::string& sql)
+    {
+        DBI_Step(s, sql.c_str());
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    void commit(DBI_SESSION* s)
+    {
+        DBI_Commit(s);
+        DBI_StartTran(s);
+    }
+    bool is_pg() const { return !GetParam().connect.empty(); }
+    /* A query's rows, each value as text ("null" for a null). */
+    Rows rows(DBI_SESSION* s, const std::string& sql)
+    {
+        Rows out;
+        DBI_Prepare(s, sql.c_str(), 0);
+        EXPECT_EQ(s->status, 0) << sql << ": " << s->message;
+        shlist* columns = nullptr;
+        DBI_Describe(s, 0, &columns);
+        DBI_Execute(s, 0, nullptr);
+        EXPECT_EQ(s->status, 0) << sql << ": " << s->message;
+        for (int guard = 0; columns && guard < 10000; ++guard) {
+            DBI_FetchNext(s, &columns);
+            if (s->status != 0)
+                break;
+            std::vector<std::string> row;
+            for (shlist_node* n = columns->first; n; n = n->next) {
+                auto* c = static_cast<DBI_COLUMN*>(n->data);
+                char text[64];
+                if (*c->indicator == -1) {
+                    row.push_back("null");
+                } else if (c->bind_type == DBI_TYPE_DOUBLE) {
+                    snprintf(text, sizeof text, "%g", *static_cast<double*>(c->data));
+                    row.push_back(text);
+                } else if (c->bind_type == DBI_TYPE_LONG2 || c->bind_type == DBI_TYPE_INTEGER) {
+                    snprintf(text, sizeof text, "%ld", static_cast<long>(*static_cast<int32_t*>(c->data)));
+                    row.push_back(text);
+                } else if (c->bind_type == DBI_TYPE_DECIMAL) {
+                    ConvDecimalToAscii(text, static_cast<PSH_DEC*>(c->data));
+                    row.push_back(text);
+                } else {
+                    row.push_back(static_cast<char*>(c->data));
+                }
+            }
+            out.push_back(row);
+        }
+        DBI_Cancel(s);
+        DBI_CleanUpColumnList(s);
+        s->status = 0;
+        return out;
+    }
+    Rows destination_rows() { return rows(dst, "SELECT id, name, amount FROM dst ORDER BY id"); }
+    std::string syntax(const char* type, const char* extra = "", const char* statement = "SELECT id, name, amount FROM src",
+                       const char* arguments = "")
+    {
+        return std::string("PIPELINE(type=") + type + extra + ",keyname=\"dst_x\")\r\n" + kSourceBlock +
+               "RETRIEVE(statement=\"" + statement + "\"" + arguments + ")\r\nDESTINATION(name=\"dst\"," +
+               kDestinationColumns;
+    }
+    long run(const std::string& text) { return DP_RTRunPipe(record, text.c_str()); }
+    void make_destination(const std::vector<std::string>& inserts, bool unique = true)
+    {
+        step(dst, std::string("CREATE TABLE dst (id integer NOT NULL, name varchar(40), amount ") +
+                      (is_pg() ? "double precision" : "float") + ")");
+        if (unique)
+            step(dst, "CREATE UNIQUE INDEX dst_x ON dst (id)");
+        for (const std::string& values : inserts)
+            step(dst, "INSERT INTO dst VALUES (" + values + ")");
+        commit(dst);
+    }
+    std::string source_file, destination_file;
+    DBI_SESSION* src = nullptr;
+    DBI_SESSION* dst = nullptr;
+};
+
+const Rows kCopied = {{"1", "one", "1.5"}, {"2", "two", "null"}, {"3", "null", "-3.25"}};
+
+TEST_P(RunTest, CreateMakesTheTableWithItsKeyAndCopiesEveryRow)
+{
+    ASSERT_EQ(run(syntax("create")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), kCopied);
+    EXPECT_EQ(record->status_record->rows_read, 3);
+    EXPECT_EQ(record->status_record->rows_written, 3);
+    EXPECT_EQ(record->status_record->rows_in_error, 0);
+    // one block: read, written; the source ran out within it
+    const std::vector<int> expected = {DP_NOTIFY_START, DP_NOTIFY_METER, DP_NOTIFY_METER, DP_NOTIFY_END};
+    EXPECT_EQ(kinds(), expected);
+    EXPECT_EQ(notices.back().phase, DP_PHASE_END);
+    // The key became a unique index: a second copy of a row is refused.
+    DBI_Step(dst, "INSERT INTO dst (id, name) VALUES (1, 'again')");
+    EXPECT_NE(dst->status, 0);
+    DBI_RollBack(dst);
+    DBI_StartTran(dst);
+    // create on the table that now exists answers -3 and leaves it alone
+    notices.clear();
+    EXPECT_EQ(run(syntax("create")), DP_ERR_TABLE_EXISTS);
+    EXPECT_EQ(destination_rows(), kCopied);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_P(RunTest, EachOptionOnAnExistingTable)
+{
+    struct Case {
+        const char* option;
+        std::vector<std::string> before;
+        Rows after;
+    } cases[] = {
+        {"replace", {"7, 'old', 7"}, kCopied},
+        {"refresh", {"7, 'old', 7", "8, 'older', 8"}, kCopied},
+        {"append", {"7, 'old', 7"}, {{"1", "one", "1.5"}, {"2", "two", "null"}, {"3", "null", "-3.25"}, {"7", "old", "7"}}},
+        {"update", {"1, 'stale', 0", "9, 'kept', 9"},
+         {{"1", "one", "1.5"}, {"2", "two", "null"}, {"3", "null", "-3.25"}, {"9", "kept", "9"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        step(dst, "DROP TABLE IF EXISTS dst");
+        commit(dst);
+        make_destination(c.before);
+        for (const char* extra : {"", ""}) {
+            ASSERT_EQ(run(syntax(c.option, extra)), 0) << (record->error_text ? record->error_text : "");
+            EXPECT_EQ(destination_rows(), c.after);
+            if (std::string(c.option) == "append")
+                break;  // a second append would refuse every row
+        }
+    }
+}
+
+TEST_P(RunTest, RefusalsOfTheRun)
+{
+    EXPECT_EQ(run(syntax("append")), DP_ERR_NO_TABLE);
+    EXPECT_EQ(run(syntax("refresh")), DP_ERR_NO_TABLE);
+    make_destination({});
+    // update needs a key
+    std::string keyless = syntax("update");
+    for (size_t at; (at = keyless.find("key=yes,")) != std::string::npos;)
+        keyless.erase(at, 8);
+    EXPECT_EQ(run(keyless), DP_ERR_NO_KEY);
+    // a source statement with a column more than the SOURCE block
+    EXPECT_EQ(run(syntax("append", "", "SELECT id, name, amount, id FROM src")), DP_ERR_COLUMNS_DIFFER);
+    // a source that fails: -16 with the driver's message for the source transaction
+    EXPECT_EQ(run(syntax("append", "", "SELECT id, name, amount FROM missing_table")), DP_ERR_SOURCE);
+    EXPECT_EQ(notices.back().kind, DP_NOTIFY_DB_ERROR);
+    EXPECT_EQ(notices.back().result, DP_ERR_SOURCE);
+    EXPECT_EQ(run("not a pipeline"), DP_ERR_SYNTAX);
+    EXPECT_EQ(destination_rows(), Rows{});
+    DBI_SESSION* saved = record->destination;
+    record->destination = nullptr;
+    EXPECT_EQ(run(syntax("append")), DP_ERR_NO_SESSION);
+    record->destination = saved;
+    saved->prompt = 1;
+    EXPECT_EQ(run(syntax("append")), DP_ERR_PROMPT);
+    saved->prompt = 0;
+}
+
+TEST_P(RunTest, RefusedRowsGoToTheErrorGridAndTheRunGoesOn)
+{
+    make_destination({"2, 'taken', 0"});
+    ASSERT_EQ(run(syntax("append", ",errors=0")), 0);
+    EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"2", "taken", "0"}, {"3", "null", "-3.25"}}));
+    EXPECT_EQ(record->status_record->rows_written, 3);
+    EXPECT_EQ(record->status_record->rows_in_error, 1);
+    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->headings, (std::vector<std::string>{"Error Message", "id", "name", "amount"}));
+    ASSERT_EQ(grid->rows.size(), 1u);
+    EXPECT_FALSE(grid->rows[0].values[0].empty());  // the database's message
+    EXPECT_EQ(grid->rows[0].values[1], "2");
+    EXPECT_EQ(grid->rows[0].values[2], "two");
+    EXPECT_TRUE(grid->rows[0].nulls[3]);
+    EXPECT_NE(record->status_record->error_window, nullptr);
+    int grid_notices = 0;
+    for (const auto& n : notices)
+        grid_notices += n.kind == DP_NOTIFY_ERROR_GRID;
+    EXPECT_EQ(grid_notices, 1);
+}
+
+TEST_P(RunTest, TheErrorLimitRollsEverythingBack)
+{
+    // commit=0: one commit at the end, so a run stopped at its limit leaves the table as it was
+    make_destination({"1, 'a', 0", "2, 'b', 0", "3, 'c', 0", "7, 'old', 7"});
+    const Rows before = destination_rows();
+    std::string text = syntax("append", ",commit=0,errors=3");
+    EXPECT_EQ(run(text), DP_ERR_ERROR_LIMIT);
+    EXPECT_EQ(destination_rows(), before);
+    // refresh: the deleted rows come back
+    EXPECT_EQ(run(syntax("refresh", ",commit=0,errors=1", "SELECT id, name, amount FROM src UNION ALL SELECT id, name, amount FROM src")),
+              DP_ERR_ERROR_LIMIT);
+    EXPECT_EQ(destination_rows(), before);
+}
+
+TEST_P(RunTest, ReplaceWhoseCreateFailsKeepsTheOldTable)
+{
+    make_destination({"7, 'old', 7"});
+    // two destination columns of one name: the CREATE after the DROP fails
+    std::string text = syntax("replace", ",commit=0");
+    const std::string amount = "name=\"amount\",dbtype=\"float\"";
+    text.replace(text.find(amount), amount.size(), "name=\"name\",dbtype=\"float\"");
+    EXPECT_EQ(run(text), DP_ERR_DESTINATION);
+    EXPECT_EQ(destination_rows(), (Rows{{"7", "old", "7"}}));
+}
+
+TEST_P(RunTest, CancelFromAMeterEventRollsBackSinceTheLastCommit)
+{
+    make_destination({"7, 'old', 7"});
+    on_notice = [](pipetest::PipelineTest* self, DPstatus* st) {
+        if (st->kind == DP_NOTIFY_METER && st->phase == DP_PHASE_WRITTEN) {
+            // a close or a run meanwhile is refused and changes nothing
+            EXPECT_EQ(DP_RTClosePipe(self->record), DP_ERR_CLOSE_RUNNING);
+            EXPECT_EQ(DP_RTRunPipe(self->record, "x"), DP_ERR_RUNNING);
+            DP_RTCancelPipe(self->record);
+        }
+    };
+    EXPECT_EQ(run(syntax("append", ",commit=0")), 0);
+    on_notice = nullptr;
+    EXPECT_EQ(notices.back().kind, DP_NOTIFY_END);
+    EXPECT_EQ(notices.back().phase, DP_PHASE_STOPPED);
+    EXPECT_EQ(destination_rows(), (Rows{{"7", "old", "7"}}));
+    EXPECT_EQ(record->running, 0);
+    // the record stays usable
+    EXPECT_EQ(run(syntax("append", ",commit=0")), 0);
+    EXPECT_EQ(destination_rows().size(), 4u);
+}
+
+TEST_P(RunTest, HostileValuesArriveUnchangedOnBothPaths)
+{
+    const char* hostile[] = {"O'Neil", "\"; DROP TABLE keep; --", "a\\b'", "'); DELETE FROM keep; --"};
+    step(src, "DELETE FROM src");
+    for (int i = 0; i < 4; ++i)
+        step(src, "INSERT INTO src VALUES (" + std::to_string(i + 1) + ", '" + quoted(hostile[i]) + "', 1)");
+    commit(src);
+    step(dst, "CREATE TABLE keep (v integer)");
+    step(dst, "INSERT INTO keep VALUES (1)");
+    commit(dst);
+    const Rows expected = {{"1", hostile[0], "1"}, {"2", hostile[1], "1"}, {"3", hostile[2], "1"}, {"4", hostile[3], "1"}};
+    // bound path
+    ASSERT_EQ(run(syntax("create")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), expected);
+    // literal path: INSERT, UPDATE
+    DBI_SESSION* literal = open(is_pg() ? GetParam().connect : "DRIVER=SQLite3;Database=" + destination_file + ";Timeout=2000",
+                                ",DisableBind=1");
+    ASSERT_NE(literal, nullptr);
+    DBI_SESSION* bound = dst;
+    DBI_RollBack(bound);
+    record->destination = literal;
+    ASSERT_EQ(run(syntax("refresh")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(rows(literal, "SELECT id, name, amount FROM dst ORDER BY id"), expected);
+    ASSERT_EQ(run(syntax("update")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(rows(literal, "SELECT id, name, amount FROM dst ORDER BY id"), expected);
+    EXPECT_EQ(rows(literal, "SELECT v FROM keep"), (Rows{{"1"}}));
+    record->destination = bound;
+    DBI_RollBack(literal);
+    DBI_Disconnect(literal);
+    DBI_StartTran(bound);
+}
+
+TEST_P(RunTest, RetrievalArgumentsAreValuesNeverSql)
+{
+    make_destination({});
+    const char* statement = "SELECT id, name, amount FROM src WHERE name = :who OR id IN (:ids)";
+    const char* arguments = ",arguments((who,String),(ids,Number array))";
+    // The values: who = x' OR '1'='1 (matches nothing), ids = 1 and 3.
+    const char who[] = "x' OR '1'='1";
+    double one = 1, three = 3;
+    void* items[2] = {&one, &three};
+    auto* values = static_cast<DPargs*>(qwstg_alc(storage, 2 + 2 * sizeof(DPvalue), nullptr));
+    values->count = 2;
+    values->values[0] = {DP_VALUE_TEXT, -1, const_cast<char*>(who)};
+    values->values[1] = {DP_VALUE_NUMBER, 2, items};
+    record->argument_values = values;
+    ASSERT_EQ(run(syntax("append", "", statement, arguments)), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"3", "null", "-3.25"}}));
+    // Without values the dialog is asked; with no dialog (or when cancelled) the run answers -6.
+    record->argument_values = nullptr;
+    EXPECT_EQ(run(syntax("append", "", statement, arguments)), DP_ERR_ARGUMENTS);
+    // A name that is not declared answers -6 too.
+    record->argument_values = values;
+    EXPECT_EQ(run(syntax("append", "", "SELECT id, name, amount FROM src WHERE id = :other", arguments)), DP_ERR_ARGUMENTS);
+    record->argument_values = nullptr;
+    qwstg_fee(storage, values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RunTest, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+}  // namespace
