@@ -398,6 +398,46 @@ static_assert(sizeof(QWBUTTONDD_CREATE) == 52 && offsetof(QWBUTTONDD_CREATE, but
 LRESULT CALLBACK QWButtonDDProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK QWButtonDDChildProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+/* The colour well "Well32_90" (beside a colour button; keeps the focus) with its pop-up grid
+ * "QWWellChild90". The creation parameter, packed; the alignment 1 opens to the left, 2 above, 3 to
+ * the right, any other below. The owner gets WM_NOTIFY QWTBN_WELLOPEN (answer non-zero: no
+ * "Transparent") and QWTBN_COLORCLICK with the chosen colour. */
+#define QW_WELL_CLASS "Well32_90"
+#define QW_WELL_CHILD_CLASS "QWWellChild90"
+#pragma pack(push, 1)
+typedef struct QWWELL_CREATE {
+    unsigned long colour; /* written with the button's current colour */
+    ToolBar* set;
+    HWND owner;
+    WORD id;              /* the colour button's command id */
+    RECT button;          /* screen coordinates */
+    WORD alignment;
+} QWWELL_CREATE;
+#pragma pack(pop)
+LRESULT CALLBACK QWWellProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWWellChildProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* The button palette "CPalette32_90" (beside a drop-down button; keeps the focus) with its pop-up
+ * "QWCPaletteChild90"; its entries come from the settings object (IQWSettings). Packed. */
+#define QW_PALETTE_CLASS "CPalette32_90"
+#define QW_PALETTE_CHILD_CLASS "QWCPaletteChild90"
+#pragma pack(push, 1)
+typedef struct QWPALETTE_CREATE {
+    char name[10];
+    ToolBar* set;
+    HWND owner;
+    WORD id;
+    RECT button;
+    WORD alignment;
+    IUnknown* settings;
+} QWPALETTE_CREATE;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(QWWELL_CREATE) == 32 && sizeof(QWPALETTE_CREATE) == 42, "creation record layouts");
+#endif
+LRESULT CALLBACK QWCPaletteProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QWCPaletteChildProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 /* The set. */
 ToolBar* QWAPI FN_ToolBarInit(struct qwstg_context* context, struct obthis* session, HWND client, int bottom_reserve);
 ToolBar* QWAPI FN_ToolBarInitForMenuPainter(HWND window, struct qwstg_context* context);

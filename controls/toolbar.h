@@ -194,6 +194,11 @@ char colour_letter(unsigned long colour);
 void repaint_item(ToolBar* set, ToolItem* item, int state, HWND window);
 HBITMAP load_picture(ToolBar* set, int id, HWND owner);
 
+/* ---- the pop-ups beside a button (buttondd.cpp) ---- */
+/* Where a pop-up of that size goes beside the button (screen coordinates), inside the work area:
+ * placement 1 to the left, 2 above, 3 to the right, any other below. */
+POINT popup_position(const RECT& button, SIZE size, int placement);
+
 /* ---- windows and mouse (toolbar_windows.cpp) ---- */
 bool register_bar_classes();
 HWND create_side_window(ToolBar* set);

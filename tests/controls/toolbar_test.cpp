@@ -49,6 +49,7 @@ std::ostream& operator<<(std::ostream& os, const Traffic& t)
 }
 
 std::vector<Traffic> g_log;
+LRESULT g_well_open_answer = 0;  // the frame's answer to the colour well's opening notification
 
 LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -61,6 +62,10 @@ LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         Traffic t{message, wparam, 0};
         auto* header = reinterpret_cast<NMHDR*>(lparam);
         t.code = static_cast<int>(header->code);
+        if (t.code == QWTBN_WELLOPEN) {
+            g_log.push_back(t);
+            return g_well_open_answer;
+        }
         if (t.code == QWTBN_COLORCLICK)
             t.colour = reinterpret_cast<QWTOOLBAR_NMCOLOR*>(lparam)->colour;
         else if (t.code == QWTBN_VALUECLICK) {
@@ -889,4 +894,401 @@ TEST_F(Toolbar, TheContextMenuListsTheShownBarsAndItsCommandsMoveThem)
     EXPECT_EQ(commands.back(), command(QWTBN_TIPSMODE, 1, frame));
 }
 
+// ---- the drop-down button, colour well and button palette (created directly, as owners do) ----
+
+class Popups : public Toolbar {
+protected:
+    void SetUp() override
+    {
+        Toolbar::SetUp();
+        g_well_open_answer = 0;
+        bar = group(0, QWTB_ALIGN_TOP);
+        opener = wide(bar, QWTI_DROPDOWN, 722);
+        colour = wide(bar, QWTI_COLOR, 1290);
+        layout();
+        g_log.clear();
+    }
+    HWND open_dropdown(const WORD* ids, int count, int columns, RECT button = {100, 100, 135, 122},
+                       WORD placement = 0, ToolItem** items = nullptr)
+    {
+        QWBUTTONDD_CREATE create{};
+        create.count = count;
+        create.columns = columns;
+        create.ids = ids;
+        create.set = set;
+        create.notify = frame;
+        create.id = 722;
+        create.texts = GetModuleHandleA(nullptr);
+        create.tip_texts = GetModuleHandleA(nullptr);
+        create.button = button;
+        create.placement = placement;
+        create.items = items;
+        owner = CreateWindowExA(0, QW_BUTTONDD_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame, nullptr,
+                                GetModuleHandleA(nullptr), &create);
+        palette = FindWindowA(QW_BUTTONDD_CHILD_CLASS, nullptr);
+        return owner;
+    }
+    static SIZE window_size(HWND window)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        return {r.right - r.left, r.bottom - r.top};
+    }
+    static RECT screen_rect(HWND window)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        return r;
+    }
+    // The centre of palette cell i of a grid of the given columns and cell size, from (2, 2).
+    static LPARAM cell(int i, int columns, int w = 23, int h = 22)
+    {
+        return MAKELPARAM(2 + (i % columns) * w + w / 2, 2 + (i / columns) * h + h / 2);
+    }
+    std::string tip_of(HWND window, int id)
+    {
+        NMTTDISPINFOA info{};
+        info.hdr.hwndFrom = FN_ToolBarTipsControl(set);
+        info.hdr.idFrom = id;
+        info.hdr.code = TTN_NEEDTEXTA;
+        SendMessageA(window, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? info.lpszText : "";
+    }
+    void TearDown() override
+    {
+        if (owner && IsWindow(owner))
+            DestroyWindow(owner);
+        Toolbar::TearDown();
+    }
+    int bar = 0;
+    ToolItem* opener = nullptr;
+    ToolItem* colour = nullptr;
+    HWND owner = nullptr;
+    HWND palette = nullptr;
+};
+
+TEST_F(Popups, TheDropDownsRowsAndSize)
+{
+    const WORD ids[8] = {3000, 3002, 3004, 3006, 3008, 3010, 3012, 3014};
+    ASSERT_NE(open_dropdown(ids, 8, 3), nullptr);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(window_size(palette).cx, 3 * 23 + 4);
+    EXPECT_EQ(window_size(palette).cy, 3 * 22 + 4);
+    EXPECT_EQ(GetParent(palette), nullptr);
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(palette));
+    ASSERT_NE(open_dropdown(ids, 6, 3), nullptr);
+    EXPECT_EQ(window_size(palette).cy, 2 * 22 + 4);
+    DestroyWindow(owner);
+    // Item records take their rectangles in the record's own form.
+    ToolItem records[8]{};
+    ToolItem* items[8];
+    for (int i = 0; i < 8; ++i) {
+        records[i].id = static_cast<WORD>(3000 + 2 * i);
+        records[i].visible = 1;
+        items[i] = &records[i];
+    }
+    open_dropdown(nullptr, 8, 3, {100, 100, 135, 122}, 0, items);
+    EXPECT_EQ(records[7].rect, (RECT{2 + 23, 2 + 44, 2 + 46, 2 + 66}));
+    EXPECT_EQ(records[2].rect, (RECT{2 + 46, 2, 2 + 69, 2 + 22}));
+}
+
+TEST_F(Popups, ThePaletteKeepsInsideTheWorkArea)
+{
+    RECT area;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    const WORD ids[3] = {3000, 3002, 3004};
+    RECT near_right = {area.right - 30, 100, area.right - 5, 122};
+    open_dropdown(ids, 3, 3, near_right, 0);
+    EXPECT_EQ(screen_rect(palette).left, near_right.right - (3 * 23 + 4));
+    EXPECT_EQ(screen_rect(palette).top, near_right.bottom);
+    DestroyWindow(owner);
+    RECT near_bottom = {200, area.bottom - 30, 235, area.bottom - 8};
+    open_dropdown(ids, 3, 1, near_bottom, 3);
+    EXPECT_EQ(screen_rect(palette).left, near_bottom.right);
+    EXPECT_EQ(screen_rect(palette).bottom, near_bottom.bottom);
+    DestroyWindow(owner);
+    open_dropdown(ids, 3, 1, near_bottom, 1);
+    EXPECT_EQ(screen_rect(palette).right, near_bottom.left);
+    EXPECT_EQ(screen_rect(palette).bottom, near_bottom.bottom);
+}
+
+TEST_F(Popups, DraggingOverTheDropDownGivesMenuHelpAndTheLastItemIsChosen)
+{
+    const WORD ids[3] = {3000, 3003, 3006};
+    open_dropdown(ids, 3, 3);
+    EXPECT_EQ(GetFocus(), owner);
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 3));
+    SendMessageA(palette, WM_MOUSEMOVE, MK_LBUTTON, cell(1, 3));
+    SendMessageA(palette, WM_MOUSEMOVE, MK_LBUTTON, cell(1, 3));
+    SendMessageA(palette, WM_MOUSEMOVE, MK_LBUTTON, cell(2, 3));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(2, 3));
+    EXPECT_EQ(traffic(), (std::vector<Traffic>{help(3000), help(3003), help(3006), help_off(), click(3006)}));
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_EQ(opener->shown_id, 3006);
+    EXPECT_EQ(opener->state & QWTIS_DOWN, QWTIS_DOWN);
+    EXPECT_STREQ(opener->text, "Six,Six tip");
+}
+
+TEST_F(Popups, TheDropDownClosesWithoutACommandOnAReleaseOutsideOrWhenTheFocusGoes)
+{
+    const WORD ids[2] = {3000, 3006};
+    open_dropdown(ids, 2, 2);
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 2));
+    SendMessageA(palette, WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+    EXPECT_EQ(traffic(), (std::vector<Traffic>{help(3000), help_off()}));
+    EXPECT_FALSE(IsWindow(owner));
+    open_dropdown(ids, 2, 2);
+    SetFocus(frame);
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_FALSE(IsWindow(palette));
+    EXPECT_TRUE(traffic(WM_COMMAND).empty());
+}
+
+TEST_F(Popups, ADisabledCommandCanBeNeitherPressedNorReached)
+{
+    ToolItem* disabled = button(bar, 3006);
+    disabled->state |= QWTIS_DISABLED;
+    const WORD ids[2] = {3000, 3006};
+    open_dropdown(ids, 2, 2);
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(1, 2));
+    EXPECT_TRUE(traffic().empty());
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 2));
+    SendMessageA(palette, WM_MOUSEMOVE, MK_LBUTTON, cell(1, 2));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(1, 2));
+    EXPECT_EQ(traffic(), (std::vector<Traffic>{help(3000), help_off()}));
+    EXPECT_EQ(opener->shown_id, 0);
+}
+
+TEST_F(Popups, TheDropDownsTipsAndItemTexts)
+{
+    const WORD ids[3] = {3000, 3002, 3004};
+    open_dropdown(ids, 3, 3);
+    EXPECT_EQ(tip_of(palette, 3000), "Bold tip");      // behind the line break and its first comma
+    EXPECT_EQ(tip_of(palette, 3002), "Fallback tip");  // no string: the next id's, behind its comma
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(2, 3));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(2, 3));
+    // 200 characters behind the line break: the item text keeps 39 of them.
+    ASSERT_NE(opener->text, nullptr);
+    EXPECT_EQ(strlen(opener->text), 39u);
+    EXPECT_EQ(std::string(opener->text, 12), "AAAAAAAAAABB");
+}
+
+// The colour well's letter size, from the same font.
+int well_letter_extent()
+{
+    HDC screen = GetDC(nullptr);
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(6, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    strcpy(lf.lfFaceName, "Small Fonts");
+    HFONT font = shCreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(screen, font);
+    int a = 0;
+    const char letters[] = " CWTABSDMFHLN";
+    for (const char* p = letters; *p; ++p) {
+        SIZE s;
+        GetTextExtentPoint32A(screen, p, 1, &s);
+        a = std::max({a, static_cast<int>(s.cx), static_cast<int>(s.cy)});
+    }
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return a;
+}
+
+HWND g_found_tip = nullptr;
+BOOL CALLBACK find_tip(HWND window, LPARAM popup)
+{
+    char name[64];
+    GetClassNameA(window, name, sizeof name);
+    if (!strcmp(name, QW_TOOLTIP_CLASS) && GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(popup)) {
+        g_found_tip = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class Well : public Popups {
+protected:
+    HWND open_well()
+    {
+        QWWELL_CREATE create{};
+        create.set = set;
+        create.owner = frame;
+        create.id = 1290;
+        create.button = {100, 100, 135, 122};
+        owner = CreateWindowExA(0, QW_WELL_CLASS, "", WS_CHILD, 0, 0, 0, 0, frame, nullptr, GetModuleHandleA(nullptr),
+                                &create);
+        palette = FindWindowA(QW_WELL_CHILD_CLASS, nullptr);
+        g_found_tip = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), find_tip, reinterpret_cast<LPARAM>(palette));
+        return owner;
+    }
+    // The middle of cell i: cells a + 6 square at a pitch of a + 10 from (4, 4), ten to a row.
+    LPARAM well_cell(int i)
+    {
+        int a = well_letter_extent();
+        return MAKELPARAM(4 + (i % 10) * (a + 10) + 3, 4 + (i / 10) * (a + 10) + 3);
+    }
+};
+
+TEST_F(Well, ACustomColourFromTheProfileAndTheGridsSize)
+{
+    WriteProfileStringA("colors", "color1", "255");
+    open_well();
+    WriteProfileStringA("colors", "color1", nullptr);
+    ASSERT_NE(palette, nullptr);
+    int a = well_letter_extent();
+    EXPECT_EQ(window_size(palette).cx, 10 * a + 104);
+    EXPECT_EQ(window_size(palette).cy, 7 * a + 74);
+    UpdateWindow(palette);
+    // Cell 20, the first custom colour: its middle inside the shadow frame.
+    int x = 4, y = 4 + 2 * (a + 10);
+    EXPECT_EQ(pixel(palette, x + 2, y + 2), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(palette, x + 1, y + 1), GetSysColor(COLOR_BTNSHADOW));
+    ASSERT_NE(g_found_tip, nullptr);
+    EXPECT_EQ(SendMessageA(g_found_tip, TTM_GETTOOLCOUNT, 0, 0), 66);
+    EXPECT_EQ(tip_of(palette, 0), "Black");
+    EXPECT_EQ(tip_of(palette, 25), "Custom");
+    EXPECT_EQ(tip_of(palette, 36), "Window Background");
+    EXPECT_EQ(tip_of(palette, 65), "Transparent");
+}
+
+TEST_F(Well, AnOwnerAnsweringTheOpeningLeavesOutTransparent)
+{
+    g_well_open_answer = 1;
+    open_well();
+    ASSERT_NE(g_found_tip, nullptr);
+    EXPECT_EQ(SendMessageA(g_found_tip, TTM_GETTOOLCOUNT, 0, 0), 65);
+    std::vector<Traffic> notes = traffic(WM_NOTIFY);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0].code, QWTBN_WELLOPEN);
+}
+
+TEST_F(Well, AReleaseOnACellSetsTheButtonsColourAndOutsideJustCloses)
+{
+    open_well();
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, well_cell(2));
+    SendMessageA(palette, WM_LBUTTONUP, 0, well_cell(2));
+    EXPECT_EQ(FN_ToolItemGetColor(set, frame, 1290), 0x0000FF);
+    std::vector<Traffic> notes = traffic(WM_NOTIFY);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].code, QWTBN_COLORCLICK);
+    EXPECT_EQ(notes[0].colour, 0x0000FFu);
+    EXPECT_FALSE(IsWindow(owner));
+    open_well();
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageA(palette, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_TRUE(traffic(WM_NOTIFY).empty());
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_EQ(FN_ToolItemGetColor(set, frame, 1290), 0x0000FF);
+}
+
+// The palette creator's settings: named values of one key.
+class FakeSettings : public IQWSettings {
+public:
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string opened;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = static_cast<IQWSettings*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE OpenKey(const char* key, DWORD access) override
+    {
+        opened = key;
+        return access == 0x20019 ? S_OK : E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE ReadString(const char* name, char* buffer, int size) override
+    {
+        for (const auto& v : values)
+            if (v.first == name) {
+                lstrcpynA(buffer, v.second.c_str(), size);
+                return S_OK;
+            }
+        return E_FAIL;
+    }
+    ULONG refs = 1;
+};
+
+class Palette : public Popups {
+protected:
+    HWND open_palette()
+    {
+        QWPALETTE_CREATE create{};
+        lstrcpyA(create.name, "Palette1");
+        create.set = set;
+        create.owner = frame;
+        create.id = 722;
+        create.button = {100, 100, 135, 122};
+        create.settings = &settings;
+        owner = CreateWindowExA(0, QW_PALETTE_CLASS, "", WS_CHILD, 0, 0, 0, 0, frame, nullptr,
+                                GetModuleHandleA(nullptr), &create);
+        palette = FindWindowA(QW_PALETTE_CHILD_CLASS, nullptr);
+        return owner;
+    }
+    FakeSettings settings;
+};
+
+TEST_F(Palette, EntriesFromTheSettingsAndAChoice)
+{
+    settings.values = {{"000", "2,name,1280,Caption"}, {"001", "1,rest,of,it"}, {"002", "2,x"},
+                       {"003", "2,a,12x,Text"}, {"004", "2,b,1282,Second"}};
+    ASSERT_NE(open_palette(), nullptr);
+    EXPECT_EQ(settings.opened, "Palettes\\Palette1");
+    EXPECT_EQ(window_size(palette).cx, 4 * 23 + 4);
+    EXPECT_EQ(window_size(palette).cy, 2 * 22 + 4);
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 4));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(0, 4));
+    EXPECT_EQ(traffic(), (std::vector<Traffic>{help(1280), help_off(), click(1280)}));
+    EXPECT_EQ(opener->shown_id, 1280);
+    EXPECT_STREQ(opener->text, "Caption");
+    EXPECT_EQ(opener->state & QWTIS_DOWN, QWTIS_DOWN);
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_EQ(settings.refs, 1u);  // the palette let its reference go
+    // "1,rest,of,it", "2,x" and a command that is not a number choose command 0.
+    for (int i : {1, 2, 3}) {
+        open_palette();
+        g_log.clear();
+        SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(i, 4));
+        SendMessageA(palette, WM_LBUTTONUP, 0, cell(i, 4));
+        EXPECT_EQ(traffic(WM_COMMAND), std::vector<Traffic>{click(0)}) << i;
+    }
+}
+
+TEST_F(Palette, WithoutTheFirstValueThePaletteIsEmpty)
+{
+    settings.values = {{"001", "2,name,1280,Caption"}};
+    open_palette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(window_size(palette).cy, 4);
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 4));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(0, 4));
+    EXPECT_TRUE(traffic(WM_COMMAND).empty());
+}
+
+TEST_F(Palette, ADisabledEntryIsDrawnDisabledAndCannotBeChosen)
+{
+    button(bar, 1282)->state |= QWTIS_DISABLED;
+    settings.values = {{"000", "2,name,1282,Off"}, {"001", "2,name,1280,On"}};
+    open_palette();
+    UpdateWindow(palette);
+    g_log.clear();
+    SendMessageA(palette, WM_LBUTTONDOWN, MK_LBUTTON, cell(0, 4));
+    SendMessageA(palette, WM_LBUTTONUP, 0, cell(0, 4));
+    EXPECT_TRUE(traffic().empty());
+    EXPECT_TRUE(IsWindow(owner));
+    EXPECT_EQ(opener->shown_id, 0);
+}
+
 }  // namespace
+
