@@ -63,6 +63,21 @@ int QWAPI shMouseWheelMessageFilter(MSG* msg);
  * the window stays where it is). */
 void QWAPI shCenterWindow(HWND window);
 
+/* Flags of shWinDrawText: the DrawText values it honours and two of its own. */
+#define SH_DT_CENTER 0x0001u
+#define SH_DT_RIGHT 0x0002u
+#define SH_DT_WORDBREAK 0x0010u
+#define SH_DT_NOCLIP 0x0100u
+#define SH_DT_LINESPACING 0x0200u /* lines round(1.2 * (height - internal leading)) apart */
+#define SH_DT_CALCRECT 0x0400u    /* measure only */
+#define SH_DT_NOPREFIX 0x0800u
+#define SH_DT_JUSTIFY 0x1000u     /* every line that does not end a paragraph is justified */
+/* Draws the text (length -1: zero-terminated) broken into lines at the rectangle's width and at
+ * line breaks, each line aligned as the flags say, inside the clip region (null: none); with
+ * SH_DT_CALCRECT it only measures. The device context's state is put back. Answers the height from
+ * the rectangle's top to the bottom of the last line (0 for an empty text); never fails. */
+int QWAPI shWinDrawText(HDC dc, const char* text, int length, RECT* rect, UINT flags, HRGN clip);
+
 QW_EXTERN_C_END
 
 #endif

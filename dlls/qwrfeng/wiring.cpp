@@ -104,6 +104,8 @@ void install_wiring()
     view.win_help = [](HWND owner, const char* file, UINT command, ULONG_PTR data) -> BOOL {
         return WinHelpA(owner, file, command, data);
     };
+    // The text helper of grid/authoring that measuring shares (column tabs as four blanks).
+    view.str_replace_char = rfStrReplaceChar;
     rfViewInstallHooks(view);
 }
 

@@ -143,7 +143,11 @@ int rfDeviceCaps(HDC dc, int index);
     X(optional, BOOL, win_help, (HWND owner, const char* file, UINT command, ULONG_PTR data))       \
     /* The switch of the scripted dump (grid message 1362): off without the row; only tests turn  \
      * it on. */                                                                                  \
-    X(optional, int, scripted_dump_enabled, ())
+    X(optional, int, scripted_dump_enabled, ())                                                   \
+    /* grid/authoring's rfStrReplaceChar: the tabs of a column text measured as four blanks; \
+     * without the row the text is measured as it stands. */                                     \
+    X(optional, char*, str_replace_char, (qwstg_context * context, qwstg_subpool * pool, const char* text, \
+                                          char character, const char* replacement))
 QW_HOOK_ROWS(RF_VIEW_HOOKS, RF_VIEW_HOOKS_TABLE)
 void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
 RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);

@@ -46,6 +46,7 @@ struct RF_NEST_PLACEMENT {
     RECT placement_rect;       /* where the parent last painted the child */
 };
 #define RF_NESTPL_HAS_DC 0x0800u
+#define RF_NESTPL_NO_AUTOSIZE 0x1000u
 #define RF_NESTPL_MEASURING_ROW 0x4000u
 #define RF_NESTPL_PARENT_PREVIEW 0x8000u
 
@@ -188,5 +189,79 @@ int rfDrawRule(RF_INSTANCE* grid, HDC dc, int x1, int y1, int x2, int y2, COLORR
 /* A focus rectangle on the screen only (not in print preview, under device scaling, with view_flags
  * 0x10 or into a metafile); the DC's state is put back. */
 void rfDrawFocusRect(RF_INSTANCE* grid, HDC dc, const RECT* rect);
+
+/* ---- Object geometry and text measuring. Positions and sizes in device units for a row (set in
+ *      eval_row while they are read); attributes are read by one rule: the cached value of a
+ *      constant, else evaluated for eval_row. */
+/* The per-object cache of measured and slid values (RF_GOB.size_cache). */
+struct RF_OBJECT_CACHE {
+    uint16_t flags;           /* RF_OCACHE_* */
+    uint16_t slide_group;     /* copy number of a label's duplicated objects; 0 otherwise */
+    uint16_t busy;            /* positions being computed (no computation re-enters itself) */
+    uint16_t spare;
+    int32_t content_width;
+    int32_t autosize_height;
+    shlist* slide_left_list;
+    shlist* slide_up_list;
+    int32_t slid_x;
+    int32_t slid_y;
+    int32_t stack_top;
+};
+#define RF_OCACHE_ON 0x8000u
+#define RF_OCACHE_SLID_X 0x4000u
+#define RF_OCACHE_SLID_Y 0x2000u
+#define RF_OCACHE_STACK_TOP 0x1000u
+#define RF_OCACHE_WIDTH 0x0800u
+#define RF_OCACHE_HEIGHT 0x0400u
+/* An attribute for eval_row (0 when absent), and its design value converted without evaluation. */
+int32_t rfAttrForRow(RF_INSTANCE* grid, RF_ATTR_VALUE* attribute);
+int32_t rfAttrDesign(RF_INSTANCE* grid, RF_ATTR_VALUE* attribute);
+/* Whether the object is visible for eval_row (an absent visible attribute counts as visible). */
+int rfObjectVisible(RF_INSTANCE* grid, RF_GOB* object);
+/* Whether the kind has a position and size (every kind but the crosstab and unknown kinds). */
+int rfHasGeometry(const RF_GOB* object);
+int32_t rfObjectX(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row);
+int32_t rfObjectY(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row);
+int32_t rfObjectBaseY(RF_INSTANCE* grid, RF_GOB* object);
+int32_t rfObjectHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row, int autosize);
+int32_t rfObjectContentWidth(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row, int nested);
+int32_t rfObjectDesignX(RF_INSTANCE* grid, RF_GOB* object);
+int32_t rfObjectDesignWidth(RF_INSTANCE* grid, RF_GOB* object);
+int32_t rfAutosizeHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row);
+/* The object's rectangle for eval_row (the row's layout y added in the detail band), moved down by
+ * y_offset; slid positions are not applied. */
+int rfObjectRect(RF_INSTANCE* grid, RF_GOB* object, RECT* rect, int32_t y_offset);
+/* Grows the rectangle by the fixed room of the object's border (for invalidation and scrolling). */
+void rfInflateRectForBorder(RF_INSTANCE* grid, RF_GOB* object, RECT* rect);
+/* Width and height of the text: lines cut at carriage returns, and with mnemonic the markers of a
+ * text of at most 255 bytes left out ("&&" counts as "&"). */
+int rfTextExtent(RF_INSTANCE* grid, HDC dc, const char* text, SIZE* size, int mnemonic);
+/* The height of a row (0-based) in an autosized detail band, or the row's own height. */
+int32_t rfDetailRowHeight(RF_INSTANCE* grid, int32_t row, HDC dc);
+/* Sums over band lists of (height in device units + 1), as signed 16-bit values: the whole list,
+ * the bands before the band (the whole list when it is not there), the bands after it (0 then). */
+int16_t rfBandListHeight(RF_INSTANCE* grid, RF_BAND* list);
+int16_t rfBandOffset(RF_INSTANCE* grid, RF_BAND* list, RF_BAND* band);
+int16_t rfBandOffsetAfter(RF_INSTANCE* grid, RF_BAND* list, RF_BAND* band);
+/* 1 for a null, empty or all-blank text. */
+int rfIsBlank(const char* text);
+/* The grid's line record of a primary row (0-based), or null. */
+RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
+/* The laid-out height of a nested child (its last layout). */
+int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
+
+/* ---- Sliding objects. */
+/* The object's cache record; when it has none, one is made and attached and the answer is null. */
+RF_OBJECT_CACHE* rfSlideListGet(RF_INSTANCE* grid, RF_GOB* object);
+/* Begins (1) or ends (0) a row's caching for the band; 1 when this call armed it. */
+int rfSlideArm(RF_INSTANCE* grid, RF_BAND* band, int on);
+/* Rebuild the neighbour lists; 1 when a neighbour armed the band. */
+int rfSlideLeftList(RF_INSTANCE* grid, RF_GOB* object, int32_t limit_x);
+int rfSlideUpList(RF_INSTANCE* grid, RF_GOB* object, int32_t limit_y);
+/* The slid x and y of the object for the row, from its x or y attribute. */
+int32_t rfSlideLeftX(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, RF_ATTR_VALUE* x, int32_t row);
+int32_t rfSlideUpY(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, RF_ATTR_VALUE* y, int32_t row);
+/* The top of a report object stacked below other objects of a composite. */
+int32_t rfSlideStackTop(RF_INSTANCE* grid, RF_GOB* report, RF_PAINT_CONTEXT* context, int32_t row);
 
 #endif
