@@ -28,8 +28,8 @@ void install_wiring()
     rfEvalModelRows(&rows);
     rfModelInstallHooks(rows);
 
-    // grid/data calls up to the presentation (grid/view, not built yet: row positions, scroll
-    // bars, page layout, focus cell, object-list and window repaint, row rectangles, the screen
+    // grid/data calls up to the presentation (grid/view: row positions and page layout; not built
+    // yet: scroll bars, focus cell, object-list and window repaint, row rectangles, the screen
     // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
@@ -45,6 +45,9 @@ void install_wiring()
         return rfWinProc(window, message, wparam, lparam);
     };
     data.screen_invalidate = rfInvalidate;
+    // The page layout and the visible row range (grid/view).
+    data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
+    data.update_row_positions = rfUpdateRowPositions;
     data.screen_update = rfUpdateGridWindow;
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };

@@ -355,9 +355,9 @@ void rfAggrEvaluate(RF_INSTANCE* instance, RF_GOB* object, int32_t first_row, in
  * starts at the row, and the outermost whose instance ends there. */
 struct RF_GROUP_BREAK {
     RF_GROUP* starts;
-    uint32_t reserved1;
+    int32_t headers_y;  /* written by the page layout: where the headers start */
     RF_GROUP* ends;
-    uint32_t reserved2;
+    int32_t trailers_y; /* written by the page layout: where the trailers start */
 };
 static_assert(sizeof(RF_GROUP_BREAK) == 16, "group-break record");
 /* Finds the instances of every level in the current row order, computes their aggregates into

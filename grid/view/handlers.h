@@ -24,10 +24,6 @@ struct RF_INSTANCE;
     X(optional, HBRUSH, on_ctl_color, (RF_INSTANCE * instance, LPARAM child, WPARAM dc, int kind)) \
     X(optional, LRESULT, on_command, (RF_INSTANCE * instance, LPARAM lparam, WPARAM wparam, int code)) \
     X(optional, LRESULT, on_palette_message, (RF_INSTANCE * instance, UINT message))             \
-    X(optional, void, free_band_gdi, (RF_INSTANCE * instance))                                   \
-    /* layout (the layout issue) */                                                              \
-    X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                          \
-    X(optional, void, update_row_positions, (RF_INSTANCE * instance))                            \
     /* input (mouse and keyboard, focus cell, cursor) */                                         \
     X(optional, LRESULT, on_key_down, (RF_INSTANCE * instance, LPARAM lparam, WPARAM key))       \
     X(optional, LRESULT, on_char, (RF_INSTANCE * instance, LPARAM lparam, WPARAM character))     \

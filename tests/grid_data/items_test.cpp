@@ -299,6 +299,7 @@ TEST(RowInsert, TheDisplayIsLaidOutForLinesOfSeveralRowsAndRepaintedFromTheNewRo
     Window g;
     RF_DATA_HOOKS rows = rfDataHooks();
     rows.layout_pages = [](RF_INSTANCE*, int) { ++g_layouts; };
+    rows.update_row_positions = nullptr; /* the test sets the visible range itself */
     rows.row_rect = [](RF_INSTANCE*, int32_t row, RECT* rect) {
         *rect = RECT{0, row * 10, 100, row * 10 + 10};
         return 1;

@@ -631,7 +631,7 @@ RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
     return h && h->lines ? h->lines[index] : nullptr;
 }
 
-int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC)
+int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
 {
-    return child ? child->report_height : 0;
+    return child ? rfLayoutPages(child, dc) : 0;
 }

@@ -247,7 +247,7 @@ int16_t rfBandOffsetAfter(RF_INSTANCE* grid, RF_BAND* list, RF_BAND* band);
 int rfIsBlank(const char* text);
 /* The grid's line record of a primary row (0-based), or null. */
 RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
-/* The laid-out height of a nested child (its last layout). */
+/* The laid-out height of a nested child: the child laid out on the device context. */
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
 
 /* ---- Sliding objects. */
@@ -263,5 +263,70 @@ int32_t rfSlideLeftX(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* contex
 int32_t rfSlideUpY(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, RF_ATTR_VALUE* y, int32_t row);
 /* The top of a report object stacked below other objects of a composite. */
 int32_t rfSlideStackTop(RF_INSTANCE* grid, RF_GOB* report, RF_PAINT_CONTEXT* context, int32_t row);
+
+/* ---- Row and page layout. */
+/* One record of the page table of the last layout (kept under device scaling, in print preview and
+ * for metafile output), addressed by index. */
+struct RF_PAGE {
+    int32_t first_row;
+    int32_t last_row;
+    int32_t page_span;             /* physical pages of the record (a row taller than a page) */
+    int32_t top_y;                 /* report y where the page starts (unscaled) */
+    int32_t index;
+    int32_t pages_before_in_group; /* physical pages before it since the last count restart */
+    int32_t pages_before;
+    int16_t restart_count;
+    int16_t starts_with_break;
+    int32_t start_value;           /* the page counter + 1 when the record was made */
+};
+/* view_flags3: the last layout could not grow its page table; printing and preview refuse it. */
+#define RF_VIEW3_LAYOUT_FAILED 0x00100000u
+/* Lays every row out for the screen, print preview or the printer and builds the page table; the
+ * total report height in device units. The device context measures autosized rows (null: the
+ * window's, or in preview the printer's of print setup). */
+int32_t rfLayoutPages(RF_INSTANCE* grid, HDC dc);
+/* Whether the output keeps a page table (device scaling, print preview, metafile output). */
+int rfPageTableKept(RF_INSTANCE* grid);
+/* Closes the last record and appends one; null when no table is kept or it cannot grow (then
+ * RF_VIEW3_LAYOUT_FAILED is set). */
+RF_PAGE* rfPageTableAppend(RF_INSTANCE* grid, RF_PAGE** array, int32_t* bytes, int32_t first_row, int32_t counter,
+                           int32_t top_y);
+/* The device height of the header (headers 1) or trailer bands of the group and every inner one. */
+int32_t rfGroupChainHeight(RF_INSTANCE* grid, RF_GROUP* first, int headers);
+/* Sets view_flags2 RF_VIEW2_ROW_TOO_TALL when a row of the height cannot fit on a printed page. */
+void rfPageFitCheck(RF_INSTANCE* grid, int32_t page_height, int32_t row_height);
+/* The window rectangle of a row's detail line (the row moved to the last one of its line); 0 when
+ * the row is not shown. */
+int rfRowWindowPosition(RF_INSTANCE* grid, RECT* rect, int32_t* row);
+
+/* ---- Band areas, clip regions and the visible row range. */
+/* Where a row's display starts: ten words. */
+struct RF_ROW_PLACEMENT {
+    int32_t row;
+    int32_t line_y;
+    int32_t line_first;
+    int32_t line_last;
+    int32_t line_first_shown;
+    int32_t line_last_shown;
+    int32_t new_page;
+    int32_t group_start;
+    int32_t above_line;
+    int32_t top;
+};
+static_assert(sizeof(RF_ROW_PLACEMENT) == 40, "the row placement is ten words");
+/* The band rectangles and the detail area for a client size. */
+void rfSetScrollSteps(RF_INSTANCE* grid, int width, int height);
+void rfFreeBandGdi(RF_INSTANCE* grid);
+void rfRebuildBandRegions(RF_INSTANCE* grid);
+void rfMakeBandRegions(RF_INSTANCE* grid, RF_BAND* band);
+/* The row's display top (group headers included); -1 without rows or for a row outside them. */
+int32_t rfRowPlacement(RF_INSTANCE* grid, int32_t row, RF_ROW_PLACEMENT* record);
+/* The run of rows sharing the detail line at y, from the row towards the limit row. */
+void rfRowLineRange(RF_INSTANCE* grid, int32_t y, int32_t row, int32_t limit, int32_t* last, int32_t* shown);
+/* The first row to show at a vertical position. */
+int32_t rfFirstRowAt(RF_INSTANCE* grid, int32_t y);
+/* Recomputes first_visible_row and last_visible_row (and the visible range's aggregates). */
+void rfUpdateRowPositions(RF_INSTANCE* grid);
+int rfHasTableOrPageAggregates(RF_INSTANCE* grid);
 
 #endif

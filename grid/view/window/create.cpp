@@ -255,11 +255,9 @@ LRESULT rfOnCreate(HWND window, CREATESTRUCTA* create)
     buildDataState(inst);
     if (!rfIsNestedChild(inst)) {
         updateScrollBars(inst);
-        if (handlers().layout_pages)
-            handlers().layout_pages(inst, 0);
+        rfLayoutPages(inst, nullptr);
     }
-    if (handlers().update_row_positions)
-        handlers().update_row_positions(inst);
+    rfUpdateRowPositions(inst);
     updateScrollBars(inst);
     if (inst->refresh_objects) {
         UINT interval = inst->refresh_interval <= 0 ? kRefreshMaxMs : static_cast<UINT>(inst->refresh_interval);

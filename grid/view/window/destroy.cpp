@@ -77,8 +77,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
     rfFreePictureCache(inst);
     if (h.destroy_graph_objects)
         h.destroy_graph_objects(inst);
-    if (h.free_band_gdi)
-        h.free_band_gdi(inst);
+    rfFreeBandGdi(inst);
     if (inst->richtext_settings && inst->richtext_settings->library) {
         FreeLibrary(inst->richtext_settings->library);
         inst->richtext_settings->library = nullptr;
