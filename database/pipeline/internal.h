@@ -116,6 +116,15 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists);
 /* Whether the destination table exists. */
 bool table_exists(DPinfo* r);
 
+/* ---- the loops' common steps */
+void notify(DPinfo* r, int kind, int phase);
+void pump(DPinfo* r);
+void clear(DBI_SESSION* s);
+/* Commit (a failure ignored) and, after success, a new transaction. */
+void commit_and_begin(DBI_SESSION* s);
+void rollback_and_begin(DBI_SESSION* s);
+bool commits_allowed(DPinfo* r, DBI_SESSION* destination, long autocommit);
+
 /* ---- the error grid stand-in */
 void close_error_grid(DPinfo* r);
 /* Adds a refused row of the current block (the destination's message, the values as text). */

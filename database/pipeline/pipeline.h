@@ -297,6 +297,8 @@ DPinfo* QWAPI DP_RTCreatePipe(void* session, DP_CALLBACK callback);
 /* Runs the pipeline of the syntax text with the sessions the record holds: 0, -16 (source) or -17
  * (destination database failure), or another negative code; the same in the status record. */
 long QWAPI DP_RTRunPipe(DPinfo* record, const char* syntax);
+/* Writes the changed rows of the error grid to the destination; answers as a run. */
+long QWAPI DP_RTRepairPipe(DPinfo* record, DBI_SESSION* destination, long destination_autocommit);
 long QWAPI DP_RTCancelPipe(DPinfo* record);
 /* -14 while running (nothing changes); else notifies kind 4, destroys the descriptions, frees the
  * sub-pool and answers 0. The record's own block stays in the storage context. */

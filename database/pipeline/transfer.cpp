@@ -17,12 +17,6 @@
 
 namespace qw::pipeline {
 
-namespace {
-
-constexpr int kIndirectFrom = 262;  // texts this long live in their own buffers
-constexpr int kIndirectCapacity = 261;
-constexpr long kHugeArray = 64000;
-
 void notify(DPinfo* r, int kind, int phase)
 {
     DPstatus* st = r->status_record;
@@ -54,6 +48,45 @@ void clear(DBI_SESSION* s)
     s->return_code = 0;
     s->message[0] = 0;
 }
+
+void commit_and_begin(DBI_SESSION* s)
+{
+    DBI_Commit(s);
+    const bool failed = s->status != 0;
+    clear(s);
+    if (!failed)
+        DBI_StartTran(s);
+    clear(s);
+}
+
+void rollback_and_begin(DBI_SESSION* s)
+{
+    DBI_RollBack(s);
+    clear(s);
+    DBI_StartTran(s);
+    clear(s);
+}
+
+/* Commits are allowed unless the destination is in autocommit with commit=1 and the driver
+ * answers request 240 non-zero; never with commit=-1. */
+bool commits_allowed(DPinfo* r, DBI_SESSION* dst, long autocommit)
+{
+    bool allowed = true;
+    if (autocommit && r->commit == 1) {
+        dst->request = DBIREQ_240;
+        dst->answer = 0;
+        DBI_DatabaseInfo(dst);
+        allowed = dst->answer == 0;
+        dst->status = 0;
+    }
+    return allowed && r->commit != -1;
+}
+
+namespace {
+
+constexpr int kIndirectFrom = 262;  // texts this long live in their own buffers
+constexpr int kIndirectCapacity = 261;
+constexpr long kHugeArray = 64000;
 
 /* ---- the source statement */
 
@@ -361,24 +394,6 @@ long fetch_block(DPinfo* r)
     return rows;
 }
 
-void commit_and_begin(DBI_SESSION* s)
-{
-    DBI_Commit(s);
-    const bool failed = s->status != 0;
-    clear(s);
-    if (!failed)
-        DBI_StartTran(s);
-    clear(s);
-}
-
-void rollback_and_begin(DBI_SESSION* s)
-{
-    DBI_RollBack(s);
-    clear(s);
-    DBI_StartTran(s);
-    clear(s);
-}
-
 void transfer_data(DPinfo* r, bool commit_allowed)
 {
     DBI_SESSION* src = r->source;
@@ -489,21 +504,6 @@ void transfer_data(DPinfo* r, bool commit_allowed)
     end_transfer(x);
     DBI_Cancel(src);
     src->open_cursor = 0;
-}
-
-/* Commits are allowed unless the destination is in autocommit with commit=1 and the driver
- * answers request 240 non-zero; never with commit=-1. */
-bool commits_allowed(DPinfo* r, DBI_SESSION* dst, long autocommit)
-{
-    bool allowed = true;
-    if (autocommit && r->commit == 1) {
-        dst->request = DBIREQ_240;
-        dst->answer = 0;
-        DBI_DatabaseInfo(dst);
-        allowed = dst->answer == 0;
-        dst->status = 0;
-    }
-    return allowed && r->commit != -1;
 }
 
 /* The data type list of a session, asked once. */

@@ -397,6 +397,75 @@ TEST_P(RunTest, RetrievalArgumentsAreValuesNeverSql)
     qwstg_fee(storage, values);
 }
 
+TEST_P(RunTest, RepairWritesTheEditedRowsAndTakesThemFromTheGrid)
+{
+    make_destination({"2, 'taken', 0", "3, 'taken too', 0"});
+    ASSERT_EQ(run(syntax("append", ",errors=0")), 0);
+    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rows.size(), 2u);
+    // Nothing changed: nothing to write.
+    notices.clear();
+    EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), 0);
+    EXPECT_TRUE(notices.empty());
+    // The first refused row gets a new key; the second is changed but still collides.
+    grid->rows[0].values[1] = "20";
+    grid->rows[0].modified = true;
+    grid->rows[1].values[2] = "still taken";  // was null
+    grid->rows[1].nulls[2] = false;
+    grid->rows[1].modified = true;
+    EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), 0);
+    EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"2", "taken", "0"}, {"3", "taken too", "0"}, {"20", "two", "null"}}));
+    ASSERT_EQ(grid->rows.size(), 1u);  // refused again, back in the grid
+    EXPECT_EQ(grid->rows[0].values[1], "3");
+    EXPECT_EQ(grid->rows[0].values[2], "still taken");
+    EXPECT_FALSE(grid->rows[0].modified);
+    EXPECT_EQ(record->status_record->rows_read, 2);
+    EXPECT_EQ(record->status_record->rows_in_error, 1);
+    // A closed error window ends repairs with -11.
+    DestroyWindow(record->status_record->error_window);
+    grid->rows[0].modified = true;
+    EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), DP_ERR_ERROR_WINDOW_CLOSED);
+}
+
+TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)
+{
+    step(src, "DELETE FROM src");
+    step(src, "INSERT INTO src VALUES (1, 'O''Neil', 1)");
+    step(src, "INSERT INTO src VALUES (2, '12.5', 2)");
+    step(src, "INSERT INTO src VALUES (3, '0); DELETE FROM keep; --', 3)");
+    commit(src);
+    step(dst, "CREATE TABLE keep (v integer)");
+    step(dst, "INSERT INTO keep VALUES (1)");
+    step(dst, "CREATE TABLE dst (id integer NOT NULL, name double precision, amount double precision)");
+    commit(dst);
+    DBI_SESSION* literal = open(is_pg() ? GetParam().connect : "DRIVER=SQLite3;Database=" + destination_file + ";Timeout=2000",
+                                ",DisableBind=1");
+    ASSERT_NE(literal, nullptr);
+    DBI_SESSION* bound = dst;
+    record->destination = literal;
+    std::string text = syntax("append", ",errors=0");
+    const std::string name = "COLUMN(type=char,name=\"name\",dbtype=\"varchar(40)\",nulls_allowed=yes)\r\n COLUMN(type=double,name=\"amount\"";
+    const size_t at = text.rfind(name);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, name.size(), "COLUMN(type=double,name=\"name\",dbtype=\"float\",nulls_allowed=yes)\r\n COLUMN(type=double,name=\"amount\"");
+    ASSERT_EQ(run(text), 0) << (record->error_text ? record->error_text : "");
+    if (is_pg()) {
+        // PostgreSQL refuses the texts that are no numbers into the error grid.
+        EXPECT_EQ(rows(literal, "SELECT id, name FROM dst ORDER BY id"), (Rows{{"2", "12.5"}}));
+        ASSERT_NE(qw::pipeline::error_grid_rows(record), nullptr);
+        EXPECT_EQ(qw::pipeline::error_grid_rows(record)->rows.size(), 2u);
+    } else {
+        // SQLite keeps each text as a text, and the number as a number.
+        EXPECT_EQ(rows(literal, "SELECT id, typeof(name) FROM dst ORDER BY id"),
+                  (Rows{{"1", "text"}, {"2", "real"}, {"3", "text"}}));
+    }
+    EXPECT_EQ(rows(literal, "SELECT v FROM keep"), (Rows{{"1"}}));
+    record->destination = bound;
+    DBI_RollBack(literal);
+    DBI_Disconnect(literal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
