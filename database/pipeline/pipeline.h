@@ -335,6 +335,16 @@ long QWAPI DP_TableStatus(DPinfo* record, DBI_SESSION* session, DPtable* table);
 /* 1 primary key, 2 unique index. */
 long QWAPI DP_CheckKeytype(DBI_SESSION* session);
 
+/* ---- descriptions for tools (the record's source or destination session set by the caller) */
+/* The source description of a query, with the keys of its tables; null with the status set. */
+DPtable* QWAPI DP_genSQLData(DPinfo* record, const char* statement, DPargList* arguments);
+/* Marks the key columns of a source description from the unique keys of the statement's tables. */
+long QWAPI DP_setKeys(DPinfo* record, const char* statement, DPtable* table);
+/* The description of an existing destination table (no columns when it is not found). */
+DPtable* QWAPI DP_getTblDef(DPinfo* record, const char* table_name);
+/* Marks the key columns of a destination description from the table's unique key. */
+long QWAPI DP_getKeyDef(DPinfo* record, DBI_SESSION* session, DPtable* table, DPtable* source);
+
 QW_EXTERN_C_END
 
 #ifdef __cplusplus

@@ -449,6 +449,8 @@ std::string column_text(SQLHSTMT stmt, SQLUSMALLINT number)
     return text;
 }
 
+int32_t column_type_code(SQLSMALLINT sql_type);
+
 /* Requests 7 and 8 (SQLTables): a list of table records; 9 (SQLColumns): the table's column
  * records; 70: the table record of a FROM entry (its text opens with the table name). */
 void catalog(DBI_SESSION* s, State& st, long request)
@@ -491,6 +493,8 @@ void catalog(DBI_SESSION* s, State& st, long request)
             SQLGetData(statement.stmt, 7, SQL_C_SLONG, &size, 0, nullptr);
             SQLGetData(statement.stmt, 11, SQL_C_SLONG, &nullable, 0, nullptr);
             c->native_type = sql_type;
+            c->type = column_type_code(sql_type);
+            c->length = size;
             c->precision = size;
             c->nulls = nullable == SQL_NO_NULLS ? 21 : 20;
             std::string table = column_text(statement.stmt, 3);
@@ -556,6 +560,45 @@ void type_list(DBI_SESSION* s, State& st)
     }
     SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
     s->answer = reinterpret_cast<uintptr_t>(list);
+}
+
+/* Request 61: the columns of the table's primary key, else of its first unique index, as names
+ * each ended by a NUL and the list by an empty name (in the session's storage); null without one. */
+void unique_key(DBI_SESSION* s, State& st)
+{
+    SQLCHAR* table = reinterpret_cast<SQLCHAR*>(s->arg_text ? s->arg_text : const_cast<char*>(""));
+    std::string names;
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return;
+    if (succeeded(SQLPrimaryKeys(statement.stmt, nullptr, 0, nullptr, 0, table, SQL_NTS)))
+        while (succeeded(SQLFetch(statement.stmt)))
+            names += column_text(statement.stmt, 4) + '\0';
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    if (names.empty() && new_statement(s, st, statement)) {
+        if (succeeded(SQLStatistics(statement.stmt, nullptr, 0, nullptr, 0, table, SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK))) {
+            std::string first;
+            while (succeeded(SQLFetch(statement.stmt))) {
+                const std::string index = column_text(statement.stmt, 6), column = column_text(statement.stmt, 9);
+                if (index.empty() || column.empty())
+                    continue;  // the table's own statistics row
+                if (first.empty())
+                    first = index;
+                if (index == first)
+                    names += column + '\0';
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    }
+    ok(s);
+    if (names.empty())
+        return;
+    names += '\0';
+    auto* key = static_cast<char*>(qwstg_alc(s->storage, names.size(), nullptr));
+    if (key == nullptr)
+        return;
+    memcpy(key, names.data(), names.size());
+    s->answer = reinterpret_cast<uintptr_t>(key);
 }
 
 void dispatch(DBI_SESSION* s)
@@ -707,6 +750,7 @@ void dispatch(DBI_SESSION* s)
         catalog(s, *st, request);
         return;
     case DBIREQ_252: type_list(s, *st); return;
+    case DBIREQ_UNIQUE_KEY: unique_key(s, *st); return;
     case DBIREQ_COLUMN_TABLE: {
         // The column belongs to the FROM entry when the entry's table has a column of its name.
         auto* entry = reinterpret_cast<const char*>(s->arg_ptr);
