@@ -3,6 +3,10 @@
 // carries a header naming its sub-pool, which is how qwstg_fee finds the right heap. With
 // QW_POOL_THRESHOLD set, larger requests get a block of their own from the process heap, kept on
 // the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
+// Small blocks (up to 256 bytes) are made in a few fixed sizes, and a freed one waits on its
+// sub-pool's list of that size for the next request: most allocations then never reach the heap.
+// Sub-pools made "nofast", and every pool while QW_HEAP_CHECK or QW_HEAP_FILL is set, keep each
+// block a heap block of its own, so that the heap's checks see every use.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
 #include "foundation/storage.h"
 
@@ -25,6 +29,20 @@ constexpr uint32_t kPoolMagic = 0x51575350;     // "QWSP"
 constexpr uint32_t kBlockMagic = 0x51575342;    // "QWSB"
 constexpr uint32_t kDeadMagic = 0x44454144;
 constexpr uint32_t kOwnBlock = 1;               // a block of its own on the process heap
+constexpr uint32_t kSizeShift = 8;              // flags bits 8-11: 1 + the small size it was made in
+constexpr uint32_t kSizeMask = 0xF00;
+
+// The sizes small blocks are made in, and how many freed blocks of each a sub-pool keeps.
+constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
+constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
+constexpr long kSmallKept = 512;
+
+int small_kind(size_t size) {
+    for (int k = 0; k < kSmallKinds; ++k)
+        if (size <= kSmallSizes[k])
+            return k;
+    return -1;
+}
 
 struct Context;
 
@@ -51,6 +69,8 @@ struct qwstg_subpool {
     long blocks;
     long bytes;
     BlockHeader* own_blocks;
+    BlockHeader* spare[kSmallKinds];  // freed small blocks by size, linked through `next`
+    long spare_count[kSmallKinds];
     char name[QWSTG_POOL_NAME_MAX + 1];
 };
 
@@ -212,15 +232,23 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     size_t threshold = qw::heap::switches().pool_threshold;
     bool own = threshold != 0 && size > threshold;
+    int kind = own || p->nofast || qw::heap::switches().check || qw::heap::switches().fill ? -1 : small_kind(size);
     qw::Lock lock(p->context->lock);
-    BlockHeader* h = static_cast<BlockHeader*>(
-        HeapAlloc(own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
+    BlockHeader* h = nullptr;
+    if (kind >= 0 && p->spare[kind]) {
+        h = p->spare[kind];
+        p->spare[kind] = h->next;
+        --p->spare_count[kind];
+    } else {
+        size_t made = kind >= 0 ? kSmallSizes[kind] : size;
+        h = static_cast<BlockHeader*>(HeapAlloc(own ? GetProcessHeap() : p->heap, 0, made + sizeof(BlockHeader)));
+    }
     if (!h) {
         exhausted();
         return nullptr;
     }
     h->magic = kBlockMagic;
-    h->flags = own ? kOwnBlock : 0;
+    h->flags = own ? kOwnBlock : kind >= 0 ? static_cast<uint32_t>(kind + 1) << kSizeShift : 0;
     h->pool = p;
     h->size = static_cast<uint32_t>(size);
     h->prev = h->next = nullptr;
@@ -247,9 +275,14 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     h->magic = kDeadMagic;
     if (qw::heap::switches().fill)
         memset(h + 1, qw::heap::kFillFreed, h->size);
+    int kind = static_cast<int>((h->flags & kSizeMask) >> kSizeShift) - 1;
     if (h->flags & kOwnBlock) {
         unlink_own(p, h);
         HeapFree(GetProcessHeap(), 0, h);
+    } else if (kind >= 0 && p->spare_count[kind] < kSmallKept) {
+        h->next = p->spare[kind];
+        p->spare[kind] = h;
+        ++p->spare_count[kind];
     } else {
         HeapFree(p->heap, 0, h);
     }
@@ -270,6 +303,12 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
     bool own = (h->flags & kOwnBlock) != 0;
     HANDLE heap = own ? GetProcessHeap() : p->heap;
     uint32_t old_size = h->size;
+    int kind = static_cast<int>((h->flags & kSizeMask) >> kSizeShift) - 1;
+    if (kind >= 0 && size <= kSmallSizes[kind]) {  // it still fits the size it was made in
+        h->size = static_cast<uint32_t>(size);
+        p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
+        return h + 1;
+    }
     BlockHeader* nh = static_cast<BlockHeader*>(HeapReAlloc(heap, 0, h, size + sizeof(BlockHeader)));
     if (!nh) {
         exhausted();
@@ -284,6 +323,7 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
             nh->next->prev = nh;
     }
     nh->size = static_cast<uint32_t>(size);
+    nh->flags &= ~kSizeMask;  // a heap block of its own size now
     p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
     if (qw::heap::switches().fill && size > old_size)
         memset(reinterpret_cast<char*>(nh + 1) + old_size, qw::heap::kFillNew, size - old_size);

@@ -147,6 +147,46 @@ TEST(Storage, SubPoolsAreArenas) {
     EXPECT_LT(heap_blocks(), heap_before_end);
 }
 
+// Small blocks are made in a few fixed sizes and reused after a free: what a caller sees (its
+// size, its contents through a realloc, the counts, the sub-pool it belongs to) stays exact.
+TEST(Storage, SmallBlocksReusedStayExact) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    char* a = static_cast<char*>(qwstg_alc(c, 20, nullptr));
+    memcpy(a, "0123456789abcdefghi", 20);
+    a = static_cast<char*>(qwstg_realc(c, a, 30, nullptr));  // grows within its made size
+    EXPECT_EQ(qwstg_sz(c, a), 30u);
+    EXPECT_STREQ(a, "0123456789abcdefghi");
+    a = static_cast<char*>(qwstg_realc(c, a, 300, nullptr));  // past every small size
+    EXPECT_EQ(qwstg_sz(c, a), 300u);
+    EXPECT_STREQ(a, "0123456789abcdefghi");
+    a = static_cast<char*>(qwstg_realc(c, a, 12, nullptr));
+    EXPECT_EQ(memcmp(a, "0123456789ab", 12), 0);
+    qwstg_statistics s;
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 1);
+    EXPECT_EQ(s.bytes_in_use, 12);
+
+    std::vector<void*> blocks;
+    for (size_t size = 1; size <= 260; ++size)
+        blocks.push_back(qwstg_alc(c, size, (size & 1) ? pool : nullptr));
+    for (void* b : blocks)
+        qwstg_fee(c, b);
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 1);
+    EXPECT_EQ(s.bytes_in_use, 12);
+    void* again = qwstg_alc(c, 7, pool);  // possibly a freed one: it reports the new size
+    EXPECT_EQ(qwstg_sz(c, again), 7u);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 1);  // its freed blocks go with it
+    void* after = qwstg_alc(c, 7, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(qwstg_sz(c, after), 7u);
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 2);
+    EXPECT_EQ(s.bytes_in_use, 19);
+    qwstg_end(c);
+}
+
 TEST(Storage, StatisticsSumOverSubPools) {
     qwstg_context* c = qwstg_begin(4096);
     qwstg_subpool* pool = qwstg_new_pool(c);
