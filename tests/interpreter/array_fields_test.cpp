@@ -1,7 +1,8 @@
 // Array fields: an instance's array variables get their arrays when it is made, from the array
 // definitions its class image refers to: the window's control array and the description area's
 // value arrays of the runtime's own type group (from the built qwcore.dll), and arrays of a
-// library's own classes (bounded, several dimensions, inherited from a system class, damaged).
+// library's own classes (bounded, several dimensions, inherited from a system class, damaged),
+// also when the class is created by name from the library list.
 #include "tests/groups/fixture.h"
 
 #include <windows.h>
@@ -59,6 +60,7 @@ protected:
         path = library("app.qwd", {{"app.apl", app_group().serialize()}});
         const char* names[] = {path.c_str()};
         ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+        ob_set_default_appl(session, path.c_str(), "app");
         char module[MAX_PATH];
         ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
         ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
@@ -194,6 +196,52 @@ TEST_F(ArrayFields, LibraryClassArrays)
     OB_RTINST* child = object(kChildWindow);
     ASSERT_NE(child, nullptr);
     expect_dynamic(s(), child, 22, kControlObject);
+}
+
+// A class created by name for no calling object, while another group is current, is found along
+// the library list (the group of the library's global class declaration), with its arrays.
+TEST_F(ArrayFields, CreatedByNameAlongTheLibraryList)
+{
+    ASSERT_NE(s()->current_group, library_group);
+    OT_DATA_NODE node = {};
+    ASSERT_EQ(ob_create_object_using(s(), &node, nullptr, "app"), 0);
+    auto* o = static_cast<OB_RTINST*>(ot_node_ptr(&node));
+    ASSERT_NE(o, nullptr);
+    made.push_back(o);
+    EXPECT_EQ(node.type, kApp);
+    unsigned short group = 0, id = 0;
+    ASSERT_EQ(ob_get_rtinst_class_id(s(), o, &group, &id), 1);
+    EXPECT_EQ(group, library_group->id);
+    unsigned long count = 0;
+    EXPECT_NE(ob_get_array_field(s(), o, 1, &count), nullptr);
+    EXPECT_EQ(count, 10u);
+}
+
+// A reference pack to one item of an array field writes that item back, and only that one.
+TEST_F(ArrayFields, ItemReferencePackWritesTheItem)
+{
+    OB_RTINST* o = object(kApp);
+    ASSERT_NE(o, nullptr);
+    // The pack holds the instance while it lives; dropping the pack's hold must not collect it.
+    OB_RTINST* hold = nullptr;
+    ob_insert_instance_ref(s(), o, &hold);
+    const OT_DATA_NODE typed = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OT_DATA_NODE ref = {};
+    ob_instance_flditemupdate_refpkt(s(), &ref, o, library_group->id, 0x10001, &typed, 2);
+    EXPECT_EQ(ref.flags, OT_PASS_BYREF);
+    EXPECT_EQ(ref.type, OT_TYPE_LONG);
+    auto* pack = static_cast<OT_REFPAK*>(ot_node_ptr(&ref));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->field, 1u) << "the field index is taken as 16 bits";
+    ot_assign_ref_long(s(), pack, 4711, 0);
+    OB_NARRAY* scores = ob_get_array_field(s(), o, 1, nullptr);
+    EXPECT_EQ(ob_array_index(s(), scores, 3, nullptr)->data, 4711u);
+    EXPECT_EQ(ob_array_index(s(), scores, 2, nullptr)->data, 0u);
+    ot_free_refpak(s(), pack);
+    ob_clear_instance_ref_no_del(s(), &hold);
+
+    ob_instance_flditemupdate_refpkt(s(), &ref, nullptr, library_group->id, 1, &typed, 0);
+    EXPECT_EQ(ref.data, 0u) << "no instance, no pack";
 }
 
 TEST_F(ArrayFields, MissingDefinitionLeavesNullArray)

@@ -24,7 +24,9 @@ bool autoinstantiated(obthis* s, OB_GROUP* group, unsigned short class_id)
     return e && e->slot && (e->slot->flags & OB_SLOT_AUTOINSTANTIATE);
 }
 
-// The class of a name as seen from the caller's class: its own group, then the system types.
+// The class of a name as seen from the caller's class; else the global class of that name along
+// the library list (the runtime's type groups first); else, for a group that is on no library
+// list (one built in memory), its own classes and then the system types.
 unsigned short find_class(obthis* s, OB_RTINST* caller, const char* name, OB_GROUP** group)
 {
     *group = nullptr;
@@ -32,6 +34,11 @@ unsigned short find_class(obthis* s, OB_RTINST* caller, const char* name, OB_GRO
     unsigned short id = OB_NO_CLASS;
     if (cls && cls->group)
         ot_find_new_class(s, cls->group, cls->class_handle, name, group, &id);
+    if (id == OB_NO_CLASS || !*group) {
+        long group_id = -1;
+        id = ob_liblist_global_search(s, name, &group_id);
+        *group = id != OB_NO_CLASS && group_id >= 0 ? ob_get_group(s, static_cast<unsigned short>(group_id)) : nullptr;
+    }
     if ((id == OB_NO_CLASS || !*group) && s->current_group) {
         id = ob_type_reference(s, s->current_group, name);
         *group = id != OB_NO_CLASS ? s->current_group : nullptr;
@@ -182,6 +189,17 @@ void QWAPI ob_instance_fldupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST*
     out->data = reinterpret_cast<unsigned long>(pack);
     out->flags = node ? static_cast<unsigned short>((node->flags & ~0x40u) | OT_PASS_BYREF) : OT_PASS_BYREF;
     out->type = pack ? pack->type : static_cast<unsigned short>(OT_TYPE_VOID);
+}
+
+void QWAPI ob_instance_flditemupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned short group_id,
+                                            unsigned long field, const OT_DATA_NODE* typed, unsigned long item)
+{
+    OT_REFPAK* pack = s && instance ? ot_build_field_item_refpak(s, 0, group_id, instance, field & 0xFFFF, item) : nullptr;
+    if (!out)
+        return;
+    out->data = reinterpret_cast<unsigned long>(pack);
+    out->flags = OT_PASS_BYREF;
+    out->type = typed ? typed->type : static_cast<unsigned short>(OT_TYPE_VOID);
 }
 
 void QWAPI ob_instance_simple_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field)

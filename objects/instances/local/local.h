@@ -43,6 +43,11 @@ long QWAPI ob_is_rtinst_autoinstantiate(obthis* s, OB_RTINST* instance);
 OT_DATA_NODE* QWAPI ob_instance_lv(obthis* s, OB_RTINST* instance, unsigned long field);
 void QWAPI ob_instance_fldupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field);
 void QWAPI ob_instance_simple_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field);
+/* A reference pack to item `item` (counted from 0) of the array in the instance's field (of the
+ * group `group_id`), whose write-back tells the window layer of the changed item: into `out`
+ * with flags 0x80 and the type of `typed`; a null pack when there is no instance. */
+void QWAPI ob_instance_flditemupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned short group_id,
+                                            unsigned long field, const OT_DATA_NODE* typed, unsigned long item);
 
 /* ---- the field interface. A field index names a node of the instance image; callers pass an
  *      index below the field count. None of these writes notifies the window layer. */
