@@ -306,6 +306,7 @@ void install_types_rows()
     values.node_to_const = [](obthis* s, OT_DATA_NODE* node, long* success) {
         ot_convert_value_to_const(s, node, success);
     };
+    values.simple_type = [](const char* name) { return ot_type_srch(name); };
     values.hit_level_0 = [](obthis* s) { rt_hit_level_0(s); };
     values.raise_error = [](obthis* s, long number, const char* argument) {
         _rt_formatted_error(s, number, argument);

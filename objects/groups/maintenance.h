@@ -40,6 +40,17 @@ long QWAPI ob_delete_group_with_name(obthis* s, const char* library, const char*
 /* The build support's copy and move of a library entry's class entries: its answer, 0 without it. */
 long QWAPI ob_copy_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library);
 long QWAPI ob_move_group_with_name(obthis* s, const char* entry, const char* from_library, const char* to_library);
+/* A copy of the group under a new name in a library (the entry keeps the old extension): a new
+ * empty group into which ob_copy_group_classes declares the old group's types again. */
+void QWAPI ob_copy_group(obthis* s, unsigned short id, const char* name, const char* library);
+/* Every class and enumeration of `from` declared again in `to` (Supers and enclosing classes by
+ * name there; inherited and indirect slots left out), with the class sources, empty prototype
+ * records and the routines that have a source: 1 when a class source was copied, else 0. */
+long QWAPI ob_copy_group_classes(obthis* s, OB_GROUP* to, OB_GROUP* from);
+/* The routines of a class that have a source, declared in the new class on the same prototype
+ * indexes, each with its own copy of the source. */
+void QWAPI ob_copy_class_routines(obthis* s, OB_GROUP* from_group, OB_CLASS_ENTRY* from, OB_GROUP* to_group,
+                                  OB_CLASS_ENTRY* to);
 
 QW_EXTERN_C_END
 

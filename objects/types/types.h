@@ -83,6 +83,9 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
     X(optional, void, hit_level_0, (obthis * s))                                                                  \
     /* rt_error: a runtime error with its number and the argument of its text */                                  \
     X(optional, void, raise_error, (obthis * s, long number, const char* argument))                               \
+    /* ot_type_srch: the code of a simple type's name (int, string ...), -1 for none; without it every */          \
+    /* type name is a class name */                                                                               \
+    X(optional, long, simple_type, (const char* name))                                                            \
     /* rt_verify_pcode: a routine's code read from a library checked against the opcode table and the */          \
     /* counts of its locals and of the group's shared variables (1 sound); without it code is read as stored */   \
     X(optional, long, verify_pcode,                                                                               \
@@ -408,6 +411,24 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
  * type. 1 made; 0 when the node is no such field, or its definition is missing or damaged (the
  * field then holds a null array). */
 long QWAPI ob_init_array_field(obthis* s, void* field, unsigned short group_id);
+
+/* ---- type names to records ---- */
+/* The type word of a name: a simple type, a type of the group, a global class along the library
+ * list (its id where it is declared), else 0xC000. */
+unsigned short QWAPI ob_resolve_type_name(obthis* s, OB_GROUP* group, const char* name);
+/* A prototype's return type and argument records (in the group's sub-pool, freed by the caller)
+ * from type names: each type a simple type or a class the group knows or comes to refer to (an
+ * empty return type is void), its pass mode (0-3) in flag bits 1-2, its array flag in bit 0, its
+ * name lower-cased in the typedef pool (0xFFFF without names). 1, or 0 with nothing made when a
+ * name does not resolve. */
+long QWAPI ob_create_proto_args(obthis* s, unsigned short group_id, const char* return_type, unsigned long count,
+                                const unsigned short* pass_modes, const char* const* type_names,
+                                const char* const* arg_names, const unsigned short* array_flags,
+                                unsigned short* out_return, OB_PROTO_ARG** out_args);
+/* The class ids of a throws list (in the session's storage, freed by the caller): 1, or 0 with no
+ * list when a name does not resolve. */
+long QWAPI ob_create_proto_throws_list(obthis* s, unsigned short group_id, unsigned long count,
+                                       const char* const* class_names, unsigned short** out_list);
 
 /* ---- routine frames ---- */
 /* Pushes a frame for a call of the routine record: a routine instance with locals of its own

@@ -214,5 +214,69 @@ TEST_F(ClassRefs, InMode3VariablesAreFoundByTheirNames)
     ob_symblock_free(s(), &routine.locals);
 }
 
+// The interpreter's simple type names, for this test: int and string.
+long two_simple_types(const char* name)
+{
+    return _stricmp(name, "int") == 0 ? 1 : _stricmp(name, "string") == 0 ? 6 : -1;
+}
+
+// Type names to type words and argument records: simple types, the group's own classes, classes
+// along the library list (referenced through a new indirect slot), and names nothing declares.
+TEST_F(ClassRefs, TypeNamesBecomeTypeWordsAndArgumentRecords)
+{
+    OB_TYPES_VALUE_ROWS rows = ob_types_value_rows();
+    rows.simple_type = two_simple_types;
+    const OB_TYPES_VALUE_ROWS saved = ob_exchange_types_value_rows(rows);
+    const unsigned short own = declare("n_own");
+
+    EXPECT_EQ(ob_resolve_type_name(s(), g(), "String"), 6);
+    EXPECT_EQ(ob_resolve_type_name(s(), g(), "n_own"), own);
+    EXPECT_EQ(ob_resolve_type_name(s(), g(), "app"), 0x8001) << "app's class, where it is declared";
+    EXPECT_EQ(ob_resolve_type_name(s(), g(), "n_nowhere"), OB_NO_CLASS);
+
+    // f(int ai_count, ref app a_app[]) returns string.
+    const unsigned short modes[] = {0, 1};
+    const char* types[] = {"int", "app"};
+    const char* names[] = {"AI_Count", "a_app"};
+    const unsigned short arrays[] = {0, 1};
+    unsigned short ret = 0;
+    OB_PROTO_ARG* args = nullptr;
+    ASSERT_EQ(ob_create_proto_args(s(), g()->id, "string", 2, modes, types, names, arrays, &ret, &args), 1);
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(ret, 6);
+    EXPECT_EQ(args[0].type, 1);
+    EXPECT_EQ(args[0].flags, 0);
+    EXPECT_STREQ(ob_conpool_text(g()->typedefs->conpool, args[0].name), "ai_count");
+    EXPECT_EQ(args[1].flags, 0x0003) << "by reference (mode 1 in bits 1-2), an array";
+    EXPECT_EQ(args[1].array, 0u);
+    OB_GROUP* where = g();
+    unsigned short app = args[1].type;
+    EXPECT_EQ(ob_class_indirect(s(), &where, &app), 1) << "an indirect slot of this group to app's class";
+    EXPECT_STREQ(ob_get_group_name(s(), where->id), "app");
+    qwstg_fee(s()->storage, args);
+
+    // Without names the records carry 0xFFFF; an empty return type is void; a name nothing
+    // declares fails the whole call.
+    ASSERT_EQ(ob_create_proto_args(s(), g()->id, "", 1, modes, types, nullptr, nullptr, &ret, &args), 1);
+    EXPECT_EQ(ret, 0);
+    EXPECT_EQ(args[0].name, 0xFFFFu);
+    qwstg_fee(s()->storage, args);
+    const char* unknown[] = {"int", "n_nowhere"};
+    EXPECT_EQ(ob_create_proto_args(s(), g()->id, "", 2, modes, unknown, nullptr, nullptr, &ret, &args), 0);
+    EXPECT_EQ(args, nullptr);
+
+    // The throws list: class ids in order, or nothing when one name does not resolve.
+    unsigned short* list = nullptr;
+    const char* thrown[] = {"n_own", "app"};
+    ASSERT_EQ(ob_create_proto_throws_list(s(), g()->id, 2, thrown, &list), 1);
+    EXPECT_EQ(list[0], own);
+    EXPECT_EQ(list[1] & OB_CLASS_SPACE_MASK, 0x8000);
+    qwstg_fee(s()->storage, list);
+    const char* bad[] = {"n_own", "n_nowhere"};
+    EXPECT_EQ(ob_create_proto_throws_list(s(), g()->id, 2, bad, &list), 0);
+    EXPECT_EQ(list, nullptr);
+    ob_exchange_types_value_rows(saved);
+}
+
 }  // namespace
 }  // namespace typestest
