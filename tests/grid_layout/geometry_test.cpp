@@ -13,6 +13,7 @@
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "tests/grid_layout/grid_fixture.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
 
@@ -34,29 +35,7 @@ constexpr char kHidden[] =
     "text(band=detail name=t2 text=\"b\" x=\"0\" y=\"30\" height=\"90\" width=\"50\" visible=\"0\")\n"
     "data(\"a\")\n";
 
-class Geometry : public ::testing::Test {
-protected:
-    RF_INSTANCE* Grid(const char* syntax)
-    {
-        grid_ = qwt::CompileGrid(syntax);
-        if (grid_)
-            rfSetupInstance(grid_);
-        return grid_;
-    }
-    RF_GOB* Object(const char* name)
-    {
-        for (RF_GOB* o = grid_->detail_band->first_object; o; o = o->next)
-            if (o->name && strcmp(o->name, name) == 0)
-                return o;
-        return nullptr;
-    }
-    void TearDown() override
-    {
-        if (grid_)
-            rfFree(grid_);
-    }
-    RF_INSTANCE* grid_ = nullptr;
-};
+using Geometry = gl::GridFixture;
 
 TEST_F(Geometry, LineSizeToDisplayAndContentWidths)
 {

@@ -11,6 +11,7 @@
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "tests/grid_layout/grid_fixture.h"
 #include "tests/support/grid_host.h"
 
 namespace {
@@ -32,25 +33,10 @@ std::string Syntax(int rows, int detail_height, const char* group = nullptr, con
     return s;
 }
 
-class Layout : public ::testing::Test {
+class Layout : public gl::GridFixture {
 protected:
-    RF_INSTANCE* Grid(const std::string& syntax)
-    {
-        grid_ = qwt::CompileGrid(syntax.c_str());
-        if (grid_) {
-            rfSetupInstance(grid_);
-            if (grid_->groups)
-                rfRegroup(grid_);
-        }
-        return grid_;
-    }
+    RF_INSTANCE* Grid(const std::string& syntax) { return GridFixture::Grid(syntax.c_str()); }
     RF_LINE_RECORD* Line(int32_t row) { return rfLayoutLine(grid_, row); }
-    void TearDown() override
-    {
-        if (grid_)
-            rfFree(grid_);
-    }
-    RF_INSTANCE* grid_ = nullptr;
 };
 
 TEST_F(Layout, ScreenRowsWithoutGroups)

@@ -8,6 +8,7 @@
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "tests/grid_layout/grid_fixture.h"
 #include "tests/support/grid_host.h"
 
 namespace {
@@ -46,29 +47,7 @@ constexpr char kCycle[] =
     "slideup=allabove)\n"
     "data(1)\n";
 
-class Sliding : public ::testing::Test {
-protected:
-    RF_INSTANCE* Grid(const char* syntax)
-    {
-        grid_ = qwt::CompileGrid(syntax);
-        if (grid_)
-            rfSetupInstance(grid_);
-        return grid_;
-    }
-    RF_GOB* Object(const char* name)
-    {
-        for (RF_GOB* o = grid_->detail_band->first_object; o; o = o->next)
-            if (o->name && strcmp(o->name, name) == 0)
-                return o;
-        return nullptr;
-    }
-    void TearDown() override
-    {
-        if (grid_)
-            rfFree(grid_);
-    }
-    RF_INSTANCE* grid_ = nullptr;
-};
+using Sliding = gl::GridFixture;
 
 TEST_F(Sliding, LeftPastHiddenAndNarrowNeighbours)
 {

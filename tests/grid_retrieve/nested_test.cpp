@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "grid/export/export.h"
+#include "grid/view/view.h"
 #include "objects/libfiles.h"
 #include "tests/grid_retrieve/fixture.h"
 
@@ -220,6 +221,34 @@ TEST_F(Nested, AChildThatCannotBeLoadedIsReportedOnce)
     EXPECT_EQ(rfRowDelete(g, 0, 0), 2);
     EXPECT_EQ(rfNestCreateChild(g, reportObject(g), 1, 1), 0);
     EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(Nested, AnAutosizedRowGrowsWithItsChildsLaidOutRows)
+{
+    // pixel units: the child's rows are 20 high, the parent's band 60 with a report 50 high at y 0
+    save("release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\ntable(" + std::string(kParentColumns) +
+             " retrieve=\"SELECT id, name FROM nt_p ORDER BY id\")\n"
+             "report(band=detail dataobject=\"d_child\" x=\"0\" y=\"0\" width=\"200\" height=\"50\" "
+             "height.autosize=yes nest_arguments=\"id\" name=r1)\n",
+         "d_parent");
+    save("release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=pid dbname=\"nt_c.pid\") "
+         "column=(type=long name=v dbname=\"nt_c.v\") "
+         "retrieve=\"SELECT pid, v FROM nt_c WHERE pid = :pid ORDER BY v\" arguments=((\"pid\", number)))\n",
+         "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    g->autosize_margin = -1;
+    // the margin below the report is 10; children of 2, 3 and 0 rows are 40, 60 and 0 high
+    EXPECT_EQ(rfLayoutPages(g, nullptr), 60 + 70 + 60);
+    const int32_t y[] = {0, 60, 130}, height[] = {60, 70, 60};
+    for (int32_t row = 0; row < 3; ++row) {
+        RF_LINE_RECORD* line = rfLayoutLine(g, row);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->y, y[row]) << row;
+        EXPECT_EQ(line->height, height[row]) << row;
+    }
+    EXPECT_EQ(childValues(g, 1), "20 21 22 ") << "the layout made the children";
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
 }  // namespace

@@ -12,12 +12,6 @@
 namespace qw::grid::view {
 namespace {
 
-int32_t rowCount(RF_INSTANCE* g)
-{
-    RF_INSTANCE* owner = rfDataOwner(g);
-    return owner && owner->definition ? rfBufferRowCount(owner->definition, RF_PRIMARY) : 0;
-}
-int32_t bandHeight(RF_INSTANCE* g, const RF_BAND* b) { return b ? rfUnitsToDeviceY(g, b->height) : 0; }
 bool otherDevice(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_DEVICE_SCALING) != 0; }
 bool ownHeights(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_OWN_HEIGHTS) != 0; }
 
@@ -63,11 +57,11 @@ void rfSetScrollSteps(RF_INSTANCE* grid, int width, int height)
     const LONG x0 = otherDevice(grid) ? grid->page_origin_x : 0;
     LONG y = 0, headers = 0;
     for (RF_BAND* b = grid->header_bands; b; b = b->next) {
-        b->rect = RECT{x0, y, grid->client_width, y + bandHeight(grid, b)};
+        b->rect = RECT{x0, y, grid->client_width, y + rfBandDeviceHeight(grid, b)};
         headers = b->rect.bottom;
         y = b->rect.bottom + 1;
     }
-    const LONG footer = bandHeight(grid, grid->footer_band);
+    const LONG footer = rfBandDeviceHeight(grid, grid->footer_band);
     if (grid->footer_band) {
         LONG top = grid->client_height - footer;
         top = top < headers ? headers : top;
@@ -78,7 +72,7 @@ void rfSetScrollSteps(RF_INSTANCE* grid, int width, int height)
         area -= headers;
     if (area > footer)
         area -= footer;
-    const int32_t d = bandHeight(grid, grid->detail_band);
+    const int32_t d = rfBandDeviceHeight(grid, grid->detail_band);
     if (!grid->groups && grid->detail_band && !grid->detail_band->height_autosize && !ownHeights(grid) && d > 0 &&
         d < area)
         area = area / d * d;
@@ -169,7 +163,7 @@ int32_t rfRowPlacement(RF_INSTANCE* grid, int32_t row, RF_ROW_PLACEMENT* record)
     if (record) {
         *record = RF_ROW_PLACEMENT{row, -1, -1, -1, -1, -1, 0, 0, 0, -1};
     }
-    const int32_t rows = rowCount(grid);
+    const int32_t rows = rfPrimaryRowCount(grid);
     if (rows <= 0 || row < 0 || row >= rows)
         return -1;
     RF_LINE_RECORD* line = rfLayoutLine(grid, row);
@@ -209,7 +203,7 @@ int32_t rfRowPlacement(RF_INSTANCE* grid, int32_t row, RF_ROW_PLACEMENT* record)
 
 int32_t rfFirstRowAt(RF_INSTANCE* grid, int32_t y)
 {
-    const int32_t rows = rowCount(grid);
+    const int32_t rows = rfPrimaryRowCount(grid);
     if (rows <= 0)
         return -1;
     y = y < 0 ? 0 : y;
@@ -239,7 +233,7 @@ void rfUpdateRowPositions(RF_INSTANCE* grid)
         return;
     RF_DEFINITION* def = grid->definition;
     const int32_t old_first = def->first_visible_row, old_last = def->last_visible_row;
-    const int32_t rows = rowCount(grid);
+    const int32_t rows = rfPrimaryRowCount(grid);
     if (rows <= 0) {
         def->first_visible_row = def->last_visible_row = -1;
     } else if (rfIsNestedChild(grid)) {
@@ -259,7 +253,7 @@ void rfUpdateRowPositions(RF_INSTANCE* grid)
         int32_t first = rfFirstRowAt(grid, grid->vscroll_y);
         int32_t last;
         if (first < rows) {
-            const int32_t d = bandHeight(grid, grid->detail_band);
+            const int32_t d = rfBandDeviceHeight(grid, grid->detail_band);
             const int rows_per_detail = grid->rows_per_detail >= 2 ? grid->rows_per_detail : 1;
             if (d != 0 && !ownHeights(grid))
                 last = grid->detail_area_height / d * rows_per_detail + first + 1;

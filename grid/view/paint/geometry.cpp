@@ -24,11 +24,6 @@ constexpr size_t kMnemonicCopy = 255;
 RF_GOB_SHAPE* shapeOf(RF_GOB* o) { return static_cast<RF_GOB_SHAPE*>(o->part); }
 bool toDisplay(const RF_GOB* o) { return (o->flags & RF_GOBF_SIZETODISPLAY) != 0; }
 
-int32_t rowCount(RF_INSTANCE* g)
-{
-    RF_INSTANCE* owner = rfDataOwner(g);
-    return owner && owner->definition ? rfBufferRowCount(owner->definition, RF_PRIMARY) : 0;
-}
 
 /* eval_row set to a row for one computation, and put back. */
 class RowScope {
@@ -258,7 +253,7 @@ int32_t rfObjectHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* cont
     }
     if (autosize && (object->flags & RF_GOBF_HEIGHT_AUTOSIZE)) {
         int32_t r = columnRow(object, row);
-        if (object->kind == RF_KIND_COLUMN && r >= rowCount(grid))
+        if (object->kind == RF_KIND_COLUMN && r >= rfPrimaryRowCount(grid))
             return 0;
         return rfAutosizeHeight(grid, object, context, r);
     }
@@ -310,7 +305,7 @@ int32_t rfObjectContentWidth(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT
     case RF_KIND_COLUMN: {
         auto* part = static_cast<RF_GOB_COLUMN*>(object->part);
         int32_t r = columnRow(object, row);
-        if (!left || r >= rowCount(grid))
+        if (!left || r >= rfPrimaryRowCount(grid))
             break;
         uint32_t kind = part ? (part->edit_flags & RF_EDIT_KIND_MASK) : 0;
         if (kind == RF_EDIT_CHECKBOX || kind == RF_EDIT_RADIOBUTTONS) {
@@ -416,7 +411,7 @@ int rfObjectRect(RF_INSTANCE* grid, RF_GOB* object, RECT* rect, int32_t y_offset
         top = rfAttrForRow(grid, object->y);
         height = rfAttrForRow(grid, object->height);
     }
-    if (object->band && object->band == grid->detail_band && grid->eval_row >= 0 && grid->eval_row < rowCount(grid))
+    if (object->band && object->band == grid->detail_band && grid->eval_row >= 0 && grid->eval_row < rfPrimaryRowCount(grid))
         if (RF_LINE_RECORD* line = rfLayoutLine(grid, grid->eval_row))
             top += line->y;
     top += y_offset;
@@ -634,4 +629,15 @@ RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
 {
     return child ? rfLayoutPages(child, dc) : 0;
+}
+
+int32_t rfPrimaryRowCount(RF_INSTANCE* grid)
+{
+    RF_INSTANCE* owner = rfDataOwner(grid);
+    return owner && owner->definition ? rfBufferRowCount(owner->definition, RF_PRIMARY) : 0;
+}
+
+int32_t rfBandDeviceHeight(RF_INSTANCE* grid, const RF_BAND* band)
+{
+    return band ? rfUnitsToDeviceY(grid, band->height) : 0;
 }

@@ -22,11 +22,6 @@ constexpr uint32_t kViewBit40 = 0x40u;
 constexpr int16_t kStyleLabel = 2;
 constexpr int16_t kStyleGraph = 3;
 
-int32_t rowCount(RF_INSTANCE* g)
-{
-    RF_INSTANCE* owner = rfDataOwner(g);
-    return owner && owner->definition ? rfBufferRowCount(owner->definition, RF_PRIMARY) : 0;
-}
 
 bool nestedInParent(const RF_INSTANCE* g)
 {
@@ -34,7 +29,6 @@ bool nestedInParent(const RF_INSTANCE* g)
     return (g->view_flags2 & RF_VIEW2_NESTED_CHILD) && p && p->parent;
 }
 
-int32_t bandHeight(RF_INSTANCE* g, const RF_BAND* b) { return b ? rfUnitsToDeviceY(g, b->height) : 0; }
 
 void freeTable(RF_INSTANCE* g)
 {
@@ -136,16 +130,16 @@ int32_t rfGroupChainHeight(RF_INSTANCE* grid, RF_GROUP* first, int headers)
         return rfUnitsToDeviceY(grid, 0);
     int32_t sum = 0;
     for (RF_GROUP* g = first; g; g = g->next)
-        sum += bandHeight(grid, headers ? g->header_band : g->trailer_band);
+        sum += rfBandDeviceHeight(grid, headers ? g->header_band : g->trailer_band);
     return sum;
 }
 
 void rfPageFitCheck(RF_INSTANCE* grid, int32_t page_height, int32_t row_height)
 {
-    int32_t detail = bandHeight(grid, grid->detail_band);
-    int32_t footer = bandHeight(grid, grid->footer_band);
+    int32_t detail = rfBandDeviceHeight(grid, grid->detail_band);
+    int32_t footer = rfBandDeviceHeight(grid, grid->footer_band);
     int32_t need = (detail > row_height ? detail : row_height) + rfUnitsToDeviceY(grid, grid->group_headers_height) +
-                   footer + bandHeight(grid, grid->header_bands) + bandHeight(grid, grid->summary_band);
+                   footer + rfBandDeviceHeight(grid, grid->header_bands) + rfBandDeviceHeight(grid, grid->summary_band);
     if (need > page_height + rfBandListHeight(grid, grid->header_bands) + footer)
         grid->view_flags2 |= RF_VIEW2_ROW_TOO_TALL;
 }
@@ -168,7 +162,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
     }
     grid->view_flags2 &= ~RF_VIEW2_ROW_TOO_TALL;
     grid->view_flags3 &= ~RF_VIEW3_LAYOUT_FAILED;
-    const int32_t rows = rowCount(grid);
+    const int32_t rows = rfPrimaryRowCount(grid);
     int32_t Y = 0;
     bool rescroll = false;
 
@@ -199,7 +193,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         const PreviewScale scaled(grid, preview);
 
         /* 4. quantities */
-        int32_t R = bandHeight(grid, detail);
+        int32_t R = rfBandDeviceHeight(grid, detail);
         const int32_t G = rfUnitsToDeviceY(grid, static_cast<int32_t>(grid->group_headers_height));
         int32_t H;
         if (preview) {
@@ -250,7 +244,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             if (printing && !(grid->view_flags2 & RF_VIEW2_COMPOSITE) && !nested)
                 rfPageFitCheck(grid, H, R);
             int32_t t = last && grid->summary_band && grid->summary_band->first_object
-                            ? bandHeight(grid, grid->summary_band)
+                            ? rfBandDeviceHeight(grid, grid->summary_band)
                             : 0;
             bool opened = false;
             auto pageBreak = [&](RF_GROUP* outer) {
@@ -400,7 +394,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
 
 int rfRowWindowPosition(RF_INSTANCE* grid, RECT* rect, int32_t* row)
 {
-    const int32_t rows = rowCount(grid);
+    const int32_t rows = rfPrimaryRowCount(grid);
     RF_DEFINITION* def = grid->definition;
     if (rows <= 0 || !row || *row < 0 || *row >= rows || !grid->detail_band)
         return 0;
@@ -413,7 +407,7 @@ int rfRowWindowPosition(RF_INSTANCE* grid, RECT* rect, int32_t* row)
     if (!L)
         return 0;
     const int32_t top = rfObjYToWindow(grid, grid->detail_band, L->y, 0);
-    int32_t height = bandHeight(grid, grid->detail_band);
+    int32_t height = rfBandDeviceHeight(grid, grid->detail_band);
     if (grid->detail_band->height_autosize || (grid->view_flags2 & RF_VIEW2_OWN_HEIGHTS)) {
         height = L->height;
         /* rows that share a detail line: the last of them */

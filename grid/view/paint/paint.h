@@ -245,6 +245,10 @@ int16_t rfBandOffset(RF_INSTANCE* grid, RF_BAND* list, RF_BAND* band);
 int16_t rfBandOffsetAfter(RF_INSTANCE* grid, RF_BAND* list, RF_BAND* band);
 /* 1 for a null, empty or all-blank text. */
 int rfIsBlank(const char* text);
+/* The rows of the primary buffer (the data owner's), and a band's height in device units (0 for
+ * none). */
+int32_t rfPrimaryRowCount(RF_INSTANCE* grid);
+int32_t rfBandDeviceHeight(RF_INSTANCE* grid, const RF_BAND* band);
 /* The grid's line record of a primary row (0-based), or null. */
 RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
 /* The laid-out height of a nested child: the child laid out on the device context. */

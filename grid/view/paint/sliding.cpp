@@ -33,16 +33,11 @@ void dropList(shlist*& list)
     list = nullptr;
 }
 
-int32_t rowCount(RF_INSTANCE* g)
-{
-    RF_INSTANCE* owner = rfDataOwner(g);
-    return owner && owner->definition ? rfBufferRowCount(owner->definition, RF_PRIMARY) : 0;
-}
 bool pastLastRow(RF_INSTANCE* g, RF_GOB* o, int32_t row)
 {
     if (o->kind != RF_KIND_COLUMN || !o->part)
         return false;
-    return row + static_cast<RF_GOB_COLUMN*>(o->part)->row_in_detail >= rowCount(g);
+    return row + static_cast<RF_GOB_COLUMN*>(o->part)->row_in_detail >= rfPrimaryRowCount(g);
 }
 
 /* The object's rectangle for eval_row relative to the current row of the detail band. */
