@@ -339,27 +339,10 @@ extern "C" {
 
 int QWAPI QWButtonPalette_Register(void)
 {
-    WNDCLASSA wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = QWCPaletteProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hInstance = qw::controls::module_instance();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = QW_PALETTE_CLASS;
-    bool palette = RegisterClassA(&wc) != 0;
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = QWCPaletteChildProc;
-    wc.lpszClassName = QW_PALETTE_CHILD_CLASS;
-    bool child = RegisterClassA(&wc) != 0;
-    return palette && child ? 1 : 0;
+    return register_popup_classes(QW_PALETTE_CLASS, QWCPaletteProc, QW_PALETTE_CHILD_CLASS, QWCPaletteChildProc) ? 1 : 0;
 }
 
-void QWAPI QWButtonPalette_Unregister(void)
-{
-    UnregisterClassA(QW_PALETTE_CLASS, qw::controls::module_instance());
-    UnregisterClassA(QW_PALETTE_CHILD_CLASS, qw::controls::module_instance());
-}
+void QWAPI QWButtonPalette_Unregister(void) { unregister_popup_classes(QW_PALETTE_CLASS, QW_PALETTE_CHILD_CLASS); }
 
 LRESULT CALLBACK QWCPaletteProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -414,33 +414,40 @@ POINT popup_position(const RECT& b, SIZE size, int placement)
     }
 }
 
+bool register_popup_classes(const char* owner, WNDPROC owner_proc, const char* popup, WNDPROC popup_proc)
+{
+    WNDCLASSA wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = owner_proc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = qw::controls::module_instance();
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = owner;
+    bool first = RegisterClassA(&wc) != 0;
+    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
+    wc.lpfnWndProc = popup_proc;
+    wc.lpszClassName = popup;
+    bool second = RegisterClassA(&wc) != 0;
+    return first && second;
+}
+
+void unregister_popup_classes(const char* owner, const char* popup)
+{
+    UnregisterClassA(owner, qw::controls::module_instance());
+    UnregisterClassA(popup, qw::controls::module_instance());
+}
+
 }  // namespace qw::controls::toolbar
 
 extern "C" {
 
 int QWAPI QWButtonDD_Register(void)
 {
-    WNDCLASSA wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = QWButtonDDProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hInstance = qw::controls::module_instance();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = QW_BUTTONDD_CLASS;
-    bool owner = RegisterClassA(&wc) != 0;
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = QWButtonDDChildProc;
-    wc.lpszClassName = QW_BUTTONDD_CHILD_CLASS;
-    bool palette = RegisterClassA(&wc) != 0;
-    return owner && palette ? 1 : 0;
+    return register_popup_classes(QW_BUTTONDD_CLASS, QWButtonDDProc, QW_BUTTONDD_CHILD_CLASS, QWButtonDDChildProc) ? 1 : 0;
 }
 
-void QWAPI QWButtonDD_Unregister(void)
-{
-    UnregisterClassA(QW_BUTTONDD_CLASS, qw::controls::module_instance());
-    UnregisterClassA(QW_BUTTONDD_CHILD_CLASS, qw::controls::module_instance());
-}
+void QWAPI QWButtonDD_Unregister(void) { unregister_popup_classes(QW_BUTTONDD_CLASS, QW_BUTTONDD_CHILD_CLASS); }
 
 LRESULT CALLBACK QWButtonDDProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -344,27 +344,10 @@ int QWAPI QWColorWell_Register(void)
     if (LoadStringA(module, QWC_STRING_CELL_LETTERS, letters, sizeof letters) > 0)
         memcpy(g_letters, letters, std::min<size_t>(strlen(letters), kCells));
     g_letters[kCells] = 0;
-    WNDCLASSA wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = QWWellProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hInstance = module;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = QW_WELL_CLASS;
-    bool well = RegisterClassA(&wc) != 0;
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = QWWellChildProc;
-    wc.lpszClassName = QW_WELL_CHILD_CLASS;
-    bool child = RegisterClassA(&wc) != 0;
-    return well && child ? 1 : 0;
+    return register_popup_classes(QW_WELL_CLASS, QWWellProc, QW_WELL_CHILD_CLASS, QWWellChildProc) ? 1 : 0;
 }
 
-void QWAPI QWColorWell_Unregister(void)
-{
-    UnregisterClassA(QW_WELL_CLASS, qw::controls::module_instance());
-    UnregisterClassA(QW_WELL_CHILD_CLASS, qw::controls::module_instance());
-}
+void QWAPI QWColorWell_Unregister(void) { unregister_popup_classes(QW_WELL_CLASS, QW_WELL_CHILD_CLASS); }
 
 LRESULT CALLBACK QWWellProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -23,6 +23,11 @@
  * - bitmap_id, bitmap_name (FN_ResGetBitmapID, FN_ResGetBitmapName): the stock pictures by name
  *   (0xFFFF for none) and by index (null past the last). Optional: without them the menu painter
  *   has no stock pictures.
+ * - window_toolbar: the toolbar set in a window's record (for a sheet, its frame's), with the
+ *   window's procedure kind (4 an MDI frame) in *kind, or null. Optional: without it no window
+ *   has bars.
+ * - convert_units (FN_ConvertUnits): pixels from logical units (kinds 3 across, 4 down).
+ *   Optional: without it the values are taken as pixels.
  * - client_object (the window layer's object of a client window, as an IUnknown with one added
  *   reference, or null). Optional: without it the client is sized plainly. */
 #define CONTROLS_HOOKS_TABLE(X) \
@@ -32,6 +37,8 @@
     X(optional, long, fire_event_hwnd, (HWND window, WPARAM wparam, LPARAM lparam, long event_id)) \
     X(optional, unsigned short, bitmap_id, (const char* name)) \
     X(optional, const char*, bitmap_name, (long index)) \
+    X(optional, void*, window_toolbar, (HWND window, long* kind)) \
+    X(optional, long, convert_units, (long value, long kind)) \
     X(optional, IUnknown*, client_object, (HWND client))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 

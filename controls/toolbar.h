@@ -198,6 +198,10 @@ HBITMAP load_picture(ToolBar* set, int id, HWND owner);
 /* Where a pop-up of that size goes beside the button (screen coordinates), inside the work area:
  * placement 1 to the left, 2 above, 3 to the right, any other below. */
 POINT popup_position(const RECT& button, SIZE size, int placement);
+/* The two classes of a pop-up control: the owner (global class, one extra word, arrow cursor,
+ * button-face background) and its pop-up (the same plus CS_SAVEBITS). */
+bool register_popup_classes(const char* owner, WNDPROC owner_proc, const char* popup, WNDPROC popup_proc);
+void unregister_popup_classes(const char* owner, const char* popup);
 
 /* ---- windows and mouse (toolbar_windows.cpp) ---- */
 bool register_bar_classes();

@@ -372,6 +372,18 @@ void install_controls_rows()
     };
     rows.bitmap_id = [](const char* name) { return FN_ResGetBitmapID(name); };
     rows.bitmap_name = [](long index) { return FN_ResGetBitmapName(index); };
+    rows.window_toolbar = [](HWND window, long* kind) -> void* {
+        FN_WINDOW_REC* record = FN_WndRecord(FN_CtlFromHwnd(window));
+        if (kind)
+            *kind = record ? record->kind : -1;
+        if (record && record->kind == FN_WND_MDI_SHEET) {  // a sheet shares its frame's set
+            HWND client = GetParent(window);
+            record = FN_WndRecord(FN_CtlFromHwnd(client ? GetParent(client) : nullptr));
+        }
+        return record ? record->toolbar : nullptr;
+    };
+    // builtins: the toolbars' floating positions in logical units
+    rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };
     controls_install_hooks(rows);
 }
 

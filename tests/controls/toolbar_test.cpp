@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "controls/hooks.h"
 #include "controls/testing.h"
 #include "foundation/process.h"
 #include "foundation/storage.h"
@@ -892,6 +893,64 @@ TEST_F(Toolbar, TheContextMenuListsTheShownBarsAndItsCommandsMoveThem)
     EXPECT_NE(std::find(codes.begin(), codes.end(), QWTBN_RIGHT), codes.end());
     EXPECT_EQ(commands[commands.size() - 2], command(QWTBN_TEXTMODE, 1, frame));
     EXPECT_EQ(commands.back(), command(QWTBN_TIPSMODE, 1, frame));
+}
+
+// ---- the window layer's doors (its rows stood in for) ----
+
+ToolBar* g_window_set = nullptr;
+long g_window_kind = 4;
+
+TEST_F(Toolbar, TheWindowLayersDoorsReachTheSetOfAWindow)
+{
+    CONTROLS_HOOKS rows{};
+    rows.window_toolbar = [](HWND, long* kind) -> void* {
+        *kind = g_window_kind;
+        return g_window_set;
+    };
+    rows.convert_units = [](long value, long kind) { return kind == 3 ? value * 2 : value * 3; };
+    CONTROLS_HOOKS previous = controls_hooks().exchange(rows);
+    g_window_set = set;
+    g_window_kind = 4;
+    EXPECT_EQ(FN_ToolBarOfWindow(frame), set);
+    EXPECT_EQ(FN_ToolBarFrameFlag(nullptr, frame), 0);
+    FN_ToolBarSetFlags(set, QWTB_SCRIPTFRAME);
+    EXPECT_EQ(FN_ToolBarFrameFlag(nullptr, frame), 1);
+    g_window_kind = 5;  // a sheet: the flag is the frame's to tell
+    EXPECT_EQ(FN_ToolBarFrameFlag(nullptr, frame), 0);
+    int top = group(0, QWTB_ALIGN_TOP);
+    button(top, 1280);
+    layout();
+    EXPECT_EQ(FN_ToolBarWorkSpace(nullptr, frame, QWTB_ALIGN_TOP), GetSystemMetrics(SM_CXBORDER) + 26);
+    EXPECT_EQ(FN_ToolBarWorkSpace(nullptr, frame, QWTB_ALIGN_LEFT), 0);
+    // Floating positions in units: across doubled, down tripled by the stand-in conversion.
+    int floating = group(1, QWTB_ALIGN_FLOAT);
+    button(floating, 1282);
+    HWND window = FN_ToolGroupFind(set, floating);
+    ASSERT_TRUE(IsWindowVisible(window));
+    RECT units = {10, 20, 0, 0};
+    EXPECT_EQ(FN_ToolBarSetFloatPos(set, floating, &units), 1);
+    EXPECT_EQ(units, (RECT{20, 60, 0, 0}));
+    EXPECT_EQ(window_rect_in(window, frame).left, 20);
+    EXPECT_EQ(window_rect_in(window, frame).top, 60);
+    ToolGroupInfo info{};
+    FN_ToolGroupInfo(set, floating, &info);
+    EXPECT_EQ(info.float_left, 20);
+    EXPECT_GT(info.float_width, 0);  // the window stored its size too
+    FN_ToolGroupShow(set, floating, 0, 0);
+    RECT hidden = {5, 5, 50, 10};
+    FN_ToolBarSetFloatPos(set, floating, &hidden);
+    FN_ToolGroupInfo(set, floating, &info);
+    EXPECT_EQ(info.float_left, 10);
+    EXPECT_EQ(info.float_height, 30);
+    // The frame's activation reaches the floating windows' captions.
+    FN_ToolGroupShow(set, floating, 1, 0);
+    window = FN_ToolGroupFind(set, floating);
+    FN_WindowToolBarActivate(frame, 1);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_ID), -1);
+    FN_WindowToolBarActivate(frame, 0);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_ID), 0);
+    controls_hooks().exchange(previous);
+    EXPECT_EQ(FN_ToolBarOfWindow(frame), nullptr);
 }
 
 // ---- the drop-down button, colour well and button palette (created directly, as owners do) ----
