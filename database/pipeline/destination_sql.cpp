@@ -83,9 +83,8 @@ std::string date_literal(DBI_SESSION* s, PSH_TIME value, int32_t bind_type, int3
 }
 
 /* Numbers written bare go through the driver's rewriting when a separator or a setting asks. */
-std::string numeric(Transfer& x, std::string text, bool decimal_column, bool within_range)
+std::string numeric(Transfer& x, DBI_SESSION* s, std::string text, bool decimal_column, bool within_range)
 {
-    DBI_SESSION* s = x.r->destination;
     const int32_t cursor = s->open_cursor;
     s->open_cursor = 0;
     char buffer[kNumberText] = {};
@@ -148,8 +147,9 @@ Cell destination_cell(const DPtable* values, const DPtable& d, int i, long row, 
 namespace {
 
 /* A value as a literal of the destination column (never null here). */
-std::string literal(Transfer& x, const Cell& v, const DPcolumn& dc)
+std::string literal(Transfer& x, const Cell& v, const DPcolumn& dc, DBI_SESSION* session = nullptr)
 {
+    DBI_SESSION* s = session != nullptr ? session : x.r->destination;
     const int32_t t = dc.type;
     const bool quote = quoted_type(t);
     switch (v.bind_type) {
@@ -165,14 +165,14 @@ std::string literal(Transfer& x, const Cell& v, const DPcolumn& dc)
         std::string text = format_double(value);
         if (quote)
             return quoted_text(text.c_str());
-        return numeric(x, text, is_decimal_type(t), value <= kLargeNumber && value >= -kLargeNumber);
+        return numeric(x, s, text, is_decimal_type(t), value <= kLargeNumber && value >= -kLargeNumber);
     }
     case 4: {
         char text[kNumberText] = {};
         ConvDecimalToAscii(text, static_cast<const PSH_DEC*>(v.data));
         if (quote)
             return quoted_text(text);
-        return numeric(x, text, is_decimal_type(t), true);
+        return numeric(x, s, text, is_decimal_type(t), true);
     }
     case 20: case 22: {
         char text[32];
@@ -183,7 +183,7 @@ std::string literal(Transfer& x, const Cell& v, const DPcolumn& dc)
         return quote ? quoted_text(text) : std::string(text);
     }
     case 7: case 8: case 9:
-        return date_literal(x.r->destination, *static_cast<const PSH_TIME*>(v.data), v.bind_type, t);
+        return date_literal(s, *static_cast<const PSH_TIME*>(v.data), v.bind_type, t);
     default: return quoted_text(static_cast<const char*>(v.data));
     }
 }
@@ -576,6 +576,49 @@ bool update_row(Transfer& x, long row)
     return found != 0 || literal_insert(x, row);
 }
 
+/* Moves the blobs of a row written without failure: each read from the source by the row's key
+ * values and written into the destination row of the same key (update without a source blob:
+ * the destination's set to NULL). A destination failure refuses the row. */
+void move_blobs(Transfer& x, long row)
+{
+    DPinfo* r = x.r;
+    DBI_SESSION* src = r->source;
+    DBI_SESSION* dst = r->destination;
+    const DPtable& t = *r->source_table;
+    for (shlist_node* n = r->blobs ? r->blobs->first : nullptr; n != nullptr && dst->status == 0; n = n->next) {
+        auto* b = static_cast<DPBlob*>(n->data);
+        if (b->transfer != 1)
+            continue;
+        std::string conditions;
+        for (int k = 0; k < b->key_count; ++k) {
+            const int i = b->key_columns[k];
+            const Cell v = source_cell(t.columns[i], row);
+            conditions += (k ? " AND " : "") + std::string(t.columns[i].column_name ? t.columns[i].column_name : t.columns[i].name) +
+                          (v.null ? " IS NULL" : " = " + literal(x, v, t.columns[i], src));
+        }
+        const std::string from = std::string(b->select_prefix ? b->select_prefix : "") + conditions;
+        const int32_t cursor = src->open_cursor;
+        src->open_cursor = 0;
+        void* value = nullptr;
+        DBI_ReadBlob(src, r->storage, r->pool, b->source_column.name, b->written_source_table, from.c_str(), &value);
+        if (src->status == 1 || src->status == 100)
+            src->status = 0;
+        src->open_cursor = cursor;
+        if (src->status != 0)
+            return;  // a source failure ends the block after this row
+        const std::string where = key_conditions(x, row);
+        if (value != nullptr) {
+            const std::string target = " FROM " + x.statement_name + " WHERE " + where;
+            DBI_WriteBlob(dst, r->storage, r->pool, b->destination_column.name, x.statement_name.c_str(), target.c_str(),
+                          value);
+            qwstg_fee(r->storage, value);
+        } else if (r->option == DP_OPTION_UPDATE) {
+            run_literal(x, "UPDATE " + x.statement_name + " SET " + std::string(b->destination_column.name) +
+                               " = NULL WHERE " + where);
+        }
+    }
+}
+
 /* A refused row: counted, kept in the error grid unless beyond the limit, and the destination's
  * status cleared so the transfer goes on, unless the limit is now reached. */
 void refuse_row(Transfer& x, long row)
@@ -659,6 +702,11 @@ long write_block(Transfer& x)
         else
             ok = literal_insert(x, row);
         ++handled;
+        if (ok && s->status == 0 && x.r->blobs != nullptr && !x.repair) {
+            move_blobs(x, row);
+            if (x.r->source->status != 0 && x.r->source->status != 1)
+                break;
+        }
         if (!ok || s->status != 0)
             refuse_row(x, row);
     }

@@ -108,6 +108,20 @@ shlist* create_blocks(DPinfo* r)
         shlist_insert(t->column_list, c);
     }
     t->value_145 = d.column_count;
+    // Each blob's destination column, allowing nulls, after the columns.
+    for (shlist_node* n = r->blobs ? r->blobs->first : nullptr; n != nullptr; n = n->next) {
+        const auto* b = static_cast<const DPBlob*>(n->data);
+        if (!b->created_table || b->destination_column.name == nullptr)
+            continue;
+        DBI_COLUMN* c = new_column_record(s, b->destination_column.name);
+        if (c == nullptr)
+            break;
+        c->native_type = b->destination_column.native_type;
+        c->type = b->destination_column.type;
+        c->nulls = DP_NULLS_YES;
+        shlist_insert(t->column_list, c);
+        ++t->value_145;
+    }
     return one_table(s, t);
 }
 

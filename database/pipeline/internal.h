@@ -116,6 +116,13 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists);
 /* Whether the destination table exists. */
 bool table_exists(DPinfo* r);
 
+/* ---- blobs */
+/* The blob columns fitted to their databases and the source's names split. */
+void adjust_blobs(DPinfo* r);
+/* The key columns and statement parts of each blob; 0, or -19 for a key list that is empty or
+ * names a column the source does not have. */
+long set_blobs(DPinfo* r);
+
 /* ---- the loops' common steps */
 void notify(DPinfo* r, int kind, int phase);
 void pump(DPinfo* r);

@@ -580,6 +580,10 @@ long QWAPI DP_RTRunPipe(DPinfo* r, const char* syntax)
         if (r->status == 0) {
             PDP_Adjusttypes(r, type_list(dst), r->destination_table, 0);
             PDP_Adjustnames(r, dst, r->destination_table);
+            if (r->blobs != nullptr) {
+                type_list(src);
+                adjust_blobs(r);
+            }
             const bool exists = table_exists(r);
             if (exists && r->option == DP_OPTION_CREATE)
                 r->status = DP_ERR_TABLE_EXISTS;
@@ -603,7 +607,12 @@ long QWAPI DP_RTRunPipe(DPinfo* r, const char* syntax)
                     src->open_cursor = 0;
                 } else {
                     clear(src);
-                    transfer_data(r, commit_allowed);
+                    if (r->blobs != nullptr && set_blobs(r) != 0) {
+                        DBI_Cancel(src);
+                        src->open_cursor = 0;
+                    } else {
+                        transfer_data(r, commit_allowed);
+                    }
                 }
             }
         }

@@ -466,6 +466,28 @@ TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)
     DBI_Disconnect(literal);
 }
 
+TEST_P(RunTest, BlobsMoveRowByRowByTheirKeys)
+{
+    step(src, "ALTER TABLE src ADD COLUMN pic blob");
+    step(src, "UPDATE src SET pic = X'000102' WHERE id = 1");
+    step(src, "UPDATE src SET pic = X'FF' WHERE id = 3");
+    commit(src);
+    const std::string blob =
+        "BLOB(source_table=\"src\",keylist=\"id\",SOURCE_COLUMN(type=blob,name=\"pic\",dbtype=\"blob\")\r\n"
+        " DESTINATION_COLUMN(type=blob,name=\"pic\",dbtype=\"blob\"))\r\n";
+    ASSERT_EQ(run(syntax("create") + blob), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), kCopied);
+    Rows pictures = rows(dst, std::string("SELECT id, CASE WHEN pic IS NULL THEN 'none' ELSE ") +
+                                  (is_pg() ? "upper(encode(pic, 'hex'))" : "hex(pic)") + " END FROM dst ORDER BY id");
+    EXPECT_EQ(pictures, (Rows{{"1", "000102"}, {"2", "none"}, {"3", "FF"}}));
+    // a key list naming a column the source does not have answers -19
+    std::string wrong = blob;
+    wrong.replace(wrong.find("keylist=\"id\""), 12, "keylist=\"id/nosuch\"");
+    EXPECT_EQ(run(syntax("replace") + wrong), DP_ERR_BLOB_KEYS);
+    wrong.replace(wrong.find("keylist=\"id/nosuch\""), 19, "keylist=\"\"");
+    EXPECT_EQ(run(syntax("replace") + wrong), DP_ERR_BLOB_KEYS);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
