@@ -169,19 +169,8 @@ int entry_at(const Palette* p, POINT pt)
 void paint_entry(Palette* p, HDC dc, int i)
 {
     const Entry& e = p->entries[i];
-    ToolItem item{};
-    item.id = static_cast<WORD>(command_of(e));
-    item.visible = 1;
-    item.rect = {e.rect.left, e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top};
-    if (i == p->selected)
-        item.state |= QWTIS_DOWN;
-    if (disabled(p, i))
-        item.state |= QWTIS_DISABLED;
-    item.text = e.text;
-    FN_ToolItemLoad(p->set, &item, item.id);
-    FN_ToolBarPaintItem(p->set, &item, dc, nullptr, nullptr);
-    if (item.picture)
-        DeleteObject(item.picture);
+    int state = (i == p->selected ? QWTIS_DOWN : 0) | (disabled(p, i) ? QWTIS_DISABLED : 0);
+    paint_command_button(p->set, dc, command_of(e), e.rect, state, e.text);
 }
 
 void repaint_entry(Palette* p, int i)

@@ -125,22 +125,10 @@ void paint_item(DropDown* d, HDC dc, int i)
         item->state = saved;
         return;
     }
-    ToolItem item{};
-    const RECT& r = d->rects[i];
-    item.id = static_cast<WORD>(d->ids[i]);
-    item.visible = 1;
-    item.rect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    if (i == d->pressed)
-        item.state |= QWTIS_DOWN;
-    if (disabled(d, i))
-        item.state |= QWTIS_DISABLED;
     char text[kItemTextSize];
-    command_text(d, item.id, text);
-    item.text = text;
-    FN_ToolItemLoad(d->set, &item, item.id);
-    FN_ToolBarPaintItem(d->set, &item, dc, nullptr, nullptr);
-    if (item.picture)
-        DeleteObject(item.picture);
+    command_text(d, d->ids[i], text);
+    int state = (i == d->pressed ? QWTIS_DOWN : 0) | (disabled(d, i) ? QWTIS_DISABLED : 0);
+    paint_command_button(d->set, dc, d->ids[i], d->rects[i], state, text);
 }
 
 void repaint_item(DropDown* d, int i)
@@ -430,6 +418,20 @@ bool register_popup_classes(const char* owner, WNDPROC owner_proc, const char* p
     wc.lpszClassName = popup;
     bool second = RegisterClassA(&wc) != 0;
     return first && second;
+}
+
+void paint_command_button(ToolBar* set, HDC dc, int id, const RECT& rect, int state, char* text)
+{
+    ToolItem item{};
+    item.id = static_cast<WORD>(id);
+    item.visible = 1;
+    item.rect = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    item.state = static_cast<WORD>(state);
+    item.text = text;
+    FN_ToolItemLoad(set, &item, id);
+    FN_ToolBarPaintItem(set, &item, dc, nullptr, nullptr);
+    if (item.picture)
+        DeleteObject(item.picture);
 }
 
 void unregister_popup_classes(const char* owner, const char* popup)

@@ -202,6 +202,9 @@ POINT popup_position(const RECT& button, SIZE size, int placement);
  * button-face background) and its pop-up (the same plus CS_SAVEBITS). */
 bool register_popup_classes(const char* owner, WNDPROC owner_proc, const char* popup, WNDPROC popup_proc);
 void unregister_popup_classes(const char* owner, const char* popup);
+/* Paints a button of a command that no bar item holds (a pop-up's entry): rectangle in the
+ * record's own form (left, top, right, bottom), its picture loaded for the paint. */
+void paint_command_button(ToolBar* set, HDC dc, int id, const RECT& rect, int state, char* text);
 
 /* ---- windows and mouse (toolbar_windows.cpp) ---- */
 bool register_bar_classes();

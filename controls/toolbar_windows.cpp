@@ -587,7 +587,20 @@ LRESULT mouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         ReleaseCapture();
         if (!g)
             return 0;
-        if (g->pressed == kDragging) {
+        if (g->pressed == kCloseBox) {
+            // The old look's close box: the group goes when the pointer is still inside it.
+            g->pressed = kNoItem;
+            g->close_pressed = 0;
+            RECT wr;
+            GetWindowRect(window, &wr);
+            RECT box = {wr.left + set->frame_width, wr.top + set->frame_width, wr.left + set->frame_width + kCloseBox,
+                        wr.top + set->frame_width + set->caption_height};
+            POINT screen = p;
+            ClientToScreen(window, &screen);
+            RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+            if (PtInRect(&box, screen) && g->slot->visible)
+                toggle_shown(set, g, 1);
+        } else if (g->pressed == kDragging) {
             g->pressed = kNoItem;
             POINT screen = p;
             ClientToScreen(window, &screen);
@@ -959,6 +972,7 @@ LRESULT OnNcLButtonDown(HWND window, WPARAM hit, LPARAM lparam)
         SetCapture(window);
         g->pressed = kCloseBox;
         g->close_pressed = 1;
+        set->pressed_group = static_cast<short>(g->id);
         return 0;
     }
     notify(set, QWTBN_PRESSED, g->id, window);

@@ -439,6 +439,23 @@ TEST_F(Toolbar, PlainMetricsAndTheFramesSides)
     EXPECT_EQ(space, (RECT{27, 52, 27, 26}));
 }
 
+TEST_F(Toolbar, TheOlderLookOverlapsTheSidesByOnePixel)
+{
+    osNewShell = 0;
+    int top = group(0, QWTB_ALIGN_TOP);
+    button(top, 1280);
+    int left = group(1, QWTB_ALIGN_LEFT);
+    button(left, 1282);
+    int bottom = group(2, QWTB_ALIGN_BOTTOM);
+    button(bottom, 1284);
+    layout();
+    EXPECT_EQ(window_rect_in(FN_ToolGroupFind(set, top), frame).bottom, 25);
+    EXPECT_EQ(window_rect_in(FN_ToolGroupFind(set, left), frame).top, 25);
+    EXPECT_EQ(window_rect_in(FN_ToolGroupFind(set, bottom), frame).top, kFrameHeight - 25);
+    EXPECT_EQ(window_rect_in(client, frame).top, 24);
+    osNewShell = 1;
+}
+
 TEST_F(Toolbar, TheBottomReserveStaysFree)
 {
     FN_ToolBarUninit(set);
