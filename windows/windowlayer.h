@@ -203,6 +203,23 @@ HBRUSH QWAPI FN_CtlColorRoute(HWND window, HWND control, HDC dc);
 /* A list box's horizontal extent from its widest item. */
 void QWAPI FN_ListBoxSetExtent(obthis* s, CTLDATA* record);
 
+/* ---- drawing objects (lines, ovals, rectangles, round rectangles) ---- */
+void QWAPI FN_DrawLine(CTLDATA* record, HDC dc);
+void QWAPI FN_DrawRectangle(CTLDATA* record, HDC dc);
+/* Every visible drawing object of the window (user object, tab page), in control order. */
+void QWAPI FN_DrawObjPaintAll(HWND window, HDC dc);
+/* The window's visible drawing objects moved by a distance in pixels as it scrolls (a line both
+ * its points), their fields unchanged. */
+void QWAPI FN_DrawObjShiftAll(HWND window, long horizontal, long distance);
+void QWAPI FN_DrawObjInvalidate(CTLDATA* record, long erase);
+/* Show, hide, move (a line's begin point) and resize (a line's end point) in pixels; with the
+ * write flag the object's fields follow (positions in units). An unchanged state or position
+ * writes and invalidates nothing. */
+void QWAPI FN_DrawObjShow(obthis* s, CTLDATA* record, long write);
+void QWAPI FN_DrawObjHide(obthis* s, CTLDATA* record, long write);
+void QWAPI FN_DrawObjMove(obthis* s, CTLDATA* record, long x, long y, long write);
+void QWAPI FN_DrawObjResize(obthis* s, CTLDATA* record, long width, long height, long write);
+
 /* ---- windows: opening, the window procedure, bookkeeping ---- */
 /* Opens a window object: 1, or -1 when no window could be made (a child window without any
  * parent, a window whose controls could not be built). A response window returns when it has

@@ -206,6 +206,27 @@ LRESULT OnClose(const Window& w, WPARAM wparam, LPARAM lparam)
     return FN_WndProc(w.hwnd, WM_CLOSE, wparam, lparam);
 }
 
+// An iconic window draws its icon; otherwise its drawing objects are painted.
+LRESULT OnPaint(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(w.hwnd, &paint);
+    if (dc) {
+        if (IsIconic(w.hwnd)) {
+            DefWindowProcA(w.hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            RECT client;
+            GetClientRect(w.hwnd, &client);
+            if (w.record->icon)
+                DrawIcon(dc, (client.right - GetSystemMetrics(SM_CXICON)) / 2,
+                         (client.bottom - GetSystemMetrics(SM_CYICON)) / 2, w.record->icon);
+        } else {
+            FN_DrawObjPaintAll(w.hwnd, dc);
+        }
+    }
+    EndPaint(w.hwnd, &paint);
+    return fire_or_default(w, WM_PAINT, wparam, lparam);
+}
+
 LRESULT OnEraseBackground(const Window& w, WPARAM wparam, LPARAM lparam)
 {
     if (IsIconic(w.hwnd))
@@ -354,6 +375,8 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CLOSE: return OnClose(w, wparam, lparam);
     case WM_QUERYENDSESSION: return OnQueryEndSession(w, wparam, lparam);
     case WM_ERASEBKGND: return OnEraseBackground(w, wparam, lparam);
+    case WM_PAINT:
+        return OnPaint(w, wparam, lparam);
     case WM_ENDSESSION:
         if (wparam) {
             long count = 0;
@@ -650,6 +673,7 @@ void scroll(HWND window, long code, bool horizontal)
         ScrollWindow(window, -delta, 0, nullptr, nullptr);
     else
         ScrollWindow(window, 0, -delta, nullptr, nullptr);
+    FN_DrawObjShiftAll(window, horizontal ? 1 : 0, -delta);
     SetScrollPos(window, horizontal ? SB_HORZ : SB_VERT, position + delta, TRUE);
     UpdateWindow(window);
     state = (static_cast<unsigned long>(position + delta) << 16) | (static_cast<unsigned long>(maximum) & 0xFFFF);

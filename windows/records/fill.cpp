@@ -724,6 +724,7 @@ void fill_trackbar(Filler& f, CTLDATA* r, bool vertical)
 
 void fill_line(Filler& f)
 {
+    f.common();  // visible: the window paints only the visible drawing objects
     f.geometry(7);
     if (!f.class_data(3))
         return;
@@ -734,6 +735,7 @@ void fill_line(Filler& f)
 
 void fill_shape(Filler& f, bool round)
 {
+    f.common();
     f.geometry(9);
     if (!f.class_data(round ? 7 : 5))
         return;
