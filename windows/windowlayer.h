@@ -220,6 +220,23 @@ void QWAPI FN_DrawObjHide(obthis* s, CTLDATA* record, long write);
 void QWAPI FN_DrawObjMove(obthis* s, CTLDATA* record, long x, long y, long write);
 void QWAPI FN_DrawObjResize(obthis* s, CTLDATA* record, long width, long height, long write);
 
+/* ---- owner draw ---- */
+/* WM_DRAWITEM of a control the layer draws: 1 when drawn, 0 to let Windows draw (a selection-only
+ * action of pictures, texts, graphs and OLE controls, and every class the layer does not draw). */
+long QWAPI FN_OwnerDraw(obthis* s, CTLDATA* record, DRAWITEMSTRUCT* item);
+/* WM_MEASUREITEM and WM_DELETEITEM: 1 for the two picture list kinds, else 0. */
+long QWAPI FN_OwnerMeasureOrDelete(CTLDATA* record);
+/* A static text of border type 2 framed by one pixel after its non-client painting. */
+void QWAPI FN_StaticTextNCPaint(CTLDATA* record);
+
+/* ---- services of the built-ins ---- */
+/* SelectItem's argument: 1 with a pointer to a text's characters, or 0 with the value as a long;
+ * the null flag is the argument's. */
+long QWAPI fnSelectItemArg(obthis* s, void** value, long* is_null);
+/* In the sheets of the session's MDI frame, an active control that is the old window becomes the
+ * new one; nothing unless the frame window is an MDI frame. */
+void QWAPI FN_SheetsReplaceRef(obthis* s, HWND old_window, HWND new_window);
+
 /* ---- windows: opening, the window procedure, bookkeeping ---- */
 /* Opens a window object: 1, or -1 when no window could be made (a child window without any
  * parent, a window whose controls could not be built). A response window returns when it has

@@ -226,6 +226,11 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         }
         if (message == WM_ERASEBKGND && FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
             return 1;
+        if (message == WM_NCPAINT) {
+            const LRESULT painted = tail(r, window, message, wparam, lparam);
+            FN_StaticTextNCPaint(r);
+            return painted;
+        }
         break;
     case FN_CLASS_GROUP_BOX:
 

@@ -432,6 +432,22 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
         return fire_or_default(w, message, wparam, lparam);
     case WM_HELP:
         return OnHelp(w, wparam, lparam);
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
+        CTLDATA* control = item ? FN_CtlFromHwnd(item->hwndItem) : nullptr;
+        if (control && FN_OwnerDraw(w.s, control, item))
+            return 1;
+        return fire_or_default(w, message, wparam, lparam);
+    }
+    case WM_MEASUREITEM: {
+        const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lparam);
+        HWND control = item ? GetDlgItem(w.hwnd, static_cast<int>(item->CtlID)) : nullptr;
+        return FN_OwnerMeasureOrDelete(control ? FN_CtlFromHwnd(control) : nullptr);
+    }
+    case WM_DELETEITEM: {
+        const auto* item = reinterpret_cast<const DELETEITEMSTRUCT*>(lparam);
+        return FN_OwnerMeasureOrDelete(item ? FN_CtlFromHwnd(item->hwndItem) : nullptr);
+    }
     case WM_SYSCOMMAND: return OnSysCommand(w, wparam, lparam);
     case WM_TIMER: fire(w, FN_EVT_qwm_timer, wparam, lparam); return 0;
     case WM_HSCROLL:

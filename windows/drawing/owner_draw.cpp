@@ -1,0 +1,265 @@
+// Owner draw: the controls the window layer draws itself on WM_DRAWITEM (pictures, picture
+// hyperlinks, static texts and static hyperlinks, picture buttons, graphs and OLE controls, and the
+// items of picture list boxes and drop-down picture list boxes), the border of a static text
+// painted after its non-client area, and the answers to WM_MEASUREITEM and WM_DELETEITEM.
+//
+// Pictures are drawn from the image their drawing data holds; until images are made from picture
+// names (the foundation's image share), a picture has none and shows the dotted frame.
+//
+// Relies on the records of windows/records, the stored colours of windows/resources and the image
+// lists of the custom controls.
+#include "windows/windowlayer.h"
+
+#include "controls/controls.h"
+
+namespace qw::windows {
+
+namespace {
+
+constexpr unsigned long kTransparent = 0x20000000;
+constexpr long kBorderBox = 2;  // the static text's one-pixel frame
+// Class-data words of static texts and pictures.
+enum { kTextAlignment = 0, kTextFocusRectangle = 2, kTextFillPattern = 3, kTextDisabledLook = 6 };
+enum { kPictureInvert = 2, kPictureFocusRectangle = 3 };
+
+unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+long word(const CTLDATA* r, int k) { return r->class_data ? static_cast<const long*>(r->class_data)[k] : 0; }
+long runtime_word(const CTLDATA* r, int k)
+{
+    return r->runtime_data ? static_cast<const long*>(r->runtime_data)[k] : 0;
+}
+bool transparent(unsigned long colour) { return (colour & kTransparent) != 0; }
+
+void focus_rectangle(HDC dc, RECT rect, int inset)
+{
+    InflateRect(&rect, -inset, -inset);
+    DrawFocusRect(dc, &rect);
+}
+
+bool focused(const DRAWITEMSTRUCT* item) { return (item->itemState & ODS_FOCUS) || item->itemAction == ODA_FOCUS; }
+
+void dotted_frame(HDC dc, const RECT& rect)
+{
+    HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_WINDOWFRAME));
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
+}
+
+void draw_picture(CTLDATA* r, const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    // No image yet: the dotted frame.
+    dotted_frame(dc, item->rcItem);
+    if (word(r, kPictureInvert))
+        PatBlt(dc, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
+               item->rcItem.bottom - item->rcItem.top, DSTINVERT);
+    if (focused(item) && word(r, kPictureFocusRectangle))
+        focus_rectangle(dc, item->rcItem, 1);
+}
+
+void draw_static_text(CTLDATA* r, const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    RECT rect = item->rcItem;
+    if (!transparent(r->background_colour)) {
+        HBRUSH brush = CreateSolidBrush(FN_ColorResolve(r->background_colour));
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+    }
+    HGDIOBJ old_font = r->font ? SelectObject(dc, r->font) : nullptr;
+    const int old_mode = SetBkMode(dc, TRANSPARENT);
+    const long alignment = word(r, kTextAlignment);
+    UINT format = DT_WORDBREAK | (alignment == 1 ? DT_CENTER : alignment == 2 ? DT_RIGHT : DT_LEFT);
+    if (r->ex_style & WS_EX_RTLREADING)
+        format |= DT_RTLREADING;
+    const char* text = r->text ? r->text : "";
+    const COLORREF old_colour = GetTextColor(dc);
+    if (word(r, kTextDisabledLook) && !IsWindowEnabled(item->hwndItem)) {
+        RECT raised = rect;
+        OffsetRect(&raised, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextA(dc, text, -1, &raised, format);
+        SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+        DrawTextA(dc, text, -1, &rect, format);
+    } else {
+        SetTextColor(dc, FN_ColorResolve(r->text_colour));
+        DrawTextA(dc, text, -1, &rect, format);
+    }
+    SetTextColor(dc, old_colour);
+    SetBkMode(dc, old_mode);
+    if (old_font)
+        SelectObject(dc, old_font);
+    if (focused(item) && word(r, kTextFocusRectangle))
+        focus_rectangle(dc, item->rcItem, 0);
+}
+
+// A picture button: its frame (a default button's outer line, a sunken edge while pressed, else a
+// raised one), the face, and the text inset by 2 with the class data's placement; until images
+// are made from picture names, no picture.
+void draw_picture_button(CTLDATA* r, const DRAWITEMSTRUCT* item)
+{
+    enum { kDefault = 1, kAlignment = 7, kPlacement = 8 };
+    HDC dc = item->hDC;
+    RECT rect = item->rcItem;
+    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    if (word(r, kDefault)) {
+        FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&rect, -1, -1);
+    }
+    DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    if (pressed)
+        OffsetRect(&rect, 1, 1);
+    InflateRect(&rect, -2, -2);
+    const long alignment = word(r, kAlignment), placement = word(r, kPlacement);
+    UINT format = alignment == 1 ? DT_CENTER : alignment == 2 ? DT_RIGHT : DT_LEFT;
+    format |= placement == 0   ? DT_WORDBREAK | DT_TOP
+              : placement == 1 ? DT_SINGLELINE | DT_TOP
+              : placement == 2 ? DT_SINGLELINE | DT_VCENTER
+                               : DT_SINGLELINE | DT_BOTTOM;
+    HGDIOBJ old_font = r->font ? SelectObject(dc, r->font) : nullptr;
+    const int old_mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF old_colour = SetTextColor(
+        dc, GetSysColor((r->style & WS_DISABLED) ? COLOR_BTNSHADOW : COLOR_BTNTEXT));
+    DrawTextA(dc, r->text ? r->text : "", -1, &rect, format);
+    SetTextColor(dc, old_colour);
+    SetBkMode(dc, old_mode);
+    if (old_font)
+        SelectObject(dc, old_font);
+    if (item->itemState & ODS_FOCUS)
+        focus_rectangle(dc, item->rcItem, 3);
+}
+
+// An item of a picture list box or drop-down picture list box: item data is the 1-based image.
+void draw_list_item(CTLDATA* r, const DRAWITEMSTRUCT* item, bool drop_down)
+{
+    HDC dc = item->hDC;
+    if (item->itemID == static_cast<UINT>(-1)) {
+        if (focused(item))
+            DrawFocusRect(dc, &item->rcItem);
+        return;
+    }
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+    const COLORREF background = selected                ? GetSysColor(COLOR_HIGHLIGHT)
+                                : disabled && drop_down ? GetSysColor(COLOR_BTNFACE)
+                                                        : FN_ColorResolve(r->background_colour);
+    const COLORREF text_colour = selected   ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                 : disabled ? GetSysColor(COLOR_GRAYTEXT)
+                                            : FN_ColorResolve(r->text_colour);
+    const COLORREF old_background = SetBkColor(dc, background);
+    const COLORREF old_text = SetTextColor(dc, text_colour);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &item->rcItem, nullptr, 0, nullptr);
+    const bool right = (r->ex_style & WS_EX_RIGHT) != 0;
+    const long width = runtime_word(r, 1), height = runtime_word(r, 2);
+    auto* images = reinterpret_cast<QWImageList>(runtime_word(r, 0));
+    const long top = item->rcItem.top + ((item->rcItem.bottom - item->rcItem.top) - height) / 2;
+    if (images && item->itemData > 0)
+        QWImageList_Draw(images, static_cast<int>(item->itemData) - 1, dc,
+                         right ? item->rcItem.right - width : item->rcItem.left, top, ILD_NORMAL);
+    const UINT get_length = drop_down ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT get_text = drop_down ? CB_GETLBTEXT : LB_GETTEXT;
+    const LRESULT length = SendMessageA(item->hwndItem, get_length, item->itemID, 0);
+    if (length > 0) {
+        char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(length) + 1));
+        if (text) {
+            text[0] = 0;
+            SendMessageA(item->hwndItem, get_text, item->itemID, reinterpret_cast<LPARAM>(text));
+            RECT area = item->rcItem;
+            if (right)
+                area.right -= width + 2;
+            else
+                area.left += width + 2;
+            DrawTextA(dc, text, -1, &area,
+                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (right ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
+            HeapFree(GetProcessHeap(), 0, text);
+        }
+    }
+    SetTextColor(dc, old_text);
+    SetBkColor(dc, old_background);
+    if (item->itemState & ODS_FOCUS)
+        DrawFocusRect(dc, &item->rcItem);
+}
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+extern "C" {
+
+long QWAPI FN_OwnerDraw(obthis*, CTLDATA* record, DRAWITEMSTRUCT* item)
+{
+    if (!record || !item || !item->hDC)
+        return 0;
+    const bool selection_only = item->itemAction == ODA_SELECT;
+    switch (code_of(record)) {
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK:
+        if (selection_only)
+            return 0;
+        draw_picture(record, item);
+        return 1;
+    case FN_CLASS_STATIC_TEXT:
+    case FN_CLASS_STATIC_HYPERLINK:
+        if (selection_only)
+            return 0;
+        draw_static_text(record, item);
+        return 1;
+    case FN_CLASS_GRAPH:
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL:
+        // No graph or control object exists yet: the dotted frame.
+        if (selection_only)
+            return 0;
+        dotted_frame(item->hDC, item->rcItem);
+        return 1;
+    case FN_CLASS_PICTURE_LIST_BOX:
+        draw_list_item(record, item, false);
+        return 1;
+    case FN_CLASS_DROPDOWN_PICTURE_LIST:
+        draw_list_item(record, item, true);
+        return 1;
+    case FN_CLASS_PICTURE_BUTTON:
+        draw_picture_button(record, item);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+long QWAPI FN_OwnerMeasureOrDelete(CTLDATA* record)
+{
+    if (!record)
+        return 0;
+    const unsigned short code = code_of(record);
+    return code == FN_CLASS_PICTURE_LIST_BOX || code == FN_CLASS_DROPDOWN_PICTURE_LIST ? 1 : 0;
+}
+
+void QWAPI FN_StaticTextNCPaint(CTLDATA* record)
+{
+    if (!record || !record->hwnd || record->border != kBorderBox)
+        return;
+    HDC dc = GetWindowDC(record->hwnd);
+    if (!dc)
+        return;
+    RECT rect;
+    GetWindowRect(record->hwnd, &rect);
+    OffsetRect(&rect, -rect.left, -rect.top);
+    const bool clear = transparent(record->background_colour);
+    const int old_mode = SetBkMode(dc, clear ? TRANSPARENT : OPAQUE);
+    if (!clear)
+        SetBkColor(dc, FN_ColorResolve(record->background_colour));
+    HBRUSH brush = CreateSolidBrush(FN_ColorResolve(record->text_colour));
+    FrameRect(dc, &rect, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, old_mode);
+    ReleaseDC(record->hwnd, dc);
+}
+
+}  // extern "C"
