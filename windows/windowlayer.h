@@ -220,6 +220,14 @@ void QWAPI FN_DrawObjHide(obthis* s, CTLDATA* record, long write);
 void QWAPI FN_DrawObjMove(obthis* s, CTLDATA* record, long x, long y, long write);
 void QWAPI FN_DrawObjResize(obthis* s, CTLDATA* record, long width, long height, long write);
 
+/* ---- property updates ---- */
+/* After a field of a window, control, menu item or system object was assigned: the live window
+ * brought into line by the class's row for the field (nothing while no application runs, or for
+ * an object without record); always 1. A field the class cannot change raises 20526. */
+long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
+/* The same after an item of an array field was assigned; always 1. */
+long QWAPI FN_FieldItemUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
+
 /* ---- owner draw ---- */
 /* WM_DRAWITEM of a control the layer draws: 1 when drawn, 0 to let Windows draw (a selection-only
  * action of pictures, texts, graphs and OLE controls, and every class the layer does not draw). */

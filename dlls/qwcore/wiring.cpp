@@ -139,7 +139,13 @@ void install_interpreter_rows()
     // windows
     rows.terminate = [](obthis* s, long flag) { FN_RtTerminate(s, flag); };
     rows.suspend = [](obthis* s, long flag) { FN_RtSuspend(s, flag); };
-    // windows (not built): field_update, field_item_update
+    // windows: the live window brought into line with an assigned field
+    rows.field_update = [](obthis* s, OB_RTINST* instance, unsigned long field, unsigned long item) {
+        return FN_FieldUpdate(s, instance, field, item);
+    };
+    rows.field_item_update = [](obthis* s, OB_RTINST* instance, unsigned long field, unsigned long item) {
+        return FN_FieldItemUpdate(s, instance, field, item);
+    };
     // ole (not built): write_log
     // database/esql: the end of a run commits or rolls back and disconnects every connection
     rows.disconnect_all = [](obthis* s) { rtdb_disconnect_all(s); };

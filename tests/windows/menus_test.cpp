@@ -386,6 +386,29 @@ TEST_F(Menus, WithoutARunningApplicationAWindowGetsNoMenu)
     EXPECT_EQ(rec->menubar_list, nullptr);
 }
 
+TEST_F(Menus, AssignedMenuFieldsReachTheItem)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU file = GetSubMenu(GetMenu(w), 0);
+    set_text(made["E&xit"], 4, "&Quit");
+    FN_FieldUpdate(s, made["E&xit"], 4, 0);
+    EXPECT_EQ(text_at(file, 4), "&Quit");
+    EXPECT_EQ(info_at(file, 4).wID, 10005u);
+    set(made["&Open"], 5, 0);
+    FN_FieldUpdate(s, made["&Open"], 5, 0);
+    EXPECT_NE(GetMenuState(file, 10001, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    set(made["&Open"], 6, 1);
+    FN_FieldUpdate(s, made["&Open"], 6, 0);
+    EXPECT_NE(GetMenuState(file, 10001, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    set_text(made["&Recent"], 4, "Re&cent");
+    FN_FieldUpdate(s, made["&Recent"], 4, 0);
+    EXPECT_EQ(text_at(file, 2), "Re&cent");
+    EXPECT_EQ(GetSubMenu(file, 2), FN_ActMenuFindByInst(s, made["&Recent"])->sub_menu) << "still the pop-up";
+    set(made["&Check"], 2, 0);
+    FN_FieldUpdate(s, made["&Check"], 2, 0);
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+}
+
 // ---- ChangeMenu
 
 class MenuChange : public Menus {

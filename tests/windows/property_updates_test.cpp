@@ -1,0 +1,171 @@
+// Property updates: the table of (class, field) rows walked, and assignments written into a field
+// and announced with FN_FieldUpdate reaching the live window (texts, visibility, enabling, the
+// window's title, the cancel button), or changing only the object while no application runs; a
+// field a class cannot change raises 20526; the application's DDE time-out in milliseconds.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "tests/windows/window_fixture.h"
+#include "windows/properties/property_table.h"
+
+namespace {
+
+using qw::windows::PropertyOp;
+using qw::windows::PropertyRow;
+
+std::vector<long> g_errors;
+OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
+{
+    g_errors.push_back(static_cast<long>(record->number));
+    return nullptr;
+}
+
+TEST(PropertyTable, EveryRowNamesAKnownOperationAndNoClassAndFieldAppearsTwice)
+{
+    size_t count = 0;
+    const PropertyRow* rows = qw::windows::property_rows(&count);
+    ASSERT_GT(count, 0u);
+    std::map<std::pair<unsigned short, unsigned>, int> seen;
+    for (size_t k = 0; k < count; ++k) {
+        const PropertyRow& row = rows[k];
+        EXPECT_LT(static_cast<size_t>(row.op), static_cast<size_t>(PropertyOp::Count)) << k;
+        EXPECT_NE(qw::windows::property_op_name(row.op), nullptr) << k;
+        EXPECT_LE(row.first, row.last) << k;
+        for (unsigned f = row.first; f <= row.last; ++f) {
+            const int times = ++seen[std::make_pair(row.class_code, f)];
+            EXPECT_EQ(times, 1) << "class " << row.class_code << " field " << f;
+        }
+    }
+    // A class with the standard set lists none of its fields again.
+    for (const auto& [key, n] : seen) {
+        if (key.first != qw::windows::kStandardSet && qw::windows::takes_standard_set(key.first)) {
+            EXPECT_EQ(seen.count(std::make_pair(qw::windows::kStandardSet, key.second)), 0u)
+                << "class " << key.first << " field " << key.second;
+        }
+    }
+}
+
+class PropertyUpdates : public windowstest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RT_HOOKS hooks = rt_hooks();
+        hooks.create_error_exception = record_error;
+        rt_hooks_ = rt_exchange_hooks(hooks);
+        g_errors.clear();
+        rec->running = 1;
+        window = window_object();
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        hwnd = window_of(window);
+    }
+    void TearDown() override
+    {
+        rt_exchange_hooks(rt_hooks_);
+        WindowTest::TearDown();
+    }
+    // The window's controls: 0 the command button, 1 the single-line edit, 2 the static text.
+    CTLDATA* control(int n)
+    {
+        CTLDATA* r = FN_CtlFromHwnd(hwnd)->first_child;
+        while (r && n-- > 0)
+            r = r->next_sibling;
+        return r;
+    }
+    void assign_text(OB_RTINST* o, unsigned long field, const char* text)
+    {
+        set_text(o, field, text);
+        EXPECT_EQ(FN_FieldUpdate(s, o, field, 0), 1);
+    }
+    void assign(OB_RTINST* o, unsigned long field, long value)
+    {
+        set(o, field, value);
+        EXPECT_EQ(FN_FieldUpdate(s, o, field, 0), 1);
+    }
+    static std::string text_of(HWND w)
+    {
+        char text[128] = "";
+        GetWindowTextA(w, text, sizeof text);
+        return text;
+    }
+
+    OB_RTINST* window = nullptr;
+    HWND hwnd = nullptr;
+
+private:
+    RT_HOOKS rt_hooks_ = {};
+};
+
+TEST_F(PropertyUpdates, TextsReachTheWindowsAndTheStaticTextAnswersItsNewText)
+{
+    struct Case {
+        int control;  // -1: the window
+        unsigned long field;
+        const char* text;
+    };
+    const Case cases[] = {{0, 22, "Go"}, {2, 24, "Clicks: 2"}, {-1, 10, "New title"}};
+    for (const Case& c : cases) {
+        CTLDATA* r = c.control < 0 ? FN_CtlFromHwnd(hwnd) : control(c.control);
+        ASSERT_NE(r, nullptr);
+        assign_text(r->object, c.field, c.text);
+        EXPECT_EQ(text_of(r->hwnd), c.text) << c.field;
+    }
+}
+
+TEST_F(PropertyUpdates, VisibilityAndEnablingFollowTheFields)
+{
+    CTLDATA* button = control(0);
+    assign(button->object, 2, 0);
+    EXPECT_FALSE(IsWindowVisible(button->hwnd));
+    EXPECT_EQ(button->style & WS_VISIBLE, 0u);
+    assign(button->object, 2, 1);
+    EXPECT_TRUE(IsWindowVisible(button->hwnd));
+    assign(button->object, 21, 0);
+    EXPECT_FALSE(IsWindowEnabled(button->hwnd));
+    assign(button->object, 21, 1);
+    EXPECT_TRUE(IsWindowEnabled(button->hwnd));
+}
+
+TEST_F(PropertyUpdates, WithoutARunningApplicationOnlyTheObjectChanges)
+{
+    rec->running = 0;
+    CTLDATA* button = control(0);
+    assign_text(button->object, 22, "Changed");
+    EXPECT_EQ(text_of(button->hwnd), "OK");
+    EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s, button->object, 22)), "Changed");
+}
+
+TEST_F(PropertyUpdates, AWindowsMenuIdCannotBeAssignedAndTheObjectKeepsTheValue)
+{
+    set(window, 12, 0);
+    EXPECT_EQ(FN_FieldUpdate(s, window, 12, 0), 1);
+    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20526)});
+}
+
+TEST_F(PropertyUpdates, SettingCancelOnTheCancelButtonLeavesItsFieldTrue)
+{
+    CTLDATA* button = control(0);
+    FN_WINDOW_REC* wr = FN_WndRecord(FN_CtlFromHwnd(hwnd));
+    assign(button->object, 23, 1);
+    EXPECT_EQ(wr->cancel_button, button->hwnd);
+    assign(button->object, 23, 1);
+    EXPECT_EQ(wr->cancel_button, button->hwnd);
+    EXPECT_EQ(ob_get_int_field(s, button->object, 23), 1);
+    assign(button->object, 23, 0);
+    EXPECT_EQ(wr->cancel_button, nullptr);
+}
+
+TEST_F(PropertyUpdates, TheApplicationsDdeTimeOutIsKeptInMilliseconds)
+{
+    assign(rec->application, 9, 5);
+    EXPECT_EQ(rec->dde_timeout, 5000);
+}
+
+}  // namespace

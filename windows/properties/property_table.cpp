@@ -1,0 +1,126 @@
+// The property-update table (property_table.h): which assigned field of which system class runs
+// which shared operation. Fields a class does not list do nothing on the window; the object keeps
+// the value either way.
+#include "windows/properties/property_table.h"
+
+#include "windows/windowlayer.h"
+
+namespace qw::windows {
+
+namespace {
+
+using Op = PropertyOp;
+
+constexpr PropertyRow kRows[] = {
+    // The standard set of the control classes.
+    {kStandardSet, 2, 2, Op::ShowHide, 0, 0},
+    {kStandardSet, 4, 7, Op::MoveSize, 0, 0},
+    {kStandardSet, 8, 8, Op::TabOrder, 0, 0},
+    {kStandardSet, 9, 9, Op::DragIcon, 0, 0},
+    {kStandardSet, 11, 11, Op::BringToTop, 0, 0},
+    // command button
+    {FN_CLASS_COMMAND_BUTTON, 12, 19, Op::Font, 0, 0},
+    {FN_CLASS_COMMAND_BUTTON, 20, 20, Op::Pointer, 0, 0},
+    {FN_CLASS_COMMAND_BUTTON, 21, 21, Op::Enable, 0, 0},
+    {FN_CLASS_COMMAND_BUTTON, 22, 22, Op::Text, 0, 0},
+    {FN_CLASS_COMMAND_BUTTON, 23, 23, Op::CancelButton, 0, 0},
+    {FN_CLASS_COMMAND_BUTTON, 24, 24, Op::DefaultButton, 0, 0},
+    // check box
+    {FN_CLASS_CHECK_BOX, 12, 19, Op::Font, 0, 0},
+    {FN_CLASS_CHECK_BOX, 20, 20, Op::Pointer, 0, 0},
+    {FN_CLASS_CHECK_BOX, 21, 21, Op::TextColour, 0, 0},
+    {FN_CLASS_CHECK_BOX, 22, 22, Op::BackColour, 0, 0},
+    {FN_CLASS_CHECK_BOX, 23, 23, Op::Enable, 0, 0},
+    {FN_CLASS_CHECK_BOX, 24, 24, Op::Text, 0, 0},
+    {FN_CLASS_CHECK_BOX, 26, 26, Op::Check, 0, 0},
+    {FN_CLASS_CHECK_BOX, 29, 29, Op::CheckThirdState, 0, 0},
+    // static text and static hyperlink: the text and its look are drawn from the record
+    {FN_CLASS_STATIC_TEXT, 12, 19, Op::Font, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 20, 20, Op::Pointer, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 21, 21, Op::TextColour, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 22, 22, Op::BackColour, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 23, 23, Op::Enable, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 24, 25, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 27, 28, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 30, 30, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_TEXT, 32, 32, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 12, 19, Op::Font, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 20, 20, Op::Pointer, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 21, 21, Op::TextColour, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 22, 22, Op::BackColour, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 23, 23, Op::Enable, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 24, 25, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 27, 28, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 30, 30, Op::Refill, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 32, 33, Op::Refill, 0, 0},
+    // window
+    {FN_CLASS_WINDOW, 2, 2, Op::ShowHide, 0, 0},
+    {FN_CLASS_WINDOW, 4, 7, Op::WindowMoveSize, 0, 0},
+    {FN_CLASS_WINDOW, 8, 8, Op::Enable, 0, 0},
+    {FN_CLASS_WINDOW, 10, 10, Op::Text, 0, 0},
+    {FN_CLASS_WINDOW, 12, 12, Op::NotSupported, 0, 0},
+    {FN_CLASS_WINDOW, 16, 16, Op::StyleBits, kSetWhenNonZero, WS_HSCROLL},
+    {FN_CLASS_WINDOW, 17, 17, Op::StyleBits, kSetWhenNonZero, WS_VSCROLL},
+    {FN_CLASS_WINDOW, 23, 23, Op::BackColour, 0, 0},
+    {FN_CLASS_WINDOW, 25, 25, Op::Pointer, 0, 0},
+    {FN_CLASS_WINDOW, 30, 30, Op::BringToTop, 0, 0},
+    // menus, through the item's record
+    {FN_CLASS_MENU, 2, 2, Op::MenuVisible, 0, 0},
+    {FN_CLASS_MENU, 4, 4, Op::MenuText, 0, 0},
+    {FN_CLASS_MENU, 5, 5, Op::MenuEnable, 0, 0},
+    {FN_CLASS_MENU, 6, 6, Op::MenuCheck, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 2, 2, Op::MenuVisible, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 4, 4, Op::MenuText, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 5, 5, Op::MenuEnable, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 6, 6, Op::MenuCheck, 0, 0},
+};
+
+constexpr unsigned short kStandardClasses[] = {FN_CLASS_COMMAND_BUTTON, FN_CLASS_CHECK_BOX, FN_CLASS_STATIC_TEXT,
+                                               FN_CLASS_STATIC_HYPERLINK};
+
+constexpr const char* kOpNames[] = {
+#define QW_PROPERTY_OP(name) #name,
+    QW_PROPERTY_OPERATIONS(QW_PROPERTY_OP)
+#undef QW_PROPERTY_OP
+};
+static_assert(sizeof kOpNames / sizeof kOpNames[0] == static_cast<size_t>(PropertyOp::Count),
+              "one name per operation");
+
+const PropertyRow* find(unsigned short class_code, unsigned long field)
+{
+    for (const PropertyRow& row : kRows)
+        if (row.class_code == class_code && field >= row.first && field <= row.last)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+const PropertyRow* property_rows(size_t* count)
+{
+    *count = sizeof kRows / sizeof kRows[0];
+    return kRows;
+}
+
+bool takes_standard_set(unsigned short class_code)
+{
+    for (unsigned short code : kStandardClasses)
+        if (code == class_code)
+            return true;
+    return false;
+}
+
+const PropertyRow* property_row(unsigned short class_code, unsigned long field)
+{
+    if (const PropertyRow* row = find(class_code, field))
+        return row;
+    return takes_standard_set(class_code) ? find(kStandardSet, field) : nullptr;
+}
+
+const char* property_op_name(PropertyOp op)
+{
+    return static_cast<size_t>(op) < static_cast<size_t>(PropertyOp::Count) ? kOpNames[static_cast<size_t>(op)]
+                                                                            : nullptr;
+}
+
+}  // namespace qw::windows

@@ -1,0 +1,349 @@
+// Property updates: after a script (the interpreter's field references), the OLE layer or an
+// extension assigned a field of a window, control, menu item or system object, FN_FieldUpdate
+// brings the live window into line through the row of the property table for that class and
+// field, running one of the shared operations below. A missing record or window makes the update
+// a no-op for the window; the object keeps the value either way.
+//
+// Relies on the property table (property_table.cpp), the records and fills of windows/records,
+// the control resources of windows/creation, the menus of windows/menus and the runtime errors of
+// the interpreter.
+#include "windows/windowlayer.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "diagnostics/ide/ide.h"
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "windows/procedure/window_record.h"
+#include "windows/properties/property_table.h"
+#include "windows/records/layer_state.h"
+
+namespace qw::windows {
+
+namespace {
+
+constexpr long kErrNotSupported = 20526;
+constexpr size_t kNamePiece = 255;
+constexpr unsigned long kApplicationDdeTimeoutField = 9;
+constexpr long kMillisecondsPerSecond = 1000;
+constexpr unsigned long kMenuTextField = 4, kMenuCheckedField = 6, kMenuDefaultField = 7;
+constexpr unsigned long kCancelField = 23;
+
+unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+
+bool focus_inside(HWND window)
+{
+    HWND focus = GetFocus();
+    return focus && (focus == window || IsChild(window, focus));
+}
+
+// The owner's tab order made again; the focus moves to what it answers when it was inside the
+// control.
+void rebuild_tab_order(obthis* s, CTLDATA* r, bool had_focus)
+{
+    HWND owner = r->owner_window;
+    if (!owner || !r->tab_order)
+        return;
+    HWND first = FN_WndBuildTabOrder(s, owner);
+    if (had_focus && first && IsWindow(first))
+        SetFocus(first);
+}
+
+void repaint(HWND window, bool erase)
+{
+    InvalidateRect(window, nullptr, erase ? TRUE : FALSE);
+    UpdateWindow(window);
+}
+
+void show_hide(obthis* s, CTLDATA* r, long visible)
+{
+    if (FN_WINDOW_REC* wr = FN_WndRecord(r); wr && wr->kind == FN_WND_MDI_SHEET)
+        return;
+    const bool had_focus = !visible && focus_inside(r->hwnd);
+    if (visible) {
+        r->style |= WS_VISIBLE;
+        BringWindowToTop(r->hwnd);
+    } else {
+        r->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
+    ShowWindow(r->hwnd, visible ? SW_SHOW : SW_HIDE);
+    UpdateWindow(r->hwnd);
+    rebuild_tab_order(s, r, had_focus);
+}
+
+void enable(obthis* s, CTLDATA* r, long enabled)
+{
+    const bool had_focus = !enabled && focus_inside(r->hwnd);
+    if (enabled)
+        r->style &= ~static_cast<DWORD>(WS_DISABLED);
+    else
+        r->style |= WS_DISABLED;
+    EnableWindow(r->hwnd, enabled ? TRUE : FALSE);
+    rebuild_tab_order(s, r, had_focus);
+}
+
+void move_size(obthis* s, CTLDATA* r)
+{
+    FN_FieldRefill(s, r);
+    MoveWindow(r->hwnd, r->x, r->y, r->width, r->height, TRUE);
+    repaint(r->hwnd, true);
+}
+
+// A maximised or minimised window keeps its place: its current position and size go back into
+// the object instead.
+void window_move_size(obthis* s, CTLDATA* r)
+{
+    if (IsZoomed(r->hwnd) || IsIconic(r->hwnd)) {
+        FN_CtlStorePos(r->hwnd, kWindowXField, kWindowYField);
+        FN_CtlStoreSize(r->hwnd, kWindowWidthField, kWindowHeightField);
+        return;
+    }
+    FN_FieldRefill(s, r);
+    MoveWindow(r->hwnd, r->x, r->y, r->width, r->height, TRUE);
+}
+
+void cancel_button(obthis* s, CTLDATA* r, long on)
+{
+    FN_WINDOW_REC* wr = window_record(r->owner_window);
+    if (!wr)
+        return;
+    if (on) {
+        if (wr->cancel_button && wr->cancel_button != r->hwnd)
+            if (CTLDATA* other = FN_CtlFromHwnd(wr->cancel_button); other && other->object)
+                ob_set_int_field(s, other->object, kCancelField, 0);
+        wr->cancel_button = r->hwnd;
+    } else if (wr->cancel_button == r->hwnd) {
+        wr->cancel_button = nullptr;
+    }
+}
+
+void default_button(CTLDATA* r, long on)
+{
+    FN_WINDOW_REC* wr = window_record(r->owner_window);
+    if (!wr)
+        return;
+    if (on) {
+        if (wr->default_button && wr->default_button != r->hwnd && IsWindow(wr->default_button))
+            FN_BtnSetDefault(wr->default_button, 0);
+        wr->default_button = wr->current_default = r->hwnd;
+    } else if (wr->default_button == r->hwnd) {
+        wr->default_button = wr->current_default = nullptr;
+    } else {
+        return;
+    }
+    FN_BtnSetDefaultLook(r->hwnd, on);
+}
+
+void style_bits(CTLDATA* r, const PropertyRow& row, long value)
+{
+    const bool set = (value != 0) == (row.when == kSetWhenNonZero);
+    const DWORD bits = set ? row.operand : 0;
+    r->style = (r->style & ~row.operand) | bits;
+    const DWORD live = static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_STYLE));
+    SetWindowLongA(r->hwnd, GWL_STYLE, static_cast<LONG>((live & ~row.operand) | bits));
+    SetWindowPos(r->hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(r->hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
+}
+
+// 20526 with "<class>.<field>", or the class name alone for an index beyond the class's fields.
+void not_supported(obthis* s, OB_RTINST* object, unsigned long field)
+{
+    const char* class_name = ob_get_obinst_class_name(s, object);
+    std::string name(class_name ? class_name : "", 0, kNamePiece);
+    unsigned long count = 0;
+    OB_VARIABLE_INFO* fields = ob_get_obinst_all_field_info(s, object, &count, 0);
+    for (unsigned long k = 0; fields && k < count; ++k)
+        if (fields[k].index == field && fields[k].name) {
+            name += ".";
+            name += std::string(fields[k].name, 0, kNamePiece);
+            break;
+        }
+    if (fields)
+        ob_free_memory(s, fields);
+    _rt_formatted_error(s, kErrNotSupported, name.c_str());
+}
+
+void control_update(obthis* s, CTLDATA* r, unsigned long field)
+{
+    const PropertyRow* row = property_row(code_of(r), field);
+    if (!row || !r->hwnd || !r->object)
+        return;
+    OB_RTINST* o = r->object;
+    const long value = ob_get_int_field(s, o, field);
+    switch (row->op) {
+    case PropertyOp::ShowHide:
+        show_hide(s, r, value);
+        break;
+    case PropertyOp::MoveSize:
+        move_size(s, r);
+        break;
+    case PropertyOp::WindowMoveSize:
+        window_move_size(s, r);
+        break;
+    case PropertyOp::TabOrder: {
+        const bool had_focus = focus_inside(r->hwnd);
+        r->tab_order = value;
+        HWND first = r->owner_window ? FN_WndBuildTabOrder(s, r->owner_window) : nullptr;
+        if (value == 0 && had_focus && first && IsWindow(first))
+            SetFocus(first);
+        break;
+    }
+    case PropertyOp::DragIcon:
+        break;  // acts only while a drag runs
+    case PropertyOp::BringToTop:
+        r->bring_to_top = value;
+        SetWindowPos(r->hwnd, value ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+    case PropertyOp::Font:
+        FN_FieldRefill(s, r);
+        FN_CtlResCreate(s, r);
+        SendMessageA(r->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(r->font), TRUE);
+        break;
+    case PropertyOp::Pointer:
+        FN_FieldRefill(s, r);
+        FN_CtlResCreate(s, r);
+        break;
+    case PropertyOp::Enable:
+        enable(s, r, value);
+        break;
+    case PropertyOp::Text: {
+        const char* text = static_cast<const char*>(ob_get_ptr_field(s, o, field));
+        SetWindowTextA(r->hwnd, text ? text : "");
+        UpdateWindow(r->hwnd);
+        break;
+    }
+    case PropertyOp::TextColour:
+        FN_FieldRefill(s, r);
+        repaint(r->hwnd, false);
+        break;
+    case PropertyOp::BackColour:
+        FN_FieldRefill(s, r);
+        FN_CtlResCreate(s, r);
+        repaint(r->hwnd, true);
+        break;
+    case PropertyOp::Refill:
+        FN_FieldRefill(s, r);
+        repaint(r->hwnd, true);
+        break;
+    case PropertyOp::Check:
+        SendMessageA(r->hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+    case PropertyOp::CheckThirdState:
+        SendMessageA(r->hwnd, BM_SETCHECK, value ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+        break;
+    case PropertyOp::CancelButton:
+        cancel_button(s, r, value);
+        break;
+    case PropertyOp::DefaultButton:
+        default_button(r, value);
+        break;
+    case PropertyOp::StyleBits:
+        style_bits(r, *row, value);
+        break;
+    case PropertyOp::NotSupported:
+        not_supported(s, o, field);
+        break;
+    default:
+        break;
+    }
+}
+
+void menu_update(obthis* s, OB_RTINST* object, unsigned long field)
+{
+    FN_MENU_ITEM* r = FN_ActMenuFindByInst(s, object);
+    const PropertyRow* row = r ? property_row(FN_CLASS_MENU, field) : nullptr;
+    if (!row)
+        return;
+    const long value = ob_get_int_field(s, object, field);
+    switch (row->op) {
+    case PropertyOp::MenuVisible:
+        FN_MenuItemSetVisible(s, r, value);
+        break;
+    case PropertyOp::MenuEnable:
+        FN_MenuItemEnable(s, r, value ? 0 : 1);
+        break;
+    case PropertyOp::MenuCheck:
+        if (r->visible && !(r->flags & (FN_MENU_HAS_ITEMS | FN_MENU_SEPARATOR)))
+            CheckMenuItem(r->menu, r->id, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
+        r->flags = static_cast<unsigned short>(value ? r->flags | FN_MENU_CHECKED : r->flags & ~FN_MENU_CHECKED);
+        break;
+    case PropertyOp::MenuText: {
+        r->text = static_cast<char*>(ob_get_ptr_field(s, object, kMenuTextField));
+        if (!r->visible)
+            break;
+        HWND window = nullptr;
+        const UINT at = static_cast<UINT>(FN_MenuItemLocate(s, r, &window));
+        if (r->flags & FN_MENU_HAS_ITEMS) {
+            ModifyMenuA(r->menu, at, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(r->sub_menu),
+                        r->text ? r->text : "");
+        } else if (!(r->flags & FN_MENU_SEPARATOR)) {
+            UINT flags = MF_BYCOMMAND | MF_STRING;
+            if (ob_get_int_field(s, object, kMenuCheckedField))
+                flags |= MF_CHECKED;
+            if (ob_get_int_field(s, object, kMenuDefaultField))
+                flags |= FN_MENU_DEFAULT;
+            if (!r->enabled)
+                flags |= MF_GRAYED;
+            ModifyMenuA(r->menu, at, flags, at, r->text ? r->text : "");
+        }
+        if (r->top_level && window)
+            DrawMenuBar(window);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void object_update(obthis* s, OB_RTINST* object, unsigned short code, unsigned long field)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (code == FN_APPLICATION_CLASS && field == kApplicationDdeTimeoutField && rec)
+        rec->dde_timeout = ob_get_int_field(s, object, field) * kMillisecondsPerSecond;
+}
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+extern "C" {
+
+long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long)
+{
+    try {
+        FN_RUNTIME_REC* rec = record_of(s);
+        if (!rec || !rec->running || !object)
+            return 1;
+        const unsigned short code = ob_get_obinst_system_class(s, object);
+        switch (code) {
+        case FN_CLASS_MENU:
+        case FN_CLASS_MENU_CASCADE:
+            menu_update(s, object, field);
+            break;
+        case FN_CLASS_GRAPH_DISPLAY_ATTR:
+        case FN_CLASS_GRAPH_AXIS:
+            break;  // no graph exists until the graph engine is bound
+        case FN_APPLICATION_CLASS:
+            object_update(s, object, code, field);
+            break;
+        default:
+            if (CTLDATA* r = FN_CtlFromObInst(s, object))
+                control_update(s, r, field);
+            break;
+        }
+    } catch (...) {
+    }
+    return 1;
+}
+
+// The item handlers of list boxes and multi-line edits come with their rows; until then the
+// object keeps the item and the window is not told.
+long QWAPI FN_FieldItemUpdate(obthis*, OB_RTINST*, unsigned long, unsigned long) { return 1; }
+
+}  // extern "C"
