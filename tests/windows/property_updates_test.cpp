@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -166,6 +168,57 @@ TEST_F(PropertyUpdates, TheApplicationsDdeTimeOutIsKeptInMilliseconds)
 {
     assign(rec->application, 9, 5);
     EXPECT_EQ(rec->dde_timeout, 5000);
+}
+
+class MoreControls : public PropertyUpdates {
+protected:
+    void SetUp() override
+    {
+        PropertyUpdates::SetUp();
+        DestroyWindow(hwnd);
+        window = window_with(0,
+                             {
+                                 {0, 16549, 10, 10, 80, 24, 10, 24, 25, "x", {}},             // edit
+                                 {0, 16527, 10, 40, 100, 20, 0, 3, 1, nullptr, {{14, 100}}},  // progress
+                                 {0, 16529, 10, 70, 100, 30, 0, 3, 1, nullptr, {{14, 100}}},  // trackbar
+                                 {0, 16546, 0, 0, 0, 0, 0, 3, 1, nullptr, {{9, 5}, {10, 5}, {11, 20}, {12, 20}}},
+                             });
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        hwnd = window_of(window);
+    }
+};
+
+TEST_F(MoreControls, LimitsRangesPositionsAndDrawingObjectsFollowTheirFields)
+{
+    CTLDATA* edit = control(0);
+    assign(edit->object, 30, 40000);
+    EXPECT_EQ(SendMessageA(edit->hwnd, EM_GETLIMITTEXT, 0, 0), 32768) << "an edit takes at most 32768";
+    assign_text(edit->object, 25, "typed");
+    EXPECT_EQ(text_of(edit->hwnd), "typed");
+
+    CTLDATA* progress = control(1);
+    set(progress->object, 13, 10);
+    assign(progress->object, 14, 50);
+    PBRANGE range = {};
+    SendMessageA(progress->hwnd, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 10);
+    EXPECT_EQ(range.iHigh, 50);
+    assign(progress->object, 15, 30);
+    EXPECT_EQ(SendMessageA(progress->hwnd, PBM_GETPOS, 0, 0), 30);
+
+    CTLDATA* trackbar = control(2);
+    assign(trackbar->object, 15, 42);
+    EXPECT_EQ(SendMessageA(trackbar->hwnd, TBM_GETPOS, 0, 0), 42);
+    assign(trackbar->object, 17, 7);
+    EXPECT_EQ(SendMessageA(trackbar->hwnd, TBM_GETPAGESIZE, 0, 0), 7);
+
+    CTLDATA* rectangle = control(3);
+    set(rectangle->object, 9, 30);
+    assign(rectangle->object, 10, 40);
+    EXPECT_EQ(rectangle->x, 30);
+    EXPECT_EQ(rectangle->y, 40);
+    assign(rectangle->object, 2, 0);
+    EXPECT_EQ(rectangle->style & WS_VISIBLE, 0u);
 }
 
 }  // namespace

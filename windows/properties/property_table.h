@@ -12,11 +12,15 @@
 namespace qw::windows {
 
 /* The shared operations, each written once (property_updates.cpp). */
-#define QW_PROPERTY_OPERATIONS(X)                                                                                 \
-    X(ShowHide)                                                                                                   \
-    X(MoveSize) X(TabOrder) X(DragIcon) X(BringToTop) X(Font) X(Pointer) X(Enable) X(Text) X(TextColour)          \
-        X(BackColour) X(Refill) X(Check) X(CheckThirdState) X(CancelButton) X(DefaultButton) X(StyleBits)         \
-            X(NotSupported) X(WindowMoveSize) X(MenuVisible) X(MenuText) X(MenuEnable) X(MenuCheck)
+// clang-format off
+#define QW_PROPERTY_OPERATIONS(X)                                                                  \
+    X(ShowHide) X(MoveSize) X(TabOrder) X(DragIcon) X(BringToTop) X(Font) X(Pointer) X(Enable)     \
+    X(Text) X(TextColour) X(BackColour) X(Refill) X(Check) X(CheckThirdState) X(CancelButton)      \
+    X(DefaultButton) X(StyleBits) X(NotSupported) X(WindowMoveSize) X(MenuVisible) X(MenuText)    \
+    X(MenuEnable) X(MenuCheck) X(Limit) X(ReadOnly) X(StoreAccelerator) X(RangeMessage)          \
+    X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
+    X(DrawResize)
+// clang-format on
 
 enum class PropertyOp : unsigned char {
 #define QW_PROPERTY_OP(name) name,
@@ -33,7 +37,9 @@ struct PropertyRow {
     unsigned short first, last; /* the field range */
     PropertyOp op;
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
-    unsigned long operand; /* style bits: the mask */
+    unsigned long operand; /* style bits: the mask; read-only and value rows: the class-data word
+                            * (0xFF none) */
+    unsigned long operand2; /* range and value rows: the message */
 };
 
 constexpr unsigned short kStandardSet = 0;

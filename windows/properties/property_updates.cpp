@@ -9,6 +9,7 @@
 // the interpreter.
 #include "windows/windowlayer.h"
 
+#include <commctrl.h>
 #include <string.h>
 
 #include <string>
@@ -30,6 +31,8 @@ constexpr unsigned long kApplicationDdeTimeoutField = 9;
 constexpr long kMillisecondsPerSecond = 1000;
 constexpr unsigned long kMenuTextField = 4, kMenuCheckedField = 6, kMenuDefaultField = 7;
 constexpr unsigned long kCancelField = 23;
+constexpr unsigned long kEditLimit = 32768;
+constexpr unsigned long kNoWord = 0xFF;
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 
@@ -166,6 +169,71 @@ void not_supported(obthis* s, OB_RTINST* object, unsigned long field)
     _rt_formatted_error(s, kErrNotSupported, name.c_str());
 }
 
+long units_to_pixels(long value, bool across)
+{
+    const auto convert = fn_layer_hooks().convert_units;
+    return convert ? convert(value, across ? 3 : 4) : value;
+}
+
+long* class_words(CTLDATA* r) { return static_cast<long*>(r->class_data); }
+
+// A drop-down list with an edit shows the text in its edit; one without selects the first item
+// that starts with it and keeps its record's text.
+void set_text(obthis* s, CTLDATA* r, unsigned long field)
+{
+    char* text = static_cast<char*>(ob_get_ptr_field(s, r->object, field));
+    const unsigned short code = code_of(r);
+    if (code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST) {
+        HWND edit = FindWindowExA(r->hwnd, nullptr, "edit", nullptr);
+        if (edit) {
+            SetWindowTextA(edit, text ? text : "");
+            r->text = text;
+        } else {
+            SendMessageA(r->hwnd, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(text ? text : ""));
+        }
+    } else {
+        SetWindowTextA(r->hwnd, text ? text : "");
+    }
+    UpdateWindow(r->hwnd);
+}
+
+// The text limit as an unsigned 16-bit value; an edit takes at most 32768.
+void set_limit(CTLDATA* r, long value)
+{
+    const unsigned long limit = static_cast<unsigned long>(value) & 0xFFFF;
+    const unsigned short code = code_of(r);
+    if (code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST)
+        SendMessageA(r->hwnd, CB_LIMITTEXT, limit, 0);
+    else
+        SendMessageA(r->hwnd, EM_LIMITTEXT, limit > kEditLimit ? kEditLimit : limit, 0);
+}
+
+// Trackbars take their position, page and line sizes in the long parameter, the rest in the word.
+void send_value(CTLDATA* r, UINT message, long value)
+{
+    if (message == TBM_SETPOS)
+        SendMessageA(r->hwnd, message, TRUE, value);
+    else if (message == TBM_SETPAGESIZE || message == TBM_SETLINESIZE)
+        SendMessageA(r->hwnd, message, 0, value);
+    else
+        SendMessageA(r->hwnd, message, static_cast<WPARAM>(value), 0);
+}
+
+// A drawing object drawn again with its fields: the record refilled with its place kept.
+void redraw_drawing(obthis* s, CTLDATA* r, unsigned long field)
+{
+    FN_DrawObjInvalidate(r, field == 5 || field == 6 || field >= 13);
+    const long x = r->x, y = r->y, width = r->width, height = r->height;
+    FN_FieldRefill(s, r);
+    r->x = x;
+    r->y = y;
+    r->width = width;
+    r->height = height;
+    FN_DrawObjInvalidate(r, 0);
+    UpdateWindow(r->hwnd);
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -210,10 +278,66 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::Enable:
         enable(s, r, value);
         break;
-    case PropertyOp::Text: {
-        const char* text = static_cast<const char*>(ob_get_ptr_field(s, o, field));
-        SetWindowTextA(r->hwnd, text ? text : "");
-        UpdateWindow(r->hwnd);
+    case PropertyOp::Text:
+        set_text(s, r, field);
+        break;
+    case PropertyOp::Limit:
+        set_limit(r, value);
+        break;
+    case PropertyOp::ReadOnly:
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        SendMessageA(r->hwnd, EM_SETREADONLY, value ? TRUE : FALSE, 0);
+        break;
+    case PropertyOp::StoreAccelerator:
+        r->accelerator = value;
+        break;
+    case PropertyOp::RangeMessage: {
+        const long minimum = ob_get_int_field(s, o, row->first), maximum = ob_get_int_field(s, o, row->last);
+        if (long* words = class_words(r)) {
+            words[0] = minimum;
+            words[1] = maximum;
+        }
+        const UINT message = static_cast<UINT>(row->operand2);
+        SendMessageA(r->hwnd, message, message == TBM_SETRANGE ? TRUE : 0, MAKELPARAM(minimum, maximum));
+        break;
+    }
+    case PropertyOp::ValueMessage:
+        if (long* words = class_words(r); words && row->operand != kNoWord)
+            words[row->operand] = value;
+        send_value(r, static_cast<UINT>(row->operand2), value);
+        break;
+    case PropertyOp::ScrollRange: {
+        const long minimum = ob_get_int_field(s, o, row->first), maximum = ob_get_int_field(s, o, row->last);
+        if (long* words = class_words(r)) {
+            words[1] = minimum;
+            words[2] = maximum;
+        }
+        SetScrollRange(r->hwnd, SB_CTL, minimum, maximum, TRUE);
+        break;
+    }
+    case PropertyOp::ScrollPosition:
+        if (long* words = class_words(r))
+            words[3] = value;
+        SetScrollPos(r->hwnd, SB_CTL, value, TRUE);
+        break;
+    case PropertyOp::DrawShowHide:
+        if (value)
+            FN_DrawObjShow(s, r, 0);
+        else
+            FN_DrawObjHide(s, r, 0);
+        break;
+    case PropertyOp::DrawRedraw:
+        redraw_drawing(s, r, field);
+        break;
+    case PropertyOp::DrawMove:
+    case PropertyOp::DrawResize: {
+        const long a = units_to_pixels(ob_get_int_field(s, o, row->first), true);
+        const long b = units_to_pixels(ob_get_int_field(s, o, row->last), false);
+        if (row->op == PropertyOp::DrawMove)
+            FN_DrawObjMove(s, r, a, b, 0);
+        else
+            FN_DrawObjResize(s, r, a, b, 0);
         break;
     }
     case PropertyOp::TextColour:
