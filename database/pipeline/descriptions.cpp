@@ -165,20 +165,8 @@ DPtable* QWAPI DP_genSQLData(DPinfo* r, const char* statement, DPargList* argume
             return nullptr;
         }
         const char* text = sql.c_str();
-        const bool procedure = DBI_DoCompareFirst(text, "execute") || isdigit(static_cast<unsigned char>(*text));
+        const bool procedure = prepare_source(s, text, 0);
         r->source_is_procedure = procedure ? 1 : 0;
-        if (procedure) {
-            long set = 0;
-            int digits = 0;
-            while (digits < 5 && isdigit(static_cast<unsigned char>(*text))) {
-                set = set * 10 + (*text++ - '0');
-                ++digits;
-            }
-            while (*text == ' ') ++text;
-            DBI_ProcPrepare(s, text, digits ? set : 1);
-        } else {
-            DBI_Prepare(s, text, 0);
-        }
         if (s->status != 0) {
             fail_session(r, s, 'S');
             return nullptr;
@@ -200,10 +188,7 @@ DPtable* QWAPI DP_genSQLData(DPinfo* r, const char* statement, DPargList* argume
         }
         const long count = columns ? columns->count : 0;
         if (count > DP_MAX_COLUMNS) {
-            char formatted[160];
-            snprintf(formatted, sizeof formatted, message(DP_MSG_TOO_MANY_COLUMNS).c_str(), static_cast<int>(count),
-                     DP_MAX_COLUMNS);
-            fail(r, DP_ERR_TOO_MANY_COLUMNS, 'P', formatted);
+            fail_too_many_columns(r, count);
             DBI_Cancel(s);
             DBI_CleanUpColumnList(s);
             return nullptr;
@@ -379,10 +364,7 @@ DPtable* QWAPI DP_getTblDef(DPinfo* r, const char* table_name)
         t->owner = names.owner;
         t->database = names.database;
         if (count > DP_MAX_COLUMNS) {
-            char formatted[160];
-            snprintf(formatted, sizeof formatted, message(DP_MSG_TOO_MANY_COLUMNS).c_str(), static_cast<int>(count),
-                     DP_MAX_COLUMNS);
-            fail(r, DP_ERR_TOO_MANY_COLUMNS, 'P', formatted);
+            fail_too_many_columns(r, count);
         } else {
             shlist* types = s->type_list;
             t->column_count = static_cast<int16_t>(count);

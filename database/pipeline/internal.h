@@ -51,6 +51,13 @@ std::string message(long id);
 void fail(DPinfo* r, long status, char side, const std::string& text);
 /* A database failure of a session: its status and message, with the side. */
 void fail_session(DPinfo* r, DBI_SESSION* s, char side);
+/* -1 with message 201 (the pipeline's name), and -2 with message 203 (the count), side 'P'. */
+void fail_cannot_open(DPinfo* r);
+void fail_too_many_columns(DPinfo* r, long count);
+
+/* Prepares a source statement: a procedure ("execute", or a result set number first) through the
+ * procedure request, else as a statement with the option; true for a procedure. */
+bool prepare_source(DBI_SESSION* s, const char* text, long option);
 
 /* ---- defaults */
 /* The sentinel of a "today" default bind: the writers replace it by the current date and time. */

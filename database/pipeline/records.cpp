@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "database/pipeline/internal.h"
 #include "objects/objects.h"
 
@@ -140,6 +142,23 @@ void fail(DPinfo* r, long status, char side, const std::string& text)
 void fail_session(DPinfo* r, DBI_SESSION* s, char side)
 {
     fail(r, s->status, side, s->message);
+}
+
+void fail_cannot_open(DPinfo* r)
+{
+    const std::string text = message(DP_MSG_CANNOT_OPEN);
+    const char* name = r->pipeline_name ? r->pipeline_name : "";
+    std::vector<char> formatted(text.size() + strlen(name) + 1);
+    snprintf(formatted.data(), formatted.size(), text.c_str(), name);
+    fail(r, DP_ERR_SYNTAX, 'P', formatted.data());
+}
+
+void fail_too_many_columns(DPinfo* r, long count)
+{
+    char formatted[160];
+    snprintf(formatted, sizeof formatted, message(DP_MSG_TOO_MANY_COLUMNS).c_str(), static_cast<int>(count),
+             DP_MAX_COLUMNS);
+    fail(r, DP_ERR_TOO_MANY_COLUMNS, 'P', formatted);
 }
 
 namespace {

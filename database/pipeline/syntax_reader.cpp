@@ -555,18 +555,10 @@ long QWAPI DP_TextToBlocks(DPinfo* r, const char* text, long /*huge: the same pa
             while (in.keyword("BLOB"))
                 read_blob(in, parsed);
         } catch (const ParseError& e) {
-            if (e.status == DP_ERR_TOO_MANY_COLUMNS) {
-                char formatted[160];
-                snprintf(formatted, sizeof formatted, message(DP_MSG_TOO_MANY_COLUMNS).c_str(), static_cast<int>(e.count),
-                         DP_MAX_COLUMNS);
-                fail(r, DP_ERR_TOO_MANY_COLUMNS, 'P', formatted);
-            } else {
-                const std::string name = r->pipeline_name ? r->pipeline_name : "";
-                std::string text201 = message(DP_MSG_CANNOT_OPEN);
-                std::vector<char> formatted(text201.size() + name.size() + 1);
-                snprintf(formatted.data(), formatted.size(), text201.c_str(), name.c_str());
-                fail(r, DP_ERR_SYNTAX, 'P', formatted.data());
-            }
+            if (e.status == DP_ERR_TOO_MANY_COLUMNS)
+                fail_too_many_columns(r, e.count);
+            else
+                fail_cannot_open(r);
             return 0;
         }
         // The record takes what was read.

@@ -82,6 +82,25 @@ bool commits_allowed(DPinfo* r, DBI_SESSION* dst, long autocommit)
     return allowed && r->commit != -1;
 }
 
+bool prepare_source(DBI_SESSION* s, const char* text, long option)
+{
+    while (*text == ' ') ++text;
+    if (!DBI_DoCompareFirst(text, "execute") && !isdigit(static_cast<unsigned char>(*text))) {
+        DBI_Prepare(s, text, option);
+        return false;
+    }
+    // Up to five leading digits name the result set (1 without them).
+    long set = 0;
+    int digits = 0;
+    while (digits < 5 && isdigit(static_cast<unsigned char>(*text))) {
+        set = set * 10 + (*text++ - '0');
+        ++digits;
+    }
+    while (*text == ' ') ++text;
+    DBI_ProcPrepare(s, text, digits ? set : 1);
+    return true;
+}
+
 namespace {
 
 constexpr int kIndirectFrom = 262;  // texts this long live in their own buffers
@@ -256,20 +275,7 @@ long execute_select(DPinfo* r)
             return DP_ERR_ARGUMENTS;
         statement = substituted;
     }
-    const char* text = statement.c_str();
-    while (*text == ' ') ++text;
-    if (DBI_DoCompareFirst(text, "execute") || isdigit(static_cast<unsigned char>(*text))) {
-        long set = 0;
-        int digits = 0;
-        while (digits < 5 && isdigit(static_cast<unsigned char>(*text))) {
-            set = set * 10 + (*text++ - '0');
-            ++digits;
-        }
-        while (*text == ' ') ++text;
-        DBI_ProcPrepare(s, text, digits ? set : 1);
-    } else {
-        DBI_Prepare(s, text, 1);
-    }
+    prepare_source(s, statement.c_str(), 1);
     if (s->status != 0) {
         fail_session(r, s, 'S');
         return s->status;
@@ -568,12 +574,8 @@ long QWAPI DP_RTRunPipe(DPinfo* r, const char* syntax)
             const size_t length = syntax ? strlen(syntax) : 0;
             DP_TextToBlocks(r, syntax, length > 64000 ? 1 : 0);
             // A source without a statement does not run.
-            if (r->status == 0 && (r->source_table->statement == nullptr || r->source_table->statement[0] == 0)) {
-                std::string text = message(DP_MSG_CANNOT_OPEN);
-                std::vector<char> formatted(text.size() + (r->pipeline_name ? strlen(r->pipeline_name) : 0) + 1);
-                snprintf(formatted.data(), formatted.size(), text.c_str(), r->pipeline_name ? r->pipeline_name : "");
-                fail(r, DP_ERR_SYNTAX, 'P', formatted.data());
-            }
+            if (r->status == 0 && (r->source_table->statement == nullptr || r->source_table->statement[0] == 0))
+                fail_cannot_open(r);
         }
         DBI_SESSION* src = r->source;
         DBI_SESSION* dst = r->destination;

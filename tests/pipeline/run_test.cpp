@@ -488,6 +488,28 @@ TEST_P(RunTest, BlobsMoveRowByRowByTheirKeys)
     EXPECT_EQ(run(syntax("replace") + wrong), DP_ERR_BLOB_KEYS);
 }
 
+TEST_P(RunTest, AQuitMessageStopsTheRunAndIsPostedAgain)
+{
+    make_destination({});
+    PostQuitMessage(7);
+    EXPECT_EQ(run(syntax("append", ",commit=0")), 0);
+    EXPECT_EQ(notices.back().phase, DP_PHASE_STOPPED);
+    EXPECT_EQ(destination_rows(), Rows{});  // stopped before the block was written, nothing kept
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_P(RunTest, ASourceWithoutAStatementDoesNotRun)
+{
+    make_destination({});
+    std::string text = syntax("append");
+    const std::string statement = "statement=\"SELECT id, name, amount FROM src\"";
+    text.replace(text.find(statement), statement.size(), "arguments()");
+    EXPECT_EQ(run(text), DP_ERR_SYNTAX);
+    EXPECT_TRUE(notices.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RunTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
