@@ -137,8 +137,10 @@ public:
 /* The check of a routine's code read from a library, before anything runs it: every opcode in the
  * table (the integer divisions refused), every instruction inside the code, jump and try targets
  * on instruction starts (or the end), local and shared variable indexes below the counts given,
- * and the running sum of the stack effects within the depth the block states. 1 sound, 0 not. */
-long rt_verify_pcode(obthis* s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared);
+ * constants read from the routine's pool (or, with bit 31 of the index, the group's) whole inside
+ * it, and the running sum of the stack effects within the depth the block states. 1 sound, 0 not. */
+long rt_verify_pcode(obthis* s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared,
+                     unsigned long routine_pool, unsigned long group_pool);
 
 /* ---- try and gosub stacks (with the try instructions, interpreter/instructions/try_stacks.cpp) */
 /* States of a try record: in the try block, in the catch clauses, in the finally block, done. */

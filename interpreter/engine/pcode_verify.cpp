@@ -2,7 +2,8 @@
 // code it runs (opcodes index the dispatch table, operands index variables and name jump
 // targets, the value stack is grown once for the depth the block states), so code from a file is
 // checked once, here, before anything runs it. What each operand means is derived from the one
-// opcode list: the variable pushes name their index in operand 1, the jumps their target.
+// opcode list: the variable pushes name their index in operand 1, the jumps their target, the
+// constant pushes and the creations the pool index of what they read in operands 1 and 2.
 // Relies on the opcode table (interpreter/engine/opcodes.def) and its stack effects.
 #include "interpreter/interpreter.h"
 
@@ -11,11 +12,30 @@
 
 namespace {
 
-enum OperandKind : unsigned char { kPlain, kLocalIndex, kSharedIndex, kJump, kTryTargets, kRefused };
+enum OperandKind : unsigned char { kPlain, kLocalIndex, kSharedIndex, kJump, kTryTargets, kConstant, kRefused };
 
 constexpr bool starts(std::string_view name, std::string_view prefix)
 {
     return name.substr(0, prefix.size()) == prefix;
+}
+
+// The bytes an instruction reads at the pool index of its operands 1 and 2 (0: it reads none): the
+// value pushed, or the part of the creation record it takes (the class name's index, the class id).
+constexpr unsigned long constant_bytes(std::string_view name)
+{
+    if (name == "SM_PUSH_CONST_DOUBLE" || name == "SM_PUSH_CONST_LONGLONG")
+        return 8;
+    if (name == "SM_PUSH_CONST_DEC")
+        return sizeof(PSH_DEC);
+    if (name == "SM_PUSH_CONST_DATE" || name == "SM_PUSH_CONST_TIME")
+        return sizeof(PSH_TIME);
+    if (name == "SM_PUSH_CONST_STRING")
+        return 1;
+    if (name == "SM_CREATE")
+        return 4;
+    if (name == "SM_CREATE_EXT_OBJ")
+        return 6;
+    return 0;
 }
 
 constexpr OperandKind kind_of(std::string_view name)
@@ -29,6 +49,8 @@ constexpr OperandKind kind_of(std::string_view name)
         return kJump;
     if (name == "SM_PUSH_TRY")
         return kTryTargets;
+    if (constant_bytes(name) != 0)
+        return kConstant;
     // A local's global reference is an entry of the group's variables, as the shared ones are.
     if (starts(name, "SM_PUSH_LOCAL_GLOBREF") || starts(name, "SM_PUSH_SHARED_"))
         return kSharedIndex;
@@ -42,17 +64,25 @@ constexpr OperandKind kKinds[] = {
 #include "interpreter/engine/opcodes.def"
 };
 #undef QW_OPCODE
+#define QW_OPCODE(number, name, operands, effect, handler) constant_bytes(#name),
+constexpr unsigned long kConstantBytes[] = {
+#include "interpreter/engine/opcodes.def"
+};
+#undef QW_OPCODE
 static_assert(sizeof kKinds / sizeof kKinds[0] == RT_OPCODE_COUNT, "a kind per opcode");
 static_assert(kKinds[SM_JUMP] == kJump && kKinds[SM_PUSH_LOCAL_VAR] == kLocalIndex &&
                   kKinds[SM_PUSH_LOCAL_GLOBREF] == kSharedIndex &&
-                  kKinds[SM_PUSH_SHARED_VAR] == kSharedIndex && kKinds[SM_DIV_LONG] == kRefused,
+                  kKinds[SM_PUSH_SHARED_VAR] == kSharedIndex && kKinds[SM_DIV_LONG] == kRefused &&
+                  kKinds[SM_PUSH_CONST_DOUBLE] == kConstant && kKinds[SM_CREATE] == kConstant,
               "operand kinds follow the names");
 
 constexpr unsigned short kNoTarget = 0xFFFF;
+constexpr unsigned long kGroupPoolBit = 0x80000000ul;
 
 }  // namespace
 
-long rt_verify_pcode(obthis* s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared)
+long rt_verify_pcode(obthis* s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared,
+                     unsigned long routine_pool, unsigned long group_pool)
 {
     try {
         if (!block)
@@ -82,6 +112,16 @@ long rt_verify_pcode(obthis* s, const OB_PCODE_BLK* block, unsigned long locals,
                 if (operands < 1 || ins[1] >= shared)
                     return 0;
                 break;
+            case kConstant: {
+                if (operands < 2)
+                    return 0;
+                const unsigned long index = ins[1] | (static_cast<unsigned long>(ins[2]) << 16);
+                const unsigned long pool = (index & kGroupPoolBit) ? group_pool : routine_pool;
+                const unsigned long offset = index & ~kGroupPoolBit;
+                if (offset > pool || pool - offset < kConstantBytes[opcode])
+                    return 0;
+                break;
+            }
             default:
                 break;
             }

@@ -106,7 +106,8 @@ bool body_sound(const OB_TYPEDEF& t, const OB_CLASS_ENTRY& e)
 }
 
 // Every routine's code that the engine will run trusted: checked against the opcode table, its
-// own locals and the group's shared variables (read before the typedef table).
+// own locals and constant pool, and the group's shared variables and pool (read before the
+// typedef table).
 bool code_sound(obthis* s, const OB_GROUP* group, const OB_ROUTLIST& list)
 {
     const auto verify = ob_types_value_rows().verify_pcode;
@@ -116,7 +117,8 @@ bool code_sound(obthis* s, const OB_GROUP* group, const OB_ROUTLIST& list)
     for (unsigned long i = 0; i < list.used; ++i) {
         const OB_ROUTINE_REC& r = list.records[i];
         if (r.header && r.header->state == 1 &&
-            !verify(s, r.pcode, r.locals.lookup ? r.locals.lookup->used : 0, shared ? shared->used : 0))
+            !verify(s, r.pcode, r.locals.lookup ? r.locals.lookup->used : 0, shared ? shared->used : 0,
+                    r.conpool ? r.conpool->size : 0, group && group->conpool ? group->conpool->size : 0))
             return false;
     }
     return true;

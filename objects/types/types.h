@@ -86,10 +86,12 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
     /* ot_type_srch: the code of a simple type's name (int, string ...), -1 for none; without it every */          \
     /* type name is a class name */                                                                               \
     X(optional, long, simple_type, (const char* name))                                                            \
-    /* rt_verify_pcode: a routine's code read from a library checked against the opcode table and the */          \
-    /* counts of its locals and of the group's shared variables (1 sound); without it code is read as stored */   \
+    /* rt_verify_pcode: a routine's code read from a library checked against the opcode table, the */             \
+    /* counts of its locals and of the group's shared variables and the sizes of the routine's and the */         \
+    /* group's constant pools (1 sound); without it code is read as stored */                                     \
     X(optional, long, verify_pcode,                                                                               \
-      (obthis * s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared))
+      (obthis * s, const OB_PCODE_BLK* block, unsigned long locals, unsigned long shared,                          \
+       unsigned long routine_pool, unsigned long group_pool))
 
 struct OB_NARRAY;
 struct OB_ARRAY_BOUND;

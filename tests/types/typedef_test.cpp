@@ -231,8 +231,10 @@ TEST_F(TypedefRead, MutatedTablesLoadOrFailWithStatusTwo)
 }
 
 // The p-code of the event "open" replaced by hand-made blocks: code that would jump into an
-// operand, leave the block, read a local the routine does not have, overrun the stack depth it
-// states or hold an opcode compiled code never contains is refused with status 2.
+// operand, leave the block, read a local the routine does not have or a constant beyond its pool
+// (the routine's 8-byte seed, or with bit 31 the group's 12 bytes: the seed and "app"), overrun
+// the stack depth it states or hold an opcode compiled code never contains is refused with
+// status 2.
 TEST_F(TypedefRead, RoutinesWhoseCodeTheEngineCannotTrustAreRefused)
 {
     using Code = std::vector<uint16_t>;
@@ -244,7 +246,8 @@ TEST_F(TypedefRead, RoutinesWhoseCodeTheEngineCannotTrustAreRefused)
             r.stack_depth = depth;
         });
     };
-    // SM_JUMP 3, SM_RETURN 0, SM_PUSH_LOCAL_VAR 27, SM_PUSH_CONST_LONG 49, SM_DIV_LONG 103.
+    // SM_JUMP 3, SM_RETURN 0, SM_PUSH_LOCAL_VAR 27, SM_PUSH_CONST_LONG 49, SM_DIV_LONG 103,
+    // SM_PUSH_CONST_DOUBLE 53, SM_PUSH_CONST_STRING 56, SM_CREATE 42.
     const struct {
         const char* name;
         Code code;
@@ -262,6 +265,11 @@ TEST_F(TypedefRead, RoutinesWhoseCodeTheEngineCannotTrustAreRefused)
         {"integer_division.apl", {49, 2, 0, 49, 3, 0, 103, 0, 1, 0}, 2, false},
         {"opcode_beyond_table.apl", {600, 0, 0, 0}, 0, false},
         {"operand_cut.apl", {0, 0, 0, 49, 2}, 1, false},
+        {"double_in_routine_pool.apl", {53, 0, 0, 0, 1, 0}, 1, true},
+        {"double_past_routine_pool.apl", {53, 4, 0, 0, 1, 0}, 1, false},
+        {"text_in_group_pool.apl", {56, 8, 0x8000, 0, 1, 0}, 1, true},
+        {"text_past_group_pool.apl", {56, 12, 0x8000, 0, 1, 0}, 1, false},
+        {"creation_record_cut.apl", {42, 10, 0x8000, 0, 1, 0}, 1, false},
     };
     std::vector<std::pair<std::string, Bytes>> entries;
     for (const auto& c : cases)
