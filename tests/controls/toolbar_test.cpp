@@ -1366,5 +1366,55 @@ TEST_F(Palette, ADisabledEntryIsDrawnDisabledAndCannotBeChosen)
     EXPECT_EQ(opener->shown_id, 0);
 }
 
+// ---- through qwcore.dll, with the window layer's rows its wiring installs ----
+
+TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
+{
+    char full[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
+    HMODULE module = LoadLibraryA(full);
+    ASSERT_NE(module, nullptr);
+    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
+    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
+    auto init = reinterpret_cast<decltype(&FN_ToolBarInit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInit")));
+    auto uninit =
+        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
+    auto create = reinterpret_cast<decltype(&FN_ToolGroupCreate)>(
+        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(12020))));
+    auto add = reinterpret_cast<decltype(&FN_ToolItemAddControl)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemAddControl")));
+    auto set_colour = reinterpret_cast<decltype(&FN_ToolItemSetColor)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemSetColor")));
+    ASSERT_TRUE(begin && end && init && uninit && create && add && set_colour);
+    HWND frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND client = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    qwstg_context* context = begin(4096);
+    ToolBar* set = init(context, nullptr, client, 0);
+    ASSERT_NE(set, nullptr);
+    ToolGroupInfo info{};
+    info.group_class = QWTB_CLASS_FRAME;
+    info.owner = frame;
+    info.visible = 1;
+    info.alignment = QWTB_ALIGN_TOP;
+    int g = LOWORD(create(set, &info));
+    ToolControlInfo button{};
+    button.kind = QWTI_COLOR;
+    button.id = 1290;
+    ToolItem* item = add(set, g, &button, "Colour");
+    ASSERT_NE(item, nullptr);
+    // The platform's own link colour (system index 128) is blue only through the window layer.
+    set_colour(set, frame, 1290, 0x8000080);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, item->picture);
+    EXPECT_EQ(GetPixel(dc, 7, 6), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    uninit(set);
+    end(context);
+    DestroyWindow(frame);
+    FreeLibrary(module);
+}
+
 }  // namespace
 
