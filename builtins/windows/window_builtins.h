@@ -1,6 +1,6 @@
-/* The window built-ins: opening and closing windows from scripts (Open, OpenWithParm, Close,
- * CloseWithReturn) and the parameter fields of the Message object that a window being opened or
- * closed reads. Front door of builtins/windows; every script built-in is an undecorated
+/* The window built-ins: opening and closing windows from scripts (Open, OpenWithParm, OpenSheet,
+ * OpenSheetWithParm, Close, CloseWithReturn) and the parameter fields of the Message object that
+ * a window being opened or closed reads. Front door of builtins/windows; every script built-in is an undecorated
  * __stdcall export of qwcore named as the global-function rows of the system type group name
  * it, on the frame of builtins/values. */
 #ifndef QW_BUILTINS_WINDOWS_WINDOW_BUILTINS_H
@@ -27,6 +27,12 @@ long QWAPI FN_MessageSetParm(obthis* s, OT_DATA_NODE* value);
  * class name or parent. */
 long QWAPI fnOpenWnd(obthis* s, unsigned long argc);
 long QWAPI fnOpenWithParm(obthis* s, unsigned long argc);
+/* OpenSheet (sheet variable by reference [, class name], frame window [, position from 1
+ * [, arrangement]]) and OpenSheetWithParm (the parameter second): the window opened as a sheet of
+ * the frame (or of a sheet's frame), an open sheet activated; 1 or -1; null for a null class
+ * name, frame, position or arrangement. OpenSheet leaves the Message object's parameters. */
+long QWAPI fnOpenSheet(obthis* s, unsigned long argc);
+long QWAPI fnOpenSheetWithParm(obthis* s, unsigned long argc);
 /* Close (window): 1 closed, -1 refused or not open. CloseWithReturn (response window, value):
  * the same, for an open response window outside the running event's window chain only. */
 long QWAPI fnCloseWnd(obthis* s, unsigned long argc);

@@ -1,7 +1,7 @@
 // The window built-ins called as the interpreter calls them: Open and OpenWithParm into a
 // variable passed by reference (a new instance opened, an open one brought to the top, a parent
-// that is not open refused with 20502), the Message
-// object's parameter fields, and Close and CloseWithReturn.
+// that is not open refused with 20502), OpenSheet and OpenSheetWithParm into an MDI frame, the
+// Message object's parameter fields, and Close and CloseWithReturn.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -174,6 +174,55 @@ TEST_F(WindowBuiltins, CloseWithReturnClosesOnlyResponseWindows)
     EXPECT_EQ(int_of(call(fnCloseWithReturn, {object(w), text("result")})), -1) << "a main window";
     EXPECT_TRUE(IsWindow(window_of(w)));
     EXPECT_EQ(string_parm(), "") << "nothing stored";
+}
+
+TEST_F(WindowBuiltins, OpenSheetOpensInTheFrameAndActivatesAnOpenSheet)
+{
+    OB_RTINST* frame = window_with(4, {{0, 16535, 0, 0, 0, 0, 0, 10, 0, nullptr, {}}});
+    ASSERT_EQ(FN_WndOpen(s, frame, nullptr), 1);
+    HWND client = GetDlgItem(window_of(frame), 2000);
+    ASSERT_TRUE(client);
+    variable.type = windowstest::kSheetClassId;
+    seen().clear();
+    // Position 1 (the layer's 0) and arrangement 1: the sheet fills the client.
+    const OT_DATA_NODE position = {1, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    const OT_DATA_NODE layered = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    const OT_DATA_NODE r = call(fnOpenSheetWithParm, {by_reference(), text("hello"), object(frame), position, layered});
+    EXPECT_EQ(int_of(r), 1);
+    EXPECT_FALSE(ot_node_is_null(&r));
+    OB_RTINST* first = held();
+    ASSERT_NE(first, nullptr);
+    HWND sheet = window_of(first);
+    EXPECT_EQ(GetParent(sheet), client);
+    EXPECT_EQ(string_parm(), "hello");
+    RECT area, placed;
+    GetClientRect(client, &area);
+    GetWindowRect(sheet, &placed);
+    EXPECT_EQ(placed.right - placed.left, area.right);
+    EXPECT_EQ(seen().front(), "w_sheet.constructor");
+
+    // (The class's defaults leave the window disabled, and the client activates enabled sheets
+    // only.) Another sheet becomes the active one; OpenSheet on the first's variable activates it again
+    // without a new instance, and leaves the parameters as they are.
+    EnableWindow(sheet, TRUE);
+    ASSERT_EQ(FN_WndOpenSheet(s, window_with(0, {}, windowstest::kSheetClassId), window_of(frame), -1, 0), 1);
+    EXPECT_NE(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), sheet);
+    EXPECT_EQ(int_of(call(fnOpenSheet, {by_reference(), object(frame)})), 1);
+    EXPECT_EQ(held(), first);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), sheet);
+    EXPECT_EQ(string_parm(), "hello");
+
+    // A frame that is not open raises 20502; a null frame is a null result without work.
+    variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, windowstest::kSheetClassId};
+    OB_RTINST* closed = window_object(4, false);
+    EXPECT_EQ(int_of(call(fnOpenSheet, {by_reference(), object(closed)})), -1);
+    EXPECT_EQ(g_errors, (std::vector<long>{rt_normalize_error_id(s, 20502)}));
+    EXPECT_EQ(held(), nullptr);
+    const OT_DATA_NODE no_frame = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16480};
+    const OT_DATA_NODE null_result = call(fnOpenSheet, {by_reference(), no_frame});
+    EXPECT_TRUE(ot_node_is_null(&null_result));
+    EXPECT_EQ(held(), nullptr);
+    ob_destroy_obinst(s, closed);
 }
 
 }  // namespace
