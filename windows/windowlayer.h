@@ -55,6 +55,26 @@ enum {
 enum { FN_HELPER_OK = 0, FN_HELPER_NO_STORAGE = 1, FN_HELPER_NO_SESSION = 2 };
 #define FN_MAX_HELPERS 10
 
+struct FN_WINDOW_CREATION;
+/* The hook a form hands to its window's creation: (creation block, the new window, 1, the
+ * window it takes the place of, 0) -> the value the window record keeps as its window menu. */
+typedef long(QWAPI* FN_FORM_HOOK)(FN_WINDOW_CREATION* block, HWND window, long one, void* argument, long zero);
+
+/* The form record of FN_RunForm. */
+struct FN_FORM_REC {
+    void* transaction;          /* the database session "sqlca" is bound to */
+    HWND replaced;              /* the window the form takes the place of */
+    HWND frame;
+    HWND mdi_client;
+    long unused1;
+    long autocommit;            /* the second transaction argument */
+    long runtime_value;         /* kept in the new window's record */
+    long unused2, unused3;
+    FN_FORM_HOOK hook;          /* the form's creation routine */
+    unsigned long window_class; /* class handle of the window */
+};
+static_assert(sizeof(FN_FORM_REC) == 11 * 4, "the form record is eleven words");
+
 QW_EXTERN_C_BEGIN
 
 /* ---- launch and run ---- */
@@ -88,11 +108,12 @@ long QWAPI FN_RunApplication(obthis* s, HINSTANCE instance, const char* library,
 long QWAPI FN_StartZorvanDebug(obthis* s, HINSTANCE instance, const char* library, const char* application,
                                HICON icon, HICON small_icon, long run_flags, long unused);
 long QWAPI FN_StopZorvanDebug(obthis* s);
-/* One window class run as the application (the last open's result, 1 or -1), and an MDI form
- * (1 when the sheet was made; not built yet: 0). */
+/* One window class run as the application (the last open's result, 1 or -1), and a form: a
+ * window of a class made as an MDI child in the place of another window (1 when it was made,
+ * else 0). */
 long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, const char* application,
                         long run_flags, unsigned long window_class, long suspended);
-long QWAPI FN_RunForm(obthis* s, void* form);
+long QWAPI FN_RunForm(obthis* s, FN_FORM_REC* form);
 /* Runs the session's message loop until it ends; 0. */
 long QWAPI FN_RunMessageLoop(obthis* s);
 

@@ -117,6 +117,10 @@ void install_window_layer_rows()
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
+    // database/esql: a form's window binds "sqlca" to the form's database session
+    rows.set_transaction = [](obthis* s, OB_RTINST* transaction, void* session, long autocommit) {
+        rtdb_set_transaction(s, transaction, static_cast<DBI_SESSION*>(session), autocommit);
+    };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

@@ -1,7 +1,8 @@
 // MDI frames and their sheets on real windows: the frame's client (id 2000) and status line laid
 // out in its client area, the micro help ("Ready", the application's text, the text given, cut at
 // 128 characters), sheets opened into the client by arrangement with their ids from 200 and their
-// events, the focus and accelerators that follow sheet activation, and what cannot be a sheet.
+// events, the focus and accelerators that follow sheet activation, what cannot be a sheet, and a
+// form's window made in the place of a sheet.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include "objects/instances/local/local.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
+#include "windows/procedure/window_record.h"
 #include "windows/records/layer_state.h"
 
 namespace {
@@ -277,6 +279,79 @@ TEST_F(MdiFrames, TheActiveSheetsMenuAndAcceleratorsServeTheFrame)
     fr->accelerators = wa->accelerators = nullptr;
     DestroyAcceleratorTable(frame_keys);
     DestroyAcceleratorTable(sheet_keys);
+}
+
+// What a form's creation routine was called with.
+struct FormCall {
+    FN_WINDOW_CREATION* block;
+    HWND window;
+    long one;
+    void* argument;
+    long zero;
+    int count;
+} g_form_call;
+long QWAPI form_hook(FN_WINDOW_CREATION* block, HWND window, long one, void* argument, long zero)
+{
+    g_form_call = {block, window, one, argument, zero, g_form_call.count + 1};
+    return 77;
+}
+
+TEST_F(MdiFrames, FormTakesThePlaceOfAWindowAndRunsItsCreationRoutine)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    OB_RTINST* old = sheet_object();
+    set(old, 6, 260);
+    set(old, 7, 180);
+    ASSERT_EQ(FN_WndOpenSheet(s, old, frame, -1, 2), 1);
+    HWND replaced = window_of(old);
+    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(replaced), 0);
+    ASSERT_TRUE(IsZoomed(replaced));
+    g_form_call = {};
+    seen().clear();
+
+    FN_FORM_REC form = {};
+    form.replaced = replaced;
+    form.frame = frame;
+    form.mdi_client = client;
+    form.runtime_value = 4242;
+    form.hook = form_hook;
+    form.window_class = class_handle(kSheetClassId);
+    ASSERT_EQ(FN_RunForm(s, &form), 1);
+    // The replaced window was restored first: the form's window has its normal place and size.
+    EXPECT_FALSE(IsZoomed(replaced));
+    ASSERT_EQ(g_form_call.count, 1);
+    HWND made = g_form_call.window;
+    ASSERT_TRUE(IsWindow(made));
+    EXPECT_EQ(GetParent(made), client);
+    EXPECT_EQ(g_form_call.one, 1);
+    EXPECT_EQ(g_form_call.argument, replaced);
+    EXPECT_EQ(g_form_call.zero, 0);
+    CTLDATA* r = FN_CtlFromHwnd(made);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(reinterpret_cast<CTLDATA*>(GetWindowLongA(made, 4)), r);
+    FN_WINDOW_REC* wr = FN_WndRecord(r);
+    EXPECT_EQ(wr->kind, FN_WND_MDI_SHEET);
+    EXPECT_EQ(wr->opened, 1);
+    EXPECT_EQ(reinterpret_cast<long>(wr->window_menu), 77) << "the creation routine's answer";
+    EXPECT_EQ(wr->form_value, 4242);
+    RECT a = rect_in(made, client), b = rect_in(replaced, client);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.right - a.left, b.right - b.left);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+    EXPECT_EQ(rec->frame_window, frame);
+    EXPECT_EQ(rec->mdi_client, client);
+    ASSERT_FALSE(seen().empty());
+    EXPECT_EQ(seen().front(), "w_sheet.constructor");
+
+    // A class that makes no window object, and a form without a client, make nothing.
+    form.window_class = 0xFFFF0000ul | (session.app_class & 0xFFFF);
+    EXPECT_EQ(FN_RunForm(s, &form), 0);
+    form.window_class = class_handle(kSheetClassId);
+    form.mdi_client = nullptr;
+    EXPECT_EQ(FN_RunForm(s, &form), 0);
+    EXPECT_EQ(g_form_call.count, 1);
 }
 
 TEST_F(MdiFrames, OnlyFramesTakeSheetsAndFramesAreNoSheets)

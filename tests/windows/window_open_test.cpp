@@ -174,4 +174,28 @@ TEST_F(WindowOpening, ChildWindowWithoutAnyParentIsRefused)
     ob_destroy_obinst(s, w);
 }
 
+TEST_F(WindowOpening, InsideAPlugInOnlyChildAndPopUpWindowsOpen)
+{
+    s->component_flags |= OB_COMPONENT_PLUGIN;
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    for (long refused : {0L, 4L, 5L}) {
+        OB_RTINST* w = window_object(refused, false);
+        EXPECT_EQ(FN_WndOpen(s, w, host), -1) << "kind " << refused;
+        ob_destroy_obinst(s, w);
+    }
+    EXPECT_EQ(FN_ActObjCount(s), 0);
+    // A child window loses its caption and sizing frame and gets a plain border.
+    OB_RTINST* child = window_object(1, false);
+    set(child, 18, 1);
+    ASSERT_EQ(FN_WndOpen(s, child, host), 1);
+    const DWORD style = GetWindowLongA(window_of(child), GWL_STYLE);
+    EXPECT_EQ(style & (WS_DLGFRAME | WS_THICKFRAME), 0u) << std::hex << style;
+    EXPECT_EQ(style & WS_BORDER, static_cast<DWORD>(WS_BORDER));
+    EXPECT_EQ(GetParent(window_of(child)), host);
+    DestroyWindow(window_of(child));
+    s->component_flags &= ~OB_COMPONENT_PLUGIN;
+    DestroyWindow(host);
+}
+
 }  // namespace

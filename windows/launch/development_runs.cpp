@@ -183,6 +183,4 @@ long QWAPI FN_RunWindow(obthis* s, HINSTANCE instance, const char* library, cons
     return result;
 }
 
-long QWAPI FN_RunForm(obthis*, void*) { return 0; }
-
 }  // extern "C"

@@ -193,6 +193,13 @@ bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet)
         trim_response_menu(window);
     set_up_frame(s, window, r);
     attach_window_menu(s, window, block, sheet);
+    // A form's window: its creation routine runs now, and its answer is kept as the window menu
+    // (in place of a menu's window pop-up).
+    if (block->hook) {
+        wr->opened = 1;
+        const auto hook = reinterpret_cast<FN_FORM_HOOK>(block->hook);
+        wr->window_menu = reinterpret_cast<HMENU>(hook(block, window, 1, block->hook_argument, 0));
+    }
     return true;
 }
 
@@ -393,6 +400,16 @@ long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent)
         } else {
             parent = rec->helper_window;
         }
+    }
+    // Inside a plug-in's host: no main window and no frame; a child window goes without caption
+    // and sizing frame, with a plain border.
+    if (s->component_flags & OB_COMPONENT_PLUGIN) {
+        if (kind == FN_WND_MAIN || kind >= FN_WND_MDI_FRAME) {
+            free_window_record(s, r);
+            return -1;
+        }
+        if (kind == FN_WND_CHILD)
+            r->style = (r->style & ~static_cast<DWORD>(WS_CAPTION | WS_THICKFRAME)) | WS_BORDER;
     }
     HWND remembered_top = nullptr;
     if (kind == FN_WND_RESPONSE) {

@@ -166,6 +166,7 @@ struct FN_WINDOW_REC {
     void* toolbar;
     HWND tooltip;
     long synchronous_menu;     /* clear: menu switches on sheet activation are posted */
+    long form_value;           /* a form's window: the value its form record gave */
 };
 static_assert(sizeof(FN_WINDOW_REC) <= 32 * 4, "the window record lives in the fill's 32 run-time words");
 static_assert(offsetof(FN_WINDOW_REC, kind) == 32 && offsetof(FN_WINDOW_REC, status_line) == 60 &&
