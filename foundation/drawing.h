@@ -59,8 +59,9 @@ int QWAPI shMouseWheelScrollLines(void);
  * message, else 0. */
 int QWAPI shMouseWheelMessageFilter(MSG* msg);
 
-/* Centres the window over its parent, kept inside the work area (window_stub.cpp: not built yet,
- * the window stays where it is). */
+/* Centres the window over its parent without resizing or activating it: a child window in its
+ * parent's client area, a top-level window over its owner (in the middle of the work area without
+ * one), kept inside the work area (window_helpers.cpp). */
 void QWAPI shCenterWindow(HWND window);
 
 /* Flags of shWinDrawText: the DrawText values it honours and two of its own. */

@@ -19,6 +19,7 @@
 #include "foundation/dynlib.h"
 #include "foundation/process.h"
 #include "foundation/drawing.h"
+#include "foundation/pictures.h"
 #ifdef __cplusplus
 #include "foundation/sync.h"
 #include "foundation/hook_table.h"

@@ -1,7 +1,10 @@
 // The stock tables, the stored colour value and the session's shared, counted resources.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include "tests/windows/fixture.h"
 
@@ -167,6 +170,33 @@ TEST(SharedResources, StockPointersAndIcons)
     FN_ResRelease(rt.s, arrow);
     EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), arrow) << "system pointers are never destroyed";
     EXPECT_EQ(qw::windows::shared_resource_count(rt.s), 0);
+}
+
+TEST(SharedResources, PictureFilesKeepTheirTransparentColour)
+{
+    RuntimeSession rt;
+    // The one-pixel GIF picture whose pixel is the transparent white.
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                                 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                                 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "qw_resources_" + std::to_string(GetCurrentProcessId()) + ".gif";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(gif, 1, sizeof gif, f);
+    fclose(f);
+    HBITMAP bitmap = FN_ResCreateBitmap(rt.s, nullptr, path.c_str());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(FN_ResFind(rt.s, nullptr, path.c_str(), 0), 0x20FFFFFFul);
+    BITMAP info;
+    ASSERT_TRUE(GetObjectA(bitmap, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 1);
+    FN_ResRelease(rt.s, bitmap);
+    EXPECT_EQ(qw::windows::shared_resource_count(rt.s), 0);
+    EXPECT_EQ(GetObjectType(bitmap), 0u) << "a file's bitmap goes with its last reference";
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(FN_ResCreateBitmap(rt.s, nullptr, path.c_str()), nullptr);
 }
 
 TEST(ImageLists, ColourFlagsFollowTheScreenDepth)

@@ -123,7 +123,15 @@ HANDLE load_stock(obthis* s, UINT type, unsigned short id, int cx, int cy)
 struct Loaded {
     HANDLE handle = nullptr;
     long keep = 0;
+    unsigned long extra = 0;  // a picture file's transparent colour
 };
+
+// The folders of the session's libraries are searched for picture, icon and pointer files.
+const char* const* library_search(obthis* s)
+{
+    FN_RUNTIME_REC* rec = record_of(s);
+    return rec ? rec->liblist_copy : nullptr;
+}
 
 Loaded load_icon(obthis* s, const char* name, bool small)
 {
@@ -139,7 +147,9 @@ Loaded load_icon(obthis* s, const char* name, bool small)
         if (unsigned short id = FN_ResGetIconID(name))
             return {load_stock(s, IMAGE_ICON, id, cx, cy), kKeep};
     }
-    return {LoadImageA(nullptr, name, IMAGE_ICON, cx, cy, LR_LOADFROMFILE | (small ? 0 : LR_DEFAULTSIZE)), 0};
+    if (small)
+        return {osLoadIconEx(s->storage, nullptr, nullptr, name, 0, library_search(s), cx, cy), 0};
+    return {osLoadIcon(s->storage, nullptr, nullptr, name, 0, library_search(s)), 0};
 }
 
 Loaded load_pointer(obthis* s, const char* name)
@@ -154,7 +164,7 @@ Loaded load_pointer(obthis* s, const char* name)
         if (unsigned short id = FN_ResGetCursorID(name))
             return {load_stock(s, IMAGE_CURSOR, id, 0, 0), kKeep};
     }
-    return {LoadImageA(nullptr, name, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE), 0};
+    return {osLoadCursor(s->storage, nullptr, nullptr, name, 0, library_search(s)), 0};
 }
 
 HANDLE get_named(obthis* s, long kind, const char* name, Loaded (*load)(obthis*, const char*))
@@ -166,7 +176,7 @@ HANDLE get_named(obthis* s, long kind, const char* name, Loaded (*load)(obthis*,
         return entry->handle;
     }
     const Loaded loaded = load(s, name);
-    return loaded.handle ? enter(s, kind, loaded.handle, loaded.keep, name) : nullptr;
+    return loaded.handle ? enter(s, kind, loaded.handle, loaded.keep, name, loaded.extra) : nullptr;
 }
 
 // The character set a face name's suffix asks for, or -1.
@@ -289,7 +299,17 @@ HBITMAP QWAPI FN_ResCreateBitmap(obthis* s, HWND, const char* name)
             if (unsigned short id = FN_ResGetBitmapID(n))
                 return {LoadBitmapA(runtime_instance(t), MAKEINTRESOURCEA(id)), 0};
         }
-        return {LoadImageA(nullptr, n, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), 0};
+        // A picture file; its transparent colour goes with the shared bitmap.
+        osPictureRecord picture;
+        if (!osLoadPicture(t->storage, nullptr, nullptr, n, &picture, library_search(t), 0, 0, 0, nullptr))
+            return {};
+        if (picture.palette)
+            DeleteObject(picture.palette);
+        qwstg_fee(t->storage, picture.info);
+        qwstg_fee(t->storage, picture.bits);
+        const unsigned long extra =
+            (picture.flags & OS_PICTURE_TRANSPARENT) ? (picture.transparent | FN_COLOUR_TRANSPARENT) : 0;
+        return {picture.bitmap, 0, extra};
     }));
 }
 

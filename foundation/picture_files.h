@@ -1,0 +1,33 @@
+/* The readers of picture files inside the foundation: a file's bytes read whole, and a bitmap,
+ * JPEG or GIF picture (told by its first bytes) turned into frames of bottom-up 24-bit rows.
+ * Inside foundation/ only. */
+#ifndef QW_FOUNDATION_PICTURE_FILES_H
+#define QW_FOUNDATION_PICTURE_FILES_H
+
+#include <windows.h>
+
+#include <vector>
+
+namespace qw::pictures {
+
+/* Picture files above this size are refused. */
+constexpr unsigned long kMaxFileBytes = 256ul * 1024 * 1024;
+
+/* One frame of a picture: bottom-up rows of blue, green and red bytes, each row padded to four
+ * bytes; a GIF frame's delay in milliseconds and its transparent colour. */
+struct Frame {
+    long width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    long delay = 0;
+    bool has_transparent = false;
+    COLORREF transparent = 0;
+};
+
+long row_bytes(long width);
+bool read_file(const char* path, std::vector<unsigned char>& out);
+/* False for bytes that are no picture of these kinds, or a damaged or cut one. */
+bool read_picture(const std::vector<unsigned char>& file, std::vector<Frame>& frames);
+
+}  // namespace qw::pictures
+
+#endif

@@ -1,0 +1,314 @@
+// Pictures, images, icons and pointers loaded from files for the window side: the file found as
+// given or beside a file of the library list, its picture read (picture_files.cpp) into a DIB
+// section and its rows (osLoadPicture), images of a picture at a requested size with every frame
+// of an animated picture (osImage*, osAnimatedPicture*), and icon and pointer files checked
+// before the platform's loader reads them (osLoadIcon, osLoadIconEx, osLoadCursor).
+//
+// Relies on the storage contexts and GDI.
+#include "foundation/pictures.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/drawing.h"
+#include "foundation/picture_files.h"
+
+namespace qw::pictures {
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The file as named, else beside each file of the library list.
+std::string find_file(const char* name, const char* const* library_list)
+{
+    if (!name || !*name)
+        return {};
+    if (exists(name))
+        return name;
+    for (const char* const* library = library_list; library && *library; ++library) {
+        std::string folder = *library;
+        const size_t slash = folder.find_last_of("\\/");
+        if (slash == std::string::npos)
+            continue;
+        folder.resize(slash + 1);
+        if (exists(folder + name))
+            return folder + name;
+    }
+    return {};
+}
+
+BITMAPINFOHEADER header_of(long width, long height)
+{
+    return {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, static_cast<DWORD>(row_bytes(width) * height),
+            0, 0, 0, 0};
+}
+
+// A 24-bit DIB section holding the frame's rows.
+HBITMAP section_of(const Frame& frame)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = header_of(frame.width, frame.height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits)
+        memcpy(bits, frame.pixels.data(), frame.pixels.size());
+    return bitmap;
+}
+
+// A compatible bitmap of the frame at the size asked.
+HBITMAP scaled_of(const Frame& frame, HDC dc, long width, long height)
+{
+    HDC screen = dc ? dc : GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC memory = CreateCompatibleDC(screen);
+    if (bitmap && memory) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BITMAPINFO info = {};
+        info.bmiHeader = header_of(frame.width, frame.height);
+        SetStretchBltMode(memory, COLORONCOLOR);
+        StretchDIBits(memory, 0, 0, width, height, 0, 0, frame.width, frame.height, frame.pixels.data(), &info,
+                      DIB_RGB_COLORS, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    if (memory)
+        DeleteDC(memory);
+    if (!dc)
+        ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// An icon or pointer file: the directory's reserved word, its kind and its entries inside the
+// file; an animated pointer is a RIFF "ACON" file.
+bool icon_file_sound(const std::string& path, bool pointer)
+{
+    std::vector<unsigned char> file;
+    if (!read_file(path.c_str(), file))
+        return false;
+    if (pointer && file.size() >= 12 && memcmp(file.data(), "RIFF", 4) == 0 && memcmp(&file[8], "ACON", 4) == 0)
+        return true;
+    if (file.size() < 6 || file[0] != 0 || file[1] != 0)
+        return false;
+    const unsigned kind = file[2] | (file[3] << 8), count = file[4] | (file[5] << 8);
+    if (kind != (pointer ? 2u : 1u) || count == 0 || 6 + count * 16ul > file.size())
+        return false;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned char* entry = &file[6 + k * 16];
+        const unsigned long size = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<unsigned long>(entry[11]) << 24);
+        const unsigned long offset =
+            entry[12] | (entry[13] << 8) | (entry[14] << 16) | (static_cast<unsigned long>(entry[15]) << 24);
+        if (size == 0 || offset > file.size() || size > file.size() - offset)
+            return false;
+    }
+    return true;
+}
+
+HANDLE load_icon_file(const char* name, const char* const* library_list, UINT type, long width, long height)
+{
+    const std::string path = find_file(name, library_list);
+    if (path.empty() || !icon_file_sound(path, type == IMAGE_CURSOR))
+        return nullptr;
+    const UINT flags = LR_LOADFROMFILE | (width || height ? 0 : LR_DEFAULTSIZE);
+    return LoadImageA(nullptr, path.c_str(), type, width, height, flags);
+}
+
+}  // namespace
+
+}  // namespace qw::pictures
+
+using namespace qw::pictures;
+
+extern "C" {
+
+long QWAPI osLoadPicture(qwstg_context* storage, qwstg_subpool* pool, HDC, const char* name, osPictureRecord* picture,
+                         const char* const* library_list, long, long, long, void*)
+{
+    if (!picture)
+        return 0;
+    memset(picture, 0, sizeof *picture);
+    try {
+        const std::string path = find_file(name, library_list);
+        std::vector<unsigned char> file;
+        std::vector<Frame> frames;
+        if (!storage || path.empty() || !read_file(path.c_str(), file) || !read_picture(file, frames))
+            return 0;
+        const Frame& frame = frames.front();
+        auto* info = static_cast<BITMAPINFO*>(qwstg_alc(storage, sizeof(BITMAPINFO), pool));
+        void* bits = qwstg_alc(storage, frame.pixels.size(), pool);
+        HBITMAP bitmap = info && bits ? section_of(frame) : nullptr;
+        if (!bitmap) {
+            qwstg_fee(storage, info);
+            qwstg_fee(storage, bits);
+            return 0;
+        }
+        memset(info, 0, sizeof *info);
+        info->bmiHeader = header_of(frame.width, frame.height);
+        memcpy(bits, frame.pixels.data(), frame.pixels.size());
+        picture->bitmap = bitmap;
+        picture->width = frame.width;
+        picture->height = frame.height;
+        picture->info = info;
+        picture->bits = bits;
+        if (frame.has_transparent) {
+            picture->flags |= OS_PICTURE_TRANSPARENT;
+            picture->transparent = frame.transparent;
+        }
+        return 1;
+    } catch (...) {
+        memset(picture, 0, sizeof *picture);
+        return 0;
+    }
+}
+
+osImageRecord* QWAPI osImageCreate(const osImageRequest* request)
+{
+    if (!request || !request->storage)
+        return nullptr;
+    try {
+        const std::string path = find_file(request->name, request->library_list);
+        std::vector<unsigned char> file;
+        std::vector<Frame> frames;
+        if (path.empty() || !read_file(path.c_str(), file) || !read_picture(file, frames))
+            return nullptr;
+        const bool own = (request->flags & OS_IMAGE_OWN_SIZE) != 0;
+        const long width = own ? frames.front().width : request->width;
+        const long height = own ? frames.front().height : request->height;
+        if (width <= 0 || height <= 0)
+            return nullptr;
+        qwstg_context* storage = request->storage;
+        auto* image = static_cast<osImageRecord*>(qwstg_alc(storage, sizeof(osImageRecord), request->pool));
+        if (!image)
+            return nullptr;
+        memset(image, 0, sizeof *image);
+        image->storage = storage;
+        image->width = width;
+        image->height = height;
+        const size_t count = frames.size();
+        image->frames = static_cast<HBITMAP*>(qwstg_alc(storage, count * sizeof(HBITMAP), request->pool));
+        image->delays = static_cast<long*>(qwstg_alc(storage, count * sizeof(long), request->pool));
+        if (!image->frames || !image->delays) {
+            osImageDestroy(image);
+            return nullptr;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            image->frames[k] = scaled_of(frames[k], request->dc, width, height);
+            image->delays[k] = frames[k].delay;
+            if (!image->frames[k]) {
+                image->frame_count = static_cast<long>(k);
+                osImageDestroy(image);
+                return nullptr;
+            }
+        }
+        image->frame_count = static_cast<long>(count);
+        image->bitmap = image->frames[0];
+        if (request->flags & OS_IMAGE_TRANSPARENT) {
+            image->flags |= OS_IMAGE_TRANSPARENT;
+            image->transparent = request->transparent;
+        } else if (frames.front().has_transparent) {
+            image->flags |= OS_IMAGE_TRANSPARENT;
+            image->transparent = frames.front().transparent;
+        }
+        return image;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y)
+{
+    if (!image || !image->bitmap || !dc)
+        return;
+    if (image->flags & OS_IMAGE_TRANSPARENT) {
+        osDrawTransparentBitmap(dc, image->bitmap, x, y, image->transparent);
+        return;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, image->bitmap);
+    BitBlt(dc, x, y, image->width, image->height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void QWAPI osImageDestroy(osImageRecord* image)
+{
+    if (!image)
+        return;
+    for (long k = 0; image->frames && k < image->frame_count; ++k)
+        if (image->frames[k])
+            DeleteObject(image->frames[k]);
+    qwstg_fee(image->storage, image->frames);
+    qwstg_fee(image->storage, image->delays);
+    qwstg_fee(image->storage, image);
+}
+
+long QWAPI osAnimatedPictureReset(osImageRecord* image)
+{
+    if (!image || image->frame_count < 2)
+        return 0;
+    image->frame = 0;
+    image->bitmap = image->frames[0];
+    return 1;
+}
+
+void QWAPI osAnimatedPictureNext(osImageRecord* image)
+{
+    if (!image || image->frame_count < 2)
+        return;
+    image->frame = (image->frame + 1) % image->frame_count;
+    image->bitmap = image->frames[image->frame];
+}
+
+void QWAPI osAnimatedPictureDraw(osImageRecord* image, HWND window, long x, long y)
+{
+    if (!image || !window)
+        return;
+    HDC dc = GetDC(window);
+    osImageDraw(image, dc, x, y);
+    ReleaseDC(window, dc);
+}
+
+long QWAPI osAnimatedPictureTimer(osImageRecord* image, long* delay)
+{
+    if (!image || image->frame_count < 2)
+        return 0;
+    if (delay)
+        *delay = image->delays[image->frame];
+    return 1;
+}
+
+HICON QWAPI osLoadIcon(qwstg_context*, qwstg_subpool*, HWND, const char* name, long, const char* const* library_list)
+{
+    try {
+        return static_cast<HICON>(load_icon_file(name, library_list, IMAGE_ICON, 0, 0));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+HICON QWAPI osLoadIconEx(qwstg_context*, qwstg_subpool*, HWND, const char* name, long, const char* const* library_list,
+                         long width, long height)
+{
+    try {
+        return static_cast<HICON>(load_icon_file(name, library_list, IMAGE_ICON, width, height));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+HCURSOR QWAPI osLoadCursor(qwstg_context*, qwstg_subpool*, HWND, const char* name, long,
+                           const char* const* library_list)
+{
+    try {
+        return static_cast<HCURSOR>(load_icon_file(name, library_list, IMAGE_CURSOR, 0, 0));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,414 @@
+// Picture, image, icon and pointer files read by the window side's loaders: bitmaps of several
+// depths, a JPEG picture written by libjpeg, GIF pictures (the transparent one-pixel picture, an
+// animated one of two frames), damaged and cut files refused, files found beside a library of
+// the library list; and a window centred over its owner inside the work area.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "jpeglib.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put16(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<unsigned char>(v));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+}
+void put32(Bytes& b, unsigned long v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A bitmap file: bits per pixel, size, the colour table and the rows as stored (bottom-up).
+Bytes bitmap_file(int bits, long width, long height, const std::vector<unsigned long>& colours, const Bytes& rows,
+                  unsigned long compression = BI_RGB)
+{
+    Bytes b = {'B', 'M'};
+    const unsigned long offset = 14 + 40 + colours.size() * 4;
+    put32(b, offset + rows.size());
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, 40);
+    put32(b, static_cast<unsigned long>(width));
+    put32(b, static_cast<unsigned long>(height));
+    put16(b, 1);
+    put16(b, static_cast<unsigned>(bits));
+    put32(b, compression);
+    put32(b, static_cast<unsigned long>(rows.size()));
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, static_cast<unsigned long>(colours.size()));
+    put32(b, 0);
+    for (unsigned long c : colours)
+        put32(b, c);
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// The one-pixel GIF picture whose only pixel is the transparent white.
+const Bytes kTransparentGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                               0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                               0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+// Two one-pixel frames: black for 100 ms (codes clear, 1, end), then white for 200 ms (clear, 0,
+// end).
+const Bytes kAnimatedGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                            0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00,
+                            0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,
+                            0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00,
+                            0x21, 0xF9, 0x04, 0x00, 0x14, 0x00, 0x00, 0x00,
+                            0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
+                            0x3B};
+
+// A JPEG picture of one colour written by libjpeg.
+Bytes jpeg_file(int width, int height, unsigned char r, unsigned char g, unsigned char b)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[x * 3] = r;
+        row[x * 3 + 1] = g;
+        row[x * 3 + 2] = b;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(out, out + size);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return file;
+}
+
+// An icon (kind 1) or pointer (kind 2) file of one 16 x 16 32-bit picture.
+Bytes icon_file(unsigned kind)
+{
+    Bytes b;
+    put16(b, 0);
+    put16(b, kind);
+    put16(b, 1);
+    const unsigned long image = 40 + 16 * 16 * 4 + 16 * 4;
+    b.push_back(16);
+    b.push_back(16);
+    b.push_back(0);
+    b.push_back(0);
+    put16(b, kind == 2 ? 0 : 1);  // hot spot x for a pointer
+    put16(b, kind == 2 ? 0 : 32); // hot spot y for a pointer
+    put32(b, image);
+    put32(b, 22);
+    put32(b, 40);
+    put32(b, 16);
+    put32(b, 32);  // the colour and the mask rows
+    put16(b, 1);
+    put16(b, 32);
+    for (int k = 0; k < 6; ++k)
+        put32(b, 0);
+    for (int k = 0; k < 16 * 16; ++k)
+        put32(b, 0xFF0000FF);
+    for (int k = 0; k < 16; ++k)
+        put32(b, 0);
+    return b;
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        dir_ = std::string(folder) + "qw_pictures_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(dir_.c_str(), nullptr);
+        storage_ = qwstg_begin(0);
+    }
+    void TearDown() override
+    {
+        for (const std::string& f : files_)
+            DeleteFileA(f.c_str());
+        RemoveDirectoryA(dir_.c_str());
+        qwstg_end(storage_);
+    }
+    std::string write(const std::string& name, const Bytes& bytes)
+    {
+        const std::string path = dir_ + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        files_.push_back(path);
+        return path;
+    }
+    // The picture's pixel at (x, y) from the top, from the record's rows.
+    static COLORREF pixel(const osPictureRecord& p, long x, long y)
+    {
+        const long stride = ((p.width * 3) + 3) & ~3L;
+        const auto* row = static_cast<const unsigned char*>(p.bits) + (p.height - 1 - y) * stride;
+        return RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+    }
+    long load(const std::string& path, osPictureRecord& p, const char* const* libraries = nullptr)
+    {
+        return osLoadPicture(storage_, nullptr, nullptr, path.c_str(), &p, libraries, 0, 0, 0, nullptr);
+    }
+    void release(osPictureRecord& p)
+    {
+        if (p.bitmap)
+            DeleteObject(p.bitmap);
+        qwstg_fee(storage_, p.info);
+        qwstg_fee(storage_, p.bits);
+        p = {};
+    }
+
+    std::string dir_;
+    std::vector<std::string> files_;
+    qwstg_context* storage_ = nullptr;
+};
+
+TEST_F(PictureFiles, BitmapsOfEveryDepthGiveTheirPixels)
+{
+    // 24 bits: 2 x 2, bottom row blue, red; top row green, white (rows padded to 8 bytes).
+    const Bytes rows24 = {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0};
+    // 8 bits: 3 x 2 with a palette of three colours (rows padded to 4 bytes).
+    const Bytes rows8 = {0, 1, 2, 0, 2, 1, 0, 0};
+    const std::vector<unsigned long> palette = {0x000000, 0x00FF00, 0x0000FF};  // black, green, blue
+    // 1 bit: 2 x 1, black and white.
+    const Bytes rows1 = {0x40, 0, 0, 0};
+    // RLE8: 3 x 1, a run of two green pixels, one blue, the end of the picture.
+    const Bytes rle8 = {2, 1, 1, 2, 0, 1};
+    struct Case {
+        const char* name;
+        Bytes file;
+        long width, height;
+        std::vector<std::pair<POINT, COLORREF>> pixels;
+    } cases[] = {
+        {"d24.bmp", bitmap_file(24, 2, 2, {}, rows24), 2, 2,
+         {{{0, 1}, RGB(0, 0, 255)}, {{1, 1}, RGB(255, 0, 0)}, {{0, 0}, RGB(0, 255, 0)}, {{1, 0}, RGB(255, 255, 255)}}},
+        {"d8.bmp", bitmap_file(8, 3, 2, palette, rows8), 3, 2,
+         {{{0, 1}, RGB(0, 0, 0)}, {{1, 1}, RGB(0, 255, 0)}, {{2, 1}, RGB(0, 0, 255)}, {{0, 0}, RGB(0, 0, 255)}, {{1, 0}, RGB(0, 255, 0)}}},
+        {"d1.bmp", bitmap_file(1, 2, 1, {0x000000, 0xFFFFFF}, rows1), 2, 1,
+         {{{0, 0}, RGB(0, 0, 0)}, {{1, 0}, RGB(255, 255, 255)}}},
+        {"rle.bmp", bitmap_file(8, 3, 1, palette, rle8, BI_RLE8), 3, 1,
+         {{{0, 0}, RGB(0, 255, 0)}, {{1, 0}, RGB(0, 255, 0)}, {{2, 0}, RGB(0, 0, 255)}}},
+    };
+    for (const Case& c : cases) {
+        osPictureRecord p;
+        ASSERT_EQ(load(write(c.name, c.file), p), 1) << c.name;
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        ASSERT_TRUE(p.bitmap && p.info && p.bits);
+        EXPECT_EQ(p.info->bmiHeader.biBitCount, 24);
+        EXPECT_EQ(p.flags & OS_PICTURE_TRANSPARENT, 0ul);
+        for (const auto& [at, colour] : c.pixels)
+            EXPECT_EQ(pixel(p, at.x, at.y), colour) << c.name << " at " << at.x << "," << at.y;
+        BITMAP info;
+        ASSERT_TRUE(GetObjectA(p.bitmap, sizeof info, &info));
+        EXPECT_EQ(info.bmWidth, c.width);
+        release(p);
+    }
+}
+
+TEST_F(PictureFiles, DamagedAndCutFilesAreRefused)
+{
+    const Bytes good = bitmap_file(24, 2, 2, {}, Bytes(16, 0x80));
+    Bytes cut = good;
+    cut.resize(good.size() - 5);
+    Bytes huge = good;
+    huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;  // width 2^31-1
+    Bytes palette_overrun = bitmap_file(8, 1, 1, {0}, Bytes(4, 0));
+    palette_overrun[46] = 0xFF, palette_overrun[47] = 0xFF;  // 65535 colours
+    Bytes gif_cut(kTransparentGif.begin(), kTransparentGif.begin() + 30);
+    Bytes gif_bad_code = kAnimatedGif;
+    gif_bad_code[39] = 0x7C;  // after the clear code, code 7: beyond the table
+    const Bytes jpeg = jpeg_file(16, 16, 200, 10, 10);
+    Bytes jpeg_cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cut.bmp", cut},           {"huge.bmp", huge},         {"palette.bmp", palette_overrun},
+        {"cut.gif", gif_cut},       {"cut.jpg", jpeg_cut},      {"text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'}},
+        {"code.gif", gif_bad_code}, {"empty.gif", Bytes{}},
+    };
+    for (const auto& c : cases) {
+        osPictureRecord p;
+        EXPECT_EQ(load(write(c.name, c.bytes), p), 0) << c.name;
+        EXPECT_EQ(p.bitmap, nullptr) << c.name;
+        EXPECT_EQ(p.bits, nullptr) << c.name;
+    }
+    osPictureRecord p;
+    EXPECT_EQ(load(dir_ + "missing.bmp", p), 0);
+    EXPECT_EQ(osLoadPicture(storage_, nullptr, nullptr, nullptr, &p, nullptr, 0, 0, 0, nullptr), 0);
+}
+
+TEST_F(PictureFiles, JpegAndGifPictures)
+{
+    osPictureRecord p;
+    ASSERT_EQ(load(write("red.jpg", jpeg_file(16, 8, 200, 10, 10)), p), 1);
+    EXPECT_EQ(p.width, 16);
+    EXPECT_EQ(p.height, 8);
+    const COLORREF c = pixel(p, 5, 3);
+    EXPECT_NEAR(GetRValue(c), 200, 8);
+    EXPECT_NEAR(GetGValue(c), 10, 8);
+    EXPECT_NEAR(GetBValue(c), 10, 8);
+    release(p);
+
+    ASSERT_EQ(load(write("dot.gif", kTransparentGif), p), 1);
+    EXPECT_EQ(p.width, 1);
+    EXPECT_EQ(p.height, 1);
+    EXPECT_EQ(p.flags & OS_PICTURE_TRANSPARENT, OS_PICTURE_TRANSPARENT);
+    EXPECT_EQ(p.transparent, RGB(255, 255, 255));
+    EXPECT_EQ(pixel(p, 0, 0), RGB(255, 255, 255));
+    release(p);
+
+    // The first frame of an animated picture.
+    ASSERT_EQ(load(write("blink.gif", kAnimatedGif), p), 1);
+    EXPECT_EQ(pixel(p, 0, 0), RGB(0, 0, 0));
+    release(p);
+
+    // Found beside a library of the list when not found as named.
+    write("beside.gif", kTransparentGif);
+    const std::string library = dir_ + "app.pbl";
+    const char* libraries[] = {"C:\\nowhere\\other.pbl", library.c_str(), nullptr};
+    EXPECT_EQ(load("beside.gif", p, libraries), 1);
+    release(p);
+    EXPECT_EQ(load("beside.gif", p), 0);
+}
+
+TEST_F(PictureFiles, ImagesAtTheSizeAskedAndTheirFrames)
+{
+    const std::string blink = write("blink.gif", kAnimatedGif);
+    HDC screen = GetDC(nullptr);
+    osImageRequest request = {};
+    request.storage = storage_;
+    request.dc = screen;
+    request.name = blink.c_str();
+    request.width = 8;
+    request.height = 6;
+    osImageRecord* image = osImageCreate(&request);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 8);
+    EXPECT_EQ(image->height, 6);
+    EXPECT_EQ(image->frame_count, 2);
+    // Drawn into a bitmap: the first frame is black, the next white; the delays go with them.
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 10, 10);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    EXPECT_EQ(osAnimatedPictureReset(image), 1);
+    long delay = 0;
+    EXPECT_EQ(osAnimatedPictureTimer(image, &delay), 1);
+    EXPECT_EQ(delay, 100);
+    osImageDraw(image, memory, 1, 1);
+    EXPECT_EQ(GetPixel(memory, 8, 6), RGB(0, 0, 0));
+    osAnimatedPictureNext(image);
+    EXPECT_EQ(osAnimatedPictureTimer(image, &delay), 1);
+    EXPECT_EQ(delay, 200);
+    osImageDraw(image, memory, 1, 1);
+    EXPECT_EQ(GetPixel(memory, 8, 6), RGB(255, 255, 255));
+    osAnimatedPictureNext(image);
+    EXPECT_EQ(image->frame, 0) << "after the last frame the first";
+    SelectObject(memory, old);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    osImageDestroy(image);
+
+    // Its own size; a still picture is no animation; an empty size or no picture gives none.
+    request.flags = OS_IMAGE_OWN_SIZE;
+    const std::string still = write("still.bmp", bitmap_file(24, 3, 2, {}, Bytes(24, 0x40)));
+    request.name = still.c_str();
+    image = osImageCreate(&request);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(osAnimatedPictureReset(image), 0);
+    EXPECT_EQ(osAnimatedPictureTimer(image, &delay), 0);
+    osImageDestroy(image);
+    request.flags = 0;
+    request.width = 0;
+    EXPECT_EQ(osImageCreate(&request), nullptr);
+    request.width = 5;
+    request.name = "nothing.gif";
+    EXPECT_EQ(osImageCreate(&request), nullptr);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(PictureFiles, IconAndPointerFiles)
+{
+    const std::string icon = write("one.ico", icon_file(1));
+    const std::string pointer = write("one.cur", icon_file(2));
+    HICON loaded = osLoadIcon(storage_, nullptr, nullptr, icon.c_str(), 0, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    DestroyIcon(loaded);
+    loaded = osLoadIconEx(storage_, nullptr, nullptr, icon.c_str(), 0, nullptr, 16, 16);
+    ASSERT_NE(loaded, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(loaded, &info));
+    BITMAP bits;
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+    EXPECT_EQ(bits.bmWidth, 16);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(loaded);
+    HCURSOR cursor = osLoadCursor(storage_, nullptr, nullptr, pointer.c_str(), 0, nullptr);
+    ASSERT_NE(cursor, nullptr);
+    DestroyCursor(cursor);
+    // A pointer file is no icon and the other way round; an entry beyond the file is refused.
+    EXPECT_EQ(osLoadCursor(storage_, nullptr, nullptr, icon.c_str(), 0, nullptr), nullptr);
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, pointer.c_str(), 0, nullptr), nullptr);
+    Bytes beyond = icon_file(1);
+    beyond[18] = 0xF0;  // the picture's offset
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, write("beyond.ico", beyond).c_str(), 0, nullptr), nullptr);
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, (dir_ + "none.ico").c_str(), 0, nullptr), nullptr);
+}
+
+TEST(CentredWindows, OverTheOwnerAndInsideTheWorkArea)
+{
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, work.left + 100, work.top + 100, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "centred", WS_POPUP, 0, 0, 200, 100, owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner && window);
+    shCenterWindow(window);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, work.left + 200);
+    EXPECT_EQ(r.top, work.top + 200);
+    EXPECT_EQ(r.right - r.left, 200) << "not resized";
+    // An owner at the edge: the window stays inside the work area.
+    SetWindowPos(owner, nullptr, work.right - 100, work.bottom - 50, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    shCenterWindow(window);
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, work.bottom);
+    // Without an owner: the middle of the work area.
+    HWND alone = CreateWindowExA(0, "STATIC", "alone", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    shCenterWindow(alone);
+    GetWindowRect(alone, &r);
+    EXPECT_EQ(r.left, work.left + (work.right - work.left - 200) / 2);
+    EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 100) / 2);
+    DestroyWindow(alone);
+    DestroyWindow(window);
+    DestroyWindow(owner);
+}
+
+}  // namespace
