@@ -75,6 +75,15 @@ TEST_F(RecordFill, StylesAndClassNamesByClass)
         {16555, {}, "scrollbar", 0x44000001, 0},
         {16527, {}, "msctls_progress32", 0x44000000, 0},
         {16535, {{2, 1}}, "mdiclient", 0x56000001, 0},
+        // List view: every "zero adds" field set, sort (28) and the view (48) 1; then none set.
+        {16534, {{2, 1}, {24, 1}, {28, 1}, {29, 1}, {32, 1}, {34, 1}, {35, 1}, {36, 1}, {37, 1}, {48, 1}},
+         "QWListView32_90", 0x54000101, 0},
+        {16534, {{24, 1}, {31, 1}}, "QWListView32_90", 0x4400E28C, 0},
+        // Tree view: every "adds" field set; then none (35 and 36 zero add 0x20 and 0x80).
+        {16553, {{24, 1}, {29, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1}, {36, 1}, {37, 1}, {38, 1},
+                 {39, 1}, {40, 1}},
+         "QWTreeView32_90", 0x4400171F, 0},
+        {16553, {{24, 1}}, "QWTreeView32_90", 0x440000A0, 0},
     };
     for (const Case& c : cases) {
         obj.clear();
@@ -256,6 +265,45 @@ TEST_F(RecordFill, ListsFromArrayFields)
     FN_CtlFreeKindData(rt.s, &record);
     fill(16531);
     EXPECT_EQ(word(0), 0);
+}
+
+TEST_F(RecordFill, ListAndTreeViewClassData)
+{
+    set_int(24, 1);
+    set_int(30, 1);
+    set_int(42, 1);
+    set_int(45, 1);
+    set_int(47, 3);
+    obj.set_strings(49, {"large.bmp", "other.bmp"});
+    obj.set_ints(50, {4, 5});
+    obj.set_long(62, 0x123456);
+    fill(16534);
+    EXPECT_EQ(word(0), 1);
+    EXPECT_EQ(word(1), 0);
+    ASSERT_NE(word(2), 0);
+    EXPECT_STREQ(reinterpret_cast<char**>(word(2))[1], "other.bmp");
+    EXPECT_EQ(reinterpret_cast<char**>(word(2))[2], nullptr);
+    ASSERT_NE(word(3), 0);
+    EXPECT_EQ(reinterpret_cast<long*>(word(3))[2], 0x7FFF);
+    EXPECT_EQ(word(15), 0x123456);
+    EXPECT_EQ(word(16), 3);
+    EXPECT_EQ(word(18), 0x1003) << "2, and 1 for field 42, 0x1000 for field 45";
+    FN_CtlFreeKindData(rt.s, &record);
+
+    obj.clear();
+    set_int(24, 1);
+    set_int(28, 2);
+    set_int(30, 1);
+    set_int(41, 1);
+    obj.set_strings(46, {"state.bmp"});
+    fill(16553);
+    EXPECT_EQ(word(0), 2);
+    EXPECT_EQ(word(1), 1);
+    EXPECT_EQ(word(2), 0) << "no picture names";
+    ASSERT_NE(word(6), 0);
+    EXPECT_STREQ(reinterpret_cast<char**>(word(6))[0], "state.bmp");
+    EXPECT_EQ(word(10), 1);
+    EXPECT_NE(record.runtime_data, nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 #include "controls/controls.h"
 #include "foundation/foundation.h"
 #include "objects/objects.h"
@@ -632,6 +634,104 @@ void fill_list_box(Filler& f, CTLDATA* r, unsigned short code)
     f.runtime_data(4);
 }
 
+// The list view's extended styles: 2 always, and one bit per field that is set.
+constexpr std::pair<unsigned long, long> kListViewExtendedStyles[] = {
+    {42, 0x0001}, {38, 0x0004}, {39, 0x0008}, {43, 0x0010}, {44, 0x0020},
+    {40, 0x0040}, {41, 0x0080}, {46, 0x0800}, {45, 0x1000},
+};
+
+void fill_list_view(Filler& f, CTLDATA* r)
+{
+    f.class_name(QW_LISTVIEW_CLASS);
+    f.style(0x44000000);
+    f.common();
+    f.geometry(4);
+    f.font(13);
+    f.colours(22);
+    f.drag();
+    f.pointer(21);
+    f.tab(8);
+    f.enabled(24);
+    f.border(25, 27);
+    r->accelerator = f.i(26);
+    f.add_if(28, 0x0100);
+    f.add_if(31, 0x0200);
+    f.add_unless(29, 0x8000);
+    f.add_unless(32, 0x0004);
+    f.add_unless(34, 0x4000);
+    f.add_unless(35, 0x0080);
+    f.add_unless(36, 0x2000);
+    f.add_unless(37, 0x0008);
+    r->style |= static_cast<DWORD>(f.i(48));  // the view
+    if (!f.class_data(19))
+        return;
+    f.word(0, f.on(30) ? 1 : 0);
+    f.word(1, f.on(33) ? 1 : 0);
+    f.string_list(2, 49);
+    f.index_list(3, 50);
+    f.string_list(4, 51);
+    f.word(5, f.i(52));
+    f.word(6, f.i(53));
+    f.word(7, f.l(54));
+    f.string_list(8, 55);
+    f.word(9, f.i(56));
+    f.word(10, f.i(57));
+    f.word(11, f.l(58));
+    f.string_list(12, 59);
+    f.word(13, f.i(60));
+    f.word(14, f.i(61));
+    f.word(15, f.l(62));
+    f.word(16, f.i(47));
+    f.word(17, f.i(12));
+    long extended = 2;
+    for (const auto& [field, bit] : kListViewExtendedStyles)
+        if (f.on(field))
+            extended |= bit;
+    f.word(18, extended);
+}
+
+void fill_tree_view(Filler& f, CTLDATA* r)
+{
+    f.class_name(QW_TREEVIEW_CLASS);
+    f.style(0x44000000);
+    f.common();
+    f.geometry(4);
+    f.font(13);
+    f.colours(22);
+    f.drag();
+    f.pointer(21);
+    f.tab(8);
+    f.enabled(24);
+    f.border(25, 27);
+    r->accelerator = f.i(26);
+    f.add_if(29, 0x0008);
+    f.add_if(31, 0x0001);
+    f.add_if(32, 0x0002);
+    f.add_if(33, 0x0004);
+    f.add_if(34, 0x0010);
+    f.add_unless(35, 0x0020);
+    f.add_unless(36, 0x0080);
+    f.add_if(37, 0x0100);
+    f.add_if(38, 0x0200);
+    f.add_if(40, 0x0400);
+    f.add_if(39, 0x1000);
+    if (!f.class_data(12))
+        return;
+    f.word(0, f.i(28));
+    f.word(1, f.on(30) ? 1 : 0);
+    f.string_list(2, 42);
+    f.word(3, f.i(43));
+    f.word(4, f.i(44));
+    f.word(5, f.l(45));
+    f.string_list(6, 46);
+    f.word(7, f.i(47));
+    f.word(8, f.i(48));
+    f.word(9, f.l(49));
+    f.word(10, f.i(41));
+    f.word(11, f.i(12));
+    f.runtime_data(6);
+}
+
 void fill_drop_down(Filler& f, CTLDATA* r, unsigned short code)
 {
     f.class_name("combobox");
@@ -804,6 +904,8 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_RECTANGLE: fill_shape(f, false); break;
     case FN_CLASS_ROUND_RECTANGLE: fill_shape(f, true); break;
     case FN_CLASS_MDI_CLIENT: fill_mdi_client(f, record); break;
+    case FN_CLASS_LIST_VIEW: fill_list_view(f, record); break;
+    case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
     default: return 0;
     }
     return f.ok() ? 1 : 0;
@@ -862,6 +964,26 @@ void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record)
         break;
     case FN_CLASS_MULTILINE_EDIT:
     case FN_CLASS_EDIT_MASK: free_word(1); break;
+    case FN_CLASS_LIST_VIEW:
+        for (unsigned k : {2u, 3u, 4u, 8u, 12u})
+            free_word(k);
+        break;
+    case FN_CLASS_TREE_VIEW:
+        free_word(2);
+        free_word(6);
+        if (auto* run = static_cast<long*>(record->runtime_data)) {
+            for (unsigned k : {1u, 3u})
+                if (run[k]) {
+                    qwstg_fee(s->storage, reinterpret_cast<void*>(run[k]));
+                    run[k] = 0;
+                }
+            for (unsigned k : {4u, 5u})
+                if (run[k]) {
+                    QWImageList_Destroy(reinterpret_cast<QWImageList>(run[k]));
+                    run[k] = 0;
+                }
+        }
+        break;
     default: break;
     }
     qwstg_fee(s->storage, record->class_name);
