@@ -1,4 +1,4 @@
-// The theme helper (theme.h): the visual-styles library loaded by name with the first live helper
+// The theme helper (theme.h): the visual-styles library loaded from the system folder with the first live helper
 // and unloaded with the last, its 47 entries (all required), the cached manifest and
 // common-controls answers, the two drawing paths, and the edit selection in bytes.
 // Relies on: the foundation's multibyte helpers (IsDBCS, fmbsnccnt, fmbsnbcnt) and heap.
@@ -124,7 +124,14 @@ void QWXPThemeHelp::LoadThemeLibrary() {
     if (g_library)
         return;
     g_manifest = g_comctl6 = -1;
-    g_library = LoadLibraryA(kLibrary);
+    // By full path from the system folder: a library of that name beside the program never runs.
+    char path[MAX_PATH + sizeof "\\UxTheme.dll"] = "";
+    const UINT n = GetSystemDirectoryA(path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return;
+    strcat(path, "\\");
+    strcat(path, kLibrary);
+    g_library = LoadLibraryA(path);
     if (!g_library)
         return;
     for (int i = 0; i < kEntryCount; ++i) {

@@ -1,7 +1,7 @@
-/* The theme helper: one theme handle of the visual-styles library, which is loaded by name
- * ("UxTheme.dll", never imported) with the first live helper and unloaded with the last. Every
- * entry of the library is reached through a forwarding operation that answers the entry's
- * absent answer (0, nothing or E_FAIL) when the library or the entry is missing, so callers fall
+/* The theme helper: one theme handle of the visual-styles library, which is loaded by full path
+ * from the system folder ("UxTheme.dll", never imported) with the first live helper and unloaded
+ * with the last. Every entry of the library is reached through a forwarding operation that
+ * answers the entry's absent answer (0, nothing or E_FAIL) when the library or the entry is missing, so callers fall
  * back to classic drawing. Also the tests "themed" (library loaded, theme active, application
  * themed, program with a manifest) and "common controls 6", and the edit selection functions that
  * convert between the bytes of the runtime and the characters a themed edit control of a

@@ -29,5 +29,3 @@ void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows)
 {
     rows->on_paint = paintStandIn;
 }
-
-int rfThemeActive() { return 0; }

@@ -6,6 +6,7 @@
 
 #include <new>
 #include "grid/data/data.h"
+#include "grid/view/paint/draw_service.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -20,7 +21,8 @@ rf_rendering_engine::rf_rendering_engine(RF_INSTANCE* grid, void* request)
 
 rf_rendering_engine::~rf_rendering_engine()
 {
-    draw_service_ = nullptr; /* attached only under themed drawing, which owns its deletion */
+    delete draw_service_;
+    draw_service_ = nullptr;
     if (error_.text)
         LocalFree(error_.text);
 }
@@ -30,10 +32,25 @@ void rf_rendering_engine::Init(RF_INSTANCE* grid, void* request)
     grid_ = grid;
     request_ = request;
     writer_ = nullptr;
-    draw_service_ = nullptr;
-    /* A themed draw service is attached only when themed drawing is in force for the grid's
-     * window; until themed drawing is built it never is. */
-    (void)rfThemeActive();
+    delete draw_service_;
+    draw_service_ = grid ? rfDrawServiceNew(grid->hwnd) : nullptr;
+}
+
+void rf_rendering_engine::themeChanged()
+{
+    if (draw_service_) {
+        CRFCTRL_DrawService* service = draw_service_;
+        if (rfThemeActive() && service->complete()) {
+            service->OnThemeMessage(WM_THEMECHANGED, 0, 0);
+            if (service->complete())
+                return;
+        }
+        delete service;
+        draw_service_ = nullptr;
+        return;
+    }
+    if (grid_ && (draw_service_ = rfDrawServiceNew(grid_->hwnd)))
+        InvalidateRect(grid_->hwnd, nullptr, TRUE);
 }
 
 void rf_rendering_engine::record(bool failed)
@@ -80,7 +97,6 @@ int32_t rf_rendering_engine::render() { return 0; }
 
 void rf_rendering_engine::reset()
 {
-    draw_service_ = nullptr;
     Init(grid_, request_);
 }
 

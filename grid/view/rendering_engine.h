@@ -32,9 +32,12 @@ public:
     virtual int32_t render();
     virtual void reset();
 
-    /* Stores the grid and the request, clears the writer and the draw service; a themed draw
-     * service is attached only while themed drawing is in force (never before themes are built). */
+    /* Stores the grid and the request, clears the writer and attaches a themed draw service of
+     * the grid's window when themed drawing is in force (rfDrawServiceNew); the engine owns it. */
     void Init(RF_INSTANCE* grid, void* request);
+    /* WM_THEMECHANGED: a held service reopens its themes (and invalidates the window) while
+     * themed drawing stays in force, and is dropped when it ends; one is made when it begins. */
+    void themeChanged();
 
     RF_INSTANCE* grid() const { return grid_; }
     CRFCTRL_DrawService* drawService() const { return draw_service_; }

@@ -368,7 +368,12 @@ LRESULT onPalette(Msg& m)
     return answer;
 }
 
-LRESULT onThemeChanged(Msg&) { return 0; }
+LRESULT onThemeChanged(Msg& m)
+{
+    if (auto* renderer = static_cast<rf_rendering_engine*>(m.grid->screen_renderer))
+        renderer->themeChanged();
+    return 0;
+}
 
 LRESULT onRebuild(Msg& m)
 {
