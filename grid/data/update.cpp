@@ -385,11 +385,14 @@ long rw_get_update_status(RF_INSTANCE* g, RoutineCall& c)
     long buffer = rfUpdateSQLGetQWorker(g);
     if (row < 0 || buffer < 0)
         return -1;
-    for (int i = 0; i < 2; i++)
-        if (auto* node = reinterpret_cast<OT_DATA_NODE*>(c.arg[i])) {
-            node->data = static_cast<unsigned long>(i == 0 ? row : buffer);
-            node->flags &= static_cast<unsigned short>(~OT_FLAG_NULL);
-        }
+    auto* row_ref = reinterpret_cast<OT_DATA_NODE*>(c.arg[0]);
+    auto* buffer_ref = reinterpret_cast<OT_DATA_NODE*>(c.arg[1]);
+    if (row_ref && ot_node_is_byref(row_ref))
+        ot_assign_ref_long(c.s, static_cast<OT_REFPAK*>(ot_node_ptr(row_ref)), row, 0);
+    if (buffer_ref && ot_node_is_byref(buffer_ref)) {
+        auto* pack = static_cast<OT_REFPAK*>(ot_node_ptr(buffer_ref));
+        ot_assign_ref_enum(c.s, pack, static_cast<unsigned short>(buffer), 0, pack->type);
+    }
     return 1;
 }
 

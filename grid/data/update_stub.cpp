@@ -1,12 +1,9 @@
-/* The change blob, full state and the result-set routines are not built yet: each answers "not
- * available" (-1) and changes nothing. Replaced in place by the change and full-state blobs and the
- * result sets. */
+/* The full-state and result-set routines are not built yet: each answers "not available" (-1) and
+ * changes nothing. Replaced in place by the full state and the result sets. */
 #include "grid/data/routines.h"
 
 namespace qw::grid::data {
 
-long rw_get_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_changes(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_set_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_generate_result_set(RF_INSTANCE*, RoutineCall&) { return -1; }

@@ -104,7 +104,23 @@ void rfReleaseReportFile(RF_INSTANCE* grid);
 /* Fills this folder's rows of the object model's upward calls (the record's release). */
 void rfSavedModelRows(RF_MODEL_HOOKS* rows);
 
+/* ---- The full state (full_state.cpp): the report-file image of a grid with its rows, in the
+ *      grid's storage (freed with rfFreeBlob); its size, or -1 when the storage could not be made
+ *      or saved (the save's answer in *row_count). A new grid from an image, loaded whole before
+ *      anything else changes: 3 without an old grid, 1 when its presentation style is the old
+ *      one's (it takes over the old grid's flag words and notify callback), 2 for another style (3
+ *      for a composite), with the storage it keeps and the grid; -1 with both null when the image
+ *      does not load. */
+long rfGetFullStateBlobWorker(RF_INSTANCE* grid, char** bytes, long* row_count);
+long rfSetFullStateBlobWorker(RF_INSTANCE* old, const void* bytes, obthis* session, long count, IStorage** storage,
+                              RF_INSTANCE** grid);
+
 QW_EXTERN_C_BEGIN
+
+/* The window forms: -5 for a window that is no grid (the reader: no old grid). */
+long QWAPI rfGetFullStateBlob(HWND window, char** bytes, long* row_count);
+long QWAPI rfSetFullStateBlob(HWND window, const void* bytes, obthis* session, long count, IStorage** storage,
+                              RF_INSTANCE** grid);
 
 /* ---- Definition loaders: a windowless grid that the caller frees with rfFree, or null. */
 /* The entry (name.rfo when the name has no extension) of the first library of the list holding it. */
