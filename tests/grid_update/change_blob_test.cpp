@@ -5,16 +5,14 @@
 #include "grid/data/update.h"
 #include "grid/view/view.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_update/two_columns.h"
 #include "tests/support/grid_host.h"
 
 namespace {
 
 using grtest::GridHost;
-
-constexpr char kSyntax[] =
-    "release 9;\ndetail(height=20)\ntable(column=(type=number name=id dbname=\"t.id\" key=yes) "
-    "column=(type=char(10) name=name dbname=\"t.name\" update=yes) retrieve=\"SELECT id, name FROM t\" "
-    "update=\"t\")\n";
+using gutest::retrievedRow;
+constexpr const char* kSyntax = gutest::kTwoColumns;
 
 /* Big-endian pieces of an expected blob. */
 struct Bytes {
@@ -57,18 +55,11 @@ std::string block(const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(&n), 4) + bytes;
 }
 
-void row(RF_INSTANCE* g, double id, const char* name)
-{
-    int32_t index = g->definition->buffers[RF_PRIMARY].count;
-    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, index, 1, rfItemValueCopy(g, 1, &id)));
-    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, index, 2, qwstg_strdup(g->stg, name, g->stg_pool)));
-}
-
 /* The changes of a grid with the retrieved row (7, 'a') whose name became 'b'. */
 std::string changesOfOneEdit()
 {
     GridHost sender(kSyntax);
-    row(sender.grid, 7, "a");
+    retrievedRow(sender.grid, 7, "a");
     EXPECT_EQ(rfSetItemStringWorker(sender.grid, 1, 2, "b"), 0);
     char* bytes = nullptr;
     long rows = 0;
@@ -101,7 +92,7 @@ TEST(ChangeBlob, WritesTheChangedRowWithItsOriginalByteForByte)
     qwt::GridWindow grid(host, kSyntax);
     RF_INSTANCE* g = grid.instance();
     ASSERT_NE(g, nullptr);
-    row(g, 7, "a");
+    retrievedRow(g, 7, "a");
     ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "b"), 0);
     char* bytes = nullptr;
     long rows = 0;
@@ -135,7 +126,7 @@ TEST(ChangeBlob, WritesTheChangedRowWithItsOriginalByteForByte)
 TEST(ChangeBlob, NothingChangedGivesNothing)
 {
     GridHost h(kSyntax);
-    row(h.grid, 7, "a");
+    retrievedRow(h.grid, 7, "a");
     char* bytes = reinterpret_cast<char*>(1);
     long rows = 9;
     EXPECT_EQ(rfGetChangesBlobWorker(h.grid, &bytes, nullptr, &rows), -1);
@@ -226,8 +217,8 @@ TEST(ChangeBlob, EveryTruncationIsRefusedAndChangesNothing)
 TEST(ChangeBlob, DeletedAndNewRowsReachTheirBuffers)
 {
     GridHost sender(kSyntax);
-    row(sender.grid, 7, "a");
-    row(sender.grid, 8, "b");
+    retrievedRow(sender.grid, 7, "a");
+    retrievedRow(sender.grid, 8, "b");
     ASSERT_EQ(rfOpDeleteRow(sender.grid, 1), 1);
     ASSERT_EQ(rfInsertRow(sender.grid, 0), 2);
     ASSERT_EQ(rfSetItemStringWorker(sender.grid, 2, 2, "new"), 0);
@@ -279,9 +270,9 @@ namespace {
 TEST(ChangeBlob, AResetKeepsOnlyTheWrittenDeletedRowsOfAnExchangingGrid)
 {
     GridHost h(kSyntax);
-    row(h.grid, 7, "a");
-    row(h.grid, 8, "b");
-    row(h.grid, 9, "c");
+    retrievedRow(h.grid, 7, "a");
+    retrievedRow(h.grid, 8, "b");
+    retrievedRow(h.grid, 9, "c");
     ASSERT_EQ(rfSetItemStringWorker(h.grid, 3, 2, "z"), 0);
     char* bytes = nullptr;
     long rows = 0;

@@ -3,22 +3,13 @@
 #include "grid/data/data.h"
 #include "grid/export/saved/saved.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_update/two_columns.h"
 
 namespace {
 
 using grtest::GridHost;
-
-constexpr char kSyntax[] =
-    "release 9;\ndetail(height=20)\ntable(column=(type=number name=id dbname=\"t.id\" key=yes) "
-    "column=(type=char(10) name=name dbname=\"t.name\" update=yes) retrieve=\"SELECT id, name FROM t\" "
-    "update=\"t\")\n";
-
-void row(RF_INSTANCE* g, double id, const char* name)
-{
-    int32_t index = g->definition->buffers[RF_PRIMARY].count;
-    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, index, 1, rfItemValueCopy(g, 1, &id)));
-    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, index, 2, qwstg_strdup(g->stg, name, g->stg_pool)));
-}
+using gutest::retrievedRow;
+constexpr const char* kSyntax = gutest::kTwoColumns;
 
 /* A grid built from an image, freed with its storage. */
 struct Clone {
@@ -36,9 +27,9 @@ struct Clone {
 TEST(FullState, ACloneHoldsTheSameRowsStatusesAndOriginals)
 {
     GridHost h(kSyntax);
-    row(h.grid, 7, "a");
-    row(h.grid, 8, "b");
-    row(h.grid, 9, "c");
+    retrievedRow(h.grid, 7, "a");
+    retrievedRow(h.grid, 8, "b");
+    retrievedRow(h.grid, 9, "c");
     ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "z"), 0);
     ASSERT_EQ(rfOpDeleteRow(h.grid, 2), 1);
     char* bytes = nullptr;
