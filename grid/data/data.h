@@ -120,6 +120,18 @@ void rfStateTableFree(RF_INSTANCE* instance);
 long rfGetChangesBlobWorker(RF_INSTANCE* instance, char** bytes, const char* passed, long* row_count);
 long rfSetChangesBlobWorker(RF_INSTANCE* instance, const void* block, long mode);
 long rfFreeBlobWorker(RF_INSTANCE* instance, void* bytes);
+/* ---- Result sets (result_set.cpp): a COM-style object of typed getters over one buffer of a grid
+ *      (the shared-data owner's rows), made with one reference; every call checks that the grid
+ *      still lives (E_FAIL or E_INVALIDARG when it went). */
+struct RF_RESULT_SET;
+/* 0, or -5 for no grid or a bad buffer. */
+long rfResultSetCreate(RF_INSTANCE* grid, int buffer, RF_RESULT_SET** out);
+/* The grid syntax of the result set's columns in stg and pool; null when no column could be
+ * described. */
+char* rfResultSetSyntax(qwstg_context* stg, qwstg_subpool* pool, RF_RESULT_SET* set);
+/* A windowless grid with the result set's columns and rows (into old, whose contents it replaces,
+ * when given): 0 or more, -5 when the syntax could not be made or compiled or a getter failed. */
+long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* set, RF_INSTANCE** out);
 /* The text form of a blob in a string value (blob_text.cpp): "QWBLOB" and two upper-case hex
  * digits per byte, in stg and pool; 0, or -6 when memory ran out. The reader makes a block {u32
  * count in machine order, bytes} and takes lower-case digits too; 0, -5 for a malformed text (no

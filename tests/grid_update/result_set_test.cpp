@@ -1,0 +1,118 @@
+// Result sets over a grid's rows, read through their typed getters, and grids built from them.
+#include "grid/data/data.h"
+#include "tests/grid_retrieve/fixture.h"
+#include "values/values.h"
+
+namespace gutest {
+/* The operations of the result-set interface in slot order, as another component calls them. Not in
+ * the anonymous namespace: the compiler would take a class nobody can derive from as never called. */
+struct ResultSet : IUnknown {
+    virtual HRESULT __stdcall GetRowCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnInfo(long column, StringValue** name, long* r1, long* type, long* length,
+                                            long* r2) = 0;
+    virtual HRESULT __stdcall GetString(long row, long column, StringValue** out) = 0;
+    virtual HRESULT __stdcall GetDateTime(long row, long column, DateTimeValue** out) = 0;
+    virtual HRESULT __stdcall GetDate(long row, long column, DateTimeValue** out) = 0;
+    virtual HRESULT __stdcall GetTime(long row, long column, DateTimeValue** out) = 0;
+    virtual HRESULT __stdcall GetDouble(long row, long column, double* out, long* is_null) = 0;
+    virtual HRESULT __stdcall GetDecimal(long row, long column, DecimalValue** out) = 0;
+    virtual HRESULT __stdcall Reserved12(void*) = 0;
+};
+}  // namespace gutest
+
+namespace {
+
+using grtest::GridHost;
+using gutest::ResultSet;
+
+constexpr char kTypes[] =
+    "release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"t.id\") "
+    "column=(type=char(10) name=name dbname=\"t.name\") column=(type=number name=amount dbname=\"t.amount\") "
+    "column=(type=decimal(2) name=price dbname=\"t.price\") column=(type=date name=d dbname=\"t.d\") "
+    "column=(type=datetime name=ts dbname=\"t.ts\") column=(type=time name=tm dbname=\"t.tm\") "
+    "column=(type=real name=r dbname=\"t.r\") column=(type=ulong name=u dbname=\"t.u\") "
+    "retrieve=\"SELECT id, name, amount, price, d, ts, tm, r, u FROM t\")\n";
+
+TEST(ResultSet, TypedGettersOverTheRowsAndAGridBuiltFromThem)
+{
+    GridHost h(kTypes);
+    RF_INSTANCE* g = h.grid;
+    for (long id : {1L, 2L, 3L}) {
+        long row = rfInsertRow(g, 0);
+        ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &id), 0);
+        ASSERT_EQ(rfSetItemStringWorker(g, row, 2, id == 2 ? nullptr : (id == 1 ? "one" : "three")), 0);
+        double amount = id * 1.5;
+        ASSERT_EQ(rfSetItemDoubleWorker(g, row, 3, id == 3 ? nullptr : &amount), 0);
+    }
+    RF_RESULT_SET* made = nullptr;
+    ASSERT_EQ(rfResultSetCreate(g, RF_PRIMARY, &made), 0);
+    auto* rs = reinterpret_cast<ResultSet*>(made);
+    const GUID kId = {0xD8B27656, 0x393B, 0x11D2, {0x92, 0xD4, 0x08, 0x00, 0x09, 0xDC, 0x1C, 0x95}};
+    void* same = nullptr;
+    ASSERT_EQ(rs->QueryInterface(kId, &same), S_OK);
+    EXPECT_EQ(same, rs);
+    EXPECT_EQ(rs->Release(), 1u);
+    const GUID kOther = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
+    EXPECT_EQ(rs->QueryInterface(kOther, &same), E_NOINTERFACE);
+    EXPECT_EQ(same, nullptr);
+    long count = 0;
+    ASSERT_EQ(rs->GetRowCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(rs->GetColumnCount(&count), S_OK);
+    ASSERT_EQ(count, 9);
+    const long kCodes[] = {2, 6, 4, 5, 12, 14, 13, 3, 10};
+    for (long c = 1; c <= 9; c++) {
+        long type = -1, length = -1, r1 = 7, r2 = 7;
+        StringValue* name = nullptr;
+        ASSERT_EQ(rs->GetColumnInfo(c, &name, &r1, &type, &length, &r2), S_OK);
+        EXPECT_EQ(type, kCodes[c - 1]) << c;
+        EXPECT_EQ(r1 + r2, 0);
+        if (c == 2 || c == 4) {
+            EXPECT_EQ(length, c == 2 ? 10 : 2);  // char(10), and decimal(2)'s scale
+        }
+        ASSERT_NE(name, nullptr);
+        name->Release();
+    }
+    EXPECT_EQ(rs->GetColumnInfo(0, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(rs->GetColumnInfo(10, nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    StringValue* text = nullptr;
+    ASSERT_EQ(rs->GetString(1, 2, &text), S_OK);
+    ASSERT_NE(text, nullptr);
+    const char* chars = nullptr;
+    text->GetText(&chars);
+    EXPECT_STREQ(chars, "one");
+    text->Release();
+    ASSERT_EQ(rs->GetString(2, 2, &text), S_OK);
+    EXPECT_EQ(text, nullptr);                             // a null item
+    EXPECT_EQ(rs->GetString(1, 3, &text), E_INVALIDARG);  // not a char column
+    double d = 0;
+    long is_null = 7;
+    ASSERT_EQ(rs->GetDouble(2, 3, &d, &is_null), S_OK);
+    EXPECT_EQ(d, 3.0);
+    EXPECT_EQ(is_null, 0);
+    ASSERT_EQ(rs->GetDouble(3, 3, &d, &is_null), S_OK);
+    EXPECT_EQ(is_null, 1);
+    EXPECT_EQ(rs->Reserved12(nullptr), E_NOTIMPL);
+
+    RF_INSTANCE* built = nullptr;
+    EXPECT_GE(rfGridFromResultSet(nullptr, made, &built), 0);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(rfOpRowCount(built), 3);
+    char out[16] = {};
+    EXPECT_EQ(rfGetItemTextWorker(built, 3, 2, out, sizeof out - 1, RF_PRIMARY, 0), 0);
+    EXPECT_STREQ(out, "three");
+    EXPECT_EQ(rfGetItemDoubleWorker(built, 1, 3, &d, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(rfGetItemTextWorker(built, 2, 2, out, sizeof out - 1, RF_PRIMARY, 0), RF_E_NULL);
+    DS_Destroy(built);
+
+    // the grid goes: the result set answers, but reads nothing
+    DS_Destroy(h.grid);
+    h.grid = nullptr;
+    EXPECT_EQ(rs->GetRowCount(&count), E_FAIL);
+    EXPECT_EQ(rs->GetString(1, 2, &text), E_INVALIDARG);
+    EXPECT_EQ(rs->Release(), 0u);
+}
+
+}  // namespace
