@@ -409,6 +409,23 @@ TEST_F(Menus, AssignedMenuFieldsReachTheItem)
     EXPECT_EQ(GetMenuItemCount(file), 4);
 }
 
+TEST_F(Menus, ClearingTheMenuNameRemovesTheMenuAndAnotherNameIsNotSupported)
+{
+    HWND w = open_with_menu(test_bar());
+    set_text(window, 11, "m_other");
+    FN_FieldUpdate(s, window, 11, 0);
+    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20526)});
+    EXPECT_NE(GetMenu(w), nullptr);
+    HMENU bar = GetMenu(w);
+    set_text(window, 11, "  ");
+    FN_FieldUpdate(s, window, 11, 0);
+    EXPECT_EQ(GetMenu(w), nullptr);
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_EQ(FN_RtWndMenu(w), nullptr);
+    EXPECT_EQ(FN_ActMenuFindById(s, 10001), nullptr);
+    EXPECT_EQ(ob_get_inst_field(s, window, 12), nullptr);
+}
+
 // ---- ChangeMenu
 
 class MenuChange : public Menus {

@@ -170,6 +170,22 @@ TEST_F(PropertyUpdates, TheApplicationsDdeTimeOutIsKeptInMilliseconds)
     EXPECT_EQ(rec->dde_timeout, 5000);
 }
 
+TEST_F(PropertyUpdates, TheWindowStateMaximisesMinimisesAndRestores)
+{
+    CTLDATA* r = FN_CtlFromHwnd(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    assign(window, 21, 2);
+    EXPECT_TRUE(IsZoomed(hwnd));
+    EXPECT_NE(r->style & WS_MAXIMIZE, 0u);
+    assign(window, 21, 0);
+    EXPECT_FALSE(IsIconic(hwnd) || IsZoomed(hwnd));
+    EXPECT_EQ(r->style & WS_MAXIMIZE, 0u);
+    assign(window, 21, 1);
+    EXPECT_TRUE(IsIconic(hwnd));
+    assign(window, 21, 0);
+    EXPECT_FALSE(IsIconic(hwnd) || IsZoomed(hwnd));
+}
+
 class MoreControls : public PropertyUpdates {
 protected:
     void SetUp() override

@@ -19,7 +19,7 @@ namespace qw::windows {
     X(DefaultButton) X(StyleBits) X(NotSupported) X(WindowMoveSize) X(MenuVisible) X(MenuText)    \
     X(MenuEnable) X(MenuCheck) X(Limit) X(ReadOnly) X(StoreAccelerator) X(RangeMessage)          \
     X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
-    X(DrawResize)
+    X(DrawResize) X(WindowMenuName) X(WindowState)
 // clang-format on
 
 enum class PropertyOp : unsigned char {

@@ -234,6 +234,48 @@ void redraw_drawing(obthis* s, CTLDATA* r, unsigned long field)
     UpdateWindow(r->hwnd);
 }
 
+// Clearing the menu name of a window with a menu (not an MDI frame or sheet) removes the menu;
+// every other assignment of it is not supported.
+void window_menu_name(obthis* s, CTLDATA* r, unsigned long field)
+{
+    FN_WINDOW_REC* wr = FN_WndRecord(r);
+    if (!wr || !wr->menu || wr->kind == FN_WND_MDI_FRAME || wr->kind == FN_WND_MDI_SHEET ||
+        FN_WndMenuInstGet(s, r->object)) {
+        not_supported(s, r->object, field);
+        return;
+    }
+    HMENU menu = wr->menu;
+    SetMenu(r->hwnd, nullptr);
+    release_window_menu(s, r->hwnd);
+    DestroyMenu(menu);
+    wr->menu = nullptr;
+}
+
+// Window state 1 minimises, 2 maximises, anything else restores; an invisible window only takes
+// the style.
+void window_state(CTLDATA* r, long state)
+{
+    constexpr DWORD kStateBits = WS_MINIMIZE | WS_MAXIMIZE;
+    r->style &= ~kStateBits;
+    if (state == 1)
+        r->style |= WS_MINIMIZE;
+    else if (state == 2)
+        r->style |= WS_MAXIMIZE;
+    if (!IsWindowVisible(r->hwnd))
+        return;
+    if (state == 1) {
+        HWND focus = GetFocus();
+        if (FN_WINDOW_REC* wr = FN_WndRecord(r); wr && focus && IsChild(r->hwnd, focus))
+            wr->active_control = focus;
+        ShowWindow(r->hwnd, SW_SHOWMINIMIZED);
+    } else if (state == 2) {
+        ShowWindow(r->hwnd, SW_SHOWMAXIMIZED);
+    } else {
+        ShowWindow(r->hwnd, IsIconic(r->hwnd) || IsZoomed(r->hwnd) ? SW_RESTORE : SW_SHOW);
+    }
+    RedrawWindow(r->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -370,6 +412,12 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     case PropertyOp::NotSupported:
         not_supported(s, o, field);
+        break;
+    case PropertyOp::WindowMenuName:
+        window_menu_name(s, r, field);
+        break;
+    case PropertyOp::WindowState:
+        window_state(r, value);
         break;
     default:
         break;
