@@ -19,6 +19,7 @@
 #endif
 #include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
+#include "interpreter/interpreter.h"
 #include "values/values.h"
 
 QW_EXTERN_C_BEGIN
@@ -344,6 +345,24 @@ long QWAPI DP_setKeys(DPinfo* record, const char* statement, DPtable* table);
 DPtable* QWAPI DP_getTblDef(DPinfo* record, const char* table_name);
 /* Marks the key columns of a destination description from the table's unique key. */
 long QWAPI DP_getKeyDef(DPinfo* record, DBI_SESSION* session, DPtable* table, DPtable* source);
+
+/* ---- the pipeline object (routines in the built-in frame: session, argument count; answer 1) */
+/* long: a new record of the session in field 1's form, 0 without an active runtime. */
+long QWAPI fnpipeCreate(obthis* s, unsigned long count);
+/* integer: 1, -14 while running, -1 without a live record or an active runtime. */
+long QWAPI fnpipeDestroy(obthis* s, unsigned long count);
+/* integer: 1, or -1 without a live record. */
+long QWAPI fnCancel(obthis* s, unsigned long count);
+/* (destination transaction) integer: 1, the repair's negative answer, or -1. */
+long QWAPI fnRepair(obthis* s, unsigned long count);
+/* (source, destination, error object, retrieval values...) integer: 1, the run's negative answer,
+ * -6 for an array of items of different types (nothing runs), or -1. */
+long QWAPI fnStart(obthis* s, unsigned long count);
+/* The callback of every record create makes; the caller record is a DPcaller. */
+void QWAPI FN_PipelineNotify(DPstatus* status, void* caller);
+/* Field 2 of the pipeline object gets the entry "<field 3>.srp" of the first library of the
+ * session's list that holds it: 1 loaded, 0 not found (field 2 unchanged), -1 failed. */
+long QWAPI FN_PipelineLoadSyntax(obthis* s, OB_RTINST* object);
 
 QW_EXTERN_C_END
 
