@@ -15,11 +15,9 @@
 #include "database/esql/esql.h"
 #include "database/pipeline/internal.h"
 #include "diagnostics/ide/ide.h"
-#include "objects/groups/groups.h"
 #include "objects/instances/local/local.h"
 #include "objects/libfiles.h"
-#include "windows/events/events.h"
-#include "windows/records/records.h"
+#include "objects/objects.h"
 #include "windows/windowlayer.h"
 
 namespace qw::pipeline {

@@ -6,9 +6,7 @@
 #include "tests/esql/fixture.h"
 
 #include "database/pipeline/pipeline.h"
-#include "objects/groups/groups.h"
 #include "objects/libfiles.h"
-#include "windows/records/records.h"
 #include "windows/windowlayer.h"
 
 using namespace esqltest;
