@@ -20,6 +20,7 @@ std::vector<std::string>& seen()
     return events;
 }
 long g_closequery_answer = 0;
+bool g_close_in_open = false;
 
 namespace {
 
@@ -30,6 +31,10 @@ long record_event(obthis* s, unsigned long count, const char* event)
     const char* cls = ob_get_obinst_class_name(s, s->instance);
     seen().push_back(std::string(cls ? cls : "?") + "." + event);
     qwt::RecordEvent(cls ? cls : "?", event);
+    if (g_close_in_open && std::strcmp(event, "open") == 0) {
+        g_close_in_open = false;
+        SendMessageA(reinterpret_cast<HWND>(qw::windows::object_long_field(s->instance, 0)), WM_CLOSE, 0, 0);
+    }
     OT_DATA_NODE result = {static_cast<unsigned long>(std::strcmp(event, "closequery") == 0 ? g_closequery_answer : 0),
                            OT_FLAGS_INLINE32, OT_TYPE_LONG};
     ot_set_return_val(s, &result);
@@ -77,6 +82,7 @@ void WindowTest::SetUp()
     box_ = osSetMessageBoxHook(answer_box);
     seen().clear();
     g_closequery_answer = 0;
+    g_close_in_open = false;
     qw::qwcore::install_wiring();
     FN_LAYER_HOOKS mine = fn_layer_hooks();
     mine.convert_units = identity_units;

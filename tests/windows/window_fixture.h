@@ -21,6 +21,8 @@ namespace windowstest {
 std::vector<std::string>& seen();
 // What the next close query answers (non-zero refuses the close).
 extern long g_closequery_answer;
+// When set, the next open event closes its window (sending WM_CLOSE) and clears the flag.
+extern bool g_close_in_open;
 
 constexpr unsigned short kWindowClassId = 0x8001, kButtonClassId = 0x8002;
 // A window class that also declares the activation events (w_sheet).

@@ -198,4 +198,22 @@ TEST_F(WindowOpening, InsideAPlugInOnlyChildAndPopUpWindowsOpen)
     DestroyWindow(host);
 }
 
+TEST_F(WindowOpening, AWindowItsOpenEventClosesIsOpenedAndGone)
+{
+    OB_RTINST* w = window_object();
+    OB_RTINST* held = w;
+    ob_insert_inst_ref_dbg(s, w, &held, "test", 1);
+    windowstest::g_close_in_open = true;
+    EXPECT_EQ(FN_WndOpen(s, w, nullptr), 1);
+    EXPECT_EQ(held, nullptr) << "the object went with its window";
+    EXPECT_EQ(FN_ActObjCount(s), 0);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"w_test.constructor", "cb_ok.constructor", "w_test.open",
+                                                "w_test.closequery", "w_test.close", "w_test.destructor",
+                                                "cb_ok.destructor"}));
+    // The session goes on: another window opens.
+    OB_RTINST* next = window_object();
+    EXPECT_EQ(FN_WndOpen(s, next, nullptr), 1);
+    EXPECT_TRUE(IsWindow(window_of(next)));
+}
+
 }  // namespace

@@ -330,8 +330,13 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         break;
     default: break;
     }
-    r->hwnd = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
-                              r->height + extra_height, parent, nullptr, instance, parameter);
+    HWND made = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
+                                r->height + extra_height, parent, nullptr, instance, parameter);
+    // A window's creation handler takes its record; when the window's own scripts closed it during
+    // its creation, the record went with it: made, and nothing of it is touched.
+    if (code == FN_CLASS_WINDOW && !block.record)
+        return 1;
+    r->hwnd = made;
     if (!r->hwnd) {
         GetLastError();  // the creation error goes no further
         drop_window_menu(s, &block);

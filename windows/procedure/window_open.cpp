@@ -421,11 +421,14 @@ long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent)
         ++rec->response_count;
     }
     long result = -1;
-    if (FN_CtlCreate(s, r, parent) && r->hwnd && IsWindow(r->hwnd) && FN_CtlFromHwnd(r->hwnd) == r) {
+    if (!FN_CtlCreate(s, r, parent)) {
+        free_window_record(s, r);
+    } else if (FN_CtlFromObInst(s, object) == r && r->hwnd && IsWindow(r->hwnd)) {
         result = 1;
         after_open(s, r);
-    } else if (!r->hwnd || !IsWindow(r->hwnd)) {
-        free_window_record(s, r);
+    } else {
+        // Made and closed by its own scripts (its record and object went with it): opened.
+        result = 1;
     }
     if (kind == FN_WND_RESPONSE) {
         if (!rec->frame_window)
