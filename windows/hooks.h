@@ -38,10 +38,13 @@
     X(optional, void, message_clear_parms, (obthis * s))                                                 \
     /* builtins: FN_FileCloseAll, the files a script left open closed and their table freed at the     \
      * end of the run; empty: they stay open until the process ends */                                 \
-    X(optional, void, close_files, (obthis * s))                                                 \
+    X(optional, void, close_files, (obthis * s))                                                         \
     /* database/esql: rtdb_set_transaction, a transaction object bound to a database session (a form's \
      * "sqlca"); empty: the form's window runs without its transaction */                               \
-    X(optional, void, set_transaction, (obthis * s, OB_RTINST * transaction, void* session, long autocommit))
+    X(optional, void, set_transaction, (obthis * s, OB_RTINST * transaction, void* session, long autocommit)) \
+    /* builtins: FN_PostedTextsFree, the copies of texts Post handed to windows freed at the end of    \
+     * the run; empty: they stay until the session's storage ends */                                   \
+    X(optional, void, free_posted_texts, (obthis * s))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

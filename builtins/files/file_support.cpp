@@ -55,25 +55,6 @@ void RefArg::assign_string_array(OB_NARRAY* array) const
         ot_assign_ref_array(s, pack, array, 0, OT_TYPE_STRING);
 }
 
-OB_NARRAY* new_string_array(obthis* s, const char* const* texts, unsigned long count)
-{
-    const unsigned long handle = static_cast<unsigned long>(OT_TYPE_STRING) << 16 | OB_NO_GROUP;
-    OB_NARRAY* array = ot_array_create_unbounded(s, handle, ot_get_array_item_style(s, handle));
-    if (!array)
-        return nullptr;
-    ot_array_set_free_data(s, array, 1);
-    for (unsigned long i = 0; i < count; ++i) {
-        OT_DATA_NODE* item = ot_array_index(s, array, i);
-        if (!item)
-            break;
-        ot_free_val_ptr(s, item);
-        ot_node_set_ptr(item, qwstg_strdup(s->storage, texts[i], s->lvalue_pool));
-        item->flags = OT_FLAGS_APART;
-        item->type = OT_TYPE_STRING;
-    }
-    return array;
-}
-
 bool file_exists(const char* name)
 {
     OS_OPENFILE_RECORD record;

@@ -26,9 +26,6 @@ struct RefArg {
     OT_DATA_NODE* target;
 };
 
-/* A new unbounded array of strings that owns its items, filled in order; null on failure. */
-OB_NARRAY* new_string_array(obthis* s, const char* const* texts, unsigned long count);
-
 /* The existence test of the file built-ins: found through the system's file search, or the test
  * failed on a sharing violation (32) or an existing file (80). */
 bool file_exists(const char* name);

@@ -135,6 +135,10 @@ BlobView blob_view(const void* blob);
 /* The text of a blob up to its first zero byte (at most its byte count), as a new result text. */
 char* blob_text(obthis* s, const void* blob);
 
+/* A new unbounded array of strings that owns copies of the texts, in order (for a by-reference
+ * write-back with ot_assign_ref_array); null when the storage is exhausted. */
+OB_NARRAY* new_string_array(obthis* s, const char* const* texts, unsigned long count);
+
 /* In a secured runtime session: raises 20569 with the script name and answers true; the
  * built-in then answers 0 and sets no result. */
 bool refused_in_secured_session(obthis* s, const char* script_name);

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "builtins/files/file_builtins.h"
+#include "builtins/system/system_builtins.h"
 #include "builtins/values/builtins.h"
 #include "builtins/windows/window_builtins.h"
 #include "controls/controls.h"
@@ -121,6 +122,8 @@ void install_window_layer_rows()
     rows.set_transaction = [](obthis* s, OB_RTINST* transaction, void* session, long autocommit) {
         rtdb_set_transaction(s, transaction, static_cast<DBI_SESSION*>(session), autocommit);
     };
+    // builtins: the texts Post handed to windows, freed at the end of the run
+    rows.free_posted_texts = [](obthis* s) { FN_PostedTextsFree(s); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

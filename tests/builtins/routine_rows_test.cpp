@@ -128,5 +128,38 @@ TEST_F(RoutineRows, NameTheExportsOfTheConversionAndObjectBuiltins)
     expect_rows_name_exports(kConversionAndObjectBuiltins);
 }
 
+// The file, directory, dialog, system, profile and registry built-ins of the global functions.
+constexpr const char* kFileAndSystemBuiltins =
+    "16569 12 fnChangeDirectory 16569 27 fnCreateDirectory 16569 38 fnDirectoryExists 16569 47 fnFileClose "
+    "16569 48 fnFileCopy 16569 50 fnFileDelete 16569 51 fnFileExists 16569 52 fnFileLength 16569 53 fnFileMove "
+    "16569 54 fnFileOpen 16569 60 fnFileRead 16569 62 fnFileSeek 16569 64 fnFileWrite 16569 73 fnGetCurrentDirectory "
+    "16569 77 fnGetFileOpenName 16569 87 fnGetFileSaveName 16569 98 fnGetFolder 16569 268 fnRemoveDirectory "
+    "16569 5 fnBeep 16569 13 fnChooseColor 16569 16 fnClipboardSys 16569 24 fnCommandParm 16569 26 fnCPU "
+    "16569 39 fnDoScript 16569 76 fnGetEnvironment 16569 110 fnIsDate 16569 111 fnIsNull 16569 112 fnIsNumber "
+    "16569 113 fnIsTime 16569 114 fnIsValid 16569 115 fnKeyDown 16569 139 fnLowerBound 16569 143 fnMessageBox "
+    "16569 158 fnMessageBox 16569 212 fnPost 16569 280 fnSend 16569 271 fnRestart 16569 272 fnRgb 16569 276 fnRun "
+    "16569 284 fnSetNull 16569 285 fnSetPointer 16569 295 fnShowHelp 16569 298 fnShowPopupHelp 16569 301 fnSleep "
+    "16569 312 fnSignalError 16569 313 fnSignalErrorMsg 16569 314 fnPopulateError 16569 319 fnTimer "
+    "16569 335 fnUpperBound 16569 338 fnYield 16569 248 fnProfileInt 16569 249 fnProfileString "
+    "16569 253 fnRegistryGet 16569 254 fnRegistryGet2 16569 258 fnRegistrySet2 16569 262 fnRegistrySet "
+    "16569 263 fnRegistryDelete 16569 264 fnRegistryKeys 16569 265 fnRegistryValues";
+
+TEST_F(RoutineRows, NameTheExportsOfTheFileAndSystemBuiltins)
+{
+    expect_rows_name_exports(kFileAndSystemBuiltins);
+}
+
+// Rgb reached through its row: the module's own fnRgb answers the long of the three parts.
+TEST_F(RoutineRows, RgbRowReachesFnRgb)
+{
+    constexpr unsigned long kRgbRow = 272;
+    rtData args[] = {int_(1), int_(2), int_(3)};
+    ASSERT_EQ(rtRoutineExec(s(), system_functions(), nullptr, RT_BY_CLASS, 0, args, 3, kRgbRow, 0, 1), RT_RAN);
+    rtData* r = rtReturnValGet(s());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(r->data), 0x030201);
+}
+
 }  // namespace
 }  // namespace qwt

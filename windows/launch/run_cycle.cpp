@@ -181,6 +181,8 @@ void QWAPI FN_AppCleanup(obthis* s)
     rec->liblist_copy = nullptr;
     if (rec->open_files && fn_layer_hooks().close_files)
         fn_layer_hooks().close_files(s);
+    if (fn_layer_hooks().free_posted_texts)
+        fn_layer_hooks().free_posted_texts(s);
     // Mail sessions come with the built-ins that fill them; until then there is nothing to end.
     if (rec->idle_armed && rec->idle_timer)
         KillTimer(nullptr, rec->idle_timer);

@@ -1,0 +1,95 @@
+/* The system built-ins: message boxes, programs, Windows messages, sounds and pauses, Timer,
+ * Yield and Restart, the command line, run time and environment, the clipboard, the colour
+ * dialog, the mouse pointer and key states, help, the tests for null and validity, array bounds,
+ * and the signalling of errors. Front door of builtins/system; every script built-in is an
+ * undecorated __stdcall export of qwcore named as the global-function rows of the system type
+ * group name it, on the frame of builtins/values.
+ *
+ * In a secured runtime session Run, Post, Send, DoScript, ShowHelp and ShowPopupHelp raise 20569
+ * with their names and answer 0 without a result. */
+#ifndef QW_BUILTINS_SYSTEM_SYSTEM_BUILTINS_H
+#define QW_BUILTINS_SYSTEM_SYSTEM_BUILTINS_H
+
+#include <windows.h>
+
+#include "foundation/qwapi.h"
+#include "objects/objects.h"
+
+/* The runtime's version as GetEnvironment reports it. */
+enum { FN_ENV_MAJOR = 9, FN_ENV_MINOR = 0, FN_ENV_FIXES = 1, FN_ENV_BUILD = 7204 };
+/* The mouse-pointer enumeration, the type of SetPointer's answer. */
+enum { FN_POINTER_ENUM = 16455 };
+
+QW_EXTERN_C_BEGIN
+
+long QWAPI fnBeep(obthis* s, unsigned long argc);
+long QWAPI fnChooseColor(obthis* s, unsigned long argc);
+long QWAPI fnClipboardSys(obthis* s, unsigned long argc);
+long QWAPI fnCommandParm(obthis* s, unsigned long argc);
+long QWAPI fnCPU(obthis* s, unsigned long argc);
+long QWAPI fnDoScript(obthis* s, unsigned long argc);
+long QWAPI fnGetEnvironment(obthis* s, unsigned long argc);
+long QWAPI fnIsDate(obthis* s, unsigned long argc);
+long QWAPI fnIsNull(obthis* s, unsigned long argc);
+long QWAPI fnIsNumber(obthis* s, unsigned long argc);
+long QWAPI fnIsTime(obthis* s, unsigned long argc);
+long QWAPI fnIsValid(obthis* s, unsigned long argc);
+long QWAPI fnKeyDown(obthis* s, unsigned long argc);
+long QWAPI fnLowerBound(obthis* s, unsigned long argc);
+long QWAPI fnUpperBound(obthis* s, unsigned long argc);
+long QWAPI fnMessageBox(obthis* s, unsigned long argc);
+long QWAPI fnPost(obthis* s, unsigned long argc);
+long QWAPI fnSend(obthis* s, unsigned long argc);
+long QWAPI fnRestart(obthis* s, unsigned long argc);
+long QWAPI fnRgb(obthis* s, unsigned long argc);
+long QWAPI fnRun(obthis* s, unsigned long argc);
+long QWAPI fnSetNull(obthis* s, unsigned long argc);
+long QWAPI fnSetPointer(obthis* s, unsigned long argc);
+long QWAPI fnShowHelp(obthis* s, unsigned long argc);
+long QWAPI fnShowPopupHelp(obthis* s, unsigned long argc);
+long QWAPI fnSignalError(obthis* s, unsigned long argc);
+long QWAPI fnSignalErrorMsg(obthis* s, unsigned long argc);
+long QWAPI fnPopulateError(obthis* s, unsigned long argc);
+long QWAPI fnSizeOf(obthis* s, unsigned long argc);
+long QWAPI fnSleep(obthis* s, unsigned long argc);
+long QWAPI fnTimer(obthis* s, unsigned long argc);
+long QWAPI fnYield(obthis* s, unsigned long argc);
+
+/* ---- profile and registry (not in a secured runtime session) */
+/* The root of a key text (its part up to the first backslash matched without regard to case as
+ * the leading characters of HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_USER,
+ * HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA, the first that fits) and the sub key
+ * behind the backslash: 1, or 0 for any other root. */
+long QWAPI FN_RegistryParseKey(const char* text, HKEY* root, const char** sub_key);
+long QWAPI fnProfileInt(obthis* s, unsigned long argc);
+long QWAPI fnProfileString(obthis* s, unsigned long argc);
+long QWAPI fnSetProfileString(obthis* s, unsigned long argc);
+long QWAPI fnRegistryGet(obthis* s, unsigned long argc);
+long QWAPI fnRegistryGet2(obthis* s, unsigned long argc);
+long QWAPI fnRegistrySet(obthis* s, unsigned long argc);
+long QWAPI fnRegistrySet2(obthis* s, unsigned long argc);
+long QWAPI fnRegistryDelete(obthis* s, unsigned long argc);
+long QWAPI fnRegistryKeys(obthis* s, unsigned long argc);
+long QWAPI fnRegistryValues(obthis* s, unsigned long argc);
+
+/* The texts Post handed to windows, freed at the end of the run (the run-end clean-up). */
+void QWAPI FN_PostedTextsFree(obthis* s);
+
+QW_EXTERN_C_END
+
+namespace qw::builtins {
+
+/* The two help engines, bound once per process (HTML Help from the system folder's
+ * "hhctrl.ocx"); tests put their own in place. */
+struct HelpBinding {
+    HWND(WINAPI* html_help)(HWND caller, const char* file, UINT command, DWORD_PTR data);
+    BOOL(WINAPI* win_help)(HWND caller, const char* file, UINT command, ULONG_PTR data);
+};
+/* Answers the previous binding; a binding with null entries restores the system's. */
+HelpBinding set_help_binding(const HelpBinding& binding);
+/* The full path HTML Help is loaded from: the system folder's "hhctrl.ocx". */
+const char* html_help_library_path();
+
+}  // namespace qw::builtins
+
+#endif
