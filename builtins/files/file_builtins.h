@@ -80,6 +80,29 @@ long QWAPI fnFileDelete(obthis* s, unsigned long argc);
 long QWAPI fnFileExists(obthis* s, unsigned long argc);
 long QWAPI fnFileLength(obthis* s, unsigned long argc);
 
+/* ---- libraries */
+struct LMI_ENTRY_INFO;
+/* The listing callback of LibraryDirectory: appends the entry's line to the listing state (the
+ * name without extension, a tab, the modification date and time, a tab, the comment with tabs
+ * and line ends made blanks, a tab, the type name for LibraryDirectoryEx, a line feed); 1
+ * (exported). */
+int QWAPI FN_LibraryEntryList(LMI_ENTRY_INFO* info, void* listing);
+/* The listing of the entries of a kind (1 to 10, any other code: all) as a session string, null
+ * when the library does not open. */
+char* QWAPI FN_LibraryListDirectory(obthis* s, const char* library, long kind, long with_type);
+long QWAPI fnLibraryCreate(obthis* s, unsigned long argc);
+long QWAPI fnLibraryDelete(obthis* s, unsigned long argc);
+long QWAPI fnLibraryDirectory(obthis* s, unsigned long argc);
+long QWAPI fnLibraryDirectoryEx(obthis* s, unsigned long argc);
+long QWAPI fnLibraryExport(obthis* s, unsigned long argc);
+long QWAPI fnLibraryImport(obthis* s, unsigned long argc);
+/* The library list, in the runtime mode only: SetLibraryList and AddToLibraryList 1, -1 outside
+ * the mode, -2 refused (a library in use left out, no names, more than 500). GetLibraryList joins
+ * the names with commas. */
+long QWAPI fnSetLibraryList(obthis* s, unsigned long argc);
+long QWAPI fnGetLibraryList(obthis* s, unsigned long argc);
+long QWAPI fnAddToLibraryList(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 #endif

@@ -11,6 +11,7 @@
 #define QW_BUILTINS_SYSTEM_SYSTEM_BUILTINS_H
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
@@ -71,6 +72,37 @@ long QWAPI fnRegistrySet2(obthis* s, unsigned long argc);
 long QWAPI fnRegistryDelete(obthis* s, unsigned long argc);
 long QWAPI fnRegistryKeys(obthis* s, unsigned long argc);
 long QWAPI fnRegistryValues(obthis* s, unsigned long argc);
+
+/* ---- XML parse */
+/* The error information of the XML parser: each part answers 1 when the parser gave it. */
+struct QwXMLErrorInfo : IUnknown {
+    virtual long STDMETHODCALLTYPE GetErrorMessage(const char** text) = 0;
+    virtual long STDMETHODCALLTYPE GetSystemId(const char** text) = 0;
+    virtual long STDMETHODCALLTYPE GetLine(long* line) = 0;
+    virtual long STDMETHODCALLTYPE GetColumn(long* column) = 0;
+};
+/* The SAX parser the provider's CreateXMLSAXParser makes: the settings answer non-zero when taken,
+ * the parses 0 for a valid document. */
+struct QwXMLSAXParser : IUnknown {
+    virtual long STDMETHODCALLTYPE SetDefaultHandler(void* storage, long flags, IUnknown** handler) = 0;
+    virtual long STDMETHODCALLTYPE SetValidationScheme(long scheme) = 0;
+    virtual long STDMETHODCALLTYPE SetDoNamespaces(long on) = 0;
+    virtual long STDMETHODCALLTYPE SetDoSchema(long on) = 0;
+    virtual long STDMETHODCALLTYPE SetSchemaFullChecking(long on) = 0;
+    virtual long STDMETHODCALLTYPE ParseFile(void* file_name) = 0;
+    virtual long STDMETHODCALLTYPE ParseString(void* text) = 0;
+    virtual long STDMETHODCALLTYPE GetErrorInfo(QwXMLErrorInfo** info) = 0;
+};
+/* The error text: the title and CR LF, then the parts of the information (the message and CR LF,
+ * the system identifier and ", ", "Line: %d, Position: %d."), each only when given; "Unknown error
+ * in XML parser." when there is neither title nor part. With show it goes into a box captioned
+ * "XML Parsing Error" and the answer is null; else a session string. */
+char* QWAPI FN_XMLErrorText(obthis* s, const char* title, QwXMLErrorInfo* info, long show);
+/* The worker of XMLParseFile (from_file 1) and XMLParseString: 0 valid, -1 failed, -2 bad
+ * arguments; *null set when the answer is null. */
+long QWAPI FN_XMLParse(obthis* s, unsigned long argc, long from_file, long* null);
+long QWAPI fnXMLParseFile(obthis* s, unsigned long argc);
+long QWAPI fnXMLParseString(obthis* s, unsigned long argc);
 
 /* The texts Post handed to windows, freed at the end of the run (the run-end clean-up). */
 void QWAPI FN_PostedTextsFree(obthis* s);

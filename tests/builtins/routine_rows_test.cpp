@@ -142,7 +142,10 @@ constexpr const char* kFileAndSystemBuiltins =
     "16569 312 fnSignalError 16569 313 fnSignalErrorMsg 16569 314 fnPopulateError 16569 319 fnTimer "
     "16569 335 fnUpperBound 16569 338 fnYield 16569 248 fnProfileInt 16569 249 fnProfileString "
     "16569 253 fnRegistryGet 16569 254 fnRegistryGet2 16569 258 fnRegistrySet2 16569 262 fnRegistrySet "
-    "16569 263 fnRegistryDelete 16569 264 fnRegistryKeys 16569 265 fnRegistryValues";
+    "16569 263 fnRegistryDelete 16569 264 fnRegistryKeys 16569 265 fnRegistryValues 16569 123 fnLibraryCreate "
+    "16569 125 fnLibraryDelete 16569 127 fnLibraryDirectory 16569 128 fnLibraryDirectoryEx 16569 129 fnLibraryExport "
+    "16569 130 fnLibraryImport 16569 382 fnSetLibraryList 16569 383 fnGetLibraryList 16569 384 fnAddToLibraryList "
+    "16569 385 fnXMLParseFile 16569 401 fnXMLParseString";
 
 TEST_F(RoutineRows, NameTheExportsOfTheFileAndSystemBuiltins)
 {

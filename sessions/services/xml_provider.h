@@ -1,0 +1,45 @@
+/* The XML service provider: the binding of the platform's XML wrapper library, whose operations
+ * the built-in XML functions and the grid engine's XML export call. A provider is made even when
+ * the library cannot be loaded; its operations then answer 0. Part of the sessions layer's front
+ * door (sessions/sessions.h); include that. */
+#ifndef QW_SESSIONS_SERVICES_XML_PROVIDER_H
+#define QW_SESSIONS_SERVICES_XML_PROVIDER_H
+
+#include <windows.h>
+
+#include "foundation/qwapi.h"
+
+/* The provider's operations in their slot order (0 to 2 are IUnknown's); each forwards to the
+ * library entry of the same name and answers its result, 0 when the entry is not bound. */
+struct QwXMLServiceProvider : IUnknown {
+    virtual long STDMETHODCALLTYPE CreateXMLDOMDocument(void** document) = 0;
+    virtual long STDMETHODCALLTYPE CreateXMLSAXParser(void** parser) = 0;
+    virtual long STDMETHODCALLTYPE CreateXMLTrace(void** trace) = 0;
+    virtual long STDMETHODCALLTYPE ConvertNodeToDocument(void* node, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertNodeToText(void* node, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertNodeToElement(void* node, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertNodeToAttr(void* node, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertTextToNode(void* text, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertElementToNode(void* element, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertDocumentTypeToNode(void* type, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertXMLDeclToNode(void* declaration, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertProcessingInstructionToNode(void* instruction, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertAttrToNode(void* attribute, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertCommentToNode(void* comment, void** out) = 0;
+    virtual long STDMETHODCALLTYPE ConvertCDATASectionToNode(void* section, void** out) = 0;
+    virtual long STDMETHODCALLTYPE IsEncodingSupported(void* encoding, void* out) = 0;
+    virtual long STDMETHODCALLTYPE GetSupportedEncodings(void* list, void* out) = 0;
+    virtual long STDMETHODCALLTYPE StringToFileEncoded(void* text, void* file, void* encoding) = 0;
+    virtual long STDMETHODCALLTYPE GetDefaultEncoding(void** encoding) = 0;
+    virtual long STDMETHODCALLTYPE SetLocale(void* locale, void* out) = 0;
+    virtual long STDMETHODCALLTYPE GetLocale(void* locale, void* out) = 0;
+};
+
+QW_EXTERN_C_BEGIN
+
+/* Makes a provider (count 1) into *provider: 0, or E_OUTOFMEMORY with a null result. */
+long QWAPI QW_CreateXMLServiceProvider(QwXMLServiceProvider** provider);
+
+QW_EXTERN_C_END
+
+#endif
