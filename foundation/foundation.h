@@ -20,6 +20,7 @@
 #include "foundation/process.h"
 #include "foundation/drawing.h"
 #include "foundation/pictures.h"
+#include "foundation/ime.h"
 #ifdef __cplusplus
 #include "foundation/sync.h"
 #include "foundation/hook_table.h"

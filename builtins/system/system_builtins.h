@@ -104,6 +104,18 @@ long QWAPI FN_XMLParse(obthis* s, unsigned long argc, long from_file, long* null
 long QWAPI fnXMLParseFile(obthis* s, unsigned long argc);
 long QWAPI fnXMLParseString(obthis* s, unsigned long argc);
 
+/* ---- input methods */
+/* The IME-mode property of a control's object, in the field its system class chooses (12 for the
+ * classes 16523, 16524, 16534, 16538, 16549, 16553 and 16557, 37 for 16547): Store answers 1 when
+ * stored, 0 for a class without the field; Fetch answers the mode, 1 for a class without it. */
+long QWAPI FN_IMEModeStore(obthis* s, OB_RTINST* object, unsigned long class_code, long mode);
+long QWAPI FN_IMEModeFetch(obthis* s, OB_RTINST* object, unsigned long class_code);
+long QWAPI fnIMEGetMode(obthis* s, unsigned long argc);
+long QWAPI fnIMESetMode(obthis* s, unsigned long argc);
+long QWAPI fnIMEGetCompositionText(obthis* s, unsigned long argc);
+long QWAPI fnSetIMEModeProp(obthis* s, unsigned long argc);
+long QWAPI fnGetIMEModeProp(obthis* s, unsigned long argc);
+
 /* The texts Post handed to windows, freed at the end of the run (the run-end clean-up). */
 void QWAPI FN_PostedTextsFree(obthis* s);
 

@@ -145,7 +145,8 @@ constexpr const char* kFileAndSystemBuiltins =
     "16569 263 fnRegistryDelete 16569 264 fnRegistryKeys 16569 265 fnRegistryValues 16569 123 fnLibraryCreate "
     "16569 125 fnLibraryDelete 16569 127 fnLibraryDirectory 16569 128 fnLibraryDirectoryEx 16569 129 fnLibraryExport "
     "16569 130 fnLibraryImport 16569 382 fnSetLibraryList 16569 383 fnGetLibraryList 16569 384 fnAddToLibraryList "
-    "16569 385 fnXMLParseFile 16569 401 fnXMLParseString";
+    "16569 385 fnXMLParseFile 16569 401 fnXMLParseString 16569 372 fnIMESetMode 16569 373 fnIMEGetMode "
+    "16569 374 fnIMEGetCompositionText";
 
 TEST_F(RoutineRows, NameTheExportsOfTheFileAndSystemBuiltins)
 {

@@ -1,0 +1,93 @@
+// The input method helpers over the input method manager; the input context of a window is taken
+// and released within each call.
+#include "foundation/foundation.h"
+
+#include <imm.h>
+
+namespace {
+
+constexpr DWORD kNative = IME_CMODE_NATIVE, kKatakana = IME_CMODE_KATAKANA, kFullShape = IME_CMODE_FULLSHAPE;
+constexpr DWORD kRoman = 0x40;  // the fourth flag the modes 10 and 11 carry
+static_assert(kNative == 1 && kKatakana == 2 && kFullShape == 8, "conversion flags");
+constexpr DWORD kModeFlags = kNative | kKatakana | kFullShape | kRoman;
+constexpr WORD kKoreanLanguage = 0x12;  // LANG_KOREAN
+
+// The conversion flags the modes 4 to 11 set (of kModeFlags).
+constexpr DWORD kFlagsOfMode[] = {
+    kNative | kFullShape,             // 4
+    kNative | kKatakana | kFullShape, // 5
+    kNative | kKatakana,              // 6
+    kFullShape,                       // 7
+    0,                                // 8
+    kNative,                          // 9
+    kNative | kRoman,                 // 10
+    kNative | kFullShape | kRoman,    // 11
+};
+
+struct Context {
+    explicit Context(HWND w) : window(w), imc(w ? ImmGetContext(w) : nullptr) {}
+    ~Context()
+    {
+        if (imc)
+            ImmReleaseContext(window, imc);
+    }
+    HWND window;
+    HIMC imc;
+};
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI GetIMEModeFromIMM(HWND window)
+{
+    Context c(window);
+    if (!c.imc)
+        return 3;
+    if (!ImmGetOpenStatus(c.imc))
+        return 2;
+    DWORD conversion = 0, sentence = 0;
+    ImmGetConversionStatus(c.imc, &conversion, &sentence);
+    const bool full = (conversion & kFullShape) != 0;
+    if (conversion & kNative) {
+        if (conversion & kKatakana)
+            return full ? 5 : 6;
+        if (conversion & kRoman)
+            return full ? 11 : 10;
+        return full ? 4 : 9;
+    }
+    return full ? 7 : 8;
+}
+
+long QWAPI SetIMEModeToIMM(HWND window, long mode)
+{
+    Context c(window);
+    if (!c.imc)
+        return 0;
+    BOOL ok = TRUE;
+    if (mode == 1 || (mode >= 4 && mode <= 11)) {
+        if (!ImmGetOpenStatus(c.imc))
+            ok = ImmSetOpenStatus(c.imc, TRUE);
+    } else if (mode == 2 || mode == 3) {
+        if (PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)))) == kKoreanLanguage)
+            ImmSimulateHotKey(window, IME_KHOTKEY_ENGLISH);
+        ok = ImmSetOpenStatus(c.imc, FALSE);
+    }
+    if (mode >= 4 && mode <= 11) {
+        DWORD conversion = 0, sentence = 0;
+        ImmGetConversionStatus(c.imc, &conversion, &sentence);
+        conversion = (conversion & ~kModeFlags) | kFlagsOfMode[mode - 4];
+        ok = ImmSetConversionStatus(c.imc, conversion, sentence);
+    }
+    return ok ? 1 : 0;
+}
+
+long QWAPI GetComposionString(HWND window, char* buffer, long length)
+{
+    Context c(window);
+    if (!c.imc)
+        return 0;
+    return ImmGetCompositionStringA(c.imc, GCS_RESULTREADSTR, buffer, static_cast<DWORD>(length > 0 ? length : 0));
+}
+
+}  // extern "C"
