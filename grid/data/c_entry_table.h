@@ -2,8 +2,8 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
  * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands (rows: find, row moves and utilities; web: the web generation). The transaction, SQL preview and database-error entries
- * are written in transaction.cpp.
+ * value until it lands (rows: row moves and utilities; web: the web generation). The transaction, SQL preview and database-error entries
+ * are written in transaction.cpp; rfRowsMove, which addresses two windows, in row_moves.cpp.
  *
  *   WORK(name, result, no grid, (parameters), worker, (arguments))
  *   STANDIN(name, result, no grid, (parameters), owner) */
@@ -21,9 +21,8 @@
     STANDIN(rfFitColumn, long, -5, (HWND w, short, long, long, const char*), rows)                           \
     WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \
          (g, b, r, c, n, u))                                                                                 \
-    STANDIN(rfRowsDiscard, long, -5, (HWND w, long, long, long), rows)                                       \
-    STANDIN(rfRowsMove, long, -5, (HWND w, long, long, long, HWND, long, long, long), rows)                  \
-    STANDIN(rfSetDetailHeight, long, -5, (HWND w, long, long, long), rows)                                   \
+    WORK(rfRowsDiscard, long, -5, (HWND w, long f, long l, long b), rfRowsDiscardWorker, (g, f, l, b))       \
+    WORK(rfSetDetailHeight, long, -5, (HWND w, long f, long l, long h), rfSetDetailHeightWorker, (g, f, l, h)) \
     STANDIN(rfStorageDump, long, -5, (HWND w, const char*), rows)                                            \
     STANDIN(rfStyleChange, long, -5, (HWND w, unsigned long), rows)                                          \
     WORK(rfFind, long, -5, (HWND w, const char* t, long s, long e), rfFindRow, (g, t, s, e))                 \

@@ -498,6 +498,24 @@ long rfOpGroupCalc(RF_INSTANCE* instance);
 RF_INSTANCE* rfOpGetChild(RF_INSTANCE* instance, const char* name);
 HWND rfOpGetChildHandle(RF_INSTANCE* instance, const char* name);
 
+/* ---- Row moves (row_moves.cpp); rows 1-based, buffers 0 primary, 1 delete, 2 filter. */
+/* Moves (mode 1, or 0) or copies (mode 2) rows first .. last of a buffer before row before of a
+ * buffer of the target (the same grid or another with the same columns): 0; RF_E_COLUMN for
+ * another column count; RF_E_NO_GRID for a bad buffer, range or mode, incompatible column types
+ * or a refused edit text. Copies arrive new and modified. */
+long rfRowsMoveWorker(RF_INSTANCE* source, long first, long last, long buffer, RF_INSTANCE* target, long before,
+                      long target_buffer, long mode);
+/* Frees rows first .. last of a buffer without keeping them for an update: 0, or RF_E_NO_GRID. */
+long rfRowsDiscardWorker(RF_INSTANCE* instance, long first, long last, long buffer);
+/* Gives primary rows first .. last a fixed height in the grid's units: 0, or RF_E_NO_GRID (an
+ * automatic-height detail band, a bad range). */
+long rfSetDetailHeightWorker(RF_INSTANCE* instance, long first, long last, long height);
+QW_EXTERN_C_BEGIN
+/* rfRowsMoveWorker between two grid windows: -5 when either is no grid. */
+long QWAPI rfRowsMove(HWND window, long first, long last, long buffer, HWND target, long before, long target_buffer,
+                      long mode);
+QW_EXTERN_C_END
+
 /* ---- Current row, selection and notifications. */
 /* The notify callback of a windowless grid: (window or 0, WM_COMMAND, MAKEWPARAM(id, code), window,
  * environment); its result is not used. */

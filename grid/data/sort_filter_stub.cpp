@@ -1,5 +1,5 @@
-/* Row moves, detail heights and the child grids are not built yet: every script routine of theirs
- * answers "not available" (-1). Replaced in place by the row-move and nested-report operations. */
+/* The child grids are not built yet: their script routines answer "not available" (-1).
+ * Replaced in place by the nested-report operations. */
 #include "grid/data/routines.h"
 
 RF_INSTANCE* rfOpGetChild(RF_INSTANCE*, const char*) { return nullptr; }
@@ -10,10 +10,6 @@ namespace qw::grid::data {
 /* FindRequired's reference arguments are written back through the interpreter's reference
  * assignment, which the script frame does not offer yet; the C entry rfFindRequired works. */
 long rw_find_required(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_detail_height(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_rows_discard(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_rows_copy(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_rows_move(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_get_child(RF_INSTANCE*, RoutineCall&) { return -1; }
 
 } // namespace qw::grid::data

@@ -764,6 +764,7 @@ struct RF_DEFINITION {
     uint16_t line_record_count;    /* line records per row: 1 + the grids sharing the data */
     uint16_t line_record_index;    /* this grid's line record: 0 for the data's owner */
     uint32_t row_id_counter;       /* the id of the last row made */
+    int32_t change_counter;        /* counts row moves and discards (the full state keeps it) */
     RF_DISK_STORAGE* disk_storage; /* open while storage_mode is disk */
     int32_t nested_row_count;      /* rows of a nested report held for its parent */
     /* retrieve and aggregates (runtime) */
