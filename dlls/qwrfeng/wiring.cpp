@@ -48,6 +48,7 @@ void install_wiring()
     // The page layout and the visible row range (grid/view).
     data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
     data.update_row_positions = rfUpdateRowPositions;
+    data.rebuild_child_bars = rfCreateChildBars;
     data.screen_update = rfUpdateGridWindow;
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };

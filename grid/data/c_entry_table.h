@@ -17,14 +17,14 @@
     STANDIN(rfDragObjectDestroy, long, -5, (HWND w, void*), rows)                                            \
     STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \
     STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
-    STANDIN(rfExprValidate, long, -5, (HWND w, const char*), rows)                                           \
+    WORK(rfExprValidate, long, -5, (HWND w, const char* t), rfExprValidateWorker, (g, t))                    \
     STANDIN(rfFitColumn, long, -5, (HWND w, short, long, long, const char*), rows)                           \
     WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \
          (g, b, r, c, n, u))                                                                                 \
     WORK(rfRowsDiscard, long, -5, (HWND w, long f, long l, long b), rfRowsDiscardWorker, (g, f, l, b))       \
     WORK(rfSetDetailHeight, long, -5, (HWND w, long f, long l, long h), rfSetDetailHeightWorker, (g, f, l, h)) \
-    STANDIN(rfStorageDump, long, -5, (HWND w, const char*), rows)                                            \
-    STANDIN(rfStyleChange, long, -5, (HWND w, unsigned long), rows)                                          \
+    WORK(rfStorageDump, long, -5, (HWND w, const char* f), rfStorageDumpWorker, (g, f))                      \
+    WORK(rfStyleChange, long, -5, (HWND w, unsigned long s), rfStyleChangeWorker, (g, s))                    \
     WORK(rfFind, long, -5, (HWND w, const char* t, long s, long e), rfFindRow, (g, t, s, e))                 \
     WORK(rfFindGroupChange, long, -5, (HWND w, long s, long l), rfFindGroupChangeWorker, (g, s, l))          \
     WORK(rfGetBandUnderMouse, long, -5, (HWND w, char* text), rfGetBandUnderMouseWorker, (g, text))                                            \

@@ -510,7 +510,16 @@ long rfRowsDiscardWorker(RF_INSTANCE* instance, long first, long last, long buff
 /* Gives primary rows first .. last a fixed height in the grid's units: 0, or RF_E_NO_GRID (an
  * automatic-height detail band, a bad range). */
 long rfSetDetailHeightWorker(RF_INSTANCE* instance, long first, long last, long height);
+/* Utility entries (utility_entries.cpp). The expression check: 0 when the text compiles as a root
+ * of any type (the expression is not kept), RF_E_COMPILE when not, RF_E_NO_GRID for no text. */
+long rfExprValidateWorker(RF_INSTANCE* instance, const char* text);
+/* The new window style, with the child scroll bars rebuilt when a scroll or split bit changes: 0. */
+long rfStyleChangeWorker(RF_INSTANCE* instance, unsigned long style);
+/* The storage statistics of the grid appended to the file: 0, or RF_E_NO_GRID for no name. */
+long rfStorageDumpWorker(RF_INSTANCE* instance, const char* file_name);
 QW_EXTERN_C_BEGIN
+/* The grid of a window; null when the handle is no window or holds no live grid. */
+RF_INSTANCE* QWAPI rfFromWindow(HWND window);
 /* rfRowsMoveWorker between two grid windows: -5 when either is no grid. */
 long QWAPI rfRowsMove(HWND window, long first, long last, long buffer, HWND target, long before, long target_buffer,
                       long mode);

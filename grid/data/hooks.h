@@ -19,6 +19,8 @@ struct RF_ARG_PROMPT;
     X(optional, void, update_scroll_bars, (RF_INSTANCE * instance))                                \
     /* Lays the pages out again (flag 0: the screen). */                                           \
     X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                            \
+    /* Makes or removes the child scroll bars and the split bar after the style changed. */      \
+    X(optional, void, rebuild_child_bars, (RF_INSTANCE * instance))                                \
     /* Moves the focus cell to row (0-based) and column object index with the flags. */            \
     X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags)) \
     /* Repaints the list of objects that depend on the current row or the row count. */            \

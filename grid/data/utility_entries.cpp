@@ -1,0 +1,55 @@
+/* Utility entries of a grid window for the design tools and diagnostics: the check that an
+ * expression compiles, the window-style change with its scroll bars, the dump of the grid's
+ * storage, and the grid behind a window. */
+#include <windows.h>
+#include "grid/data/data.h"
+#include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
+
+namespace {
+/* Style bits that change the grid's scroll bars: horizontal, vertical, split. */
+constexpr unsigned long kHorizontalBar = 0x100000, kVerticalBar = 0x200000, kSplitBars = 0x1;
+/* The second flags word's mark: no vertical child bar. */
+constexpr uint32_t kNoVerticalChild = 0x80000000u;
+} // namespace
+
+long rfExprValidateWorker(RF_INSTANCE* grid, const char* text)
+{
+    if (!text)
+        return RF_E_NO_GRID;
+    RF_EXPR_NODE* root = rfExprCompile(grid, text, RF_ANY_ROOT);
+    if (!root)
+        return RF_E_COMPILE;
+    rfAttrRelease(grid, root);
+    return 0;
+}
+
+long rfStyleChangeWorker(RF_INSTANCE* grid, unsigned long style)
+{
+    const unsigned long old = grid->style_flags;
+    grid->style_flags = style;
+    const auto& hooks = rfDataHooks();
+    if ((old | style) & (kHorizontalBar | kVerticalBar | kSplitBars)) {
+        if (hooks.rebuild_child_bars)
+            hooks.rebuild_child_bars(grid);
+        if (!(style & kVerticalBar))
+            grid->view_flags2 &= ~kNoVerticalChild;
+    }
+    if (grid->hwnd && !((style & kVerticalBar) && grid->vbar_child))
+        SetScrollRange(grid->hwnd, SB_VERT, 0, 0, FALSE);
+    if (hooks.update_scroll_bars)
+        hooks.update_scroll_bars(grid);
+    if (hooks.screen_invalidate)
+        hooks.screen_invalidate(grid, nullptr, 0);
+    return 0;
+}
+
+long rfStorageDumpWorker(RF_INSTANCE* grid, const char* file_name)
+{
+    if (!file_name)
+        return RF_E_NO_GRID;
+    qwstg_write_debug(grid->stg, nullptr, file_name);
+    return 0;
+}
+
+RF_INSTANCE* QWAPI rfFromWindow(HWND window) { return rfInstanceFromWindow(window); }
