@@ -49,6 +49,14 @@ void install_wiring()
     data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
     data.update_row_positions = rfUpdateRowPositions;
     data.rebuild_child_bars = rfCreateChildBars;
+    data.object_origin = [](RF_INSTANCE* instance, RF_GOB* object, int right_pane, POINT* origin) -> int {
+        RECT rect{};
+        if (!rfObjectRect(instance, object, &rect, 0))
+            return 0;
+        origin->x = rfObjXToWindow(instance, right_pane, rect.left, 0);
+        origin->y = rfObjYToWindow(instance, object->band, rect.top, 0);
+        return 1;
+    };
     data.screen_update = rfUpdateGridWindow;
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };

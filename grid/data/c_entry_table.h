@@ -12,7 +12,7 @@
 
 
 #define RF_C_ENTRY_TABLE(WORK, STANDIN)                                                                      \
-    STANDIN(rfClientToObject, long, -5, (HWND w, const char*, POINT*, long*), rows)                          \
+    WORK(rfClientToObject, long, -5, (HWND w, const char* n, POINT* p, long* r), rfClientToObjectWorker, (g, n, p, r)) \
     STANDIN(rfDragObjectCreate, long, -5, (HWND w, long, long, void**, long*), rows)                         \
     STANDIN(rfDragObjectDestroy, long, -5, (HWND w, void*), rows)                                            \
     STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \

@@ -517,6 +517,13 @@ long rfExprValidateWorker(RF_INSTANCE* instance, const char* text);
 long rfStyleChangeWorker(RF_INSTANCE* instance, unsigned long style);
 /* The storage statistics of the grid appended to the file: 0, or RF_E_NO_GRID for no name. */
 long rfStorageDumpWorker(RF_INSTANCE* instance, const char* file_name);
+/* The object of a name (at most max characters of it count, in lower case) in the grid's object
+ * index; null for none. */
+RF_GOB* rfObjectByName(RF_INSTANCE* instance, const char* name, size_t max);
+/* The point (in: client coordinates) made relative to the left top of the named object on row
+ * (1-based, cut to the primary rows and written back): 0; RF_E_NO_GRID for no name or point,
+ * RF_E_NULL for no object of the name. */
+long rfClientToObjectWorker(RF_INSTANCE* instance, const char* name, POINT* point, long* row);
 QW_EXTERN_C_BEGIN
 /* The grid of a window; null when the handle is no window or holds no live grid. */
 RF_INSTANCE* QWAPI rfFromWindow(HWND window);

@@ -21,6 +21,9 @@ struct RF_ARG_PROMPT;
     X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                            \
     /* Makes or removes the child scroll bars and the split bar after the style changed. */      \
     X(optional, void, rebuild_child_bars, (RF_INSTANCE * instance))                                \
+    /* The window position of an object's left top on the grid's evaluation row, in the right   \
+     * pane of a split grid when right_pane; 0 when the object has no rectangle. */              \
+    X(optional, int, object_origin, (RF_INSTANCE * instance, RF_GOB * object, int right_pane, POINT * origin)) \
     /* Moves the focus cell to row (0-based) and column object index with the flags. */            \
     X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags)) \
     /* Repaints the list of objects that depend on the current row or the row count. */            \

@@ -173,6 +173,8 @@ void sortTabOrder(RF_DEFINITION* def)
 
 } // namespace
 
+RF_GOB* rfObjectByName(RF_INSTANCE* g, const char* name, size_t max) { return namedObject(g, name, max); }
+
 long rfPositionWorker(RF_INSTANCE* g, const char* name, const char* band_text, long to_front)
 {
     if (rfIsNestedChild(g))

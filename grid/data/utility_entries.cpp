@@ -11,6 +11,8 @@ namespace {
 constexpr unsigned long kHorizontalBar = 0x100000, kVerticalBar = 0x200000, kSplitBars = 0x1;
 /* The second flags word's mark: no vertical child bar. */
 constexpr uint32_t kNoVerticalChild = 0x80000000u;
+/* The characters of an object name that count. */
+constexpr size_t kObjectNameMax = 49;
 } // namespace
 
 long rfExprValidateWorker(RF_INSTANCE* grid, const char* text)
@@ -41,6 +43,37 @@ long rfStyleChangeWorker(RF_INSTANCE* grid, unsigned long style)
         hooks.update_scroll_bars(grid);
     if (hooks.screen_invalidate)
         hooks.screen_invalidate(grid, nullptr, 0);
+    return 0;
+}
+
+long rfClientToObjectWorker(RF_INSTANCE* grid, const char* name, POINT* point, long* row)
+{
+    if (!name || !point)
+        return RF_E_NO_GRID;
+    const int32_t count = rfDataOwner(grid)->definition->buffers[RF_PRIMARY].count;
+    long r = row ? *row : 1;
+    if (r > count)
+        r = count;
+    if (r < 1)
+        r = 1;
+    if (row)
+        *row = r;
+    RF_GOB* object = rfObjectByName(grid, name, kObjectNameMax);
+    if (!object)
+        return RF_E_NULL;
+    const auto& hooks = rfDataHooks();
+    if (!hooks.object_origin)
+        return RF_E_NO_GRID;
+    const int right_pane = grid->split_x && point->x >= grid->split_x;
+    const int32_t saved = grid->eval_row;
+    grid->eval_row = static_cast<int32_t>(r - 1);
+    POINT origin{};
+    const int placed = hooks.object_origin(grid, object, right_pane, &origin);
+    grid->eval_row = saved;
+    if (!placed)
+        return RF_E_NO_GRID;
+    point->x -= origin.x;
+    point->y -= origin.y;
     return 0;
 }
 

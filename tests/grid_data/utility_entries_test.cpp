@@ -6,6 +6,7 @@
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
 #include "tests/grid_data/grid_test_window.h"
 
 namespace {
@@ -63,6 +64,27 @@ TEST(UtilityEntries, StyleChangeStorageDumpAndTheGridOfAWindow)
     EXPECT_EQ(rfFromWindow(g.w), g.inst);
     EXPECT_EQ(rfFromWindow(GetDesktopWindow()), nullptr);
     EXPECT_EQ(rfFromWindow(reinterpret_cast<HWND>(0x1234)), nullptr) << "not a window";
+}
+
+TEST(UtilityEntries, ClientToObjectMakesThePointRelativeToTheObjectOnTheRow)
+{
+    Grid g;
+    if (rfDataHooks().layout_pages)
+        rfDataHooks().layout_pages(g.inst, 0);
+    if (rfDataHooks().update_row_positions)
+        rfDataHooks().update_row_positions(g.inst);
+    POINT first{100, 100}, second{100, 100};
+    long row = 1, beyond = 99;
+    ASSERT_EQ(rfClientToObject(g.w, "K", &first, &row), 0) << "names in any case";
+    ASSERT_EQ(rfClientToObject(g.w, "k", &second, &beyond), 0);
+    EXPECT_EQ(beyond, 2) << "the row is cut to the rows";
+    EXPECT_EQ(first.x, 99) << "the object lies at x 1";
+    EXPECT_EQ(first.y - second.y, 20) << "one detail height further down";
+    POINT p{5, 5};
+    EXPECT_EQ(rfClientToObject(g.w, "nosuch", &p, &row), -6);
+    EXPECT_EQ(rfClientToObject(g.w, nullptr, &p, &row), -5);
+    EXPECT_EQ(rfClientToObject(g.w, "k", nullptr, &row), -5);
+    EXPECT_EQ(p.x, 5);
 }
 
 } // namespace
