@@ -23,30 +23,15 @@ using windowstest::seen;
 
 using Builtin = long(QWAPI*)(obthis*, unsigned long);
 
-std::vector<long> g_errors;
-OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
-{
-    g_errors.push_back(static_cast<long>(record->number));
-    return nullptr;
-}
 
 constexpr long kCtrl = 0x100, kShift = 0x400;
 
-class Menus : public windowstest::WindowTest {
+class Menus : public windowstest::ErrorRecordingWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        RT_HOOKS hooks = rt_hooks();
-        hooks.create_error_exception = record_error;
-        rt_hooks_ = rt_exchange_hooks(hooks);
-        g_errors.clear();
+        ErrorRecordingWindowTest::SetUp();
         rec->running = 1;
-    }
-    void TearDown() override
-    {
-        rt_exchange_hooks(rt_hooks_);
-        WindowTest::TearDown();
     }
 
     struct Item {
@@ -153,7 +138,6 @@ protected:
     OB_RTINST* window = nullptr;
 
 private:
-    RT_HOOKS rt_hooks_ = {};
 };
 
 TEST_F(Menus, TheBarHoldsThePopUpsWithCommandIdsInBuildOrderAndTheFlagsAsTypeAndState)
@@ -354,7 +338,7 @@ TEST_F(Menus, PopMenuOfAMenuWithoutItemsRaisesNullObjectAndANullArgumentGivesNul
     open_with_menu(test_bar());
     OB_RTINST* empty = menu({"empty", {}, {}});
     EXPECT_EQ(int_of(call(fnPopMenu, empty, {integer(1), integer(1)})), -1);
-    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20502)});
+    EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20502)});
     OT_DATA_NODE null_x = integer(0);
     null_x.flags |= OT_FLAG_NULL;
     const OT_DATA_NODE r = call(fnPopMenu, made["&File"], {null_x, integer(1)});
@@ -414,7 +398,7 @@ TEST_F(Menus, ClearingTheMenuNameRemovesTheMenuAndAnotherNameIsNotSupported)
     HWND w = open_with_menu(test_bar());
     set_text(window, 11, "m_other");
     FN_FieldUpdate(s, window, 11, 0);
-    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20526)});
+    EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20526)});
     EXPECT_NE(GetMenu(w), nullptr);
     HMENU bar = GetMenu(w);
     set_text(window, 11, "  ");
@@ -492,7 +476,7 @@ TEST_F(MenuChange, IsRefusedWithoutCaptionForASystemMenuVariableAndWithTheMenuLo
     EXPECT_EQ(int_of(call(fnChangeMenu, window, {by_reference()})), -1) << "no caption";
     r->style = style;
     EXPECT_EQ(GetMenu(w), bar);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(MenuChange, ShowAndHideOfAnItemRebuildTheBar)

@@ -22,28 +22,13 @@ using windowstest::seen;
 
 using Builtin = long(QWAPI*)(obthis*, unsigned long);
 
-std::vector<long> g_errors;
-OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
-{
-    g_errors.push_back(static_cast<long>(record->number));
-    return nullptr;
-}
 
-class WindowBuiltins : public windowstest::WindowTest {
+class WindowBuiltins : public windowstest::ErrorRecordingWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        RT_HOOKS hooks = rt_hooks();
-        hooks.create_error_exception = record_error;
-        rt_hooks_ = rt_exchange_hooks(hooks);
-        g_errors.clear();
+        ErrorRecordingWindowTest::SetUp();
         variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, windowstest::kWindowClassId};
-    }
-    void TearDown() override
-    {
-        rt_exchange_hooks(rt_hooks_);
-        WindowTest::TearDown();
     }
 
     // The call with its answer checked, and the result node.
@@ -88,7 +73,6 @@ protected:
     OT_DATA_NODE variable = {};
 
 private:
-    RT_HOOKS rt_hooks_ = {};
 };
 
 TEST_F(WindowBuiltins, OpenMakesTheInstanceInTheVariableAndASecondOpenBringsItToTheTop)
@@ -132,7 +116,7 @@ TEST_F(WindowBuiltins, ParentThatIsNotOpenRaisesNullObjectReference)
     OB_RTINST* closed = window_object(0, false);
     const OT_DATA_NODE r = call(fnOpenWnd, {by_reference(), object(closed)});
     EXPECT_EQ(int_of(r), -1);
-    EXPECT_EQ(g_errors, (std::vector<long>{rt_normalize_error_id(s, 20502)}));
+    EXPECT_EQ(errors(), (std::vector<long>{rt_normalize_error_id(s, 20502)}));
     EXPECT_EQ(held(), nullptr) << "nothing was made";
     ob_destroy_obinst(s, closed);
 }
@@ -216,7 +200,7 @@ TEST_F(WindowBuiltins, OpenSheetOpensInTheFrameAndActivatesAnOpenSheet)
     variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, windowstest::kSheetClassId};
     OB_RTINST* closed = window_object(4, false);
     EXPECT_EQ(int_of(call(fnOpenSheet, {by_reference(), object(closed)})), -1);
-    EXPECT_EQ(g_errors, (std::vector<long>{rt_normalize_error_id(s, 20502)}));
+    EXPECT_EQ(errors(), (std::vector<long>{rt_normalize_error_id(s, 20502)}));
     EXPECT_EQ(held(), nullptr);
     const OT_DATA_NODE no_frame = {0, OT_FLAGS_APART | OT_FLAG_NULL, 16480};
     const OT_DATA_NODE null_result = call(fnOpenSheet, {by_reference(), no_frame});

@@ -22,12 +22,6 @@ namespace {
 using qw::windows::PropertyOp;
 using qw::windows::PropertyRow;
 
-std::vector<long> g_errors;
-OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
-{
-    g_errors.push_back(static_cast<long>(record->number));
-    return nullptr;
-}
 
 TEST(PropertyTable, EveryRowNamesAKnownOperationAndNoClassAndFieldAppearsTwice)
 {
@@ -54,24 +48,15 @@ TEST(PropertyTable, EveryRowNamesAKnownOperationAndNoClassAndFieldAppearsTwice)
     }
 }
 
-class PropertyUpdates : public windowstest::WindowTest {
+class PropertyUpdates : public windowstest::ErrorRecordingWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        RT_HOOKS hooks = rt_hooks();
-        hooks.create_error_exception = record_error;
-        rt_hooks_ = rt_exchange_hooks(hooks);
-        g_errors.clear();
+        ErrorRecordingWindowTest::SetUp();
         rec->running = 1;
         window = window_object();
         ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
         hwnd = window_of(window);
-    }
-    void TearDown() override
-    {
-        rt_exchange_hooks(rt_hooks_);
-        WindowTest::TearDown();
     }
     // The window's controls: 0 the command button, 1 the single-line edit, 2 the static text.
     CTLDATA* control(int n)
@@ -102,7 +87,6 @@ protected:
     HWND hwnd = nullptr;
 
 private:
-    RT_HOOKS rt_hooks_ = {};
 };
 
 TEST_F(PropertyUpdates, TextsReachTheWindowsAndTheStaticTextAnswersItsNewText)
@@ -148,7 +132,7 @@ TEST_F(PropertyUpdates, AWindowsMenuIdCannotBeAssignedAndTheObjectKeepsTheValue)
 {
     set(window, 12, 0);
     EXPECT_EQ(FN_FieldUpdate(s, window, 12, 0), 1);
-    EXPECT_EQ(g_errors, std::vector<long>{rt_normalize_error_id(s, 20526)});
+    EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20526)});
 }
 
 TEST_F(PropertyUpdates, SettingCancelOnTheCancelButtonLeavesItsFieldTrue)

@@ -228,6 +228,38 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
                              });
 }
 
+struct ErrorRecordingWindowTest::Hooks {
+    RT_HOOKS rt = {};
+};
+
+std::vector<long>& ErrorRecordingWindowTest::errors()
+{
+    static std::vector<long> numbers;
+    return numbers;
+}
+
+void ErrorRecordingWindowTest::SetUp()
+{
+    WindowTest::SetUp();
+    RT_HOOKS hooks = rt_hooks();
+    hooks.create_error_exception = [](obthis*, RT_ERROR_STRUCT* record, const char*) -> OB_RTINST* {
+        errors().push_back(static_cast<long>(record->number));
+        return nullptr;
+    };
+    saved_ = new Hooks{rt_exchange_hooks(hooks)};
+    errors().clear();
+}
+
+void ErrorRecordingWindowTest::TearDown()
+{
+    if (saved_) {
+        rt_exchange_hooks(saved_->rt);
+        delete saved_;
+        saved_ = nullptr;
+    }
+    WindowTest::TearDown();
+}
+
 }  // namespace windowstest
 
 // The native routines behind the test classes' events.

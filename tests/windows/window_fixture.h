@@ -70,6 +70,18 @@ private:
     OS_MESSAGEBOX_HOOK box_ = nullptr;
 };
 
+// A window test whose runtime errors are recorded, their numbers in errors(), instead of raised.
+class ErrorRecordingWindowTest : public WindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static std::vector<long>& errors();
+
+private:
+    struct Hooks;
+    Hooks* saved_ = nullptr;
+};
+
 }  // namespace windowstest
 
 #endif
