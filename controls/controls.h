@@ -337,6 +337,13 @@ typedef struct QW_TOOLBAR_MENU {
     long count;
 } QW_TOOLBAR_MENU;
 
+/* What the toolbars read of one menu item record (through the controls' menu_item row). */
+typedef struct QW_TOOLBAR_MENU_ITEM {
+    void* object;      /* the menu item object */
+    HMENU popup;       /* the pop-up of an item with sub-items, else null */
+    unsigned short id; /* the command id */
+} QW_TOOLBAR_MENU_ITEM;
+
 #ifdef __cplusplus
 /* The interface {00e541cd-af00-11d1-bb3e-000086095dda} of a client window's object: its fifth
  * operation adjusts the rectangle the bars leave free before the client is sized to it. */

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include "controls/controls.h"
 #include "foundation/hook_table.h"
 #include "foundation/qwapi.h"
 
@@ -29,7 +30,16 @@
  * - convert_units (FN_ConvertUnits): pixels from logical units (kinds 3 across, 4 down).
  *   Optional: without it the values are taken as pixels.
  * - client_object (the window layer's object of a client window, as an IUnknown with one added
- *   reference, or null). Optional: without it the client is sized plainly. */
+ *   reference, or null). Optional: without it the client is sized plainly.
+ * - window_groups: the window's own table of 16 toolbar group ids by bar index (0 none), or null.
+ *   Optional: without it no bars are built from the window's menus.
+ * - menu_item (a menu item record of QW_TOOLBAR_MENU's array): its object, command id and pop-up
+ *   into *out; 0 for no record. menu_item_of_object (FN_ActMenuFindByInst): the session's menu
+ *   item record of a menu item object, or null. Optional: without them no bar is built from or
+ *   kept in step with a menu.
+ * - int_field, ptr_field, set_int_field (the objects' field interface): script fields of the
+ *   menu item, window and application objects by field index. Optional: without them the fields
+ *   read 0 and null and writes are dropped. */
 #define CONTROLS_HOOKS_TABLE(X) \
     X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
     X(optional, void*, control_record, (HWND window)) \
@@ -39,7 +49,13 @@
     X(optional, const char*, bitmap_name, (long index)) \
     X(optional, void*, window_toolbar, (HWND window, long* kind)) \
     X(optional, long, convert_units, (long value, long kind)) \
-    X(optional, IUnknown*, client_object, (HWND client))
+    X(optional, IUnknown*, client_object, (HWND client)) \
+    X(optional, short*, window_groups, (HWND window)) \
+    X(optional, int, menu_item, (void* record, QW_TOOLBAR_MENU_ITEM* out)) \
+    X(optional, void*, menu_item_of_object, (obthis* session, void* object)) \
+    X(optional, long, int_field, (obthis* session, void* object, unsigned long index)) \
+    X(optional, void*, ptr_field, (obthis* session, void* object, unsigned long index)) \
+    X(optional, void, set_int_field, (obthis* session, void* object, unsigned long index, long value))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

@@ -395,6 +395,30 @@ void install_controls_rows()
         }
         return record ? record->toolbar : nullptr;
     };
+    rows.window_groups = [](HWND window) -> short* {
+        FN_WINDOW_REC* record = FN_WndRecord(FN_CtlFromHwnd(window));
+        return record ? record->toolbar_groups : nullptr;
+    };
+    rows.menu_item = [](void* record, QW_TOOLBAR_MENU_ITEM* out) -> int {
+        auto* item = static_cast<FN_MENU_ITEM*>(record);
+        if (!item || !out)
+            return 0;
+        *out = {item->object, item->sub_menu, item->id};
+        return 1;
+    };
+    rows.menu_item_of_object = [](obthis* s, void* object) -> void* {
+        return FN_ActMenuFindByInst(s, static_cast<OB_RTINST*>(object));
+    };
+    // objects: the script fields of menu items, windows and the application
+    rows.int_field = [](obthis* s, void* object, unsigned long index) {
+        return ob_get_int_field(s, static_cast<OB_RTINST*>(object), index);
+    };
+    rows.ptr_field = [](obthis* s, void* object, unsigned long index) {
+        return ob_get_ptr_field(s, static_cast<OB_RTINST*>(object), index);
+    };
+    rows.set_int_field = [](obthis* s, void* object, unsigned long index, long value) {
+        ob_set_int_field(s, static_cast<OB_RTINST*>(object), index, value);
+    };
     // builtins: the toolbars' floating positions in logical units
     rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };
     controls_install_hooks(rows);

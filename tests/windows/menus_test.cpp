@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builtins/windows/window_builtins.h"
+#include "controls/hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/windows/window_fixture.h"
@@ -351,6 +352,35 @@ TEST_F(Menus, ARightToLeftWindowMarksTheFirstBarItemRightOrder)
     if (!(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_RIGHT))
         GTEST_SKIP() << "the window has no right-to-left style";
     EXPECT_NE(info_at(GetMenu(w), 0).fType & MFT_RIGHTORDER, 0u);
+}
+
+// The toolbars read the window's bar table, the menu item records and the items' fields through
+// the controls' rows, as the wiring fills them.
+TEST_F(Menus, TheToolbarsRowsReadTheWindowsGroupTableAndTheMenuItemRecords)
+{
+    HWND w = open_with_menu(test_bar());
+    const CONTROLS_HOOKS& rows = controls_hooks().rows();
+    ASSERT_TRUE(rows.window_groups && rows.menu_item && rows.menu_item_of_object && rows.int_field);
+    short* groups = rows.window_groups(w);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups, FN_WndRecord(FN_CtlFromHwnd(w))->toolbar_groups);
+    for (int bar = 0; bar < 16; ++bar)
+        EXPECT_EQ(groups[bar], 0) << bar;
+    EXPECT_EQ(rows.window_groups(nullptr), nullptr);
+
+    void* open = rows.menu_item_of_object(s, made["&Open"]);
+    EXPECT_EQ(open, FN_ActMenuFindByInst(s, made["&Open"]));
+    QW_TOOLBAR_MENU_ITEM item{};
+    ASSERT_EQ(rows.menu_item(open, &item), 1);
+    EXPECT_EQ(item.object, made["&Open"]);
+    EXPECT_EQ(item.id, 10001);
+    EXPECT_EQ(item.popup, nullptr);
+    ASSERT_EQ(rows.menu_item(rows.menu_item_of_object(s, made["&Recent"]), &item), 1);
+    EXPECT_EQ(item.popup, GetSubMenu(GetSubMenu(GetMenu(w), 0), 2));
+    EXPECT_EQ(rows.menu_item(nullptr, &item), 0);
+    // Field 5 is the enabled flag: Undo is disabled.
+    EXPECT_EQ(rows.int_field(s, made["Undo"], 5), 0);
+    EXPECT_NE(rows.int_field(s, made["&Open"], 5), 0);
 }
 
 TEST_F(Menus, TheWindowsRecordsGoWithTheWindow)

@@ -167,10 +167,12 @@ struct FN_WINDOW_REC {
     HWND tooltip;
     long synchronous_menu;     /* clear: menu switches on sheet activation are posted */
     long form_value;           /* a form's window: the value its form record gave */
+    short toolbar_groups[16];  /* the toolbar group of each bar index of the window's menu, 0 none */
 };
 static_assert(sizeof(FN_WINDOW_REC) <= 32 * 4, "the window record lives in the fill's 32 run-time words");
 static_assert(offsetof(FN_WINDOW_REC, kind) == 32 && offsetof(FN_WINDOW_REC, status_line) == 60 &&
-                  offsetof(FN_WINDOW_REC, synchronous_menu) == 88,
+                  offsetof(FN_WINDOW_REC, synchronous_menu) == 88 &&
+                  offsetof(FN_WINDOW_REC, toolbar_groups) == 96,
               "FN_WINDOW_REC field order");
 
 /* The window creation block: the creation parameter of a window's WM_CREATE (for a sheet, the
