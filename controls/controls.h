@@ -340,6 +340,8 @@ typedef struct QW_TOOLBAR_MENU {
 /* What the toolbars read of one menu item record (through the controls' menu_item row). */
 typedef struct QW_TOOLBAR_MENU_ITEM {
     void* object;      /* the menu item object */
+    HWND owner;        /* the window whose menu holds the item */
+    HMENU menu;        /* the menu that holds the item */
     HMENU popup;       /* the pop-up of an item with sub-items, else null */
     unsigned short id; /* the command id */
 } QW_TOOLBAR_MENU_ITEM;

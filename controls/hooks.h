@@ -37,9 +37,12 @@
  *   into *out; 0 for no record. menu_item_of_object (FN_ActMenuFindByInst): the session's menu
  *   item record of a menu item object, or null. Optional: without them no bar is built from or
  *   kept in step with a menu.
- * - int_field, ptr_field, set_int_field (the objects' field interface): script fields of the
- *   menu item, window and application objects by field index. Optional: without them the fields
- *   read 0 and null and writes are dropped. */
+ * - window_object, application_object, message_object: the object of a window, the running
+ *   application object and the Message object, or null. Optional: without them no field of these
+ *   objects is read or written.
+ * - int_field, ptr_field, set_int_field, set_long_field (the objects' field interface): script
+ *   fields of the menu item, window, application and Message objects by field index. Optional:
+ *   without them the fields read 0 and null and writes are dropped. */
 #define CONTROLS_HOOKS_TABLE(X) \
     X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
     X(optional, void*, control_record, (HWND window)) \
@@ -55,7 +58,11 @@
     X(optional, void*, menu_item_of_object, (obthis* session, void* object)) \
     X(optional, long, int_field, (obthis* session, void* object, unsigned long index)) \
     X(optional, void*, ptr_field, (obthis* session, void* object, unsigned long index)) \
-    X(optional, void, set_int_field, (obthis* session, void* object, unsigned long index, long value))
+    X(optional, void, set_int_field, (obthis* session, void* object, unsigned long index, long value)) \
+    X(optional, void, set_long_field, (obthis* session, void* object, unsigned long index, long value)) \
+    X(optional, void*, window_object, (HWND window)) \
+    X(optional, void*, application_object, (obthis* session)) \
+    X(optional, void*, message_object, (obthis* session))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "controls/controls.h"
+
 namespace qw::controls {
 
 /* Forces the platform's own image list and control classes: the common-controls library is not
@@ -27,6 +31,9 @@ POINT tab_padding(HWND window);
 
 /* The letter a colour button writes over its swatch for a stored colour value (0 for none). */
 char toolbar_colour_letter(unsigned long colour);
+
+/* The items of a toolbar group in their order (empty for no such group). */
+std::vector<ToolItem*> toolbar_group_items(ToolBar* set, int group);
 
 }  // namespace qw::controls
 

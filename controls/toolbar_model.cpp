@@ -988,3 +988,13 @@ void QWAPI FN_ToolBarSetTitle(ToolBar* set, const char* title, int frame_bars)
 }
 
 }  // extern "C"
+
+namespace qw::controls {
+
+std::vector<ToolItem*> toolbar_group_items(ToolBar* set, int group)
+{
+    ToolGroup* g = find_group(set, group);
+    return g ? std::vector<ToolItem*>(g->items.begin(), g->items.end()) : std::vector<ToolItem*>{};
+}
+
+}  // namespace qw::controls

@@ -403,7 +403,7 @@ void install_controls_rows()
         auto* item = static_cast<FN_MENU_ITEM*>(record);
         if (!item || !out)
             return 0;
-        *out = {item->object, item->sub_menu, item->id};
+        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id};
         return 1;
     };
     rows.menu_item_of_object = [](obthis* s, void* object) -> void* {
@@ -418,6 +418,21 @@ void install_controls_rows()
     };
     rows.set_int_field = [](obthis* s, void* object, unsigned long index, long value) {
         ob_set_int_field(s, static_cast<OB_RTINST*>(object), index, value);
+    };
+    rows.set_long_field = [](obthis* s, void* object, unsigned long index, long value) {
+        ob_set_long_field(s, static_cast<OB_RTINST*>(object), index, value);
+    };
+    rows.window_object = [](HWND window) -> void* {
+        CTLDATA* record = FN_CtlFromHwnd(window);
+        return record ? record->object : nullptr;
+    };
+    rows.application_object = [](obthis* s) -> void* {
+        FN_RUNTIME_REC* rec = qw::windows::record_of(s);
+        return rec && rec->running ? rec->application : nullptr;
+    };
+    rows.message_object = [](obthis* s) -> void* {
+        FN_RUNTIME_REC* rec = qw::windows::record_of(s);
+        return rec ? rec->message_object : nullptr;
     };
     // builtins: the toolbars' floating positions in logical units
     rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };

@@ -375,6 +375,8 @@ TEST_F(Menus, TheToolbarsRowsReadTheWindowsGroupTableAndTheMenuItemRecords)
     EXPECT_EQ(item.object, made["&Open"]);
     EXPECT_EQ(item.id, 10001);
     EXPECT_EQ(item.popup, nullptr);
+    EXPECT_EQ(item.owner, w);
+    EXPECT_EQ(item.menu, GetSubMenu(GetMenu(w), 0)) << "File holds Open";
     ASSERT_EQ(rows.menu_item(rows.menu_item_of_object(s, made["&Recent"]), &item), 1);
     EXPECT_EQ(item.popup, GetSubMenu(GetSubMenu(GetMenu(w), 0), 2));
     EXPECT_EQ(rows.menu_item(nullptr, &item), 0);

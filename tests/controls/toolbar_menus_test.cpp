@@ -1,0 +1,337 @@
+// Bars built from the menus of a frame and a sheet, through the controls' rows stood in for by a
+// small world of fake objects: the menu item records, the window and application objects with
+// their script fields, the window's group table. Checked against hand-computed values: which
+// bars and items come out, their titles, states and order, what the script changes do to them
+// and what the position write-back stores and fires.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "controls/hooks.h"
+#include "controls/testing.h"
+#include "foundation/process.h"
+#include "foundation/storage.h"
+
+namespace {
+
+struct FakeObject {
+    std::map<unsigned long, long> ints;
+    std::map<unsigned long, std::string> texts;
+};
+struct FakeRecord {
+    FakeObject* object;
+    HWND owner;
+    unsigned short id;
+};
+struct Fired {
+    HWND window;
+    WPARAM wparam;
+    LPARAM lparam;
+    long event;
+    bool operator==(const Fired&) const = default;
+};
+
+// The world the rows answer from.
+struct World {
+    ToolBar* set = nullptr;
+    std::map<HWND, long> kinds;
+    std::map<HWND, std::vector<short>> groups;
+    std::map<HWND, FakeObject> windows;
+    FakeObject application, message;
+    std::vector<Fired> fired;
+} g_world;
+
+obthis* const kSession = reinterpret_cast<obthis*>(0x1000);
+
+CONTROLS_HOOKS world_rows()
+{
+    CONTROLS_HOOKS rows{};
+    rows.control_record = [](HWND window) -> void* { return g_world.kinds.count(window) ? &g_world : nullptr; };
+    rows.window_toolbar = [](HWND window, long* kind) -> void* {
+        if (!g_world.kinds.count(window))
+            return nullptr;
+        *kind = g_world.kinds[window];
+        return g_world.set;
+    };
+    rows.window_groups = [](HWND window) -> short* {
+        auto found = g_world.groups.find(window);
+        return found == g_world.groups.end() ? nullptr : found->second.data();
+    };
+    rows.window_object = [](HWND window) -> void* { return &g_world.windows[window]; };
+    rows.application_object = [](obthis*) -> void* { return &g_world.application; };
+    rows.message_object = [](obthis*) -> void* { return &g_world.message; };
+    rows.menu_item = [](void* record, QW_TOOLBAR_MENU_ITEM* out) -> int {
+        auto* r = static_cast<FakeRecord*>(record);
+        *out = {r->object, r->owner, nullptr, nullptr, r->id};
+        return 1;
+    };
+    rows.int_field = [](obthis*, void* object, unsigned long index) -> long {
+        auto& ints = static_cast<FakeObject*>(object)->ints;
+        return ints.count(index) ? ints[index] : 0;
+    };
+    rows.ptr_field = [](obthis*, void* object, unsigned long index) -> void* {
+        auto& texts = static_cast<FakeObject*>(object)->texts;
+        return texts.count(index) ? const_cast<char*>(texts[index].c_str()) : nullptr;
+    };
+    rows.set_int_field = [](obthis*, void* object, unsigned long index, long value) {
+        static_cast<FakeObject*>(object)->ints[index] = value;
+    };
+    rows.set_long_field = rows.set_int_field;
+    rows.fire_event_hwnd = [](HWND window, WPARAM wparam, LPARAM lparam, long event) -> long {
+        g_world.fired.push_back({window, wparam, lparam, event});
+        return 0;
+    };
+    rows.convert_units = [](long value, long kind) { return kind >= 3 ? value * 2 : value / 2; };  // units are half pixels
+    return rows;
+}
+
+// A menu item object with a picture on a bar, enabled and visible unless the fields say otherwise.
+FakeObject menu_item(long bar, const char* text, std::map<unsigned long, long> ints = {}, const char* picture = "Save!")
+{
+    FakeObject o;
+    o.ints = {{5, 1}, {12, 1}, {16, bar}};
+    for (auto [k, v] : ints)
+        o.ints[k] = v;
+    o.texts = {{13, picture}, {15, text}};
+    return o;
+}
+
+class MenuBars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        osNewShell = 1;
+        ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+        frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        CLIENTCREATESTRUCT ccs{nullptr, 5000};
+        client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, frame,
+                                 reinterpret_cast<HMENU>(2000), GetModuleHandleA(nullptr), &ccs);
+        sheet = CreateWindowExA(0, "STATIC", "sheet", WS_CHILD, 0, 0, 10, 10, client, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        g_world = World{};
+        g_world.kinds = {{frame, 4}, {sheet, 5}};
+        g_world.groups = {{frame, std::vector<short>(16)}, {sheet, std::vector<short>(16)}};
+        g_world.windows[frame].ints = {{31, 1}, {32, 1}};
+        g_world.windows[sheet].ints = {{31, 1}, {32, 1}};
+        previous = controls_hooks().exchange(world_rows());
+        context = qwstg_begin(4096);
+        set = g_world.set = FN_ToolBarInit(context, kSession, client, 0);
+        ASSERT_NE(set, nullptr);
+    }
+    void TearDown() override
+    {
+        FN_ToolBarUninit(set);
+        qwstg_end(context);
+        controls_hooks().exchange(previous);
+        DestroyWindow(frame);
+        QWC_UnregisterAllClasses();
+    }
+
+    // Builds the window's bars from records of the objects, command ids from 10001.
+    int build(HWND window, std::vector<FakeObject*> objects)
+    {
+        records.clear();
+        for (FakeObject* o : objects)
+            records.push_back({o, window, static_cast<unsigned short>(10001 + records.size())});
+        pointers.clear();
+        for (FakeRecord& r : records)
+            pointers.push_back(&r);
+        QW_TOOLBAR_MENU menu{nullptr, pointers.data(), static_cast<long>(pointers.size())};
+        return FN_ToolBarFromMenu(kSession, window, &menu);
+    }
+    short bar(HWND window, int index) { return g_world.groups[window][index]; }
+    std::string title(int group)
+    {
+        ToolGroupInfo info{};
+        FN_ToolGroupInfo(set, group, &info);
+        return info.caption ? info.caption : "";
+    }
+    // The bar's items as command ids, 0 for a separator.
+    std::vector<int> ids(int group)
+    {
+        std::vector<int> out;
+        for (ToolItem* item : items(group))
+            out.push_back(item->id == QWTI_SEPARATOR_ID ? 0 : item->id);
+        return out;
+    }
+    std::vector<ToolItem*> items(int group);
+
+    HWND frame = nullptr, client = nullptr, sheet = nullptr;
+    qwstg_context* context = nullptr;
+    ToolBar* set = nullptr;
+    CONTROLS_HOOKS previous{};
+    std::vector<FakeRecord> records;
+    std::vector<void*> pointers;
+};
+
+// The items of a group, found through the set's owner lookup of each command id.
+std::vector<ToolItem*> MenuBars::items(int group)
+{
+    return qw::controls::toolbar_group_items(set, group);
+}
+
+TEST_F(MenuBars, EachBarIndexGetsOneBarAndItemsOutsideOneToSixteenOrWithoutPictureGetNone)
+{
+    FakeObject save = menu_item(1, "Save,Save the file", {{5, 0}}), print = menu_item(1, "Print", {{6, 1}, {18, 2}});
+    FakeObject find = menu_item(3, "Find"), none = menu_item(0, "None"), high = menu_item(17, "High"),
+               plain = menu_item(1, "Plain", {}, "");
+    ASSERT_EQ(build(frame, {&save, &none, &print, &high, &find, &plain}), 1);
+    ASSERT_NE(bar(frame, 0), 0);
+    EXPECT_EQ(bar(frame, 1), 0);
+    ASSERT_NE(bar(frame, 2), 0);
+    EXPECT_EQ(ids(bar(frame, 0)), (std::vector<int>{10001, 0, 0, 10003})) << "two separators before Print";
+    EXPECT_EQ(ids(bar(frame, 2)), (std::vector<int>{10005}));
+    EXPECT_EQ(title(bar(frame, 0)), "FrameBar");
+    EXPECT_EQ(title(bar(frame, 2)), "FrameBar3");
+    EXPECT_EQ(FN_ToolItemGetState(set, frame, 10001), QWTIS_DISABLED);
+    EXPECT_EQ(FN_ToolItemGetState(set, frame, 10003), QWTIS_CHECKED);
+    // Bar 1's place went back to the frame object and was announced.
+    EXPECT_EQ(g_world.windows[frame].ints[32], QWTB_ALIGN_TOP);
+    EXPECT_EQ(g_world.message.ints[3], 0);
+    EXPECT_EQ(g_world.message.ints[4], QWTB_ALIGN_TOP);
+    EXPECT_EQ(g_world.fired, (std::vector<Fired>{{frame, 0, QWTB_ALIGN_TOP, 510}}));
+}
+
+TEST_F(MenuBars, TitlesComeFromTheApplicationCutAtSixtyOneCharactersAndEqualTitlesShareTheSlots)
+{
+    g_world.application.texts = {{3, std::string(70, 'T')}, {4, std::string(70, 'T')}};
+    FakeObject a = menu_item(2, "A");
+    build(frame, {&a});
+    EXPECT_EQ(title(bar(frame, 1)), std::string(61, 'T') + "2");
+    FakeObject b = menu_item(2, "B");
+    build(sheet, {&b});
+    ToolGroupInfo info{};
+    FN_ToolGroupInfo(set, bar(sheet, 1), &info);
+    EXPECT_EQ(info.group_class, QWTB_CLASS_SHEET);
+    // With shared slots the sheet's bar 2 and the frame's use one slot: one caption, one place.
+    FN_ToolGroupMove(set, bar(frame, 1), QWTB_ALIGN_LEFT);
+    FN_ToolGroupInfo(set, bar(sheet, 1), &info);
+    EXPECT_EQ(info.alignment, QWTB_ALIGN_LEFT);
+}
+
+TEST_F(MenuBars, ASheetsBarIsASheetBarAndTakesTheSideOfAShownBarOfItsTitle)
+{
+    g_world.windows[frame].ints[32] = QWTB_ALIGN_BOTTOM;
+    g_world.windows[sheet].ints[32] = QWTB_ALIGN_TOP;
+    g_world.application.texts = {{3, "Tools"}, {4, "Tools"}};
+    FakeObject a = menu_item(1, "A"), b = menu_item(1, "B");
+    build(frame, {&a});
+    build(sheet, {&b});
+    EXPECT_EQ(title(bar(sheet, 0)), "Tools");
+    long visible = 0, alignment = 0;
+    char* text = nullptr;
+    ASSERT_EQ(FN_ToolBarGetInfo(kSession, frame, 0, &visible, &alignment, &text), 1);
+    EXPECT_EQ(alignment, QWTB_ALIGN_BOTTOM);
+    EXPECT_EQ(g_world.windows[sheet].ints[32], QWTB_ALIGN_BOTTOM) << "the sheet object follows the shown bar";
+}
+
+TEST_F(MenuBars, ScriptChangesOfTheMenuItemReachItsButton)
+{
+    FakeObject a = menu_item(1, "A"), b = menu_item(1, "B", {{17, 1}}), c = menu_item(1, "C", {{17, 2}});
+    build(frame, {&a, &b, &c});
+    const short first = bar(frame, 0);
+    EXPECT_EQ(ids(first), (std::vector<int>{10001, 10002, 10003}));
+    a.ints[5] = 0;
+    FN_ToolBarSyncMenu(kSession, &records[0], 5);
+    EXPECT_EQ(FN_ToolItemGetState(set, frame, 10001), QWTIS_DISABLED);
+    a.ints[6] = 1;
+    FN_ToolBarSyncMenu(kSession, &records[0], 6);
+    EXPECT_EQ(FN_ToolItemGetState(set, frame, 10001), QWTIS_DISABLED | QWTIS_CHECKED);
+    a.ints[7] = 1;  // a field the bars do not use
+    FN_ToolBarSyncMenu(kSession, &records[0], 7);
+    EXPECT_EQ(FN_ToolItemGetState(set, frame, 10001), QWTIS_DISABLED | QWTIS_CHECKED);
+    // Order 3 puts A last; space 1 puts one separator before it.
+    a.ints[17] = 3;
+    a.ints[18] = 1;
+    FN_ToolBarSyncMenu(kSession, &records[0], 18);
+    EXPECT_EQ(ids(first), (std::vector<int>{10002, 10003, 0, 10001}));
+    // A bar index outside 1 to 16 is written back; another index moves the button, and the bar
+    // left empty goes.
+    c.ints[16] = 0;
+    FN_ToolBarSyncMenu(kSession, &records[2], 16);
+    EXPECT_EQ(c.ints[16], 1);
+    for (int i : {0, 1, 2}) {
+        records[i].object->ints[16] = 4;
+        FN_ToolBarSyncMenu(kSession, &records[i], 16);
+    }
+    EXPECT_EQ(bar(frame, 0), 0);
+    EXPECT_EQ(FN_ToolGroupFind(set, first), nullptr);
+    ASSERT_NE(bar(frame, 3), 0);
+    EXPECT_EQ(title(bar(frame, 3)), "FrameBar4");
+    EXPECT_EQ(ids(bar(frame, 3)), (std::vector<int>{10002, 10003, 0, 10001}));
+}
+
+TEST_F(MenuBars, TheFramesBarQueriesAnswerZeroForAnIndexWithoutBarOrAWindowThatIsNoFrame)
+{
+    g_world.windows[frame].ints = {{31, 1}, {32, QWTB_ALIGN_FLOAT}, {33, 10}, {34, 20}, {35, 50}, {36, 30}};
+    FakeObject a = menu_item(1, "A");
+    build(frame, {&a});
+    RECT units{};
+    ASSERT_EQ(FN_ToolBarGetFloatPos(kSession, frame, 0, &units), 1);
+    EXPECT_EQ(units.left, 10);
+    EXPECT_EQ(units.top, 20);
+    long row = -5, offset = -5;
+    EXPECT_EQ(FN_ToolBarGetFixedPos(kSession, frame, 0, &row, &offset), 1);
+    long visible = 0, alignment = 0;
+    char* text = nullptr;
+    EXPECT_EQ(FN_ToolBarGetInfo(kSession, frame, 0, &visible, &alignment, &text), 1);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(alignment, QWTB_ALIGN_FLOAT);
+    EXPECT_STREQ(text, "FrameBar");
+    EXPECT_EQ(FN_ToolBarGetInfo(kSession, frame, 1, &visible, &alignment, &text), 0) << "no bar 2";
+    EXPECT_EQ(FN_ToolBarGetInfo(kSession, frame, 16, &visible, &alignment, &text), 0);
+    EXPECT_EQ(FN_ToolBarGetInfo(kSession, frame, -1, &visible, &alignment, &text), 0);
+    EXPECT_EQ(FN_ToolBarGetFixedPos(kSession, sheet, 0, &row, &offset), 0) << "a sheet is no frame";
+}
+
+TEST_F(MenuBars, RemovingKeepsTheBarsPurgingDropsTheEmptyOnesDestroyingClearsTheTable)
+{
+    FakeObject a = menu_item(1, "A"), b = menu_item(2, "B");
+    build(frame, {&a, &b});
+    const short one = bar(frame, 0), two = bar(frame, 1);
+    FN_ToolBarRemoveGroups(kSession, frame);
+    EXPECT_TRUE(ids(one).empty());
+    EXPECT_EQ(bar(frame, 0), one);
+    build(frame, {&a});  // a changed menu keeps only bar 1
+    FN_ToolBarPurgeGroups(kSession, frame);
+    EXPECT_EQ(bar(frame, 0), one);
+    EXPECT_EQ(bar(frame, 1), 0);
+    EXPECT_EQ(FN_ToolGroupFind(set, two), nullptr);
+    FN_ToolBarDestroyGroups(nullptr, frame);
+    EXPECT_EQ(bar(frame, 0), 0);
+    EXPECT_EQ(FN_ToolGroupFirst(set), 0);
+}
+
+TEST_F(MenuBars, TheFramesNotificationsStoreBarOnesPlaceAndTheTextMode)
+{
+    FakeObject a = menu_item(1, "A");
+    build(frame, {&a});
+    g_world.fired.clear();
+    FN_ToolGroupMove(set, bar(frame, 0), QWTB_ALIGN_LEFT);
+    HWND bar_window = FN_ToolGroupFind(set, bar(frame, 0));
+    FN_ToolBarNotify(bar_window ? bar_window : client, QWTBN_LEFT, bar(frame, 0));
+    EXPECT_EQ(g_world.windows[frame].ints[32], QWTB_ALIGN_LEFT);
+    EXPECT_EQ(g_world.fired, (std::vector<Fired>{{frame, 0, QWTB_ALIGN_LEFT, 510}}));
+    FN_ToolBarNotify(client, QWTBN_TEXTMODE, 1);
+    EXPECT_EQ(g_world.application.ints[1], 1);
+}
+
+TEST_F(MenuBars, ASetWithoutSessionBuildsNothing)
+{
+    FN_ToolBarUninit(set);
+    g_world.kinds.erase(frame);  // no control record: no session
+    set = g_world.set = FN_ToolBarInit(context, kSession, client, 0);
+    g_world.kinds[frame] = 4;
+    FakeObject a = menu_item(1, "A");
+    EXPECT_EQ(build(frame, {&a}), 0);
+    EXPECT_EQ(bar(frame, 0), 0);
+    EXPECT_EQ(FN_ToolGroupFirst(set), 0);
+}
+
+}  // namespace
