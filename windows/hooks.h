@@ -44,7 +44,10 @@
     X(optional, void, set_transaction, (obthis * s, OB_RTINST * transaction, void* session, long autocommit)) \
     /* builtins: FN_PostedTextsFree, the copies of texts Post handed to windows freed at the end of    \
      * the run; empty: they stay until the session's storage ends */                                   \
-    X(optional, void, free_posted_texts, (obthis * s))
+    X(optional, void, free_posted_texts, (obthis * s))                                                  \
+    /* database: FN_PipelineLoadSyntax, a pipeline object's syntax loaded from the library entry its   \
+     * name field (3) names; empty: assigning the name loads nothing */                                 \
+    X(optional, long, pipeline_load_syntax, (obthis * s, OB_RTINST * pipeline))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

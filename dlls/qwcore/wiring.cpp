@@ -20,6 +20,7 @@
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
 #include "database/esql/esql.h"
+#include "database/pipeline/pipeline.h"
 #include "database/saveas/saveas.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
@@ -118,6 +119,8 @@ void install_window_layer_rows()
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
+    // database: a pipeline object's definition loaded when its name is assigned
+    rows.pipeline_load_syntax = [](obthis* s, OB_RTINST* pipeline) { return FN_PipelineLoadSyntax(s, pipeline); };
     // database/esql: a form's window binds "sqlca" to the form's database session
     rows.set_transaction = [](obthis* s, OB_RTINST* transaction, void* session, long autocommit) {
         rtdb_set_transaction(s, transaction, static_cast<DBI_SESSION*>(session), autocommit);

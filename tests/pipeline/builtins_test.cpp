@@ -7,6 +7,7 @@
 
 #include "database/pipeline/pipeline.h"
 #include "objects/libfiles.h"
+#include "windows/hooks.h"
 #include "windows/windowlayer.h"
 
 using namespace esqltest;
@@ -101,7 +102,7 @@ protected:
         control->object = e;
         control->hwnd = control_window;
         control->style = WS_CHILD | WS_BORDER;
-        EXPECT_NE(FN_ActObjAdd(s, control, nullptr), nullptr);
+        EXPECT_NE(FN_ActObjAdd(s, control, control_window), nullptr);
         return e;
     }
     /* The ids of a table of the transaction's database, in order. */
@@ -143,6 +144,8 @@ protected:
             *ot_array_index(s, a, static_cast<unsigned long>(i + 1)) = items[i];
         return OT_DATA_NODE{reinterpret_cast<unsigned long>(a), static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_ARRAY), type};
     }
+
+    DPinfo* record() { return reinterpret_cast<DPinfo*>(static_cast<uintptr_t>(ob_get_long_field(s, pipe, kPipeRecord))); }
 
     FN_RUNTIME_REC* rec = nullptr;
     Object* pipe = nullptr;
@@ -198,6 +201,50 @@ TEST_F(PipelineObject, StartCopiesTheRowsTheRetrievalValuesSelect)
     EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"1", "3", "4"}));
 }
 
+TEST_F(PipelineObject, DestroyWhileRunningAnswersMinus14AndKeepsThePipeline)
+{
+    OB_RTINST* from = database(true);
+    OB_RTINST* to = database(false);
+    OB_RTINST* e = error_object();
+    ob_set_long_field(s, pipe, kPipeRecord, call(fnpipeCreate, {}));
+    set_text(pipe, kSyntax, kSyntaxText);
+    record()->running = 1;  // as inside a meter event of a run
+    EXPECT_EQ(call(fnpipeDestroy, {}), DP_ERR_CLOSE_RUNNING);
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e)}), DP_ERR_RUNNING);
+    record()->running = 0;
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(2), array_of(OT_TYPE_STRING, {str("none")})}), 1);
+    EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(PipelineObject, RepairWritesTheEditedRefusedRow)
+{
+    OB_RTINST* from = database(true);
+    OB_RTINST* to = database(false);
+    for (const char* sql : {"CREATE TABLE dst (id integer primary key, name varchar(40))", "INSERT INTO dst VALUES (3, 'old')"})
+        rtdb_executeimmed(s, sql, to);
+    rtdb_commit(s, to);
+    OB_RTINST* e = error_object();
+    ob_set_long_field(s, pipe, kPipeRecord, call(fnpipeCreate, {}));
+    std::string syntax = kSyntaxText;
+    syntax.replace(syntax.find("type=create"), 11, "type=append");
+    set_text(pipe, kSyntax, syntax.c_str());
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
+              1);
+    EXPECT_EQ(ob_get_long_field(s, pipe, kErrors), 1);
+    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rows.size(), 1u);
+    EXPECT_EQ(grid->rows[0].values[1], "3");
+    grid->rows[0].values[1] = "5";
+    grid->rows[0].modified = true;
+    EXPECT_EQ(call(fnRepair, {obj(to)}), 1);
+    EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"1", "3", "4", "5"}));
+    // Repair through a transaction that is not connected does nothing.
+    OB_RTINST* idle = transaction("ODBC");
+    EXPECT_EQ(call(fnRepair, {obj(idle)}), -1);
+    EXPECT_EQ(code(idle), -1);
+}
+
 TEST_F(PipelineObject, StartWithoutWhatItNeedsAnswersMinusOne)
 {
     OB_RTINST* from = database(true);
@@ -215,6 +262,8 @@ TEST_F(PipelineObject, StartWithoutWhatItNeedsAnswersMinusOne)
     EXPECT_EQ(code(idle), -1);
     // Fewer than three objects.
     EXPECT_EQ(call(fnStart, {obj(from), obj(to)}), -1);
+    // Declared arguments without values ask the dialog; without it nothing runs.
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e)}), DP_ERR_ARGUMENTS);
 }
 
 TEST_F(PipelineObject, ADatabaseFailureReachesTheFailingTransaction)
@@ -270,6 +319,11 @@ TEST_F(PipelineObject, TheDefinitionComesFromTheFirstLibraryHoldingTheEntry)
         EXPECT_EQ(FN_PipelineLoadSyntax(s, pipe), c.answer);
         EXPECT_EQ(text(pipe, kSyntax), c.syntax);
     }
+    // The window layer's update of the name field loads it through its row of the wiring.
+    set_text(pipe, kName, "copy");
+    ASSERT_NE(fn_layer_hooks().pipeline_load_syntax, nullptr);
+    EXPECT_EQ(fn_layer_hooks().pipeline_load_syntax(s, pipe), 1);
+    EXPECT_EQ(text(pipe, kSyntax), "first");
 }
 
 }  // namespace

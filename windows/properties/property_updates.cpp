@@ -31,6 +31,9 @@ constexpr unsigned long kApplicationDdeTimeoutField = 9;
 constexpr long kMillisecondsPerSecond = 1000;
 constexpr unsigned long kMenuTextField = 4, kMenuCheckedField = 6, kMenuDefaultField = 7;
 constexpr unsigned long kCancelField = 23;
+// A pipeline object (no window): its name field names the definition to load.
+constexpr unsigned short kPipelineClass = 16511;
+constexpr unsigned long kPipelineNameField = 3;
 constexpr unsigned long kEditLimit = 32768;
 constexpr unsigned long kNoWord = 0xFF;
 
@@ -503,6 +506,10 @@ long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, uns
             break;  // no graph exists until the graph engine is bound
         case FN_APPLICATION_CLASS:
             object_update(s, object, code, field);
+            break;
+        case kPipelineClass:
+            if (field == kPipelineNameField && fn_layer_hooks().pipeline_load_syntax)
+                fn_layer_hooks().pipeline_load_syntax(s, object);
             break;
         default:
             if (CTLDATA* r = FN_CtlFromObInst(s, object))
