@@ -79,6 +79,10 @@ void QWAPI shCenterWindow(HWND window);
  * the rectangle's top to the bottom of the last line (0 for an empty text); never fails. */
 int QWAPI shWinDrawText(HDC dc, const char* text, int length, RECT* rect, UINT flags, HRGN clip);
 
+/* Stretches the whole bitmap into the rectangle (COLORONCOLOR, SRCCOPY); on a metafile device
+ * context the source is made compatible with the screen. Nothing for a null DC or bitmap. */
+void QWAPI osPictureDraw(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
+
 QW_EXTERN_C_END
 
 #endif

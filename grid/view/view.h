@@ -199,4 +199,16 @@ void rfViewEvalRows(RF_EVAL_HOOKS* rows);
 /* Fills this folder's rows of the object model's upward calls. */
 void rfViewModelRows(RF_MODEL_HOOKS* rows);
 
+/* ---- Drawing entries of the presentation's later parts (stand-ins until their owners land). */
+int rfObjectCoversGrid(RF_INSTANCE* grid, RF_GOB* object);
+void rfOleControlsDestroy(RF_INSTANCE* grid, RF_GOB* object, int all);
+void rfOleBlobSetDisplayName(RF_INSTANCE* grid, RF_GOB* object);
+void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
+void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+void rfPreviewBandPageRect(RF_INSTANCE* grid, RF_BAND* band);
+void rfDrawGridLines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+int rfGridLinesInForce(RF_INSTANCE* grid);
+void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
+void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+
 #endif

@@ -333,4 +333,107 @@ int32_t rfFirstRowAt(RF_INSTANCE* grid, int32_t y);
 void rfUpdateRowPositions(RF_INSTANCE* grid);
 int rfHasTableOrPageAggregates(RF_INSTANCE* grid);
 
+/* ---- Drawing objects. Every routine draws one object for eval_row into the paint context. */
+/* RF_GOB.flags: drawn only while the grid is in query mode. */
+#define RF_GOBF_QUERY_ONLY 0x8000u
+/* view_flags bits of the drawing. */
+#define RF_VIEW_QUERY_MODE 0x00000002u
+#define RF_VIEW_HAS_FOCUS 0x01000000u
+/* a print job runs: output to a device of another resolution (the device-scaling bit) */
+#define RF_VIEW_PRINTING RF_VIEW_DEVICE_SCALING
+/* One animated picture on the screen; its timer has the id RF_ANIMATION_TIMER_BASE + index. */
+struct RF_ANIMATION_ENTRY {
+    RF_GOB* object;
+    int32_t row_key;              /* row of a column picture; -1 for a bitmap object */
+    int32_t delay;                /* milliseconds until the next frame */
+    void* picture;                /* a column picture's image (bitmap objects keep theirs) */
+    uint32_t frame_due;           /* the timer elapsed: show the next frame */
+    uint32_t timer_restart;       /* the paint pass (re)starts the timer */
+};
+static_assert(sizeof(RF_ANIMATION_ENTRY) == 24, "an animation entry is six words");
+#define RF_ANIMATION_TIMER_BASE 100
+/* The rectangle of an object for eval_row in window coordinates: inner (its own) and outer (grown
+ * by its border), with its border style (0 for kinds without one). */
+struct RF_OBJECT_BOX {
+    RECT inner;
+    RECT outer;
+    int16_t border;
+};
+/* Draws the band's objects from first for the row (eval_row := row), with the band's slide state
+ * armed for the row and released at the end, also when a cancelled print job ends the walk. */
+void rfDrawBandObjects(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row, RF_GOB* first);
+/* The skips of every walk before the kind's routine: 1 for an object drawn only in query mode
+ * outside it, or hidden by its visible attribute for eval_row. */
+int rfObjectSkipped(RF_INSTANCE* grid, RF_GOB* object);
+/* One object with the skips of the walk (query only, visible, the print yield, hidesnaked beyond
+ * the first newspaper column) and its kind's routine: -1 when the print job must stop, 0 when
+ * skipped, 1 when drawn. */
+int rfDrawOneObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+/* The object's box (slid x and y, window coordinates, the border's outer rectangle when
+ * bordered); 0 when the outer rectangle misses the update region (never under metafile output). */
+int rfObjectBox(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, int bordered, RF_OBJECT_BOX* box);
+/* Draws the box's border; 1 when the inner rectangle meets the update region (the content is
+ * drawn then). */
+int rfObjectBorderThenContent(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RF_OBJECT_BOX* box);
+/* Whether a window rectangle is to be drawn: it meets the update region, or metafile output. */
+int rfRectMeetsUpdate(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, const RECT* rect);
+void rfDrawBitmapObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawColumnObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawComputeObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawEllipseObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawLineObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawRectangleObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawRoundRectObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawTextObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawTableBlobObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawGraphObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawReportObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawOleObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawButtonObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+void rfDrawGroupFrameObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+/* The animation entry of (object, row key), first match in table order; -1 when there is none
+ * and create is 0, or when the table cannot grow (it stays as it was). A created entry asks for
+ * its timer. The table grows by 256 entries, keeping every index. */
+int32_t rfAnimationSlot(RF_INSTANCE* grid, RF_GOB* object, int32_t row_key, void* picture, int create);
+/* WM_TIMER of an animation timer: kills it, marks the entry's frame due and its timer to be
+ * restarted, and invalidates the entry's object for its row. Other ids are ignored. */
+void rfAnimationTimerElapsed(RF_INSTANCE* grid, UINT_PTR id);
+/* After a paint: starts the timer of every entry that asks for it. */
+void rfAnimationRestartTimers(RF_INSTANCE* grid);
+/* While printing, before each object: lets window messages run; 1 when the job must stop (the
+ * cancel bit of print_state, or a WM_QUIT, which is posted again for the thread's own loop). A
+ * grid destroyed meanwhile leaves through its error frame with 0x600. */
+int rfPrintYield(RF_INSTANCE* grid);
+/* The current-row indicator: its bitmap, or without one a focus rectangle round the row while
+ * the grid has the focus; nothing while printing or in print preview. */
+void rfDrawRowIndicator(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* Invalidates the object's rectangle for the row, grown by its border room, through the grid's
+ * renderer (an OLE object's controls are destroyed first, a table blob's display name set, a
+ * graph refreshed its own way); the list form does it for each object (row -1: eval_row). */
+void rfObjectInvalidate(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase);
+void rfObjectInvalidateRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase);
+void rfInvalidateObjectList(RF_INSTANCE* grid, shlist* list, int32_t row);
+/* The kind's routine alone (kind 10 and kinds above 14 draw nothing). */
+void rfDrawObjectOfKind(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+
+/* ---- The paint pass. */
+/* Everything into the context's device context: background, headers, rows, footer, grid lines,
+ * foreground; the animation timers started after. Nothing while the print job is cancelled. */
+void rfPaint(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* The detail area: each visible row with its group headers and trailers, then the summary. */
+void rfPaintRows(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* A band that does not repeat per row. */
+void rfPaintBand(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_BAND* band);
+/* The context's clip region painted with the band's colour (selected: the selection colour), on
+ * the screen only; transparent colours are left alone. */
+void rfFillBandBackground(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_BAND* band, int selected);
+void rfFillSummaryBackground(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* The window rectangle of the cell of a row and a tab column, cut by the foreground objects over
+ * it; 0 (and an empty rectangle when cut away) when there is none. */
+int rfCellRect(RF_INSTANCE* grid, RECT* rect, int32_t row, int tab_index, int check_visible);
+/* The window rectangle of a column or table-blob object in a row (null: the row's line). */
+int rfItemRect(RF_INSTANCE* grid, RECT* rect, int32_t row, RF_GOB* object, int pane);
+/* Repaints the window below the last row when the summary band has objects. */
+void rfInvalidateBelowLastRow(RF_INSTANCE* grid);
+
 #endif

@@ -265,8 +265,7 @@ LRESULT onTimer(Msg& m)
 {
     int id = static_cast<int>(m.wparam);
     if (id >= kAnimationTimerBase && id < kAnimationTimerBase + m.grid->anim_count) {
-        /* an animated picture's frame is due: its Part repaints it */
-        KillTimer(m.window, m.wparam);
+        rfAnimationTimerElapsed(m.grid, m.wparam); /* an animated picture's next frame is due */
         return 0;
     }
     if (m.grid->view_flags & kViewPrinting)

@@ -1,0 +1,267 @@
+// The object drawing dispatch: the skips of the walk, metafile output ignoring the update region,
+// the print yield (cancel and WM_QUIT), the animation table's growth, the row indicator's rules
+// and the invalidation of an object for a row.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "grid/view/view.h"
+#include "tests/grid_layout/grid_fixture.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+#include "tests/grid_window/grid_window_env.h"
+
+namespace {
+
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kInk = RGB(255, 0, 0); // the rectangles' brush (stored colour 255)
+
+// Three red squares in the header, 10 pixels wide at x 0, 20 and 40.
+constexpr char kSquares[] =
+    "release 9;\nrowframe(units=1)\nheader(height=40)\ndetail(height=20)\n"
+    "table(column=(type=long name=a))\n"
+    "rectangle(band=header name=s0 x='0' y='0' height='10' width='10' brush.hatch='6' brush.color='255' "
+    "pen.style='5' pen.width='1' pen.color='255' background.mode='2' background.color='0')\n"
+    "rectangle(band=header name=s1 x='20' y='0' height='10' width='10' brush.hatch='6' brush.color='255' "
+    "pen.style='5' pen.width='1' pen.color='255' background.mode='2' background.color='0')\n"
+    "rectangle(band=header name=s2 x='40' y='0' height='10' width='10' brush.hatch='6' brush.color='255' "
+    "pen.style='5' pen.width='1' pen.color='255' background.mode='2' background.color='0')\n"
+    "data(1 2 3)\n";
+
+class Dispatch : public gl::GridFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Grid(kSquares), nullptr);
+        header_ = grid_->header_bands;
+        ASSERT_NE(header_, nullptr);
+        for (RF_GOB* o = header_->first_object; o; o = o->next)
+            squares_[count_++] = o;
+        ASSERT_EQ(count_, 3);
+    }
+    // Draws the header into a fresh canvas; the update region covers the given rectangle.
+    void Draw(qwt::RenderCanvas& canvas, RECT update = {0, 0, 100, 40})
+    {
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        c.band = header_;
+        HRGN region = CreateRectRgnIndirect(&update);
+        c.update_region = region;
+        rfDrawBandObjects(grid_, &c, 0, header_->first_object);
+        rfPaintContextEnd(&c);
+        DeleteObject(region);
+    }
+    // Which squares have ink.
+    std::string Drawn(qwt::RenderCanvas& canvas)
+    {
+        std::string s;
+        for (int i = 0; i < 3; ++i)
+            s += canvas.HasInk({20 * i + 2, 2, 20 * i + 8, 8}) ? '1' : '0';
+        return s;
+    }
+    RF_BAND* header_ = nullptr;
+    RF_GOB* squares_[3]{};
+    int count_ = 0;
+};
+
+TEST_F(Dispatch, SkipsOfTheWalk)
+{
+    struct Case {
+        const char* what;
+        void (*arrange)(RF_INSTANCE* grid, RF_GOB* second);
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"every object", [](RF_INSTANCE*, RF_GOB*) {}, "111"},
+        {"query-only outside query mode", [](RF_INSTANCE*, RF_GOB* o) { o->flags |= RF_GOBF_QUERY_ONLY; }, "101"},
+        {"query-only in query mode",
+         [](RF_INSTANCE* g, RF_GOB* o) {
+             o->flags |= RF_GOBF_QUERY_ONLY;
+             g->view_flags |= RF_VIEW_QUERY_MODE;
+         },
+         "111"},
+        {"hidesnaked in the second column",
+         [](RF_INSTANCE* g, RF_GOB* o) {
+             o->flags |= RF_GOBF_HIDESNAKED;
+             g->snake_column = 2;
+         },
+         "101"},
+        {"hidesnaked in the first column",
+         [](RF_INSTANCE* g, RF_GOB* o) {
+             o->flags |= RF_GOBF_HIDESNAKED;
+             g->snake_column = 1;
+         },
+         "111"},
+    };
+    for (const Case& c : cases) {
+        const uint16_t flags = squares_[1]->flags;
+        const uint32_t view = grid_->view_flags;
+        c.arrange(grid_, squares_[1]);
+        qwt::RenderCanvas canvas(100, 40, kPaper);
+        Draw(canvas);
+        EXPECT_EQ(Drawn(canvas), c.drawn) << c.what << canvas.SaveOnFailure("skips");
+        squares_[1]->flags = flags;
+        grid_->view_flags = view;
+        grid_->snake_column = 0;
+    }
+    EXPECT_EQ(grid_->eval_row, 0);
+}
+
+TEST_F(Dispatch, AVisibleValueWithLowWordZeroHides)
+{
+    RF_ATTR_VALUE hidden{};
+    hidden.value = 0x10000;
+    squares_[2]->visible = &hidden;
+    qwt::RenderCanvas canvas(100, 40, kPaper);
+    Draw(canvas);
+    squares_[2]->visible = nullptr;
+    EXPECT_EQ(Drawn(canvas), "110");
+}
+
+TEST_F(Dispatch, TheUpdateRegionLimitsTheScreenButNotMetafileOutput)
+{
+    qwt::RenderCanvas screen(100, 40, kPaper);
+    Draw(screen, {15, 0, 35, 40});
+    EXPECT_EQ(Drawn(screen), "010");
+    grid_->view_flags2 |= RF_VIEW2_METAFILE;
+    qwt::RenderCanvas meta(100, 40, kPaper);
+    Draw(meta, {15, 0, 35, 40});
+    grid_->view_flags2 &= ~RF_VIEW2_METAFILE;
+    EXPECT_EQ(Drawn(meta), "111");
+}
+
+// A window whose procedure cancels the print job when it gets its message.
+LRESULT CALLBACK cancelOnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_APP)
+        reinterpret_cast<RF_INSTANCE*>(lparam)->print_state |= 0x80000000u;
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(Dispatch, APrintCancelDuringTheYieldStopsBeforeTheNextObject)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = cancelOnMessage;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwPaintCancel";
+    RegisterClassA(&wc);
+    HWND sink = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    grid_->view_flags |= RF_VIEW_PRINTING;
+    PostMessageA(sink, WM_APP, 0, reinterpret_cast<LPARAM>(grid_));
+    qwt::RenderCanvas canvas(100, 40, kPaper);
+    Draw(canvas);
+    grid_->view_flags &= ~RF_VIEW_PRINTING;
+    EXPECT_EQ(Drawn(canvas), "000") << "the message runs in the yield before the first object";
+    EXPECT_EQ(header_->slide_state, 0u) << "the band's slide state is released";
+    grid_->print_state = 0;
+    DestroyWindow(sink);
+}
+
+TEST_F(Dispatch, AQuitMetWhilePrintingEndsTheWalkAndIsSeenAgain)
+{
+    grid_->view_flags |= RF_VIEW_PRINTING;
+    PostQuitMessage(3);
+    qwt::RenderCanvas canvas(100, 40, kPaper);
+    Draw(canvas);
+    grid_->view_flags &= ~RF_VIEW_PRINTING;
+    EXPECT_EQ(Drawn(canvas), "000");
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.lParam, 0) << "no session";
+}
+
+TEST_F(Dispatch, TheAnimationTableGrowsByWholeBlocksKeepingIndices)
+{
+    RF_GOB objects[257]{};
+    for (int i = 0; i < 257; ++i)
+        ASSERT_EQ(rfAnimationSlot(grid_, &objects[i], -1, nullptr, 1), i);
+    EXPECT_EQ(grid_->anim_count, 257);
+    EXPECT_EQ(grid_->anim_capacity, 512);
+    EXPECT_EQ(rfAnimationSlot(grid_, &objects[0], -1, nullptr, 0), 0);
+    EXPECT_EQ(rfAnimationSlot(grid_, &objects[256], -1, nullptr, 0), 256);
+    EXPECT_EQ(rfAnimationSlot(grid_, &objects[5], 7, nullptr, 0), -1) << "another row key";
+    auto* table = static_cast<RF_ANIMATION_ENTRY*>(grid_->anim_entries);
+    EXPECT_EQ(table[200].object, &objects[200]);
+    EXPECT_EQ(table[200].timer_restart, 1u);
+    EXPECT_EQ(table[200].frame_due, 0u);
+}
+
+TEST(RowIndicator, ItsBitmapOnTheScreenOnlyAndNothingWithoutBitmapOrFocus)
+{
+    qwt::GridHost host;
+    qwt::GridWindow window(host, gw::kSyntax, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 100);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    grid->definition->current_row = 0;
+    HDC screen = GetDC(nullptr);
+    HBITMAP red = CreateCompatibleBitmap(screen, 4, 4);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, red);
+    const RECT all{0, 0, 4, 4};
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    struct Case {
+        HBITMAP bitmap;
+        uint32_t flags;
+        bool red;
+    };
+    const Case cases[] = {{red, 0, true}, {red, RF_VIEW_PRINT_PREVIEW, false}, {nullptr, 0, false}};
+    const HBITMAP saved_bitmap = grid->row_indicator_bitmap;
+    for (const Case& c : cases) {
+        const uint32_t saved = grid->view_flags;
+        grid->view_flags = (saved & ~(RF_VIEW_HAS_FOCUS | RF_VIEW_PRINT_PREVIEW)) | c.flags;
+        grid->row_indicator_bitmap = c.bitmap;
+        grid->row_indicator_offset = 0;
+        grid->row_indicator_width = grid->row_indicator_height = 8;
+        qwt::RenderCanvas canvas(200, 100, kPaper);
+        RF_PAINT_CONTEXT context;
+        rfPaintContextInit(&context, canvas.dc());
+        rfDrawRowIndicator(grid, &context);
+        rfPaintContextEnd(&context);
+        grid->view_flags = saved;
+        const RECT bounds = canvas.BoundsOf(RGB(255, 0, 0));
+        EXPECT_EQ(bounds.right - bounds.left == 8, c.red) << std::hex << c.flags << canvas.SaveOnFailure("indicator");
+        EXPECT_EQ(canvas.HasInk({0, 0, 200, 100}), c.red);
+    }
+    grid->row_indicator_bitmap = saved_bitmap;
+    DeleteObject(red);
+}
+
+TEST(ObjectInvalidate, ATextForRowThreeInvalidatesItsRectangleWithItsBorderRoom)
+{
+    static const char kTexts[] =
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=a))\n"
+        "text(band=detail name=t text=\"x\" x=\"10\" y=\"2\" height=\"16\" width=\"50\" border=\"2\")\n"
+        "data(1 2 3 4 5)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kTexts, WS_CHILD | WS_VISIBLE, 200, 200);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 200);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    auto* recorder = new qwt::RecordingRenderer(grid);
+    void* saved = grid->renderer;
+    grid->renderer = recorder;
+    RF_GOB* text = grid->detail_band->first_object;
+    rfObjectInvalidate(grid, text, 2, 0);
+    grid->renderer = saved;
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    const RECT r = recorder->calls[0].rect;
+    const LONG top = grid->detail_band->rect.top + 2 * 20 + 2;
+    EXPECT_EQ(r.left, 9);
+    EXPECT_EQ(r.right, 61);
+    EXPECT_EQ(r.top, top - 1);
+    EXPECT_EQ(r.bottom, top + 16 + 1);
+    delete recorder;
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The paint pass: what an update region that misses the detail band leaves out, the rows and the
+// summary after the last row, row backgrounds on the screen only, and the cell rectangle cut by
+// a foreground object.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+// The band areas, pages and visible rows of a window size, as the size handler makes them.
+void Lay(RF_INSTANCE* grid, int width, int height)
+{
+    rfSetScrollSteps(grid, width, height);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+}
+
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);    // stored 255
+constexpr COLORREF kBlue = RGB(0, 0, 255);   // stored 16711680
+constexpr COLORREF kGreen = RGB(0, 255, 0);  // stored 65280, the detail band's colour
+
+#define SQUARE(band, colour, x)                                                                            \
+    "rectangle(band=" band " x='" x "' y='2' height='10' width='10' brush.hatch='6' brush.color='" colour \
+    "' pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+
+constexpr char kRows[] =
+    "release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\ndetail(height=20 color=\"65280\")\n"
+    "summary(height=20)\ntable(column=(type=long name=a))\n" SQUARE("header", "255", "0")
+        SQUARE("detail", "255", "20") SQUARE("summary", "16711680", "40") "data(1 2 3)\n";
+
+class PaintPass : public ::testing::Test {
+protected:
+    PaintPass() : grid_(host_, kRows, WS_CHILD | WS_VISIBLE, 200, 200) { Lay(g(), 200, 200); }
+    RF_INSTANCE* g() const { return grid_.instance(); }
+    // Paints the grid with the update rectangle into the canvas, as the paint frame does.
+    void Paint(qwt::RenderCanvas& canvas, RECT update)
+    {
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        HRGN region = CreateRectRgnIndirect(&update);
+        c.update_region = region;
+        rfPaint(g(), &c);
+        rfPaintContextEnd(&c);
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(region);
+    }
+    LONG DetailTop() const { return g()->detail_band->rect.top; }
+    qwt::GridHost host_;
+    qwt::GridWindow grid_;
+};
+
+TEST_F(PaintPass, RowsAndTheSummaryFollowEachOtherBelowTheHeader)
+{
+    qwt::RenderCanvas canvas(200, 200, kPaper);
+    Paint(canvas, {0, 0, 200, 200});
+    EXPECT_EQ(canvas.Pixel(5, 7), kRed) << "header" << canvas.SaveOnFailure("rows");
+    for (int r = 0; r < 3; ++r) {
+        const LONG top = DetailTop() + 20 * r;
+        EXPECT_EQ(canvas.Pixel(25, top + 7), kRed) << "row " << r;
+        EXPECT_EQ(canvas.Pixel(5, top + 7), kGreen) << "row background " << r;
+    }
+    EXPECT_EQ(canvas.Pixel(45, DetailTop() + 60 + 7), kBlue) << "summary at the last row's bottom";
+    EXPECT_EQ(canvas.Pixel(25, DetailTop() + 60 + 7), kPaper) << "no fourth row";
+}
+
+TEST_F(PaintPass, AnUpdateRegionMissingTheDetailBandPaintsNoRows)
+{
+    qwt::RenderCanvas canvas(200, 200, kPaper);
+    Paint(canvas, {0, 0, 200, DetailTop() - 1});
+    EXPECT_EQ(canvas.Pixel(5, 7), kRed);
+    EXPECT_FALSE(canvas.HasInk({0, DetailTop(), 200, 200})) << canvas.SaveOnFailure("no-rows");
+}
+
+TEST_F(PaintPass, PrintPreviewFillsNoRowBackground)
+{
+    g()->view_flags |= RF_VIEW_PRINT_PREVIEW;
+    qwt::RenderCanvas canvas(200, 200, kPaper);
+    Paint(canvas, {0, 0, 200, 200});
+    g()->view_flags &= ~RF_VIEW_PRINT_PREVIEW;
+    EXPECT_EQ(canvas.BoundsOf(kGreen).right, 0) << canvas.SaveOnFailure("preview");
+}
+
+TEST(CellRect, AForegroundObjectCutsTheCell)
+{
+    static const char kCovered[] =
+        "release 9;\nrowframe(units=1)\ndetail(height=30)\ntable(column=(type=long name=a))\n"
+        "column(band=detail id=1 name=a x=\"10\" y=\"2\" width=\"100\" height=\"20\" tabsequence=10)\n"
+        "rectangle(band=foreground name=f x='0' y='0' height='300' width='60' brush.hatch='6' brush.color='0' "
+        "pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+        "data(1 2)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kCovered, WS_CHILD | WS_VISIBLE, 200, 200);
+    RF_INSTANCE* grid = window.instance();
+    Lay(grid, 200, 200);
+    RF_DEFINITION* d = grid->definition;
+    RF_GOB* column = grid->detail_band->first_object;
+    RF_GOB** saved = d->tab_columns;
+    const int16_t saved_count = d->column_object_count;
+    d->tab_columns = &column;
+    d->column_object_count = 1;
+    RECT cell{};
+    EXPECT_EQ(rfCellRect(grid, &cell, 0, 0, 1), 1);
+    EXPECT_EQ(cell.left, 60) << "the uncovered right part";
+    EXPECT_EQ(cell.right, 110);
+    RF_GOB* cover = grid->foreground_band->first_object;
+    RF_ATTR_VALUE* width = cover->width;
+    RF_ATTR_VALUE wide = *width;
+    wide.value = 300;
+    wide.dynamic = 0;
+    cover->width = &wide;
+    EXPECT_EQ(rfCellRect(grid, &cell, 0, 0, 1), 0);
+    EXPECT_EQ(cell.left, cell.right);
+    cover->width = width;
+    d->tab_columns = saved;
+    d->column_object_count = saved_count;
+}
+
+} // namespace
