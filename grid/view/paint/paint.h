@@ -416,6 +416,14 @@ void rfInvalidateObjectList(RF_INSTANCE* grid, shlist* list, int32_t row);
 /* The kind's routine alone (kind 10 and kinds above 14 draw nothing). */
 void rfDrawObjectOfKind(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 
+/* ---- The object walk. The callback gets (grid, object, data) and answers non-zero to stop. */
+typedef int32_t (*RF_OBJECT_CALLBACK)(RF_INSTANCE* grid, RF_GOB* object, void* data);
+/* Every object in drawing order: the foreground band, each header band, the detail, footer and
+ * summary bands, each group's header then trailer band, the background band; each band's objects
+ * from first to last. A filter of 0 passes every kind, another only the kind of its low byte. The
+ * first object whose callback answered non-zero, or null. */
+RF_GOB* rfForEachObject(RF_INSTANCE* grid, void* data, RF_OBJECT_CALLBACK callback, uint16_t filter);
+
 /* ---- The paint pass. */
 /* Everything into the context's device context: background, headers, rows, footer, grid lines,
  * foreground; the animation timers started after. Nothing while the print job is cancelled. */
