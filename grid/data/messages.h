@@ -10,6 +10,8 @@ inline constexpr char kNotInResources[] = "Message %d not in resource file.";
 inline constexpr char kModifyNotAvailable[] = "Modify is not available.";
 /* The reason of a row whose timestamp cannot be written into the statement as a literal. */
 inline constexpr char kTimestampNotLiteral[] = "The timestamp value is not a valid literal.";
+/* The reason of a changed blob that cannot be written because the grid names no key columns. */
+inline constexpr char kBlobWithoutKey[] = "A blob column cannot be written without key columns.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
 } // namespace qw::grid::data::msg

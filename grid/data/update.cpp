@@ -29,6 +29,14 @@ bool hasMethods(const RF_DEFINITION* def)
     return false;
 }
 
+bool hasBlobs(const RF_DEFINITION* def)
+{
+    for (int c = 1; c < def->column_limit; c++)
+        if (rfUpdateBlobColumn(def->columns[c]))
+            return true;
+    return false;
+}
+
 /* Clears the written mark on every row of the three buffers. */
 void clearWritten(RF_DEFINITION* def)
 {
@@ -175,6 +183,12 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
             previous_insert = false;
             if (done)
                 u.counts[1]++;
+        }
+        if (done && hasBlobs(u.definition)) {
+            /* the blobs follow the row's statement; the next insert prepares again */
+            if (u.statement_kept || !u.prepared.empty())
+                rfUpdateReleaseStatement(u);
+            done = rfBlobWriteRow(u, b.rows, r, 0);
         }
         if (!done) {
             ok = false;

@@ -75,6 +75,12 @@ int rfUpdateExecute(RF_UPDATE_CONTEXT& u, char kind);
 int rfUpdateCheckRows(RF_UPDATE_CONTEXT& u);
 /* 1 when the row keeps an original for the column. */
 int rfUpdateItemModified(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column);
+/* A blob column the update writes: updatable, neither computed nor destroyed. */
+bool rfUpdateBlobColumn(const RF_COLUMN& column);
+/* Writes the row's blob columns (column, or every one for 0) after its INSERT or UPDATE, found again
+ * by its key: an inserted row's non-null blobs, a retrieved row's changed ones. 1 written, 0 failed
+ * (the session holds the failure, u.sql the statement to report). */
+int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column);
 /* Tells the driver to release the prepared bound statement it keeps. */
 void rfUpdateReleaseStatement(RF_UPDATE_CONTEXT& u);
 /* Frees the bind records and their data. */

@@ -31,7 +31,7 @@ constexpr uint32_t kSqlSelect = 1, kSqlInsert = 2, kSqlDelete = 3, kSqlUpdate = 
 
 RF_COLUMN& columnOf(RF_UPDATE_CONTEXT& u, int c) { return u.definition->columns[c]; }
 
-/* Columns that ever appear in a generated text. */
+/* Columns that ever appear in a generated text (blobs are written on their own, after the row). */
 bool statementColumn(const RF_COLUMN& c)
 {
     return !c.compute && c.coltype != RF_COLTYPE_BLOB && c.coltype != RF_COLTYPE_BLOB_UNTYPED &&
@@ -368,32 +368,33 @@ void storeReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int colum
     afterReadBack(u, rows[index], column);
 }
 
-/* Re-selects the timestamp of the row by its key: 1 read, 0 otherwise. */
-int reselectTimestamp(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
+/* The key columns' terms over the row's current values, always as literals: how a statement that
+ * follows the row's own write finds it again. */
+std::string keyTerms(RF_UPDATE_CONTEXT& u, RF_ROW* row)
 {
     RF_DEFINITION* def = u.definition;
-    DBI_SESSION* s = u.session;
-    std::string text = "select " + u.timestamp_name + " from " + u.table + " where ";
-    long saved_style = u.bind_style;
-    u.bind_style = 0;
-    std::string saved_sql;
-    saved_sql.swap(u.sql);
+    std::string out;
     for (uint16_t k = 0; def->keys && k < def->keys->count; k++) {
         int c = def->keys->columns[k];
         if (c < 1 || c >= def->column_limit)
             continue;
-        if (k)
-            u.sql += "AND ";
-        u.sql += u.names[c];
-        ItemValue v(u, rows[index], c, false);
+        if (!out.empty())
+            out += "AND ";
+        out += u.names[c];
+        ItemValue v(u, row, c, false);
         if (!v.value)
-            u.sql += " IS NULL ";
+            out += " IS NULL ";
         else
-            u.sql += " = " + literal(u, columnOf(u, c).coltype, v.value) + " ";
+            out += " = " + literal(u, columnOf(u, c).coltype, v.value) + " ";
     }
-    text += u.sql;
-    u.sql.swap(saved_sql);
-    u.bind_style = saved_style;
+    return out;
+}
+
+/* Re-selects the timestamp of the row by its key: 1 read, 0 otherwise. */
+int reselectTimestamp(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
+{
+    DBI_SESSION* s = u.session;
+    std::string text = "select " + u.timestamp_name + " from " + u.table + " where " + keyTerms(u, rows[index]);
     s->arg_text = nullptr;
     DBI_Prepare(s, text.c_str(), 1);
     if (s->status == 0)
@@ -537,6 +538,12 @@ void rfUpdateColumnsPrepare(RF_UPDATE_CONTEXT& u)
     }
     if (u.identity_column && !identityDescription(u, def->columns[u.identity_column]))
         u.identity_column = 0;
+}
+
+bool rfUpdateBlobColumn(const RF_COLUMN& c)
+{
+    return !c.compute && (c.coltype == RF_COLTYPE_BLOB || c.coltype == RF_COLTYPE_BLOB_UNTYPED) &&
+           !(c.flags & RF_COLF_DESTROYED) && (c.flags & RF_COLF_UPDATE);
 }
 
 int rfUpdateItemModified(RF_UPDATE_CONTEXT&, RF_ROW** rows, int32_t index, int column)
@@ -811,5 +818,49 @@ int rfUpdateModifyRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int* r
     if (value)
         snprintf(value, kTimestampBytes, "%s", static_cast<const char*>(answer));
     storeReadBack(u, rows, index, u.timestamp_column, value);
+    return 1;
+}
+
+int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column)
+{
+    RF_DEFINITION* def = u.definition;
+    DBI_SESSION* s = u.session;
+    RF_ROW* row = rows[index];
+    const bool is_new = (rfRowHeader(row)->status & RF_ROWF_NEW) != 0;
+    for (int c = column ? column : 1; c < (column ? column + 1 : def->column_limit); c++) {
+        const RF_COLUMN& col = def->columns[c];
+        if (!rfUpdateBlobColumn(col))
+            continue;
+        ItemValue v(u, row, c, false);
+        /* an inserted row writes the blobs it holds; a retrieved one the blobs that were changed */
+        if (is_new ? !v.value : !rfUpdateItemModified(u, rows, index, c))
+            continue;
+        const std::string keys = keyTerms(u, row);
+        if (keys.empty()) {
+            u.sql = "UPDATE " + u.table + " SET " + rfDelimitedName(s, shortName(col));
+            setStatus(s, -1, qw::grid::data::msg::kBlobWithoutKey);
+            return 0;
+        }
+        const std::string name = rfDelimitedName(s, shortName(col));
+        const std::string where = " WHERE " + keys;
+        if (!v.value) {
+            /* a blob set to null is written as a plain statement */
+            u.sql = "UPDATE " + u.table + " SET " + name + " = NULL" + where;
+            long saved_style = u.bind_style;
+            u.bind_style = 0;
+            int run = rfUpdateExecute(u, RF_UPDATE_MODIFY);
+            u.bind_style = saved_style;
+            if (run == 0 || (run == 1 && !rfUpdateCheckRows(u)))
+                return 0;
+            continue;
+        }
+        /* the statement the failure report shows */
+        u.sql = "UPDATE " + u.table + " SET " + name + " = ?" + where;
+        const std::string from = "FROM " + u.table + where;
+        s->status = 0;
+        DBI_WriteBlob(s, u.grid->stg, u.grid->stg_pool, name.c_str(), u.table.c_str(), from.c_str(), v.value);
+        if (s->status != 0)
+            return 0;
+    }
     return 1;
 }

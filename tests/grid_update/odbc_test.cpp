@@ -4,6 +4,7 @@
 // holds afterwards is read back through a second session.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 
@@ -14,6 +15,8 @@ using grtest::GridHost;
 struct Target {
     const char* name;
     std::string connect;
+    const char* blob_type; /* the database's binary column type */
+    const char* hex;       /* the expression that shows a binary column as upper-case hex */
 };
 
 std::string sqliteFile()
@@ -25,9 +28,10 @@ std::string sqliteFile()
 
 std::vector<Target> targets()
 {
-    std::vector<Target> list{{"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000"}};
+    std::vector<Target> list{
+        {"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000", "blob", "hex(pic)"}};
     if (const char* pg = getenv("QW_TEST_PG"))
-        list.push_back({"PostgreSQL", pg});
+        list.push_back({"PostgreSQL", pg, "bytea", "coalesce(upper(encode(pic, 'hex')), '')"});
     return list;
 }
 
@@ -165,6 +169,61 @@ TEST_P(OdbcUpdate, AFailedStatementRollsBackTheOthersAndTheRetryWritesEachOnce)
     EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << failure();
     EXPECT_EQ(table(), "1:p 2:x 3:q");
     EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+}
+
+TEST_P(OdbcUpdate, ChangedAndInsertedBlobsReachTheDatabase)
+{
+    step("DROP TABLE IF EXISTS gu_b");
+    step(std::string("CREATE TABLE gu_b (id integer primary key, name varchar(20), pic ") + GetParam().blob_type +
+         ")");
+    step("INSERT INTO gu_b VALUES (1, 'a', NULL)");
+    step("INSERT INTO gu_b VALUES (2, 'b', NULL)");
+    const char* columns = "column=(type=long name=id dbname=\"gu_b.id\" key=yes update=yes) "
+                          "column=(type=char(20) name=name dbname=\"gu_b.name\" update=yes) "
+                          "column=(type=blob name=pic dbname=\"gu_b.pic\" update=yes)";
+    host = std::make_unique<GridHost>(std::string("release 9;\ndetail(height=20)\ntable(") + columns +
+                                      " retrieve=\"SELECT id, name FROM gu_b ORDER BY id\" update=\"gu_b\" "
+                                      "updatewhere=0)\n");
+    RF_INSTANCE* g = host->grid;
+    const std::string settings[RF_DB_SETTING_COUNT] = {"ODBC", "", "", "", "", "", "", parm()};
+    for (int i = 0; i < RF_DB_SETTING_COUNT; i++)
+        rfSetDBSettingWorker(g, i, settings[i].c_str());
+    ASSERT_EQ(rfOpRetrieve(g, 0, nullptr), 2);
+    // row 1 changes its blob only, row 2 its name; a new row 3 comes with a blob
+    auto setBlob = [&](int32_t row, const std::string& bytes) {
+        RF_ROW* r = g->definition->buffers[RF_PRIMARY].rows[row - 1];
+        if (rfRowHeader(r)->status & RF_ROWF_NEW)
+            rfRowHeader(r)->status |= RF_ROWF_MODIFIED;
+        else
+            ASSERT_EQ(rfSetItemStatusWorker(g, row, 3, RF_PRIMARY, 1), 0);
+        auto* block = static_cast<char*>(qwstg_alc(g->stg, bytes.size() + 4, g->stg_pool));
+        uint32_t n = static_cast<uint32_t>(bytes.size());
+        memcpy(block, &n, 4);
+        memcpy(block + 4, bytes.data(), n);
+        r->items[3] = reinterpret_cast<RF_ITEM_SLOT>(block);
+    };
+    setBlob(1, std::string("\0\xFF"
+                           "a",
+                           3));
+    ASSERT_EQ(rfSetItemStringWorker(g, 2, 2, "c"), 0);
+    long id = 3;
+    ASSERT_EQ(rfInsertRow(g, 0), 3);
+    ASSERT_EQ(rfSetItemLongWorker(g, 3, 1, &id), 0);
+    setBlob(3, "xyz");
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << failure();
+    EXPECT_EQ(rfOpModifiedCount(g), 0);
+    // what the table holds, the blobs as hex, through the test's own session
+    GridHost reader(std::string("release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"id\") "
+                                "column=(type=char(20) name=name dbname=\"name\") column=(type=char(40) name=h "
+                                "dbname=\"h\") retrieve=\"SELECT id, name, ") +
+                    GetParam().hex + " FROM gu_b ORDER BY id\")\n");
+    rfSetTransWorker(reader.grid, s);
+    ASSERT_EQ(rfOpRetrieve(reader.grid, 0, nullptr), 3);
+    std::string out;
+    for (int32_t r = 1; r <= reader.rows(); r++)
+        out += (r > 1 ? " " : "") + reader.text(r, 1) + ":" + reader.text(r, 2) + ":" + reader.text(r, 3);
+    EXPECT_EQ(out, "1:a:00FF61 2:c: 3:<null>:78797A");
+    step("DROP TABLE IF EXISTS gu_b");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcUpdate, ::testing::ValuesIn(targets()),

@@ -502,3 +502,153 @@ TEST_F(RecordingUpdate, StoredProcedureMethodsPassNewAndOriginalValuesAndTakeOut
 }
 
 }  // namespace
+
+namespace blobs {
+
+constexpr char kColumns[] = "column=(type=number name=id dbname=\"emp.id\" key=yes update=yes) "
+                            "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                            "column=(type=blob name=pic dbname=\"emp.pic\" update=yes)";
+
+/* What each blob write received, copied while the call runs. */
+struct Write {
+    std::string column, table, from, bytes;
+};
+std::vector<Write> g_writes;
+void QWAPI keepWrite(DBI_SESSION* s)
+{
+    const auto* blob = reinterpret_cast<const char*>(s->arg_ptr);
+    uint32_t n = 0;
+    if (blob)
+        memcpy(&n, blob, 4);
+    g_writes.push_back({reinterpret_cast<const char*>(s->arg_4), reinterpret_cast<const char*>(s->arg_5),
+                        s->arg_text ? s->arg_text : "", blob ? std::string(blob + 4, n) : "(null)"});
+}
+
+/* A blob value in the grid's storage: its length, then its bytes. */
+RF_ITEM_SLOT blobValue(RF_INSTANCE* g, const std::string& bytes)
+{
+    auto* block = static_cast<char*>(qwstg_alc(g->stg, bytes.size() + 4, g->stg_pool));
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    memcpy(block, &n, 4);
+    memcpy(block + 4, bytes.data(), bytes.size());
+    return reinterpret_cast<RF_ITEM_SLOT>(block);
+}
+
+/* Sets the blob item of a primary row as an edit would: the old value kept as the original. */
+void setBlob(RF_INSTANCE* g, int32_t row, const std::string& bytes)
+{
+    RF_ROW* r = g->definition->buffers[RF_PRIMARY].rows[row - 1];
+    if (!(rfRowHeader(r)->status & RF_ROWF_NEW))
+        ASSERT_EQ(rfSetItemStatusWorker(g, row, 3, RF_PRIMARY, 1), 0);
+    else
+        rfRowHeader(r)->status |= RF_ROWF_MODIFIED;
+    r->items[3] = blobValue(g, bytes);
+}
+
+}  // namespace blobs
+
+TEST_F(RecordingUpdate, ChangedBlobsAreWrittenAfterTheirRowByItsKey)
+{
+    for (long style : {0L, 2L}) {
+        SCOPED_TRACE(style);
+        tst.reset();
+        answers();
+        tst.answer(DBIREQ_242, 0, 0, static_cast<uintptr_t>(style), "");
+        blobs::g_writes.clear();
+        tst.handler(DBIREQ_WRITE_BLOB, &blobs::keepWrite);
+        GridHost& h = grid(empSyntax("updatewhere=0", blobs::kColumns));
+        retrieved(&k7, "a");
+        retrieved(&k8, "b");
+        ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "c"), 0);
+        blobs::setBlob(h.grid, 1, std::string("\0\xFFx", 3));
+        blobs::setBlob(h.grid, 2, "only the blob");
+        const double k10 = 10, k11 = 11;
+        ASSERT_EQ(rfInsertRow(h.grid, 0), 3);
+        ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 3, 1, &k10), 0);
+        blobs::setBlob(h.grid, 3, "new");
+        ASSERT_EQ(rfInsertRow(h.grid, 0), 4);
+        ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 4, 1, &k11), 0);  // no blob: none written
+        ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        // the row whose only change is its blob sends no statement of its own
+        if (style == 0)
+            EXPECT_EQ(statements(), (std::vector<std::string>{"UPDATE emp SET name = 'c' WHERE id = 7 ",
+                                                              "INSERT INTO emp ( id ) VALUES ( 10 )",
+                                                              "INSERT INTO emp ( id ) VALUES ( 11 )"}));
+        else  // the insert after a blob write prepares again
+            EXPECT_EQ(tst.texts(DBIREQ_243),
+                      (std::vector<std::string>{"UPDATE emp SET name = ? WHERE id = ? ",
+                                                "INSERT INTO emp ( id, name ) VALUES ( ?, ? )",
+                                                "INSERT INTO emp ( id, name ) VALUES ( ?, ? )"}));
+        ASSERT_EQ(blobs::g_writes.size(), 3u);
+        const blobs::Write expected[] = {{"pic", "emp", "FROM emp WHERE id = 7 ", std::string("\0\xFFx", 3)},
+                                         {"pic", "emp", "FROM emp WHERE id = 8 ", "only the blob"},
+                                         {"pic", "emp", "FROM emp WHERE id = 10 ", "new"}};
+        for (size_t i = 0; i < 3; i++) {
+            EXPECT_EQ(blobs::g_writes[i].column, expected[i].column);
+            EXPECT_EQ(blobs::g_writes[i].table, expected[i].table);
+            EXPECT_EQ(blobs::g_writes[i].from, expected[i].from);
+            EXPECT_EQ(blobs::g_writes[i].bytes, expected[i].bytes);
+        }
+        EXPECT_EQ(tst.times(DBIREQ_COMMIT), 1);
+        EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
+    }
+}
+
+TEST_F(RecordingUpdate, AFailedBlobWriteRollsBackAndKeepsEveryRow)
+{
+    tst.answer(DBIREQ_WRITE_BLOB, -1, 0, 0, "blob refused");
+    GridHost& h = grid(empSyntax("updatewhere=0", blobs::kColumns));
+    h.want(kWantDbError, kWantEnd);
+    retrieved(&k7, "a");
+    retrieved(&k8, "b");
+    blobs::setBlob(h.grid, 1, "abc");
+    ASSERT_EQ(rfSetItemStringWorker(h.grid, 2, 2, "c"), 0);
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    // the run stopped at the first row's blob: the second row was not written
+    EXPECT_EQ(statements().size(), 0u);
+    EXPECT_EQ(tst.times(DBIREQ_WRITE_BLOB), 1);
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 1);
+    EXPECT_EQ(tst.times(DBIREQ_COMMIT), 0);
+    ASSERT_EQ(h.count(RFN_DBERROR), 1);
+    for (const grtest::Notice& n : h.notices)
+        if (n.code == RFN_DBERROR) {
+            EXPECT_NE(n.text.find("blob refused"), std::string::npos) << n.text;
+            EXPECT_NE(n.text.find("No changes made to database."), std::string::npos) << n.text;
+            EXPECT_EQ(n.sql, "UPDATE emp SET pic = ? WHERE id = 7 ");
+        }
+    EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 1), RF_DATA_MODIFIED);
+    EXPECT_EQ(rfOpModifiedCount(h.grid), 2);
+}
+
+TEST_F(RecordingUpdate, ABlobWithoutKeyColumnsOrSetToNull)
+{
+    // without keys the row cannot be found again: the update fails where the caller sees it
+    GridHost& h = grid(empSyntax("updatewhere=0",
+                                 "column=(type=number name=id dbname=\"emp.id\" update=yes) "
+                                 "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                                 "column=(type=blob name=pic dbname=\"emp.pic\" update=yes)"));
+    h.want(kWantDbError, kWantEnd);
+    retrieved(&k7, "a");
+    blobs::setBlob(h.grid, 1, "abc");
+    EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
+    EXPECT_EQ(tst.times(DBIREQ_WRITE_BLOB), 0);
+    ASSERT_EQ(h.count(RFN_DBERROR), 1);
+    for (const grtest::Notice& n : h.notices) {
+        if (n.code == RFN_DBERROR) {
+            EXPECT_NE(n.text.find("A blob column cannot be written without key columns."), std::string::npos)
+                << n.text;
+        }
+    }
+    EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+
+    // a blob set to null is a plain statement
+    tst.reset();
+    answers();
+    GridHost& k = grid(empSyntax("updatewhere=0", blobs::kColumns));
+    retrieved(&k7, "a");
+    ASSERT_EQ(rfSetItemStatusWorker(k.grid, 1, 3, RF_PRIMARY, 1), 0);  // changed, and null
+    ASSERT_EQ(rfOpUpdate(k.grid, 0, 0), 0);
+    EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET pic = NULL WHERE id = 7 "});
+    EXPECT_EQ(tst.times(DBIREQ_WRITE_BLOB), 0);
+}
