@@ -26,6 +26,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wineserver -p >/dev/null 2>&1
 wineserver_started=1
+# Xvfb has no window manager: with Wine's managed windows every visible window's destruction
+# waits for a manager's answer that never comes (about two seconds a window). Unmanaged windows
+# are created, moved and destroyed by Wine alone.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+fi
 # Start the prefix's services now, detached from our output: started later by the first program,
 # they would inherit our pipes and keep a reader (CTest, a pipe into less) waiting after the end.
 wineboot >/dev/null 2>&1 </dev/null
