@@ -10,9 +10,11 @@
 #include <winsock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "builtins/files/file_builtins.h"
+#include "builtins/print/print_builtins.h"
 #include "builtins/system/system_builtins.h"
 #include "builtins/values/builtins.h"
 #include "builtins/windows/window_builtins.h"
@@ -379,7 +381,17 @@ void install_ide_rows()
 void install_controls_rows()
 {
     CONTROLS_HOOKS rows = {};
-    // builtins (not built): get_printer_info
+    // builtins: the current printer's driver, device and port
+    rows.get_printer_info = [](char* driver, char* device, char* port) -> int {
+        char buffer[PRP_PRINTER_TEXT];
+        char *drv = nullptr, *dev = nullptr, *prt = nullptr;
+        if (!PRP_GetPrinterInfo(&drv, &dev, &prt, buffer))
+            return 0;
+        strcpy(driver, drv);
+        strcpy(device, dev);
+        strcpy(port, prt);
+        return 1;
+    };
     // windows: the toolbars' control records, colours and events (client_object: not built)
     rows.control_record = [](HWND window) -> void* { return FN_CtlFromHwnd(window); };
     rows.color_resolve = [](unsigned long colour) { return FN_ColorResolve(colour); };

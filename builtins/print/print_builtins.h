@@ -1,0 +1,111 @@
+/* Printing: the process's current printer (its text and device mode) with the entries that read
+ * and change it, the Printer Setup dialog, the driver's document properties and the Print dialog
+ * wrapper, and the script's printer built-ins. Front door of builtins/print; every entry is an
+ * undecorated __stdcall export of qwcore with a fixed ordinal (the grid engine imports
+ * PRP_GetPrinterInfoEx, PRP_GetDevMode and PRP_PrinterSetup by ordinal).
+ *
+ * The current printer text holds the device, the driver and the port separated by commas (at most
+ * 299 characters); while it is empty, readers take the profile's default printer (section
+ * "windows", key "device"). The stored device mode belongs to the printer its device name names.
+ * Both are process-wide and unlocked: a change made by one session is seen by all. */
+#ifndef QW_BUILTINS_PRINT_PRINT_BUILTINS_H
+#define QW_BUILTINS_PRINT_PRINT_BUILTINS_H
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "foundation/qwapi.h"
+#include "objects/objects.h"
+
+/* The length of the current printer text, with its terminator. */
+enum { PRP_PRINTER_TEXT = 300 };
+
+/* The attributes QCL_PrintDlg takes and gives back: booleans and integers 16-bit, longs 32-bit,
+ * in order without gaps. */
+#pragma pack(push, 1)
+struct QCL_PRINTDLG_ATTRS {
+    short all_pages;             /* out: neither selection nor page numbers chosen */
+    short page_numbers;          /* PD_PAGENUMS */
+    short selection;             /* PD_SELECTION */
+    short no_page_numbers;       /* PD_NOPAGENUMS */
+    short no_selection;          /* PD_NOSELECTION */
+    short collate;               /* PD_COLLATE; in: also the device mode's collate */
+    long copies;
+    short print_to_file;         /* PD_PRINTTOFILE */
+    short disable_print_to_file; /* PD_DISABLEPRINTTOFILE */
+    short hide_print_to_file;    /* PD_HIDEPRINTTOFILE */
+    long from_page, to_page, min_page, max_page;
+    char* printer_name;          /* out: at least 256 characters */
+    short orientation;           /* 1 landscape, 2 portrait */
+    short colour;                /* 1 colour, 2 monochrome */
+    short duplex;                /* 1 simplex, 2 horizontal, 3 vertical */
+    short paper_size;            /* 0: unchanged */
+    short paper_source;          /* 0: unchanged */
+    short scale;
+    short quality;               /* 1 high, 2 medium, 3 low, 4 draft, above 4 dots per inch, 0 unchanged */
+};
+#pragma pack(pop)
+static_assert(sizeof(QCL_PRINTDLG_ATTRS) == 56 && offsetof(QCL_PRINTDLG_ATTRS, copies) == 12 &&
+                  offsetof(QCL_PRINTDLG_ATTRS, from_page) == 22 && offsetof(QCL_PRINTDLG_ATTRS, printer_name) == 38 &&
+                  offsetof(QCL_PRINTDLG_ATTRS, quality) == 54,
+              "QCL_PRINTDLG_ATTRS layout");
+
+QW_EXTERN_C_BEGIN
+
+/* ---- the current printer */
+/* Loads the current printer text from the profile's default printer while it is empty, and copies
+ * it unchanged into dst (PRP_PRINTER_TEXT characters); 0. */
+long QWAPI PRP_GetPrinterAsIs(char* dst);
+/* Sets the current printer text unchanged; 0, or -1 for a text of PRP_PRINTER_TEXT characters or
+ * more (the printer stays). */
+long QWAPI PRP_SetPrinterAsIs(const char* src);
+/* The printer as device, tab, driver, tab, port into dst (PRP_PRINTER_TEXT characters): non-zero;
+ * 0 without writing when neither the current text nor the profile gives a printer. */
+long QWAPI PRP_GetPrinter(char* dst);
+/* A device name alone (its driver and ports taken from the profile's "devices" entry), or device,
+ * driver and port separated by tabs (the driver tested with a device context): 0, or -1 when the
+ * device has no "devices" entry, the driver makes no device context or the text is too long.
+ * The stored device mode stays. */
+long QWAPI PRP_SetPrinter(const char* text);
+/* The length PRP_GetPrinters needs, its terminator included; -1 when memory fails. */
+long QWAPI PRP_GetPrintersLen(void);
+/* One line per printer and port, name, tab, driver, tab, port, lines separated by CR LF, into dst
+ * (at most length bytes with the terminator): the number of printers enumerated, -1 when memory
+ * fails. */
+long QWAPI PRP_GetPrinters(char* dst, long length);
+/* The current printer (or the profile's default) copied into buffer (PRP_PRINTER_TEXT characters)
+ * and split at its commas: device, driver and port point into it; 1, or 0 when a part is
+ * missing. */
+long QWAPI PRP_GetPrinterInfo(char** driver, char** device, char** port, char* buffer);
+/* The same into a buffer of the given length. */
+long QWAPI PRP_GetPrinterInfoEx(char** driver, char** device, char** port, char* buffer, long length);
+/* The stored device mode, or null. */
+DEVMODEA* QWAPI PRP_GetDevMode(void);
+/* Stores a copy of the device mode (dmSize + dmDriverExtra bytes) and answers it, freeing the old
+ * one; null stores null. */
+DEVMODEA* QWAPI PRP_SetDevMode(const DEVMODEA* mode);
+
+/* ---- dialogs */
+/* The driver's document properties of the current printer: 1 confirmed (the new device mode
+ * stored), 0 cancelled or failed (the stored one kept), -1 without a printer or when it cannot be
+ * opened. */
+long QWAPI PRP_SetupPrinter(HWND owner);
+/* The Printer Setup dialog (resource 1001), modal: 0. */
+long QWAPI PRP_PrinterSetup(HWND owner);
+INT_PTR QWAPI PRP_PrtSetDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+/* The common Print dialog from the attributes, written back when it closes: the dialog's answer,
+ * or -2 (to page above the max page), -3 (from page below the min page), -4 (a page 0 or less)
+ * with page numbers asked for, without a dialog. */
+long QWAPI QCL_PrintDlg(HWND owner, QCL_PRINTDLG_ATTRS* attributes);
+
+/* ---- built-ins (in a secured runtime session each raises 20569 with its name and answers 0) */
+long QWAPI fnSetPrinter(obthis* s, unsigned long argc);
+long QWAPI fnGetPrinter(obthis* s, unsigned long argc);
+long QWAPI fnGetPrinters(obthis* s, unsigned long argc);
+long QWAPI fnPrintSetup(obthis* s, unsigned long argc);
+long QWAPI fnSetupPrinter(obthis* s, unsigned long argc);
+
+QW_EXTERN_C_END
+
+#endif
