@@ -1,4 +1,4 @@
-/* The handlers the grid window procedure calls whose Parts of the presentation (painting, input,
+/* The handlers the grid window procedure calls whose Parts of the presentation (input,
  * scrolling, editing, printing, OLE, graphs) and of the other grid subsystems come later: one
  * table of rows, filled by qwrfeng's wiring with the stand-ins of pending_stub.cpp and replaced
  * row by row as each owner lands. Tests exchange the table for recording rows. A row that is
@@ -13,17 +13,6 @@
 struct RF_INSTANCE;
 
 #define RF_VIEW_HANDLERS_TABLE(X)                                                                 \
-    /* painting and the window frame (the paint issue) */                                        \
-    X(optional, LRESULT, on_paint, (RF_INSTANCE * instance))                                     \
-    X(optional, void, on_size, (RF_INSTANCE * instance, LPARAM lparam, WPARAM wparam))           \
-    X(optional, LRESULT, on_move, (RF_INSTANCE * instance, LPARAM lparam))                       \
-    X(optional, void, on_set_redraw, (RF_INSTANCE * instance, WPARAM wparam))                    \
-    X(optional, void, on_set_focus, (RF_INSTANCE * instance, HWND previous))                     \
-    X(optional, void, on_kill_focus, (RF_INSTANCE * instance, HWND next))                        \
-    X(optional, void, hide_drop_down, (RF_INSTANCE * instance))                                  \
-    X(optional, HBRUSH, on_ctl_color, (RF_INSTANCE * instance, LPARAM child, WPARAM dc, int kind)) \
-    X(optional, LRESULT, on_command, (RF_INSTANCE * instance, LPARAM lparam, WPARAM wparam, int code)) \
-    X(optional, LRESULT, on_palette_message, (RF_INSTANCE * instance, UINT message))             \
     /* input (mouse and keyboard, focus cell, cursor) */                                         \
     X(optional, LRESULT, on_key_down, (RF_INSTANCE * instance, LPARAM lparam, WPARAM key))       \
     X(optional, LRESULT, on_char, (RF_INSTANCE * instance, LPARAM lparam, WPARAM character))     \

@@ -51,6 +51,45 @@ void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows);
  * the system's style active and the program themed with a manifest (paint/draw_service.cpp). */
 int rfThemeActive();
 
+/* ---- The paint frame and the window-state handlers behind the window procedure. */
+/* Paints the grid into the device context (null: the window's own paint request), restricted to
+ * the rectangle when given, through a double buffer; a caller's DC validates the whole window. 0. */
+LRESULT rfOnPaint(RF_INSTANCE* instance, HDC dc, const RECT* rect);
+/* PatBlt of the grid's background (COLOR_BTNFACE in print preview, nothing when transparent). 1. */
+int rfFillBackground(RF_INSTANCE* instance, HDC dc, const RECT* rect);
+void rfOnSize(RF_INSTANCE* instance, LPARAM lparam, WPARAM wparam);
+/* The host's answer to notification 0x911. */
+LRESULT rfOnMove(RF_INSTANCE* instance);
+/* After default processing of WM_SETREDRAW: off defers layouts, on makes the one owed. */
+void rfOnSetRedraw(RF_INSTANCE* instance, WPARAM on);
+void rfOnSetFocus(RF_INSTANCE* instance, HWND previous);
+void rfOnKillFocus(RF_INSTANCE* instance, HWND next);
+void rfRepaintFocus(RF_INSTANCE* instance);
+void rfHideDropDown(RF_INSTANCE* instance);
+/* The brush of a child's colours (kind 1 edit, 2 list box, 6 static); null for default colours. */
+HBRUSH rfOnCtlColor(RF_INSTANCE* instance, HWND child, HDC dc, int kind);
+LRESULT rfOnCommand(RF_INSTANCE* instance, HWND child, int id, int code);
+/* 1 when a picture's palette changed the system palette (the window is then invalidated). */
+LRESULT rfOnPaletteMessage(RF_INSTANCE* instance, UINT message);
+int32_t rfRealizeObjectPalette(RF_INSTANCE* instance, RF_GOB* object, void* data);
+/* The palette of the object's picture, or null. */
+HPALETTE rfObjectPalette(RF_GOB* object);
+/* The edit-style entry of the current column, or null. */
+struct RF_EDIT_STYLE;
+RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* instance);
+/* Stand-ins until editing and scrolling are built (edit/dropdown_stub.cpp, edit/focus_frame_stub.cpp,
+ * scroll/navigation_stub.cpp): the drop-down list put back beside the edit control, the rows of a
+ * drop-down grid equal to or starting with a text (-1 none), an edit style's brush for a
+ * background, the current cell's focus frame invalidated, a navigation action (1 when a move was
+ * made) and the split bar. */
+void rfRepositionDropDown(RF_INSTANCE* instance);
+int32_t rfDropDownFindRow(RF_INSTANCE* dropdown, const char* text);
+int32_t rfDropDownMatchRow(RF_INSTANCE* dropdown, const char* text);
+HBRUSH rfEditStyleBrush(RF_INSTANCE* instance, RF_EDIT_STYLE* entry, COLORREF background);
+void rfInvalidateCellFocusFrame(RF_INSTANCE* instance);
+int rfNavigate(RF_INSTANCE* instance, int action);
+void rfDrawSplitBar(RF_INSTANCE* instance, HDC dc);
+
 /* ---- Names, lookups and error reports. */
 /* The first ch of the text, stepping over double-byte characters (whose trail byte may equal ch);
  * null when there is none. */
@@ -170,6 +209,9 @@ LRESULT QWAPI rfWinProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 LRESULT QWAPI rfWinProcListbox(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT QWAPI rfWinProcStatic(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT QWAPI rfrte_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Paints the grid of the window into the device context (restricted to the rectangle when given)
+ * and validates the window; nothing for another window. */
+void QWAPI rfPaintDC(HWND window, HDC dc, const RECT* rect);
 /* The procedure of the error dialog; its creation parameter is {grid, text}. */
 INT_PTR QWAPI rfMessageBoxDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 /* Tab order of two column objects: null slots last, else the difference of their sequences. */

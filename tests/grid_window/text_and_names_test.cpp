@@ -117,6 +117,7 @@ TEST(GridNames, ErrorTextGoesToTheHostOnlyWhenWanted)
     qwt::GridHost host;
     qwt::GridWindow grid(host, gw::kSyntax);
     RF_INSTANCE* g = grid.instance();
+    host.Clear(); /* the size and move notifications of the creation */
     g->event_mask[0] &= ~0x2000u;
     rfRaiseErrorString(g, 146);
     EXPECT_TRUE(host.Codes().empty());

@@ -92,6 +92,7 @@ TEST_F(WindowProc, InertWindowAnswersOnlyTheTrackingLimits)
 TEST_F(WindowProc, KeyDownTellsTheHostKeyAndShiftState)
 {
     qwt::GridWindow grid(host, gw::kSyntax);
+    host.Clear(); /* the size and move notifications of the creation */
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     BYTE saved[256];
@@ -114,6 +115,7 @@ TEST_F(WindowProc, KeyDownTellsTheHostKeyAndShiftState)
 TEST_F(WindowProc, NonClientMessagesReturnTheHostsAnswer)
 {
     qwt::GridWindow grid(host, gw::kSyntax);
+    host.Clear();
     host.Answer(0x920, 9);
     EXPECT_EQ(SendMessageA(grid.window(), WM_NCHITTEST, 0, MAKELPARAM(1, 1)), 9);
     EXPECT_EQ(host.Codes(), (std::vector<int>{0x920}));
@@ -123,6 +125,7 @@ TEST_F(WindowProc, PropertyTargetGetsTheNotificationsWithId10)
 {
     qwt::GridHost other;
     qwt::GridWindow grid(host, gw::kSyntax);
+    host.Clear();
     grid.instance()->style_flags |= RF_WSF_PROPERTY_TARGET;
     SetPropA(grid.window(), "rfprop", other.window());
     SendMessageA(grid.window(), WM_NCHITTEST, 0, 0);

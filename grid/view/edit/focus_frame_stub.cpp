@@ -3,3 +3,4 @@
 #include "grid/view/view.h"
 
 void rfDrawCellFocusFrame(RF_INSTANCE*, RF_PAINT_CONTEXT*) {}
+void rfInvalidateCellFocusFrame(RF_INSTANCE*) {}

@@ -78,11 +78,10 @@ LRESULT call(F row, LRESULT none = 0)
     return row ? row() : none;
 }
 
-LRESULT onMove(Msg& m) { return h().on_move ? h().on_move(m.grid, m.lparam) : 0; }
+LRESULT onMove(Msg& m) { return rfOnMove(m.grid); }
 LRESULT onSize(Msg& m)
 {
-    if (h().on_size)
-        h().on_size(m.grid, m.lparam, m.wparam);
+    rfOnSize(m.grid, m.lparam, m.wparam);
     return 0;
 }
 
@@ -101,15 +100,13 @@ LRESULT onActivate(Msg& m)
 
 LRESULT onSetFocus(Msg& m)
 {
-    if (h().on_set_focus)
-        h().on_set_focus(m.grid, reinterpret_cast<HWND>(m.wparam));
+    rfOnSetFocus(m.grid, reinterpret_cast<HWND>(m.wparam));
     return 0;
 }
 
 LRESULT onKillFocus(Msg& m)
 {
-    if (h().on_kill_focus)
-        h().on_kill_focus(m.grid, reinterpret_cast<HWND>(m.wparam));
+    rfOnKillFocus(m.grid, reinterpret_cast<HWND>(m.wparam));
     return 0;
 }
 
@@ -122,18 +119,18 @@ LRESULT onEnable(Msg& m)
 
 LRESULT onSetRedraw(Msg& m)
 {
-    if (h().on_set_redraw)
-        h().on_set_redraw(m.grid, m.wparam);
-    return byDefault(m);
+    LRESULT answer = byDefault(m);
+    rfOnSetRedraw(m.grid, m.wparam);
+    return answer;
 }
 
 LRESULT onPaint(Msg& m)
 {
     if (m.grid->view_flags & kViewRecompute)
         rfAfterItemChange(m.grid, 0, 0);
-    if (m.grid->presentation_style == RF_STYLE_RICHTEXT || !h().on_paint)
+    if (m.grid->presentation_style == RF_STYLE_RICHTEXT)
         return byDefault(m);
-    return h().on_paint(m.grid);
+    return rfOnPaint(m.grid, nullptr, nullptr);
 }
 
 /* WM_CLOSE and WM_QUERYENDSESSION: an in-place OLE object is closed first; the grid never
@@ -159,8 +156,7 @@ LRESULT onQueryEndSession(Msg& m)
 LRESULT onShowWindow(Msg& m)
 {
     if (!m.wparam) {
-        if (h().hide_drop_down)
-            h().hide_drop_down(m.grid);
+        rfHideDropDown(m.grid);
         rfFreeBrushCache(m.grid, 0);
         m.grid->edit_rect.left = m.grid->edit_rect.top = -1;
     } else {
@@ -250,7 +246,10 @@ LRESULT onSysChar(Msg& m)
     return answer;
 }
 
-LRESULT onCommand(Msg& m) { return h().on_command ? h().on_command(m.grid, m.lparam, m.wparam, HIWORD(m.wparam)) : 0; }
+LRESULT onCommand(Msg& m)
+{
+    return rfOnCommand(m.grid, reinterpret_cast<HWND>(m.lparam), LOWORD(m.wparam), HIWORD(m.wparam));
+}
 
 LRESULT onSysCommand(Msg& m)
 {
@@ -278,7 +277,7 @@ LRESULT onVScroll(Msg& m) { return h().on_vscroll ? h().on_vscroll(m.grid, m.lpa
 
 LRESULT ctlColor(Msg& m, int kind)
 {
-    HBRUSH brush = h().on_ctl_color ? h().on_ctl_color(m.grid, m.lparam, m.wparam, kind) : nullptr;
+    HBRUSH brush = rfOnCtlColor(m.grid, reinterpret_cast<HWND>(m.lparam), reinterpret_cast<HDC>(m.wparam), kind);
     return brush ? reinterpret_cast<LRESULT>(brush) : byDefault(m);
 }
 LRESULT onCtlColorEdit(Msg& m) { return ctlColor(m, 1); }
@@ -361,7 +360,7 @@ LRESULT onPalette(Msg& m)
 {
     if (m.message == WM_PALETTECHANGED && reinterpret_cast<HWND>(m.wparam) == m.window)
         return 0;
-    LRESULT answer = h().on_palette_message ? h().on_palette_message(m.grid, m.message) : 0;
+    LRESULT answer = rfOnPaletteMessage(m.grid, m.message);
     if (alive(m) && (m.grid->view_flags2 & kView2OleObjects))
         EnumChildWindows(m.window, forwardToChild, reinterpret_cast<LPARAM>(&m));
     return answer;
@@ -409,8 +408,7 @@ LRESULT onGoToColumn(Msg& m) { return scrollCommand(m, m.wparam); }
 
 LRESULT onHideDropDown(Msg& m)
 {
-    if (h().hide_drop_down)
-        h().hide_drop_down(m.grid);
+    rfHideDropDown(m.grid);
     return 0;
 }
 
