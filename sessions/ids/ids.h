@@ -7,16 +7,20 @@
 
 #include "foundation/qwapi.h"
 
-struct QWIID {
+typedef struct QWIID {
     unsigned long data1;
     unsigned short data2;
     unsigned short data3;
     unsigned char data4[8];
-};
-static_assert(sizeof(QWIID) == 16, "QWIID is 16 bytes");
+} QWIID;
 typedef QWIID QWCLSID;
 
 #define QWI_ID_TEXT_LENGTH 38
+
+/* Plain C as well as C++: the component value API's front door, which C hosts build against,
+ * includes this header. */
+#ifdef __cplusplus
+static_assert(sizeof(QWIID) == 16, "QWIID is 16 bytes");
 
 namespace qw::sessions {
 
@@ -27,6 +31,7 @@ void format_id(const QWIID& id, char (&text)[QWI_ID_TEXT_LENGTH + 1]);
 bool parse_id(const char* text, QWIID* id);
 
 }  // namespace qw::sessions
+#endif
 
 QW_EXTERN_C_BEGIN
 

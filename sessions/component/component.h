@@ -1,0 +1,337 @@
+/* The component value API: the object interface through which code outside the virtual machine
+ * (the web grid component, other hosts and tools) drives it. A host creates a session over its
+ * class libraries, creates object instances in it, wraps arguments and results as typed values,
+ * strings, dates, times, datetimes, decimals, blobs and arrays, invokes members by name or id and
+ * releases everything by reference counting.
+ *
+ * This header is the one source of every signature, and it is valid C as well as C++. Each
+ * interface is written once, as a table of rows (slot, name, arguments after the object); from it
+ * C gets a table of __stdcall function pointers reached through the object's first word
+ * (obj->lpVtbl->Name(obj, ...)) and C++ an abstract class (obj->Name(...)). Every operation is
+ * __stdcall with the object as its first stack argument, the COM convention, so both views reach
+ * the same slots; compile-time checks pin every row to its slot number. No interface has a C++
+ * destructor: the deleting destructor is the plain operation Destroy, the last slot of an
+ * object's primary table, which hosts never call (Release does).
+ *
+ * Every operation and creator answers a QWRESULT: 0 or more is success, QWRESULT_FAIL the only
+ * failure. Creators take their out argument last and hand out one reference for the caller. */
+#ifndef QW_SESSIONS_COMPONENT_COMPONENT_H
+#define QW_SESSIONS_COMPONENT_COMPONENT_H
+
+#include <stddef.h>
+
+#include "foundation/qwapi.h"
+#include "foundation/records.h"
+#include "sessions/ids/ids.h"
+
+typedef long QWRESULT;
+#define QWRESULT_OK ((QWRESULT)0)
+#define QWRESULT_FAIL ((QWRESULT)0x80043c00L)
+#define QWRESULT_FAIL_TEXT "QWRESULT_FAIL"
+
+/* The virtual machine's own records that runtime faces hand out; opaque to hosts. */
+struct OT_DATA_NODE;
+struct obthis;
+struct OB_RTINST;
+struct OB_SERVICE_FACTORY;
+
+/* ---- value kinds (QWIValue GetType, CreateQWIValue, CreateQWIArray) */
+enum QWIValueType {
+    QWI_TYPE_NONE = 0,
+    QWI_TYPE_ANY = 1,
+    QWI_TYPE_VM19 = 2,
+    QWI_TYPE_CHAR = 3,
+    QWI_TYPE_INT = 4,
+    QWI_TYPE_UINT = 5,
+    QWI_TYPE_SHORT = 6,
+    QWI_TYPE_USHORT = 7,
+    QWI_TYPE_LONG = 8,
+    QWI_TYPE_ULONG = 9,
+    QWI_TYPE_DECIMAL = 10,
+    QWI_TYPE_REAL = 11,
+    QWI_TYPE_DOUBLE = 12,
+    QWI_TYPE_BOOLEAN = 13,
+    QWI_TYPE_DATE = 14,
+    QWI_TYPE_TIME = 15,
+    QWI_TYPE_DATETIME = 16,
+    QWI_TYPE_STRING = 17,
+    QWI_TYPE_BLOB = 18,
+    QWI_TYPE_OBJECT = 19,
+    QWI_TYPE_ARRAY = 20
+};
+
+/* ---- pass modes of QWIArgument */
+enum QWIPassMode {
+    QWI_PASS_BY_REFERENCE = 0, /* the routine works on the argument's own value */
+    QWI_PASS_BY_COPY = 1,      /* a private clone made at creation */
+    QWI_PASS_BY_VALUE = 2      /* the caller's value itself; SetValue refused */
+};
+
+/* ---- interface ids, written once: X(interface, first 32-bit number) of the family
+ *      {088518xx-9A48-11D0-98B6-00805F8A0DA5}. */
+#define QWI_FAMILY_ID_TABLE(X)         \
+    X(QWISession, 0x08851830)          \
+    X(QWISessionOptions, 0x08851873)   \
+    X(QWISessionRuntime, 0x08851838)   \
+    X(QWIInstance, 0x08851831)         \
+    X(QWIInstanceRuntime, 0x08851839)  \
+    X(QWIArray, 0x08851832)            \
+    X(QWIArrayRuntime, 0x0885183A)     \
+    X(QWIArgument, 0x08851833)         \
+    X(QWIValue, 0x08851834)            \
+    X(QWIValueRuntime, 0x08851853)     \
+    X(QWIException, 0x08851836)        \
+    X(QWIArrayBounds, 0x08851837)      \
+    X(QWIArrayBoundsList, 0x08851870)  \
+    X(QWIContext, 0x08851871)          \
+    X(QWIContextRuntime, 0x08851872)   \
+    X(QWIString, 0x08851854)           \
+    X(QWIStringList, 0x0885186C)       \
+    X(QWIDateTime, 0x08851855)         \
+    X(QWIDateTimeBinary, 0x0885185B)   \
+    X(QWIDateTimeText, 0x0885185F)     \
+    X(QWIDateTimeRuntime, 0x08851866)  \
+    X(QWIDate, 0x08851856)             \
+    X(QWIDateBinary, 0x0885185C)       \
+    X(QWIDateText, 0x08851860)         \
+    X(QWIDateRuntime, 0x08851867)      \
+    X(QWITime, 0x08851857)             \
+    X(QWITimeBinary, 0x0885185D)       \
+    X(QWITimeText, 0x08851861)         \
+    X(QWITimeRuntime, 0x08851868)      \
+    X(QWIDecimal, 0x08851858)          \
+    X(QWIDecimalBinary, 0x0885185E)    \
+    X(QWIDecimalText, 0x08851862)      \
+    X(QWIDecimalRuntime, 0x08851869)   \
+    X(QWIBlob, 0x08851859)             \
+    X(QWIBlobRuntime, 0x0885186A)      \
+    X(QWIGeneratorRegistry, 0x08851848) \
+    X(QWIGeneratorList, 0x08851849)    \
+    X(QWIGenerator, 0x08851846)
+
+#define QWI_FAMILY_ID_INIT(first) {first, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}}
+/* The base id every object answers with its primary interface. */
+#define QWIID_QWIUnknown_INIT {0x70E5D401, 0x94BA, 0x11D0, {0x98, 0xA8, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}}
+/* An object instance of an ADO result set answers the IDispatch of its recordset for this id. */
+#define QWIID_RecordSetDispatch_INIT {0x48035E39, 0x74DF, 0x11D2, {0xBF, 0x98, 0x00, 0xC0, 0x4F, 0x79, 0x50, 0x22}}
+
+#if defined(__GNUC__)
+#define QWI_MAYBE_UNUSED __attribute__((unused))
+#else
+#define QWI_MAYBE_UNUSED
+#endif
+#define QWI_DECLARE_FAMILY_ID(name, first) static const QWIID QWIID_##name QWI_MAYBE_UNUSED = QWI_FAMILY_ID_INIT(first);
+QWI_FAMILY_ID_TABLE(QWI_DECLARE_FAMILY_ID)
+static const QWIID QWIID_QWIUnknown QWI_MAYBE_UNUSED = QWIID_QWIUnknown_INIT;
+static const QWIID QWIID_RecordSetDispatch QWI_MAYBE_UNUSED = QWIID_RecordSetDispatch_INIT;
+
+/* ---- how a row table becomes both views ------------------------------------------------------
+ * A table is ROWS(X, X0, I): X(I, slot, Name, (arguments)) for an operation with arguments,
+ * X0(I, slot, Name) for one without. Slots 0 to 2 are the common QueryInterface, AddRef and
+ * Release of the whole object. */
+#define QWI_UNPAREN(...) __VA_ARGS__
+#define QWI_C_ROW(I, slot, name, params) QWRESULT(QWAPI* name)(I * This, QWI_UNPAREN params);
+#define QWI_C_ROW0(I, slot, name) QWRESULT(QWAPI* name)(I * This);
+#define QWI_C_COMMON(I)                                                             \
+    QWRESULT(QWAPI* QueryInterface)(I * This, const QWIID* id, void** out);        \
+    unsigned long(QWAPI* AddRef)(I * This);                                        \
+    unsigned long(QWAPI* Release)(I * This);
+#define QWI_VTBL(I, ROWS) \
+    struct I##Vtbl {      \
+        QWI_C_COMMON(I)   \
+        ROWS(QWI_C_ROW, QWI_C_ROW0, I)};
+
+#ifdef __cplusplus
+#define QWI_STATIC_ASSERT(condition, text) static_assert(condition, text);
+#else
+#define QWI_STATIC_ASSERT(condition, text) _Static_assert(condition, text);
+#endif
+#define QWI_CHECK_ROW(I, slot, name, params) \
+    QWI_STATIC_ASSERT(offsetof(struct I##Vtbl, name) == (slot) * sizeof(void*), #I "." #name " sits at its slot")
+#define QWI_CHECK_ROW0(I, slot, name) QWI_CHECK_ROW(I, slot, name, ())
+#define QWI_CHECK_SLOTS(I, ROWS)                                                                \
+    QWI_STATIC_ASSERT(offsetof(struct I##Vtbl, Release) == 2 * sizeof(void*), #I " common slots") \
+    ROWS(QWI_CHECK_ROW, QWI_CHECK_ROW0, I)
+
+#ifdef __cplusplus
+#define QWI_CPP_ROW(I, slot, name, params) virtual QWRESULT QWAPI name params = 0;
+#define QWI_CPP_ROW0(I, slot, name) virtual QWRESULT QWAPI name() = 0;
+/* The C++ view; the C table is declared too, so that the slot checks read one layout in both. */
+#define QWI_INTERFACE(I, ROWS)                    \
+    struct I : public QWIUnknown {                \
+        ROWS(QWI_CPP_ROW, QWI_CPP_ROW0, I)        \
+    };                                            \
+    QWI_VTBL(I, ROWS)                             \
+    QWI_CHECK_SLOTS(I, ROWS)
+struct QWIUnknown {
+    virtual QWRESULT QWAPI QueryInterface(const QWIID* id, void** out) = 0;
+    virtual unsigned long QWAPI AddRef() = 0;
+    virtual unsigned long QWAPI Release() = 0;
+};
+#define QWI_FORWARD(I) struct I;
+#else
+#define QWI_INTERFACE(I, ROWS) \
+    QWI_VTBL(I, ROWS)          \
+    struct I {                 \
+        const struct I##Vtbl* lpVtbl; \
+    };                         \
+    QWI_CHECK_SLOTS(I, ROWS)
+#define QWI_NO_ROWS(X, X0, I)
+typedef struct QWIUnknown QWIUnknown;
+QWI_INTERFACE(QWIUnknown, QWI_NO_ROWS)
+#define QWI_FORWARD(I) typedef struct I I;
+#endif
+
+#define QWI_ALL_INTERFACES(X)                                                                       \
+    X(QWIString) X(QWIStringList) X(QWIDate) X(QWIDateBinary) X(QWIDateText) X(QWIDateRuntime)      \
+    X(QWITime) X(QWITimeBinary) X(QWITimeText) X(QWITimeRuntime) X(QWIDateTime)                     \
+    X(QWIDateTimeBinary) X(QWIDateTimeText) X(QWIDateTimeRuntime) X(QWIDecimal) X(QWIDecimalBinary) \
+    X(QWIDecimalText) X(QWIDecimalRuntime) X(QWIBlob) X(QWIBlobRuntime) X(QWIValue)                 \
+    X(QWIValueRuntime) X(QWIArray) X(QWIArrayRuntime) X(QWIArrayBounds) X(QWIArrayBoundsList)       \
+    X(QWIArgument) X(QWISession) X(QWISessionOptions) X(QWISessionRuntime) X(QWIContext)            \
+    X(QWIContextRuntime) X(QWIInstance) X(QWIInstanceRuntime) X(QWIException)
+QWI_ALL_INTERFACES(QWI_FORWARD)
+
+/* ---- the ordered lists (bounds list, string list): Add, Remove, Count, First, Next, Last,
+ *      Previous; the moves answer QWRESULT_FAIL with a null object at either end. */
+#define QWI_LIST_ROWS_OF(E, X, X0, I) \
+    X(I, 3, Add, (E * item))          \
+    X(I, 4, Remove, (E * item))       \
+    X(I, 5, Count, (unsigned long* count)) \
+    X(I, 6, First, (E * *item))       \
+    X(I, 7, Next, (E * *item))        \
+    X(I, 8, Last, (E * *item))        \
+    X(I, 9, Previous, (E * *item))    \
+    X(I, 10, Destroy, (unsigned long flags))
+
+/* ---- strings */
+#define QWI_STRING_ROWS(X, X0, I)                                             \
+    X(I, 3, GetText, (const char** text))                                     \
+    X(I, 4, GetLength, (unsigned long* length))                               \
+    X(I, 5, GetChar, (unsigned long position, char* c))                       \
+    X(I, 6, Append, (QWIString * other))                                      \
+    X(I, 7, Insert, (unsigned long position, QWIString* other))               \
+    X(I, 8, Substring, (unsigned long start, unsigned long end, QWIString** out)) \
+    X(I, 9, Clone, (QWIString * *out))                                        \
+    X(I, 10, IsNull, (long* is_null))                                         \
+    X(I, 11, Compare, (QWIString * other, long* result))                      \
+    X(I, 12, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIString, QWI_STRING_ROWS)
+#define QWI_STRINGLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIString, X, X0, I)
+QWI_INTERFACE(QWIStringList, QWI_STRINGLIST_ROWS)
+
+/* ---- blobs: a 32-bit length, the bytes and one zero byte */
+#define QWI_BLOB_ROWS(X, X0, I)                                                    \
+    X(I, 3, GetSize, (unsigned long* size))                                        \
+    X(I, 4, GetData, (unsigned char** data))                                       \
+    X(I, 5, CopyIn, (unsigned long offset, QWIBlob* source))                       \
+    X(I, 6, SubBlob, (unsigned long offset, unsigned long length, QWIBlob** out))  \
+    X(I, 7, Clone, (QWIBlob * *out))                                               \
+    X(I, 8, IsNull, (long* is_null))                                               \
+    X(I, 9, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIBlob, QWI_BLOB_ROWS)
+#define QWI_BLOBRUNTIME_ROWS(X, X0, I) X(I, 3, GetRecord, (void** record))
+QWI_INTERFACE(QWIBlobRuntime, QWI_BLOBRUNTIME_ROWS)
+
+/* ---- binary and text faces of dates, times, datetimes and decimals */
+#define QWI_BINARY_ROWS(X, X0, I) X(I, 3, ToBlob, (QWIBlob * *out)) X(I, 4, FromBlob, (QWIBlob * blob))
+#define QWI_TEXT_ROWS(X, X0, I) X(I, 3, ToString, (QWIString * *out)) X(I, 4, FromString, (QWIString * text))
+#define QWI_DATETEXT_ROWS(X, X0, I) QWI_TEXT_ROWS(X, X0, I) X(I, 5, DayName, (QWIString * *out))
+#define QWI_TIMERECORD_ROWS(X, X0, I) X(I, 3, GetRecord, (PSH_TIME * *record))
+
+/* ---- dates (field values as stored: the year field is the year minus 1900, the month field
+ *      the month minus 1) */
+#define QWI_DATE_ROWS(X, X0, I)                                \
+    X(I, 3, GetYear, (short* year))                            \
+    X(I, 4, GetMonth, (long* month))                           \
+    X(I, 5, GetDay, (long* day))                               \
+    X(I, 6, GetDayOfWeek, (long* weekday))                     \
+    X(I, 7, DaysAfter, (QWIDate * other, long* days))          \
+    X(I, 8, RelativeDate, (long days, QWIDate** out))          \
+    X(I, 9, Clone, (QWIDate * *out))                           \
+    X(I, 10, IsNull, (long* is_null))                          \
+    X(I, 11, Compare, (QWIDate * other, long* result))         \
+    X(I, 12, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIDate, QWI_DATE_ROWS)
+QWI_INTERFACE(QWIDateBinary, QWI_BINARY_ROWS)
+QWI_INTERFACE(QWIDateText, QWI_DATETEXT_ROWS)
+QWI_INTERFACE(QWIDateRuntime, QWI_TIMERECORD_ROWS)
+
+/* ---- times */
+#define QWI_TIME_ROWS(X, X0, I)                                \
+    X(I, 3, GetHour, (long* hour))                             \
+    X(I, 4, GetMinute, (long* minute))                         \
+    X(I, 5, GetSecond, (long* second))                         \
+    X(I, 6, SecondsAfter, (QWITime * other, long* seconds))    \
+    X(I, 7, RelativeTime, (long seconds, QWITime** out))       \
+    X(I, 8, Clone, (QWITime * *out))                           \
+    X(I, 9, IsNull, (long* is_null))                           \
+    X(I, 10, Compare, (QWITime * other, long* result))         \
+    X(I, 11, ToBlob, (QWIBlob * *out))                         \
+    X(I, 12, FromBlob, (QWIBlob * blob))                       \
+    X(I, 13, ToString, (QWIString * *out))                     \
+    X(I, 14, FromString, (QWIString * text))                   \
+    X(I, 15, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWITime, QWI_TIME_ROWS)
+QWI_INTERFACE(QWITimeBinary, QWI_BINARY_ROWS)
+QWI_INTERFACE(QWITimeText, QWI_TEXT_ROWS)
+QWI_INTERFACE(QWITimeRuntime, QWI_TIMERECORD_ROWS)
+
+/* ---- datetimes */
+#define QWI_DATETIME_ROWS(X, X0, I)                            \
+    X(I, 3, GetDate, (QWIDate * *out))                         \
+    X(I, 4, GetTime, (QWITime * *out))                         \
+    X(I, 5, Clone, (QWIDateTime * *out))                       \
+    X(I, 6, IsNull, (long* is_null))                           \
+    X(I, 7, Compare, (QWIDateTime * other, long* result))      \
+    X(I, 8, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIDateTime, QWI_DATETIME_ROWS)
+QWI_INTERFACE(QWIDateTimeBinary, QWI_BINARY_ROWS)
+QWI_INTERFACE(QWIDateTimeText, QWI_TEXT_ROWS)
+QWI_INTERFACE(QWIDateTimeRuntime, QWI_TIMERECORD_ROWS)
+
+/* ---- decimals */
+#define QWI_DECIMAL_ROWS(X, X0, I)                             \
+    X(I, 3, Clone, (QWIDecimal * *out))                        \
+    X(I, 4, IsNull, (long* is_null))                           \
+    X(I, 5, Compare, (QWIDecimal * other, long* result))       \
+    X(I, 6, ToDouble, (double* value))                         \
+    X(I, 7, FromDouble, (double value))                        \
+    X(I, 8, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIDecimal, QWI_DECIMAL_ROWS)
+QWI_INTERFACE(QWIDecimalBinary, QWI_BINARY_ROWS)
+QWI_INTERFACE(QWIDecimalText, QWI_TEXT_ROWS)
+#define QWI_DECIMALRUNTIME_ROWS(X, X0, I) X(I, 3, GetRecord, (PSH_DEC * *record))
+QWI_INTERFACE(QWIDecimalRuntime, QWI_DECIMALRUNTIME_ROWS)
+
+QW_EXTERN_C_BEGIN
+
+/* ---- ids and result codes */
+QWRESULT QWAPI QWUtil_StringForQWIID(const QWIID* id, QWIString** out);
+QWRESULT QWAPI QWUtil_StringForQWCLSID(const QWCLSID* id, QWIString** out);
+QWRESULT QWAPI QWUtil_QWIIDForString(QWIString* text, QWIID* id);
+QWRESULT QWAPI QWUtil_QWCLSIDForString(QWIString* text, QWCLSID* id);
+/* "QWRESULT_FAIL", whatever the code. */
+QWRESULT QWAPI QWUtil_DescriptionFor(QWRESULT code, QWIString** out);
+
+/* ---- data objects; a creator ending in Runtime copies the VM's record and hands out the
+ *      runtime face */
+QWRESULT QWAPI CreateQWIString(const char* text, QWIString** out);
+QWRESULT QWAPI CreateQWIStringList(QWIStringList** out);
+QWRESULT QWAPI CreateQWIDate(short year, long month, long day, QWIDate** out);
+QWRESULT QWAPI CreateQWIDateToday(QWIDate** out);
+QWRESULT QWAPI CreateQWIDateRuntime(const PSH_TIME* record, QWIDateRuntime** out);
+QWRESULT QWAPI CreateQWITime(long hour, long minute, long second, QWITime** out);
+QWRESULT QWAPI CreateQWITimeNow(QWITime** out);
+QWRESULT QWAPI CreateQWITimeRuntime(const PSH_TIME* record, QWITimeRuntime** out);
+QWRESULT QWAPI CreateQWIDateTime(QWIDate* date, QWITime* time, QWIDateTime** out);
+QWRESULT QWAPI CreateQWIDateTimeRuntime(const PSH_TIME* record, QWIDateTimeRuntime** out);
+QWRESULT QWAPI CreateQWIDecimal(QWIDecimal** out);
+QWRESULT QWAPI CreateQWIDecimalRuntime(const PSH_DEC* record, QWIDecimalRuntime** out);
+QWRESULT QWAPI CreateQWIBlob(unsigned long length, const void* bytes, QWIBlob** out);
+/* record: a 32-bit length followed by the bytes */
+QWRESULT QWAPI CreateQWIBlobRuntime(const void* record, QWIBlobRuntime** out);
+
+QW_EXTERN_C_END
+
+#endif

@@ -1,0 +1,72 @@
+// Shared pieces of the component tests: a counted hold that releases at the end of a test, and
+// reading a string object's text.
+#ifndef QW_TESTS_COMPONENT_FIXTURE_H
+#define QW_TESTS_COMPONENT_FIXTURE_H
+
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "sessions/component/component.h"
+
+namespace comptest {
+
+// One reference owned by the test, released when it goes (put() hands an out argument).
+template <class T>
+class Hold {
+public:
+    Hold() = default;
+    explicit Hold(T* p) : p_(p) {}
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() { reset(); }
+    void reset()
+    {
+        if (p_)
+            p_->Release();
+        p_ = nullptr;
+    }
+    T** put()
+    {
+        reset();
+        return &p_;
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // The count left after the test's own release (0 when nothing else holds the object).
+    unsigned long release() { return std::exchange(p_, nullptr)->Release(); }
+
+private:
+    T* p_ = nullptr;
+};
+
+inline std::string text(QWIString* s)
+{
+    const char* t = nullptr;
+    if (!s || s->GetText(&t) < 0 || !t)
+        return "<null>";
+    return t;
+}
+
+inline Hold<QWIString>* make_string(Hold<QWIString>& h, const char* t)
+{
+    EXPECT_EQ(CreateQWIString(t, h.put()), QWRESULT_OK);
+    return &h;
+}
+
+// An object made by a Runtime creator (which hands out the runtime face), held by its interface `id`.
+template <class Primary, class Runtime, class Record>
+void from_runtime(QWRESULT(QWAPI* creator)(const Record*, Runtime**), const Record* record, const QWIID& id,
+                  Hold<Primary>& out)
+{
+    Runtime* face = nullptr;
+    ASSERT_EQ(creator(record, &face), QWRESULT_OK);
+    EXPECT_EQ(face->QueryInterface(&id, reinterpret_cast<void**>(out.put())), QWRESULT_OK);
+    face->Release();
+}
+
+}  // namespace comptest
+
+#endif
