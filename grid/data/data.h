@@ -132,6 +132,16 @@ char* rfResultSetSyntax(qwstg_context* stg, qwstg_subpool* pool, RF_RESULT_SET* 
 /* A windowless grid with the result set's columns and rows (into old, whose contents it replaces,
  * when given): 0 or more, -5 when the syntax could not be made or compiled or a getter failed. */
 long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* set, RF_INSTANCE** out);
+/* ---- Sending rows as an application server's result set (result_send.cpp), through the server's
+ *      dispatcher and client libraries, loaded for each call. 0 sent; -10 a library is missing or
+ *      the process is not inside the server; -11 an entry is missing; -12 a result call failed; -5
+ *      a bad buffer or no grid; a decimal conversion's failure code. */
+long rfSendResultSet(RF_INSTANCE* grid, int buffer);
+/* The result type code and described length of a column type (its length field for char). */
+void rfResultTypeOf(int coltype, int32_t length, long* type, long* described);
+/* The server's 8-byte date-time record: the day count from 1900-01-01 (0 without a date) and the
+ * time of day in three-hundredths of a second (0 without a time). */
+void rfDateTimeToResult(const PSH_TIME* value, unsigned char out[8]);
 /* The text form of a blob in a string value (blob_text.cpp): "QWBLOB" and two upper-case hex
  * digits per byte, in stg and pool; 0, or -6 when memory ran out. The reader makes a block {u32
  * count in machine order, bytes} and takes lower-case digits too; 0, -5 for a malformed text (no

@@ -6,7 +6,6 @@ namespace qw::grid::data {
 
 long rw_get_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_set_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_generate_result_set(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_generate_result_set_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_create_from_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
 
