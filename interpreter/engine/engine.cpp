@@ -15,6 +15,7 @@
 // the exception dispatch of the try stacks, and the debugger's per-instruction check and
 // instruction trace.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/cells.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/hot_bodies.h"
 
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -147,7 +149,14 @@ public:
     unsigned long run(OB_CLASS_ENTRY* class_entry);
 
 private:
+    // How the decoded loop hands the routine back: to the instruction loop at pc and top, to its
+    // end (pc and top still to be written), or with the session's pc and top already written.
+    enum class CellExit { Instructions, Done, Written };
+
     long fast_loop();
+    CellExit cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top, qw::instructions::LocalsView& locals,
+                       bool& native_save, long& last);
+    bool decode();
     long debug_loop();
     // Steps 4c and 4d after a handler: exception dispatch and the halt flag. False ends the loop.
     bool after_instruction(long& last);
@@ -159,7 +168,16 @@ private:
     OT_STACK_ENTRY result_ = {};
     unsigned long dispatches_ = 0;
     bool dispatch_declined_ = false;
+    // The decoded form, made once the routine's loops have jumped back kHotJumps times in this
+    // run; a routine that keeps leaving it (kMaxLeaves) goes on in the instruction loop alone.
+    std::unique_ptr<qw::engine::Cells> cells_;
+    unsigned long back_jumps_ = 0;
+    unsigned long leaves_ = 0;
+    bool no_cells_ = false;
 };
+
+constexpr unsigned long kHotJumps = 64;
+constexpr unsigned long kMaxLeaves = 4096;
 
 bool Activation::fetch(const unsigned short*& instruction, unsigned& opcode, long& last)
 {
@@ -189,15 +207,16 @@ bool Activation::after_instruction(long& last)
     return true;
 }
 
-// The loop of a routine run without debugger or instruction trace. The program counter lives in
-// a local variable and goes to the session only around what can look at it (a handler, the
-// exception dispatch, the end of the loop). The instructions every expression and loop runs (long
-// constants and arithmetic, comparisons, jumps, pushes of locals, assignment and increment of a
-// long variable's own node) run here from their inline bodies, each stepping the counter by its
-// own fixed size, so that the next instruction does not wait for the size of this one; the others,
-// and the cases those bodies leave to their handlers (mode 3, reference packs, a zero divisor), are
-// called through the dispatch rows. The exception dispatch and halt test run only when an
-// instruction left an exception pending or the halt flag set.
+// The loop of a routine run without debugger or instruction trace. The program counter, the
+// stack top and the locals live in local variables and go to the session only around what can
+// look at them (a handler, the exception dispatch, the end of the loop). The instructions every
+// expression and loop runs (long constants and arithmetic, comparisons, jumps, pushes of locals,
+// assignment and increment of a long variable's own node) run here from their inline bodies, each
+// stepping the counter by its own fixed size. Those bodies raise nothing, end no routine and set
+// no flag, so nothing is tested after them; the others, and the cases the bodies leave to their
+// handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
+// only after such a call are the return flag, a pending exception and the halt flag looked at. A
+// halt set from another thread is seen at the next call or backward jump.
 long Activation::fast_loop()
 {
     using namespace qw::instructions;
@@ -208,93 +227,386 @@ long Activation::fast_loop()
     long last = 1;
     unsigned long pc = s->pc;
     OT_STACK_ENTRY* top = s->stack_top;
-    // The locals as the running routine holds them; a handler may run other routines, so they are
-    // read again after each.
+    // The locals as the running routine holds them, and whether the session saves a native
+    // library; a handler may run other routines or change the mode, so both are read again
+    // after each.
     LocalsView locals = locals_of(s);
-    while (!s->return_flag && last && pc < end) {
+    bool native_save = s->mode == OB_MODE_SAVE_NATIVE;
+    if (s->return_flag)
+        return last;
+    for (;;) {
+        if (pc >= end)
+            break;
         const unsigned short* ins = code + pc / 2;
         const unsigned opcode = *ins;
-        if (opcode >= RT_OPCODE_COUNT) {
-            // Code from a library file that the loader has not vouched for: end cleanly.
-            s->pc = pc;
-            s->stack_top = top;
-            rt_error(s, RT_ERR_NOOP);
-            return 0;
-        }
         switch (opcode) {
         case SM_PUSH_LOCAL_VAR:
         case SM_PUSH_LOCAL_VAR_LV:
-            if (s->mode == OB_MODE_SAVE_NATIVE)
+            if (native_save)
                 goto call;
             pc += kSize[SM_PUSH_LOCAL_VAR];
-            last = push_local(locals, top, rt_operand(ins, 1), opcode == SM_PUSH_LOCAL_VAR_LV);
-            break;
+            if (!push_local(locals, top, rt_operand(ins, 1), opcode == SM_PUSH_LOCAL_VAR_LV)) {
+                last = 0;
+                goto done;
+            }
+            continue;
         case SM_PUSH_CONST_LONG:
             pc += kSize[SM_PUSH_CONST_LONG];
-            last = push_inline32(top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
-            break;
-        case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; last = integer_binary<Int32, Add>(top); break;
-        case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; last = integer_binary<Int32, Sub>(top); break;
-        case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; last = integer_binary<Int32, Mul>(top); break;
+            push_inline32(top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
+            continue;
+        case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; integer_binary<Int32, Add>(top); continue;
+        case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; integer_binary<Int32, Sub>(top); continue;
+        case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; integer_binary<Int32, Mul>(top); continue;
         case SM_MOD_LONG:
             if (Int32::get(top - 1) == 0)
                 goto call;
             pc += kSize[SM_MOD_LONG];
-            last = modulo_integer<Int32>(s, top);
-            break;
-        case SM_EQ_LONG: pc += kSize[SM_EQ_LONG]; last = numeric<Int32, Eq>(top); break;
-        case SM_NE_LONG: pc += kSize[SM_NE_LONG]; last = numeric<Int32, Ne>(top); break;
-        case SM_LT_LONG: pc += kSize[SM_LT_LONG]; last = numeric<Int32, Lt>(top); break;
-        case SM_LE_LONG: pc += kSize[SM_LE_LONG]; last = numeric<Int32, Le>(top); break;
-        case SM_GT_LONG: pc += kSize[SM_GT_LONG]; last = numeric<Int32, Gt>(top); break;
-        case SM_GE_LONG: pc += kSize[SM_GE_LONG]; last = numeric<Int32, Ge>(top); break;
-        case SM_JUMP: pc = rt_operand(ins, 1); break;
-        case SM_JUMPTRUE: pc = jumps_on_true(--top) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPTRUE]; break;
-        case SM_JUMPFALSE: pc = jumps_on_false(--top) ? rt_operand(ins, 1) : pc + kSize[SM_JUMPFALSE]; break;
+            modulo_integer<Int32>(s, top);
+            continue;
+        case SM_EQ_LONG: pc += kSize[SM_EQ_LONG]; numeric<Int32, Eq>(top); continue;
+        case SM_NE_LONG: pc += kSize[SM_NE_LONG]; numeric<Int32, Ne>(top); continue;
+        case SM_LT_LONG: pc += kSize[SM_LT_LONG]; numeric<Int32, Lt>(top); continue;
+        case SM_LE_LONG: pc += kSize[SM_LE_LONG]; numeric<Int32, Le>(top); continue;
+        case SM_GT_LONG: pc += kSize[SM_GT_LONG]; numeric<Int32, Gt>(top); continue;
+        case SM_GE_LONG: pc += kSize[SM_GE_LONG]; numeric<Int32, Ge>(top); continue;
+        case SM_JUMP: {
+            const unsigned long target = rt_operand(ins, 1);
+            if (target <= pc) {
+                if (s->halt) {
+                    last = 0;
+                    goto done;
+                }
+                pc = target;
+                goto back_jump;
+            }
+            pc = target;
+            continue;
+        }
+        case SM_JUMPTRUE:
+        case SM_JUMPFALSE: {
+            const bool taken = opcode == SM_JUMPTRUE ? jumps_on_true(--top) : jumps_on_false(--top);
+            if (!taken) {
+                pc += kSize[SM_JUMPTRUE];
+                continue;
+            }
+            const unsigned long target = rt_operand(ins, 1);
+            if (target <= pc) {
+                if (s->halt) {
+                    last = 0;
+                    goto done;
+                }
+                pc = target;
+                goto back_jump;
+            }
+            pc = target;
+            continue;
+        }
         case SM_ASSIGN_LONG: {
             if (rt_operand(ins, 1) != 0)
                 goto call;
             pc += kSize[SM_ASSIGN_LONG];
             const OT_STACK_ENTRY* value = --top;
-            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node)))
-                assign_node<Int32>(n, value);
-            else
+            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
+            if (!n) {
                 last = 0;
-            break;
+                goto done;
+            }
+            assign_node<Int32>(n, value);
+            continue;
         }
-        case SM_INCR_LONG:
+        case SM_INCR_LONG: {
             if (rt_operand(ins, 1) != 0)
                 goto call;
             pc += kSize[SM_INCR_LONG];
-            if (auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node)))
-                step_node<Int32>(n, 1);
-            else
+            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
+            if (!n) {
                 last = 0;
-            break;
+                goto done;
+            }
+            step_node<Int32>(n, 1);
+            continue;
+        }
         default:
+            if (opcode >= RT_OPCODE_COUNT) {
+                // Code from a library file that the loader has not vouched for: end cleanly.
+                s->pc = pc;
+                s->stack_top = top;
+                rt_error(s, RT_ERR_NOOP);
+                return 0;
+            }
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
             s->stack_top = top;
             last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
+            if (s->pending_exception || s->halt) {
+                const bool go_on = after_instruction(last);
+                pc = s->pc;
+                top = s->stack_top;
+                if (!go_on)
+                    return last;
+            }
             pc = s->pc;
             top = s->stack_top;
             locals = locals_of(s);
-            break;
+            native_save = s->mode == OB_MODE_SAVE_NATIVE;
+            if (!last || s->return_flag)
+                return last;
+            continue;
         }
-        if (s->pending_exception || s->halt) {
-            s->pc = pc;
-            s->stack_top = top;
-            const bool go_on = after_instruction(last);
-            pc = s->pc;
-            top = s->stack_top;
-            locals = locals_of(s);
-            if (!go_on)
-                break;
+    back_jump:
+        // A loop turns: once it is hot, the rest of the run goes through the decoded form.
+        if (native_save || no_cells_ || ++back_jumps_ < kHotJumps)
+            continue;
+        if (!cells_ && !decode())
+            continue;
+        if (const qw::engine::Cell* c = cells_->starting_at(pc)) {
+            switch (cell_loop(c, pc, top, locals, native_save, last)) {
+            case CellExit::Instructions: continue;
+            case CellExit::Done: goto done;
+            case CellExit::Written: return last;
+            }
         }
     }
+done:
     s->pc = pc;
     s->stack_top = top;
     return last;
+}
+
+bool Activation::decode()
+{
+    cells_ = std::make_unique<qw::engine::Cells>();
+    qw::engine::decode_cells(block_->code, block_->work_code_length, *cells_);
+    return true;
+}
+
+// The decoded loop: the same bodies as the instruction loop, one indirect jump from cell to cell.
+// A cell that meets what its bodies leave to a handler, or the halt flag at a backward jump,
+// changes nothing and hands the routine to the instruction loop at its own first offset, which
+// runs the instructions one by one from there.
+Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top,
+                                           qw::instructions::LocalsView& locals, bool& native_save, long& last)
+{
+    using namespace qw::instructions;
+    using qw::engine::CellKind;
+    static const void* const ops[] = {
+        &&call, &&push_local, &&push_local_lv, &&push_const,
+        &&add, &&sub, &&mul, &&mod,
+        &&eq, &&ne, &&lt, &&le, &&gt, &&ge,
+        &&jump, &&jump_true, &&jump_false,
+        &&assign, &&incr,
+        &&local_const_add, &&local_const_sub, &&local_const_mul, &&local_const_mod,
+        &&add_assign, &&sub_assign, &&mul_assign, &&mod_assign,
+        &&local_incr,
+        &&eq_true, &&eq_false, &&ne_true, &&ne_false, &&lt_true, &&lt_false,
+        &&le_true, &&le_false, &&gt_true, &&gt_false, &&ge_true, &&ge_false,
+        &&end, &&leave,
+    };
+    static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
+    if (!cells_->cells.front().op)
+        for (qw::engine::Cell& cell : cells_->cells)
+            cell.op = ops[static_cast<unsigned>(cell.kind)];
+    obthis* const s = s_;
+    OT_STACK_ENTRY* const result = &result_;
+    OT_STACK_ENTRY* t;
+
+#define QW_NEXT(to)                                                                                \
+    do {                                                                                           \
+        c = (to);                                                                                  \
+        goto* c->op;                                                                               \
+    } while (0)
+#define QW_LEAVE_HERE()                                                                            \
+    do {                                                                                           \
+        pc = c->pc;                                                                                \
+        if (++leaves_ >= kMaxLeaves)                                                               \
+            no_cells_ = true;                                                                      \
+        return CellExit::Instructions;                                                             \
+    } while (0)
+    // A taken jump from the stack top t: backward with the halt flag set, the instruction loop
+    // stops the routine; a target where no cell starts goes back to the instruction loop.
+#define QW_TAKE()                                                                                  \
+    do {                                                                                           \
+        if (c->target_pc <= c->jump_pc && s->halt)                                                 \
+            QW_LEAVE_HERE();                                                                       \
+        top = t;                                                                                   \
+        if (!c->target) {                                                                          \
+            pc = c->target_pc;                                                                     \
+            return CellExit::Instructions;                                                         \
+        }                                                                                          \
+        QW_NEXT(c->target);                                                                        \
+    } while (0)
+#define QW_LOCAL_OR_LEAVE()                                                                        \
+    do {                                                                                           \
+        if (c->x >= locals.count)                                                                  \
+            QW_LEAVE_HERE();                                                                       \
+    } while (0)
+#define QW_COMPARE_JUMP(R, on_true)                                                                \
+    do {                                                                                           \
+        QW_LOCAL_OR_LEAVE();                                                                       \
+        t = top;                                                                                   \
+        push_local(locals, t, c->x, false);                                                        \
+        push_inline32(t, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);                                   \
+        numeric<Int32, R>(t);                                                                      \
+        --t;                                                                                       \
+        if (on_true ? !jumps_on_true(t) : !jumps_on_false(t)) {                                    \
+            top = t;                                                                               \
+            QW_NEXT(c + 1);                                                                        \
+        }                                                                                          \
+        QW_TAKE();                                                                                 \
+    } while (0)
+#define QW_OPERATOR_ASSIGN(...)                                                                    \
+    do {                                                                                           \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 3)->node));                       \
+        if (!n)                                                                                    \
+            QW_LEAVE_HERE();                                                                       \
+        __VA_ARGS__;                                                                               \
+        const OT_STACK_ENTRY* value = --top;                                                       \
+        --top;                                                                                     \
+        assign_node<Int32>(n, value);                                                              \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+
+    goto* (c->op ? c->op : ops[static_cast<unsigned>(c->kind)]);
+
+push_local:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    QW_NEXT(c + 1);
+push_local_lv:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, true);
+    QW_NEXT(c + 1);
+push_const:
+    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    QW_NEXT(c + 1);
+add: integer_binary<Int32, Add>(top); QW_NEXT(c + 1);
+sub: integer_binary<Int32, Sub>(top); QW_NEXT(c + 1);
+mul: integer_binary<Int32, Mul>(top); QW_NEXT(c + 1);
+mod:
+    if (Int32::get(top - 1) == 0)
+        QW_LEAVE_HERE();
+    modulo_integer<Int32>(s, top);
+    QW_NEXT(c + 1);
+eq: numeric<Int32, Eq>(top); QW_NEXT(c + 1);
+ne: numeric<Int32, Ne>(top); QW_NEXT(c + 1);
+lt: numeric<Int32, Lt>(top); QW_NEXT(c + 1);
+le: numeric<Int32, Le>(top); QW_NEXT(c + 1);
+gt: numeric<Int32, Gt>(top); QW_NEXT(c + 1);
+ge: numeric<Int32, Ge>(top); QW_NEXT(c + 1);
+jump:
+    t = top;
+    QW_TAKE();
+jump_true:
+    t = top - 1;
+    if (!jumps_on_true(t)) {
+        top = t;
+        QW_NEXT(c + 1);
+    }
+    QW_TAKE();
+jump_false:
+    t = top - 1;
+    if (!jumps_on_false(t)) {
+        top = t;
+        QW_NEXT(c + 1);
+    }
+    QW_TAKE();
+assign: {
+    auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 2)->node));
+    if (!n)
+        QW_LEAVE_HERE();
+    assign_node<Int32>(n, top - 1);
+    top -= 2;
+    QW_NEXT(c + 1);
+}
+incr: {
+    auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 1)->node));
+    if (!n)
+        QW_LEAVE_HERE();
+    step_node<Int32>(n, 1);
+    --top;
+    QW_NEXT(c + 1);
+}
+local_const_add:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    integer_binary<Int32, Add>(top);
+    QW_NEXT(c + 1);
+local_const_sub:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    integer_binary<Int32, Sub>(top);
+    QW_NEXT(c + 1);
+local_const_mul:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    integer_binary<Int32, Mul>(top);
+    QW_NEXT(c + 1);
+local_const_mod:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+    modulo_integer<Int32>(s, top);
+    QW_NEXT(c + 1);
+add_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Add>(top));
+sub_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Sub>(top));
+mul_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Mul>(top));
+mod_assign:
+    if (Int32::get(top - 1) == 0)
+        QW_LEAVE_HERE();
+    QW_OPERATOR_ASSIGN(modulo_integer<Int32>(s, top));
+local_incr:
+    QW_LOCAL_OR_LEAVE();
+    step_node<Int32>(reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data), 1);
+    QW_NEXT(c + 1);
+eq_true: QW_COMPARE_JUMP(Eq, true);
+eq_false: QW_COMPARE_JUMP(Eq, false);
+ne_true: QW_COMPARE_JUMP(Ne, true);
+ne_false: QW_COMPARE_JUMP(Ne, false);
+lt_true: QW_COMPARE_JUMP(Lt, true);
+lt_false: QW_COMPARE_JUMP(Lt, false);
+le_true: QW_COMPARE_JUMP(Le, true);
+le_false: QW_COMPARE_JUMP(Le, false);
+gt_true: QW_COMPARE_JUMP(Gt, true);
+gt_false: QW_COMPARE_JUMP(Gt, false);
+ge_true: QW_COMPARE_JUMP(Ge, true);
+ge_false: QW_COMPARE_JUMP(Ge, false);
+end:
+    pc = c->pc;
+    return CellExit::Done;
+leave:
+    pc = c->pc;
+    return CellExit::Instructions;
+call: {
+    const unsigned opcode = *c->ins;
+    s->pc = c->next;
+    s->stack_top = top;
+    last = rt_dispatch_rows[opcode].handler(s, c->ins, s, result, 0);
+    if (s->pending_exception || s->halt) {
+        if (!after_instruction(last))
+            return CellExit::Written;
+    }
+    top = s->stack_top;
+    locals = locals_of(s);
+    native_save = s->mode == OB_MODE_SAVE_NATIVE;
+    if (!last || s->return_flag)
+        return CellExit::Written;
+    if (s->pc == c->next && !native_save)
+        QW_NEXT(c + 1);
+    pc = s->pc;
+    const qw::engine::Cell* to = native_save ? nullptr : cells_->starting_at(pc);
+    if (!to)
+        return CellExit::Instructions;
+    QW_NEXT(to);
+}
+#undef QW_NEXT
+#undef QW_LEAVE_HERE
+#undef QW_TAKE
+#undef QW_LOCAL_OR_LEAVE
+#undef QW_COMPARE_JUMP
+#undef QW_OPERATOR_ASSIGN
 }
 
 long Activation::debug_loop()

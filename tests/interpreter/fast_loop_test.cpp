@@ -1,10 +1,16 @@
 // The instructions the engine's fast loop runs from inline bodies give what their handlers give
 // (every case runs both ways): long arithmetic and its wrap-around, null operands, the zero divisor
 // left to the handler, comparisons, the jumps on booleans that are null or hold 2, and pushes,
-// assignments and increments of a local.
+// assignments and increments of a local. Loops that turn often enough run in the decoded form
+// with its joined runs: they give what the handlers give too, also where a jump lands inside what
+// would be a run, a divisor becomes zero, a local is null or the halt flag is set from outside.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/interpreter/instruction_cases.h"
+#include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
 
@@ -55,6 +61,246 @@ TEST(FastLoop, LocalsAssignedAndIncremented)
         EXPECT_EQ(value_text(r), "null l");
         EXPECT_EQ(locals[0].data, 1u);
     }
+}
+
+// Listings over locals 0, 1 and 2 (long), whose loops turn far more often than the decoded form
+// needs to be made, each with its value worked out by hand.
+struct HotLoop {
+    const char* what;
+    std::string listing;
+    const char* expected;
+    long error;
+};
+
+TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
+{
+    const HotLoop loops[] = {
+        // sum of i mod 7 for i = 1 to 1000: 142 whole weeks of 21, then 1 to 6.
+        {"the integer loop", integer_loop_listing(1000), "l3003", 0},
+        // s = 1 - 3 * (100 + 99 + ... + 1), counting i down while i > 0.
+        {"multiply, subtract, count down", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 100L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 3L
+            SM_MULT_LONG
+            SM_SUB_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 1L
+            SM_SUB_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 0L
+            SM_GT_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l-15149", 0},
+        // The odd i of 1 to 300 summed: 150 squared. The loop test jumps on false, forward.
+        {"odd numbers, jumps forward and back", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 300L
+            SM_GE_LONG
+            SM_JUMPFALSE body
+            SM_JUMP out
+        body:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 2L
+            SM_MOD_LONG
+            SM_JUMPTRUE odd
+            SM_JUMP loop
+        odd:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_JUMP loop
+        out:
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l22500", 0},
+        // A jump lands on the constant of "s + 10": odd i add 10, even i add 10 - 3; i = 0 to 99.
+        {"a jump into the middle of a run", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 2L
+            SM_MOD_LONG
+            SM_JUMPFALSE even
+            SM_PUSH_LOCAL_VAR 0
+        ten:
+            SM_PUSH_CONST_LONG 10L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LT_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0
+        even:
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 3L
+            SM_SUB_LONG
+            SM_JUMP ten)", "l850", 0},
+        // s = s + 1000 mod (i - 150) for i = 1 to 200: at i = 150 the divisor is zero, the error
+        // is raised and 1000 stands as the remainder.
+        {"a divisor that becomes zero", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 1000L
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 150L
+            SM_SUB_LONG
+            SM_MOD_LONG
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 200L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l7107", 20501},
+        // s = (31 s + i) mod p for i = 1 to 500, p = 1000003 in local 2.
+        {"a remainder assigned at once", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_LONG 1000003L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 31L
+            SM_MULT_LONG
+            SM_PUSH_LOCAL_VAR 1
+            SM_ADD_LONG
+            SM_PUSH_LOCAL_VAR 2
+            SM_MOD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 500L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l266653", 0},
+        // Local 0 stays null: "s < 5" never jumps on true, "s >= 5" always jumps on false, so t
+        // (local 2) counts each of the 100 turns once.
+        {"a null local compared", R"(
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 5L
+            SM_LT_LONG
+            SM_JUMPTRUE skip
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_INCR_LONG 0 0
+        skip:
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 5L
+            SM_GE_LONG
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_LONG 1000L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LT_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 2
+            SM_RETURN 1 0)", "l100", 0},
+        // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
+        {"the string loop", string_loop_listing(1000), "l0", 0},
+    };
+    for (const HotLoop& loop : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            Locals locals(s, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
+            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
+            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
+            EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
+        }
+    }
+}
+
+// A loop without end stops once the halt flag is set from another thread, at a backward jump.
+TEST(FastLoop, HotLoopStopsOnTheHaltFlag)
+{
+    TestSession s;
+    Locals locals(s, {kNullLongLocal});
+    locals[0] = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    std::atomic<bool> started{false};
+    std::thread watcher([&] {
+        while (std::atomic_ref<unsigned long>(locals[0].data).load() < 100000)
+            std::this_thread::yield();
+        started = true;
+        std::atomic_ref<long>(s.get()->halt).store(1);
+    });
+    RunResult r = run(s, R"(
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+            SM_JUMP loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)");
+    watcher.join();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(r.code, RT_EXEC_FAILED);
+    EXPECT_GE(locals[0].data, 100000u);
+    s.get()->halt = 0;
 }
 
 }  // namespace

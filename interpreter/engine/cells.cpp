@@ -1,0 +1,185 @@
+// The decoded form of a routine's p-code: one pass finds the instructions and the jump targets,
+// a second makes a cell of each instruction, joining the short runs the loop runs most (a local
+// and a constant with an operator or a compare and a jump, an operator and its assignment, an
+// lvalue and its increment) wherever no jump lands inside the run.
+#include "interpreter/engine/cells.h"
+
+#include "interpreter/engine/handlers.h"
+
+namespace qw::engine {
+namespace {
+
+constexpr unsigned char kStarts = 1;   // an instruction starts at the word
+constexpr unsigned char kLanding = 2;  // a jump lands on the word
+
+bool is_jump(unsigned op) { return op == SM_JUMP || op == SM_JUMPTRUE || op == SM_JUMPFALSE; }
+
+CellKind single_kind(const unsigned short* ins)
+{
+    switch (ins[0]) {
+    case SM_PUSH_LOCAL_VAR: return CellKind::PushLocal;
+    case SM_PUSH_LOCAL_VAR_LV: return CellKind::PushLocalLv;
+    case SM_PUSH_CONST_LONG: return CellKind::PushConst;
+    case SM_ADD_LONG: return CellKind::Add;
+    case SM_SUB_LONG: return CellKind::Sub;
+    case SM_MULT_LONG: return CellKind::Mul;
+    case SM_MOD_LONG: return CellKind::Mod;
+    case SM_EQ_LONG: return CellKind::Eq;
+    case SM_NE_LONG: return CellKind::Ne;
+    case SM_LT_LONG: return CellKind::Lt;
+    case SM_LE_LONG: return CellKind::Le;
+    case SM_GT_LONG: return CellKind::Gt;
+    case SM_GE_LONG: return CellKind::Ge;
+    case SM_JUMP: return CellKind::Jump;
+    case SM_JUMPTRUE: return CellKind::JumpTrue;
+    case SM_JUMPFALSE: return CellKind::JumpFalse;
+    case SM_ASSIGN_LONG: return ins[1] == 0 ? CellKind::Assign : CellKind::Call;
+    case SM_INCR_LONG: return ins[1] == 0 ? CellKind::Incr : CellKind::Call;
+    default: return CellKind::Call;
+    }
+}
+
+// The relation of a long compare as the first of its pair of run kinds (taken on true), or Count.
+CellKind compare_run(unsigned op)
+{
+    switch (op) {
+    case SM_EQ_LONG: return CellKind::LocalConstEqTrue;
+    case SM_NE_LONG: return CellKind::LocalConstNeTrue;
+    case SM_LT_LONG: return CellKind::LocalConstLtTrue;
+    case SM_LE_LONG: return CellKind::LocalConstLeTrue;
+    case SM_GT_LONG: return CellKind::LocalConstGtTrue;
+    case SM_GE_LONG: return CellKind::LocalConstGeTrue;
+    default: return CellKind::Count;
+    }
+}
+
+CellKind operator_run(unsigned op, CellKind add, CellKind sub, CellKind mul, CellKind mod)
+{
+    switch (op) {
+    case SM_ADD_LONG: return add;
+    case SM_SUB_LONG: return sub;
+    case SM_MULT_LONG: return mul;
+    case SM_MOD_LONG: return mod;
+    default: return CellKind::Count;
+    }
+}
+
+unsigned long joined(const unsigned short* ins) { return rt_operand32(ins, 1); }
+
+}  // namespace
+
+void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
+{
+    out.cells.clear();
+    const unsigned long words = end / 2 + 1;
+    std::vector<unsigned char> marks(words, 0);
+    std::vector<unsigned long> starts;
+    unsigned long pc = 0;
+    bool unknown = false;
+    while (pc < end) {
+        const unsigned op = code[pc / 2];
+        marks[pc / 2] |= kStarts;
+        starts.push_back(pc);
+        if (op >= RT_OPCODE_COUNT) {
+            unknown = true;
+            break;
+        }
+        if (is_jump(op)) {
+            const unsigned long target = code[pc / 2 + 1];
+            if (target / 2 < words)
+                marks[target / 2] |= kLanding;
+        }
+        pc += rt_dispatch_rows[op].advance;
+    }
+    const unsigned long stop = pc;  // where the End cell (or the unknown opcode) sits
+
+    // A follower may join a run when it is an instruction of the walk that no jump lands on.
+    auto follower = [&](std::size_t i) -> const unsigned short* {
+        if (i >= starts.size() || (unknown && i + 1 == starts.size()))
+            return nullptr;
+        if (marks[starts[i] / 2] & kLanding)
+            return nullptr;
+        return code + starts[i] / 2;
+    };
+
+    out.cells.reserve(starts.size() + 1);
+    std::size_t i = 0;
+    const std::size_t known = unknown ? starts.size() - 1 : starts.size();
+    while (i < known) {
+        const unsigned short* ins = code + starts[i] / 2;
+        Cell c = {};
+        c.ins = ins;
+        c.pc = starts[i];
+        std::size_t used = 1;
+        const unsigned op = ins[0];
+        const unsigned short* n1 = follower(i + 1);
+        const unsigned short* n2 = follower(i + 2);
+        const unsigned short* n3 = follower(i + 3);
+        if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_PUSH_CONST_LONG && n2) {
+            const CellKind compare = compare_run(n2[0]);
+            const CellKind arith = operator_run(n2[0], CellKind::LocalConstAdd, CellKind::LocalConstSub,
+                                                CellKind::LocalConstMul, CellKind::LocalConstMod);
+            if (compare != CellKind::Count && n3 && (n3[0] == SM_JUMPTRUE || n3[0] == SM_JUMPFALSE)) {
+                c.kind = static_cast<CellKind>(static_cast<int>(compare) + (n3[0] == SM_JUMPTRUE ? 0 : 1));
+                c.x = ins[1];
+                c.k = joined(n1);
+                c.jump_pc = starts[i + 3];
+                c.target_pc = n3[1];
+                used = 4;
+            } else if (arith != CellKind::Count && !(arith == CellKind::LocalConstMod && joined(n1) == 0)) {
+                c.kind = arith;
+                c.x = ins[1];
+                c.k = joined(n1);
+                used = 3;
+            }
+        } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_INCR_LONG && n1[1] == 0) {
+            c.kind = CellKind::LocalIncr;
+            c.x = ins[1];
+            used = 2;
+        } else if (n1 && n1[0] == SM_ASSIGN_LONG && n1[1] == 0) {
+            const CellKind run = operator_run(op, CellKind::AddAssign, CellKind::SubAssign, CellKind::MulAssign,
+                                              CellKind::ModAssign);
+            if (run != CellKind::Count) {
+                c.kind = run;
+                used = 2;
+            }
+        }
+        if (used == 1) {
+            c.kind = single_kind(ins);
+            switch (c.kind) {
+            case CellKind::PushLocal:
+            case CellKind::PushLocalLv: c.x = ins[1]; break;
+            case CellKind::PushConst: c.k = joined(ins); break;
+            case CellKind::Jump:
+            case CellKind::JumpTrue:
+            case CellKind::JumpFalse:
+                c.jump_pc = c.pc;
+                c.target_pc = ins[1];
+                break;
+            default: break;
+            }
+        }
+        c.next = i + used < starts.size() ? starts[i + used] : stop;
+        out.cells.push_back(c);
+        i += used;
+    }
+    Cell last = {};
+    last.pc = stop;
+    last.next = stop;
+    last.ins = unknown ? code + stop / 2 : nullptr;
+    last.kind = unknown ? CellKind::Leave : CellKind::End;
+    out.cells.push_back(last);
+
+    out.at.assign(words, -1);
+    for (std::size_t k = 0; k < out.cells.size(); ++k)
+        if (out.cells[k].pc / 2 < words)
+            out.at[out.cells[k].pc / 2] = static_cast<long>(k);
+    for (Cell& c : out.cells) {
+        const bool jumps = (c.kind >= CellKind::Jump && c.kind <= CellKind::JumpFalse) ||
+                           (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse);
+        if (jumps)
+            c.target = c.target_pc < stop ? out.starting_at(c.target_pc) : nullptr;
+    }
+}
+
+}  // namespace qw::engine

@@ -1,0 +1,77 @@
+/* Inside the engine: the decoded form of a routine's p-code that the fast loop runs once a loop of
+ * the routine has turned often enough in one run. Each cell is one instruction, or a short run of
+ * instructions the loop runs without dispatching between them, with its operands decoded (local
+ * indexes, joined 32-bit constants, jump targets as cells) and the p-code offsets it covers, so
+ * that every handler, error and the debugger still see the program counter of the p-code.
+ *
+ * A cell's run is the same inline bodies in the same order as the single instructions; a cell
+ * that meets a case its bodies leave to a handler changes nothing and hands the routine back to
+ * the instruction loop at its own first offset. Runs are formed only where no jump lands inside
+ * them. */
+#ifndef QW_INTERPRETER_ENGINE_CELLS_H
+#define QW_INTERPRETER_ENGINE_CELLS_H
+
+#include <vector>
+
+namespace qw::engine {
+
+enum class CellKind : unsigned char {
+    Call,          // through the opcode's dispatch row
+    PushLocal,     // x: the local
+    PushLocalLv,   // x: the local
+    PushConst,     // k: the long
+    Add, Sub, Mul, Mod,
+    Eq, Ne, Lt, Le, Gt, Ge,
+    Jump, JumpTrue, JumpFalse,
+    Assign,        // lvalue mode 0
+    Incr,          // lvalue mode 0
+    // Runs: a local and a long constant with an operator (k: the constant; a zero divisor is
+    // never formed into Mod).
+    LocalConstAdd, LocalConstSub, LocalConstMul, LocalConstMod,
+    // An operator whose result is assigned at once (lvalue mode 0).
+    AddAssign, SubAssign, MulAssign, ModAssign,
+    // A local's lvalue incremented at once.
+    LocalIncr,
+    // A local compared with a long constant and a conditional jump on the answer: the relation,
+    // then whether the jump is taken on true.
+    LocalConstEqTrue, LocalConstEqFalse, LocalConstNeTrue, LocalConstNeFalse,
+    LocalConstLtTrue, LocalConstLtFalse, LocalConstLeTrue, LocalConstLeFalse,
+    LocalConstGtTrue, LocalConstGtFalse, LocalConstGeTrue, LocalConstGeFalse,
+    End,           // the end of the code: the routine's run is over
+    Leave,         // an opcode outside the table: the instruction loop reports it
+    Count
+};
+
+struct Cell {
+    const void* op;                // where the loop runs the cell (filled in by the loop)
+    const unsigned short* ins;     // the first instruction
+    unsigned long pc;              // its p-code offset
+    unsigned long next;            // the p-code offset after the cell
+    unsigned long jump_pc;         // a jump's own offset (the last instruction of a run)
+    unsigned long target_pc;       // a jump's target offset
+    const Cell* target;            // its cell; null where no cell starts there
+    unsigned long k;               // a long constant
+    unsigned short x;              // a local's index
+    CellKind kind;
+};
+
+struct Cells {
+    std::vector<Cell> cells;               // in p-code order, the End cell last
+    std::vector<long> at;                  // per 16-bit word of the code: the cell starting there, or -1
+
+    /* The cell starting at the p-code offset, or null. */
+    const Cell* starting_at(unsigned long pc) const
+    {
+        const unsigned long word = pc / 2;
+        if ((pc & 1) || word >= at.size() || at[word] < 0)
+            return nullptr;
+        return &cells[static_cast<unsigned long>(at[word])];
+    }
+};
+
+/* Decodes the code up to `end` bytes. The cells' op fields are left null. */
+void decode_cells(const unsigned short* code, unsigned long end, Cells& out);
+
+}  // namespace qw::engine
+
+#endif
