@@ -1,7 +1,7 @@
 // The decoded form of a routine's p-code: one pass finds the instructions and the jump targets,
 // a second makes a cell of each instruction, joining the short runs the loop runs most (a local
 // and a constant with an operator or a compare and a jump, an operator and its assignment, an
-// lvalue and its increment) wherever no jump lands inside the run.
+// lvalue and its increment, an lvalue and a local's value) wherever no jump lands inside the run.
 #include "interpreter/engine/cells.h"
 
 #include "interpreter/engine/handlers.h"
@@ -135,6 +135,13 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_INCR_LONG && n1[1] == 0) {
             c.kind = CellKind::LocalIncr;
             c.x = ins[1];
+            used = 2;
+        } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_PUSH_LOCAL_VAR &&
+                   !(n2 && n2[0] == SM_PUSH_CONST_LONG)) {
+            // Not where the value starts a run of its own with a constant.
+            c.kind = CellKind::LocalLvLocal;
+            c.x = ins[1];
+            c.y = n1[1];
             used = 2;
         } else if (n1 && n1[0] == SM_ASSIGN_LONG && n1[1] == 0) {
             const CellKind run = operator_run(op, CellKind::AddAssign, CellKind::SubAssign, CellKind::MulAssign,

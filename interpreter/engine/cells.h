@@ -32,6 +32,8 @@ enum class CellKind : unsigned char {
     AddAssign, SubAssign, MulAssign, ModAssign,
     // A local's lvalue incremented at once.
     LocalIncr,
+    // A local's lvalue, then a local's value (x, then y): the start of "a = a op ...".
+    LocalLvLocal,
     // A local compared with a long constant and a conditional jump on the answer: the relation,
     // then whether the jump is taken on true.
     LocalConstEqTrue, LocalConstEqFalse, LocalConstNeTrue, LocalConstNeFalse,
@@ -52,6 +54,7 @@ struct Cell {
     const Cell* target;            // its cell; null where no cell starts there
     unsigned long k;               // a long constant
     unsigned short x;              // a local's index
+    unsigned short y;              // a second local's index
     CellKind kind;
 };
 

@@ -384,8 +384,8 @@ bool Activation::decode()
 // A cell that meets what its bodies leave to a handler, or the halt flag at a backward jump,
 // changes nothing and hands the routine to the instruction loop at its own first offset, which
 // runs the instructions one by one from there.
-Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top,
-                                           qw::instructions::LocalsView& locals, bool& native_save, long& last)
+Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top_out,
+                                           qw::instructions::LocalsView& locals_out, bool& native_save, long& last)
 {
     using namespace qw::instructions;
     using qw::engine::CellKind;
@@ -397,7 +397,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&assign, &&incr,
         &&local_const_add, &&local_const_sub, &&local_const_mul, &&local_const_mod,
         &&add_assign, &&sub_assign, &&mul_assign, &&mod_assign,
-        &&local_incr,
+        &&local_incr, &&local_lv_local,
         &&eq_true, &&eq_false, &&ne_true, &&ne_false, &&lt_true, &&lt_false,
         &&le_true, &&le_false, &&gt_true, &&gt_false, &&ge_true, &&ge_false,
         &&end, &&leave,
@@ -409,7 +409,16 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
     obthis* const s = s_;
     OT_STACK_ENTRY* const result = &result_;
     OT_STACK_ENTRY* t;
+    // Kept in registers here, handed back on every way out.
+    OT_STACK_ENTRY* top = top_out;
+    qw::instructions::LocalsView locals = locals_out;
 
+#define QW_EXIT(how)                                                                               \
+    do {                                                                                           \
+        top_out = top;                                                                             \
+        locals_out = locals;                                                                       \
+        return how;                                                                                \
+    } while (0)
 #define QW_NEXT(to)                                                                                \
     do {                                                                                           \
         c = (to);                                                                                  \
@@ -420,7 +429,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         pc = c->pc;                                                                                \
         if (++leaves_ >= kMaxLeaves)                                                               \
             no_cells_ = true;                                                                      \
-        return CellExit::Instructions;                                                             \
+        QW_EXIT(CellExit::Instructions);                                                           \
     } while (0)
     // A taken jump from the stack top t: backward with the halt flag set, the instruction loop
     // stops the routine; a target where no cell starts goes back to the instruction loop.
@@ -431,7 +440,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         top = t;                                                                                   \
         if (!c->target) {                                                                          \
             pc = c->target_pc;                                                                     \
-            return CellExit::Instructions;                                                         \
+            QW_EXIT(CellExit::Instructions);                                                       \
         }                                                                                          \
         QW_NEXT(c->target);                                                                        \
     } while (0)
@@ -561,6 +570,12 @@ local_incr:
     QW_LOCAL_OR_LEAVE();
     step_node<Int32>(reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data), 1);
     QW_NEXT(c + 1);
+local_lv_local:
+    if (c->x >= locals.count || c->y >= locals.count)
+        QW_LEAVE_HERE();
+    push_local(locals, top, c->x, true);
+    push_local(locals, top, c->y, false);
+    QW_NEXT(c + 1);
 eq_true: QW_COMPARE_JUMP(Eq, true);
 eq_false: QW_COMPARE_JUMP(Eq, false);
 ne_true: QW_COMPARE_JUMP(Ne, true);
@@ -575,10 +590,10 @@ ge_true: QW_COMPARE_JUMP(Ge, true);
 ge_false: QW_COMPARE_JUMP(Ge, false);
 end:
     pc = c->pc;
-    return CellExit::Done;
+    QW_EXIT(CellExit::Done);
 leave:
     pc = c->pc;
-    return CellExit::Instructions;
+    QW_EXIT(CellExit::Instructions);
 call: {
     const unsigned opcode = *c->ins;
     s->pc = c->next;
@@ -586,21 +601,22 @@ call: {
     last = rt_dispatch_rows[opcode].handler(s, c->ins, s, result, 0);
     if (s->pending_exception || s->halt) {
         if (!after_instruction(last))
-            return CellExit::Written;
+            QW_EXIT(CellExit::Written);
     }
     top = s->stack_top;
     locals = locals_of(s);
     native_save = s->mode == OB_MODE_SAVE_NATIVE;
     if (!last || s->return_flag)
-        return CellExit::Written;
+        QW_EXIT(CellExit::Written);
     if (s->pc == c->next && !native_save)
         QW_NEXT(c + 1);
     pc = s->pc;
     const qw::engine::Cell* to = native_save ? nullptr : cells_->starting_at(pc);
     if (!to)
-        return CellExit::Instructions;
+        QW_EXIT(CellExit::Instructions);
     QW_NEXT(to);
 }
+#undef QW_EXIT
 #undef QW_NEXT
 #undef QW_LEAVE_HERE
 #undef QW_TAKE
