@@ -45,6 +45,9 @@
     /* builtins: FN_PostedTextsFree, the copies of texts Post handed to windows freed at the end of    \
      * the run; empty: they stay until the session's storage ends */                                   \
     X(optional, void, free_posted_texts, (obthis * s))                                                  \
+    /* builtins: FN_MailTerminate, the session's mail sessions logged off and the mail library freed  \
+     * at the end of the run; empty: the mail table stays until the session's storage ends */         \
+    X(optional, void, mail_terminate, (FN_RUNTIME_REC * rec))                                           \
     /* database: FN_PipelineLoadSyntax, a pipeline object's syntax loaded from the library entry its   \
      * name field (3) names; empty: assigning the name loads nothing */                                 \
     X(optional, long, pipeline_load_syntax, (obthis * s, OB_RTINST * pipeline))

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "builtins/files/file_builtins.h"
+#include "builtins/mail/mail_builtins.h"
 #include "builtins/print/print_builtins.h"
 #include "builtins/system/system_builtins.h"
 #include "builtins/values/builtins.h"
@@ -129,6 +130,8 @@ void install_window_layer_rows()
     };
     // builtins: the texts Post handed to windows, freed at the end of the run
     rows.free_posted_texts = [](obthis* s) { FN_PostedTextsFree(s); };
+    // builtins: the mail sessions logged off and the mail library freed at the end of the run
+    rows.mail_terminate = [](FN_RUNTIME_REC* rec) { FN_MailTerminate(rec); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

@@ -183,7 +183,8 @@ void QWAPI FN_AppCleanup(obthis* s)
         fn_layer_hooks().close_files(s);
     if (fn_layer_hooks().free_posted_texts)
         fn_layer_hooks().free_posted_texts(s);
-    // Mail sessions come with the built-ins that fill them; until then there is nothing to end.
+    if (rec->mail_session && fn_layer_hooks().mail_terminate)
+        fn_layer_hooks().mail_terminate(rec);
     if (rec->idle_armed && rec->idle_timer)
         KillTimer(nullptr, rec->idle_timer);
     rec->idle_armed = 0;
