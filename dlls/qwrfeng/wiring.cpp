@@ -76,6 +76,10 @@ void install_wiring()
             return 0;
         return rfLoadNestedData(nested, child, name, long_name, object_number, row) == 0 ? 1 : -1;
     };
+    // The full state (grid/export/saved): the image of a grid with its rows, and the script's
+    // SetFullState, which swaps a grid built from an image into the script object.
+    data.get_full_state = rfGetFullStateBlobWorker;
+    data.set_full_state = rfScriptSetFullState;
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:

@@ -12,89 +12,98 @@
 
 struct RF_IMPORT_REQUEST;
 struct RF_ARG_PROMPT;
-#define RF_DATA_HOOKS_TABLE(X)                                                                     \
-    /* Recomputes the y position of every row's line record. */                                    \
-    X(optional, void, update_row_positions, (RF_INSTANCE * instance))                              \
-    /* Recomputes the scroll ranges of the grid window. */                                         \
-    X(optional, void, update_scroll_bars, (RF_INSTANCE * instance))                                \
-    /* Lays the pages out again (flag 0: the screen). */                                           \
-    X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                            \
-    /* Makes or removes the child scroll bars and the split bar after the style changed. */      \
-    X(optional, void, rebuild_child_bars, (RF_INSTANCE * instance))                                \
-    /* The window position of an object's left top on the grid's evaluation row, in the right   \
-     * pane of a split grid when right_pane; 0 when the object has no rectangle. */              \
-    X(optional, int, object_origin, (RF_INSTANCE * instance, RF_GOB * object, int right_pane, POINT * origin)) \
-    /* Moves the focus cell to row (0-based) and column object index with the flags. */            \
-    X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags)) \
-    /* Repaints the list of objects that depend on the current row or the row count. */            \
-    X(optional, void, invalidate_object_list, (RF_INSTANCE * instance, void* list))                \
-    /* The screen renderer: invalidates the rectangle (null: the whole window), then updates. */   \
-    X(optional, void, screen_invalidate, (RF_INSTANCE * instance, const RECT* rect, int erase))    \
-    X(optional, void, screen_update, (RF_INSTANCE * instance))                                     \
-    /* The rectangle of a row (0-based) in the window; 0 when the row is not shown. */             \
-    X(optional, int, row_rect, (RF_INSTANCE * instance, int32_t row, RECT* rect))                  \
-    /* Set-up of a windowless grid: its screen renderer, the label style, a display mask's second \
-     * form, the OLE objects. */                                                                   \
-    X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                    \
-    X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
-    X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                      \
-    X(optional, void, ole_reset, (RF_INSTANCE * instance))                                       \
-    /* Rectangles in the window of an object's parts on a row (0-based): its cell, a check box  \
-     * with its text, the radio button of the current value, the drop-down button; 0 when the  \
-     * object does not show there. */                                                             \
-    X(optional, int, cell_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
-    X(optional, int, check_box_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
-    X(optional, int, radio_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
-    X(optional, int, dropdown_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect)) \
-    /* The band and row (0-based) under a point of the window; 0 for none. */                    \
-    X(optional, int, band_at_point, (RF_INSTANCE * instance, POINT point, RF_BAND * *band, int32_t * row)) \
-    /* Activates a row's item of an OLE column with the verb: 0, or the presentation's code. */ \
-    X(optional, long, ole_activate, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, long verb)) \
-    /* Opens the grid's dialog help on the topic. */                                             \
-    X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                  \
-    /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row \
-     * (0-based); without the row every text passes. */                                          \
-    X(optional, int, query_criteria_check, (RF_INSTANCE * instance, const char* text, int column, int32_t row)) \
-    /* Query mode (grid/authoring): the criteria text of the criteria rows and, with query sort  \
-     * on, the sort text, each in the grid's pool; null when there are none. */                  \
-    X(optional, char*, query_criteria_text, (RF_INSTANCE * instance))                             \
-    X(optional, char*, query_sort_text, (RF_INSTANCE * instance))                                 \
-    /* The retrieval-argument dialog (grid/authoring): fills the typed texts of the prompt (in   \
-     * the grid's storage) and answers non-zero for OK; without the row the prompt counts as     \
-     * cancelled. */                                                                              \
-    X(optional, int, arg_prompt_dialog, (RF_INSTANCE * instance, struct RF_ARG_PROMPT * prompt)) \
-    /* Refills a drop-down list column's list window from the value list, from index on. */      \
-    X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))   \
-    /* The control window of a graph object; without the graph engine there is none. */           \
-    X(optional, HWND, graph_window, (RF_INSTANCE * instance, RF_GOB * object))                     \
-    /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their     \
-     * argument): the first row shown afterwards (1-based), 0 when none. */                       \
-    X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                    \
-    /* Work of the subsystems above the data side, each answering its own result; without the    \
-     * row the operation answers -1 (not available). Print job and its cancel (presentation),   \
-     * save-as dispatch and import (export), HTML form and action (web generation), crosstab  \
-     * dialog and syntax from SQL (authoring). */                                               \
-    X(optional, long, print, (RF_INSTANCE * instance, long first, long second))                   \
-    X(optional, long, print_cancel, (RF_INSTANCE * instance))                                     \
-    X(optional, long, save_as, (RF_INSTANCE * instance, long type, const char* file))             \
-    X(optional, long, save_as_text, (RF_INSTANCE * instance, const char* file, const char* separator, \
-                                     const char* quote, const char* line_end))                    \
-    X(optional, long, import, (RF_INSTANCE * instance, RF_IMPORT_REQUEST * request))              \
-    X(optional, long, html_form, (RF_INSTANCE * instance, char** syntax, char** style, const char* action, \
-                                  const long* range))                                              \
-    X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context)) \
-    X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                  \
-    X(optional, char*, syntax_from_sql, (RF_INSTANCE * instance, void* transaction, const char* select, \
-                                         const char* presentation, char* error))                   \
-    /* The load entries of the storage (export): a nested child's definition by name (the top  \
-     * grid's report file, else the parent's library list), a windowless grid or null; and a    \
-     * child's rows from the nested data the top grid was loaded with: 1 loaded, 0 the top grid \
-     * keeps none (the child is retrieved), below 0 failed. */                                    \
+#define RF_DATA_HOOKS_TABLE(X)                                                                                    \
+    /* Recomputes the y position of every row's line record. */                                                   \
+    X(optional, void, update_row_positions, (RF_INSTANCE * instance))                                             \
+    /* Recomputes the scroll ranges of the grid window. */                                                        \
+    X(optional, void, update_scroll_bars, (RF_INSTANCE * instance))                                               \
+    /* Lays the pages out again (flag 0: the screen). */                                                          \
+    X(optional, void, layout_pages, (RF_INSTANCE * instance, int flag))                                           \
+    /* Makes or removes the child scroll bars and the split bar after the style changed. */                       \
+    X(optional, void, rebuild_child_bars, (RF_INSTANCE * instance))                                               \
+    /* The window position of an object's left top on the grid's evaluation row, in the right                     \
+     * pane of a split grid when right_pane; 0 when the object has no rectangle. */                               \
+    X(optional, int, object_origin, (RF_INSTANCE * instance, RF_GOB * object, int right_pane, POINT* origin))     \
+    /* Moves the focus cell to row (0-based) and column object index with the flags. */                           \
+    X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags))               \
+    /* Repaints the list of objects that depend on the current row or the row count. */                           \
+    X(optional, void, invalidate_object_list, (RF_INSTANCE * instance, void* list))                               \
+    /* The screen renderer: invalidates the rectangle (null: the whole window), then updates. */                  \
+    X(optional, void, screen_invalidate, (RF_INSTANCE * instance, const RECT* rect, int erase))                   \
+    X(optional, void, screen_update, (RF_INSTANCE * instance))                                                    \
+    /* The rectangle of a row (0-based) in the window; 0 when the row is not shown. */                            \
+    X(optional, int, row_rect, (RF_INSTANCE * instance, int32_t row, RECT * rect))                                \
+    /* Set-up of a windowless grid: its screen renderer, the label style, a display mask's second                 \
+     * form, the OLE objects. */                                                                                  \
+    X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                                   \
+    X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                                \
+    X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                                     \
+    X(optional, void, ole_reset, (RF_INSTANCE * instance))                                                        \
+    /* Rectangles in the window of an object's parts on a row (0-based): its cell, a check box                    \
+     * with its text, the radio button of the current value, the drop-down button; 0 when the                     \
+     * object does not show there. */                                                                             \
+    X(optional, int, cell_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))              \
+    X(optional, int, check_box_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))         \
+    X(optional, int, radio_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))      \
+    X(optional, int, dropdown_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))   \
+    /* The band and row (0-based) under a point of the window; 0 for none. */                                     \
+    X(optional, int, band_at_point, (RF_INSTANCE * instance, POINT point, RF_BAND * *band, int32_t * row))        \
+    /* Activates a row's item of an OLE column with the verb: 0, or the presentation's code. */                   \
+    X(optional, long, ole_activate, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, long verb))            \
+    /* Opens the grid's dialog help on the topic. */                                                              \
+    X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                                   \
+    /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row                  \
+     * (0-based); without the row every text passes. */                                                           \
+    X(optional, int, query_criteria_check, (RF_INSTANCE * instance, const char* text, int column, int32_t row))   \
+    /* Query mode (grid/authoring): the criteria text of the criteria rows and, with query sort                   \
+     * on, the sort text, each in the grid's pool; null when there are none. */                                   \
+    X(optional, char*, query_criteria_text, (RF_INSTANCE * instance))                                             \
+    X(optional, char*, query_sort_text, (RF_INSTANCE * instance))                                                 \
+    /* The retrieval-argument dialog (grid/authoring): fills the typed texts of the prompt (in                    \
+     * the grid's storage) and answers non-zero for OK; without the row the prompt counts as                      \
+     * cancelled. */                                                                                              \
+    X(optional, int, arg_prompt_dialog, (RF_INSTANCE * instance, struct RF_ARG_PROMPT * prompt))                  \
+    /* Refills a drop-down list column's list window from the value list, from index on. */                       \
+    X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))                   \
+    /* The control window of a graph object; without the graph engine there is none. */                           \
+    X(optional, HWND, graph_window, (RF_INSTANCE * instance, RF_GOB * object))                                    \
+    /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their                    \
+     * argument): the first row shown afterwards (1-based), 0 when none. */                                       \
+    X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                                   \
+    /* Work of the subsystems above the data side, each answering its own result; without the                     \
+     * row the operation answers -1 (not available). Print job and its cancel (presentation),                     \
+     * save-as dispatch and import (export), HTML form and action (web generation), crosstab                      \
+     * dialog and syntax from SQL (authoring). */                                                                 \
+    X(optional, long, print, (RF_INSTANCE * instance, long first, long second))                                   \
+    X(optional, long, print_cancel, (RF_INSTANCE * instance))                                                     \
+    X(optional, long, save_as, (RF_INSTANCE * instance, long type, const char* file))                             \
+    X(optional, long, save_as_text,                                                                               \
+      (RF_INSTANCE * instance, const char* file, const char* separator, const char* quote, const char* line_end)) \
+    X(optional, long, import, (RF_INSTANCE * instance, RF_IMPORT_REQUEST * request))                              \
+    X(optional, long, html_form,                                                                                  \
+      (RF_INSTANCE * instance, char** syntax, char** style, const char* action, const long* range))               \
+    X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context))             \
+    X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                                  \
+    X(optional, char*, syntax_from_sql,                                                                           \
+      (RF_INSTANCE * instance, void* transaction, const char* select, const char* presentation, char* error))     \
+    /* The full state (export): the image of the grid with its rows in the grid's storage (its                    \
+     * size, -1 when it could not be made; the save's answer in *result), and the script's                        \
+     * SetFullState, which builds a new grid from an image and swaps it into the script object                    \
+     * (the reader's result, 0 for a windowless new grid, -1 when nothing was swapped).                           \
+     * Without them the routines answer -1 and the grid stays as it is. */                                        \
+    X(optional, long, get_full_state, (RF_INSTANCE * instance, char** bytes, long* result))                       \
+    X(optional, long, set_full_state,                                                                             \
+      (RF_INSTANCE * old, obthis * s, OB_RTINST * object, const void* bytes, long count))                         \
+    /* The load entries of the storage (export): a nested child's definition by name (the top                     \
+     * grid's report file, else the parent's library list), a windowless grid or null; and a                      \
+     * child's rows from the nested data the top grid was loaded with: 1 loaded, 0 the top grid                   \
+     * keeps none (the child is retrieved), below 0 failed. */                                                    \
     X(optional, RF_INSTANCE*, load_child_definition, (RF_INSTANCE * top, RF_INSTANCE * parent, const char* name)) \
-    X(optional, long, load_nested_rows, (RF_INSTANCE * top, RF_INSTANCE * child, const char* name, \
-                                         const char* long_name, int object_number, long row))      \
-    /* The grid window procedure (presentation), which rfSendMessage calls directly for every    \
-     * window but a rich-text grid's; without it a grid runs the grid message itself. */          \
+    X(optional, long, load_nested_rows,                                                                           \
+      (RF_INSTANCE * top, RF_INSTANCE * child, const char* name, const char* long_name, int object_number,        \
+       long row))                                                                                                 \
+    /* The grid window procedure (presentation), which rfSendMessage calls directly for every                     \
+     * window but a rich-text grid's; without it a grid runs the grid message itself. */                          \
     X(optional, LRESULT, window_proc, (HWND window, UINT message, WPARAM wparam, LPARAM lparam))
 QW_HOOK_ROWS(RF_DATA_HOOKS, RF_DATA_HOOKS_TABLE)
 
@@ -103,12 +112,16 @@ QW_HOOK_ROWS(RF_DATA_HOOKS, RF_DATA_HOOKS_TABLE)
  * object-manager and window-layer queries, reached as rows until qwcore exports them; without
  * them no object has a grid and every routine answers its no-grid value. */
 struct OB_RTINST;
-#define RF_SCRIPT_HOOKS_TABLE(X)                                                                   \
-    X(optional, unsigned short, system_class, (obthis * s, OB_RTINST * object))                    \
-    X(optional, void*, underlying_object, (obthis * s, OB_RTINST * object))                        \
-    X(optional, HWND, grid_handle, (obthis * s, OB_RTINST * object))                               \
-    /* the routine id at a slot of the object's class table; 65535 for none */                    \
-    X(optional, unsigned short, routine_at_slot, (obthis * s, OB_RTINST * object, unsigned short slot))
+#define RF_SCRIPT_HOOKS_TABLE(X)                                                                                  \
+    X(optional, unsigned short, system_class, (obthis * s, OB_RTINST * object))                                   \
+    X(optional, void*, underlying_object, (obthis * s, OB_RTINST * object))                                       \
+    X(optional, HWND, grid_handle, (obthis * s, OB_RTINST * object))                                              \
+    /* the routine id at a slot of the object's class table; 65535 for none */                                    \
+    X(optional, unsigned short, routine_at_slot, (obthis * s, OB_RTINST * object, unsigned short slot))           \
+    /* the window layer's swap of a window and grid the engine made into the script object (its                   \
+     * control record, old window and storage child follow): 1 swapped, 0 not. Without it a                       \
+     * SetFullState keeps the old grid and answers -1. */                                                         \
+    X(optional, long, rowframe_change, (obthis * s, OB_RTINST * object, HWND window, RF_INSTANCE * grid))
 QW_HOOK_ROWS(RF_SCRIPT_HOOKS, RF_SCRIPT_HOOKS_TABLE)
 void rfScriptInstallHooks(const RF_SCRIPT_HOOKS& rows);
 RF_SCRIPT_HOOKS rfScriptExchangeHooks(const RF_SCRIPT_HOOKS& rows);

@@ -1,11 +1,9 @@
-/* The full-state and result-set routines are not built yet: each answers "not available" (-1) and
- * changes nothing. Replaced in place by the full state and the result sets. */
+/* The result-set object routines are not built yet: each answers "not available" (-1) and
+ * changes nothing. Replaced in place by the result sets' script side. */
 #include "grid/data/routines.h"
 
 namespace qw::grid::data {
 
-long rw_get_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
-long rw_set_full_state(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_generate_result_set_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
 long rw_create_from_rs(RF_INSTANCE*, RoutineCall&) { return -1; }
 

@@ -12,6 +12,7 @@ namespace {
 
 using grtest::GridHost;
 using gutest::retrievedRow;
+using gutest::WindowClasses;
 constexpr const char* kSyntax = gutest::kTwoColumns;
 
 /* Big-endian pieces of an expected blob. */
@@ -69,21 +70,6 @@ std::string changesOfOneEdit()
     rfFreeBlobWorker(sender.grid, bytes);
     return out;
 }
-
-/* The grid window class for the window entries, and message boxes answered. */
-struct WindowClasses {
-    WindowClasses() : saved(osSetMessageBoxHook(&answer))
-    {
-        EXPECT_EQ(rfEngineInit(GetModuleHandleA(nullptr)), 1);
-    }
-    ~WindowClasses()
-    {
-        rfEngineTerm();
-        osSetMessageBoxHook(saved);
-    }
-    static int QWAPI answer(const char*, const char*, unsigned int) { return IDOK; }
-    OS_MESSAGEBOX_HOOK saved;
-};
 
 TEST(ChangeBlob, WritesTheChangedRowWithItsOriginalByteForByte)
 {

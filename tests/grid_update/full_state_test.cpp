@@ -4,6 +4,7 @@
 #include "grid/export/saved/saved.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/two_columns.h"
+#include "tests/support/grid_host.h"
 
 namespace {
 
@@ -68,6 +69,152 @@ TEST(FullState, ACloneHoldsTheSameRowsStatusesAndOriginals)
     }
     EXPECT_EQ(rfOpRowCount(h.grid), 2);  // the old grid is untouched
     rfFreeBlobWorker(h.grid, bytes);
+}
+
+/* The window layer's side of the swap as the test sees it: what it was given, and its answer. It
+ * destroys the object's old window, as the window layer does. */
+struct Swap {
+    HWND window = nullptr;
+    RF_INSTANCE* grid = nullptr;
+    HWND old_window = nullptr;
+    long answer = 1;
+    int calls = 0;
+};
+Swap g_swap;
+long swapIn(obthis*, OB_RTINST*, HWND window, RF_INSTANCE* grid)
+{
+    g_swap.calls++;
+    g_swap.window = window;
+    g_swap.grid = grid;
+    if (g_swap.answer && g_swap.old_window)
+        DestroyWindow(g_swap.old_window);
+    return g_swap.answer;
+}
+
+/* The script rows for one test: the swap row, or none. */
+struct ScriptRows {
+    explicit ScriptRows(bool with_swap)
+    {
+        g_swap = Swap{};
+        RF_SCRIPT_HOOKS rows{};
+        if (with_swap)
+            rows.rowframe_change = swapIn;
+        saved = rfScriptExchangeHooks(rows);
+    }
+    ~ScriptRows() { rfScriptExchangeHooks(saved); }
+    RF_SCRIPT_HOOKS saved;
+};
+
+std::string fullState(RF_INSTANCE* g)
+{
+    char* bytes = nullptr;
+    long rows = 0;
+    long n = rfGetFullStateBlobWorker(g, &bytes, &rows);
+    EXPECT_GT(n, 0);
+    std::string out = n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string();
+    rfFreeBlobWorker(g, bytes);
+    return out;
+}
+
+long setFullState(RF_INSTANCE* old, const std::string& image)
+{
+    return rfScriptSetFullState(old, nullptr, nullptr, image.data(), static_cast<long>(image.size()));
+}
+
+TEST(FullState, SetFullStateSwapsInANewWindowShapedLikeTheOld)
+{
+    gutest::WindowClasses classes;
+    qwt::GridHost host;
+    qwt::GridWindow old(host, kSyntax, WS_CHILD | WS_VISIBLE | WS_BORDER, 200, 100, 9);
+    ASSERT_NE(old.instance(), nullptr);
+    MoveWindow(old.window(), 10, 20, 200, 100, FALSE);
+    // a sibling above the old window: the new one takes the old one's place below it
+    HWND above = CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 5, 5, host.window(), nullptr, nullptr, nullptr);
+    SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetWindow(old.window(), GW_HWNDPREV), above);
+    retrievedRow(old.instance(), 7, "a");
+    ASSERT_EQ(rfSetItemStringWorker(old.instance(), 1, 2, "z"), 0);
+    const std::string image = fullState(old.instance());
+    {
+        // the window layer cannot swap: the old grid stays and the new one goes
+        ScriptRows rows(true);
+        g_swap.answer = 0;
+        EXPECT_EQ(setFullState(old.instance(), image), -1);
+        EXPECT_EQ(g_swap.calls, 1);
+        EXPECT_FALSE(IsWindow(g_swap.window));
+        EXPECT_TRUE(old.alive());
+    }
+    {
+        ScriptRows rows(false);  // no window layer at all
+        EXPECT_EQ(setFullState(old.instance(), image), -1);
+        EXPECT_TRUE(old.alive());
+        // a damaged image makes no window
+        ScriptRows with(true);
+        EXPECT_EQ(setFullState(old.instance(), image.substr(0, image.size() / 2)), -1);
+        EXPECT_EQ(g_swap.calls, 0);
+    }
+    ScriptRows rows(true);
+    g_swap.old_window = old.window();
+    EXPECT_EQ(setFullState(old.instance(), image), 1);
+    ASSERT_EQ(g_swap.calls, 1);
+    HWND made = g_swap.window;
+    ASSERT_TRUE(IsWindow(made));
+    EXPECT_FALSE(old.alive());  // the swap destroyed the old window and its grid
+    char name[16] = {};
+    GetClassNameA(made, name, sizeof name);
+    EXPECT_STREQ(name, "qwrf90");
+    EXPECT_EQ(rfInstanceFromWindow(made), g_swap.grid);
+    EXPECT_EQ(GetParent(made), host.window());
+    EXPECT_EQ(GetDlgCtrlID(made), 9);
+    EXPECT_TRUE(GetWindowLongA(made, GWL_STYLE) & WS_BORDER);
+    RECT r;
+    GetWindowRect(made, &r);
+    MapWindowPoints(HWND_DESKTOP, host.window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_EQ(GetWindow(made, GW_HWNDPREV), above);
+    // the new grid holds the rows with their status
+    EXPECT_EQ(rfOpRowCount(g_swap.grid), 1);
+    EXPECT_EQ(rfRowStatus(g_swap.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    DestroyWindow(made);
+    DestroyWindow(above);
+}
+
+TEST(FullState, AWindowlessGridGetsAHiddenWindowOnlyWhileStoresHaveWindows)
+{
+    gutest::WindowClasses classes;
+    GridHost h(kSyntax);
+    ASSERT_TRUE(h.grid->style_flags & 0x400);
+    retrievedRow(h.grid, 7, "a");
+    const std::string image = fullState(h.grid);
+    {
+        // stores without windows: the new grid is only set up
+        ScriptRows rows(true);
+        long previous = rfSetDataStoreHWndBehavior(0);
+        EXPECT_EQ(setFullState(h.grid, image), 0);
+        rfSetDataStoreHWndBehavior(previous);
+        ASSERT_EQ(g_swap.calls, 1);
+        EXPECT_EQ(g_swap.window, nullptr);
+        ASSERT_NE(g_swap.grid, nullptr);
+        EXPECT_EQ(rfOpRowCount(g_swap.grid), 1);
+        rfFree(g_swap.grid);
+    }
+    // stores with windows: a zero-sized window of the store style under the desktop
+    ScriptRows rows(true);
+    long previous = rfSetDataStoreHWndBehavior(1);
+    EXPECT_EQ(setFullState(h.grid, image), 1);
+    rfSetDataStoreHWndBehavior(previous);
+    ASSERT_TRUE(IsWindow(g_swap.window));
+    EXPECT_TRUE(GetWindowLongA(g_swap.window, GWL_STYLE) & 0x400);
+    EXPECT_EQ(GetAncestor(g_swap.window, GA_PARENT), GetDesktopWindow());
+    RECT r;
+    GetWindowRect(g_swap.window, &r);
+    EXPECT_EQ(r.right - r.left, 0);
+    EXPECT_EQ(r.bottom - r.top, 0);
+    EXPECT_EQ(rfInstanceFromWindow(g_swap.window), g_swap.grid);
+    DestroyWindow(g_swap.window);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include "grid/data/data.h"
 #include "grid/export/saved/saved.h"
 #include "grid/export/storage/storage.h"
+#include "grid/view/view.h"
 
 namespace {
 
 constexpr uint16_t kComposite = 5;
+constexpr uint16_t kDataStoreClass = 16499;
+/* The style bit of a windowless grid (a store). */
+constexpr uint32_t kStoreStyle = 0x400;
 /* The bits of the third flag word a loaded clone never keeps. */
 constexpr uint32_t kCloneClears = 0x800u | 0x10u;
 
@@ -71,6 +75,90 @@ long rfSetFullStateBlobWorker(RF_INSTANCE* old, const void* bytes, obthis* sessi
     grid->view_flags3 &= ~kCloneClears;
     *out_storage = storage;
     *out_grid = grid;
+    return result;
+}
+
+namespace {
+
+/* The new grid's window, shaped after the old grid's window; none (the instance set up) for a
+ * windowless grid or a data store while stores have no windows. *made is false when a window
+ * was wanted and could not be created. */
+HWND fullStateWindow(RF_INSTANCE* old, RF_INSTANCE* grid, bool data_store, HWND* predecessor, bool* made)
+{
+    *predecessor = nullptr;
+    *made = true;
+    const bool windowless = (grid->style_flags & kStoreStyle) != 0;
+    if ((windowless || data_store) && !rfStoresGetWindow() && grid->presentation_style != RF_STYLE_RICHTEXT) {
+        rfSetupInstance(grid);
+        return nullptr;
+    }
+    HWND old_window = old && old->hwnd && IsWindow(old->hwnd) ? old->hwnd : nullptr;
+    DWORD style = 0, ex_style = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    HWND parent = nullptr;
+    RECT place = {};
+    if (old_window) {
+        style = static_cast<DWORD>(GetWindowLongA(old_window, GWL_STYLE));
+        ex_style = static_cast<DWORD>(GetWindowLongA(old_window, GWL_EXSTYLE));
+        instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(old_window, GWLP_HINSTANCE));
+        id = GetWindowLongPtrA(old_window, GWLP_ID);
+        parent = GetParent(old_window);
+        *predecessor = GetWindow(old_window, GW_HWNDPREV);
+        GetWindowRect(old_window, &place);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&place), 2);
+    }
+    if (windowless || data_store) {
+        style |= kStoreStyle;
+        place = RECT{};
+        if (!parent)
+            parent = GetDesktopWindow();
+    }
+    HWND window = rfCreateWindowEx(ex_style, "qwrf90", "", style, place.left, place.top, place.right - place.left,
+                                   place.bottom - place.top, parent, reinterpret_cast<HMENU>(id), instance, grid);
+    *made = window != nullptr;
+    return window;
+}
+
+}  // namespace
+
+long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, const void* bytes, long count)
+{
+    IStorage* storage = nullptr;
+    RF_INSTANCE* grid = nullptr;
+    long result = rfSetFullStateBlobWorker(old, bytes, session, count, &storage, &grid);
+    if (!grid)
+        return -1;
+    storage->Release(); /* the rows are in the new grid already */
+    const RF_SCRIPT_HOOKS& script = rfScriptHooks();
+    const bool data_store = script.system_class && object &&
+                            script.system_class(session, object) == kDataStoreClass;
+    /* the window's creation must not change what the reader gave the new grid */
+    const uint32_t flags[] = {grid->style_flags, grid->view_flags, grid->view_flags2, grid->view_flags3};
+    HWND predecessor = nullptr;
+    bool made = true;
+    HWND window = fullStateWindow(old, grid, data_store, &predecessor, &made);
+    if (!made) {
+        rfFree(grid);
+        return -1;
+    }
+    if (!window)
+        result = 0;
+    grid->style_flags = flags[0];
+    grid->view_flags = flags[1];
+    grid->view_flags2 = flags[2];
+    grid->view_flags3 = flags[3];
+    if (!script.rowframe_change || !script.rowframe_change(session, object, window, grid)) {
+        /* nothing was swapped: the old grid stays, the new one goes (with its window) */
+        if (window)
+            DestroyWindow(window);
+        else
+            rfFree(grid);
+        return -1;
+    }
+    if (window)
+        SetWindowPos(window, predecessor ? predecessor : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return result;
 }
 

@@ -115,6 +115,15 @@ long rfGetFullStateBlobWorker(RF_INSTANCE* grid, char** bytes, long* row_count);
 long rfSetFullStateBlobWorker(RF_INSTANCE* old, const void* bytes, obthis* session, long count, IStorage** storage,
                               RF_INSTANCE** grid);
 
+/* The script's SetFullState: a new grid from the image (loaded whole first), given a window like
+ * the old grid's (the old window's style, extended style, instance, id, parent, place in the
+ * z-order and, for a visible grid, its position and size; a zero-sized one, style 0x400 added,
+ * for a windowless grid or a data store while stores have windows; none otherwise, the instance
+ * only set up), then swapped into the script object by the window layer. The reader's result, 0
+ * when the new grid has no window, -1 when the image does not load, no window could be made or
+ * the swap did not happen: then the new grid is gone and the old one is as it was. */
+long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, const void* bytes, long count);
+
 QW_EXTERN_C_BEGIN
 
 /* The window forms: -5 for a window that is no grid (the reader: no old grid). */
