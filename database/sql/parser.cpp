@@ -1265,3 +1265,222 @@ long QWAPI DBI_ParseColSubset(DBI_SESSION* s, const char* text, shlist* tables, 
     if (out) *out = list;
     return 0;
 }
+
+namespace {
+
+/* The comparison operators of a predicate, first match wins. */
+const char* const kWhereOperators[] = {
+    "= all", "< all", "> all", "<= all", ">= all", "<> all", "= any", "< any", "> any", "<= any", ">= any",
+    "<> any", "not between", "not exists", "not in", "not like", "is not", "=", "<=", ">=", "<>", "<", ">",
+    "between", "exists", "in", "like", "is"};
+
+const char* where_operator_at(const char* start, const char* p)
+{
+    for (const char* op : kWhereOperators)
+        if (keyword_at(start, p, op))
+            return op;
+    return nullptr;
+}
+
+/* Text between two positions, blanks and line breaks cut from its end. */
+std::string trimmed(const char* from, const char* to)
+{
+    std::string text(from, to);
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    return text;
+}
+
+bool starts_with_ci(const char* p, const char* word)
+{
+    return _strnicmp(p, word, strlen(word)) == 0;
+}
+
+void free_predicate(DBI_SESSION* s, DBI_PREDICATE* predicate)
+{
+    if (predicate == nullptr)
+        return;
+    if (predicate->left) qwstg_fee(s->storage, predicate->left);
+    if (predicate->right) qwstg_fee(s->storage, predicate->right);
+    qwstg_fee(s->storage, predicate);
+}
+
+/* The length of the word at fault: up to a blank, a comma or the end; a "not" or "is" takes the
+ * blanks and the word after it too. */
+long fault_length(const char* p)
+{
+    const char* end = p;
+    while (!separator(*end))
+        ++end;
+    if (starts_with_ci(p, "not") || starts_with_ci(p, "is")) {
+        const char* next = skip_blanks(end);
+        if (next != end && *next) {
+            end = next;
+            while (!separator(*end))
+                ++end;
+        }
+    }
+    return static_cast<long>(end - p);
+}
+
+/* Reads the predicates that follow the clause keyword. Answers the position at fault, or null. */
+const char* read_predicates(DBI_SESSION* s, const char* text, const char* p, shlist* list)
+{
+    const ClauseEnds ends{s, vendor_list(s, DBIREQ_184)};
+    long open = 0;  // leading parentheses not yet closed
+    for (;;) {
+        p = skip_blanks(p);
+        if (*p == 0)
+            break;
+        if (ends.at(text, p))
+            break;
+        if (comment_at(p) || (open == 0 && (starts_with_ci(p, "exist") || keyword_at(text, p, "not"))))
+            return p;
+        const char* start = p;
+        for (;;) {
+            if (p[0] == '(' && p[1] == ')')
+                return p;
+            if (*p != '(')
+                break;
+            ++open;
+            p = skip_blanks(p + 1);
+        }
+        const char* left_end = p;
+        while (*left_end && !blank(*left_end) && *left_end != '=' && *left_end != '<' && *left_end != '>' &&
+               *left_end != '(' && *left_end != ')')
+            ++left_end;
+        if (left_end == p || *left_end == 0 || *left_end == '(' || *left_end == ')')
+            return left_end == p ? p : left_end;
+        const char* at_op = skip_blanks(left_end);
+        const char* op = where_operator_at(text, at_op);
+        if (op == nullptr)
+            return at_op;
+        auto* predicate = static_cast<DBI_PREDICATE*>(qwstg_alc(s->storage, sizeof(DBI_PREDICATE), s->subpool));
+        if (predicate == nullptr)
+            return at_op;
+        memset(predicate, 0, sizeof *predicate);
+        predicate->left = storage_text(s, trimmed(start, left_end));
+        const size_t op_length = strlen(op);
+        memcpy(predicate->op, at_op, std::min(op_length, sizeof predicate->op - 1));
+        p = skip_blanks(at_op + op_length);
+
+        // The right operand.
+        if (comment_at(p)) {
+            free_predicate(s, predicate);
+            return p;
+        }
+        const bool between = strcmp(op, "between") == 0 || strcmp(op, "not between") == 0;
+        bool between_and_taken = false;
+        const char* right = p;
+        int depth = 0;
+        char quote = 0;
+        for (; *p; ++p) {
+            if (quote) {
+                if (*p == quote) quote = 0;
+                continue;
+            }
+            if (*p == '\'' || *p == '"') { quote = *p; continue; }
+            if (*p == '(') { ++depth; continue; }
+            if (depth > 0) {
+                if (*p == ')') --depth;
+                continue;
+            }
+            if (*p == ')')
+                break;
+            if (blank(*p)) {
+                if (between && !between_and_taken) {
+                    const char* word = skip_blanks(p);
+                    if (keyword_at(text, word, "and")) {
+                        between_and_taken = true;
+                        p = skip_blanks(word + 3) - 1;
+                        continue;
+                    }
+                }
+                break;
+            }
+        }
+        const char* right_end = p;
+        if (right_end == right) {
+            free_predicate(s, predicate);
+            return right;
+        }
+        for (const char* q = skip_blanks(p); open > 0 && *q == ')'; q = skip_blanks(q + 1)) {
+            --open;
+            p = q + 1;
+        }
+        const char* after = skip_blanks(p);
+        if (keyword_at(text, after, "and")) {
+            strcpy(predicate->connector, "and");
+            p = after + 3;
+        } else if (keyword_at(text, after, "or")) {
+            strcpy(predicate->connector, "or");
+            p = after + 2;
+        }
+        predicate->right = storage_text(s, trimmed(right, right_end));
+        shlist_insert(list, predicate);
+    }
+    return open > 0 ? p : nullptr;
+}
+
+}  // namespace
+
+long QWAPI DBI_ParseWhere(DBI_SESSION* s, const char* text, short kind, shlist** out, long* error_offset,
+                          long* error_length)
+{
+    if (out) *out = nullptr;
+    if (error_offset) *error_offset = 0;
+    if (error_length) *error_length = 0;
+    if (s == nullptr || text == nullptr)
+        return 0;
+    s->arg_text = const_cast<char*>(text);
+    if (kind == 3) {
+        s->answer = 0;
+        s->status = 0;
+        s->arg_ptr = 0;
+        s->arg_int = 0;
+        s->request = DBIREQ_238;
+        if (s->entry != nullptr)
+            reinterpret_cast<DBI_ENTRY>(s->entry)(s);
+        if (s->answer != 0 || s->status != 0) {
+            if (error_offset) *error_offset = static_cast<long>(s->arg_ptr);
+            if (error_length) *error_length = s->arg_int;
+            if (out) *out = reinterpret_cast<shlist*>(s->answer);
+            return 0;
+        }
+    }
+    const char* keyword = kind == 4 ? "having" : "where";
+    const char* p = skip_lexical(text);
+    while (*p && !keyword_at(text, p, keyword))
+        p = skip_lexical(p + 1);
+    s->answer = 0;
+    if (*p == 0)
+        return 0;
+    shlist* list = shlist_new(s->storage, s->subpool);
+    if (list == nullptr)
+        return 0;
+    s->answer = reinterpret_cast<uintptr_t>(list);
+    if (out) *out = list;
+    const char* fault = read_predicates(s, text, skip_blanks(p + strlen(keyword)), list);
+    s->answer = reinterpret_cast<uintptr_t>(list);
+    if (fault != nullptr) {
+        const long offset = static_cast<long>(fault - text);
+        const long length = fault_length(fault);
+        s->status = kParseError;
+        s->arg_ptr = static_cast<uintptr_t>(offset);
+        s->arg_int = length;
+        if (error_offset) *error_offset = offset;
+        if (error_length) *error_length = length;
+    }
+    return 0;
+}
+
+long QWAPI DBI_FreeWhereList(DBI_SESSION* s, shlist** list)
+{
+    if (s == nullptr || list == nullptr || *list == nullptr)
+        return 0;
+    for (shlist_node* n = (*list)->first; n; n = n->next)
+        free_predicate(s, static_cast<DBI_PREDICATE*>(n->data));
+    shlist_delete(*list);
+    *list = nullptr;
+    return 0;
+}

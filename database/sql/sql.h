@@ -56,12 +56,21 @@ typedef struct DBI_JOIN {
     uint32_t spare[13];
     uint8_t spare_bytes[2];
 } DBI_JOIN;
+
+typedef struct DBI_PREDICATE {
+    char* left;             /* the left operand (with its leading parentheses) */
+    char* right;            /* the right operand */
+    char connector[5];      /* "and", "or" or empty: the word after this predicate */
+    char op[12];            /* the comparison operator */
+    uint8_t spare[2];
+} DBI_PREDICATE;
 #pragma pack(pop)
 
 #ifdef __cplusplus
 static_assert(sizeof(DBI_IDENTIFIER) == 3 * 129 + 14, "identifier record");
 static_assert(sizeof(DBI_TABLEREF) == 3 * 129 + 10, "table reference");
 static_assert(sizeof(DBI_JOIN) == 23 * 4 + 2, "outer join record");
+static_assert(sizeof(DBI_PREDICATE) == 27, "where predicate");
 #endif
 
 /* ---- keyword tests at the current position */
@@ -80,6 +89,13 @@ long QWAPI DBI_ParseColSubset(DBI_SESSION* session, const char* text, shlist* ta
                               shlist** items);
 /* Frees a list of DBI_COLUMNREF records with their texts. */
 long QWAPI DBI_FreeColBlkList(DBI_SESSION* session, shlist** list);
+/* The predicates of the WHERE (kind 3) or HAVING (kind 4) clause; for a text that cannot be
+ * parsed status 999 and the offset and length of the word at fault, the predicates read before
+ * it still in the list. */
+long QWAPI DBI_ParseWhere(DBI_SESSION* session, const char* text, short kind, shlist** predicates, long* error_offset,
+                          long* error_length);
+/* Frees a list of DBI_PREDICATE records with their texts. */
+long QWAPI DBI_FreeWhereList(DBI_SESSION* session, shlist** list);
 long QWAPI DBI_LookForKeyWord(DBI_SESSION* session, const char* keyword, const char* text, long* found, long* offset,
                               long* length);
 long QWAPI DBI_ParseBasicSelect(DBI_SESSION* session, const char* text, const char** tail);

@@ -105,6 +105,13 @@ TEST_F(DbiTest, MutatedInputsFailThroughTheStatusAndLeaveStorageAsItWas)
             DBI_ParseColSubset(s, sql, nullptr, static_cast<short>(1 + r.below(2)), 1, &items);
             DBI_FreeColBlkList(s, &items);
             check("items");
+            shlist* predicates = nullptr;
+            long fault = 0, fault_length = 0;
+            DBI_ParseWhere(s, sql, static_cast<short>(3 + r.below(2)), &predicates, &fault, &fault_length);
+            EXPECT_GE(fault, 0);
+            EXPECT_LE(static_cast<size_t>(fault), strlen(sql));
+            DBI_FreeWhereList(s, &predicates);
+            check("predicates");
             long found, offset, length;
             DBI_LookForKeyWord(s, "order by", sql, &found, &offset, &length);
             const char* tail = nullptr;

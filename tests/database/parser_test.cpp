@@ -312,4 +312,105 @@ TEST_F(ParserTest, GroupAndOrderItems)
     EXPECT_EQ(items("select a from t", 2), V{});
 }
 
+// Predicates as "left|op|right|connector"; the fault as offset and length (0, 0 when none).
+struct WhereResult {
+    std::vector<std::string> predicates;
+    long offset = 0, length = 0, status = 0;
+};
+
+class WhereTest : public ParserTest {
+protected:
+    WhereResult where(const char* sql, short kind = 3)
+    {
+        WhereResult r;
+        shlist* list = nullptr;
+        DBI_ParseWhere(s, sql, kind, &list, &r.offset, &r.length);
+        r.status = s->status;
+        EXPECT_EQ(s->answer, reinterpret_cast<uintptr_t>(list)) << sql;
+        for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+            auto* p = static_cast<DBI_PREDICATE*>(n->data);
+            r.predicates.push_back(std::string(p->left) + "|" + p->op + "|" + p->right + "|" + p->connector);
+        }
+        DBI_FreeWhereList(s, &list);
+        EXPECT_EQ(list, nullptr);
+        return r;
+    }
+};
+
+TEST_F(WhereTest, PredicatesOfTheWhereAndHavingClauses)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* sql;
+        short kind;
+        V expected;
+    } cases[] = {
+        {"select a from t where a = 1 and b <> 'x y' or c between 1 and 5 order by a", 3,
+         {"a|=|1|and", "b|<>|'x y'|or", "c|between|1 and 5|"}},
+        {"select a from t where (a = 1 or b = 2) and c in (1, 2)", 3, {"(a|=|1|or", "b|=|2|and", "c|in|(1, 2)|"}},
+        {"select a from t where a is not null and b not like 'x%'", 3, {"a|is not|null|and", "b|not like|'x%'|"}},
+        {"select a from t where x = 'where y = 2'", 3, {"x|=|'where y = 2'|"}},
+        {"select a from t /* where q = 1 */ where a >= all (select b from u)", 3, {"a|>= all|(select b from u)|"}},
+        {"select a, sum_b from t group by a having sum_b >= 10", 4, {"sum_b|>=|10|"}},
+        {"select a from t group by a", 4, {}},
+        {"select a from t", 3, {}},
+    };
+    for (const Case& c : cases) {
+        const WhereResult r = where(c.sql, c.kind);
+        EXPECT_EQ(r.predicates, c.expected) << c.sql;
+        EXPECT_EQ(r.status, 0) << c.sql;
+        EXPECT_EQ(r.offset, 0) << c.sql;
+        EXPECT_EQ(r.length, 0) << c.sql;
+    }
+}
+
+TEST_F(WhereTest, AFaultGivesItsWordAndKeepsThePredicatesBeforeIt)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* sql;
+        long offset, length;
+        V kept;
+    } cases[] = {
+        // "not b" at 32: a "not" takes the word after it.
+        {"select a from t where a = 1 and not b = 2", 32, 5, {"a|=|1|and"}},
+        {"select a from t where exists (select 1 from u)", 22, 6, {}},
+        {"select a from t where a ~ 1", 24, 1, {}},
+        {"select a from t where = 1", 22, 1, {}},
+        {"select a from t where a = /* c */ 1", 26, 2, {}},
+        {"select a from t where f(x) = 1", 23, 3, {}},
+        // Parentheses still open at the end: the fault is the end of the text.
+        {"select a from t where a = 1 and (b = 2", 38, 0, {"a|=|1|and", "(b|=|2|"}},
+    };
+    for (const Case& c : cases) {
+        const WhereResult r = where(c.sql);
+        EXPECT_EQ(r.status, 999) << c.sql;
+        EXPECT_EQ(r.offset, c.offset) << c.sql;
+        EXPECT_EQ(r.length, c.length) << c.sql;
+        EXPECT_EQ(r.predicates, c.kept) << c.sql;
+        EXPECT_EQ(s->arg_ptr, static_cast<uintptr_t>(c.offset)) << c.sql;
+        EXPECT_EQ(s->arg_int, c.length) << c.sql;
+    }
+}
+
+void QWAPI refuse_where(DBI_SESSION* b)
+{
+    b->status = 7;
+    b->arg_ptr = 12;
+    b->arg_int = 3;
+}
+
+TEST_F(WhereTest, TheDriverIsAskedFirstForWhereClauses)
+{
+    tst.handler(DBIREQ_238, refuse_where);
+    WhereResult r = where("select a from t where a = 1");
+    EXPECT_EQ(r.offset, 12);
+    EXPECT_EQ(r.length, 3);
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.predicates, std::vector<std::string>{});
+    // Having clauses are the analyser's alone.
+    r = where("select a from t group by a having a > 1", 4);
+    EXPECT_EQ(r.predicates, std::vector<std::string>{"a|>|1|"});
+}
+
 }  // namespace
