@@ -469,6 +469,9 @@ long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* rs, RF_INSTANCE** out)
     qwstg_end(stg);
     if (!grid)
         return RF_E_NO_GRID;
+    HWND window = old && old->hwnd && IsWindow(old->hwnd) ? old->hwnd : nullptr;
+    /* the old grid's flags stay (its windowless flag among them) */
+    const uint32_t flags = old ? old->style_flags : RF_WSF_WINDOWLESS;
     if (old) {
         if (!rfTakeContents(old, grid)) {
             rfFree(grid);
@@ -476,7 +479,26 @@ long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* rs, RF_INSTANCE** out)
         }
         grid = old;
     }
-    rfSetupInstance(grid);
+    if (!window) {
+        rfSetupInstance(grid);
+    } else {
+        /* the window takes the grid of new contents as at its creation: it adopts a grid only
+         * while it holds none */
+        RECT r = {};
+        GetClientRect(window, &r);
+        CREATESTRUCTA create = {};
+        create.lpCreateParams = grid;
+        create.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+        create.hwndParent = GetParent(window);
+        create.cx = r.right;
+        create.cy = r.bottom;
+        create.style = static_cast<LONG>(flags);
+        SetWindowLongPtrA(window, 0, 0);
+        SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+        if (rfInstanceFromWindow(window) != grid)
+            return RF_E_NO_GRID;
+        InvalidateRect(window, nullptr, TRUE);
+    }
     *out = grid;
     return fillFromResultSet(grid, rs);
 }

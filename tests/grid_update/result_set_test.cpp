@@ -1,6 +1,8 @@
 // Result sets over a grid's rows, read through their typed getters, and grids built from them.
 #include "grid/data/data.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_update/two_columns.h"
+#include "tests/support/grid_host.h"
 #include "values/values.h"
 
 namespace gutest {
@@ -113,6 +115,42 @@ TEST(ResultSet, TypedGettersOverTheRowsAndAGridBuiltFromThem)
     EXPECT_EQ(rs->GetRowCount(&count), E_FAIL);
     EXPECT_EQ(rs->GetString(1, 2, &text), E_INVALIDARG);
     EXPECT_EQ(rs->Release(), 0u);
+}
+
+TEST(ResultSet, AGridWindowTakesTheColumnsAndRowsOfAResultSet)
+{
+    gutest::WindowClasses classes;
+    GridHost source(kTypes);
+    for (long id : {4L, 5L}) {
+        long row = rfInsertRow(source.grid, 0);
+        ASSERT_EQ(rfSetItemLongWorker(source.grid, row, 1, &id), 0);
+        ASSERT_EQ(rfSetItemStringWorker(source.grid, row, 2, id == 4 ? "four" : "five"), 0);
+    }
+    RF_RESULT_SET* made = nullptr;
+    ASSERT_EQ(rfResultSetCreate(source.grid, RF_PRIMARY, &made), 0);
+    qwt::GridHost host;
+    {
+        qwt::GridWindow window(host, gutest::kTwoColumns);
+        RF_INSTANCE* old = window.instance();
+        ASSERT_NE(old, nullptr);
+        gutest::retrievedRow(old, 7, "gone");
+        RF_INSTANCE* built = nullptr;
+        EXPECT_GE(rfGridFromResultSet(old, made, &built), 0);
+        // the window keeps its grid, which now has the result set's nine columns and two rows
+        ASSERT_EQ(built, old);
+        EXPECT_EQ(rfInstanceFromWindow(window.window()), built);
+        EXPECT_EQ(built->hwnd, window.window());
+        EXPECT_EQ(built->definition->column_limit, 10);
+        EXPECT_EQ(rfOpRowCount(built), 2);
+        char out[16] = {};
+        EXPECT_EQ(rfGetItemTextWorker(built, 2, 2, out, sizeof out - 1, RF_PRIMARY, 0), 0);
+        EXPECT_STREQ(out, "five");
+        // the window goes on working with it
+        SendMessageA(window.window(), WM_SIZE, 0, MAKELPARAM(150, 80));
+        UpdateWindow(window.window());
+        EXPECT_TRUE(window.alive());
+    }
+    EXPECT_EQ(reinterpret_cast<ResultSet*>(made)->Release(), 0u);
 }
 
 }  // namespace
