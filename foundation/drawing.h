@@ -79,6 +79,21 @@ void QWAPI shCenterWindow(HWND window);
  * the rectangle's top to the bottom of the last line (0 for an empty text); never fails. */
 int QWAPI shWinDrawText(HDC dc, const char* text, int length, RECT* rect, UINT flags, HRGN clip);
 
+/* Flags of shDrawText: where the lines sit in the rectangle before it is turned, and the pivot. */
+#define SH_ROT_TOP 0x0001u          /* lines from the top */
+#define SH_ROT_LEFT 0x0002u
+#define SH_ROT_CENTER 0x0004u
+#define SH_ROT_RIGHT 0x0008u
+#define SH_ROT_VCENTER 0x0010u
+#define SH_ROT_BOTTOM 0x0020u
+#define SH_ROT_PIVOT_HCENTER 0x0040u /* turned about the horizontal centre (else the left edge) */
+#define SH_ROT_PIVOT_TOP 0x0800u     /* and the top edge (else the vertical centre) */
+/* Draws the text (lines cut at line breaks) with the font turned by its escapement (tenths of a
+ * degree, counter-clockwise): the lines laid out unrotated in the rectangle as the flags say,
+ * measured on the measuring context (null: dc), then turned about the pivot. The device context's
+ * state is put back. Answers the height of the lines; 0 for a missing argument or font. */
+int QWAPI shDrawText(HDC dc, const char* text, RECT* rect, const LOGFONTA* font, UINT flags, HDC measure);
+
 /* Stretches the whole bitmap into the rectangle (COLORONCOLOR, SRCCOPY); on a metafile device
  * context the source is made compatible with the screen. Nothing for a null DC or bitmap. */
 void QWAPI osPictureDraw(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);

@@ -235,6 +235,30 @@ void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y)
     DeleteDC(memory);
 }
 
+long QWAPI osImagePrint(osImageRecord* image, HDC dc, long x, long y)
+{
+    if (!image || !image->bitmap || !dc)
+        return 0;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image->width;
+    info.bmiHeader.biHeight = image->height; /* bottom-up */
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const size_t stride = (static_cast<size_t>(image->width) * 3 + 3) & ~static_cast<size_t>(3);
+    std::vector<unsigned char> bits(stride * static_cast<size_t>(image->height));
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, image->bitmap, 0, static_cast<UINT>(image->height), bits.data(), &info,
+                               DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows <= 0)
+        return 0;
+    const int done = StretchDIBits(dc, x, y, image->width, image->height, 0, 0, image->width, image->height,
+                                   bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    return done > 0 ? 1 : 0;
+}
+
 void QWAPI osImageDestroy(osImageRecord* image)
 {
     if (!image)

@@ -76,6 +76,9 @@ osImageRecord* QWAPI osImageCreate(const osImageRequest* request);
 /* Draws the current frame at (x, y); the transparent colour, when there is one, is left. */
 void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y);
 void QWAPI osImageDestroy(osImageRecord* image);
+/* Prints the current frame at (x, y) as a device-independent bitmap (a printer DC need not take
+ * a compatible bitmap): 1 when printed, 0 for nothing to print or a refusing device. */
+long QWAPI osImagePrint(osImageRecord* image, HDC dc, long x, long y);
 
 /* Animated pictures: non-zero for an image of several frames (rewound to its first), the next
  * frame (after the last the first), the current frame drawn in a window, and the current frame's

@@ -1,7 +1,7 @@
 /* The text drawer of the grid and the controls: text broken into lines at the rectangle's width
  * and at line breaks, each line aligned on its own, justified lines, and a line spacing of its own
- * for columns that ask for it. The device context's state is saved and put back; drawing never
- * fails. Relies on GDI only. */
+ * for columns that ask for it; and text turned by its font's escapement. The device context's
+ * state is saved and put back; drawing never fails. Relies on GDI only. */
 #include <math.h>
 #include <string.h>
 
@@ -126,4 +126,78 @@ int QWAPI shWinDrawText(HDC dc, const char* text, int length, RECT* rect, UINT f
     if (lines.empty())
         return 0;
     return static_cast<int>(lines.size() - 1) * spacing + tm.tmHeight;
+}
+
+/* Rotated text: the lines laid out as if unrotated inside the rectangle, then turned about the
+ * rectangle's pivot by the font's escapement (tenths of a degree, counter-clockwise). */
+int QWAPI shDrawText(HDC dc, const char* text, RECT* rect, const LOGFONTA* font, UINT flags, HDC measure)
+{
+    if (!dc || !text || !rect || !font)
+        return 0;
+    if (!measure)
+        measure = dc;
+    LOGFONTA upright = *font;
+    upright.lfEscapement = upright.lfOrientation = 0;
+    HFONT flat = CreateFontIndirectA(&upright);
+    LOGFONTA turned = *font;
+    turned.lfOrientation = turned.lfEscapement;
+    HFONT rotated = CreateFontIndirectA(&turned);
+    if (!flat || !rotated) {
+        if (flat)
+            DeleteObject(flat);
+        if (rotated)
+            DeleteObject(rotated);
+        return 0;
+    }
+    /* the lines and their unrotated extents, measured on the measuring context */
+    HGDIOBJ old_measure = SelectObject(measure, flat);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(measure, &tm);
+    std::vector<std::pair<size_t, size_t>> lines;
+    const size_t n = strlen(text);
+    for (size_t start = 0;;) {
+        size_t end = start;
+        while (end < n && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        lines.emplace_back(start, end - start);
+        if (end >= n)
+            break;
+        start = end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1);
+    }
+    std::vector<int> widths;
+    for (const auto& line : lines)
+        widths.push_back(widthOf(measure, text + line.first, line.second));
+    SelectObject(measure, old_measure);
+
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    const int block = static_cast<int>(lines.size()) * tm.tmHeight;
+    int top = rect->top; /* SH_ROT_TOP: lines from the top */
+    if (flags & SH_ROT_VCENTER)
+        top = rect->top + (height - block) / 2;
+    else if (flags & SH_ROT_BOTTOM)
+        top = rect->bottom - block;
+    const double pivot_x = (flags & SH_ROT_PIVOT_HCENTER) ? rect->left + width / 2.0 : rect->left;
+    const double pivot_y = (flags & SH_ROT_PIVOT_TOP) ? rect->top : rect->top + height / 2.0;
+    const double angle = font->lfEscapement * 3.14159265358979323846 / 1800.0;
+    const double c = cos(angle), s = sin(angle);
+
+    const int saved = SaveDC(dc);
+    SelectObject(dc, rotated);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int x = rect->left;
+        if (flags & SH_ROT_RIGHT)
+            x = rect->right - widths[i];
+        else if (flags & SH_ROT_CENTER)
+            x = rect->left + (width - widths[i]) / 2;
+        const double dx = x - pivot_x, dy = top + static_cast<int>(i) * tm.tmHeight - pivot_y;
+        /* counter-clockwise on a screen whose y grows downwards */
+        const int rx = static_cast<int>(lround(pivot_x + dx * c + dy * s));
+        const int ry = static_cast<int>(lround(pivot_y - dx * s + dy * c));
+        TextOutA(dc, rx, ry, text + lines[i].first, static_cast<int>(lines[i].second));
+    }
+    RestoreDC(dc, saved);
+    DeleteObject(flat);
+    DeleteObject(rotated);
+    return block;
 }

@@ -246,6 +246,9 @@ constexpr AttrDesc kTextRows[] = {
 constexpr AttrDesc kBitmapRows[] = {
     {"filename", AK_STR, offsetof(RF_GOB_BITMAP, filename), 0, 0, nullptr},
     {"invert", AK_BOOL, offsetof(RF_GOB_BITMAP, invert), 0, 0, nullptr},
+    {"page", AK_INT, offsetof(RF_GOB_BITMAP, page), 0, 0, nullptr},
+    {"rotation", AK_INT, offsetof(RF_GOB_BITMAP, rotation), 0, 0, nullptr},
+    {"transparentcolor", AK_INT, offsetof(RF_GOB_BITMAP, transparentcolor), 0, 0, nullptr},
 };
 constexpr AttrDesc kShapeRows[] = {
     {"brush.", AK_SUB, offsetof(RF_GOB_SHAPE, brush), 0, 0, &kBrush},

@@ -345,6 +345,10 @@ struct RF_GOB_TEXT {
 struct RF_GOB_BITMAP {
     RF_ATTR_VALUE* filename;
     RF_ATTR_VALUE* invert;
+    RF_ATTR_VALUE* transparentcolor; /* absent: no transparent colour */
+    RF_ATTR_VALUE* rotation;         /* 16-bit, for the image loader */
+    RF_ATTR_VALUE* page;             /* 16-bit, for the image loader */
+    void* image;                     /* the image loaded for the object (presentation), or null */
 };
 
 /* Rectangle, ellipse, round rectangle and line. */

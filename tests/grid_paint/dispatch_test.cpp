@@ -75,10 +75,10 @@ TEST_F(Dispatch, SkipsOfTheWalk)
     };
     const Case cases[] = {
         {"every object", [](RF_INSTANCE*, RF_GOB*) {}, "111"},
-        {"query-only outside query mode", [](RF_INSTANCE*, RF_GOB* o) { o->flags |= RF_GOBF_QUERY_ONLY; }, "101"},
-        {"query-only in query mode",
+        {"a suppressed repeat outside query mode", [](RF_INSTANCE*, RF_GOB* o) { o->flags |= RF_GOBF_SPARSE_SUPPRESS; }, "101"},
+        {"a suppressed repeat in query mode",
          [](RF_INSTANCE* g, RF_GOB* o) {
-             o->flags |= RF_GOBF_QUERY_ONLY;
+             o->flags |= RF_GOBF_SPARSE_SUPPRESS;
              g->view_flags |= RF_VIEW_QUERY_MODE;
          },
          "111"},

@@ -78,6 +78,32 @@ TEST_F(PaintFrame, PaintDCOfARectangleChangesOnlyItAndValidatesTheWindow)
     EXPECT_EQ(canvas.Pixel(100, 10), kPaper);
 }
 
+// A split grid: each pane is clipped to its own region, the right one drawn from its own origin.
+TEST(PaintFrameSplit, EachPaneIsClippedToItsOwnRegion)
+{
+    static const char kWide[] =
+        "release 9;\nrowframe(units=1 color=\"16777215\")\nheader(height=30)\ndetail(height=20)\n"
+        "table(column=(type=long name=a))\n"
+        "rectangle(band=header x='0' y='5' height='10' width='150' brush.hatch='6' brush.color='255' "
+        "pen.style='5' pen.width='1' pen.color='255' background.mode='2' background.color='0')\ndata(1)\n";
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kWide, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* g = grid.instance();
+    g->split_x = 100;
+    g->hscroll_x = g->hscroll_x_right = 0;
+    qwt::RenderCanvas canvas(200, 100, kPaper);
+    const RECT all{0, 0, 200, 100};
+    rfPaintDC(grid.window(), canvas.dc(), &all);
+    g->split_x = 0;
+    const LONG y = g->header_bands->rect.top + 10;
+    const LONG right_origin = 100 + 5 * GetSystemMetrics(SM_CXFRAME) / 4;
+    EXPECT_EQ(canvas.Pixel(99, y), RGB(255, 0, 0)) << "the left pane" << canvas.SaveOnFailure("split");
+    EXPECT_NE(canvas.Pixel(100, y), RGB(255, 0, 0)) << "the left pane's rectangle ends at the split";
+    EXPECT_NE(canvas.Pixel(right_origin - 1, y), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(right_origin, y), RGB(255, 0, 0)) << "the right pane from its own origin";
+    EXPECT_EQ(canvas.Pixel(199, y), RGB(255, 0, 0));
+}
+
 TEST_F(PaintFrame, WmPaintReachesThePaintPass)
 {
     InvalidateRect(w(), nullptr, FALSE);

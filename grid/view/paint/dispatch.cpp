@@ -62,7 +62,7 @@ private:
 
 int rfObjectSkipped(RF_INSTANCE* grid, RF_GOB* object)
 {
-    if ((object->flags & RF_GOBF_QUERY_ONLY) && !(grid->view_flags & RF_VIEW_QUERY_MODE))
+    if ((object->flags & RF_GOBF_SPARSE_SUPPRESS) && !(grid->view_flags & RF_VIEW_QUERY_MODE))
         return 1;
     if (object->visible && static_cast<int16_t>(rfAttrForRow(grid, object->visible)) == 0)
         return 1;

@@ -417,6 +417,7 @@ void rfResetObjectDeviceValues(RF_INSTANCE*, RF_GOB* first)
         for (RF_ATTR_VALUE* a : {o->x, o->y, o->width, o->height})
             stale(a);
         switch (o->kind) {
+        case RF_KIND_BITMAP: rfFreeObjectImage(o); break;
         case RF_KIND_COLUMN:
         case RF_KIND_COMPUTE:
         case RF_KIND_TEXT:

@@ -334,8 +334,10 @@ void rfUpdateRowPositions(RF_INSTANCE* grid);
 int rfHasTableOrPageAggregates(RF_INSTANCE* grid);
 
 /* ---- Drawing objects. Every routine draws one object for eval_row into the paint context. */
-/* RF_GOB.flags: drawn only while the grid is in query mode. */
-#define RF_GOBF_QUERY_ONLY 0x8000u
+/* RF_GOB.flags bit 0x8000 is the sparse-suppress mark (RF_GOBF_SPARSE_SUPPRESS), which the rows set
+ * before a row is painted when an object's value repeats the row above. The walk's first skip
+ * reads it: a marked object is drawn only in query mode, where every criterion must show. The bit
+ * is not among the flags a stored grid keeps, and no other meaning shares it. */
 /* view_flags bits of the drawing. */
 #define RF_VIEW_QUERY_MODE 0x00000002u
 #define RF_VIEW_HAS_FOCUS 0x01000000u
@@ -378,6 +380,8 @@ int rfObjectBorderThenContent(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_G
 /* Whether a window rectangle is to be drawn: it meets the update region, or metafile output. */
 int rfRectMeetsUpdate(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, const RECT* rect);
 void rfDrawBitmapObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+/* Destroys the image a bitmap object keeps between paints (the next paint loads it again). */
+void rfFreeObjectImage(RF_GOB* object);
 void rfDrawColumnObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 void rfDrawComputeObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 void rfDrawEllipseObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
@@ -391,6 +395,14 @@ void rfDrawReportObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* ob
 void rfDrawOleObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 void rfDrawButtonObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 void rfDrawGroupFrameObject(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
+/* A group box's caption geometry: R (the object's rectangle) becomes its outer rectangle; T the
+ * caption, G the caption gap, F the frame and B the background rectangle. */
+void rfGroupFrameTextExtent(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, RECT* R, RECT* T, RECT* G,
+                            RECT* F, RECT* B);
+/* The text turned by the font's escapement about the top centre of the rectangle, aligned as
+ * DT_RIGHT or DT_CENTER of the flags say (shDrawText, measured on ref_hdc under metafile output). */
+void rfDrawRotatedText(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, const char* text, RECT* rect,
+                       const LOGFONTA* font, UINT flags);
 /* The animation entry of (object, row key), first match in table order; -1 when there is none
  * and create is 0, or when the table cannot grow (it stays as it was). A created entry asks for
  * its timer. The table grows by 256 entries, keeping every index. */
