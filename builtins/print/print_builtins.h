@@ -106,6 +106,33 @@ long QWAPI fnGetPrinters(obthis* s, unsigned long argc);
 long QWAPI fnPrintSetup(obthis* s, unsigned long argc);
 long QWAPI fnSetupPrinter(obthis* s, unsigned long argc);
 
+/* ---- print jobs (the job number a long; an invalid one answers the neutral value: 1 for Print
+ * and PrintPage, 0 for PrintText, PrintSetFont, PrintX, PrintY and PrintWidth, -1 for the rest) */
+/* The abort procedure of every job: the thread's messages dispatched (a WM_QUIT stays queued with
+ * its exit code and ends the pumping); TRUE, so printing goes on. */
+BOOL QWAPI PRP_AbortProc(HDC dc, int error);
+/* The device context of an open job of the built-ins, or null. */
+HDC QWAPI PRP_GetDC(long job);
+long QWAPI fnPrintOpen(obthis* s, unsigned long argc);
+long QWAPI fnPrintClose(obthis* s, unsigned long argc);
+long QWAPI fnPrintCancel(obthis* s, unsigned long argc);
+long QWAPI fnPrintPage(obthis* s, unsigned long argc);
+long QWAPI fnPrint(obthis* s, unsigned long argc);
+long QWAPI fnPrintText(obthis* s, unsigned long argc);
+long QWAPI fnPrintWidth(obthis* s, unsigned long argc);
+long QWAPI fnPrintX(obthis* s, unsigned long argc);
+long QWAPI fnPrintY(obthis* s, unsigned long argc);
+long QWAPI fnPrintDefineFont(obthis* s, unsigned long argc);
+long QWAPI fnPrintSetFont(obthis* s, unsigned long argc);
+long QWAPI fnPrintSetSpacing(obthis* s, unsigned long argc);
+long QWAPI fnPrintLine(obthis* s, unsigned long argc);
+long QWAPI fnPrintRect(obthis* s, unsigned long argc);
+long QWAPI fnPrintRoundRect(obthis* s, unsigned long argc);
+long QWAPI fnPrintOval(obthis* s, unsigned long argc);
+long QWAPI fnPrintBitmap(obthis* s, unsigned long argc);
+long QWAPI fnPrintRowframe(obthis* s, unsigned long argc);
+long QWAPI fnPrintSend(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 #endif
