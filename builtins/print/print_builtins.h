@@ -15,6 +15,7 @@
 
 #include <stddef.h>
 
+#include "foundation/foundation.h"
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
 
@@ -50,6 +51,29 @@ static_assert(sizeof(QCL_PRINTDLG_ATTRS) == 56 && offsetof(QCL_PRINTDLG_ATTRS, c
                   offsetof(QCL_PRINTDLG_ATTRS, from_page) == 22 && offsetof(QCL_PRINTDLG_ATTRS, printer_name) == 38 &&
                   offsetof(QCL_PRINTDLG_ATTRS, quality) == 54,
               "QCL_PRINTDLG_ATTRS layout");
+
+/* The exported job interface's record, in the moveable block whose handle is the job. */
+struct PRP_JOB_REC {
+    HGLOBAL self;
+    HDC dc;
+    HWND window;
+    HINSTANCE instance;       /* the window's module */
+    long tabs[32];            /* tab widths, 300 at the start */
+    long vertical_tab;        /* lines */
+    long map_mode;            /* MM_HIENGLISH */
+    long page_height, page_width; /* thousandths of an inch, kept to 16 bits */
+    long spacing;             /* tenths of the font height */
+    long current_font;        /* 0 the default font, 1 to 8 */
+    HFONT fonts[9];           /* 0 the device's default font */
+    long x, y;                /* y kept negative: 0 at the top */
+    BOOL(CALLBACK* abort_procedure)(HDC, int);
+    TEXTMETRICA metrics;
+    long caller_value;        /* stored, never read */
+};
+/* A rectangle of the interface: its top left corner (y downwards) and size. */
+struct PRP_RECT {
+    long x, y, width, height;
+};
 
 QW_EXTERN_C_BEGIN
 
@@ -113,6 +137,41 @@ long QWAPI fnSetupPrinter(obthis* s, unsigned long argc);
 BOOL QWAPI PRP_AbortProc(HDC dc, int error);
 /* The device context of an open job of the built-ins, or null. */
 HDC QWAPI PRP_GetDC(long job);
+
+/* ---- the exported job interface (-1, or null, for a handle that cannot be locked or a job without
+ * device context) */
+/* A job on the current printer with its document and first page started: its handle, or null. */
+HGLOBAL QWAPI PRP_StartPrint(HWND window, const char* document, long caller_value);
+long QWAPI PRP_EndPrint(HGLOBAL job);
+long QWAPI PRP_CancelPrint(HGLOBAL job);
+long QWAPI PRP_NewPage(HGLOBAL job);
+long QWAPI PRP_DefineFont(HGLOBAL job, long slot, const char* face, long height, long weight, long pitch, long family,
+                          long italic, long underline);
+long QWAPI PRP_SetFont(HGLOBAL job, long slot);
+long QWAPI PRP_SetLineSpace(HGLOBAL job, long tenths);
+/* Selector 0 the page width, 1 its height, 2 the line spacing, 3 the current font; -1 else. */
+long QWAPI PRP_GetValue(HGLOBAL job, long selector);
+long QWAPI PRP_GetStringWidth(HGLOBAL job, const char* text);
+long QWAPI PRP_GetStringHeight(HGLOBAL job);
+HDC QWAPI PRP_Get_DC(HGLOBAL job);
+/* Platform units (direction 1 across, 2 down) in thousandths of an inch, kept to 16 bits. */
+long QWAPI PRP_ConvertQWU(HGLOBAL job, long value, long direction);
+long QWAPI PRP_PrintString(HGLOBAL job, const char* text);
+long QWAPI PRP_PrintText(HGLOBAL job, long tab1, const char* text, long tab2);
+long QWAPI PRP_DrawText(HGLOBAL job, const char* text, long x, long y, long slot);
+long QWAPI PRP_SendToPrinter(HGLOBAL job, const char* text, long null_character);
+long QWAPI PRP_PrintX(HGLOBAL job);
+long QWAPI PRP_PrintY(HGLOBAL job);
+long QWAPI PRP_Tab(HGLOBAL job, long position);
+long QWAPI PRP_SetDefaultTab(HGLOBAL job, long width);
+long QWAPI PRP_DrawBitmap(qwstg_context* storage, HGLOBAL job, const char* file, long x, long y, long width,
+                          long height);
+long QWAPI PRP_DrawRect(HGLOBAL job, const PRP_RECT* rectangle, long pen_width);
+long QWAPI PRP_DrawRoundRect(HGLOBAL job, const PRP_RECT* rectangle, long corner_width, long corner_height,
+                             long pen_width);
+long QWAPI PRP_DrawEllipse(HGLOBAL job, const PRP_RECT* rectangle, long pen_width);
+long QWAPI PRP_DrawLine(HGLOBAL job, const POINT* from, const POINT* to, long pen_width);
+long QWAPI PRP_DrawPolyline(HGLOBAL job, const POINT* points, long count, long pen_width);
 long QWAPI fnPrintOpen(obthis* s, unsigned long argc);
 long QWAPI fnPrintClose(obthis* s, unsigned long argc);
 long QWAPI fnPrintCancel(obthis* s, unsigned long argc);

@@ -223,6 +223,37 @@ void free_job(HGLOBAL block, FN_PRINT_JOB* job)
 
 }  // namespace
 
+LOGFONTA font_description(HDC dc, const TEXTMETRICA& m, HWND window, const char* face, long height, long weight,
+                          long italic, long underline)
+{
+    LOGFONTA lf = {};
+    lf.lfHeight = m.tmHeight;
+    lf.lfWeight = m.tmWeight;
+    lf.lfCharSet = m.tmCharSet;
+    lf.lfPitchAndFamily = m.tmPitchAndFamily;
+    if (face && *face) {
+        strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        SH_FONT_FACE info = {};
+        if (shGetFontInfoByFaceName(face, kFontInfoPrinter, &info))
+            lf.lfCharSet = info.charset;
+    } else {
+        GetTextFaceA(dc, kFaceLength, lf.lfFaceName);
+    }
+    if (height > 0) {
+        lf.lfHeight = height;
+    } else if (height < 0) {
+        const POINT dpi = screen_resolution(window);
+        lf.lfHeight = -MulDiv(-height, dpi.y, 72) * 1000 / dpi.y;
+    }
+    if (weight > 0)
+        lf.lfWeight = weight;
+    lf.lfItalic = italic ? TRUE : FALSE;
+    lf.lfUnderline = underline ? TRUE : FALSE;
+    return lf;
+}
+
+BOOL abort_pump(HDC dc, int error) { return abort_procedure(dc, error); }
+
 bool job_valid(obthis* s, long job) { return Locked(s, job).get() != nullptr; }
 
 long job_open(obthis* s, HWND window, const char* document)
@@ -384,34 +415,11 @@ long job_define_font(obthis* s, long number, long slot, const char* face, long h
     // the slot's font, or the selected one, gives what the arguments leave
     if (job->fonts[slot - 1])
         select_font(job.get(), job->fonts[slot - 1]);
-    const TEXTMETRICA& m = job->metrics;
-    LOGFONTA lf = {};
-    lf.lfHeight = m.tmHeight;
-    lf.lfWeight = m.tmWeight;
-    lf.lfCharSet = m.tmCharSet;
-    lf.lfPitchAndFamily = m.tmPitchAndFamily;
-    if (face && *face) {
-        strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-        SH_FONT_FACE info = {};
-        if (shGetFontInfoByFaceName(face, kFontInfoPrinter, &info))
-            lf.lfCharSet = info.charset;
-    } else {
-        GetTextFaceA(job->dc, kFaceLength, lf.lfFaceName);
-    }
-    if (height > 0) {
-        lf.lfHeight = height;
-    } else if (height < 0) {
-        const POINT dpi = screen_resolution(job->window);
-        lf.lfHeight = -MulDiv(-height, dpi.y, 72) * 1000 / dpi.y;
-    }
-    if (weight > 0)
-        lf.lfWeight = weight;
+    LOGFONTA lf = font_description(job->dc, job->metrics, job->window, face, height, weight, italic, underline);
     if (family > 0)
         lf.lfPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0x0F) | (family << 4));
     if (pitch > 0)
         lf.lfPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | (pitch & 0x0F));
-    lf.lfItalic = italic ? TRUE : FALSE;
-    lf.lfUnderline = underline ? TRUE : FALSE;
     HFONT font = shCreateFontIndirect(&lf);
     if (!font) {
         select_current(job.get());
@@ -449,12 +457,11 @@ long job_set_spacing(obthis* s, long number, float factor)
     return answer;
 }
 
-long job_pass_through(obthis* s, long number, const char* text, long null_character)
+std::string pass_through_block(const char* text, long null_character)
 {
-    Locked job(s, number);
     const size_t length = text ? strlen(text) : 0;
-    if (!job || length < 1 || length > static_cast<size_t>(kPassThroughLimit))
-        return -1;
+    if (length < 1 || length > static_cast<size_t>(kPassThroughLimit))
+        return std::string();
     std::string block(length + 2, '\0');
     block[0] = static_cast<char>(length & 0xFF);
     block[1] = static_cast<char>((length >> 8) & 0xFF);
@@ -463,18 +470,22 @@ long job_pass_through(obthis* s, long number, const char* text, long null_charac
         for (size_t i = 2; i < block.size(); ++i)
             if (static_cast<unsigned char>(block[i]) == static_cast<unsigned char>(null_character))
                 block[i] = 0;
+    return block;
+}
+
+long job_pass_through(obthis* s, long number, const char* text, long null_character)
+{
+    Locked job(s, number);
+    const std::string block = pass_through_block(text, null_character);
+    if (!job || block.empty())
+        return -1;
     ensure_page(job.get());
     return print_device().escape(job->dc, PASSTHROUGH, static_cast<int>(block.size()), block.data(), nullptr);
 }
 
-long job_shape(obthis* s, long number, Shape shape, long x1, long y1, long x2, long y2, long corner_width,
-               long corner_height, long pen_width)
+long draw_shape(HDC dc, Shape shape, long x1, long y1, long x2, long y2, long corner_width, long corner_height,
+                long pen_width)
 {
-    Locked job(s, number);
-    if (!job)
-        return -1;
-    ensure_page(job.get());
-    HDC dc = job->dc;
     HPEN pen = pen_width >= 2 ? CreatePen(PS_SOLID, pen_width, RGB(0, 0, 0)) : nullptr;
     HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
     BOOL drawn = FALSE;
@@ -499,21 +510,27 @@ long job_shape(obthis* s, long number, Shape shape, long x1, long y1, long x2, l
     return drawn ? 0 : -1;
 }
 
-long job_picture(obthis* s, long number, const char* file, long x, long y, long width, long height)
+long job_shape(obthis* s, long number, Shape shape, long x1, long y1, long x2, long y2, long corner_width,
+               long corner_height, long pen_width)
 {
     Locked job(s, number);
-    if (!job || !file)
+    if (!job)
         return -1;
+    ensure_page(job.get());
+    return draw_shape(job->dc, shape, x1, y1, x2, y2, corner_width, corner_height, pen_width);
+}
+
+long draw_picture(HDC dc, long map_mode, HWND window, qwstg_context* storage, const char* file, long x, long y,
+                  long width, long height)
+{
     osPictureRecord picture = {};
-    if (!osLoadPicture(s->storage, nullptr, nullptr, file, &picture, nullptr, 0, 0, 0, nullptr))
+    if (!file || !osLoadPicture(storage, nullptr, nullptr, file, &picture, nullptr, 0, 0, 0, nullptr))
         return -1;
     if (width == 0 || height == 0) {
-        const POINT dpi = screen_resolution(job->window);
+        const POINT dpi = screen_resolution(window);
         width = picture.width * 1000 / dpi.x;
         height = picture.height * 1000 / dpi.y;
     }
-    ensure_page(job.get());
-    HDC dc = job->dc;
     POINT corners[2] = {{x, -y}, {x + width, -(y + height)}};
     LPtoDP(dc, corners, 2);
     SetMapMode(dc, MM_TEXT);
@@ -521,14 +538,23 @@ long job_picture(obthis* s, long number, const char* file, long x, long y, long 
     const int drawn = StretchDIBits(dc, corners[0].x, corners[0].y, corners[1].x - corners[0].x,
                                     corners[1].y - corners[0].y, 0, 0, picture.width, picture.height, picture.bits,
                                     picture.info, DIB_RGB_COLORS, SRCCOPY);
-    SetMapMode(dc, job->map_mode);
+    SetMapMode(dc, map_mode);
     if (picture.bitmap)
         DeleteObject(picture.bitmap);
     if (picture.info)
-        qwstg_fee(s->storage, picture.info);
+        qwstg_fee(storage, picture.info);
     if (picture.bits)
-        qwstg_fee(s->storage, picture.bits);
+        qwstg_fee(storage, picture.bits);
     return drawn == static_cast<int>(GDI_ERROR) || drawn == 0 ? -1 : 0;
+}
+
+long job_picture(obthis* s, long number, const char* file, long x, long y, long width, long height)
+{
+    Locked job(s, number);
+    if (!job || !file)
+        return -1;
+    ensure_page(job.get());
+    return draw_picture(job->dc, job->map_mode, job->window, s->storage, file, x, y, width, height);
 }
 
 HDC job_dc(obthis* s, long number)

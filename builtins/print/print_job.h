@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "foundation/foundation.h"
 #include "objects/objects.h"
 
 /* The built-ins' job record; fields in this order. */
@@ -66,6 +69,23 @@ long job_shape(obthis* s, long job, Shape shape, long x1, long y1, long x2, long
 long job_picture(obthis* s, long job, const char* file, long x, long y, long width, long height);
 // The device context of a job, or null.
 HDC job_dc(obthis* s, long job);
+// A font of the job's kind: from the metrics of the font selected (height, weight, character set,
+// pitch and family), the face given (its character set from the printer's fonts) or the device
+// context's own, a positive height in thousandths of an inch, a negative one in points of the
+// window's screen, 0 keeping the height; weight above 0; italic and underline.
+LOGFONTA font_description(HDC dc, const TEXTMETRICA& metrics, HWND window, const char* face, long height,
+                          long weight, long italic, long underline);
+// Drawing on a job's device context (y downwards): a shape (0 or -1), a picture file (0 or -1).
+long draw_shape(HDC dc, Shape shape, long x1, long y1, long x2, long y2, long corner_width, long corner_height,
+                long pen_width);
+long draw_picture(HDC dc, long map_mode, HWND window, qwstg_context* storage, const char* file, long x, long y,
+                  long width, long height);
+// The pass-through block of a text of 1 to 32764 characters (its length as a 16-bit little-endian
+// count, then the bytes, those equal to a null character above 0 made 0); empty for another
+// length.
+std::string pass_through_block(const char* text, long null_character);
+// The abort procedure every job installs.
+BOOL abort_pump(HDC dc, int error);
 // True for an open job of the session.
 bool job_valid(obthis* s, long job);
 
