@@ -332,6 +332,8 @@ void QWAPI FN_BtnKillFocusDefault(HWND button, HWND receiving);
 void QWAPI FN_CtlStorePos(HWND window, unsigned long x_field, unsigned long y_field);
 void QWAPI FN_CtlStoreSize(HWND window, unsigned long width_field, unsigned long height_field);
 void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible);
+/* A copy of the text into the text field (25) of the object behind the window. */
+void QWAPI FN_CtlStoreText(HWND window, const char* text);
 /* Radio groups: the buttons of a window (tab page, user object) numbered into groups by the
  * group boxes they lie in, a button checked with the rest of its group cleared (1 when it was
  * checked), the button an arrow key moves to (null for none), the focus given to a group box

@@ -5,6 +5,8 @@
 // are compiled against.
 #include "tests/builtins/builtin_call.h"
 
+#include "objects/instances/local/local.h"
+
 #include <windows.h>
 
 #include <sstream>
@@ -163,6 +165,50 @@ TEST_F(RoutineRows, RgbRowReachesFnRgb)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->type, OT_TYPE_LONG);
     EXPECT_EQ(static_cast<long>(r->data), 0x030201);
+}
+
+
+// The control built-ins of list boxes, drop-down lists, edits, edit masks, progress bars and
+// trackbars (the picture variants and the edit mask add their rows to their ancestors' tables).
+constexpr const char* kControlBuiltins =
+    "16531 62 fnLISTAddItem 16531 63 fnDirList 16531 64 fnDirList 16531 65 fnDirSelect 16531 66 fnLISTDeleteItem "
+    "16531 67 fnLISTFindItem 16531 68 fnLISTInsertItem 16531 69 fnLISTReset 16531 70 fnSelectedIndex "
+    "16531 71 fnSelectedItem 16531 72 fnLISTSelectItem 16531 73 fnLISTSelectItem 16531 74 fnSetState "
+    "16531 75 fnSetTop 16531 76 fnState 16531 77 fnLISTText 16531 78 fnTop 16531 79 fnLISTTotalItems "
+    "16531 80 fnTotalSelected 16532 81 fnPLBAddPicture 16532 82 fnPLBDeletePicture 16532 83 fnPLBDeletePictures "
+    "16532 84 fnPLBAddItem 16532 85 fnPLBInsertItem 16523 65 fnCOMBOAddItem 16523 66 fnCOMBOClear "
+    "16523 67 fnCOMBOCopy 16523 68 fnCOMBOCut 16523 69 fnCOMBODeleteItem 16523 70 fnDirList 16523 72 fnDirSelect "
+    "16523 73 fnCOMBOFindItem 16523 74 fnCOMBOInsertItem 16523 75 fnCOMBOPaste 16523 76 fnCOMBOPosition "
+    "16523 77 fnCOMBOReplaceText 16523 78 fnCOMBOReset 16523 79 fnCOMBOSelectedLength 16523 80 fnCOMBOSelectedStart "
+    "16523 81 fnCOMBOSelectedText 16523 82 fnCOMBOSelectItem 16523 84 fnCOMBOSelectText 16523 85 fnCOMBOText "
+    "16523 86 fnCOMBOTotalItems 16524 87 fnPDDAddPicture 16524 88 fnPDDDeletePicture 16524 89 fnPDDDeletePictures "
+    "16524 90 fnPDDAddItem 16524 91 fnPDDInsertItem 16538 63 fnEDITCanUndo 16538 64 fnEDITClear 16538 67 fnEDITLineCount "
+    "16538 68 fnEDITLineLength 16538 69 fnEDITPaste 16538 72 fnEDITScroll 16538 74 fnEDITSelectedLine "
+    "16538 78 fnEDITTextLine 16538 79 fnEDITUndo 16549 67 fnEDITPaste 16549 68 fnEDITPosition 16549 73 fnEDITSelectText "
+    "16549 74 fnEDITUndo 16557 80 fnEDITGetData 16557 85 fnEDITGetData 16557 86 fnEDITSetMask 16527 62 fnPRSetRange "
+    "16527 63 fnPRStepIt 16527 64 fnPROffsetPos 16554 62 fnPRSetRange 16529 65 fnTRSetSelectionRange "
+    "16556 65 fnTRSetSelectionRange";
+
+TEST_F(RoutineRows, NameTheExportsOfTheControlBuiltins)
+{
+    expect_rows_name_exports(kControlBuiltins);
+}
+
+// A list box's AddItem reached through its row: qwcore.dll's own fnLISTAddItem answers -1 for a
+// list box that is in no window.
+TEST_F(RoutineRows, AListBoxsAddItemRowReachesFnLISTAddItem)
+{
+    constexpr unsigned long kListBoxClass = 16531, kAddItemRow = 62;
+    const unsigned long handle = (kListBoxClass << 16) | s()->system_group_id;
+    OB_RTINST* list = ob_create_obinst(s(), handle);
+    ASSERT_NE(list, nullptr);
+    rtData args[] = {string_("apple")};
+    ASSERT_EQ(rtRoutineExec(s(), handle, list, RT_BY_CLASS, 0, args, 1, kAddItemRow, 0, 1), RT_RAN);
+    rtData* r = rtReturnValGet(s());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, OT_TYPE_INT);
+    EXPECT_EQ(static_cast<short>(r->data), -1);
+    ob_destroy_obinst(s(), list);
 }
 
 }  // namespace

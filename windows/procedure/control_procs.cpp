@@ -31,6 +31,8 @@ constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField
 constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 29;
 constexpr unsigned long kRadioCheckedField = 25;
 constexpr unsigned long kStaticTextField = 24;
+// The text field FN_CtlStoreText writes (the drop-down list's text).
+constexpr unsigned long kStoredTextField = 25;
 constexpr unsigned long kDefaultField = 24;
 // The answer of the last WM_SYSCHAR mnemonic, until the WM_SYSCOMMAND that follows it (one per
 // process).
@@ -518,6 +520,15 @@ void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible)
     else
         r->style &= ~static_cast<DWORD>(WS_VISIBLE);
     set_object_long_field(r->object, field, visible ? 1 : 0);
+}
+
+void QWAPI FN_CtlStoreText(HWND window, const char* text)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r || !r->session || !r->object)
+        return;
+    obthis* s = r->session;
+    set_object_text_field(s, r->object, kStoredTextField, qwstg_strdup(s->storage, text ? text : "", s->lvalue_pool));
 }
 
 }  // extern "C"

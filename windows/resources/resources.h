@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "controls/controls.h"
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
 
@@ -90,6 +91,18 @@ unsigned long QWAPI FN_ResFind(obthis* s, HWND window, const char* name, long th
 long QWAPI FN_ResRelease(obthis* s, HANDLE handle);
 long QWAPI FN_ResDestroy(obthis* s, HANDLE handle);
 HICON QWAPI FN_ResCopyIcon(obthis* s, void* unused, HICON icon);
+
+/* A picture added to a control's image list: the name as a bitmap (stretched to the list's size,
+ * masked with the mask colour, or with its own transparent colour when the mask colour is none),
+ * else as an icon (the small one first with the small flag, which a requested size of 0 by 0 or
+ * of the small icon sets under the new shell), else as a pointer. With an object the width, height
+ * and mask colour come from its fields first_field, + 1 and + 2 (the mask also into *mask_colour),
+ * else from the three words. Without a list one is made at that size (the picture's own where 0),
+ * handed out in *new_list, and its size written back into the words and the object's fields. The
+ * 1-based index of the picture, or -1 when the name loads as nothing. */
+long QWAPI FN_ImageListAddPicture(obthis* s, OB_RTINST* object, unsigned long first_field, HWND window,
+                                  const char* name, long* width, long* height, long* mask_colour, QWImageList list,
+                                  QWImageList* new_list, long small);
 
 QW_EXTERN_C_END
 

@@ -1,0 +1,131 @@
+/* The control built-ins: list boxes and picture list boxes, drop-down list boxes and drop-down
+ * picture list boxes, single-line and multi-line edits, edit masks, progress bars and trackbars.
+ * Front door of builtins/controls; every script built-in is an undecorated __stdcall export of
+ * qwcore named as the routine rows of its class in the system type group name it, on the frame of
+ * builtins/values: (session, argument count) -> 1, its result in the return slot. Items, pictures
+ * and text positions count from 1; a null argument gives a null result; a control without a
+ * control record answers -1 (the empty string for texts, false for the boolean results). */
+#ifndef QW_BUILTINS_CONTROLS_CONTROL_BUILTINS_H
+#define QW_BUILTINS_CONTROLS_CONTROL_BUILTINS_H
+
+#include <windows.h>
+
+#include "foundation/qwapi.h"
+#include "objects/objects.h"
+#include "windows/windowlayer.h"
+
+QW_EXTERN_C_BEGIN
+
+/* ---- list boxes and picture list boxes ---- */
+/* AddItem (text): the new item's position; InsertItem (text, index): at index (a sorted list box
+ * adds at its sorted place); DeleteItem (index): the items left; FindItem (text, start): the
+ * first item after start whose text begins with the text, without regard to case; -1 for each
+ * when the control refused or found nothing. */
+long QWAPI fnLISTAddItem(obthis* s, unsigned long argc);
+long QWAPI fnLISTDeleteItem(obthis* s, unsigned long argc);
+long QWAPI fnLISTFindItem(obthis* s, unsigned long argc);
+long QWAPI fnLISTInsertItem(obthis* s, unsigned long argc);
+long QWAPI fnLISTReset(obthis* s, unsigned long argc);
+/* SelectItem (text, start): the item selected, 0 when none matches; (index): the same, -1 in a
+ * list box with multiple selection. */
+long QWAPI fnLISTSelectItem(obthis* s, unsigned long argc);
+long QWAPI fnLISTText(obthis* s, unsigned long argc);
+long QWAPI fnLISTTotalItems(obthis* s, unsigned long argc);
+/* The first selected item (scanned, so single and multiple selection answer alike) and its text. */
+long QWAPI fnSelectedIndex(obthis* s, unsigned long argc);
+long QWAPI fnSelectedItem(obthis* s, unsigned long argc);
+/* SetState (index, selected): index 0 is every item; -1 in a list box with single selection. */
+long QWAPI fnSetState(obthis* s, unsigned long argc);
+long QWAPI fnSetTop(obthis* s, unsigned long argc);
+long QWAPI fnState(obthis* s, unsigned long argc);
+long QWAPI fnTop(obthis* s, unsigned long argc);
+/* -1 for a list box with single selection. */
+long QWAPI fnTotalSelected(obthis* s, unsigned long argc);
+/* The picture variants: AddPicture (name) -> the picture's index, DeletePicture (index),
+ * DeletePictures; AddItem (text, picture) and InsertItem (text, picture, index) keep the picture
+ * index as the item's data value. */
+long QWAPI fnPLBAddPicture(obthis* s, unsigned long argc);
+long QWAPI fnPLBDeletePicture(obthis* s, unsigned long argc);
+long QWAPI fnPLBDeletePictures(obthis* s, unsigned long argc);
+long QWAPI fnPLBAddItem(obthis* s, unsigned long argc);
+long QWAPI fnPLBInsertItem(obthis* s, unsigned long argc);
+
+/* ---- list boxes and drop-down lists: the directory listing ---- */
+/* DirList (file specification, file types [, static text]): the folder's entries listed into the
+ * control (the static text shows the current folder); DirSelect (text by reference): the selected
+ * entry, true for a folder or drive. Both raise 20569 in a secured runtime session; DirList
+ * refuses a specification of 260 bytes or more. */
+long QWAPI fnDirList(obthis* s, unsigned long argc);
+long QWAPI fnDirSelect(obthis* s, unsigned long argc);
+
+/* ---- drop-down list boxes and drop-down picture list boxes ---- */
+long QWAPI fnCOMBOAddItem(obthis* s, unsigned long argc);
+/* Clear, Copy, Cut: the length of the edit part's selection; Paste: how far its start moved;
+ * Position and SelectedStart: its start; -1 without an edit part. */
+long QWAPI fnCOMBOClear(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOCopy(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOCut(obthis* s, unsigned long argc);
+long QWAPI fnCOMBODeleteItem(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOFindItem(obthis* s, unsigned long argc);
+/* A sorted drop-down list still inserts at the index. */
+long QWAPI fnCOMBOInsertItem(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOPaste(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOPosition(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOReplaceText(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOReset(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOSelectedLength(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOSelectedStart(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOSelectedText(obthis* s, unsigned long argc);
+/* SelectItem (text, start) or (index): the item selected; when none is, the control's text goes
+ * into the object's text field and the answer is 0. */
+long QWAPI fnCOMBOSelectItem(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOSelectText(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOText(obthis* s, unsigned long argc);
+long QWAPI fnCOMBOTotalItems(obthis* s, unsigned long argc);
+long QWAPI fnPDDAddPicture(obthis* s, unsigned long argc);
+long QWAPI fnPDDDeletePicture(obthis* s, unsigned long argc);
+long QWAPI fnPDDDeletePictures(obthis* s, unsigned long argc);
+long QWAPI fnPDDAddItem(obthis* s, unsigned long argc);
+long QWAPI fnPDDInsertItem(obthis* s, unsigned long argc);
+/* The first child window whose class name (up to 31 characters) is the name, without regard to
+ * case; null when none. */
+HWND QWAPI FN_FindChildByClass(HWND parent, const char* class_name);
+/* A drop-down list's horizontal extent from its widest item (+ 2, + the picture width of the
+ * picture variant, whose items are raised to the picture height first); nothing without items. */
+void QWAPI FN_ComboSetExtent(obthis* s, CTLDATA* record);
+
+/* ---- single-line and multi-line edits, edit masks ---- */
+long QWAPI fnEDITCanUndo(obthis* s, unsigned long argc);
+long QWAPI fnEDITClear(obthis* s, unsigned long argc);
+long QWAPI fnEDITCopy(obthis* s, unsigned long argc);
+long QWAPI fnEDITCut(obthis* s, unsigned long argc);
+long QWAPI fnEDITLineCount(obthis* s, unsigned long argc);
+long QWAPI fnEDITLineLength(obthis* s, unsigned long argc);
+long QWAPI fnEDITPaste(obthis* s, unsigned long argc);
+long QWAPI fnEDITPosition(obthis* s, unsigned long argc);
+long QWAPI fnEDITReplaceText(obthis* s, unsigned long argc);
+/* Scroll (lines): the first visible line after scrolling; -1 for a single-line control. */
+long QWAPI fnEDITScroll(obthis* s, unsigned long argc);
+long QWAPI fnEDITSelectedLength(obthis* s, unsigned long argc);
+long QWAPI fnEDITSelectedLine(obthis* s, unsigned long argc);
+long QWAPI fnEDITSelectedStart(obthis* s, unsigned long argc);
+long QWAPI fnEDITSelectedText(obthis* s, unsigned long argc);
+/* SelectText (start, length): the length of the selection the control made. */
+long QWAPI fnEDITSelectText(obthis* s, unsigned long argc);
+long QWAPI fnEDITTextLine(obthis* s, unsigned long argc);
+long QWAPI fnEDITUndo(obthis* s, unsigned long argc);
+/* GetData (variable by reference): 1 when the mask's value was assigned, -1 when the variable's
+ * type does not fit the mask's data type (the variable unchanged) or there is no value. */
+long QWAPI fnEDITGetData(obthis* s, unsigned long argc);
+/* SetMask (data type, mask): compiled into the control, kept in the fields 41 and 42; 1. */
+long QWAPI fnEDITSetMask(obthis* s, unsigned long argc);
+
+/* ---- progress bars and trackbars ---- */
+long QWAPI fnPRSetRange(obthis* s, unsigned long argc);
+long QWAPI fnPRStepIt(obthis* s, unsigned long argc);
+long QWAPI fnPROffsetPos(obthis* s, unsigned long argc);
+long QWAPI fnTRSetSelectionRange(obthis* s, unsigned long argc);
+
+QW_EXTERN_C_END
+
+#endif
