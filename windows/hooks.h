@@ -11,6 +11,8 @@
 
 #include "objects/objects.h"
 
+struct CTLDATA;
+
 #define FN_LAYER_HOOKS_TABLE(X)                                                                            \
     /* diagnostics: ob_init_executable (session, library file) -> the application's class handle;       \
      * empty: the executable does not start (runtime error 25000, exit code 1) */                         \
@@ -33,6 +35,9 @@
     X(optional, long, treeview_item_handle, (obthis * s, HWND control, void* item))                       \
     X(optional, long, treeview_item_at_pointer, (obthis * s, HWND control))                               \
     X(optional, long, tab_item_at_pointer, (HWND control))                                                \
+    /* builtins: FN_ComboSetExtent, a drop-down list's horizontal scroll extent from its widest item,     \
+     * after the initial fill of one with a horizontal scroll bar; empty: the extent stays 0 */           \
+    X(optional, void, combo_set_extent, (obthis * s, CTLDATA * record))                                   \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \
     X(optional, void, message_clear_parms, (obthis * s))                                                 \

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "builtins/controls/control_builtins.h"
 #include "builtins/files/file_builtins.h"
 #include "builtins/mail/mail_builtins.h"
 #include "builtins/print/print_builtins.h"
@@ -132,6 +133,8 @@ void install_window_layer_rows()
     rows.free_posted_texts = [](obthis* s) { FN_PostedTextsFree(s); };
     // builtins: the mail sessions logged off and the mail library freed at the end of the run
     rows.mail_terminate = [](FN_RUNTIME_REC* rec) { FN_MailTerminate(rec); };
+    // builtins: a drop-down list's horizontal extent after its initial fill
+    rows.combo_set_extent = [](obthis* s, CTLDATA* record) { FN_ComboSetExtent(s, record); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
     // treeview_item_at_pointer, tab_item_at_pointer

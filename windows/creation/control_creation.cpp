@@ -97,6 +97,9 @@ void init_drop_down(CTLDATA* r)
     const long* words = words_of(r);
     SendMessageA(r->hwnd, CB_LIMITTEXT, static_cast<WPARAM>(words[0]), 0);
     add_items(r->hwnd, CB_ADDSTRING, CB_SETITEMDATA, words);
+    if (words[1] && (r->style & WS_HSCROLL))
+        if (const auto set_extent = fn_layer_hooks().combo_set_extent)
+            set_extent(r->session, r);
     if (words[1] && r->text && *r->text) {
         if (HWND edit = FindWindowExA(r->hwnd, nullptr, "edit", nullptr))
             SetWindowTextA(edit, r->text);
