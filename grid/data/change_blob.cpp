@@ -10,6 +10,7 @@
  * refuses them). Participants are named by a 32-bit id made once per state table from the process
  * id and a counter, never by an address. */
 #include <string.h>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -482,11 +483,26 @@ void setOriginal(RF_INSTANCE* g, RF_ROW_HEADER* h, int column, void* value)
     }
 }
 
-/* Applies one parsed section to buffer b; its items pass to the rows (or are freed). */
+/* Moves the last row of buffer b to index at, the rows from there on one place up. */
+void placeLastAt(RF_DEFINITION* def, int b, int32_t at)
+{
+    RF_BUFFER& buf = def->buffers[b];
+    if (at < 0 || at >= buf.count - 1)
+        return;
+    RF_ROW* last = buf.rows[buf.count - 1];
+    memmove(&buf.rows[at + 1], &buf.rows[at], sizeof(RF_ROW*) * static_cast<size_t>(buf.count - 1 - at));
+    buf.rows[at] = last;
+}
+
+/* Applies one parsed section to buffer b; its items pass to the rows (or are freed). A row that
+ * arrives in the delete or filter buffer goes in front of the rows this section brought before
+ * it, at the place where the buffer ended when the section began, so that they end up in reverse
+ * order; the primary buffer is sorted once the rows are in. */
 void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::vector<uint32_t>& mapping,
                bool empty, bool* saved)
 {
     RF_DEFINITION* def = g->definition;
+    const int32_t section_end = def->buffers[b].count;
     for (ParsedRow& in : rows) {
         bool is_saved = in.status & RF_ROWF_WRITTEN;
         *saved = *saved || is_saved;
@@ -514,12 +530,18 @@ void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
                 item.original = nullptr;
             }
             h->status = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
+            if (b != RF_PRIMARY)
+                placeLastAt(def, b, section_end);
             continue;
         }
         if (found_buffer != b) {
             index = rfBufferMoveRow(g, found_buffer, index, b);
             if (index < 0)
                 continue;
+            if (b != RF_PRIMARY && index == def->buffers[b].count - 1) {
+                placeLastAt(def, b, section_end);
+                index = std::min(index, section_end);
+            }
         }
         RF_ROW_HEADER* h = rfRowHeader(def->buffers[b].rows[index]);
         if (!is_saved)

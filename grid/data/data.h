@@ -273,6 +273,8 @@ void rfNestFree(RF_INSTANCE* grid);
  *      every row. */
 /* Re-points and redisplays every sharing grid after the owner's rows changed. */
 void rfShareRowsChanged(RF_INSTANCE* owner, int repaint);
+/* Accepts the pending edit text of every grid sharing the owner's rows: 0 when one refuses, else 1. */
+int rfShareAcceptTextAll(RF_INSTANCE* owner);
 /* Starts sharing the owner's rows in grid: 0 (also when it already does), -5 when refused (the
  * same grid, an owner chain through a nested child or back to grid, other columns). */
 long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* grid);

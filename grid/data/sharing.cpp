@@ -6,9 +6,11 @@
  * Relies on the row store (line records), the aggregates and groups, and the presentation's rows
  * of the data hook table. */
 #include <string.h>
+#include <vector>
 #include "grid/data/data.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
+#include "grid/data/item_text.h"
 #include "grid/data/routines.h"
 
 namespace {
@@ -115,6 +117,28 @@ void rfShareRowsChanged(RF_INSTANCE* owner, int focus)
         if (hooks.set_focus_cell && owner->definition->buffers[RF_PRIMARY].count > 0)
             hooks.set_focus_cell(s, 0, 0, focus);
     }
+}
+
+int rfShareAcceptTextAll(RF_INSTANCE* owner)
+{
+    if (!owner || !owner->definition || !owner->definition->share_list)
+        return 1;
+    /* taken first: an accept tells the sharing grids of its item, which walks the same list */
+    std::vector<RF_INSTANCE*> sharing;
+    shlist* list = owner->definition->share_list;
+    for (auto* s = static_cast<RF_INSTANCE*>(shlist_get_first(list)); s;
+         s = static_cast<RF_INSTANCE*>(shlist_get_next(list)))
+        sharing.push_back(s);
+    const auto& hooks = rfDataHooks();
+    for (RF_INSTANCE* s : sharing) {
+        if (!rfIsInstance(s) || !s->definition)
+            continue;
+        if (rfAcceptTextCore(s, 0, 0) < 0)
+            return 0;
+        if (s->hwnd && hooks.screen_update)
+            hooks.screen_update(s);
+    }
+    return 1;
 }
 
 void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)

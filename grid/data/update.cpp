@@ -253,6 +253,8 @@ long rfUpdate(RF_INSTANCE* g, int no_reset, int no_accept)
             return -1;
         if (hooks.screen_update)
             hooks.screen_update(g);
+        if (!rfShareAcceptTextAll(g))
+            return -1;
     }
     if (rfNotifyWanted(g, RFN_UPDATESTART) && rfNotifyAfterEvent(g, RFN_UPDATESTART) != 0)
         return -1;

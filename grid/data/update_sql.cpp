@@ -355,7 +355,10 @@ void afterReadBack(RF_UPDATE_CONTEXT& u, RF_ROW* row, int column)
             hooks.row_rect(u.grid, u.row - 1, &rect))
             hooks.screen_invalidate(u.grid, &rect, 1);
     }
-    (void)column;
+    /* the grids that share the rows show the value read back too */
+    RF_DEFINITION* def = u.definition;
+    if (def->share_owner || def->share_list)
+        rfShareRowsChanged(rfDataOwner(u.grid), 1);
 }
 
 /* Replaces an item of the row with a value read back (ownership passes). */

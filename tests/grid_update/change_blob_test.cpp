@@ -223,6 +223,34 @@ TEST(ChangeBlob, DeletedAndNewRowsReachTheirBuffers)
     EXPECT_EQ(receiver.text(1, 2), "new");
 }
 
+TEST(ChangeBlob, RowsArrivingInTheDeleteBufferComeInReverseOrder)
+{
+    GridHost sender(kSyntax);
+    retrievedRow(sender.grid, 7, "a");
+    retrievedRow(sender.grid, 8, "b");
+    retrievedRow(sender.grid, 9, "c");
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(rfOpDeleteRow(sender.grid, 1), 1);  // deleted as 7, 8, 9
+    char* bytes = nullptr;
+    long rows = 0;
+    long n = rfGetChangesBlobWorker(sender.grid, &bytes, nullptr, &rows);
+    ASSERT_GT(n, 0);
+    std::string blob = block(std::string(bytes, static_cast<size_t>(n)));
+    rfFreeBlobWorker(sender.grid, bytes);
+    GridHost receiver(kSyntax);
+    retrievedRow(receiver.grid, 1, "kept");
+    ASSERT_EQ(rfOpDeleteRow(receiver.grid, 1), 1);  // a deleted row of its own stays first
+    ASSERT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), 0);
+    ASSERT_EQ(rfOpDeletedCount(receiver.grid), 4);
+    std::vector<double> ids;
+    for (long r = 1; r <= 4; r++) {
+        double id = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(receiver.grid, r, 1, &id, RF_DELETE, 0), 0);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<double>{1, 9, 8, 7}));
+}
+
 TEST(BlobText, HexDigitsAfterThePrefix)
 {
     qwstg_context* stg = qwstg_begin(0);

@@ -652,3 +652,27 @@ TEST_F(RecordingUpdate, ABlobWithoutKeyColumnsOrSetToNull)
     EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET pic = NULL WHERE id = 7 "});
     EXPECT_EQ(tst.times(DBIREQ_WRITE_BLOB), 0);
 }
+
+TEST_F(RecordingUpdate, ThePendingTextOfAGridSharingTheRowsIsWrittenToo)
+{
+    GridHost& h = grid(empSyntax());
+    retrieved(&k7, "a");
+    GridHost sharing(empSyntax() +
+                     "column(band=detail id=2 name=name x=1 y=1 width=50 height=20 tabsequence=10)\n");
+    ASSERT_EQ(rfShareDataWorker(h.grid, sharing.grid), 0);
+    // the name cell is current in the sharing grid, and text was typed into it
+    RF_DEFINITION* def = sharing.grid->definition;
+    RF_GOB* tab[] = {def->columns[2].object};
+    ASSERT_NE(tab[0], nullptr);
+    def->tab_columns = tab;
+    def->tab_column_count = 1;
+    def->current_column = 0;
+    def->current_row = 0;
+    ASSERT_EQ(rfSetCurrentTextWorker(sharing.grid, "typed"), 0);
+    ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET name = 'typed' WHERE id = 7 "});
+    EXPECT_EQ(sharing.text(1, 2), "typed");
+    EXPECT_EQ(rfShareDataOffWorker(sharing.grid), 0);
+    def->tab_columns = nullptr;
+    def->tab_column_count = 0;
+}
