@@ -5,6 +5,7 @@
 // above, through the post_call row, and runs when the queue takes it.
 // Relies on routine execution, the routine lookup of the types layer and the instance references.
 #include "interpreter/interpreter.h"
+#include "objects/types/native_tables.h"
 
 #include <vector>
 
@@ -91,6 +92,56 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     }
 }
 
+// The native invoke of a machine-code session: the slot of the class's native routine table
+// called with (session, argument count), the object current and the arguments the current
+// argument list; everything restored on every path, a halt included.
+long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id,
+                     unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    auto entry = cls->native_table && vtable_id < cls->native_slots
+                     ? reinterpret_cast<OB_NATIVE_ROUTINE>(cls->native_table[vtable_id])
+                     : nullptr;
+    std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+    long answer = 0;
+    {
+        ob_set_curr_rtinst_and_return(s, instance);
+        OB_RTINST* held = nullptr;
+        if (instance) {
+            held = instance;
+            ob_insert_inst_ref_dbg(s, instance, &held, kSource, __LINE__);
+        }
+        OB_GROUP* const group = s->current_group;
+        const unsigned short group_id = s->current_group_id;
+        const OT_ARGLIST saved = s->args;
+        s->current_group = cls->group;
+        s->current_group_id = cls->group ? cls->group->id : OB_NO_GROUP;
+        s->args = {nodes.empty() ? nullptr : nodes.data(), nullptr, 0};
+        s->invoke_words[0] = s->invoke_words[1] = 0;
+        if (entry)
+            answer = entry(s, argc & 0xFFFF);
+        s->args = saved;
+        s->current_group = group;
+        s->current_group_id = group_id;
+        if (held)
+            ob_clear_instance_ref_no_del(s, &held);
+        ob_unset_curr_rtinst_and_return(s);
+    }
+    const bool valued = entry && answer == 1 && s->returned_slot;
+    if (out) {
+        if (valued) {
+            *out = s->returned_slot->node;
+            out->flags |= OT_FLAG_BORROWED;
+        } else {
+            *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+        }
+    }
+    if (!entry)
+        return OB_S_NOT_RUN;
+    if (s->halt || answer == 0)
+        return OB_E_FAIL;
+    return 0;
+}
+
 // A search status as an invocation result.
 long status_result(unsigned long status)
 {
@@ -118,7 +169,10 @@ long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, un
     if (!s || !cls)
         return OB_E_FAIL;
     try {
-        return invoke(s, cls, instance, static_cast<unsigned short>(vtable_id & 0xFFFF), argc, args, out);
+        const auto id = static_cast<unsigned short>(vtable_id & 0xFFFF);
+        if (s->machine_code == 1)
+            return invoke_compiled(s, cls, instance, id, argc, args, out);
+        return invoke(s, cls, instance, id, argc, args, out);
     } catch (...) {
         return OB_E_FAIL;
     }
@@ -174,7 +228,9 @@ long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* inst
         unsigned long status = OB_PROTO_NO_ROUTINE;
         if (rt_find_routine_by_args(s, cls, name, argc, nodes.empty() ? nullptr : nodes.data(), nullptr, &vid,
                                     &status))
-            return invoke(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out);
+            return s->machine_code == 1
+                       ? invoke_compiled(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out)
+                       : invoke(s, cls, instance, vid, argc, nodes.empty() ? nullptr : nodes.data(), out);
         if (optional && status == OB_PROTO_NO_ROUTINE) {
             if (out)
                 *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};

@@ -4,8 +4,14 @@
 // the group's classes, and the class tables (refreshed from the ancestors when the validate
 // switch asks for it). Also the runtime class of any class on first request.
 // Relies on the typedef tables, class resolution, the vtable build and the instance image.
+#include <windows.h>
+
+#include "foundation/foundation.h"
 #include "objects/types/types.h"
 #include "objects/groups/group_trace.h"
+#include "objects/groups/groups.h"
+#include "objects/libfiles.h"
+#include "objects/types/native_tables.h"
 
 #include <string.h>
 
@@ -14,6 +20,9 @@
 namespace {
 
 constexpr char kSystemTypeEntry[] = "_typedef.grp";
+constexpr char kRuntimeLibrary[] = "qwcore.dll";
+constexpr long kErrOpenLibrary = 20514;  // "Error opening DLL library %s for external function"
+constexpr long kErrNoEntry = 20515;      // "Error calling external function %s"
 
 bool is_class_slot(const OB_CLASS_ENTRY& e)
 {
@@ -56,6 +65,112 @@ long refresh_typedefs(obthis* s, OB_GROUP* group)
     return 1;
 }
 
+long load_state_of(obthis* s, const OB_GROUP* group)
+{
+    if (group->id >= s->group_count || !s->group_table || !s->group_table[group->id].slot)
+        return 0;
+    return s->group_table[group->id].slot->load_state;
+}
+
+bool names_equal(const char* a, const char* b)
+{
+    return a && b && lstrcmpiA(a, b) == 0;
+}
+
+const char* file_part(const char* path)
+{
+    const char* part = path;
+    for (const char* p = path; p && *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':')
+            part = p + 1;
+    return part;
+}
+
+void raise(obthis* s, long number, const char* argument)
+{
+    if (const auto raise_error = ob_types_value_rows().raise_error)
+        raise_error(s, number, argument);
+}
+
+// The module of a group's library: the runtime's own (the module holding this code), the running
+// executable, or the library loaded by name (kept loaded: its routines stay in the tables).
+HMODULE module_of_library(obthis* s, const char* library)
+{
+    if (names_equal(file_part(library), kRuntimeLibrary)) {
+        HMODULE self = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&ob_bind_group_routine_tables), &self);
+        return self;
+    }
+    if (s->exe_file && names_equal(file_part(library), file_part(s->exe_file)))
+        return GetModuleHandleA(nullptr);
+    if (HMODULE loaded = library ? GetModuleHandleA(library) : nullptr)
+        return loaded;
+    return library ? os_openlib(library, nullptr, nullptr) : nullptr;
+}
+
+// Finds the group's registration export and calls it: the module's tables, or null after 20514
+// (no library) or 20515 (no export).
+const VTABLE_INFO* register_native_module(obthis* s, OB_GROUP* group, const char* entry, const char* library)
+{
+    if (!entry || !library)
+        return nullptr;
+    // The base name is the entry name up to its first "."; an entry without one is all base.
+    std::string base(entry, strcspn(entry, "."));
+    std::string name;
+    if (names_equal(file_part(library), kRuntimeLibrary)) {
+        name = "getVtableInfo_" + base;
+    } else {
+        char identifier[124] = {};
+        ob_sanitize_qw_name(s, identifier, sizeof identifier, base.c_str());
+        name = std::string("_getVtableInfo_") + identifier + "@12";
+    }
+    HMODULE module = module_of_library(s, library);
+    if (!module) {
+        raise(s, kErrOpenLibrary, library);
+        return nullptr;
+    }
+    auto registration = reinterpret_cast<OB_NATIVE_REGISTRATION>(os_get_funcptr(name.c_str(), module));
+    if (!registration) {
+        raise(s, kErrNoEntry, name.c_str());
+        return nullptr;
+    }
+    const VTABLE_INFO* info = nullptr;
+    registration(s, group->id, &info);
+    return info;
+}
+
+// A class's native routine table: its ancestor's copied over the first slots, then its own rows.
+// Rows come from libraries that may be built elsewhere: one whose index is not below the class's
+// routine count is traced and skipped.
+void build_native_table(obthis* s, OB_GROUP* group, const OB_CLASS_ENTRY& e, OB_RUNTIME_CLASS& rc,
+                        const VTABLE_INFO_CLASS& entry, const VTABLE_INFO_ENTRY* rows)
+{
+    const unsigned long slots = e.record ? e.record->vtable_rows : 0;
+    if (!slots || rc.native_table)
+        return;
+    auto** table = static_cast<void**>(qwstg_alc(s->storage, slots * sizeof(void*), group->pool));
+    if (!table)
+        return;
+    memset(table, 0, slots * sizeof(void*));
+    if (const OB_RUNTIME_CLASS* up = rc.ancestor; up && up->native_table)
+        memcpy(table, up->native_table, (up->native_slots < slots ? up->native_slots : slots) * sizeof(void*));
+    const unsigned long count = entry.count & 0xFFFF;
+    for (unsigned long r = 0; rows && r < count; ++r) {
+        VTABLE_INFO_ENTRY row;
+        memcpy(&row, &rows[entry.first + r], sizeof row);
+        if (row.routine >= slots) {
+            sh_dbg_set_this(s->trace);
+            OB_GTRACE(s, OB_TRACE_DECLARATIONS, "Routine %u of class %s is beyond its %lu routines: skipped\n",
+                      static_cast<unsigned>(row.routine), rc.class_name ? rc.class_name : "", slots);
+            continue;
+        }
+        table[row.routine] = reinterpret_cast<void*>(row.implementation);
+    }
+    rc.native_table = table;
+    rc.native_slots = slots;
+}
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
@@ -93,12 +208,25 @@ long QWAPI ob_resolve_inherited_classes(obthis* s, OB_GROUP* group)
     }
 }
 
-void QWAPI ob_bind_group_routine_tables(obthis* s, OB_GROUP* group, const char*, const char*)
+void QWAPI ob_bind_group_routine_tables(obthis* s, OB_GROUP* group, const char* entry, const char* library)
 {
     OB_TYPEDEF* t = s && group ? group->typedefs : nullptr;
-    for (unsigned long i = 0; t && t->descript.entries && i < t->descript.slots_used; ++i)
-        if (is_class_slot(t->descript.entries[i]))
-            ob_get_runtime_class(s, group, ob_class_entry_id(&t->descript.entries[i]));
+    // In a machine-code session the group's module hands out its routine tables; a group read
+    // only for its global symbols gets none.
+    const VTABLE_INFO* info = nullptr;
+    if (t && s->machine_code == 1 && load_state_of(s, group) != OB_LOAD_GLBSYM)
+        info = register_native_module(s, group, entry, library);
+    unsigned long j = 0;
+    for (unsigned long i = 0; t && t->descript.entries && i < t->descript.slots_used; ++i) {
+        OB_CLASS_ENTRY& e = t->descript.entries[i];
+        if (!is_class_slot(e))
+            continue;
+        OB_RUNTIME_CLASS* rc = ob_get_runtime_class(s, group, ob_class_entry_id(&e));
+        // The loader matches the module's class entries to the group's classes by position.
+        if (info && info->classes && rc)
+            build_native_table(s, group, e, *rc, info->classes[j], info->rows);
+        ++j;
+    }
 }
 
 long QWAPI ob_group_post_load_classes(obthis* s, OB_GROUP* group, const char* entry, const char* library,

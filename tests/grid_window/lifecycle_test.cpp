@@ -172,18 +172,26 @@ TEST(GridWindowCreation, NullOrFreedInstanceGivesNoWindow)
     EXPECT_EQ(rfFree(nullptr), 0);
 }
 
-TEST(GridWindowCreation, RichTextWithoutItsLibraryGivesNoWindow)
+TEST(GridWindowCreation, RichTextLoadsItsLibraryFromTheEnginesFolder)
 {
+    // The rich-text library's stand-in lies beside the engine.
     qwt::GridHost host;
     RF_INSTANCE* inst = qwt::CompileGrid(gw::kSyntax);
     inst->presentation_style = RF_STYLE_RICHTEXT;
     RF_RICHTEXT_SETTINGS settings{};
     inst->richtext_settings = &settings;
-    EXPECT_EQ(rfCreateWindow("qwrf90", "", WS_CHILD, 0, 0, 100, 100, host.window(), nullptr, nullptr, inst), nullptr);
-    EXPECT_EQ(settings.library, nullptr);
-    EXPECT_EQ(GetWindow(host.window(), GW_CHILD), nullptr);
+    HWND w = rfCreateWindow("qwrf90", "", WS_CHILD, 0, 0, 100, 100, host.window(), nullptr, nullptr, inst);
+    EXPECT_NE(w, nullptr);
+    ASSERT_NE(settings.library, nullptr);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(settings.library, path, MAX_PATH);
+    EXPECT_NE(std::string(path).find("qwrtc90.dll"), std::string::npos) << path;
     inst->richtext_settings = nullptr;
-    rfFree(inst);
+    FreeLibrary(settings.library);
+    if (w)
+        DestroyWindow(w);
+    else
+        rfFree(inst);
 }
 
 TEST(GridWindowTeardown, DestroyClearsTheWordAndFreesEveryBlock)

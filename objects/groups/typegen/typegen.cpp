@@ -6,6 +6,11 @@
 //
 //     qw_typegen <module>            append to the module
 //     qw_typegen --library <file>    write the library alone
+//     qw_typegen --tables <def> <source> <placeholder list>
+//                                    the routine tables of sysclasses/ (the runtime's .def says
+//                                    which named functions it exports)
+//     qw_typegen --rtc <list> <def>  the rich-text library stand-in's entries
+#include "objects/groups/typegen/native_tables.h"
 #include "tests/support/qwlib/system_types.h"
 
 #include <cstdio>
@@ -48,13 +53,18 @@ bool check_numbering()
 int main(int argc, char** argv)
 {
     try {
+        if (argc == 5 && std::string(argv[1]) == "--tables")
+            return check_numbering() && qw::typegen::write_native_tables(argv[2], argv[3], argv[4]) ? 0 : 1;
+        if (argc == 4 && std::string(argv[1]) == "--rtc")
+            return qw::typegen::write_rtc_standin(argv[2], argv[3]) ? 0 : 1;
         if (argc == 3 && std::string(argv[1]) == "--library") {
             if (!check_numbering())
                 return 1;
             return qwlib::runtime_library().write_file(argv[2]) ? 0 : 1;
         }
         if (argc != 2) {
-            fprintf(stderr, "usage: qw_typegen <module> | --library <file>\n");
+            fprintf(stderr, "usage: qw_typegen <module> | --library <file> | --tables <def> <source> <list> | "
+                            "--rtc <list> <def>\n");
             return 2;
         }
         if (!check_numbering())

@@ -21,21 +21,23 @@ struct Row {
     char kind;  // E enumeration, I item, C class, F field, V event, A argument, B body, R routines
     uint16_t a, b;
     const char* name;
-    const char* text;  // system event name, or the serving entry
+    const char* text;  // system event name, the serving entry, or a body's kind
     uint16_t type;
     const char* lib;
+    uint16_t first, second, field;  // a body's invoked routines and the field it reads or writes
 };
 
 const Row kRows[] = {
-#define QW_ENUM(code, name) {'E', code, 0, name, nullptr, 0, nullptr},
-#define QW_ITEM(name, value) {'I', value, 0, name, nullptr, 0, nullptr},
-#define QW_CLASS(code, name, super) {'C', code, super, name, nullptr, 0, nullptr},
-#define QW_FIELD(index, name, type) {'F', index, 0, name, nullptr, type, nullptr},
-#define QW_ARRAY(index, name, type) {'F', index, 1, name, nullptr, type, nullptr},
-#define QW_EVENT(vtable, name, sysevent) {'V', vtable, 0, name, sysevent, 0, nullptr},
-#define QW_ARG(name, type) {'A', 0, 0, name, nullptr, type, nullptr},
-#define QW_BODY(vtable, name) {'B', vtable, 0, name, nullptr, 0, nullptr},
-#define QW_ROWS(first, last, name, entry, lib) {'R', first, last, name, entry, 0, lib},
+#define QW_ENUM(code, name) {'E', code, 0, name, nullptr, 0, nullptr, 0, 0, 0},
+#define QW_ITEM(name, value) {'I', value, 0, name, nullptr, 0, nullptr, 0, 0, 0},
+#define QW_CLASS(code, name, super) {'C', code, super, name, nullptr, 0, nullptr, 0, 0, 0},
+#define QW_FIELD(index, name, type) {'F', index, 0, name, nullptr, type, nullptr, 0, 0, 0},
+#define QW_ARRAY(index, name, type) {'F', index, 1, name, nullptr, type, nullptr, 0, 0, 0},
+#define QW_EVENT(vtable, name, sysevent) {'V', vtable, 0, name, sysevent, 0, nullptr, 0, 0, 0},
+#define QW_ARG(name, type) {'A', 0, 0, name, nullptr, type, nullptr, 0, 0, 0},
+#define QW_BODY(vtable, name, kind, first, second, field, type) \
+    {'B', vtable, 0, name, #kind, type, nullptr, first, second, field},
+#define QW_ROWS(first, last, name, entry, lib) {'R', first, last, name, entry, 0, lib, 0, 0, 0},
 #include "objects/groups/typegen/systypes.def"
 #undef QW_ENUM
 #undef QW_ITEM
@@ -69,6 +71,7 @@ struct Member {
     uint16_t first, last;
     std::string name, text, lib;
     std::vector<Arg> args;
+    NativeBody body;  // a body's kind and parameters
 };
 
 struct ClassDesc {
@@ -173,8 +176,10 @@ Description read_description()
                     throw std::runtime_error("argument " + where + " without an event");
                 cls->members.back().args.push_back({r.name, r.type, 0});
             } else {
-                Member m{r.kind, r.a, r.kind == 'R' ? r.b : r.a, r.name ? r.name : "", r.text ? r.text : "",
-                         r.lib ? r.lib : "", {}};
+                const bool body = r.kind == 'B';
+                Member m{r.kind, r.a, r.kind == 'R' ? r.b : r.a, r.name ? r.name : "",
+                         !body && r.text ? r.text : "", r.lib ? r.lib : "", {},
+                         body ? NativeBody{r.text, r.first, r.second, r.field, r.type} : NativeBody{}};
                 if (m.last < m.first)
                     throw std::runtime_error("routines " + where + " run backwards");
                 cls->members.push_back(std::move(m));
@@ -340,6 +345,109 @@ private:
 
 std::unique_ptr<Typedef> g_system;
 
+const Description& description()
+{
+    static const Description d = read_description();
+    return d;
+}
+
+// The type of field `index` of a class or of its ancestors in the description; 0 when none
+// declares it.
+uint16_t described_field_type(const Description& d, uint16_t code, uint16_t index)
+{
+    for (int depth = 0; code && depth < 64; ++depth) {
+        const auto c = d.classes.find(code);
+        if (c == d.classes.end())
+            return 0;
+        for (const auto& [i, f] : c->second.fields)
+            if (i == index)
+                return f.array ? 0 : f.type;
+        code = c->second.super;
+    }
+    return 0;
+}
+
+bool is_body_kind(const std::string& kind)
+{
+    for (const char* k : {"FORWARD", "CLASSNAME", "HANDLE", "FIELDREF", "TWOSTEP", "SETUINT", "SETANY", "SETSTRING",
+                          "GETUINT", "GETANY", "GETSTRING"})
+        if (kind == k)
+            return true;
+    return false;
+}
+
+// A module's rows: the class's routine rows and bodies as written, a run expanded into one row per
+// routine index; routines nothing implements get none.
+NativeClass native_class(const Description& d, const ClassDesc& c, size_t routines)
+{
+    NativeClass out;
+    out.code = c.code;
+    out.routines = routines;
+    std::map<uint16_t, bool> seen;
+    auto fail = [&](uint16_t v, const std::string& why) {
+        throw std::runtime_error(c.name + " routine " + std::to_string(v) + ": " + why);
+    };
+    for (const Member& m : c.members) {
+        // A routine without an entry (the global functions' 381) keeps a row, which points at
+        // the placeholder: nothing is required of it.
+        if (m.kind == 'V')
+            continue;
+        for (uint32_t v = m.first; v <= m.last; ++v) {
+            NativeRow r;
+            r.vtable = static_cast<uint16_t>(v);
+            if (!seen.insert({r.vtable, true}).second)
+                fail(r.vtable, "has two rows");
+            if (v >= routines)
+                fail(r.vtable, "is not below the class's routine count " + std::to_string(routines));
+            if (m.kind == 'B') {
+                r.kind = 'B';
+                r.lib = LIB_CORE;
+                r.entry = "qwbody_" + std::to_string(c.code) + "_" + std::to_string(v);
+                r.body = m.body;
+                if (!is_body_kind(r.body.kind))
+                    fail(r.vtable, "a body without a kind");
+                const bool writes = r.body.kind == "HANDLE" || r.body.kind.rfind("SET", 0) == 0 ||
+                                    r.body.kind.rfind("GET", 0) == 0;
+                if (writes && described_field_type(d, c.code, r.body.field) != r.body.type)
+                    fail(r.vtable, "field " + std::to_string(r.body.field) + " is not declared as type " +
+                                       std::to_string(r.body.type));
+                if (r.body.kind == "FIELDREF" && !described_field_type(d, c.code, r.body.field))
+                    fail(r.vtable, "field " + std::to_string(r.body.field) + " is not declared");
+            } else if (m.lib == LIB_CORE) {
+                r.kind = 'N';
+                r.lib = m.lib;
+                r.entry = m.text;
+            } else if (m.lib == LIB_GRID || m.lib == LIB_RTC) {
+                r.kind = 'S';
+                r.lib = m.lib;
+                r.entry = m.text;
+            } else {
+                fail(r.vtable, "a stub of " + m.lib);
+            }
+            out.rows.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+NativeClass small_module_class(uint16_t code, size_t routines,
+                               std::initializer_list<std::pair<uint16_t, NativeBody>> bodies, const std::string& prefix)
+{
+    NativeClass c;
+    c.code = code;
+    c.routines = routines;
+    for (const auto& [v, b] : bodies) {
+        NativeRow r;
+        r.vtable = v;
+        r.kind = 'B';
+        r.lib = LIB_CORE;
+        r.entry = prefix + std::to_string(v);
+        r.body = b;
+        c.rows.push_back(std::move(r));
+    }
+    return c;
+}
+
 }  // namespace
 
 uint16_t sysevent_id(const std::string& name)
@@ -353,7 +461,7 @@ uint16_t sysevent_id(const std::string& name)
 const Typedef& system_typedef()
 {
     if (!g_system)
-        g_system = std::make_unique<Typedef>(SystemBuilder(read_description()).build());
+        g_system = std::make_unique<Typedef>(SystemBuilder(description()).build());
     return *g_system;
 }
 
@@ -438,7 +546,9 @@ Group plugin_context_keyword_group()
     const size_t inherited = class_layout(system_typedef(), base->class_id).image.size();
     for (size_t i = inherited; i < 4; ++i)
         b.field("$f" + std::to_string(i), T_ANY);
-    b.field("keywordnames", T_ANY).field("keywordvalues", T_ANY);
+    // Two parallel string arrays: the keyword names and their values.
+    const Bytes strings = array_definition(array_item_flags(T_STRING, false));
+    b.array_field("keywordnames", T_STRING, strings).array_field("keywordvalues", T_STRING, strings);
     b.function(name_from_entry("ob_get_context_keywords"), T_ANY)
         .arg("args", T_ANY, kVarArgs)
         .sysdll(LIB_CORE, "qwbody_" + std::to_string(cls) + "_22")
@@ -475,6 +585,44 @@ Library runtime_library()
     lib.add("__qw_default_application.apl", default_application_group().serialize());
     lib.add("plugincontextkeyword.udo", plugin_context_keyword_group().serialize());
     return lib;
+}
+
+std::vector<NativeModule> native_modules()
+{
+    const Description& d = description();
+    const Typedef& t = system_typedef();
+    std::vector<NativeModule> modules;
+    NativeModule sys{"_typedef", "typedef", {}};
+    for (const TypeSlot& s : t.slots) {
+        if (!s.present || s.kind != kSlotClass || s.class_id < kFirstClass)
+            continue;
+        const size_t routines = class_layout(t, s.class_id).rows.size();
+        const auto c = d.classes.find(s.class_id);
+        if (c == d.classes.end()) {
+            sys.classes.push_back({s.class_id, routines, {}});
+            continue;
+        }
+        sys.classes.push_back(native_class(d, c->second, routines));
+    }
+    modules.push_back(std::move(sys));
+    // The small groups' classes add no routines of their own to the system classes they derive
+    // from; the window modules' class has the identification routines 22 and 23.
+    const size_t app = class_layout(t, kSysApplication).rows.size();
+    const TypeSlot* keywords = system_class("contextkeyword");
+    if (!keywords)
+        throw std::runtime_error("the system type group has no class contextkeyword");
+    const size_t ck = class_layout(t, keywords->class_id).rows.size();
+    modules.push_back({"__qw_default_application", "default_application",
+                       {small_module_class(0x8007, app, {{0, {"APPCREATE"}}, {1, {"APPDESTROY"}}}, "qwbody_32775_")}});
+    modules.push_back({"plugincontextkeyword", "context_keywords",
+                       {small_module_class(0x8001, ck, {{22, {"CONTEXTKEYWORDS", 0, 0, 4, 0}}}, "qwbody_32769_")}});
+    modules.push_back({"", "window_plugin",
+                       {small_module_class(0x8001, 24, {{22, {"WINPLUGIN", 22, 0, 3, T_BOOL}}, {23, {"WINPLUGIN", 23, 0, 3, T_BOOL}}},
+                                           "sc_window_plugin_")}});
+    modules.push_back({"", "window_activex",
+                       {small_module_class(0x8001, 24, {{22, {"WINACTIVEX", 22, 0, 3, T_BOOL}}, {23, {"WINACTIVEX", 23, 0, 3, T_BOOL}}},
+                                           "sc_window_activex_")}});
+    return modules;
 }
 
 SystemCounts system_counts()

@@ -46,6 +46,36 @@ Group default_application_group();
 Group plugin_context_keyword_group();  // "plugincontextkeyword.udo"
 Library runtime_library();
 
+// The machine-code modules of the runtime's groups (the routine tables of sysclasses/), from the
+// same description: per class the group defines, in the group's class order, its rows in the
+// order written.
+struct NativeBody {
+    std::string kind;  // FORWARD, CLASSNAME, ... (systypes.def), or a body of a small module
+    uint16_t first = 0, second = 0, field = 0, type = 0;
+};
+struct NativeRow {
+    uint16_t vtable = 0;
+    char kind = 0;  // 'S' a stub binding entry of lib, 'N' the runtime's function entry, 'B' the body entry
+    std::string lib, entry;
+    NativeBody body;
+};
+struct NativeClass {
+    uint16_t code = 0;    // the system class code, or the class id within the group
+    size_t routines = 0;  // the class's routine count
+    std::vector<NativeRow> rows;
+};
+struct NativeModule {
+    std::string name;  // the base name of the group whose export registers it; empty: not registered
+    std::string symbol;  // the C++ name of its tables
+    std::vector<NativeClass> classes;
+};
+// The system type group's, the default application's and the context keywords' modules, then the
+// window plug-in's and the window ActiveX's (which nothing can register). Throws
+// std::runtime_error when a row breaks a rule: an index repeated in a class or not below its
+// routine count, a stub of another library than the grid engine and the rich-text library, a body
+// without kind, a field a body writes not declared with the type it writes.
+std::vector<NativeModule> native_modules();
+
 // The counts the description is checked against (see the generator).
 struct SystemCounts {
     size_t class_entries = 0;          // present classes from 0x4060

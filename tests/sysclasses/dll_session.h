@@ -1,0 +1,67 @@
+// A session of qwcore.dll made through its exports, for the tests that run the DLL's own tables,
+// stubs and bodies (a test that linked the runtime's libraries would run its own copy). The
+// message-box hook answers for its whole life.
+#ifndef QW_TESTS_SYSCLASSES_DLL_SESSION_H
+#define QW_TESTS_SYSCLASSES_DLL_SESSION_H
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "foundation/foundation.h"
+#include "objects/objects.h"
+
+namespace sctest {
+
+inline int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
+
+// The runtime library beside the test, by full path.
+inline std::string runtime_library()
+{
+    char path[MAX_PATH] = {};
+    GetFullPathNameA("qwcore.dll", MAX_PATH, path, nullptr);
+    return path;
+}
+
+class DllSession {
+public:
+    explicit DllSession(long machine_code) : box_(osSetMessageBoxHook(answer_box))
+    {
+        storage_ = qwstg_begin(0);
+        channel_ = storage_ ? sh_dbg_init(storage_) : nullptr;
+        s_ = channel_ ? ob_mgr_init(channel_, storage_) : nullptr;
+        if (s_)
+            s_->machine_code = machine_code;
+    }
+    ~DllSession()
+    {
+        if (s_)
+            ob_mgr_terminate(s_);
+        if (channel_)
+            sh_dbg_close(channel_);
+        if (storage_)
+            qwstg_end(storage_);
+        osSetMessageBoxHook(box_);
+    }
+    DllSession(const DllSession&) = delete;
+    DllSession& operator=(const DllSession&) = delete;
+
+    obthis* get() const { return s_; }
+    operator obthis*() const { return s_; }
+
+    // Opens the system type group of the runtime library (registering its module in a
+    // machine-code session).
+    bool open_system_types() { return ob_open_typedef_group(s_, runtime_library().c_str(), "_typedef.grp", 0) == 1; }
+
+private:
+    OS_MESSAGEBOX_HOOK box_;
+    qwstg_context* storage_ = nullptr;
+    sh_dbg_channel* channel_ = nullptr;
+    obthis* s_ = nullptr;
+};
+
+}  // namespace sctest
+
+#endif
