@@ -13,6 +13,7 @@
 #include "sessions/process/process_mgr.h"
 #include "sessions/window_hooks.h"
 #include "sessions/services/context_services.h"
+#include "sessions/services/service_objects.h"
 #include "sessions/services/xml_provider.h"
 #include "sessions/shared/shared_objects.h"
 #include "sessions/reflection/reflection.h"

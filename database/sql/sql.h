@@ -126,6 +126,32 @@ long QWAPI DBI_RPC_DoCall(DBI_SESSION* session, const char* procedure, shlist* p
                           void* buffer, long size);
 long QWAPI DBI_ReleaseInputParms(DBI_SESSION* session, shlist** parameters);
 
+/* ---- vendors registered with the runtime: string values under HKEY_LOCAL_MACHINE's
+ * "Software\Corvane\Quillenworks\9.0\Vendors", the value name the vendor's. 0, E_INVALIDARG for a
+ * null or empty name, E_FAIL when the key or the texts cannot be made, else the registry's
+ * answer. */
+#define DBI_VENDORS_KEY "Software\\Corvane\\Quillenworks\\9.0\\Vendors"
+long QWAPI DBI_RegisterVendor(const char* vendor, const char* text);
+long QWAPI DBI_UnRegisterVendor(const char* vendor);
+
 QW_EXTERN_C_END
+
+#ifdef __cplusplus
+#include "foundation/hook_table.h"
+
+/* The registry service lies a floor above (sessions); vendor registration reaches it through these
+ * rows, filled in qwcore's wiring file. Without them registering answers E_FAIL. */
+#define DBI_REGISTRY_HOOKS_TABLE(X)                                                                \
+    /* a string value set under a key of the root, the key made when missing (HRESULT) */         \
+    X(optional, long, set_string, (HKEY root, const char* key, const char* name, const char* text)) \
+    /* a value deleted under a key of the root (HRESULT) */                                        \
+    X(optional, long, delete_value, (HKEY root, const char* key, const char* name))
+
+QW_HOOK_ROWS(DBI_REGISTRY_HOOKS, DBI_REGISTRY_HOOKS_TABLE)
+
+void dbi_install_registry_hooks(const DBI_REGISTRY_HOOKS& hooks);
+/* Tests replace the whole table and put the previous one back. */
+DBI_REGISTRY_HOOKS dbi_exchange_registry_hooks(const DBI_REGISTRY_HOOKS& hooks);
+#endif
 
 #endif

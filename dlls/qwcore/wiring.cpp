@@ -26,6 +26,7 @@
 #include "database/esql/esql.h"
 #include "database/pipeline/pipeline.h"
 #include "database/saveas/saveas.h"
+#include "database/sql/sql.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
@@ -355,6 +356,29 @@ void install_glbsym_reader_rows()
     ob_install_glbsym_reader(rows);
 }
 
+// Opens, or makes, a key through the registry service and changes the named value in it; E_FAIL
+// when the key or the texts cannot be made, else the change's answer.
+template <class Change>
+long registry_change(HKEY root, const char* key, const char* name, Change change)
+{
+    StringValue* path = nullptr;
+    if (FAILED(CreateString(key, &path)))
+        return E_FAIL;
+    QwRegistry* registry = nullptr;
+    const long opened = QW_CreateNTRegistry(root, path, KEY_ALL_ACCESS, &registry);
+    path->Release();
+    if (opened != S_OK || !registry)
+        return E_FAIL;
+    StringValue* value_name = nullptr;
+    long result = E_FAIL;
+    if (SUCCEEDED(CreateString(name, &value_name))) {
+        result = change(registry, value_name);
+        value_name->Release();
+    }
+    registry->Release();
+    return result;
+}
+
 // The database interface (database/dbi) asks the transaction server that may host the process.
 void install_database_rows()
 {
@@ -362,6 +386,25 @@ void install_database_rows()
     // ole (not built): which, is_in_txn, disable_commit, enable_commit, set_complete, set_abort,
     //   owns_connection; without them no server hosts the process
     dbi_install_txn_server_hooks(rows);
+
+    // Vendor registration writes through the registry service of the sessions layer.
+    DBI_REGISTRY_HOOKS registry = {};
+    registry.set_string = [](HKEY root, const char* key, const char* name, const char* text) -> long {
+        return registry_change(root, key, name, [&](QwRegistry* r, StringValue* value_name) {
+            StringValue* value = nullptr;
+            if (FAILED(CreateString(text, &value)))
+                return static_cast<long>(E_FAIL);
+            const long result = r->SetString(value_name, value);
+            value->Release();
+            return result;
+        });
+    };
+    registry.delete_value = [](HKEY root, const char* key, const char* name) -> long {
+        return registry_change(root, key, name, [](QwRegistry* r, StringValue* value_name) {
+            return static_cast<long>(r->DeleteValue(value_name));
+        });
+    };
+    dbi_install_registry_hooks(registry);
 }
 
 // The workbook writers of save-as (database/saveas) set OLE up for the thread.

@@ -17,7 +17,8 @@ QW_EXTERN_C_BEGIN
 /* The service of that kind's slot, or null (stand-in in context_services_stub.cpp: no host
  * service is ever set). */
 ContextService* QWAPI QW_GetContextService(long kind);
-/* A new service context without parent: 0 with it, or a failure code (stand-in: E_FAIL, none). */
+/* A new service context (QwServiceContext, service_objects.h) without parent: 0 with it, or
+ * E_OUTOFMEMORY and null. */
 long QWAPI QW_CreateContext(void** context);
 QW_EXTERN_C_END
 

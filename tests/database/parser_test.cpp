@@ -413,4 +413,25 @@ TEST_F(WhereTest, TheDriverIsAskedFirstForWhereClauses)
     EXPECT_EQ(r.predicates, std::vector<std::string>{"a|>|1|"});
 }
 
+// Without the registry rows of the wiring, registering fails visibly; a vendor must have a name.
+TEST(Vendors, RegisteringNeedsANameAndTheRegistryRows)
+{
+    const DBI_REGISTRY_HOOKS saved = dbi_exchange_registry_hooks({});
+    EXPECT_EQ(DBI_RegisterVendor("v", "x"), static_cast<long>(E_FAIL));
+    EXPECT_EQ(DBI_UnRegisterVendor("v"), static_cast<long>(E_FAIL));
+    static std::string g_seen;
+    DBI_REGISTRY_HOOKS rows = {};
+    rows.set_string = [](HKEY root, const char* key, const char* name, const char* text) -> long {
+        g_seen = std::string(root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "?\\") + key + "|" + name + "=" + text;
+        return 0;
+    };
+    dbi_exchange_registry_hooks(rows);
+    EXPECT_EQ(DBI_RegisterVendor("", "x"), static_cast<long>(E_INVALIDARG));
+    EXPECT_EQ(DBI_RegisterVendor(nullptr, "x"), static_cast<long>(E_INVALIDARG));
+    EXPECT_EQ(g_seen, "");
+    EXPECT_EQ(DBI_RegisterVendor("v", nullptr), 0);
+    EXPECT_EQ(g_seen, "HKLM\\Software\\Corvane\\Quillenworks\\9.0\\Vendors|v=");
+    dbi_exchange_registry_hooks(saved);
+}
+
 }  // namespace

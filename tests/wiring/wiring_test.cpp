@@ -8,6 +8,7 @@
 
 #include "controls/hooks.h"
 #include "database/dbi/dbi.h"
+#include "database/sql/sql.h"
 #include "dlls/qwcore/wiring.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
@@ -64,6 +65,32 @@ TEST(Wiring, FillsEveryRequiredRowOfEveryTable)
     ob_exchange_window_hooks(window_rows);
     dbi_exchange_txn_server_hooks(txn_rows);
     controls_hooks().exchange(controls_rows);
+}
+
+// Vendor registration reaches the Windows registry through the sessions layer's registry object.
+TEST(Wiring, VendorsAreRegisteredInTheRegistry)
+{
+    const DBI_REGISTRY_HOOKS saved = dbi_exchange_registry_hooks({});
+    qw::qwcore::install_wiring();
+    ASSERT_EQ(DBI_RegisterVendor("QwWiringTestVendor", "qwODB90"), 0);
+    char text[64] = "";
+    DWORD type = 0, length = sizeof text;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Quillenworks\\9.0\\Vendors", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "QwWiringTestVendor", nullptr, &type, reinterpret_cast<BYTE*>(text), &length),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, "qwODB90");
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(DBI_RegisterVendor("QwWiringTestVendor", nullptr), 0);  // an empty text
+    length = sizeof text;
+    RegQueryValueExA(key, "QwWiringTestVendor", nullptr, &type, reinterpret_cast<BYTE*>(text), &length);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(DBI_UnRegisterVendor("QwWiringTestVendor"), 0);
+    EXPECT_EQ(RegQueryValueExA(key, "QwWiringTestVendor", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DBI_UnRegisterVendor("QwWiringTestVendor"), static_cast<long>(0x80040400));  // no such value
+    RegCloseKey(key);
+    dbi_exchange_registry_hooks(saved);
 }
 
 std::string g_log;

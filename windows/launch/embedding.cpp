@@ -144,6 +144,11 @@ long QWAPI FN_RuntimeDestroy(obthis* s)
     ob_unshare_typedef_group(s);
     FN_Uninit(s);
     ob_mgr_terminate(s);
+    // The session's counted reference to its service context (its own, or a host's).
+    if (s->service_context) {
+        static_cast<IUnknown*>(s->service_context)->Release();
+        s->service_context = nullptr;
+    }
     return 1;
 }
 

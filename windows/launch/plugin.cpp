@@ -45,8 +45,13 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
     QWC_Initialize(instance);
     s->component_flags |= OB_COMPONENT_PLUGIN;
     s->security = OB_SECURE_PLUGIN;
-    if (service_context)
+    if (service_context) {
+        // The host's context replaces the one the runtime made; the session holds a reference.
+        static_cast<IUnknown*>(service_context)->AddRef();
+        if (s->service_context)
+            static_cast<IUnknown*>(s->service_context)->Release();
         s->service_context = service_context;
+    }
     ob_set_external_message_loop(s, 1);
     FN_RUNTIME_REC* rec = record_of(s);
     if (rec->command_line)
