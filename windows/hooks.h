@@ -38,6 +38,18 @@ struct CTLDATA;
     /* builtins: FN_ComboSetExtent, a drop-down list's horizontal scroll extent from its widest item,     \
      * after the initial fill of one with a horizontal scroll bar; empty: the extent stays 0 */           \
     X(optional, void, combo_set_extent, (obthis * s, CTLDATA * record))                                   \
+    /* builtins, list views: the column text of LVN_GETDISPINFOA, the Delete key of LVN_KEYDOWN, the     \
+     * label kept after the endlabeledit event answered 0, the record of an item freed after its         \
+     * deleteitem event, each given the notification; an item of the initial fill (label, picture from   \
+     * 1) and the re-sort by the control's sort type after it. Empty: no texts are shown, the Delete key  \
+     * deletes nothing, edited labels are not kept, item records stay until the session's storage ends,  \
+     * the initial items are not made */                                                                 \
+    X(optional, void, listview_get_disp_info, (NMHDR * header))                                           \
+    X(optional, void, listview_delete_selected, (NMHDR * header))                                         \
+    X(optional, void, listview_end_label_edit, (NMHDR * header))                                          \
+    X(optional, void, listview_delete_item, (NMHDR * header))                                             \
+    X(optional, void, listview_insert_label, (obthis * s, CTLDATA * record, const char* label, long picture)) \
+    X(optional, void, listview_sort_by_type, (obthis * s, CTLDATA * record))                              \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \
     X(optional, void, message_clear_parms, (obthis * s))                                                 \

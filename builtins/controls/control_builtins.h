@@ -10,9 +10,30 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "foundation/qwapi.h"
+#include "interpreter/interpreter.h"
 #include "objects/objects.h"
 #include "windows/windowlayer.h"
+
+/* The record of a list view item (its address the item's application value): the script's data
+ * value (a null value of type any when new) and the texts of all columns, separated by one tab,
+ * the label first. */
+struct FN_LVITEM_REC {
+    OT_DATA_NODE data;
+    char* text;
+};
+static_assert(sizeof(FN_LVITEM_REC) == 12, "the list view item record is 12 bytes");
+
+/* The block the list view's comparisons get: the session, the control record, the sort type (1
+ * ascending, 2 descending, 3 the script's sort event) and the 0-based column compared. */
+struct FN_LVSORT_BLOCK {
+    obthis* session;
+    CTLDATA* record;
+    long sort_type;
+    long column;
+};
 
 QW_EXTERN_C_BEGIN
 
@@ -125,6 +146,73 @@ long QWAPI fnPRSetRange(obthis* s, unsigned long argc);
 long QWAPI fnPRStepIt(obthis* s, unsigned long argc);
 long QWAPI fnPROffsetPos(obthis* s, unsigned long argc);
 long QWAPI fnTRSetSelectionRange(obthis* s, unsigned long argc);
+
+/* ---- list views ---- */
+/* The large, small and state pictures: Add (name) -> the picture's index, -1 when it cannot be
+ * loaded; Delete (index), Delete...Pictures; SetOverlayPicture (overlay, picture). */
+long QWAPI fnLVAddLargePicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteLargePicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteLargePictures(obthis* s, unsigned long argc);
+long QWAPI fnLVAddSmallPicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteSmallPicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteSmallPictures(obthis* s, unsigned long argc);
+long QWAPI fnLVAddStatePicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteStatePicture(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteStatePictures(obthis* s, unsigned long argc);
+long QWAPI fnLVSetOverlayPicture(obthis* s, unsigned long argc);
+/* AddItem (label, picture) and InsertItem (index, label, picture): the position the item was
+ * inserted at (before a re-sort), -1 when refused; -1 while the control's sort event runs. */
+long QWAPI fnLVAddItem(obthis* s, unsigned long argc);
+long QWAPI fnLVInsertItem(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteItem(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteItems(obthis* s, unsigned long argc);
+/* GetItem (index, column, text by reference) and SetItem (index, column, text): the part of the
+ * column; -1 when the item's text has fewer parts. */
+long QWAPI fnLVGetItem2(obthis* s, unsigned long argc);
+long QWAPI fnLVSetItem2(obthis* s, unsigned long argc);
+long QWAPI fnLVGetItemAtPointer(obthis* s, unsigned long argc);
+long QWAPI fnLVEditLabel(obthis* s, unsigned long argc);
+/* FindItem (start, label, partial, wrap) and (start, direction, focused, selected, cut, drop
+ * target). */
+long QWAPI fnLVFindItem1(obthis* s, unsigned long argc);
+long QWAPI fnLVFindItem2(obthis* s, unsigned long argc);
+long QWAPI fnLVSelectedIndex(obthis* s, unsigned long argc);
+long QWAPI fnLVArrange(obthis* s, unsigned long argc);
+/* Sort (type [, column]): 1 ascending, 2 descending by the column's text without regard to case,
+ * 3 by the sort event; -1 for another type, a failed sort, an empty list view sorted by the event
+ * or one of more than 65535 items. */
+long QWAPI fnLVSort(obthis* s, unsigned long argc);
+long QWAPI fnLVTotalItems(obthis* s, unsigned long argc);
+long QWAPI fnLVTotalSelected(obthis* s, unsigned long argc);
+/* AddColumn (label, alignment 0 left, 1 centre, 2 right, width), InsertColumn (index, label,
+ * alignment, width): every item's text gets an empty part for the new column. */
+long QWAPI fnLVAddColumn(obthis* s, unsigned long argc);
+long QWAPI fnLVInsertColumn(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteColumn(obthis* s, unsigned long argc);
+long QWAPI fnLVDeleteColumns(obthis* s, unsigned long argc);
+long QWAPI fnLVGetColumn(obthis* s, unsigned long argc);
+long QWAPI fnLVSetColumn(obthis* s, unsigned long argc);
+long QWAPI fnLVTotalColumns(obthis* s, unsigned long argc);
+/* Reads its object argument and answers -1 (null for a null argument). */
+long QWAPI fnLVDataSource(obthis* s, unsigned long argc);
+
+/* The window layer's calls for list views: the column text of LVN_GETDISPINFOA; the Delete key
+ * (LVN_KEYDOWN) deleting the selected items when the deletion switch is set; a label kept after
+ * the endlabeledit event answered 0; the record of a deleted item freed; the selected items moved
+ * by a drop inside their own list view; the item under the pointer (1-based, -1 none); an item of
+ * the initial fill; the re-sort by the control's sort type. */
+void QWAPI FN_ListViewGetDispInfo(NMLVDISPINFOA* info);
+void QWAPI FN_ListViewDeleteSelected(NMLVKEYDOWN* key);
+void QWAPI FN_ListViewEndLabelEdit(NMLVDISPINFOA* info);
+void QWAPI FN_ListViewDeleteItem(NMLISTVIEW* item);
+void QWAPI FN_ListViewMoveSelected(HWND list);
+long QWAPI FN_ListViewItemAtPointer(obthis* s, OB_RTINST* object);
+void QWAPI FN_ListViewInsertLabel(obthis* s, CTLDATA* record, const char* label, long picture);
+void QWAPI FN_ListViewSortByType(obthis* s, CTLDATA* record);
+/* The comparisons of the built-in sort (the column's texts) and of the script's sort (the sort
+ * event's answer, given the two items' positions). */
+int CALLBACK FN_ListViewCompare(LPARAM first, LPARAM second, LPARAM block);
+int QWAPI FN_ListViewCompare2(void* block, void* first, void* second);
 
 QW_EXTERN_C_END
 

@@ -136,9 +136,28 @@ void install_window_layer_rows()
     rows.mail_terminate = [](FN_RUNTIME_REC* rec) { FN_MailTerminate(rec); };
     // builtins: a drop-down list's horizontal extent after its initial fill
     rows.combo_set_extent = [](obthis* s, CTLDATA* record) { FN_ComboSetExtent(s, record); };
+    // builtins: the list views' notifications, initial items, sorts and the item under the pointer
+    rows.listview_get_disp_info = [](NMHDR* header) {
+        FN_ListViewGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(header));
+    };
+    rows.listview_delete_selected = [](NMHDR* header) {
+        FN_ListViewDeleteSelected(reinterpret_cast<NMLVKEYDOWN*>(header));
+    };
+    rows.listview_end_label_edit = [](NMHDR* header) {
+        FN_ListViewEndLabelEdit(reinterpret_cast<NMLVDISPINFOA*>(header));
+    };
+    rows.listview_delete_item = [](NMHDR* header) { FN_ListViewDeleteItem(reinterpret_cast<NMLISTVIEW*>(header)); };
+    rows.listview_insert_label = [](obthis* s, CTLDATA* record, const char* label, long picture) {
+        FN_ListViewInsertLabel(s, record, label, picture);
+    };
+    rows.listview_sort_by_type = [](obthis* s, CTLDATA* record) { FN_ListViewSortByType(s, record); };
+    rows.listview_item_at_pointer = [](HWND control) {
+        CTLDATA* record = FN_CtlFromHwnd(control);
+        return record ? FN_ListViewItemAtPointer(record->session, record->object) : -1;
+    };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
-    // builtins, list and tree controls (not built): listview_item_at_pointer, treeview_item_handle,
-    // treeview_item_at_pointer, tab_item_at_pointer
+    // builtins, tree and tab controls (not built): treeview_item_handle, treeview_item_at_pointer,
+    // tab_item_at_pointer
     fn_install_layer_hooks(rows);
 }
 

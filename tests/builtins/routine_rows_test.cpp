@@ -168,8 +168,9 @@ TEST_F(RoutineRows, RgbRowReachesFnRgb)
 }
 
 
-// The control built-ins of list boxes, drop-down lists, edits, edit masks, progress bars and
-// trackbars (the picture variants and the edit mask add their rows to their ancestors' tables).
+// The control built-ins of list boxes, drop-down lists, edits, edit masks, progress bars,
+// trackbars and list views (the picture variants and the edit mask add their rows to their
+// ancestors' tables).
 constexpr const char* kControlBuiltins =
     "16531 62 fnLISTAddItem 16531 63 fnDirList 16531 64 fnDirList 16531 65 fnDirSelect 16531 66 fnLISTDeleteItem "
     "16531 67 fnLISTFindItem 16531 68 fnLISTInsertItem 16531 69 fnLISTReset 16531 70 fnSelectedIndex "
@@ -187,7 +188,16 @@ constexpr const char* kControlBuiltins =
     "16538 78 fnEDITTextLine 16538 79 fnEDITUndo 16549 67 fnEDITPaste 16549 68 fnEDITPosition 16549 73 fnEDITSelectText "
     "16549 74 fnEDITUndo 16557 80 fnEDITGetData 16557 85 fnEDITGetData 16557 86 fnEDITSetMask 16527 62 fnPRSetRange "
     "16527 63 fnPRStepIt 16527 64 fnPROffsetPos 16554 62 fnPRSetRange 16529 65 fnTRSetSelectionRange "
-    "16556 65 fnTRSetSelectionRange";
+    "16556 65 fnTRSetSelectionRange 16534 78 fnLVAddLargePicture 16534 79 fnLVDeleteLargePicture "
+    "16534 80 fnLVDeleteLargePictures 16534 81 fnLVAddSmallPicture 16534 82 fnLVDeleteSmallPicture "
+    "16534 83 fnLVDeleteSmallPictures 16534 84 fnLVAddStatePicture 16534 85 fnLVDeleteStatePicture "
+    "16534 86 fnLVDeleteStatePictures 16534 87 fnLVSetOverlayPicture 16534 88 fnLVAddItem 16534 89 fnLVAddItem "
+    "16534 90 fnLVInsertItem 16534 91 fnLVInsertItem 16534 92 fnLVDeleteItem 16534 93 fnLVDeleteItems "
+    "16534 98 fnLVGetItem2 16534 99 fnLVSetItem2 16534 100 fnLVGetItemAtPointer 16534 101 fnLVEditLabel "
+    "16534 102 fnLVFindItem1 16534 103 fnLVFindItem2 16534 104 fnLVSelectedIndex 16534 105 fnLVArrange "
+    "16534 107 fnLVSort 16534 108 fnLVSort 16534 109 fnLVTotalItems 16534 110 fnLVTotalSelected "
+    "16534 111 fnLVAddColumn 16534 112 fnLVInsertColumn 16534 113 fnLVDeleteColumn 16534 114 fnLVDeleteColumns "
+    "16534 115 fnLVGetColumn 16534 116 fnLVSetColumn 16534 117 fnLVTotalColumns";
 
 TEST_F(RoutineRows, NameTheExportsOfTheControlBuiltins)
 {

@@ -1,6 +1,7 @@
 // The control built-in tests' fixture: windows with the controls, the call and its results.
 #include "tests/builtins_controls/control_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "interpreter/interpreter.h"
@@ -146,6 +147,34 @@ ControlTest::ControlShape ControlTest::multi_line_edit(const char* text, Fields 
 ControlTest::ControlShape ControlTest::ranged(unsigned short system_class)
 {
     return {0, system_class, 10, 10, 200, 30, 10, 2, 0, nullptr, {}};
+}
+
+// A bitmap file of the size given, in the temporary folder.
+std::string bitmap_file(int width, int height)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string name =
+        std::string(temp) + "qw_picture_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(height) + ".bmp";
+    const int row = ((width * 3 + 3) / 4) * 4;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(row * height);
+    std::vector<unsigned char> pixels(static_cast<size_t>(row * height), 0x80);
+    if (FILE* f = std::fopen(name.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, f);
+        std::fwrite(&info, sizeof info, 1, f);
+        std::fwrite(pixels.data(), 1, pixels.size(), f);
+        std::fclose(f);
+    }
+    return name;
 }
 
 }  // namespace controlstest

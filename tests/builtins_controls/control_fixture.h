@@ -39,6 +39,18 @@ protected:
     long number(Builtin builtin, OB_RTINST* control, std::vector<OT_DATA_NODE> args = {});
     std::string text(Builtin builtin, OB_RTINST* control, std::vector<OT_DATA_NODE> args = {});
     static bool is_null(const OT_RETURN_VAL& r) { return (r.node.flags & OT_FLAG_NULL) != 0; }
+    // A table of calls on one control, each with the answer it must give, run in order.
+    struct Call {
+        const char* what;
+        Builtin builtin;
+        std::vector<OT_DATA_NODE> args;
+        long answer;
+    };
+    void expect_answers(OB_RTINST* control, const std::vector<Call>& calls)
+    {
+        for (const Call& c : calls)
+            EXPECT_EQ(number(c.builtin, control, c.args), c.answer) << c.what;
+    }
 
     // A string variable passed by reference, and its text.
     struct Variable {
@@ -65,6 +77,9 @@ protected:
     static ControlShape multi_line_edit(const char* text, Fields fields = {});
     static ControlShape ranged(unsigned short system_class);
 };
+
+// A 24-bit bitmap file of the size given in the temporary folder (the caller deletes it).
+std::string bitmap_file(int width, int height);
 
 }  // namespace controlstest
 

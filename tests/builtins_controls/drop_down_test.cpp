@@ -34,13 +34,7 @@ protected:
 TEST_F(DropDownBuiltins, ItemsAreFoundInsertedAndDeletedFromOne)
 {
     OB_RTINST* combo = open_one(drop_down({{kSortedField, 1}}));
-    struct Case {
-        const char* what;
-        Builtin builtin;
-        std::vector<OT_DATA_NODE> args;
-        long answer;
-    };
-    const Case cases[] = {
+    expect_answers(combo, {
         {"AddItem banana", fnCOMBOAddItem, {str("banana")}, 1},
         {"AddItem apple sorts", fnCOMBOAddItem, {str("apple")}, 1},
         {"FindItem b", fnCOMBOFindItem, {str("b"), int_(0)}, 2},
@@ -51,9 +45,7 @@ TEST_F(DropDownBuiltins, ItemsAreFoundInsertedAndDeletedFromOne)
         {"DeleteItem 9", fnCOMBODeleteItem, {int_(9)}, -1},
         {"SelectItem ban", fnCOMBOSelectItem, {str("ban"), int_(0)}, 1},
         {"SelectItem 2", fnCOMBOSelectItem, {int_(2)}, 2},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(number(c.builtin, combo, c.args), c.answer) << c.what;
+    });
     EXPECT_EQ(combo_items(hwnd_of(combo)), (std::vector<std::string>{"banana", "aaa"}));
     EXPECT_EQ(text(fnCOMBOText, combo, {int_(2)}), "aaa");
     EXPECT_EQ(text(fnCOMBOText, combo, {int_(7)}), "");

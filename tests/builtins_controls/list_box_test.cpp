@@ -35,13 +35,7 @@ TEST_F(ListBoxBuiltins, ItemsAreFoundSelectedInsertedAndDeletedFromOne)
     OB_RTINST* list = open_one(list_box());
     EXPECT_EQ(number(fnLISTAddItem, list, {str("apple")}), 1);
     EXPECT_EQ(number(fnLISTAddItem, list, {str("banana")}), 2);
-    struct Case {
-        const char* what;
-        Builtin builtin;
-        std::vector<OT_DATA_NODE> args;
-        long answer;
-    };
-    const Case cases[] = {
+    expect_answers(list, {
         {"FindItem b", fnLISTFindItem, {str("b"), int_(0)}, 2},
         {"FindItem x", fnLISTFindItem, {str("x"), int_(0)}, -1},
         {"FindItem after the match wraps", fnLISTFindItem, {str("a"), int_(1)}, 1},
@@ -55,9 +49,7 @@ TEST_F(ListBoxBuiltins, ItemsAreFoundSelectedInsertedAndDeletedFromOne)
         {"DeleteItem 5", fnLISTDeleteItem, {int_(5)}, -1},
         {"State 0", fnState, {int_(0)}, -1},
         {"SetTop 2", fnSetTop, {int_(2)}, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(number(c.builtin, list, c.args), c.answer) << c.what;
+    });
     EXPECT_EQ(list_items(hwnd_of(list)), (std::vector<std::string>{"apple", "banana"}));
     EXPECT_EQ(text(fnLISTText, list, {int_(2)}), "banana");
     EXPECT_EQ(text(fnLISTText, list, {int_(3)}), "");
@@ -219,34 +211,6 @@ TEST_F(DirListBuiltins, ALongSpecificationIsRefusedAndASecuredSessionRefusesBoth
     }
     s->security = 0;
     EXPECT_EQ(SendMessageA(hwnd_of(list), LB_GETCOUNT, 0, 0), 0) << "nothing was listed";
-}
-
-// A bitmap file of the size given, in the temporary folder.
-std::string bitmap_file(int width, int height)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string name =
-        std::string(temp) + "qw_picture_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(height) + ".bmp";
-    const int row = ((width * 3 + 3) / 4) * 4;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(row * height);
-    std::vector<unsigned char> pixels(static_cast<size_t>(row * height), 0x80);
-    if (FILE* f = std::fopen(name.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, f);
-        std::fwrite(&info, sizeof info, 1, f);
-        std::fwrite(pixels.data(), 1, pixels.size(), f);
-        std::fclose(f);
-    }
-    return name;
 }
 
 TEST_F(ListBoxBuiltins, APictureRaisesTheItemHeightAndItemsKeepTheirPictureIndexes)

@@ -117,6 +117,26 @@ void init_list_box(CTLDATA* r)
         FN_ListBoxSetExtent(r->session, r);
 }
 
+// The initial items of a list view (the labels of kind data word 2, their pictures from 1 in the
+// parallel list of word 3 while it lasts), then the re-sort by the control's sort type.
+void init_list_view(CTLDATA* r)
+{
+    const long* words = words_of(r);
+    auto* labels = reinterpret_cast<char**>(words[2]);
+    auto* pictures = reinterpret_cast<const long*>(words[3]);
+    const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+    if (!labels || !hooks.listview_insert_label)
+        return;
+    bool pictures_last = pictures != nullptr;
+    for (long k = 0; labels[k]; ++k) {
+        if (pictures_last && pictures[k] == kPictureListEnd)
+            pictures_last = false;
+        hooks.listview_insert_label(r->session, r, labels[k], pictures_last ? pictures[k] : 0);
+    }
+    if (hooks.listview_sort_by_type)
+        hooks.listview_sort_by_type(r->session, r);
+}
+
 void init_scroll_bar(CTLDATA* r, bool vertical)
 {
     const long* words = words_of(r);
@@ -251,6 +271,10 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
             SendMessageA(r->hwnd, EM_LIMITTEXT, static_cast<WPARAM>(words[0]), 0);
         if (r->style & WS_DISABLED)
             EnableWindow(r->hwnd, FALSE);
+        break;
+    case FN_CLASS_LIST_VIEW:
+        if (words)
+            init_list_view(r);
         break;
     case FN_CLASS_HSCROLL_BAR:
     case FN_CLASS_VSCROLL_BAR:

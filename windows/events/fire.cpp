@@ -5,6 +5,10 @@
 // processing of messages that no script consumed.
 // Relies on the interpreter's routine execution, the class layer's event maps and the layer's
 // records and lookups.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <cstring>
 
 #include "windows/events/arguments.h"
@@ -81,6 +85,43 @@ void store_text_field(obthis* s, CTLDATA* control, bool selected_item)
     else if (!selected_item)
         GetWindowTextA(window, text, length + 1);
     set_object_text_field(s, control->object, kTextField, text);
+}
+
+// Before a list view's notification becomes its event: the column text asked for by callback
+// (which has no event) and the Delete key. False when the notification is done with.
+bool list_view_before_event(obthis*, NMHDR* header)
+{
+    const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+    switch (header->code) {
+    case LVN_GETDISPINFOA:
+        if (hooks.listview_get_disp_info)
+            hooks.listview_get_disp_info(header);
+        return false;
+    case LVN_KEYDOWN:
+        if (hooks.listview_delete_selected)
+            hooks.listview_delete_selected(header);
+        return true;
+    default: return true;
+    }
+}
+
+// After a list view's event (or in its place while none can fire): the edited label kept when the
+// script answered 0, a deleted item's record freed; the control's answer.
+long list_view_after_event(NMHDR* header, long result)
+{
+    const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+    switch (header->code) {
+    case LVN_ENDLABELEDITA:
+        if (result == 0 && hooks.listview_end_label_edit)
+            hooks.listview_end_label_edit(header);
+        return result;
+    case LVN_DELETEITEM:
+        if (hooks.listview_delete_item)
+            hooks.listview_delete_item(header);
+        return result;
+    case LVN_DELETEALLITEMS: return 0;  // each item is then told by its own LVN_DELETEITEM
+    default: return result;
+    }
 }
 
 }  // namespace
@@ -311,14 +352,20 @@ LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* he
             return 0;
         CTLDATA* control = FN_CtlFromHwnd(header->hwndFrom);
         obthis* s = control ? control->session : nullptr;
-        if (!s || !control->object || not_firing(s))
+        if (!s || !control->object)
             return 0;
+        if (control->kind == FN_KIND_LIST_VIEW && !list_view_before_event(s, header))
+            return 0;
+        if (not_firing(s))
+            return control->kind == FN_KIND_LIST_VIEW ? list_view_after_event(header, 0) : 0;
         // A progress bar's WM_NOTIFY maps to no event (its table holds only the drag codes).
         const unsigned short id =
             control->kind == FN_KIND_PROGRESS ? static_cast<unsigned short>(FN_EVT_NONE) : FN_NotifyEvent(control->kind, static_cast<long>(header->code));
         if (id == FN_EVT_NONE)
             return 0;
         long result = fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(header), id, false, header->hwndFrom);
+        if (control->kind == FN_KIND_LIST_VIEW)
+            result = list_view_after_event(header, result);
         // A label edit is accepted when the script answers 0.
         if (result && (id == FN_EVT_qwm_lvnendlabeledit || id == FN_EVT_qwm_tvnendlabeledit))
             result = 0;
