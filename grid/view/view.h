@@ -74,9 +74,11 @@ LRESULT rfOnPaletteMessage(RF_INSTANCE* instance, UINT message);
 int32_t rfRealizeObjectPalette(RF_INSTANCE* instance, RF_GOB* object, void* data);
 /* The palette of the object's picture, or null. */
 HPALETTE rfObjectPalette(RF_GOB* object);
-/* The edit-style entry of the current column, or null. */
+/* The current column's edit-style entry (null for none) and its edit-style flags (query mode
+ * changes them). */
 struct RF_EDIT_STYLE;
 RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* instance);
+uint32_t rfCurrentEditFlags(RF_INSTANCE* instance);
 /* Stand-ins until editing and scrolling are built (edit/dropdown_stub.cpp, edit/focus_frame_stub.cpp,
  * scroll/navigation_stub.cpp): the drop-down list put back beside the edit control, the rows of a
  * drop-down grid equal to or starting with a text (-1 none), an edit style's brush for a

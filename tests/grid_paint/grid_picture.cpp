@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -77,22 +76,7 @@ bool DecodedSize(const wchar_t* path, UINT* width, UINT* height)
 
 TEST(GridPicture, SixRowsUnderAHeaderAndAboveAFooter)
 {
-    {
-        // what the drawing of texts keeps for the process (learnt at the first text drawn) is learnt
-        // here, by a windowless grid, before the window grid's heap count starts
-        RF_INSTANCE* warm = qwt::CompileGrid(kEmployees);
-        ASSERT_NE(warm, nullptr);
-        rfSetupInstance(warm);
-        rfSetScrollSteps(warm, kWidth, kHeight);
-        rfLayoutPages(warm, nullptr);
-        rfUpdateRowPositions(warm);
-        qwt::RenderCanvas scratch(kWidth, kHeight, kPaper);
-        RF_PAINT_CONTEXT c;
-        rfPaintContextInit(&c, scratch.dc());
-        rfPaint(warm, &c);
-        rfPaintContextEnd(&c);
-        rfFree(warm);
-    }
+    qwt::PaintOnceWindowless(kEmployees, kWidth, kHeight);
     qwt::GridHost host;
     qwt::GridWindow grid(host, kEmployees, WS_CHILD | WS_VISIBLE, kWidth, kHeight);
     RF_INSTANCE* g = grid.instance();

@@ -194,8 +194,10 @@ TEST_F(PaintFrame, TheEditTextChangingMarksTheTextModifiedAndTellsTheHost)
     RF_GOB* column = g()->detail_band->first_object;
     RF_GOB** saved = d->tab_columns;
     const int16_t saved_count = d->column_object_count;
+    const auto saved_tabs = d->tab_column_count;
     d->tab_columns = &column; // the cells' column preparation is not built yet
     d->column_object_count = 1;
+    d->tab_column_count = 1;
     d->current_column = 0;
     d->current_row = 2;
     HWND edit = Child("Edit", 20, "abc");
@@ -220,6 +222,7 @@ TEST_F(PaintFrame, TheEditTextChangingMarksTheTextModifiedAndTellsTheHost)
     d->current_column = -1;
     d->tab_columns = saved;
     d->column_object_count = saved_count;
+    d->tab_column_count = saved_tabs;
 }
 
 // A list window whose selected item is 600 characters long; it copies what wParam allows.

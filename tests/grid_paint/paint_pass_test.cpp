@@ -86,6 +86,55 @@ TEST_F(PaintPass, PrintPreviewFillsNoRowBackground)
     EXPECT_EQ(canvas.BoundsOf(kGreen).right, 0) << canvas.SaveOnFailure("preview");
 }
 
+// A group whose header repeats on each screen page: scrolled so that a page change falls inside
+// the window, the new page's header is drawn (moved up by 2 over the row above) below the
+// two-line separator.
+TEST(PageSeparators, ANewScreenPageDrawsTheSeparatorAndItsHeaders)
+{
+    static const char kGrouped[] =
+        "release 9;\nrowframe(units=1 color=\"16777215\")\ndetail(height=20)\n"
+        "table(column=(type=long name=a) column=(type=long name=b))\n"
+        "group(level=1 header.height=10 header.color=\"255\" trailer.height=0 by=(\"b\"))\n"
+        "data(1 1 2 1 3 1 4 1 5 1 6 1 7 1 8 1)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kGrouped, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* g = window.instance();
+    Lay(g, 200, 100);
+    // the first row of the second screen page
+    int32_t next = -1;
+    for (int32_t r = 1; r < 8 && next < 0; ++r)
+        if (rfLayoutLine(g, r)->page != rfLayoutLine(g, r - 1)->page)
+            next = r;
+    ASSERT_GT(next, 1) << "a second screen page";
+    g->vscroll_y = rfLayoutLine(g, next - 1)->y - 10;
+    rfUpdateRowPositions(g);
+    ASSERT_LT(g->definition->first_visible_row, next);
+    ASSERT_GE(g->definition->last_visible_row, next);
+    // the new page's header is moved up by 2 over the row above; the separator lies above it
+    const LONG top = rfObjYToWindow(g, g->detail_band, rfLayoutLine(g, next)->y - 10, 1) - 2;
+    for (bool separators : {true, false}) {
+        if (!separators)
+            g->view_flags3 |= 0x00200000u;
+        qwt::RenderCanvas canvas(200, 100, kPaper);
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        HRGN region = CreateRectRgn(0, 0, 200, 100);
+        c.update_region = region;
+        rfPaint(g, &c);
+        rfPaintContextEnd(&c);
+        DeleteObject(region);
+        EXPECT_EQ(canvas.Pixel(50, top + 5), kRed) << "the header of the new page";
+        if (separators) {
+            EXPECT_EQ(canvas.Pixel(50, top - 2), GetSysColor(COLOR_3DLIGHT)) << canvas.SaveOnFailure("separator");
+            EXPECT_EQ(canvas.Pixel(50, top - 1), GetSysColor(COLOR_BTNSHADOW));
+        } else {
+            EXPECT_NE(canvas.Pixel(50, top - 2), GetSysColor(COLOR_3DLIGHT)) << canvas.SaveOnFailure("no-separator");
+            EXPECT_NE(canvas.Pixel(50, top - 1), GetSysColor(COLOR_BTNSHADOW));
+        }
+    }
+    g->view_flags3 &= ~0x00200000u;
+}
+
 TEST(CellRect, AForegroundObjectCutsTheCell)
 {
     static const char kCovered[] =

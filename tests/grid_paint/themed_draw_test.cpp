@@ -63,6 +63,43 @@ TEST_F(ThemedGrid, TheRendererHoldsAServiceThatReopensItsThemesOnThemeChange)
     EXPECT_TRUE(canvas.HasInk(box));
 }
 
+// A themed group box: the frame everywhere but behind the caption gap (a caption of blanks, so
+// that no glyph stands in the gap).
+TEST_F(ThemedGrid, AGroupBoxDrawsItsThemedFrameButBehindTheCaptionGap)
+{
+    static const char kBox[] =
+        "release 9;\nrowframe(units=1 color=\"16777215\")\nheader(height=90)\ndetail(height=20)\n"
+        "table(column=(type=long name=a))\n"
+        "groupbox(band=header name=box text=\"          \" x=\"10\" y=\"10\" width=\"150\" height=\"60\" "
+        "border=\"0\" font.face=\"Arial\" font.height=\"-12\" color=\"0\" background.mode=\"1\" "
+        "background.color=\"0\")\ndata(1)\n";
+    qwt::PaintOnceWindowless(kBox, 200, 150);
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kBox, WS_CHILD | WS_VISIBLE, 200, 150);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_NE(serviceOf(grid), nullptr);
+    qwt::RenderCanvas canvas(200, 150, RGB(255, 255, 255));
+    const RECT all{0, 0, 200, 150};
+    rfPaintDC(grid.window(), canvas.dc(), &all);
+
+    HDC dc = GetDC(grid.window());
+    RF_PAINT_CONTEXT c;
+    rfPaintContextInit(&c, dc);
+    RF_GOB* box = g->header_bands->first_object;
+    g->eval_row = 0;
+    rfGetControlFont(g, box->font, &c, 0);
+    const LONG top = g->header_bands->rect.top;
+    RECT R{10, top + 10, 160, top + 70}, T, G, F, B;
+    rfGroupFrameTextExtent(g, &c, box, &R, &T, &G, &F, &B);
+    rfPaintContextEnd(&c);
+    ReleaseDC(grid.window(), dc);
+    ASSERT_GT(G.right - G.left, 20);
+    // the frame's top edge lies in the first rows of B
+    EXPECT_FALSE(canvas.HasInk({G.left + 1, B.top, G.right - 1, B.top + 3})) << canvas.SaveOnFailure("themed-box");
+    EXPECT_TRUE(canvas.HasInk({G.right + 4, B.top, B.right - 4, B.top + 3})) << "the top edge beside the gap";
+    EXPECT_TRUE(canvas.HasInk({B.left, B.top + 10, B.left + 3, B.bottom - 10})) << "the left edge";
+}
+
 TEST_F(ThemedGrid, ZoomStretchesThePartsNaturalSizeAndFailsWithoutOne)
 {
     HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);

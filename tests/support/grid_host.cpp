@@ -10,6 +10,7 @@
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/render_harness.h"
 
 namespace qwt {
 
@@ -122,6 +123,23 @@ GridWindow::~GridWindow()
     else if (!window_ && rfIsInstance(instance_))
         rfFree(instance_);
     EXPECT_EQ(HeapBlocks(), blocks_before_) << "the grid left blocks on the heap";
+}
+
+void PaintOnceWindowless(const char* syntax, int width, int height)
+{
+    RF_INSTANCE* grid = CompileGrid(syntax);
+    if (!grid)
+        return;
+    rfSetupInstance(grid);
+    rfSetScrollSteps(grid, width, height);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    RenderCanvas scratch(width, height, RGB(255, 255, 255));
+    RF_PAINT_CONTEXT c;
+    rfPaintContextInit(&c, scratch.dc());
+    rfPaint(grid, &c);
+    rfPaintContextEnd(&c);
+    rfFree(grid);
 }
 
 } // namespace qwt

@@ -87,6 +87,11 @@ private:
 // The instance a syntax text compiles to (null with the message as a test failure).
 RF_INSTANCE* CompileGrid(const char* syntax);
 
+// Paints a windowless grid of the syntax once into a scratch canvas: what the system keeps for the
+// process at the first text it draws (the font caches on the process heap) is made before a grid
+// window's heap count starts.
+void PaintOnceWindowless(const char* syntax, int width, int height);
+
 } // namespace qwt
 
 #endif

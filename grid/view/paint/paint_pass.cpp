@@ -120,6 +120,8 @@ void paintGroupBand(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_BAND* band, int32_t 
     const RECT test{left, top - 2, right, bottom};
     if (rfRectMeetsUpdate(g, c, &test)) {
         if (separator && !(g->view_flags3 & kNoSeparators)) {
+            /* the lines lie in the rest of the page above, outside the last row's clip */
+            selectClip(g, c, bandRegion(c, detail));
             const COLORREF light = detail_colour == GetSysColor(COLOR_3DLIGHT) ? GetSysColor(COLOR_BTNHIGHLIGHT)
                                                                                : GetSysColor(COLOR_3DLIGHT);
             const COLORREF shadow = detail_colour == GetSysColor(COLOR_BTNSHADOW) ? GetSysColor(COLOR_3DDKSHADOW)

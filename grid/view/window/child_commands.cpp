@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "grid/data/data.h"
+#include "grid/data/item_text.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -28,25 +29,6 @@ constexpr int kNavigatePriorColumn = 3;
 constexpr int kNavigateNextColumn = 4;
 
 bool queryMode(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_QUERY_MODE) != 0; }
-
-RF_GOB* currentColumn(RF_INSTANCE* g)
-{
-    RF_DEFINITION* d = g->definition;
-    if (!d || !d->tab_columns || d->current_column < 0 || d->current_column >= d->column_object_count)
-        return nullptr;
-    return d->tab_columns[d->current_column];
-}
-
-uint32_t currentEditFlags(RF_INSTANCE* g, RF_GOB* column)
-{
-    if (!column)
-        return 0;
-    if (queryMode(g))
-        return rfColumnEditFlags(g, column);
-    if (RF_EDIT_STYLE* entry = rfCurrentEditStyle(g))
-        return entry->flags;
-    return column->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(column->part)->edit_flags : 0;
-}
 
 bool editClass(HWND child)
 {
@@ -85,7 +67,7 @@ char* editText(RF_INSTANCE* g)
 LRESULT editChanged(RF_INSTANCE* g)
 {
     g->view_flags |= kViewEditModified;
-    RF_GOB* column = currentColumn(g);
+    RF_GOB* column = rfCurrentColumnObject(g);
     LRESULT answer = 0;
     char* text = editText(g);
     if (column && rfNotifyWanted(g, 0x90C)) {
@@ -96,7 +78,7 @@ LRESULT editChanged(RF_INSTANCE* g)
     }
     if (!rfIsInstance(g))
         return answer;
-    const uint32_t flags = currentEditFlags(g, column);
+    const uint32_t flags = rfCurrentEditFlags(g);
     const char* search = text ? text : "";
     if (flags & kEditDropDownList) {
         if (HWND list = dropDownList(g)) {
@@ -186,8 +168,8 @@ LRESULT rfOnCommand(RF_INSTANCE* g, HWND child, int id, int code)
     }
     if (code == 0x801) {
         RF_INSTANCE* dropdown = child ? rfFromWindow(child) : nullptr;
-        RF_GOB* column = currentColumn(g);
-        if (!dropdown || !column || !(currentEditFlags(g, column) & kEditDropDownGrid))
+        RF_GOB* column = rfCurrentColumnObject(g);
+        if (!dropdown || !column || !(rfCurrentEditFlags(g) & kEditDropDownGrid))
             return 0;
         const int32_t row = rfOpGetRow(dropdown);
         if (row < 1)

@@ -4,6 +4,7 @@
  * closing of drop-downs, and the colours of the grid's own child windows. Relies on the layout and
  * band areas, the rows' notifications and edit styles, and the pending scroll-bar row. */
 #include "grid/data/data.h"
+#include "grid/data/item_text.h"
 #include "grid/view/handlers.h"
 #include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
@@ -41,15 +42,6 @@ void updateScrollBars(RF_INSTANCE* g)
         h().update_scroll_bars(g);
 }
 
-/* The current column object, or null. */
-RF_GOB* currentColumn(RF_INSTANCE* g)
-{
-    RF_DEFINITION* d = g->definition;
-    if (!d || !d->tab_columns || d->current_column < 0 || d->current_column >= d->column_object_count)
-        return nullptr;
-    return d->tab_columns[d->current_column];
-}
-
 void fillStrip(RF_INSTANCE* g, HDC dc, LONG left, LONG top, LONG right, LONG bottom)
 {
     RECT strip{left, top, right, bottom};
@@ -69,17 +61,16 @@ void invalidate(RF_INSTANCE* g, const RECT* rect, BOOL erase)
 
 RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* g)
 {
-    RF_GOB* column = currentColumn(g);
+    RF_GOB* column = rfCurrentColumnObject(g);
     auto* part = column && column->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(column->part) : nullptr;
     if (!part || !g->edit_styles || part->edit_style_index < 0)
         return nullptr;
     return static_cast<RF_EDIT_STYLE*>(g->edit_styles) + part->edit_style_index;
 }
 
-/* The current column's edit-style flags: query mode changes them. */
-static uint32_t currentEditFlags(RF_INSTANCE* g)
+uint32_t rfCurrentEditFlags(RF_INSTANCE* g)
 {
-    RF_GOB* column = currentColumn(g);
+    RF_GOB* column = rfCurrentColumnObject(g);
     if (!column)
         return 0;
     if (queryMode(g))
@@ -142,7 +133,7 @@ void rfOnSize(RF_INSTANCE* g, LPARAM lparam, WPARAM wparam)
 LRESULT rfOnMove(RF_INSTANCE* g)
 {
     rfHideDropDown(g);
-    if (g->edit_hwnd && g->edit_rect.left >= 0 && (currentEditFlags(g) & kEditDropDownList))
+    if (g->edit_hwnd && g->edit_rect.left >= 0 && (rfCurrentEditFlags(g) & kEditDropDownList))
         rfRepositionDropDown(g);
     return rfNotifyAfterEvent(g, 0x911);
 }
@@ -211,7 +202,7 @@ void rfRepaintFocus(RF_INSTANCE* g)
             strip = RECT{row.left, row.bottom - 1, row.right, row.bottom + 1};
             invalidate(g, &strip, FALSE);
         }
-        const uint32_t flags = currentEditFlags(g);
+        const uint32_t flags = rfCurrentEditFlags(g);
         const bool button = ((flags & kEditDropDownList) && !(flags & kListNoButton)) ||
                             ((flags & kEditDropDownGrid) && !(flags & kGridNoButton));
         if (hasFocus(g) && button && g->definition) {
@@ -228,7 +219,7 @@ void rfHideDropDown(RF_INSTANCE* g)
 {
     if (!g->edit_hwnd || (g->view_flags & kViewEditHidden))
         return;
-    const uint32_t flags = currentEditFlags(g);
+    const uint32_t flags = rfCurrentEditFlags(g);
     const bool list = (flags & kEditDropDownList) && !(flags & kListAlwaysShown);
     const bool grid = (flags & kEditDropDownGrid) && !(flags & kGridAlwaysShown);
     if (!list && !grid)
@@ -253,7 +244,7 @@ HBRUSH rfOnCtlColor(RF_INSTANCE* g, HWND child, HDC dc, int kind)
     RF_EDIT_STYLE* entry = rfCurrentEditStyle(g);
     if (kind == 2)
         return entry ? rfEditStyleBrush(g, entry, GetBkColor(dc)) : nullptr;
-    RF_GOB* column = currentColumn(g);
+    RF_GOB* column = rfCurrentColumnObject(g);
     if (kind != 1 || !child || child != g->edit_hwnd || !entry || !column || !g->definition)
         return nullptr;
     auto* part = static_cast<RF_GOB_COLUMN*>(column->part);
