@@ -25,6 +25,21 @@ void free_catalog_hash(DBI_SESSION* s, shhash*& hash)
     hash = nullptr;
 }
 
+void free_column_record(qwstg_context* storage, DBI_COLUMN* column)
+{
+    if (column == nullptr)
+        return;
+    static constexpr size_t kOwnedTexts[] = {0, 8, 12, 44, 52, 64, 80, 84, 259, 271, 275, 279, 303};
+    for (size_t offset : kOwnedTexts) {
+        char* text;
+        memcpy(&text, reinterpret_cast<char*>(column) + offset, sizeof text);
+        if (text != nullptr)
+            qwstg_fee(storage, text);
+    }
+    memset(column, 0, sizeof *column);
+    qwstg_fee(storage, column);
+}
+
 void delete_table_cache(DBI_SESSION* s)
 {
     if (s->cache_file == nullptr)
@@ -52,19 +67,11 @@ long QWAPI DBI_CleanUpColumnList(DBI_SESSION* s)
 {
     if (s == nullptr || s->columns == nullptr)
         return 0;
-    // The owned texts of a column record, by offset.
-    static constexpr size_t kOwnedTexts[] = {0, 8, 12, 44, 52, 64, 80, 84, 259, 271, 275, 279, 303};
     shlist* tables = shlist_new(s->storage, nullptr);
     for (shlist_node* n = s->columns->first; n; n = n->next) {
         auto* column = static_cast<DBI_COLUMN*>(n->data);
         if (column == nullptr)
             continue;
-        for (size_t offset : kOwnedTexts) {
-            char* text;
-            memcpy(&text, reinterpret_cast<char*>(column) + offset, sizeof text);
-            if (text != nullptr)
-                qwstg_fee(s->storage, text);
-        }
         if (DBI_TABLE* table = column->table_record) {
             bool seen = false;
             for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next)
@@ -72,8 +79,7 @@ long QWAPI DBI_CleanUpColumnList(DBI_SESSION* s)
             if (!seen && tables)
                 shlist_insert(tables, table);
         }
-        memset(column, 0, sizeof *column);
-        qwstg_fee(s->storage, column);
+        free_column_record(s->storage, column);
     }
     for (shlist_node* t = tables ? tables->first : nullptr; t; t = t->next) {
         auto* table = static_cast<DBI_TABLE*>(t->data);

@@ -123,6 +123,59 @@ long QWAPI DBI_PubProcRPCSyntax(DBI_SESSION* session, const char* name, char* bu
 long QWAPI DBI_BuildRPCAlias(DBI_SESSION* session, const char* owner, const char* name, char** alias);
 /* Frees a procedure list with its texts. */
 long QWAPI DBI_DeleteProcDir(DBI_SESSION* session, shlist** list);
+/* ---- the catalog of tables (lists of DBI_TABLE records) */
+/* The database list (request 7) and the system list (request 106, which gets the previous list; a
+ * cache hit frees it), both through the table-list cache of a dialog connect. */
+long QWAPI DBI_DatabaseLoad(DBI_SESSION* session, shlist** list);
+long QWAPI DBI_SystemDatabaseLoad(DBI_SESSION* session, shlist* previous, shlist** list);
+/* The tables of a selection (request 8, the selection in arg_ptr). */
+long QWAPI DBI_TableLoad(DBI_SESSION* session, void* selection, shlist** list);
+/* A table's columns, indexes (counted, the primary key's record made) and, when full, its keys. */
+long QWAPI DBI_TableExplode(DBI_SESSION* session, DBI_TABLE* table, long full);
+/* Frees a list of table records with their column, index and foreign-key lists, texts and key
+ * records, and clears the pointer. */
+long QWAPI DBI_DeleteDir(qwstg_context* storage, shlist** list);
+
+/* ---- generated statement text for tools */
+#pragma pack(push, 1)
+/* The line builder: a 42-byte head, then room for its lines of 120 characters (and a NUL). The
+ * driver writes at `write`; DBI_FinishLine pads, measures and starts the next line. */
+typedef struct DBI_SYNTAX_BUILDER {
+    char* text;                 /*  0 */
+    char* write;                /*  4 */
+    char* end;                  /*  8: the end of the room */
+    char* line_end;             /* 12 */
+    char* line_start;           /* 16 */
+    SIZE extent;                /* 20: the extent of ";", then of the widest line measured */
+    HDC dc;                     /* 28: the window's device context */
+    int16_t semicolon;          /* 32: the width of ";" */
+    int16_t value;              /* 34 */
+    HWND window;                /* 36 */
+    uint8_t spare[2];           /* 40 */
+} DBI_SYNTAX_BUILDER;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(DBI_SYNTAX_BUILDER) == 42, "syntax builder head");
+#endif
+/* Appends a copy of the text to the session's syntax_lines (the list made when absent). */
+long QWAPI DBI_AddSyntaxLine(DBI_SESSION* session, const char* text);
+/* Frees the session's syntax_lines and clears the pointer. */
+long QWAPI DBI_DeleteSyntaxList(DBI_SESSION* session);
+/* The key-syntax requests (205, 206, 208, 209): the driver's text, or null after a failure. The
+ * no-log form sends 205 with no_log set for the call and keeps the answer in the block. */
+long QWAPI DBI_CreatePrimaryKeySyntax(DBI_SESSION* session, DBI_TABLE* table, long option, char** text);
+long QWAPI DBI_CreateNoLogPKeySyntax(DBI_SESSION* session, DBI_TABLE* table, const char* name, long option,
+                                     uintptr_t value);
+long QWAPI DBI_AlterPrimaryKeySyntax(DBI_SESSION* session, void* a, uintptr_t b, long c, char** text);
+long QWAPI DBI_CreateForeignKeySyntax(DBI_SESSION* session, void* record, char** text);
+long QWAPI DBI_AlterForeignKeySyntax(DBI_SESSION* session, void* a, uintptr_t b, long c, char** text);
+/* A builder with room for `lines` lines, measuring in the window's device context. */
+long QWAPI DBI_StartSyntax(DBI_SESSION* session, long lines, HWND window, long value, DBI_SYNTAX_BUILDER** builder);
+/* Closes the current line: padded with blanks and measured; the final one is terminated, else a
+ * new line starts indented by 7 blanks. With no_log only the final text is terminated. */
+long QWAPI DBI_FinishLine(DBI_SESSION* session, long final_line, DBI_SYNTAX_BUILDER* builder);
+/* Releases the device context and frees the builder (null is ignored). */
+long QWAPI DBI_EndSyntax(DBI_SESSION* session, DBI_SYNTAX_BUILDER* builder);
 
 /* ---- literals and identifiers */
 long QWAPI DBI_DateString(DBI_SESSION* session, const PSH_TIME* value, char** literal);

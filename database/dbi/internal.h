@@ -39,6 +39,12 @@ long txn_owns_connection(const char* dbms, long has_cache_name);
 
 /* The table-list cache file of the session goes away (catalog). */
 void delete_table_cache(DBI_SESSION* s);
+/* Frees a driver's column record: its owned texts, then the record, wiped (the shared table record
+ * stays). */
+void free_column_record(qwstg_context* storage, DBI_COLUMN* column);
+/* The table-list cache of a dialog connect: its lifetime from the product INI (TableListCache of
+ * section "database", 1800 seconds by default, 0 none) and a temporary file. */
+void cache_table_lists_start(DBI_SESSION* s);
 
 /* DBParm texts: the entry list (null for an absent or blank text), look-up, release. */
 shlist* parse_parm_text(qwstg_context* storage, const char* text);

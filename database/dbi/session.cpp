@@ -318,8 +318,10 @@ long QWAPI DBI_DialogConnect(void* connect_record, unsigned long flags, DBI_SESS
     s->no_catalog = record[55];
     s->arg_ptr = reinterpret_cast<uintptr_t>(connect_record);
     call(s, DBIREQ_DIALOG_CONNECT);
-    if (!is_error(s))
+    if (!is_error(s)) {
         qw::dbi::cache_start(s);
+        qw::dbi::cache_table_lists_start(s);
+    }
     return 0;
 }
 

@@ -173,19 +173,6 @@ void definition(DPinfo* r, int request, shlist* list)
     s->arg_owner = nullptr;
 }
 
-void destroy_syntax(DBI_SESSION* s)
-{
-    if (s->syntax_lines == nullptr)
-        return;
-    for (shlist_node* n = s->syntax_lines->first; n != nullptr; n = n->next) {
-        auto* line = static_cast<DBI_SYNTAX_LINE*>(n->data);
-        if (line->text) qwstg_fee(s->storage, line->text);
-        qwstg_fee(s->storage, line);
-    }
-    shlist_delete(s->syntax_lines);
-    s->syntax_lines = nullptr;
-}
-
 /* Runs the statement lines; 0 or the first failing status. */
 long apply_syntax(DBI_SESSION* s)
 {
@@ -240,7 +227,7 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists)
     DBI_SESSION* cache_owner = s->parent != nullptr ? s->parent : s;
     if (cache_owner->sql_cache != nullptr)
         DBI_SQLCacheFlushEntries(cache_owner, static_cast<DBI_SQLCACHE*>(cache_owner->sql_cache));
-    destroy_syntax(s);
+    DBI_DeleteSyntaxList(s);
     shlist* blocks = create_blocks(r);
     shlist* index = nullptr;
     long answer = 0;
@@ -297,7 +284,7 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists)
     }
     destroy_blocks(s, blocks);
     destroy_blocks(s, index);
-    destroy_syntax(s);
+    DBI_DeleteSyntaxList(s);
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <algorithm>
 #include <string>
+#include "database/dbi/internal.h"
 #include "database/dbi/messages.h"
 #include "database/sql/sql.h"
 
@@ -992,18 +993,6 @@ long QWAPI DBI_FreePrepList(DBI_SESSION* s, shlist** list)
 
 namespace {
 
-/* The owned texts of a driver's column record, freed with the record (request 9 answers). */
-void free_column_record(DBI_SESSION* s, DBI_COLUMN* c)
-{
-    static constexpr size_t kOwnedTexts[] = {0, 8, 12, 44, 52, 64, 80, 84, 259, 271, 275, 279, 303};
-    for (size_t offset : kOwnedTexts) {
-        char* text;
-        memcpy(&text, reinterpret_cast<char*>(c) + offset, sizeof text);
-        if (text) qwstg_fee(s->storage, text);
-    }
-    qwstg_fee(s->storage, c);
-}
-
 bool same_name_ci(const char* a, const char* b)
 {
     return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
@@ -1048,7 +1037,7 @@ void expand_star(DBI_SESSION* s, shlist* tables, const DBI_IDENTIFIER& id, bool 
                 if (written_owner) copy_name(item->owner, id.owner);
                 shlist_insert(out, item);
             }
-            free_column_record(s, record);
+            qw::dbi::free_column_record(s->storage, record);
         }
         if (columns) shlist_delete(columns);
     }
