@@ -118,6 +118,50 @@ HANDLE load_icon_file(const char* name, const char* const* library_list, UINT ty
     return LoadImageA(nullptr, path.c_str(), type, width, height, flags);
 }
 
+// An image of decoded frames at the size asked, or at the first frame's own size; null for an
+// empty size or when the storage or GDI fails.
+osImageRecord* image_of(const osImageRequest* request, const std::vector<Frame>& frames, bool own)
+{
+    const long width = own ? frames.front().width : request->width;
+    const long height = own ? frames.front().height : request->height;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    qwstg_context* storage = request->storage;
+    auto* image = static_cast<osImageRecord*>(qwstg_alc(storage, sizeof(osImageRecord), request->pool));
+    if (!image)
+        return nullptr;
+    memset(image, 0, sizeof *image);
+    image->storage = storage;
+    image->width = width;
+    image->height = height;
+    const size_t count = frames.size();
+    image->frames = static_cast<HBITMAP*>(qwstg_alc(storage, count * sizeof(HBITMAP), request->pool));
+    image->delays = static_cast<long*>(qwstg_alc(storage, count * sizeof(long), request->pool));
+    if (!image->frames || !image->delays) {
+        osImageDestroy(image);
+        return nullptr;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        image->frames[k] = scaled_of(frames[k], request->dc, width, height);
+        image->delays[k] = frames[k].delay;
+        if (!image->frames[k]) {
+            image->frame_count = static_cast<long>(k);
+            osImageDestroy(image);
+            return nullptr;
+        }
+    }
+    image->frame_count = static_cast<long>(count);
+    image->bitmap = image->frames[0];
+    if (request->flags & OS_IMAGE_TRANSPARENT) {
+        image->flags |= OS_IMAGE_TRANSPARENT;
+        image->transparent = request->transparent;
+    } else if (frames.front().has_transparent) {
+        image->flags |= OS_IMAGE_TRANSPARENT;
+        image->transparent = frames.front().transparent;
+    }
+    return image;
+}
+
 }  // namespace
 
 }  // namespace qw::pictures
@@ -176,45 +220,24 @@ osImageRecord* QWAPI osImageCreate(const osImageRequest* request)
         std::vector<Frame> frames;
         if (path.empty() || !read_file(path.c_str(), file) || !read_picture(file, frames))
             return nullptr;
-        const bool own = (request->flags & OS_IMAGE_OWN_SIZE) != 0;
-        const long width = own ? frames.front().width : request->width;
-        const long height = own ? frames.front().height : request->height;
-        if (width <= 0 || height <= 0)
+        return image_of(request, frames, (request->flags & OS_IMAGE_OWN_SIZE) != 0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+osImageRecord* QWAPI osImageCreateMemory(const osImageRequest* request, const void* bytes, unsigned long count)
+{
+    if (!request || !request->storage || !bytes || count == 0 || count > kMaxFileBytes)
+        return nullptr;
+    try {
+        // The bytes are outside input (a script's blob): the readers see exactly `count` of them.
+        const auto* first = static_cast<const unsigned char*>(bytes);
+        const std::vector<unsigned char> data(first, first + count);
+        std::vector<Frame> frames;
+        if (!read_picture(data, frames))
             return nullptr;
-        qwstg_context* storage = request->storage;
-        auto* image = static_cast<osImageRecord*>(qwstg_alc(storage, sizeof(osImageRecord), request->pool));
-        if (!image)
-            return nullptr;
-        memset(image, 0, sizeof *image);
-        image->storage = storage;
-        image->width = width;
-        image->height = height;
-        const size_t count = frames.size();
-        image->frames = static_cast<HBITMAP*>(qwstg_alc(storage, count * sizeof(HBITMAP), request->pool));
-        image->delays = static_cast<long*>(qwstg_alc(storage, count * sizeof(long), request->pool));
-        if (!image->frames || !image->delays) {
-            osImageDestroy(image);
-            return nullptr;
-        }
-        for (size_t k = 0; k < count; ++k) {
-            image->frames[k] = scaled_of(frames[k], request->dc, width, height);
-            image->delays[k] = frames[k].delay;
-            if (!image->frames[k]) {
-                image->frame_count = static_cast<long>(k);
-                osImageDestroy(image);
-                return nullptr;
-            }
-        }
-        image->frame_count = static_cast<long>(count);
-        image->bitmap = image->frames[0];
-        if (request->flags & OS_IMAGE_TRANSPARENT) {
-            image->flags |= OS_IMAGE_TRANSPARENT;
-            image->transparent = request->transparent;
-        } else if (frames.front().has_transparent) {
-            image->flags |= OS_IMAGE_TRANSPARENT;
-            image->transparent = frames.front().transparent;
-        }
-        return image;
+        return image_of(request, frames, (request->flags & OS_IMAGE_STRETCH) == 0);
     } catch (...) {
         return nullptr;
     }

@@ -54,7 +54,8 @@ typedef struct osImageRequest {
     void* file_resolver;       /* not read */
 } osImageRequest;
 #define OS_IMAGE_TRANSPARENT 0x80000000ul /* the request's transparent colour is valid */
-#define OS_IMAGE_OWN_SIZE 0x20000000ul    /* the picture's own size, not the size asked for */
+#define OS_IMAGE_OWN_SIZE 0x20000000ul    /* osImageCreate: the picture's own size, not the size asked for */
+#define OS_IMAGE_STRETCH 0x20000000ul     /* osImageCreateMemory: stretched to the size asked, else its own */
 
 /* An image: the picture at its size (for an animated picture the current frame), with its
  * frames. */
@@ -73,6 +74,11 @@ typedef struct osImageRecord {
 /* An image of the picture file at the size asked (or its own), or null when it cannot be loaded
  * or the size is empty. */
 osImageRecord* QWAPI osImageCreate(const osImageRequest* request);
+/* An image of picture bytes in memory (a bitmap file's bytes, a JPEG or GIF picture), read by the
+ * readers of the picture files: stretched to the size asked with OS_IMAGE_STRETCH, else at the
+ * picture's own size (the request's name and library list are not read). Null for bytes that are
+ * no picture, a damaged or cut one, or an empty size; never a read past `count` bytes. */
+osImageRecord* QWAPI osImageCreateMemory(const osImageRequest* request, const void* bytes, unsigned long count);
 /* Draws the current frame at (x, y); the transparent colour, when there is one, is left. */
 void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y);
 void QWAPI osImageDestroy(osImageRecord* image);

@@ -67,7 +67,11 @@ struct CTLDATA;
     X(optional, void, mail_terminate, (FN_RUNTIME_REC * rec))                                           \
     /* database: FN_PipelineLoadSyntax, a pipeline object's syntax loaded from the library entry its   \
      * name field (3) names; empty: assigning the name loads nothing */                                 \
-    X(optional, long, pipeline_load_syntax, (obthis * s, OB_RTINST * pipeline))
+    X(optional, long, pipeline_load_syntax, (obthis * s, OB_RTINST * pipeline))                         \
+    /* builtins: FN_CtlLoadExternalClass, an external user object's window class loaded from its       \
+     * library (the record's class name set, the module kept in its run-time data) -> the style to     \
+     * create it with; empty: the control is created with the class and style its fields give */       \
+    X(optional, DWORD, load_external_class, (obthis * s, CTLDATA * record))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -16,6 +16,7 @@
 #include "windows/hooks.h"
 
 struct FN_DISPATCH_HANDLER;
+struct osImageRecord;
 
 /* The argument record of FN_RunExecutableEx. */
 struct EXECUTABLE_RUN_ARGS {
@@ -255,6 +256,16 @@ long QWAPI FN_FieldItemUpdate(obthis* s, OB_RTINST* object, unsigned long field,
 long QWAPI FN_OwnerDraw(obthis* s, CTLDATA* record, DRAWITEMSTRUCT* item);
 /* WM_MEASUREITEM and WM_DELETEITEM: 1 for the two picture list kinds, else 0. */
 long QWAPI FN_OwnerMeasureOrDelete(CTLDATA* record);
+/* The image a picture control (or picture hyperlink) shows, null without one; a new image in its
+ * place (the old one destroyed: 1, or 0 for another class), and the image released. */
+osImageRecord* QWAPI FN_CtlPictureImage(CTLDATA* record);
+long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* image);
+void QWAPI FN_CtlFreePicture(obthis* s, CTLDATA* record);
+/* The drawing data of a picture (picture hyperlink) prepared again from its picture name at its
+ * record's size, and of a picture button. Stand-ins in drawing/picture_prepare_stub.cpp until
+ * pictures are prepared from picture names: they change nothing. */
+void QWAPI FN_OwnerInitOrSize(obthis* s, CTLDATA* record);
+void QWAPI FN_OwnerInit(obthis* s, CTLDATA* record);
 /* A static text of border type 2 framed by one pixel after its non-client painting. */
 void QWAPI FN_StaticTextNCPaint(CTLDATA* record);
 
@@ -362,12 +373,18 @@ LRESULT CALLBACK FN_HTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARA
 LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* ---- events ---- */
+/* The event fired on the record's object and then on its controls, in tree order. */
+void QWAPI FN_EvtFireTree(obthis* s, CTLDATA* record, long event_id);
 /* 0 ran, 1 no routine in the slot, 2 no object or suspended. */
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);
 /* The result of rtRoutineExec; event id -1 runs without arguments. */
 long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id,
                      unsigned short slot);
 
+/* The window of a grid control's or data store's control record (for the nested grid class
+ * 16516 the object's long field 0), null when none. Stand-in in grid_engine_stub.cpp until the
+ * engine is loaded: null. */
+HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
 

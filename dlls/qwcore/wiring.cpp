@@ -122,6 +122,8 @@ void install_window_layer_rows()
     rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
     // builtins: the Message object's parameters cleared before a window closes from its menu
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
+    // builtins: an external user object's window class loaded from its library
+    rows.load_external_class = [](obthis* s, CTLDATA* record) { return FN_CtlLoadExternalClass(s, record); };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // database: a pipeline object's definition loaded when its name is assigned

@@ -155,6 +155,28 @@ TEST_F(RoutineRows, NameTheExportsOfTheFileAndSystemBuiltins)
     expect_rows_name_exports(kFileAndSystemBuiltins);
 }
 
+// The window management and user-object built-ins: the global functions, the visual, placed and control objects'
+// functions, the window's, the picture's, the nested grid's and the MDI client's.
+constexpr const char* kWindowManagementBuiltins =
+    "16569 97 fnGetFocus 16569 102 fnHandle 16569 103 fnHandle 16569 172 fnOpenSheet 16569 178 fnOpenSheetWithParm "
+    "16486 35 fnHide 16486 36 fnShow 16487 37 fnMove 16487 38 fnResize 16488 41 fnPointerX 16488 42 fnPointerY "
+    "16488 46 fnSetFocus 16488 47 fnSetPosition 16488 48 fnSetPosition 16488 49 fnSetRedraw "
+    "16500 67 fnArrangeSheets 16500 71 fnGetActiveSheet 16500 72 fnGetFirstSheet 16500 73 fnGetNextSheet "
+    "16500 74 fnGetToolbar 16500 76 fnGetToolbar 16500 77 fnGetToolbarFixedPos 16500 78 fnGetToolbarFloatPos "
+    "16500 79 fnMove 16500 96 fnParentWindow 16500 97 fnPointerX 16500 98 fnPointerY 16500 101 fnResize "
+    "16500 102 fnSetFocus 16500 103 fnSetPosition 16500 105 fnSetRedraw 16500 106 fnSetMicroHelp "
+    "16500 107 fnSetToolbar 16500 110 fnSetToolbarFixedPos 16500 111 fnSetToolbarFloatPos "
+    "16500 112 fnWorkSpaceHeight 16500 113 fnWorkSpaceWidth 16500 114 fnWorkSpaceX 16500 115 fnWorkSpaceY "
+    "16517 62 fnDraw 16517 63 fnSetPicture 16516 161 fnSetRedraw 16535 39 fnSetRedraw "
+    "16500 68 fnCloseUserObject 16500 80 fnOpenUserObject 16500 83 fnOpenUserObject "
+    "16500 84 fnOpenUserObjectWithParm 16500 95 fnOpenUserObjectWithParm 16491 58 fnVBXAddItem "
+    "16491 59 fnVBXDeleteItem 16491 60 fnEventParmDouble 16491 61 fnEventParmString 16491 62 fnVBXInsertItem";
+
+TEST_F(RoutineRows, NameTheExportsOfTheWindowManagementBuiltins)
+{
+    expect_rows_name_exports(kWindowManagementBuiltins);
+}
+
 // Rgb reached through its row: the module's own fnRgb answers the long of the three parts.
 TEST_F(RoutineRows, RgbRowReachesFnRgb)
 {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -347,6 +348,63 @@ TEST_F(PictureFiles, ImagesAtTheSizeAskedAndTheirFrames)
     request.width = 5;
     request.name = "nothing.gif";
     EXPECT_EQ(osImageCreate(&request), nullptr);
+    ReleaseDC(nullptr, screen);
+}
+
+// Pictures from bytes in memory go through the file readers: own size or stretched, and bytes that
+// are cut, damaged or no picture make none, without a read past the last byte (the bytes end at a
+// page that cannot be read).
+TEST_F(PictureFiles, ImagesFromBytesInMemory)
+{
+    HDC screen = GetDC(nullptr);
+    osImageRequest request = {};
+    request.storage = storage_;
+    request.dc = screen;
+    request.width = 8;
+    request.height = 6;
+    const Bytes bmp = bitmap_file(24, 3, 2, {}, Bytes(24, 0x40));
+    osImageRecord* image = osImageCreateMemory(&request, bmp.data(), static_cast<unsigned long>(bmp.size()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 3) << "without the stretch flag the picture's own size";
+    EXPECT_EQ(image->height, 2);
+    osImageDestroy(image);
+    request.flags = OS_IMAGE_STRETCH;
+    image = osImageCreateMemory(&request, kAnimatedGif.data(), static_cast<unsigned long>(kAnimatedGif.size()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 8);
+    EXPECT_EQ(image->height, 6);
+    EXPECT_EQ(image->frame_count, 2);
+    osImageDestroy(image);
+
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    auto* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    const Bytes jpeg = jpeg_file(16, 16, 10, 20, 30);
+    Bytes garbage(64, 0x5A);
+    garbage[0] = 'B';
+    garbage[1] = 'M';
+    const struct {
+        const Bytes* bytes;
+        size_t count;
+        const char* what;
+    } cut[] = {
+        {&bmp, bmp.size() / 2, "a bitmap cut in its rows"},
+        {&bmp, 20, "a bitmap cut in its header"},
+        {&jpeg, jpeg.size() / 2, "a JPEG picture cut in the middle"},
+        {&kAnimatedGif, 40, "a GIF picture cut in its first frame"},
+        {&garbage, garbage.size(), "bytes that are no picture"},
+    };
+    for (const auto& c : cut) {
+        unsigned char* at = pages + page - c.count;
+        memcpy(at, c.bytes->data(), c.count);
+        EXPECT_EQ(osImageCreateMemory(&request, at, static_cast<unsigned long>(c.count)), nullptr) << c.what;
+    }
+    EXPECT_EQ(osImageCreateMemory(&request, bmp.data(), 0), nullptr);
+    VirtualFree(pages, 0, MEM_RELEASE);
     ReleaseDC(nullptr, screen);
 }
 

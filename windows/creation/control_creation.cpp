@@ -25,6 +25,8 @@ namespace {
 constexpr unsigned long kWindowControls = 22;
 constexpr unsigned long kUserObjectControls = 17;
 constexpr unsigned long kTabPages = 13;
+// Class-data word 0 of a user object: its kind.
+constexpr long kStandardUserObject = 0, kExternalUserObject = 1;
 constexpr long kMultiLineLimitCap = 32768;
 constexpr long kPictureListEnd = 0x7FFF;
 // Tab stops are characters; the controls take dialog units.
@@ -355,6 +357,10 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         if (application_running(s))
             style &= ~WS_VISIBLE;
         break;
+    case FN_CLASS_USER_OBJECT:
+        if (words_of(r) && words_of(r)[0] == kExternalUserObject && fn_layer_hooks().load_external_class)
+            style = fn_layer_hooks().load_external_class(s, r);
+        break;
     default: break;
     }
     HWND made = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
@@ -372,6 +378,16 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     r->theme_helper = nullptr;
     if (code != FN_CLASS_WINDOW)
         FN_CtlInitContent(s, r);
+    // A standard user object holds its own controls, made in its window.
+    if (code == FN_CLASS_USER_OBJECT && words_of(r) && words_of(r)[0] == kStandardUserObject && !r->first_child) {
+        CTLDATA* children = FN_CtlCreateAll(s, r->object, r->hwnd);
+        if (children == reinterpret_cast<CTLDATA*>(-1)) {
+            DestroyWindow(r->hwnd);
+            r->hwnd = nullptr;
+            return 0;
+        }
+        r->first_child = children;
+    }
     return 1;
 }
 

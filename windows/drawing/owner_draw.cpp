@@ -3,14 +3,16 @@
 // items of picture list boxes and drop-down picture list boxes), the border of a static text
 // painted after its non-client area, and the answers to WM_MEASUREITEM and WM_DELETEITEM.
 //
-// Pictures are drawn from the image their drawing data holds; until images are made from picture
-// names (the foundation's image share), a picture has none and shows the dotted frame.
+// Pictures are drawn from the image their run-time data holds (word 0: made by the script's
+// SetPicture); until images are made from picture names, a picture without one shows the dotted
+// frame.
 //
 // Relies on the records of windows/records, the stored colours of windows/resources and the image
 // lists of the custom controls.
 #include "windows/windowlayer.h"
 
 #include "controls/controls.h"
+#include "foundation/foundation.h"
 
 namespace qw::windows {
 
@@ -21,6 +23,8 @@ constexpr long kBorderBox = 2;  // the static text's one-pixel frame
 // Class-data words of static texts and pictures.
 enum { kTextAlignment = 0, kTextFocusRectangle = 2, kTextFillPattern = 3, kTextDisabledLook = 6 };
 enum { kPictureInvert = 2, kPictureFocusRectangle = 3 };
+// Run-time data word of pictures and picture hyperlinks: the image shown.
+enum { kPictureImage = 0 };
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 long word(const CTLDATA* r, int k) { return r->class_data ? static_cast<const long*>(r->class_data)[k] : 0; }
@@ -29,6 +33,10 @@ long runtime_word(const CTLDATA* r, int k)
     return r->runtime_data ? static_cast<const long*>(r->runtime_data)[k] : 0;
 }
 bool transparent(unsigned long colour) { return (colour & kTransparent) != 0; }
+bool is_picture(const CTLDATA* r)
+{
+    return code_of(r) == FN_CLASS_PICTURE || code_of(r) == FN_CLASS_PICTURE_HYPERLINK;
+}
 
 void focus_rectangle(HDC dc, RECT rect, int inset)
 {
@@ -52,8 +60,10 @@ void dotted_frame(HDC dc, const RECT& rect)
 void draw_picture(CTLDATA* r, const DRAWITEMSTRUCT* item)
 {
     HDC dc = item->hDC;
-    // No image yet: the dotted frame.
-    dotted_frame(dc, item->rcItem);
+    if (auto* image = reinterpret_cast<osImageRecord*>(runtime_word(r, kPictureImage)))
+        osImageDraw(image, dc, item->rcItem.left, item->rcItem.top);
+    else
+        dotted_frame(dc, item->rcItem);
     if (word(r, kPictureInvert))
         PatBlt(dc, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
                item->rcItem.bottom - item->rcItem.top, DSTINVERT);
@@ -231,6 +241,29 @@ long QWAPI FN_OwnerDraw(obthis*, CTLDATA* record, DRAWITEMSTRUCT* item)
     default:
         return 0;
     }
+}
+
+osImageRecord* QWAPI FN_CtlPictureImage(CTLDATA* record)
+{
+    return record && is_picture(record) ? reinterpret_cast<osImageRecord*>(runtime_word(record, kPictureImage)) : nullptr;
+}
+
+long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* image)
+{
+    if (!record || !is_picture(record) || !record->runtime_data)
+        return 0;
+    FN_CtlFreePicture(s, record);
+    static_cast<long*>(record->runtime_data)[kPictureImage] = reinterpret_cast<long>(image);
+    return 1;
+}
+
+void QWAPI FN_CtlFreePicture(obthis*, CTLDATA* record)
+{
+    if (!record || !is_picture(record) || !record->runtime_data)
+        return;
+    long* words = static_cast<long*>(record->runtime_data);
+    osImageDestroy(reinterpret_cast<osImageRecord*>(words[kPictureImage]));
+    words[kPictureImage] = 0;
 }
 
 long QWAPI FN_OwnerMeasureOrDelete(CTLDATA* record)

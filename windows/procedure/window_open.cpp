@@ -571,6 +571,15 @@ long QWAPI FN_WndRelease(obthis* s, HWND window)
     return FN_ActObjCount(s) == 0 ? 1 : 0;
 }
 
+void QWAPI FN_EvtFireTree(obthis* s, CTLDATA* record, long event_id)
+{
+    if (!s || !record)
+        return;
+    if (record->object)
+        FN_EvtFire(s, record->object, 0, 0, event_id);
+    fire_on_controls(s, record->first_child, event_id);
+}
+
 HWND QWAPI FN_WndFindParentWnd(HWND window)
 {
     char name[8];

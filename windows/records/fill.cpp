@@ -964,6 +964,14 @@ void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record)
         break;
     case FN_CLASS_MULTILINE_EDIT:
     case FN_CLASS_EDIT_MASK: free_word(1); break;
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK: FN_CtlFreePicture(s, record); break;
+    case FN_CLASS_USER_OBJECT:
+        if (auto* run = static_cast<long*>(record->runtime_data); run && run[FN_UO_EXTERNAL_MODULE]) {
+            FreeLibrary(reinterpret_cast<HMODULE>(run[FN_UO_EXTERNAL_MODULE]));
+            run[FN_UO_EXTERNAL_MODULE] = 0;
+        }
+        break;
     case FN_CLASS_LIST_VIEW:
         for (unsigned k : {2u, 3u, 4u, 8u, 12u})
             free_word(k);

@@ -217,6 +217,10 @@ enum FN_SYSCLASS_CODE : unsigned short {
 #undef FN_SYSCLASS
 };
 
+/* Run-time data words of a user object (twelve words): the module of an external user object's
+ * class library (freed with the record). */
+enum { FN_UO_EXTERNAL_MODULE = 11 };
+
 /* The window record of a window's control record, or null for another record. */
 inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)
 {
