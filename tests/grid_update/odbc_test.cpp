@@ -7,6 +7,7 @@
 #include <string.h>
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_update/blob_items.h"
 
 namespace {
 
@@ -190,26 +191,15 @@ TEST_P(OdbcUpdate, ChangedAndInsertedBlobsReachTheDatabase)
         rfSetDBSettingWorker(g, i, settings[i].c_str());
     ASSERT_EQ(rfOpRetrieve(g, 0, nullptr), 2);
     // row 1 changes its blob only, row 2 its name; a new row 3 comes with a blob
-    auto setBlob = [&](int32_t row, const std::string& bytes) {
-        RF_ROW* r = g->definition->buffers[RF_PRIMARY].rows[row - 1];
-        if (rfRowHeader(r)->status & RF_ROWF_NEW)
-            rfRowHeader(r)->status |= RF_ROWF_MODIFIED;
-        else
-            ASSERT_EQ(rfSetItemStatusWorker(g, row, 3, RF_PRIMARY, 1), 0);
-        auto* block = static_cast<char*>(qwstg_alc(g->stg, bytes.size() + 4, g->stg_pool));
-        uint32_t n = static_cast<uint32_t>(bytes.size());
-        memcpy(block, &n, 4);
-        memcpy(block + 4, bytes.data(), n);
-        r->items[3] = reinterpret_cast<RF_ITEM_SLOT>(block);
-    };
-    setBlob(1, std::string("\0\xFF"
-                           "a",
-                           3));
+    gutest::setBlob(g, 1, 3,
+                    std::string("\0\xFF"
+                                "a",
+                                3));
     ASSERT_EQ(rfSetItemStringWorker(g, 2, 2, "c"), 0);
     long id = 3;
     ASSERT_EQ(rfInsertRow(g, 0), 3);
     ASSERT_EQ(rfSetItemLongWorker(g, 3, 1, &id), 0);
-    setBlob(3, "xyz");
+    gutest::setBlob(g, 3, 3, "xyz");
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << failure();
     EXPECT_EQ(rfOpModifiedCount(g), 0);
     // what the table holds, the blobs as hex, through the test's own session

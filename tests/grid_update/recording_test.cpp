@@ -5,6 +5,7 @@
 #include "grid/data/update.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_update/blob_items.h"
 
 namespace {
 
@@ -85,6 +86,15 @@ protected:
     }
     /* Every DELETE and UPDATE touches one row unless a test says otherwise. */
     void answers() { tst.answer(DBIREQ_ROWS, 0, 0, 1, ""); }
+    /* Forgets the records and scripted answers for the next case: one row touched, and the bind
+     * style the driver answers when one is given. */
+    void restart(long bind_style = -1)
+    {
+        tst.reset();
+        answers();
+        if (bind_style >= 0)
+            tst.answer(DBIREQ_242, 0, 0, static_cast<uintptr_t>(bind_style), "");
+    }
     /* A grid with its own transaction through the recording driver. */
     GridHost& grid(const std::string& text)
     {
@@ -125,8 +135,7 @@ TEST_F(RecordingUpdate, LiteralStatementsQuoteTextAndCommitTheOwnConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        tst.reset();
-        answers();
+        restart();
         GridHost& h = grid(empSyntax());
         retrieved(c.id, "a");
         if (c.remove)
@@ -251,8 +260,7 @@ TEST_F(RecordingUpdate, WhereOptionsAndTheTimestampChooseTheComparedColumns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        tst.reset();
-        answers();
+        restart();
         tst.answer(DBIREQ_TIMESTAMP, 0, 0, reinterpret_cast<uintptr_t>("0x0002B"), "");
         GridHost& h = grid(empSyntax(c.extra, c.columns));
         RF_INSTANCE* g = h.grid;
@@ -343,8 +351,7 @@ TEST_F(RecordingUpdate, TheHostCanRefuseStopAndSkip)
     // stop (1) at the preview fails the run; skip (2) counts as written without a statement
     for (long answer : {1L, 2L}) {
         SCOPED_TRACE(answer);
-        tst.reset();
-        answers();
+        restart();
         GridHost& h = grid(empSyntax());
         h.want(0, kWantSql);
         long row_seen = 0, buffer_seen = -1;
@@ -440,9 +447,7 @@ TEST_F(RecordingUpdate, InsertsLeaveNullsOutOfLiteralsAndBindThem)
 {
     for (long style : {0L, 2L}) {
         SCOPED_TRACE(style);
-        tst.reset();
-        answers();
-        tst.answer(DBIREQ_242, 0, 0, static_cast<uintptr_t>(style), "");
+        restart(style);
         g_binds.clear();
         g_bind_numbers.clear();
         tst.handler(DBIREQ_244, &keepBinds);
@@ -494,8 +499,7 @@ TEST_F(RecordingUpdate, StoredProcedureMethodsPassNewAndOriginalValuesAndTakeOut
     EXPECT_EQ(h.notices[0].text, "execute emp_upd ");
     EXPECT_EQ(h.text(1, 2), "z");  // the output replaced the item
     // without procedure support in the driver the row fails
-    tst.reset();
-    answers();
+    restart();
     ASSERT_EQ(rfSetItemStringWorker(h.grid, 1, 2, "d"), 0);
     EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), -1);
     EXPECT_EQ(tst.times(DBIREQ_RPC), 0);
@@ -524,26 +528,8 @@ void QWAPI keepWrite(DBI_SESSION* s)
                         s->arg_text ? s->arg_text : "", blob ? std::string(blob + 4, n) : "(null)"});
 }
 
-/* A blob value in the grid's storage: its length, then its bytes. */
-RF_ITEM_SLOT blobValue(RF_INSTANCE* g, const std::string& bytes)
-{
-    auto* block = static_cast<char*>(qwstg_alc(g->stg, bytes.size() + 4, g->stg_pool));
-    uint32_t n = static_cast<uint32_t>(bytes.size());
-    memcpy(block, &n, 4);
-    memcpy(block + 4, bytes.data(), bytes.size());
-    return reinterpret_cast<RF_ITEM_SLOT>(block);
-}
-
-/* Sets the blob item of a primary row as an edit would: the old value kept as the original. */
-void setBlob(RF_INSTANCE* g, int32_t row, const std::string& bytes)
-{
-    RF_ROW* r = g->definition->buffers[RF_PRIMARY].rows[row - 1];
-    if (!(rfRowHeader(r)->status & RF_ROWF_NEW))
-        ASSERT_EQ(rfSetItemStatusWorker(g, row, 3, RF_PRIMARY, 1), 0);
-    else
-        rfRowHeader(r)->status |= RF_ROWF_MODIFIED;
-    r->items[3] = blobValue(g, bytes);
-}
+/* The blob column is the third. */
+void setBlob(RF_INSTANCE* g, int32_t row, const std::string& bytes) { gutest::setBlob(g, row, 3, bytes); }
 
 }  // namespace blobs
 
@@ -551,9 +537,7 @@ TEST_F(RecordingUpdate, ChangedBlobsAreWrittenAfterTheirRowByItsKey)
 {
     for (long style : {0L, 2L}) {
         SCOPED_TRACE(style);
-        tst.reset();
-        answers();
-        tst.answer(DBIREQ_242, 0, 0, static_cast<uintptr_t>(style), "");
+        restart(style);
         blobs::g_writes.clear();
         tst.handler(DBIREQ_WRITE_BLOB, &blobs::keepWrite);
         GridHost& h = grid(empSyntax("updatewhere=0", blobs::kColumns));
@@ -643,8 +627,7 @@ TEST_F(RecordingUpdate, ABlobWithoutKeyColumnsOrSetToNull)
     EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
 
     // a blob set to null is a plain statement
-    tst.reset();
-    answers();
+    restart();
     GridHost& k = grid(empSyntax("updatewhere=0", blobs::kColumns));
     retrieved(&k7, "a");
     ASSERT_EQ(rfSetItemStatusWorker(k.grid, 1, 3, RF_PRIMARY, 1), 0);  // changed, and null
