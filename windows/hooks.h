@@ -50,6 +50,11 @@ struct CTLDATA;
     X(optional, void, listview_delete_item, (NMHDR * header))                                             \
     X(optional, void, listview_insert_label, (obthis * s, CTLDATA * record, const char* label, long picture)) \
     X(optional, void, listview_sort_by_type, (obthis * s, CTLDATA * record))                              \
+    /* builtins, tree views: the image of TVN_GETDISPINFOA, the record and handle of an item freed     \
+     * after its deleteitem event; empty: items without a picture ask for one, records stay until the    \
+     * session's storage ends */                                                                         \
+    X(optional, void, treeview_get_disp_info, (NMHDR * header))                                           \
+    X(optional, void, treeview_on_delete, (NMHDR * header))                                               \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \
     X(optional, void, message_clear_parms, (obthis * s))                                                 \

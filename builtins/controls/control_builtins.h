@@ -35,6 +35,29 @@ struct FN_LVSORT_BLOCK {
     long column;
 };
 
+/* The record of a tree view item (the item's application value): the script's data value, the
+ * control's item handle and the item's number for scripts. */
+struct FN_TVITEM_REC {
+    OT_DATA_NODE data;
+    HTREEITEM item;
+    long handle;
+};
+static_assert(sizeof(FN_TVITEM_REC) == 16, "the tree view item record is 16 bytes");
+
+/* A tree view's handle table, the second kind data of its control record (zeroed when the record
+ * is made, freed with it): the level pictures (four 1-based indexes a level), the slots of the
+ * script handles (slot 0 the head of the free list; a free slot holds the next free number with
+ * the free mark, a used one the control's item handle), and the two image lists. */
+struct FN_TVHANDLE_TABLE {
+    long level_count;
+    long* level_pictures;
+    long capacity;
+    unsigned long* slots;
+    void* pictures;
+    void* state_pictures;
+};
+static_assert(sizeof(FN_TVHANDLE_TABLE) == 6 * 4, "the handle table is the six words of the second kind data");
+
 QW_EXTERN_C_BEGIN
 
 /* ---- list boxes and picture list boxes ---- */
@@ -214,6 +237,41 @@ void QWAPI FN_ListViewSortByType(obthis* s, CTLDATA* record);
 int CALLBACK FN_ListViewCompare(LPARAM first, LPARAM second, LPARAM block);
 int QWAPI FN_ListViewCompare2(void* block, void* first, void* second);
 
+/* ---- tree views ---- */
+/* InsertItem (parent, after, label, picture), InsertItemFirst, InsertItemLast and InsertItemSort
+ * (parent, label, picture): the new item's handle for scripts (1, 2, 3 ... the last freed first);
+ * -1 for a parent or after handle that names no item (parent 0: a root item; after 0 fails), a
+ * refused insertion, a handle table that cannot grow. */
+long QWAPI fnTVInsertItem(obthis* s, unsigned long argc);
+long QWAPI fnTVInsertItemFirst(obthis* s, unsigned long argc);
+long QWAPI fnTVInsertItemLast(obthis* s, unsigned long argc);
+long QWAPI fnTVInsertItemSort(obthis* s, unsigned long argc);
+/* DeleteItem (handle; 0 every item), FindItem (code 0 root ... 9 current item, handle) -> the
+ * handle found or -1, SelectItem, SetDropHighlight, SetFirstVisible (handle; 0 none), EditLabel. */
+long QWAPI fnTVDeleteItem(obthis* s, unsigned long argc);
+long QWAPI fnTVFindItem(obthis* s, unsigned long argc);
+long QWAPI fnTVSelectItem(obthis* s, unsigned long argc);
+long QWAPI fnTVSetDropHighlight(obthis* s, unsigned long argc);
+long QWAPI fnTVSetFirstVisible(obthis* s, unsigned long argc);
+long QWAPI fnTVEditLabel(obthis* s, unsigned long argc);
+long QWAPI fnTVGetItemAtPointer(obthis* s, unsigned long argc);
+/* Read their arguments and answer -1 (null for a null argument). */
+long QWAPI fnTVReexpandItem(obthis* s, unsigned long argc);
+long QWAPI fnTVDataSource1(obthis* s, unsigned long argc);
+long QWAPI fnTVDataSource2(obthis* s, unsigned long argc);
+/* The window layer's calls for tree views: the image of an item without a picture (none), the
+ * record and handle of a deleted item freed, an item's handle (0 for none), the item under the
+ * pointer (0 for none). */
+void QWAPI FN_TreeViewGetDispInfo(NMTVDISPINFOA* info);
+void QWAPI FN_TreeViewOnDelete(NMTREEVIEWA* notice);
+long QWAPI FN_TreeViewItemHandle(obthis* s, CTLDATA* record, HTREEITEM item);
+long QWAPI FN_TreeViewItemAtPointer(obthis* s, OB_RTINST* object);
+
 QW_EXTERN_C_END
+
+namespace qw::builtins::controls {
+/* Test setter: the next growth of a tree view's handle table fails. */
+void tv_fail_next_growth();
+}  // namespace qw::builtins::controls
 
 #endif

@@ -153,13 +153,23 @@ void install_window_layer_rows()
         FN_ListViewInsertLabel(s, record, label, picture);
     };
     rows.listview_sort_by_type = [](obthis* s, CTLDATA* record) { FN_ListViewSortByType(s, record); };
+    rows.treeview_get_disp_info = [](NMHDR* header) {
+        FN_TreeViewGetDispInfo(reinterpret_cast<NMTVDISPINFOA*>(header));
+    };
+    rows.treeview_on_delete = [](NMHDR* header) { FN_TreeViewOnDelete(reinterpret_cast<NMTREEVIEWA*>(header)); };
+    rows.treeview_item_handle = [](obthis* s, HWND control, void* item) {
+        return FN_TreeViewItemHandle(s, FN_CtlFromHwnd(control), static_cast<HTREEITEM>(item));
+    };
+    rows.treeview_item_at_pointer = [](obthis* s, HWND control) {
+        CTLDATA* record = FN_CtlFromHwnd(control);
+        return record ? FN_TreeViewItemAtPointer(s, record->object) : 0;
+    };
     rows.listview_item_at_pointer = [](HWND control) {
         CTLDATA* record = FN_CtlFromHwnd(control);
         return record ? FN_ListViewItemAtPointer(record->session, record->object) : -1;
     };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
-    // builtins, tree and tab controls (not built): treeview_item_handle, treeview_item_at_pointer,
-    // tab_item_at_pointer
+    // builtins, tab controls (not built): tab_item_at_pointer
     fn_install_layer_hooks(rows);
 }
 

@@ -191,7 +191,7 @@ TEST_F(RoutineRows, RgbRowReachesFnRgb)
 
 
 // The control built-ins of list boxes, drop-down lists, edits, edit masks, progress bars,
-// trackbars and list views (the picture variants and the edit mask add their rows to their
+// trackbars, list views and tree views (the picture variants and the edit mask add their rows to their
 // ancestors' tables).
 constexpr const char* kControlBuiltins =
     "16531 62 fnLISTAddItem 16531 63 fnDirList 16531 64 fnDirList 16531 65 fnDirSelect 16531 66 fnLISTDeleteItem "
@@ -219,7 +219,10 @@ constexpr const char* kControlBuiltins =
     "16534 102 fnLVFindItem1 16534 103 fnLVFindItem2 16534 104 fnLVSelectedIndex 16534 105 fnLVArrange "
     "16534 107 fnLVSort 16534 108 fnLVSort 16534 109 fnLVTotalItems 16534 110 fnLVTotalSelected "
     "16534 111 fnLVAddColumn 16534 112 fnLVInsertColumn 16534 113 fnLVDeleteColumn 16534 114 fnLVDeleteColumns "
-    "16534 115 fnLVGetColumn 16534 116 fnLVSetColumn 16534 117 fnLVTotalColumns";
+    "16534 115 fnLVGetColumn 16534 116 fnLVSetColumn 16534 117 fnLVTotalColumns 16553 87 fnTVDeleteItem "
+    "16553 88 fnTVEditLabel 16553 91 fnTVFindItem 16553 93 fnTVGetItemAtPointer 16553 94 fnTVInsertItem "
+    "16553 96 fnTVInsertItemFirst 16553 98 fnTVInsertItemLast 16553 100 fnTVInsertItemSort 16553 102 fnTVSelectItem "
+    "16553 103 fnTVSetDropHighlight 16553 104 fnTVSetFirstVisible";
 
 TEST_F(RoutineRows, NameTheExportsOfTheControlBuiltins)
 {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/controls.h"
+#include "controls/testing.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/builtins/builtin_call.h"
@@ -87,6 +89,20 @@ std::string ControlTest::field_text(OB_RTINST* object, unsigned long field) cons
 {
     const char* p = static_cast<const char*>(ob_get_ptr_field(s, object, field));
     return p ? p : "";
+}
+
+void BothImplementations::SetUp()
+{
+    qw::controls::force_own_implementations(GetParam());
+    ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+    ControlTest::SetUp();
+}
+
+void BothImplementations::TearDown()
+{
+    ControlTest::TearDown();
+    QWC_UnregisterAllClasses();
+    qw::controls::force_own_implementations(false);
 }
 
 namespace {

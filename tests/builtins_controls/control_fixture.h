@@ -78,6 +78,14 @@ protected:
     static ControlShape ranged(unsigned short system_class);
 };
 
+// The controls test with the platform's custom control classes registered for the test's module:
+// Wine's copies of the list and tree views, or (the parameter true) the platform's own.
+class BothImplementations : public ControlTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A 24-bit bitmap file of the size given in the temporary folder (the caller deletes it).
 std::string bitmap_file(int width, int height);
 

@@ -77,20 +77,8 @@ TEST(ListViewTexts, PartsAreReplacedInsertedAndRemovedInPlace)
 }
 
 // Run on Wine's copy of the list view and on the platform's own.
-class ListViewBuiltins : public ControlTest, public ::testing::WithParamInterface<bool> {
+class ListViewBuiltins : public BothImplementations {
 protected:
-    void SetUp() override
-    {
-        qw::controls::force_own_implementations(GetParam());
-        ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
-        ControlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ControlTest::TearDown();
-        QWC_UnregisterAllClasses();
-        qw::controls::force_own_implementations(false);
-    }
     OB_RTINST* list_view(Fields fields = {})
     {
         fields.push_back({kViewField, kReportView});

@@ -105,6 +105,27 @@ bool list_view_before_event(obthis*, NMHDR* header)
     }
 }
 
+// Before a tree view's notification becomes its event: the image asked for by callback (which has
+// no event). False when the notification is done with.
+bool tree_view_before_event(NMHDR* header)
+{
+    if (header->code != TVN_GETDISPINFOA)
+        return true;
+    if (const auto answer = fn_layer_hooks().treeview_get_disp_info)
+        answer(header);
+    return false;
+}
+
+// After a tree view's event (or in its place while none can fire): a deleted item's record and
+// handle freed.
+long tree_view_after_event(NMHDR* header, long result)
+{
+    if (header->code == TVN_DELETEITEMA)
+        if (const auto on_delete = fn_layer_hooks().treeview_on_delete)
+            on_delete(header);
+    return result;
+}
+
 // After a list view's event (or in its place while none can fire): the edited label kept when the
 // script answered 0, a deleted item's record freed; the control's answer.
 long list_view_after_event(NMHDR* header, long result)
@@ -356,8 +377,12 @@ LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* he
             return 0;
         if (control->kind == FN_KIND_LIST_VIEW && !list_view_before_event(s, header))
             return 0;
+        if (control->kind == FN_KIND_TREE_VIEW && !tree_view_before_event(header))
+            return 0;
         if (not_firing(s))
-            return control->kind == FN_KIND_LIST_VIEW ? list_view_after_event(header, 0) : 0;
+            return control->kind == FN_KIND_LIST_VIEW   ? list_view_after_event(header, 0)
+                   : control->kind == FN_KIND_TREE_VIEW ? tree_view_after_event(header, 0)
+                                                        : 0;
         // A progress bar's WM_NOTIFY maps to no event (its table holds only the drag codes).
         const unsigned short id =
             control->kind == FN_KIND_PROGRESS ? static_cast<unsigned short>(FN_EVT_NONE) : FN_NotifyEvent(control->kind, static_cast<long>(header->code));
@@ -366,6 +391,8 @@ LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* he
         long result = fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(header), id, false, header->hwndFrom);
         if (control->kind == FN_KIND_LIST_VIEW)
             result = list_view_after_event(header, result);
+        else if (control->kind == FN_KIND_TREE_VIEW)
+            result = tree_view_after_event(header, result);
         // A label edit is accepted when the script answers 0.
         if (result && (id == FN_EVT_qwm_lvnendlabeledit || id == FN_EVT_qwm_tvnendlabeledit))
             result = 0;

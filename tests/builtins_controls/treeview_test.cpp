@@ -1,0 +1,133 @@
+// The tree view built-ins on tree views the window layer made: the script handles of the handle
+// table (1, 2, 3 ..., the last freed taken first, grown by 100 slots, a failed growth inserting
+// nothing), insertion under parents, finds by navigation code, the records freed through the
+// window layer's row as items go, and the image an item without a picture answers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "controls/controls.h"
+#include "controls/testing.h"
+#include "objects/instances/local/local.h"
+#include "tests/builtins_controls/control_fixture.h"
+
+namespace controlstest {
+namespace {
+
+// Run on Wine's copy of the tree view and on the platform's own.
+class TreeViewBuiltins : public BothImplementations {
+protected:
+    OB_RTINST* tree_view() { return open_one({0, 16553, 10, 10, 300, 200, 10, 24, 0, nullptr, {}}); }
+    long last(OB_RTINST* tree, long parent, const char* label)
+    {
+        return number(fnTVInsertItemLast, tree, {long_(parent), str(label), int_(0)});
+    }
+    static FN_TVHANDLE_TABLE* table(OB_RTINST* tree)
+    {
+        return static_cast<FN_TVHANDLE_TABLE*>(FN_CtlFromHwnd(hwnd_of(tree))->runtime_data);
+    }
+    static int children_flag(HWND tree, HTREEITEM item)
+    {
+        TVITEMA got = {};
+        got.mask = TVIF_CHILDREN | TVIF_HANDLE;
+        got.hItem = item;
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got));
+        return got.cChildren;
+    }
+    static HTREEITEM first_root(HWND tree)
+    {
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    }
+};
+
+TEST_P(TreeViewBuiltins, HandlesCountFromOneAndTheLastFreedIsTakenFirst)
+{
+    OB_RTINST* tree = tree_view();
+    EXPECT_EQ(last(tree, 0, "a"), 1);
+    EXPECT_EQ(last(tree, 0, "b"), 2);
+    EXPECT_EQ(last(tree, 0, "c"), 3);
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(2)}), 1);
+    EXPECT_EQ(number(fnTVSelectItem, tree, {long_(2)}), -1) << "a deleted item's handle names no item";
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(2)}), -1);
+    EXPECT_EQ(last(tree, 0, "d"), 2);
+    EXPECT_EQ(number(fnTVInsertItem, tree, {long_(0), long_(0), str("x"), int_(1)}), -1) << "after 0";
+    EXPECT_EQ(number(fnTVInsertItemLast, tree, {long_(77), str("x"), int_(1)}), -1) << "no such parent";
+    EXPECT_EQ(number(fnTVInsertItem, tree, {long_(0), long_(1), str("after a"), int_(0)}), 4);
+    EXPECT_EQ(number(fnTVInsertItemFirst, tree, {long_(0), str("first"), int_(0)}), 5);
+    // Navigation codes from an item: the order is first, a, after a, c, d.
+    struct Case {
+        long code, from, found;
+    };
+    for (const Case& c : {Case{0, 0, 5}, Case{1, 1, 4}, Case{2, 1, 5}, Case{4, 1, -1}, Case{3, 1, -1}, Case{5, 0, 5},
+                          Case{6, 5, 1}, Case{7, 1, 5}, Case{8, 0, -1}, Case{42, 3, 5}})
+        EXPECT_EQ(number(fnTVFindItem, tree, {int_(c.code), long_(c.from)}), c.found) << c.code << " from " << c.from;
+    EXPECT_EQ(number(fnTVSelectItem, tree, {long_(3)}), 1);
+    EXPECT_EQ(number(fnTVFindItem, tree, {int_(9), long_(0)}), 3) << "the current item";
+}
+
+TEST_P(TreeViewBuiltins, ChildrenSetTheirParentsFlagAndDeletingAllFreesEveryHandle)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    EXPECT_EQ(last(tree, 0, "root"), 1);
+    EXPECT_EQ(last(tree, 1, "one"), 2);
+    EXPECT_EQ(last(tree, 1, "two"), 3);
+    EXPECT_EQ(children_flag(w, first_root(w)), 1);
+    EXPECT_EQ(number(fnTVFindItem, tree, {int_(4), long_(1)}), 2);
+    EXPECT_EQ(number(fnTVFindItem, tree, {int_(3), long_(3)}), 1);
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(2)}), 1);
+    EXPECT_EQ(children_flag(w, first_root(w)), 1) << "a sibling is left";
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(3)}), 1);
+    EXPECT_EQ(children_flag(w, first_root(w)), 0);
+
+    EXPECT_EQ(last(tree, 1, "x"), 3);
+    EXPECT_EQ(last(tree, 0, "y"), 2);
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(0)}), 1);
+    EXPECT_EQ(number(fnTVFindItem, tree, {int_(0), long_(0)}), -1);
+    std::vector<long> again = {last(tree, 0, "p"), last(tree, 0, "q"), last(tree, 0, "r")};
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, (std::vector<long>{1, 2, 3})) << "every handle was freed";
+}
+
+TEST_P(TreeViewBuiltins, TheTableGrowsByAHundredAndAFailedGrowthInsertsNothing)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    for (long k = 1; k <= 99; ++k)
+        ASSERT_EQ(last(tree, 0, "item"), k);
+    EXPECT_EQ(table(tree)->capacity, 100);
+    qw::builtins::controls::tv_fail_next_growth();
+    EXPECT_EQ(last(tree, 0, "refused"), -1);
+    EXPECT_EQ(SendMessageA(w, TVM_GETCOUNT, 0, 0), 99) << "nothing inserted";
+    EXPECT_EQ(last(tree, 0, "hundredth"), 100);
+    EXPECT_EQ(table(tree)->capacity, 200);
+    EXPECT_EQ(last(tree, 0, "next"), 101);
+}
+
+TEST_P(TreeViewBuiltins, AnItemWithoutAPictureAnswersNoImageAndWithoutAnObjectTheFunctionsAnswerMinusOne)
+{
+    NMTVDISPINFOA info = {};
+    info.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    info.item.iImage = info.item.iSelectedImage = I_IMAGECALLBACK;
+    FN_TreeViewGetDispInfo(&info);
+    EXPECT_EQ(info.item.iImage, I_IMAGENONE);
+    EXPECT_EQ(info.item.iSelectedImage, I_IMAGENONE);
+
+    EXPECT_EQ(number(fnTVGetItemAtPointer, nullptr), -1);
+    OB_RTINST* loose = ob_create_obinst(s, (16553ul << 16) | s->system_group_id);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(number(fnTVInsertItemLast, loose, {long_(0), str("a"), int_(0)}), -1);
+    EXPECT_EQ(number(fnTVFindItem, loose, {int_(0), long_(0)}), -1);
+    EXPECT_EQ(number(fnTVDeleteItem, loose, {long_(0)}), -1);
+    EXPECT_EQ(number(fnTVDataSource2, loose, {{reinterpret_cast<unsigned long>(loose), OT_FLAGS_APART, 16553}}), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeViewBuiltins, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Own" : "WinesCopy"; });
+
+}  // namespace
+}  // namespace controlstest
