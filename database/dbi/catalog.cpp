@@ -313,3 +313,66 @@ long QWAPI DBI_GetForeignKYOptions(DBI_SESSION* s, void* options)
     call(s, DBIREQ_FK_OPTIONS);
     return 0;
 }
+
+namespace qw::dbi {
+namespace {
+
+DBI_CATALOG_ENTRY* copy_entry(DBI_SESSION* s, const DBI_CATALOG_ENTRY* from)
+{
+    auto* entry = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(s->storage, sizeof(DBI_CATALOG_ENTRY), s->subpool));
+    if (entry == nullptr)
+        return nullptr;
+    *entry = *from;
+    entry->name = dup(s, from->name);
+    entry->value = dup(s, from->value);
+    entry->option = dup(s, from->option);
+    return entry;
+}
+
+}  // namespace
+}  // namespace qw::dbi
+
+long QWAPI DBI_EditUpdate(DBI_SESSION* s, shlist* styles, long option)
+{
+    if (s == nullptr)
+        return 0;
+    // The driver writes the catalog statements into syntax_lines.
+    s->arg_ptr = reinterpret_cast<uintptr_t>(styles);
+    s->arg_int = option;
+    call(s, DBIREQ_EDIT_UPDATE);
+    if (is_error(s)) {
+        DBI_DeleteSyntaxList(s);
+        return 0;
+    }
+    DBI_StartTran(s);
+    if (is_error(s)) {
+        DBI_DeleteSyntaxList(s);
+        return 0;
+    }
+    bool failed = false;
+    for (shlist_node* n = s->syntax_lines ? s->syntax_lines->first : nullptr; n && !failed; n = n->next) {
+        DBI_Step(s, static_cast<DBI_SYNTAX_LINE*>(n->data)->text);
+        failed = is_error(s);
+    }
+    const auto* first = styles && styles->first ? static_cast<const DBI_CATALOG_ENTRY*>(styles->first->data) : nullptr;
+    const bool reload = s->editstyle_hash != nullptr && first != nullptr && first->type == 1;
+    if (!failed && !reload && s->editstyle_hash != nullptr)
+        for (shlist_node* n = styles ? styles->first : nullptr; n; n = n->next)
+            if (DBI_CATALOG_ENTRY* entry = copy_entry(s, static_cast<const DBI_CATALOG_ENTRY*>(n->data)))
+                shhash_insert(s->editstyle_hash, entry);
+    if (failed) {
+        // The rollback's answer must not hide the statement that failed.
+        char message[DBI_MESSAGE_SIZE];
+        memcpy(message, s->message, sizeof message);
+        const auto status = s->status;
+        DBI_RollBack(s);
+        memcpy(s->message, message, sizeof message);
+        s->status = status;
+    } else {
+        DBI_Commit(s);
+    }
+    DBI_DeleteSyntaxList(s);
+    if (reload && !failed)
+        DBI_EditStyleHash(s);
+    return 0;
+}

@@ -161,6 +161,11 @@ static_assert(sizeof(DBI_SYNTAX_BUILDER) == 42, "syntax builder head");
 long QWAPI DBI_AddSyntaxLine(DBI_SESSION* session, const char* text);
 /* Frees the session's syntax_lines and clears the pointer. */
 long QWAPI DBI_DeleteSyntaxList(DBI_SESSION* session);
+/* Writes changed edit styles (a list of DBI_CATALOG_ENTRY) to the catalog: the driver's statements
+ * (request 217) run in one transaction, rolled back at the first failure (whose status and
+ * message stand); copies of the entries join the loaded edit-style hash, which is loaded again
+ * instead when the first style is of kind 1. */
+long QWAPI DBI_EditUpdate(DBI_SESSION* session, shlist* styles, long option);
 /* The key-syntax requests (205, 206, 208, 209): the driver's text, or null after a failure. The
  * no-log form sends 205 with no_log set for the call and keeps the answer in the block. */
 long QWAPI DBI_CreatePrimaryKeySyntax(DBI_SESSION* session, DBI_TABLE* table, long option, char** text);

@@ -249,4 +249,78 @@ TEST_F(DbiTest, DescribeExtraCompletesColumnsFromTheCatalog)
     DBI_Disconnect(s);
 }
 
+// The driver's catalog statements for a list of changed styles: two statements.
+void QWAPI answer_update_statements(DBI_SESSION* b)
+{
+    DBI_AddSyntaxLine(b, "update qwcat_style set x = 1");
+    DBI_AddSyntaxLine(b, "update qwcat_style set y = 2");
+}
+
+bool g_fail_second;
+long g_executed;
+void QWAPI run_statement(DBI_SESSION* b)
+{
+    if (++g_executed == 2 && g_fail_second) {
+        b->status = -1;
+        strcpy(b->message, "constraint violated");
+    }
+}
+
+TEST_F(EditStyleTest, EditUpdateRunsTheStatementsInOneTransaction)
+{
+    tst.reset();
+    tst.handler(DBIREQ_EDIT_UPDATE, answer_update_statements);
+    tst.handler(DBIREQ_EXECUTE_IMMEDIATE, run_statement);
+    // The changed style (kind 89, an edit), one entry.
+    DBI_CATALOG_ENTRY changed{};
+    changed.name = const_cast<char*>("amount");
+    changed.value = const_cast<char*>("1");
+    changed.option = const_cast<char*>("x");
+    changed.type = 89;
+    shlist* styles = shlist_new(storage, nullptr);
+    shlist_insert(styles, &changed);
+
+    g_executed = 0;
+    g_fail_second = false;
+    DBI_EditUpdate(s, styles, 3);
+    EXPECT_EQ(tst.last(DBIREQ_EDIT_UPDATE)->block.arg_int, 3);
+    EXPECT_EQ(tst.last(DBIREQ_EDIT_UPDATE)->block.arg_ptr, reinterpret_cast<uintptr_t>(styles));
+    EXPECT_EQ(tst.texts(DBIREQ_EXECUTE_IMMEDIATE),
+              (std::vector<std::string>{"update qwcat_style set x = 1", "update qwcat_style set y = 2"}));
+    EXPECT_EQ(tst.times(DBIREQ_START_TRAN), 1);
+    EXPECT_EQ(tst.times(DBIREQ_COMMIT), 1);
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 0);
+    EXPECT_EQ(s->syntax_lines, nullptr);
+    // A copy of the entry joined the loaded hash.
+    auto* copy = static_cast<DBI_CATALOG_ENTRY*>(shhash_search(s->editstyle_hash, "amount"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &changed);
+    EXPECT_STREQ(copy->value, "1");
+    EXPECT_NE(copy->value, changed.value);
+
+    // A failing statement: everything is rolled back, its message stands, no copy is added.
+    tst.reset();
+    tst.handler(DBIREQ_EDIT_UPDATE, answer_update_statements);
+    tst.handler(DBIREQ_EXECUTE_IMMEDIATE, run_statement);
+    g_executed = 0;
+    g_fail_second = true;
+    changed.name = const_cast<char*>("price");
+    DBI_EditUpdate(s, styles, 0);
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 1);
+    EXPECT_EQ(tst.times(DBIREQ_COMMIT), 0);
+    EXPECT_EQ(s->status, -1);
+    EXPECT_STREQ(s->message, "constraint violated");
+    EXPECT_EQ(shhash_search(s->editstyle_hash, "price"), nullptr);
+    EXPECT_EQ(s->syntax_lines, nullptr);
+
+    // A first style of kind 1 reloads the hash from the catalog instead.
+    tst.reset();
+    tst.handler(DBIREQ_EDIT_UPDATE, answer_update_statements);
+    g_fail_second = false;
+    changed.type = 1;
+    DBI_EditUpdate(s, styles, 0);
+    EXPECT_EQ(tst.times(DBIREQ_EDITSTYLE_HASH), 1);
+    shlist_delete(styles);
+}
+
 }  // namespace
