@@ -243,24 +243,28 @@ void cache_table_lists_start(DBI_SESSION* s)
 
 using namespace qw::dbi;
 
-long QWAPI DBI_DatabaseLoad(DBI_SESSION* s, shlist** list)
+namespace {
+
+long load_into(DBI_SESSION* s, CachedList which, long request, shlist* previous, shlist** list)
 {
     if (list) *list = nullptr;
     if (s == nullptr)
         return 0;
-    shlist* loaded = cached_load(s, CachedList::database, DBIREQ_DATABASE_LIST, nullptr);
+    shlist* loaded = cached_load(s, which, request, previous);
     if (list) *list = loaded;
     return 0;
 }
 
+}  // namespace
+
+long QWAPI DBI_DatabaseLoad(DBI_SESSION* s, shlist** list)
+{
+    return load_into(s, CachedList::database, DBIREQ_DATABASE_LIST, nullptr, list);
+}
+
 long QWAPI DBI_SystemDatabaseLoad(DBI_SESSION* s, shlist* previous, shlist** list)
 {
-    if (list) *list = nullptr;
-    if (s == nullptr)
-        return 0;
-    shlist* loaded = cached_load(s, CachedList::system, DBIREQ_SYSTEM_DATABASE_LIST, previous);
-    if (list) *list = loaded;
-    return 0;
+    return load_into(s, CachedList::system, DBIREQ_SYSTEM_DATABASE_LIST, previous, list);
 }
 
 long QWAPI DBI_TableLoad(DBI_SESSION* s, void* selection, shlist** list)

@@ -475,6 +475,16 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         QW_NEXT(c + 1);                                                                            \
     } while (0)
 
+    // A local and a long constant pushed, then the operator.
+#define QW_LOCAL_CONST(...)                                                                        \
+    do {                                                                                           \
+        QW_LOCAL_OR_LEAVE();                                                                       \
+        push_local(locals, top, c->x, false);                                                      \
+        push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);                                 \
+        __VA_ARGS__;                                                                               \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+
     goto* (c->op ? c->op : ops[static_cast<unsigned>(c->kind)]);
 
 push_local:
@@ -535,30 +545,10 @@ incr: {
     --top;
     QW_NEXT(c + 1);
 }
-local_const_add:
-    QW_LOCAL_OR_LEAVE();
-    push_local(locals, top, c->x, false);
-    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
-    integer_binary<Int32, Add>(top);
-    QW_NEXT(c + 1);
-local_const_sub:
-    QW_LOCAL_OR_LEAVE();
-    push_local(locals, top, c->x, false);
-    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
-    integer_binary<Int32, Sub>(top);
-    QW_NEXT(c + 1);
-local_const_mul:
-    QW_LOCAL_OR_LEAVE();
-    push_local(locals, top, c->x, false);
-    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
-    integer_binary<Int32, Mul>(top);
-    QW_NEXT(c + 1);
-local_const_mod:
-    QW_LOCAL_OR_LEAVE();
-    push_local(locals, top, c->x, false);
-    push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
-    modulo_integer<Int32>(s, top);
-    QW_NEXT(c + 1);
+local_const_add: QW_LOCAL_CONST(integer_binary<Int32, Add>(top));
+local_const_sub: QW_LOCAL_CONST(integer_binary<Int32, Sub>(top));
+local_const_mul: QW_LOCAL_CONST(integer_binary<Int32, Mul>(top));
+local_const_mod: QW_LOCAL_CONST(modulo_integer<Int32>(s, top));
 add_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Add>(top));
 sub_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Sub>(top));
 mul_assign: QW_OPERATOR_ASSIGN(integer_binary<Int32, Mul>(top));
@@ -623,6 +613,7 @@ call: {
 #undef QW_LOCAL_OR_LEAVE
 #undef QW_COMPARE_JUMP
 #undef QW_OPERATOR_ASSIGN
+#undef QW_LOCAL_CONST
 }
 
 long Activation::debug_loop()
