@@ -177,6 +177,23 @@ TEST_F(RoutineRows, NameTheExportsOfTheWindowManagementBuiltins)
     expect_rows_name_exports(kWindowManagementBuiltins);
 }
 
+// The print and printer built-ins of the global functions, and the methods of the mail session.
+constexpr const char* kPrintAndMailBuiltins =
+    "16569 214 fnPrint 16569 217 fnPrint 16569 218 fnPrintBitmap 16569 219 fnPrintCancel 16569 220 fnPrintClose "
+    "16569 221 fnPrintRowframe 16569 223 fnPrintRowframe 16569 224 fnPrintDefineFont 16569 225 fnGetPrinter "
+    "16569 226 fnGetPrinters 16569 229 fnPrintSend 16569 231 fnPrintSetFont 16569 232 fnSetPrinter "
+    "16569 233 fnPrintSetSpacing 16569 234 fnPrintSetup 16569 235 fnSetupPrinter 16569 236 fnPrintLine "
+    "16569 237 fnPrintOpen 16569 238 fnPrintOpen 16569 239 fnPrintOval 16569 240 fnPrintPage 16569 241 fnPrintRect "
+    "16569 242 fnPrintRoundRect 16569 243 fnPrintText 16569 245 fnPrintWidth 16569 246 fnPrintX 16569 247 fnPrintY "
+    "16507 21 fnmailAddress 16507 23 fnmailDeleteMessage 16507 24 fnmailGetMessages 16507 27 fnmailGetMessages "
+    "16507 28 fnmailHandle 16507 29 fnmailLogoff 16507 30 fnmailLogon 16507 33 fnmailLogon 16507 34 fnmailReadMessage "
+    "16507 35 fnmailRecipientDetails 16507 37 fnmailResolveRecipient 16507 39 fnmailSend 16507 43 fnmailSaveMessage";
+
+TEST_F(RoutineRows, NameTheExportsOfThePrintAndMailBuiltins)
+{
+    expect_rows_name_exports(kPrintAndMailBuiltins);
+}
+
 // Rgb reached through its row: the module's own fnRgb answers the long of the three parts.
 TEST_F(RoutineRows, RgbRowReachesFnRgb)
 {
