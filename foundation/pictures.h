@@ -86,6 +86,17 @@ void QWAPI osImageDestroy(osImageRecord* image);
  * a compatible bitmap): 1 when printed, 0 for nothing to print or a refusing device. */
 long QWAPI osImagePrint(osImageRecord* image, HDC dc, long x, long y);
 
+/* What osImageCreateWindow makes: the storage of the record, the device context the image is for
+ * (not read), and the size in device units. */
+typedef struct osImageWindowRequest {
+    qwstg_context* storage;
+    HDC dc;
+    long width, height;
+} osImageWindowRequest;
+/* A snapshot of the window's client area (or, for a null window, of the screen) scaled to the size
+ * asked, or null. */
+osImageRecord* QWAPI osImageCreateWindow(const osImageWindowRequest* request, HWND window);
+
 /* Animated pictures: non-zero for an image of several frames (rewound to its first), the next
  * frame (after the last the first), the current frame drawn in a window, and the current frame's
  * delay (non-zero when the image is animated). */

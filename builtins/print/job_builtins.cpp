@@ -147,6 +147,41 @@ QW_EXTERN_C long QWAPI fnPrintPage(obthis* s, unsigned long)
     return result(s, 1);
 }
 
+namespace {
+
+// The image forms of Print (a window's or control's picture) and PrintScreen: x, y, then width and
+// height in thousandths of an inch when given, else the window's client area or the screen in
+// pixels.
+long print_image(obthis* s, Args& a, long job, HWND window, long x, long y, unsigned long argc)
+{
+    long width = 0, height = 0;
+    const bool sized = argc >= 5;
+    if (sized) {
+        width = a.integer();
+        height = a.integer();
+    }
+    if (a.null)
+        return null_result(s);
+    if (!sized) {
+        RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (window)
+            GetClientRect(window, &area);
+        width = area.right - area.left;
+        height = area.bottom - area.top;
+    }
+    return result(s, job_window_image(s, job, window, x, y, width, height, !sized));
+}
+
+OB_RTINST* current_object(obthis* s)
+{
+    OB_RTINST* object = nullptr;
+    int is_null = 0;
+    ot_get_curr_obinst_expr(s, &object, &is_null);
+    return is_null ? nullptr : object;
+}
+
+}  // namespace
+
 QW_EXTERN_C long QWAPI fnPrint(obthis* s, unsigned long argc)
 {
     if (!s || refused_in_secured_session(s, "Print"))
@@ -158,16 +193,27 @@ QW_EXTERN_C long QWAPI fnPrint(obthis* s, unsigned long argc)
     if (argc <= 2) {
         text = a.text();
     } else {
-        // (job, text, tab2) when the second argument is a string, else (job, tab1, text[, tab2])
-        NodeArg second(s);
-        if (second.null())
+        NodeArg second(s), third(s);
+        if (second.null() || third.null())
             a.null = true;
-        if (second.type() == OT_TYPE_STRING) {
+        auto number = [s](const NodeArg& arg) {
+            return arg.null() ? 0L : static_cast<long>(static_cast<short>(ot_convert_to_long(s, arg.node())));
+        };
+        if (second.type() != OT_TYPE_STRING && third.type() != OT_TYPE_STRING) {
+            // the Print method of windows and controls: the object's window at x, y
+            const long x = number(second), y = number(third);
+            OB_RTINST* object = current_object(s);
+            CTLDATA* control = object ? FN_CtlFromObInst(s, object) : nullptr;
+            if (!a.null && (!control || !control->hwnd))
+                return result(s, -1);
+            return print_image(s, a, job, control ? control->hwnd : nullptr, x, y, argc);
+        }
+        if (second.type() == OT_TYPE_STRING) {  // job, text, tab2
             text = second.text();
-            tab2 = a.integer();
-        } else {
-            tab1 = second.null() ? 0 : static_cast<short>(ot_convert_to_long(s, second.node()));
-            text = a.text();
+            tab2 = number(third);
+        } else {  // job, tab1, text[, tab2]
+            tab1 = number(second);
+            text = third.text();
             if (argc >= 4)
                 tab2 = a.integer();
         }
@@ -176,6 +222,16 @@ QW_EXTERN_C long QWAPI fnPrint(obthis* s, unsigned long argc)
         return null_result(s);
     job_print(s, job, tab1, text.c_str(), tab2);
     return result(s, 1);
+}
+
+QW_EXTERN_C long QWAPI fnPrintScreen(obthis* s, unsigned long argc)
+{
+    if (!s || refused_in_secured_session(s, "PrintScreen"))
+        return 0;
+    Args a(s);
+    const long job = a.job();
+    const long x = a.integer(), y = a.integer();
+    return print_image(s, a, job, nullptr, x, y, argc);
 }
 
 QW_EXTERN_C long QWAPI fnPrintText(obthis* s, unsigned long argc)

@@ -189,6 +189,7 @@ long QWAPI fnPrintRect(obthis* s, unsigned long argc);
 long QWAPI fnPrintRoundRect(obthis* s, unsigned long argc);
 long QWAPI fnPrintOval(obthis* s, unsigned long argc);
 long QWAPI fnPrintBitmap(obthis* s, unsigned long argc);
+long QWAPI fnPrintScreen(obthis* s, unsigned long argc);
 long QWAPI fnPrintRowframe(obthis* s, unsigned long argc);
 long QWAPI fnPrintSend(obthis* s, unsigned long argc);
 

@@ -557,6 +557,33 @@ long job_picture(obthis* s, long number, const char* file, long x, long y, long 
     return draw_picture(job->dc, job->map_mode, job->window, s->storage, file, x, y, width, height);
 }
 
+long job_window_image(obthis* s, long number, HWND window, long x, long y, long width, long height, bool pixels)
+{
+    Locked job(s, number);
+    if (!job)
+        return -1;
+    if (pixels) {
+        const POINT dpi = screen_resolution(job->window);
+        width = width * 1000 / dpi.x;
+        height = height * 1000 / dpi.y;
+    }
+    ensure_page(job.get());
+    HDC dc = job->dc;
+    POINT corners[2] = {{x, -y}, {x + width, -(y + height)}};
+    LPtoDP(dc, corners, 2);
+    // the windows paint what is pending before their picture is taken
+    abort_procedure(dc, 0);
+    const osImageWindowRequest request = {s->storage, dc, corners[1].x - corners[0].x, corners[1].y - corners[0].y};
+    osImageRecord* image = osImageCreateWindow(&request, window);
+    if (!image)
+        return -1;
+    SetMapMode(dc, MM_TEXT);
+    const long printed = osImagePrint(image, dc, corners[0].x, corners[0].y);
+    SetMapMode(dc, job->map_mode);
+    osImageDestroy(image);
+    return printed ? 1 : -1;
+}
+
 HDC job_dc(obthis* s, long number)
 {
     Locked job(s, number);

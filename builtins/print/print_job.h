@@ -67,6 +67,9 @@ long job_shape(obthis* s, long job, Shape shape, long x1, long y1, long x2, long
                long corner_height, long pen_width);
 // A picture file at x, y (a width or height of 0: its own size): 0, or -1.
 long job_picture(obthis* s, long job, const char* file, long x, long y, long width, long height);
+// An image of the window's client area (a null window: the screen) at x, y in the size given
+// (thousandths of an inch, or pixels of the screen when `pixels`): 1, or -1.
+long job_window_image(obthis* s, long job, HWND window, long x, long y, long width, long height, bool pixels);
 // The device context of a job, or null.
 HDC job_dc(obthis* s, long job);
 // A font of the job's kind: from the metrics of the font selected (height, weight, character set,

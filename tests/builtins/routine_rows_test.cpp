@@ -181,7 +181,7 @@ TEST_F(RoutineRows, NameTheExportsOfTheWindowManagementBuiltins)
 constexpr const char* kPrintAndMailBuiltins =
     "16569 214 fnPrint 16569 217 fnPrint 16569 218 fnPrintBitmap 16569 219 fnPrintCancel 16569 220 fnPrintClose "
     "16569 221 fnPrintRowframe 16569 223 fnPrintRowframe 16569 224 fnPrintDefineFont 16569 225 fnGetPrinter "
-    "16569 226 fnGetPrinters 16569 229 fnPrintSend 16569 231 fnPrintSetFont 16569 232 fnSetPrinter "
+    "16569 226 fnGetPrinters 16569 227 fnPrintScreen 16569 228 fnPrintScreen 16569 229 fnPrintSend 16569 231 fnPrintSetFont 16569 232 fnSetPrinter "
     "16569 233 fnPrintSetSpacing 16569 234 fnPrintSetup 16569 235 fnSetupPrinter 16569 236 fnPrintLine "
     "16569 237 fnPrintOpen 16569 238 fnPrintOpen 16569 239 fnPrintOval 16569 240 fnPrintPage 16569 241 fnPrintRect "
     "16569 242 fnPrintRoundRect 16569 243 fnPrintText 16569 245 fnPrintWidth 16569 246 fnPrintX 16569 247 fnPrintY "

@@ -30,6 +30,24 @@ LRESULT CALLBACK pump_proc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcA(h, m, w, l);
 }
 
+// A window that draws its client area blue, on the screen or into a device context given.
+LRESULT CALLBACK blue_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_PRINTCLIENT || m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = m == WM_PAINT ? BeginPaint(h, &ps) : reinterpret_cast<HDC>(w);
+        RECT client;
+        GetClientRect(h, &client);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &client, blue);
+        DeleteObject(blue);
+        if (m == WM_PAINT)
+            EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
 class Jobs : public PrintTest {
 protected:
     void SetUp() override
@@ -396,6 +414,49 @@ TEST_F(Jobs, PicturesLandAtTheirPointInTheirOwnSize)
     DeleteFileA(text.c_str());
 }
 
+TEST_F(Jobs, WindowAndScreenImagesLandInTheirRectangle)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = blue_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwPrintTestBlue";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowA(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    TestInstance object(nullptr, 4), windowless(nullptr, 4);
+    auto* control = static_cast<CTLDATA*>(qwstg_alc(s()->storage, sizeof(CTLDATA), nullptr));
+    memset(control, 0, sizeof *control);
+    control->hwnd = window;
+    control->object = &object;
+    ASSERT_NE(FN_ActObjAdd(s(), control, window), nullptr);
+
+    const long job = open();
+    auto print_on = [&](OB_RTINST* o, std::vector<OT_DATA_NODE> args) {
+        return as_int(call_builtin(s(), fnPrint, std::move(args), o));
+    };
+    EXPECT_EQ(print_on(&object, {long_(job), int_(1000), int_(1000)}), 1) << "the client area's own size";
+    EXPECT_EQ(print_on(&object, {long_(job), int_(3000), int_(1000), int_(1000), int_(500)}), 1);
+    EXPECT_EQ(print_on(&windowless, {long_(job), int_(1000), int_(1000)}), -1) << "no window";
+    EXPECT_EQ(on(fnPrintScreen, job, {int_(0), int_(5000), int_(2000), int_(1000)}), 1);
+    on(fnPrintClose, job);
+    DestroyWindow(window);
+
+    const FakePrintDevice::Page& page = device_.pages.at(0);
+    const int left = static_cast<int>(std::lround(px(1000))), top = left;
+    EXPECT_EQ(page.pixel(left + 2, top + 2), 0x0000FFu);
+    EXPECT_EQ(page.pixel(left + 97, top + 47), 0x0000FFu) << "100 by 50 pixels at the screen's resolution";
+    EXPECT_EQ(page.pixel(left + 103, top + 25), 0xFFFFFFu);
+    EXPECT_EQ(page.pixel(left + 50, top + 53), 0xFFFFFFu);
+    const int sized = static_cast<int>(std::lround(px(3000)));
+    EXPECT_EQ(page.pixel(sized + static_cast<int>(px(500)), top + static_cast<int>(px(250))), 0x0000FFu);
+    EXPECT_EQ(page.pixel(sized + static_cast<int>(px(1000)) + 3, top + 5), 0xFFFFFFu) << "one inch wide";
+    bool ink = false;
+    for (int x = 0; x < px(2000) && !ink; x += 4)
+        for (int y = static_cast<int>(px(5000)); y < px(6000) && !ink; y += 4)
+            ink = page.pixel(x, y) != 0xFFFFFF;
+    EXPECT_TRUE(ink) << "the screen's picture";
+}
+
 TEST_F(Jobs, AGridCannotBePrintedWhileTheGridEngineCannotBeUsed)
 {
     const long job = open();
@@ -455,6 +516,7 @@ TEST_F(Jobs, InvalidJobNumbersAnswerTheNeutralValueAndTouchNothing)
         {"PrintRoundRect", fnPrintRoundRect, {int_(0), int_(0), int_(10), int_(10), int_(1), int_(1), int_(2)}, -1},
         {"PrintOval", fnPrintOval, {int_(0), int_(0), int_(10), int_(10), int_(2)}, -1},
         {"PrintBitmap", fnPrintBitmap, {string_("none.bmp"), int_(0), int_(0), int_(0), int_(0)}, -1},
+        {"PrintScreen", fnPrintScreen, {int_(0), int_(0), int_(100), int_(100)}, -1},
         {"PrintSend", fnPrintSend, {string_("abc")}, -1},
     };
     device_.calls.clear();
@@ -481,6 +543,7 @@ TEST_F(Jobs, ASecuredSessionRefusesEveryPrintBuiltin)
         {"PrintDefineFont", fnPrintDefineFont}, {"PrintSetFont", fnPrintSetFont}, {"PrintSetSpacing", fnPrintSetSpacing},
         {"PrintLine", fnPrintLine},         {"PrintRect", fnPrintRect},         {"PrintRoundRect", fnPrintRoundRect},
         {"PrintOval", fnPrintOval},         {"PrintBitmap", fnPrintBitmap},     {"PrintRowframe", fnPrintRowframe},
+        {"PrintScreen", fnPrintScreen},
         {"PrintSend", fnPrintSend},
     };
     s()->security = OB_SECURE_MODE_ALL;
