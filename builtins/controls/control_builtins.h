@@ -58,6 +58,14 @@ struct FN_TVHANDLE_TABLE {
 };
 static_assert(sizeof(FN_TVHANDLE_TABLE) == 6 * 4, "the handle table is the six words of the second kind data");
 
+/* The block the tree view's comparison gets: the session, the control record and the sort type
+ * (1 ascending, 2 descending). */
+struct FN_TVSORT_BLOCK {
+    obthis* session;
+    CTLDATA* record;
+    long sort_type;
+};
+
 QW_EXTERN_C_BEGIN
 
 /* ---- list boxes and picture list boxes ---- */
@@ -259,6 +267,17 @@ long QWAPI fnTVGetItemAtPointer(obthis* s, unsigned long argc);
 long QWAPI fnTVReexpandItem(obthis* s, unsigned long argc);
 long QWAPI fnTVDataSource1(obthis* s, unsigned long argc);
 long QWAPI fnTVDataSource2(obthis* s, unsigned long argc);
+/* ExpandItem (handle): 1 when the item is open afterwards (an item opened before gets the expanding
+ * and expanded notifications from the built-in, and stays closed when its parent refuses);
+ * CollapseItem; ExpandAll (the item and every item below it). Sort (handle, type) sorts the item's
+ * children (0: the root items), SortAll (handle, type) every level below the item; types 1
+ * ascending and 2 descending by text without regard to case. */
+long QWAPI fnTVExpandItem(obthis* s, unsigned long argc);
+long QWAPI fnTVCollapseItem(obthis* s, unsigned long argc);
+long QWAPI fnTVExpandAll(obthis* s, unsigned long argc);
+long QWAPI fnTVSort(obthis* s, unsigned long argc);
+long QWAPI fnTVSortAll(obthis* s, unsigned long argc);
+int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM block);
 /* The window layer's calls for tree views: the image of an item without a picture (none), the
  * record and handle of a deleted item freed, an item's handle (0 for none), the item under the
  * pointer (0 for none). */
@@ -272,6 +291,8 @@ QW_EXTERN_C_END
 namespace qw::builtins::controls {
 /* Test setter: the next growth of a tree view's handle table fails. */
 void tv_fail_next_growth();
+/* The control's item of a script handle; null for 0 and every number that names no item. */
+HTREEITEM tv_item_of(const CTLDATA* record, long handle);
 }  // namespace qw::builtins::controls
 
 #endif

@@ -67,15 +67,6 @@ void give_handle(FN_TVHANDLE_TABLE* t, long h)
     t->slots[0] = kFreeMark | static_cast<unsigned long>(h);
 }
 
-// The control's item of a script handle; null for 0 and every number that names no item.
-HTREEITEM item_of(const CTLDATA* r, long h)
-{
-    const FN_TVHANDLE_TABLE* t = table_of(r);
-    if (!t || !t->slots || h < 1 || h >= t->capacity || is_free(t->slots[h]))
-        return nullptr;
-    return reinterpret_cast<HTREEITEM>(t->slots[h]);
-}
-
 FN_TVITEM_REC* record_of_item(HWND tree, HTREEITEM item)
 {
     TVITEMA got = {};
@@ -113,8 +104,8 @@ long insert(obthis* s, unsigned long argc, bool with_after, HTREEITEM position)
     FN_TVHANDLE_TABLE* t = table_of(c.record);
     if (!t)
         return return_long(s, -1, false);
-    HTREEITEM parent = parent_handle ? item_of(c.record, parent_handle) : TVI_ROOT;
-    HTREEITEM after = with_after ? item_of(c.record, after_handle) : position;
+    HTREEITEM parent = parent_handle ? tv_item_of(c.record, parent_handle) : TVI_ROOT;
+    HTREEITEM after = with_after ? tv_item_of(c.record, after_handle) : position;
     if (!parent || !after)
         return return_long(s, -1, false);
     auto* record = static_cast<FN_TVITEM_REC*>(qwstg_alc(s->storage, sizeof(FN_TVITEM_REC), nullptr));
@@ -154,7 +145,7 @@ long select(obthis* s, WPARAM how)
     const long h = a.long_();
     if (a.null())
         return return_int(s, 0, true);
-    HTREEITEM item = h ? item_of(c.record, h) : nullptr;
+    HTREEITEM item = h ? tv_item_of(c.record, h) : nullptr;
     if (!c.record || (h && !item))
         return return_int(s, -1, false);
     return return_int(s, c.send(TVM_SELECTITEM, how, reinterpret_cast<LPARAM>(item)) ? 1 : -1, false);
@@ -164,12 +155,20 @@ long select(obthis* s, WPARAM how)
 HTREEITEM item_argument(const Control& c, Args& a, long& h)
 {
     h = a.long_();
-    return item_of(c.record, h);
+    return tv_item_of(c.record, h);
 }
 
 }  // namespace
 
 void tv_fail_next_growth() { g_fail_next_growth = true; }
+
+HTREEITEM tv_item_of(const CTLDATA* r, long h)
+{
+    const FN_TVHANDLE_TABLE* t = table_of(r);
+    if (!t || !t->slots || h < 1 || h >= t->capacity || is_free(t->slots[h]))
+        return nullptr;
+    return reinterpret_cast<HTREEITEM>(t->slots[h]);
+}
 
 }  // namespace qw::builtins::controls
 

@@ -239,7 +239,8 @@ constexpr const char* kControlBuiltins =
     "16534 115 fnLVGetColumn 16534 116 fnLVSetColumn 16534 117 fnLVTotalColumns 16553 87 fnTVDeleteItem "
     "16553 88 fnTVEditLabel 16553 91 fnTVFindItem 16553 93 fnTVGetItemAtPointer 16553 94 fnTVInsertItem "
     "16553 96 fnTVInsertItemFirst 16553 98 fnTVInsertItemLast 16553 100 fnTVInsertItemSort 16553 102 fnTVSelectItem "
-    "16553 103 fnTVSetDropHighlight 16553 104 fnTVSetFirstVisible";
+    "16553 103 fnTVSetDropHighlight 16553 104 fnTVSetFirstVisible 16553 86 fnTVCollapseItem 16553 89 fnTVExpandItem "
+    "16553 90 fnTVExpandAll 16553 107 fnTVSort 16553 108 fnTVSortAll";
 
 TEST_F(RoutineRows, NameTheExportsOfTheControlBuiltins)
 {

@@ -126,6 +126,56 @@ TEST_P(TreeViewBuiltins, AnItemWithoutAPictureAnswersNoImageAndWithoutAnObjectTh
     EXPECT_EQ(number(fnTVDataSource2, loose, {{reinterpret_cast<unsigned long>(loose), OT_FLAGS_APART, 16553}}), -1);
 }
 
+TEST_P(TreeViewBuiltins, ItemsOpenCloseAndSortByTheirTexts)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    const long top = last(tree, 0, "top");
+    for (const char* label : {"c", "A", "b"})
+        last(tree, top, label);
+    const long inner = number(fnTVFindItem, tree, {int_(4), long_(top)});
+    last(tree, inner, "z");
+    last(tree, inner, "y");
+    auto expanded = [&](long h) {
+        TVITEMA got = {};
+        got.mask = TVIF_STATE | TVIF_HANDLE;
+        got.hItem = qw::builtins::controls::tv_item_of(FN_CtlFromHwnd(w), h);
+        got.stateMask = TVIS_EXPANDED;
+        SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got));
+        return (got.state & TVIS_EXPANDED) != 0;
+    };
+    EXPECT_EQ(number(fnTVExpandItem, tree, {long_(top)}), 1);
+    EXPECT_TRUE(expanded(top));
+    EXPECT_EQ(number(fnTVExpandItem, tree, {long_(top)}), 1) << "already open";
+    EXPECT_EQ(number(fnTVCollapseItem, tree, {long_(top)}), 1);
+    EXPECT_FALSE(expanded(top));
+    EXPECT_EQ(number(fnTVExpandItem, tree, {long_(top)}), 1) << "opened once before";
+    EXPECT_TRUE(expanded(top));
+    EXPECT_EQ(number(fnTVExpandItem, tree, {long_(99)}), -1);
+
+    auto children = [&](long parent) {
+        std::vector<long> order;
+        for (long h = number(fnTVFindItem, tree, {int_(4), long_(parent)}); h > 0;
+             h = number(fnTVFindItem, tree, {int_(1), long_(h)}))
+            order.push_back(h);
+        return order;
+    };
+    const std::vector<long> made = children(top);  // c, A, b
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(number(fnTVSort, tree, {long_(top), int_(1)}), 1);
+    EXPECT_EQ(children(top), (std::vector<long>{made[1], made[2], made[0]})) << "A b c";
+    EXPECT_EQ(number(fnTVSort, tree, {long_(top), int_(2)}), 1);
+    EXPECT_EQ(children(top), (std::vector<long>{made[0], made[2], made[1]})) << "c b A";
+    EXPECT_EQ(number(fnTVSort, tree, {long_(top), int_(7)}), -1);
+    EXPECT_EQ(number(fnTVSortAll, tree, {long_(0), int_(1)}), -1) << "SortAll needs an item";
+    const std::vector<long> deep = children(inner);  // z, y
+    EXPECT_EQ(number(fnTVSortAll, tree, {long_(top), int_(1)}), 1);
+    EXPECT_EQ(children(top), (std::vector<long>{made[1], made[2], made[0]}));
+    EXPECT_EQ(children(inner), (std::vector<long>{deep[1], deep[0]})) << "every level";
+    EXPECT_EQ(number(fnTVExpandAll, tree, {long_(top)}), 1);
+    EXPECT_TRUE(expanded(inner));
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeViewBuiltins, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Own" : "WinesCopy"; });
 
