@@ -51,22 +51,17 @@ long parameter_code_of(unsigned short script_type)
 
 OB_NARRAY* area_array(obthis* s, OB_RTINST* area, unsigned long field)
 {
+    // The class declares these fields as arrays; any other field is no part of a description area.
     OT_DATA_NODE* node = ob_checked_field_data(area, field);
-    if (!node)
+    if (!node || !ot_node_is_array(node))
         return nullptr;
-    if (ot_node_is_array(node) && node->data)
+    if (node->data)
         return static_cast<OB_NARRAY*>(ot_node_ptr(node));
+    // A null array (the area was made without the field's definition): an empty one of its type.
     const unsigned long handle = item_type_handle(field);
     OB_NARRAY* a = ot_array_create_unbounded(s, handle, ot_get_array_item_style(s, handle));
-    if (!a)
-        return nullptr;
-    ob_set_array_field(s, area, field, a);
-    node = ob_checked_field_data(area, field);
-    if (node && !ot_node_is_array(node)) {
-        node->flags = static_cast<unsigned short>(OT_FLAGS_ARRAY);
-        node->type = static_cast<unsigned short>(handle >> 16);
-        ot_node_set_ptr(node, a);
-    }
+    if (a)
+        ob_set_array_field(s, area, field, a);
     return a;
 }
 

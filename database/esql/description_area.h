@@ -11,8 +11,8 @@ namespace qw::esql {
 unsigned short script_type_of(long parameter_type);
 /* The parameter-type code of a script type (0 for a type without one). */
 long parameter_code_of(unsigned short script_type);
-/* The array held in a field of the area, made (empty, of the field's item type) when there is
- * none; null when the area has no such field. */
+/* The array held in an array field of the area, made (empty, of the field's item type) when the
+ * field holds a null array; null when the area has no such array field. */
 OB_NARRAY* area_array(obthis* s, OB_RTINST* area, unsigned long field);
 /* The number of items of an array field (0 when there is none). */
 unsigned long area_count(obthis* s, OB_RTINST* area, unsigned long field);

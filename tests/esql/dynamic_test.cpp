@@ -122,7 +122,12 @@ protected:
         day.day = 2;
         set_item(RTDB_DA_OUTPUT_BASE + RTDB_PT_DATE, 3, apart(day, OT_TYPE_DATE));
     }
-    void set_item(unsigned long field, unsigned long i, OT_DATA_NODE v) { *area_item(s, area, field, i) = v; }
+    void set_item(unsigned long field, unsigned long i, OT_DATA_NODE v)
+    {
+        OT_DATA_NODE* item = area_item(s, area, field, i);
+        ot_free_out_node(s, item);
+        *item = v;
+    }
     OT_RETURN_VAL call(long(QWAPI* builtin)(obthis*, unsigned long), std::vector<OT_DATA_NODE> args)
     {
         return call_builtin(builtin, area, std::move(args));
@@ -133,7 +138,7 @@ protected:
         EXPECT_FALSE(ot_node_is_null(&r.node)) << position;
         return *static_cast<double*>(ot_node_ptr(&r.node));
     }
-    Object* area = nullptr;
+    OB_RTINST* area = nullptr;
 };
 
 TEST_F(AreaBuiltins, GetDynamicNumberByTheColumnsType)
@@ -186,6 +191,27 @@ TEST_F(AreaBuiltins, SetDynamicParmStoresSupportedValuesOnly)
     EXPECT_EQ(answer({integer(0), lng(5)}), -1);
     EXPECT_EQ(area_count(s, area, RTDB_DA_INPUT_BASE + RTDB_PT_INTEGER), 2u);
     EXPECT_EQ(answer({integer(3), lng(5)}), -1);
+}
+
+TEST_F(AreaBuiltins, ANullArrayIsMadeOnUseAndAFieldOfNoArrayIsLeftAlone)
+{
+    const unsigned long strings = RTDB_DA_OUTPUT_BASE + RTDB_PT_STRING;
+    ob_set_array_field(s, area, strings, nullptr);
+    EXPECT_EQ(area_count(s, area, strings), 0u);
+    resize_outputs(s, area, 2);
+    unsigned long count = 0;
+    OB_NARRAY* made = ob_get_array_field(s, area, strings, &count);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(ob_narray_item_type(made), OT_TYPE_STRING);
+    EXPECT_EQ(area_item(s, area, strings, 2)->type, OT_TYPE_STRING);
+
+    // An object whose field is a plain string is no description area: nothing is written there.
+    Object* other = object(29);
+    set_text(other, strings, "kept");
+    resize_outputs(s, other, 2);
+    EXPECT_EQ(area_item(s, other, strings, 1), nullptr);
+    EXPECT_EQ(text(other, strings), "kept");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A script session with the runtime's wiring, transaction objects of the test's own (instances
-// with the transaction's fields), the recording driver, the runtime errors raised, and the message
-// box answered for the fixture's whole life.
+// with the transaction's fields), description areas of the system class (from the runtime's own
+// type group), the recording driver, the runtime errors raised, and the message box answered for
+// the fixture's whole life.
 #ifndef QW_TESTS_ESQL_FIXTURE_H
 #define QW_TESTS_ESQL_FIXTURE_H
 
@@ -15,6 +16,7 @@
 
 #include "database/esql/esql.h"
 #include "dlls/qwcore/wiring.h"
+#include "objects/groups/groups.h"
 #include "objects/instances/local/local.h"
 #include "standins/db/recording_driver.h"
 #include "tests/database/fixture.h"
@@ -97,6 +99,8 @@ protected:
         s.get()->transaction_pool = nullptr;
         if (tst.module)
             tst.reset();
+        for (OB_RTINST* o : system_objects_)
+            ob_destroy_obinst(s, o);
         objects_.clear();
         rt_exchange_hooks(saved_hooks_);
         osSetMessageBoxHook(previous_box_);
@@ -128,7 +132,7 @@ protected:
             f = OT_DATA_NODE{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
         return objects_.back().get();
     }
-    /* A staging area (field 3 holds an object) and a description area (counts in 1 and 15). */
+    /* A staging area (field 3 holds an object). */
     Object* staging()
     {
         Object* sa = object(4);
@@ -136,12 +140,33 @@ protected:
         sa->fields[RTDB_SA_TRANSACTION] = OT_DATA_NODE{0, kNullObjectFlags, kSomeClass};
         return sa;
     }
-    Object* area()
+    /* A description area of the system class: its counts in 1 and 15, its types and values in the
+     * array fields the type group declares (the group opened from the built runtime by full path:
+     * "qwcore.dll" names the test itself). */
+    OB_RTINST* area()
     {
-        Object* da = object(29);
-        da->fields[RTDB_DA_INPUTS] = OT_DATA_NODE{0, OT_FLAGS_INLINE16, OT_TYPE_INT};
-        da->fields[RTDB_DA_OUTPUTS] = OT_DATA_NODE{0, OT_FLAGS_INLINE16, OT_TYPE_INT};
+        if (!system_group_open_) {
+            char module[MAX_PATH];
+            EXPECT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+            EXPECT_EQ(ob_open_typedef_group(s, module, "_typedef.grp", 0), 1);
+            system_group_open_ = true;
+        }
+        OB_RTINST* da = nullptr;
+        EXPECT_EQ(ob_instantiate_system_object(s, kDescriptionArea, &da), 0);
+        if (da)
+            system_objects_.push_back(da);
         return da;
+    }
+    static constexpr unsigned short kDescriptionArea = 16502;
+    /* The parameter-type codes an area's type array holds, item by item. */
+    std::vector<long> array_codes(OB_RTINST* da, unsigned long field)
+    {
+        std::vector<long> codes;
+        unsigned long count = 0;
+        OB_NARRAY* a = ob_get_array_field(s, da, field, &count);
+        for (unsigned long i = 1; a && i <= count; ++i)
+            codes.push_back(static_cast<short>(ob_array_index(s, a, i, nullptr)->data & 0xFFFF));
+        return codes;
     }
     static constexpr unsigned short kNullObjectFlags = 0x0D01, kSomeClass = 0x4001;
     void set_text(OB_RTINST* o, unsigned long field, const char* text)
@@ -286,6 +311,8 @@ protected:
     qwt::TestSession s;
     Recorder tst;
     std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<OB_RTINST*> system_objects_;
+    bool system_group_open_ = false;
     std::vector<std::unique_ptr<Out>> outs_;
 };
 

@@ -295,13 +295,18 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     rtdb_executeimmed(s, "INSERT INTO t (k, s, d, n) VALUES (7, 'seven', 0.5, 3.25)", t);
     ASSERT_EQ(code(t), 0) << err(t);
     Object* sa = staging();
-    Object* da = area();
+    OB_RTINST* da = area();
     rtdb_prepare(s, sa, "SELECT s, d, n FROM t WHERE k = ?", t);
     EXPECT_EQ(ob_get_int_field(s, sa, RTDB_SA_MARKERS), 1);
     rtdb_describe(s, sa, da);
     ASSERT_EQ(code(t), 0) << err(t);
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_INPUTS), 1);
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_OUTPUTS), 3);
+    // The area's own arrays, as a script reads sqlda.outputparmtype[i]: three types (string,
+    // double, and the decimal column: text on SQLite), one input.
+    const long decimal_code = GetParam().postgres ? RTDB_PT_DECIMAL : RTDB_PT_STRING;
+    EXPECT_EQ(array_codes(da, RTDB_DA_OUTPUT_TYPES), (std::vector<long>{RTDB_PT_STRING, RTDB_PT_DOUBLE, decimal_code}));
+    EXPECT_EQ(array_codes(da, RTDB_DA_INPUT_TYPES).size(), 1u);
 
     // SetDynamicParm(1, 7), OPEN ... USING DESCRIPTOR, FETCH ... USING DESCRIPTOR.
     EXPECT_EQ(static_cast<short>(call_builtin(fnSetDynamicParm, da, {integer(1), lng(7)}).node.data), 1);
@@ -313,6 +318,16 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     ASSERT_EQ(code(t), 0) << err(t);
     rtdb_fetchwithdesc(s, add({""}), sa, da, cursor);
     ASSERT_EQ(code(t), 0) << err(t);
+
+    // The fetched values sit in the value arrays of their types, at the column's position.
+    unsigned long count = 0;
+    OB_NARRAY* strings = ob_get_array_field(s, da, RTDB_DA_OUTPUT_BASE + RTDB_PT_STRING, &count);
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(count, 3u);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(ob_array_index(s, strings, 1, nullptr))), "seven");
+    OB_NARRAY* doubles = ob_get_array_field(s, da, RTDB_DA_OUTPUT_BASE + RTDB_PT_DOUBLE, nullptr);
+    ASSERT_NE(doubles, nullptr);
+    EXPECT_EQ(ot_get_double_value(s, ob_array_index(s, doubles, 2, nullptr)), 0.5);
 
     auto call = [&](auto builtin, long position) { return call_builtin(builtin, da, {integer(position)}); };
     OT_RETURN_VAL r = call(fnGetDynamicString, 1);
