@@ -76,7 +76,10 @@ struct CTLDATA;
     /* builtins: FN_CtlLoadExternalClass, an external user object's window class loaded from its       \
      * library (the record's class name set, the module kept in its run-time data) -> the style to     \
      * create it with; empty: the control is created with the class and style its fields give */       \
-    X(optional, DWORD, load_external_class, (obthis * s, CTLDATA * record))
+    X(optional, DWORD, load_external_class, (obthis * s, CTLDATA * record))                             \
+    /* database/esql: rtdb_transaction_field_update, a connected transaction object's autocommit (13)  \
+     * or DBParm (14) field handed on to its database session; empty: the session keeps its settings */ \
+    X(optional, void, transaction_field_update, (obthis * s, OB_RTINST * transaction, unsigned long field))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -132,6 +132,10 @@ void install_window_layer_rows()
     rows.set_transaction = [](obthis* s, OB_RTINST* transaction, void* session, long autocommit) {
         rtdb_set_transaction(s, transaction, static_cast<DBI_SESSION*>(session), autocommit);
     };
+    // database/esql: a transaction object's autocommit or DBParm assigned
+    rows.transaction_field_update = [](obthis* s, OB_RTINST* transaction, unsigned long field) {
+        rtdb_transaction_field_update(s, transaction, field);
+    };
     // builtins: the texts Post handed to windows, freed at the end of the run
     rows.free_posted_texts = [](obthis* s) { FN_PostedTextsFree(s); };
     // builtins: the mail sessions logged off and the mail library freed at the end of the run

@@ -179,6 +179,31 @@ TEST_F(Connections, AutocommitAndDBParmUpdatesOfAConnectedObject)
     EXPECT_EQ(tst.count(), before);
 }
 
+// A script's assignment to sqlca.autocommit or sqlca.dbparm announces the field through the
+// interpreter's field-update row, which the window layer hands on to the transaction's session
+// (no window runs here).
+TEST_F(Connections, FieldUpdatesOfATransactionObjectReachItsSession)
+{
+    OB_RTINST* t = system_object(kTransactionClass);
+    ASSERT_NE(t, nullptr);
+    set_text(t, RTDB_TR_DBMS, "TST");
+    statement("SM_DBSTART", t);
+    ASSERT_EQ(code(t), 0) << err(t);
+    tst.reset();
+    ASSERT_NE(rt_hooks().field_update, nullptr);
+    ob_set_int_field(s, t, RTDB_TR_AUTOCOMMIT, 1);
+    rt_hooks().field_update(s, t, RTDB_TR_AUTOCOMMIT, 0);
+    EXPECT_EQ(tst.requests(), std::vector<long>{DBIREQ_COMMIT});
+    set_text(t, RTDB_TR_DBPARM, "SQLCache=5");
+    rt_hooks().field_update(s, t, RTDB_TR_DBPARM, 0);
+    EXPECT_EQ(tst.times(DBIREQ_NEW_DBPARM), 1);
+    // Another class's field 13 is no autocommit.
+    const long before = tst.count();
+    rt_hooks().field_update(s, area(), RTDB_TR_AUTOCOMMIT, 0);
+    EXPECT_EQ(tst.count(), before);
+    statement("SM_DBSTOP", t);
+}
+
 TEST_F(Connections, AConnectionFromOutsideIsNeverDisconnectedHere)
 {
     DBI_SESSION* session = nullptr;

@@ -140,10 +140,9 @@ protected:
         sa->fields[RTDB_SA_TRANSACTION] = OT_DATA_NODE{0, kNullObjectFlags, kSomeClass};
         return sa;
     }
-    /* A description area of the system class: its counts in 1 and 15, its types and values in the
-     * array fields the type group declares (the group opened from the built runtime by full path:
-     * "qwcore.dll" names the test itself). */
-    OB_RTINST* area()
+    /* An object of a system class, made from the runtime's own type group (opened from the built
+     * runtime by full path: "qwcore.dll" names the test itself). */
+    OB_RTINST* system_object(unsigned short code)
     {
         if (!system_group_open_) {
             char module[MAX_PATH];
@@ -151,13 +150,16 @@ protected:
             EXPECT_EQ(ob_open_typedef_group(s, module, "_typedef.grp", 0), 1);
             system_group_open_ = true;
         }
-        OB_RTINST* da = nullptr;
-        EXPECT_EQ(ob_instantiate_system_object(s, kDescriptionArea, &da), 0);
-        if (da)
-            system_objects_.push_back(da);
-        return da;
+        OB_RTINST* o = nullptr;
+        EXPECT_EQ(ob_instantiate_system_object(s, code, &o), 0);
+        if (o)
+            system_objects_.push_back(o);
+        return o;
     }
-    static constexpr unsigned short kDescriptionArea = 16502;
+    /* A description area of the system class: its counts in 1 and 15, its types and values in the
+     * array fields the class declares. */
+    OB_RTINST* area() { return system_object(kDescriptionArea); }
+    static constexpr unsigned short kDescriptionArea = 16502, kTransactionClass = 16501;
     /* The parameter-type codes an area's type array holds, item by item. */
     std::vector<long> array_codes(OB_RTINST* da, unsigned long field)
     {

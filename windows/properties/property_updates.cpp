@@ -34,6 +34,8 @@ constexpr unsigned long kCancelField = 23;
 // A pipeline object (no window): its name field names the definition to load.
 constexpr unsigned short kPipelineClass = 16511;
 constexpr unsigned long kPipelineNameField = 3;
+// A transaction object (no window): its database session follows its autocommit and DBParm.
+constexpr unsigned short kTransactionClass = 16501;
 constexpr unsigned long kEditLimit = 32768;
 constexpr unsigned long kNoWord = 0xFF;
 
@@ -492,10 +494,18 @@ extern "C" {
 long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long)
 {
     try {
-        FN_RUNTIME_REC* rec = record_of(s);
-        if (!rec || !rec->running || !object)
+        if (!s || !object)
             return 1;
         const unsigned short code = ob_get_obinst_system_class(s, object);
+        // A transaction object has no window: its session follows it whether windows run or not.
+        if (code == kTransactionClass) {
+            if (fn_layer_hooks().transaction_field_update)
+                fn_layer_hooks().transaction_field_update(s, object, field);
+            return 1;
+        }
+        FN_RUNTIME_REC* rec = record_of(s);
+        if (!rec || !rec->running)
+            return 1;
         switch (code) {
         case FN_CLASS_MENU:
         case FN_CLASS_MENU_CASCADE:
