@@ -51,6 +51,16 @@ public:
     obthis* get() const { return s_; }
     operator obthis*() const { return s_; }
 
+    // An application's run: the runtime library first on the library list, where the runtime's
+    // own groups find the system classes they name.
+    void run_with_runtime_library()
+    {
+        const std::string library = runtime_library();
+        const char* names[] = {library.c_str()};
+        ob_set_liblist(s_, names, 1);
+        s_->mode = OB_MODE_RUNTIME;
+    }
+
     // Opens the system type group of the runtime library (registering its module in a
     // machine-code session).
     bool open_system_types() { return ob_open_typedef_group(s_, runtime_library().c_str(), "_typedef.grp", 0) == 1; }

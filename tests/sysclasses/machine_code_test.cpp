@@ -43,7 +43,11 @@ const SC_STUB_ROW* stub_row(unsigned short code, unsigned short routine)
 
 class MachineCode : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(session.open_system_types()); }
+    void SetUp() override
+    {
+        session.run_with_runtime_library();
+        ASSERT_TRUE(session.open_system_types());
+    }
     void TearDown() override
     {
         for (OB_RTINST* o : made)
