@@ -531,9 +531,10 @@ long sc_body_contextkeywords(obthis* s, const SC_BODY& b)
             ++found;
         }
     }
-    if (found == 0 && object) {
-        // None here: the implementation this class overrides is asked.
-        OB_RUNTIME_CLASS* base = ob_get_runtime_class(s, s->current_group, kClassKeywords);
+    // None here: the implementation this class overrides is asked. Without its runtime class the
+    // invoke would fall back to the object's own class, this very routine, without end.
+    OB_RUNTIME_CLASS* base = found == 0 && object ? ob_get_runtime_class(s, s->current_group, kClassKeywords) : nullptr;
+    if (base) {
         const char* key = text_of(s, name);
         OT_DATA_NODE* args = &f.locals[0];
         args[0].data = reinterpret_cast<unsigned long>(key ? ob_dup_string(s, key) : nullptr);

@@ -145,4 +145,22 @@ TEST_F(ContextKeywords, EveryMatchInOrderWithoutRegardToCase)
     EXPECT_EQ(errors.take_number(), 0);
 }
 
+TEST_F(ContextKeywords, WithoutAMatchItAnswersMinusOne)
+{
+    // Whether or not the class it overrides can be had, a name that matches nothing (a null one
+    // included) answers -1 and fills nothing.
+    fill(4, {"A", nullptr});
+    fill(5, {"v1", "v2"});
+    for (const char* key : {"z", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(key ? key : "(null)");
+        OB_NARRAY* results = ot_array_create_unbounded(s, kStrings, OT_FLAGS_NULL_APART);
+        OT_DATA_NODE out{};
+        ASSERT_EQ(ask(key, results, &out), 0);
+        EXPECT_EQ(static_cast<short>(out.data & 0xFFFF), -1);
+        EXPECT_EQ(ot_array_num_items(s, results), 0u);
+        EXPECT_LE(g_base_calls, 1);
+        g_base_calls = 0;
+    }
+}
+
 }  // namespace
