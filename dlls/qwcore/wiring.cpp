@@ -35,6 +35,7 @@
 #include "objects/objects.h"
 #include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
+#include "sessions/component/hooks.h"
 #include "ole/ole.h"
 #include "values/editmask.h"
 #include "windows/windowlayer.h"
@@ -109,6 +110,17 @@ void install_window_rows()
     };
     rows.exe_instance = [](obthis* s) { return FN_GetExeInstance(s); };
     ob_install_window_hooks(rows);
+}
+
+// The component value API (sessions/component) calls the OLE layer.
+void install_component_rows()
+{
+    QWI_COMPONENT_HOOKS rows = {};
+    // ole
+    rows.ole_init = [] { QWROI_Init(); };
+    // ole: recordset_dispatch (QWADO_GetRecordSetDispatch) has no owner yet, so the instances of
+    // result sets answer no IDispatch
+    qwi_install_component_hooks(rows);
 }
 
 // The window layer (windows/) calls build support and the OLE layer above it.
@@ -619,6 +631,7 @@ void install_wiring()
 {
     install_session_rows();
     install_window_rows();
+    install_component_rows();
     install_window_layer_rows();
     install_builtins_values_rows();
     install_interpreter_rows();

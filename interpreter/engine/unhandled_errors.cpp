@@ -168,6 +168,17 @@ long rt_ask_host_hook(obthis* s, RT_ERROR_STRUCT* record, bool allow_halt)
 
 extern "C" {
 
+RT_ERROR_STRUCT* QWAPI rt_take_pending_error(obthis* s)
+{
+    try {
+        if (!s || (!s->pending_exception && !s->pending_error))
+            return nullptr;
+        return take_pending(s);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void QWAPI rt_unhandled_error(obthis* s)
 {
     if (!s || (!s->pending_exception && !s->pending_error))

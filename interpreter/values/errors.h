@@ -85,6 +85,10 @@ RT_ERROR_STRUCT* QWAPI _rt_get_current_error_struct(obthis* s, obthis* target);
  * kept without one) still pending: the application's SystemError event, else the host hook, the
  * error box or log entry, and the end of the application. */
 void QWAPI rt_unhandled_error(obthis* s);
+/* The record of what is pending, as the unhandled-error path reads it, taken off the session (null
+ * when nothing is pending): a host that runs script code for its own callers (the component
+ * layer) answers the error itself. Freed with rt_free_error_struct. */
+RT_ERROR_STRUCT* QWAPI rt_take_pending_error(obthis* s);
 /* A new copy of a message text in the session's storage ("" for an id without text). */
 char* QWAPI rt_load_message_text(obthis* s, long message_id, qwstg_subpool* pool);
 

@@ -13,6 +13,10 @@
  * destructor: the deleting destructor is the plain operation Destroy, the last slot of an
  * object's primary table, which hosts never call (Release does).
  *
+ * Three operations are named so that the platform's macros of the same names (GetMessage,
+ * GetObject, CreateService) cannot rename their slots in a host that includes windows.h:
+ * GetMessageText, GetObjectValue and CreateServiceInstance.
+ *
  * Every operation and creator answers a QWRESULT: 0 or more is success, QWRESULT_FAIL the only
  * failure. Creators take their out argument last and hand out one reference for the caller. */
 #ifndef QW_SESSIONS_COMPONENT_COMPONENT_H
@@ -304,6 +308,155 @@ QWI_INTERFACE(QWIDecimalText, QWI_TEXT_ROWS)
 #define QWI_DECIMALRUNTIME_ROWS(X, X0, I) X(I, 3, GetRecord, (PSH_DEC * *record))
 QWI_INTERFACE(QWIDecimalRuntime, QWI_DECIMALRUNTIME_ROWS)
 
+/* ---- the definition objects, whose component faces the reflection layer gives */
+QWI_FORWARD(QWIClassDefinition)
+QWI_FORWARD(QWITypeDefinition)
+QWI_FORWARD(QWIScriptDefinition)
+
+/* ---- values: a typed value over a private copy of a value node. The number getters answer a
+ *      null value's sentinel and succeed; SetDouble answers 1. */
+#define QWI_VALUE_ROWS(X, X0, I)                             \
+    X(I, 3, IsNull, (long* is_null))                         \
+    X(I, 4, SetNull, (long flag))                            \
+    X(I, 5, GetType, (long* type))                           \
+    X(I, 6, GetChar, (char* value))                          \
+    X(I, 7, GetInt, (long* value))                           \
+    X(I, 8, GetUInt, (unsigned long* value))                 \
+    X(I, 9, GetShort, (short* value))                        \
+    X(I, 10, GetUShort, (unsigned short* value))             \
+    X(I, 11, GetLong, (long* value))                         \
+    X(I, 12, GetULong, (unsigned long* value))               \
+    X(I, 13, GetDecimal, (QWIDecimal * *out))                \
+    X(I, 14, GetReal, (float* value))                        \
+    X(I, 15, GetDouble, (double* value))                     \
+    X(I, 16, GetBoolean, (long* value))                      \
+    X(I, 17, GetDate, (QWIDate * *out))                      \
+    X(I, 18, GetTime, (QWITime * *out))                      \
+    X(I, 19, GetDateTime, (QWIDateTime * *out))              \
+    X(I, 20, GetString, (QWIString * *out))                  \
+    X(I, 21, GetBlob, (QWIBlob * *out))                      \
+    X(I, 22, GetObjectValue, (QWIInstance * *out))           \
+    X(I, 23, GetArray, (QWIArray * *out))                    \
+    X(I, 24, SetChar, (char value))                          \
+    X(I, 25, SetInt, (long value))                           \
+    X(I, 26, SetUInt, (unsigned long value))                 \
+    X(I, 27, SetShort, (short value))                        \
+    X(I, 28, SetUShort, (unsigned short value))              \
+    X(I, 29, SetLong, (long value))                          \
+    X(I, 30, SetULong, (unsigned long value))                \
+    X(I, 31, SetDecimal, (QWIDecimal * value))               \
+    X(I, 32, SetReal, (float value))                         \
+    X(I, 33, SetDouble, (double value))                      \
+    X(I, 34, SetBoolean, (long value))                       \
+    X(I, 35, SetDate, (QWIDate * value))                     \
+    X(I, 36, SetTime, (QWITime * value))                     \
+    X(I, 37, SetDateTime, (QWIDateTime * value))             \
+    X(I, 38, SetString, (QWIString * value))                 \
+    X(I, 39, SetBlob, (QWIBlob * value))                     \
+    X(I, 40, SetObject, (QWIInstance * value))               \
+    X(I, 41, SetArray, (QWIArray * value))                   \
+    X(I, 42, Assign, (QWIValue * other))                     \
+    X(I, 43, GetSession, (QWISession * *out))                \
+    X(I, 44, Clone, (QWIValue * *out))                       \
+    X(I, 45, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIValue, QWI_VALUE_ROWS)
+#define QWI_NODE_ROWS(X, X0, I) X(I, 3, GetNode, (struct OT_DATA_NODE * *node))
+QWI_INTERFACE(QWIValueRuntime, QWI_NODE_ROWS)
+
+/* ---- one dimension's bounds (a face of the ArrayBounds definition object) and their list */
+#define QWI_ARRAYBOUNDS_ROWS(X, X0, I)       \
+    X(I, 3, GetLowerBound, (long* lower))    \
+    X(I, 4, SetLowerBound, (long lower))     \
+    X(I, 5, GetUpperBound, (long* upper))    \
+    X(I, 6, SetUpperBound, (long upper))
+QWI_INTERFACE(QWIArrayBounds, QWI_ARRAYBOUNDS_ROWS)
+#define QWI_ARRAYBOUNDSLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIArrayBounds, X, X0, I)
+QWI_INTERFACE(QWIArrayBoundsList, QWI_ARRAYBOUNDSLIST_ROWS)
+
+/* ---- arrays; subscripts are checked against the bounds before the array is touched */
+#define QWI_ARRAY_ROWS(X, X0, I)                                                           \
+    X(I, 3, GetItem, (unsigned long count, const long* subscripts, QWIValue** out))        \
+    X(I, 4, SetItem, (unsigned long count, const long* subscripts, QWIValue* value))       \
+    X(I, 5, GetDimensionCount, (unsigned long* count))                                     \
+    X(I, 6, GetBounds, (QWIArrayBoundsList * *out))                                        \
+    X(I, 7, GetSession, (QWISession * *out))                                               \
+    X(I, 8, Clone, (QWIArray * *out))                                                      \
+    X(I, 9, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIArray, QWI_ARRAY_ROWS)
+QWI_INTERFACE(QWIArrayRuntime, QWI_NODE_ROWS)
+
+/* ---- call arguments: a value and its pass mode (QWIPassMode) */
+#define QWI_ARGUMENT_ROWS(X, X0, I)                 \
+    X(I, 3, GetValue, (QWIValue * *out))            \
+    X(I, 4, SetValue, (QWIValue * value))           \
+    X(I, 5, GetPassMode, (long* mode))              \
+    X(I, 6, GetSession, (QWISession * *out))        \
+    X(I, 7, Clone, (QWIArgument * *out))            \
+    X(I, 8, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIArgument, QWI_ARGUMENT_ROWS)
+
+/* ---- sessions: the runtime is started by the first operation that needs it */
+#define QWI_SESSION_ROWS(X, X0, I)                                                    \
+    X(I, 3, CreateInstanceByName, (QWIString * class_name, QWIInstance** out))        \
+    X(I, 4, FindClassDefinition, (QWIString * name, QWIClassDefinition** out))        \
+    X(I, 5, FindTypeDefinition, (QWIString * name, QWITypeDefinition** out))          \
+    X(I, 6, FindScriptDefinition, (QWIString * name, QWIScriptDefinition** out))      \
+    X(I, 7, GetContext, (QWIContext * *out))                                          \
+    X(I, 8, GetLibraryList, (QWIString * *out))                                       \
+    X(I, 9, GetVMSession, (struct obthis * *out))                                     \
+    X(I, 10, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWISession, QWI_SESSION_ROWS)
+/* bits 0 to 6 of the runtime's restriction mask; both fail while the runtime is not running */
+#define QWI_SESSIONOPTIONS_ROWS(X, X0, I)            \
+    X(I, 3, GetOption, (long index, long* value))    \
+    X(I, 4, SetOption, (long index, long flag))
+QWI_INTERFACE(QWISessionOptions, QWI_SESSIONOPTIONS_ROWS)
+#define QWI_SESSIONRUNTIME_ROWS(X, X0, I)                                            \
+    X(I, 3, CreateInstanceFor, (struct OB_RTINST * instance, QWIInstance** out))     \
+    X(I, 4, GetVMSession, (struct obthis * *out))                                    \
+    X0(I, 5, Start)                                                                  \
+    X0(I, 6, Stop)
+QWI_INTERFACE(QWISessionRuntime, QWI_SESSIONRUNTIME_ROWS)
+
+/* ---- instance factories over a runtime's service factory */
+#define QWI_CONTEXT_ROWS(X, X0, I)                                                                   \
+    X(I, 3, CreateServiceInstance, (QWISession * session, QWIString* name, QWIInstance* current, QWIInstance** out)) \
+    X(I, 4, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIContext, QWI_CONTEXT_ROWS)
+#define QWI_CONTEXTRUNTIME_ROWS(X, X0, I) X(I, 3, GetFactory, (struct OB_SERVICE_FACTORY * *out))
+QWI_INTERFACE(QWIContextRuntime, QWI_CONTEXTRUNTIME_ROWS)
+
+/* ---- object instances: properties and routines by name or member id; a runtime error inside a
+ *      call fails it with an exception and COM error information, never a message */
+#define QWI_INSTANCE_ROWS(X, X0, I)                                                                 \
+    X(I, 3, GetProperty, (QWIString * name, QWIValue** out))                                        \
+    X(I, 4, SetProperty, (QWIString * name, QWIValue* value))                                       \
+    X0(I, 5, EnterCallLevel)                                                                        \
+    X(I, 6, InvokeByName, (QWIString * name, QWIArgument** arguments, unsigned long count,          \
+                           QWIValue** result, QWIException** exception, unsigned long* failed))     \
+    X0(I, 7, LeaveCallLevel)                                                                        \
+    X(I, 8, GetPropertyById, (long id, QWIValue** out))                                             \
+    X(I, 9, SetPropertyById, (long id, QWIValue* value))                                            \
+    X(I, 10, InvokeById, (long id, QWIArgument** arguments, unsigned long count, QWIValue** result, \
+                          QWIException** exception, unsigned long* failed))                         \
+    X(I, 11, GetIdsOfNames, (QWIString * *names, unsigned long count, long* ids))                   \
+    X(I, 12, GetSession, (QWISession * *out))                                                       \
+    X(I, 13, Reserved13, (long* out))                                                               \
+    X(I, 14, GetContext, (QWIContext * *out))                                                       \
+    X(I, 15, Clone, (QWIInstance * *out))                                                           \
+    X(I, 16, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIInstance, QWI_INSTANCE_ROWS)
+#define QWI_INSTANCERUNTIME_ROWS(X, X0, I)                                \
+    X(I, 3, IsInSession, (struct obthis * runtime, long* in_session))     \
+    X(I, 4, GetInstance, (struct OB_RTINST * *out))
+QWI_INTERFACE(QWIInstanceRuntime, QWI_INSTANCERUNTIME_ROWS)
+#define QWI_EXCEPTION_ROWS(X, X0, I)                  \
+    X(I, 3, GetMessageText, (QWIString * *message))   \
+    X(I, 4, SetMessage, (QWIString * message))        \
+    X(I, 5, Clone, (QWIException * *out))             \
+    X(I, 6, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIException, QWI_EXCEPTION_ROWS)
+
 QW_EXTERN_C_BEGIN
 
 /* ---- ids and result codes */
@@ -331,6 +484,38 @@ QWRESULT QWAPI CreateQWIDecimalRuntime(const PSH_DEC* record, QWIDecimalRuntime*
 QWRESULT QWAPI CreateQWIBlob(unsigned long length, const void* bytes, QWIBlob** out);
 /* record: a 32-bit length followed by the bytes */
 QWRESULT QWAPI CreateQWIBlobRuntime(const void* record, QWIBlobRuntime** out);
+
+/* ---- values, arrays, bounds and arguments; a session given is started when it is not */
+QWRESULT QWAPI CreateQWIValue(long type, QWISession* session, QWIValue** out);
+/* over a (deep) copy of the node; a node that designates another slot is resolved first */
+QWRESULT QWAPI CreateQWIValueRuntime(const struct OT_DATA_NODE* node, QWISession* session, QWIValueRuntime** out);
+QWRESULT QWAPI CreateQWIArray(QWIArrayBoundsList* bounds, long element_type, QWISession* session, QWIArray** out);
+QWRESULT QWAPI CreateQWIUnboundedArray(QWIArrayBoundsList* bounds, long element_type, QWISession* session,
+                                       QWIArray** out);
+QWRESULT QWAPI CreateQWIArrayOfObject(QWIArrayBoundsList* bounds, QWIString* class_name, QWISession* session,
+                                      QWIArray** out);
+QWRESULT QWAPI CreateQWIUnboundedArrayOfObject(QWIArrayBoundsList* bounds, QWIString* class_name,
+                                               QWISession* session, QWIArray** out);
+QWRESULT QWAPI CreateQWIArrayRuntime(const struct OT_DATA_NODE* node, QWISession* session, QWIArrayRuntime** out);
+QWRESULT QWAPI CreateQWIArrayBounds(long lower, long upper, QWISession* session, QWIArrayBounds** out);
+QWRESULT QWAPI CreateQWIArrayBoundsList(QWIArrayBoundsList** out);
+QWRESULT QWAPI CreateQWIArgument(QWIValue* value, long pass_mode, QWIArgument** out);
+
+/* ---- sessions and instance factories */
+/* A session that creates its runtime when first needed over the ";"-separated library list;
+ * flag 1 runs p-code (the runtime's machine-code flag is its negation). */
+QWRESULT QWAPI CreateQWISession(QWIString* application, QWIString* libraries, long flag, QWIContext* context,
+                                QWISession** out);
+/* over an existing runtime, which it never starts or destroys */
+QWRESULT QWAPI CreateQWISessionRuntime(struct obthis* runtime, QWISessionRuntime** out);
+QWRESULT QWAPI CreateQWIContextRuntime(struct OB_SERVICE_FACTORY* factory, QWIContextRuntime** out);
+
+/* ---- instances and exceptions */
+QWRESULT QWAPI CreateQWIInstanceByName(QWIString* class_name, QWISession* session, QWIInstance** out);
+QWRESULT QWAPI CreateQWIInstanceByID(struct OB_RTINST* instance, QWISession* session, QWIInstance** out);
+QWRESULT QWAPI CreateQWIInstanceRuntime(struct OB_RTINST* instance, QWISession* session, QWIInstanceRuntime** out);
+/* message may be null: an empty one */
+QWRESULT QWAPI CreateQWIException(QWIString* message, QWIException** out);
 
 QW_EXTERN_C_END
 

@@ -20,6 +20,9 @@ ContextService* QWAPI QW_GetContextService(long kind);
 /* A new service context (QwServiceContext, service_objects.h) without parent: 0 with it, or
  * E_OUTOFMEMORY and null. */
 long QWAPI QW_CreateContext(void** context);
+/* Makes the service factory the session's host context; 1, or 0 when it was not set (stand-in:
+ * 0, the factories of hosting servers are not built). */
+long QWAPI ob_set_session_icontext(obthis* s, OB_SERVICE_FACTORY* factory);
 QW_EXTERN_C_END
 
 #endif

@@ -1,10 +1,27 @@
 /* A component host written in C against the front door alone: it reaches every object through
  * the C view (obj->lpVtbl->Operation(obj, ...)), linked to qwcore.dll. It reports the first check
  * that fails and exits with 0 only when all passed. */
+#include <windows.h>
+
+#include <oleauto.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "sessions/component/component.h"
+
+/* The runtime's switch for its message boxes (not part of the component API): a box would block
+ * the test, so every box is counted and answered instead. */
+typedef int(__stdcall* BoxHook)(const char* text, const char* caption, unsigned int type);
+BoxHook __stdcall osSetMessageBoxHook(BoxHook hook);
+static int boxes;
+static int __stdcall count_box(const char* text, const char* caption, unsigned int type)
+{
+    (void)text;
+    (void)caption;
+    (void)type;
+    ++boxes;
+    return IDOK;
+}
 
 static int failures;
 
@@ -76,9 +93,161 @@ static int dates(void)
     return 0;
 }
 
-int main(void)
+/* A bounds object written in C: one dimension's two bounds behind the QWIArrayBounds table. */
+typedef struct Bounds {
+    QWIArrayBounds face;
+    unsigned long count;
+    long lower, upper;
+} Bounds;
+static QWRESULT __stdcall b_query(QWIArrayBounds* self, const QWIID* id, void** out)
 {
-    if (strings_and_ids() || dates())
+    if (!QWUtil_IsEqualQWIID(id, &QWIID_QWIArrayBounds) && !QWUtil_IsEqualQWIID(id, &QWIID_QWIUnknown))
+        return QWRESULT_FAIL;
+    self->lpVtbl->AddRef(self);
+    *out = self;
+    return QWRESULT_OK;
+}
+static unsigned long __stdcall b_add(QWIArrayBounds* self) { return ++((Bounds*)self)->count; }
+static unsigned long __stdcall b_release(QWIArrayBounds* self) { return --((Bounds*)self)->count; }
+static QWRESULT __stdcall b_get_lower(QWIArrayBounds* self, long* v) { *v = ((Bounds*)self)->lower; return 0; }
+static QWRESULT __stdcall b_set_lower(QWIArrayBounds* self, long v) { ((Bounds*)self)->lower = v; return 0; }
+static QWRESULT __stdcall b_get_upper(QWIArrayBounds* self, long* v) { *v = ((Bounds*)self)->upper; return 0; }
+static QWRESULT __stdcall b_set_upper(QWIArrayBounds* self, long v) { ((Bounds*)self)->upper = v; return 0; }
+static const struct QWIArrayBoundsVtbl bounds_table = {b_query,     b_add,       b_release, b_get_lower,
+                                                       b_set_lower, b_get_upper, b_set_upper};
+
+/* Invokes one routine in the web grid component's order: a value per argument made by type and
+ * setter, passed in mode 2, the call inside a call level. */
+static QWRESULT invoke(QWIInstance* instance, const char* routine, QWIValue** args, unsigned long count,
+                       QWIValue** result, QWIException** exception)
+{
+    QWISession* session = NULL;
+    QWIString* name = NULL;
+    QWIArgument* arguments[4] = {NULL, NULL, NULL, NULL};
+    unsigned long i, failed = 0;
+    QWRESULT r;
+    instance->lpVtbl->GetSession(instance, &session);
+    CreateQWIString(routine, &name);
+    for (i = 0; i < count; ++i)
+        CreateQWIArgument(args[i], QWI_PASS_BY_VALUE, &arguments[i]);
+    instance->lpVtbl->EnterCallLevel(instance);
+    r = instance->lpVtbl->InvokeByName(instance, name, arguments, count, result, exception, &failed);
+    for (i = 0; i < count; ++i)
+        arguments[i]->lpVtbl->Release(arguments[i]);
+    name->lpVtbl->Release(name);
+    session->lpVtbl->Release(session);
+    instance->lpVtbl->LeaveCallLevel(instance);
+    return r;
+}
+
+static int session_and_calls(const char* library)
+{
+    QWIString *list = NULL, *class_name = NULL, *text = NULL, *back = NULL, *message = NULL;
+    QWISession* session = NULL;
+    QWIInstance* instance = NULL;
+    QWIValue *arg = NULL, *arg2 = NULL, *result = NULL;
+    QWIException* exception = NULL;
+    QWIArrayBoundsList* list_of_bounds = NULL;
+    QWIArray* array = NULL;
+    IErrorInfo* info = NULL;
+    BSTR description = NULL, source = NULL;
+    Bounds first = {{&bounds_table}, 1, 1, 3}, second = {{&bounds_table}, 1, 0, 1};
+    const long at[2] = {2, 1};
+    unsigned long dims = 0;
+    long l = 0;
+    double d = 0;
+    size_t n;
+    wchar_t tail[16];
+
+    CHECK(CreateQWIString(library, &list) == QWRESULT_OK);
+    CHECK(CreateQWISession(NULL, list, 1, NULL, &session) == QWRESULT_OK);
+    CHECK(CreateQWIString("comp", &class_name) == QWRESULT_OK);
+    CHECK(CreateQWIInstanceByName(class_name, session, &instance) == QWRESULT_OK);
+
+    /* a long routine: its argument plus 1 */
+    CHECK(CreateQWIValue(QWI_TYPE_LONG, session, &arg) == QWRESULT_OK);
+    CHECK(arg->lpVtbl->SetLong(arg, 41) == QWRESULT_OK);
+    CHECK(invoke(instance, "of_long", &arg, 1, &result, &exception) == QWRESULT_OK);
+    CHECK(result->lpVtbl->GetLong(result, &l) == QWRESULT_OK && l == 42);
+    CHECK(result->lpVtbl->Release(result) == 0);
+    CHECK(arg->lpVtbl->Release(arg) == 0);
+
+    /* a string routine */
+    CHECK(CreateQWIValue(QWI_TYPE_STRING, session, &arg) == QWRESULT_OK);
+    CHECK(CreateQWIString("web", &text) == QWRESULT_OK);
+    CHECK(arg->lpVtbl->SetString(arg, text) == QWRESULT_OK);
+    CHECK(invoke(instance, "of_string", &arg, 1, &result, &exception) == QWRESULT_OK);
+    CHECK(result->lpVtbl->GetString(result, &back) == QWRESULT_OK && strcmp(text_of(back), "web") == 0);
+    CHECK(back->lpVtbl->Release(back) == 0);
+    CHECK(result->lpVtbl->Release(result) == 0);
+    CHECK(arg->lpVtbl->Release(arg) == 0);
+    CHECK(text->lpVtbl->Release(text) == 0);
+
+    /* a runtime error: a failure, an exception, COM error information and no message box */
+    CHECK(CreateQWIValue(QWI_TYPE_DOUBLE, session, &arg) == QWRESULT_OK);
+    CHECK(CreateQWIValue(QWI_TYPE_DOUBLE, session, &arg2) == QWRESULT_OK);
+    CHECK(arg->lpVtbl->SetDouble(arg, 1.0) >= 0 && arg2->lpVtbl->SetDouble(arg2, 0.0) >= 0);
+    {
+        QWIValue* both[2];
+        both[0] = arg;
+        both[1] = arg2;
+        result = NULL;
+        SetErrorInfo(0, NULL);
+        CHECK(invoke(instance, "of_fail", both, 2, &result, &exception) == QWRESULT_FAIL);
+    }
+    CHECK(result == NULL);
+    CHECK(exception != NULL);
+    CHECK(exception->lpVtbl->GetMessageText(exception, &message) == QWRESULT_OK && text_of(message));
+    CHECK(message->lpVtbl->Release(message) == 1);
+    CHECK(exception->lpVtbl->Release(exception) == 0);
+    CHECK(boxes == 0);
+    CHECK(GetErrorInfo(0, &info) == S_OK && info != NULL);
+    CHECK(info->lpVtbl->GetDescription(info, &description) == S_OK && description);
+    CHECK(info->lpVtbl->GetSource(info, &source) == S_OK && source);
+    swprintf(tail, 16, L" : %u :", 1u);
+    n = wcslen(description);
+    CHECK(n > wcslen(tail) && wcscmp(description + n - wcslen(tail), tail) == 0);
+    CHECK(wcscmp(source, L"Quillenworks Generated Component") == 0);
+    SysFreeString(description);
+    SysFreeString(source);
+    info->lpVtbl->Release(info);
+    CHECK(arg->lpVtbl->Release(arg) == 0);
+    CHECK(arg2->lpVtbl->Release(arg2) == 0);
+
+    /* a two-dimensional bounded array through a bounds list, written and read back */
+    CHECK(CreateQWIArrayBoundsList(&list_of_bounds) == QWRESULT_OK);
+    CHECK(list_of_bounds->lpVtbl->Add(list_of_bounds, &first.face) == QWRESULT_OK);
+    CHECK(list_of_bounds->lpVtbl->Add(list_of_bounds, &second.face) == QWRESULT_OK);
+    CHECK(CreateQWIArray(list_of_bounds, QWI_TYPE_LONG, session, &array) == QWRESULT_OK);
+    CHECK(array->lpVtbl->GetDimensionCount(array, &dims) == QWRESULT_OK && dims == 2);
+    CHECK(CreateQWIValue(QWI_TYPE_LONG, session, &arg) == QWRESULT_OK);
+    CHECK(arg->lpVtbl->SetLong(arg, 5) == QWRESULT_OK);
+    CHECK(array->lpVtbl->SetItem(array, 2, at, arg) == QWRESULT_OK);
+    CHECK(array->lpVtbl->GetItem(array, 2, at, &result) == QWRESULT_OK);
+    CHECK(result->lpVtbl->GetLong(result, &l) == QWRESULT_OK && l == 5);
+    CHECK(result->lpVtbl->Release(result) == 0);
+    CHECK(arg->lpVtbl->Release(arg) == 0);
+    CHECK(array->lpVtbl->Release(array) == 0);
+    CHECK(list_of_bounds->lpVtbl->Release(list_of_bounds) == 0);
+    CHECK(first.count == 1 && second.count == 1);
+
+    (void)d;
+    CHECK(instance->lpVtbl->Release(instance) == 0);
+    CHECK(class_name->lpVtbl->Release(class_name) == 0);
+    CHECK(session->lpVtbl->Release(session) == 0);
+    CHECK(list->lpVtbl->Release(list) == 0);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    char library[MAX_PATH];
+    osSetMessageBoxHook(count_box);
+    if (argc < 2 || !GetFullPathNameA(argv[1], MAX_PATH, library, NULL)) {
+        fprintf(stderr, "usage: test_component_c_client <fixture library>\n");
+        return 2;
+    }
+    if (strings_and_ids() || dates() || session_and_calls(library))
         return 1;
     printf("component C client: all checks passed\n");
     return 0;

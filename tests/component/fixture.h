@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include "foundation/foundation.h"
 #include "sessions/component/component.h"
+#include "tests/component/fixture_library.h"
 
 namespace comptest {
 
@@ -66,6 +70,64 @@ void from_runtime(QWRESULT(QWAPI* creator)(const Record*, Runtime**), const Reco
     EXPECT_EQ(face->QueryInterface(&id, reinterpret_cast<void**>(out.put())), QWRESULT_OK);
     face->Release();
 }
+
+// Message boxes counted instead of shown, for the whole life of a test.
+class BoxCounter {
+public:
+    BoxCounter() : previous_(osSetMessageBoxHook(&count)) { boxes() = 0; }
+    ~BoxCounter() { osSetMessageBoxHook(previous_); }
+    static int& boxes()
+    {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    static int QWAPI count(const char*, const char*, unsigned int)
+    {
+        ++boxes();
+        return IDOK;
+    }
+    OS_MESSAGEBOX_HOOK previous_;
+};
+
+// A component session over the fixture library (written once per process), not yet started.
+class SessionTest : public ::testing::Test {
+protected:
+    static std::string library_path()
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        return std::string(dir) + "qwcomp_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+    }
+    // Written for each suite and deleted after it.
+    static void SetUpTestSuite() { ASSERT_TRUE(write_fixture_library(library_path())); }
+    static void TearDownTestSuite() { DeleteFileA(library_path().c_str()); }
+    void SetUp() override
+    {
+        Hold<QWIString> list;
+        make_string(list, library_path().c_str());
+        ASSERT_EQ(CreateQWISession(nullptr, list.get(), 1, nullptr, session.put()), QWRESULT_OK);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        EXPECT_EQ(BoxCounter::boxes(), 0) << "a runtime error showed a message box";
+    }
+    QWIValue* value(Hold<QWIValue>& h, long type)
+    {
+        EXPECT_EQ(CreateQWIValue(type, session.get(), h.put()), QWRESULT_OK) << type;
+        return h.get();
+    }
+    QWISessionRuntime* runtime_face(Hold<QWISessionRuntime>& h)
+    {
+        session->QueryInterface(&QWIID_QWISessionRuntime, reinterpret_cast<void**>(h.put()));
+        return h.get();
+    }
+
+    BoxCounter box_counter;
+    Hold<QWISession> session;
+};
 
 }  // namespace comptest
 

@@ -1,0 +1,42 @@
+// The component tests' class library, written with the test library builder.
+#include "tests/component/fixture_library.h"
+
+#include "tests/support/qwlib/group_model.h"
+#include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/qwlib/vtable.h"
+
+namespace comptest {
+
+bool write_fixture_library(const std::string& path)
+{
+    using namespace qwlib;
+    constexpr uint16_t kByRef = 1 << 1;
+    const char* answer = "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0";
+    Typedef t;
+    t.cls(kFixtureClass, 0x8000)
+        .super(kSysNonVisual)
+        .field("il_plain", T_LONG)
+        .function("of_long", T_LONG).arg("a", T_LONG)
+        .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0")
+        .function("of_int", T_INT).arg("a", T_INT).code(answer)
+        .function("of_double", T_DOUBLE).arg("a", T_DOUBLE).code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_RETURN 1 0")
+        .function("of_string", T_STRING).arg("a", T_STRING).code(answer)
+        .function("of_date", T_DATE).arg("a", T_DATE).code(answer)
+        .function("of_decimal", T_DEC).arg("a", T_DEC).code("SM_PUSH_LOCAL_VAR_DEC 0\n SM_RETURN 1 0")
+        .function("of_blob", T_BLOB).arg("a", T_BLOB).code(answer)
+        .function("of_setref", T_LONG).arg("a", T_LONG, kByRef)
+        .code("SM_PUSH_LOCAL_ARGREF_RP 0\n SM_PUSH_CONST_LONG " + std::to_string(kStoredByReference) +
+              "L\n SM_ASSIGN_LONG 1\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+        .function("of_fail", T_DOUBLE).arg("a", T_DOUBLE).arg("b", T_DOUBLE)
+        .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0");
+    assign_vtables(t, &system_typedef());
+    Group g(kFixtureClass);
+    g.glbsyms.push_back({kFixtureClass, 0xFFFF, 0, 0x8000, kDeclClass});
+    g.tail = tables(SymBlock(), t);
+    Library lib;
+    lib.add(std::string(kFixtureClass) + ".udo", g.serialize());
+    return lib.write_file(path);
+}
+
+}  // namespace comptest

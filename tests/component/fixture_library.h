@@ -1,0 +1,24 @@
+// The class library of the component tests: one non-visual class "comp" with a plain property,
+// routines of the value kinds a host passes (each answers its argument, the long one plus 1), a
+// routine that writes its by-reference argument and one that raises a runtime error (a division
+// by zero).
+#ifndef QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
+#define QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
+
+#include <string>
+
+namespace comptest {
+
+constexpr const char* kFixtureClass = "comp";
+constexpr const char* kFixtureFile = "component_fixture.qwl";
+// What the routine of_setref stores in its by-reference argument.
+constexpr long kStoredByReference = 42;
+// The number a division by zero is reported with (its normalised number).
+constexpr unsigned kDivideByZero = 1;
+
+// Writes the library; false when it cannot be written.
+bool write_fixture_library(const std::string& path);
+
+}  // namespace comptest
+
+#endif

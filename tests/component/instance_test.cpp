@@ -1,0 +1,272 @@
+// Instances of the fixture class: the member table and ids, properties, invocation with each
+// pass mode and typed results, the invocation messages, and a runtime error answered as a
+// failure with an exception and COM error information, never a message box.
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <thread>
+
+#include "foundation/threads.h"
+#include "tests/component/fixture.h"
+
+using namespace comptest;
+
+namespace {
+
+class ComponentInstance : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        Hold<QWIString> name;
+        make_string(name, kFixtureClass);
+        ASSERT_EQ(CreateQWIInstanceByName(name.get(), session.get(), instance.put()), QWRESULT_OK);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        SessionTest::TearDown();
+    }
+    // Invokes a routine with one argument of a kind, set by `set`; the result value.
+    template <class Set>
+    QWRESULT call(const char* routine, long kind, long mode, Set set, Hold<QWIValue>& result,
+                  Hold<QWIException>& exception, Hold<QWIValue>* keep = nullptr)
+    {
+        Hold<QWIString> name;
+        make_string(name, routine);
+        Hold<QWIValue> v;
+        value(v, kind);
+        set(v.get());
+        Hold<QWIArgument> arg;
+        EXPECT_EQ(CreateQWIArgument(v.get(), mode, arg.put()), QWRESULT_OK);
+        QWIArgument* args[] = {arg.get()};
+        unsigned long failed = 99;
+        instance->EnterCallLevel();
+        QWRESULT r = instance->InvokeByName(name.get(), args, 1, result.put(), exception.put(), &failed);
+        instance->LeaveCallLevel();
+        if (keep) {
+            keep->reset();
+            *keep->put() = v.get();
+            v.get()->AddRef();
+        }
+        return r;
+    }
+    std::string message(QWIException* e)
+    {
+        QWIString* m = nullptr;
+        if (!e || e->GetMessageText(&m) < 0)
+            return "<none>";
+        std::string t = text(m);
+        m->Release();
+        return t;
+    }
+    Hold<QWIInstance> instance;
+};
+
+TEST_F(ComponentInstance, RoutinesOfEachKindAnswerTheirArgument)
+{
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+    ASSERT_EQ(call("of_long", 8, 2, [](QWIValue* v) { v->SetLong(41); }, result, exception), QWRESULT_OK)
+        << message(exception.get());
+    long l = 0;
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetLong(&l), QWRESULT_OK);
+    EXPECT_EQ(l, 42);
+
+    ASSERT_EQ(call("of_double", 12, 2, [](QWIValue* v) { v->SetDouble(2.5); }, result, exception), QWRESULT_OK);
+    double d = 0;
+    ASSERT_EQ(result->GetDouble(&d), QWRESULT_OK);
+    EXPECT_EQ(d, 2.5);
+
+    Hold<QWIString> hello;
+    make_string(hello, "hello");
+    ASSERT_EQ(call("of_string", 17, 2, [&](QWIValue* v) { v->SetString(hello.get()); }, result, exception),
+              QWRESULT_OK);
+    Hold<QWIString> back;
+    ASSERT_EQ(result->GetString(back.put()), QWRESULT_OK);
+    EXPECT_EQ(text(back.get()), "hello");
+}
+
+TEST_F(ComponentInstance, ByValueArgumentsAreConsumedAndByReferenceOnesWrittenBack)
+{
+    Hold<QWIValue> result, kept;
+    Hold<QWIException> exception;
+    ASSERT_EQ(call("of_setref", 8, 0, [](QWIValue* v) { v->SetLong(1); }, result, exception, &kept), QWRESULT_OK)
+        << message(exception.get());
+    long l = 0;
+    ASSERT_EQ(kept->GetLong(&l), QWRESULT_OK);
+    EXPECT_EQ(l, kStoredByReference);
+    ASSERT_EQ(call("of_long", 8, 2, [](QWIValue* v) { v->SetLong(1); }, result, exception, &kept), QWRESULT_OK);
+    long is_null = 0;
+    kept->IsNull(&is_null);
+    EXPECT_EQ(is_null, 1) << "the call consumed the by-value argument";
+}
+
+TEST_F(ComponentInstance, TheInvocationMessages)
+{
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+    EXPECT_EQ(call("OF_LONG", 8, 2, [](QWIValue* v) { v->SetLong(1); }, result, exception), QWRESULT_FAIL);
+    EXPECT_EQ(message(exception.get()), "No method for member name");
+    exception.reset();
+    EXPECT_EQ(call("il_plain", 8, 2, [](QWIValue* v) { v->SetLong(1); }, result, exception), QWRESULT_FAIL);
+    EXPECT_FALSE(exception) << "a property only: no message";
+    EXPECT_EQ(call("of_long", 17, 2, [](QWIValue*) {}, result, exception), QWRESULT_FAIL);
+    EXPECT_EQ(message(exception.get()), "No matching method");
+    exception.reset();
+    Hold<QWIException> by_id;
+    unsigned long failed = 0;
+    EXPECT_EQ(instance->InvokeById(9999, nullptr, 0, nullptr, by_id.put(), &failed), QWRESULT_FAIL);
+    EXPECT_EQ(message(by_id.get()), "No method for the member id");
+    Hold<QWIException> bad;
+    EXPECT_EQ(instance->InvokeByName(nullptr, nullptr, 0, nullptr, bad.put(), &failed), QWRESULT_FAIL);
+    EXPECT_EQ(message(bad.get()), "Badly formed member name value");
+}
+
+TEST_F(ComponentInstance, IdsOfNamesAndPropertiesById)
+{
+    Hold<QWIString> method, p1, p2, prop;
+    make_string(method, "of_long");
+    make_string(p1, "a");
+    make_string(p2, "b");
+    make_string(prop, "il_plain");
+    QWIString* names[] = {method.get(), p1.get(), p2.get()};
+    long ids[3] = {};
+    ASSERT_EQ(instance->GetIdsOfNames(names, 3, ids), QWRESULT_OK);
+    EXPECT_GT(ids[0], 0);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(ids[2], 4);
+    QWIString* prop_name[] = {prop.get()};
+    long prop_id = 0;
+    ASSERT_EQ(instance->GetIdsOfNames(prop_name, 1, &prop_id), QWRESULT_OK);
+    Hold<QWIValue> v, got;
+    value(v, 8);
+    v->SetLong(123);
+    ASSERT_EQ(instance->SetPropertyById(prop_id, v.get()), QWRESULT_OK);
+    ASSERT_EQ(instance->GetProperty(prop.get(), got.put()), QWRESULT_OK);
+    long l = 0;
+    got->GetLong(&l);
+    EXPECT_EQ(l, 123);
+    EXPECT_EQ(instance->GetPropertyById(ids[0], got.put()), QWRESULT_FAIL) << "a method is no property";
+
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+    Hold<QWIArgument> arg;
+    v->SetLong(6);
+    CreateQWIArgument(v.get(), 1, arg.put());
+    QWIArgument* args[] = {arg.get()};
+    unsigned long failed = 0;
+    ASSERT_EQ(instance->InvokeById(ids[0], args, 1, result.put(), exception.put(), &failed), QWRESULT_OK);
+    result->GetLong(&l);
+    EXPECT_EQ(l, 7);
+    ASSERT_EQ(instance->InvokeById(ids[0], args, 1, nullptr, exception.put(), &failed), QWRESULT_OK)
+        << "a null result argument";
+}
+
+TEST_F(ComponentInstance, ARuntimeErrorFailsTheCallWithErrorInformation)
+{
+    Hold<QWIString> name;
+    make_string(name, "of_fail");
+    Hold<QWIValue> a, b;
+    value(a, 12);
+    value(b, 12);
+    a->SetDouble(1);
+    b->SetDouble(0);
+    Hold<QWIArgument> arg_a, arg_b;
+    CreateQWIArgument(a.get(), 2, arg_a.put());
+    CreateQWIArgument(b.get(), 2, arg_b.put());
+    QWIArgument* args[] = {arg_a.get(), arg_b.get()};
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+    unsigned long failed = 0;
+    SetErrorInfo(0, nullptr);
+    instance->EnterCallLevel();
+    EXPECT_EQ(instance->InvokeByName(name.get(), args, 2, result.put(), exception.put(), &failed), QWRESULT_FAIL);
+    instance->LeaveCallLevel();
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    ASSERT_NE(info, nullptr);
+    BSTR description = nullptr, source = nullptr;
+    info->GetDescription(&description);
+    info->GetSource(&source);
+    const std::wstring tail = L" : " + std::to_wstring(kDivideByZero) + L" :";
+    std::wstring d = description ? description : L"";
+    EXPECT_TRUE(d.size() > tail.size() && d.compare(d.size() - tail.size(), tail.size(), tail) == 0)
+        << std::string(d.begin(), d.end());
+    EXPECT_EQ(std::wstring(source ? source : L""), L"Quillenworks Generated Component");
+    SysFreeString(description);
+    SysFreeString(source);
+    info->Release();
+}
+
+TEST_F(ComponentInstance, TwoThreadsInvokingOneInstanceGetTheirOwnBindingBack)
+{
+    obthis* bound[2] = {reinterpret_cast<obthis*>(1), reinterpret_cast<obthis*>(1)};
+    QWRESULT results[2] = {QWRESULT_FAIL, QWRESULT_FAIL};
+    auto body = [&](int i) {
+        void* mine = reinterpret_cast<void*>(0x1000 + i);  // a binding of this thread's own
+        rt_move_thread(mine);
+        for (int n = 0; n < 20; ++n) {
+            Hold<QWIString> name;
+            make_string(name, "of_long");
+            QWIValue* v = nullptr;
+            CreateQWIValue(8, session.get(), &v);
+            v->SetLong(n);
+            QWIArgument* arg = nullptr;
+            CreateQWIArgument(v, 1, &arg);
+            QWIValue* result = nullptr;
+            QWIException* e = nullptr;
+            unsigned long failed = 0;
+            results[i] = instance->InvokeByName(name.get(), &arg, 1, &result, &e, &failed);
+            if (result)
+                result->Release();
+            if (e)
+                e->Release();
+            arg->Release();
+            v->Release();
+            if (results[i] != QWRESULT_OK || rt_get_current_this() != mine)
+                break;
+        }
+        bound[i] = static_cast<obthis*>(rt_get_current_this());
+        rt_clear_thread();
+    };
+    std::thread a(body, 0), b(body, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(results[0], QWRESULT_OK);
+    EXPECT_EQ(results[1], QWRESULT_OK);
+    EXPECT_EQ(bound[0], reinterpret_cast<obthis*>(0x1000));
+    EXPECT_EQ(bound[1], reinterpret_cast<obthis*>(0x1001));
+}
+
+TEST_F(ComponentInstance, ExceptionsAndTheRecordsetId)
+{
+    Hold<QWIException> e;
+    ASSERT_EQ(CreateQWIException(nullptr, e.put()), QWRESULT_OK);
+    Hold<QWIString> held, msg;
+    make_string(held, "old");
+    make_string(msg, "new");
+    QWIString* in_out = held.get();
+    held.get()->AddRef();
+    ASSERT_EQ(e->GetMessageText(&in_out), QWRESULT_OK);
+    EXPECT_EQ(text(in_out), "");
+    in_out->Release();
+    EXPECT_EQ(held.release(), 0u) << "GetMessageText released what its argument held";
+    ASSERT_EQ(e->SetMessage(msg.get()), QWRESULT_OK);
+    Hold<QWIException> copy;
+    ASSERT_EQ(e->Clone(copy.put()), QWRESULT_OK);
+    QWIString* m = nullptr;
+    copy->GetMessageText(&m);
+    EXPECT_EQ(text(m), "new");
+    m->Release();
+
+    void* dispatch = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(instance->QueryInterface(&QWIID_RecordSetDispatch, &dispatch), QWRESULT_FAIL);
+    long zero = 5;
+    EXPECT_EQ(instance->Reserved13(&zero), QWRESULT_OK);
+    EXPECT_EQ(zero, 0);
+}
+
+}  // namespace
