@@ -457,6 +457,34 @@ QWI_INTERFACE(QWIInstanceRuntime, QWI_INSTANCERUNTIME_ROWS)
     X(I, 6, Destroy, (unsigned long flags))
 QWI_INTERFACE(QWIException, QWI_EXCEPTION_ROWS)
 
+/* ---- generators: plug-in libraries that produce something for one object type, registered
+ *      under the product's key; a library exports CreateQWIGeneratorFactory (QWI_GENERATOR_ENTRY) */
+QWI_FORWARD(QWIGenerator)
+QWI_FORWARD(QWIGeneratorFactory)
+QWI_FORWARD(QWIGeneratorList)
+QWI_FORWARD(QWIGeneratorRegistry)
+#define QWI_GENERATOR_ROWS(X, X0, I)                  \
+    X(I, 3, Generate, (QWIUnknown * target))          \
+    X(I, 4, GetDescription, (QWIString * *out))
+QWI_INTERFACE(QWIGenerator, QWI_GENERATOR_ROWS)
+#define QWI_GENERATORFACTORY_ROWS(X, X0, I) X(I, 3, CreateGenerator, (const QWCLSID* id, QWIGenerator** out))
+QWI_INTERFACE(QWIGeneratorFactory, QWI_GENERATORFACTORY_ROWS)
+#define QWI_GENERATORLIST_ROWS(X, X0, I)              \
+    X(I, 3, First, (QWIGenerator * *out))             \
+    X(I, 4, Next, (QWIGenerator * *out))              \
+    X(I, 5, Count, (unsigned long* count))            \
+    X(I, 6, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIGeneratorList, QWI_GENERATORLIST_ROWS)
+#define QWI_GENERATORREGISTRY_ROWS(X, X0, I)                                          \
+    X(I, 3, Register, (const QWCLSID* id, long object_type, QWIString* library))     \
+    X(I, 4, Unregister, (const QWCLSID* id))                                          \
+    X(I, 5, GetGenerators, (long object_type, QWIGeneratorList** out))               \
+    X(I, 6, CreateGenerator, (const QWCLSID* id, QWIGenerator** out))                 \
+    X(I, 7, Destroy, (unsigned long flags))
+QWI_INTERFACE(QWIGeneratorRegistry, QWI_GENERATORREGISTRY_ROWS)
+#define QWI_GENERATOR_ENTRY "CreateQWIGeneratorFactory"
+typedef QWRESULT(QWAPI* QWI_GENERATOR_FACTORY_ENTRY)(QWIGeneratorFactory** out);
+
 QW_EXTERN_C_BEGIN
 
 /* ---- ids and result codes */
@@ -516,6 +544,11 @@ QWRESULT QWAPI CreateQWIInstanceByID(struct OB_RTINST* instance, QWISession* ses
 QWRESULT QWAPI CreateQWIInstanceRuntime(struct OB_RTINST* instance, QWISession* session, QWIInstanceRuntime** out);
 /* message may be null: an empty one */
 QWRESULT QWAPI CreateQWIException(QWIString* message, QWIException** out);
+
+/* ---- generators and library paths */
+QWRESULT QWAPI CreateQWIGeneratorRegistry(QWIGeneratorRegistry** out);
+/* The ";"-separated list with every library's directory replaced by the directory given. */
+QWRESULT QWAPI QWUtil_ReplaceLibraryPathsIn(QWIString* libraries, QWIString* directory, QWIString** out);
 
 QW_EXTERN_C_END
 
