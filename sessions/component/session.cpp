@@ -27,6 +27,7 @@ constexpr long kOptionCount = 7;                           // bits 0 to 6 of the
 struct Template {
     obthis* volatile runtime = nullptr;
     qwstg_context* storage = nullptr;
+    bool tried = false;  // a template that could not be made is not tried again
     std::mutex making;
 };
 Template g_templates[2];
@@ -37,11 +38,12 @@ obthis* template_runtime(long machine_code)
     if (obthis* made = t.runtime)
         return made;
     std::lock_guard<std::mutex> hold(t.making);
-    if (t.runtime)
+    if (t.runtime || t.tried)
         return t.runtime;
     auto create = ob_window_hooks().runtime_create;
     if (!create)
         return nullptr;
+    t.tried = true;
     qwstg_context* storage = qwstg_begin_allocflags(0, kComponentStorageFlags);
     if (!storage)
         return nullptr;

@@ -16,9 +16,8 @@ BoxHook __stdcall osSetMessageBoxHook(BoxHook hook);
 static int boxes;
 static int __stdcall count_box(const char* text, const char* caption, unsigned int type)
 {
-    (void)text;
-    (void)caption;
     (void)type;
+    fprintf(stderr, "message box: %s: %s\n", caption ? caption : "", text ? text : "");
     ++boxes;
     return IDOK;
 }
@@ -142,7 +141,7 @@ static QWRESULT invoke(QWIInstance* instance, const char* routine, QWIValue** ar
 
 static int session_and_calls(const char* library)
 {
-    QWIString *list = NULL, *class_name = NULL, *text = NULL, *back = NULL, *message = NULL;
+    QWIString *list = NULL, *application = NULL, *class_name = NULL, *text = NULL, *back = NULL, *message = NULL;
     QWISession* session = NULL;
     QWIInstance* instance = NULL;
     QWIValue *arg = NULL, *arg2 = NULL, *result = NULL;
@@ -160,9 +159,13 @@ static int session_and_calls(const char* library)
     wchar_t tail[16];
 
     CHECK(CreateQWIString(library, &list) == QWRESULT_OK);
-    CHECK(CreateQWISession(NULL, list, 1, NULL, &session) == QWRESULT_OK);
+    CHECK(CreateQWIString("compapp", &application) == QWRESULT_OK);
+    CHECK(CreateQWISession(application, list, 1, NULL, &session) == QWRESULT_OK);
     CHECK(CreateQWIString("comp", &class_name) == QWRESULT_OK);
     CHECK(CreateQWIInstanceByName(class_name, session, &instance) == QWRESULT_OK);
+    /* The template runtime (made without an application) does not start while the default
+     * application does not; its box is shown once, at the session's start. */
+    boxes = 0;
 
     /* a long routine: its argument plus 1 */
     CHECK(CreateQWIValue(QWI_TYPE_LONG, session, &arg) == QWRESULT_OK);
@@ -236,6 +239,7 @@ static int session_and_calls(const char* library)
     CHECK(class_name->lpVtbl->Release(class_name) == 0);
     CHECK(session->lpVtbl->Release(session) == 0);
     CHECK(list->lpVtbl->Release(list) == 0);
+    CHECK(application->lpVtbl->Release(application) == 0);
     return 0;
 }
 

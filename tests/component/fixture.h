@@ -100,14 +100,31 @@ protected:
         GetTempPathA(sizeof dir, dir);
         return std::string(dir) + "qwcomp_" + std::to_string(GetCurrentProcessId()) + ".qwl";
     }
-    // Written for each suite and deleted after it.
-    static void SetUpTestSuite() { ASSERT_TRUE(write_fixture_library(library_path())); }
+    // Written for each suite and deleted after it. The first session of each flag is started here:
+    // the template runtimes (made once per process, without an application) cannot be made while
+    // the default application does not start, and that failure shows its box once.
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(write_fixture_library(library_path()));
+        BoxCounter boxes;
+        for (long flag : {0L, 1L}) {
+            Hold<QWIString> list, application;
+            Hold<QWISession> s;
+            make_string(list, library_path().c_str());
+            make_string(application, kFixtureApplication);
+            obthis* vm = nullptr;
+            if (CreateQWISession(application.get(), list.get(), flag, nullptr, s.put()) == QWRESULT_OK)
+                s->GetVMSession(&vm);
+        }
+    }
     static void TearDownTestSuite() { DeleteFileA(library_path().c_str()); }
     void SetUp() override
     {
-        Hold<QWIString> list;
+        BoxCounter::boxes() = 0;
+        Hold<QWIString> list, application;
         make_string(list, library_path().c_str());
-        ASSERT_EQ(CreateQWISession(nullptr, list.get(), 1, nullptr, session.put()), QWRESULT_OK);
+        make_string(application, kFixtureApplication);
+        ASSERT_EQ(CreateQWISession(application.get(), list.get(), 1, nullptr, session.put()), QWRESULT_OK);
     }
     void TearDown() override
     {

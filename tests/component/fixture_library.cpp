@@ -36,6 +36,7 @@ bool write_fixture_library(const std::string& path)
     g.tail = tables(SymBlock(), t);
     Library lib;
     lib.add(std::string(kFixtureClass) + ".udo", g.serialize());
+    lib.add(std::string(kFixtureApplication) + ".apl", application_group(kFixtureApplication).serialize());
     return lib.write_file(path);
 }
 

@@ -10,6 +10,7 @@
 namespace comptest {
 
 constexpr const char* kFixtureClass = "comp";
+constexpr const char* kFixtureApplication = "compapp";
 constexpr const char* kFixtureFile = "component_fixture.qwl";
 // What the routine of_setref stores in its by-reference argument.
 constexpr long kStoredByReference = 42;

@@ -52,11 +52,12 @@ TEST_F(ComponentSession, AStartThatFailsIsTriedAgain)
 
 TEST_F(ComponentSession, SessionsOfOneFlagShareTheirTemplate)
 {
-    Hold<QWIString> list;
+    Hold<QWIString> list, app;
     make_string(list, library_path().c_str());
+    make_string(app, kFixtureApplication);
     Hold<QWISession> second, other_flag;
-    ASSERT_EQ(CreateQWISession(nullptr, list.get(), 1, nullptr, second.put()), QWRESULT_OK);
-    ASSERT_EQ(CreateQWISession(nullptr, list.get(), 0, nullptr, other_flag.put()), QWRESULT_OK);
+    ASSERT_EQ(CreateQWISession(app.get(), list.get(), 1, nullptr, second.put()), QWRESULT_OK);
+    ASSERT_EQ(CreateQWISession(app.get(), list.get(), 0, nullptr, other_flag.put()), QWRESULT_OK);
     obthis* a = vm_of(session.get());
     obthis* b = vm_of(second.get());
     obthis* c = vm_of(other_flag.get());
@@ -98,10 +99,11 @@ TEST_F(ComponentSession, TheThreadsBindingAfterTheLastRelease)
     obthis* vm = vm_of(session.get());
     ASSERT_NE(vm, nullptr);
     void* before = rt_get_current_this();
-    Hold<QWIString> list;
+    Hold<QWIString> list, app;
     make_string(list, library_path().c_str());
+    make_string(app, kFixtureApplication);
     Hold<QWISession> other;
-    ASSERT_EQ(CreateQWISession(nullptr, list.get(), 1, nullptr, other.put()), QWRESULT_OK);
+    ASSERT_EQ(CreateQWISession(app.get(), list.get(), 1, nullptr, other.put()), QWRESULT_OK);
     obthis* other_vm = vm_of(other.get());
     ASSERT_NE(other_vm, nullptr);
     rt_move_thread(vm);
@@ -115,12 +117,13 @@ TEST_F(ComponentSession, TheThreadsBindingAfterTheLastRelease)
 
 TEST_F(ComponentSession, FirstSessionsOnTwoThreadsAtOnce)
 {
-    Hold<QWIString> list;
+    Hold<QWIString> list, app;
     make_string(list, library_path().c_str());
+    make_string(app, kFixtureApplication);
     QWRESULT results[2] = {QWRESULT_FAIL, QWRESULT_FAIL};
     auto make = [&](int i) {
         QWISession* s = nullptr;
-        if (CreateQWISession(nullptr, list.get(), 1, nullptr, &s) == QWRESULT_OK) {
+        if (CreateQWISession(app.get(), list.get(), 1, nullptr, &s) == QWRESULT_OK) {
             obthis* vm = nullptr;
             results[i] = s->GetVMSession(&vm);
             s->Release();
