@@ -79,7 +79,11 @@ struct CTLDATA;
     X(optional, DWORD, load_external_class, (obthis * s, CTLDATA * record))                             \
     /* database/esql: rtdb_transaction_field_update, a connected transaction object's autocommit (13)  \
      * or DBParm (14) field handed on to its database session; empty: the session keeps its settings */ \
-    X(optional, void, transaction_field_update, (obthis * s, OB_RTINST * transaction, unsigned long field))
+    X(optional, void, transaction_field_update, (obthis * s, OB_RTINST * transaction, unsigned long field)) \
+    /* builtins: FN_TabSelChange, a tab control's selection carried out (the selected field written, \
+     * the page shown with its controls made on its first showing, the others hidden) before its      \
+     * selectionchanged event; empty: the pages stay as they are */                                   \
+    X(optional, void, tab_sel_change, (obthis * s, CTLDATA * tab))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

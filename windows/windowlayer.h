@@ -214,6 +214,15 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* record);
 void QWAPI FN_CtlFree(obthis* s, CTLDATA* record);
 /* Frees a chain of records with their children, each returned to the session's storage. */
 void QWAPI FN_CtlFreeAll(obthis* s, CTLDATA* first);
+/* A page's tab put at the end of the tab control's tabs (text, visible and disabled flags, tip
+ * text, the page's record as its value), the page marked as a page with its tab's index; the
+ * index, or -1. A page that is not the selected tab's is hidden. */
+long QWAPI FN_TabSetPageItem(obthis* s, CTLDATA* page, HWND tab);
+/* The picture of a page's tab (field 31) added to the tab control's image list, its index put in
+ * the tab item: 1, or 0 when no picture was made. Stand-in in creation/tab_picture_stub.cpp until
+ * pictures are made from their names: 0. */
+struct QWTCITEM;
+long QWAPI FN_TabSetPagePicture(obthis* s, CTLDATA* page, QWTCITEM* item);
 /* Background brush, pointer, font and icons from the session's shared resources (released
  * first when held), and their release. */
 void QWAPI FN_CtlResCreate(obthis* s, CTLDATA* record);

@@ -286,6 +286,42 @@ void QWAPI FN_TreeViewOnDelete(NMTREEVIEWA* notice);
 long QWAPI FN_TreeViewItemHandle(obthis* s, CTLDATA* record, HTREEITEM item);
 long QWAPI FN_TreeViewItemAtPointer(obthis* s, OB_RTINST* object);
 
+/* ---- tab controls and their pages (a page's tab index from 0) ---- */
+/* The selection asked of the tab control's parent (TCN_SELCHANGING) and made, then told
+ * (TCN_SELCHANGE): 1, or -1 when the parent refused or the control did not take the index. */
+long QWAPI FN_TabSetCurSel(obthis* s, CTLDATA* tab, long index);
+/* After a selection: the selected field (37) written, the selected page shown (its controls made
+ * and its constructor fired on its first showing), the focus given back, the other pages hidden. */
+void QWAPI FN_TabSelChange(obthis* s, CTLDATA* tab);
+/* Every page's controls made that were left for their first showing. */
+void QWAPI FN_TabCreateAllPages(obthis* s, CTLDATA* tab);
+/* Every page moved to the tab control's display area: the last MoveWindow answer. */
+long QWAPI FN_TabResize(obthis* s, CTLDATA* tab);
+/* A page's changed field (2, 12, 22, 29, 30, 31, 33) passed to its tab: TCM_SETITEMA's answer,
+ * or FN_TabResize's for the changes that resize; 0 for other fields. */
+long QWAPI FN_TabUpdatePage(obthis* s, CTLDATA* page, long field);
+/* The image of a page's tab removed (an emptied image list detached and destroyed). */
+void QWAPI FN_TabRemovePagePicture(obthis* s, CTLDATA* page);
+/* A tab moved from one index to another (another outside the tabs: the end), with its page in the
+ * child list; the same index stays selected: 1, or -1 for a tab that does not exist. */
+long QWAPI FN_TabMoveItem(obthis* s, CTLDATA* tab, long from, long to);
+/* Every page's tab index written from the tabs' order: the last TCM_GETITEMA answer. */
+long QWAPI FN_TabRenumber(HWND tab);
+/* The tab under the last message position, from 1, or -1 (of a tab control object, and of its
+ * window). */
+long QWAPI FN_TabItemAtPointer(obthis* s, OB_RTINST* object);
+long QWAPI FN_TabItemAtPointerOf(HWND tab);
+/* MoveTab (from, to), OpenTab (page variable by reference [, class name], index),
+ * OpenTabWithParm (the parameter second), CloseTab (page), SelectTab (class name, index or
+ * page), called on the tab control; PageCreated and CreatePage on a user object. */
+long QWAPI fnTCMoveTab(obthis* s, unsigned long argc);
+long QWAPI fnTCOpenTab(obthis* s, unsigned long argc);
+long QWAPI fnTCOpenTabWithParm(obthis* s, unsigned long argc);
+long QWAPI fnTCCloseTab(obthis* s, unsigned long argc);
+long QWAPI fnTCSelectTab(obthis* s, unsigned long argc);
+long QWAPI fnPageCreated(obthis* s, unsigned long argc);
+long QWAPI fnCreatePage(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 namespace qw::builtins::controls {

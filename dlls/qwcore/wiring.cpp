@@ -136,6 +136,9 @@ void install_window_layer_rows()
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: an external user object's window class loaded from its library
     rows.load_external_class = [](obthis* s, CTLDATA* record) { return FN_CtlLoadExternalClass(s, record); };
+    // builtins: a tab control's selection carried out, and the tab under the pointer
+    rows.tab_sel_change = [](obthis* s, CTLDATA* tab) { FN_TabSelChange(s, tab); };
+    rows.tab_item_at_pointer = [](HWND control) { return FN_TabItemAtPointerOf(control); };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // database: a pipeline object's definition loaded when its name is assigned
@@ -185,7 +188,6 @@ void install_window_layer_rows()
         return record ? FN_ListViewItemAtPointer(record->session, record->object) : -1;
     };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
-    // builtins, tab controls (not built): tab_item_at_pointer
     fn_install_layer_hooks(rows);
 }
 

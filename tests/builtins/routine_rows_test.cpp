@@ -155,7 +155,7 @@ TEST_F(RoutineRows, NameTheExportsOfTheFileAndSystemBuiltins)
     expect_rows_name_exports(kFileAndSystemBuiltins);
 }
 
-// The window management and user-object built-ins: the global functions, the visual, placed and control objects'
+// The window management, user-object and tab built-ins: the global functions, the visual, placed and control objects'
 // functions, the window's, the picture's, the nested grid's and the MDI client's.
 constexpr const char* kWindowManagementBuiltins =
     "16569 97 fnGetFocus 16569 102 fnHandle 16569 103 fnHandle 16569 172 fnOpenSheet 16569 178 fnOpenSheetWithParm "
@@ -170,7 +170,9 @@ constexpr const char* kWindowManagementBuiltins =
     "16517 62 fnDraw 16517 63 fnSetPicture 16516 161 fnSetRedraw 16535 39 fnSetRedraw "
     "16500 68 fnCloseUserObject 16500 80 fnOpenUserObject 16500 83 fnOpenUserObject "
     "16500 84 fnOpenUserObjectWithParm 16500 95 fnOpenUserObjectWithParm 16491 58 fnVBXAddItem "
-    "16491 59 fnVBXDeleteItem 16491 60 fnEventParmDouble 16491 61 fnEventParmString 16491 62 fnVBXInsertItem";
+    "16491 59 fnVBXDeleteItem 16491 60 fnEventParmDouble 16491 61 fnEventParmString 16491 62 fnVBXInsertItem "
+    "16491 63 fnPageCreated 16491 64 fnCreatePage 16551 66 fnTCMoveTab 16551 67 fnTCOpenTab "
+    "16551 69 fnTCOpenTabWithParm 16551 75 fnTCCloseTab 16551 76 fnTCSelectTab 16551 78 fnTCSelectTab";
 
 TEST_F(RoutineRows, NameTheExportsOfTheWindowManagementBuiltins)
 {

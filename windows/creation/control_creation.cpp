@@ -12,6 +12,7 @@
 
 #include <commctrl.h>
 
+#include "controls/controls.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
 #include "objects/objects.h"
@@ -39,6 +40,22 @@ bool application_running(obthis* s)
 {
     FN_RUNTIME_REC* rec = record_of(s);
     return rec && rec->running;
+}
+
+bool is_tab_control(HWND window)
+{
+    char name[32] = "";
+    return window && GetClassNameA(window, name, sizeof name) && lstrcmpiA(name, QW_TABCONTROL_CLASS) == 0;
+}
+
+// The pages of this tab control are created without their controls: the opener asks so by the
+// window's property, or the control's create-on-demand switch is on.
+bool pages_on_demand(HWND tab)
+{
+    if (GetPropA(tab, FN_CREATE_ON_DEMAND_PROPERTY))
+        return true;
+    const CTLDATA* r = FN_CtlFromHwnd(tab);
+    return r && r->class_data && static_cast<const long*>(r->class_data)[FN_TAB_CREATE_ON_DEMAND] != 0;
 }
 
 bool is_drawing(unsigned short code)
@@ -378,17 +395,67 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     r->theme_helper = nullptr;
     if (code != FN_CLASS_WINDOW)
         FN_CtlInitContent(s, r);
-    // A standard user object holds its own controls, made in its window.
-    if (code == FN_CLASS_USER_OBJECT && words_of(r) && words_of(r)[0] == kStandardUserObject && !r->first_child) {
+    // A page of a tab control gets its tab.
+    const bool page = code == FN_CLASS_USER_OBJECT && is_tab_control(parent);
+    if (page)
+        FN_TabSetPageItem(s, r, parent);
+    // A standard user object holds its own controls and a tab control its pages, made in their
+    // window; a page of a tab control that creates its pages on demand leaves its controls for
+    // its first showing.
+    const bool holder = code == FN_CLASS_TAB ||
+                        (code == FN_CLASS_USER_OBJECT && words_of(r) && words_of(r)[0] == kStandardUserObject);
+    if (holder && !r->first_child && !(page && pages_on_demand(parent))) {
+        // The tab control's record is not on its window yet: its pages learn the switch from
+        // the property.
+        const bool on_demand = code == FN_CLASS_TAB && words_of(r) && words_of(r)[FN_TAB_CREATE_ON_DEMAND];
+        if (on_demand)
+            SetPropA(r->hwnd, FN_CREATE_ON_DEMAND_PROPERTY, reinterpret_cast<HANDLE>(1));
         CTLDATA* children = FN_CtlCreateAll(s, r->object, r->hwnd);
+        if (on_demand)
+            RemovePropA(r->hwnd, FN_CREATE_ON_DEMAND_PROPERTY);
         if (children == reinterpret_cast<CTLDATA*>(-1)) {
             DestroyWindow(r->hwnd);
             r->hwnd = nullptr;
             return 0;
         }
         r->first_child = children;
+        if (page && r->runtime_data)
+            static_cast<long*>(r->runtime_data)[FN_PAGE_CONTROLS_MADE] = 1;
     }
     return 1;
+}
+
+long QWAPI FN_TabSetPageItem(obthis*, CTLDATA* page, HWND tab)
+{
+    if (!page || !tab || !page->runtime_data)
+        return -1;
+    const long* words = words_of(page);
+    const long count = static_cast<long>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    QWTCITEM item = {};
+    item.mask = TCIF_TEXT | TCIF_PARAM | QWTCIF_VISIBLE | QWTCIF_DISABLED;
+    item.pszText = page->text ? page->text : const_cast<char*>("");
+    item.iImage = -1;
+    item.lParam = reinterpret_cast<LPARAM>(page);
+    item.visible = (page->style & WS_VISIBLE) ? TRUE : FALSE;
+    item.disabled = (page->style & WS_DISABLED) ? TRUE : FALSE;
+    if (const char* tip = words ? reinterpret_cast<const char*>(words[FN_PAGE_TIP_TEXT]) : nullptr; tip && *tip) {
+        item.mask |= QWTCIF_TIPTEXT;
+        item.pszTipText = const_cast<char*>(tip);
+    }
+    const long index = static_cast<long>(SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(count),
+                                                      reinterpret_cast<LPARAM>(&item)));
+    if (index < 0)
+        return -1;
+    auto* run = static_cast<long*>(page->runtime_data);
+    run[FN_PAGE_IS_PAGE] = 1;
+    run[FN_PAGE_TAB_INDEX] = index;
+    // Only the selected tab's page shows.
+    const CTLDATA* control = FN_CtlFromHwnd(tab);
+    const long* tab_words = control ? words_of(control) : nullptr;
+    const long selected = tab_words && tab_words[FN_TAB_SELECTED] > 0 ? tab_words[FN_TAB_SELECTED] - 1 : 0;
+    if (index != selected && page->hwnd)
+        ShowWindow(page->hwnd, SW_HIDE);
+    return index;
 }
 
 void QWAPI FN_CtlFree(obthis* s, CTLDATA* r)

@@ -16,6 +16,8 @@
 #include "windows/records/layer_state.h"
 #include "windows/windowlayer.h"
 
+#include <commctrl.h>
+
 using namespace qw::windows;
 
 namespace qw::windows {
@@ -386,6 +388,9 @@ LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* he
         // A progress bar's WM_NOTIFY maps to no event (its table holds only the drag codes).
         const unsigned short id =
             control->kind == FN_KIND_PROGRESS ? static_cast<unsigned short>(FN_EVT_NONE) : FN_NotifyEvent(control->kind, static_cast<long>(header->code));
+        if (control->kind == FN_KIND_TAB && header->code == static_cast<UINT>(TCN_SELCHANGE) &&
+            fn_layer_hooks().tab_sel_change)
+            fn_layer_hooks().tab_sel_change(s, control);
         if (id == FN_EVT_NONE)
             return 0;
         long result = fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(header), id, false, header->hwndFrom);

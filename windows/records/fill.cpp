@@ -369,6 +369,28 @@ void fill_user_object(Filler& f, CTLDATA* r)
     f.runtime_data(12);
 }
 
+// A tab control: the platform's own control holding one tab per page; class data word 1 the
+// selected tab (field 37), word 2 the create-on-demand switch (34); run-time word 0 the window
+// that had the focus among its pages.
+void fill_tab(Filler& f, CTLDATA* r)
+{
+    f.class_name(QW_TABCONTROL_CLASS);
+    f.style(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    f.common();
+    f.geometry(4);
+    f.drag();
+    f.font(14);
+    f.pointer(22);
+    f.tab(8);
+    f.enabled(12);
+    r->background_colour = static_cast<unsigned long>(f.l(23));
+    if (!f.class_data(3))
+        return;
+    f.word(FN_TAB_SELECTED, f.i(37));
+    f.word(FN_TAB_CREATE_ON_DEMAND, f.i(34));
+    f.runtime_data(2);
+}
+
 // The groups every button-like control with a font shares: geometry 4, font 12, drag, pointer
 // 20, tab 8.
 void button_groups(Filler& f, DWORD base)
@@ -906,6 +928,7 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_MDI_CLIENT: fill_mdi_client(f, record); break;
     case FN_CLASS_LIST_VIEW: fill_list_view(f, record); break;
     case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
+    case FN_CLASS_TAB: fill_tab(f, record); break;
     default: return 0;
     }
     return f.ok() ? 1 : 0;

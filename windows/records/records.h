@@ -217,9 +217,30 @@ enum FN_SYSCLASS_CODE : unsigned short {
 #undef FN_SYSCLASS
 };
 
-/* Run-time data words of a user object (twelve words): the module of an external user object's
- * class library (freed with the record). */
-enum { FN_UO_EXTERNAL_MODULE = 11 };
+/* Run-time data words of a user object (twelve words): for a tab page whether it is one, whether
+ * its own controls were made, its tab's index from 0 and whether its constructor was fired; the
+ * module of an external user object's class library (freed with the record). */
+enum {
+    FN_PAGE_IS_PAGE = 4,
+    FN_PAGE_CONTROLS_MADE = 5,
+    FN_PAGE_TAB_INDEX = 6,
+    FN_PAGE_CONSTRUCTED = 7,
+    FN_UO_EXTERNAL_MODULE = 11
+};
+/* Class data words of a user object as a tab page: its tab's text and background colours, its
+ * picture name, the picture's mask colour and its tip text (fields 29 to 33). */
+enum {
+    FN_PAGE_TAB_TEXT_COLOUR = 7,
+    FN_PAGE_TAB_BACK_COLOUR = 8,
+    FN_PAGE_PICTURE_NAME = 9,
+    FN_PAGE_PICTURE_MASK = 10,
+    FN_PAGE_TIP_TEXT = 11
+};
+/* Class data words of a tab control: the selected tab from 1, the create-on-demand switch; its
+ * run-time word 0: the window that had the focus among its pages. */
+enum { FN_TAB_SELECTED = 1, FN_TAB_CREATE_ON_DEMAND = 2, FN_TAB_FOCUS_WINDOW = 0 };
+/* The window property that asks the creation of a page to leave its controls for later. */
+#define FN_CREATE_ON_DEMAND_PROPERTY "CreateOnDemand"
 
 /* The window record of a window's control record, or null for another record. */
 inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)

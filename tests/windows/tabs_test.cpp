@@ -1,0 +1,373 @@
+// Tab controls and their pages on real windows: a window holds a tab control whose pages A, B and
+// C (user objects, each with an edit) get their tabs when the window opens. MoveTab's
+// permutations with the pages, tab indexes and page array kept in step (and a moved tab keeps its
+// whole text and its tip), the selection with the parent's veto, SelectTab by name, index and
+// object, pages created on demand, a page's property changes reaching its tab, and OpenTab and
+// CloseTab.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins/controls/control_builtins.h"
+#include "builtins/windows/window_builtins.h"
+#include "controls/controls.h"
+#include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
+#include "tests/windows/window_fixture.h"
+#include "windows/records/layer_state.h"
+
+namespace {
+
+using Builtin = long(QWAPI*)(obthis*, unsigned long);
+
+constexpr unsigned short kTabClass = 16551, kUserObjectClass = 16491, kEditClass = 16549;
+
+// The codes of the selection notifications the window received, and what it answers to
+// TCN_SELCHANGING (non-zero refuses).
+std::vector<int>& notified()
+{
+    static std::vector<int> codes;
+    return codes;
+}
+LRESULT g_refuse = 0;
+WNDPROC g_window_proc = nullptr;
+LRESULT CALLBACK watching_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lp);
+        if (header->code == static_cast<UINT>(TCN_SELCHANGING) || header->code == static_cast<UINT>(TCN_SELCHANGE))
+            notified().push_back(static_cast<int>(header->code));
+        if (header->code == static_cast<UINT>(TCN_SELCHANGING) && g_refuse)
+            return g_refuse;
+    }
+    return CallWindowProcA(g_window_proc, w, m, wp, lp);
+}
+
+class TabControls : public windowstest::ErrorRecordingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ErrorRecordingWindowTest::SetUp();
+        ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+        notified().clear();
+        g_refuse = 0;
+    }
+
+    OT_DATA_NODE call(Builtin builtin, OB_RTINST* current, std::vector<OT_DATA_NODE> args = {})
+    {
+        ob_set_curr_rtinst_and_return(s, current);
+        ot_set_arglist(s, args.data(), nullptr);
+        EXPECT_EQ(builtin(s, static_cast<unsigned long>(args.size())), 1);
+        ob_unset_curr_rtinst_and_return(s);
+        unsigned short group;
+        return ot_take_return_val(s, &group)->node;
+    }
+    long answer(Builtin builtin, OB_RTINST* current, std::vector<OT_DATA_NODE> args = {})
+    {
+        const OT_DATA_NODE r = call(builtin, current, std::move(args));
+        return static_cast<short>(r.data & 0xFFFF);
+    }
+    static OT_DATA_NODE integer(long v) { return {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT}; }
+    static OT_DATA_NODE object(OB_RTINST* o) { return {reinterpret_cast<unsigned long>(o), OT_FLAGS_APART, 16480}; }
+    OT_DATA_NODE text(const char* t)
+    {
+        char* copy = static_cast<char*>(qwstg_alc(s->storage, std::strlen(t) + 1, nullptr));
+        std::strcpy(copy, t);
+        return {reinterpret_cast<unsigned long>(copy), OT_FLAGS_APART, OT_TYPE_STRING};
+    }
+    OB_RTINST* system_object(unsigned short code)
+    {
+        return ob_create_obinst(s, (static_cast<unsigned long>(code) << 16) | s->system_group_id);
+    }
+    // An array field of objects, as a script's assignment fills it.
+    void set_objects(OB_RTINST* o, unsigned long field, unsigned short item_class, const std::vector<OB_RTINST*>& items)
+    {
+        OB_NARRAY* a = ob_narray_create_dynamic(s, nullptr, (static_cast<unsigned long>(item_class) << 16) | s->system_group_id,
+                                                sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
+        for (unsigned k = 0; k < items.size(); ++k) {
+            auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s, a, k, true));
+            *item = {0, OT_FLAGS_APART | OT_FLAG_NULL, item_class};
+            ot_assign_lvalue_obinst(s, item, items[k], 0);
+        }
+        OT_DATA_NODE* node = ob_get_field_data(s, o, field);
+        ASSERT_NE(node, nullptr);
+        *node = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, node->type};
+    }
+    OB_RTINST* page(const char* title)
+    {
+        OB_RTINST* p = system_object(kUserObjectClass);
+        set(p, 2, 1);
+        set(p, 12, 1);
+        set_text(p, 22, title);
+        OB_RTINST* edit = system_object(kEditClass);
+        set(edit, 2, 1);
+        set(edit, 24, 1);
+        set(edit, 6, 60);
+        set(edit, 7, 20);
+        set(edit, 8, 10);
+        set_objects(p, 17, 16488, {edit});
+        return p;
+    }
+    // A window with a tab control of the pages titled, opened; the window watched for the
+    // selection notifications.
+    void open_tabs(const std::vector<const char*>& titles, bool on_demand = false)
+    {
+        window = window_with(0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, {{34, on_demand ? 1 : 0}}}});
+        unsigned long count = 0;
+        OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
+        ASSERT_EQ(count, 1u);
+        tab_object = static_cast<OB_RTINST*>(ot_node_ptr(static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false))));
+        pages.clear();
+        for (const char* t : titles)
+            pages.push_back(page(t));
+        set_objects(tab_object, 13, kUserObjectClass, pages);
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        tab = FN_CtlFromObInst(s, tab_object);
+        ASSERT_NE(tab, nullptr);
+        g_window_proc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window_of(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watching_proc)));
+    }
+    void TearDown() override
+    {
+        if (window && IsWindow(window_of(window)) && g_window_proc)
+            SetWindowLongPtrA(window_of(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
+        ErrorRecordingWindowTest::TearDown();
+    }
+    std::string tab_text(long k)
+    {
+        char buffer[512] = "";
+        QWTCITEM item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = sizeof buffer;
+        SendMessageA(tab->hwnd, TCM_GETITEMA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&item));
+        return buffer;
+    }
+    std::string tab_texts()
+    {
+        std::string out;
+        const long n = static_cast<long>(SendMessageA(tab->hwnd, TCM_GETITEMCOUNT, 0, 0));
+        for (long k = 0; k < n; ++k)
+            out += tab_text(k);
+        return out;
+    }
+    // The pages' texts in child-list order, with each page's tab index checked against its place.
+    std::string list_texts()
+    {
+        std::string out;
+        long k = 0;
+        for (CTLDATA* r = tab->first_child; r; r = r->next_sibling, ++k) {
+            out += r->text ? r->text : "?";
+            EXPECT_EQ(static_cast<long*>(r->runtime_data)[FN_PAGE_TAB_INDEX], k) << out;
+        }
+        return out;
+    }
+    std::string array_texts()
+    {
+        std::string out;
+        unsigned long count = 0;
+        OB_NARRAY* a = ob_get_array_field(s, tab_object, 13, &count);
+        for (unsigned long k = 0; a && k < count; ++k) {
+            auto* n = static_cast<OT_DATA_NODE*>(ob_narray_item(s, a, k, false));
+            CTLDATA* r = FN_CtlFromObInst(s, static_cast<OB_RTINST*>(ot_node_ptr(n)));
+            out += r && r->text ? r->text : "?";
+        }
+        return out;
+    }
+    long selected() { return static_cast<long>(SendMessageA(tab->hwnd, TCM_GETCURSEL, 0, 0)); }
+    CTLDATA* page_record(long k)
+    {
+        CTLDATA* r = tab->first_child;
+        while (r && k-- > 0)
+            r = r->next_sibling;
+        return r;
+    }
+    static long word(const CTLDATA* r, int k) { return static_cast<const long*>(r->runtime_data)[k]; }
+
+    OB_RTINST* window = nullptr;
+    OB_RTINST* tab_object = nullptr;
+    CTLDATA* tab = nullptr;
+    std::vector<OB_RTINST*> pages;
+};
+
+TEST_F(TabControls, PagesGetTheirTabsInOrder)
+{
+    open_tabs({"A", "B", "C"});
+    EXPECT_EQ(tab_texts(), "ABC");
+    EXPECT_EQ(list_texts(), "ABC");
+    for (long k = 0; k < 3; ++k) {
+        EXPECT_EQ(word(page_record(k), FN_PAGE_IS_PAGE), 1);
+        EXPECT_EQ(word(page_record(k), FN_PAGE_CONTROLS_MADE), 1);
+        EXPECT_NE(page_record(k)->first_child, nullptr) << "its edit";
+    }
+    EXPECT_TRUE(IsWindowVisible(page_record(0)->hwnd));
+    EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd)) << "only the selected tab's page shows";
+}
+
+TEST_F(TabControls, MoveTabKeepsTabsPagesIndexesAndArrayInStep)
+{
+    const struct {
+        long from, to;
+        long answer;
+        const char* order;
+    } cases[] = {
+        {1, 3, 1, "BAC"}, {1, 4, 1, "BCA"}, {1, 0, 1, "BCA"}, {3, 1, 1, "CAB"}, {4, 1, -1, "ABC"},
+    };
+    for (const auto& c : cases) {
+        open_tabs({"A", "B", "C"});
+        SendMessageA(tab->hwnd, TCM_SETCURSEL, 1, 0);
+        EXPECT_EQ(answer(fnTCMoveTab, tab_object, {integer(c.from), integer(c.to)}), c.answer) << c.from << "," << c.to;
+        EXPECT_EQ(tab_texts(), c.order) << c.from << "," << c.to;
+        EXPECT_EQ(list_texts(), c.order);
+        EXPECT_EQ(array_texts(), c.order);
+        EXPECT_EQ(selected(), 1) << "the same number stays selected";
+    }
+}
+
+TEST_F(TabControls, AMovedTabKeepsItsWholeTextAndItsTip)
+{
+    const std::string long_text(200, 'x');
+    open_tabs({long_text.c_str(), "B", "C"});
+    CTLDATA* first = page_record(0);
+    char* tip = qwstg_strdup(s->storage, "the first page", nullptr);
+    static_cast<long*>(first->class_data)[FN_PAGE_TIP_TEXT] = reinterpret_cast<long>(tip);
+    ASSERT_EQ(answer(fnTCMoveTab, tab_object, {integer(1), integer(3)}), 1);
+    EXPECT_EQ(tab_text(1), long_text);
+    char got[64] = "";
+    QWTCITEM item = {};
+    item.mask = QWTCIF_TIPTEXT;
+    item.pszTipText = got;
+    item.cchTipTextMax = sizeof got;
+    SendMessageA(tab->hwnd, TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(got, "the first page");
+}
+
+TEST_F(TabControls, SelectTabAsksTheParentAndShowsThePage)
+{
+    open_tabs({"A", "B", "C"});
+    SendMessageA(tab->hwnd, TCM_SETCURSEL, 0, 0);
+    // Refused by the parent: still 1, the selection stays and no change is told.
+    g_refuse = 1;
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(2)}), 1);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(notified(), (std::vector<int>{static_cast<int>(TCN_SELCHANGING)}));
+    EXPECT_EQ(FN_TabSetCurSel(s, tab, 1), -1);
+
+    g_refuse = 0;
+    notified().clear();
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(2)}), 1);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(notified(), (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE)}));
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 37), 2);
+    EXPECT_TRUE(IsWindowVisible(page_record(1)->hwnd));
+    EXPECT_FALSE(IsWindowVisible(page_record(0)->hwnd));
+
+    // By object, by class name (without regard to case), and what matches nothing.
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {object(pages[2])}), 1);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {text("UserObject")}), 1);
+    EXPECT_EQ(selected(), 0) << "the first page of that class";
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {text("nosuchpage")}), -1);
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(4)}), -1);
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {object(window)}), -1);
+}
+
+TEST_F(TabControls, PagesCreatedOnDemand)
+{
+    open_tabs({"A", "B", "C"}, true);
+    for (OB_RTINST* p : pages) {
+        const OT_DATA_NODE r = call(fnPageCreated, p);
+        EXPECT_EQ(r.type, OT_TYPE_BOOL);
+        EXPECT_EQ(r.data & 0xFFFF, 0u) << "never shown";
+    }
+    EXPECT_EQ(page_record(1)->first_child, nullptr);
+    EXPECT_EQ(answer(fnCreatePage, pages[1]), 1);
+    EXPECT_NE(page_record(1)->first_child, nullptr);
+    EXPECT_EQ(call(fnPageCreated, pages[1]).data & 0xFFFF, 1u);
+    EXPECT_EQ(answer(fnCreatePage, pages[1]), -1) << "its controls exist";
+    // Selecting a page makes its controls once, with its constructor.
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(3)}), 1);
+    EXPECT_EQ(call(fnPageCreated, pages[2]).data & 0xFFFF, 1u);
+    EXPECT_EQ(word(page_record(2), FN_PAGE_CONSTRUCTED), 1);
+    CTLDATA* made = page_record(2)->first_child;
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(1)}), 1);
+    EXPECT_EQ(answer(fnTCSelectTab, tab_object, {integer(3)}), 1);
+    EXPECT_EQ(page_record(2)->first_child, made) << "made once";
+    // The switch turned off: every page's controls.
+    FN_TabCreateAllPages(s, tab);
+    EXPECT_NE(page_record(0)->first_child, nullptr);
+    EXPECT_EQ(answer(fnCreatePage, window_object(0, false)), -1) << "no page";
+}
+
+TEST_F(TabControls, PageChangesReachTheirTab)
+{
+    open_tabs({"A", "B"});
+    CTLDATA* p = page_record(1);
+    auto* words = static_cast<long*>(p->class_data);
+    auto read = [&](UINT mask) {
+        QWTCITEM item = {};
+        static char text[64], tip[64];
+        text[0] = tip[0] = 0;
+        item.mask = mask;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        item.pszTipText = tip;
+        item.cchTipTextMax = sizeof tip;
+        SendMessageA(tab->hwnd, TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+        return item;
+    };
+    p->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    FN_TabUpdatePage(s, p, 2);
+    EXPECT_FALSE(read(QWTCIF_VISIBLE).visible);
+    p->style |= WS_DISABLED;
+    FN_TabUpdatePage(s, p, 12);
+    EXPECT_TRUE(read(QWTCIF_DISABLED).disabled);
+    p->text = qwstg_strdup(s->storage, "Bee", nullptr);
+    FN_TabUpdatePage(s, p, 22);
+    EXPECT_STREQ(read(TCIF_TEXT).pszText, "Bee");
+    words[FN_PAGE_TAB_TEXT_COLOUR] = RGB(10, 20, 30);
+    FN_TabUpdatePage(s, p, 29);
+    EXPECT_EQ(read(QWTCIF_TEXTCOLOR).text_colour, FN_ColorResolve(RGB(10, 20, 30)));
+    words[FN_PAGE_TAB_BACK_COLOUR] = RGB(40, 50, 60);
+    FN_TabUpdatePage(s, p, 30);
+    const QWTCITEM colours = read(QWTCIF_BACKCOLOR | QWTCIF_TABCOLOR);
+    EXPECT_EQ(colours.backdrop, FN_ColorResolve(RGB(40, 50, 60)));
+    EXPECT_EQ(colours.tab_colour, FN_ColorResolve(RGB(40, 50, 60)));
+    words[FN_PAGE_TIP_TEXT] = reinterpret_cast<long>(qwstg_strdup(s->storage, "tip", nullptr));
+    FN_TabUpdatePage(s, p, 33);
+    EXPECT_STREQ(read(QWTCIF_TIPTEXT).pszTipText, "tip");
+    EXPECT_EQ(FN_TabUpdatePage(s, p, 5), 0) << "a field its tab does not show";
+    EXPECT_EQ(read(TCIF_TEXT | QWTCIF_VISIBLE).visible, FALSE) << "left as it was";
+}
+
+TEST_F(TabControls, OpenTabAndCloseTab)
+{
+    open_tabs({"A", "B"});
+    OT_DATA_NODE variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, kUserObjectClass};
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, static_cast<unsigned short>(session.app_class & 0xFFFF));
+    const OT_DATA_NODE ref = {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, kUserObjectClass};
+    EXPECT_EQ(answer(fnTCOpenTabWithParm, tab_object, {ref, text("for the page"), text("userobject"), integer(1)}), 1);
+    OT_DATA_NODE* parm = ob_get_field_data(s, rec->message_object, FN_MSG_FIELD_STRING_PARM);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(parm)), "for the page");
+    ASSERT_FALSE(ot_node_is_null(&variable));
+    auto* opened = static_cast<OB_RTINST*>(ot_node_ptr(&variable));
+    CTLDATA* r = FN_CtlFromObInst(s, opened);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(page_record(0), r) << "opened at the end and moved first";
+    EXPECT_EQ(word(r, FN_PAGE_TAB_INDEX), 0);
+    EXPECT_EQ(SendMessageA(tab->hwnd, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(list_texts().substr(1), "AB");
+
+    // A page of another tab control is refused; a close renumbers the rest.
+    OB_RTINST* other_tab = system_object(kTabClass);
+    EXPECT_EQ(answer(fnTCCloseTab, other_tab, {object(pages[0])}), -1);
+    EXPECT_EQ(answer(fnTCCloseTab, tab_object, {object(pages[0])}), 1);
+    EXPECT_EQ(SendMessageA(tab->hwnd, TCM_GETITEMCOUNT, 0, 0), 2);
+    list_texts();
+    EXPECT_EQ(tab_text(1), "B");
+}
+
+}  // namespace
