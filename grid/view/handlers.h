@@ -41,8 +41,7 @@ struct RF_INSTANCE;
     X(optional, void, destroy_graph_objects, (RF_INSTANCE * instance))                           \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                               \
     X(optional, void, device_scale, (RF_INSTANCE * instance))                                    \
-    X(optional, void, region_list_build, (RF_INSTANCE * instance))                               \
-    X(optional, void, prepare_column_objects, (RF_INSTANCE * instance))
+    X(optional, void, region_list_build, (RF_INSTANCE * instance))
 QW_HOOK_ROWS(RF_VIEW_HANDLERS, RF_VIEW_HANDLERS_TABLE)
 
 /* The rows in force, their installation (non-null rows) and their exchange (tests). */

@@ -104,8 +104,7 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
     def->tab_columns = tab;
     def->text_limit = 512;
     inst->autosize_margin = -1;
-    if (rfViewHandlers().prepare_column_objects)
-        rfViewHandlers().prepare_column_objects(inst);
+    rfPrepareColumnObjects(inst);
     rfSortTabOrder(inst);
     def->first_visible_row = -1;
     def->last_visible_row = -1;

@@ -254,5 +254,17 @@ void rfDrawGridLines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 int rfGridLinesInForce(RF_INSTANCE* grid);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
 void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* The cells of the edit styles (check boxes, radio buttons, drop-down cells in the rectangle for
+ * the row), the edit control of a column object and a column's value list rebuilt from its values
+ * text (grid/view/edit/edit_cells_stub.cpp until they are built), and the mark of a mouse
+ * selection over an object (grid/view/scroll/selection_stub.cpp). */
+void rfDrawCheckBoxCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect, int32_t row);
+void rfDrawRadioButtonCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect,
+                           int32_t row);
+void rfDrawDropDownCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, RECT* rect, int32_t row,
+                        int themed);
+void rfCreateEditControl(RF_INSTANCE* grid, RF_GOB* object);
+void rfBuildCodeTable(RF_INSTANCE* grid, int column);
+void rfSelectionHighlight(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect);
 
 #endif

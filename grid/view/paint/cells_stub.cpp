@@ -1,10 +1,8 @@
-/* Stand-ins of the drawing routines of the cells (columns, computed fields, buttons, table blobs,
- * graphs, nested reports and OLE objects), whose own code comes later: until then those objects
+/* Stand-ins of the drawing routines of the cells (buttons, table blobs, graphs, nested reports and
+ * OLE objects), whose own code comes later: until then those objects
  * draw nothing. Replaced in place. */
 #include "grid/view/view.h"
 
-void rfDrawColumnObject(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*) {}
-void rfDrawComputeObject(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*) {}
 void rfDrawTableBlobObject(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*) {}
 void rfDrawGraphObject(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*) {}
 void rfDrawReportObject(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*) {}

@@ -425,6 +425,19 @@ void rfDrawRowIndicator(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfObjectInvalidate(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase);
 void rfObjectInvalidateRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase);
 void rfInvalidateObjectList(RF_INSTANCE* grid, shlist* list, int32_t row);
+/* An edit-mask column's item formatted into buffer (at most text_limit - 1 bytes): through the
+ * display format when the style says so (its colour in *colour), else through the style entry's
+ * edit-mask control, whose own mask and text are kept; an empty text without a control. 1 when
+ * formatted, 0 for the empty text. */
+int rfFormatEditMaskValue(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const void* value,
+                          long* colour, char* buffer);
+/* The picture named by a column object's item text for the row. */
+void rfDrawColumnPicture(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row, RF_GOB* object, const char* file);
+/* After a layout: text_limit raised to the longest display length, the value lists rebuilt, the
+ * column objects listed in tab_columns from index 1 in walk order with their tab stops fixed, and
+ * their edit controls made (rfAddColumnObject is the walk's callback; it answers 0). */
+void rfPrepareColumnObjects(RF_INSTANCE* grid);
+int32_t rfAddColumnObject(RF_INSTANCE* grid, RF_GOB* object, void* data);
 /* The kind's routine alone (kind 10 and kinds above 14 draw nothing). */
 void rfDrawObjectOfKind(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 
