@@ -5,8 +5,8 @@
 #   bitmap <id> <bits per pixel: 1 or 4> <width> <height>
 #   <one line per row, top row first, one letter per pixel>
 # 4-bit maps carry the standard 16-colour palette; their letters name its entries:
-#   K black 0, M maroon 1, B green 2, S silver 7, G grey 8, R red 9, Y yellow 11, C cyan 14,
-#   W white 15.
+#   K black 0, M maroon 1, B green 2, S silver 7, G grey 8, R red 9, L light grey 10 (0xDFDFDF),
+#   Y yellow 11, C cyan 14, W white 15.
 # 1-bit maps carry black as colour 0 and white as colour 1; K is 0 and W is 1.
 #   cursor <id> <hot spot x> <hot spot y> <width> <height>   (a QWCURSOR resource, see emit_cursor)
 #   <one line per row: K black, W white, . transparent>
@@ -14,9 +14,11 @@
 # (a bitmap): the 40-byte header, the palette and the rows bottom-up, each padded to 4 bytes.
 
 # Red, green and blue of each entry of the standard 16-colour palette, in its order.
+# Entry 10 is the light grey 0xDFDFDF of the 3-D pictures (the button highlight that
+# shBitmapColorMap3D maps) in place of the palette's bright green, which no letter names.
 set(vga16 0 0 0  128 0 0  0 128 0  128 128 0  0 0 128  128 0 128  0 128 128  192 192 192
-          128 128 128  255 0 0  0 255 0  255 255 0  0 0 255  255 0 255  0 255 255  255 255 255)
-set(letters_4 K 0 M 1 B 2 S 7 G 8 R 9 Y 11 C 14 W 15)
+          128 128 128  255 0 0  223 223 223  255 255 0  0 0 255  255 0 255  0 255 255  255 255 255)
+set(letters_4 K 0 M 1 B 2 S 7 G 8 R 9 L 10 Y 11 C 14 W 15)
 set(letters_1 K 0 W 1)
 
 function(letter_value bits letter out)

@@ -97,6 +97,12 @@ int QWAPI shDrawText(HDC dc, const char* text, RECT* rect, const LOGFONTA* font,
 /* Stretches the whole bitmap into the rectangle (COLORONCOLOR, SRCCOPY); on a metafile device
  * context the source is made compatible with the screen. Nothing for a null DC or bitmap. */
 void QWAPI osPictureDraw(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
+/* A new bitmap of the size (the device's colour format) holding the bitmap stretched
+ * (COLORONCOLOR); null for a null bitmap or an empty size. The caller deletes it. */
+HBITMAP QWAPI osPictureSize(HDC dc, HBITMAP bitmap, int width, int height);
+/* The rectangle of the device context redrawn in the disabled look: its pixels read back and
+ * turned into light greys of their brightness. The storage arguments are kept for callers. */
+void QWAPI osDisableSrcImage(void* context, void* owner, HDC dc, int left, int top, int right, int bottom);
 
 QW_EXTERN_C_END
 

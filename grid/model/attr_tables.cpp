@@ -382,8 +382,11 @@ constexpr AttrDesc kButtonRows[] = {
     {"enabled", AK_BIT16, kButtonFlags, RF_BUTTONF_ENABLED, 0, nullptr},
     {"filename", AK_STR, offsetof(RF_GOB_BUTTON, filename), 0, 0, nullptr},
     {"htextalign", AK_INT, offsetof(RF_GOB_BUTTON, htextalign), 0, 0, nullptr},
+    {"page", AK_INT, offsetof(RF_GOB_BUTTON, page), 0, 0, nullptr},
+    {"rotation", AK_INT, offsetof(RF_GOB_BUTTON, rotation), 0, 0, nullptr},
     {"suppresseventprocessing", AK_BIT16, kButtonFlags, RF_BUTTONF_SUPPRESS_EVENTS, 0, nullptr},
     {"text", AK_STR, offsetof(RF_GOB_BUTTON, text), 0, 0, nullptr},
+    {"transparentcolor", AK_INT, offsetof(RF_GOB_BUTTON, transparentcolor), 0, 0, nullptr},
     {"vtextalign", AK_INT, offsetof(RF_GOB_BUTTON, vtextalign), 0, 0, nullptr},
 };
 

@@ -497,6 +497,10 @@ struct RF_GOB_BUTTON {
     RF_ATTR_VALUE* htextalign;
     int16_t action;          /* 0 to 20 */
     uint16_t button_flags;   /* RF_BUTTONF_* */
+    RF_ATTR_VALUE* transparentcolor; /* of the picture file */
+    RF_ATTR_VALUE* rotation;
+    RF_ATTR_VALUE* page;
+    void* image;             /* the picture file's image while it is kept (presentation) */
 };
 
 /* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). */

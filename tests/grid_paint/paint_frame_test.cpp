@@ -22,7 +22,8 @@ constexpr COLORREF kYellow = RGB(255, 255, 0); // the grid's background, stored 
 constexpr char kGrid[] =
     "release 9;\nrowframe(units=1 color=\"65535\")\nheader(height=20)\ndetail(height=20)\n"
     "table(column=(type=long name=a))\n"
-    "column(band=detail id=1 name=a x=\"10\" y=\"2\" width=\"60\" height=\"16\" tabsequence=10)\n"
+    "column(band=detail id=1 name=a x=\"100\" y=\"2\" width=\"60\" height=\"16\" tabsequence=10)\n"
+    // the column lies right of the rectangle that rfPaintDC paints below, which holds only background
     "data(1 2 3 4)\n";
 
 // Notification flags of the codes the tests ask for (first and second event word).

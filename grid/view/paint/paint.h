@@ -438,6 +438,9 @@ void rfDrawColumnPicture(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t r
  * their edit controls made (rfAddColumnObject is the walk's callback; it answers 0). */
 void rfPrepareColumnObjects(RF_INSTANCE* grid);
 int32_t rfAddColumnObject(RF_INSTANCE* grid, RF_GOB* object, void* data);
+/* The engine's bitmap resource of a button action's default picture (200 for the two retrieve
+ * actions, one each for actions 3 to 20), 0 for an action without one. */
+int rfDefaultButtonPicture(int action);
 /* The kind's routine alone (kind 10 and kinds above 14 draw nothing). */
 void rfDrawObjectOfKind(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object);
 
