@@ -68,6 +68,24 @@ TEST_F(ObjectWalk, StopsAtTheFirstObjectWhoseCallbackAnswers)
     EXPECT_EQ(visit.names, "fg head d1 d2 d3 foot sum h1 ");
 }
 
+TEST_F(ObjectWalk, TheTopmostFirstWalkTakesEachBandFromItsLastObject)
+{
+    const struct {
+        uint16_t filter;
+        const char* names;
+    } cases[] = {
+        {0, "fg head d3 d2 d1 foot sum h1 t1 h2 t2 bg "},
+        {RF_KIND_TEXT, "fg head d3 d1 foot sum h1 t1 h2 t2 bg "},
+    };
+    for (const auto& c : cases) {
+        Visit visit;
+        EXPECT_EQ(rfForEachObjectEx(grid_, &visit, Record, c.filter), nullptr);
+        EXPECT_EQ(visit.names, c.names) << "filter " << c.filter;
+    }
+    Visit stop{"", "d2"};
+    EXPECT_STREQ(rfForEachObjectEx(grid_, &stop, Record, 0)->name, "d2");
+}
+
 TEST(ObjectWalkWithoutLayers, SkipsTheAbsentForegroundAndBackground)
 {
     RF_INSTANCE* grid = qwt::CompileGrid("release 9;\nrowframe(units=1)\ndetail(height=20)\n"

@@ -451,6 +451,24 @@ typedef int32_t (*RF_OBJECT_CALLBACK)(RF_INSTANCE* grid, RF_GOB* object, void* d
  * from first to last. A filter of 0 passes every kind, another only the kind of its low byte. The
  * first object whose callback answered non-zero, or null. */
 RF_GOB* rfForEachObject(RF_INSTANCE* grid, void* data, RF_OBJECT_CALLBACK callback, uint16_t filter);
+/* The same walk with each band's objects from last to first (the topmost first). */
+RF_GOB* rfForEachObjectEx(RF_INSTANCE* grid, void* data, RF_OBJECT_CALLBACK callback, uint16_t filter);
+
+/* ---- The hit test. */
+/* What lies under a window point: the topmost object (foreground, the band found, background),
+ * the row, the band and, for a band found by stacking group or summary bands after a row, its
+ * window top; every output is written. 1 with an object, -1 without one when the point lies on
+ * the resizable bottom border of a row, else 0. eval_row becomes the row. */
+int rfHitTest(RF_INSTANCE* grid, int x, int y, RF_GOB** object, int32_t* row, RF_BAND** band, int16_t* band_top);
+/* The topmost object of the list ending at last under the point (group boxes only where nothing
+ * else is), its y taken from y_offset through the band; null for none, and for a list in which a
+ * report object has no laid-out child. */
+RF_GOB* rfHitObjectInBand(RF_INSTANCE* grid, RF_BAND* band, RF_GOB* last, int x, int y, int pane, int32_t y_offset,
+                          int32_t row);
+/* 1 when the band is one of the header bands. */
+int rfIsHeaderBand(RF_INSTANCE* grid, RF_BAND* band);
+/* 1 when the rectangles touch or overlap, edges included. */
+int rfRectsIntersect(const RECT* a, const RECT* b);
 
 /* ---- The paint pass. */
 /* Everything into the context's device context: background, headers, rows, footer, grid lines,

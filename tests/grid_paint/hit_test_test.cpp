@@ -1,0 +1,140 @@
+// The hit test: lines within their slack, the topmost of overlapping objects, group boxes only
+// where nothing else lies, a point on a row's top edge, the row-resize border, points outside
+// the client area, and outputs written in every case.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+
+namespace {
+
+#define RECT_OBJ(band, name, x, y, w, h)                                                                     \
+    "rectangle(band=" band " name=" name " x='" x "' y='" y "' width='" w "' height='" h "' brush.hatch='6' " \
+    "brush.color='255' pen.style='0' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+#define LINE_OBJ(band, name, x1, y1, x2, y2)                                                                 \
+    "line(band=" band " name=" name " x1='" x1 "' y1='" y1 "' x2='" x2 "' y2='" y2 "' pen.style='0' "          \
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+
+constexpr char kHits[] =
+    "release 9;\nrowframe(units=1)\nheader(height=20)\ndetail(height=40)\ntable(column=(type=long name=a))\n"
+    LINE_OBJ("foreground", "flat", "10", "100", "150", "100") LINE_OBJ("foreground", "slope", "0", "0", "100", "100")
+    RECT_OBJ("detail", "under", "10", "5", "30", "20") RECT_OBJ("detail", "over", "20", "5", "30", "20")
+    "groupbox(band=detail name=frame text=\"f\" x=\"100\" y=\"2\" width=\"80\" height=\"36\" border=\"2\")\n"
+    "text(band=detail name=inner text=\"t\" x=\"120\" y=\"10\" width=\"20\" height=\"10\")\n"
+    RECT_OBJ("background", "back", "-20", "150", "30", "20")
+    "data(1 2 3)\n";
+
+class HitTest : public ::testing::Test {
+protected:
+    HitTest() : grid_(host_, kHits, WS_CHILD | WS_VISIBLE, 200, 200)
+    {
+        rfSetScrollSteps(g(), 200, 200);
+        rfLayoutPages(g(), nullptr);
+        rfUpdateRowPositions(g());
+    }
+    RF_INSTANCE* g() const { return grid_.instance(); }
+    LONG RowTop(int row) const { return g()->detail_band->rect.top + 40 * row; }
+    struct Hit {
+        int result;
+        const char* object;
+        int32_t row;
+        RF_BAND* band;
+    };
+    Hit At(int x, int y)
+    {
+        RF_GOB* object = reinterpret_cast<RF_GOB*>(1);
+        int32_t row = 77;
+        RF_BAND* band = reinterpret_cast<RF_BAND*>(1);
+        int16_t top = 77;
+        const int result = rfHitTest(g(), x, y, &object, &row, &band, &top);
+        return Hit{result, object ? object->name : "", row, band};
+    }
+    qwt::GridHost host_;
+    qwt::GridWindow grid_;
+};
+
+TEST_F(HitTest, LinesAreHitWithinTheirSlack)
+{
+    const struct {
+        int x, y;
+        const char* object;
+    } cases[] = {
+        {50, 95, "flat"}, {50, 104, "flat"}, {60, 96, "flat"}, {50, 58, "slope"}, {20, 12, "slope"},
+    };
+    for (const auto& k : cases) {
+        const Hit h = At(k.x, k.y);
+        EXPECT_EQ(h.result, 1) << k.x << "," << k.y;
+        EXPECT_STREQ(h.object, k.object) << k.x << "," << k.y;
+        EXPECT_EQ(h.band, g()->foreground_band) << k.x << "," << k.y;
+    }
+    for (POINT miss : {POINT{50, 105}, POINT{50, 60}, POINT{50, 40}}) {
+        const Hit h = At(miss.x, miss.y);
+        EXPECT_TRUE(h.result != 1 || (strcmp(h.object, "flat") != 0 && strcmp(h.object, "slope") != 0))
+            << miss.x << "," << miss.y << " hit " << h.object;
+    }
+}
+
+TEST_F(HitTest, TheTopmostObjectAndGroupBoxesOnlyWhereNothingElseIs)
+{
+    const LONG top = RowTop(1);
+    const struct {
+        int x, y;
+        const char* object;
+    } cases[] = {
+        {25, 10, "over"}, {15, 10, "under"}, {125, 12, "inner"}, {105, 30, "frame"},
+    };
+    for (const auto& k : cases) {
+        const Hit h = At(k.x, top + k.y);
+        EXPECT_EQ(h.result, 1) << k.object;
+        EXPECT_STREQ(h.object, k.object);
+        EXPECT_EQ(h.row, 1) << k.object;
+        EXPECT_EQ(h.band, g()->detail_band) << k.object;
+    }
+}
+
+TEST_F(HitTest, RowEdgesAndTheResizeBorder)
+{
+    Hit h = At(5, RowTop(1));
+    EXPECT_EQ(h.result, 0);
+    EXPECT_EQ(h.row, 0) << "a point on a row's top edge belongs to the row above";
+    EXPECT_STREQ(h.object, "") << "the outputs are written";
+    EXPECT_EQ(h.band, g()->detail_band);
+    EXPECT_EQ(g()->eval_row, 0);
+
+    g()->row_resize = 1;
+    h = At(5, RowTop(1) - 1);
+    EXPECT_EQ(h.result, -1) << "a pixel above the row's bottom, over no object";
+    EXPECT_EQ(h.row, 0);
+    h = At(5, RowTop(1) - 10);
+    EXPECT_EQ(h.result, 0) << "farther up than the frame";
+    g()->row_resize = 0;
+}
+
+TEST_F(HitTest, OutsideTheClientAreaOnlyTheLayersAreTested)
+{
+    Hit h = At(-5, 160);
+    EXPECT_EQ(h.result, 1);
+    EXPECT_STREQ(h.object, "back");
+    EXPECT_EQ(h.band, g()->background_band);
+    EXPECT_EQ(h.row, -1);
+    h = At(-5, RowTop(1) + 10);
+    EXPECT_EQ(h.result, 0);
+    EXPECT_EQ(h.band, nullptr);
+    EXPECT_EQ(h.row, -1);
+}
+
+TEST(RectsIntersect, EdgesCount)
+{
+    const RECT a{0, 0, 10, 10};
+    const RECT touching{10, 10, 20, 20}, apart{11, 0, 20, 10}, inside{2, 2, 3, 3};
+    EXPECT_EQ(rfRectsIntersect(&a, &touching), 1);
+    EXPECT_EQ(rfRectsIntersect(&a, &inside), 1);
+    EXPECT_EQ(rfRectsIntersect(&a, &apart), 0);
+}
+
+} // namespace
