@@ -17,6 +17,21 @@ void QWAPI QWROI_ProcessDetach(void);
 /* Makes sure OLE is initialised for the calling thread. */
 void QWAPI QWROI_Init(void);
 
+/* The answer of the control entries for a null or unknown control. */
+#define QWROI_NO_CONTROL (-4008)
+/* What a control draws its presentation into: seven words, the device context, the rectangle and
+ * the window (twice) it is shown for. */
+typedef struct QWROI_DRAW_RECORD {
+    HDC dc;
+    RECT rect;
+    HWND window;
+    HWND window_again;
+} QWROI_DRAW_RECORD;
+/* Whether the control holds data (*has_binary non-zero); 0, or QWROI_NO_CONTROL. */
+int QWAPI QWROI_ControlHasBinary(void* control, int* has_binary);
+/* Draws the control's presentation as the record says; 0, or QWROI_NO_CONTROL. */
+int QWAPI QWROI_ControlShow(void* control, const QWROI_DRAW_RECORD* record);
+
 QW_EXTERN_C_END
 
 #endif

@@ -483,7 +483,11 @@ struct RF_GOB_OLE {
     uint16_t aggr_first;
     uint16_t aggr_last;
     void* data;             /* the kept OLE data, in the grid's storage: 32-bit length n, n bytes */
+    uint16_t ole_flags;     /* RF_OLEF_* (presentation) */
+    uint16_t spare;
 };
+#define RF_OLEF_DESTROYING 0x0100u /* a control of the object is being destroyed */
+#define RF_OLEF_DRAWING 0x2000u    /* the object is being drawn */
 
 /* Button bits (a word of the button part). */
 #define RF_BUTTONF_ENABLED 0x20u

@@ -247,6 +247,13 @@ void rfViewModelRows(RF_MODEL_HOOKS* rows);
 int rfObjectCoversGrid(RF_INSTANCE* grid, RF_GOB* object);
 void rfOleControlsDestroy(RF_INSTANCE* grid, RF_GOB* object, int all);
 void rfOleBlobSetDisplayName(RF_INSTANCE* grid, RF_GOB* object);
+/* The OLE control an OLE object draws for the row in the rectangle (null: none), and the paint of
+ * a table blob's item of the row. */
+void* rfOleObjectControl(RF_INSTANCE* grid, RF_GOB* object, int32_t row, const RECT* rect);
+void rfOleBlobPaint(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row, RF_GOB* object);
+/* The window rectangle of a graph or OLE object shown the size of the display (ole: an OLE
+ * object, whose right pane reaches R + client_width). */
+void rfSizeToDisplayRect(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int ole, RECT* rect);
 void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfPreviewBandPageRect(RF_INSTANCE* grid, RF_BAND* band);
