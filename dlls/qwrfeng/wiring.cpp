@@ -3,6 +3,7 @@
 // owner lands, it fills the row here. Calls to the same floor or below are plain calls and appear
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
+#include "graph/graph.h"
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
@@ -123,6 +124,21 @@ void install_wiring()
     // The text helper of grid/authoring that measuring shares (column tabs as four blanks).
     view.str_replace_char = rfStrReplaceChar;
     rfViewInstallHooks(view);
+
+    // grid/view calls up to the graph engine (graph/: its stand-ins make no graph until the
+    // engine lands).
+    RF_GRAPH_ENGINE graph{};
+    graph.create_graph = [](void* session, qwstg_context* storage, HWND window, long height, long width) {
+        return BGR_CreateGraph(session, storage, window, height, width);
+    };
+    graph.destroy_graph = [](void* handle) { BGR_DestroyGraph(handle); };
+    graph.show_graph = [](void* handle, HDC dc, long x, long y, long width, long height) {
+        return BGR_ShowGraph(handle, dc, x, y, width, height);
+    };
+    graph.show_graph_direct = [](void* handle, HDC measure, HDC dc, long x, long y, long width, long height) {
+        return BGR_ShowGraphDirect(handle, measure, dc, x, y, width, height);
+    };
+    rfGraphInstallEngine(graph);
 }
 
 // The load steps of process attach, in order, and their undo at detach (in reverse).

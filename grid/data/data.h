@@ -677,7 +677,7 @@ long rfSetTabOrderWorker(RF_INSTANCE* instance, int column, int tab, RF_GOB* obj
  * grid by 10 through Modify, otherwise lines or pages scroll in window; 0. */
 long rfWheelZoom(RF_INSTANCE* instance, HWND window, LPARAM lparam, WPARAM wparam, int rows_per_page, int list);
 void rfWheelStateReset(RF_INSTANCE* instance);
-/* The control window of the named graph object, 0 for none. */
+/* The graph handle of the named graph object's first graph (message 0x54A), 0 for none. */
 HWND rfGraphWindowByName(RF_INSTANCE* instance, const char* name);
 
 /* ---- The current cell's edit control and hit tests. */

@@ -65,8 +65,6 @@ struct RF_ARG_PROMPT;
     X(optional, int, arg_prompt_dialog, (RF_INSTANCE * instance, struct RF_ARG_PROMPT * prompt))                  \
     /* Refills a drop-down list column's list window from the value list, from index on. */                       \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))                   \
-    /* The control window of a graph object; without the graph engine there is none. */                           \
-    X(optional, HWND, graph_window, (RF_INSTANCE * instance, RF_GOB * object))                                    \
     /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their                    \
      * argument): the first row shown afterwards (1-based), 0 when none. */                                       \
     X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                                   \

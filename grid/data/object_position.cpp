@@ -332,6 +332,9 @@ HWND rfGraphWindowByName(RF_INSTANCE* g, const char* name)
     RF_GOB* o = namedObject(g, name, kGraphNameMax);
     if (!o || o->kind != RF_KIND_GRAPH || !o->part)
         return nullptr;
-    /* the graph's control window is the graph engine's: none until it makes one */
-    return rfDataHooks().graph_window ? rfDataHooks().graph_window(g, o) : nullptr;
+    /* the handle of the object's first graph (the graph functions of scripts work on it); 0
+     * before one is built */
+    auto* part = static_cast<RF_GOB_GRAPH*>(o->part);
+    auto** graphs = static_cast<RF_GRAPH_ENTRY**>(part->graphs);
+    return part->graph_count > 0 && graphs && graphs[0] ? static_cast<HWND>(graphs[0]->graph) : nullptr;
 }

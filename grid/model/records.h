@@ -413,6 +413,12 @@ struct RF_GRAPH_AXIS {
 
 #define RF_GRAPHF_PLOTNULLDATA 0x2000u
 
+/* One graph of a graph object (RF_GOB_GRAPH.graphs is a table of graph_count pointers to them). */
+struct RF_GRAPH_ENTRY {
+    uint32_t zero;
+    void* graph; /* the graph engine's handle */
+};
+
 struct RF_GOB_GRAPH {
     RF_ATTR_VALUE* graph_type;
     RF_ATTR_VALUE* back_color;

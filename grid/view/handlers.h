@@ -38,7 +38,6 @@ struct RF_INSTANCE;
     X(optional, int, ole_ipactivate, (RF_INSTANCE * instance, int activate))                     \
     X(optional, void, ole_reset, (RF_INSTANCE * instance, int all))                              \
     X(optional, void, ole_blob_destroy_all, (RF_INSTANCE * instance))                            \
-    X(optional, void, destroy_graph_objects, (RF_INSTANCE * instance))                           \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                               \
     X(optional, void, device_scale, (RF_INSTANCE * instance))                                    \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))

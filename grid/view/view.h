@@ -195,6 +195,26 @@ void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
 RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);
 const RF_VIEW_HOOKS& rfViewHooks();
 
+/* The presentation's calls up to the graph engine (graph/), filled by qwrfeng's wiring with the
+ * engine's entries. Without create_graph no graph is made (a graph object draws its border);
+ * without the others nothing is destroyed or shown. */
+#define RF_GRAPH_ENGINE_TABLE(X)                                                                  \
+    X(optional, void*, create_graph, (void* session, qwstg_context* storage, HWND window, long height, long width)) \
+    X(optional, void, destroy_graph, (void* graph))                                               \
+    X(optional, long, show_graph, (void* graph, HDC dc, long x, long y, long width, long height)) \
+    X(optional, long, show_graph_direct, (void* graph, HDC measure, HDC dc, long x, long y, long width, long height))
+QW_HOOK_ROWS(RF_GRAPH_ENGINE, RF_GRAPH_ENGINE_TABLE)
+void rfGraphInstallEngine(const RF_GRAPH_ENGINE& rows);
+RF_GRAPH_ENGINE rfGraphExchangeEngine(const RF_GRAPH_ENGINE& rows);
+const RF_GRAPH_ENGINE& rfGraphEngine();
+/* The graphs of a graph object destroyed and their table freed (nothing while it is being
+ * drawn); every graph object's graphs destroyed (the rows changed, the grid goes away). */
+void rfGraphControlFree(RF_INSTANCE* grid, RF_GOB* object, int flag);
+void rfDestroyGraphObjects(RF_INSTANCE* grid);
+/* The graph of a graph object for the row and size, built from the rows or kept from the last
+ * draw; null for none. */
+void* rfGraphObjectBuild(RF_INSTANCE* grid, RF_GOB* object, int32_t row, long width, long height, HDC dc);
+
 QW_EXTERN_C_BEGIN
 /* A window of class qwrf90 for the instance (11 and 12 arguments): the window, or 0 when it could
  * not be made and for a windowless store (prepared instead). Class name and module are not used. */

@@ -11,7 +11,7 @@
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/view/paint/cells.h"
-#include "values/decimal.h"
+#include "values/values.h"
 #include "values/editmask.h"
 #include "values/formats.h"
 

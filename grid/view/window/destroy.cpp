@@ -75,8 +75,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
         RemovePropA(window, "rfprop");
     rfFreeBrushCache(inst, 0);
     rfFreePictureCache(inst);
-    if (h.destroy_graph_objects)
-        h.destroy_graph_objects(inst);
+    rfDestroyGraphObjects(inst);
     rfFreeBandGdi(inst);
     if (inst->richtext_settings && inst->richtext_settings->library) {
         FreeLibrary(inst->richtext_settings->library);
