@@ -64,7 +64,7 @@ void drawFilePicture(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o, RF_GOB_BUTT
     if (!image)
         return;
     if (printing(g)) {
-        osPictureDraw(c->hdc, image->bitmap, corner.x, corner.y, image->width, image->height);
+        osImagePrint(image, c->hdc, corner.x, corner.y);
     } else {
         osImageDraw(image, c->hdc, corner.x, corner.y);
         long delay = 0;

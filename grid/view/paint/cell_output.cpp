@@ -157,8 +157,7 @@ void drawCellPicture(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o, int32_t row
             return;
     }
     if (printing(g)) {
-        /* the picture stretched onto the printer as the foundation draws pictures on any device */
-        osPictureDraw(c->hdc, image->bitmap, rect.left, rect.top, image->width, image->height);
+        osImagePrint(image, c->hdc, rect.left, rect.top);
         if (!held)
             osImageDestroy(image);
         return;
