@@ -63,13 +63,4 @@ char* item_text(obthis* s, HWND window, UINT length_message, UINT text_message, 
     return text;
 }
 
-RefArg::RefArg(obthis* session) : s(session), pack(nullptr), target(nullptr)
-{
-    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
-    pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-    target = pack ? ot_refpak_target(s, pack) : nullptr;
-    if (!target)
-        pack = nullptr;
-}
-
 }  // namespace qw::builtins::controls

@@ -65,16 +65,6 @@ private:
  * when the storage is exhausted. */
 char* item_text(obthis* s, HWND window, UINT length_message, UINT text_message, WPARAM index);
 
-/* The next argument of a by-reference parameter: its pack (null for a null reference) and the
- * variable it designates. */
-struct RefArg {
-    explicit RefArg(obthis* s);
-    unsigned short type() const { return target ? target->type : static_cast<unsigned short>(OT_TYPE_VOID); }
-    obthis* s;
-    OT_REFPAK* pack;
-    OT_DATA_NODE* target;
-};
-
 }  // namespace qw::builtins::controls
 
 #endif

@@ -108,23 +108,6 @@ long int_arg(obthis* s, bool* null)
     return v;
 }
 
-// A by-reference argument and the variable it designates.
-struct Ref {
-    explicit Ref(obthis* s)
-    {
-        OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
-        pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-        target = pack ? ot_refpak_target(s, pack) : nullptr;
-    }
-    // The structure the variable holds, or null.
-    OB_RTINST* object() const
-    {
-        return target && !ot_node_is_null(target) && target->data ? static_cast<OB_RTINST*>(ot_node_ptr(target))
-                                                                 : nullptr;
-    }
-    OT_REFPAK* pack = nullptr;
-    OT_DATA_NODE* target = nullptr;
-};
 
 // The frame every method shares: the refusal of a secured session, the current object, the
 // table and the logged-on handle. `ready` is false when the method has answered already.
@@ -318,7 +301,7 @@ QW_EXTERN_C long QWAPI fnmailReadMessage(obthis* s, unsigned long)
     if (!c.ready)
         return c.done;
     NodeArg id(s);
-    Ref message(s);
+    RefArg message(s);
     bool null = id.null() || !message.object();
     const long option = int_arg(s, &null);
     const long mark_read = int_arg(s, &null);
@@ -379,7 +362,7 @@ QW_EXTERN_C long QWAPI fnmailAddress(obthis* s, unsigned long argc)
         return c.done;
     OB_RTINST* message = nullptr;
     if (argc >= 1) {
-        Ref ref(s);
+        RefArg ref(s);
         message = ref.object();
         if (!message)
             return null_answer(s);
@@ -426,7 +409,7 @@ QW_EXTERN_C long QWAPI fnmailResolveRecipient(obthis* s, unsigned long argc)
     Call c(s, "mailResolveRecipient");
     if (!c.ready)
         return c.done;
-    Ref target(s);
+    RefArg target(s);
     bool null = !target.target || ot_node_is_null(target.target);
     const long allow_updates = argc >= 2 ? int_arg(s, &null) : 0;
     const bool is_text = target.target && target.target->type == OT_TYPE_STRING;

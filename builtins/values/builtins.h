@@ -13,5 +13,6 @@
 #include "builtins/values/strings_math_dates.h"
 #include "builtins/values/object.h"
 #include "builtins/values/hooks.h"
+#include "builtins/values/ref_arg.h"
 
 #endif
