@@ -103,10 +103,10 @@ long QWAPI fnPLBAddItem(obthis* s, unsigned long argc);
 long QWAPI fnPLBInsertItem(obthis* s, unsigned long argc);
 
 /* ---- list boxes and drop-down lists: the directory listing ---- */
-/* DirList (file specification, file types [, static text]): the folder's entries listed into the
+/* DirList (file pattern, file types [, static text]): the folder's entries listed into the
  * control (the static text shows the current folder); DirSelect (text by reference): the selected
  * entry, true for a folder or drive. Both raise 20569 in a secured runtime session; DirList
- * refuses a specification of 260 bytes or more. */
+ * refuses a pattern of 260 bytes or more. */
 long QWAPI fnDirList(obthis* s, unsigned long argc);
 long QWAPI fnDirSelect(obthis* s, unsigned long argc);
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kDirListName = "DirList";
 constexpr const char* kDirSelectName = "DirSelect";
-// The listing writes the file pattern back into a buffer of this size; a longer specification is
+// The listing writes the file pattern back into a buffer of this size; a longer pattern is
 // refused, never cut.
 constexpr size_t kPathBuffer = 260;
 // The stand-in for the static text: a hidden static window this wide and no higher.
@@ -83,15 +83,15 @@ long QWAPI fnDirList(obthis* s, unsigned long argc)
         return 0;
     Control c(s);
     Args a(s);
-    const std::string specification = a.text();
+    const std::string pattern = a.text();
     const unsigned int attributes = static_cast<unsigned short>(a.ulong_());
     OB_RTINST* static_text = argc > 2 ? a.object() : nullptr;
     if (a.null())
         return return_bool(s, false, true);
-    if (!c.record || !c.hwnd() || specification.size() >= kPathBuffer)
+    if (!c.record || !c.hwnd() || pattern.size() >= kPathBuffer)
         return return_bool(s, false, false);
     char path[kPathBuffer] = {};
-    memcpy(path, specification.c_str(), specification.size());
+    memcpy(path, pattern.c_str(), pattern.size());
     HWND parent = GetParent(c.hwnd());
     StandIn stand_in(static_text ? FN_CtlFromObInst(s, static_text) : nullptr);
     const int list_id = control_id(c.hwnd());

@@ -185,7 +185,7 @@ TEST_F(DirListBuiltins, TheFolderIsListedShownInTheStaticTextAndADirectoryEntryS
     EXPECT_EQ(text_of(selection), "sub\\");
 }
 
-TEST_F(DirListBuiltins, ALongSpecificationIsRefusedAndASecuredSessionRefusesBoth)
+TEST_F(DirListBuiltins, ALongPatternIsRefusedAndASecuredSessionRefusesBoth)
 {
     OB_RTINST* list = open_one(list_box());
     char before[MAX_PATH] = {};
