@@ -4,6 +4,8 @@
 
 #include <commdlg.h>
 
+#include <string>
+
 #include "builtins/print/messages.h"
 #include "builtins/print/print_builtins.h"
 #include "foundation/services.h"
@@ -80,6 +82,31 @@ PrintDevice set_print_device(const PrintDevice& rows)
     fill(g_rows.print_dialog, system.print_dialog);
     fill(g_rows.run_setup_dialog, system.run_setup_dialog);
     return previous;
+}
+
+HDC open_print_document(const char* driver, const char* device, const char* port, const DEVMODEA* mode, HWND window,
+                        ABORTPROC abort_procedure, const char* document, size_t name_limit)
+{
+    const PrintDevice& dev = print_device();
+    const bool windows_9x = (GetVersion() & 0x80000000u) != 0;
+    HDC dc = windows_9x ? dev.create_dc(nullptr, device, nullptr, mode) : dev.create_dc(driver, device, port, mode);
+    if (!dc)
+        return nullptr;
+    if (window)
+        EnableWindow(window, FALSE);
+    dev.set_abort_proc(dc, abort_procedure);
+    const std::string name =
+        document ? std::string(document).substr(0, name_limit) : std::string(PRP_TEXT_DEFAULT_DOCUMENT);
+    DOCINFOA info = {};
+    info.cbSize = sizeof info;
+    info.lpszDocName = name.c_str();
+    if (dev.start_doc(dc, &info) <= 0) {
+        dev.delete_dc(dc);
+        if (window)
+            EnableWindow(window, TRUE);
+        return nullptr;
+    }
+    return dc;
 }
 
 }  // namespace qw::print

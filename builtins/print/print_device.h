@@ -41,6 +41,13 @@ PrintDevice set_print_device(const PrintDevice& rows);
 // The system's rows.
 PrintDevice system_print_device();
 
+// A print document opened through the rows in force: the printer's device context (on the 9x
+// family made from the device alone), the window disabled while it prints, the abort procedure
+// set, and the document started under its name (cut at name_limit characters; the default name
+// without one). Null when the context or the document cannot be made; nothing is left behind.
+HDC open_print_document(const char* driver, const char* device, const char* port, const DEVMODEA* mode, HWND window,
+                        ABORTPROC abort_procedure, const char* document, size_t name_limit);
+
 }  // namespace qw::print
 
 #endif

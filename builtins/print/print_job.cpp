@@ -280,29 +280,13 @@ long job_open(obthis* s, HWND window, const char* document)
         tab = kTabWidth;
     job->vertical_tab = kVerticalTabLines;
 
-    const PrintDevice& dev = print_device();
-    const bool windows_9x = (GetVersion() & 0x80000000u) != 0;
-    job->dc = windows_9x ? dev.create_dc(nullptr, device, nullptr, mode) : dev.create_dc(driver, device, port, mode);
+    job->dc = open_print_document(driver, device, port, mode, window, abort_procedure, document, kDocumentNameLimit);
     if (!job->dc) {
         free_job(block, job);
         return -1;
     }
-    if (window)
-        EnableWindow(window, FALSE);
-    dev.set_abort_proc(job->dc, abort_procedure);
     job->abort_procedure = abort_procedure;
-    const std::string name =
-        document ? std::string(document).substr(0, kDocumentNameLimit) : std::string(PRP_TEXT_DEFAULT_DOCUMENT);
-    DOCINFOA info = {};
-    info.cbSize = sizeof info;
-    info.lpszDocName = name.c_str();
-    if (dev.start_doc(job->dc, &info) <= 0) {
-        dev.delete_dc(job->dc);
-        if (window)
-            EnableWindow(window, TRUE);
-        free_job(block, job);
-        return -1;
-    }
+    const PrintDevice& dev = print_device();
     job->page_height = static_cast<long>(dev.device_size(job->dc, VERTSIZE) * kMillimetresToThousandths);
     job->page_width = static_cast<long>(dev.device_size(job->dc, HORZSIZE) * kMillimetresToThousandths);
     SetMapMode(job->dc, job->map_mode);

@@ -188,31 +188,14 @@ QW_EXTERN_C HGLOBAL QWAPI PRP_StartPrint(HWND window, const char* document, long
     job->vertical_tab = kVerticalTabLines;
     job->map_mode = MM_HIENGLISH;
     job->caller_value = caller_value;
-    const PrintDevice& dev = print_device();
-    const bool windows_9x = (GetVersion() & 0x80000000u) != 0;
-    job->dc = windows_9x ? dev.create_dc(nullptr, device, nullptr, mode) : dev.create_dc(driver, device, port, mode);
+    job->dc = open_print_document(driver, device, port, mode, window, PRP_AbortProc, document, kDocumentNameLimit);
     if (!job->dc) {
         GlobalUnlock(block);
         GlobalFree(block);
         return nullptr;
     }
-    if (window)
-        EnableWindow(window, FALSE);
-    dev.set_abort_proc(job->dc, PRP_AbortProc);
     job->abort_procedure = PRP_AbortProc;
-    const std::string name =
-        document ? std::string(document).substr(0, kDocumentNameLimit) : std::string(PRP_TEXT_DEFAULT_DOCUMENT);
-    DOCINFOA info = {};
-    info.cbSize = sizeof info;
-    info.lpszDocName = name.c_str();
-    if (dev.start_doc(job->dc, &info) <= 0) {
-        dev.delete_dc(job->dc);
-        if (window)
-            EnableWindow(window, TRUE);
-        GlobalUnlock(block);
-        GlobalFree(block);
-        return nullptr;
-    }
+    const PrintDevice& dev = print_device();
     job->page_height = static_cast<short>(dev.device_size(job->dc, VERTSIZE) * 10000 / 254);
     job->page_width = static_cast<short>(dev.device_size(job->dc, HORZSIZE) * 10000 / 254);
     dev.start_page(job->dc);
