@@ -301,6 +301,7 @@ typedef struct ToolItem {
     char value_text[QWTI_VALUE_TEXT_SIZE];
     long value;
     unsigned long transparency, down_transparency; /* 0x20000000 plus an RGB colour, or 0 */
+    int picture_shared, down_picture_shared;       /* the session's shared pictures: released, not deleted */
 } ToolItem;
 
 /* The descriptor of FN_ToolGroupCreate and the answer of FN_ToolGroupInfo. */
@@ -344,6 +345,7 @@ typedef struct QW_TOOLBAR_MENU_ITEM {
     HMENU menu;        /* the menu that holds the item */
     HMENU popup;       /* the pop-up of an item with sub-items, else null */
     unsigned short id; /* the command id */
+    void** children;   /* the sub-item objects, null-terminated, or null */
 } QW_TOOLBAR_MENU_ITEM;
 
 #ifdef __cplusplus

@@ -42,7 +42,16 @@
  *   objects is read or written.
  * - int_field, ptr_field, set_int_field, set_long_field (the objects' field interface): script
  *   fields of the menu item, window, application and Message objects by field index. Optional:
- *   without them the fields read 0 and null and writes are dropped. */
+ *   without them the fields read 0 and null and writes are dropped. set_text_field stores a copy
+ *   of a text into a string field, set_object_field an object (or null) into an object field.
+ * - picture_3d, picture_from_icon (FN_ResCreateBitmap3D, FN_ResCreateBitmapFromIcon): the
+ *   session's shared, counted bitmap of a picture name (stock or file) or of an icon of that
+ *   name, or null; picture_release (FN_ResRelease) gives one back; picture_transparency
+ *   (FN_ResFind with the 3D flag): the transparent colour recorded with a shared picture of that
+ *   name (0x20000000 plus an RGB colour), or 0. Optional: without them items built from menus
+ *   take the pictures of their command ids.
+ * - system_class (ob_get_obinst_system_class): the system class of an object. Optional: without
+ *   it no menu item is a cascading one. */
 #define CONTROLS_HOOKS_TABLE(X) \
     X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
     X(optional, void*, control_record, (HWND window)) \
@@ -62,7 +71,14 @@
     X(optional, void, set_long_field, (obthis* session, void* object, unsigned long index, long value)) \
     X(optional, void*, window_object, (HWND window)) \
     X(optional, void*, application_object, (obthis* session)) \
-    X(optional, void*, message_object, (obthis* session))
+    X(optional, void*, message_object, (obthis* session)) \
+    X(optional, void, set_text_field, (obthis* session, void* object, unsigned long index, const char* text)) \
+    X(optional, void, set_object_field, (obthis* session, void* object, unsigned long index, void* value)) \
+    X(optional, HBITMAP, picture_3d, (obthis* session, HWND window, const char* name)) \
+    X(optional, HBITMAP, picture_from_icon, (obthis* session, HWND window, const char* name)) \
+    X(optional, long, picture_release, (obthis* session, HANDLE picture)) \
+    X(optional, unsigned long, picture_transparency, (obthis* session, HWND window, const char* name)) \
+    X(optional, unsigned short, system_class, (obthis* session, void* object))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

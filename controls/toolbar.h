@@ -194,6 +194,13 @@ char colour_letter(unsigned long colour);
 void repaint_item(ToolBar* set, ToolItem* item, int state, HWND window);
 HBITMAP load_picture(ToolBar* set, int id, HWND owner);
 
+/* ---- the model (toolbar_model.cpp) ---- */
+/* Gives an item's picture (or down picture) back: a shared one to the session through the
+ * controls' rows, its own one deleted. */
+void release_picture(ToolBar* set, ToolItem* item, bool down);
+/* A button appended to the group with no picture yet. */
+ToolItem* append_button(ToolBar* set, ToolGroup* group, int id, const char* text);
+
 /* ---- the pop-ups beside a button (buttondd.cpp) ---- */
 /* Where a pop-up of that size goes beside the button (screen coordinates), inside the work area:
  * placement 1 to the left, 2 above, 3 to the right, any other below. */

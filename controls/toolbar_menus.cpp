@@ -30,8 +30,13 @@ enum MenuItemField : unsigned long {
     kItemBar = 16,
     kItemOrder = 17,
     kItemSpace = 18,
-    kItemDown = 19
+    kItemDown = 19,
+    kItemDownPicture = 14,
+    kItemDropDown = 23,
+    kItemChoice = 25
 };
+constexpr unsigned short kCascadingMenuItemClass = 16537;
+constexpr const char* kNotFoundPicture = "NotFound!";
 enum WindowField : unsigned long { kBarVisible = 31, kBarAlignment = 32, kBarX = 33, kBarY = 34, kBarWidth = 35, kBarHeight = 36 };
 enum ApplicationField : unsigned long { kShowText = 1, kFrameTitle = 3, kSheetTitle = 4 };
 enum MessageField : unsigned long { kMovedSheetBar = 3, kMovedAlignment = 4 };
@@ -57,6 +62,18 @@ void set_int_field(obthis* s, void* object, unsigned long index, long value)
 {
     if (auto hook = rows().set_int_field; hook && object)
         hook(s, object, index, value);
+}
+
+void set_text_field(obthis* s, void* object, unsigned long index, const char* text)
+{
+    if (auto hook = rows().set_text_field; hook && object)
+        hook(s, object, index, text);
+}
+
+bool cascading(obthis* s, void* object)
+{
+    auto hook = rows().system_class;
+    return hook && object && hook(s, object) == kCascadingMenuItemClass;
 }
 
 long convert(long value, long kind)
@@ -190,22 +207,121 @@ int item_state(obthis* s, void* object)
     return state;
 }
 
+// A shared picture of the name, as a picture or else from an icon; null when neither loads.
+HBITMAP shared_picture(obthis* s, HWND window, const char* name, unsigned long* transparency)
+{
+    const CONTROLS_HOOKS& r = rows();
+    HBITMAP picture = r.picture_3d && *name ? r.picture_3d(s, window, name) : nullptr;
+    if (!picture && r.picture_from_icon && *name)
+        picture = r.picture_from_icon(s, window, name);
+    *transparency = picture && r.picture_transparency ? r.picture_transparency(s, window, name) : 0;
+    return picture;
+}
+
+// The item's pictures from the menu item's picture names: one that does not load shows the stock
+// "NotFound!" picture, and the field says so; a down picture that does not load is cleared.
+void load_menu_pictures(ToolBar* set, ToolItem* item, HWND window)
+{
+    obthis* s = set->session;
+    if (!rows().picture_3d)
+        return;  // without the session's pictures the command id's picture stays
+    release_picture(set, item, false);
+    release_picture(set, item, true);
+    void* object = item->menu_item;
+    item->picture = shared_picture(s, window, text_field(s, object, kItemPicture), &item->transparency);
+    if (!item->picture) {
+        item->picture = shared_picture(s, window, kNotFoundPicture, &item->transparency);
+        set_text_field(s, object, kItemPicture, kNotFoundPicture);
+    }
+    item->picture_shared = item->picture != nullptr;
+    if (const char* down = text_field(s, object, kItemDownPicture); *down) {
+        item->down_picture = shared_picture(s, window, down, &item->down_transparency);
+        item->down_picture_shared = item->down_picture != nullptr;
+        if (!item->down_picture)
+            set_text_field(s, object, kItemDownPicture, "");
+    }
+}
+
 void add_menu_item(ToolBar* set, ToolGroup* group, const QW_TOOLBAR_MENU_ITEM& record)
 {
     obthis* s = set->session;
-    ToolItem* item = FN_ToolItemAddBitmap(set, group->id, record.id, text_field(s, record.object, kItemText), nullptr);
+    ToolItem* item = append_button(set, group, record.id, text_field(s, record.object, kItemText));
     if (!item)
         return;
+    item->menu_item = record.object;
+    const bool dropdown = cascading(s, record.object);
+    if (dropdown)
+        item->kind = QWTI_DROPDOWN;
     item->state = static_cast<WORD>(item_state(s, record.object));
     item->menu = record.menu;
-    item->visible = int_field(s, record.object, kItemVisible) ? 1 : 0;
+    item->visible = int_field(s, record.object, kItemVisible) &&
+                    (!dropdown || int_field(s, record.object, kItemDropDown));
     item->order = static_cast<WORD>(int_field(s, record.object, kItemOrder));
     item->space = static_cast<WORD>(int_field(s, record.object, kItemSpace));
-    item->menu_item = record.object;
-    group->flags |= QWTG_LAYOUTPENDING;
+    load_menu_pictures(set, item, record.owner);
+    if (!item->picture)
+        item->picture = load_picture(set, record.id, group->owner);
     if (group->window)
         InvalidateRect(group->window, nullptr, TRUE);
     item_tip_update(set, group, item);
+}
+
+void set_choice_field(obthis* s, ToolItem* button)
+{
+    if (auto hook = rows().set_object_field; hook && button->menu_item)
+        hook(s, button->menu_item, kItemChoice, button->choice ? button->choice->menu_item : nullptr);
+}
+
+// The plain buttons of the group that belong to descendants of the menu item become the list of
+// the drop-down button; the first one found is the choice when it has none.
+void link_descendants(ToolBar* set, ToolGroup* group, ToolItem* button, void* object, int depth)
+{
+    obthis* s = set->session;
+    auto find = rows().menu_item_of_object;
+    QW_TOOLBAR_MENU_ITEM record;
+    if (!find || depth > 32 || !read_record(find(s, object), &record) || !record.children)
+        return;
+    for (void** child = record.children; *child; ++child) {
+        for (ToolItem* item : group->items)
+            if (item != button && item->kind == QWTI_BUTTON && item->menu_item == *child) {
+                item->parent_dropdown = button;
+                if (!button->choice) {
+                    button->choice = item;
+                    button->shown_id = item->id;
+                    set_choice_field(s, button);
+                }
+            }
+        link_descendants(set, group, button, *child, depth + 1);
+    }
+}
+
+void link_dropdown(ToolBar* set, ToolGroup* group, ToolItem* button)
+{
+    link_descendants(set, group, button, button->menu_item, 0);
+}
+
+void unlink_dropdown(ToolBar* set, ToolGroup* group, ToolItem* button)
+{
+    for (ToolItem* item : group->items)
+        if (item->parent_dropdown == button)
+            item->parent_dropdown = nullptr;
+    button->choice = nullptr;
+    button->shown_id = 0;
+    set_choice_field(set->session, button);
+}
+
+void replace_text(ToolBar* set, ToolItem* item, const char* text)
+{
+    if (item->text)
+        qwstg_fee(set->context, item->text);
+    item->text = qwstg_strdup(set->context, text ? text : "", set->pool);
+}
+
+void repaint(ToolBar* set, ToolGroup* group, ToolItem* item)
+{
+    ToolItem* shown = item->parent_dropdown ? item->parent_dropdown : item;
+    if (group->shown && group->window)
+        repaint_item(set, shown, shown->state, group->window);
 }
 
 ToolItem* item_of_object(ToolBar* set, void* object, ToolGroup** group)
@@ -286,7 +402,7 @@ int QWAPI FN_ToolBarFromMenu(obthis*, HWND window, const QW_TOOLBAR_MENU* menu)
         QW_TOOLBAR_MENU_ITEM record;
         if (!read_record(menu->items[i], &record))
             continue;
-        if (!*text_field(s, record.object, kItemPicture))
+        if (!cascading(s, record.object) && !*text_field(s, record.object, kItemPicture))
             continue;
         long bar = int_field(s, record.object, kItemBar);
         if (bar < 1 || bar > kBars)
@@ -299,6 +415,9 @@ int QWAPI FN_ToolBarFromMenu(obthis*, HWND window, const QW_TOOLBAR_MENU* menu)
     }
     for (int bar = 0; bar < kBars; ++bar)
         if (ToolGroup* group = groups[bar] ? find_group(set, groups[bar]) : nullptr) {
+            for (ToolItem* item : group->items)
+                if (item->kind == QWTI_DROPDOWN && int_field(s, item->menu_item, kItemDropDown))
+                    link_dropdown(set, group, item);
             FN_ToolbarSortItems(set, group->id, 0);
             if (group->slot->alignment == QWTB_ALIGN_FLOAT)
                 FN_ToolBarSizeFloat(set, group->id);
@@ -338,10 +457,45 @@ void QWAPI FN_ToolBarSyncMenu(obthis*, void* menu_item_record, int field)
         relayout_group(set, group);
         break;
     case kItemText:
-        FN_ToolItemReplace(set, group->owner, item->id, item->id, text_field(s, record.object, kItemText));
+        replace_text(set, item, text_field(s, record.object, kItemText));
         item_tip_update(set, group, item);
+        if (set->flags & QWTB_TEXTMODE)
+            relayout_group(set, group);
+        break;
+    case kItemPicture:
+    case kItemDownPicture:
+        load_menu_pictures(set, item, record.owner);
+        if (field == kItemPicture || item->state == QWTIS_DOWN)
+            repaint(set, group, item);
+        break;
+    case kItemDropDown:
+        if (item->kind != QWTI_DROPDOWN)
+            break;
+        if (int_field(s, record.object, kItemDropDown)) {
+            item->visible = int_field(s, record.object, kItemVisible) ? 1 : 0;
+            link_dropdown(set, group, item);
+        } else {
+            item->visible = 0;
+            unlink_dropdown(set, group, item);
+        }
+        FN_ToolbarSortItems(set, group->id, 1);
         relayout_group(set, group);
         break;
+    case kItemChoice: {
+        if (item->kind != QWTI_DROPDOWN)
+            break;
+        void* chosen = rows().ptr_field ? rows().ptr_field(s, record.object, kItemChoice) : nullptr;
+        ToolItem* found = nullptr;
+        for (ToolItem* other : group->items)
+            if (other->parent_dropdown == item && chosen && other->menu_item == chosen)
+                found = other;
+        if (found)
+            FN_ToolItemSetItem(set, group->owner, found->id, found->id, nullptr);
+        else
+            set_choice_field(s, item);
+        repaint(set, group, item);
+        break;
+    }
     case kItemOrder:
     case kItemSpace:
         item->order = static_cast<WORD>(int_field(s, record.object, kItemOrder));
@@ -368,10 +522,18 @@ void QWAPI FN_ToolBarSyncMenu(obthis*, void* menu_item_record, int field)
         if (!target || !target->items.append(set->context, set->pool, item))
             break;
         group->items.remove(item);
-        if (item->parent_dropdown) {
-            if (item->parent_dropdown->choice == item)
-                item->parent_dropdown->choice = nullptr;
+        if (ToolItem* button = item->parent_dropdown) {
             item->parent_dropdown = nullptr;
+            if (button->choice == item) {  // another item of the list becomes the choice
+                button->choice = nullptr;
+                button->shown_id = 0;
+                for (ToolItem* other : group->items)
+                    if (other->parent_dropdown == button) {
+                        FN_ToolItemSetItem(set, group->owner, other->id, other->id, nullptr);
+                        break;
+                    }
+                set_choice_field(s, button);
+            }
         }
         FN_ToolbarSortItems(set, target->id, 1);  // its generated separators made again, not doubled
         relayout_group(set, target);

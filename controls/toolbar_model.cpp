@@ -60,10 +60,8 @@ void free_item(ToolBar* set, ToolItem* item)
 {
     if (item->control)
         DestroyWindow(item->control);
-    if (item->picture)
-        DeleteObject(item->picture);
-    if (item->down_picture)
-        DeleteObject(item->down_picture);
+    release_picture(set, item, false);
+    release_picture(set, item, true);
     free_string(set, item->text);
     HotItem& hot = hot_item();
     if (hot.item == item)
@@ -119,6 +117,32 @@ ToolItem* list_item_of(ToolGroup* group, const ToolItem* dropdown, int id)
 }
 
 }  // namespace
+
+void release_picture(ToolBar* set, ToolItem* item, bool down)
+{
+    HBITMAP& picture = down ? item->down_picture : item->picture;
+    int& shared = down ? item->down_picture_shared : item->picture_shared;
+    if (picture) {
+        if (!shared)
+            DeleteObject(picture);
+        else if (auto release = controls_hooks().rows().picture_release; release && set->session)
+            release(set->session, picture);
+    }
+    picture = nullptr;
+    shared = 0;
+    (down ? item->down_transparency : item->transparency) = 0;
+}
+
+ToolItem* append_button(ToolBar* set, ToolGroup* group, int id, const char* text)
+{
+    ToolItem* item = new_item(set, group, QWTI_BUTTON, id, text);
+    if (item) {
+        group->flags |= QWTG_LAYOUTPENDING;
+        if (group->window)
+            relayout(set);
+    }
+    return item;
+}
 
 ToolGroup* find_group(ToolBar* set, int id)
 {
@@ -730,8 +754,7 @@ void QWAPI FN_ToolItemSetItem(ToolBar* set, HWND owner, int id, int shown_id, co
             item->shown_id = static_cast<WORD>(shown_id);
             free_string(set, item->text);
             item->text = pool_string(set, text);
-            if (item->picture)
-                DeleteObject(item->picture);
+            release_picture(set, item, false);
             item->picture = load_picture(set, shown_id, g->owner);
         } else {
             ToolItem* dropdown = item->parent_dropdown ? item->parent_dropdown : item;
@@ -855,11 +878,8 @@ void QWAPI FN_ToolItemReplace(ToolBar* set, HWND owner, int id, int new_id, cons
     each_owner_item(set, owner, [&](ToolGroup* g, ToolItem* item) {
         if (item->id != id)
             return;
-        if (item->picture)
-            DeleteObject(item->picture);
-        if (item->down_picture)
-            DeleteObject(item->down_picture);
-        item->down_picture = nullptr;
+        release_picture(set, item, false);
+        release_picture(set, item, true);
         free_string(set, item->text);
         item->id = static_cast<WORD>(new_id);
         item->text = pool_string(set, text);

@@ -388,8 +388,7 @@ void QWAPI FN_ToolItemLoad(ToolBar* set, ToolItem* item, int id)
 {
     if (!set || !item)
         return;
-    if (item->picture)
-        DeleteObject(item->picture);
+    release_picture(set, item, false);
     ToolGroup* g = set->pressed_group >= 0 ? find_group(set, set->pressed_group) : nullptr;
     if (set->cursor >= 0 && set->cursor < set->groups.count)
         g = set->groups.at(set->cursor);

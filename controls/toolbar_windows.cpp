@@ -441,7 +441,9 @@ void open_dropdown(ToolBar* set, ToolGroup* g, ToolItem* item)
             items[n++] = other;
     QWBUTTONDD_CREATE create{};
     create.count = count;
-    create.columns = 1;
+    // The menu item's field 24 gives the list its columns.
+    auto int_field = controls_hooks().rows().int_field;
+    create.columns = int_field && item->menu_item ? int_field(set->session, item->menu_item, 24) : 1;
     create.set = set;
     create.notify = set->notify;
     create.id = item->id;

@@ -516,7 +516,7 @@ void install_controls_rows()
         auto* item = static_cast<FN_MENU_ITEM*>(record);
         if (!item || !out)
             return 0;
-        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id};
+        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id, reinterpret_cast<void**>(item->items)};
         return 1;
     };
     rows.menu_item_of_object = [](obthis* s, void* object) -> void* {
@@ -547,6 +547,22 @@ void install_controls_rows()
         FN_RUNTIME_REC* rec = qw::windows::record_of(s);
         return rec ? rec->message_object : nullptr;
     };
+    rows.set_text_field = [](obthis* s, void* object, unsigned long index, const char* text) {
+        ob_set_ptr_field(s, static_cast<OB_RTINST*>(object), index, qwstg_strdup(s->storage, text, nullptr));
+    };
+    rows.set_object_field = [](obthis* s, void* object, unsigned long index, void* value) {
+        ob_set_obinst_field(s, static_cast<OB_RTINST*>(object), index, static_cast<OB_RTINST*>(value));
+    };
+    rows.system_class = [](obthis* s, void* object) {
+        return ob_get_obinst_system_class(s, static_cast<OB_RTINST*>(object));
+    };
+    // windows: the menu-built items' shared pictures
+    rows.picture_3d = [](obthis* s, HWND window, const char* name) { return FN_ResCreateBitmap3D(s, window, name); };
+    rows.picture_from_icon = [](obthis* s, HWND window, const char* name) {
+        return FN_ResCreateBitmapFromIcon(s, window, name);
+    };
+    rows.picture_release = [](obthis* s, HANDLE picture) { return FN_ResRelease(s, picture); };
+    rows.picture_transparency = [](obthis* s, HWND window, const char* name) { return FN_ResFind(s, window, name, 1); };
     // builtins: the toolbars' floating positions in logical units
     rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };
     controls_install_hooks(rows);

@@ -27,6 +27,7 @@ struct FakeRecord {
     FakeObject* object;
     HWND owner;
     unsigned short id;
+    std::vector<void*> children;  // null-terminated when not empty
 };
 struct Fired {
     HWND window;
@@ -44,7 +45,26 @@ struct World {
     std::map<HWND, FakeObject> windows;
     FakeObject application, message;
     std::vector<Fired> fired;
+    // The session's shared pictures: a bitmap per loadable name, its references, the transparent
+    // colours recorded with them; the names that only load as icons; the cascading objects; the
+    // records by object.
+    std::map<std::string, HBITMAP> pictures;
+    std::map<HBITMAP, int> references;
+    std::map<std::string, unsigned long> transparency;
+    std::vector<std::string> icon_names;
+    std::vector<FakeObject*> cascading;
+    std::map<void*, FakeRecord*> records;
+    std::map<void*, std::map<unsigned long, void*>> object_fields;
 } g_world;
+
+HBITMAP fake_picture(const std::string& name)
+{
+    auto found = g_world.pictures.find(name);
+    if (found == g_world.pictures.end())
+        return nullptr;
+    ++g_world.references[found->second];
+    return found->second;
+}
 
 obthis* const kSession = reinterpret_cast<obthis*>(0x1000);
 
@@ -67,14 +87,53 @@ CONTROLS_HOOKS world_rows()
     rows.message_object = [](obthis*) -> void* { return &g_world.message; };
     rows.menu_item = [](void* record, QW_TOOLBAR_MENU_ITEM* out) -> int {
         auto* r = static_cast<FakeRecord*>(record);
-        *out = {r->object, r->owner, nullptr, nullptr, r->id};
+        *out = {r->object, r->owner, nullptr, nullptr, r->id, r->children.empty() ? nullptr : r->children.data()};
         return 1;
+    };
+    rows.menu_item_of_object = [](obthis*, void* object) -> void* {
+        return g_world.records.count(object) ? g_world.records[object] : nullptr;
+    };
+    rows.set_text_field = [](obthis*, void* object, unsigned long index, const char* text) {
+        static_cast<FakeObject*>(object)->texts[index] = text;
+    };
+    rows.set_object_field = [](obthis*, void* object, unsigned long index, void* value) {
+        g_world.object_fields[object][index] = value;
+    };
+    rows.system_class = [](obthis*, void* object) -> unsigned short {
+        for (FakeObject* o : g_world.cascading)
+            if (o == object)
+                return 16537;
+        return 16000;
+    };
+    rows.picture_3d = [](obthis*, HWND, const char* name) -> HBITMAP {
+        for (const std::string& icon : g_world.icon_names)
+            if (icon == name)
+                return nullptr;
+        return fake_picture(name);
+    };
+    rows.picture_from_icon = [](obthis*, HWND, const char* name) -> HBITMAP {
+        for (const std::string& icon : g_world.icon_names)
+            if (icon == name)
+                return fake_picture(name);
+        return nullptr;
+    };
+    rows.picture_release = [](obthis*, HANDLE picture) -> long {
+        auto found = g_world.references.find(static_cast<HBITMAP>(picture));
+        if (found == g_world.references.end() || found->second == 0)
+            return 0;
+        --found->second;
+        return 1;
+    };
+    rows.picture_transparency = [](obthis*, HWND, const char* name) -> unsigned long {
+        return g_world.transparency.count(name) ? g_world.transparency[name] : 0;
     };
     rows.int_field = [](obthis*, void* object, unsigned long index) -> long {
         auto& ints = static_cast<FakeObject*>(object)->ints;
         return ints.count(index) ? ints[index] : 0;
     };
     rows.ptr_field = [](obthis*, void* object, unsigned long index) -> void* {
+        if (g_world.object_fields[object].count(index))
+            return g_world.object_fields[object][index];
         auto& texts = static_cast<FakeObject*>(object)->texts;
         return texts.count(index) ? const_cast<char*>(texts[index].c_str()) : nullptr;
     };
@@ -119,6 +178,12 @@ protected:
         g_world.groups = {{frame, std::vector<short>(16)}, {sheet, std::vector<short>(16)}};
         g_world.windows[frame].ints = {{31, 1}, {32, 1}};
         g_world.windows[sheet].ints = {{31, 1}, {32, 1}};
+        for (const char* name : {"Save!", "Open!", "Print!", "NotFound!", "pen.ico"}) {
+            HDC screen = GetDC(nullptr);
+            g_world.pictures[name] = CreateCompatibleBitmap(screen, 16, 16);
+            ReleaseDC(nullptr, screen);
+        }
+        g_world.icon_names = {"pen.ico"};
         previous = controls_hooks().exchange(world_rows());
         context = qwstg_begin(4096);
         set = g_world.set = FN_ToolBarInit(context, kSession, client, 0);
@@ -129,6 +194,8 @@ protected:
         FN_ToolBarUninit(set);
         qwstg_end(context);
         controls_hooks().exchange(previous);
+        for (auto& [name, bitmap] : g_world.pictures)
+            DeleteObject(bitmap);
         DestroyWindow(frame);
         QWC_UnregisterAllClasses();
     }
@@ -138,10 +205,17 @@ protected:
     {
         records.clear();
         for (FakeObject* o : objects)
-            records.push_back({o, window, static_cast<unsigned short>(10001 + records.size())});
+            records.push_back({o, window, static_cast<unsigned short>(10001 + records.size()), {}});
         pointers.clear();
-        for (FakeRecord& r : records)
+        for (FakeRecord& r : records) {
             pointers.push_back(&r);
+            g_world.records[r.object] = &r;
+        }
+        for (auto& [parent, children] : children_of) {
+            FakeRecord* r = g_world.records[parent];
+            r->children = children;
+            r->children.push_back(nullptr);
+        }
         QW_TOOLBAR_MENU menu{nullptr, pointers.data(), static_cast<long>(pointers.size())};
         return FN_ToolBarFromMenu(kSession, window, &menu);
     }
@@ -168,6 +242,7 @@ protected:
     CONTROLS_HOOKS previous{};
     std::vector<FakeRecord> records;
     std::vector<void*> pointers;
+    std::map<FakeObject*, std::vector<void*>> children_of;  // the sub-items of a menu item
 };
 
 // The items of a group, found through the set's owner lookup of each command id.
@@ -320,6 +395,101 @@ TEST_F(MenuBars, TheFramesNotificationsStoreBarOnesPlaceAndTheTextMode)
     EXPECT_EQ(g_world.fired, (std::vector<Fired>{{frame, 0, QWTB_ALIGN_LEFT, 510}}));
     FN_ToolBarNotify(client, QWTBN_TEXTMODE, 1);
     EXPECT_EQ(g_world.application.ints[1], 1);
+}
+
+TEST_F(MenuBars, PicturesAreTheSessionsSharedOnesAndOneThatDoesNotLoadShowsNotFound)
+{
+    g_world.transparency["Save!"] = 0x20FF00FF;
+    FakeObject a = menu_item(1, "A"), b = menu_item(1, "B", {}, "missing.bmp"), c = menu_item(1, "C", {}, "pen.ico");
+    a.texts[14] = "Open!";
+    b.texts[14] = "gone.bmp";
+    build(frame, {&a, &b, &c});
+    std::vector<ToolItem*> bar_items = items(bar(frame, 0));
+    ASSERT_EQ(bar_items.size(), 3u);
+    EXPECT_EQ(bar_items[0]->picture, g_world.pictures["Save!"]);
+    EXPECT_EQ(bar_items[0]->down_picture, g_world.pictures["Open!"]);
+    EXPECT_EQ(bar_items[0]->transparency, 0x20FF00FFu);
+    EXPECT_EQ(bar_items[1]->picture, g_world.pictures["NotFound!"]);
+    EXPECT_EQ(b.texts[13], "NotFound!");
+    EXPECT_EQ(bar_items[1]->down_picture, nullptr);
+    EXPECT_EQ(b.texts[14], "") << "a down picture that does not load is cleared";
+    EXPECT_EQ(bar_items[2]->picture, g_world.pictures["pen.ico"]) << "made from the icon";
+    // A new picture name gives the old pictures back and takes the new ones.
+    a.texts[13] = "Print!";
+    FN_ToolBarSyncMenu(kSession, &records[0], 13);
+    EXPECT_EQ(bar_items[0]->picture, g_world.pictures["Print!"]);
+    EXPECT_EQ(bar_items[0]->transparency, 0u);
+    EXPECT_EQ(g_world.references[g_world.pictures["Save!"]], 0);
+    EXPECT_EQ(g_world.references[g_world.pictures["Open!"]], 1);
+    // Closing the window releases every picture to the session, which still owns the bitmaps.
+    FN_ToolBarDestroyGroups(nullptr, frame);
+    for (auto& [name, bitmap] : g_world.pictures) {
+        EXPECT_EQ(g_world.references[bitmap], 0) << name;
+        BITMAP info{};
+        EXPECT_NE(GetObjectA(bitmap, sizeof info, &info), 0) << name << " was deleted by the bar";
+    }
+}
+
+TEST_F(MenuBars, ACascadingItemIsADropDownOverItsDescendantsButtons)
+{
+    FakeObject top = menu_item(1, "Top", {{23, 1}, {24, 2}}, ""), b = menu_item(1, "B"),
+               sub = menu_item(1, "Sub", {}, ""), d = menu_item(1, "D", {}, "Open!");
+    g_world.cascading = {&top};
+    children_of = {{&top, {&b, &sub}}, {&sub, {&d}}};
+    build(frame, {&top, &b, &sub, &d});
+    std::vector<ToolItem*> bar_items = items(bar(frame, 0));
+    ASSERT_EQ(ids(bar(frame, 0)), (std::vector<int>{10001, 10002, 10004})) << "Sub has no picture";
+    ToolItem *button = bar_items[0], *first = bar_items[1], *deep = bar_items[2];
+    EXPECT_EQ(button->kind, QWTI_DROPDOWN);
+    EXPECT_EQ(button->visible, 1);
+    EXPECT_EQ(first->parent_dropdown, button);
+    EXPECT_EQ(deep->parent_dropdown, button) << "descendants at any depth";
+    EXPECT_EQ(button->choice, first);
+    EXPECT_EQ(button->shown_id, 10002);
+    EXPECT_EQ(g_world.object_fields[&top][25], &b);
+    // The script picks another choice; one outside the list is set back to the current one.
+    g_world.object_fields[&top][25] = &d;
+    FN_ToolBarSyncMenu(kSession, &records[0], 25);
+    EXPECT_EQ(button->shown_id, 10004);
+    g_world.object_fields[&top][25] = &sub;
+    FN_ToolBarSyncMenu(kSession, &records[0], 25);
+    EXPECT_EQ(button->shown_id, 10004);
+    EXPECT_EQ(g_world.object_fields[&top][25], &d);
+    // Turning the drop-down off hides it and gives its list back.
+    top.ints[23] = 0;
+    FN_ToolBarSyncMenu(kSession, &records[0], 23);
+    EXPECT_EQ(button->visible, 0);
+    EXPECT_EQ(first->parent_dropdown, nullptr);
+    EXPECT_EQ(g_world.object_fields[&top][25], nullptr);
+}
+
+TEST_F(MenuBars, ADropPartWithASessionOpensTheListBesideTheButton)
+{
+    FakeObject top = menu_item(1, "Top", {{23, 1}, {24, 2}}, ""), b = menu_item(1, "B"), d = menu_item(1, "D");
+    g_world.cascading = {&top};
+    children_of = {{&top, {&b, &d}}};
+    build(frame, {&top, &b, &d});
+    FN_ToolBarSize(set, 2);
+    ToolItem* button = items(bar(frame, 0))[0];
+    HWND window = FN_ToolGroupFind(set, bar(frame, 0));
+    ASSERT_NE(window, nullptr);
+    MSG stale;
+    while (PeekMessageA(&stale, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button->rect.left + 23 + 5, button->rect.top + 5));
+    MSG command{};
+    ASSERT_TRUE(PeekMessageA(&command, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(command.wParam, 10001u) << "the frame hears of the opening first";
+    HWND owner = FindWindowExA(frame, nullptr, QW_BUTTONDD_CLASS, nullptr);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(owner), 10001);
+    HWND palette = FindWindowA(QW_BUTTONDD_CHILD_CLASS, nullptr);
+    ASSERT_NE(palette, nullptr);
+    RECT r;
+    GetWindowRect(palette, &r);
+    EXPECT_EQ(r.right - r.left, 2 * 23 + 4) << "two columns from field 24";
+    EXPECT_EQ(r.bottom - r.top, 22 + 4);
+    DestroyWindow(owner);
 }
 
 TEST_F(MenuBars, ASetWithoutSessionBuildsNothing)

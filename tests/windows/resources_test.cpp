@@ -209,4 +209,53 @@ TEST(ImageLists, ColourFlagsFollowTheScreenDepth)
         EXPECT_EQ(qw::windows::image_list_colour_flags(c.depth), c.flags) << c.depth;
 }
 
+TEST(SharedResources, ThreeDPicturesAreMappedAndPicturesFromIconsAreNewEachTime)
+{
+    RuntimeSession rt;
+    // A two-pixel 24-bit picture file in the two darker greys of the artwork.
+    unsigned char bmp[62] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                             24, 0, 0, 0, 0, 0, 8, 0, 0, 0};
+    const unsigned char pixels[8] = {0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0, 0, 0};
+    memcpy(bmp + 54, pixels, sizeof pixels);
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "qw_resources3d_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bmp, 1, sizeof bmp, f);
+    fclose(f);
+    HBITMAP mapped = FN_ResCreateBitmap3D(rt.s, nullptr, path.c_str());
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(FN_ResCreateBitmap3D(rt.s, nullptr, path.c_str()), mapped) << "shared and counted";
+    HBITMAP plain = FN_ResCreateBitmap(rt.s, nullptr, path.c_str());
+    EXPECT_NE(plain, mapped) << "the plain and the mapped picture are two entries";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mapped);
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(dc, 1, 0), GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, plain);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0x80, 0x80, 0x80));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    FN_ResRelease(rt.s, mapped);
+    FN_ResRelease(rt.s, mapped);
+    FN_ResRelease(rt.s, plain);
+    DeleteFileA(path.c_str());
+
+    HBITMAP first = FN_ResCreateBitmapFromIcon(rt.s, nullptr, "Question!");
+    HBITMAP second = FN_ResCreateBitmapFromIcon(rt.s, nullptr, "Question!");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(second, first);
+    BITMAP info;
+    ASSERT_TRUE(GetObjectA(first, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(info.bmHeight, GetSystemMetrics(SM_CYSMICON));
+    EXPECT_EQ(qw::windows::shared_resource_count(rt.s), 2) << "the icon's own reference was given back";
+    EXPECT_EQ(FN_ResCreateBitmapFromIcon(rt.s, nullptr, "none!"), nullptr);
+    FN_ResRelease(rt.s, first);
+    FN_ResRelease(rt.s, second);
+    EXPECT_EQ(GetObjectType(first), 0u);
+    EXPECT_EQ(qw::windows::shared_resource_count(rt.s), 0);
+}
+
 }  // namespace

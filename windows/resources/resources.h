@@ -84,6 +84,11 @@ HCURSOR QWAPI FN_ResCursorGet(obthis* s, HWND window, const char* name);
 HICON QWAPI FN_ResLoad(obthis* s, HWND window, const char* name);
 HICON QWAPI FN_ResLoadSmallIcon(obthis* s, HWND window, const char* name);
 HBITMAP QWAPI FN_ResCreateBitmap(obthis* s, HWND window, const char* name);
+/* The same, a separate shared bitmap (kind 7) with its greys mapped to the 3D colours. */
+HBITMAP QWAPI FN_ResCreateBitmap3D(obthis* s, HWND window, const char* name);
+/* A new shared kind-7 bitmap of the small icon size: the name's small icon (else its icon) drawn
+ * on the button face; null when the name gives no icon. */
+HBITMAP QWAPI FN_ResCreateBitmapFromIcon(obthis* s, HWND window, const char* name);
 /* The transparent word of the shared bitmap of that name (kind 7 with the flag, else 1), no
  * reference taken; 0 when there is none. */
 unsigned long QWAPI FN_ResFind(obthis* s, HWND window, const char* name, long three_d);

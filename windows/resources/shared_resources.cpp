@@ -179,6 +179,25 @@ HANDLE get_named(obthis* s, long kind, const char* name, Loaded (*load)(obthis*,
     return loaded.handle ? enter(s, kind, loaded.handle, loaded.keep, name, loaded.extra) : nullptr;
 }
 
+// A stock picture from qwcore's resources, else a picture file with its transparent colour.
+Loaded load_bitmap(obthis* s, const char* name)
+{
+    if (strchr(name, '!')) {
+        if (unsigned short id = FN_ResGetBitmapID(name))
+            return {LoadBitmapA(runtime_instance(s), MAKEINTRESOURCEA(id)), 0};
+    }
+    osPictureRecord picture;
+    if (!osLoadPicture(s->storage, nullptr, nullptr, name, &picture, library_search(s), 0, 0, 0, nullptr))
+        return {};
+    if (picture.palette)
+        DeleteObject(picture.palette);
+    qwstg_fee(s->storage, picture.info);
+    qwstg_fee(s->storage, picture.bits);
+    const unsigned long extra =
+        (picture.flags & OS_PICTURE_TRANSPARENT) ? (picture.transparent | FN_COLOUR_TRANSPARENT) : 0;
+    return {picture.bitmap, 0, extra};
+}
+
 // The character set a face name's suffix asks for, or -1.
 int charset_of_face(const char* face)
 {
@@ -292,25 +311,47 @@ HICON QWAPI FN_ResLoadSmallIcon(obthis* s, HWND, const char* name)
 
 HBITMAP QWAPI FN_ResCreateBitmap(obthis* s, HWND, const char* name)
 {
+    return record_of(s) ? static_cast<HBITMAP>(get_named(s, FN_RES_BITMAP, name, load_bitmap)) : nullptr;
+}
+
+HBITMAP QWAPI FN_ResCreateBitmap3D(obthis* s, HWND, const char* name)
+{
     if (!record_of(s))
         return nullptr;
-    return static_cast<HBITMAP>(get_named(s, FN_RES_BITMAP, name, [](obthis* t, const char* n) -> Loaded {
-        if (strchr(n, '!')) {
-            if (unsigned short id = FN_ResGetBitmapID(n))
-                return {LoadBitmapA(runtime_instance(t), MAKEINTRESOURCEA(id)), 0};
-        }
-        // A picture file; its transparent colour goes with the shared bitmap.
-        osPictureRecord picture;
-        if (!osLoadPicture(t->storage, nullptr, nullptr, n, &picture, library_search(t), 0, 0, 0, nullptr))
-            return {};
-        if (picture.palette)
-            DeleteObject(picture.palette);
-        qwstg_fee(t->storage, picture.info);
-        qwstg_fee(t->storage, picture.bits);
-        const unsigned long extra =
-            (picture.flags & OS_PICTURE_TRANSPARENT) ? (picture.transparent | FN_COLOUR_TRANSPARENT) : 0;
-        return {picture.bitmap, 0, extra};
+    return static_cast<HBITMAP>(get_named(s, FN_RES_BITMAP_3D, name, [](obthis* t, const char* n) {
+        Loaded loaded = load_bitmap(t, n);
+        if (loaded.handle)
+            shBitmapColorMap3D(t->storage, nullptr, static_cast<HBITMAP>(loaded.handle));
+        return loaded;
     }));
+}
+
+HBITMAP QWAPI FN_ResCreateBitmapFromIcon(obthis* s, HWND, const char* name)
+{
+    if (!record_of(s) || empty_name(name))
+        return nullptr;
+    HICON icon = FN_ResLoadSmallIcon(s, nullptr, name);
+    if (!icon)
+        icon = FN_ResLoad(s, nullptr, name);
+    if (!icon)
+        return nullptr;
+    // No window of ours keeps a picture size for this: the small icon size it is.
+    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+    ReleaseDC(nullptr, screen);
+    if (bitmap) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, cx, cy};
+        FillRect(dc, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+        DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    FN_ResRelease(s, icon);
+    // A new entry every time: two pictures of one icon are two bitmaps.
+    return bitmap ? static_cast<HBITMAP>(enter(s, FN_RES_BITMAP_3D, bitmap, 0, name)) : nullptr;
 }
 
 unsigned long QWAPI FN_ResFind(obthis* s, HWND, const char* name, long three_d)
