@@ -1,0 +1,27 @@
+// What the files of the session interface share: the table, the checks of what native code hands
+// back, and the hand-out records of classes, groups and handles.
+#ifndef QW_SESSIONS_EXTENSIONS_EXT_OPS_H
+#define QW_SESSIONS_EXTENSIONS_EXT_OPS_H
+
+#include "sessions/extensions/ext_records.h"
+
+namespace qw::ext {
+
+const IQW_ExtSessionVtbl* ext_session_table();
+// Tells every extension library that the session stops using it (nothing while none is loaded).
+void ext_session_detach_libraries(obthis* s);
+
+bool object_known(ExtSession* e, OB_RTINST* object);
+bool value_known(ExtSession* e, IQW_ExtValue* value);
+bool callinfo_known(ExtSession* e, OB_EXT_CALLINFO* info);
+bool class_known(ExtSession* e, OB_RUNTIME_CLASS* cls);
+bool group_known(ExtSession* e, OB_GROUP* group);
+bool array_known(ExtSession* e, OB_NARRAY* array);
+QWX_CLASS* hand_class(ExtSession* e, OB_RUNTIME_CLASS* cls);
+QWX_GROUP* hand_group(ExtSession* e, OB_GROUP* group);
+// A field, variable or item node handed out as a handle, valid while the frame lives.
+void note_view(ExtSession* e, OT_DATA_NODE* node);
+
+}  // namespace qw::ext
+
+#endif

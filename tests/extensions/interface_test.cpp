@@ -1,0 +1,321 @@
+// The value interface and the session interface, reached through their tables as an extension
+// reaches them: typed setters and their refusals, by-reference write-through, argument lists,
+// local frames and references, strings, blobs, dates, decimals and arrays, and the answers to
+// handles and blocks the session never handed out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "objects/instances/local/local.h"
+#include "sessions/extensions/ext_session.h"
+#include "tests/support/class_protos.h"
+#include "tests/support/pcode_asm.h"
+
+using namespace qwt;
+
+namespace {
+
+int QWAPI answer_box(const char*, const char*, unsigned int) { return 1; }
+
+// Message boxes answered for a test's life.
+struct BoxAnswer {
+    BoxAnswer() : saved(osSetMessageBoxHook(answer_box)) {}
+    ~BoxAnswer() { osSetMessageBoxHook(saved); }
+    OS_MESSAGEBOX_HOOK saved;
+};
+
+class Extension : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s()->gc_time_limit = 0x7FFFFFFF;
+        unsigned long st = 9;
+        cls = ob_type_declare_class(s(), g(), "n_native", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        ASSERT_EQ(st, 0u);
+        field("il_count", OT_TYPE_LONG, OT_FLAGS_INLINE32);
+        field("is_name", OT_TYPE_STRING, OT_FLAGS_APART);
+        ASSERT_EQ(ob_build_instance_image(s(), g(), cls), 0);
+        give_protos(s(), g(), cls, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+        x = ob_get_ext_session(s());
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(ob_get_ext_session(s()), x) << "one per session";
+    }
+    void TearDown() override { ob_ext_session_destroy(s()); }
+    void field(const char* name, unsigned short type, unsigned short flags)
+    {
+        OB_GROUP* where = g();
+        unsigned short id = cls;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+        ASSERT_NE(e, nullptr);
+        unsigned long st = 0;
+        EXPECT_NE(ob_var_declare(s(), &e->fields, name, flags, 0, type, &st), OB_NO_INDEX);
+    }
+    long live() { return s()->group_table[kTestGroupId].live_instances; }
+    QWX_CLASS* native_class() { return x->FindClassById(x->GetCurrentGroup(), cls); }
+    obthis* s() { return session.get(); }
+    OB_GROUP* g() { return session.group(); }
+
+    BoxAnswer boxes;
+    TestSession session;
+    unsigned short cls = OB_NO_CLASS;
+    IQW_ExtSession* x = nullptr;
+};
+
+TEST(ExtensionContract, SlotsSitWhereExtensionsReachThem)
+{
+    struct Row {
+        size_t offset, slot;
+    } const rows[] = {
+        {offsetof(IQW_ExtValueVtbl, GetDouble), 14},
+        {offsetof(IQW_ExtValueVtbl, GetBlob), 24},
+        {offsetof(IQW_ExtValueVtbl, SetInt), 25},
+        {offsetof(IQW_ExtValueVtbl, SetObject), 42},
+        {offsetof(IQW_ExtValueVtbl, Destroy), 44},
+        {offsetof(IQW_ExtSessionVtbl, AddIntArgument), 14},
+        {offsetof(IQW_ExtSessionVtbl, AddArrayArgument), 31},
+        {offsetof(IQW_ExtSessionVtbl, GetArrayField), 73},
+        {offsetof(IQW_ExtSessionVtbl, SetArrayGlobalVar), 173},
+        {offsetof(IQW_ExtSessionVtbl, GetObjectArrayItem), 201},
+        {offsetof(IQW_ExtSessionVtbl, SetObjectArrayItem), 218},
+        {offsetof(IQW_ExtSessionVtbl, ReleaseStorage3), 276},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.offset, r.slot * sizeof(void*));
+}
+
+TEST_F(Extension, TypedSettersCheckTheTypeAndAnyTakesIt)
+{
+    OT_DATA_NODE nodes[2] = {{reinterpret_cast<unsigned long>(ob_dup_string(s(), "keep")), OT_FLAGS_APART, OT_TYPE_STRING},
+                             {0, OT_FLAGS_NULL_APART, OT_TYPE_ANY}};
+    OB_EXT_ARGLIST* list = ob_ext_arglist_create(s(), 2, nodes);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Argument(2), nullptr);
+    EXPECT_EQ(list->Argument(-1), nullptr);
+    IQW_ExtValue* text = list->Argument(0);
+    IQW_ExtValue* any = list->Argument(1);
+
+    EXPECT_EQ(text->SetInt(5), QWX_E_WRONG_KIND);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&nodes[0])), "keep") << "left as it was";
+    EXPECT_EQ(any->SetInt(7), QWX_OK);
+    EXPECT_EQ(any->GetType(), OT_TYPE_INT);
+    EXPECT_EQ(any->GetInt(), 7);
+    EXPECT_EQ(nodes[1].flags & (OT_STYLE_MASK | OT_FLAG_NULL), OT_FLAGS_INLINE16 & OT_STYLE_MASK);
+    EXPECT_EQ(text->SetStringText("new"), QWX_OK);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&nodes[0])), "new");
+    EXPECT_EQ(text->IsNull(), 0);
+    EXPECT_EQ(text->SetToNull(), QWX_OK);
+    EXPECT_EQ(text->IsNull(), 1);
+    EXPECT_EQ(nodes[0].data, 0u) << "the text was freed";
+    list->Destroy(1);
+}
+
+TEST_F(Extension, IncomingReadOnlyRefusesAndByReferenceWritesThrough)
+{
+    OT_DATA_NODE caller = {reinterpret_cast<unsigned long>(ob_dup_string(s(), "before")), OT_FLAGS_APART, OT_TYPE_STRING};
+    OT_DATA_NODE nodes[2] = {{0, OT_FLAGS_APART, OT_TYPE_STRING},
+                             {reinterpret_cast<unsigned long>(ob_dup_string(s(), "fixed")),
+                              static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_READONLY), OT_TYPE_STRING}};
+    OT_REFPAK* pack = ot_build_simple_refpak(s(), &caller, OB_NO_GROUP);
+    ASSERT_NE(pack, nullptr);
+    nodes[0].data = reinterpret_cast<unsigned long>(pack);
+    nodes[0].flags = OT_PASS_BYREF;
+    OB_EXT_ARGLIST* list = ob_ext_arglist_create(s(), 2, nodes);
+    ASSERT_NE(list, nullptr);
+    IQW_ExtValue* by_ref = list->Argument(0);
+    IQW_ExtValue* read_only = list->Argument(1);
+
+    EXPECT_EQ(by_ref->IsByRef(), 1);
+    EXPECT_EQ(by_ref->SetStringText("after"), QWX_OK);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&caller)), "after") << "the caller's variable";
+    EXPECT_EQ(read_only->IsReadOnly(), 1);
+    EXPECT_EQ(read_only->SetStringText("changed"), QWX_E_READ_ONLY);
+    EXPECT_EQ(read_only->SetToNull(), QWX_E_READ_ONLY);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&nodes[1])), "fixed");
+    // A list value starts without a declared type.
+    EXPECT_EQ(read_only->GetClass(), nullptr);
+    list->Destroy(1);
+    ob_free_value(s(), ot_node_ptr(&caller));
+    ob_free_value(s(), ot_node_ptr(&nodes[1]));
+    qwstg_fee(s()->storage, pack);
+}
+
+TEST_F(Extension, FramesOwnWhatTheyHandOutAndRefuseWhatTheyDidNot)
+{
+    EXPECT_EQ(x->Release(), 0) << "no reference was handed out";
+    const unsigned long depth = s()->call_depth;
+    EXPECT_EQ(x->PushLocalFrame(), static_cast<long>(depth + 1));
+    QWX_HANDLE text = x->NewString("hello");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(x->GetString(text), "hello");
+    EXPECT_EQ(x->GetStringLength(text), 5);
+    EXPECT_EQ(x->ReleaseString(text), QWX_OK);
+    EXPECT_EQ(x->GetString(text), nullptr) << "released: null";
+    EXPECT_EQ(x->ReleaseString(text), QWX_OK) << "twice frees nothing";
+
+    const unsigned char bytes[] = {1, 2, 3};
+    QWX_HANDLE blob = x->NewBlob(bytes, 3);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(x->GetBlobLength(blob), 3);
+    EXPECT_EQ(std::memcmp(x->GetBlobData(blob), bytes, 3), 0);
+    EXPECT_EQ(x->SetString(blob, "text"), QWX_E_NULL_POINTER) << "a blob handle is no string";
+    EXPECT_EQ(x->GetBlobLength(blob), 3);
+
+    OT_DATA_NODE foreign = {reinterpret_cast<unsigned long>(ob_dup_string(s(), "vm")), OT_FLAGS_APART, OT_TYPE_STRING};
+    EXPECT_EQ(x->SetString(&foreign, "x"), QWX_E_NULL_POINTER);
+    EXPECT_EQ(x->ReleaseString(&foreign), QWX_OK);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&foreign)), "vm") << "not the session's: left alone";
+    ob_free_value(s(), ot_node_ptr(&foreign));
+
+    char stack_block[8] = {};
+    EXPECT_EQ(x->ReleaseStorage1(stack_block), QWX_E_NULL_POINTER);
+    PSH_DEC* dec = x->NewDecimal();
+    ASSERT_NE(dec, nullptr);
+    EXPECT_EQ(x->SetDecimal(dec, "12.50"), QWX_OK);
+    char* dtext = x->DecimalToString(dec);
+    ASSERT_NE(dtext, nullptr);
+    EXPECT_STREQ(dtext, "12.50");
+    EXPECT_EQ(x->ReleaseDecimalString(dtext), QWX_OK);
+    EXPECT_EQ(x->ReleaseDecimalString(dtext), QWX_E_NULL_POINTER) << "freed once";
+    EXPECT_EQ(x->SetDecimal(dec, "abc"), QWX_OK);
+    EXPECT_EQ(dec->mag[0] | dec->mag[1] | dec->mag[2] | dec->mag[3] | dec->mag[4], 0) << "left zero";
+
+    EXPECT_EQ(x->PopLocalFrame(), static_cast<long>(depth));
+    EXPECT_EQ(x->GetString(text), nullptr) << "the frame's handle is gone with it";
+    EXPECT_EQ(x->PopLocalFrame(), static_cast<long>(depth)) << "the record's own frames stay";
+    EXPECT_EQ(s()->call_depth, depth);
+}
+
+TEST_F(Extension, DatesAndTimesSplitAsBuilt)
+{
+    PSH_TIME* date = x->NewDate();
+    PSH_TIME* time = x->NewTime();
+    PSH_TIME* datetime = x->NewDateTime();
+    ASSERT_TRUE(date && time && datetime);
+    EXPECT_EQ(date->hour, 255);
+    EXPECT_EQ(time->year, static_cast<short>(0x8001));
+    EXPECT_EQ(time->spare, 0);
+    EXPECT_EQ(datetime->year, 0);
+    EXPECT_EQ(datetime->day, 1);
+    EXPECT_EQ(x->SetDate(date, 2003, 7, 15), QWX_OK);
+    short y = 0, m = 0, d = 0, h = 0, mi = 0;
+    EXPECT_EQ(x->SplitDate(date, &y, &m, &d), QWX_OK);
+    EXPECT_EQ(y, 2003);
+    EXPECT_EQ(m, 7);
+    EXPECT_EQ(d, 15);
+    EXPECT_EQ(x->SetTime(time, 10, 20, 12.5), QWX_OK);
+    EXPECT_EQ(time->second, 12);
+    EXPECT_EQ(time->usec, 500000);
+    double sec = 0;
+    EXPECT_EQ(x->SplitTime(time, &h, &mi, &sec), QWX_OK);
+    EXPECT_EQ(h, 10);
+    EXPECT_EQ(mi, 20);
+    EXPECT_DOUBLE_EQ(sec, 12.5);
+    EXPECT_EQ(x->SetDate(nullptr, 1, 1, 1), QWX_E_NULL_POINTER);
+    EXPECT_EQ(x->CopyDateTime(nullptr, date), QWX_E_NULL_POINTER);
+}
+
+TEST_F(Extension, ArraysAddressItemsFirstDimensionFastest)
+{
+    const long bounds[] = {2, 1, 3, 1};  // {upper, lower} per dimension: 1..2 x 1..3
+    QWX_ARRAY* a = x->NewBoundedSimpleArray(OT_TYPE_LONG, 2, bounds);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(x->GetArrayLength(a), 6);
+    const long i21[] = {2, 1}, i12[] = {1, 2}, i03[] = {0, 3};
+    EXPECT_EQ(x->SetLongArrayItem(a, i21, 21), QWX_OK);
+    EXPECT_EQ(x->SetLongArrayItem(a, i12, 12), QWX_OK);
+    EXPECT_EQ(static_cast<OT_DATA_NODE*>(ob_narray_item(s(), a, 1, false))->data, 21u) << "(2,1) is the second";
+    EXPECT_EQ(static_cast<OT_DATA_NODE*>(ob_narray_item(s(), a, 2, false))->data, 12u) << "(1,2) is the third";
+    short is_null = 0;
+    EXPECT_EQ(x->GetLongArrayItem(a, i03, &is_null), 0);
+    EXPECT_EQ(is_null, 1) << "below the lower bound";
+    const long reversed[] = {1, 2};
+    EXPECT_EQ(x->NewBoundedSimpleArray(OT_TYPE_LONG, 1, reversed), nullptr);
+
+    QWX_ARRAY* dyn = x->NewUnboundedSimpleArray(OT_TYPE_INT);
+    ASSERT_NE(dyn, nullptr);
+    const long one[] = {1}, zero_index[] = {0}, three[] = {3};
+    EXPECT_EQ(x->SetIntArrayItem(dyn, three, 9), QWX_OK);
+    EXPECT_EQ(x->GetArrayLength(dyn), 3);
+    EXPECT_EQ(x->GetIntArrayItem(dyn, three, &is_null), 9);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_EQ(x->SetIntArrayItem(dyn, zero_index, 5), QWX_OK);
+    EXPECT_EQ(x->GetIntArrayItem(dyn, zero_index, &is_null), 0);
+    EXPECT_EQ(is_null, 1) << "index 0 of a dynamic array is outside it";
+    EXPECT_EQ(x->GetIntArrayItem(dyn, one, &is_null), 0);
+    OB_NARRAY stranger = {};
+    EXPECT_EQ(x->GetArrayLength(&stranger), 0) << "an array the session never handed out";
+}
+
+TEST_F(Extension, ObjectsLiveWhileAFrameOrAGlobalReferenceHoldsThem)
+{
+    QWX_CLASS* c = native_class();
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(x->GetClassName(c), "n_native");
+    const long before = live();
+    x->PushLocalFrame();
+    QWX_OBJECT* kept = x->NewObject(c);
+    QWX_OBJECT* dropped = x->NewObject(c);
+    ASSERT_TRUE(kept && dropped);
+    EXPECT_EQ(live(), before + 2);
+    EXPECT_EQ(x->GetClassOfObject(kept), c);
+    x->AddGlobalRef(kept);
+    const long count_field = x->GetFieldId(c, "il_count");
+    EXPECT_EQ(count_field, 0);
+    EXPECT_EQ(x->GetFieldId(c, "no_such"), -1);
+    EXPECT_EQ(x->SetLongField(kept, count_field, 42), QWX_OK);
+    short is_null = 1;
+    EXPECT_EQ(x->GetLongField(kept, count_field, &is_null), 42);
+    EXPECT_EQ(is_null, 0);
+    const long name_field = x->GetFieldId(c, "is_name");
+    EXPECT_EQ(x->SetStringTextField(kept, name_field, "kept"), QWX_OK);
+    QWX_HANDLE field_text = x->GetStringField(kept, name_field, &is_null);
+    EXPECT_STREQ(x->GetString(field_text), "kept");
+    EXPECT_EQ(x->ReleaseString(field_text), QWX_OK);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(ot_get_field_lv(s(), kept, name_field))), "kept")
+        << "the field's own text is not the frame's to free";
+    x->PopLocalFrame();
+    EXPECT_EQ(live(), before + 1) << "the frame's object went with it";
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), before + 1) << "the global reference keeps it through a collection";
+    EXPECT_EQ(ob_get_long_field(s(), kept, count_field), 42);
+    x->RemoveGlobalRef(kept);
+    EXPECT_EQ(live(), before);
+}
+
+TEST_F(Extension, CallInformationAndInvocationAnswers)
+{
+    QWX_CLASS* c = native_class();
+    ASSERT_NE(c, nullptr);
+    OB_EXT_CALLINFO info = {};
+    EXPECT_EQ(x->InitCallInfo(c, -1, &info), QWX_E_NO_METHOD);
+    EXPECT_EQ(x->InitCallInfo(nullptr, 0, &info), QWX_E_NULL_POINTER);
+    const unsigned long depth = s()->call_depth;
+    EXPECT_EQ(x->InvokeObjectFunction(nullptr, 0, &info), QWX_E_NULL_POINTER);
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(c);
+    EXPECT_EQ(x->InvokeObjectFunction(o, -1, &info), QWX_E_NO_METHOD);
+    x->PopLocalFrame();
+    EXPECT_EQ(s()->call_depth, depth) << "untouched";
+    EXPECT_EQ(x->GetMethodIdBySignature(c, "constructor", 1, "", 0), 0) << "empty signature: the first of the name";
+    EXPECT_EQ(x->GetMethodIdBySignature(c, "constructor", 0, "", 0), -1) << "not a function";
+
+    ASSERT_EQ(x->InitCallInfo(c, 0, &info), QWX_OK);
+    EXPECT_EQ(info.arguments->Count(), 0);
+    EXPECT_EQ(x->AddLongArgument(&info, 5, 0), QWX_OK);
+    EXPECT_EQ(x->AddStringTextArgument(&info, "arg", 0), QWX_OK);
+    EXPECT_EQ(x->AddStringArgument(&info, nullptr, 1), QWX_OK);
+    ASSERT_EQ(info.arguments->Count(), 3);
+    EXPECT_EQ(info.arguments->Argument(0)->GetLong(), 5);
+    EXPECT_EQ(info.arguments->Argument(2)->GetType(), 0) << "a null pointer-held argument stays empty";
+    IQW_ExtValue* acquired = x->AcquireValue(info.arguments->Argument(1));
+    ASSERT_NE(acquired, nullptr);
+    EXPECT_EQ(info.arguments->Nodes()[1].data, 0u) << "the source gives its data up";
+    x->FreeCallInfo(&info);
+    EXPECT_EQ(info.arguments, nullptr);
+    OB_EXT_CALLINFO stranger = {};
+    EXPECT_EQ(x->AddLongArgument(&stranger, 1, 0), QWX_E_NULL_POINTER);
+    x->ReleaseValue(acquired);
+}
+
+}  // namespace
