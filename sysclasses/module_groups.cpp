@@ -3,6 +3,8 @@
 // groups each module belongs to.
 //
 // Relies on the session record, its root lock and the group accessor.
+#include <string.h>
+
 #include "objects/objects.h"
 #include "sysclasses/sysclasses.h"
 
@@ -10,10 +12,36 @@ namespace qw::sysclasses {
 namespace {
 
 constexpr unsigned short kNoGroup = 0xFFFF;
+constexpr int kMaxLineage = 64;  // deeper than any class chain; ends a damaged one
+
+// Whether the group's name is the module's group name (any extension), without regard to case.
+bool named(obthis* s, OB_GROUP* g, const char* name)
+{
+    const char* text = g ? ob_get_group_name(s, g->id) : nullptr;
+    const size_t n = strlen(name);
+    return text && _strnicmp(text, name, n) == 0 && (text[n] == '\0' || text[n] == '.');
+}
+
+// The module's group where the current object's class or one of its ancestors is the module's
+// class (a script class may derive from it), or null.
+OB_GROUP* lineage_group(obthis* s, const SC_MODULE& module)
+{
+    if (!module.group || !s->instance)
+        return nullptr;
+    const OB_RUNTIME_CLASS* c = ob_get_rtinst_class_ref(s->instance);
+    for (int depth = 0; c && depth < kMaxLineage; c = c->ancestor, ++depth)
+        if (c->class_id == module.class_code && named(s, c->group, module.group))
+            return c->group;
+    return nullptr;
+}
 
 }  // namespace
 
-SC_MODULE g_modules[SC_MODULE_COUNT] = {{{-1}, true}, {{-1}, false}, {{-1}, false}, {{-1}, false}, {{-1}, false}};
+SC_MODULE g_modules[SC_MODULE_COUNT] = {{{-1}, true, nullptr, 0},
+                                        {{-1}, false, "__qw_default_application", 0x8007},
+                                        {{-1}, false, "plugincontextkeyword", 0x8001},
+                                        {{-1}, false, nullptr, 0},
+                                        {{-1}, false, nullptr, 0}};
 
 void sc_register_module(obthis* s, SC_MODULE& module, const VTABLE_INFO* tables, unsigned long group_id,
                         const VTABLE_INFO** out)
@@ -55,7 +83,11 @@ OB_GROUP* sc_module_group(obthis* s, const SC_MODULE& module)
     }
     // Never registered here (a session sharing the system type group, a p-code session reaching
     // a body through its prototype).
-    return module.system_types ? s->system_group : s->current_group;
+    if (module.system_types)
+        return s->system_group;
+    if (OB_GROUP* g = lineage_group(s, module))
+        return g;
+    return s->current_group;
 }
 
 }  // namespace qw::sysclasses

@@ -37,11 +37,15 @@ static_assert(sizeof(SC_STUB_ROW) == 12, "SC_STUB_ROW: library, entry, cache wor
 
 /* A generated module's state: its index word (process-wide, -1 until its first registration; the
  * element of the session's module group-id array it owns) and how a session that never
- * registered it finds its group: the session's system type group, or the current group as the
- * invoke set it. */
+ * registered it finds its group: the session's system type group; or, for a small module, the
+ * group named `group` that defines its class `class_code` in the current object's lineage (a
+ * p-code session reaches a body through its prototype, which leaves the caller's group current);
+ * else the current group. */
 struct SC_MODULE {
     std::atomic<long> index;
     bool system_types;
+    const char* group;
+    unsigned short class_code;
 };
 
 /* A generated body's parameters, from its description row. */

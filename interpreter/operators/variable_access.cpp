@@ -15,6 +15,14 @@ OB_GROUP* group_of(obthis* s, unsigned short group_id)
 
 OB_SYMBLOCK* locals(obthis* s) { return s->routine_inst ? &s->routine_inst->locals : nullptr; }
 
+// The session's copy of the group's shared variables, which its scripts read and write (the
+// group's own block holds the compiled initial values, shared by every session of the group).
+OB_SYMBLOCK* shared(obthis* s, const OB_GROUP* g)
+{
+    OB_GROUP_ENTRY* e = g ? ob_group_entry(s, g->id) : nullptr;
+    return e ? e->shared_symbols : nullptr;
+}
+
 // The converting store: objects and arrays through their assignments (reference records, the old
 // array freed), an any takes the value's type, anything else is converted to the target's type
 // after the target's old data is released.
@@ -61,7 +69,7 @@ OT_DATA_NODE* QWAPI ot_get_local_var(obthis* s, unsigned short group_id, unsigne
 OT_DATA_NODE* QWAPI ot_get_shared_var(obthis* s, unsigned short group_id, unsigned short index)
 {
     OB_GROUP* g = s ? group_of(s, group_id) : nullptr;
-    return g ? ob_get_var(s, &g, g->shared_symbols, index) : nullptr;
+    return g ? ob_get_var(s, &g, shared(s, g), index) : nullptr;
 }
 
 long QWAPI ot_set_local_var(obthis* s, unsigned short index, OT_DATA_NODE* value)
@@ -79,7 +87,7 @@ long QWAPI ot_set_local_var(obthis* s, unsigned short index, OT_DATA_NODE* value
 long QWAPI ot_set_shared_var(obthis* s, unsigned short group_id, unsigned short index, OT_DATA_NODE* value)
 {
     OB_GROUP* g = s && value ? group_of(s, group_id) : nullptr;
-    OT_DATA_NODE* target = g ? ob_get_var(s, &g, g->shared_symbols, index) : nullptr;
+    OT_DATA_NODE* target = g ? ob_get_var(s, &g, shared(s, g), index) : nullptr;
     if (!target)
         return 0;
     store(s, target, value);
@@ -116,7 +124,7 @@ long QWAPI ot_set_shared_array_item(obthis* s, unsigned short group_id, unsigned
 {
     OB_GROUP* g = s && value ? group_of(s, group_id) : nullptr;
     unsigned short item_group = OB_NO_GROUP;
-    OT_DATA_NODE* target = g ? array_item(s, ob_get_var(s, &g, g->shared_symbols, index), item, &item_group) : nullptr;
+    OT_DATA_NODE* target = g ? array_item(s, ob_get_var(s, &g, shared(s, g), index), item, &item_group) : nullptr;
     if (!target)
         return 0;
     store(s, target, value);

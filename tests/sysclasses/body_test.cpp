@@ -58,7 +58,7 @@ long QWAPI recorder(obthis* s, unsigned long n)
     return g_answers[R];
 }
 
-SC_MODULE g_module{{-1}, true};
+SC_MODULE g_module{{-1}, true, nullptr, 0};
 
 template <const SC_BODY* B, long (*Kind)(obthis*, const SC_BODY&)>
 long QWAPI body(obthis* s, unsigned long)

@@ -20,7 +20,7 @@ using namespace qw::sysclasses;
 constexpr unsigned short kKeywords = 16614, kPluginClass = 0x8001;
 constexpr unsigned long kStrings = (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | 0xFFFF;
 
-SC_MODULE g_module{{-1}, false};
+SC_MODULE g_module{{-1}, false, "plugincontextkeyword", kPluginClass};
 const SC_BODY kLookup{&g_module, 0, 0, 4, 0};
 long QWAPI lookup(obthis* s, unsigned long) { return sc_body_contextkeywords(s, kLookup); }
 
@@ -56,7 +56,11 @@ protected:
         s = session.get();
         char module[MAX_PATH];
         ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
-        // The group's class names the system class it overrides through the library list.
+        // The group's class names the system class it overrides through the library list, where
+        // the runtime library's type groups answer. Linked statically, the runtime's own name
+        // would be this executable: the session names the DLL as its runtime library.
+        s->runtime_library = qwstg_strdup(s->storage, module, s->session_pool);
+        ASSERT_NE(s->runtime_library, nullptr);
         const char* names[] = {module};
         ASSERT_EQ(ob_set_liblist(s, names, 1), 1);
         s->mode = OB_MODE_RUNTIME;
@@ -145,22 +149,46 @@ TEST_F(ContextKeywords, EveryMatchInOrderWithoutRegardToCase)
     EXPECT_EQ(errors.take_number(), 0);
 }
 
-TEST_F(ContextKeywords, WithoutAMatchItAnswersMinusOne)
+TEST_F(ContextKeywords, WithoutAMatchTheOverriddenClassAnswers)
 {
-    // Whether or not the class it overrides can be had, a name that matches nothing (a null one
-    // included) answers -1 and fills nothing.
+    // A name that matches nothing (a null one included) asks the implementation the class
+    // overrides, once: its -1 or null answers -1, any other integer 1. Nothing is filled here.
     fill(4, {"A", nullptr});
     fill(5, {"v1", "v2"});
-    for (const char* key : {"z", static_cast<const char*>(nullptr)}) {
-        SCOPED_TRACE(key ? key : "(null)");
+    const struct {
+        const char* key;
+        long base;
+        short expected;
+    } cases[] = {{"z", -1, -1}, {"z", 5, 1}, {"z", 0, 1}, {nullptr, -1, -1}, {nullptr, 7, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key ? c.key : "(null)") + " base " + std::to_string(c.base));
+        g_base_answer = c.base;
+        g_base_calls = 0;
         OB_NARRAY* results = ot_array_create_unbounded(s, kStrings, OT_FLAGS_NULL_APART);
         OT_DATA_NODE out{};
-        ASSERT_EQ(ask(key, results, &out), 0);
-        EXPECT_EQ(static_cast<short>(out.data & 0xFFFF), -1);
+        ASSERT_EQ(ask(c.key, results, &out), 0);
+        EXPECT_EQ(static_cast<short>(out.data & 0xFFFF), c.expected);
         EXPECT_EQ(ot_array_num_items(s, results), 0u);
-        EXPECT_LE(g_base_calls, 1);
-        g_base_calls = 0;
+        EXPECT_EQ(g_base_calls, 1);
+        EXPECT_EQ(errors.take_number(), 0);
     }
+}
+
+TEST_F(ContextKeywords, ABoundedResultArrayEndsAtItsUpperBound)
+{
+    // Two matches into a one-element array: the first is stored, the second raises 20503 and
+    // stores nothing past the end.
+    fill(4, {"k", "K"});
+    fill(5, {"first", "second"});
+    const OB_ARRAY_BOUND kOneItem{1, 1};
+    OB_NARRAY* results = ot_array_create_bounded(s, 1, kStrings, OT_FLAGS_NULL_APART, 1, &kOneItem);
+    ASSERT_NE(results, nullptr);
+    OT_DATA_NODE out{};
+    ask("k", results, &out);
+    EXPECT_EQ(errors.take_number(), 3);  // 20503 as shown
+    EXPECT_EQ(ot_array_num_items(s, results), 1u);
+    EXPECT_EQ(text(results, 0), "first");
+    EXPECT_EQ(g_base_calls, 0);
 }
 
 }  // namespace

@@ -17,13 +17,10 @@ namespace sctest {
 
 inline int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
 
-// The runtime library beside the test, by full path.
-inline std::string runtime_library()
-{
-    char path[MAX_PATH] = {};
-    GetFullPathNameA("qwcore.dll", MAX_PATH, path, nullptr);
-    return path;
-}
+// The runtime library under its own name: qwcore.dll's loader opens that name from the module
+// that holds its code. Named by a path instead, the list would hold it a second time as an
+// application library, whose type groups the class search does not reach.
+inline const char* runtime_library() { return OB_RUNTIME_LIBRARY; }
 
 class DllSession {
 public:
@@ -55,15 +52,14 @@ public:
     // own groups find the system classes they name.
     void run_with_runtime_library()
     {
-        const std::string library = runtime_library();
-        const char* names[] = {library.c_str()};
+        const char* names[] = {runtime_library()};
         ob_set_liblist(s_, names, 1);
         s_->mode = OB_MODE_RUNTIME;
     }
 
     // Opens the system type group of the runtime library (registering its module in a
     // machine-code session).
-    bool open_system_types() { return ob_open_typedef_group(s_, runtime_library().c_str(), "_typedef.grp", 0) == 1; }
+    bool open_system_types() { return ob_open_typedef_group(s_, runtime_library(), "_typedef.grp", 0) == 1; }
 
 private:
     OS_MESSAGEBOX_HOOK box_;

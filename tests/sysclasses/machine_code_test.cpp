@@ -138,6 +138,69 @@ TEST_F(MachineCode, APlaceholderFailsTheInvoke)
     }
 }
 
+// The session's copy of a shared variable of a group (what the group's scripts read).
+OT_DATA_NODE* shared_variable(obthis* s, const OB_GROUP* g, unsigned long index)
+{
+    OB_GROUP_ENTRY* e = g && g->id < s->group_count ? &s->group_table[g->id] : nullptr;
+    OB_LOOKUP* l = e && e->shared_symbols ? e->shared_symbols->lookup : nullptr;
+    return l && index < l->used ? reinterpret_cast<OT_DATA_NODE*>(&l->entries[index].data) : nullptr;
+}
+
+std::string class_of(OT_DATA_NODE* node)
+{
+    if (!node || ot_node_is_null(node) || !node->data)
+        return "(null)";
+    const char* name = nullptr;
+    reinterpret_cast<OB_RTINST*>(node->data)->getClassName(&name);
+    return name ? name : "";
+}
+
+// The default application's object: its constructor makes the five global objects into the
+// group's shared variables, its destructor destroys them. A machine-code session runs the bodies
+// from the module's native table, a p-code session through the routines' prototypes, which leave
+// the caller's group current (none here).
+class DefaultApplication : public ::testing::TestWithParam<long> {};
+
+TEST_P(DefaultApplication, ItsConstructorMakesTheGlobalsAndItsDestructorEndsThem)
+{
+    sctest::DllSession session{GetParam()};
+    obthis* s = session;
+    session.run_with_runtime_library();
+    ASSERT_TRUE(session.open_system_types());
+    OB_GROUP* g = ob_loader_find_group(s, sctest::runtime_library(), "__qw_default_application.apl", 0, 0);
+    ASSERT_NE(g, nullptr);
+    OB_RTINST* app = nullptr;
+    ASSERT_EQ(ob_create_local_object(s, g, 0x8007, nullptr, &app), 0);
+    ASSERT_NE(app, nullptr);
+    OT_DATA_NODE name{};
+    ASSERT_GE(app->getField(0, &name), 0);
+    ASSERT_EQ(name.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_get_valptr(s, &name)), "__qw_default_application");
+
+    const char* expected[] = {"transaction", "dynamicdescriptionarea", "dynamicstagingarea", "error", "message"};
+    std::vector<OB_RTINST*> globals;
+    for (unsigned long i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        OT_DATA_NODE* v = shared_variable(s, g, i);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(class_of(v), expected[i]);
+        globals.push_back(reinterpret_cast<OB_RTINST*>(v->data));
+    }
+    // Five distinct objects.
+    for (size_t i = 0; i < globals.size(); ++i)
+        for (size_t j = i + 1; j < globals.size(); ++j)
+            EXPECT_NE(globals[i], globals[j]);
+
+    ob_destroy_obinst(s, app);
+    for (unsigned long i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(class_of(shared_variable(s, g, i)), "(null)") << "the destructor destroyed it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKindsOfSession, DefaultApplication, ::testing::Values(0L, 1L),
+                         [](const auto& info) { return info.param ? "MachineCode" : "Pcode"; });
+
 TEST(PcodeSession, GetsNoNativeTables)
 {
     sctest::DllSession session{0};
@@ -146,3 +209,4 @@ TEST(PcodeSession, GetsNoNativeTables)
 }
 
 }  // namespace
+

@@ -202,7 +202,7 @@ TEST_F(Stubs, ThePlaceholderRaisesBadFunctionReference)
 class Registration : private BoxHook, public ::testing::Test {
 protected:
     qwt::TestSession first, second;
-    SC_MODULE module{{-1}, true};
+    SC_MODULE module{{-1}, true, nullptr, 0};
     const VTABLE_INFO tables{nullptr, nullptr};
 };
 
@@ -230,7 +230,7 @@ TEST_F(Registration, IndexOncePerProcessIdsPerSession)
 
 TEST_F(Registration, ASessionThatNeverRegisteredReadsNothingPastItsArray)
 {
-    SC_MODULE typedefs{{-1}, true}, small{{-1}, false};
+    SC_MODULE typedefs{{-1}, true, nullptr, 0}, small{{-1}, false, nullptr, 0};
     obthis* s = first.get();
     s->system_group = first.group();
     OB_GROUP* current = reinterpret_cast<OB_GROUP*>(&typedefs);  // never dereferenced
@@ -247,7 +247,7 @@ TEST_F(Registration, ASessionThatNeverRegisteredReadsNothingPastItsArray)
 TEST(RegistrationThreads, EightRootSessionsAtOnceGetOneIndexPerModule)
 {
     OS_MESSAGEBOX_HOOK saved = osSetMessageBoxHook(answer_box);
-    SC_MODULE modules[3] = {{{-1}, true}, {{-1}, false}, {{-1}, false}};
+    SC_MODULE modules[3] = {{{-1}, true, nullptr, 0}, {{-1}, false, nullptr, 0}, {{-1}, false, nullptr, 0}};
     const VTABLE_INFO tables{nullptr, nullptr};
     std::vector<std::unique_ptr<qwt::TestSession>> sessions;
     for (int i = 0; i < 8; ++i)
