@@ -100,9 +100,8 @@ protected:
         GetTempPathA(sizeof dir, dir);
         return std::string(dir) + "qwcomp_" + std::to_string(GetCurrentProcessId()) + ".qwl";
     }
-    // Written for each suite and deleted after it. The first session of each flag is started here:
-    // the template runtimes (made once per process, without an application) cannot be made while
-    // the default application does not start, and that failure shows its box once.
+    // Written for each suite and deleted after it. The first session of each flag is started here,
+    // which makes that flag's template runtime (once per process, without an application).
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(write_fixture_library(library_path()));

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/threads.h"
+#include "windows/windowlayer.h"
 #include "tests/component/fixture.h"
 
 using namespace comptest;
@@ -69,6 +70,40 @@ TEST_F(ComponentSession, SessionsOfOneFlagShareTheirTemplate)
     // Values of both sessions work; each runtime is bound to the thread only during a call.
     EXPECT_EQ(CreateQWIValue(8, session.get(), va.put()), QWRESULT_OK);
     EXPECT_EQ(CreateQWIValue(8, second.get(), vb.put()), QWRESULT_OK);
+}
+
+TEST_F(ComponentSession, TheTemplatesRunTheDefaultApplication)
+{
+    // A runtime made without an application runs the default one in both kinds of session (its
+    // constructor makes the global objects), and no box is shown. The templates of the component
+    // sessions are such runtimes, and every session shares the system type group of its flag's.
+    for (long machine_code : {0L, 1L}) {
+        SCOPED_TRACE(machine_code);
+        qwstg_context* storage = qwstg_begin(0);
+        long status = -1;
+        obthis* rt = FN_RuntimeCreate(GetModuleHandleA("qwcore.dll"), nullptr, nullptr, 0, storage, machine_code,
+                                      nullptr, &status);
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(status, 1);
+        OB_RTINST* app = FN_GetApplicationObInst(rt);
+        ASSERT_NE(app, nullptr);
+        const char* name = nullptr;
+        app->getClassName(&name);
+        EXPECT_STREQ(name, "__qw_default_application");
+        EXPECT_EQ(FN_RuntimeDestroy(rt), 1);
+        qwstg_end(storage);
+    }
+    Hold<QWIString> list, app;
+    make_string(list, library_path().c_str());
+    make_string(app, kFixtureApplication);
+    Hold<QWISession> pcode;
+    ASSERT_EQ(CreateQWISession(app.get(), list.get(), 0, nullptr, pcode.put()), QWRESULT_OK);
+    for (QWISession* s : {session.get(), pcode.get()}) {
+        obthis* vm = vm_of(s);
+        ASSERT_NE(vm, nullptr);
+        EXPECT_NE(vm->system_group_from, nullptr) << "shared from the template";
+        EXPECT_EQ(vm->system_group, vm->system_group_from ? vm->system_group_from->system_group : nullptr);
+    }
 }
 
 TEST_F(ComponentSession, AnExistingRuntimeIsNeverDestroyed)
