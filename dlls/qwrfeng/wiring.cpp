@@ -15,8 +15,9 @@ namespace qw::qwrfeng {
 
 void install_wiring()
 {
-    // grid/model calls up to the presentation (grid/view: the name index; not built yet:
-    // region_list_build, device_scale, ole_controls_destroy) and to export (grid/export: the
+    // grid/model calls up to the presentation (grid/view: the name index; the column regions'
+    // build, rebuild, re-sort, layout and object check; not built yet: device_scale,
+    // ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
     // release; grid/export/saved: the release of a loaded grid's nested-storage record), and to
     // the rows (grid/data: the rows of a grid that goes away).

@@ -167,4 +167,5 @@ void rfParseSparseList(RF_INSTANCE* inst)
 void rfViewModelRows(RF_MODEL_HOOKS* rows)
 {
     rows->rebuild_name_index = rfRebuildNameIndex;
+    rfRegionModelRows(rows);
 }

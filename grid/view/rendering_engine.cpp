@@ -95,6 +95,10 @@ int32_t rf_rendering_engine::invalidateRect(HWND window, const RECT* rect, BOOL 
 
 int32_t rf_rendering_engine::render() { return 0; }
 
+void rf_rendering_engine::endPages(HWND, int32_t, int32_t) {}
+
+void rf_rendering_engine::beginPages(HWND) {}
+
 void rf_rendering_engine::reset()
 {
     Init(grid_, request_);

@@ -31,6 +31,10 @@ public:
     virtual int32_t invalidateRect(HWND window, const RECT* rect, BOOL erase);
     virtual int32_t render();
     virtual void reset();
+    /* After the column strips changed: the page pass ends and starts again (nothing on the screen;
+     * the table renderers collect their pages anew). */
+    virtual void endPages(HWND window, int32_t a, int32_t b);
+    virtual void beginPages(HWND window);
 
     /* Stores the grid and the request, clears the writer and attaches a themed draw service of
      * the grid's window when themed drawing is in force (rfDrawServiceNew); the engine owns it. */

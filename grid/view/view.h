@@ -11,6 +11,7 @@
 #include "grid/model/hooks.h"
 #include "grid/data/hooks.h"
 #include "grid/view/paint/paint.h"
+#include "grid/view/styles/regions.h"
 
 struct RF_VIEW_HANDLERS;
 
