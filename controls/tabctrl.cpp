@@ -1,8 +1,8 @@
-// The tab control "QWTabControl32_90" and QWTCProc: the control and tab records, the flags word
-// kept equal to the style's low word, the tabs and their extended item structure, selection with
-// its notifications, the keyboard, the colours and the stored sizes. The geometry of the strips
-// (rows, scrolling, tab rectangles, margins) is the layout's job: until it is built, the layout
-// step only invalidates the control, the tabs keep empty rectangles and no arrows are shown.
+// The tab control "QWTabControl32_90" and QWTCProc: the flags word kept equal to the style's low
+// word, the tabs and their extended item structure, selection with its notifications, the
+// keyboard, the mouse (selection, the scroll arrows with their repeat timer, hot tracking), the
+// tooltip texts, the colours and the stored sizes. The geometry and the drawing of the strips are
+// in tab_layout.cpp and tab_paint.cpp.
 // Relies on: the image list, the font creation of fonts.cpp, the list controls' text copies.
 #define OEMRESOURCE  // the system's arrow bitmaps
 #include <windows.h>
@@ -12,6 +12,7 @@
 
 #include "controls/class_registry.h"
 #include "controls/controls.h"
+#include "controls/tabctrl.h"
 #include "controls/later_classes.h"
 #include "controls/list_text.h"
 #include "controls/testing.h"
@@ -25,63 +26,9 @@ constexpr int kPaddingAlong = 6;
 constexpr int kPaddingAcross = 4;
 constexpr int kItemExtra = 4;
 constexpr DWORD kExtendedMask = 0xFFFFFE00;  // any bit from QWTCIF_VISIBLE up reads past TCITEMA
-constexpr UINT kTtmDelTool = 0x405;
-constexpr UINT kTooltipInfoSize = 40;
-
-enum class Reason { general = 0, scrolling = 2, selection = 3 };
-
-struct TabControl;
-
-struct TabItem {
-    TabControl* control;
-    BOOL backdrop_set, tab_colour_set, text_colour_set;
-    BOOL disabled;
-    BOOL visible;
-    COLORREF backdrop, tab_colour, text_colour;
-    int image;
-    HBITMAP bitmap;
-    RECT rect;
-    int image_length, image_depth, text_length, text_depth, tab_length, tab_depth;
-    char* text;
-    char* tip;
-    int row;
-    LPARAM value;
-};
-
-struct TabControl {
-    HWND window;
-    DWORD flags;
-    int position;
-    COLORREF background, tab_colour, text_colour;
-    HFONT font;
-    LOGFONTA normal_font, selected_font;
-    BOOL redraw;
-    int count;
-    int selection;
-    int focus;
-    int rows;
-    int selected_row;
-    int item_extra;
-    BOOL fixed_size_set;
-    int fixed_width, fixed_height;
-    int padding_along, padding_across;
-    RECT margins;
-    RECT client;
-    BOOL arrows_shown;
-    int first_visible;
-    RECT forward_arrow, back_arrow;
-    HBITMAP arrows[4];  // forward, forward pressed, back, back pressed
-    TabItem** items;
-    int capacity;
-    QWImageList image_list;
-    HWND tooltip;
-    BOOL themes_allowed;
-    int hot_tab;
-};
-
-TabControl* record_of(HWND window) { return reinterpret_cast<TabControl*>(GetWindowLongPtrA(window, 0)); }
-
-bool vertical_strip(int position) { return position == 0 || position == 2 || position == 4; }
+constexpr UINT_PTR kArrowTimer = 1000;
+constexpr UINT kArrowInterval = 125;
+constexpr UINT kTtmRelayEvent = 0x407;
 
 int position_of(DWORD flags)
 {
@@ -104,6 +51,12 @@ bool bad_index(const TabControl& c, WPARAM index)
 }
 
 bool selectable(const TabControl& c, int i) { return c.items[i]->visible && !c.items[i]->disabled; }
+
+int x_of(LPARAM l) { return static_cast<short>(LOWORD(l)); }
+int y_of(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+
+// Themed drawing is not built: the classic look always runs, and with it no hot tracking.
+bool tab_theme_active(const TabControl&) { return false; }
 
 // ---- notifications -------------------------------------------------------------------------------
 
@@ -129,26 +82,6 @@ LRESULT notify_selection(const TabControl& c, UINT code, int previous, int next)
     note.previous = previous;
     note.next = next;
     return notify(c, note.hdr, code);
-}
-
-// ---- layout and drawing --------------------------------------------------------------------------
-
-void layout(TabControl& c, Reason)
-{
-    if (!c.redraw)
-        return;
-    c.rows = c.count ? 1 : 0;
-    InvalidateRect(c.window, nullptr, TRUE);
-}
-
-void paint(TabControl& c)
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(c.window, &ps);
-    HBRUSH brush = CreateSolidBrush(c.background);
-    FillRect(dc, &ps.rcPaint, brush);
-    DeleteObject(brush);
-    EndPaint(c.window, &ps);
 }
 
 // ---- flags and fonts -----------------------------------------------------------------------------
@@ -182,19 +115,6 @@ void load_arrows(TabControl& c)
     const int* ids = vertical_strip(c.position) ? kVertical : kHorizontal;
     for (int i = 0; i < 4; ++i)
         c.arrows[i] = LoadBitmapA(nullptr, MAKEINTRESOURCEA(ids[i]));
-}
-
-void remove_tools(const TabControl& c)
-{
-    if (!c.tooltip)
-        return;
-    for (int i = 0; i < c.count; ++i) {
-        TOOLINFOA tool{};
-        tool.cbSize = kTooltipInfoSize;
-        tool.hwnd = c.window;
-        tool.uId = static_cast<UINT_PTR>(i);
-        SendMessageA(c.tooltip, kTtmDelTool, 0, reinterpret_cast<LPARAM>(&tool));
-    }
 }
 
 void set_flags(TabControl& c, DWORD flags)
@@ -464,13 +384,174 @@ LRESULT remove_image(TabControl& c, WPARAM which)
     return 0;
 }
 
-void invalidate_selected(const TabControl& c)
+// ---- the mouse -----------------------------------------------------------------------------------
+
+void invalidate_tab(const TabControl& c, int index)
 {
-    if (c.selection < 0)
+    if (index < 0 || index >= c.count)
         return;
-    RECT r = c.items[c.selection]->rect;
+    RECT r = c.items[index]->rect;
     InflateRect(&r, 2, 2);
-    InvalidateRect(c.window, &r, TRUE);
+    InvalidateRect(c.window, &r, FALSE);
+}
+
+void invalidate_arrow(const TabControl& c, UINT which)
+{
+    if (which == kForwardArrowHit)
+        InvalidateRect(c.window, &c.forward_arrow, FALSE);
+    else if (which == kBackArrowHit)
+        InvalidateRect(c.window, &c.back_arrow, FALSE);
+}
+
+// Scrolls the row by one tab forward or back.
+void scroll(TabControl& c, bool forward)
+{
+    if (forward && c.first_visible < c.count - 1)
+        ++c.first_visible;
+    else if (!forward && c.first_visible > 0)
+        --c.first_visible;
+    else
+        return;
+    layout(c, Reason::scrolling);
+}
+
+void release_arrow(TabControl& c, bool release_capture)
+{
+    if (!c.forward_held && !c.back_held)
+        return;
+    const UINT which = c.forward_held ? kForwardArrowHit : kBackArrowHit;
+    const bool was_pressed = c.arrow_pressed != 0;
+    c.forward_held = c.back_held = FALSE;
+    c.arrow_pressed = FALSE;
+    if (c.timer) {
+        KillTimer(c.window, c.timer);
+        c.timer = 0;
+    }
+    if (release_capture && GetCapture() == c.window)
+        ReleaseCapture();
+    if (was_pressed)
+        invalidate_arrow(c, which);
+}
+
+void on_button_down(TabControl& c, LPARAM point)
+{
+    if ((c.flags & TCS_FOCUSONBUTTONDOWN) && !(c.flags & TCS_FOCUSNEVER))
+        SetFocus(c.window);
+    release_arrow(c, true);
+    UINT flags = 0;
+    const int hit = hit_test(c, POINT{x_of(point), y_of(point)}, &flags);
+    if (flags & (kForwardArrowHit | kBackArrowHit)) {
+        (flags & kForwardArrowHit ? c.forward_held : c.back_held) = TRUE;
+        c.arrow_pressed = TRUE;
+        SetCapture(c.window);
+        invalidate_arrow(c, flags & (kForwardArrowHit | kBackArrowHit));
+        c.timer = SetTimer(c.window, kArrowTimer, kArrowInterval, nullptr);
+        c.skip_tick = TRUE;
+        return;
+    }
+    if (hit < 0)
+        return;
+    if (hit != c.selection || (c.flags & TCS_FOCUSNEVER)) {
+        if (!c.items[hit]->disabled)
+            select(c, static_cast<WPARAM>(hit), true);
+    } else if (!(c.flags & TCS_FOCUSNEVER)) {
+        SetFocus(c.window);
+    }
+}
+
+void on_button_up(TabControl& c)
+{
+    notify(c, NM_CLICK);
+    if (c.arrow_pressed && (c.forward_held || c.back_held))
+        scroll(c, c.forward_held != 0);
+    release_arrow(c, true);
+}
+
+void on_timer(TabControl& c, WPARAM id)
+{
+    if (id != kArrowTimer)
+        return;
+    if (c.skip_tick) {
+        c.skip_tick = FALSE;
+        return;
+    }
+    if (c.arrow_pressed && (c.forward_held || c.back_held))
+        scroll(c, c.forward_held != 0);
+}
+
+void on_mouse_move(TabControl& c, LPARAM lparam)
+{
+    const POINT point{x_of(lparam), y_of(lparam)};
+    if (c.forward_held || c.back_held) {
+        const RECT& arrow = c.forward_held ? c.forward_arrow : c.back_arrow;
+        const BOOL over = PtInRect(&arrow, point);
+        if (over != c.arrow_pressed) {
+            c.arrow_pressed = over;
+            invalidate_arrow(c, c.forward_held ? kForwardArrowHit : kBackArrowHit);
+        }
+        c.hot_arrow = 0;
+        return;
+    }
+    if (!tab_theme_active(c))
+        return;  // hot tracking goes with the tab theme
+    UINT flags = 0;
+    const int hit = hit_test(c, point, &flags);
+    const UINT arrow = flags & (kForwardArrowHit | kBackArrowHit);
+    auto clear = [&] {
+        invalidate_tab(c, c.hot_tab);
+        invalidate_arrow(c, c.hot_arrow);
+        c.hot_tab = -1;
+        c.hot_arrow = 0;
+    };
+    if (arrow) {
+        if (arrow != c.hot_arrow) {
+            clear();
+            c.hot_arrow = arrow;
+            invalidate_arrow(c, arrow);
+        }
+    } else if (hit >= 0) {
+        if (hit != c.hot_tab) {
+            clear();
+            if (hit != c.selection) {
+                c.hot_tab = hit;
+                invalidate_tab(c, hit);
+            }
+        }
+    } else {
+        clear();
+    }
+    if ((c.hot_tab >= 0 || c.hot_arrow) && !c.leave_tracking) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, c.window, 0};
+        c.leave_tracking = TrackMouseEvent(&track);
+    }
+}
+
+void relay_to_tooltip(const TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG m{};
+    m.hwnd = c.window;
+    m.message = message;
+    m.wParam = wparam;
+    m.lParam = lparam;
+    SendMessageA(c.tooltip, kTtmRelayEvent, 0, reinterpret_cast<LPARAM>(&m));
+}
+
+// A tab's tooltip text, or the request passed to the parent with the tab index.
+LRESULT on_notify(TabControl& c, LPARAM lparam)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lparam);
+    if (!header || header->code != TTN_NEEDTEXTA)
+        return 0;
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(lparam);
+    std::memset(info->szText, 0, 4);
+    const int index = static_cast<int>(info->hdr.idFrom);
+    if (index < 0 || index >= c.count)
+        return 0;
+    if (c.items[index]->tip)
+        info->lpszText = c.items[index]->tip;
+    else
+        SendMessageA(GetParent(c.window), WM_NOTIFY, static_cast<WPARAM>(index), lparam);
+    return 0;
 }
 
 LRESULT set_colour(TabControl& c, COLORREF& which, LPARAM colour)
@@ -513,6 +594,8 @@ TabControl* create(HWND window, const CREATESTRUCTA* cs)
 
 void destroy(TabControl* c)
 {
+    if (c->timer)
+        KillTimer(c->window, c->timer);
     delete_all(*c);
     QwHeap_free(c->items);
     for (HBITMAP b : c->arrows)
@@ -528,6 +611,8 @@ void destroy(TabControl* c)
 LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
 {
     HWND w = c.window;
+    if (c.tooltip && message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)
+        relay_to_tooltip(c, message, wparam, lparam);
     switch (message) {
     case WM_SIZE:
         if (wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED) {
@@ -539,20 +624,48 @@ LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SETFOCUS:
         notify(c, NM_SETFOCUS);
         c.focus = c.selection;
-        invalidate_selected(c);
+        invalidate_strips(c, Reason::focus);
         return 0;
     case WM_KILLFOCUS:
         notify(c, NM_KILLFOCUS);
         c.focus = -1;
-        invalidate_selected(c);
+        invalidate_strips(c, Reason::focus);
         return 0;
     case WM_SETREDRAW:
         c.redraw = wparam != 0;
         layout(c, Reason::general);
         return 0;
     case WM_PAINT:
+        if ((static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & 0xFFFF) != (c.flags & 0xFFFF))
+            set_flags(c, (c.flags & 0xFFFF0000) | (static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & 0xFFFF));
         paint(c);
         return 0;
+    case WM_NOTIFY:
+        return on_notify(c, lparam);
+    case WM_TIMER:
+        on_timer(c, wparam);
+        return 0;
+    case WM_MOUSEMOVE:
+        on_mouse_move(c, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        on_button_down(c, lparam);
+        return 0;
+    case WM_RBUTTONDOWN:
+        release_arrow(c, true);
+        return 0;
+    case WM_CAPTURECHANGED:
+        release_arrow(c, false);
+        return 0;
+    case WM_MOUSELEAVE:
+        if (tab_theme_active(c)) {
+            invalidate_tab(c, c.hot_tab);
+            invalidate_arrow(c, c.hot_arrow);
+        }
+        c.hot_tab = -1;
+        c.hot_arrow = 0;
+        c.leave_tracking = FALSE;
+        return DefWindowProcA(w, message, wparam, lparam);
     case WM_SETFONT:
         c.font = reinterpret_cast<HFONT>(wparam);
         rebuild_fonts(c);
@@ -573,10 +686,11 @@ LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
         on_key_down(c, wparam, lparam);
         return 0;
     case WM_LBUTTONUP:
-        notify(c, NM_CLICK);
+        on_button_up(c);
         return 0;
     case WM_LBUTTONDBLCLK:
         notify(c, NM_DBLCLK);
+        on_button_down(c, lparam);
         return 0;
     case WM_RBUTTONUP:
         notify(c, NM_RCLICK);
@@ -642,11 +756,12 @@ LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
     case TCM_SETCURSEL:
     case TCM_SETCURFOCUS:
         return select(c, wparam, false);
-    case TCM_HITTEST:
-        // Without tab geometry nothing is hit.
-        if (auto* info = reinterpret_cast<TCHITTESTINFO*>(lparam); info && !IsBadWritePtr(info, sizeof *info))
-            info->flags = TCHT_NOWHERE;
-        return -1;
+    case TCM_HITTEST: {
+        auto* info = reinterpret_cast<TCHITTESTINFO*>(lparam);
+        if (!info || IsBadWritePtr(info, sizeof *info))
+            return -1;
+        return hit_test(c, info->pt, &info->flags);
+    }
     case TCM_SETITEMEXTRA:
         c.item_extra = static_cast<int>(wparam);
         return 1;
@@ -709,6 +824,9 @@ POINT tab_padding(HWND window)
     const TabControl* c = record_of(window);
     return c ? POINT{c->padding_along, c->padding_across} : POINT{0, 0};
 }
+
+COLORREF tab_light_colour(HDC dc, COLORREF colour) { return light_colour(dc, colour); }
+COLORREF tab_dark_colour(HDC dc, COLORREF colour) { return dark_colour(dc, colour); }
 
 }  // namespace qw::controls
 

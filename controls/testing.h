@@ -28,6 +28,9 @@ int live_own_image_lists();
 bool tab_themes_allowed(DWORD platform, DWORD major, DWORD minor);
 /* A tab control's paddings: x along the strip, y across it. */
 POINT tab_padding(HWND window);
+/* The light and dark colours a tab control draws a disabled tab's content in, for a tab colour. */
+COLORREF tab_light_colour(HDC dc, COLORREF colour);
+COLORREF tab_dark_colour(HDC dc, COLORREF colour);
 
 /* The letter a colour button writes over its swatch for a stored colour value (0 for none). */
 char toolbar_colour_letter(unsigned long colour);
