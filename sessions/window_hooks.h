@@ -23,7 +23,13 @@
     /* FN_RuntimeCreateChild (parent, storage, child out) -> 0 or E_FAIL; empty: E_FAIL */               \
     X(optional, long, runtime_create_child, (obthis * parent, qwstg_context * storage, obthis * *child)) \
     /* FN_GetExeInstance; empty: the process's executable */                                              \
-    X(optional, HINSTANCE, exe_instance, (obthis * s))
+    X(optional, HINSTANCE, exe_instance, (obthis * s))                                                    \
+    /* FN_Init (session, storage, no executable instance, embedded flag 1) of a type-information         \
+     * session -> nonzero done; empty: no type-information session is made for a library list */         \
+    X(optional, long, init_window_layer, (obthis * s, qwstg_context * storage))                           \
+    /* diagnostics: ob_link_project (session, group id) -> 1 linked; empty: nothing is linked, and a     \
+     * type-information session has no default application */                                            \
+    X(optional, long, link_project, (obthis * s, unsigned short group_id))
 
 QW_HOOK_ROWS(OB_WINDOW_HOOKS, OB_WINDOW_HOOKS_TABLE)
 

@@ -18,6 +18,7 @@
 #include "foundation/hook_table.h"
 #include "objects/objects.h"
 #include "interpreter/interpreter.h"
+#include "diagnostics/ide/native_objects.h"
 
 #include <stddef.h>
 

@@ -75,7 +75,9 @@ void install_session_rows()
     // diagnostics, build support (not built): copy_class_entries, move_class_entries, delete_class_entries
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
     rows.release_group_table = [](obthis* s) { ob_release_group_table(s); };
-    // types layer (not built): reset_group_shared, free_typeinfo_sessions
+    // types layer (not built): reset_group_shared
+    // sessions/reflection: the type-information sessions of the run
+    rows.free_typeinfo_sessions = [](obthis* s) { ob_free_typeinfo_sessions(s); };
     // sessions: the request queue is made, flushed and freed with the session; its object
     //   lets go of it
     rows.request_queue_create = [](obthis* s) { return ob_request_queue_create(s); };
@@ -109,6 +111,11 @@ void install_window_rows()
         return FN_RuntimeCreateChild(parent, storage, child);
     };
     rows.exe_instance = [](obthis* s) { return FN_GetExeInstance(s); };
+    rows.init_window_layer = [](obthis* s, qwstg_context* storage) -> long {
+        return FN_Init(s, storage, nullptr, 1) != nullptr;
+    };
+    // diagnostics
+    rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     ob_install_window_hooks(rows);
 }
 

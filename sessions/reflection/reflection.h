@@ -1,7 +1,8 @@
-/* Reflection by name: the definition objects (ClassDefinition, ScriptDefinition, TypeDefinition)
- * that FindClass, FindFunctionDefinition and FindType answer, resolved in a type-information
- * session for a library list (or the calling session's own list when none is given). Part of the
- * sessions layer's front door (sessions/sessions.h); include that. */
+/* Reflection: the definition objects (ClassDefinition, TypeDefinition, EnumerationDefinition ...)
+ * through which scripts and hosts inspect classes and types by name, resolved in a
+ * type-information session for a library list (or the calling session's own list when none is
+ * given), and the routines of the reflection classes. Part of the sessions layer's front door
+ * (sessions/sessions.h); include that. */
 #ifndef QW_SESSIONS_REFLECTION_REFLECTION_H
 #define QW_SESSIONS_REFLECTION_REFLECTION_H
 
@@ -11,23 +12,59 @@ struct OB_RTINST;
 
 QW_EXTERN_C_BEGIN
 
-/* A new definition object of the name (a class name may be written library`name), or null when
- * the name is unknown; libraries holds count library names, or is null. Stand-ins in
- * reflection_stub.cpp answer null until reflection lands. */
+/* ---- type-information sessions: where reflection resolves names for one library list ---- */
+struct OB_TYPEINFO_SESSION;
+/* The record for the library list (null or a count of 0: the session's own list), made when none
+ * matches (names compare exactly, in order); null when it cannot be made. No reference is added
+ * to a record found; a new one starts with one. */
+OB_TYPEINFO_SESSION* QWAPI ob_get_typeinfo_session(obthis* s, char** libraries, unsigned long count);
+/* A new auxiliary session over the list (after the runtime library), sharing the owner's system
+ * type group; null when it cannot be made. The calling thread stays bound to the owner. */
+obthis* QWAPI ob_create_typeinfo_runtime(obthis* owner, const char* storage_name, char** libraries,
+                                         unsigned long count);
+/* Drops one reference: the new count. A record of an auxiliary list is destroyed at 0, and at 1
+ * its session's library files are closed (the session is kept). */
+long QWAPI ob_release_typeinfo_session(OB_TYPEINFO_SESSION* record);
+/* Every record of the session, at the end of its run. */
+void QWAPI ob_free_typeinfo_sessions(obthis* s);
+
+/* ---- finders ---- */
+/* 0 and the component face of a new definition (its reference is the caller's to add), or
+ * 0x80040c83 and null when the name names nothing of the kind; libraries holds count names or is
+ * null. A class name may be written global`class. */
+long QWAPI ob_find_class_definition(obthis* s, const char* name, char** libraries, long count, void** face);
+long QWAPI ob_find_type_definition(obthis* s, const char* name, char** libraries, long count, void** face);
+long QWAPI ob_find_script_definition(obthis* s, const char* name, char** libraries, long count, void** face);
+/* The script object of the definition found, made in the asking session, or null. */
 OB_RTINST* QWAPI ob_class_definition_from_name(obthis* s, const char* name, char** libraries, long count);
 OB_RTINST* QWAPI ob_script_definition_from_name(obthis* s, const char* name, char** libraries, long count);
 OB_RTINST* QWAPI ob_type_definition_from_name(obthis* s, const char* name, char** libraries, long count);
 
-/* The component lookups of a component session (a QWISession): 0 with the definition's component
- * face (the caller adds its reference), or the component failure 0x80043c00. Stand-ins in
- * component_definitions_stub.cpp answer the failure until the definition objects are built. */
+/* The component lookups of a component session (a QWISession), without a library list: 0 with the
+ * definition's component face (the caller adds its reference), or 0x80040c83 and null. */
 long QWAPI OBFindClassDefinition(obthis* s, void* session, const char* name, void** definition);
 long QWAPI OBFindTypeDefinition(obthis* s, void* session, const char* name, void** definition);
 long QWAPI OBFindScriptDefinition(obthis* s, void* session, const char* name, void** definition);
-/* The ArrayBounds definition object of one dimension, made in the session's type-information
- * session and answered through its QWIArrayBounds face: 0, or 0x80043c00 (stand-in: always the
- * failure, the definition objects are not built). */
+/* The ArrayBounds definition object of one dimension, made in the session's own type-information
+ * session and answered through its QWIArrayBounds face with one reference: 0, or 0x80043c00. */
 long QWAPI ob_create_array_bounds_definition(obthis* s, long lower, long upper, void** bounds);
+
+/* ---- the routines of the reflection classes (session, argument count), bound by name ---- */
+#define OB_REFLECTION_ROUTINES(X)                                                                 \
+    X(QuillObject_getClassDefinition) X(ClassDefinitionObject_destroyObject)                      \
+    X(TypeDefinition_GetName) X(TypeDefinition_GetLibraryName) X(TypeDefinition_GetDataTypeOf)    \
+    X(TypeDefinition_GetCategory) X(TypeDefinition_GetIsVariableLength)                           \
+    X(TypeDefinition_GetIsSystemType) X(TypeDefinition_GetIsVisualType)                           \
+    X(TypeDefinition_GetIsStructure) X(TypeDefinition_GetClassType)                               \
+    X(ClassDef_GetAncestor) X(ClassDef_GetWithInClass) X(ClassDef_GetIsAutoinstantiate)           \
+    X(ClassDef_GetNestedClass) X(ClassDef_GetNestedClassList) X(ClassDef_GetNumNstClasses)        \
+    X(fn1DLowerBound) X(ArrayBounds_getLowerbound) X(ArrayBounds_getUpperbound)                   \
+    X(EnumerationItemDefinition_getName) X(EnumerationItemDefinition_getValue)                    \
+    X(EnumerationDefinition_EnumUpperBound) X(EnumerationDefinition_GetEnumeration)               \
+    X(EnumerationDefinition_GetEnumerationList)
+#define OB_DECLARE_REFLECTION_ROUTINE(name) long QWAPI name(obthis* s, unsigned long argc);
+OB_REFLECTION_ROUTINES(OB_DECLARE_REFLECTION_ROUTINE)
+#undef OB_DECLARE_REFLECTION_ROUTINE
 
 QW_EXTERN_C_END
 

@@ -1,7 +1,6 @@
 // What objects and classes are (TypeOf, ClassName), the application and parent objects,
 // SetActionCode, Drag and the filling of a RuntimeError object, on instances of builder-made
-// classes over the runtime's own system type group; the reflection lookups answer no object
-// until reflection is there.
+// classes over the runtime's own system type group; the reflection lookups by name.
 #include "tests/builtins/builtin_call.h"
 
 #include <set>
@@ -200,21 +199,30 @@ TEST_F(Objects, RuntimeErrorObjectReceivesTheCreatingLocation)
     EXPECT_EQ(s()->flags & OB_FLAG_RAW_ERRORS, 0u) << "the flag is set for the filling only";
 }
 
-TEST_F(Objects, ReflectionLookupsAnswerNoObjectYet)
+TEST_F(Objects, ReflectionLookupsByName)
 {
-    char* name = qwstg_strdup(s()->storage, "n_user", nullptr);
     const struct {
         Builtin builtin;
         unsigned short type;
-    } lookups[] = {{fnFindClass, 16568}, {fnFindFunctionDefinition, 16566}, {fnFindType, 16567}};
+        const char* name;
+        bool found;
+    } lookups[] = {{fnFindClass, 16568, "app", true},
+                   {fnFindType, 16567, "app", true},
+                   {fnFindType, 16567, "string", true},
+                   {fnFindClass, 16568, "no_such_class", false},
+                   // global functions are not described yet
+                   {fnFindFunctionDefinition, 16566, "f_none", false}};
     for (const auto& l : lookups) {
-        char* copy = qwstg_strdup(s()->storage, name, nullptr);
+        SCOPED_TRACE(l.name);
+        char* copy = qwstg_strdup(s()->storage, l.name, nullptr);
         const OT_RETURN_VAL r = call(l.builtin, {{reinterpret_cast<unsigned long>(copy), OT_FLAGS_APART, OT_TYPE_STRING}});
-        EXPECT_TRUE(is_null(r));
+        EXPECT_EQ(is_null(r), !l.found);
         EXPECT_EQ(r.node.type, l.type);
+        if (l.found) {
+            EXPECT_NE(ob_get_native_ptr_field(s(), reinterpret_cast<OB_RTINST*>(r.node.data)), nullptr);
+        }
         EXPECT_TRUE(is_null(call(l.builtin, {{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING}})));
     }
-    qwstg_fee(s()->storage, name);
 }
 
 }  // namespace
