@@ -11,6 +11,7 @@
 #include "grid/model/hooks.h"
 #include "grid/data/hooks.h"
 #include "grid/view/paint/paint.h"
+#include "grid/view/styles/grid_style.h"
 #include "grid/view/styles/regions.h"
 
 struct RF_VIEW_HANDLERS;
@@ -278,8 +279,6 @@ void rfSizeToDisplayRect(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int ole, 
 void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfPreviewBandPageRect(RF_INSTANCE* grid, RF_BAND* band);
-void rfDrawGridLines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
-int rfGridLinesInForce(RF_INSTANCE* grid);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
 void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 /* The cells of the edit styles (check boxes, radio buttons, drop-down cells in the rectangle for
@@ -294,5 +293,10 @@ void rfDrawDropDownCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* ob
 void rfCreateEditControl(RF_INSTANCE* grid, RF_GOB* object);
 void rfBuildCodeTable(RF_INSTANCE* grid, int column);
 void rfSelectionHighlight(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect);
+/* The selection as text (new in the grid's storage; null for none) and the selection set from a
+ * text (1, or 0 for a malformed one) (grid/view/scroll/selection_stub.cpp until they are built:
+ * no selection is described and none is set). */
+char* rfDescribeSelection(RF_INSTANCE* grid);
+int rfSetSelection(RF_INSTANCE* grid, const char* text);
 
 #endif

@@ -176,7 +176,7 @@ void rfPaint(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
             rfPaintRows(g, c);
         paintLayer(g, c, g->footer_band, d->last_visible_row);
         if (!cancelled(g) && (g->presentation_style == kGridPresentation || g->presentation_style == kCrosstabPresentation))
-            rfDrawGridLines(g, c);
+            rfGridPaintLines(g, c);
         paintLayer(g, c, g->foreground_band, d->last_visible_row);
         if (c->scratch)
             qwstg_fee(g->stg, c->scratch);
@@ -347,7 +347,7 @@ void rfPaintRows(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
             rfDrawBandObjects(g, c, r, detail->first_object);
             c->clip_region = nullptr;
             if (plain && r == d->current_row && g->row_indicator_mode != 0 &&
-                (g->row_indicator_mode != 1 || !rfGridLinesInForce(g)))
+                (g->row_indicator_mode != 1 || !rfGridLinesShown(g)))
                 rfDrawRowIndicator(g, c);
             if (g->presentation_style == kLabelPresentation && (preview(g) || metafile(g)))
                 rfDrawLabelExtras(g, c, r);

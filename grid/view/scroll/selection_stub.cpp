@@ -1,5 +1,7 @@
-/* Stand-in of the mark a mouse range selection draws over an object, whose own code comes with
- * the mouse selection: until then nothing is marked. Replaced in place. */
+/* Stand-ins of the mouse range selection, whose own code comes with it: until then nothing is
+ * marked, no selection is described and none is set. Replaced in place. */
 #include "grid/view/view.h"
 
 void rfSelectionHighlight(RF_INSTANCE*, RF_PAINT_CONTEXT*, RF_GOB*, const RECT*) {}
+char* rfDescribeSelection(RF_INSTANCE*) { return nullptr; }
+int rfSetSelection(RF_INSTANCE*, const char*) { return 0; }

@@ -1,0 +1,203 @@
+/* The grid lines of the grid and crosstab styles, drawn after the rows' objects: a line under
+ * every shown row (in pieces where columns suppress repeating values), under the summary band
+ * after the last row, a vertical line at every strip's right edge (with the header bands' own
+ * segments, none between crosstab columns under one heading), and the frame lines of the page.
+ * The colour is the button face, its shadow over a detail band of that colour, black on the
+ * printer. Relies on the regions, the window conversions, band rectangles and rows of paint/. */
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+namespace qw::grid::view {
+namespace {
+
+constexpr uint32_t kTransparent = 0x20000000u;
+
+bool preview(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PRINT_PREVIEW) != 0; }
+bool printing(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_DEVICE_SCALING) != 0; }
+bool nestedChild(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_NESTED_CHILD) != 0; }
+
+struct Painter {
+    RF_INSTANCE* g;
+    RF_PAINT_CONTEXT* c;
+    RF_REGION_LIST* list;
+    COLORREF colour;
+    int escape;
+    HRGN paint_region;
+
+    void line(int x1, int y1, int x2, int y2) const
+    {
+        RECT test{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+        if (!rfRectMeetsUpdate(g, c, &test))
+            return;
+        rfDrawRule(g, c->hdc, x1, y1, x2, y2, colour, escape);
+    }
+    int32_t left(int i) const { return rfObjXToWindow(g, c->pane, rfGridObjectX(g, list->entries[i].column), 1); }
+    int32_t width(int i) const { return rfGridObjectWidth(g, list->entries[i].column); }
+};
+
+/* The lines' colour for the grid's detail band. */
+COLORREF lineColour(RF_INSTANCE* g)
+{
+    if (printing(g))
+        return RGB(0, 0, 0);
+    uint32_t stored = g->detail_band && g->detail_band->color ? static_cast<uint32_t>(rfAttrForRow(g, g->detail_band->color))
+                                                              : g->background_color;
+    if (stored & kTransparent)
+        stored = g->background_color;
+    const COLORREF band = rfResolveColor(stored);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    return band != face ? face : GetSysColor(COLOR_BTNSHADOW);
+}
+
+/* The text of the heading object that a strip holds in the header band, or null. */
+const char* headingText(RF_INSTANCE* g, RF_REGION_LIST* list, int i, RF_BAND* band)
+{
+    shlist* objects = list->entries[i].objects;
+    for (shlist_node* n = objects ? objects->first : nullptr; n; n = n->next) {
+        auto* o = static_cast<RF_GOB*>(n->data);
+        if (o->band == band && o->kind == RF_KIND_TEXT && o->part)
+            return rfEvalStringAttr(g, static_cast<RF_GOB_TEXT*>(o->part)->text);
+    }
+    return nullptr;
+}
+
+bool sameHeading(RF_INSTANCE* g, RF_REGION_LIST* list, int i, RF_BAND* band)
+{
+    if (i + 1 >= list->count)
+        return false;
+    const char* a = headingText(g, list, i, band);
+    if (!a)
+        return false;
+    char* kept = qwstg_strdup(g->stg, a, g->stg_pool); /* the next evaluation may reuse the text */
+    const char* b = headingText(g, list, i + 1, band);
+    const bool same = kept && b && lstrcmpA(kept, b) == 0;
+    qwstg_fee(g->stg, kept);
+    return same;
+}
+
+} // namespace
+} // namespace qw::grid::view
+
+using namespace qw::grid::view;
+
+void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
+{
+    auto* list = g ? static_cast<RF_REGION_LIST*>(g->region_list) : nullptr;
+    if (!list || list->count == 0 || !c || !c->hdc || !rfGridLinesShown(g))
+        return;
+    RF_DEFINITION* d = g->definition;
+    const bool out = preview(g) || printing(g);
+    HDC dc = c->hdc;
+    Painter p{g, c, list, lineColour(g), 0, nullptr};
+    const int32_t saved_row = g->eval_row;
+    g->eval_row = d && d->first_visible_row >= 0 ? d->first_visible_row : 0;
+
+    /* the ends of the horizontal lines */
+    const int32_t page_left = out ? g->page_origin_x : 0;
+    const int32_t page_right = g->page_origin_x + (g->page_width - g->page_margin_right - g->page_origin_x);
+    int32_t right = -1;
+    for (int i = 0; i < list->count; ++i) {
+        if (out && p.left(i) >= page_right)
+            break;
+        right = p.left(i) + p.width(i);
+    }
+    if (!out)
+        right = std::min<int32_t>(right, g->client_width);
+    if (right < 0) {
+        g->eval_row = saved_row;
+        return;
+    }
+    const int32_t left = page_left - (printing(g) ? 0 : g->hscroll_x);
+
+    HRGN saved_clip = CreateRectRgn(0, 0, 0, 0);
+    const bool had_clip = GetClipRgn(dc, saved_clip) == 1;
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+
+    /* rows */
+    const int32_t header_top = preview(g) ? g->page_origin_y - g->preview_scroll_y : 0;
+    const int32_t header_bottom = header_top + rfBandListHeight(g, g->header_bands);
+    int32_t last_row_y = header_bottom;
+    if (g->detail_band && g->detail_band->clip_region)
+        SelectClipRgn(dc, g->detail_band->clip_region);
+    if (d && d->first_visible_row >= 0) {
+        for (int32_t r = d->first_visible_row; r <= d->last_visible_row; ++r) {
+            RF_LINE_RECORD* line = rfLayoutLine(g, r);
+            if (!line)
+                continue;
+            const int32_t y = rfObjYToWindow(g, g->detail_band, line->y + line->height, 1) - 1;
+            p.line(left, y, right, y);
+            last_row_y = std::max(last_row_y, y);
+        }
+    }
+    SelectClipRgn(dc, had_clip ? saved_clip : nullptr);
+    if (d && g->summary_band && d->last_visible_row >= 0 && d->last_visible_row == rfPrimaryRowCount(g) - 1) {
+        const int32_t h = rfBandDeviceHeight(g, g->summary_band);
+        if (h > 0) {
+            const int32_t y = rfObjYToWindow(g, g->summary_band, h, 1);
+            p.line(left, y, right, y);
+        }
+    }
+
+    /* vertical lines */
+    for (int i = 0; i < list->count; ++i) {
+        const int32_t w = p.width(i);
+        if (w <= 0)
+            continue;
+        const int32_t x = p.left(i) + w;
+        if (out && p.left(i) >= page_right && i != list->count - 1)
+            continue;
+        const bool last = i == list->count - 1;
+        if (last || (g->presentation_style == RF_STYLE_CROSSTAB && list->entries[i].column->kind == RF_KIND_COLUMN &&
+                     !headingText(g, list, i, g->header_bands))) {
+            p.line(x, header_top, x, last_row_y);
+            continue;
+        }
+        p.line(x, header_bottom, x, last_row_y);
+        int32_t band_top = header_top;
+        for (RF_BAND* b = g->header_bands; b && b->next; b = b->next) {
+            const int32_t band_bottom = band_top + rfBandDeviceHeight(g, b) + 1;
+            if (!(g->presentation_style == RF_STYLE_CROSSTAB && sameHeading(g, list, i, b)))
+                p.line(x, band_top, x, band_bottom);
+            band_top = band_bottom;
+        }
+    }
+
+    /* frame lines */
+    if (out || nestedChild(g))
+        p.line(left, header_top, left, last_row_y);
+    p.line(left, header_bottom - 1, right, header_bottom - 1);
+    if (out || nestedChild(g) || (g->header_bands && g->header_bands->next))
+        p.line(left, header_top, right, header_top);
+    if (g->header_bands && g->header_bands->next) {
+        const int inset = rfGridLineInset(g);
+        for (RF_BAND* b = g->header_bands->next; b; b = b->next) {
+            const int32_t y = header_top + rfBandOffset(g, g->header_bands, b);
+            for (int i = 0; i < list->count; ++i) {
+                if (p.width(i) <= 0 || list->entries[i].column->kind == RF_KIND_COMPUTE)
+                    continue;
+                p.line(std::max(left, p.left(i) - inset), y, std::min(right, p.left(i) + p.width(i)), y);
+            }
+        }
+    }
+
+    SelectObject(dc, old_pen);
+    SelectClipRgn(dc, had_clip ? saved_clip : nullptr);
+    DeleteObject(saved_clip);
+    g->eval_row = saved_row;
+    if (!out && d && d->current_row >= d->first_visible_row && d->current_row <= d->last_visible_row &&
+        g->row_indicator_mode == 1)
+        if (RF_LINE_RECORD* line = rfLayoutLine(g, d->current_row)) {
+            const int32_t offset = c->row_offset;
+            RF_BAND* band = c->band;
+            c->row_offset = line->y;
+            c->band = g->detail_band;
+            rfDrawRowIndicator(g, c);
+            c->row_offset = offset;
+            c->band = band;
+        }
+}

@@ -1,0 +1,289 @@
+// The grid presentation style: grid lines by grid.lines and output, their colour on the canvas,
+// the column-edge and heading hit test, scroll snapping, the columns under a rectangle, and the
+// finished drags (resize, collapse, move) with their notifications on a grid window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/model/model.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+// Three columns laid out at 2 (60 wide), 64 (70) and 136 (80) under one header band, three rows.
+std::string Syntax(const char* rowframe_extra = "", const char* detail_colour = "16777215")
+{
+    return std::string("release 9;\nrowframe(units=1 processing=1 color=16777215 ") + rowframe_extra +
+           ")\nheader(height=20)\ndetail(height=20 color=\"" + detail_colour +
+           "\")\n"
+           "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
+           "text(band=header text=\"A\" name=a_t x=\"10\" y=\"0\" width=\"60\" height=\"16\")\n"
+           "text(band=header text=\"B\" name=b_t x=\"100\" y=\"0\" width=\"70\" height=\"16\")\n"
+           "text(band=header text=\"C\" name=c_t x=\"200\" y=\"0\" width=\"80\" height=\"16\")\n"
+           "column(band=detail id=1 name=a x=\"10\" y=\"0\" width=\"60\" height=\"16\" tabsequence=10)\n"
+           "column(band=detail id=2 name=b x=\"100\" y=\"0\" width=\"70\" height=\"16\" tabsequence=20)\n"
+           "column(band=detail id=3 name=c x=\"200\" y=\"0\" width=\"80\" height=\"16\" tabsequence=30)\n"
+           "data(1 2 3 4 5 6 7 8 9)\n";
+}
+
+void Lay(RF_INSTANCE* grid, int width, int height)
+{
+    rfSetScrollSteps(grid, width, height);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+}
+
+RF_REGION_LIST* List(RF_INSTANCE* g) { return static_cast<RF_REGION_LIST*>(g->region_list); }
+RF_GOB* Object(RF_INSTANCE* g, const char* name)
+{
+    auto* e = static_cast<RF_NAME_ENTRY*>(shhash_search(g->name_index, name));
+    return e ? e->object : nullptr;
+}
+int32_t X(RF_INSTANCE* g, const char* name) { return rfAttrForRow(g, Object(g, name)->x); }
+int32_t W(RF_INSTANCE* g, const char* name) { return rfAttrForRow(g, Object(g, name)->width); }
+
+class GridStyle : public ::testing::Test {
+protected:
+    RF_INSTANCE* Grid(const std::string& syntax)
+    {
+        grid_ = qwt::CompileGrid(syntax.c_str());
+        if (grid_) {
+            rfSetupInstance(grid_);
+            Lay(grid_, 300, 200);
+        }
+        return grid_;
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            rfFree(grid_);
+    }
+    RF_INSTANCE* grid_ = nullptr;
+};
+
+TEST_F(GridStyle, GridLinesByTheirSettingAndTheOutput)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    const uint32_t kScreen = 0, kPreview = RF_VIEW_PRINT_PREVIEW, kPrinting = RF_VIEW_DEVICE_SCALING;
+    const struct {
+        int16_t lines;
+        uint32_t output;
+        int shown;
+    } cases[] = {
+        {0, kScreen, 1}, {0, kPreview, 1}, {0, kPrinting, 1}, {1, kScreen, 0}, {1, kPreview, 0}, {1, kPrinting, 0},
+        {2, kScreen, 1}, {2, kPreview, 0}, {2, kPrinting, 0}, {3, kScreen, 0}, {3, kPreview, 1}, {3, kPrinting, 1},
+        {7, kScreen, 0},
+    };
+    const uint32_t saved = grid_->view_flags;
+    for (const auto& t : cases) {
+        grid_->grid_lines = t.lines;
+        grid_->view_flags = (saved & ~(kPreview | kPrinting)) | t.output;
+        EXPECT_EQ(rfGridLinesShown(grid_), t.shown) << t.lines << " " << t.output;
+    }
+    grid_->view_flags = saved;
+    RF_INSTANCE* plain = qwt::CompileGrid("release 9;\ndetail(height=20)\ntable(column=(type=long name=a))\n");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(rfGridLinesShown(plain), 0) << "no regions, no lines";
+    rfFree(plain);
+}
+
+TEST_F(GridStyle, LinesUnderRowsAndRightOfColumnsInTheirColour)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    char face_text[16];
+    snprintf(face_text, sizeof face_text, "%lu", static_cast<unsigned long>(face));
+    const struct {
+        const char* extra;
+        std::string detail;
+        COLORREF expected;
+    } cases[] = {
+        {"grid.lines=0", "16777215", face},
+        {"grid.lines=0", face_text, shadow},
+        {"grid.lines=1", "16777215", RGB(255, 255, 255)},
+    };
+    for (const auto& t : cases) {
+        ASSERT_NE(Grid(Syntax(t.extra, t.detail.c_str())), nullptr);
+        qwt::RenderCanvas canvas(300, 200, RGB(255, 255, 255));
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        rfGridPaintLines(grid_, &c);
+        rfPaintContextEnd(&c);
+        const LONG row0_bottom = rfObjYToWindow(grid_, grid_->detail_band, 20, 0) - 1;
+        const LONG row1_mid = rfObjYToWindow(grid_, grid_->detail_band, 30, 0);
+        EXPECT_EQ(canvas.Pixel(30, row0_bottom), t.expected) << t.extra << canvas.SaveOnFailure("gridlines");
+        EXPECT_EQ(canvas.Pixel(2 + 60, row1_mid), t.expected) << t.extra << " right edge of a";
+        EXPECT_EQ(canvas.Pixel(30, row1_mid), RGB(255, 255, 255)) << "inside a cell";
+        rfFree(grid_);
+        grid_ = nullptr;
+    }
+}
+
+TEST_F(GridStyle, TheHitTestOfEdgesAndHeadings)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    RF_REGION_LIST* list = List(grid_);
+    ASSERT_NE(grid_->resize_cursor, nullptr);
+    const int cx = GetSystemMetrics(SM_CXFRAME);
+    // the strip of cx pixels right of a's right edge (62)
+    EXPECT_EQ(rfGridHitColumnEdge(grid_, 62 + cx - 1, 5), grid_->resize_cursor);
+    EXPECT_EQ(list->hot, 0);
+    EXPECT_EQ(rfGridHitColumnEdge(grid_, 30, 40), nullptr) << "below the heading area";
+    EXPECT_EQ(list->hot, -1);
+    // a heading point: hot and anchored only with moving allowed
+    EXPECT_EQ(rfGridHitColumnEdge(grid_, 30, 5), nullptr);
+    EXPECT_EQ(list->hot, -1);
+    grid_->view_flags2 |= RF_VIEW2_COLUMN_MOVE;
+    EXPECT_EQ(rfGridHitColumnEdge(grid_, 100, 5), nullptr);
+    EXPECT_EQ(list->hot, 1);
+    EXPECT_EQ(list->anchor, 1);
+    EXPECT_EQ(list->moving, 1);
+}
+
+TEST_F(GridStyle, AnEdgeBeforeHiddenColumnsMakesTheLastOneHot)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    char* error = rfModifyCore(grid_, "b.width=0 c.width=0");
+    EXPECT_EQ(error ? std::string(error) : "", "");
+    rfPoolFree(grid_, error);
+    RF_REGION_LIST* list = List(grid_);
+    const int cx = GetSystemMetrics(SM_CXFRAME);
+    EXPECT_EQ(rfGridHitColumnEdge(grid_, 62 + cx - 1, 5), grid_->resize_cursor);
+    EXPECT_EQ(list->hot, 2);
+}
+
+TEST_F(GridStyle, LineRightSnapsToTheNextColumnUnlessItIsTooFar)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    const struct {
+        int action;
+        int32_t pos, hline_step, expected;
+    } cases[] = {
+        {1, 0, 40, 62},      // b starts at 64: its snapped left 62 is within two line steps
+        {1, 0, 10, 33},      // more than two line steps away: the ordinary step
+        {0, 0, 10, 0},       // line left at the start
+        {0, 70, 40, -8},     // back to b's snapped left 62
+        {6, 70, 10, -70},    // home
+        {7, 0, 10, 216 + 2 - 100},
+        {5, 0, 10, 0},
+    };
+    for (const auto& t : cases) {
+        grid_->hscroll_x = t.pos;
+        grid_->pane_width = 100;
+        grid_->hline_step = t.hline_step;
+        EXPECT_EQ(rfGridScrollSnap(grid_, t.action, 0, 33), t.expected) << t.action << " at " << t.pos;
+    }
+}
+
+TEST_F(GridStyle, TheColumnsUnderARectangle)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    RF_LINE_RECORD* row1 = rfLayoutLine(grid_, 1);
+    ASSERT_NE(row1, nullptr);
+    RECT over_b{80, row1->y + 2, 90, row1->y + 4};
+    shlist* found = nullptr;
+    rfGridColumnsInRect(grid_, &over_b, &found, 0, 2);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->count, 1);
+    EXPECT_STREQ(static_cast<RF_GOB*>(found->first->data)->name, "b");
+    shlist_delete(found);
+    found = nullptr;
+    rfGridColumnsInRect(grid_, &over_b, &found, -1, 2);
+    EXPECT_EQ(found, nullptr);
+}
+
+// The drags on a grid window under the host: the notifications reach the host.
+class GridDrags : public ::testing::Test {
+protected:
+    GridDrags() : grid_(host_, Syntax().c_str(), WS_CHILD | WS_VISIBLE, 300, 200) {}
+    RF_INSTANCE* g() const { return grid_.instance(); }
+    qwt::GridHost host_;
+    qwt::GridWindow grid_;
+};
+
+TEST_F(GridDrags, AResizeWidensTheColumnAndShiftsTheLaterOnes)
+{
+    RF_REGION_LIST* list = List(g());
+    list->hot = 0;
+    list->moving = 0;
+    list->last_x = 62 + 30;
+    host_.Clear();
+    rfGridDragEnd(g());
+    EXPECT_EQ(W(g(), "a"), 90);
+    EXPECT_EQ(W(g(), "a_t"), 90);
+    EXPECT_EQ(X(g(), "b"), 94);
+    EXPECT_EQ(X(g(), "c_t"), 166);
+    EXPECT_STREQ(Object(g(), "a")->width->text, "90");
+    EXPECT_EQ(host_.Codes(), (std::vector<int>{2357, 2358}));
+    EXPECT_TRUE(g()->view_flags & 0x2000u);
+}
+
+TEST_F(GridDrags, DraggingTheFirstEdgeLeftOfItsLeftEdgeCollapsesIt)
+{
+    RF_REGION_LIST* list = List(g());
+    list->hot = 0;
+    list->moving = 0;
+    list->last_x = 1;
+    rfGridDragEnd(g());
+    EXPECT_EQ(W(g(), "a"), 0);
+    EXPECT_EQ(X(g(), "b"), 2);
+}
+
+TEST_F(GridDrags, MovingTheFirstColumnBehindTheThird)
+{
+    RF_REGION_LIST* list = List(g());
+    list->hot = 0;
+    list->anchor = 3;
+    list->moving = 1;
+    host_.Clear();
+    rfGridDragEnd(g());
+    EXPECT_STREQ(list->entries[0].column->name, "b");
+    EXPECT_STREQ(list->entries[2].column->name, "a");
+    EXPECT_EQ(host_.Codes(), (std::vector<int>{2357}));
+    // a move onto itself changes nothing and tells nobody
+    list->hot = 0;
+    list->anchor = 1;
+    host_.Clear();
+    rfGridDragEnd(g());
+    EXPECT_STREQ(list->entries[0].column->name, "b");
+    EXPECT_TRUE(host_.Codes().empty());
+}
+
+TEST_F(GridDrags, TheResizeLineIsGoneAfterTheDrop)
+{
+    ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(grid_.window());
+    // the window's pixels read back from the screen
+    auto column = [&](COLORREF* out) {
+        qwt::RenderCanvas canvas(1, 200, RGB(1, 2, 3));
+        HDC dc = GetDC(grid_.window());
+        BitBlt(canvas.dc(), 0, 0, 1, 200, dc, 100, 0, SRCCOPY);
+        ReleaseDC(grid_.window(), dc);
+        for (int y = 0; y < 200; ++y)
+            out[y] = canvas.Pixel(0, y);
+    };
+    COLORREF before[200], drawn[200], after[200];
+    column(before);
+    RF_REGION_LIST* list = List(g());
+    list->hot = 0;
+    list->moving = 0;
+    list->last_x = -1;
+    rfGridDragFeedback(g(), 100, 0);
+    column(drawn);
+    rfGridDragFeedback(g(), 100, 1);
+    column(after);
+    EXPECT_NE(drawn[50], before[50]) << "the line inverts the pixels";
+    for (int y = 0; y < 200; ++y)
+        ASSERT_EQ(after[y], before[y]) << y;
+    EXPECT_EQ(list->last_x, 100) << "the drop's x stays for the resize";
+}
+
+} // namespace
