@@ -206,6 +206,7 @@ struct RF_OBJECT_CACHE {
     int32_t slid_x;
     int32_t slid_y;
     int32_t stack_top;
+    void* table_cell;         /* the table renderers' cell of the object (RF_TABLE_CELL), or null */
 };
 #define RF_OCACHE_ON 0x8000u
 #define RF_OCACHE_SLID_X 0x4000u
