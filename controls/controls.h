@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <prsht.h>
 #include <unknwn.h>
 #include <stddef.h>
 
@@ -696,6 +697,87 @@ HFONT QWAPI shCreateFont(int height, int width, int escapement, int orientation,
 HFONT QWAPI shCreateFontIndirect(const LOGFONTA* font);
 /* Empties the substitution table (it stays built: later fonts are not substituted). Answers 0. */
 int QWAPI shFreeFontSubstituteList(void);
+
+/* Property sheets and wizards of the platform's own: a frame dialog (1098, or 1099 for a wizard)
+ * with a "QWTabControl32_90" (1003) and a modeless child dialog per page, driven like the system's
+ * property sheets (the PSN_* notifications and PSM_* messages of <prsht.h>). Headers and pages are
+ * the 40-byte first forms; any other size is refused. */
+typedef UINT(CALLBACK* QWPSPCALLBACK)(HWND window, UINT message, struct QWPROPSHEETPAGE* page);
+typedef int(CALLBACK* QWPSCALLBACK)(HWND window, UINT message, LPARAM lparam);
+typedef struct QWPROPSHEETPAGE {
+    DWORD dwSize;
+    DWORD dwFlags;
+    HINSTANCE hInstance;
+    union {
+        LPCSTR pszTemplate;
+        const DLGTEMPLATE* pResource;
+    };
+    union {
+        HICON hIcon;
+        LPCSTR pszIcon;
+    };
+    LPCSTR pszTitle;
+    DLGPROC pfnDlgProc;
+    LPARAM lParam;
+    QWPSPCALLBACK pfnCallback;
+    UINT* pcRefParent;
+} QWPROPSHEETPAGE;
+typedef struct QWPROPSHEETHEADER {
+    DWORD dwSize;
+    DWORD dwFlags;
+    HWND hwndParent;
+    HINSTANCE hInstance;
+    union {
+        HICON hIcon;
+        LPCSTR pszIcon;
+    };
+    LPCSTR pszCaption;
+    UINT nPages;
+    union {
+        UINT nStartPage;
+        LPCSTR pStartPage;
+    };
+    union {
+        HPROPSHEETPAGE* phpage;
+        const QWPROPSHEETPAGE* ppsp;
+    };
+    QWPSCALLBACK pfnCallback;
+} QWPROPSHEETHEADER;
+#ifdef __cplusplus
+static_assert(sizeof(QWPROPSHEETPAGE) == 40 && sizeof(QWPROPSHEETHEADER) == 40, "the first forms");
+#endif
+#define QWPROPSHEET_DIALOG 1098
+#define QWWIZARD_DIALOG 1099
+#define QWPS_TAB_ID 1003
+#define QWPS_APPLY_ID 12321
+#define QWPS_HELP_ID 9
+#define QWPS_BACK_ID 1004
+#define QWPS_NEXT_ID 1005
+#define QWPS_FINISH_ID 1006
+#define QWPS_SEPARATOR_ID 1007
+/* Page flags of the platform: the page's tab is hidden, or disabled. */
+#define QWPSP_HIDDEN 0x4000
+#define QWPSP_DISABLED 0x8000
+/* Messages to the sheet's frame (wParam index or lParam page handle), and to a new page window. */
+#define QWPSM_ENABLEPAGE 1224
+#define QWPSM_DISABLEPAGE 1225
+#define QWPSM_HIDEPAGE 1226
+#define QWPSM_SHOWPAGE 1227
+#define QWPSM_GETPAGEINDEX 1228
+#define QWPSM_PAGECREATED (WM_USER + 1)
+
+HPROPSHEETPAGE QWAPI QWCreatePropertySheetPage(const QWPROPSHEETPAGE* page);
+BOOL QWAPI QWDestroyPropertySheetPage(HPROPSHEETPAGE page);
+/* A modal sheet's result (1 OK, 0 Cancel, 2 restart, 3 reboot), a modeless sheet's frame window,
+ * or -1. */
+INT_PTR QWAPI QWPropertySheet(const QWPROPSHEETHEADER* header);
+INT_PTR CALLBACK QWPSProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK QWPSPProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+int QWAPI QWPropSheet_PagesCreated(HWND page);
+/* Called by page procedures with every message: a user change of one of the page's controls
+ * marks the page changed (PSM_CHANGED) and answers TRUE. */
+BOOL QWAPI QWPropSheet_ChangeFilter(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL QWAPI QWPropSheet_IsApplyEnabled(HWND page);
 
 QW_EXTERN_C_END
 

@@ -1,8 +1,6 @@
 /* Registration pairs of the window classes that belong to the control modules (tab control and
  * property sheets; colour well, button palette, drop-down button; tree view, list view, header,
- * check list). Until each module lands, its pair
- * lives in controls/later_classes.cpp as a stub that registers nothing and answers success; the
- * module replaces its stub in place. Not a front door. */
+ * check list), each defined in its module's file. Not a front door. */
 #ifndef QW_CONTROLS_LATER_CLASSES_H
 #define QW_CONTROLS_LATER_CLASSES_H
 

@@ -10,6 +10,8 @@
 #define QWC_STRING_FIRST_COLOUR_TIP 600
 #define QWC_STRING_CUSTOM_TIP 620
 #define QWC_STRING_CELL_LETTERS 1022
+#define QWC_STRING_PROPERTIES_FOR 1020
+#define QWC_STRING_CLOSE 1021
 
 /* X(id, text) */
 #define QWC_MESSAGE_TABLE(X) \
@@ -30,6 +32,8 @@
     X(642, "Button Dark Shadow") X(643, "Button Light Shadow") X(644, "Tooltip Text") \
     X(645, "Tooltip") X(646, "Link") X(647, "Link Hover") X(648, "Link Active") \
     X(649, "Link Visited") X(650, "Transparent") \
+    X(1020, "Properties for ") \
+    X(1021, "Close") \
     X(1022, "                    CCCCCCCCCCCCCCCCWTABSDTTMFTTBBHTBTTTBBBTTLLLLN")
 
 #endif
