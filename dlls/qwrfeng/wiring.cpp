@@ -28,10 +28,14 @@ void install_wiring()
     rfExportModelRows(&rows);
     rfSavedModelRows(&rows);
     rfEvalModelRows(&rows);
+    // The mouse selection of the presentation (grid/view): Modify and Describe "selected".
+    rows.set_selection = rfSetSelection;
+    rows.describe_selection = rfDescribeSelection;
+    rows.describe_selected_data = rfDescribeSelectedData;
     rfModelInstallHooks(rows);
 
-    // grid/data calls up to the presentation (grid/view: row positions and page layout; not built
-    // yet: scroll bars, focus cell, object-list and window repaint, row rectangles, the screen
+    // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
+    // the scroll requests; not built yet: focus cell, object-list and window repaint, row rectangles, the screen
     // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
@@ -60,6 +64,11 @@ void install_wiring()
         return 1;
     };
     data.screen_update = rfUpdateGridWindow;
+    // The scroll ranges and the scroll requests of the operation layer (grid/view).
+    data.update_scroll_bars = rfUpdateScrollBars;
+    data.scroll = [](RF_INSTANCE* instance, UINT message, long row) -> long {
+        return rfScrollCommand(instance, message, static_cast<WPARAM>(row));
+    };
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };
     // The load entries of nested children (grid/export/saved): a child definition from the top
@@ -108,6 +117,14 @@ void install_wiring()
     // stays empty and its message answers 0). Each owner fills its row here when it lands.
     RF_VIEW_HANDLERS handlers{};
     rfViewPendingHandlerRows(&handlers);
+    // Scrolling and the cursor (grid/view/scroll).
+    handlers.on_hscroll = rfOnHScroll;
+    handlers.on_vscroll = rfOnVScroll;
+    handlers.update_scroll_bars = rfUpdateScrollBars;
+    handlers.scroll_command = [](RF_INSTANCE* instance, UINT message, WPARAM wparam) -> LRESULT {
+        return rfScrollCommand(instance, message, wparam);
+    };
+    handlers.set_grid_cursor = [](RF_INSTANCE* instance, POINT point) { rfSetGridCursor(instance, point.x, point.y); };
     rfViewInstallHandlers(handlers);
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its

@@ -241,8 +241,18 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         }
         return;
     }
+    if (_stricmp(path, "selected") == 0 || _stricmp(path, "selected.data") == 0) {
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        auto row = _stricmp(path, "selected") == 0 ? hooks.describe_selection : hooks.describe_selected_data;
+        char* text = row ? row(inst) : nullptr;
+        if (!text)
+            return line.put(msg::kAnswerError);
+        line.put(text);
+        qwstg_fee(inst->stg, text);
+        return;
+    }
     static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo",
-                                            "data.html", "data.htmltable", "selected", "selected.data"};
+                                            "data.html", "data.htmltable"};
     for (const char* name : kNotBuilt)
         if (_stricmp(path, name) == 0)
             return line.put(msg::kAnswerError);

@@ -72,8 +72,13 @@
      * a drop-down grid shares with its parent. */                                                \
     X(optional, void, create_edit_control, (RF_INSTANCE * instance, RF_GOB * object))              \
     X(optional, void, share_parent_transaction, (RF_INSTANCE * instance, RF_GOB * object))         \
-    /* Presentation: the selection (selected=...); null text removes it. */                       \
-    X(optional, void, set_selection, (RF_INSTANCE * instance, const char* text))                   \
+    /* Presentation: the selection (selected=...); null text removes it. 1, or 0 for a malformed \
+     * text (the selection stays). */                                                             \
+    X(optional, int, set_selection, (RF_INSTANCE * instance, const char* text))                    \
+    /* Presentation: Describe's "selected" and "selected.data", new in the grid's storage; null   \
+     * when memory ran out. Without the rows Describe answers "!". */                             \
+    X(optional, char*, describe_selection, (RF_INSTANCE * instance))                               \
+    X(optional, char*, describe_selected_data, (RF_INSTANCE * instance))                           \
     /* Rows (grid/data): opens (disk 1) or closes (0) the disk storage of the rows. */             \
     X(optional, void, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                   \
     /* Authoring: leaves query mode around a batch (on 0) and enters it again (on 1). */          \

@@ -132,6 +132,7 @@ inline constexpr char kModifyNoColumn[] = "There is no column %d.";
 inline constexpr char kModifyNoSuchName[] = "There is no object named '%.80s'.";
 inline constexpr char kModifyNotAnObject[] = "'%.60s' is not a kind of object that can be created.";
 inline constexpr char kModifyZoomRange[] = "%s takes a percentage from 10 to 1000.";
+inline constexpr char kModifySelection[] = "The selection text '%.80s' names no rows and objects of the grid.";
 inline constexpr char kModifyStorageValues[] = "table.data.storage takes memory or disk.";
 inline constexpr char kModifyBadSort[] = "The sort '%.80s' is not valid.";
 inline constexpr char kInvalidSparseColumn[] = "%.80s is not a valid sparse column.";

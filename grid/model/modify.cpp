@@ -440,8 +440,8 @@ private:
         if (strcmp(path, "selected") == 0) {
             if (!text)
                 return rfSyntaxError(&c_.ctx, msg::kModifyUnknownProperty, path);
-            if (h.set_selection)
-                h.set_selection(inst_, text);
+            if (h.set_selection && !h.set_selection(inst_, text))
+                return rfSyntaxError(&c_.ctx, msg::kModifySelection, text);
             return true;
         }
         if (startsWith(path, "export.") || startsWith(path, "import."))

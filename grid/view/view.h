@@ -13,6 +13,7 @@
 #include "grid/view/paint/paint.h"
 #include "grid/view/styles/grid_style.h"
 #include "grid/view/styles/regions.h"
+#include "grid/view/scroll/scroll.h"
 
 struct RF_VIEW_HANDLERS;
 
@@ -81,18 +82,15 @@ HPALETTE rfObjectPalette(RF_GOB* object);
 struct RF_EDIT_STYLE;
 RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* instance);
 uint32_t rfCurrentEditFlags(RF_INSTANCE* instance);
-/* Stand-ins until editing and scrolling are built (edit/dropdown_stub.cpp, edit/focus_frame_stub.cpp,
- * scroll/navigation_stub.cpp): the drop-down list put back beside the edit control, the rows of a
- * drop-down grid equal to or starting with a text (-1 none), an edit style's brush for a
- * background, the current cell's focus frame invalidated, a navigation action (1 when a move was
- * made) and the split bar. */
+/* Stand-ins until editing is built (edit/dropdown_stub.cpp, edit/focus_frame_stub.cpp): the
+ * drop-down list put back beside the edit control, the rows of a drop-down grid equal to or
+ * starting with a text (-1 none), an edit style's brush for a background, the current cell's
+ * focus frame invalidated. */
 void rfRepositionDropDown(RF_INSTANCE* instance);
 int32_t rfDropDownFindRow(RF_INSTANCE* dropdown, const char* text);
 int32_t rfDropDownMatchRow(RF_INSTANCE* dropdown, const char* text);
 HBRUSH rfEditStyleBrush(RF_INSTANCE* instance, RF_EDIT_STYLE* entry, COLORREF background);
 void rfInvalidateCellFocusFrame(RF_INSTANCE* instance);
-int rfNavigate(RF_INSTANCE* instance, int action);
-void rfDrawSplitBar(RF_INSTANCE* instance, HDC dc);
 
 /* ---- Names, lookups and error reports. */
 /* The first ch of the text, stepping over double-byte characters (whose trail byte may equal ch);
@@ -292,11 +290,5 @@ void rfDrawDropDownCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* ob
                         int themed);
 void rfCreateEditControl(RF_INSTANCE* grid, RF_GOB* object);
 void rfBuildCodeTable(RF_INSTANCE* grid, int column);
-void rfSelectionHighlight(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect);
-/* The selection as text (new in the grid's storage; null for none) and the selection set from a
- * text (1, or 0 for a malformed one) (grid/view/scroll/selection_stub.cpp until they are built:
- * no selection is described and none is set). */
-char* rfDescribeSelection(RF_INSTANCE* grid);
-int rfSetSelection(RF_INSTANCE* grid, const char* text);
 
 #endif

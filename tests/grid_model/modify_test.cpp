@@ -162,7 +162,10 @@ struct RecordingRows {
         rows.label_style_setup = [](RF_INSTANCE*) { record("label"); };
         rows.create_edit_control = [](RF_INSTANCE*, RF_GOB*) { record("edit"); };
         rows.share_parent_transaction = [](RF_INSTANCE*, RF_GOB*) { record("transaction"); };
-        rows.set_selection = [](RF_INSTANCE*, const char* t) { record(t ? "select" : "unselect"); };
+        rows.set_selection = [](RF_INSTANCE*, const char* t) {
+            record(t ? "select" : "unselect");
+            return 1;
+        };
         rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) { record(disk ? "disk" : "memory"); };
         rows.device_scale = [](RF_INSTANCE*) { record("scale"); };
         name_index = rows.rebuild_name_index;

@@ -115,8 +115,8 @@ LRESULT editChanged(RF_INSTANCE* g)
 
 LRESULT tabOut(RF_INSTANCE* g, int code)
 {
-    const int moved = rfNavigate(g, code == 0x903 ? kNavigateNextColumn : kNavigatePriorColumn);
-    if (moved && rfPrimaryRowCount(g) > 0)
+    const int failed = rfNavigate(g, code == 0x903 ? kNavigateNextColumn : kNavigatePriorColumn);
+    if (!failed && rfPrimaryRowCount(g) > 0)
         return 0;
     if (!rfNotifyWanted(g, 0x900))
         return 0;

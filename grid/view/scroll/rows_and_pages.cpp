@@ -1,0 +1,250 @@
+/* Rows under a window y, the page records of the page table (at the current print or preview
+ * position, and by row), the report's width and its pages across, and the mapping between the
+ * display lines of an n-up detail band and data rows. Relies on the layout's line records and
+ * page table and on the object walk. */
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+namespace qw::grid::view {
+namespace {
+
+constexpr uint16_t kNoColumn = 65535;
+
+RF_GOB_COLUMN* columnOf(RF_GOB* o)
+{
+    return o && o->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(o->part) : nullptr;
+}
+
+int perLine(const RF_INSTANCE* g) { return g->rows_per_detail > 1 ? g->rows_per_detail : 1; }
+
+RF_PAGE* pages(RF_INSTANCE* g) { return static_cast<RF_PAGE*>(g->page_table); }
+
+/* Bisection over the records by a key of the record that ascends with the index: the first record
+ * for which below(record) is false and holds(record) is true. */
+template <class Below, class Holds>
+RF_PAGE* bisect(RF_INSTANCE* g, Below below, Holds holds)
+{
+    RF_PAGE* table = pages(g);
+    if (!table || g->page_table_last < 0)
+        return nullptr;
+    int32_t low = 0, high = g->page_table_last;
+    while (low < high) {
+        const int32_t mid = low + (high - low) / 2;
+        if (below(table[mid]))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return holds(table[low]) ? &table[low] : nullptr;
+}
+
+int32_t pageOfRow(RF_INSTANCE* g, int32_t row)
+{
+    RF_LINE_RECORD* line = rfLayoutLine(g, row);
+    return line ? line->page : 0;
+}
+
+struct WidthWalk {
+    int32_t right;
+};
+
+int32_t widestObject(RF_INSTANCE* g, RF_GOB* o, void* data)
+{
+    auto* w = static_cast<WidthWalk*>(data);
+    if (o->kind == RF_KIND_CROSSTAB || (o->flags & RF_GOBF_SIZETODISPLAY) || !rfObjectVisible(g, o))
+        return 0;
+    int32_t right;
+    if (o->kind == RF_KIND_LINE) {
+        auto* s = static_cast<RF_GOB_SHAPE*>(o->part);
+        const int32_t x1 = s ? rfAttrForRow(g, s->x1) : 0, x2 = s ? rfAttrForRow(g, s->x2) : 0;
+        right = x1 > x2 ? x1 : x2;
+    } else {
+        right = rfAttrForRow(g, o->x) + rfAttrForRow(g, o->width);
+    }
+    if (right > w->right)
+        w->right = right;
+    return 0;
+}
+
+} // namespace
+} // namespace qw::grid::view
+
+using namespace qw::grid::view;
+
+int32_t rfRowAtY(RF_INSTANCE* g, int, int y)
+{
+    RF_DEFINITION* d = g->definition;
+    const int32_t rows = rfPrimaryRowCount(g);
+    if (!d || rows <= 0)
+        return -1;
+    const int32_t first = d->first_visible_row < 0 ? 0 : d->first_visible_row;
+    const int32_t last = d->last_visible_row < first ? first : d->last_visible_row;
+    const int32_t headers = g->header_bands ? g->detail_band->rect.top : 0;
+    if (y < 0 || y < headers)
+        return first;
+    if (y >= g->client_height || (g->footer_band && y >= g->footer_band->rect.top && g->footer_band->rect.bottom >
+                                                                                      g->footer_band->rect.top))
+        return last;
+    const int32_t band = rfBandDeviceHeight(g, g->detail_band);
+    const bool own = (g->detail_band && g->detail_band->height_autosize) || (g->view_flags2 & RF_VIEW2_OWN_HEIGHTS);
+    for (int32_t r = last; r >= first; --r) {
+        RF_LINE_RECORD* line = rfLayoutLine(g, r);
+        if (!line)
+            continue;
+        const int32_t top = rfObjYToWindow(g, g->detail_band, line->y, 0);
+        if (top > y)
+            continue;
+        const int32_t bottom = top + (own ? line->height : band);
+        if (y <= bottom)
+            return r;
+        /* in the band space after the row: its group trailers, then the headers of the next row */
+        int32_t at = bottom;
+        for (RF_GROUP* grp = g->groups; grp; grp = grp->next) {
+            at += rfBandDeviceHeight(g, grp->trailer_band);
+            if (y <= at)
+                return r;
+        }
+        if (r + 1 < rows) {
+            for (RF_GROUP* grp = g->groups; grp; grp = grp->next) {
+                at += rfBandDeviceHeight(g, grp->header_band);
+                if (y <= at)
+                    return r + 1;
+            }
+        }
+        return r;
+    }
+    return first;
+}
+
+RF_PAGE* rfFindPageRecord(RF_INSTANCE* g)
+{
+    if (!g || !g->page_table || g->page_table_last < 0)
+        return nullptr;
+    const bool printing = (g->view_flags & RF_VIEW_PRINTING) != 0;
+    if ((g->view_flags & RF_VIEW_LAYOUT_OWED) && !printing)
+        return pages(g);
+    int32_t wanted;
+    if (printing) {
+        const int columns = g->pages_across > 1 ? g->pages_across : 1;
+        const int32_t height = g->page_height / columns;
+        if (height <= 0)
+            return nullptr; /* no page can be told from a position without a page height */
+        wanted = (g->vscroll_y + g->page_offset_y) / height + 1;
+    } else {
+        wanted = g->preview_page + 1;
+    }
+    RF_PAGE* found = bisect(
+        g, [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) + p.page_span <= wanted; },
+        [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) <= wanted; });
+    if (!found)
+        return nullptr;
+    g->preview_page = static_cast<int32_t>(found - pages(g));
+    if (g->definition) {
+        g->definition->first_visible_row = found->first_row;
+        g->definition->last_visible_row = found->last_row;
+    }
+    if (rfIsNestedChild(g)) {
+        if (rfPrimaryRowCount(g) <= 0) {
+            g->vscroll_y = 0;
+        } else if (!g->groups) {
+            RF_LINE_RECORD* line = rfLayoutLine(g, found->first_row);
+            g->vscroll_y = line ? line->y : 0;
+        } else if (!printing) {
+            int64_t y = static_cast<int64_t>(found->top_y) * (g->screen_dpi_y ? g->screen_dpi_y : 96) /
+                        (g->device_dpi_y ? g->device_dpi_y : 96);
+            if (g->print_zoom_percent)
+                y = y * g->print_zoom_percent / 100;
+            g->vscroll_y = static_cast<int32_t>(y);
+        } else {
+            RF_LINE_RECORD* line = rfLayoutLine(g, found->first_row);
+            g->vscroll_y = (line ? line->y : 0) - rfUnitsToDeviceY(g, static_cast<int32_t>(g->group_headers_height));
+        }
+    }
+    return found;
+}
+
+RF_PAGE* rfPrintPageOfRow(RF_INSTANCE* g, int32_t row)
+{
+    if (!g || row < 0)
+        return nullptr;
+    return bisect(
+        g, [&](const RF_PAGE& p) { return p.last_row < row; },
+        [&](const RF_PAGE& p) { return p.first_row <= row && row <= p.last_row; });
+}
+
+void rfHorzPageMetrics(RF_INSTANCE* g, int32_t* total_out, int32_t* page_out, int16_t* count_out)
+{
+    RF_INSTANCE* grid = g;
+    if (auto* placement = static_cast<RF_NEST_PLACEMENT*>(g->nest_placement))
+        if (rfIsNestedChild(g) && placement->parent)
+            grid = placement->parent;
+    const int32_t total = rfUnitsToDeviceX(g, g->content_width);
+    int32_t page;
+    if (grid->view_flags & RF_VIEW_PRINT_PREVIEW)
+        page = grid->page_width - grid->page_origin_x - grid->page_margin_right;
+    else
+        page = grid->client_width - ((grid->view_flags & RF_VIEW_PRINTING) ? grid->page_origin_x : 0);
+    int16_t count;
+    if (grid->pages_across > 1 || page <= 0 || g->presentation_style == RF_STYLE_LABEL)
+        count = 1;
+    else
+        count = static_cast<int16_t>(total / page + (total % page ? 1 : 0));
+    if (count < 1)
+        count = 1;
+    if (total_out)
+        *total_out = total;
+    if (page_out)
+        *page_out = page;
+    if (count_out)
+        *count_out = count;
+}
+
+void rfComputeReportWidth(RF_INSTANCE* g)
+{
+    g->content_width = 0;
+    WidthWalk w{0};
+    rfForEachObject(g, &w, widestObject, 0);
+    g->content_width = rfUnitsToGridX(g, w.right);
+}
+
+void rfGridCellToRow(RF_INSTANCE* g, int32_t display_row, int tab_index, int32_t* row, int* column)
+{
+    RF_DEFINITION* d = g->definition;
+    if (tab_index == kNoColumn || !d || !d->tab_columns || tab_index < 0 || tab_index > d->column_object_count) {
+        *row = display_row;
+        *column = tab_index;
+        return;
+    }
+    RF_GOB_COLUMN* part = columnOf(d->tab_columns[tab_index]);
+    if (perLine(g) < 2 || !part) {
+        *row = display_row;
+        *column = part ? part->column : tab_index;
+        return;
+    }
+    *row = display_row + part->row_in_detail;
+    *column = part->column;
+}
+
+int rfRowToGridCell(RF_INSTANCE* g, int32_t row, int column, int32_t* line_row, int* tab_index)
+{
+    const int n = perLine(g);
+    if (n < 2 || column == kNoColumn) {
+        *line_row = row;
+        *tab_index = column;
+        return 1;
+    }
+    const int32_t k = row % n;
+    *line_row = row - k;
+    *tab_index = 0;
+    RF_DEFINITION* d = g->definition;
+    if (!d || !d->tab_columns)
+        return 0;
+    for (int i = 0; i <= d->column_object_count; ++i) {
+        RF_GOB_COLUMN* part = columnOf(d->tab_columns[i]);
+        if (part && part->column == column && part->row_in_detail == k) {
+            *tab_index = i;
+            return 1;
+        }
+    }
+    return 0;
+}

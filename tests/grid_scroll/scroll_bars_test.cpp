@@ -1,0 +1,283 @@
+// The scroll bars of a grid window: the value mapping, the vertical range by rows and by pixels,
+// the thumb, the horizontal step and range, the split panes and their child bars, the split
+// tracker and stripe, and the scroll notifications.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+
+namespace {
+
+std::string Rows(int count)
+{
+    std::string text = "data(";
+    for (int i = 1; i <= count; ++i)
+        text += std::to_string(i) + (i < count ? " " : "");
+    return text + ")\n";
+}
+
+// A detail band of the height and the rows, one long column drawn across the width.
+std::string Syntax(int detail_height, int rows, int width = 100)
+{
+    return "release 9;\nrowframe(units=1)\ndetail(height=" + std::to_string(detail_height) +
+           ")\ntable(column=(type=long name=a))\n"
+           "column(band=detail id=1 name=a x=0 y=0 width=" +
+           std::to_string(width) + " height=10 tabsequence=10)\n" + Rows(rows);
+}
+
+SCROLLINFO Info(HWND window, int kind)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(window, kind, &si);
+    return si;
+}
+
+// Shown as a child (the host itself stays hidden).
+bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+COLORREF Probe(HWND window, int x, int y)
+{
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return c;
+}
+
+TEST(ScrollMapping, ThumbSizePositionAndTarget)
+{
+    const struct {
+        int page, max, position, thumb_size, thumb, dragged, target;
+    } cases[] = {
+        {300, 700, 350, 3000, 3500, 7000, 700},
+        {300, 700, 0, 3000, 0, 0, 0},
+        {300, 700, 700, 3000, 7000, 3500, 350},
+        {300, 0, 0, 0, 0, 5000, 0}, // no maximum: nothing is divided
+    };
+    for (const auto& k : cases) {
+        const int size = rfScrollThumbSize(k.page, k.max);
+        EXPECT_EQ(size, k.thumb_size) << k.page << "/" << k.max;
+        EXPECT_EQ(rfScrollThumbPos(k.position, k.max, size), k.thumb) << k.position;
+        EXPECT_EQ(static_cast<int>(rfScrollThumbTarget(k.dragged, k.max, size)), k.target) << k.dragged;
+    }
+}
+
+class VerticalBar : public ::testing::Test {
+protected:
+    qwt::GridHost host_;
+};
+
+TEST_F(VerticalBar, RowsOverThePageShowTheBarAndTheThumbSnapsToARow)
+{
+    const std::string syntax = Syntax(50, 20);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 300);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_EQ(g->detail_area_height, 300);
+    const SCROLLINFO si = Info(grid.window(), SB_VERT);
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 10000);
+    EXPECT_EQ(si.nPage, 3000u) << "a page of 300 over 1000 pixels of rows";
+    EXPECT_EQ(g->vscroll_max, 700);
+    EXPECT_NE(GetWindowLongA(grid.window(), GWL_STYLE) & WS_VSCROLL, 0);
+
+    SendMessageA(grid.window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3500), 0);
+    EXPECT_EQ(g->vscroll_y, 350);
+    EXPECT_EQ(g->definition->first_visible_row, 7);
+    EXPECT_EQ(Info(grid.window(), SB_VERT).nPos, 3500);
+
+    const struct {
+        int code, y;
+    } steps[] = {
+        {SB_LINEDOWN, 400}, {SB_LINEUP, 350}, {SB_PAGEDOWN, 650}, {SB_PAGEUP, 350}, {SB_BOTTOM, 700}, {SB_TOP, 0},
+    };
+    for (const auto& s : steps) {
+        SendMessageA(grid.window(), WM_VSCROLL, s.code, 0);
+        EXPECT_EQ(g->vscroll_y, s.y) << "code " << s.code;
+    }
+    rfOnVScroll(g, 0, 680, RF_SCROLL_TO_POSITION);
+    EXPECT_EQ(g->vscroll_y, 650) << "the row at 680 begins at 650";
+}
+
+TEST_F(VerticalBar, ThumbTrackingOnlyWithLiveTracking)
+{
+    const std::string syntax = Syntax(50, 20);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 300);
+    SendMessageA(grid.window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3500), 0);
+    EXPECT_EQ(grid.instance()->vscroll_y, 0);
+
+    qwt::GridWindow live(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | RF_WSF_LIVE_THUMB, 200, 300);
+    SendMessageA(live.window(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3500), 0);
+    EXPECT_EQ(live.instance()->vscroll_y, 350);
+    EXPECT_NE(live.instance()->view_flags2 & RF_VIEW2_VTHUMB_DRAG, 0u);
+    SendMessageA(live.window(), WM_VSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_EQ(live.instance()->view_flags2 & RF_VIEW2_VTHUMB_DRAG, 0u);
+}
+
+TEST_F(VerticalBar, RowsThatFitHaveNoBarUntilRowsAreAdded)
+{
+    const std::string syntax = Syntax(50, 3);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 300);
+    RF_INSTANCE* g = grid.instance();
+    EXPECT_EQ(g->vscroll_max, 0);
+    EXPECT_EQ(GetWindowLongA(grid.window(), GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_EQ(g->view_flags2 & RF_VIEW2_VBAR_SHOWN, 0u);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_GT(rfOpInsertRow(g, 0), 0);
+    EXPECT_GT(g->vscroll_max, 0);
+    EXPECT_NE(GetWindowLongA(grid.window(), GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_NE(g->view_flags2 & RF_VIEW2_VBAR_SHOWN, 0u);
+}
+
+TEST_F(VerticalBar, TheRowPageIsCutToWholeRows)
+{
+    const std::string syntax = Syntax(20, 20);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 65);
+    RF_INSTANCE* g = grid.instance();
+    EXPECT_EQ(g->detail_area_height, 60);
+    EXPECT_EQ(g->vscroll_max, 340);
+    EXPECT_EQ(Info(grid.window(), SB_VERT).nPage, 1500u) << "60 over 400";
+    SendMessageA(grid.window(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(g->vscroll_y, 60);
+}
+
+TEST_F(VerticalBar, ADetailTallerThanThePageScrollsByPixels)
+{
+    const std::string syntax = Syntax(400, 3);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 300);
+    RF_INSTANCE* g = grid.instance();
+    EXPECT_NE(g->view_flags & RF_VIEW_PIXEL_SCROLL, 0u);
+    EXPECT_EQ(g->vline_step, g->detail_area_height / 5);
+    EXPECT_EQ(g->vscroll_max, 400 - g->detail_area_height);
+    SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(g->vscroll_y2, g->vline_step);
+    EXPECT_EQ(g->vscroll_y, 0) << "the rows stay; the position within the row moves";
+}
+
+TEST_F(VerticalBar, TheHostHearsOfScrollsWhenItAsks)
+{
+    const std::string syntax = Syntax(50, 20, 600);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 200, 300);
+    RF_INSTANCE* g = grid.instance();
+    rfSetEventFlags(grid.window(), 0x400000, 0x800000, nullptr); // bits 22 and 55
+    host_.Clear();
+    SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageA(grid.window(), WM_HSCROLL, SB_LINERIGHT, 0);
+    ASSERT_EQ(host_.Codes(), (std::vector<int>{2318, 2317}));
+    EXPECT_EQ(host_.Notifications()[0].args[0], 50u);
+    EXPECT_EQ(host_.Notifications()[1].args[0], static_cast<uint32_t>(g->hline_step));
+    EXPECT_EQ(host_.Notifications()[1].args[1], 1u) << "the left pane";
+    rfSetEventFlags(grid.window(), 0, 0, nullptr);
+    host_.Clear();
+    SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_TRUE(host_.Codes().empty());
+}
+
+TEST(HorizontalScroll, TheLineStepIsAnEighthOfTheClientAtLeastTen)
+{
+    qwt::GridHost host;
+    const std::string syntax = Syntax(20, 3, 2000);
+    for (const auto& k : {std::pair{400, 50}, std::pair{79, 10}, std::pair{96, 12}}) {
+        qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_HSCROLL, k.first, 100);
+        EXPECT_EQ(grid.instance()->hline_step, k.second) << k.first;
+    }
+}
+
+class SplitPanes : public ::testing::Test {
+protected:
+    SplitPanes()
+        : syntax_(Syntax(20, 10, 2000)),
+          grid_(host_, syntax_.c_str(), WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | RF_WSF_SPLIT_SCROLLING, 500,
+                200)
+    {
+    }
+    RF_INSTANCE* g() const { return grid_.instance(); }
+    RECT ChildRect(HWND child) const
+    {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, grid_.window(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    qwt::GridHost host_;
+    std::string syntax_;
+    qwt::GridWindow grid_;
+};
+
+TEST_F(SplitPanes, UnsplitTheLeftBarStartsAfterTheSplitBar)
+{
+    const int B = 5 * GetSystemMetrics(SM_CXFRAME) / 4;
+    ASSERT_GT(g()->hscroll_max, 0);
+    EXPECT_TRUE(Shown(g()->hbar_left));
+    EXPECT_FALSE(Shown(g()->hbar_right));
+    const RECT left = ChildRect(g()->hbar_left);
+    EXPECT_EQ(left.left, B);
+    EXPECT_EQ(left.top, g()->client_height);
+    EXPECT_EQ(left.bottom - left.top, GetSystemMetrics(SM_CYHSCROLL));
+}
+
+TEST_F(SplitPanes, AFreshSplitContinuesTheLeftPaneAndThePanesScrollApart)
+{
+    const int B = 5 * GetSystemMetrics(SM_CXFRAME) / 4;
+    rfSetSplit(g(), 200);
+    EXPECT_EQ(g()->split_x, 199);
+    EXPECT_EQ(g()->hscroll_x_right, B + 199);
+    const RECT left = ChildRect(g()->hbar_left), right = ChildRect(g()->hbar_right);
+    EXPECT_EQ(left.left, 0);
+    EXPECT_EQ(left.top, g()->client_height);
+    EXPECT_EQ(left.right - left.left, 199);
+    EXPECT_EQ(right.left, 199 + B);
+    EXPECT_EQ(right.top, g()->client_height);
+    EXPECT_TRUE(Shown(g()->hbar_right));
+
+    SendMessageA(grid_.window(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(g()->hbar_right));
+    EXPECT_EQ(g()->hscroll_x_right, B + 199 + g()->hline_step);
+    EXPECT_EQ(g()->hscroll_x, 0);
+    SendMessageA(grid_.window(), WM_HSCROLL, SB_PAGERIGHT, reinterpret_cast<LPARAM>(g()->hbar_left));
+    EXPECT_EQ(g()->hscroll_x, 199) << "a page of the left pane";
+    EXPECT_EQ(g()->hscroll_x_right, B + 199 + g()->hline_step);
+
+    rfSetSplit(g(), 0);
+    EXPECT_EQ(g()->split_x, 0);
+    EXPECT_EQ(g()->hscroll_x_right, 0);
+    EXPECT_FALSE(Shown(g()->hbar_right));
+}
+
+TEST_F(SplitPanes, TheTrackerErasesItselfAndTheStripeIsGray)
+{
+    ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(grid_.window());
+    const COLORREF before = Probe(grid_.window(), 100, 30);
+    rfDrawSplitTracker(g(), 101, 0);
+    EXPECT_NE(Probe(grid_.window(), 100, 30), before);
+    EXPECT_EQ(g()->split_tracker_x, 101);
+    rfDrawSplitTracker(g(), 0, 1);
+    EXPECT_EQ(Probe(grid_.window(), 100, 30), before);
+    EXPECT_EQ(g()->split_tracker_x, -1);
+
+    rfSetSplit(g(), 150);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 50);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 300, 50, WHITENESS);
+    rfDrawSplitBar(g(), dc);
+    const int B = 5 * GetSystemMetrics(SM_CXFRAME) / 4;
+    EXPECT_EQ(GetPixel(dc, 148, 10), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 149, 10), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 149 + B - 1, 10), RGB(128, 128, 128));
+    EXPECT_EQ(GetPixel(dc, 149 + B, 10), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ShowWindow(host_.window(), SW_HIDE);
+}
+
+} // namespace
