@@ -112,7 +112,7 @@ bool windowRect(RF_INSTANCE* g, RF_GOB* o, RECT* out)
 HCURSOR cursorUnderPoint(RF_INSTANCE* g, int x, int y)
 {
     if (g->presentation_style == 1 || g->presentation_style == RF_STYLE_CROSSTAB)
-        if (HCURSOR c = rfGridStyleCursor(g, x, y))
+        if (HCURSOR c = rfGridHitColumnEdge(g, x, y))
             return c;
     if (g->view_flags & RF_VIEW_PRINT_PREVIEW)
         if (HCURSOR c = rfPreviewMarginCursor(g, x, y))

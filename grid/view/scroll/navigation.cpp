@@ -148,7 +148,7 @@ int rfNavigate(RF_INSTANCE* g, int action, long argument)
     case RF_NAV_PRIOR_ROW:
         row = r - per;
         if (row < 0)
-            fail = true, result = 0;
+            fail = true, result = 1;
         break;
     case RF_NAV_NEXT_ROW:
         row = r + per;

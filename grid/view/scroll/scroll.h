@@ -147,13 +147,7 @@ int QWAPI rfSelectNormalizeComp(RF_INSTANCE* grid, void* a, void* b);
 QW_EXTERN_C_END
 
 /* ---- What scrolling calls of its neighbours' later Parts (stand-ins in their folders until they
- *      land). The column-region code of the grid styles (grid/view/styles): the delta of a
- *      horizontal scroll snapped to column edges, the columns whose cells meet a rectangle in a
- *      row span (appended to the range's objects), and the column resize and move cursor. */
-int32_t rfGridScrollSnap(RF_INSTANCE* grid, int32_t delta, int pane);
-void rfGridColumnsInRect(RF_INSTANCE* grid, const RECT* rect, int32_t first_row, int32_t last_row,
-                         RF_SELECTION_RANGE* range);
-HCURSOR rfGridStyleCursor(RF_INSTANCE* grid, int x, int y);
+ *      land). */
 /* Print-preview paging (grid/view/print): the preview's vertical range (1 when the bar was shown
  * or hidden), its WM_VSCROLL, its navigation (the result of rfNavigate) and the margin cursor. */
 int rfSetVScrollRangePreview(RF_INSTANCE* grid);

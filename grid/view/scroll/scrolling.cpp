@@ -167,7 +167,7 @@ LRESULT rfOnHScroll(RF_INSTANCE* g, LPARAM bar_param, int position, WPARAM wpara
     }
     if ((g->presentation_style == kGridStyle || g->presentation_style == RF_STYLE_CROSSTAB) && !preview(g) &&
         code != RF_SCROLL_TO_POSITION && code != SB_THUMBPOSITION && code != SB_THUMBTRACK)
-        delta = rfGridScrollSnap(g, delta, right ? 2 : 1);
+        delta = rfGridScrollSnap(g, code, right ? 1 : 0, delta);
     delta = clampTo(x + delta, 0, max) - x;
     if (delta == 0)
         return 0;

@@ -287,7 +287,7 @@ void rfSelectionExtend(RF_INSTANCE* g, int x, int y)
               low(r), high(r)};
     const int32_t saved = g->eval_row;
     if (g->region_list)
-        rfGridColumnsInRect(g, &c.rect, c.first, c.last, r);
+        rfGridColumnsInRect(g, &c.rect, &r->objects, c.first, c.last);
     else
         rfForEachObject(g, &c, collectObject, 0);
     g->eval_row = saved;
