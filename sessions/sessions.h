@@ -17,5 +17,6 @@
 #include "sessions/services/xml_provider.h"
 #include "sessions/shared/shared_objects.h"
 #include "sessions/reflection/reflection.h"
+#include "sessions/extensions/ext_session.h"
 
 #endif

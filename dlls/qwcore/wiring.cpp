@@ -71,6 +71,9 @@ void install_session_rows()
             ob_free_group_instances(s, e->slot->group);
     };
     rows.get_group = [](obthis* s, unsigned short id) { return ob_get_group(s, id); };
+    // sessions: the extension libraries' side of group deletion and loader teardown
+    rows.ext_remove_group = [](obthis* s, OB_GROUP* group) { ob_ext_remove_group(s, group); };
+    rows.ext_registry_free = [](void* registry) { ob_ext_registry_free(registry); };
     rows.dump_group = [](obthis* s, OB_GROUP* group) { ob_dump_group(s, group); };
     // diagnostics, build support (not built): copy_class_entries, move_class_entries, delete_class_entries
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
@@ -256,6 +259,12 @@ void install_interpreter_rows()
     rows.get_error_object = [](obthis* s, OB_ERROR_OBJECT_FIELDS* f) { return ob_get_error_object(s, f); };
     // sessions: posted calls queued as requests of the session
     rows.post_call = [](obthis* s, const RT_POSTED_CALL* call) { return ob_post_routine_call(s, call); };
+    // sessions: routines of extension classes, and what native code holds in a collection
+    rows.native_call = [](obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* instance,
+                          unsigned short proto_index, OT_DATA_NODE* args, unsigned long count) {
+        return ob_ext_native_call(s, group, class_id, instance, proto_index, args, count);
+    };
+    rows.ext_mark_references = [](obthis* s) { ob_ext_mark_references(s); };
     // sessions, services (not built): transaction_state, logging_state
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};

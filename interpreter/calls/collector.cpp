@@ -213,6 +213,8 @@ void QWAPI ob_run_garbage_collection(obthis* s, long forced)
             ob_mark_object_references_in_stacks(s);
         mark_session_holds(s);
         ob_mark_references_in_rtinst_stack(s);
+        if (const auto row = rt_hooks().ext_mark_references)
+            row(s);
 
         for (unsigned long id = 0; id < s->group_count; ++id) {
             OB_GROUP* group = loaded_group(s, id);

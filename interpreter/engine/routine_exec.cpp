@@ -368,6 +368,18 @@ long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, O
                : RT_FAILED;
 }
 
+// Kind 6: a routine of an extension class, run by the extension's native code through the
+// sessions layer. Without that row the routine cannot run.
+long run_native_extension(obthis* s, const Routine& r, Prepared& p, unsigned long count, OB_RTINST* instance)
+{
+    const auto row = rt_hooks().native_call;
+    if (!row)
+        return RT_FAILED;
+    trace_routine(s, "Executing native extension routine", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
+    return row(s, r.group, r.class_id, instance, r.proto_index, count ? p.work.data() : nullptr, count) ? RT_RAN
+                                                                                                      : RT_FAILED;
+}
+
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, Prepared& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
@@ -392,6 +404,9 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
     case OB_IMPL_RPC:
         // A remote procedure needs its transaction object.
         result = instance ? run_remote(s, r, p, count, instance) : static_cast<long>(RT_FAILED);
+        break;
+    case OB_IMPL_NATIVE_EXT:
+        result = run_native_extension(s, r, p, count, instance);
         break;
     case OB_IMPL_SYSDLL:
         ran = true;

@@ -49,9 +49,6 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     if (!e || !e->record || index >= e->record->protos || !e->protos)
         return OB_E_INVOKE_NO_ROUTINE;
     const OB_PROTO& p = e->protos[index];
-    // Routines of native extensions are reached through their class objects, not built here.
-    if (ob_proto_kind(p) == OB_IMPL_NATIVE_EXT)
-        return OB_E_INVOKE_NO_ROUTINE;
     std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
     // A count that cannot fit is the invocation's answer alone; the instance raises its error.
     unsigned long declared = ob_proto_arg_count(p);

@@ -66,7 +66,15 @@ struct OB_CLASS_ENTRY;
     X(optional, void, debug_error_stop, (obthis * s))                                                             \
     /* sessions: ob_post_routine_call, the call queued as a request of the session (0 queued); without */         \
     /* it a posted call fails and the poster raises 20521 */                                                      \
-    X(optional, long, post_call, (obthis * s, const struct RT_POSTED_CALL* call))
+    X(optional, long, post_call, (obthis * s, const struct RT_POSTED_CALL* call))                                 \
+    /* sessions: a routine of an extension class (kind 6) run by its native code, the instance current */      \
+    /* and the call's arguments given (1 done, 0 failed with its error raised); without it such a */           \
+    /* routine fails */                                                                                        \
+    X(optional, long, native_call,                                                                                \
+      (obthis * s, OB_GROUP * group, unsigned short class_id, OB_RTINST * instance, unsigned short proto_index,  \
+       OT_DATA_NODE * args, unsigned long count))                                                                 \
+    /* sessions: ob_ext_mark_references, what native code holds marked in a collection; nothing without */     \
+    X(optional, void, ext_mark_references, (obthis * s))
 
 QW_HOOK_ROWS(RT_HOOKS, RT_HOOKS_TABLE)
 

@@ -324,6 +324,9 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
             ob_del_instance_image_ptrs(s, group);
         }
         ob_free_group_props(s, group);
+        if (group->extension)
+            if (const auto row = ob_session_hooks().ext_remove_group)
+                row(s, group);
         group->extension = nullptr;
         return qwstg_free_pool(mgr->storage, group->pool);
     } catch (...) {

@@ -130,6 +130,7 @@ struct GroupLoader {
     unsigned short next_id = 0;
     volatile long refs = 0;
     CRITICAL_SECTION lock;
+    void* extensions = nullptr; /* the registry of extension libraries (sessions), made on first need */
 
     unsigned long loadByName(obthis* s, const char* library, const char* entry, long lock_state, long create,
                              OB_GROUP** out);

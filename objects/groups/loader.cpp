@@ -648,6 +648,10 @@ void GroupLoader::destroy()
         delete slots[id];
     if (slots)
         qwstg_fee(storage, slots);
+    if (extensions)
+        if (const auto row = ob_session_hooks().ext_registry_free)
+            row(extensions);
+    extensions = nullptr;
     DeleteCriticalSection(&lock);
     delete this;
 }

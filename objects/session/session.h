@@ -337,6 +337,10 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     X(optional, long, copy_class_entries, (obthis * s, const char* entry, const char* from, const char* to))   \
     X(optional, long, move_class_entries, (obthis * s, const char* entry, const char* from, const char* to))   \
     X(optional, long, delete_class_entries, (obthis * s, const char* library, const char* entry))              \
+    /* ---- native extensions (sessions): a deleted group's class object leaves its library entry, and a */   \
+    /* loader's registry of extension libraries is freed with the loader; nothing without them */              \
+    X(optional, void, ext_remove_group, (obthis * s, OB_GROUP * group))                                        \
+    X(optional, void, ext_registry_free, (void* registry))                                                     \
     /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
     /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
     X(required, void, free_value_stack, (obthis * s))                                                          \

@@ -8,6 +8,9 @@
 namespace qw::ext {
 
 const IQW_ExtSessionVtbl* ext_session_table();
+// A kind-6 routine run as a native call (native_calls.cpp): 1 done, 0 failed.
+long native_call(obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* instance, unsigned short proto_index,
+                 OT_DATA_NODE* args, unsigned long count);
 // Tells every extension library that the session stops using it (nothing while none is loaded).
 void ext_session_detach_libraries(obthis* s);
 

@@ -4,6 +4,7 @@
 #define QW_SESSIONS_EXTENSIONS_EXT_SESSION_H
 
 #include "objects/objects.h"
+#include "interpreter/interpreter.h"
 #include "sessions/extensions/extensions.h"
 
 QW_EXTERN_C_BEGIN
@@ -14,9 +15,20 @@ IQW_ExtSession* QWAPI ob_get_ext_session(obthis* s);
 OB_EXT_ARGLIST* QWAPI ob_ext_arglist_create(obthis* s, long count, struct OT_DATA_NODE* nodes);
 /* Marks everything native code holds through the session (frames, references, values). */
 void QWAPI ob_ext_mark_references(obthis* s);
+/* The body of a native routine for generated machine code: the session's current instance and
+ * argument list, the argument count in the low 16 bits, the routine's prototype index; 0, or
+ * E_FAIL when no class object can be had or the constructor made no native object. */
+long QWAPI obMtppNormalBody(obthis* s, unsigned long count, OB_GROUP* group, unsigned long class_handle,
+                            unsigned long unused, unsigned long routine);
 QW_EXTERN_C_END
 
 /* Destroys the session's native-extension session object. */
 void ob_ext_session_destroy(obthis* s);
+/* The rows the lower floors call (qwcore's wiring file fills them): a kind-6 routine run (1 done,
+ * 0 failed), a deleted group's class object released, a loader's registry freed. */
+long ob_ext_native_call(obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* instance,
+                        unsigned short proto_index, OT_DATA_NODE* args, unsigned long count);
+void ob_ext_remove_group(obthis* s, OB_GROUP* group);
+void ob_ext_registry_free(void* registry);
 
 #endif

@@ -1,0 +1,197 @@
+/* An extension library of the tests, written in C against the front door alone. It serves one
+ * nonvisual class whose routines reach the session and value interfaces by slot, fault on request
+ * and misbehave on request, a global function, and entries of its own through which the tests read
+ * what it saw. Built twice: qwxtest.dll with every entry, qwxmin.dll (QWXTEST_MINIMAL) without the
+ * notify and nonvisual-create entries. */
+#include <windows.h>
+
+#include "sessions/extensions/extensions.h"
+
+/* What the tests read back (qwxtest_counts). */
+enum { SEEN_ATTACH, SEEN_DETACH, SEEN_CREATE, SEEN_DESTROY, SEEN_LIVE, SEEN_COUNT };
+static long g_seen[SEEN_COUNT];
+
+/* The routines of the class, by method (vtable) id. */
+enum {
+    M_CONSTRUCTOR = 0,
+    M_DESTRUCTOR = 1,
+    M_ADD = 2,          /* (long, long) -> long */
+    M_FAULT_NULL = 3,   /* () -> long: a null dereference */
+    M_FAULT_RAISE = 4,  /* () -> long: RaiseException */
+    M_SET_REF = 5,      /* (ref string) -> long: SetStringText's answer */
+    M_SET_READONLY = 6, /* (readonly string) -> long: SetStringText's answer */
+    M_MAKE_OBJECT = 7,  /* () -> long: a new object stored nowhere; 1 when made */
+    M_MISBEHAVE = 8     /* (long what) -> long: the answer of the misbehaving operation */
+};
+
+typedef struct NativeObject {
+    const struct IQW_ExtNativeObjectVtbl* lpVtbl;
+    long id;
+} NativeObject;
+
+static long arg_long(OB_EXT_CALLINFO* info, long i)
+{
+    IQW_ExtValue* v = info->arguments->lpVtbl->Argument(info->arguments, i);
+    return v ? v->lpVtbl->GetLong(v) : 0;
+}
+
+static long answer(OB_EXT_CALLINFO* info, long value)
+{
+    return info->return_value->lpVtbl->SetLong(info->return_value, value);
+}
+
+static long misbehave(IQW_ExtSession* x, QWX_OBJECT* object, long what)
+{
+    const struct IQW_ExtSessionVtbl* s = x->lpVtbl;
+    switch (what) {
+    case 1: { /* a handle used after its frame was popped */
+        QWX_HANDLE h;
+        s->PushLocalFrame(x);
+        h = s->NewString(x, "gone");
+        s->PopLocalFrame(x);
+        return s->SetString(x, h, "again");
+    }
+    case 2: { /* ReleaseString twice */
+        QWX_HANDLE h = s->NewString(x, "twice");
+        s->ReleaseString(x, h);
+        return s->ReleaseString(x, h) == 0 && s->GetString(x, h) == NULL ? 0 : 1;
+    }
+    case 3: { /* ReleaseStorage1 of a pointer the session never handed out */
+        char mine[16];
+        return s->ReleaseStorage1(x, mine);
+    }
+    case 4: { /* SetString on a blob handle */
+        QWX_HANDLE b = s->NewBlob(x, "ab", 2);
+        return s->SetString(x, b, "text");
+    }
+    case 5: { /* PopLocalFrame past the call's first frame: the depth stays */
+        long first = s->PopLocalFrame(x);
+        long second = s->PopLocalFrame(x);
+        return first == second ? 0 : 1;
+    }
+    case 6: /* Release of a session interface it was not given */
+        return s->Release(x);
+    case 7: { /* an indirect field that does not exist */
+        short is_null = 0;
+        long value = s->GetLongField(x, object, 0x8005, &is_null);
+        return value == 0 && is_null == 1 ? 0 : 1;
+    }
+    case 8: { /* a value object and a class it never got */
+        char fake[64] = {0};
+        return s->SetValue(x, (IQW_ExtValue*)fake, (IQW_ExtValue*)fake) + (s->GetClassName(x, (QWX_CLASS*)fake) ? 100 : 0);
+    }
+    default:
+        return -1;
+    }
+}
+
+static long QWAPI Invoke(IQW_ExtNativeObject* This, IQW_ExtSession* x, QWX_OBJECT* object, long method,
+                         OB_EXT_CALLINFO* info)
+{
+    const struct IQW_ExtSessionVtbl* s = x->lpVtbl;
+    (void)This;
+    switch (method) {
+    case M_ADD:
+        return answer(info, arg_long(info, 0) + arg_long(info, 1));
+    case M_FAULT_NULL: {
+        volatile long* nowhere = NULL;
+        return *nowhere;
+    }
+    case M_FAULT_RAISE:
+        RaiseException(0xE0515758, 0, 0, NULL);
+        return 0;
+    case M_SET_REF:
+    case M_SET_READONLY: {
+        IQW_ExtValue* v = info->arguments->lpVtbl->Argument(info->arguments, 0);
+        return answer(info, v->lpVtbl->SetStringText(v, "from native"));
+    }
+    case M_MAKE_OBJECT: {
+        QWX_CLASS* cls = s->GetClassOfObject(x, object);
+        return answer(info, s->NewObject(x, cls) ? 1 : 0);
+    }
+    case M_MISBEHAVE:
+        return answer(info, misbehave(x, object, arg_long(info, 0)));
+    default:
+        return -1;
+    }
+}
+
+static void QWAPI Destroy(IQW_ExtNativeObject* This)
+{
+    ++g_seen[SEEN_DESTROY];
+    --g_seen[SEEN_LIVE];
+    HeapFree(GetProcessHeap(), 0, This);
+}
+
+static long QWAPI Reserved2(IQW_ExtNativeObject* This)
+{
+    (void)This;
+    return 0;
+}
+
+static const struct IQW_ExtNativeObjectVtbl kNativeVtbl = {Invoke, Destroy, Reserved2};
+
+static long create(QWX_OBJECT* object, const char* class_name, IQW_ExtNativeObject** out)
+{
+    NativeObject* o;
+    (void)object;
+    if (lstrcmpiA(class_name, "n_refused") == 0)
+        return -1;
+    o = (NativeObject*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *o);
+    if (!o)
+        return -1;
+    o->lpVtbl = &kNativeVtbl;
+    o->id = ++g_seen[SEEN_CREATE];
+    ++g_seen[SEEN_LIVE];
+    *out = (IQW_ExtNativeObject*)o;
+    return 0;
+}
+
+const char* QWAPI QWX_GetDescription(void) { return "class n_counter from nonvisualobject\nend class\n"; }
+
+#ifndef QWXTEST_MINIMAL
+long QWAPI QWX_CreateNonVisualObject(IQW_ExtSession* x, QWX_OBJECT* object, const char* class_name,
+                                     IQW_ExtNativeObject** out)
+{
+    (void)x;
+    return create(object, class_name, out);
+}
+
+void QWAPI QWX_Notify(IQW_ExtSession* x, long code)
+{
+    (void)x;
+    if (code == QWX_NOTIFY_ATTACH)
+        ++g_seen[SEEN_ATTACH];
+    else if (code == QWX_NOTIFY_DETACH)
+        ++g_seen[SEEN_DETACH];
+}
+#endif
+
+long QWAPI QWX_CreateVisualObject(IQW_ExtSession* x, QWX_OBJECT* object, const char* class_name,
+                                  IQW_ExtNativeObject** out)
+{
+    (void)x;
+    return create(object, class_name, out);
+}
+
+long QWAPI QWX_InvokeGlobalFunction(IQW_ExtSession* x, const char* name, OB_EXT_CALLINFO* info)
+{
+    (void)x;
+    if (lstrcmpiA(name, "twice") == 0)
+        return answer(info, 2 * arg_long(info, 0));
+    return -1;
+}
+
+void QWAPI QWX_DrawVisualObject(void* dc, const char* class_name, OB_EXT_DRAWINFO* info)
+{
+    (void)dc;
+    (void)class_name;
+    (void)info;
+}
+
+void QWAPI qwxtest_counts(long* out)
+{
+    int i;
+    for (i = 0; i < SEEN_COUNT; ++i)
+        out[i] = g_seen[i];
+}
