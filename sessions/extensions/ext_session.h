@@ -20,6 +20,20 @@ void QWAPI ob_ext_mark_references(obthis* s);
  * E_FAIL when no class object can be had or the constructor made no native object. */
 long QWAPI obMtppNormalBody(obthis* s, unsigned long count, OB_GROUP* group, unsigned long class_handle,
                             unsigned long unused, unsigned long routine);
+/* The process's virtual-machine object (made on the first call, never freed); 0. */
+long QWAPI QW_GetVM(IQW_ExtVM** out);
+/* The control window of a native visual object (null when it faults), and the system event id a
+ * message of its control maps to (0xFFFF none, -1 when it faults): the window layer's calls. */
+void* QWAPI ob_ext_create_visual_object(IQW_ExtVisualObject* native, unsigned long ex_style, const char* text,
+                                        unsigned long style, long x, long y, long width, long height, void* parent,
+                                        void* instance);
+long QWAPI ob_ext_call_visual_event(IQW_ExtVisualObject* native, void* window, unsigned long message,
+                                    unsigned long wparam, long lparam);
+/* A visual extension class drawn without an instance: arguments 2 to 5 and 8 to 13 are passed
+ * through to the library's draw entry; 6 is the group id (low half), 7 the class handle. */
+void QWAPI DrawMtppObject(obthis* s, void* dc, unsigned long a2, unsigned long a3, unsigned long a4, unsigned long a5,
+                          unsigned long group_id, unsigned long class_handle, unsigned long a8, unsigned long a9,
+                          unsigned long a10, unsigned long a11, unsigned long a12, unsigned long a13);
 QW_EXTERN_C_END
 
 /* Destroys the session's native-extension session object. */

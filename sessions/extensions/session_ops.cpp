@@ -5,6 +5,7 @@
 // Relies on the interpreter's nodes, storage and invocation and the object manager's lookups.
 #include <windows.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -593,10 +594,13 @@ QWX_CLASS* QWAPI FindClass(IQW_ExtSession* This, QWX_GROUP* group, const char* n
             return nullptr;
         unsigned long count = 0;
         OB_CLASS_NAME_ENTRY* list = ob_get_group_class_list(e->s, group, &count);
-        for (unsigned long i = 0; list && i < count; ++i)
+        long id = -1;
+        for (unsigned long i = 0; list && i < count && id < 0; ++i)
             if (list[i].name && _stricmp(list[i].name, name) == 0)
-                return FindClassById(This, group, static_cast<long>(list[i].handle >> 16));
-        return nullptr;
+                id = static_cast<long>(list[i].handle >> 16);
+        if (list)
+            ob_free_memory(e->s, list);
+        return id < 0 ? nullptr : FindClassById(This, group, id);
     })
 }
 const char* QWAPI GetClassName(IQW_ExtSession* This, QWX_CLASS* cls)
@@ -1401,6 +1405,291 @@ QWX_ITEM_GET_TYPES(QWX_DEFINE_GET_ITEM, _, _, 0)
     }
 QWX_ITEM_SET_TYPES(QWX_DEFINE_SET_ITEM, _, _, 0)
 
+
+// ---- shared and global variables
+OT_DATA_NODE* shared_node(ExtSession* e, OB_GROUP* group, long id)
+{
+    if (!group_known(e, group) || id < 0 || id > 0xFFFE)
+        return nullptr;
+    return ot_get_shared_var(e->s, group->id, static_cast<unsigned short>(id));
+}
+long QWAPI GetSharedVarId(IQW_ExtSession* This, QWX_GROUP* group, const char* name)
+{
+    QWX_GUARD(-1, {
+        ExtSession* e = self(This);
+        if (!group_known(e, group) || !name || !group->shared_symbols)
+            return -1;
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const unsigned short id = ob_looksym_reference(e->s, group->shared_symbols, lower.c_str());
+        return id == OB_NO_INDEX ? -1 : static_cast<long>(id);
+    })
+}
+long QWAPI GetSharedVarType(IQW_ExtSession* This, QWX_GROUP* group, long id)
+{
+    QWX_GUARD(0, {
+        OT_DATA_NODE* n = shared_node(self(This), group, id);
+        return n ? n->type : 0;
+    })
+}
+long QWAPI IsSharedVarNull(IQW_ExtSession* This, QWX_GROUP* group, long id)
+{
+    QWX_GUARD(1, {
+        OT_DATA_NODE* n = shared_node(self(This), group, id);
+        return !n || ot_node_is_null(n) ? 1 : 0;
+    })
+}
+void QWAPI SetSharedVarToNull(IQW_ExtSession* This, QWX_GROUP* group, long id)
+{
+    try {
+        ExtSession* e = self(This);
+        if (OT_DATA_NODE* n = shared_node(e, group, id)) {
+            node_free_data(e->s, n);
+            n->flags |= OT_FLAG_NULL;
+        }
+    } catch (...) {
+    }
+}
+long QWAPI IsSharedVarArray(IQW_ExtSession* This, QWX_GROUP* group, long id)
+{
+    QWX_GUARD(0, {
+        OT_DATA_NODE* n = shared_node(self(This), group, id);
+        return n && ot_node_is_array(n) ? 1 : 0;
+    })
+}
+long QWAPI IsSharedVarObject(IQW_ExtSession* This, QWX_GROUP* group, long id)
+{
+    QWX_GUARD(0, {
+        OT_DATA_NODE* n = shared_node(self(This), group, id);
+        return n && node_holds_object(n) ? 1 : 0;
+    })
+}
+#define QWX_DEFINE_GET_SHARED(X, I, slot, T)                                                         \
+    QWX_OUT_##T QWAPI Get##T##SharedVar(IQW_ExtSession* This, QWX_GROUP* group, long id, short* is_null) \
+    {                                                                                                \
+        QWX_GUARD(none<QWX_OUT_##T>(), {                                                             \
+            ExtSession* e = self(This);                                                              \
+            return hand_out<QWX_OUT_##T>(e, shared_node(e, group, id), Ty::T, is_null, &convert_##T); \
+        })                                                                                           \
+    }
+QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_SHARED, _, _, 0)
+#define QWX_DEFINE_SET_SHARED(X, I, slot, T)                                                         \
+    long QWAPI Set##T##SharedVar(IQW_ExtSession* This, QWX_GROUP* group, long id, QWX_IN_##T value)   \
+    {                                                                                                \
+        QWX_GUARD(QWX_E_FAILED, {                                                                    \
+            ExtSession* e = self(This);                                                              \
+            Datum d;                                                                                 \
+            QWX_DATUM_##T(value);                                                                    \
+            return store_into(e, shared_node(e, group, id), Ty::T, d);                               \
+        })                                                                                           \
+    }
+QWX_SESSION_SET_TYPES(QWX_DEFINE_SET_SHARED, _, _, 0)
+
+// Globals: the shared variables of the group that declares them (the application's group).
+OB_GROUP* global_group(ExtSession* e, long id)
+{
+    if (!e || id < 0)
+        return nullptr;
+    for (const auto& g : e->global_ids)
+        if (g.first == id)
+            return hand_group(e, rt_group_by_id(e->s, g.second));
+    const unsigned long handle = e->s->appl_class;
+    if ((handle >> 16) == kNoClass)
+        return nullptr;
+    return hand_group(e, rt_group_by_id(e->s, static_cast<unsigned short>(handle & 0xFFFF)));
+}
+long QWAPI GetGlobalVarId(IQW_ExtSession* This, const char* name)
+{
+    QWX_GUARD(-1, {
+        ExtSession* e = self(This);
+        if (!e || !name)
+            return -1;
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        long group_id = -1;
+        const unsigned short id = ob_global_decl_search(e->s, lower.c_str(), &group_id);
+        if (id == OB_NO_INDEX || group_id < 0)
+            return -1;
+        for (auto& g : e->global_ids)
+            if (g.first == id) {
+                g.second = static_cast<unsigned short>(group_id);
+                return id;
+            }
+        e->global_ids.emplace_back(id, static_cast<unsigned short>(group_id));
+        return id;
+    })
+}
+long QWAPI GetGlobalVarType(IQW_ExtSession* This, long id) { return GetSharedVarType(This, global_group(self(This), id), id); }
+long QWAPI IsGlobalVarNull(IQW_ExtSession* This, long id) { return IsSharedVarNull(This, global_group(self(This), id), id); }
+void QWAPI SetGlobalVarToNull(IQW_ExtSession* This, long id) { SetSharedVarToNull(This, global_group(self(This), id), id); }
+long QWAPI IsGlobalVarArray(IQW_ExtSession* This, long id) { return IsSharedVarArray(This, global_group(self(This), id), id); }
+long QWAPI IsGlobalVarObject(IQW_ExtSession* This, long id) { return IsSharedVarObject(This, global_group(self(This), id), id); }
+#define QWX_DEFINE_GET_GLOBAL(X, I, slot, T)                                                       \
+    QWX_OUT_##T QWAPI Get##T##GlobalVar(IQW_ExtSession* This, long id, short* is_null)             \
+    {                                                                                              \
+        QWX_GUARD(none<QWX_OUT_##T>(), { return Get##T##SharedVar(This, global_group(self(This), id), id, is_null); }) \
+    }
+QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_GLOBAL, _, _, 0)
+#define QWX_DEFINE_SET_GLOBAL(X, I, slot, T)                                                       \
+    long QWAPI Set##T##GlobalVar(IQW_ExtSession* This, long id, QWX_IN_##T value)                  \
+    {                                                                                              \
+        QWX_GUARD(QWX_E_FAILED, { return Set##T##SharedVar(This, global_group(self(This), id), id, value); }) \
+    }
+QWX_SESSION_SET_TYPES(QWX_DEFINE_SET_GLOBAL, _, _, 0)
+
+// ---- any reads of variables and items
+IQW_ExtValue* any_view(ExtSession* e, OT_DATA_NODE* n, short* is_null)
+{
+    if (!n || n->type != OT_TYPE_ANY) {
+        if (is_null)
+            *is_null = 1;
+        return nullptr;
+    }
+    if (is_null)
+        *is_null = ot_node_is_null(n) ? 1 : 0;
+    Value* v = frame_hold_value(e, value_new_view(e->s, n));
+    return v ? face(v) : nullptr;
+}
+IQW_ExtValue* QWAPI GetAnySharedVar(IQW_ExtSession* This, QWX_GROUP* group, long id, short* is_null)
+{
+    QWX_GUARD(nullptr, { return any_view(self(This), shared_node(self(This), group, id), is_null); })
+}
+IQW_ExtValue* QWAPI GetAnyGlobalVar(IQW_ExtSession* This, long id, short* is_null)
+{
+    QWX_GUARD(nullptr, { return GetAnySharedVar(This, global_group(self(This), id), id, is_null); })
+}
+IQW_ExtValue* QWAPI GetAnyArrayItem(IQW_ExtSession* This, QWX_ARRAY* array, const long* index, short* is_null)
+{
+    QWX_GUARD(nullptr, { return any_view(self(This), item_at(self(This), array, index, false), is_null); })
+}
+IQW_ExtValue* QWAPI AcquireArrayItemValue(IQW_ExtSession* This, QWX_ARRAY* array, const long* index)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        OT_DATA_NODE* n = item_at(e, array, index, false);
+        Value* v = n ? acquire_node(e, n) : nullptr;
+        return v ? face(v) : nullptr;
+    })
+}
+long QWAPI SetArrayItemValue(IQW_ExtSession* This, QWX_ARRAY* array, const long* index, IQW_ExtValue* source)
+{
+    QWX_GUARD(QWX_E_FAILED, {
+        ExtSession* e = self(This);
+        OT_DATA_NODE* n = item_at(e, array, index, true);
+        if (!n)
+            return QWX_OK;
+        Value* view = frame_hold_value(e, value_new_view(e->s, n));
+        return view ? SetValue(This, face(view), source) : QWX_E_NO_MEMORY;
+    })
+}
+
+// ---- object arrays and the array information
+QWX_ARRAY* QWAPI NewBoundedObjectArray(IQW_ExtSession* This, QWX_CLASS* cls, short dimensions, const long* bounds)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!class_known(e, cls))
+            return nullptr;
+        const unsigned long handle = (static_cast<unsigned long>(cls->class_id) << 16) | cls->group->id;
+        return held_array(e, make_bounded(e, handle, dimensions, bounds));
+    })
+}
+QWX_ARRAY* QWAPI NewUnboundedObjectArray(IQW_ExtSession* This, QWX_CLASS* cls)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!class_known(e, cls))
+            return nullptr;
+        const unsigned long handle = (static_cast<unsigned long>(cls->class_id) << 16) | cls->group->id;
+        return held_array(e, ot_array_create_unbounded(e->s, handle, ot_get_array_item_style(e->s, handle)));
+    })
+}
+QWX_ARRAY_INFO* QWAPI GetArrayInfo(IQW_ExtSession* This, QWX_ARRAY* array)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!array_known(e, array))
+            return nullptr;
+        const unsigned short dims = array->kind == OB_NARRAY_DYNAMIC ? 1 : array->dimensions;
+        const unsigned long size = offsetof(QWX_ARRAY_INFO, bounds) + dims * sizeof(QWX_ARRAY_BOUNDS);
+        auto* info = static_cast<QWX_ARRAY_INFO*>(qwstg_alc(e->s->storage, size, e->s->lvalue_pool));
+        if (!info)
+            return nullptr;
+        info->unbounded = array->kind == OB_NARRAY_DYNAMIC ? 1 : 0;
+        info->group = hand_group(e, rt_group_by_id(e->s, ob_narray_group_id(array)));
+        info->type = ob_narray_item_type(array);
+        info->dimensions = dims;
+        for (unsigned short d = 0; d < dims; ++d)
+            info->bounds[d] = array->kind == OB_NARRAY_DYNAMIC
+                                  ? QWX_ARRAY_BOUNDS{static_cast<long>(ob_narray_item_count(array)), 1}
+                                  : QWX_ARRAY_BOUNDS{array->bounds[d].upper, array->bounds[d].lower};
+        e->handed_blocks.insert(info);
+        return info;
+    })
+}
+long QWAPI ReleaseArrayInfo(IQW_ExtSession* This, QWX_ARRAY_INFO* info)
+{
+    QWX_GUARD(QWX_E_FAILED, { return release_block(self(This), info); })
+}
+
+// ---- enumerations, groups and field updates
+std::string lowered(const char* text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+long QWAPI GetEnumItemValue(IQW_ExtSession* This, const char* enumeration, const char* item)
+{
+    QWX_GUARD(-1, {
+        ExtSession* e = self(This);
+        if (!e || !enumeration || !item)
+            return -1;
+        long value = -1;
+        unsigned short class_id = kNoClass, group_id = kNoGroup;
+        OB_GROUP* g = e->s->current_group ? e->s->current_group : e->s->system_group;
+        if (!g || !ob_enum_reference(e->s, g, lowered(item).c_str(), &value, &class_id, &group_id))
+            return -1;
+        const char* name = ob_class_name(e->s, (static_cast<unsigned long>(class_id) << 16) | group_id);
+        return name && _stricmp(name, enumeration) == 0 ? value : -1;
+    })
+}
+const char* QWAPI GetEnumItemName(IQW_ExtSession* This, const char* enumeration, long value)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!e || !enumeration)
+            return nullptr;
+        for (OB_GROUP* g : {e->s->current_group, e->s->system_group}) {
+            if (!g)
+                continue;
+            unsigned long count = 0;
+            OB_CLASS_NAME_ENTRY* list = ob_get_group_enum_list(e->s, g->id, &count);
+            long id = -1;
+            for (unsigned long i = 0; list && i < count && id < 0; ++i)
+                if (list[i].name && _stricmp(list[i].name, enumeration) == 0)
+                    id = static_cast<long>(list[i].handle >> 16);
+            if (list)
+                ob_free_memory(e->s, list);
+            if (id >= 0)
+                return ob_get_enum_name_by_value(e->s, g, static_cast<unsigned short>(id), value);
+        }
+        return nullptr;
+    })
+}
+long QWAPI UpdateField(IQW_ExtSession* This, QWX_OBJECT* object, long field)
+{
+    QWX_GUARD(0, {
+        ExtSession* e = self(This);
+        if (field_node(e, object, field))
+            if (const auto row = rt_hooks().field_update)
+                row(e->s, object, static_cast<unsigned long>(field), 0);
+        return 0;
+    })
+}
 }  // namespace served
 
 const IQW_ExtSessionVtbl* ext_session_table()

@@ -216,7 +216,7 @@ bool node_store(obthis* s, OT_DATA_NODE* n, Ty t, const Datum& d)
         }
         unsigned short group_id = kNoGroup, class_id = kNoClass;
         ob_get_rtinst_class_id(s, o, &group_id, &class_id);
-        if (n->type == OT_TYPE_ANY)
+        if (n->type == OT_TYPE_ANY || !ot_type_is_class(n->type))
             n->type = class_id;
         unsigned short modifier = 0;
         if (ob_is_rtinst_autoinstantiate(s, o)) {

@@ -319,3 +319,50 @@ TEST_F(Extension, CallInformationAndInvocationAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Extension, ArrayInformationAndObjectItemsOfTheirClass)
+{
+    QWX_CLASS* c = native_class();
+    ASSERT_NE(c, nullptr);
+    const long bounds[] = {3, -1};  // -1 to 3
+    QWX_ARRAY* a = x->NewBoundedObjectArray(c, 1, bounds);
+    ASSERT_NE(a, nullptr);
+    QWX_ARRAY_INFO* info = x->GetArrayInfo(a);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->unbounded, 0);
+    EXPECT_EQ(info->type, cls);
+    EXPECT_EQ(info->dimensions, 1);
+    EXPECT_EQ(info->bounds[0].upper, 3);
+    EXPECT_EQ(info->bounds[0].lower, -1);
+    EXPECT_EQ(x->ReleaseArrayInfo(info), QWX_OK);
+    EXPECT_EQ(x->ReleaseArrayInfo(info), QWX_E_NULL_POINTER) << "freed once";
+
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(c);
+    const long at_zero[] = {0};
+    EXPECT_EQ(x->SetObjectArrayItem(a, at_zero, o), QWX_OK);
+    short is_null = 1;
+    EXPECT_EQ(x->GetObjectArrayItem(a, at_zero, &is_null), o);
+    EXPECT_EQ(is_null, 0);
+    x->PopLocalFrame();
+    EXPECT_EQ(x->GetEnumItemValue(nullptr, "x"), -1);
+    EXPECT_EQ(x->GetEnumItemName("no_such_enum", 1), nullptr);
+}
+
+TEST_F(Extension, TheVirtualMachineObjectIsOnePerProcess)
+{
+    IQW_ExtVM* first = nullptr;
+    IQW_ExtVM* second = nullptr;
+    EXPECT_EQ(QW_GetVM(&first), 0);
+    EXPECT_EQ(QW_GetVM(&second), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    IQW_ExtSession* made = reinterpret_cast<IQW_ExtSession*>(1);
+    EXPECT_EQ(first->CreateSession(nullptr, nullptr, 0, &made), QWX_E_NO_SESSION);
+    EXPECT_EQ(made, nullptr);
+    first->Release();
+}
+
+}  // namespace

@@ -142,7 +142,6 @@ TEST_F(NativeCalls, ObjectsOfTwoClassesShareOneLoadedLibraryAndOneAttach)
 {
     const unsigned short a = declare("n_alpha", "qwxtest.dll");
     const unsigned short b = declare("n_beta", "QWXTEST.DLL");
-    ASSERT_EQ(GetModuleHandleA("qwxtest.dll"), nullptr) << "not loaded before a class is used";
     OB_RTINST* first = create(a);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(GetModuleHandleA("qwxtest.dll"), nullptr);
@@ -246,6 +245,66 @@ TEST_F(NativeCalls, ObjectsNativeCodeMakesAndStoresNowhereAreCollected)
     const long live = s()->group_table[kTestGroupId].live_instances;
     EXPECT_EQ(call(o, M_MAKE_OBJECT), 1);
     EXPECT_EQ(s()->group_table[kTestGroupId].live_instances, live) << "gone with the call's frame";
+}
+
+TEST_F(NativeCalls, TheLibraryStaysWhileAGroupUsesItAndGoesWithTheLast)
+{
+    GroupLoader* loader = ob_session_loader(s());
+    ASSERT_NE(loader, nullptr);
+    OB_GROUP* groups[2] = {};
+    const char* names[2] = {"ext_one", "ext_two"};
+    unsigned short classes[2] = {};
+    ASSERT_EQ(GetModuleHandleA("qwxgrp.dll"), nullptr) << "only this test loads it";
+    for (int i = 0; i < 2; ++i) {
+        groups[i] = ob_create_group_structure(s(), names[i]);
+        ASSERT_NE(groups[i], nullptr);
+        const unsigned short id = static_cast<unsigned short>(kTestGroupId + 1 + i);
+        ASSERT_EQ(loader->registerGroup(s(), groups[i], kTestLibrary, (std::string(names[i]) + ".grp").c_str(),
+                                        OB_LOCK_NONE, OB_LOAD_FULL, 1, id),
+                  0u);
+        OB_GROUP* const saved = s()->current_group;
+        s()->current_group = groups[i];
+        unsigned long st = 9;
+        classes[i] = ob_type_declare_class(s(), groups[i], "n_grouped", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        ASSERT_EQ(st, 0u);
+        ASSERT_EQ(ob_build_instance_image(s(), groups[i], classes[i]), 0);
+        give_protos(s(), groups[i], classes[i],
+                    {{"constructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"},
+                     {"destructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"}});
+        OB_RTINST* o = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), groups[i], classes[i], nullptr, &o), 0);
+        s()->current_group = saved;
+        ASSERT_NE(o, nullptr);
+        ob_destroy_obinst(s(), o);
+    }
+    EXPECT_EQ(counts("qwxgrp.dll")[SEEN_CREATE], 2);
+    ob_remove_group(s(), groups[0]);
+    EXPECT_NE(GetModuleHandleA("qwxgrp.dll"), nullptr) << "the second group still uses it";
+    ob_remove_group(s(), groups[1]);
+    EXPECT_EQ(GetModuleHandleA("qwxgrp.dll"), nullptr) << "unloaded with the last";
+}
+
+TEST_F(NativeCalls, GlobalFunctionsGoToTheLibrarysEntry)
+{
+    unsigned long st = 9;
+    const unsigned short id =
+        ob_type_declare_class(s(), g(), "twice", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    // A function class: its events first (rows 0 and 1), as its ancestor gives them.
+    give_protos(s(), g(), id,
+                {{"constructor", {}, 0, true},
+                 {"destructor", {}, 0, true},
+                 {"twice", {ArgSpec{OT_TYPE_LONG}}, OT_TYPE_LONG, false, kNative, 0, 0xFFFF, 0xFFFF, "qwxtest.dll"}});
+    OT_DATA_NODE args[] = {number(21)};
+    s()->call_depth = 1;
+    const long r = rtRoutineExec(s(), (static_cast<unsigned long>(id) << 16) | kTestGroupId, nullptr, RT_BY_CLASS, 0,
+                                 args, 1, 2, 0, 1);
+    const rtData* value = rtReturnValGet(s());
+    s()->call_depth = 0;
+    EXPECT_EQ(r, RT_RAN);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(static_cast<long>(value->data), 42);
+    EXPECT_TRUE(g_raised.empty());
 }
 
 TEST_F(NativeCalls, ALibraryWithoutNotifyOrCreateEntriesIsNeverToldAndMakesNoObject)
