@@ -47,3 +47,10 @@ extern "C" long QWAPI cm_evaluate_expression(void* context, const char* text, St
     *value = {static_cast<unsigned long>(*text == '-' ? -number : number) & 0xFFFF, 0x0500, 1};
     return 1;
 }
+
+// The reserved-word test of names: the stand-in treats every word as not reserved (0).
+extern "C" long QWAPI cm_is_word_reserved(const char* word)
+{
+    (void)word;
+    return 0;
+}
