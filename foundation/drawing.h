@@ -63,6 +63,9 @@ int QWAPI shMouseWheelMessageFilter(MSG* msg);
  * parent's client area, a top-level window over its owner (in the middle of the work area without
  * one), kept inside the work area (window_helpers.cpp). */
 void QWAPI shCenterWindow(HWND window);
+/* Non-zero when a printer is there to print on: a default printer is set, or the print spooler
+ * lists a local or connected printer (window_helpers.cpp). */
+int QWAPI shIsThereAPrinter(void);
 
 /* Flags of shWinDrawText: the DrawText values it honours and two of its own. */
 #define SH_DT_CENTER 0x0001u

@@ -1,8 +1,8 @@
 // Window-side helpers of the foundation: a window centred over its parent (a child window in its
 // parent's client area; a top-level window over its owner, or in the middle of the work area
-// without one), kept inside the work area of its monitor.
+// without one), kept inside the work area of its monitor; whether there is a printer at all.
 //
-// Relies on USER32 only.
+// Relies on USER32, and on the print spooler for the printers.
 #include "foundation/drawing.h"
 
 namespace {
@@ -49,4 +49,14 @@ QW_EXTERN_C void QWAPI shCenterWindow(HWND window)
     const long y = over.top + ((over.bottom - over.top) - height) / 2;
     SetWindowPos(window, nullptr, clamp(x, work.left, work.right - width), clamp(y, work.top, work.bottom - height), 0,
                  0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+QW_EXTERN_C int QWAPI shIsThereAPrinter(void)
+{
+    char device[256] = "";
+    if (GetProfileStringA("windows", "device", "", device, sizeof device) > 0)
+        return 1;
+    DWORD needed = 0, returned = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &returned);
+    return needed > 0 ? 1 : 0;
 }

@@ -562,7 +562,9 @@ enum RF_NOTIFY_CODE {
     RFN_ITEMCHANGEFOCUS = 1792,
     RFN_ROWCHANGE = 2048,
     RFN_ROWCHANGING = 2050,
-    RFN_SQL = 2319
+    RFN_SQL = 2319,
+    RFN_BUTTONCLICKING = 2355,
+    RFN_BUTTONCLICKED = 2356
 };
 /* 1 when the host asked for the code with its event-flag words (codes without a flag always). */
 int rfNotifyWanted(const RF_INSTANCE* instance, int code);
@@ -574,6 +576,15 @@ long rfNotifyAfterEvent(RF_INSTANCE* instance, int code);
 int rfNotifyCellChanging(RF_INSTANCE* instance, int32_t current, int32_t next);
 void rfSetCurrentRow(RF_INSTANCE* instance, int32_t next, int32_t old, int notify);
 long rfNotifyItemFocusChanged(RF_INSTANCE* instance);
+
+/* ---- Button actions (button_actions.cpp). */
+/* Runs the built-in action of a button object the user clicked (the grid's click_row is its row),
+ * between the host's notifications 2355 (a non-zero answer refuses the click) and 2356 unless the
+ * button suppresses event processing: the action's result; 0 when the button is not enabled or
+ * the host refused. */
+long rfButtonAction(RF_INSTANCE* instance, RF_GOB* button);
+/* Applies a property assignment through Modify and keeps the syntax-modified flag as it was. */
+void rfApplyProperty(RF_INSTANCE* instance, const char* assignment);
 int rfSetCurrentRowColWorker(RF_INSTANCE* instance, int32_t row, int column);
 int rfGetCurrentRowColWorker(RF_INSTANCE* instance, long* row, long* column);
 /* Selects (select 1) or deselects row (0 or below: every primary row). */
