@@ -81,14 +81,6 @@ FN_MAIL_TABLE* table_of(obthis* s)
     return rec ? static_cast<FN_MAIL_TABLE*>(rec->mail_session) : nullptr;
 }
 
-OB_RTINST* current_object(obthis* s)
-{
-    OB_RTINST* object = nullptr;
-    int is_null = 0;
-    ot_get_curr_obinst_expr(s, &object, &is_null);
-    return is_null ? nullptr : object;
-}
-
 OB_RTINST* object_arg(obthis* s, bool* null)
 {
     OB_RTINST* object = nullptr;

@@ -172,14 +172,6 @@ long print_image(obthis* s, Args& a, long job, HWND window, long x, long y, unsi
     return result(s, job_window_image(s, job, window, x, y, width, height, !sized));
 }
 
-OB_RTINST* current_object(obthis* s)
-{
-    OB_RTINST* object = nullptr;
-    int is_null = 0;
-    ot_get_curr_obinst_expr(s, &object, &is_null);
-    return is_null ? nullptr : object;
-}
-
 }  // namespace
 
 QW_EXTERN_C long QWAPI fnPrint(obthis* s, unsigned long argc)

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include "builtins/system/hooks.h"
 #include "foundation/qwapi.h"
 #include "objects/objects.h"
 
@@ -28,6 +29,8 @@ long QWAPI fnChooseColor(obthis* s, unsigned long argc);
 long QWAPI fnClipboardSys(obthis* s, unsigned long argc);
 long QWAPI fnCommandParm(obthis* s, unsigned long argc);
 long QWAPI fnCPU(obthis* s, unsigned long argc);
+/* DBHandle of a transaction object ([kind]); database_handle.cpp, over the hook rows of hooks.h. */
+long QWAPI fnDBHandle(obthis* s, unsigned long argc);
 long QWAPI fnDoScript(obthis* s, unsigned long argc);
 long QWAPI fnGetEnvironment(obthis* s, unsigned long argc);
 long QWAPI fnIsDate(obthis* s, unsigned long argc);

@@ -82,6 +82,14 @@ long return_uint(obthis* s, unsigned long value, bool null)
 {
     return return_node(s, OT_TYPE_UINT, static_cast<unsigned short>(value), null);
 }
+OB_RTINST* current_object(obthis* s)
+{
+    OB_RTINST* instance = nullptr;
+    int null = 0;
+    ot_get_curr_obinst_expr(s, &instance, &null);
+    return null ? nullptr : instance;
+}
+
 long return_long(obthis* s, long value, bool null)
 {
     return return_node(s, OT_TYPE_LONG, static_cast<unsigned long>(value), null);

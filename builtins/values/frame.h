@@ -42,6 +42,9 @@ bool is_number_type(unsigned short type);
 /* The flag word of a result of a simple type (kFlagsApart for the types held apart). */
 unsigned short result_flags(unsigned short type);
 
+/* The object a function is called on, null when the object expression is null. */
+OB_RTINST* current_object(obthis* s);
+
 /* Sets a result node of the type from its data word, with the null flag when null; answers 1. */
 long return_node(obthis* s, unsigned short type, unsigned long data, bool null);
 /* A null result of an inline type that keeps a value under the null flag (Asc, IntHigh and the

@@ -72,15 +72,6 @@ constexpr unsigned long kErrorObjectField = 3;
 constexpr unsigned long kErrorRoutineField = 4;
 constexpr unsigned long kErrorLineField = 5;
 
-// The object a function is called on, null when the object expression is null.
-OB_RTINST* current_object(obthis* s)
-{
-    OB_RTINST* instance = nullptr;
-    int null = 0;
-    ot_get_curr_obinst_expr(s, &instance, &null);
-    return null ? nullptr : instance;
-}
-
 long return_text(obthis* s, const char* text, bool null) { return return_string(s, text ? text : "", null); }
 
 // An object reference of the class, never null: an empty one when there is no instance.

@@ -210,6 +210,21 @@ void install_builtins_values_rows()
     builtins_install_values_hooks(rows);
 }
 
+// The system built-ins (builtins/system) ask the database layer above them for a connection's
+// native handle.
+void install_builtins_system_rows()
+{
+    BUILTINS_SYSTEM_HOOKS rows = {};
+    rows.transaction_db_handle = [](obthis* s, OB_RTINST* transaction, short kind, void** handle) -> int {
+        RTDB_CONNECTION* connection = rtdb_transaction_resolve(s, transaction, 1);
+        if (!connection || !connection->session)
+            return 0;
+        DBI_DBHandle(connection->session, kind, handle);
+        return 1;
+    };
+    builtins_install_system_hooks(rows);
+}
+
 // The interpreter (interpreter/) calls the layers above it and owners not built yet.
 void install_interpreter_rows()
 {
@@ -668,6 +683,7 @@ void install_wiring()
     install_component_rows();
     install_window_layer_rows();
     install_builtins_values_rows();
+    install_builtins_system_rows();
     install_interpreter_rows();
     install_types_rows();
     install_glbsym_reader_rows();

@@ -3,6 +3,7 @@
 // updates, connections registered from outside, the transaction pool and the run end.
 #include "tests/esql/fixture.h"
 
+#include "builtins/system/system_builtins.h"
 #include "interpreter/interpreter.h"
 
 using namespace esqltest;
@@ -290,6 +291,41 @@ TEST_F(Connections, AnExhaustedPoolFailsAfterTheWait)
     EXPECT_EQ(err(c), "Transaction not connected. Transaction Pool limit exceeded");
     statement("SM_DBSTOP", a);
     statement("SM_DBSTOP", b);
+}
+
+}  // namespace
+
+namespace {
+
+// DBHandle([kind]) on a transaction object: the driver's native handle of its connection.
+TEST_F(Connections, DBHandleAnswersTheConnectionsHandleOfEachKind)
+{
+    OB_RTINST* t = transaction();
+    set_text(t, RTDB_TR_TEXT, "old");
+    OT_RETURN_VAL r = call_builtin(fnDBHandle, t, {});
+    EXPECT_EQ(r.node.data, 0u) << "no connection: 0";
+    EXPECT_EQ(r.node.flags & OT_FLAG_NULL, 0);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), "Transaction not connected");
+    EXPECT_EQ(tst.count(), 0);
+
+    ASSERT_EQ(statement("SM_DBSTART", t).code, RT_EXEC_OK);
+    RTDB_CONNECTION* c = rtdb_transaction_resolve(s, t, 1);
+    ASSERT_NE(c, nullptr);
+    const long requests = tst.times(DBIREQ_DB_HANDLE);
+    // kind 100 is the session block itself, without asking the driver
+    EXPECT_EQ(call_builtin(fnDBHandle, t, {integer(100, OT_TYPE_UINT)}).node.data, reinterpret_cast<unsigned long>(c->session));
+    EXPECT_EQ(tst.times(DBIREQ_DB_HANDLE), requests);
+    // another kind asks the driver, which answers in place of the block's address
+    EXPECT_EQ(call_builtin(fnDBHandle, t, {integer(7, OT_TYPE_UINT)}).node.data, reinterpret_cast<unsigned long>(c->session));
+    ASSERT_EQ(tst.times(DBIREQ_DB_HANDLE), requests + 1);
+    EXPECT_EQ(tst.last(DBIREQ_DB_HANDLE)->block.arg_int, 7);
+    // kind 0 (the default) is the driver's native handle
+    c->session->native_handle = 0x5150;
+    EXPECT_EQ(call_builtin(fnDBHandle, t, {}).node.data, 0x5150u);
+    EXPECT_EQ(call_builtin(fnDBHandle, t, {integer(0, OT_TYPE_UINT)}).node.data, 0x5150u);
+    EXPECT_NE(call_builtin(fnDBHandle, t, {OT_DATA_NODE{0, static_cast<unsigned short>(OT_FLAGS_INLINE16 | OT_FLAG_NULL), OT_TYPE_UINT}}).node.flags & OT_FLAG_NULL, 0)
+        << "a null kind gives null";
 }
 
 }  // namespace
