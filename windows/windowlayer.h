@@ -343,6 +343,13 @@ long QWAPI FN_CtlKeyDown(HWND control, UINT message, WPARAM key, LPARAM lparam);
 /* 1 when the control's window has a current default button that is enabled and visible. */
 long QWAPI FN_HasCurrentDefault(HWND control);
 void QWAPI FN_IdleStampInput(HWND window);
+/* The session's Idle timer (idle_timer.cpp): seconds above 0 set the Idle seconds, restart the
+ * count from now and start the timer when it is not running (1; -1 when it cannot start); 0 or
+ * less stops a running timer (1, or -1 when KillTimer failed or none was running). */
+long QWAPI FN_IdleArm(obthis* s, long seconds);
+/* The Idle timers' procedure: fires the application's Idle event (slot 20) of the timer's session
+ * once (tick - last input) reaches its Idle seconds, and counts again from the tick. */
+void CALLBACK FN_EvtTimerWnd(HWND window, UINT message, UINT_PTR timer, DWORD tick);
 /* The default look of command and picture buttons as the focus moves among a window's controls. */
 void QWAPI FN_BtnSetDefaultLook(HWND button, long on);
 void QWAPI FN_BtnSetDefault(HWND button, long on);

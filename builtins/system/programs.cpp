@@ -222,6 +222,17 @@ long QWAPI fnTimer(obthis* s, unsigned long argc)
     return return_int(s, done ? 1 : -1, false);
 }
 
+long QWAPI fnIdle(obthis* s, unsigned long)
+{
+    if (!s)
+        return 0;
+    int null = 0;
+    const long seconds = ot_get_simple_intarg(s, &null);
+    if (null)
+        return return_null_with(s, OT_TYPE_INT, static_cast<unsigned short>(-1));
+    return return_int(s, FN_IdleArm(s, seconds), false);
+}
+
 long QWAPI fnYield(obthis* s, unsigned long)
 {
     if (!s)

@@ -57,6 +57,7 @@ long QWAPI fnPopulateError(obthis* s, unsigned long argc);
 long QWAPI fnSizeOf(obthis* s, unsigned long argc);
 long QWAPI fnSleep(obthis* s, unsigned long argc);
 long QWAPI fnTimer(obthis* s, unsigned long argc);
+long QWAPI fnIdle(obthis* s, unsigned long argc);
 long QWAPI fnYield(obthis* s, unsigned long argc);
 
 /* ---- profile and registry (not in a secured runtime session) */

@@ -68,7 +68,10 @@ void EventFiring::SetUp()
         .super(qwlib::kSysApplication)
         .event("close", static_cast<uint16_t>(FN_SysEvtSrch("qwm_close")))
         .sysdll(module, "evt_record@8")
-        .vtable(19);
+        .vtable(19)
+        .event("idle", qwlib::kNoEvent)
+        .sysdll(module, "evt_record@8")
+        .vtable(20);
     auto cls = t.cls("evtctl", 0x8001).super(16520);
     for (const char* const* name = kDeclaredEvents; *name; ++name) {
         const long id = FN_SysEvtSrch(*name);

@@ -2,7 +2,8 @@
 // for system events, each served by the native recorder of this test executable: every firing
 // leaves the typed argument nodes it passed, so a test compares them with hand-computed values.
 // The recorder can answer a return value, set the Message object's processed field and write new
-// values into its by-reference arguments.
+// values into its by-reference arguments. The application class has its close and Idle events on
+// the same recorder.
 #ifndef QW_TESTS_WINDOWS_EVENT_FIRE_FIXTURE_H
 #define QW_TESTS_WINDOWS_EVENT_FIRE_FIXTURE_H
 
@@ -65,8 +66,7 @@ private:
 };
 
 // The system events the test class declares (its events are named "ev_" and the event's name);
-// it also has the event "ue_plain" (long a, string b), which is no system event. The application
-// class has its close event on the same recorder.
+// it also has the event "ue_plain" (long a, string b), which is no system event.
 extern const char* const kDeclaredEvents[];
 
 }  // namespace windowstest
