@@ -29,7 +29,9 @@
     X(optional, long, init_window_layer, (obthis * s, qwstg_context * storage))                           \
     /* diagnostics: ob_link_project (session, group id) -> 1 linked; empty: nothing is linked, and a     \
      * type-information session has no default application */                                            \
-    X(optional, long, link_project, (obthis * s, unsigned short group_id))
+    X(optional, long, link_project, (obthis * s, unsigned short group_id))                                \
+    /* FN_SysEvtName, the name of a system event id; empty: event names read empty */                     \
+    X(optional, const char*, sys_event_name, (long event_id))
 
 QW_HOOK_ROWS(OB_WINDOW_HOOKS, OB_WINDOW_HOOKS_TABLE)
 

@@ -119,6 +119,7 @@ void install_window_rows()
     };
     // diagnostics
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
+    rows.sys_event_name = [](long id) { return FN_SysEvtName(id); };
     ob_install_window_hooks(rows);
 }
 

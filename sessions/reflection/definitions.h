@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "diagnostics/ide/ide.h"
 #include "objects/objects.h"
@@ -47,14 +48,21 @@ struct Definition;
 struct ClassDefinition;
 struct Face;
 
-/* What reflection keeps per class entry: the ancestor and within-class definitions, and the faces
- * of the nested classes. */
+struct VariableDefinition;
+struct ScriptDefinition;
+
+/* What reflection keeps per class entry: the ancestor and within-class definitions, the faces of
+ * the nested classes, and the variable and script lists. */
 struct ClassCache {
     ClassDefinition* ancestor = nullptr;
     ClassDefinition* within = nullptr;
     Face** nested = nullptr;        /* process heap */
     unsigned long nested_count = 0;
     bool nested_built = false;
+    std::vector<VariableDefinition*> variables;
+    bool variables_built = false;
+    std::vector<ScriptDefinition*> scripts;
+    bool scripts_built = false;
 };
 
 }  // namespace qw::reflection
@@ -183,6 +191,13 @@ struct ClassDefinition : TypeDefinition {
     long is_autoinstantiate(long* out);
     /* The nested classes, in the order of the walk (faces in the class's cache). */
     long nested_classes(Face*** out, unsigned long* count);
+    /* The class's variables and scripts, built once per class (the record's cache). */
+    long variables(const std::vector<VariableDefinition*>** out);
+    long scripts(const std::vector<ScriptDefinition*>** out);
+    /* The script of the function of that name whose arguments match the texts, or null. */
+    ScriptDefinition* find_matching_function(const char* name, const std::vector<std::string>& texts);
+    /* The class entry, resolved to its defining group and id, or null. */
+    OB_CLASS_ENTRY* entry(OB_GROUP** group, unsigned short* id);
 
 private:
     long related(bool within, ClassDefinition** out);
@@ -196,6 +211,128 @@ struct ArrayBounds : Definition {
     long lower;
     long upper;
 };
+
+/* One dimension of a variable's cardinality. */
+struct VariableCardinality : Definition {
+    VariableCardinality(OB_TYPEINFO_SESSION* record, long cardinality, const unsigned char* descriptor);
+    ~VariableCardinality() override;
+    const char* class_name() const override { return "VariableCardinalityDefinition"; }
+    bool answers(const GUID& id) const override;
+    /* The bounds (the single (0, 0) of an unbounded array made on first request). */
+    const std::vector<ArrayBounds*>& bounds();
+    long cardinality;               /* 0 scalar, 1 unbounded, 2 bounded */
+    long dimensions;                /* -1 when the descriptor gives none */
+
+private:
+    std::vector<ArrayBounds*> bounds_;
+};
+
+/* Variable kinds (enumeration 16600). */
+enum VariableKind : long { kGlobal = 0, kShared = 1, kInstance = 2, kArgument = 3, kLocal = 4 };
+
+/* A variable of a lookup table (the table form) or an argument of a prototype (the argument
+ * form). */
+struct VariableDefinition : Definition {
+    VariableDefinition(OB_TYPEINFO_SESSION* record, long owned);
+    ~VariableDefinition() override;
+    const char* class_name() const override { return "VariableDefinition"; }
+    bool answers(const GUID& id) const override;
+    unsigned short group_id() const override { return group; }
+    unsigned short pinned_group() const override { return group; }
+
+    /* The table form: entry `index` of the lookup table of the group's class. */
+    void init_table(unsigned short table_group, unsigned short owner, long variable_kind, OB_LOOKUP* table,
+                    unsigned short entry_index);
+    const OB_LOOKUP_ENTRY* table_entry() const;
+    const OB_PROTO_ARG* argument() const;
+
+    std::string name() const;
+    long read_access(long* out) const { return access(true, out); }
+    long write_access(long* out) const { return access(false, out); }
+    long is_constant(long* out) const;
+    long is_control(long* out);
+    long overrides_ancestor_value(long* out) const;
+    long is_locally_defined(long* out) const;
+    long argument_kind(long* out) const;
+    /* The type definition, made once (one reference held on it). */
+    long type_info(TypeDefinition** out);
+    /* The cardinality, made once. */
+    long cardinality(VariableCardinality** out);
+
+    bool argument_form = false;
+    unsigned short group = kNoGroup;        /* of the table or of the declaring class */
+    unsigned short owner_class = kNoType;
+    long kind = kInstance;
+    OB_LOOKUP* lookup = nullptr;
+    unsigned short index = 0;
+    long overrides = 0;
+    long control_candidate = 0;
+    long user_defined = 0;
+    /* The argument form. */
+    unsigned short routine = 0;
+    unsigned short vtable_id = 0;
+
+private:
+    long access(bool read, long* out) const;
+    unsigned short type_handle(unsigned short* type_group) const;
+    TypeDefinition* type_ = nullptr;
+    VariableCardinality* cardinality_ = nullptr;
+};
+
+/* A function or event prototype of a class, as seen from the class described. */
+struct ScriptDefinition : Definition {
+    ScriptDefinition(OB_TYPEINFO_SESSION* record, unsigned short declaring_group, unsigned short declaring_class,
+                     unsigned short routine_index, unsigned short vtable, unsigned short described_group,
+                     unsigned short described_class, long owned);
+    ~ScriptDefinition() override;
+    const char* class_name() const override { return "ScriptDefinition"; }
+    bool answers(const GUID& id) const override;
+    unsigned short group_id() const override { return group; }
+    unsigned short pinned_group() const override { return group; }
+
+    /* The prototype, with its class entry and group, or null. */
+    const OB_PROTO* proto(OB_GROUP** declaring = nullptr) const;
+    std::string text(unsigned long offset) const;  /* of the declaring group's typedef pool */
+    std::string name() const;
+    long kind(long* out) const;
+    long is_scripted(long* out) const;
+    long is_locally_scripted(long* out) const;
+    long is_locally_defined(long* out) const;
+    long routine_kind() const;      /* bits 9-11 of the prototype's flags, -1 without one */
+    long access(long* out) const;
+    long event_id(long* out) const;
+    long return_type(TypeDefinition** out);
+    /* The argument definitions, built once. */
+    long arguments(const std::vector<VariableDefinition*>** out);
+
+    unsigned short group;           /* declaring */
+    unsigned short declaring_class;
+    unsigned short routine_index;
+    unsigned short vtable_id;
+    unsigned short described_group;
+    unsigned short described_class;
+
+private:
+    bool has_script(unsigned short group_id, unsigned short class_id) const;
+    TypeDefinition* return_type_ = nullptr;
+    bool arguments_built_ = false;
+    std::vector<VariableDefinition*> arguments_;
+};
+
+/* One argument type text of FindMatchingFunction, read: the type name as it stands (lower case),
+ * the pass mode, and the array part (no bounds: an unbounded array). */
+struct ArgumentText {
+    std::string type_name;
+    bool by_reference = false;
+    bool array = false;
+    std::vector<std::pair<long, long>> bounds;
+};
+/* False for a parse error (a dimension without a number, a word other than "to", "to" without a
+ * number, an array part not closed by "]"). */
+bool parse_argument_text(const std::string& text, ArgumentText* out);
+
+/* The access value of a stored access code (0 gives 1, 1 gives 0, 2 and 3 themselves). */
+long access_value(unsigned code);
 
 /* A new type definition of the kind the handle names: simple below 0x4000, an enumeration,
  * otherwise a class. */

@@ -4,6 +4,8 @@
 // interpreter's simple type names.
 #include "sessions/reflection/definitions.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <string>
 
@@ -123,6 +125,40 @@ long find_type(obthis* s, const char* name, char** libraries, long count, Defini
     return kOk;
 }
 
+// A global function: the prototype of that name in the class that declares it (the declaration's
+// index when no prototype carries the name).
+long find_function(obthis* s, const char* name, char** libraries, long count, Definition** out)
+{
+    *out = nullptr;
+    OB_TYPEINFO_SESSION* record =
+        s && name ? ob_get_typeinfo_session(s, libraries, count > 0 ? static_cast<unsigned long>(count) : 0) : nullptr;
+    if (!record)
+        return kNone;
+    obthis* rt = record->runtime;
+    long group_id = -1;
+    unsigned short class_id = kNoType;
+    const unsigned short index = ob_global_func_decl_search(rt, name, &group_id, &class_id);
+    if (group_id < 0 || class_id == 0xFFFF || class_id == kNoType)
+        return kNone;
+    OB_GROUP* g = resolve_group(rt, static_cast<unsigned short>(group_id));
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = g ? ob_get_class_entry(rt, &g, &id) : nullptr;
+    if (!e || !e->record || !e->protos || !g->typedefs)
+        return kNone;
+    unsigned short routine = 0xFFFF;
+    for (unsigned short p = 0; p < e->record->protos && routine == 0xFFFF; ++p) {
+        const char* text = g->typedefs->conpool ? ob_conpool_text(g->typedefs->conpool, e->protos[p].name) : nullptr;
+        if (text && lstrcmpiA(text, name) == 0)
+            routine = p;
+    }
+    if (routine == 0xFFFF && index < e->record->protos)
+        routine = index;
+    if (routine == 0xFFFF)
+        return kNone;
+    *out = new ScriptDefinition(record, g->id, id, routine, e->protos[routine].vtable_id, g->id, kNoGroup, 0);
+    return kOk;
+}
+
 }  // namespace qw::reflection
 
 using namespace qw::reflection;
@@ -143,10 +179,11 @@ long QWAPI ob_find_type_definition(obthis* s, const char* name, char** libraries
     return answer(d, face);
 }
 
-long QWAPI ob_find_script_definition(obthis*, const char*, char**, long, void** face)
+long QWAPI ob_find_script_definition(obthis* s, const char* name, char** libraries, long count, void** face)
 {
-    // Global functions are described by script definitions, which are not built yet.
-    return answer(nullptr, face);
+    Definition* d = nullptr;
+    find_function(s, name, libraries, count, &d);
+    return answer(d, face);
 }
 
 OB_RTINST* QWAPI ob_class_definition_from_name(obthis* s, const char* name, char** libraries, long count)
@@ -163,7 +200,12 @@ OB_RTINST* QWAPI ob_type_definition_from_name(obthis* s, const char* name, char*
     return definition_script_object(d, s);
 }
 
-OB_RTINST* QWAPI ob_script_definition_from_name(obthis*, const char*, char**, long) { return nullptr; }
+OB_RTINST* QWAPI ob_script_definition_from_name(obthis* s, const char* name, char** libraries, long count)
+{
+    Definition* d = nullptr;
+    find_function(s, name, libraries, count, &d);
+    return definition_script_object(d, s);
+}
 
 long QWAPI OBFindClassDefinition(obthis* s, void*, const char* name, void** definition)
 {

@@ -61,7 +61,23 @@ long QWAPI ob_create_array_bounds_definition(obthis* s, long lower, long upper, 
     X(fn1DLowerBound) X(ArrayBounds_getLowerbound) X(ArrayBounds_getUpperbound)                   \
     X(EnumerationItemDefinition_getName) X(EnumerationItemDefinition_getValue)                    \
     X(EnumerationDefinition_EnumUpperBound) X(EnumerationDefinition_GetEnumeration)               \
-    X(EnumerationDefinition_GetEnumerationList)
+    X(EnumerationDefinition_GetEnumerationList)                                                   \
+    X(ClassDef_GetNumVariables) X(ClassDef_GetVariable) X(ClassDef_GetVariableList)                   \
+    X(ClassDef_GetNumScripts) X(ClassDef_FindMatchingFunction) X(ClassDef_GetRoutine) X(ClassDef_GetRoutineList) X(ScriptDef_GetName)  \
+    X(ScriptDef_GetReturnType) X(ScriptDef_GetKind) X(ScriptDef_GetSource)                            \
+    X(ScriptDef_GetIsScripted) X(ScriptDef_GetIsLocallyScripted) X(ScriptDef_GetIsLocallyDefined)     \
+    X(ScriptDef_GetExternalUserFunction) X(ScriptDef_GetSystemFunction) X(ScriptDef_GetAliasName)     \
+    X(ScriptDef_GetIsRPCFunction) X(ScriptDef_GetIsExternalEvent) X(ScriptDef_GetEventId)             \
+    X(ScriptDef_GetEventIdName) X(ScriptDef_GetAccess) X(ScriptDef_GetArgument)                       \
+    X(ScriptDef_GetArgumentList) X(ScriptDef_ArgsUpperBound) X(ScriptDef_GetLocalVariable)            \
+    X(ScriptDef_GetLocalVariableList) X(ScriptDef_LocsUpperBound) X(VariableDef_GetName)              \
+    X(VariableDef_GetTypeInfo) X(VariableDef_GetCardinality) X(VariableDef_GetInitialValue)           \
+    X(VariableDef_GetOverridesAncestorValue) X(VariableDef_GetReadAccess)                             \
+    X(VariableDef_GetWriteAccess) X(VariableDef_GetIsConstant) X(VariableDef_GetArgumentKind)         \
+    X(VariableDef_GetIsLocallyDefined) X(VariableDef_GetKind) X(VariableDef_GetIsUserDefined)         \
+    X(VariableDef_GetIsControl) X(VariableCardinalityDef_GetCardinality)                              \
+    X(VariableCardinalityDef_GetArrayDefn) X(VariableCardinalityDef_GetArrayDefns)                    \
+    X(VariableCardinalityDef_UpperBound)
 #define OB_DECLARE_REFLECTION_ROUTINE(name) long QWAPI name(obthis* s, unsigned long argc);
 OB_REFLECTION_ROUTINES(OB_DECLARE_REFLECTION_ROUTINE)
 #undef OB_DECLARE_REFLECTION_ROUTINE

@@ -14,8 +14,18 @@ namespace qw::reflection {
 namespace {
 
 constexpr unsigned short kClassDefinitionClass = 16568;
+constexpr unsigned short kTypeDefinitionClass = 16567;
+constexpr unsigned short kScriptDefinitionClass = 16566;
+constexpr unsigned short kVariableDefinitionClass = 16606;
+constexpr unsigned short kArrayBoundsClass = 16607;
 constexpr unsigned short kEnumerationItemClass = 16608;
+constexpr unsigned short kCardinalityClass = 16611;
+constexpr unsigned short kVariableKindEnum = 16600;
+constexpr unsigned short kAccessEnum = 16601;
+constexpr unsigned short kArgumentKindEnum = 16602;
+constexpr unsigned short kCardinalityEnum = 16603;
 constexpr unsigned short kCategoryEnum = 16605;
+constexpr unsigned short kNullObjectItem = 0x0C01;  // the items of an array of objects start null
 
 OB_RTINST* current_instance(obthis* s)
 {
@@ -69,6 +79,58 @@ long return_definition(obthis* s, unsigned short type, Definition* d)
     return return_object(s, type, d ? d->script_object(s) : nullptr);
 }
 
+bool first_dimension(obthis* s, unsigned long argc, bool* null);
+bool item_index(obthis* s, unsigned long argc, long* index);
+
+// A new dynamic array of the definitions' script objects, made in the asking session, its items
+// of the system class of that name.
+template <typename T>
+long return_list(obthis* s, unsigned short code, const char* class_name, const std::vector<T*>& items)
+{
+    unsigned long status = 0;
+    unsigned long handle = s->system_group ? ob_get_local_class(s, s->system_group, class_name, 1, &status) : 0;
+    if ((handle >> 16) == kNoType || handle == 0)
+        handle = (static_cast<unsigned long>(code) << 16) | s->system_group_id;
+    const unsigned short item_class = static_cast<unsigned short>(handle >> 16);
+    OB_NARRAY* array = ob_narray_create_dynamic(s, s->lvalue_pool, handle, sizeof(OT_DATA_NODE), kNullObjectItem, 0,
+                                                1, ob_array_item_init_callback);
+    if (!array)
+        return set_node(s, 0, OT_FLAGS_ARRAY, item_class, true);
+    if (!items.empty())
+        ob_dynarray_grow(s, static_cast<OB_DYNARRAY*>(array->items), static_cast<unsigned long>(items.size()), 0);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, static_cast<unsigned long>(i), false))) {
+            ot_init_data_node(s, node, item_class, kNullObjectItem);
+            if (OB_RTINST* instance = items[i] ? items[i]->script_object(s) : nullptr)
+                ot_assign_lvalue_obinst(s, node, instance, 0);
+        }
+    return set_node(s, reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, item_class, false);
+}
+
+// An upper-bound routine: the count for dimension 1 (or none), -1 for another, null for a null
+// dimension or without a definition (the script count: -1 without one).
+long return_upper_bound(obthis* s, unsigned long argc, bool have, long count, long missing_value = 0,
+                        bool missing_null = true)
+{
+    bool null = false;
+    const bool first = first_dimension(s, argc, &null);
+    if (null)
+        return return_long(s, 0, true);
+    if (!have)
+        return return_long(s, missing_value, missing_null && first);
+    return return_long(s, first ? count : -1, false);
+}
+
+// The item of a list routine, or null.
+template <typename T>
+T* list_item(obthis* s, unsigned long argc, const std::vector<T*>* list)
+{
+    long index = -1;
+    if (!list || !item_index(s, argc, &index) || index < 0 || static_cast<size_t>(index) >= list->size())
+        return nullptr;
+    return (*list)[index];
+}
+
 // The result of a text operation: null without a definition or with nothing to answer.
 template <typename T>
 long text_of(obthis* s, long (T::*operation)(std::string*))
@@ -79,8 +141,8 @@ long text_of(obthis* s, long (T::*operation)(std::string*))
     return return_string(s, r == kNone ? nullptr : &text);
 }
 
-template <typename T>
-long flag_of(obthis* s, long (T::*operation)(long*))
+template <typename T, typename Operation>
+long flag_of(obthis* s, Operation T::*operation)
 {
     T* d = native<T>(s);
     long value = 0;
@@ -244,8 +306,369 @@ long QWAPI ClassDef_GetNestedClass(obthis* s, unsigned long argc)
 
 long QWAPI ClassDef_GetNestedClassList(obthis* s, unsigned long)
 {
-    // Lists of definitions are not handed to scripts yet.
-    return set_node(s, 0, OT_FLAGS_ARRAY, kClassDefinitionClass, true);
+    ClassDefinition* d = native<ClassDefinition>(s);
+    Face** faces = nullptr;
+    unsigned long count = 0;
+    std::vector<Definition*> items;
+    if (d && d->nested_classes(&faces, &count) == kOk)
+        for (unsigned long i = 0; i < count; ++i)
+            items.push_back(faces[i]->owner);
+    if (!d)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kClassDefinitionClass, true);
+    return return_list(s, kClassDefinitionClass, "CLASSDEFINITION", items);
+}
+
+long QWAPI ClassDef_GetNumVariables(obthis* s, unsigned long argc)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const bool have = d && d->variables(&list) == kOk;
+    return return_upper_bound(s, argc, d != nullptr, have ? static_cast<long>(list->size()) : 0);
+}
+
+long QWAPI ClassDef_GetVariable(obthis* s, unsigned long argc)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (d)
+        d->variables(&list);
+    return return_definition(s, kVariableDefinitionClass, list_item(s, argc, list));
+}
+
+long QWAPI ClassDef_GetVariableList(obthis* s, unsigned long)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (!d)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kVariableDefinitionClass, true);
+    d->variables(&list);
+    return return_list(s, kVariableDefinitionClass, "VARIABLEDEFINITION", *list);
+}
+
+long QWAPI ClassDef_GetNumScripts(obthis* s, unsigned long argc)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<ScriptDefinition*>* list = nullptr;
+    const bool have = d && d->scripts(&list) == kOk;
+    // Without a definition the script count answers -1, not null.
+    return return_upper_bound(s, argc, d != nullptr, have ? static_cast<long>(list->size()) : 0, -1, false);
+}
+
+long QWAPI ClassDef_GetRoutine(obthis* s, unsigned long argc)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<ScriptDefinition*>* list = nullptr;
+    if (d)
+        d->scripts(&list);
+    return return_definition(s, kScriptDefinitionClass, list_item(s, argc, list));
+}
+
+long QWAPI ClassDef_GetRoutineList(obthis* s, unsigned long)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    const std::vector<ScriptDefinition*>* list = nullptr;
+    if (!d)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kScriptDefinitionClass, true);
+    d->scripts(&list);
+    return return_list(s, kScriptDefinitionClass, "SCRIPTDEFINITION", *list);
+}
+
+long QWAPI ClassDef_FindMatchingFunction(obthis* s, unsigned long argc)
+{
+    ClassDefinition* d = native<ClassDefinition>(s);
+    OT_DATA_NODE* name = argc == 2 ? ot_get_next_evaled_arg(s) : nullptr;
+    OT_DATA_NODE* list = argc == 2 ? ot_get_next_evaled_arg_no_convert(s) : nullptr;
+    ScriptDefinition* found = nullptr;
+    if (d && name && list && !ot_node_is_null(name) && !ot_node_is_null(list)) {
+        const char* function = static_cast<const char*>(ot_get_valptr(s, name));
+        OB_NARRAY* array = ot_node_is_array(list) ? static_cast<OB_NARRAY*>(ot_node_ptr(list)) : nullptr;
+        const unsigned long count = array ? ot_array_num_items(s, array) : 0;
+        std::vector<std::string> texts;
+        bool missing = false;
+        for (unsigned long i = 1; i <= count && !missing; ++i) {
+            OT_DATA_NODE* item = ob_array_item(s, array, i);
+            const char* text = item && !ot_node_is_null(item) ? static_cast<const char*>(ot_get_valptr(s, item)) : nullptr;
+            missing = text == nullptr;
+            if (text)
+                texts.emplace_back(text);
+        }
+        if (!missing && function)
+            found = d->find_matching_function(function, texts);
+    }
+    return return_definition(s, kScriptDefinitionClass, found);
+}
+
+// ---- ScriptDefinition ----
+
+long QWAPI ScriptDef_GetName(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::string name = d && d->proto() ? d->name() : std::string();
+    return return_string(s, d && d->proto() ? &name : nullptr);
+}
+
+long QWAPI ScriptDef_GetReturnType(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    TypeDefinition* type = nullptr;
+    if (d)
+        d->return_type(&type);
+    return return_definition(s, kTypeDefinitionClass, type);
+}
+
+long QWAPI ScriptDef_GetKind(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    long value = 0;
+    const long r = d ? d->kind(&value) : kNone;
+    return return_ulong(s, static_cast<unsigned long>(value), r == kNone);
+}
+
+long QWAPI ScriptDef_GetSource(obthis* s, unsigned long)
+{
+    // The routines' source texts are not kept by the runtime's groups: the empty string.
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::string empty;
+    return return_string(s, d && d->proto() ? &empty : nullptr);
+}
+
+long QWAPI ScriptDef_GetIsScripted(obthis* s, unsigned long) { return flag_of(s, &ScriptDefinition::is_scripted); }
+long QWAPI ScriptDef_GetIsLocallyScripted(obthis* s, unsigned long)
+{
+    return flag_of(s, &ScriptDefinition::is_locally_scripted);
+}
+long QWAPI ScriptDef_GetIsLocallyDefined(obthis* s, unsigned long)
+{
+    return flag_of(s, &ScriptDefinition::is_locally_defined);
+}
+
+namespace {
+// A text of the prototype for one routine kind (any kind for -1), else the empty string.
+long prototype_text(obthis* s, long wanted_kind, unsigned long OB_PROTO::*field)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const OB_PROTO* p = d ? d->proto() : nullptr;
+    if (!p)
+        return return_string(s, nullptr);
+    std::string text;
+    if (wanted_kind < 0 || d->routine_kind() == wanted_kind)
+        text = p->*field == 0xFFFF ? std::string() : d->text(p->*field);
+    return return_string(s, &text);
+}
+}  // namespace
+
+long QWAPI ScriptDef_GetExternalUserFunction(obthis* s, unsigned long)
+{
+    return prototype_text(s, 0x400, &OB_PROTO::library);
+}
+long QWAPI ScriptDef_GetSystemFunction(obthis* s, unsigned long) { return prototype_text(s, 0xA00, &OB_PROTO::library); }
+long QWAPI ScriptDef_GetAliasName(obthis* s, unsigned long) { return prototype_text(s, -1, &OB_PROTO::alias); }
+
+long QWAPI ScriptDef_GetIsRPCFunction(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const bool have = d && d->proto();
+    return return_bool(s, have && d->routine_kind() == 0x800, !have);
+}
+
+long QWAPI ScriptDef_GetIsExternalEvent(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const OB_PROTO* p = d ? d->proto() : nullptr;
+    return return_bool(s, p && (p->flags2 & 0x08), !p);
+}
+
+long QWAPI ScriptDef_GetEventId(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    long id = -1;
+    const long r = d ? d->event_id(&id) : kNone;
+    return return_long(s, id, r == kNone);
+}
+
+long QWAPI ScriptDef_GetEventIdName(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    long id = -1;
+    if (!d || d->event_id(&id) == kNone)
+        return return_string(s, nullptr);
+    const auto name_of = ob_window_hooks().sys_event_name;
+    const char* text = id >= 0 && name_of ? name_of(id) : nullptr;
+    const std::string name = text ? text : "";
+    return return_string(s, &name);
+}
+
+long QWAPI ScriptDef_GetAccess(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    long value = 0;
+    const long r = d ? d->access(&value) : kNone;
+    return return_enum(s, kAccessEnum, value, r == kNone);
+}
+
+long QWAPI ScriptDef_GetArgument(obthis* s, unsigned long argc)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (d)
+        d->arguments(&list);
+    return return_definition(s, kVariableDefinitionClass, list_item(s, argc, list));
+}
+
+long QWAPI ScriptDef_GetArgumentList(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (!d || d->arguments(&list) != kOk)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kVariableDefinitionClass, true);
+    return return_list(s, kVariableDefinitionClass, "VARIABLEDEFINITION", *list);
+}
+
+long QWAPI ScriptDef_ArgsUpperBound(obthis* s, unsigned long argc)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const bool have = d && d->arguments(&list) == kOk;
+    return return_upper_bound(s, argc, have, have ? static_cast<long>(list->size()) : 0);
+}
+
+// Local variables are not described yet: no items.
+long QWAPI ScriptDef_GetLocalVariable(obthis* s, unsigned long)
+{
+    return return_definition(s, kVariableDefinitionClass, nullptr);
+}
+
+long QWAPI ScriptDef_GetLocalVariableList(obthis* s, unsigned long)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    if (!d || !d->proto())
+        return set_node(s, 0, OT_FLAGS_ARRAY, kVariableDefinitionClass, true);
+    return return_list(s, kVariableDefinitionClass, "VARIABLEDEFINITION", std::vector<VariableDefinition*>());
+}
+
+long QWAPI ScriptDef_LocsUpperBound(obthis* s, unsigned long argc)
+{
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    return return_upper_bound(s, argc, d && d->proto(), 0);
+}
+
+// ---- VariableDefinition ----
+
+long QWAPI VariableDef_GetName(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    const std::string name = d ? d->name() : std::string();
+    return return_string(s, d ? &name : nullptr);
+}
+
+long QWAPI VariableDef_GetTypeInfo(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    TypeDefinition* type = nullptr;
+    if (d)
+        d->type_info(&type);
+    return return_definition(s, kTypeDefinitionClass, type);
+}
+
+long QWAPI VariableDef_GetCardinality(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    VariableCardinality* c = nullptr;
+    if (d)
+        d->cardinality(&c);
+    return return_definition(s, kCardinalityClass, c);
+}
+
+long QWAPI VariableDef_GetInitialValue(obthis* s, unsigned long)
+{
+    // Initial values are not read yet: a null integer, as for a variable without one.
+    return set_node(s, 0, OT_FLAGS_INLINE16, OT_TYPE_INT, true);
+}
+
+namespace {
+// A flag or an enumerated value of a variable: 0x80040c80 and 0x80040c82 answer the default.
+long variable_value(obthis* s, long (VariableDefinition::*operation)(long*) const, unsigned short enum_type)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    long value = 0;
+    const long r = d ? (d->*operation)(&value) : kNone;
+    if (enum_type)
+        return return_enum(s, enum_type, value, r == kNone);
+    return return_bool(s, value, r == kNone);
+}
+}  // namespace
+
+long QWAPI VariableDef_GetOverridesAncestorValue(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::overrides_ancestor_value, 0);
+}
+long QWAPI VariableDef_GetReadAccess(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::read_access, kAccessEnum);
+}
+long QWAPI VariableDef_GetWriteAccess(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::write_access, kAccessEnum);
+}
+long QWAPI VariableDef_GetIsConstant(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::is_constant, 0);
+}
+long QWAPI VariableDef_GetArgumentKind(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::argument_kind, kArgumentKindEnum);
+}
+long QWAPI VariableDef_GetIsLocallyDefined(obthis* s, unsigned long)
+{
+    return variable_value(s, &VariableDefinition::is_locally_defined, 0);
+}
+
+long QWAPI VariableDef_GetKind(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    return return_enum(s, kVariableKindEnum, d ? d->kind : 0, !d);
+}
+
+long QWAPI VariableDef_GetIsUserDefined(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    return return_bool(s, d ? d->user_defined : 0, !d);
+}
+
+long QWAPI VariableDef_GetIsControl(obthis* s, unsigned long)
+{
+    VariableDefinition* d = native<VariableDefinition>(s);
+    long value = 0;
+    const long r = d ? d->is_control(&value) : kNone;
+    return return_bool(s, value, r == kNone);
+}
+
+// ---- VariableCardinalityDefinition ----
+
+long QWAPI VariableCardinalityDef_GetCardinality(obthis* s, unsigned long)
+{
+    VariableCardinality* d = native<VariableCardinality>(s);
+    return return_enum(s, kCardinalityEnum, d ? d->cardinality : 0, !d);
+}
+
+long QWAPI VariableCardinalityDef_GetArrayDefn(obthis* s, unsigned long argc)
+{
+    VariableCardinality* d = native<VariableCardinality>(s);
+    return return_definition(s, kArrayBoundsClass, d ? list_item(s, argc, &d->bounds()) : nullptr);
+}
+
+long QWAPI VariableCardinalityDef_GetArrayDefns(obthis* s, unsigned long)
+{
+    VariableCardinality* d = native<VariableCardinality>(s);
+    if (!d)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kArrayBoundsClass, true);
+    return return_list(s, kArrayBoundsClass, "ARRAYBOUNDS", d->bounds());
+}
+
+long QWAPI VariableCardinalityDef_UpperBound(obthis* s, unsigned long argc)
+{
+    VariableCardinality* d = native<VariableCardinality>(s);
+    return return_upper_bound(s, argc, d != nullptr, d ? static_cast<long>(d->bounds().size()) : 0);
 }
 
 long QWAPI fn1DLowerBound(obthis* s, unsigned long argc)
@@ -307,7 +730,13 @@ long QWAPI EnumerationDefinition_GetEnumeration(obthis* s, unsigned long argc)
 
 long QWAPI EnumerationDefinition_GetEnumerationList(obthis* s, unsigned long)
 {
-    return set_node(s, 0, OT_FLAGS_ARRAY, kEnumerationItemClass, true);
+    EnumerationDefinition* d = native<EnumerationDefinition>(s);
+    EnumerationItem** items = nullptr;
+    unsigned long count = 0;
+    if (!d || d->items(&items, &count) != kOk)
+        return set_node(s, 0, OT_FLAGS_ARRAY, kEnumerationItemClass, true);
+    return return_list(s, kEnumerationItemClass, "ENUMERATIONITEMDEFINITION",
+                       std::vector<EnumerationItem*>(items, items + count));
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 
+#include "sessions/reflection/definitions.h"
 #include "sessions/sessions.h"
 
 namespace {
@@ -26,6 +27,65 @@ protected:
         qwlib::TypeSlot& point = t.cls("s_point", kPoint).super(kStructure).slot();
         point.autoinstantiate = true;
         t.enumeration("colour", kColour, {{"red", 0}, {"green", 1}, {"blue", 2}});
+        // n_user: a bounded and an unbounded array, a function with a by-value and a by-reference
+        // argument, an event it scripts; n_child: a field of its own and il_count redeclared.
+        builder(t, kUser)
+            .array_field("il_grid", qwlib::T_LONG,
+                         qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG), {{1, 3}, {2, 5}}))
+            .array_field("il_list", qwlib::T_LONG, qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG)))
+            .function("of_add", qwlib::T_LONG)
+            .arg("ai_value", qwlib::T_LONG)
+            .arg("as_text", qwlib::T_STRING, 2)
+            .code("SM_RETURN 0 0")
+            .event("ue_go", qwlib::kNoEvent)
+            .code("SM_RETURN 0 0")
+            // of_match overloads: (ref long array, string) and (string)
+            .function("of_match", qwlib::T_LONG)
+            .arg("al_values", qwlib::T_LONG, 0x0003)
+            .arg("as_name", qwlib::T_STRING)
+            .code("SM_RETURN 0 0")
+            .function("of_match", qwlib::T_STRING)
+            .arg("as_only", qwlib::T_STRING)
+            .code("SM_RETURN 0 0");
+        // of_match's first argument is a long array of bounds 1 to 3
+        for (qwlib::Proto& p : t.slots[slot_of(t, kUser)].body.protos)
+            if (p.name == "of_match" && p.args.size() == 2)
+                p.arg_arrays = {qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG), {{1, 3}})};
+        builder(t, kChild).field("is_name", qwlib::T_STRING).field("il_count", qwlib::T_LONG);
+        t.slots[slot_of(t, kChild)].body.fields.entries.back().decl |= 0x08;  // redeclared
+    }
+    static size_t slot_of(qwlib::Typedef& t, unsigned short id)
+    {
+        for (size_t i = 0; i < t.slots.size(); ++i)
+            if (t.slots[i].class_id == id && t.slots[i].present)
+                return i;
+        throw std::runtime_error("no such class");
+    }
+    static qwlib::ClassBuilder builder(qwlib::Typedef& t, unsigned short id) { return {t, slot_of(t, id)}; }
+
+    // The names of a definition's list through its count and item routines.
+    std::vector<OB_RTINST*> items(Routine count, Routine item_of, OB_RTINST* on)
+    {
+        std::vector<OB_RTINST*> out;
+        const long n = static_cast<long>(call(count, on).node.data);
+        for (long i = 1; i <= n; ++i)
+            out.push_back(object(call(item_of, on, item(i))));
+        return out;
+    }
+    OB_RTINST* named(Routine count, Routine item_of, Routine name_of_item, OB_RTINST* on, const std::string& name)
+    {
+        for (OB_RTINST* i : items(count, item_of, on))
+            if (i && text(call(name_of_item, i)) == name)
+                return i;
+        return nullptr;
+    }
+    OB_RTINST* variable(OB_RTINST* cls, const std::string& name)
+    {
+        return named(ClassDef_GetNumVariables, ClassDef_GetVariable, VariableDef_GetName, cls, name);
+    }
+    OB_RTINST* script(OB_RTINST* cls, const std::string& name)
+    {
+        return named(ClassDef_GetNumScripts, ClassDef_GetRoutine, ScriptDef_GetName, cls, name);
     }
     // n_user, n_child, s_point and colour are global names of the group; n_inner is not.
     void customise_group(qwlib::Group& g) override
@@ -184,6 +244,208 @@ TEST_F(Reflection, TypeDefinitionsAndEnumerationItems)
     EXPECT_EQ(find_type("no_such_type"), nullptr);
 }
 
+TEST_F(Reflection, VariablesOfAClass)
+{
+    OB_RTINST* child = find_class("n_child");
+    ASSERT_NE(child, nullptr);
+    std::vector<std::string> own;
+    for (OB_RTINST* v : items(ClassDef_GetNumVariables, ClassDef_GetVariable, child))
+        if (v && call(VariableDef_GetIsUserDefined, v).node.data)
+            own.push_back(text(call(VariableDef_GetName, v)));
+    EXPECT_EQ(own, (std::vector<std::string>{"il_count", "il_grid", "il_list", "is_name"}))
+        << "ancestors first, a redeclared variable once";
+
+    OB_RTINST* count = variable(child, "il_count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(flag(VariableDef_GetOverridesAncestorValue, count));
+    EXPECT_FALSE(flag(VariableDef_GetOverridesAncestorValue, variable(child, "is_name")));
+    const OT_RETURN_VAL kind = call(VariableDef_GetKind, count);
+    EXPECT_EQ(kind.node.type, 16600);
+    EXPECT_EQ(kind.node.data, 2u) << "an instance variable";
+    EXPECT_EQ(call(VariableDef_GetReadAccess, count).node.data, 1u) << "public";
+    EXPECT_EQ(call(VariableDef_GetWriteAccess, count).node.data, 1u);
+    EXPECT_FALSE(flag(VariableDef_GetIsConstant, count));
+    OB_RTINST* type = object(call(VariableDef_GetTypeInfo, count));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(name_of(type), "long");
+
+    // Cardinality: scalar, bounded with its bounds, unbounded with the one (0, 0).
+    const struct {
+        const char* name;
+        unsigned long cardinality;
+        std::vector<std::pair<long, long>> bounds;
+    } rows[] = {{"il_count", 0, {}}, {"il_grid", 2, {{1, 3}, {2, 5}}}, {"il_list", 1, {{0, 0}}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OB_RTINST* c = object(call(VariableDef_GetCardinality, variable(child, row.name)));
+        ASSERT_NE(c, nullptr);
+        const OT_RETURN_VAL cardinality = call(VariableCardinalityDef_GetCardinality, c);
+        EXPECT_EQ(cardinality.node.type, 16603);
+        EXPECT_EQ(cardinality.node.data, row.cardinality);
+        std::vector<std::pair<long, long>> bounds;
+        for (OB_RTINST* b : items(VariableCardinalityDef_UpperBound, VariableCardinalityDef_GetArrayDefn, c))
+            bounds.emplace_back(static_cast<long>(call(ArrayBounds_getLowerbound, b).node.data),
+                                static_cast<long>(call(ArrayBounds_getUpperbound, b).node.data));
+        EXPECT_EQ(bounds, row.bounds);
+        EXPECT_EQ(static_cast<long>(call(VariableCardinalityDef_UpperBound, c, {long_(2)}).node.data), -1);
+    }
+}
+
+TEST_F(Reflection, ScriptsAndArguments)
+{
+    OB_RTINST* user = find_class("n_user");
+    OB_RTINST* child = find_class("n_child");
+    OB_RTINST* add = script(child, "of_add");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(call(ScriptDef_GetKind, add).node.data, 1u) << "a function";
+    EXPECT_EQ(name_of(object(call(ScriptDef_GetReturnType, add))), "long");
+    EXPECT_EQ(call(ScriptDef_GetAccess, add).node.data, 1u) << "public";
+    EXPECT_EQ(text(call(ScriptDef_GetExternalUserFunction, add)), "");
+
+    // The arguments: by value (argument kind 1) and by reference (pass mode 1, kind 0).
+    EXPECT_EQ(call(ScriptDef_ArgsUpperBound, add).node.data, 2u);
+    const struct {
+        const char* name;
+        const char* type;
+        unsigned long kind;
+    } args[] = {{"ai_value", "long", 1}, {"as_text", "string", 0}};
+    for (long i = 0; i < 2; ++i) {
+        OB_RTINST* a = object(call(ScriptDef_GetArgument, add, item(i + 1)));
+        ASSERT_NE(a, nullptr) << i;
+        EXPECT_EQ(text(call(VariableDef_GetName, a)), args[i].name);
+        EXPECT_EQ(name_of(object(call(VariableDef_GetTypeInfo, a))), args[i].type);
+        const OT_RETURN_VAL kind = call(VariableDef_GetArgumentKind, a);
+        EXPECT_EQ(kind.node.type, 16602);
+        EXPECT_EQ(kind.node.data, args[i].kind);
+        EXPECT_EQ(call(VariableDef_GetKind, a).node.data, 3u);
+        // Not applicable to an argument: 0, not null.
+        const OT_RETURN_VAL read = call(VariableDef_GetReadAccess, a);
+        EXPECT_FALSE(is_null(read));
+        EXPECT_EQ(read.node.data, 0u);
+        EXPECT_FALSE(is_null(call(VariableDef_GetWriteAccess, a)));
+    }
+    EXPECT_EQ(object(call(ScriptDef_GetArgument, add, item(3))), nullptr);
+
+    // An event scripted only in the ancestor: scripted, neither locally scripted nor defined.
+    const struct {
+        OB_RTINST* cls;
+        bool scripted, locally_scripted, locally_defined;
+    } events[] = {{user, true, true, true}, {child, true, false, false}};
+    for (const auto& e : events) {
+        OB_RTINST* go = script(e.cls, "ue_go");
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(call(ScriptDef_GetKind, go).node.data, 0u) << "an event";
+        EXPECT_EQ(static_cast<long>(call(ScriptDef_GetEventId, go).node.data), -1) << "no system event";
+        EXPECT_EQ(text(call(ScriptDef_GetEventIdName, go)), "");
+        EXPECT_EQ(flag(ScriptDef_GetIsScripted, go), e.scripted);
+        EXPECT_EQ(flag(ScriptDef_GetIsLocallyScripted, go), e.locally_scripted);
+        EXPECT_EQ(flag(ScriptDef_GetIsLocallyDefined, go), e.locally_defined);
+    }
+    // Without a definition the script count is -1, the variable count null.
+    OB_RTINST* bare = create(kUser);
+    const OT_RETURN_VAL scripts = call(ClassDef_GetNumScripts, bare);
+    EXPECT_FALSE(is_null(scripts));
+    EXPECT_EQ(static_cast<long>(scripts.node.data), -1);
+    EXPECT_TRUE(is_null(call(ClassDef_GetNumVariables, bare)));
+}
+
+TEST(ArgumentTexts, TheirParts)
+{
+    using qw::reflection::ArgumentText;
+    using Bounds = std::vector<std::pair<long, long>>;
+    const struct {
+        const char* text;
+        bool ok;
+        const char* type;
+        bool by_reference, array;
+        Bounds bounds;
+    } rows[] = {
+        {"   REF  Long[3]  ", true, "long", true, true, {{1, 3}}},
+        {"string", true, "string", false, false, {}},
+        {"readonly string", true, "string", false, false, {}},
+        {"ref long[2 to 5, 3]", true, "long", true, true, {{2, 5}, {1, 3}}},
+        {"long[ (-2) TO (4) ]", true, "long", false, true, {{-2, 4}}},
+        {"long[]", true, "long", false, true, {}},
+        {"long [3]", true, "long ", false, true, {{1, 3}}},  // the blank stays part of the name
+        {"long[2.5]", false, "long", false, true, {}},
+        {"long[two]", false, "long", false, true, {}},
+        {"long[2 to]", false, "long", false, true, {}},
+        {"long[2 upto 5]", false, "long", false, true, {}},
+        {"long[3", false, "long", false, true, {}},
+        {"refstring", true, "refstring", false, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ArgumentText parsed;
+        EXPECT_EQ(qw::reflection::parse_argument_text(row.text, &parsed), row.ok);
+        EXPECT_EQ(parsed.type_name, row.type);
+        EXPECT_EQ(parsed.array, row.array);
+        if (row.ok) {
+            EXPECT_EQ(parsed.by_reference, row.by_reference);
+            EXPECT_EQ(parsed.bounds, row.bounds);
+        }
+    }
+}
+
+TEST_F(Reflection, FindMatchingFunction)
+{
+    OB_RTINST* user = find_class("n_user");
+    auto texts = [&](std::vector<std::string> list) {
+        // An unbounded string array of the texts, in the session's storage.
+        const unsigned long handle = (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | group->id;
+        OB_NARRAY* array = ob_narray_create_dynamic(s(), s()->lvalue_pool, handle, sizeof(OT_DATA_NODE),
+                                                    OT_FLAGS_NULL_APART, 0, 1, ob_array_item_init_callback);
+        ob_dynarray_grow(s(), static_cast<OB_DYNARRAY*>(array->items), static_cast<unsigned long>(list.size()), 0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s(), array, static_cast<unsigned long>(i), false));
+            char* copy = qwstg_strdup(s()->storage, list[i].c_str(), nullptr);
+            *node = {reinterpret_cast<unsigned long>(copy), OT_FLAGS_APART, OT_TYPE_STRING};
+        }
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, OT_TYPE_STRING};
+    };
+    auto name = [&](const char* text) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(qwstg_strdup(s()->storage, text, nullptr)), OT_FLAGS_APART,
+                            OT_TYPE_STRING};
+    };
+    auto first_argument = [&](OB_RTINST* found) {
+        return text(call(VariableDef_GetName, object(call(ScriptDef_GetArgument, found, item(1)))));
+    };
+    OB_RTINST* by_ref = object(call(ClassDef_FindMatchingFunction, user,
+                                    {name("of_match"), texts({"   REF  Long[3]  ", "string"})}));
+    ASSERT_NE(by_ref, nullptr);
+    EXPECT_EQ(first_argument(by_ref), "al_values");
+    OB_RTINST* by_value = object(call(ClassDef_FindMatchingFunction, user,
+                                      {name("of_match"), texts({"readonly string"})}));
+    ASSERT_NE(by_value, nullptr);
+    EXPECT_EQ(first_argument(by_value), "as_only");
+    for (const char* bad : {"no_such_type", "long [3]", "long[2.5]", "long[two]", "long[2 to]"})
+        EXPECT_EQ(object(call(ClassDef_FindMatchingFunction, user, {name("of_match"), texts({bad, "string"})})),
+                  nullptr)
+            << bad;
+    EXPECT_EQ(object(call(ClassDef_FindMatchingFunction, user, {name("of_none"), texts({"string"})})), nullptr);
+    EXPECT_EQ(object(call(ClassDef_FindMatchingFunction, user, {name("of_match")})), nullptr) << "one argument";
+}
+
+TEST_F(Reflection, ListsAreArraysOfScriptObjects)
+{
+    OB_RTINST* child = find_class("n_child");
+    const OT_RETURN_VAL list = call(ClassDef_GetVariableList, child);
+    ASSERT_FALSE(is_null(list));
+    ASSERT_TRUE(list.node.flags & OT_FLAG_ARRAY);
+    EXPECT_EQ(list.node.type, 16606);
+    auto* array = reinterpret_cast<OB_NARRAY*>(list.node.data);
+    const unsigned long n = call(ClassDef_GetNumVariables, child).node.data;
+    EXPECT_EQ(ot_array_num_items(s(), array), n);
+    auto* first = static_cast<OT_DATA_NODE*>(ob_narray_item(s(), array, 0, false));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<OB_RTINST*>(first->data), items(ClassDef_GetNumVariables, ClassDef_GetVariable, child)[0]);
+
+    OB_RTINST* colour = find_type("colour");
+    const OT_RETURN_VAL enum_list = call(EnumerationDefinition_GetEnumerationList, colour);
+    ASSERT_FALSE(is_null(enum_list));
+    EXPECT_EQ(ot_array_num_items(s(), reinterpret_cast<OB_NARRAY*>(enum_list.node.data)), 3u);
+}
+
 TEST_F(Reflection, BoundRoutinesAndMissingDefinitions)
 {
     // fn1DLowerBound: 1 without argument or with dimension 1, -1 for another, null for a null one.
@@ -260,6 +522,39 @@ TEST_F(Reflection, AnotherLibraryListHasAnAuxiliarySessionOfItsOwn)
     EXPECT_EQ(name_of(ob_class_definition_from_name(s(), "n_other", list, 1)), "n_other");
     ob_free_typeinfo_sessions(s());
     EXPECT_EQ(s()->typeinfo_sessions, nullptr);
+}
+
+TEST_F(Reflection, GlobalFunctionsAlongAnotherList)
+{
+    // The group f_twice: its class on a root class, with the global function f_twice(long).
+    qwlib::Group g("f_twice");
+    g.glbsyms.push_back({"f_twice", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    g.glbsyms.push_back({"f_twice", 0xFFFF, 0x8001, 0, qwlib::kDeclFunction});
+    qwlib::Typedef t;
+    t.cls("f_twice_root", 0x8000);
+    t.cls("f_twice", 0x8001).super(0x8000).function("f_twice", qwlib::T_LONG).arg("al_value", qwlib::T_LONG).code(
+        "SM_RETURN 0 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    std::string other = library("functions.qwl", {{"f_twice.fun", g.serialize()}});
+    char module[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+    s()->runtime_library = qwstg_strdup(s()->storage, module, nullptr);
+    char* list[] = {other.data()};
+
+    EXPECT_EQ(ob_script_definition_from_name(s(), "f_twice", nullptr, 0), nullptr) << "not on the own list";
+    EXPECT_EQ(ob_script_definition_from_name(s(), "f_none", list, 1), nullptr);
+    OB_RTINST* f = ob_script_definition_from_name(s(), "f_twice", list, 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(text(call(ScriptDef_GetName, f)), "f_twice");
+    EXPECT_EQ(call(ScriptDef_GetKind, f).node.data, 1u);
+    EXPECT_EQ(name_of(object(call(ScriptDef_GetReturnType, f))), "long");
+    EXPECT_EQ(call(ScriptDef_ArgsUpperBound, f).node.data, 1u);
+    EXPECT_EQ(text(call(VariableDef_GetName, object(call(ScriptDef_GetArgument, f, item(1))))), "al_value");
+    void* face = nullptr;
+    EXPECT_EQ(ob_find_script_definition(s(), "f_twice", list, 1, &face), 0);
+    EXPECT_NE(face, nullptr);
+    ob_free_typeinfo_sessions(s());
 }
 
 TEST_F(Reflection, ADefinitionHeldAfterTheRecordsEndReadsNull)

@@ -252,9 +252,11 @@ Bytes Typedef::serialize() const
         }
         for (const Proto& p : b.protos) {
             Out args;
-            for (const Arg& a : p.args) {
+            for (size_t i = 0; i < p.args.size(); ++i) {
+                const Arg& a = p.args[i];
+                const Bytes* array = i < p.arg_arrays.size() && !p.arg_arrays[i].empty() ? &p.arg_arrays[i] : nullptr;
                 args.u32(a.name.empty() ? 0xFFFF : pool.text(a.name));
-                args.u32(0);
+                args.u32(array ? pool.item(kMapArrayDef, array->data(), array->size()) : 0);
                 args.u16(a.type);
                 args.u16(a.flags);
             }

@@ -95,6 +95,8 @@ struct Proto {
     std::string name;  // events are stored with a leading "+"
     std::string signature;
     std::vector<Arg> args;
+    // Per argument, the definition of an array argument (array_definition); none when empty.
+    std::vector<Bytes> arg_arrays;
     uint16_t vtable_id = 0;
     uint16_t module_id = 0xFFFF;
     uint16_t routine_id = 0xFFFF;
