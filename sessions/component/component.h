@@ -308,7 +308,7 @@ QWI_INTERFACE(QWIDecimalText, QWI_TEXT_ROWS)
 #define QWI_DECIMALRUNTIME_ROWS(X, X0, I) X(I, 3, GetRecord, (PSH_DEC * *record))
 QWI_INTERFACE(QWIDecimalRuntime, QWI_DECIMALRUNTIME_ROWS)
 
-/* ---- the definition objects, whose component faces the reflection layer gives */
+/* ---- the definition objects (their faces are declared below) */
 QWI_FORWARD(QWIClassDefinition)
 QWI_FORWARD(QWITypeDefinition)
 QWI_FORWARD(QWIScriptDefinition)
@@ -485,6 +485,133 @@ QWI_INTERFACE(QWIGeneratorRegistry, QWI_GENERATORREGISTRY_ROWS)
 #define QWI_GENERATOR_ENTRY "CreateQWIGeneratorFactory"
 typedef QWRESULT(QWAPI* QWI_GENERATOR_FACTORY_ENTRY)(QWIGeneratorFactory** out);
 
+/* ---- the definition objects' faces (the reflection layer's definitions): texts come as new
+ *      QWIStrings, definitions with one reference through their face; the internal results
+ *      0x80040c80 (not supported), 0x80040c82 (does not apply), 0x80040c83 (none) and 0x80040c86
+ *      (no enumeration items) pass through; a null out argument answers QWRESULT_FAIL. Indexes
+ *      count from 0, item and dimension numbers from 1. */
+QWI_FORWARD(QWIEnumerationDefinition)
+QWI_FORWARD(QWIVariableDefinition)
+QWI_FORWARD(QWIVariableCardinalityDefinition)
+QWI_FORWARD(QWIEnumerationItemDefinition)
+QWI_FORWARD(QWIClassDefinitionList)
+QWI_FORWARD(QWIVariableDefinitionList)
+QWI_FORWARD(QWIScriptDefinitionList)
+#define QWI_TYPEDEF_ROWS(X, X0, I)                    \
+    X(I, 3, GetName, (QWIString * *out))              \
+    X(I, 4, GetLibraryName, (QWIString * *out))       \
+    X(I, 5, GetDataTypeOf, (QWIString * *out))        \
+    X(I, 6, GetCategory, (long* category))            \
+    X(I, 7, GetIsVariableLength, (long* flag))        \
+    X(I, 8, GetIsSystemType, (long* flag))            \
+    X(I, 9, GetIsVisualType, (long* flag))            \
+    X(I, 10, GetIsStructure, (long* flag))
+QWI_INTERFACE(QWITypeDefinition, QWI_TYPEDEF_ROWS)
+#define QWI_ENUMDEF_ROWS(X, X0, I)                            \
+    QWI_TYPEDEF_ROWS(X, X0, I)                                \
+    X(I, 11, GetItemValue, (long item, long* value))          \
+    X(I, 12, GetItemName, (long item, QWIString** out))       \
+    X(I, 13, GetNumItems, (long* count))
+QWI_INTERFACE(QWIEnumerationDefinition, QWI_ENUMDEF_ROWS)
+#define QWI_CLASSDEF_ROWS(X, X0, I)                                                                   \
+    QWI_TYPEDEF_ROWS(X, X0, I)                                                                        \
+    X(I, 11, GetAncestor, (QWIClassDefinition * *out))                                                \
+    X(I, 12, GetWithInClass, (QWIClassDefinition * *out))                                             \
+    X(I, 13, GetIsAutoinstantiate, (long* flag))                                                      \
+    X(I, 14, GetNestedClass, (long index, QWIClassDefinition** out))                                  \
+    X(I, 15, GetNestedClassList, (QWIClassDefinitionList * *out))                                     \
+    X(I, 16, GetVariable, (long index, QWIVariableDefinition** out))                                  \
+    X(I, 17, GetVariableList, (QWIVariableDefinitionList * *out))                                     \
+    X(I, 18, GetRoutine, (long index, QWIScriptDefinition** out))                                     \
+    X(I, 19, GetRoutineList, (QWIScriptDefinitionList * *out))                                        \
+    X(I, 20, FindMatchingFunction,                                                                    \
+      (QWIString * name, QWIString** argument_types, long count, QWIScriptDefinition** out))          \
+    X(I, 21, GetBinaryEntryText, (QWIString * *out))                                                  \
+    X(I, 22, GetNumNstClasses, (long* count))                                                         \
+    X(I, 23, GetNumVariables, (long* count))                                                          \
+    X(I, 24, GetNumScripts, (long* count))                                                            \
+    X(I, 25, GetPropertyName, (long position, QWIString** out))                                       \
+    X(I, 26, GetPropertyValue, (long position, QWIString** out))                                      \
+    X(I, 27, FindProperty, (long* position, QWIString* name, QWIString** value))                      \
+    X(I, 28, GetNumProperties, (long* count))
+QWI_INTERFACE(QWIClassDefinition, QWI_CLASSDEF_ROWS)
+#define QWI_SCRIPTDEF_ROWS(X, X0, I)                                                   \
+    X(I, 3, GetName, (QWIString * *out))                                               \
+    X(I, 4, GetSignature, (QWIString * *out))                                          \
+    X(I, 5, GetKind, (long* kind))                                                     \
+    X(I, 6, GetReturnType, (QWITypeDefinition * *out))                                 \
+    X(I, 7, GetReturnCardinality, (QWIVariableCardinalityDefinition * *out))           \
+    X(I, 8, GetVtableId, (long* id))                                                   \
+    X(I, 9, GetSource, (QWIString * *out))                                             \
+    X(I, 10, GetIsScripted, (long* flag))                                              \
+    X(I, 11, GetIsLocallyDefined, (long* flag))                                        \
+    X(I, 12, GetIsLocallyScripted, (long* flag))                                       \
+    X(I, 13, GetExternalUserFunction, (QWIString * *out))                              \
+    X(I, 14, GetSystemFunction, (QWIString * *out))                                    \
+    X(I, 15, GetAliasName, (QWIString * *out))                                         \
+    X(I, 16, GetEventIdName, (QWIString * *out))                                       \
+    X(I, 17, GetEventId, (long* id))                                                   \
+    X(I, 18, GetIsRPCFunction, (long* flag))                                           \
+    X(I, 19, GetIsExternalEvent, (long* flag))                                         \
+    X(I, 20, GetNumArguments, (long* count))                                           \
+    X(I, 21, GetArgument, (long index, QWIVariableDefinition** out))                   \
+    X(I, 22, GetArgumentList, (QWIVariableDefinitionList * *out))                      \
+    X(I, 23, GetNumLocalVariables, (long* count))                                      \
+    X(I, 24, GetLocalVariable, (long index, QWIVariableDefinition** out))              \
+    X(I, 25, GetLocalVariableList, (QWIVariableDefinitionList * *out))                 \
+    X(I, 26, GetAccess, (long* access))                                                \
+    X(I, 27, GetPropertyName, (long position, QWIString** out))                        \
+    X(I, 28, GetPropertyValue, (long position, QWIString** out))                       \
+    X(I, 29, FindProperty, (long* position, QWIString* name, QWIString** value))       \
+    X(I, 30, GetNumProperties, (long* count))                                          \
+    X(I, 31, GetThrownClass, (long index, QWIClassDefinition** out))                   \
+    X(I, 32, GetNumThrownClasses, (long* count))
+QWI_INTERFACE(QWIScriptDefinition, QWI_SCRIPTDEF_ROWS)
+#define QWI_VARIABLEDEF_ROWS(X, X0, I)                                                 \
+    X(I, 3, GetName, (QWIString * *out))                                               \
+    X(I, 4, GetTypeInfo, (QWITypeDefinition * *out))                                   \
+    X(I, 5, GetCardinality, (long* cardinality))                                       \
+    X(I, 6, GetCardinalityDefinition, (QWIVariableCardinalityDefinition * *out))       \
+    X(I, 7, GetInitialValue, (QWIValue * *out))                                        \
+    X(I, 8, GetOverridesAncestorValue, (long* flag))                                   \
+    X(I, 9, GetReadAccess, (long* access))                                             \
+    X(I, 10, GetWriteAccess, (long* access))                                           \
+    X(I, 11, GetIsConstant, (long* flag))                                              \
+    X(I, 12, GetArgumentKind, (long* kind))                                            \
+    X(I, 13, GetKind, (long* kind))                                                    \
+    X(I, 14, GetIsLocallyDefined, (long* flag))                                        \
+    X(I, 15, GetIsUserDefined, (long* flag))                                           \
+    X(I, 16, GetNumDimensions, (long* count))                                          \
+    X(I, 17, GetDimensionBounds, (long dimension, long* bounds))                       \
+    X(I, 18, GetPropertyName, (long position, QWIString** out))                        \
+    X(I, 19, GetPropertyValue, (long position, QWIString** out))                       \
+    X(I, 20, FindProperty, (long* position, QWIString* name, QWIString** value))       \
+    X(I, 21, GetNumProperties, (long* count))
+QWI_INTERFACE(QWIVariableDefinition, QWI_VARIABLEDEF_ROWS)
+#define QWI_CARDINALITYDEF_ROWS(X, X0, I)                   \
+    X(I, 3, GetCardinality, (long* cardinality))            \
+    X(I, 4, GetLowerBound, (long dimension, long* lower))   \
+    X(I, 5, GetUpperBound, (long dimension, long* upper))   \
+    X(I, 6, GetNumDimensions, (long* count))
+QWI_INTERFACE(QWIVariableCardinalityDefinition, QWI_CARDINALITYDEF_ROWS)
+#define QWI_ENUMITEMDEF_ROWS(X, X0, I)      \
+    X(I, 3, GetName, (QWIString * *out))    \
+    X(I, 4, GetValue, (long* value))
+QWI_INTERFACE(QWIEnumerationItemDefinition, QWI_ENUMITEMDEF_ROWS)
+#define QWI_CLASSDEFLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIClassDefinition, X, X0, I)
+QWI_INTERFACE(QWIClassDefinitionList, QWI_CLASSDEFLIST_ROWS)
+#define QWI_VARIABLEDEFLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIVariableDefinition, X, X0, I)
+QWI_INTERFACE(QWIVariableDefinitionList, QWI_VARIABLEDEFLIST_ROWS)
+#define QWI_SCRIPTDEFLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIScriptDefinition, X, X0, I)
+QWI_INTERFACE(QWIScriptDefinitionList, QWI_SCRIPTDEFLIST_ROWS)
+/* The lists' ids {08851B6D/6E/6F-9A48-11D0-98B6-00805F8A0DA5}. */
+static const QWIID QWIID_QWIClassDefinitionList QWI_MAYBE_UNUSED = {
+    0x08851B6D, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+static const QWIID QWIID_QWIVariableDefinitionList QWI_MAYBE_UNUSED = {
+    0x08851B6E, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+static const QWIID QWIID_QWIScriptDefinitionList QWI_MAYBE_UNUSED = {
+    0x08851B6F, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+
 QW_EXTERN_C_BEGIN
 
 /* ---- ids and result codes */
@@ -537,6 +664,15 @@ QWRESULT QWAPI CreateQWISession(QWIString* application, QWIString* libraries, lo
 /* over an existing runtime, which it never starts or destroys */
 QWRESULT QWAPI CreateQWISessionRuntime(struct obthis* runtime, QWISessionRuntime** out);
 QWRESULT QWAPI CreateQWIContextRuntime(struct OB_SERVICE_FACTORY* factory, QWIContextRuntime** out);
+
+/* ---- definitions: lists, and a class, type or script definition found by name along a
+ *      ";"-separated library list (the definition keeps the session made for it) */
+QWRESULT QWAPI CreateQWIClassDefList(QWIClassDefinitionList** out);
+QWRESULT QWAPI CreateQWIVariableDefList(QWIVariableDefinitionList** out);
+QWRESULT QWAPI CreateQWIScriptDefList(QWIScriptDefinitionList** out);
+QWRESULT QWAPI CreateQWIClassDef(QWIString* name, QWIString* libraries, QWIClassDefinition** out);
+QWRESULT QWAPI CreateQWIScriptDef(QWIString* name, QWIString* libraries, QWIScriptDefinition** out);
+QWRESULT QWAPI CreateQWITypeDef(QWIString* name, QWIString* libraries, QWITypeDefinition** out);
 
 /* ---- instances and exceptions */
 QWRESULT QWAPI CreateQWIInstanceByName(QWIString* class_name, QWISession* session, QWIInstance** out);

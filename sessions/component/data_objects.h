@@ -8,6 +8,10 @@
 
 namespace qw::component {
 
+// A definition face of the reflection layer given the tables of the component view (the same
+// face, or null); every face handed to a host passes here first.
+void* adopt_definition_face(void* face);
+
 // The string's own text; null for a null string, a missing object or an unreadable text.
 const char* text_of(QWIString* string);
 QWRESULT new_string(const char* text, QWIString** out);

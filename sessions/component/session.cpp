@@ -273,6 +273,7 @@ private:
         void* found = nullptr;
         if (finder(runtime_, primary(), text, &found) < 0 || !found)
             return QWRESULT_FAIL;
+        adopt_definition_face(found);
         static_cast<QWIUnknown*>(found)->AddRef();
         *out = found;
         return QWRESULT_OK;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -56,8 +57,8 @@ unsigned long __stdcall face_release(void* face)
     return d ? static_cast<unsigned long>(d->release()) : 0;
 }
 
-// The type faces' further operations are the component view's; until it is built they are not
-// in the table.
+// The faces' first three operations. The component layer gives a face the full table of its
+// view before it hands the face to a host (sessions/component/definitions.cpp).
 const void* const kTypeFace[] = {reinterpret_cast<const void*>(&face_query),
                                  reinterpret_cast<const void*>(&face_add_ref),
                                  reinterpret_cast<const void*>(&face_release)};
@@ -178,6 +179,7 @@ long Definition::release()
     // Only what the first reference took is given back.
     OB_TYPEINFO_SESSION* r = record;
     const bool give_record = took_record_;
+    void* kept = std::exchange(held, nullptr);
     if (took_lock_)
         ob_unlock_group_readlock(runtime(), pinned_group());
     took_lock_ = took_record_ = false;
@@ -185,6 +187,17 @@ long Definition::release()
         delete this;
     if (give_record)
         ob_release_typeinfo_session(r);
+    // Last: the object kept may end the runtime the definition lived in.
+    if (kept) {
+        struct Counted {
+            const struct {
+                void* query;
+                void* add_ref;
+                unsigned long(__stdcall* release)(void*);
+            }* table;
+        };
+        static_cast<Counted*>(kept)->table->release(kept);
+    }
     return 0;
 }
 

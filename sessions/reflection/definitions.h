@@ -116,6 +116,9 @@ struct Definition : OB_NATIVE_OBJECT {
 
     OB_RTINST* script = nullptr;    /* not counted */
     obthis* script_session = nullptr;
+    /* A counted component object the definition keeps until its last release (the component
+     * session made to find it), or null. */
+    void* held = nullptr;
     OB_TYPEINFO_SESSION* record;
     long refs = 0;
     long cache_owned = 0;
@@ -304,6 +307,10 @@ struct ScriptDefinition : Definition {
     long return_type(TypeDefinition** out);
     /* The argument definitions, built once. */
     long arguments(const std::vector<VariableDefinition*>** out);
+    /* The classes the prototype says it throws (one reference held on each), built once. */
+    long thrown_classes(const std::vector<ClassDefinition*>** out);
+    /* The cardinality of the return value (always scalar), made once. */
+    VariableCardinality* return_cardinality();
 
     unsigned short group;           /* declaring */
     unsigned short declaring_class;
@@ -315,6 +322,9 @@ struct ScriptDefinition : Definition {
 private:
     bool has_script(unsigned short group_id, unsigned short class_id) const;
     TypeDefinition* return_type_ = nullptr;
+    VariableCardinality* return_cardinality_ = nullptr;
+    bool thrown_built_ = false;
+    std::vector<ClassDefinition*> thrown_;
     bool arguments_built_ = false;
     std::vector<VariableDefinition*> arguments_;
 };

@@ -341,7 +341,40 @@ ScriptDefinition::~ScriptDefinition()
         return;
     for (VariableDefinition* a : arguments_)
         delete a;
+    for (ClassDefinition* c : thrown_)
+        c->release();
     delete return_type_;
+    delete return_cardinality_;
+}
+
+VariableCardinality* ScriptDefinition::return_cardinality()
+{
+    if (!return_cardinality_)
+        return_cardinality_ = new VariableCardinality(record, 0, nullptr);
+    return return_cardinality_;
+}
+
+long ScriptDefinition::thrown_classes(const std::vector<ClassDefinition*>** out)
+{
+    *out = &thrown_;
+    OB_GROUP* g = nullptr;
+    const OB_PROTO* p = proto(&g);
+    if (!p)
+        return kNone;
+    if (!thrown_built_) {
+        thrown_built_ = true;
+        const OB_CONPOOL* pool = g->typedefs ? g->typedefs->conpool : nullptr;
+        const unsigned long n = p->throws_count;
+        if (pool && n && p->throws + n * 2 <= pool->size)
+            for (unsigned long i = 0; i < n; ++i) {
+                unsigned short id;
+                std::memcpy(&id, pool->data + p->throws + 2 * i, sizeof id);
+                auto* c = new ClassDefinition(record, id, g->id, kClass, g->id, 0);
+                c->add_ref();
+                thrown_.push_back(c);
+            }
+    }
+    return kOk;
 }
 
 bool ScriptDefinition::answers(const GUID& id) const { return same_id(id, kScriptId); }

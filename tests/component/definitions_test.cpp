@@ -1,0 +1,193 @@
+// Definitions through their component faces: class, type and script definitions found through a
+// session and through the creators that make a session of their own, every kind of face reached,
+// the definition lists' cursor rules, and the faces' interface ids.
+#include <list>
+
+#include "tests/component/fixture.h"
+
+using namespace comptest;
+
+namespace {
+
+const QWIID kDefinitionId = {0x7EF297F0, 0x95A5, 0x11D0, {0x8E, 0xCF, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
+const QWIID kTypeDefinitionId = {0x9EC821C0, 0x9590, 0x11D0, {0x8E, 0xCF, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
+const QWIID kScriptId = {0x62FE9CE0, 0x95A5, 0x11D0, {0x8E, 0xCF, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
+constexpr long kNone = static_cast<long>(0x80040c83L);
+
+class ComponentDefinitions : public SessionTest {
+protected:
+    QWIString* str(const char* t)
+    {
+        strings_.emplace_back();
+        make_string(strings_.back(), t);
+        return strings_.back().get();
+    }
+    template <class F>
+    static std::string text_of(F&& operation)
+    {
+        Hold<QWIString> s;
+        if (operation(s.put()) < 0)
+            return "<failed>";
+        return text(s.get());
+    }
+
+private:
+    std::list<Hold<QWIString>> strings_;
+};
+
+TEST_F(ComponentDefinitions, AClassThroughItsFace)
+{
+    Hold<QWIClassDefinition> comp;
+    ASSERT_EQ(session->FindClassDefinition(str(kFixtureClass), comp.put()), QWRESULT_OK);
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetName(o); }), kFixtureClass);
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetDataTypeOf(o); }), "nonvisualobject");
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetLibraryName(o); }), library_path());
+    long value = -1;
+    EXPECT_EQ(comp->GetCategory(&value), QWRESULT_OK);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(comp->GetIsSystemType(&value), QWRESULT_OK);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(comp->GetName(nullptr), QWRESULT_FAIL) << "a null out argument";
+
+    Hold<QWIClassDefinition> ancestor;
+    ASSERT_EQ(comp->GetAncestor(ancestor.put()), QWRESULT_OK);
+    EXPECT_EQ(text_of([&](QWIString** o) { return ancestor->GetName(o); }), "nonvisualobject");
+    Hold<QWIClassDefinition> within;
+    EXPECT_EQ(comp->GetWithInClass(within.put()), kNone);
+    EXPECT_FALSE(within);
+
+    // Its scripts: the functions of the fixture among the inherited ones.
+    long scripts = 0;
+    ASSERT_EQ(comp->GetNumScripts(&scripts), QWRESULT_OK);
+    Hold<QWIScriptDefinitionList> list;
+    ASSERT_EQ(comp->GetRoutineList(list.put()), QWRESULT_OK);
+    unsigned long count = 0;
+    EXPECT_EQ(list->Count(&count), QWRESULT_OK);
+    EXPECT_EQ(count, static_cast<unsigned long>(scripts));
+    QWIScriptDefinition* found_script = nullptr;
+    for (long i = 0; i < scripts && !found_script; ++i) {
+        QWIScriptDefinition* s = nullptr;
+        ASSERT_EQ(comp->GetRoutine(i, &s), QWRESULT_OK);
+        if (text_of([&](QWIString** o) { return s->GetName(o); }) == "of_setref")
+            found_script = s;
+        else
+            s->Release();
+    }
+    Hold<QWIScriptDefinition> setref(found_script);
+    ASSERT_TRUE(setref);
+    long n = 0;
+    EXPECT_EQ(setref->GetNumArguments(&n), QWRESULT_OK);
+    EXPECT_EQ(n, 1);
+    Hold<QWIVariableDefinition> arg;
+    ASSERT_EQ(setref->GetArgument(0, arg.put()), QWRESULT_OK);
+    EXPECT_EQ(text_of([&](QWIString** o) { return arg->GetName(o); }), "a");
+    EXPECT_EQ(arg->GetArgumentKind(&value), QWRESULT_OK);
+    EXPECT_EQ(value, 0) << "by reference";
+    EXPECT_EQ(arg->GetReadAccess(&value), static_cast<long>(0x80040c80L)) << "the argument form";
+    Hold<QWITypeDefinition> type;
+    ASSERT_EQ(setref->GetReturnType(type.put()), QWRESULT_OK);
+    EXPECT_EQ(text_of([&](QWIString** o) { return type->GetName(o); }), "long");
+    Hold<QWIVariableCardinalityDefinition> cardinality;
+    ASSERT_EQ(setref->GetReturnCardinality(cardinality.put()), QWRESULT_OK);
+    EXPECT_EQ(cardinality->GetLowerBound(1, &value), kNone) << "above the dimension count";
+    EXPECT_EQ(value, 0);
+
+    // The variable il_plain.
+    long variables = 0;
+    ASSERT_EQ(comp->GetNumVariables(&variables), QWRESULT_OK);
+    bool found = false;
+    for (long i = 0; i < variables; ++i) {
+        Hold<QWIVariableDefinition> v;
+        ASSERT_EQ(comp->GetVariable(i, v.put()), QWRESULT_OK);
+        if (text_of([&](QWIString** o) { return v->GetName(o); }) != "il_plain")
+            continue;
+        found = true;
+        EXPECT_EQ(v->GetKind(&value), QWRESULT_OK);
+        EXPECT_EQ(value, 2);
+        EXPECT_EQ(v->GetNumDimensions(&value), static_cast<long>(0x80040c82L)) << "not an array";
+        Hold<QWITypeDefinition> t;
+        ASSERT_EQ(v->GetTypeInfo(t.put()), QWRESULT_OK);
+        EXPECT_EQ(text_of([&](QWIString** o) { return t->GetName(o); }), "long");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ComponentDefinitions, InterfaceIdsAndLists)
+{
+    Hold<QWITypeDefinition> simple;
+    ASSERT_EQ(session->FindTypeDefinition(str("string"), simple.put()), QWRESULT_OK);
+    void* same = nullptr;
+    EXPECT_EQ(simple->QueryInterface(&kDefinitionId, &same), QWRESULT_OK);
+    EXPECT_EQ(same, simple.get());
+    static_cast<QWITypeDefinition*>(same)->Release();
+    void* other = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(simple->QueryInterface(&kScriptId, &other), QWRESULT_FAIL);
+    EXPECT_EQ(other, reinterpret_cast<void*>(0x1)) << "left as it was";
+    long flag = 0;
+    EXPECT_EQ(simple->GetIsVariableLength(&flag), QWRESULT_OK);
+    EXPECT_EQ(flag, 1);
+
+    Hold<QWIClassDefinition> comp;
+    ASSERT_EQ(session->FindClassDefinition(str(kFixtureClass), comp.put()), QWRESULT_OK);
+    EXPECT_EQ(comp->QueryInterface(&kTypeDefinitionId, &same), QWRESULT_OK);
+    static_cast<QWIClassDefinition*>(same)->Release();
+
+    // The cursor of a list: no next after the last, no previous before the first; Remove of a face
+    // not in the list changes nothing.
+    Hold<QWIClassDefinitionList> list;
+    ASSERT_EQ(CreateQWIClassDefList(list.put()), QWRESULT_OK);
+    EXPECT_EQ(list->Add(comp.get()), QWRESULT_OK);
+    Hold<QWIClassDefinition> ancestor;
+    ASSERT_EQ(comp->GetAncestor(ancestor.put()), QWRESULT_OK);
+    EXPECT_EQ(list->Add(ancestor.get()), QWRESULT_OK);
+    Hold<QWIClassDefinition> item;
+    EXPECT_EQ(list->Last(item.put()), QWRESULT_OK);
+    EXPECT_EQ(item.get(), ancestor.get());
+    EXPECT_EQ(list->Next(item.put()), QWRESULT_FAIL);
+    EXPECT_EQ(list->First(item.put()), QWRESULT_OK);
+    EXPECT_EQ(item.get(), comp.get());
+    EXPECT_EQ(list->Previous(item.put()), QWRESULT_FAIL);
+    Hold<QWIClassDefinition> outsider;
+    ASSERT_EQ(session->FindClassDefinition(str(kFixtureClass), outsider.put()), QWRESULT_OK);
+    EXPECT_EQ(list->Remove(outsider.get()), QWRESULT_FAIL);
+    unsigned long count = 0;
+    EXPECT_EQ(list->Count(&count), QWRESULT_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(list->Remove(comp.get()), QWRESULT_OK);
+    EXPECT_EQ(list->Count(&count), QWRESULT_OK);
+    EXPECT_EQ(count, 1u);
+
+    // A class without nested classes has an empty list, not a failure.
+    Hold<QWIClassDefinitionList> nested;
+    ASSERT_EQ(comp->GetNestedClassList(nested.put()), QWRESULT_OK);
+    EXPECT_EQ(nested->Count(&count), QWRESULT_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(ComponentDefinitions, CreatorsWithASessionOfTheirOwn)
+{
+    const struct {
+        const char* name;
+        long category;
+    } types[] = {{"long", 0}, {"nonvisualobject", 2}, {kFixtureClass, 2}};
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.name);
+        Hold<QWITypeDefinition> type;
+        ASSERT_EQ(CreateQWITypeDef(str(t.name), str(library_path().c_str()), type.put()), QWRESULT_OK);
+        long category = -1;
+        EXPECT_EQ(type->GetCategory(&category), QWRESULT_OK);
+        EXPECT_EQ(category, t.category);
+        EXPECT_EQ(type.release(), 0u) << "the caller's reference is the only one";
+    }
+    Hold<QWIClassDefinition> cls;
+    ASSERT_EQ(CreateQWIClassDef(str(kFixtureClass), str(library_path().c_str()), cls.put()), QWRESULT_OK);
+    EXPECT_EQ(text_of([&](QWIString** o) { return cls->GetName(o); }), kFixtureClass);
+    Hold<QWIScriptDefinition> none;
+    EXPECT_LT(CreateQWIScriptDef(str("f_none"), str(library_path().c_str()), none.put()), 0);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(CreateQWITypeDef(nullptr, str(library_path().c_str()), reinterpret_cast<QWITypeDefinition**>(none.put())),
+              QWRESULT_FAIL);
+    EXPECT_EQ(CreateQWIClassDef(str(kFixtureClass), nullptr, cls.put()), QWRESULT_FAIL);
+}
+
+}  // namespace
