@@ -71,6 +71,14 @@ struct QwRegistry : public IUnknown {
     virtual HRESULT __stdcall DeleteValue(StringValue* name) = 0;                                        // 15
 };
 
+/* The persist face of a file registry: Save writes a changed registry (on a subkey: its root);
+ * GetFileName answers the root's file name. */
+inline constexpr GUID IID_QwRegistryPersist = {0x00E541C4, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+struct QwRegistryPersist : public IUnknown {
+    virtual HRESULT __stdcall Save() = 0;                           // 3
+    virtual HRESULT __stdcall GetFileName(StringValue** name) = 0;  // 4
+};
+
 /* Named texts, each with an optional note. */
 struct QwPropertySet : public IUnknown {
     virtual HRESULT __stdcall Get(StringValue* name, StringValue** value) = 0;  // 3
@@ -116,6 +124,9 @@ long QWAPI QW_CreateDualRegistry(QwRegistry* first, QwRegistry* second, QwRegist
 /* Read-only, over a table that lives as long as the registry; links the table. Value texts expand
  * "%1" to the executable's folder, "%2" to the runtime library's and "%%" to "%". */
 long QWAPI QW_CreateStaticRegistry(QWREG_STATIC_ROW* first, QwRegistry** registry);
+/* A registry kept in a text file: with KEY_READ (0x20019) loaded from the file (E_FAIL when it is
+ * missing or has no header); with any other access empty, written to the file when released. */
+long QWAPI QW_CreateFileRegistry(StringValue* file, REGSAM access, QwRegistry** registry);
 long QWAPI QW_CreatePropertySet(QwPropertySet** set);
 long QWAPI QW_CreateQWObjectFactory(QwObjectFactory** factory);
 QW_EXTERN_C_END
