@@ -195,11 +195,12 @@ long dot_call(obthis* s, unsigned long descriptor_index, unsigned long argc, uns
 
 // ---- results
 
+// The call's result is the entry's own.
 void set_entry(OT_STACK_ENTRY* result, const OT_DATA_NODE& node, unsigned short group_id)
 {
     result->node = node;
     result->group_id = group_id;
-    result->lvalue = 0;
+    result->lvalue = OT_ENTRY_TEMPORARY;
 }
 
 // The plain rule: the slot's node (its data now the entry's); the real overflow mark raises 20525.

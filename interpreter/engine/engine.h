@@ -23,8 +23,15 @@ struct OT_STACK_ENTRY {
     OT_DATA_NODE node;
     unsigned char inline_area[OT_INLINE_SIZE];
     unsigned short group_id;
-    unsigned short lvalue;   /* 1: the data word holds a variable's node or a reference pack */
+    unsigned short lvalue;   /* the entry's mark, OT_ENTRY_* */
 };
+/* Marks of an entry. A plain push of a variable's value shares the variable's own data, so an
+ * entry is taken for a temporary only where it was made as one: the result of a call, a join or
+ * a conversion, or a copy made for the entry. An instruction that consumes a string without a
+ * free operand (the SQL text of PREPARE and EXECUTE IMMEDIATE) releases only those. */
+#define OT_ENTRY_VALUE 0u     /* a value, perhaps sharing a variable's data */
+#define OT_ENTRY_LVALUE 1u    /* the data word holds a variable's node or a reference pack */
+#define OT_ENTRY_TEMPORARY 2u /* a value of the entry's own that nothing else refers to */
 static_assert(sizeof(OT_STACK_ENTRY) == 28 && sizeof(OT_STACK_ENTRY) == OT_STACK_ENTRY_SIZE,
               "OT_STACK_ENTRY is 28 bytes");
 static_assert(offsetof(OT_STACK_ENTRY, inline_area) == 8 && offsetof(OT_STACK_ENTRY, group_id) == 24 &&

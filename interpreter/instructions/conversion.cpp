@@ -175,7 +175,7 @@ void set_string(OT_STACK_ENTRY* e, char* text, bool null)
     ot_node_set_ptr(&e->node, null ? nullptr : text);
     e->node.flags = static_cast<unsigned short>(OT_FLAGS_APART | (null ? OT_FLAG_NULL : 0));
     e->node.type = OT_TYPE_STRING;
-    e->lvalue = 0;
+    e->lvalue = OT_ENTRY_TEMPORARY;
 }
 
 }  // namespace

@@ -34,6 +34,35 @@ private:
     OT_DATA_NODE* vars_;
 };
 
+// The SQL text of PREPARE and EXECUTE IMMEDIATE, popped from the top of the stack. The
+// instructions have no free operand: a text made for the statement (a join, a call's result, a
+// conversion) is released after it, a variable's own text is left alone. The runtime copies the
+// text for the statement, so nothing refers to it afterwards.
+class SqlText {
+public:
+    explicit SqlText(obthis* s) : s_(s)
+    {
+        const OT_STACK_ENTRY* e = ot_stack_top(s, 1);
+        node_ = e->node;
+        temporary_ = e->lvalue == OT_ENTRY_TEMPORARY && !ot_node_is_array(&node_) && node_.type == OT_TYPE_STRING;
+        text_ = db().rtdb_pop_string(s);
+    }
+    ~SqlText()
+    {
+        if (temporary_)
+            ot_free_val_ptr(s_, &node_);
+    }
+    SqlText(const SqlText&) = delete;
+    SqlText& operator=(const SqlText&) = delete;
+    operator const char*() const { return text_; }
+
+private:
+    obthis* s_;
+    OT_DATA_NODE node_;
+    bool temporary_;
+    const char* text_;
+};
+
 long unavailable(obthis* s, const unsigned short* ins)
 {
     rt_trace(s, 0, "Embedded SQL is not available to run opcode %u\n", static_cast<unsigned>(*ins));
@@ -216,7 +245,7 @@ long QWAPI sm_dbprepare(obthis* s, const unsigned short* ins, obthis*, OT_STACK_
         return unavailable(s, ins);
     return statement(s, ins, db().rtdb_prepare, false, [&](auto r) {
         RTDB_OBJECT transaction = pop_object(s);
-        const char* text = db().rtdb_pop_string(s);
+        SqlText text(s);
         RTDB_OBJECT dynamic = pop_object(s);
         return r(s, dynamic, text, transaction);
     });
@@ -237,7 +266,7 @@ long QWAPI sm_dbexecuteimmed(obthis* s, const unsigned short* ins, obthis*, OT_S
         return unavailable(s, ins);
     return statement(s, ins, db().rtdb_executeimmed, false, [&](auto r) {
         RTDB_OBJECT transaction = pop_object(s);
-        const char* text = db().rtdb_pop_string(s);
+        SqlText text(s);
         return r(s, text, transaction);
     });
 }

@@ -13,7 +13,7 @@ namespace {
 void pop_and_free(obthis* s)
 {
     OT_STACK_ENTRY* e = ot_stack_pop(s);
-    if (!e->lvalue)
+    if (e->lvalue != OT_ENTRY_LVALUE)
         ot_free_val_ptr(s, &e->node);
 }
 

@@ -27,7 +27,7 @@ void set_result(obthis* s, OT_STACK_ENTRY* result, void* data, unsigned short ty
     result->node.flags = static_cast<unsigned short>(OT_FLAGS_APART | (null ? OT_FLAG_NULL : 0));
     result->node.type = type;
     result->group_id = rt_current_group_id(s);
-    result->lvalue = 0;
+    result->lvalue = OT_ENTRY_TEMPORARY;
 }
 
 // The entry's own copy of its inline 8- or 16-byte value.
@@ -83,6 +83,7 @@ void copy_apart(obthis* s, OT_STACK_ENTRY* e, unsigned short type)
     ot_node_set_ptr(&e->node, copy);
     e->node.flags = OT_FLAGS_APART;
     e->node.type = type;
+    e->lvalue = OT_ENTRY_TEMPORARY;
 }
 
 long copy_constant_apart(obthis* s, const unsigned short* ins, unsigned short type)

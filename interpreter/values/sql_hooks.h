@@ -3,7 +3,8 @@
  * answers 1 for success; on failure the runtime raises its own runtime error and answers what
  * raising answered. rtdb_pop_hostvars pops n value-stack entries into a new array of value nodes
  * (freed by the caller with qwstg_fee); rtdb_pop_string pops a string value or a constant-pool
- * string and answers its text. An SQL instruction whose rows are missing ends the routine with
+ * string and answers its text, which the instruction releases after the statement when the entry
+ * was a temporary (OT_ENTRY_TEMPORARY). An SQL instruction whose rows are missing ends the routine with
  * the internal error 25010 and a trace line naming the opcode: no statement is skipped silently.
  * Part of the interpreter's front door (interpreter/interpreter.h); include that. */
 #ifndef QW_INTERPRETER_VALUES_SQL_HOOKS_H

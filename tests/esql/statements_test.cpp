@@ -306,4 +306,50 @@ TEST_F(Statements, ExecuteImmediateRunsTheTextAsItIs)
     EXPECT_EQ(last_text(), "DROP TABLE x");
 }
 
+// The SQL text of EXECUTE IMMEDIATE and PREPARE is the statement's: a text made for it (a join, a
+// copy) is released after the statement, a variable's text is left as the variable's. The session
+// holds as many blocks after a run of the statements as before it.
+TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
+{
+    OB_RTINST* t = connected();
+    Object* sa = staging();
+    qwt::Locals locals(s, {OT_DATA_NODE{reinterpret_cast<unsigned long>(qwstg_strdup(s.get()->storage, "DELETE FROM v", nullptr)),
+                                        OT_FLAGS_APART, OT_TYPE_STRING}});
+    const std::string join = "SM_PUSH_CONST_STRING string(DELETE FROM )\n SM_PUSH_CONST_STRING string(t)\n"
+                             " SM_CAT_STRING\n SM_POP_POP\n";
+    const std::string copy = "SM_PUSH_LOCAL_VAR 0\n SM_COPY_LVALUE_STRING 1\n";
+    const std::string variable = "SM_PUSH_LOCAL_VAR 0\n";
+    const std::string immediate = "SM_PUSH_CONST_REF " + ref_text(t) + "\n SM_DBEXECUTEIMMED\n";
+    const std::string prepare = "SM_PUSH_CONST_REF " + ref_text(t) + "\n SM_DBPREPARE\n";
+    const std::string staged = "SM_PUSH_CONST_REF " + ref_text(sa) + "\n ";
+    const struct {
+        const char* what;
+        std::string listing;
+        const char* text;
+    } cases[] = {
+        {"joined, immediate", join + immediate, "DELETE FROM t"},
+        {"copied, immediate", copy + immediate, "DELETE FROM v"},
+        {"variable, immediate", variable + immediate, "DELETE FROM v"},
+        {"joined, prepared", staged + join + prepare, "DELETE FROM t"},
+        {"variable, prepared", staged + variable + prepare, "DELETE FROM v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto routine = qwt::assemble(s, c.listing + " SM_PUSH_CONST_INT 1\n SM_RETURN 1 0");
+        ASSERT_EQ(qwt::run(s, routine->block()).code, RT_EXEC_OK);  // what the first run keeps
+        qwstg_statistics before{}, after{};
+        qwstg_stat(s.get()->storage, &before);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(qwt::run(s, routine->block()).code, RT_EXEC_OK);
+        qwstg_stat(s.get()->storage, &after);
+        EXPECT_EQ(after.used_blocks, before.used_blocks);
+        EXPECT_EQ(code(t), 0) << err(t);
+        if (std::string(c.what).find("immediate") != std::string::npos)
+            EXPECT_EQ(last_text(), c.text);
+        else
+            EXPECT_EQ(text(sa, RTDB_SA_TEXT), c.text);
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&locals[0])), "DELETE FROM v") << "the variable keeps its text";
+    }
+}
+
 }  // namespace
