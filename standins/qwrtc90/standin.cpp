@@ -1,7 +1,8 @@
 // The rich-text control library's stand-in: every entry the routine tables bind, each answering
-// as the runtime does for an entry it cannot call (20515 with the entry's name, result 0), and the
-// control's window procedure with the window record the grid engine reads. Tests set an answer
-// (then an entry calls nothing of qwcore) and a probe that sees each call.
+// as the runtime does for an entry it cannot call (20515 with the entry's name, result 0), the
+// control's window procedure with the window record the grid engine reads, and the window class
+// "QWRTC80" of the rich-text control, registered for the process while the library is loaded.
+// Tests set an answer (then an entry calls nothing of qwcore) and a probe that sees each call.
 #include <windows.h>
 
 #include <string.h>
@@ -15,6 +16,7 @@ namespace {
 constexpr long kErrNoEntry = 20515;  // "Error calling external function %s"
 constexpr char kProperty[] = "RTC";
 constexpr size_t kProcedureOffset = 390;  // the record's window procedure, unaligned
+constexpr char kControlClass[] = "QWRTC80";
 
 typedef void(QWAPI* Probe)(obthis* session, unsigned long argument_count, const char* entry);
 
@@ -130,6 +132,26 @@ LRESULT CALLBACK RTC_WndProc(HWND window, UINT message, WPARAM w, LPARAM l)
     if (WNDPROC procedure = procedure_of(window))
         return CallWindowProcA(procedure, window, message, w, l);
     return DefWindowProcA(window, message, w, l);
+}
+
+// The control's window class, global to the process so that windows of any module make it.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        WNDCLASSA wc{};
+        wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+        wc.lpfnWndProc = RTC_WndProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_IBEAM));
+        wc.lpszClassName = kControlClass;
+        // A class left registered by an earlier load in this process is reused.
+        if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return FALSE;
+    } else if (reason == DLL_PROCESS_DETACH) {
+        UnregisterClassA(kControlClass, instance);
+    }
+    return TRUE;
 }
 
 }  // extern "C"

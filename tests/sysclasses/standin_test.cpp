@@ -1,6 +1,7 @@
 // The rich-text library's stand-in as the grid engine uses it: its window procedure attaches the
 // window record at WM_CREATE (the procedure the engine reads at offset 390), keeps working after
-// the caller gave its load of the library back, and removes the record at WM_NCDESTROY.
+// the caller gave its load of the library back, and removes the record at WM_NCDESTROY; loading the
+// library registers the control's window class.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -53,6 +54,26 @@ TEST(RichTextStandIn, TheWindowRecordLivesFromCreateToNcDestroy)
     EXPECT_TRUE(DestroyWindow(window));
     EXPECT_TRUE(g_gone_at_ncdestroy);
     UnregisterClassA("sc_rtc_host", wc.hInstance);
+}
+
+TEST(RichTextStandIn, LoadingItRegistersTheControlsWindowClass)
+{
+    WNDCLASSA wc{};
+    HMODULE library = LoadLibraryA("qwrtc90.dll");
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(GetClassInfoA(nullptr, "QWRTC80", &wc)) << "a global class, found without the library's instance";
+    EXPECT_EQ(wc.style & CS_GLOBALCLASS, static_cast<UINT>(CS_GLOBALCLASS));
+    EXPECT_EQ(reinterpret_cast<void*>(wc.lpfnWndProc),
+              reinterpret_cast<void*>(GetProcAddress(library, "RTC_WndProc")));
+    // A control made of it, as the window layer makes one (the creation record as parameter),
+    // carries the window record.
+    unsigned char record[146] = {};
+    HWND control = CreateWindowExA(0, "QWRTC80", "", WS_POPUP, 0, 0, 80, 40, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), record);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(GetPropA(control, "RTC"), nullptr);
+    EXPECT_TRUE(DestroyWindow(control));
+    FreeLibrary(library);
 }
 
 }  // namespace
