@@ -121,6 +121,40 @@ TEST_F(MachineCode, ARichTextRoutineReachesTheLibrarysEntry)
     FreeLibrary(rtc);
 }
 
+typedef void(QWAPI* SetAnswer)(long enabled, long answer);
+
+void QWAPI halting_probe(obthis* s, unsigned long, const char* entry)
+{
+    g_entries.push_back(entry);
+    s->halt = 1;
+}
+
+TEST_F(MachineCode, AnEntryThatRanWhileTheRunWasHaltedFailsTheInvoke)
+{
+    // The entry answers 1 but the halt flag was set while it ran: the stub answers 0, and the
+    // object's invoke E_FAIL.
+    HMODULE rtc = LoadLibraryA("qwrtc90.dll");
+    ASSERT_NE(rtc, nullptr);
+    auto set_probe = reinterpret_cast<SetProbe>(reinterpret_cast<void*>(GetProcAddress(rtc, "rtc_standin_set_probe")));
+    auto set_answer = reinterpret_cast<SetAnswer>(reinterpret_cast<void*>(GetProcAddress(rtc, "rtc_standin_set_answer")));
+    ASSERT_NE(set_probe, nullptr);
+    ASSERT_NE(set_answer, nullptr);
+    OB_RTINST* control = system_object(kRichText);
+    ASSERT_NE(control, nullptr);
+    OT_DATA_NODE arg{1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OT_DATA_NODE out{};
+    g_entries.clear();
+    set_answer(1, 1);
+    EXPECT_EQ(invoke(control, 50, {arg, arg}, &out), 0) << "not halted, the entry's 1 runs";
+    set_probe(halting_probe);
+    EXPECT_EQ(invoke(control, 50, {arg, arg}, &out), kFail);
+    set_probe(nullptr);
+    set_answer(0, 0);
+    session.get()->halt = 0;
+    EXPECT_EQ(g_entries, std::vector<std::string>{"rtc_attrPointerGet"}) << "it ran once under the probe";
+    FreeLibrary(rtc);
+}
+
 TEST_F(MachineCode, APlaceholderFailsTheInvoke)
 {
     // The transaction's routines 21 and 22 are named functions of the database interface.
