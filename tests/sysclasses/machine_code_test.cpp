@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "objects/instances/local/local.h"
 #include "sysclasses/sysclasses.h"
 #include "tests/sysclasses/dll_session.h"
+#include "tests/support/qwlib/assembler.h"
 
 namespace {
 
@@ -96,6 +98,56 @@ TEST_F(MachineCode, AGridControlRoutineRunsTheGridEnginesEntry)
     const SC_STUB_ROW* row = stub_row(kGridControl, 335);
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->entry, "RF_RowCount");
+    HMODULE engine = GetModuleHandleA("qwrfeng.dll");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(row->cache.load()), reinterpret_cast<void*>(GetProcAddress(engine, "RF_RowCount")));
+}
+
+TEST_F(MachineCode, ACallFromPcodeRunsTheGridEnginesEntry)
+{
+    // Builder-made p-code of a script calls RowCount of a grid control object through the dot
+    // call: the call goes through the class's native table to the stub, as from machine code.
+    obthis* s = session;
+    OB_RTINST* grid = system_object(kGridControl);
+    ASSERT_NE(grid, nullptr);
+    OB_GROUP* g = ob_loader_find_group(s, sctest::runtime_library(), "__qw_default_application.apl", 0, 0);
+    ASSERT_NE(g, nullptr);
+    // The call's descriptor in the calling group's pool: routine 335, any class, its name.
+    const char name[] = "rowcount";
+    const unsigned long name_index = ob_set_const(s, g, name, OB_MAP_STRING, 1, sizeof name);
+    unsigned char record[8];
+    const unsigned short routine = 335, any_class = OB_NO_CLASS;
+    memcpy(record, &routine, 2);
+    memcpy(record + 2, &any_class, 2);
+    memcpy(record + 4, &name_index, 4);
+    const unsigned long d = ob_set_const(s, g, record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+    const std::string listing = "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(grid)) +
+                                "L\n SM_DOTFUNCCALL " + std::to_string(d & 0xFFFF) + " " + std::to_string(d >> 16) +
+                                " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0";
+    qwlib::Assembled code = qwlib::assemble(listing, [](const std::string&, const std::string&) -> uint32_t {
+        throw std::invalid_argument("no pool constants here");
+    });
+    OB_PCODE_BLK block{};
+    block.code_length = static_cast<unsigned short>(code.code.size() * 2);
+    block.stack_depth = code.stack_depth;
+    block.code = code.code.data();
+    block.work_code_length = block.code_length;
+    OB_GROUP* const saved = s->current_group;
+    const unsigned short saved_id = s->current_group_id;
+    s->current_group = g;
+    s->current_group_id = g->id;
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    const unsigned long answer = rt_execute_pcode(s, nullptr, &block);
+    ob_unset_curr_rtinst_and_return(s);
+    s->current_group = saved;
+    s->current_group_id = saved_id;
+    EXPECT_EQ(answer, RT_EXEC_OK);
+    unsigned short group_id = 0;
+    OT_RETURN_VAL* result = ot_take_return_val(s, &group_id);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->node.data, 0u) << "the no-grid default";
+    const SC_STUB_ROW* row = stub_row(kGridControl, 335);
+    ASSERT_NE(row, nullptr);
     HMODULE engine = GetModuleHandleA("qwrfeng.dll");
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(row->cache.load()), reinterpret_cast<void*>(GetProcAddress(engine, "RF_RowCount")));
