@@ -127,6 +127,10 @@ long QWAPI QW_CreateStaticRegistry(QWREG_STATIC_ROW* first, QwRegistry** registr
 /* A registry kept in a text file: with KEY_READ (0x20019) loaded from the file (E_FAIL when it is
  * missing or has no header); with any other access empty, written to the file when released. */
 long QWAPI QW_CreateFileRegistry(StringValue* file, REGSAM access, QwRegistry** registry);
+/* A class id from its braced text after leading blanks (E_FAIL when malformed, E_POINTER for a
+ * null object), and its upper-case text. */
+long QWAPI QW_GUIDFromString(StringValue* text, GUID* id);
+long QWAPI QW_StringFromGUID(const GUID* id, StringValue** text);
 long QWAPI QW_CreatePropertySet(QwPropertySet** set);
 long QWAPI QW_CreateQWObjectFactory(QwObjectFactory** factory);
 QW_EXTERN_C_END

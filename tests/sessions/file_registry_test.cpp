@@ -1,6 +1,6 @@
 // The registry kept in a text file: the text written for given keys and values, the values read
 // back from given texts, round trips of every escape, of byte 200, of 40 binary bytes and of
-// integer names with a blank, and the rules of creation by access.
+// integer names with a blank, and the rules of creation by access; class ids and their text.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -236,6 +236,21 @@ TEST_F(FileRegistry, BuildSettingsKeepTheirFolderRelative)
     EXPECT_EQ(taken(s), folder + "\\out") << "absolute again after the load";
     release->Release();
     r->Release();
+}
+
+TEST(ClassIds, TextAndBack)
+{
+    GUID id = {};
+    EXPECT_EQ(QW_GUIDFromString(Text("  {00e541ad-AF00-11D1-BB3E-000086095DDA}"), &id), S_OK);
+    const GUID expected = {0x00E541AD, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+    EXPECT_TRUE(IsEqualGUID(id, expected));
+    StringValue* text = nullptr;
+    EXPECT_EQ(QW_StringFromGUID(&id, &text), S_OK);
+    EXPECT_EQ(taken(text), "{00E541AD-AF00-11D1-BB3E-000086095DDA}");
+    for (const char* bad : {"00E541AD-AF00-11D1-BB3E-000086095DDA", "{00E541AD-AF00-11D1-BB3E-000086095DDA)",
+                            "{00E541ADA-F00-11D1-BB3E-000086095DDA}", "{00E541AD-AF00-11D1-BB3E-000086095DD}"})
+        EXPECT_EQ(QW_GUIDFromString(Text(bad), &id), E_FAIL) << bad;
+    EXPECT_EQ(QW_GUIDFromString(nullptr, &id), E_POINTER);
 }
 
 }  // namespace
