@@ -581,8 +581,100 @@ long QWAPI VariableDef_GetCardinality(obthis* s, unsigned long)
 
 long QWAPI VariableDef_GetInitialValue(obthis* s, unsigned long)
 {
-    // Initial values are not read yet: a null integer, as for a variable without one.
-    return set_node(s, 0, OT_FLAGS_INLINE16, OT_TYPE_INT, true);
+    VariableDefinition* d = native<VariableDefinition>(s);
+    const OB_LOOKUP_ENTRY* e = d ? d->table_entry() : nullptr;
+    if (!e)  // no definition, or an argument: a null integer
+        return set_node(s, 0, OT_FLAGS_INLINE16, OT_TYPE_INT, true);
+    OT_DATA_NODE n = {e->data, e->flags, e->type};
+    obthis* rt = d->runtime();
+    if (d->kind == kInstance) {
+        // An instance variable starts from its node in the class's instance image.
+        OB_GROUP* g = resolve_group(rt, d->group);
+        unsigned short id = d->owner_class;
+        OB_CLASS_ENTRY* owner = g ? ob_get_class_entry(rt, &g, &id) : nullptr;
+        const std::string name = d->name();
+        const unsigned short slot =
+            owner ? ob_type_field_search(rt, g, id, name.c_str(), nullptr, nullptr) : static_cast<unsigned short>(0xFFFF);
+        if (owner && !owner->image)
+            ob_build_instance_image(rt, g, id);
+        if (owner && owner->image && owner->record && slot < owner->record->image_items)
+            n = {owner->image[slot].data, owner->image[slot].flags, owner->image[slot].type};
+    }
+    if (ot_node_is_array(&n)) {
+        ot_no_return_val(s);
+        return 1;
+    }
+    if (ot_node_style(&n) == OT_STYLE_CONST)
+        ot_resolve_const_ref(rt, resolve_group(rt, d->group), &n);
+    const bool null = ot_node_is_null(&n);
+    const unsigned short type = n.type;
+    if (type >= 0x4000 && type != kNoType) {
+        // An object or an enumeration value: the node's word typed with its type.
+        const unsigned short flags = ot_node_style(&n) == OT_STYLE_APART ? OT_FLAGS_APART : OT_FLAGS_ENUM_CONST;
+        return set_node(s, null ? 0 : n.data, flags, type, null);
+    }
+    const void* data = null ? nullptr : ot_node_ptr(&n);
+    switch (type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_UINT:
+    case OT_TYPE_BOOL:
+    case OT_TYPE_CHAR:
+        return set_node(s, n.data & 0xFFFF, OT_FLAGS_INLINE16, type, null);
+    case OT_TYPE_LONG:
+    case OT_TYPE_ULONG:
+        return set_node(s, n.data, OT_FLAGS_INLINE32, type, null);
+    case OT_TYPE_REAL:
+        return set_node(s, n.data, OT_FLAGS_REAL, type, null);
+    case OT_TYPE_DOUBLE: {
+        double v = 0;
+        if (data)
+            std::memcpy(&v, data, sizeof v);
+        ot_set_return_double(s, &v, null ? 1 : 0);
+        return 1;
+    }
+    case OT_TYPE_LONGLONG: {
+        long long v = 0;
+        if (data)
+            std::memcpy(&v, data, sizeof v);
+        ot_set_return_longlong(s, &v, null ? 1 : 0);
+        return 1;
+    }
+    case OT_TYPE_DEC: {
+        PSH_DEC v = {};
+        if (data)
+            std::memcpy(&v, data, sizeof v);
+        ot_set_return_dec(s, &v, null ? 1 : 0);
+        return 1;
+    }
+    case OT_TYPE_STRING: {
+        const std::string text = data ? static_cast<const char*>(data) : "";
+        return null ? set_node(s, 0, OT_FLAGS_APART, type, true) : return_string(s, &text);
+    }
+    case OT_TYPE_BLOB:
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME: {
+        if (null)
+            return set_node(s, 0, OT_FLAGS_APART, type, true);
+        unsigned long size = sizeof(PSH_TIME);
+        if (type == OT_TYPE_BLOB) {
+            unsigned long length = 0;
+            if (data)
+                std::memcpy(&length, data, sizeof length);
+            size = sizeof length + length;
+        }
+        auto* copy = static_cast<unsigned char*>(qwstg_alc(s->storage, size + 1, s->lvalue_pool));
+        if (!copy)
+            return set_node(s, 0, OT_FLAGS_APART, type, true);
+        std::memset(copy, 0, size + 1);
+        if (data)
+            std::memcpy(copy, data, size);
+        return set_node(s, reinterpret_cast<unsigned long>(copy), OT_FLAGS_APART, type, false);
+    }
+    default:
+        ot_no_return_val(s);
+        return 1;
+    }
 }
 
 namespace {

@@ -52,6 +52,7 @@ protected:
             if (p.name == "of_match" && p.args.size() == 2)
                 p.arg_arrays = {qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG), {{1, 3}})};
         builder(t, kChild).field("is_name", qwlib::T_STRING).field("il_count", qwlib::T_LONG);
+
         t.slots[slot_of(t, kChild)].body.fields.entries.back().decl |= 0x08;  // redeclared
     }
     static size_t slot_of(qwlib::Typedef& t, unsigned short id)
@@ -265,6 +266,11 @@ TEST_F(Reflection, VariablesOfAClass)
     EXPECT_EQ(call(VariableDef_GetReadAccess, count).node.data, 1u) << "public";
     EXPECT_EQ(call(VariableDef_GetWriteAccess, count).node.data, 1u);
     EXPECT_FALSE(flag(VariableDef_GetIsConstant, count));
+    // Initial values come typed as their variables, from the class's instance image.
+    EXPECT_EQ(call(VariableDef_GetInitialValue, count).node.type, OT_TYPE_LONG);
+    EXPECT_EQ(call(VariableDef_GetInitialValue, variable(child, "is_name")).node.type, OT_TYPE_STRING);
+    const OT_RETURN_VAL unbounded = call(VariableDef_GetInitialValue, variable(child, "il_list"));
+    EXPECT_EQ(unbounded.node.type, OT_TYPE_VOID) << "an array sets no value";
     OB_RTINST* type = object(call(VariableDef_GetTypeInfo, count));
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(name_of(type), "long");
