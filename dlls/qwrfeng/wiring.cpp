@@ -91,6 +91,8 @@ void install_wiring()
     // SetFullState, which swaps a grid built from an image into the script object.
     data.get_full_state = rfGetFullStateBlobWorker;
     data.set_full_state = rfScriptSetFullState;
+    // The label style of a windowless grid's set-up (grid/view).
+    data.label_style_setup = rfLabelStyleSetup;
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
@@ -125,6 +127,8 @@ void install_wiring()
         return rfScrollCommand(instance, message, wparam);
     };
     handlers.set_grid_cursor = [](RF_INSTANCE* instance, POINT point) { rfSetGridCursor(instance, point.x, point.y); };
+    // The label style of a new grid window (grid/view/styles).
+    handlers.label_style_setup = rfLabelStyleSetup;
     rfViewInstallHandlers(handlers);
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its

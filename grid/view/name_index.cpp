@@ -168,4 +168,5 @@ void rfViewModelRows(RF_MODEL_HOOKS* rows)
 {
     rows->rebuild_name_index = rfRebuildNameIndex;
     rfRegionModelRows(rows);
+    rows->label_style_setup = rfLabelStyleSetup;
 }

@@ -11,6 +11,7 @@
 #include "grid/model/hooks.h"
 #include "grid/data/hooks.h"
 #include "grid/view/paint/paint.h"
+#include "grid/view/scroll/tracking.h"
 #include "grid/view/styles/grid_style.h"
 #include "grid/view/styles/regions.h"
 #include "grid/view/scroll/scroll.h"
@@ -278,6 +279,14 @@ void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfPreviewBandPageRect(RF_INSTANCE* grid, RF_BAND* band);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
+/* ---- The label presentation (styles/labels.cpp): the detail band made n-up, one copy of every
+ *      designer object per label cell (bit RF_GOBF_INTERNAL, its cell + 1 in its size cache); the
+ *      copies removed again; the cells' outlines (what rfDrawLabelExtras draws). */
+void rfLabelStyleSetup(RF_INSTANCE* grid);
+void rfLabelStyleRemove(RF_INSTANCE* grid);
+void rfLabelOutlines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* The engine's text of a label sheet with more cells than a detail line holds. */
+#define RF_IDS_TOO_MANY_LABELS 1001
 void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 /* The cells of the edit styles (check boxes, radio buttons, drop-down cells in the rectangle for
  * the row), the edit control of a column object and a column's value list rebuilt from its values

@@ -1,0 +1,169 @@
+// The label presentation: one copy of every designer object per label cell, placed across or
+// down, cut at the label's edges, hidden for rows the last sheet lacks; a second setup copies
+// only the designer's objects; the cells' outlines by shape; a sheet too large for a detail line.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+// Labels 100 x 40 with spacings 10 and 5, three across and ten down; three rows of data.
+std::string Syntax(const char* extra = "")
+{
+    return std::string("release 9;\nrowframe(units=1 processing=2 label.width=100 label.height=40 label.rows=10 "
+                       "label.columns=3 label.columns.spacing=10 label.rows.spacing=5 ") +
+           extra +
+           ")\ndetail(height=45)\ntable(column=(type=long name=a))\n"
+           "column(band=detail id=1 name=a x=\"5\" y=\"5\" width=\"50\" height=\"20\")\n"
+           "text(band=detail text=\"wide\" name=wide x=\"20\" y=\"5\" width=\"200\" height=\"10\")\n"
+           "text(band=detail text=\"far\" name=far x=\"150\" y=\"5\" width=\"20\" height=\"10\")\n"
+           "data(1 2 3)\n";
+}
+
+class Labels : public ::testing::Test {
+protected:
+    RF_INSTANCE* Grid(const std::string& syntax)
+    {
+        grid_ = qwt::CompileGrid(syntax.c_str());
+        if (grid_)
+            rfSetupInstance(grid_);
+        return grid_;
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            rfFree(grid_);
+    }
+    // The copies of the designer's object, by cell.
+    std::vector<RF_GOB*> Copies(const char* name) const
+    {
+        std::vector<RF_GOB*> out;
+        for (RF_GOB* o = grid_->detail_band->first_object; o; o = o->next)
+            if ((o->flags & RF_GOBF_INTERNAL) && o->name && strcmp(o->name, name) == 0)
+                out.push_back(o);
+        return out;
+    }
+    int Cell(RF_GOB* copy) const { return static_cast<RF_OBJECT_CACHE*>(copy->size_cache)->slide_group - 1; }
+    int32_t Value(RF_ATTR_VALUE* a) const { return rfAttrForRow(grid_, a); }
+    RF_INSTANCE* grid_ = nullptr;
+};
+
+TEST_F(Labels, EveryDesignerObjectIsCopiedOncePerCell)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    EXPECT_EQ(grid_->rows_per_detail, 30);
+    EXPECT_TRUE(grid_->view_flags & RF_VIEW_PRINT_PREVIEW);
+    EXPECT_EQ(grid_->detail_band->height, (40 + 5) * 10);
+    for (const char* name : {"a", "wide", "far"}) {
+        std::vector<RF_GOB*> copies = Copies(name);
+        ASSERT_EQ(copies.size(), 30u) << name;
+        for (size_t k = 0; k < copies.size(); ++k)
+            EXPECT_EQ(Cell(copies[k]), static_cast<int>(k)) << name;
+    }
+    std::vector<RF_GOB*> a = Copies("a");
+    // across: cell 1 right of cell 0, cell 3 starts the second label row
+    EXPECT_EQ(Value(a[1]->x), 5 + 110);
+    EXPECT_EQ(Value(a[1]->y), 5);
+    EXPECT_EQ(Value(a[3]->x), 5);
+    EXPECT_EQ(Value(a[3]->y), 5 + 45);
+    EXPECT_EQ(static_cast<RF_GOB_COLUMN*>(a[4]->part)->row_in_detail, 4);
+    EXPECT_NE(a[4]->part, a[5]->part);
+}
+
+TEST_F(Labels, TopDownPutsCellOneBelowCellZero)
+{
+    ASSERT_NE(Grid(Syntax("label.topdown=yes")), nullptr);
+    std::vector<RF_GOB*> a = Copies("a");
+    ASSERT_EQ(a.size(), 30u);
+    EXPECT_EQ(Value(a[1]->x), 5);
+    EXPECT_EQ(Value(a[1]->y), 5 + 45);
+    EXPECT_EQ(Value(a[10]->x), 5 + 110) << "the second label column";
+}
+
+TEST_F(Labels, CopiesAreCutAtTheLabelsEdges)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    std::vector<RF_GOB*> wide = Copies("wide");
+    EXPECT_EQ(Value(wide[0]->width), 101 - 20) << "cut at the label's right edge";
+    EXPECT_EQ(Value(wide[1]->x), 130);
+    EXPECT_EQ(Value(wide[1]->width), 211 - 130);
+    for (RF_GOB* beyond : Copies("far")) {
+        ASSERT_NE(beyond->visible, nullptr);
+        EXPECT_EQ(Value(beyond->visible), 0) << "starts right of its label: hidden in cell " << Cell(beyond);
+    }
+}
+
+TEST_F(Labels, CopiesOfMissingRowsAreHidden)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    grid_->eval_row = 0;
+    std::vector<RF_GOB*> wide = Copies("wide");
+    EXPECT_EQ(Value(wide[2]->visible), 1) << "row 3 exists";
+    EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4";
+    RF_GOB* designer = grid_->detail_band->first_object;
+    ASSERT_FALSE(designer->flags & RF_GOBF_INTERNAL);
+    EXPECT_EQ(Value(designer->visible), 0) << "the designer's object is hidden";
+}
+
+TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    rfLabelStyleSetup(grid_);
+    EXPECT_EQ(Copies("a").size(), 30u);
+    int designers = 0;
+    for (RF_GOB* o = grid_->detail_band->first_object; o; o = o->next)
+        designers += (o->flags & RF_GOBF_INTERNAL) ? 0 : 1;
+    EXPECT_EQ(designers, 3);
+    rfLabelStyleRemove(grid_);
+    EXPECT_TRUE(Copies("a").empty());
+    EXPECT_EQ(grid_->detail_band->last_object->name, std::string("far"));
+}
+
+TEST_F(Labels, OutlinesByShape)
+{
+    const struct {
+        const char* shape;
+        DWORD record;
+    } cases[] = {{"label.shape=oval", EMR_ELLIPSE}, {"label.shape=rectangle", EMR_RECTANGLE},
+                 {"label.shape=roundrectangle", EMR_ROUNDRECT}};
+    for (const auto& t : cases) {
+        ASSERT_NE(Grid(Syntax(t.shape)), nullptr);
+        grid_->view_flags2 |= RF_VIEW2_METAFILE;
+        qwt::MetafileRecord rec = qwt::RecordMetafile([&](HDC dc) {
+            RF_PAINT_CONTEXT c;
+            rfPaintContextInit(&c, dc);
+            rfLabelOutlines(grid_, &c);
+            rfPaintContextEnd(&c);
+        });
+        int shapes = 0, others = 0;
+        for (DWORD type : rec.types) {
+            shapes += type == t.record;
+            others += (type == EMR_ELLIPSE || type == EMR_RECTANGLE || type == EMR_ROUNDRECT) && type != t.record;
+        }
+        EXPECT_EQ(shapes, 30) << t.shape;
+        EXPECT_EQ(others, 0) << t.shape;
+        rfFree(grid_);
+        grid_ = nullptr;
+    }
+}
+
+TEST_F(Labels, ASheetBeyondSixteenBitsIsRefused)
+{
+    std::string s = Syntax();
+    s.replace(s.find("label.rows=10"), 13, "label.rows=200");
+    s.replace(s.find("label.columns=3"), 15, "label.columns=200");
+    ASSERT_NE(Grid(s), nullptr);
+    EXPECT_TRUE(Copies("a").empty());
+    EXPECT_LT(grid_->rows_per_detail, 2);
+}
+
+} // namespace
