@@ -9,6 +9,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
+#include "tests/grid_data/grid_test_window.h"
 
 namespace {
 
@@ -29,53 +30,17 @@ const char kSyntax[] =
     "column(band=detail id=6 name=v x=1 y=1 width=50 height=20 tabsequence=60 edit.validatecode=yes)\n"
     "data(\"old\" 1 1 1 1 \"R\")\n";
 
-struct Host;
-Host* g_host = nullptr;
-std::vector<std::string> g_boxes;
-
-int QWAPI recordBox(const char* text, const char*, unsigned int)
-{
-    g_boxes.push_back(text);
-    return IDOK;
-}
-
 /* A windowless grid whose host records the notifications and answers them from a table. */
-struct Host {
-    Host()
+struct Host : qwt::WindowlessHost {
+    Host() : WindowlessHost(kSyntax, 6) {}
+    void notified(int code) override
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        inst = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_TRUE(inst) << error;
-        rfSetupInstance(inst);
-        inst->view_flags2 &= ~RF_VIEW2_NO_MESSAGES;
-        RF_DEFINITION* def = inst->definition;
-        for (int i = 0; i < 6; ++i)
-            tab[i] = def->columns[i + 1].object;
-        def->tab_columns = tab;
-        def->tab_column_count = 6;
-        def->current_row = 0;
-        g_host = this;
-        g_boxes.clear();
-        saved_box = osSetMessageBoxHook(recordBox);
-        DS_SetNotifyFunc(inst, &Host::callback);
-    }
-    ~Host()
-    {
-        inst->definition->tab_columns = nullptr;
-        DS_Destroy(inst);
-        osSetMessageBoxHook(saved_box);
-        g_host = nullptr;
-    }
-    static void CALLBACK callback(HWND, UINT, WPARAM wp, LPARAM, void*)
-    {
-        Host* h = g_host;
-        int code = HIWORD(wp);
-        h->codes.push_back(code);
-        h->texts.push_back(h->inst->event_args[2] ? reinterpret_cast<const char*>(h->inst->event_args[2]) : "<null>");
+        codes.push_back(code);
+        texts.push_back(inst->event_args[2] ? reinterpret_cast<const char*>(inst->event_args[2]) : "<null>");
         if (code == 256)
-            rfSetRC(nullptr, h->changed_answer, h->inst);
+            rfSetRC(nullptr, changed_answer, inst);
         if (code == 512)
-            rfSetRC(nullptr, h->error_answer, h->inst);
+            rfSetRC(nullptr, error_answer, inst);
     }
     /* Types text into column (1-based) of row 1 and accepts it. */
     long type(int column, const char* text)
@@ -90,13 +55,10 @@ struct Host {
         long r = rfGetItemTextWorker(inst, 1, column, out, sizeof out - 1, 0, 0);
         return r == 0 ? out : r == RF_E_NULL ? "<null>" : "<" + std::to_string(r) + ">";
     }
-    RF_INSTANCE* inst = nullptr;
-    RF_GOB* tab[6] = {};
     std::vector<int> codes;
     std::vector<std::string> texts;
     long changed_answer = 0;
     long error_answer = 0;
-    OS_MESSAGEBOX_HOOK saved_box = nullptr;
 };
 
 TEST(AcceptText, TypedTextsAgainstTheColumnTypes)
@@ -137,13 +99,13 @@ TEST(AcceptText, RejectedTextsShowTheirMessage)
     Host h;
     /* the host does not answer ItemError: the box shows message 62 with the text */
     EXPECT_EQ(h.type(1, "bad"), -1);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], "Item 'bad' does not pass validation test.");
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0], "Item 'bad' does not pass validation test.");
     EXPECT_EQ(h.item(1), "old");
     /* a required item typed empty: message 34 */
     EXPECT_EQ(h.type(5, "null!"), -1);
-    ASSERT_EQ(g_boxes.size(), 2u);
-    EXPECT_EQ(g_boxes[1], "Value required for this item.");
+    ASSERT_EQ(h.boxes.size(), 2u);
+    EXPECT_EQ(h.boxes[1], "Value required for this item.");
     EXPECT_EQ(h.item(5), "1");
 }
 
@@ -172,7 +134,7 @@ TEST(AcceptText, TheHostsAnswersToItemChangedAndItemError)
     EXPECT_EQ(h.type(2, "14"), -1);
     EXPECT_EQ(h.codes, (std::vector<int>{256, 512}));
     EXPECT_EQ(h.texts[1], "14");
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(h.boxes.empty());
     EXPECT_EQ(h.item(2), "12");
     h.error_answer = 3;
     EXPECT_EQ(h.type(2, "14"), 1);
@@ -182,7 +144,7 @@ TEST(AcceptText, TheHostsAnswersToItemChangedAndItemError)
     h.error_answer = 2;
     EXPECT_EQ(h.type(1, "bad"), 1);
     EXPECT_EQ(h.item(1), "bad");
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(h.boxes.empty());
 }
 
 TEST(AcceptText, KeptEditTextOfAWindowlessGrid)

@@ -10,6 +10,7 @@
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/model/model.h"
+#include "tests/grid_data/grid_test_window.h"
 
 namespace {
 
@@ -34,50 +35,15 @@ struct Notice {
     uint32_t words[3];
 };
 
-struct Host;
-Host* g_host = nullptr;
-std::vector<std::string> g_boxes;
-
-int QWAPI recordBox(const char* text, const char*, unsigned int)
-{
-    g_boxes.push_back(text);
-    return IDOK;
-}
-
-struct Host {
-    Host()
+struct Host : qwt::WindowlessHost {
+    Host() : WindowlessHost(kSyntax, 1) {}
+    void notified(int code) override
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        inst = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_TRUE(inst) << error;
-        rfSetupInstance(inst);
-        inst->view_flags2 &= ~RF_VIEW2_NO_MESSAGES;
-        RF_DEFINITION* def = inst->definition;
-        tab[0] = def->columns[1].object;
-        def->tab_columns = tab;
-        def->tab_column_count = 1;
-        def->current_row = 0;
-        g_host = this;
-        g_boxes.clear();
-        saved_box = osSetMessageBoxHook(recordBox);
-        DS_SetNotifyFunc(inst, &Host::callback);
-    }
-    ~Host()
-    {
-        inst->definition->app_session = nullptr;
-        inst->definition->tab_columns = nullptr;
-        DS_Destroy(inst);
-        osSetMessageBoxHook(saved_box);
-        g_host = nullptr;
-    }
-    static void CALLBACK callback(HWND, UINT, WPARAM wp, LPARAM, void*)
-    {
-        Host* h = g_host;
-        const int code = HIWORD(wp);
-        h->notices.push_back({code, {h->inst->event_args[0], h->inst->event_args[1], h->inst->event_args[2]}});
+        notices.push_back({code, {inst->event_args[0], inst->event_args[1], inst->event_args[2]}});
         if (code == RFN_BUTTONCLICKING)
-            rfSetRC(nullptr, h->refuse, h->inst);
+            rfSetRC(nullptr, refuse, inst);
     }
+    ~Host() override { inst->definition->app_session = nullptr; }
     long click(const char* button, int32_t row)
     {
         RF_GOB* object = rfObjectByName(inst, button, 49);
@@ -110,11 +76,8 @@ struct Host {
             qwstg_fee(inst->stg, text);
         return out;
     }
-    RF_INSTANCE* inst = nullptr;
-    RF_GOB* tab[1] = {};
     std::vector<Notice> notices;
     long refuse = 0;
-    OS_MESSAGEBOX_HOOK saved_box = nullptr;
 };
 
 const std::vector<int> kBoth = {RFN_BUTTONCLICKING, RFN_BUTTONCLICKED};
@@ -181,13 +144,13 @@ TEST(ButtonActions, UpdateWithoutAnUpdateTableSaysSoAndChangesNothing)
 {
     Host h;
     EXPECT_EQ(h.click("update", -1), 0) << "no transaction: nothing happens";
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(h.boxes.empty());
 
     /* a session the action never reaches: the missing update table stops it first */
     h.inst->definition->app_session = reinterpret_cast<DBI_SESSION*>(&h);
     EXPECT_EQ(h.click("update", -1), 0);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], "Rowframe does not have UPDATE capability.");
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0], "Rowframe does not have UPDATE capability.");
     EXPECT_EQ(h.rows(), "abc");
 }
 

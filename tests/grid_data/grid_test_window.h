@@ -5,7 +5,10 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "grid/data/data.h"
+#include "grid/data/item_text.h"
 
 namespace qwt {
 
@@ -59,6 +62,58 @@ struct CompiledGridWindow {
     CompiledGridWindow& operator=(const CompiledGridWindow&) = delete;
     RF_INSTANCE* inst;
     HWND w;
+};
+
+/* A windowless grid compiled from a syntax and set up as a data store, whose host is told of every
+ * notification (notified, with the code, in the derived host) and records the message boxes shown
+ * while it lives; the first tab_count columns form the tab sequence and row 1 is current. One host
+ * at a time. */
+struct WindowlessHost {
+    WindowlessHost(const char* syntax, int tab_count)
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile(syntax, error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        rfSetupInstance(inst);
+        inst->view_flags2 &= ~RF_VIEW2_NO_MESSAGES;
+        RF_DEFINITION* def = inst->definition;
+        for (int i = 0; i < tab_count; ++i)
+            tab.push_back(def->columns[i + 1].object);
+        def->tab_columns = tab.data();
+        def->tab_column_count = static_cast<int16_t>(tab_count);
+        def->current_row = 0;
+        current() = this;
+        saved_box_ = osSetMessageBoxHook(&WindowlessHost::recordBox);
+        DS_SetNotifyFunc(inst, &WindowlessHost::callback);
+    }
+    virtual ~WindowlessHost()
+    {
+        inst->definition->tab_columns = nullptr;
+        DS_Destroy(inst);
+        osSetMessageBoxHook(saved_box_);
+        current() = nullptr;
+    }
+    WindowlessHost(const WindowlessHost&) = delete;
+    WindowlessHost& operator=(const WindowlessHost&) = delete;
+    /* The host's turn at a notification; rfSetRC answers it. */
+    virtual void notified(int code) = 0;
+    RF_INSTANCE* inst = nullptr;
+    std::vector<RF_GOB*> tab;
+    std::vector<std::string> boxes;
+
+private:
+    static WindowlessHost*& current()
+    {
+        static WindowlessHost* host = nullptr;
+        return host;
+    }
+    static void CALLBACK callback(HWND, UINT, WPARAM wp, LPARAM, void*) { current()->notified(HIWORD(wp)); }
+    static int QWAPI recordBox(const char* text, const char*, unsigned int)
+    {
+        current()->boxes.push_back(text);
+        return IDOK;
+    }
+    OS_MESSAGEBOX_HOOK saved_box_ = nullptr;
 };
 
 } // namespace qwt
