@@ -100,8 +100,16 @@ protected:
         for (OT_DATA_NODE& r : g_results)
             r = {};
         s = session.get();
-        char module[MAX_PATH];
         ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+        if (with_library_list) {
+            // The runtime library's own groups name the system classes through the library list,
+            // where the runtime library's type groups answer: linked statically, the runtime's
+            // own name would be this executable, so the session names the DLL as its runtime.
+            s->runtime_library = qwstg_strdup(s->storage, module, s->session_pool);
+            const char* names[] = {module};
+            ASSERT_EQ(ob_set_liblist(s, names, 1), 1);
+            s->mode = OB_MODE_RUNTIME;
+        }
         ASSERT_EQ(ob_open_typedef_group(s, module, "_typedef.grp", 0), 1);
         s->machine_code = 1;
     }
@@ -119,13 +127,7 @@ protected:
     // The class's native routine table: these routines, nothing else.
     void give(unsigned short code, std::vector<std::pair<unsigned, OB_NATIVE_ROUTINE>> routines)
     {
-        OB_RUNTIME_CLASS* cls = ob_get_runtime_class(s, s->system_group, code);
-        ASSERT_NE(cls, nullptr);
-        auto& table = tables.emplace_back(cls, std::vector<void*>(64, nullptr)).second;
-        for (auto& [r, f] : routines)
-            table[r] = reinterpret_cast<void*>(f);
-        cls->native_table = table.data();
-        cls->native_slots = static_cast<unsigned long>(table.size());
+        give(ob_get_runtime_class(s, s->system_group, code), std::move(routines));
     }
     OB_RTINST* make(unsigned short code)
     {
@@ -149,6 +151,18 @@ protected:
         return out;
     }
 
+    void give(OB_RUNTIME_CLASS* cls, std::vector<std::pair<unsigned, OB_NATIVE_ROUTINE>> routines)
+    {
+        ASSERT_NE(cls, nullptr);
+        auto& table = tables.emplace_back(cls, std::vector<void*>(64, nullptr)).second;
+        for (auto& [r, f] : routines)
+            table[r] = reinterpret_cast<void*>(f);
+        cls->native_table = table.data();
+        cls->native_slots = static_cast<unsigned long>(table.size());
+    }
+
+    bool with_library_list = false;
+    char module[MAX_PATH] = {};
     qwt::TestSession session;
     qwt::RaisedErrors errors;
     obthis* s = nullptr;
@@ -274,6 +288,50 @@ TEST_F(Bodies, AccessorsKeepTheirValues)
     ASSERT_EQ(out.type, OT_TYPE_STRING);
     EXPECT_STREQ(static_cast<const char*>(ot_get_valptr(s, &out)), "keep me");
     EXPECT_EQ(errors.take_number(), 0);
+}
+
+// The default application's constructor, on its group of the runtime library: the first creation
+// that fails (here the third, of the description area, whose constructor fails) ends it with 0,
+// after the name and the first two objects. The failed constructor fails the application object's
+// creation; its destructor (here one that only looks) sees the name and leaves the objects alone.
+SC_MODULE g_application{{-1}, false, "__qw_default_application", 0x8007};
+const SC_BODY kAppCreate{&g_application, 0, 0, 0, 0};
+std::string g_name_at_destroy;
+long QWAPI look_at_name(obthis* s, unsigned long)
+{
+    OT_DATA_NODE* name = s->instance ? ob_instance_lv(s, s->instance, 0) : nullptr;
+    g_name_at_destroy = name && name->data && !ot_node_is_null(name) ? static_cast<const char*>(ot_get_valptr(s, name)) : "(null)";
+    return 1;
+}
+
+class DefaultApplicationBody : public Bodies {
+protected:
+    DefaultApplicationBody() { with_library_list = true; }
+};
+
+TEST_F(DefaultApplicationBody, AFailedCreationEndsTheConstructor)
+{
+    OB_GROUP* g = ob_loader_find_group(s, module, "__qw_default_application.apl", 0, 0);
+    ASSERT_NE(g, nullptr);
+    give(ob_get_runtime_class(s, g, 0x8007), {{0, &body<&kAppCreate, sc_body_appcreate>}, {1, &look_at_name}});
+    g_answers[0] = 0;
+    give(16502, {{0, &recorder<0>}});  // the description area's constructor fails
+    g_name_at_destroy.clear();
+    OB_RTINST* app = nullptr;
+    EXPECT_NE(ob_create_local_object(s, g, 0x8007, nullptr, &app), 0);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(routines(), std::vector<unsigned>{0}) << "the third creation was tried once";
+    EXPECT_EQ(g_name_at_destroy, "__qw_default_application");
+    const char* expected[] = {"transaction", "(null)", "(null)", "(null)", "message"};
+    for (unsigned short i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        OT_DATA_NODE* v = ot_get_shared_var(s, g->id, i);
+        ASSERT_NE(v, nullptr);
+        const bool held = v->data && !ot_node_is_null(v);
+        EXPECT_EQ(held ? ob_rtinst_class_name(reinterpret_cast<OB_RTINST*>(v->data)) : std::string("(null)"), expected[i]);
+        if (held)
+            made.push_back(reinterpret_cast<OB_RTINST*>(v->data));
+    }
 }
 
 }  // namespace
