@@ -83,7 +83,16 @@ struct CTLDATA;
     /* builtins: FN_TabSelChange, a tab control's selection carried out (the selected field written, \
      * the page shown with its controls made on its first showing, the others hidden) before its      \
      * selectionchanged event; empty: the pages stay as they are */                                   \
-    X(optional, void, tab_sel_change, (obthis * s, CTLDATA * tab))
+    X(optional, void, tab_sel_change, (obthis * s, CTLDATA * tab))                                     \
+    /* builtins: the tab control's entries: FN_TabResize (its pages sized to the display area),       \
+     * FN_TabSetCurSel (a tab selected by its 0-based index, with the parent's veto), FN_TabUpdatePage \
+     * (a page's changed field passed to its tab) and FN_TabCreateAllPages (the pages not made yet   \
+     * made); empty: the pages keep their size, the selection and the tabs stay as they are, pages    \
+     * made on demand wait for their first showing */                                                 \
+    X(optional, long, tab_resize, (obthis * s, CTLDATA * tab))                                          \
+    X(optional, long, tab_set_cur_sel, (obthis * s, CTLDATA * tab, long index))                         \
+    X(optional, long, tab_update_page, (obthis * s, CTLDATA * page, long field))                        \
+    X(optional, void, tab_create_all_pages, (obthis * s, CTLDATA * tab))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

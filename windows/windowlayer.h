@@ -387,6 +387,7 @@ LRESULT CALLBACK FN_VScrollBarWnd(HWND window, UINT message, WPARAM wparam, LPAR
 LRESULT CALLBACK FN_ProgressBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_HTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_TabControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* ---- events ---- */
 /* The event fired on the record's object and then on its controls, in tree order. */

@@ -105,8 +105,15 @@ long QWAPI FN_CtlShowHide(obthis* s, CTLDATA* r, long command)
     } else {
         r->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
-    ShowWindow(r->hwnd, shown_as);
-    UpdateWindow(r->hwnd);
+    // A tab page is shown and hidden by its tab control, which the window layer reaches.
+    const auto* run = static_cast<const long*>(r->runtime_data);
+    const auto update_page = fn_layer_hooks().tab_update_page;
+    if (code == FN_CLASS_USER_OBJECT && run && run[FN_PAGE_IS_PAGE] && update_page) {
+        update_page(s, r, static_cast<long>(kVisibleField));
+    } else {
+        ShowWindow(r->hwnd, shown_as);
+        UpdateWindow(r->hwnd);
+    }
     if (r->tab_order && r->owner_window) {
         HWND first = FN_WndBuildTabOrder(s, r->owner_window);
         if (had_focus && first)

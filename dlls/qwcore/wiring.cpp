@@ -147,9 +147,14 @@ void install_window_layer_rows()
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: an external user object's window class loaded from its library
     rows.load_external_class = [](obthis* s, CTLDATA* record) { return FN_CtlLoadExternalClass(s, record); };
-    // builtins: a tab control's selection carried out, and the tab under the pointer
+    // builtins: a tab control's selection carried out, the tab under the pointer, its pages sized, a tab
+    // selected, a page's change passed to its tab and the pages made at once
     rows.tab_sel_change = [](obthis* s, CTLDATA* tab) { FN_TabSelChange(s, tab); };
     rows.tab_item_at_pointer = [](HWND control) { return FN_TabItemAtPointerOf(control); };
+    rows.tab_resize = [](obthis* s, CTLDATA* tab) { return FN_TabResize(s, tab); };
+    rows.tab_set_cur_sel = [](obthis* s, CTLDATA* tab, long index) { return FN_TabSetCurSel(s, tab, index); };
+    rows.tab_update_page = [](obthis* s, CTLDATA* page, long field) { return FN_TabUpdatePage(s, page, field); };
+    rows.tab_create_all_pages = [](obthis* s, CTLDATA* tab) { FN_TabCreateAllPages(s, tab); };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // database: a pipeline object's definition loaded when its name is assigned

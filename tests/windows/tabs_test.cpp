@@ -16,6 +16,7 @@
 #include "controls/controls.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
+#include "sessions/dispatch/dispatch.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
 
@@ -113,9 +114,10 @@ protected:
     }
     // A window with a tab control of the pages titled, opened; the window watched for the
     // selection notifications.
-    void open_tabs(const std::vector<const char*>& titles, bool on_demand = false)
+    void open_tabs(const std::vector<const char*>& titles, bool on_demand = false, long selected_tab = 1)
     {
-        window = window_with(0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, {{34, on_demand ? 1 : 0}}}});
+        window = window_with(
+            0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, {{34, on_demand ? 1 : 0}, {37, selected_tab}}}});
         unsigned long count = 0;
         OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
         ASSERT_EQ(count, 1u);
@@ -178,6 +180,47 @@ protected:
         return out;
     }
     long selected() { return static_cast<long>(SendMessageA(tab->hwnd, TCM_GETCURSEL, 0, 0)); }
+    // What the window's activation queued (the tab control's initial selection) carried out.
+    void serve_queue() { ob_run_dispatch_loop(s, 1, 1); }
+    // A field assigned as a script assigns it: the value, then the window layer told.
+    void assign(OB_RTINST* o, unsigned long field, long value)
+    {
+        set(o, field, value);
+        update(o, field);
+    }
+    void assign_text(OB_RTINST* o, unsigned long field, const char* value)
+    {
+        set_text(o, field, value);
+        update(o, field);
+    }
+    void update(OB_RTINST* o, unsigned long field)
+    {
+        const long running = rec->running;
+        rec->running = 1;
+        FN_FieldUpdate(s, o, field, 0);
+        rec->running = running;
+    }
+    QWTCITEM tab_item(long k, UINT mask)
+    {
+        static char text[64], tip[64];
+        text[0] = tip[0] = 0;
+        QWTCITEM item = {};
+        item.mask = mask;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        item.pszTipText = tip;
+        item.cchTipTextMax = sizeof tip;
+        SendMessageA(tab->hwnd, TCM_GETITEMA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&item));
+        return item;
+    }
+    // A page's window rectangle in its tab control's client area.
+    RECT page_rect(long k)
+    {
+        RECT r;
+        GetWindowRect(page_record(k)->hwnd, &r);
+        MapWindowPoints(nullptr, tab->hwnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
     CTLDATA* page_record(long k)
     {
         CTLDATA* r = tab->first_child;
@@ -191,6 +234,7 @@ protected:
     OB_RTINST* tab_object = nullptr;
     CTLDATA* tab = nullptr;
     std::vector<OB_RTINST*> pages;
+    OT_DATA_NODE variable_ = {};
 };
 
 TEST_F(TabControls, PagesGetTheirTabsInOrder)
@@ -205,6 +249,116 @@ TEST_F(TabControls, PagesGetTheirTabsInOrder)
     }
     EXPECT_TRUE(IsWindowVisible(page_record(0)->hwnd));
     EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd)) << "only the selected tab's page shows";
+}
+
+TEST_F(TabControls, TheOpenedWindowSelectsTheTabOfItsSelectedFieldAndPagesFollowTheTabsSize)
+{
+    open_tabs({"A", "B", "C"}, false, 2);
+    EXPECT_NE(selected(), 1) << "selected once the window's creation is over";
+    serve_queue();
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(notified(), (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE)}));
+    EXPECT_TRUE(IsWindowVisible(page_record(1)->hwnd));
+    EXPECT_FALSE(IsWindowVisible(page_record(0)->hwnd));
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 37), 2);
+
+    // The tab control sized: its size written back (the tests' units are pixels), every page in
+    // the display area the control answers for its new client rectangle.
+    MoveWindow(tab->hwnd, 10, 10, 360, 240, TRUE);
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 6), 360);
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 7), 240);
+    RECT area = {0, 0, 360, 240};
+    SendMessageA(tab->hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    ASSERT_LT(area.top, area.bottom);
+    for (long k = 0; k < 3; ++k) {
+        const RECT r = page_rect(k);
+        EXPECT_EQ(r.left, area.left) << k;
+        EXPECT_EQ(r.top, area.top) << k;
+        EXPECT_EQ(r.right, area.right) << k;
+        EXPECT_EQ(r.bottom, area.bottom) << k;
+    }
+}
+
+TEST_F(TabControls, AnInitialSelectionBeyondTheTabsSelectsTheFirst)
+{
+    open_tabs({"A", "B"}, false, 5);
+    serve_queue();
+    EXPECT_EQ(selected(), 0);
+    EXPECT_TRUE(IsWindowVisible(page_record(0)->hwnd));
+    EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd));
+}
+
+TEST_F(TabControls, AssigningTheSelectedTabSelectsItOrIsPutRight)
+{
+    open_tabs({"A", "B", "C"});
+    serve_queue();
+    assign(tab_object, 37, 3);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_TRUE(IsWindowVisible(page_record(2)->hwnd));
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 37), 3);
+    // Outside 1 to the count: the object takes the current tab again, nothing is selected.
+    for (long wrong : {0L, 4L, -1L}) {
+        notified().clear();
+        assign(tab_object, 37, wrong);
+        EXPECT_EQ(ob_get_int_field(s, tab_object, 37), 3) << wrong;
+        EXPECT_EQ(selected(), 2) << wrong;
+        EXPECT_TRUE(notified().empty()) << wrong;
+    }
+    // A refused selection leaves the tab where it was.
+    g_refuse = 1;
+    assign(tab_object, 37, 1);
+    EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(TabControls, TurningCreateOnDemandOffMakesEveryPagesControls)
+{
+    open_tabs({"A", "B", "C"}, true);
+    EXPECT_EQ(page_record(1)->first_child, nullptr);
+    assign(tab_object, 34, 0);
+    for (long k = 0; k < 3; ++k)
+        EXPECT_NE(page_record(k)->first_child, nullptr) << k;
+    EXPECT_EQ(static_cast<long*>(tab->class_data)[FN_TAB_CREATE_ON_DEMAND], 0);
+}
+
+TEST_F(TabControls, PageFieldAssignmentsReachTheirTab)
+{
+    open_tabs({"A", "B"});
+    serve_queue();
+    OB_RTINST* p = pages[1];
+    assign_text(p, 22, "Bee");
+    EXPECT_STREQ(tab_item(1, TCIF_TEXT).pszText, "Bee");
+    assign(p, 29, RGB(10, 20, 30));
+    EXPECT_EQ(tab_item(1, QWTCIF_TEXTCOLOR).text_colour, FN_ColorResolve(RGB(10, 20, 30)));
+    assign(p, 30, RGB(40, 50, 60));
+    EXPECT_EQ(tab_item(1, QWTCIF_BACKCOLOR).backdrop, FN_ColorResolve(RGB(40, 50, 60)));
+    assign_text(p, 33, "the second page");
+    EXPECT_STREQ(tab_item(1, QWTCIF_TIPTEXT).pszTipText, "the second page");
+    assign(p, 12, 0);
+    EXPECT_TRUE(tab_item(1, QWTCIF_DISABLED).disabled);
+    EXPECT_FALSE(IsWindowEnabled(page_record(1)->hwnd));
+    assign(p, 2, 0);
+    EXPECT_FALSE(tab_item(1, QWTCIF_VISIBLE).visible);
+    assign(p, 2, 1);
+    EXPECT_TRUE(tab_item(1, QWTCIF_VISIBLE).visible);
+    // A hidden page whose tab is the selected one is hidden with it.
+    assign(pages[0], 2, 0);
+    EXPECT_FALSE(tab_item(0, QWTCIF_VISIBLE).visible);
+    EXPECT_FALSE(IsWindowVisible(page_record(0)->hwnd));
+}
+
+TEST_F(TabControls, ShowAndHideOfAPageGoThroughItsTab)
+{
+    open_tabs({"A", "B"});
+    serve_queue();
+    EXPECT_EQ(answer(fnHide, pages[0]), 1);
+    EXPECT_FALSE(tab_item(0, QWTCIF_VISIBLE).visible);
+    EXPECT_FALSE(IsWindowVisible(page_record(0)->hwnd)) << "the selected tab's page";
+    EXPECT_EQ(ob_get_int_field(s, pages[0], 2), 0);
+    EXPECT_EQ(answer(fnHide, pages[1]), 1);
+    EXPECT_FALSE(tab_item(1, QWTCIF_VISIBLE).visible);
+    EXPECT_EQ(answer(fnShow, pages[1]), 1);
+    EXPECT_TRUE(tab_item(1, QWTCIF_VISIBLE).visible);
+    EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd)) << "not the selected tab: its page stays hidden";
 }
 
 TEST_F(TabControls, MoveTabKeepsTabsPagesIndexesAndArrayInStep)
@@ -346,7 +500,9 @@ TEST_F(TabControls, PageChangesReachTheirTab)
 TEST_F(TabControls, OpenTabAndCloseTab)
 {
     open_tabs({"A", "B"});
-    OT_DATA_NODE variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, kUserObjectClass};
+    // The variable the page goes into refers to it until the session ends, as a script's does.
+    OT_DATA_NODE& variable = variable_;
+    variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, kUserObjectClass};
     OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, static_cast<unsigned short>(session.app_class & 0xFFFF));
     const OT_DATA_NODE ref = {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, kUserObjectClass};
     EXPECT_EQ(answer(fnTCOpenTabWithParm, tab_object, {ref, text("for the page"), text("userobject"), integer(1)}), 1);

@@ -120,6 +120,9 @@ QW_EXTERN_C_END
  * to destroy (2059), each in the long parameter. */
 #define FN_WM_TRIGGER_EVENT 0x805
 #define FN_WM_DESTROY_MENU 0x80B
+/* A tab control's pages sized and its selected tab (class-data word 1, from 1) selected, sent
+ * deferred when its window becomes active. */
+#define FN_WM_TAB_SELECT_INITIAL 0x809
 
 /* The trigger record of PostEvent and TriggerEvent, in the session's storage. */
 #pragma pack(push, 1)

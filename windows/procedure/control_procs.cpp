@@ -6,7 +6,8 @@
 // and fires the message's event before the previous procedure runs. The class procedures add
 // their class's behaviour: check marks written back, the default look of command buttons
 // following the focus, the static texts answering their text from the record, the group box
-// taking mouse input.
+// taking mouse input, the tab control sizing its pages and selecting its first tab when its window
+// becomes active (through the tab rows of the layer's hooks).
 //
 // Relies on the layer's records and lookups, the event firing entries, the window record of the
 // enclosing window and the 3D look of controls/.
@@ -169,12 +170,77 @@ void store_rectangle(HWND window, unsigned long across_field, unsigned long down
 
 bool edit_modified(HWND edit) { return SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0; }
 
+// The tab control's pages sized to its display area, and its selected tab (class-data word 1,
+// from 1; one beyond the tabs selects the first) selected with the parent's veto.
+void resize_pages(CTLDATA* r)
+{
+    if (const auto resize = fn_layer_hooks().tab_resize)
+        resize(r->session, r);
+}
+
+void select_initial_tab(CTLDATA* r)
+{
+    resize_pages(r);
+    const auto select = fn_layer_hooks().tab_set_cur_sel;
+    const long count = static_cast<long>(SendMessageA(r->hwnd, TCM_GETITEMCOUNT, 0, 0));
+    if (!select || count <= 0)
+        return;
+    const long* words = static_cast<const long*>(r->class_data);
+    long index = words ? words[FN_TAB_SELECTED] - 1 : 0;
+    if (index < 0 || index >= count)
+        index = 0;
+    select(r->session, r, index);
+}
+
+// The tab control's own messages: its size written back with its pages following it; what its
+// children tell it (drawing, notifications, commands, scrolling) goes to its parent first; keys
+// climb to the parent while the tab control does not have the focus. False: the common frame's.
+bool tab_control_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    switch (message) {
+    case WM_SIZE:
+        FN_CtlStoreSize(window, kWidthField, kHeightField);
+        *answer = tail(r, window, message, wparam, lparam);
+        resize_pages(r);
+        return true;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        *answer = SendMessageA(GetParent(window), message, wparam, lparam);
+        if (!*answer)
+            *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        return true;
+    case WM_KEYDOWN:
+        if (GetFocus() != window)
+            *answer = SendMessageA(GetParent(window), message, wparam, lparam) != 0 ? 1 : 0;
+        else if (FN_CtlKeyDown(window, message, wparam, lparam))
+            *answer = 0;
+        else
+            *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_LBUTTONDOWN:
+        *answer = tail(r, window, message, wparam, lparam);
+        FN_CtlCommonInput(window, message, wparam, lparam);
+        return true;
+    case FN_WM_TAB_SELECT_INITIAL:
+        select_initial_tab(r);
+        *answer = 0;
+        return true;
+    default: return false;
+    }
+}
+
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (!r || !r->previous_proc)
         return DefWindowProcA(window, message, wparam, lparam);
     const unsigned short code = code_of(r);
+    if (LRESULT answer = 0; code == FN_CLASS_TAB && tab_control_message(r, window, message, wparam, lparam, &answer))
+        return answer;
     switch (message) {
     case WM_MOVE:
         FN_CtlStorePos(window, kXField, kYField);
@@ -307,6 +373,7 @@ WNDPROC procedure_of(unsigned short code)
     case FN_CLASS_VTRACKBAR: return FN_VTrackBarWnd;
     case FN_CLASS_HPROGRESS_BAR:
     case FN_CLASS_VPROGRESS_BAR: return FN_ProgressBarWnd;
+    case FN_CLASS_TAB: return FN_TabControlWnd;
     default: return nullptr;
     }
 }
@@ -341,6 +408,7 @@ QW_CONTROL_PROCEDURE(FN_VScrollBarWnd)
 QW_CONTROL_PROCEDURE(FN_ProgressBarWnd)
 QW_CONTROL_PROCEDURE(FN_HTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_VTrackBarWnd)
+QW_CONTROL_PROCEDURE(FN_TabControlWnd)
 #undef QW_CONTROL_PROCEDURE
 
 extern "C" {

@@ -313,6 +313,13 @@ long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent)
         }
         if (code == FN_CLASS_USER_OBJECT || code == FN_CLASS_TAB)
             count += FN_CtlActivateChildren(s, window, r);
+        // A tab control's pages take its display area, and its selected tab is selected once the
+        // window's creation is over.
+        if (code == FN_CLASS_TAB && r->hwnd) {
+            if (const auto resize = fn_layer_hooks().tab_resize)
+                resize(s, r);
+            FN_DeferSendMessage(r->hwnd, FN_WM_TAB_SELECT_INITIAL, 0, 0);
+        }
         // Radio buttons keep id 0 until their groups are numbered.
         if (r->hwnd && !is_drawing(code) && code != FN_CLASS_RADIO_BUTTON)
             SetWindowLongA(r->hwnd, GWL_ID, static_cast<LONG>(code == FN_CLASS_MDI_CLIENT ? kMdiClientId : next_id++));

@@ -165,6 +165,28 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_ROUND_RECTANGLE, 9, 10, Op::DrawMove, 0, 0, 0},
     {FN_CLASS_ROUND_RECTANGLE, 11, 12, Op::DrawResize, 0, 0, 0},
     {FN_CLASS_ROUND_RECTANGLE, 13, 14, Op::DrawRedraw, 0, 0, 0},
+    // tab control: a change of its font resizes its pages; field 37 selects a tab, 34 turned off
+    // makes the pages made on demand
+    {FN_CLASS_TAB, 12, 12, Op::Enable, 0, 0, 0},
+    {FN_CLASS_TAB, 14, 21, Op::TabFont, 0, 0, 0},
+    {FN_CLASS_TAB, 22, 22, Op::Pointer, 0, 0, 0},
+    {FN_CLASS_TAB, 23, 23, Op::BackColour, 0, 0, 0},
+    {FN_CLASS_TAB, 34, 34, Op::TabCreateAll, 0, FN_TAB_CREATE_ON_DEMAND, 0},
+    {FN_CLASS_TAB, 37, 37, Op::TabSelect, 0, FN_TAB_SELECTED, 0},
+    // user object (its own show/hide, else the standard set); a tab page passes its visibility, enabling, text, tab colours, picture and tip
+    // text to its tab
+    {FN_CLASS_USER_OBJECT, 2, 2, Op::PageShowHide, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 4, 7, Op::MoveSize, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 8, 8, Op::TabOrder, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 9, 9, Op::DragIcon, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 11, 11, Op::BringToTop, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 12, 12, Op::PageEnable, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 19, 19, Op::Pointer, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 22, 22, Op::PageText, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 29, 29, Op::PageWord, 0, FN_PAGE_TAB_TEXT_COLOUR, 0},
+    {FN_CLASS_USER_OBJECT, 30, 30, Op::PageWord, 0, FN_PAGE_TAB_BACK_COLOUR, 0},
+    {FN_CLASS_USER_OBJECT, 31, 31, Op::PagePicture, 0, 0, 0},
+    {FN_CLASS_USER_OBJECT, 33, 33, Op::PageTip, 0, 0, 0},
     // window
     {FN_CLASS_WINDOW, 2, 2, Op::ShowHide, 0, 0, 0},
     {FN_CLASS_WINDOW, 4, 7, Op::WindowMoveSize, 0, 0, 0},
@@ -194,7 +216,7 @@ constexpr unsigned short kStandardClasses[] = {
     FN_CLASS_RADIO_BUTTON,   FN_CLASS_GROUP_BOX,        FN_CLASS_SINGLE_LINE_EDIT, FN_CLASS_MULTILINE_EDIT,
     FN_CLASS_LIST_BOX,       FN_CLASS_PICTURE_LIST_BOX, FN_CLASS_DROPDOWN_LIST,    FN_CLASS_DROPDOWN_PICTURE_LIST,
     FN_CLASS_HTRACKBAR,      FN_CLASS_VTRACKBAR,        FN_CLASS_HPROGRESS_BAR,    FN_CLASS_VPROGRESS_BAR,
-    FN_CLASS_HSCROLL_BAR,    FN_CLASS_VSCROLL_BAR};
+    FN_CLASS_HSCROLL_BAR,    FN_CLASS_VSCROLL_BAR,      FN_CLASS_TAB};
 
 constexpr const char* kOpNames[] = {
 #define QW_PROPERTY_OP(name) #name,

@@ -19,7 +19,8 @@ namespace qw::windows {
     X(DefaultButton) X(StyleBits) X(NotSupported) X(WindowMoveSize) X(MenuVisible) X(MenuText)    \
     X(MenuEnable) X(MenuCheck) X(Limit) X(ReadOnly) X(StoreAccelerator) X(RangeMessage)          \
     X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
-    X(DrawResize) X(WindowMenuName) X(WindowState)
+    X(DrawResize) X(WindowMenuName) X(WindowState) X(TabFont) X(TabCreateAll) X(TabSelect)       \
+    X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -37,8 +38,8 @@ struct PropertyRow {
     unsigned short first, last; /* the field range */
     PropertyOp op;
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
-    unsigned long operand; /* style bits: the mask; read-only and value rows: the class-data word
-                            * (0xFF none) */
+    unsigned long operand; /* style bits: the mask; read-only, value and page-word rows: the
+                            * class-data word (0xFF none) */
     unsigned long operand2; /* range and value rows: the message */
 };
 

@@ -38,6 +38,7 @@ constexpr unsigned long kPipelineNameField = 3;
 constexpr unsigned short kTransactionClass = 16501;
 constexpr unsigned long kEditLimit = 32768;
 constexpr unsigned long kNoWord = 0xFF;
+constexpr unsigned long kVisibleField = 2, kEnabledField = 12;
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 
@@ -281,6 +282,99 @@ void window_state(CTLDATA* r, long state)
     RedrawWindow(r->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
+// ---- tab controls and their pages
+
+constexpr unsigned long kPagePictureMaskField = 32;
+constexpr unsigned long kUserObjectKindWord = 0;
+
+bool is_tab_page(const CTLDATA* r)
+{
+    const auto* run = static_cast<const long*>(r->runtime_data);
+    return code_of(r) == FN_CLASS_USER_OBJECT && run && run[FN_PAGE_IS_PAGE];
+}
+
+void pass_to_tab(obthis* s, CTLDATA* page, unsigned long field)
+{
+    if (const auto update = fn_layer_hooks().tab_update_page)
+        update(s, page, static_cast<long>(field));
+}
+
+// A selected tab outside 1 to the tab count is replaced in the object by the current one.
+void tab_select(obthis* s, CTLDATA* r, unsigned long field, long value)
+{
+    const long count = static_cast<long>(SendMessageA(r->hwnd, TCM_GETITEMCOUNT, 0, 0));
+    if (value <= 0 || value > count) {
+        ob_set_int_field(s, r->object, field, static_cast<long>(SendMessageA(r->hwnd, TCM_GETCURSEL, 0, 0)) + 1);
+        return;
+    }
+    if (const auto select = fn_layer_hooks().tab_set_cur_sel)
+        select(s, r, value - 1);
+}
+
+void tab_create_all(obthis* s, CTLDATA* r, const PropertyRow& row, long value)
+{
+    if (long* words = class_words(r))
+        words[row.operand] = value;
+    if (!value && fn_layer_hooks().tab_create_all_pages)
+        fn_layer_hooks().tab_create_all_pages(s, r);
+}
+
+void tab_resize(obthis* s, CTLDATA* r)
+{
+    if (const auto resize = fn_layer_hooks().tab_resize)
+        resize(s, r);
+}
+
+void page_show_hide(obthis* s, CTLDATA* r, long visible)
+{
+    if (!is_tab_page(r)) {
+        show_hide(s, r, visible);
+        return;
+    }
+    if (visible)
+        r->style |= WS_VISIBLE;
+    else
+        r->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    pass_to_tab(s, r, kVisibleField);
+}
+
+void page_enable(obthis* s, CTLDATA* r, long enabled)
+{
+    if (is_tab_page(r)) {
+        if (enabled)
+            r->style &= ~static_cast<DWORD>(WS_DISABLED);
+        else
+            r->style |= WS_DISABLED;
+        pass_to_tab(s, r, kEnabledField);
+    }
+    enable(s, r, enabled);
+}
+
+// A custom user object's text is its tab's, for a page; an external one's is its window's.
+void page_text(obthis* s, CTLDATA* r, unsigned long field)
+{
+    if (is_tab_page(r)) {
+        r->text = static_cast<char*>(ob_get_ptr_field(s, r->object, field));
+        pass_to_tab(s, r, field);
+    } else if (const long* words = class_words(r); words && words[kUserObjectKindWord] != 0) {
+        set_text(s, r, field);
+    }
+}
+
+void page_word(obthis* s, CTLDATA* r, unsigned long field, int word, long value)
+{
+    long* words = class_words(r);
+    if (!is_tab_page(r) || !words)
+        return;
+    words[word] = value;
+    pass_to_tab(s, r, field);
+}
+
+void page_text_word(obthis* s, CTLDATA* r, unsigned long field, int word)
+{
+    page_word(s, r, field, word, reinterpret_cast<long>(ob_get_ptr_field(s, r->object, field)));
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -423,6 +517,39 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     case PropertyOp::WindowState:
         window_state(r, value);
+        break;
+    case PropertyOp::TabFont:
+        FN_FieldRefill(s, r);
+        FN_CtlResCreate(s, r);
+        SendMessageA(r->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(r->font), TRUE);
+        tab_resize(s, r);
+        break;
+    case PropertyOp::TabCreateAll:
+        tab_create_all(s, r, *row, value);
+        break;
+    case PropertyOp::TabSelect:
+        tab_select(s, r, field, value);
+        break;
+    case PropertyOp::PageShowHide:
+        page_show_hide(s, r, value);
+        break;
+    case PropertyOp::PageEnable:
+        page_enable(s, r, value);
+        break;
+    case PropertyOp::PageText:
+        page_text(s, r, field);
+        break;
+    case PropertyOp::PageWord:
+        page_word(s, r, field, static_cast<int>(row->operand), ob_get_long_field(s, o, field));
+        break;
+    case PropertyOp::PagePicture:
+        if (long* words = class_words(r); words && is_tab_page(r)) {
+            words[FN_PAGE_PICTURE_MASK] = ob_get_long_field(s, o, kPagePictureMaskField);
+            page_text_word(s, r, field, FN_PAGE_PICTURE_NAME);
+        }
+        break;
+    case PropertyOp::PageTip:
+        page_text_word(s, r, field, FN_PAGE_TIP_TEXT);
         break;
     default:
         break;
