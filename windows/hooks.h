@@ -92,7 +92,11 @@ struct CTLDATA;
     X(optional, long, tab_resize, (obthis * s, CTLDATA * tab))                                          \
     X(optional, long, tab_set_cur_sel, (obthis * s, CTLDATA * tab, long index))                         \
     X(optional, long, tab_update_page, (obthis * s, CTLDATA * page, long field))                        \
-    X(optional, void, tab_create_all_pages, (obthis * s, CTLDATA * tab))
+    X(optional, void, tab_create_all_pages, (obthis * s, CTLDATA * tab))                               \
+    /* builtins: FN_RowframeSetEventMask, the grid event mask of a grid control's class sent to its   \
+     * grid instance when its window is made; empty: the engine raises only the notifications of its  \
+     * base mask */                                                                                   \
+    X(optional, long, rowframe_set_event_mask, (obthis * s, CTLDATA * record, void* grid_instance))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

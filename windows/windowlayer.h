@@ -402,6 +402,11 @@ long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam,
  * 16516 the object's long field 0), null when none. Stand-in in grid_engine_stub.cpp until the
  * engine is loaded: null. */
 HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
+/* The grid engine's rfSetEventFlags (window, first and second event-mask words, grid instance)
+ * and rfSendMessage, once the engine is loaded; -1 while it is not (stand-ins in
+ * grid_engine_stub.cpp). */
+long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance);
+LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
 

@@ -71,6 +71,19 @@ long QWAPI fnSetPosition(obthis* s, unsigned long argc);
 long QWAPI fnSetRedraw(obthis* s, unsigned long argc);
 long QWAPI fnSetFocus(obthis* s, unsigned long argc);
 
+/* ---- grid controls ---- */
+/* The grid event mask of a class (handle: group id low, class id high): the first word from
+ * 0x80000080, the second from 0x0C000000, one bit added for each of the 39 grid events the class
+ * implements; 1, or 0 without a session (the two base words). */
+long QWAPI FN_RowframeEventMask(obthis* s, unsigned long class_handle, unsigned long* first, unsigned long* second);
+/* The mask of the record's object's class sent to its grid instance (the window layer's
+ * rowframe_set_event_mask row, when a grid control's window is made): the engine's answer, -1
+ * without record or engine. */
+long QWAPI FN_RowframeSetEventMask(obthis* s, CTLDATA* record, void* grid_instance);
+/* SetRowFocusIndicator (indicator or picture control [, x offset [, y offset]]) of a grid
+ * control: 1, -1 (no grid window, the grid refused); null for a null argument. */
+long QWAPI fnSetRowFocusIndicator(obthis* s, unsigned long argc);
+
 /* ---- queries ---- */
 /* GetFocus: the object that has the focus, typed by its system class; null (type 16486) for
  * none. Handle (object [, previous]): a long, 0 when none. ParentWindow: a window object or no

@@ -155,6 +155,10 @@ void install_window_layer_rows()
     rows.tab_set_cur_sel = [](obthis* s, CTLDATA* tab, long index) { return FN_TabSetCurSel(s, tab, index); };
     rows.tab_update_page = [](obthis* s, CTLDATA* page, long field) { return FN_TabUpdatePage(s, page, field); };
     rows.tab_create_all_pages = [](obthis* s, CTLDATA* tab) { FN_TabCreateAllPages(s, tab); };
+    // builtins: a grid control's event mask, for its grid instance
+    rows.rowframe_set_event_mask = [](obthis* s, CTLDATA* record, void* grid_instance) {
+        return FN_RowframeSetEventMask(s, record, grid_instance);
+    };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // database: a pipeline object's definition loaded when its name is assigned

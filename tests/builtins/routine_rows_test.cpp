@@ -172,7 +172,8 @@ constexpr const char* kWindowManagementBuiltins =
     "16500 84 fnOpenUserObjectWithParm 16500 95 fnOpenUserObjectWithParm 16491 58 fnVBXAddItem "
     "16491 59 fnVBXDeleteItem 16491 60 fnEventParmDouble 16491 61 fnEventParmString 16491 62 fnVBXInsertItem "
     "16491 63 fnPageCreated 16491 64 fnCreatePage 16551 66 fnTCMoveTab 16551 67 fnTCOpenTab "
-    "16551 69 fnTCOpenTabWithParm 16551 75 fnTCCloseTab 16551 76 fnTCSelectTab 16551 78 fnTCSelectTab";
+    "16551 69 fnTCOpenTabWithParm 16551 75 fnTCCloseTab 16551 76 fnTCSelectTab 16551 78 fnTCSelectTab "
+    "16498 365 fnSetRowFocusIndicator 16498 370 fnSetRowFocusIndicator 16516 163 fnSetRowFocusIndicator";
 
 TEST_F(RoutineRows, NameTheExportsOfTheWindowManagementBuiltins)
 {
