@@ -371,6 +371,10 @@ HWND QWAPI FN_RadioArrow(HWND parent, long key, CTLDATA* button);
 void QWAPI FN_RadioGroupFocus(HWND group_box);
 /* A mnemonic character typed in a control of a window: non-zero when a control took it. */
 long QWAPI FN_MnemonicKey(HWND control, long character);
+/* Ctrl-Tab (Shift-Ctrl-Tab back) in a control: the next (previous) visible, enabled page of the
+ * tab control it lies in, or of its window's first tab control, selected; 1, or 0 when there is no
+ * tab control of two or more pages. */
+long QWAPI FN_TabCycle(CTLDATA* control);
 /* The procedures of the controls' system classes. */
 LRESULT CALLBACK FN_CheckBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_CommandButtonWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

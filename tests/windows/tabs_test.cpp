@@ -361,6 +361,148 @@ TEST_F(TabControls, ShowAndHideOfAPageGoThroughItsTab)
     EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd)) << "not the selected tab: its page stays hidden";
 }
 
+// The key state of the thread for the next key message: Ctrl, with Shift when asked.
+void hold_keys(bool shift)
+{
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    if (shift)
+        keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+}
+void release_keys()
+{
+    BYTE keys[256] = {};
+    SetKeyboardState(keys);
+}
+
+TEST_F(TabControls, CtrlTabFlipsToTheNextVisibleEnabledPage)
+{
+    const struct {
+        long from;
+        bool shift;
+        std::vector<long> hidden, disabled;
+        long to;
+    } cases[] = {
+        {0, false, {}, {}, 1},      {2, false, {}, {}, 0},     {0, true, {}, {}, 2},
+        {0, false, {1}, {}, 2},     {0, false, {}, {1}, 2},    {1, true, {0}, {}, 2},
+        {0, false, {1}, {2}, 0},  // every other page hidden or disabled: the current one again
+    };
+    for (const auto& c : cases) {
+        open_tabs({"A", "B", "C"});
+        serve_queue();
+        SendMessageA(tab->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(c.from), 0);
+        for (long k : c.hidden) {
+            page_record(k)->style &= ~static_cast<DWORD>(WS_VISIBLE);
+            FN_TabUpdatePage(s, page_record(k), 2);
+        }
+        for (long k : c.disabled) {
+            page_record(k)->style |= WS_DISABLED;
+            FN_TabUpdatePage(s, page_record(k), 12);
+        }
+        hold_keys(c.shift);
+        EXPECT_EQ(FN_TabCycle(page_record(c.from)->first_child), 1) << c.from;
+        release_keys();
+        EXPECT_EQ(selected(), c.to) << c.from << (c.shift ? " back" : "");
+    }
+}
+
+TEST_F(TabControls, CtrlTabInAnEditOfAPageReachesItsTabControl)
+{
+    open_tabs({"A", "B"});
+    serve_queue();
+    HWND edit = page_record(0)->first_child->hwnd;
+    SetFocus(edit);
+    hold_keys(false);
+    SendMessageA(edit, WM_KEYDOWN, VK_TAB, 0);
+    release_keys();
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(notified(), (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE),
+                                            static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE)}))
+        << "the opening selection, then the flip";
+    // A window without a tab control, and a tab control of one page, flip nothing.
+    CTLDATA alone = {};
+    EXPECT_EQ(FN_TabCycle(&alone), 0);
+    open_tabs({"A"});
+    EXPECT_EQ(FN_TabCycle(tab), 0);
+}
+
+TEST_F(TabControls, TheStyleAndFlagFieldsFillTheRecordAndReachTheControl)
+{
+    // Fields of the fill: the styles, the alignment and the flag word, one table.
+    const struct {
+        unsigned long field;
+        long value;
+        DWORD style;          // bits expected set in the record's style
+        unsigned long flags;  // the flag word (fields 29 and 30 are on unless the case says)
+    } cases[] = {
+        {24, 1, 0x0400, 0}, {25, 1, 0x0200, 0}, {26, 1, 0x0800, 0}, {27, 1, 0x1000, 0},
+        {28, 1, 0, 0x08000000}, {29, 0, 0, 0x01000000}, {30, 0, 0, 0x02000000}, {31, 1, 0, 0x00200000},
+        {32, 1, 0, 0x04000000}, {33, 1, 0, 0x00800000}, {35, 3, 0, 0x00040000}, {35, 6, 0, 0x10080000},
+        {35, 9, 0, 0}, {36, 0, 0x20, 0}, {36, 2, 0, 0x00400000},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<unsigned long, long>> fields = {{29, 1}, {30, 1}, {36, 1}};
+        bool replaced = false;
+        for (auto& f : fields)
+            if (f.first == c.field) {
+                f.second = c.value;
+                replaced = true;
+            }
+        if (!replaced)
+            fields.push_back({c.field, c.value});
+        window = window_with(0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, fields}});
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        unsigned long count = 0;
+        OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
+        auto* o = static_cast<OB_RTINST*>(ot_node_ptr(static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false))));
+        CTLDATA* r = FN_CtlFromObInst(s, o);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->style & 0x1E20, c.style) << c.field << "=" << c.value;
+        EXPECT_EQ(static_cast<unsigned long>(static_cast<long*>(r->class_data)[FN_TAB_FLAGS]), c.flags)
+            << c.field << "=" << c.value;
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_STYLE)) & 0x1E20, c.style) << "the control's own";
+        DestroyWindow(window_of(window));
+    }
+    // An alignment outside 0 to 2 is written back as 0 and aligns as 0 does.
+    window = window_with(0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, {{36, 7}}}});
+    ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+    unsigned long count = 0;
+    OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
+    auto* o = static_cast<OB_RTINST*>(ot_node_ptr(static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false))));
+    EXPECT_EQ(ob_get_int_field(s, o, 36), 0);
+    EXPECT_EQ(FN_CtlFromObInst(s, o)->style & 0x20, 0x20u);
+}
+
+TEST_F(TabControls, AssignedStylesAndFlagsReachTheControlAndItsPagesFollow)
+{
+    open_tabs({"A", "B"});
+    serve_queue();
+    auto words = [&] { return static_cast<unsigned long>(static_cast<long*>(tab->class_data)[FN_TAB_FLAGS]); };
+    const unsigned long before = words();
+    assign(tab_object, 31, 1);
+    EXPECT_EQ(words(), before | 0x00200000);
+    assign(tab_object, 31, 0);
+    EXPECT_EQ(words(), before);
+    assign(tab_object, 26, 1);
+    EXPECT_EQ(tab->style & 0x0800, 0x0800u);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(tab->hwnd, GWL_STYLE)) & 0x0800, 0x0800u) << "told by the flag message";
+    // The tabs moved to the bottom: the pages follow the display area.
+    assign(tab_object, 35, 3);
+    EXPECT_EQ(words() & 0x10170000, 0x00040000u);
+    RECT client;
+    GetClientRect(tab->hwnd, &client);
+    RECT area = client;
+    SendMessageA(tab->hwnd, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    const RECT page = page_rect(0);
+    EXPECT_EQ(page.top, area.top);
+    EXPECT_EQ(page.bottom, area.bottom);
+    EXPECT_LT(area.bottom, client.bottom - 4) << "the tabs take the bottom";
+    assign(tab_object, 36, 5);
+    EXPECT_EQ(ob_get_int_field(s, tab_object, 36), 0) << "written back";
+    EXPECT_EQ(tab->style & 0x20, 0x20u);
+}
+
 TEST_F(TabControls, MoveTabKeepsTabsPagesIndexesAndArrayInStep)
 {
     const struct {

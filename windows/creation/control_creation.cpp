@@ -374,6 +374,11 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         if (application_running(s))
             style &= ~WS_VISIBLE;
         break;
+    case FN_CLASS_TAB:
+        // The tab control takes the high half of its flag word with its creation.
+        if (words_of(r))
+            parameter = reinterpret_cast<void*>(static_cast<UINT_PTR>(words_of(r)[FN_TAB_FLAGS] & 0xFFFF0000));
+        break;
     case FN_CLASS_USER_OBJECT:
         if (words_of(r) && words_of(r)[0] == kExternalUserObject && fn_layer_hooks().load_external_class)
             style = fn_layer_hooks().load_external_class(s, r);

@@ -477,7 +477,7 @@ long QWAPI FN_CtlKeyDown(HWND window, UINT message, WPARAM key, LPARAM lparam)
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (key == VK_TAB && r) {
         if (GetKeyState(VK_CONTROL) & 0x8000)
-            return 0;  // Ctrl-Tab flips the pages of a tab control
+            return FN_TabCycle(r);
         // A radio button outside the tab order moves on as its group box would.
         if (code_of(r) == FN_CLASS_RADIO_BUTTON && r->tab_order == 0)
             if (auto* words = static_cast<HWND*>(r->runtime_data); words && words[0])

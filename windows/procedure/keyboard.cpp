@@ -1,7 +1,9 @@
 // What the windows of the layer do that dialogs would otherwise do: radio buttons numbered into
 // groups by the group boxes they lie in (arrows move within a group, a click checks the button
 // and clears the rest of its group), and mnemonics (a control's accelerator, or the character
-// after the first "&" of its text, takes the focus, and buttons are pressed).
+// after the first "&" of its text, takes the focus, and buttons are pressed), and Ctrl-Tab
+// flipping the pages of the tab control a control lies in (the selection through the tab rows of
+// the layer's hooks).
 //
 // Relies on the layer's records (the radio buttons' run-time data: group box, first and last id)
 // and the deferred sends of windows/events.
@@ -12,6 +14,7 @@
 
 #include <vector>
 
+#include "controls/controls.h"
 #include "objects/instances/local/local.h"
 #include "windows/records/layer_state.h"
 
@@ -127,6 +130,27 @@ int ampersand_character(const char* text)
 }  // namespace qw::windows
 
 using namespace qw::windows;
+
+namespace qw::windows {
+namespace {
+
+unsigned short class_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+
+// The first tab control of a record chain in order, descending into user objects only.
+CTLDATA* first_tab_control(CTLDATA* r)
+{
+    for (; r; r = r->next_sibling) {
+        if (class_of(r) == FN_CLASS_TAB)
+            return r;
+        if (class_of(r) == FN_CLASS_USER_OBJECT)
+            if (CTLDATA* tab = first_tab_control(r->first_child))
+                return tab;
+    }
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace qw::windows
 
 extern "C" {
 
@@ -279,6 +303,38 @@ long QWAPI FN_MnemonicKey(HWND control, long character)
         }
         return 1;
     });
+}
+
+
+long QWAPI FN_TabCycle(CTLDATA* control)
+{
+    // The window or tab control the control lies in.
+    CTLDATA* r = control;
+    while (r && class_of(r) != FN_CLASS_WINDOW && class_of(r) != FN_CLASS_TAB)
+        r = r->hwnd ? FN_CtlFromHwnd(GetParent(r->hwnd)) : nullptr;
+    // A window: its first tab control, among its controls and those of its user objects.
+    if (r && class_of(r) == FN_CLASS_WINDOW)
+        r = first_tab_control(r->first_child);
+    if (!r || !r->hwnd)
+        return 0;
+    const long current = static_cast<long>(SendMessageA(r->hwnd, TCM_GETCURSEL, 0, 0));
+    const long count = static_cast<long>(SendMessageA(r->hwnd, TCM_GETITEMCOUNT, 0, 0));
+    if (count < 2)
+        return 0;
+    const long step = (GetKeyState(VK_SHIFT) & 0x8000) ? count - 1 : 1;
+    long k = current < 0 ? 0 : current;
+    for (long tries = 0; tries <= count; ++tries) {
+        k = (k + step) % count;
+        QWTCITEM item = {};
+        item.mask = QWTCIF_VISIBLE | QWTCIF_DISABLED;
+        if (SendMessageA(r->hwnd, TCM_GETITEMA, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&item)) &&
+            item.visible && !item.disabled) {
+            if (const auto select = fn_layer_hooks().tab_set_cur_sel)
+                select(r->session, r, k);
+            break;
+        }
+    }
+    return 1;
 }
 
 }  // extern "C"

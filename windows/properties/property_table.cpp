@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include "controls/controls.h"
+
 namespace qw::windows {
 
 namespace {
@@ -165,13 +167,25 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_ROUND_RECTANGLE, 9, 10, Op::DrawMove, 0, 0, 0},
     {FN_CLASS_ROUND_RECTANGLE, 11, 12, Op::DrawResize, 0, 0, 0},
     {FN_CLASS_ROUND_RECTANGLE, 13, 14, Op::DrawRedraw, 0, 0, 0},
-    // tab control: a change of its font resizes its pages; field 37 selects a tab, 34 turned off
-    // makes the pages made on demand
+    // tab control: a change of its font resizes its pages; its styles and flags reach it through
+    // its flag message; field 37 selects a tab, 34 turned off makes the pages made on demand
     {FN_CLASS_TAB, 12, 12, Op::Enable, 0, 0, 0},
     {FN_CLASS_TAB, 14, 21, Op::TabFont, 0, 0, 0},
     {FN_CLASS_TAB, 22, 22, Op::Pointer, 0, 0, 0},
     {FN_CLASS_TAB, 23, 23, Op::BackColour, 0, 0, 0},
+    {FN_CLASS_TAB, 24, 24, Op::TabStyle, kSetWhenNonZero, 0x0400, 1},
+    {FN_CLASS_TAB, 25, 25, Op::TabStyle, kSetWhenNonZero, 0x0200, 1},
+    {FN_CLASS_TAB, 26, 26, Op::TabStyle, kSetWhenNonZero, 0x0800, 1},
+    {FN_CLASS_TAB, 27, 27, Op::TabStyle, kSetWhenNonZero, 0x1000, 0},
+    {FN_CLASS_TAB, 28, 28, Op::TabFlag, kSetWhenNonZero, QWTCS_TOOLTIPS, 0},
+    {FN_CLASS_TAB, 29, 29, Op::TabFlag, kSetWhenZero, QWTCS_NOTEXT, 1},
+    {FN_CLASS_TAB, 30, 30, Op::TabFlag, kSetWhenZero, QWTCS_NOIMAGES, 1},
+    {FN_CLASS_TAB, 31, 31, Op::TabFlag, kSetWhenNonZero, QWTCS_BOLDSELECTED, 1},
+    {FN_CLASS_TAB, 32, 32, Op::TabFlag, kSetWhenNonZero, QWTCS_PERPENDICULAR, 1},
+    {FN_CLASS_TAB, 33, 33, Op::TabFlag, kSetWhenNonZero, QWTCS_IMAGEAFTER, 1},
     {FN_CLASS_TAB, 34, 34, Op::TabCreateAll, 0, FN_TAB_CREATE_ON_DEMAND, 0},
+    {FN_CLASS_TAB, 35, 35, Op::TabPosition, 0, 0, 1},
+    {FN_CLASS_TAB, 36, 36, Op::TabAlignment, 0, 0, 1},
     {FN_CLASS_TAB, 37, 37, Op::TabSelect, 0, FN_TAB_SELECTED, 0},
     // user object (its own show/hide, else the standard set); a tab page passes its visibility, enabling, text, tab colours, picture and tip
     // text to its tab

@@ -20,7 +20,8 @@ namespace qw::windows {
     X(MenuEnable) X(MenuCheck) X(Limit) X(ReadOnly) X(StoreAccelerator) X(RangeMessage)          \
     X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
     X(DrawResize) X(WindowMenuName) X(WindowState) X(TabFont) X(TabCreateAll) X(TabSelect)       \
-    X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip)
+    X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip) X(TabStyle)      \
+    X(TabFlag) X(TabPosition) X(TabAlignment)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -40,7 +41,8 @@ struct PropertyRow {
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
     unsigned long operand; /* style bits: the mask; read-only, value and page-word rows: the
                             * class-data word (0xFF none) */
-    unsigned long operand2; /* range and value rows: the message */
+    unsigned long operand2; /* range and value rows: the message; tab style and flag rows: 1 when
+                             * the pages are resized after the style message */
 };
 
 constexpr unsigned short kStandardSet = 0;

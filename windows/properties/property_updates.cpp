@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "controls/controls.h"
 #include "diagnostics/ide/ide.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
@@ -325,6 +326,58 @@ void tab_resize(obthis* s, CTLDATA* r)
         resize(s, r);
 }
 
+// The tab control told its flag word's high half and its style's low half; its pages follow when
+// the change moves its display area.
+void send_tab_flags(obthis* s, CTLDATA* r, bool resize)
+{
+    const long* words = class_words(r);
+    const unsigned long flags = words ? static_cast<unsigned long>(words[FN_TAB_FLAGS]) : 0;
+    SendMessageA(r->hwnd, QWTCM_SETFLAGS, 0, static_cast<LPARAM>((flags & 0xFFFF0000) | (r->style & 0xFFFF)));
+    if (resize)
+        tab_resize(s, r);
+}
+
+void tab_style(obthis* s, CTLDATA* r, const PropertyRow& row, long value)
+{
+    const bool set = (value != 0) == (row.when == kSetWhenNonZero);
+    r->style = set ? r->style | row.operand : r->style & ~row.operand;
+    send_tab_flags(s, r, row.operand2 != 0);
+}
+
+void tab_flag(obthis* s, CTLDATA* r, const PropertyRow& row, long value)
+{
+    long* words = class_words(r);
+    if (!words)
+        return;
+    const bool set = (value != 0) == (row.when == kSetWhenNonZero);
+    words[FN_TAB_FLAGS] = static_cast<long>(set ? words[FN_TAB_FLAGS] | row.operand : words[FN_TAB_FLAGS] & ~row.operand);
+    send_tab_flags(s, r, row.operand2 != 0);
+}
+
+void tab_position(obthis* s, CTLDATA* r, long value)
+{
+    long* words = class_words(r);
+    if (!words)
+        return;
+    words[FN_TAB_FLAGS] = static_cast<long>((words[FN_TAB_FLAGS] & FN_TAB_POSITION_KEEP) | FN_TabPositionFlags(value));
+    send_tab_flags(s, r, true);
+}
+
+void tab_alignment(obthis* s, CTLDATA* r, unsigned long field, long value)
+{
+    constexpr unsigned long kAlignEnd = QWTCS_ALIGNEND;
+    long* words = class_words(r);
+    if (!words)
+        return;
+    unsigned long flag = FN_TabAlignment(r, value);
+    if (flag == kTabAlignmentReset) {
+        ob_set_int_field(s, r->object, field, 0);
+        flag = 0;
+    }
+    words[FN_TAB_FLAGS] = static_cast<long>((words[FN_TAB_FLAGS] & ~kAlignEnd) | flag);
+    send_tab_flags(s, r, true);
+}
+
 void page_show_hide(obthis* s, CTLDATA* r, long visible)
 {
     if (!is_tab_page(r)) {
@@ -529,6 +582,18 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     case PropertyOp::TabSelect:
         tab_select(s, r, field, value);
+        break;
+    case PropertyOp::TabStyle:
+        tab_style(s, r, *row, value);
+        break;
+    case PropertyOp::TabFlag:
+        tab_flag(s, r, *row, value);
+        break;
+    case PropertyOp::TabPosition:
+        tab_position(s, r, value);
+        break;
+    case PropertyOp::TabAlignment:
+        tab_alignment(s, r, field, value);
         break;
     case PropertyOp::PageShowHide:
         page_show_hide(s, r, value);

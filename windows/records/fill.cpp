@@ -369,9 +369,10 @@ void fill_user_object(Filler& f, CTLDATA* r)
     f.runtime_data(12);
 }
 
-// A tab control: the platform's own control holding one tab per page; class data word 1 the
-// selected tab (field 37), word 2 the create-on-demand switch (34); run-time word 0 the window
-// that had the focus among its pages.
+// A tab control: the platform's own control holding one tab per page; class data word 0 its flag
+// word (the tips, texts, pictures, bold selection, perpendicular text, pictures after the text
+// and the tab position), word 1 the selected tab (field 37), word 2 the create-on-demand switch
+// (34); run-time word 0 the window that had the focus among its pages.
 void fill_tab(Filler& f, CTLDATA* r)
 {
     f.class_name(QW_TABCONTROL_CLASS);
@@ -384,8 +385,31 @@ void fill_tab(Filler& f, CTLDATA* r)
     f.tab(8);
     f.enabled(12);
     r->background_colour = static_cast<unsigned long>(f.l(23));
+    f.add_if(24, 0x0400);
+    f.add_if(25, 0x0200);
+    f.add_if(26, 0x0800);
+    f.add_if(27, 0x1000);
+    DWORD flags = FN_TabAlignment(r, f.i(36));
+    if (flags == kTabAlignmentReset) {
+        f.reset(36);
+        flags = 0;
+    }
     if (!f.class_data(3))
         return;
+    if (f.on(28))
+        flags |= QWTCS_TOOLTIPS;
+    if (!f.on(29))
+        flags |= QWTCS_NOTEXT;
+    if (!f.on(30))
+        flags |= QWTCS_NOIMAGES;
+    if (f.on(31))
+        flags |= QWTCS_BOLDSELECTED;
+    if (f.on(32))
+        flags |= QWTCS_PERPENDICULAR;
+    if (f.on(33))
+        flags |= QWTCS_IMAGEAFTER;
+    flags |= FN_TabPositionFlags(f.i(35));
+    f.word(FN_TAB_FLAGS, static_cast<long>(flags));
     f.word(FN_TAB_SELECTED, f.i(37));
     f.word(FN_TAB_CREATE_ON_DEMAND, f.i(34));
     f.runtime_data(2);

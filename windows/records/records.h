@@ -236,9 +236,34 @@ enum {
     FN_PAGE_PICTURE_MASK = 10,
     FN_PAGE_TIP_TEXT = 11
 };
-/* Class data words of a tab control: the selected tab from 1, the create-on-demand switch; its
- * run-time word 0: the window that had the focus among its pages. */
-enum { FN_TAB_SELECTED = 1, FN_TAB_CREATE_ON_DEMAND = 2, FN_TAB_FOCUS_WINDOW = 0 };
+/* Class data words of a tab control: its flag word (the high half is the control's, the low half
+ * its style's), the selected tab from 1, the create-on-demand switch; its run-time word 0: the
+ * window that had the focus among its pages. */
+enum { FN_TAB_FLAGS = 0, FN_TAB_SELECTED = 1, FN_TAB_CREATE_ON_DEMAND = 2, FN_TAB_FOCUS_WINDOW = 0 };
+/* The tab position field's flags: 1 left, 2 right, 3 bottom, 4 left and right, 5 top and bottom,
+ * 6 and 7 the last two with the selected row far; other values none. The bits a position
+ * replaces in the flag word are those of FN_TAB_POSITION_KEEP's complement. */
+#define FN_TAB_POSITION_KEEP 0xEFE0FFFFul
+inline unsigned long FN_TabPositionFlags(long position)
+{
+    static const unsigned long flags[] = {0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x10080000, 0x10100000};
+    return position >= 1 && position <= 7 ? flags[position - 1] : 0;
+}
+/* The tab alignment field: the style's 0x20 and the flag 0x00400000 first cleared, then 0 sets
+ * the style bit, 1 nothing, 2 answers the flag; another value sets the style bit and answers
+ * kTabAlignmentReset (its field is written back as 0). */
+constexpr unsigned long kTabAlignmentReset = 0xFFFFFFFFul;
+inline unsigned long FN_TabAlignment(CTLDATA* r, long alignment)
+{
+    constexpr unsigned long kStyleBit = 0x20, kAlignEnd = 0x00400000;
+    r->style &= ~kStyleBit;
+    switch (alignment) {
+    case 0: r->style |= kStyleBit; return 0;
+    case 1: return 0;
+    case 2: return kAlignEnd;
+    default: r->style |= kStyleBit; return kTabAlignmentReset;
+    }
+}
 /* The window property that asks the creation of a page to leave its controls for later. */
 #define FN_CREATE_ON_DEMAND_PROPERTY "CreateOnDemand"
 
