@@ -221,4 +221,29 @@ TEST_F(MoreControls, LimitsRangesPositionsAndDrawingObjectsFollowTheirFields)
     EXPECT_EQ(rectangle->style & WS_VISIBLE, 0u);
 }
 
+TEST_F(PropertyUpdates, RestylesAndExtendedStylesReachTheLiveWindows)
+{
+    auto live = [](HWND w) { return static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)); };
+    auto live_ex = [](HWND w) { return static_cast<DWORD>(GetWindowLongA(w, GWL_EXSTYLE)); };
+    // The window's sizing frame (18) comes and goes; it stays visible and enabled meanwhile.
+    assign(window, 18, 1);
+    EXPECT_EQ(live(hwnd) & WS_THICKFRAME, static_cast<DWORD>(WS_THICKFRAME));
+    assign(window, 18, 0);
+    EXPECT_EQ(live(hwnd) & WS_THICKFRAME, 0u);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
+    // The sunken edge (39), an extended style.
+    assign(window, 39, 1);
+    EXPECT_EQ(live_ex(hwnd) & WS_EX_CLIENTEDGE, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    assign(window, 39, 0);
+    EXPECT_EQ(live_ex(hwnd) & WS_EX_CLIENTEDGE, 0u);
+    // The single-line edit's automatic horizontal scroll (27) through its refill.
+    CTLDATA* edit = control(1);
+    assign(edit->object, 27, 1);
+    EXPECT_EQ(live(edit->hwnd) & ES_AUTOHSCROLL, static_cast<DWORD>(ES_AUTOHSCROLL));
+    assign(edit->object, 27, 0);
+    EXPECT_EQ(live(edit->hwnd) & ES_AUTOHSCROLL, 0u);
+    EXPECT_TRUE(IsWindowVisible(edit->hwnd));
+}
+
 }  // namespace

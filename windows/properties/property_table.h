@@ -21,7 +21,7 @@ namespace qw::windows {
     X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
     X(DrawResize) X(WindowMenuName) X(WindowState) X(TabFont) X(TabCreateAll) X(TabSelect)       \
     X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip) X(TabStyle)      \
-    X(TabFlag) X(TabPosition) X(TabAlignment)
+    X(TabFlag) X(TabPosition) X(TabAlignment) X(Restyle) X(Border) X(ExStyleBits)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -40,9 +40,10 @@ struct PropertyRow {
     PropertyOp op;
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
     unsigned long operand; /* style bits: the mask; read-only, value and page-word rows: the
-                            * class-data word (0xFF none) */
+                            * class-data word (0xFF none); border rows: the on field (0 none) */
     unsigned long operand2; /* range and value rows: the message; tab style and flag rows: 1 when
-                             * the pages are resized after the style message */
+                             * the pages are resized after the style message; border rows: the
+                             * type field, with the three-dimensional field (0 none) << 8 */
 };
 
 constexpr unsigned short kStandardSet = 0;

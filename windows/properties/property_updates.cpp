@@ -158,6 +158,59 @@ void style_bits(CTLDATA* r, const PropertyRow& row, long value)
     RedrawWindow(r->hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
 }
 
+void ex_style_bits(CTLDATA* r, const PropertyRow& row, long value)
+{
+    const bool set = (value != 0) == (row.when == kSetWhenNonZero);
+    const DWORD bits = set ? row.operand : 0;
+    r->ex_style = (r->ex_style & ~row.operand) | bits;
+    const DWORD live = static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_EXSTYLE));
+    SetWindowLongA(r->hwnd, GWL_EXSTYLE, static_cast<LONG>((live & ~row.operand) | bits));
+    SetWindowPos(r->hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(r->hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The record filled again and its style words written to the window; a window keeps the shape of
+// its type (a response window has no maximise or minimise box, sizing frame or scroll bars, and a
+// dialog frame; MDI frames and sheets have no scroll bars).
+void restyle(obthis* s, CTLDATA* r)
+{
+    FN_FieldRefill(s, r);
+    DWORD style = r->style, ex_style = r->ex_style;
+    if (const FN_WINDOW_REC* wr = FN_WndRecord(r)) {
+        const auto* words = static_cast<const long*>(r->class_data);
+        const long type = words ? words[1] : 0;
+        if (type == 3) {
+            style &= 0xFFC8FFFF;
+            ex_style |= WS_EX_DLGMODALFRAME;
+        } else if (type == 4 || type == 5 || wr->kind == FN_WND_MDI_FRAME || wr->kind == FN_WND_MDI_SHEET) {
+            style &= ~static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL);
+        }
+        // The window's own state and visibility stay as they are.
+        const DWORD kept = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED;
+        style = (style & ~kept) | (static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_STYLE)) & kept);
+    }
+    SetWindowLongA(r->hwnd, GWL_STYLE, static_cast<LONG>(style));
+    SetWindowLongA(r->hwnd, GWL_EXSTYLE, static_cast<LONG>(ex_style));
+    SetWindowPos(r->hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// The border type: 0 when the on field is zero, else 3 when the three-dimensional field is set,
+// else the type field; the styles recomputed and the border applied to the live window.
+void border(obthis* s, CTLDATA* r, const PropertyRow& row)
+{
+    const unsigned long on_field = row.operand, type_field = row.operand2 & 0xFF, solid_field = row.operand2 >> 8;
+    long type = ob_get_int_field(s, r->object, type_field);
+    if (on_field && !ob_get_int_field(s, r->object, on_field))
+        type = 0;
+    else if (solid_field && ob_get_int_field(s, r->object, solid_field))
+        type = 3;
+    r->border = type;
+    r->style = QWC_Style(r->style, static_cast<int>(type));
+    r->ex_style = QWC_StyleEx(r->ex_style, static_cast<int>(type));
+    QWC_SetBorder(r->hwnd, static_cast<int>(type));
+}
+
 // 20526 with "<class>.<field>", or the class name alone for an index beyond the class's fields.
 void not_supported(obthis* s, OB_RTINST* object, unsigned long field)
 {
@@ -582,6 +635,15 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     case PropertyOp::TabSelect:
         tab_select(s, r, field, value);
+        break;
+    case PropertyOp::Restyle:
+        restyle(s, r);
+        break;
+    case PropertyOp::Border:
+        border(s, r, *row);
+        break;
+    case PropertyOp::ExStyleBits:
+        ex_style_bits(r, *row, value);
         break;
     case PropertyOp::TabStyle:
         tab_style(s, r, *row, value);
