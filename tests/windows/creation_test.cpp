@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "objects/groups/groups.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
@@ -84,6 +86,46 @@ TEST_F(ControlCreation, WindowClassAndStylesByClass)
         EXPECT_EQ(GetParent(r->hwnd), parent.hwnd);
         EXPECT_EQ(style & c.type_bits, c.type_bits) << c.code << " " << std::hex << style;
     }
+}
+
+// The rich-text edit: the rich-text library's control, given its creation record laid out by byte.
+TEST_F(ControlCreation, RichTextEditsGetTheLibrarysControlAndTheirCreationRecord)
+{
+    FieldObject& o = object();
+    o.set_long(22, RGB(1, 2, 3));   // text colour
+    o.set_long(15, RGB(4, 5, 6));   // background colour
+    o.set_int(13, 7);
+    o.set_int(21, 8);               // the last of 16 to 21
+    o.set_int(29, 9);               // the last of 23 to 29
+    o.set_int(30, 10);
+    o.set_int(36, 11);
+    o.set_int(34, 12);              // the last of 31 to 34
+    o.set_str(35, "word wrap");
+    o.set_int(37, 13);
+    o.set_int(38, 1);               // enabled
+    o.set_int(42, 1);               // framed: the three-dimensional border
+    CTLDATA* r = create(o, 16547);
+    ASSERT_NE(r->hwnd, nullptr);
+    EXPECT_EQ(class_of(r->hwnd), "QWRTC80");
+    EXPECT_EQ(r->border, 3);
+    const auto* bytes = static_cast<const unsigned char*>(r->class_data);
+    auto at = [&](size_t k) {
+        long v;
+        memcpy(&v, bytes + k, sizeof v);
+        return v;
+    };
+    EXPECT_EQ(at(0), static_cast<long>(RGB(1, 2, 3)));
+    EXPECT_EQ(at(4), 7);
+    EXPECT_EQ(at(32), 8);
+    EXPECT_EQ(at(60), 9);
+    EXPECT_EQ(at(80), static_cast<long>(RGB(4, 5, 6)));
+    EXPECT_EQ(at(84), 10);
+    EXPECT_EQ(at(114), 11);
+    EXPECT_EQ(at(130), 12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(at(134)), "word wrap");
+    EXPECT_EQ(bytes[142] | (bytes[143] << 8), 13);
+    EXPECT_EQ(bytes[144] | bytes[145], 0);
+    EXPECT_EQ(at(88), 0) << "bytes not listed stay 0";
 }
 
 TEST_F(ControlCreation, DrawingObjectsHaveNoWindow)

@@ -374,6 +374,9 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         if (application_running(s))
             style &= ~WS_VISIBLE;
         break;
+    case FN_CLASS_RICH_TEXT_EDIT:
+        parameter = r->class_data;  // the rich-text creation record
+        break;
     case FN_CLASS_TAB:
         // The tab control takes the high half of its flag word with its creation.
         if (words_of(r))

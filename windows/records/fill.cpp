@@ -38,6 +38,7 @@ public:
     Filler(obthis* s, CTLDATA* record) : s_(s), r_(record), o_(record->object) {}
 
     bool ok() const { return ok_; }
+    void fail() { ok_ = false; }
     long i(unsigned long f) const { return ob_get_int_field(s_, o_, f); }
     long l(unsigned long f) const { return ob_get_long_field(s_, o_, f); }
     char* str(unsigned long f) const { return static_cast<char*>(ob_get_ptr_field(s_, o_, f)); }
@@ -413,6 +414,67 @@ void fill_tab(Filler& f, CTLDATA* r)
     f.word(FN_TAB_SELECTED, f.i(37));
     f.word(FN_TAB_CREATE_ON_DEMAND, f.i(34));
     f.runtime_data(2);
+}
+
+// A rich-text edit: the control of the rich-text library, which takes its class data (146 bytes,
+// laid out by byte) as its creation parameter. Without the library this runtime carries no such
+// control.
+constexpr const char* kRichTextLibrary = "qwrtc90.dll";
+constexpr const char* kRichTextClass = "QWRTC80";
+constexpr size_t kRichTextRecordBytes = 146;
+constexpr unsigned kRichTextWords = (kRichTextRecordBytes + sizeof(long) - 1) / sizeof(long);
+
+bool rich_text_library_loaded()
+{
+    // Loaded once per process and kept: its class, registered for the whole process, serves
+    // every session.
+    static const HMODULE library = LoadLibraryA(kRichTextLibrary);
+    WNDCLASSA registered = {};
+    return library && GetClassInfoA(nullptr, kRichTextClass, &registered);
+}
+
+void put_long(long* words, size_t at, long value) { memcpy(reinterpret_cast<char*>(words) + at, &value, sizeof value); }
+
+void fill_rich_text(Filler& f, CTLDATA* r)
+{
+    if (!rich_text_library_loaded()) {
+        f.fail();
+        return;
+    }
+    f.class_name(kRichTextClass);
+    f.style(0x44000000);
+    f.common();
+    f.geometry(4);
+    f.drag();
+    f.pointer(12);
+    f.tab(8);
+    f.enabled(38);
+    if (f.on(42))
+        f.border_type(3);
+    else
+        f.border(39, 41);
+    r->accelerator = f.i(40);
+    r->background_colour = static_cast<unsigned long>(f.l(15));
+    r->text_colour = static_cast<unsigned long>(f.l(22));
+    long* words = f.class_data(kRichTextWords);
+    if (!words)
+        return;
+    put_long(words, 0, static_cast<long>(FN_ColorResolve(static_cast<unsigned long>(f.l(22)))));
+    put_long(words, 4, f.l(13));
+    put_long(words, 8, f.l(14));
+    for (unsigned long k = 0; k < 6; ++k)
+        put_long(words, 12 + 4 * k, f.l(16 + k));
+    for (unsigned long k = 0; k < 7; ++k)
+        put_long(words, 36 + 4 * k, f.l(23 + k));
+    put_long(words, 80, static_cast<long>(FN_ColorResolve(static_cast<unsigned long>(f.l(15)))));
+    put_long(words, 84, f.l(30));
+    put_long(words, 92, reinterpret_cast<long>(r->pointer_name));
+    put_long(words, 114, f.l(36));
+    for (unsigned long k = 0; k < 4; ++k)
+        put_long(words, 118 + 4 * k, f.l(31 + k));
+    put_long(words, 134, reinterpret_cast<long>(f.str(35)));
+    const short last = static_cast<short>(f.i(37));  // 16 bits, then the record's closing zero
+    memcpy(reinterpret_cast<char*>(words) + 142, &last, sizeof last);
 }
 
 // The groups every button-like control with a font shares: geometry 4, font 12, drag, pointer
@@ -953,6 +1015,7 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_LIST_VIEW: fill_list_view(f, record); break;
     case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
     case FN_CLASS_TAB: fill_tab(f, record); break;
+    case FN_CLASS_RICH_TEXT_EDIT: fill_rich_text(f, record); break;
     default: return 0;
     }
     return f.ok() ? 1 : 0;
