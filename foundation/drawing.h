@@ -67,6 +67,26 @@ void QWAPI shCenterWindow(HWND window);
  * lists a local or connected printer (window_helpers.cpp). */
 int QWAPI shIsThereAPrinter(void);
 
+/* A record attached to a window under the property "shPROP" (a small movable local block holding
+ * the pointer); answers the record. shPropGet locks the block and answers the record (null
+ * without one); shPropRelease unlocks it and, for WM_NCDESTROY, removes and frees it: 0 when the
+ * window has no such property, else 1 (window_props.cpp). */
+void* QWAPI shPropSet(HWND window, void* record);
+void* QWAPI shPropGet(HWND window);
+int QWAPI shPropRelease(HWND window, UINT message);
+/* The index of the item equal to the text (any case, from the start), or -1. */
+int QWAPI shIsStringInListBox(HWND list, const char* text, int unused1, int unused2);
+int QWAPI shIsStringInDDLB(HWND combo, const char* text, int unused1, int unused2);
+
+/* Owner-drawn colour combo boxes over the platform's colour list: the 20 plain colours, the window
+ * background, window text, application workspace and button face classes, and "Transparent"
+ * (0x20FFFFFF) when asked for. The item data is the stored colour value; the names are the
+ * runtime's strings 600 onward. shInitColorCombo selects the entry of a class bit of the colour,
+ * else the entry of exactly that value (colour_combo.cpp). */
+void QWAPI shInitColorCombo(void* unused, HWND combo, unsigned long colour, int with_transparent);
+void QWAPI shMeasureColorCombo(HWND dialog, MEASUREITEMSTRUCT* item);
+void QWAPI shDrawColorCombo(const DRAWITEMSTRUCT* item);
+
 /* Flags of shWinDrawText: the DrawText values it honours and two of its own. */
 #define SH_DT_CENTER 0x0001u
 #define SH_DT_RIGHT 0x0002u
