@@ -69,6 +69,17 @@ void install_wiring()
     data.scroll = [](RF_INSTANCE* instance, UINT message, long row) -> long {
         return rfScrollCommand(instance, message, static_cast<WPARAM>(row));
     };
+    // The row and cell rectangles that the hit tests read (grid/view/paint).
+    data.row_rect = [](RF_INSTANCE* instance, int32_t row, RECT* rect) -> int {
+        return rfRowWindowPosition(instance, rect, &row);
+    };
+    data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
+        return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
+    };
+    // The current cell (grid/view/edit).
+    data.set_focus_cell = [](RF_INSTANCE* instance, int32_t row, int column, int notify) {
+        rfSetFocusCell(instance, row, column, notify, 1);
+    };
     // The edit form of a compiled date/time mask (grid/view).
     data.normalize_states = [](RF_INSTANCE*, char* mask) { rfDateMaskEditForm(mask); };
     // The load entries of nested children (grid/export/saved): a child definition from the top
@@ -117,8 +128,10 @@ void install_wiring()
     // input, scrolling, editing, printing, OLE, graphs) and of the items' edit cancel: grid/view's
     // stand-ins (the paint stand-in validates the window and fills its background; every other row
     // stays empty and its message answers 0). Each owner fills its row here when it lands.
+    // Mouse and keyboard input and the current cell (grid/view: window/input.cpp, edit/).
     RF_VIEW_HANDLERS handlers{};
     rfViewPendingHandlerRows(&handlers);
+    rfViewInputHandlerRows(&handlers);
     // Scrolling and the cursor (grid/view/scroll).
     handlers.on_hscroll = rfOnHScroll;
     handlers.on_vscroll = rfOnVScroll;

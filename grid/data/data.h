@@ -693,14 +693,33 @@ HWND rfGraphWindowByName(RF_INSTANCE* instance, const char* name);
 
 /* ---- The current cell's edit control and hit tests. */
 /* An edit-style entry of the grid's table (RF_INSTANCE.edit_styles, by a column object's
- * edit-style index): the window that edits cells of the style, the drop-down grid of its list, the
- * style's flags and the presentation's option words. */
+ * edit-style index), shared by the column objects that edit alike: the window styles it was made
+ * with, the in-place edit window, the drop-down list window or child grid, the edit window's own
+ * procedure, the style's flags, the drop-down width in percent, the background brush and colour,
+ * the count of column objects that use it (0: free), and a windowless grid's edit-mask context
+ * and edit text. */
 struct RF_EDIT_STYLE {
-    HWND edit_window;
-    RF_INSTANCE* dropdown;
+    uint32_t window_style;
+    uint32_t ex_style;
+    HWND edit_hwnd;
+    HWND dropdown_hwnd;
+    RF_INSTANCE* dropdown_grid;
+    WNDPROC class_proc;
     uint32_t flags;
-    int16_t options[5];
+    int16_t dropdown_percent;
+    HBRUSH back_brush;
+    COLORREF back_color;
+    int16_t use_count;
+    void* emc;
+    char* edit_buffer;
 };
+/* The table behind RF_INSTANCE.edit_styles: the entry count, then the entries. */
+struct RF_EDIT_STYLE_TABLE {
+    int16_t count;
+    RF_EDIT_STYLE entries[1];
+};
+/* The entry of an index of the grid's table; null without a table or for an index outside it. */
+RF_EDIT_STYLE* rfEditStyleAt(RF_INSTANCE* instance, int index);
 /* The edit window of the current column (edit, edit mask, and editable drop-down lists and grids);
  * 0 for none. */
 HWND rfEditWindowOfGrid(RF_INSTANCE* instance);
@@ -708,6 +727,8 @@ HWND rfEditWindowOfGrid(RF_INSTANCE* instance);
 int rfEditStyleDispatch(RF_INSTANCE* instance, RECT* rect);
 /* A click at a window point: the clicked row (1-based, 0 none) and object. */
 void rfHitTestRowCol(RF_INSTANCE* instance, int x, int y);
+/* The OLE object of a non-detail band under a point (null for none; the clicked row is cleared). */
+RF_GOB* rfOleObjectAtPoint(RF_INSTANCE* instance, int x, int y);
 /* 1 with the row (0-based) and tab index of the editable cell under the point, else 0. */
 int rfCellAtPoint(RF_INSTANCE* instance, int x, int y, int32_t* row, int* tab);
 long rfGetRowColUnderPointWorker(RF_INSTANCE* instance, long x, long y, long* row, short* column);

@@ -19,11 +19,16 @@ constexpr int16_t kStyleTabular = 1;
 /* The current column object's edit-style entry; null without a table or an index. */
 RF_EDIT_STYLE* styleOf(RF_INSTANCE* g, RF_GOB_COLUMN* part)
 {
-    auto* table = static_cast<RF_EDIT_STYLE*>(g->edit_styles);
-    return table && part && part->edit_style_index >= 0 ? &table[part->edit_style_index] : nullptr;
+    return part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
 }
 
 } // namespace
+
+RF_EDIT_STYLE* rfEditStyleAt(RF_INSTANCE* g, int index)
+{
+    auto* table = static_cast<RF_EDIT_STYLE_TABLE*>(g ? g->edit_styles : nullptr);
+    return table && index >= 0 && index < table->count ? &table->entries[index] : nullptr;
+}
 
 HWND rfEditWindowOfGrid(RF_INSTANCE* g)
 {
@@ -37,7 +42,7 @@ HWND rfEditWindowOfGrid(RF_INSTANCE* g)
         return g->query_edit_hwnd;
     RF_EDIT_STYLE* style = styleOf(g, part);
     uint32_t flags = style ? style->flags : part->edit_flags;
-    HWND window = style ? style->edit_window : g->edit_hwnd;
+    HWND window = style ? style->edit_hwnd : g->edit_hwnd;
     switch (flags & RF_EDIT_KIND_MASK) {
     case RF_EDIT_EDIT:
     case RF_EDIT_EDITMASK: return window;
@@ -76,9 +81,8 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
         break;
     case RF_EDIT_EDIT:
     case RF_EDIT_EDITMASK: {
-        /* the style's option word that asks for the whole cell: the third for edit, the fifth for
-         * edit mask (the presentation's edit-style data) */
-        int16_t option = style ? style->options[kind == RF_EDIT_EDIT ? 2 : 4] : 0;
+        /* the column's focus-rectangle setting asks for the whole cell */
+        int16_t option = part->edit.focus_rectangle;
         if (option && hooks.cell_rect && hooks.cell_rect(g, object, row, rect)) {
             found = true;
             if (font_height && rect->bottom - rect->top < font_height)

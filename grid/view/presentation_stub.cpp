@@ -1,5 +1,5 @@
 /* Stand-ins of the presentation's services that evaluation asks for, until the presentation is
- * built: the in-place edit control's text, the display text of an item (through its column's code
+ * built: the display text of an item (through its column's code
  * table, or in the default display masks). Relies on the row store and the evaluator's masks. */
 #include <stdio.h>
 #include <string.h>
@@ -47,17 +47,6 @@ void itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column
 }
 
 } // namespace
-
-char* rfGetEditText(RF_INSTANCE* grid)
-{
-    if (!grid || !grid->edit_hwnd || !IsWindow(grid->edit_hwnd))
-        return nullptr;
-    int length = GetWindowTextLengthA(grid->edit_hwnd);
-    auto* text = static_cast<char*>(qwstg_alc(grid->stg, static_cast<size_t>(length) + 1, grid->stg_pool));
-    if (text)
-        GetWindowTextA(grid->edit_hwnd, text, length + 1);
-    return text;
-}
 
 void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
 {

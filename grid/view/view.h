@@ -15,6 +15,7 @@
 #include "grid/view/styles/grid_style.h"
 #include "grid/view/styles/regions.h"
 #include "grid/view/scroll/scroll.h"
+#include "grid/view/edit/edit.h"
 
 struct RF_VIEW_HANDLERS;
 
@@ -83,15 +84,10 @@ HPALETTE rfObjectPalette(RF_GOB* object);
 struct RF_EDIT_STYLE;
 RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* instance);
 uint32_t rfCurrentEditFlags(RF_INSTANCE* instance);
-/* Stand-ins until editing is built (edit/dropdown_stub.cpp, edit/focus_frame_stub.cpp): the
- * drop-down list put back beside the edit control, the rows of a drop-down grid equal to or
- * starting with a text (-1 none), an edit style's brush for a background, the current cell's
- * focus frame invalidated. */
+/* Stand-in until drop-downs are built (edit/dropdown_stub.cpp): the drop-down list put back beside
+ * the edit control. The edit style's brush, the focus frame and the drop-down grid's row lookups
+ * are edit/'s (edit.h). */
 void rfRepositionDropDown(RF_INSTANCE* instance);
-int32_t rfDropDownFindRow(RF_INSTANCE* dropdown, const char* text);
-int32_t rfDropDownMatchRow(RF_INSTANCE* dropdown, const char* text);
-HBRUSH rfEditStyleBrush(RF_INSTANCE* instance, RF_EDIT_STYLE* entry, COLORREF background);
-void rfInvalidateCellFocusFrame(RF_INSTANCE* instance);
 
 /* ---- Names, lookups and error reports. */
 /* The first ch of the text, stepping over double-byte characters (whose trail byte may equal ch);
@@ -252,8 +248,6 @@ void rfSortTabOrder(RF_INSTANCE* instance);
  * (their display objects) and object names; entries that find nothing are skipped. */
 void rfParseSparseList(RF_INSTANCE* instance);
 /* ---- Stand-ins until the presentation is built (presentation_stub.cpp). */
-/* The in-place edit control's text, new in the grid's pool; null without an edit control. */
-char* rfGetEditText(RF_INSTANCE* grid);
 /* A primary row's item as display text: through the column's code table, or in the default
  * display masks ("" for null). */
 void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
@@ -289,9 +283,10 @@ void rfLabelOutlines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 #define RF_IDS_TOO_MANY_LABELS 1001
 void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 /* The cells of the edit styles (check boxes, radio buttons, drop-down cells in the rectangle for
- * the row), the edit control of a column object and a column's value list rebuilt from its values
- * text (grid/view/edit/edit_cells_stub.cpp until they are built), and the mark of a mouse
- * selection over an object (grid/view/scroll/selection_stub.cpp). */
+ * the row) and a column's value list rebuilt from its values text (grid/view/edit/edit_cells_stub.cpp
+ * until they are built), the edit control of a column object (edit.h), and the mark of a mouse
+ * selection over an object (grid/view/scroll/selection_stub.cpp). The current cell's focus frame
+ * (rfDrawCellFocusFrame) is edit/current_cell.cpp's. */
 void rfDrawCheckBoxCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect, int32_t row);
 void rfDrawRadioButtonCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect,
                            int32_t row);

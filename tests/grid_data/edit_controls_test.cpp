@@ -38,6 +38,9 @@ struct Grid : qwt::CompiledGridWindow {
         def->current_row = 0;
         def->current_column = 0;
         inst->edit_hwnd = CreateWindowA("EDIT", "", WS_CHILD | edit_style, 0, 0, 100, 20, w, nullptr, nullptr, nullptr);
+        /* the column's edit-style entry hands out this window instead of its own */
+        if (RF_EDIT_STYLE* entry = rfEditStyleAt(inst, rfColumnPart(tab[0])->edit_style_index))
+            entry->edit_hwnd = inst->edit_hwnd;
     }
     long run(RoutineWork work, std::vector<long> args = {})
     {
@@ -112,14 +115,16 @@ TEST(EditControl, MultiLineScrollAndNoEditControl)
     EXPECT_GE(g.run(rw_edit_scroll, {2}), 0);
     /* a drop-down list that does not let the text be edited has no edit window */
     RF_GOB_COLUMN* part = rfColumnPart(g.inst->definition->columns[1].object);
-    uint32_t flags = part->edit_flags;
-    part->edit_flags = RF_EDIT_DDLB;
+    RF_EDIT_STYLE* entry = rfEditStyleAt(g.inst, part->edit_style_index);
+    uint32_t& style = entry ? entry->flags : part->edit_flags;
+    uint32_t flags = style;
+    style = RF_EDIT_DDLB;
     EXPECT_EQ(rfEditWindowOfGrid(g.inst), nullptr);
     EXPECT_EQ(g.run(rw_edit_position), -1);
     EXPECT_EQ(g.text(rw_edit_selected_text), "<none>");
-    part->edit_flags = RF_EDIT_DDLB | 0x40000000u;
+    style = RF_EDIT_DDLB | 0x40000000u;
     EXPECT_EQ(rfEditWindowOfGrid(g.inst), g.inst->edit_hwnd);
-    part->edit_flags = flags;
+    style = flags;
     /* no current column, and a grid without a window */
     g.inst->definition->current_column = -1;
     EXPECT_EQ(g.run(rw_edit_position), -1);

@@ -92,9 +92,12 @@ struct Family {
     {
         if (!parent)
             return;
-        auto* table = static_cast<RF_EDIT_STYLE*>(qwstg_alc(parent->stg, 2 * sizeof(RF_EDIT_STYLE), parent->stg_pool));
-        memset(table, 0, 2 * sizeof(RF_EDIT_STYLE));
-        parent->edit_styles = table;
+        const size_t size = sizeof(RF_EDIT_STYLE_TABLE) + sizeof(RF_EDIT_STYLE);
+        auto* styles = static_cast<RF_EDIT_STYLE_TABLE*>(qwstg_alc(parent->stg, size, parent->stg_pool));
+        memset(styles, 0, size);
+        styles->count = 2;
+        RF_EDIT_STYLE* table = styles->entries;
+        parent->edit_styles = styles;
         int index = 0;
         for (int i = 0; i < parent->object_count; ++i) {
             RF_GOB* o = parent->object_order[i];
@@ -102,7 +105,7 @@ struct Family {
                 continue;
             children[index] = rfCompile(kChild, nullptr, nullptr, 0);
             RF_INSTANCE* c = children[index];
-            table[index].dropdown = c;
+            table[index].dropdown_grid = c;
             static_cast<RF_GOB_COLUMN*>(o->part)->edit_style_index = static_cast<int16_t>(index);
             for (int r = 0; r < 2; ++r) {
                 rfRowStoreItem(c, r, 1, value<int32_t>(c, 10 * index + r));

@@ -138,6 +138,8 @@ TEST(GridWindowCreation, SplitScrollingMakesFiveHiddenChildren)
             char name[32] = {};
             GetClassNameA(c, name, sizeof name);
             EXPECT_FALSE(IsWindowVisible(c)) << name;
+            if (lstrcmpiA(name, "edit") == 0)
+                continue; /* the in-place edit window of the columns' edit style */
             found.push_back({name, GetDlgCtrlID(c)});
         }
         return found;

@@ -142,10 +142,14 @@ TEST(EngineUtilities, EditFlagsInQueryMode)
     RF_GOB* tab[] = {a, b, nullptr};
     def->tab_columns = tab;
     def->current_column = 0; /* column 1 */
-    RF_EDIT_STYLE styles[2]{};
-    styles[0].flags = 0x11;
-    styles[1].flags = 0x22;
-    inst->edit_styles = styles;
+    struct {
+        int16_t count = 2;
+        RF_EDIT_STYLE entries[2]{};
+    } styles;
+    static_assert(offsetof(decltype(styles), entries) == offsetof(RF_EDIT_STYLE_TABLE, entries));
+    styles.entries[0].flags = 0x11;
+    styles.entries[1].flags = 0x22;
+    inst->edit_styles = &styles;
     static_cast<RF_GOB_COLUMN*>(a->part)->edit_style_index = 0;
     static_cast<RF_GOB_COLUMN*>(b->part)->edit_style_index = 1;
     auto override_b = [&](bool on) {

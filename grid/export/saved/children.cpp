@@ -55,8 +55,8 @@ RF_GOB_COLUMN* dropDownPart(RF_GOB* object)
 /* The child grid kept for a drop-down grid column (its edit-style entry's grid), or null. */
 RF_INSTANCE* dropDownChild(RF_INSTANCE* grid, RF_GOB_COLUMN* part)
 {
-    auto* table = static_cast<RF_EDIT_STYLE*>(grid->edit_styles);
-    RF_INSTANCE* child = table && part->edit_style_index >= 0 ? table[part->edit_style_index].dropdown : nullptr;
+    RF_EDIT_STYLE* entry = rfEditStyleAt(grid, part->edit_style_index);
+    RF_INSTANCE* child = entry ? entry->dropdown_grid : nullptr;
     return rfIsInstance(child) ? child : nullptr;
 }
 

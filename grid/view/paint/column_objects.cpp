@@ -54,9 +54,7 @@ RF_GOB_COLUMN* columnPart(RF_GOB* o) { return o && o->kind == RF_KIND_COLUMN ? s
 
 RF_EDIT_STYLE* styleEntry(RF_INSTANCE* g, const RF_GOB_COLUMN* part)
 {
-    if (!g->edit_styles || part->edit_style_index < 0)
-        return nullptr;
-    return &static_cast<RF_EDIT_STYLE*>(g->edit_styles)[part->edit_style_index];
+    return rfEditStyleAt(g, part->edit_style_index);
 }
 
 /* The column's type, 0 for a column number out of range. */
@@ -265,7 +263,7 @@ int rfFormatEditMaskValue(RF_INSTANCE* g, RF_PAINT_CONTEXT*, RF_GOB* o, const vo
         return 1;
     }
     RF_EDIT_STYLE* entry = styleEntry(g, part);
-    HWND control = entry ? entry->edit_window : nullptr;
+    HWND control = entry ? entry->edit_hwnd : nullptr;
     if (!control)
         return 0; /* no edit-mask control: an empty text */
     const int kind = maskKind(type);
@@ -459,7 +457,7 @@ void rfDrawColumnObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
 
     if (family == RF_EDIT_EDITMASK && (flags & kMaskSpin)) {
         RF_EDIT_STYLE* entry = styleEntry(g, part);
-        HWND control = entry ? entry->edit_window : nullptr;
+        HWND control = entry ? entry->edit_hwnd : nullptr;
         const int spin = QWE_GetSpinWidth(nullptr);
         QWE_SetSpinBkColor(control, highlighted ? 0 : GetBkColor(c->hdc));
         RECT strip = r;

@@ -9,3 +9,7 @@ int rfSetVScrollRangePreview(RF_INSTANCE*) { return 0; }
 LRESULT rfPreviewVScroll(RF_INSTANCE*, int, int) { return 0; }
 int rfPreviewNavigate(RF_INSTANCE*, int, long) { return 1; }
 HCURSOR rfPreviewMarginCursor(RF_INSTANCE*, int, int) { return nullptr; }
+/* no margin is dragged in the preview */
+void rfPreviewMarginDragStart(RF_INSTANCE*, int, int) {}
+void rfPreviewMarginDragLine(RF_INSTANCE*, int, int) {}
+void rfPreviewMarginDragEnd(RF_INSTANCE*, int, int) {}

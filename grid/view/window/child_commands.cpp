@@ -48,7 +48,7 @@ HWND dropDownList(RF_INSTANCE* g)
     if (queryMode(g) && (g->view_flags2 & kView2QueryWindows) && g->definition && g->definition->current_row == 0)
         return g->query_list_hwnd;
     RF_EDIT_STYLE* entry = rfCurrentEditStyle(g);
-    return entry ? entry->edit_window : nullptr;
+    return entry ? entry->edit_hwnd : nullptr;
 }
 
 /* The edit window's text, new in the grid's storage ("" without window or text). */
@@ -67,6 +67,7 @@ char* editText(RF_INSTANCE* g)
 LRESULT editChanged(RF_INSTANCE* g)
 {
     g->view_flags |= kViewEditModified;
+    g->state_flags |= RF_STATE_EDIT_CHANGED; /* what the accept step reads */
     RF_GOB* column = rfCurrentColumnObject(g);
     LRESULT answer = 0;
     char* text = editText(g);
@@ -93,12 +94,12 @@ LRESULT editChanged(RF_INSTANCE* g)
         }
     } else if (flags & kEditDropDownGrid) {
         RF_EDIT_STYLE* entry = rfCurrentEditStyle(g);
-        RF_INSTANCE* child = entry ? entry->dropdown : nullptr;
+        RF_INSTANCE* child = entry ? entry->dropdown_grid : nullptr;
         if (child && rfIsInstance(child)) {
-            int32_t row = rfDropDownFindRow(child, search);
-            if (row < 0) {
-                row = rfDropDownMatchRow(child, search);
-                if (row >= 0)
+            int32_t row = rfDropDownFindRow(g, search, rfCurrentColumnObject(g), 1);
+            if (row < 1) {
+                row = rfDropDownMatchRow(g, nullptr, search);
+                if (row >= 1)
                     rfOpScrollToRow(child, row);
                 rfSelectRowWorker(child, 0, 0, 1);
             } else {
@@ -127,6 +128,7 @@ LRESULT tabOut(RF_INSTANCE* g, int code)
 void takeText(RF_INSTANCE* g, const char* text)
 {
     g->view_flags |= kViewEditModified;
+    g->state_flags |= RF_STATE_EDIT_CHANGED; /* what the accept step reads */
     if (g->edit_hwnd)
         SetWindowTextA(g->edit_hwnd, text);
     PostMessageA(g->hwnd, kAcceptText, 0, 0);

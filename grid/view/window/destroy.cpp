@@ -51,6 +51,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
     }
     if (def && def->has_blob_columns && h.ole_blob_destroy_all)
         h.ole_blob_destroy_all(inst);
+    rfDestroyEditStyles(inst);
     destroyCursor(inst->row_resize_cursor);
     destroyCursor(inst->split_cursor);
     if (inst->row_indicator_mode == kBuiltInRowBitmap && inst->row_indicator_bitmap) {

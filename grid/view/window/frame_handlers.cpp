@@ -63,9 +63,7 @@ RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* g)
 {
     RF_GOB* column = rfCurrentColumnObject(g);
     auto* part = column && column->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(column->part) : nullptr;
-    if (!part || !g->edit_styles || part->edit_style_index < 0)
-        return nullptr;
-    return static_cast<RF_EDIT_STYLE*>(g->edit_styles) + part->edit_style_index;
+    return part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
 }
 
 uint32_t rfCurrentEditFlags(RF_INSTANCE* g)
@@ -174,7 +172,7 @@ void rfOnKillFocus(RF_INSTANCE* g, HWND next)
 {
     if (next && !preview(g)) {
         RF_EDIT_STYLE* entry = rfCurrentEditStyle(g);
-        if (next == g->hwnd || next == g->edit_hwnd || (entry && next == entry->edit_window) ||
+        if (next == g->hwnd || next == g->edit_hwnd || (entry && next == entry->edit_hwnd) ||
             next == g->query_list_hwnd)
             return;
     }
@@ -228,7 +226,7 @@ void rfHideDropDown(RF_INSTANCE* g)
         if (g->query_list_hwnd)
             ShowWindow(g->query_list_hwnd, SW_HIDE);
     } else if (RF_EDIT_STYLE* entry = rfCurrentEditStyle(g)) {
-        HWND window = grid && entry->dropdown ? entry->dropdown->hwnd : entry->edit_window;
+        HWND window = grid && entry->dropdown_grid ? entry->dropdown_grid->hwnd : entry->edit_hwnd;
         if (window && window != g->edit_hwnd)
             ShowWindow(window, SW_HIDE);
     }

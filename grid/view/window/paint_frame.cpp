@@ -271,6 +271,8 @@ LRESULT rfOnPaint(RF_INSTANCE* g, HDC given, const RECT* rect)
     if (c.ref_hdc)
         DeleteDC(c.ref_hdc);
     rfPaintContextEnd(&c);
+    /* the edit control follows its cell */
+    rfPlaceEditControl(g, &c);
     if (!given)
         EndPaint(window, &ps);
     DeleteObject(region);

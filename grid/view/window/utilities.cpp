@@ -29,9 +29,7 @@ constexpr unsigned char kFractionDigits = 6;
 RF_EDIT_STYLE* styleEntry(RF_INSTANCE* inst, RF_GOB* object)
 {
     auto* part = object ? static_cast<RF_GOB_COLUMN*>(object->part) : nullptr;
-    if (!part || !inst->edit_styles || part->edit_style_index < 0)
-        return nullptr;
-    return static_cast<RF_EDIT_STYLE*>(inst->edit_styles) + part->edit_style_index;
+    return part ? rfEditStyleAt(inst, part->edit_style_index) : nullptr;
 }
 
 uint32_t entryFlags(RF_INSTANCE* inst, RF_GOB* object)
