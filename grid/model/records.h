@@ -530,6 +530,12 @@ struct RF_RICHTEXT_SETTINGS {
     int32_t inputfieldbackcolor;
     int32_t backcolor;
     char* initialfile;
+    /* the input fields: column objects and computed fields, each list chained by its objects' next */
+    RF_GOB* column_fields;
+    RF_GOB* compute_fields;
+    /* the rich-text library's save area of its callbacks, and the one recorded before it */
+    int32_t* save_area;
+    int32_t* previous_save_area;
 };
 
 struct RF_HTMLTABLE {

@@ -14,6 +14,7 @@
 #include "grid/view/scroll/tracking.h"
 #include "grid/view/styles/grid_style.h"
 #include "grid/view/styles/regions.h"
+#include "grid/view/styles/richtext.h"
 #include "grid/view/scroll/scroll.h"
 #include "grid/view/edit/edit.h"
 
