@@ -74,6 +74,7 @@ void install_session_rows()
     // sessions: the extension libraries' side of group deletion and loader teardown
     rows.ext_remove_group = [](obthis* s, OB_GROUP* group) { ob_ext_remove_group(s, group); };
     rows.ext_registry_free = [](void* registry) { ob_ext_registry_free(registry); };
+    rows.ext_session_destroy = [](obthis* s) { ob_ext_session_destroy(s); };
     rows.dump_group = [](obthis* s, OB_GROUP* group) { ob_dump_group(s, group); };
     // diagnostics, build support (not built): copy_class_entries, move_class_entries, delete_class_entries
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };

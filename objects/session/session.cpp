@@ -246,6 +246,8 @@ void QWAPI ob_mgr_terminate(obthis* s)
             s->request_queue = nullptr;
             if (g_hooks.free_typeinfo_sessions)
                 g_hooks.free_typeinfo_sessions(s);
+            if (s->extension_session && g_hooks.ext_session_destroy)
+                g_hooks.ext_session_destroy(s);
             if (g_hooks.free_group_instances)
                 each_entry(s, [s](unsigned short id, const OB_GROUP_ENTRY&) { g_hooks.free_group_instances(s, id); });
             if (g_hooks.free_liblist)

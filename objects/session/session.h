@@ -341,6 +341,9 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     /* loader's registry of extension libraries is freed with the loader; nothing without them */              \
     X(optional, void, ext_remove_group, (obthis * s, OB_GROUP * group))                                        \
     X(optional, void, ext_registry_free, (void* registry))                                                     \
+    /* the session's extension session object ended (its references dropped, its libraries told) */          \
+    /* before the group instances go; nothing without it */                                                    \
+    X(optional, void, ext_session_destroy, (obthis * s))                                                       \
     /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
     /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
     X(required, void, free_value_stack, (obthis * s))                                                          \
