@@ -41,7 +41,7 @@ void install_wiring()
     // refill). Every row stays empty until it lands.
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
     // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
-    // crosstab dialog and syntax from SQL (grid/authoring) and the print job (grid/view) stay
+    // crosstab dialog and syntax from SQL (grid/authoring) stay
     // empty too: their operations answer -1 until the owners land.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
@@ -66,6 +66,12 @@ void install_wiring()
     data.screen_update = rfUpdateGridWindow;
     // The scroll ranges and the scroll requests of the operation layer (grid/view).
     data.update_scroll_bars = rfUpdateScrollBars;
+    // The print job and its cancel (grid/view/print): the operation's second word is the caller's
+    // device context.
+    data.print = [](RF_INSTANCE* instance, long show_dialog, long dc) -> long {
+        return rfPrintJob(instance, static_cast<int>(show_dialog), reinterpret_cast<HDC>(static_cast<intptr_t>(dc)));
+    };
+    data.print_cancel = rfPrintCancelRequest;
     data.scroll = [](RF_INSTANCE* instance, UINT message, long row) -> long {
         return rfScrollCommand(instance, message, static_cast<WPARAM>(row));
     };
@@ -139,6 +145,7 @@ void install_wiring()
     handlers.scroll_command = [](RF_INSTANCE* instance, UINT message, WPARAM wparam) -> LRESULT {
         return rfScrollCommand(instance, message, wparam);
     };
+    handlers.print_cancel_request = [](RF_INSTANCE* instance) -> LRESULT { return rfPrintCancelRequest(instance); };
     handlers.set_grid_cursor = [](RF_INSTANCE* instance, POINT point) { rfSetGridCursor(instance, point.x, point.y); };
     // The label style of a new grid window (grid/view/styles).
     handlers.label_style_setup = rfLabelStyleSetup;

@@ -17,6 +17,7 @@
 #include "grid/view/styles/richtext.h"
 #include "grid/view/scroll/scroll.h"
 #include "grid/view/edit/edit.h"
+#include "grid/view/print/print.h"
 
 struct RF_VIEW_HANDLERS;
 

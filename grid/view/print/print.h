@@ -1,0 +1,40 @@
+/* The print job and the printer of a grid: its device context from the grid's print settings, the
+ * device margins, the page ranges, the job with its abort dialog and cancellation. Reached through
+ * grid/view/view.h, which includes this header. */
+#ifndef QW_GRID_VIEW_PRINT_PRINT_H
+#define QW_GRID_VIEW_PRINT_PRINT_H
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "foundation/qwapi.h"
+
+struct RF_INSTANCE;
+
+/* A printer device context for the grid: the printer print.printername names in the "devices"
+ * section of WIN.INI (driver and port split at the first comma), else the printer the grid keeps
+ * (printer_device, printer_driver, printer_port), else the system's default printer; the port is
+ * print.filename when one is set. Opened through the print device; null when there is none. */
+HDC rfCreatePrinterDC(RF_INSTANCE* grid);
+/* The four device margins (page_origin_x, page_origin_y, page_margin_right, page_margin_bottom)
+ * for the printable size, less the unprintable border; 0 with creation style 0x100. */
+void rfPrintMargins(RF_INSTANCE* grid, HDC dc, int height, int width);
+/* The page ranges of print.page.range as (first, last) pairs into pairs (room for one pair per
+ * character of the text), their count in *count; 1 when the whole text was valid, else 0 (the
+ * ranges read before the fault stay). */
+int rfParsePageRange(RF_INSTANCE* grid, int32_t* pairs, int* count);
+/* Prints the grid: 0 printed, -1 refused, failed or cancelled; a rich-text grid answers its
+ * printer device context. A job that runs (in any grid of the process) refuses another. */
+long rfPrintJob(RF_INSTANCE* grid, int show_dialog, HDC caller);
+/* 1 when a job runs (it stops at its next check), -1 otherwise. */
+long rfPrintCancelRequest(RF_INSTANCE* grid);
+
+QW_EXTERN_C_BEGIN
+/* The grid API's print of an instance (0 without one). */
+long QWAPI rfPrintObject(RF_INSTANCE* grid, long show_dialog, HDC dc);
+/* The abort procedure of a job and the procedure of its modeless abort dialog. */
+BOOL QWAPI rfPrtAbortProc(HDC dc, int error);
+INT_PTR QWAPI rfPrtAbortDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
+#endif

@@ -1,0 +1,277 @@
+// The print job on the 600-dpi fake printer: the document's calls, the notifications, page ranges,
+// even and odd pages, a skipped page, copies, the abort dialog and its progress text,
+// cancellation, the refused second job, a grid destroyed while it prints, the margins and the
+// screen layout given back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/print_fake.h"
+
+namespace {
+
+// Rows of 20 pixels are 125 device pixels at 600 dpi: 12 rows on the fake's 1600-pixel page.
+std::string Rows(int count)
+{
+    std::string text =
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=a))\n"
+        "column(band=detail id=1 name=a x=0 y=0 width=60 height=18)\ndata(";
+    for (int i = 1; i <= count; ++i)
+        text += std::to_string(i) + " ";
+    return text + ")\n";
+}
+
+constexpr uint32_t kPrintEvents = 0x100 | 0x200 | 0x800; // 2323, 2324, 2325
+
+class PrintJob : public ::testing::Test {
+protected:
+    explicit PrintJob(int rows = 60) : syntax_(Rows(rows)), grid_(host_, syntax_.c_str(), WS_CHILD | WS_VISIBLE, 300, 200)
+    {
+        RF_INSTANCE* g = grid_.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        rfSetEventFlags(grid_.window(), kPrintEvents, 0, nullptr);
+    }
+    RF_INSTANCE* g() const { return grid_.instance(); }
+    void Modify(const char* statement)
+    {
+        char* error = rfModify(grid_.window(), statement);
+        EXPECT_EQ(error, nullptr) << statement << ": " << error;
+        rfStgFree(grid_.window(), error);
+    }
+    // The document's calls, without the queries and the device context's opening and closing.
+    std::vector<std::string> Document() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& c : printer_.Calls())
+            if (c.rfind("query", 0) != 0 && c != "rule")
+                calls.push_back(c);
+        return calls;
+    }
+    // The pages announced by 2324, in order.
+    std::vector<int> Pages() const
+    {
+        std::vector<int> pages;
+        for (const auto& n : host_.Notifications())
+            if (n.code == 2324)
+                pages.push_back(static_cast<int>(n.args[0]));
+        return pages;
+    }
+    qwt::PrintFake printer_;
+    qwt::GridHost host_;
+    std::string syntax_;
+    qwt::GridWindow grid_;
+};
+
+TEST_F(PrintJob, FivePagesMakeOneDocumentAndTheHostHearsOfThem)
+{
+    host_.Clear();
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    std::vector<std::string> expected{"open Fake600", "startDoc Rowframe"};
+    for (int i = 0; i < 5; ++i) {
+        expected.push_back("startPage");
+        expected.push_back("endPage");
+    }
+    expected.push_back("endDoc");
+    expected.push_back("close");
+    EXPECT_EQ(Document(), expected);
+    std::vector<int> codes;
+    for (int code : host_.Codes())
+        if (code >= 2323 && code <= 2325)
+            codes.push_back(code);
+    EXPECT_EQ(codes, (std::vector<int>{2323, 2324, 2324, 2324, 2324, 2324, 2325}));
+    const auto& n = host_.Notifications();
+    auto first = std::find_if(n.begin(), n.end(), [](const qwt::Notification& x) { return x.code == 2323; });
+    ASSERT_NE(first, n.end());
+    EXPECT_EQ(first->args[0], 5u);
+    EXPECT_EQ(n.back().code, 2325);
+    EXPECT_EQ(n.back().args[0], 5u);
+    EXPECT_EQ(Pages(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(PrintJob, ADocumentNameIsCutTo31Characters)
+{
+    Modify("rowframe.print.documentname='0123456789012345678901234567890123456789'");
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    ASSERT_GE(Document().size(), 2u);
+    EXPECT_EQ(Document()[1], "startDoc 0123456789012345678901234567890");
+}
+
+class PrintTenPages : public PrintJob {
+protected:
+    PrintTenPages() : PrintJob(120) {}
+};
+
+TEST_F(PrintTenPages, PageRangesAndEvenOrOddPages)
+{
+    const struct {
+        const char* range;
+        int include;
+        std::vector<int> pages;
+    } cases[] = {
+        {"2,5,8-10", 0, {2, 5, 8, 9, 10}},
+        {"3-", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"2,5-3", 0, {2}},
+        {"1-2;4", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"1-4", 1, {2, 4}},
+        {"1-4", 2, {1, 3}},
+    };
+    for (const auto& k : cases) {
+        Modify((std::string("rowframe.print.page.range='") + k.range + "'").c_str());
+        Modify(("rowframe.print.page.rangeinclude=" + std::to_string(k.include)).c_str());
+        host_.Clear();
+        EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0) << k.range;
+        EXPECT_EQ(Pages(), k.pages) << k.range << " / " << k.include;
+    }
+}
+
+TEST_F(PrintJob, TheHostSkipsAPageAndCollatedCopiesPrintInFull)
+{
+    HWND window = grid_.window();
+    std::vector<std::string> texts;
+    host_.OnNotify(2324, [&](HWND grid) {
+        const uint32_t* args = rfGetNotifyArgs(grid, nullptr);
+        if (args[0] == 2)
+            rfSetRC(grid, 1, nullptr);
+        HWND dialog = FindWindowA(nullptr, "Print: Fake600 on FAKE:");
+        char text[128] = {};
+        if (dialog)
+            GetDlgItemTextA(dialog, 134, text, sizeof text);
+        texts.push_back(text);
+    });
+    EXPECT_EQ(rfPrintJob(g(), 1, nullptr), 0);
+    int started = 0;
+    for (const std::string& c : Document())
+        started += c == "startPage";
+    EXPECT_EQ(started, 4) << "page 2 is left out";
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "Preparing page 1 of 5.");
+    EXPECT_EQ(texts[1], "Preparing page 2 of 5.") << "while page 2 is asked for";
+    EXPECT_EQ(texts[4], "Preparing page 5 of 5.") << "the full count, although page 2 was left out";
+    EXPECT_EQ(FindWindowA(nullptr, "Print: Fake600 on FAKE:"), nullptr) << "the dialog is gone";
+    EXPECT_TRUE(IsWindowEnabled(window));
+
+    host_.OnNotify(2324, [](HWND) {});
+    Modify("rowframe.print.copies=3 rowframe.print.collate=yes");
+    host_.Clear();
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(Pages().size(), 15u) << "three full passes";
+}
+
+TEST_F(PrintJob, CancelFromTheHostAbortsTheDocument)
+{
+    EXPECT_EQ(rfPrintCancelRequest(g()), -1) << "no job runs";
+    long during = 0;
+    host_.OnNotify(2324, [&](HWND) { during = rfPrintCancelRequest(g()); });
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), -1);
+    EXPECT_EQ(during, 1);
+    const auto calls = Document();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "abortDoc"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "endDoc"), calls.end());
+    EXPECT_EQ(rfPrintCancelRequest(g()), -1);
+}
+
+TEST_F(PrintJob, ASecondJobIsRefusedWhileOneRuns)
+{
+    long inner = 0;
+    host_.OnNotify(2324, [&](HWND) {
+        if (!inner)
+            inner = rfPrintJob(g(), 0, nullptr);
+    });
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(inner, -1);
+    EXPECT_EQ(Pages().size(), 5u) << "the first job printed every page";
+}
+
+TEST_F(PrintJob, TheScreenLayoutComesBack)
+{
+    rfOnVScroll(g(), 0, 0, SB_LINEDOWN);
+    const int32_t y = g()->vscroll_y, height = g()->detail_area_height;
+    ASSERT_GT(y, 0);
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(g()->vscroll_y, y);
+    EXPECT_EQ(g()->detail_area_height, height);
+    EXPECT_EQ(g()->view_flags & RF_VIEW_PRINTING, 0u);
+    EXPECT_EQ(g()->device_dpi_y, g()->screen_dpi_y);
+    EXPECT_EQ(g()->page_origin_x, 0);
+    EXPECT_EQ(g()->print_page, 0);
+}
+
+TEST(PrintJobGone, AGridDestroyedWhilePrintingEndsTheJobAndAnotherPrints)
+{
+    qwt::PrintFake printer;
+    qwt::GridHost host;
+    const std::string syntax = Rows(60);
+    {
+        qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        rfSetEventFlags(grid.window(), kPrintEvents, 0, nullptr);
+        host.OnNotify(2324, [](HWND window) { DestroyWindow(window); });
+        EXPECT_EQ(SendMessageA(grid.window(), 0x517, 1, 0), -1) << "the print message";
+        EXPECT_FALSE(grid.alive());
+    }
+    const auto& calls = printer.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "abortDoc"), calls.end());
+    EXPECT_EQ(calls.back(), "close");
+    EXPECT_EQ(FindWindowA(nullptr, "Print: Fake600 on FAKE:"), nullptr);
+
+    host.OnNotify(2324, [](HWND) {});
+    qwt::GridWindow second(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = second.instance();
+    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+    EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+}
+
+TEST(PrintMargins, DeviceMarginsFromThePrintSettings)
+{
+    qwt::PrintFake printer;
+    qwt::GridHost host;
+    const std::string syntax =
+        "release 9;\nrowframe(units=2)\ndetail(height=200)\ntable(column=(type=long name=a))\ndata(1)\n";
+    qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grid.instance();
+    HDC dc = rfPrintDevice()->openPrinterDC("Fake600", "winspool", "FAKE:", nullptr);
+    g->view_flags |= RF_VIEW_PRINTING;
+    g->device_dpi_x = g->device_dpi_y = 600;
+    const struct {
+        int32_t left, right, top, bottom;
+        int origin_x, margin_right, origin_y, margin_bottom;
+    } cases[] = {
+        {1000, 500, 250, 0, 600, 300, 150, 0},
+        {500, -1000, 0, 0, 300, 1200 - 300 - 600, 0, 0}, // a negative right margin is the print area
+        {1000, 1000, 0, 0, 0, 0, 0, 0},                  // margins that reach the width: none
+    };
+    for (const auto& k : cases) {
+        g->print_margin_left = k.left;
+        g->print_margin_right = k.right;
+        g->print_margin_top = k.top;
+        g->print_margin_bottom = k.bottom;
+        rfPrintMargins(g, dc, 1600, 1200);
+        EXPECT_EQ(g->page_origin_x, k.origin_x) << k.left;
+        EXPECT_EQ(g->page_margin_right, k.margin_right) << k.right;
+        EXPECT_EQ(g->page_origin_y, k.origin_y) << k.top;
+        EXPECT_EQ(g->page_margin_bottom, k.margin_bottom) << k.bottom;
+    }
+    g->style_flags |= 0x100;
+    g->print_margin_left = 1000;
+    rfPrintMargins(g, dc, 1600, 1200);
+    EXPECT_EQ(g->page_origin_x, 0) << "creation style 0x100 keeps them 0";
+    g->style_flags &= ~0x100u;
+    g->view_flags &= ~RF_VIEW_PRINTING;
+    g->device_dpi_x = g->screen_dpi_x;
+    g->device_dpi_y = g->screen_dpi_y;
+    g->page_origin_x = g->page_origin_y = g->page_margin_right = g->page_margin_bottom = 0;
+    rfPrintDevice()->closeDC(dc);
+}
+
+} // namespace
