@@ -130,6 +130,9 @@ extern "C" void QWAPI FN_Uninit(obthis* s)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec)
         return;
+    // the Idle timer's table entry must not outlive the session
+    if (rec->idle_armed)
+        FN_IdleArm(s, 0);
     forget_private_messages(s);
     g_lock.enter();
     if (g_uses > 0 && --g_uses == 0)
