@@ -207,15 +207,22 @@ bool place(TabControl& c, Reason reason, int depth, int cross, int back_start, R
     return true;
 }
 
+// The tooltip tool of tab i: the control's window and the tab's index.
+TOOLINFOA tool_of(const TabControl& c, int i)
+{
+    TOOLINFOA tool{};
+    tool.cbSize = kTooltipInfoSize;
+    tool.hwnd = c.window;
+    tool.uId = static_cast<UINT_PTR>(i);
+    return tool;
+}
+
 void add_tools(const TabControl& c)
 {
     if (!c.tooltip || !(c.flags & (TCS_TOOLTIPS | QWTCS_TOOLTIPS)))
         return;
     for (int i = 0; i < c.count; ++i) {
-        TOOLINFOA tool{};
-        tool.cbSize = kTooltipInfoSize;
-        tool.hwnd = c.window;
-        tool.uId = static_cast<UINT_PTR>(i);
+        TOOLINFOA tool = tool_of(c, i);
         tool.rect = c.items[i]->rect;
         tool.lpszText = LPSTR_TEXTCALLBACKA;
         SendMessageA(c.tooltip, kTtmAddTool, 0, reinterpret_cast<LPARAM>(&tool));
@@ -234,10 +241,7 @@ void remove_tools(const TabControl& c)
     if (!c.tooltip)
         return;
     for (int i = 0; i < c.count; ++i) {
-        TOOLINFOA tool{};
-        tool.cbSize = kTooltipInfoSize;
-        tool.hwnd = c.window;
-        tool.uId = static_cast<UINT_PTR>(i);
+        TOOLINFOA tool = tool_of(c, i);
         SendMessageA(c.tooltip, kTtmDelTool, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
