@@ -4,6 +4,9 @@
 #define QW_OLE_OLE_H
 
 #include <windows.h>
+#include <ole2.h>
+
+#include <stdint.h>
 
 #include "foundation/qwapi.h"
 
@@ -16,9 +19,87 @@ int QWAPI QWROI_ProcessAttach(HINSTANCE module);
 void QWAPI QWROI_ProcessDetach(void);
 /* Makes sure OLE is initialised for the calling thread. */
 void QWAPI QWROI_Init(void);
+/* The calling thread's OLE controls are ended (a session's end). */
+void QWAPI QWROI_Term(void);
 
-/* The answer of the control entries for a null or unknown control. */
-#define QWROI_NO_CONTROL (-4008)
+/* ---- Control objects: results. A packed result holds an internal code in its high half and a
+ * script result code in its low half (0xFFF7 for any failure); 0 is success. */
+#define QWROI_NO_CONTROL (-4008)          /* a null or unknown control */
+#define QWROI_NO_BLOB (-4074)             /* a null blob or output address */
+#define QWROI_NO_RUNTIME (-4004)          /* the thread has no OLE runtime record */
+#define QWROI_CANNOT_DEACTIVATE (-4149)   /* the object cannot leave in-place activation now */
+#define QWROI_PACK(code, low) ((int)(((uint32_t)(code) << 16) | ((uint32_t)(low) & 0xFFFFu)))
+#define QWROI_FAILED 0xFFF7
+
+/* Site flags: what a control site writes into the last argument of its operations 4 to 59. */
+#define QWROI_SITE_HANDLED 0
+#define QWROI_SITE_NOT_HANDLED 1
+
+#pragma pack(push, 1)
+/* A notification callback of a control: record word 0 is the code, words 2 on receive the answer
+ * (a window, a rectangle, a flag); the result 1 means not handled or refused. */
+typedef int(QWAPI* QWROI_NOTIFY_CALLBACK)(int32_t* record, void* context);
+/* Words of a notification record. */
+#define QWROI_NOTIFY_WORDS 8
+
+#ifdef __cplusplus
+struct IROIControlSite;
+#else
+typedef struct IROIControlSite IROIControlSite;
+#endif
+
+/* The creation record of a control (280 bytes). */
+typedef struct QWROIINITINFO {
+    int32_t unused;
+    char display_name[128];
+    char container_name[128];
+    QWROI_NOTIFY_CALLBACK callback;
+    void* context;
+    void* session;
+    void** instance;              /* null for grid objects */
+    struct IROIControlSite* site;
+} QWROIINITINFO;
+
+/* An activation (30 bytes): the kind (0 open, 1 show, 2 hide, 3 UI-activate, 5 discard undo
+ * state, 6 the verb given, 7 primary verb, 8 in-place deactivate), the verb of kind 6, the
+ * parent window, the position and the message that caused it (or null). */
+typedef struct QWROIACTIVATION {
+    int32_t kind;
+    int16_t verb;
+    HWND parent;
+    RECT rect;
+    MSG* message;
+} QWROIACTIVATION;
+
+/* An object made from a file (412 bytes); an empty file name asks the user. */
+#define QWROI_NAME_SIZE 129
+typedef struct QWROIINSERT {
+    HWND owner;
+    int32_t link;
+    char file_name[QWROI_NAME_SIZE];
+    char item_name[QWROI_NAME_SIZE];
+    void* storage;
+    char member_name[QWROI_NAME_SIZE];
+    int32_t hidden_pages;
+    int32_t as_content;           /* out */
+    int32_t help;
+    uint8_t reserved;
+} QWROIINSERT;
+
+/* A new object of a class named by its programmatic identifier (262 bytes). */
+typedef struct QWROIINSERTCLASS {
+    char prog_id[QWROI_NAME_SIZE];
+    void* storage;
+    char member_name[QWROI_NAME_SIZE];
+} QWROIINSERTCLASS;
+
+/* The object's data as a compound-file image in locked global memory. */
+typedef struct QWROIBINARY {
+    void* data;
+    uint32_t size;
+    HGLOBAL memory;
+} QWROIBINARY;
+
 /* What a control draws its presentation into: seven words, the device context, the rectangle and
  * the window (twice) it is shown for. */
 typedef struct QWROI_DRAW_RECORD {
@@ -27,11 +108,118 @@ typedef struct QWROI_DRAW_RECORD {
     HWND window;
     HWND window_again;
 } QWROI_DRAW_RECORD;
-/* Whether the control holds data (*has_binary non-zero); 0, or QWROI_NO_CONTROL. */
-int QWAPI QWROI_ControlHasBinary(void* control, int* has_binary);
-/* Draws the control's presentation as the record says; 0, or QWROI_NO_CONTROL. */
-int QWAPI QWROI_ControlShow(void* control, const QWROI_DRAW_RECORD* record);
+#pragma pack(pop)
+
+/* ---- The control entries. Each is one row: its name (after QWROI_Control), its parameters and
+ * the names passed on. Every entry dispatches through the control table below. */
+#define QWROI_CONTROL_ENTRIES(X)                                                                      \
+    X(Create, (QWROIINITINFO * info, void** out), (info, out))                                         \
+    X(Destroy, (void* control), (control))                                                             \
+    X(SetIROIClientSite, (void* control, struct IROIControlSite* site), (control, site))               \
+    X(SetIsDropTarget, (void* control, int flag), (control, flag))                                     \
+    X(SetDisplayType, (void* control, int type), (control, type))                                      \
+    X(SetContentsAllowed, (void* control, int kinds), (control, kinds))                                \
+    X(SetLinkUpdateOptions, (void* control, int option), (control, option))                            \
+    X(Insert, (void* control, QWROIINSERT * record), (control, record))                                \
+    X(InsertClass, (void* control, QWROIINSERTCLASS * record), (control, record))                      \
+    X(Activate, (void* control, QWROIACTIVATION * record), (control, record))                          \
+    X(Clear, (void* control), (control))                                                               \
+    X(SetDisplayName, (void* control, const char* text), (control, text))                              \
+    X(SetBinary, (void* control, const void* blob), (control, blob))                                   \
+    X(GetBinary, (void* control, QWROIBINARY * record), (control, record))                             \
+    X(FreeBinary, (void* control, QWROIBINARY * record), (control, record))                            \
+    X(HasBinary, (void* control, int* has_binary), (control, has_binary))                              \
+    X(Show, (void* control, const QWROI_DRAW_RECORD* record), (control, record))                       \
+    X(sysGetOleIDataObject, (void* control, IDataObject** out), (control, out))                        \
+    X(SaveSameStorage, (void* control, int flag), (control, flag))                                     \
+    X(InPlaceDeactivate, (void* control), (control))                                                   \
+    X(InPlaceWindowActivated, (void* control, int activate, int flag), (control, activate, flag))      \
+    X(InPlaceResizeBorder, (void* control, int frame, RECT* rect), (control, frame, rect))             \
+    X(PointInIPWindow, (void* control, int x, int y), (control, x, y))                                 \
+    X(GetIsOCX, (void* control, int* out), (control, out))
+
+#define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
+QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)
+#undef QWROI_DECLARE_CONTROL_ENTRY
+
+/* The table the control entries dispatch through: the control object's own rows, which a test
+ * replaces by a control layer of its own. */
+#define QWROI_CONTROL_TABLE_ROW(name, params, args) int(QWAPI* name) params;
+typedef struct QWROI_CONTROL_TABLE {
+    QWROI_CONTROL_ENTRIES(QWROI_CONTROL_TABLE_ROW)
+} QWROI_CONTROL_TABLE;
+#undef QWROI_CONTROL_TABLE_ROW
+/* Puts rows in place (null: the built-in rows) and copies the previous ones into *previous when
+ * it is not null. A row left null answers QWROI_NO_CONTROL. */
+void QWAPI QWROI_ControlExchangeTable(const QWROI_CONTROL_TABLE* rows, QWROI_CONTROL_TABLE* previous);
 
 QW_EXTERN_C_END
+
+#ifdef __cplusplus
+/* The control-site callback interface: what a control asks of its host. Operations 4 to 59 take
+ * the site's flag address last: the site writes QWROI_SITE_HANDLED when it answered, anything
+ * else when it did not, and the control only looks at that word. */
+/* {296AC320-8D30-11D1-AC8C-0060088BB1AB}; in the header, so that no DLL imports it as data. */
+inline const IID IID_IROIControlSite = {
+    0x296AC320, 0x8D30, 0x11D1, {0xAC, 0x8C, 0x00, 0x60, 0x08, 0x8B, 0xB1, 0xAB}};
+struct IROIControlSite : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invalidate(int* flag) = 0;                               /* 4 */
+    virtual HRESULT STDMETHODCALLTYPE InPlaceDeactivated(int* flag) = 0;                       /* 5 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyDragEnter(int code, int* flag) = 0;                /* 6 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyDragWithin(int code, int* flag) = 0;               /* 7 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyDragLeave(int code, int* flag) = 0;                /* 8 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyViewChange(int code, int* flag) = 0;               /* 9 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyDataChange(int code, int* flag) = 0;               /* 10 */
+    virtual HRESULT STDMETHODCALLTYPE NotifySave(int code, int* flag) = 0;                     /* 11 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyRename(int code, int* flag) = 0;                   /* 12 */
+    virtual HRESULT STDMETHODCALLTYPE NotifyClose(int code, int* flag) = 0;                    /* 13 */
+    virtual HRESULT STDMETHODCALLTYPE SetCopyCursor(int* flag) = 0;                            /* 14 */
+    virtual HRESULT STDMETHODCALLTYPE SetMoveCursor(int* flag) = 0;                            /* 15 */
+    virtual HRESULT STDMETHODCALLTYPE SetLinkCursor(int* flag) = 0;                            /* 16 */
+    virtual HRESULT STDMETHODCALLTYPE RestoreCursor(int* flag) = 0;                            /* 17 */
+    virtual HRESULT STDMETHODCALLTYPE OnUIActivate(int* flag) = 0;                             /* 18 */
+    virtual HRESULT STDMETHODCALLTYPE OnUIDeactivate(int* flag) = 0;                           /* 19 */
+    virtual HRESULT STDMETHODCALLTYPE OnInPlaceKillFocus(int* flag) = 0;                       /* 20 */
+    virtual HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG* message, int command, int* flag) = 0; /* 21 */
+    virtual HRESULT STDMETHODCALLTYPE OnInPlaceActivate(int* flag) = 0;                        /* 22 */
+    virtual HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate(int* flag) = 0;                      /* 23 */
+    virtual HRESULT STDMETHODCALLTYPE DeactivateAndUndo(int* flag) = 0;                        /* 24 */
+    virtual HRESULT STDMETHODCALLTYPE DiscardUndoState(int* flag) = 0;                         /* 25 */
+    virtual HRESULT STDMETHODCALLTYPE Scroll(SIZE extent, int* flag) = 0;                      /* 26 */
+    virtual HRESULT STDMETHODCALLTYPE OnInPlaceSetFocus(int* flag) = 0;                        /* 27 */
+    virtual HRESULT STDMETHODCALLTYPE ContentsChanged(int* flag) = 0;                          /* 28 */
+    virtual HRESULT STDMETHODCALLTYPE NaturalRectChanged(RECT* rect, int* flag) = 0;           /* 29 */
+    virtual HRESULT STDMETHODCALLTYPE PosRectChanged(RECT* rect, int* flag) = 0;               /* 30 */
+    virtual HRESULT STDMETHODCALLTYPE ContentsCleared(int* flag) = 0;                          /* 31 */
+    virtual HRESULT STDMETHODCALLTYPE SetFrameBorder(RECT* widths, int* flag) = 0;             /* 32 */
+    virtual HRESULT STDMETHODCALLTYPE SetWindowBorder(RECT* widths, int* flag) = 0;            /* 33 */
+    virtual HRESULT STDMETHODCALLTYPE EnableModeless(int enable, int* flag) = 0;               /* 34 */
+    virtual HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text, int* flag) = 0;            /* 35 */
+    virtual HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(int enter, int* flag) = 0;          /* 36 */
+    virtual HRESULT STDMETHODCALLTYPE FrameRectangle(RECT* out, int* flag) = 0;                /* 37 */
+    virtual HRESULT STDMETHODCALLTYPE WindowRectangle(RECT* out, int* flag) = 0;               /* 38 */
+    virtual HRESULT STDMETHODCALLTYPE GetDoc(HWND* out, int* flag) = 0;                        /* 39 */
+    virtual HRESULT STDMETHODCALLTYPE Window(HWND* out, int* flag) = 0;                        /* 40 */
+    virtual HRESULT STDMETHODCALLTYPE FrameWindow(HWND* out, int* flag) = 0;                   /* 41 */
+    virtual HRESULT STDMETHODCALLTYPE IsMDI(int* out, int* flag) = 0;                          /* 42 */
+    virtual HRESULT STDMETHODCALLTYPE InPlaceAccelerators(HACCEL* out, int* count, int* flag) = 0; /* 43 */
+    virtual HRESULT STDMETHODCALLTYPE Rectangle(RECT* out, int* flag) = 0;                     /* 44 */
+    virtual HRESULT STDMETHODCALLTYPE ScrolledRectangle(RECT* out, int* flag) = 0;             /* 45 */
+    virtual HRESULT STDMETHODCALLTYPE ClippingRectangle(RECT* out, int* flag) = 0;             /* 46 */
+    virtual HRESULT STDMETHODCALLTYPE CheckFrameBorder(RECT* widths, int* flag) = 0;           /* 47 */
+    virtual HRESULT STDMETHODCALLTYPE CheckWindowBorder(RECT* widths, int* flag) = 0;          /* 48 */
+    virtual HRESULT STDMETHODCALLTYPE MenuGroupCount(int* out, int* flag) = 0;                 /* 49 */
+    virtual HRESULT STDMETHODCALLTYPE GetMenuGroups(void* entries, int* flag) = 0;             /* 50 */
+    virtual HRESULT STDMETHODCALLTYPE DesignFlagA(int* out, int* flag) = 0;                    /* 51 */
+    virtual HRESULT STDMETHODCALLTYPE DesignFlagB(int* out, int* flag) = 0;                    /* 52 */
+    virtual HRESULT STDMETHODCALLTYPE RunModeFlag(int* out, int* flag) = 0;                    /* 53 */
+    virtual HRESULT STDMETHODCALLTYPE IsDesignMode(int* out, int* flag) = 0;                   /* 54 */
+    virtual HRESULT STDMETHODCALLTYPE ForeColor(int* colour, int* flag) = 0;                   /* 55 */
+    virtual HRESULT STDMETHODCALLTYPE BackColor(int* colour, int* flag) = 0;                   /* 56 */
+    virtual HRESULT STDMETHODCALLTYPE Font(void** font, int* flag) = 0;                        /* 57 */
+    virtual HRESULT STDMETHODCALLTYPE TextAlignment(int* out, int* flag) = 0;                  /* 58 */
+    virtual HRESULT STDMETHODCALLTYPE UseDocumentWindow(int* out, int* flag) = 0;              /* 59 */
+};
+#endif
 
 #endif

@@ -11,3 +11,7 @@ extern "C" void QWAPI QWROI_Init(void)
     if (!initialised)
         initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
+
+// The session's OLE controls are ended with their owners; nothing is kept per thread beyond OLE
+// itself, which stays initialised until the thread ends.
+extern "C" void QWAPI QWROI_Term(void) {}
