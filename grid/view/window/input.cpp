@@ -35,6 +35,9 @@ constexpr uint32_t kEditLine = RF_EDIT_EDIT | RF_EDIT_EDITMASK;
 constexpr uint32_t kListEditable = 0x40000000u;
 constexpr uint32_t kGridEditable = 0x80000000u;
 constexpr int kNavigateToCell = 11;
+constexpr uint16_t kTrackRowHeight = 10;
+constexpr uint16_t kTrackFirstMargin = 11;
+constexpr uint16_t kTrackLastMargin = 14;
 
 RF_DEFINITION* def(RF_INSTANCE* g) { return g->definition; }
 bool alive(RF_INSTANCE* g, HWND window) { return rfIsInstance(g) && (!window || rfGridAlive(g, window)); }
@@ -203,29 +206,76 @@ bool moveFocusByClick(RF_INSTANCE* g, int x, int y, int32_t clicked)
     return true;
 }
 
+RF_REGION_LIST* regionsOf(RF_INSTANCE* g) { return static_cast<RF_REGION_LIST*>(g->region_list); }
+
+void capture(RF_INSTANCE* g)
+{
+    hideEditForDrag(g);
+    SetCapture(g->hwnd);
+    g->view_flags |= RF_VIEW_MOUSE_CAPTURE;
+}
+
+/* The drags of step 9: a column edge or heading made hot by the cursor's hit test, the split bar,
+ * a range selection. */
 void startDrag(RF_INSTANCE* g, int x, int y)
 {
-    if (g->region_list && rfGridLinesShown(g)) {
-        hideEditForDrag(g);
-        SetCapture(g->hwnd);
-        g->view_flags |= RF_VIEW_MOUSE_CAPTURE;
+    RF_REGION_LIST* list = regionsOf(g);
+    if (list && list->hot >= 0 && rfGridLinesShown(g)) {
+        capture(g);
+        list->dragging = 1;
+        list->last_x = -1;
         rfGridDragFeedback(g, x, 0);
     } else if (rfPointOnSplitBar(g, x, y)) {
-        hideEditForDrag(g);
-        SetCapture(g->hwnd);
-        g->view_flags |= RF_VIEW_MOUSE_CAPTURE | RF_VIEW_SPLIT_DRAG;
+        capture(g);
+        g->view_flags |= RF_VIEW_SPLIT_DRAG;
         g->split_tracker_x = -1;
         rfDrawSplitTracker(g, x, 0);
     } else if ((g->view_flags & RF_VIEW_RANGE_SELECT) && !g->track_object && rfSelectionBegin(g, x, y)) {
-        hideEditForDrag(g);
-        SetCapture(g->hwnd);
-        g->view_flags |= RF_VIEW_MOUSE_CAPTURE | RF_VIEW_SELECTION_DRAG;
+        capture(g);
+        g->view_flags |= RF_VIEW_SELECTION_DRAG;
     }
 }
 
+/* The drags of step 11, armed by the cursor's hit test: a row's bottom border, a preview margin,
+ * an object's border, corner or body. */
+void startArmedDrag(RF_INSTANCE* g, int x, int y)
+{
+    const uint16_t handle = g->track_handle;
+    if (handle == kTrackRowHeight) {
+        RF_GOB* object = nullptr;
+        int32_t row = -1;
+        RF_BAND* band = nullptr;
+        int16_t top = 0;
+        rfHitTest(g, x, y, &object, &row, &band, &top);
+        if (row < 0)
+            return;
+        capture(g);
+        rfTrackRowBegin(g, y, row);
+    } else if (handle >= kTrackFirstMargin && handle <= kTrackLastMargin) {
+        capture(g);
+        g->view_flags2 |= RF_VIEW2_MARGIN_DRAG;
+        rfPreviewMarginDragStart(g, x, y);
+    } else if (g->track_object && handle >= RF_TRACK_TOP && handle <= RF_TRACK_MOVE) {
+        RF_GOB* object = nullptr;
+        int32_t row = -1;
+        RF_BAND* band = nullptr;
+        int16_t top = 0;
+        rfHitTest(g, x, y, &object, &row, &band, &top);
+        capture(g);
+        rfTrackObjectBegin(g, x, y, row < 0 ? 0 : row);
+    }
+}
+
+/* Ends the drag under way, in the order column region, split bar, range selection, preview
+ * margin, row height, object. */
 void endDrags(RF_INSTANCE* g, int x, int y)
 {
-    if (g->view_flags & RF_VIEW_SPLIT_DRAG) {
+    RF_REGION_LIST* list = regionsOf(g);
+    if (list && list->dragging) {
+        list->dragging = 0;
+        rfGridDragFeedback(g, x, 1);
+        rfGridDragEnd(g);
+    } else if (g->view_flags & RF_VIEW_SPLIT_DRAG) {
         g->view_flags &= ~RF_VIEW_SPLIT_DRAG;
         rfDrawSplitTracker(g, x, 1);
         rfSetSplit(g, x);
@@ -235,9 +285,10 @@ void endDrags(RF_INSTANCE* g, int x, int y)
     } else if (g->view_flags2 & RF_VIEW2_MARGIN_DRAG) {
         g->view_flags2 &= ~RF_VIEW2_MARGIN_DRAG;
         rfPreviewMarginDragEnd(g, x, y);
-    } else if (g->region_list) {
-        rfGridDragFeedback(g, x, 1);
-        rfGridDragEnd(g);
+    } else if (g->track_handle == kTrackRowHeight) {
+        rfTrackRowEnd(g, y);
+    } else if (g->track_record) {
+        rfTrackObjectEnd(g);
     }
 }
 
@@ -381,11 +432,15 @@ LRESULT rfOnLButtonDown(RF_INSTANCE* g, int x, int y)
     /* 10. */
     if (!(g->view_flags & RF_VIEW_SELECTION_DRAG) && g->pressed_object)
         rfSelectionClear(g);
-    /* 11. list tracking */
-    if ((g->style_flags & kStyleListTracking) && GetCapture() != window) {
-        SetCapture(window);
-        g->view_flags |= RF_VIEW_MOUSE_CAPTURE;
-        g->autoscroll_timer = static_cast<uint16_t>(SetTimer(window, kAutoScrollTimer, kAutoScrollMs, nullptr));
+    /* 11. list tracking, else an armed drag */
+    if (GetCapture() != window) {
+        if (g->style_flags & kStyleListTracking) {
+            SetCapture(window);
+            g->view_flags |= RF_VIEW_MOUSE_CAPTURE;
+            g->autoscroll_timer = static_cast<uint16_t>(SetTimer(window, kAutoScrollTimer, kAutoScrollMs, nullptr));
+        } else if (g->track_handle) {
+            startArmedDrag(g, x, y);
+        }
     }
     return answer;
 }
@@ -411,9 +466,11 @@ LRESULT rfOnLButtonUp(RF_INSTANCE* g, int x, int y)
         g->pressed_object = nullptr;
         if (over && (!preview(g) || (g->view_flags3 & RF_VIEW3_PREVIEW_BUTTONS))) {
             g->eval_row = row;
+            g->click_row = row; /* the action reads the clicked row 0-based */
             rfButtonAction(g, pressed);
             if (!alive(g, window))
                 return 0;
+            forgetClick(g);
         } else {
             g->click_row = -1;
         }
@@ -467,8 +524,10 @@ LRESULT rfOnMouseMove(RF_INSTANCE* g, LPARAM lparam, WPARAM wparam)
     /* 1. a lost button-up */
     if (!(wparam & MK_LBUTTON) && GetCapture() == window && window) {
         ReleaseCapture();
-        if (g->region_list && (g->view_flags & RF_VIEW_MOUSE_CAPTURE))
+        if (RF_REGION_LIST* list = regionsOf(g); list && list->dragging) {
+            list->dragging = 0;
             rfGridDragEnd(g);
+        }
         g->view_flags &= ~(RF_VIEW_MOUSE_CAPTURE | RF_VIEW_SPLIT_DRAG | RF_VIEW_SELECTION_DRAG);
         g->view_flags2 &= ~RF_VIEW2_MARGIN_DRAG;
         g->track_handle = 0;
@@ -508,8 +567,14 @@ LRESULT rfOnMouseMove(RF_INSTANCE* g, LPARAM lparam, WPARAM wparam)
             g->click_row = 0;
             g->click_object = nullptr;
         }
-    } else if (g->region_list && (g->view_flags & RF_VIEW_MOUSE_CAPTURE) && GetCapture() == window) {
-        rfGridDragFeedback(g, x, 0);
+    } else if (GetCapture() == window && (g->view_flags & RF_VIEW_MOUSE_CAPTURE)) {
+        RF_REGION_LIST* list = regionsOf(g);
+        if (list && list->dragging)
+            rfGridDragFeedback(g, x, 0);
+        else if (g->track_handle == kTrackRowHeight)
+            rfTrackRowMove(g, y);
+        else if (g->track_record && g->track_handle >= RF_TRACK_TOP && g->track_handle <= RF_TRACK_MOVE)
+            rfTrackObjectMove(g, x, y);
     }
     return answer;
 }
@@ -698,11 +763,16 @@ LRESULT rfOnSysChar(RF_INSTANCE* g, WPARAM character)
     /* 2. a button object */
     if (RF_GOB* button = rfForEachObject(g, &search, findMnemonic, RF_KIND_BUTTON)) {
         g->pressed_object = button;
-        g->pressed_row = d->current_row - 1;
+        g->pressed_row = d->current_row; /* 0-based, as a click's */
+        g->click_row = d->current_row;
         g->view_flags2 &= ~RF_VIEW2_LEFT_DOWN;
         rfButtonAction(g, button);
-        if (alive(g, window))
+        if (alive(g, window)) {
+            /* no press is held: a later release over the button must not run it again */
+            g->pressed_object = nullptr;
+            forgetClick(g);
             repaint(g);
+        }
         return 1;
     }
     return 0;
