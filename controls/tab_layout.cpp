@@ -312,8 +312,10 @@ void layout(TabControl& c, Reason reason)
     }
     if (c.flags & TCS_MULTILINE)
         fill_rows(c, available);
-    else if (total > available)
+    else if (total > available) {
         c.arrows_shown = TRUE;
+        ensure_arrow_theme(c);
+    }
     if (!c.arrows_shown) {
         c.first_visible = 0;
         adjust_lengths(c, available);

@@ -2,12 +2,18 @@
 // that suggest hidden rows, the display area's frame with its gap at the selected tab, each tab
 // (owner drawn, or filled and framed with the classic lines, its image and its rotated,
 // multi-line text, embossed when disabled, with the focus rectangle) and the scroll arrows.
-// Relies on: the control records of tabctrl.h, the image list, the foundation's 3D edges.
+// With the tab theme the frames and tabs are theme parts (the theme draws top tabs only: the other
+// sides are turned from a top tab through world transforms), and with the arrow theme the arrows
+// are spin parts.
+// Relies on: the control records of tabctrl.h, the image list, the foundation's 3D edges, the
+// theme part wrappers.
 #include <windows.h>
 
 #include <algorithm>
 
 #include "controls/tabctrl.h"
+#include "controls/theme/theme.h"
+#include "controls/theme_parts.h"
 #include "foundation/foundation.h"
 
 namespace qw::controls {
@@ -15,6 +21,13 @@ namespace {
 
 constexpr DWORD kMaskedBrush = 0x00B8074A;  // the brush where the mask is black, the target elsewhere
 constexpr UINT kBandEdge = 5;               // raised outer and inner
+constexpr int kDirectZoom = 100;
+// Tab theme parts and states.
+constexpr int kTabItem = 1, kTabLeftEdge = 2, kTabRightEdge = 3, kTabBothEdges = 4;
+constexpr int kStateNormal = 1, kStateHot = 2, kStateSelected = 3, kStateDisabled = 4, kStateFocused = 5;
+// Spin states of the arrows.
+constexpr int kArrowNormal = 1, kArrowHot = 2, kArrowPressed = 3, kArrowDisabled = 4;
+static_assert(kTabItem == 1 && kArrowNormal == 1);
 
 enum Shape { kLeft, kTop, kRight, kBottom };
 enum Pen { kHighlight, kLight, kDark, kShadow, kPens };
@@ -320,9 +333,47 @@ void draw_content(const TabControl& c, int index, HDC dc, bool selected, COLORRE
     SetTextColor(dc, old);
 }
 
-void draw_tab(const TabControl& c, int index, HDC dc, const Pens& pens, bool selected, bool focused)
+// Draws the tab's theme part into the fill rectangle, turned for the left, right and bottom sides.
+void draw_themed_tab(const TabControl& c, const TabItem& t, HDC dc, Shape shape, const RECT& fill)
+{
+    const TurnedShape ts = turned_shape(shape, fill);
+    if (shape == kTop) {
+        c.tab_theme->DrawBackground(dc, c.theme_part, c.theme_state, &ts.top, &ts.top, QW_THEME_NO_FILL, kDirectZoom);
+        return;
+    }
+    HBRUSH backdrop = CreateSolidBrush(t.backdrop);
+    HDC drawn_dc = CreateCompatibleDC(dc);
+    HBITMAP drawn = CreateCompatibleBitmap(dc, ts.drawn.cx, ts.drawn.cy);
+    HGDIOBJ old_drawn = SelectObject(drawn_dc, drawn);
+    const RECT drawn_rect{0, 0, ts.drawn.cx, ts.drawn.cy};
+    FillRect(drawn_dc, &drawn_rect, backdrop);
+    c.tab_theme->DrawBackground(drawn_dc, c.theme_part, c.theme_state, &ts.top, &ts.top, QW_THEME_NO_FILL,
+                                kDirectZoom);
+    HDC turned_dc = CreateCompatibleDC(dc);
+    HBITMAP turned = CreateCompatibleBitmap(dc, ts.turned.cx, ts.turned.cy);
+    HGDIOBJ old_turned = SelectObject(turned_dc, turned);
+    const RECT turned_rect{0, 0, ts.turned.cx, ts.turned.cy};
+    FillRect(turned_dc, &turned_rect, backdrop);
+    const int old_mode = SetGraphicsMode(turned_dc, GM_ADVANCED);
+    SetWorldTransform(turned_dc, &ts.turn);
+    BitBlt(turned_dc, 0, 0, ts.drawn.cx, ts.drawn.cy, drawn_dc, 0, 0, SRCCOPY);
+    ModifyWorldTransform(turned_dc, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(turned_dc, old_mode);
+    BitBlt(dc, ts.target.x, ts.target.y, ts.turned.cx, ts.turned.cy, turned_dc, 0, 0, SRCCOPY);
+    SelectObject(turned_dc, old_turned);
+    DeleteObject(turned);
+    DeleteDC(turned_dc);
+    SelectObject(drawn_dc, old_drawn);
+    DeleteObject(drawn);
+    DeleteDC(drawn_dc);
+    DeleteObject(backdrop);
+}
+
+void draw_tab(TabControl& c, int index, HDC dc, const Pens& pens, bool selected, bool focused)
 {
     const TabItem& t = *c.items[index];
+    if (c.tab_theme)
+        tab_theme_part(c, index, selected, focused, &c.theme_part, &c.theme_state);
     const Shape shape = shape_of(c, index);
     const RECT fill = fill_rect(shape, selected, t.rect);
     const COLORREF tab_colour = t.tab_colour_set ? t.tab_colour : c.tab_colour;
@@ -344,7 +395,10 @@ void draw_tab(const TabControl& c, int index, HDC dc, const Pens& pens, bool sel
         FillRect(dc, &fill, brush);
         DeleteObject(brush);
     }
-    draw_tab_lines(dc, pens, shape, selected, t.rect);
+    if (c.tab_theme)
+        draw_themed_tab(c, t, dc, shape, fill);
+    else
+        draw_tab_lines(dc, pens, shape, selected, t.rect);
     if (!owner)
         draw_content(c, index, dc, selected, tab_colour);
     if (focused) {
@@ -367,6 +421,14 @@ void draw_frame(const TabControl& c, HDC dc, const Pens& pens)
         f.right -= c.margins.right - 2;
     if (p == 3 || p == 5)
         f.bottom -= c.margins.bottom - 2;
+    if (c.tab_theme) {
+        if (p == 2 || p == 4)
+            f.right += 2;
+        if (p == 3 || p == 5)
+            f.bottom += 2;
+        ThemeTab_DrawBodyAndPane(c.tab_theme, dc, &f);
+        return;
+    }
     const bool far_selected = (c.flags & QWTCS_SELECTEDFAR) != 0;
     Shape gap_edge = kTop;
     switch (p) {
@@ -419,7 +481,7 @@ void draw_frame(const TabControl& c, HDC dc, const Pens& pens)
 // Raised bands beside the display area, one per hidden row.
 void draw_bands(const TabControl& c, HDC dc)
 {
-    if (c.rows <= 1)
+    if (c.rows <= 1 || c.tab_theme)
         return;
     const RECT& cl = c.client;
     const int p = c.position;
@@ -456,11 +518,27 @@ void draw_arrows(const TabControl& c, HDC dc, const RECT& paint)
 {
     if (!c.arrows_shown)
         return;
-    auto one = [&](const RECT& r, HBITMAP normal, HBITMAP pressed, bool held) {
+    const bool vertical = vertical_strip(c.position);
+    const bool disabled = !IsWindowEnabled(c.window);
+    auto themed = [&](const RECT& r, bool forward, bool held) {
+        const int state = disabled ? kArrowDisabled
+                          : held && c.arrow_pressed ? kArrowPressed
+                          : c.hot_arrow == (forward ? kForwardArrowHit : kBackArrowHit) ? kArrowHot
+                                                                                        : kArrowNormal;
+        if (forward)
+            (vertical ? ThemeSpin_DrawDown : ThemeSpin_DrawUpHorz)(c.arrow_theme, dc, state, &r);
+        else
+            (vertical ? ThemeSpin_DrawUp : ThemeSpin_DrawDownHorz)(c.arrow_theme, dc, state, &r);
+    };
+    auto one = [&](const RECT& r, bool forward, bool held) {
         RECT meet;
         if (!IntersectRect(&meet, &r, &paint))
             return;
-        HBITMAP b = held && c.arrow_pressed ? pressed : normal;
+        if (c.arrow_theme) {
+            themed(r, forward, held);
+            return;
+        }
+        HBITMAP b = c.arrows[(forward ? 0 : 2) + (held && c.arrow_pressed ? 1 : 0)];
         BITMAP info{};
         if (!b || !GetObjectA(b, sizeof info, &info))
             return;
@@ -470,8 +548,8 @@ void draw_arrows(const TabControl& c, HDC dc, const RECT& paint)
         SelectObject(source, old);
         DeleteDC(source);
     };
-    one(c.forward_arrow, c.arrows[0], c.arrows[1], c.forward_held != 0);
-    one(c.back_arrow, c.arrows[2], c.arrows[3], c.back_held != 0);
+    one(c.forward_arrow, true, c.forward_held != 0);
+    one(c.back_arrow, false, c.back_held != 0);
 }
 
 bool meets(const RECT& a, const RECT& b)
@@ -480,7 +558,7 @@ bool meets(const RECT& a, const RECT& b)
     return IntersectRect(&meet, &a, &b) != 0;
 }
 
-void draw_tabs(const TabControl& c, HDC dc, const Pens& pens, const RECT& paint)
+void draw_tabs(TabControl& c, HDC dc, const Pens& pens, const RECT& paint)
 {
     LOGFONTA normal = c.normal_font, selected = c.selected_font;
     HFONT normal_font = shCreateFontIndirect(&normal);
@@ -524,6 +602,61 @@ void draw_tabs(const TabControl& c, HDC dc, const Pens& pens, const RECT& paint)
 }
 
 }  // namespace
+
+void tab_theme_part(const TabControl& c, int index, bool selected, bool focused, int* part, int* state)
+{
+    const TabItem& t = *c.items[index];
+    *part = kTabBothEdges;
+    if (selected) {
+        const bool vertical = vertical_strip(c.position);
+        const int start = vertical ? t.rect.top : t.rect.left, end = vertical ? t.rect.bottom : t.rect.right;
+        const int client_start = vertical ? c.client.top : c.client.left;
+        const int client_end = vertical ? c.client.bottom : c.client.right;
+        if (start == client_start + 2)
+            *part = kTabLeftEdge;
+        else if (end == client_end - 2)
+            *part = kTabRightEdge;
+    }
+    *state = t.disabled ? kStateDisabled
+             : selected ? kStateSelected
+             : index == c.hot_tab ? kStateHot
+             : focused ? kStateFocused
+                       : kStateNormal;
+}
+
+TurnedShape turned_shape(int shape, const RECT& f)
+{
+    const int w = f.right - f.left, h = f.bottom - f.top;
+    TurnedShape ts{};
+    switch (shape) {
+    case kLeft:
+        ts.drawn = {h + 4, w + 2};
+        ts.turn = XFORM{0, 1, 1, 0, 0, 0};  // x' = y, y' = x
+        ts.turned = {w + 2, h + 4};
+        ts.target = {f.left - 2, f.top - 2};
+        break;
+    case kRight:
+        ts.drawn = {h + 4, w + 2};
+        ts.turn = XFORM{0, 1, -1, 0, static_cast<FLOAT>(w + 2), 0};  // x' = (w + 2) - y, y' = x
+        ts.turned = {w + 2, h + 4};
+        ts.target = {f.left, f.top - 2};
+        break;
+    case kBottom:
+        ts.drawn = {w + 4, h + 2};
+        ts.turn = XFORM{1, 0, 0, -1, 0, static_cast<FLOAT>(h + 1)};  // x' = x, y' = (h + 1) - y
+        ts.turned = {w + 4, h + 2};
+        ts.target = {f.left - 2, f.top};
+        break;
+    default:
+        ts.top = {f.left - 2, f.top - 2, f.right + 2, f.bottom};
+        ts.drawn = ts.turned = {w + 4, h + 2};
+        ts.turn = XFORM{1, 0, 0, 1, 0, 0};
+        ts.target = {ts.top.left, ts.top.top};
+        return ts;
+    }
+    ts.top = {0, 0, ts.drawn.cx, ts.drawn.cy};
+    return ts;
+}
 
 COLORREF light_colour(HDC dc, COLORREF colour)
 {

@@ -16,6 +16,8 @@
 #include "controls/later_classes.h"
 #include "controls/list_text.h"
 #include "controls/testing.h"
+#include "controls/theme/theme.h"
+#include "controls/theme_parts.h"
 #include "foundation/foundation.h"
 
 namespace qw::controls {
@@ -55,8 +57,30 @@ bool selectable(const TabControl& c, int i) { return c.items[i]->visible && !c.i
 int x_of(LPARAM l) { return static_cast<short>(LOWORD(l)); }
 int y_of(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 
-// Themed drawing is not built: the classic look always runs, and with it no hot tracking.
-bool tab_theme_active(const TabControl&) { return false; }
+// Hot tracking and the themed look go with the tab theme helper.
+bool tab_theme_active(const TabControl& c) { return c.tab_theme != nullptr; }
+
+// A helper is kept only while themed drawing is in effect.
+template <class Part>
+void drop_unless_themed(Part*& part)
+{
+    if (part && !QWXPThemeHelp::IsThemed()) {
+        ThemePart_Destroy(part);
+        part = nullptr;
+    }
+}
+
+// WM_THEMECHANGED: an existing helper reopens its theme data, a missing one is made (whatever
+// the version said at creation), and either is dropped when themed drawing is off now.
+template <class Part>
+void renew(Part*& part, Part* (QWAPI* construct)(void*, HWND), HWND window)
+{
+    if (part)
+        part->OnMessage(WM_THEMECHANGED);
+    else
+        part = construct(nullptr, window);
+    drop_unless_themed(part);
+}
 
 // ---- notifications -------------------------------------------------------------------------------
 
@@ -583,6 +607,10 @@ TabControl* create(HWND window, const CREATESTRUCTA* cs)
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     c->themes_allowed = tab_themes_allowed(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
+    if (c->themes_allowed) {
+        c->tab_theme = ThemeTab_Construct(nullptr, window);
+        drop_unless_themed(c->tab_theme);
+    }
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(c));
     DWORD flags = static_cast<DWORD>(cs->style) & 0xFFFF;
     const auto param = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(cs->lpCreateParams));
@@ -605,6 +633,8 @@ void destroy(TabControl* c)
         QWImageList_Destroy(c->image_list);
     if (c->tooltip)
         DestroyWindow(c->tooltip);
+    ThemePart_Destroy(c->tab_theme);
+    ThemePart_Destroy(c->arrow_theme);
     QwHeap_free(c);
 }
 
@@ -665,6 +695,11 @@ LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
         c.hot_tab = -1;
         c.hot_arrow = 0;
         c.leave_tracking = FALSE;
+        return DefWindowProcA(w, message, wparam, lparam);
+    case WM_THEMECHANGED:
+        renew(c.tab_theme, ThemeTab_Construct, w);
+        if (c.arrows_shown)
+            renew(c.arrow_theme, ThemeSpin_Construct, w);
         return DefWindowProcA(w, message, wparam, lparam);
     case WM_SETFONT:
         c.font = reinterpret_cast<HFONT>(wparam);
@@ -812,6 +847,15 @@ LRESULT dispatch(TabControl& c, UINT message, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
+void ensure_arrow_theme(TabControl& c)
+{
+    if (!c.themes_allowed)
+        return;
+    if (!c.arrow_theme)
+        c.arrow_theme = ThemeSpin_Construct(nullptr, c.window);
+    drop_unless_themed(c.arrow_theme);
+}
+
 // NT 5.1 or later: the themed drawing of the tabs is possible there.
 bool tab_themes_allowed(DWORD platform, DWORD major, DWORD minor)
 {
@@ -823,6 +867,33 @@ POINT tab_padding(HWND window)
 {
     const TabControl* c = record_of(window);
     return c ? POINT{c->padding_along, c->padding_across} : POINT{0, 0};
+}
+
+TabThemeView tab_theme_view(HWND window)
+{
+    const TabControl* c = record_of(window);
+    if (!c)
+        return TabThemeView{};
+    return TabThemeView{c->tab_theme != nullptr, c->arrow_theme != nullptr, c->hot_tab, c->hot_arrow,
+                        c->leave_tracking != 0, c->theme_part, c->theme_state};
+}
+
+bool tab_theme_part_of(HWND window, int index, bool selected, bool focused, int* part, int* state)
+{
+    const TabControl* c = record_of(window);
+    if (!c || index < 0 || index >= c->count)
+        return false;
+    tab_theme_part(*c, index, selected, focused, part, state);
+    return true;
+}
+
+void tab_turned_shape(int shape, const RECT& fill, SIZE* drawn, XFORM* turn, SIZE* turned, POINT* target)
+{
+    const TurnedShape ts = turned_shape(shape, fill);
+    *drawn = ts.drawn;
+    *turn = ts.turn;
+    *turned = ts.turned;
+    *target = ts.target;
 }
 
 COLORREF tab_light_colour(HDC dc, COLORREF colour) { return light_colour(dc, colour); }

@@ -11,6 +11,9 @@
 
 #include "controls/controls.h"
 
+class ThemeTab;
+class ThemeSpin;
+
 namespace qw::controls {
 
 enum class Reason { general = 0, focus = 1, scrolling = 2, selection = 3 };
@@ -70,6 +73,9 @@ struct TabControl {
     QWImageList image_list;
     HWND tooltip;
     BOOL themes_allowed;
+    ThemeTab* tab_theme;    // while themed drawing is in effect
+    ThemeSpin* arrow_theme; // made while the arrows are shown
+    int theme_part, theme_state;
     int hot_tab;
     BOOL leave_tracking;
     UINT hot_arrow;
@@ -83,6 +89,11 @@ inline bool vertical_content(const TabControl& c)
     return vertical_strip(c.position) != ((c.flags & QWTCS_PERPENDICULAR) != 0);
 }
 inline int control_id(const TabControl& c) { return static_cast<SHORT>(GetWindowLongA(c.window, GWL_ID)); }
+
+/* ---- tabctrl.cpp ---- */
+/* Makes the arrow theme helper when themes are allowed and there is none, and drops it again
+ * when themed drawing is not in effect. */
+void ensure_arrow_theme(TabControl& c);
 
 /* ---- tab_layout.cpp ---- */
 /* Measures and places every tab, the arrows and the margins, and invalidates what the reason
@@ -99,6 +110,21 @@ void content_rects(const TabControl& c, int index, RECT* image, RECT* text);
 
 /* ---- tab_paint.cpp ---- */
 void paint(TabControl& c);
+/* The theme part and state of a tab (TABP_* and TIS_*), from its place, selection, hot and focus
+ * state; kept in the record while the tab is drawn. */
+void tab_theme_part(const TabControl& c, int index, bool selected, bool focused, int* part, int* state);
+/* How a themed tab of another side is made from a top tab: the size of the memory bitmap the
+ * theme draws into, the world transform that turns it, and where the turned copy goes, for the
+ * fill rectangle F. */
+struct TurnedShape {
+    SIZE drawn;      // the bitmap the theme draws the top tab into
+    XFORM turn;      // from the drawn bitmap into the turned one
+    SIZE turned;     // the turned bitmap
+    POINT target;    // the turned bitmap's place in the control
+    RECT top;        // where the theme draws the top tab (in the drawn bitmap, or directly)
+};
+/* 0 left, 1 top, 2 right, 3 bottom; the top shape is drawn directly into rect `top`. */
+TurnedShape turned_shape(int shape, const RECT& fill);
 /* The light and dark colours of a tab colour, as the device shows them. */
 COLORREF light_colour(HDC dc, COLORREF colour);
 COLORREF dark_colour(HDC dc, COLORREF colour);

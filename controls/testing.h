@@ -28,6 +28,21 @@ int live_own_image_lists();
 bool tab_themes_allowed(DWORD platform, DWORD major, DWORD minor);
 /* A tab control's paddings: x along the strip, y across it. */
 POINT tab_padding(HWND window);
+/* A tab control's theme state: its two theme helpers, the hot tab and arrow, whether leaving is
+ * tracked, and the theme part and state of the tab drawn last. */
+struct TabThemeView {
+    bool tab_theme, arrow_theme;
+    int hot_tab;
+    UINT hot_arrow;
+    bool leave_tracking;
+    int part, state;
+};
+TabThemeView tab_theme_view(HWND window);
+/* The theme part and state a tab control would draw a tab in (false for no such tab). */
+bool tab_theme_part_of(HWND window, int index, bool selected, bool focused, int* part, int* state);
+/* How a themed tab of shape 0 (left), 2 (right) or 3 (bottom) is turned from a top tab, for the
+ * fill rectangle: the drawn and turned bitmap sizes, the transform and the copy's place. */
+void tab_turned_shape(int shape, const RECT& fill, SIZE* drawn, XFORM* turn, SIZE* turned, POINT* target);
 /* The light and dark colours a tab control draws a disabled tab's content in, for a tab colour. */
 COLORREF tab_light_colour(HDC dc, COLORREF colour);
 COLORREF tab_dark_colour(HDC dc, COLORREF colour);

@@ -522,4 +522,29 @@ TEST_F(SheetKeys, MnemonicsArrowsReturnAndEscape)
     EXPECT_EQ(LOWORD(m.wParam), IDCANCEL);
 }
 
+// A control that wants Tab keeps it, and Ctrl+Tab still changes the page.
+LRESULT CALLBACK wants_tab_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return m == WM_GETDLGCODE ? DLGC_WANTTAB | DLGC_WANTCHARS : DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(SheetKeys, AControlThatWantsTabKeepsItWhileCtrlTabChangesThePage)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = wants_tab_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwSheetWantsTab";
+    RegisterClassA(&wc);
+    HWND editor = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 20, p,
+                                  reinterpret_cast<HMENU>(208), wc.hInstance, nullptr);
+    ASSERT_NE(editor, nullptr);
+    SetFocus(editor);
+    EXPECT_EQ(key(editor, WM_KEYDOWN, VK_TAB), 0) << "left to the control";
+    EXPECT_EQ(GetFocus(), editor);
+    EXPECT_EQ(current(), 0);
+    hold(VK_CONTROL, true);
+    EXPECT_EQ(key(editor, WM_KEYDOWN, VK_TAB), 1);
+    EXPECT_EQ(current(), 1);
+}
+
 }  // namespace

@@ -472,4 +472,62 @@ TEST_F(TabLayout, ASelectedAndAnUnselectedTopTabFollowTheClassicLines)
     ReleaseDC(tabs, dc);
 }
 
+// ---- themed shapes -------------------------------------------------------------------------------
+
+// The theme draws top tabs only; the other sides are turned from one. For the fill rectangle
+// (10, 20, 40, 100), w = 30 and h = 80: the outer edge of the drawn top tab (its first row) must
+// land on the tab's outer side, its open edge (last row) towards the display area.
+TEST(TabThemedShapes, TopTabsAreTurnedOntoTheirSides)
+{
+    struct Case {
+        int shape;
+        SIZE drawn, turned;
+        POINT target;
+        POINT outer_start, open_start;  // where drawn (0, 0) and (0, drawn height - 1) go
+    };
+    const Case cases[] = {
+        {0, {84, 32}, {32, 84}, {8, 18}, {0, 0}, {31, 0}},    // left: x' = y, y' = x
+        {2, {84, 32}, {32, 84}, {10, 18}, {32, 0}, {1, 0}},   // right: x' = 32 - y, y' = x
+        {3, {34, 82}, {34, 82}, {8, 20}, {0, 81}, {0, 0}},    // bottom: x' = x, y' = 81 - y
+    };
+    for (const Case& c : cases) {
+        SIZE drawn{}, turned{};
+        XFORM turn{};
+        POINT target{};
+        qw::controls::tab_turned_shape(c.shape, RECT{10, 20, 40, 100}, &drawn, &turn, &turned, &target);
+        auto map = [&](int x, int y) {
+            return POINT{static_cast<LONG>(turn.eM11 * x + turn.eM21 * y + turn.eDx),
+                         static_cast<LONG>(turn.eM12 * x + turn.eM22 * y + turn.eDy)};
+        };
+        EXPECT_EQ(drawn.cx, c.drawn.cx) << c.shape;
+        EXPECT_EQ(drawn.cy, c.drawn.cy) << c.shape;
+        EXPECT_EQ(turned.cx, c.turned.cx) << c.shape;
+        EXPECT_EQ(turned.cy, c.turned.cy) << c.shape;
+        EXPECT_EQ(target.x, c.target.x) << c.shape;
+        EXPECT_EQ(target.y, c.target.y) << c.shape;
+        const POINT outer = map(0, 0), open = map(0, drawn.cy - 1);
+        EXPECT_EQ(outer.x, c.outer_start.x) << c.shape;
+        EXPECT_EQ(outer.y, c.outer_start.y) << c.shape;
+        EXPECT_EQ(open.x, c.open_start.x) << c.shape;
+        EXPECT_EQ(open.y, c.open_start.y) << c.shape;
+    }
+}
+
+// This program has no manifest: no theme helper is kept, not even after a theme change, and the
+// mouse makes nothing hot.
+TEST_F(TabLayout, WithoutThemedDrawingNoHelperIsKept)
+{
+    make(0, 0, 150, 60);
+    add(78, 10);
+    add(88, 10);
+    add(98, 10);
+    send(WM_THEMECHANGED);
+    const auto view = qw::controls::tab_theme_view(tabs);
+    EXPECT_FALSE(view.tab_theme);
+    EXPECT_FALSE(view.arrow_theme);
+    send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 5));
+    EXPECT_EQ(qw::controls::tab_theme_view(tabs).hot_tab, -1);
+    EXPECT_FALSE(qw::controls::tab_theme_view(tabs).leave_tracking);
+}
+
 }  // namespace
