@@ -37,8 +37,11 @@ char* QWAPI rtdb_pop_string(obthis* s)
     OT_STACK_ENTRY* e = ot_stack_pop(s);
     if (ot_node_is_null(&e->node))
         return const_cast<char*>("");
+    // A char value or char array is converted into a new string of the session's storage, which
+    // the instruction releases after the statement; a conversion that failed answers null.
+    const bool converted = e->node.type == OT_TYPE_CHAR;
     char* text = ot_get_string_value(s, &e->node);
-    return text ? text : const_cast<char*>("");
+    return text || converted ? text : const_cast<char*>("");
 }
 
 QW_EXTERN_C_END

@@ -36,7 +36,8 @@ private:
 
 // The SQL text of PREPARE and EXECUTE IMMEDIATE, popped from the top of the stack. The
 // instructions have no free operand: a text made for the statement (a join, a call's result, a
-// conversion) is released after it, a variable's own text is left alone. The runtime copies the
+// conversion) is released after it, a variable's own text is left alone. A char value's text is
+// always a new string, converted by the runtime. The runtime copies the
 // text for the statement, so nothing refers to it afterwards.
 class SqlText {
 public:
@@ -45,12 +46,17 @@ public:
         const OT_STACK_ENTRY* e = ot_stack_top(s, 1);
         node_ = e->node;
         temporary_ = e->lvalue == OT_ENTRY_TEMPORARY && !ot_node_is_array(&node_) && node_.type == OT_TYPE_STRING;
-        text_ = db().rtdb_pop_string(s);
+        const bool converted = node_.type == OT_TYPE_CHAR && !ot_node_is_null(&node_);
+        char* text = db().rtdb_pop_string(s);
+        owned_ = converted ? text : nullptr;
+        text_ = text ? text : "";
     }
     ~SqlText()
     {
         if (temporary_)
             ot_free_val_ptr(s_, &node_);
+        if (owned_)
+            qwstg_fee(s_->storage, owned_);
     }
     SqlText(const SqlText&) = delete;
     SqlText& operator=(const SqlText&) = delete;
@@ -60,6 +66,7 @@ private:
     obthis* s_;
     OT_DATA_NODE node_;
     bool temporary_;
+    char* owned_;  // the string a char value was converted into
     const char* text_;
 };
 

@@ -4,7 +4,8 @@
  * raising answered. rtdb_pop_hostvars pops n value-stack entries into a new array of value nodes
  * (freed by the caller with qwstg_fee); rtdb_pop_string pops a string value or a constant-pool
  * string and answers its text, which the instruction releases after the statement when the entry
- * was a temporary (OT_ENTRY_TEMPORARY). An SQL instruction whose rows are missing ends the routine with
+ * was a temporary (OT_ENTRY_TEMPORARY); a char value or char array is answered as a new string,
+ * which the instruction always releases (null when the conversion failed). An SQL instruction whose rows are missing ends the routine with
  * the internal error 25010 and a trace line naming the opcode: no statement is skipped silently.
  * Part of the interpreter's front door (interpreter/interpreter.h); include that. */
 #ifndef QW_INTERPRETER_VALUES_SQL_HOOKS_H

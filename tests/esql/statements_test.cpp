@@ -313,12 +313,17 @@ TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
 {
     OB_RTINST* t = connected();
     Object* sa = staging();
+    OT_DATA_NODE chars{};
+    ot_create_chararray_from_string(s, "DELETE FROM c", &chars);
     qwt::Locals locals(s, {OT_DATA_NODE{reinterpret_cast<unsigned long>(qwstg_strdup(s.get()->storage, "DELETE FROM v", nullptr)),
-                                        OT_FLAGS_APART, OT_TYPE_STRING}});
+                                        OT_FLAGS_APART, OT_TYPE_STRING},
+                           chars, OT_DATA_NODE{'D', 0, OT_TYPE_CHAR}});
     const std::string join = "SM_PUSH_CONST_STRING string(DELETE FROM )\n SM_PUSH_CONST_STRING string(t)\n"
                              " SM_CAT_STRING\n SM_POP_POP\n";
     const std::string copy = "SM_PUSH_LOCAL_VAR 0\n SM_COPY_LVALUE_STRING 1\n";
     const std::string variable = "SM_PUSH_LOCAL_VAR 0\n";
+    const std::string char_array = "SM_PUSH_LOCAL_VAR 1\n";  // converted into a new string
+    const std::string one_char = "SM_PUSH_LOCAL_VAR 2\n";
     const std::string immediate = "SM_PUSH_CONST_REF " + ref_text(t) + "\n SM_DBEXECUTEIMMED\n";
     const std::string prepare = "SM_PUSH_CONST_REF " + ref_text(t) + "\n SM_DBPREPARE\n";
     const std::string staged = "SM_PUSH_CONST_REF " + ref_text(sa) + "\n ";
@@ -332,6 +337,9 @@ TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
         {"variable, immediate", variable + immediate, "DELETE FROM v"},
         {"joined, prepared", staged + join + prepare, "DELETE FROM t"},
         {"variable, prepared", staged + variable + prepare, "DELETE FROM v"},
+        {"char array, immediate", char_array + immediate, "DELETE FROM c"},
+        {"char array, prepared", staged + char_array + prepare, "DELETE FROM c"},
+        {"one char, immediate", one_char + immediate, "D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
