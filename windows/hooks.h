@@ -96,7 +96,11 @@ struct CTLDATA;
     /* builtins: FN_RowframeSetEventMask, the grid event mask of a grid control's class sent to its   \
      * grid instance when its window is made; empty: the engine raises only the notifications of its  \
      * base mask */                                                                                   \
-    X(optional, long, rowframe_set_event_mask, (obthis * s, CTLDATA * record, void* grid_instance))
+    X(optional, long, rowframe_set_event_mask, (obthis * s, CTLDATA * record, void* grid_instance))     \
+    /* builtins: FN_WindowChangeMenu (session, window record, menu object, replacing, position), the   \
+     * window's whole menu built again when a menu item stops being the default item; empty: the      \
+     * item keeps its default look until the menu is built again */                                   \
+    X(optional, long, window_change_menu, (obthis * s, CTLDATA * window, OB_RTINST * menu, long replacing, long position))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -258,6 +258,23 @@ void QWAPI FN_DrawObjResize(obthis* s, CTLDATA* record, long width, long height,
 long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
 /* The same after an item of an array field was assigned; always 1. */
 long QWAPI FN_FieldItemUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
+/* A control made again from its object for a property a live window cannot take: the new window
+ * in the old one's z-order place with its control id, items (with their data words and a list
+ * box's selection), a drop-down's shown text, an edit's text, a radio button's group words and the
+ * focus; the record keeps its address. 1, or 0 when the new window could not be made (the old one
+ * stays as it was). Multi-line edits and edit masks are made again in place (the old window first
+ * destroyed: 0 leaves the record without a window). */
+long QWAPI FN_CtlRebuild(obthis* s, CTLDATA* record);
+long QWAPI FN_CtlRebuildInPlace(obthis* s, CTLDATA* record);
+/* FN_CtlRebuild for a control window: its window afterwards, null when it has no record. */
+HWND QWAPI FN_CtlRecreate(obthis* s, HWND window);
+/* The window's tooltip window, made on first use and kept in its window record; null for a window
+ * without one. */
+HWND QWAPI FN_WndTooltipWindow(HWND window);
+/* A control's tool in its owner window's tooltip window brought into line with a tip text (added,
+ * changed, or taken away for an empty text), and a tool added; 1, or 0 without a tooltip window. */
+long QWAPI FN_CtlUpdateTip(CTLDATA* record, const char* text);
+long QWAPI FN_CtlAddTip(CTLDATA* record, const char* text);
 
 /* ---- owner draw ---- */
 /* WM_DRAWITEM of a control the layer draws: 1 when drawn, 0 to let Windows draw (a selection-only

@@ -160,6 +160,10 @@ void install_window_layer_rows()
     rows.rowframe_set_event_mask = [](obthis* s, CTLDATA* record, void* grid_instance) {
         return FN_RowframeSetEventMask(s, record, grid_instance);
     };
+    // builtins: a window's menu built again (a menu item no longer the default item)
+    rows.window_change_menu = [](obthis* s, CTLDATA* window, OB_RTINST* menu, long replacing, long position) {
+        return FN_WindowChangeMenu(s, window, menu, replacing, position);
+    };
     // builtins: the files a script left open, closed at the end of the run
     rows.close_files = [](obthis* s) { FN_FileCloseAll(s); };
     // database: a pipeline object's definition loaded when its name is assigned

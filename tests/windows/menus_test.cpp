@@ -533,4 +533,24 @@ TEST_F(MenuChange, ShowAndHideOfAnItemRebuildTheBar)
     EXPECT_EQ(text_at(GetMenu(w), 1), "&Edit");
 }
 
+// The default item: set, the item's state gains it in place; cleared, the window's whole menu is
+// built again through the builtins' row (the item no longer shows as the default).
+TEST_F(MenuChange, ADefaultItemIsMarkedInPlaceAndClearingItRebuildsTheMenu)
+{
+    HWND w = open_with_menu(test_bar());
+    HMENU bar = GetMenu(w);
+    HMENU edit = GetSubMenu(bar, 1);
+    set(made["Cut"], 7, 1);
+    FN_FieldUpdate(s, made["Cut"], 7, 0);
+    EXPECT_EQ(GetMenu(w), bar) << "marked in place";
+    EXPECT_NE(info_at(edit, 2).fState & MFS_DEFAULT, 0u);
+    set(made["Default"], 7, 0);
+    FN_FieldUpdate(s, made["Default"], 7, 0);
+    HMENU rebuilt = GetMenu(w);
+    EXPECT_NE(rebuilt, bar);
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_EQ(info_at(GetSubMenu(rebuilt, 1), 1).fState & MFS_DEFAULT, 0u);
+    EXPECT_NE(info_at(GetSubMenu(rebuilt, 1), 2).fState & MFS_DEFAULT, 0u) << "Cut's field still says so";
+}
+
 }  // namespace

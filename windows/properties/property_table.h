@@ -21,7 +21,9 @@ namespace qw::windows {
     X(ValueMessage) X(ScrollRange) X(ScrollPosition) X(DrawShowHide) X(DrawRedraw) X(DrawMove)    \
     X(DrawResize) X(WindowMenuName) X(WindowState) X(TabFont) X(TabCreateAll) X(TabSelect)       \
     X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip) X(TabStyle)      \
-    X(TabFlag) X(TabPosition) X(TabAlignment) X(Restyle) X(Border) X(ExStyleBits)
+    X(TabFlag) X(TabPosition) X(TabAlignment) X(Restyle) X(Border) X(ExStyleBits) X(Recreate)      \
+    X(ProgressSmooth) X(ListExtent) X(TipText) X(TrackbarThumb) X(TrackbarSlider) X(TrackbarTicks) \
+    X(ScrollRefill) X(WindowIcon) X(WindowCentre) X(MenuDefault) X(ClassWord)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -39,7 +41,7 @@ struct PropertyRow {
     unsigned short first, last; /* the field range */
     PropertyOp op;
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
-    unsigned long operand; /* style bits: the mask; read-only, value and page-word rows: the
+    unsigned long operand; /* style bits: the mask; read-only, value, tip and page-word rows: the
                             * class-data word (0xFF none); border rows: the on field (0 none) */
     unsigned long operand2; /* range and value rows: the message; tab style and flag rows: 1 when
                              * the pages are resized after the style message; border rows: the

@@ -16,6 +16,7 @@
 
 #include "controls/controls.h"
 #include "diagnostics/ide/ide.h"
+#include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "windows/procedure/window_record.h"
@@ -481,6 +482,107 @@ void page_text_word(obthis* s, CTLDATA* r, unsigned long field, int word)
     page_word(s, r, field, word, reinterpret_cast<long>(ob_get_ptr_field(s, r->object, field)));
 }
 
+// ---- re-creation and the rows around it
+
+constexpr unsigned long kExternalUserObject = 1;
+constexpr DWORD kProgressSmooth = 0x01;
+constexpr DWORD kTrackbarFixedLength = 0x40, kTrackbarNoThumb = 0x80;
+constexpr unsigned long kWindowIconWord = 2, kWindowCentreWord = 14;
+
+DWORD live_style(const CTLDATA* r) { return static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_STYLE)); }
+
+// A user object is made again only when it is an external one; the others keep their window.
+void recreate(obthis* s, CTLDATA* r)
+{
+    if (code_of(r) == FN_CLASS_USER_OBJECT) {
+        const long* words = class_words(r);
+        if (!words || words[0] != static_cast<long>(kExternalUserObject))
+            return;
+    }
+    FN_CtlRebuild(s, r);
+}
+
+// A radio button checked by a script clears the automatic buttons of its group first; it gets
+// its own check from the group, or from BM_SETCHECK when the group did not hold it.
+void check(CTLDATA* r, long value)
+{
+    if (value && code_of(r) == FN_CLASS_RADIO_BUTTON && FN_RadioCheck(r, 1))
+        return;
+    SendMessageA(r->hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// A trackbar's thumb length needs the fixed-length style; its thumb shows without 0x80; its tick
+// marks (1 top, 2 both, 3 none) take a restyle unless the window has the bit already.
+void trackbar_thumb(obthis* s, CTLDATA* r, UINT message, long value)
+{
+    if (!(live_style(r) & kTrackbarFixedLength))
+        restyle(s, r);
+    SendMessageA(r->hwnd, message, static_cast<WPARAM>(value), 0);
+}
+
+void trackbar_slider(obthis* s, CTLDATA* r, long shown)
+{
+    const DWORD wanted = shown ? 0 : kTrackbarNoThumb;
+    if ((live_style(r) & kTrackbarNoThumb) != wanted)
+        restyle(s, r);
+}
+
+void trackbar_ticks(obthis* s, CTLDATA* r, long ticks)
+{
+    static const DWORD kTickBits[] = {0, 0x04, 0x08, 0x10};
+    if (ticks >= 1 && ticks <= 3 && (live_style(r) & kTickBits[ticks]))
+        return;
+    restyle(s, r);
+}
+
+void progress_smooth(obthis* s, CTLDATA* r, long smooth)
+{
+    if (((r->style & kProgressSmooth) != 0) != (smooth != 0))
+        FN_CtlRebuild(s, r);
+}
+
+// The tip text kept in the class data and the control's tool in its window's tooltip window.
+void tip_text(obthis* s, CTLDATA* r, const PropertyRow& row, unsigned long field)
+{
+    char* text = static_cast<char*>(ob_get_ptr_field(s, r->object, field));
+    if (long* words = class_words(r))
+        words[row.operand] = reinterpret_cast<long>(text);
+    FN_CtlUpdateTip(r, text);
+}
+
+// The scroll settings filled again; a window's scroll bars follow them.
+void scroll_refill(obthis* s, CTLDATA* r)
+{
+    FN_FieldRefill(s, r);
+    if (FN_WndRecord(r))
+        FN_WndScrollSetup(r->hwnd);
+}
+
+// The window's icons loaded again from the refilled record; class-data word 2 keeps its value.
+void window_icon(obthis* s, CTLDATA* r)
+{
+    const long* before = class_words(r);
+    const long kept = before ? before[kWindowIconWord] : 0;
+    FN_FieldRefill(s, r);
+    if (long* words = class_words(r))
+        words[kWindowIconWord] = kept;
+    FN_CtlResCreate(s, r);
+    SendMessageA(r->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(r->icon));
+    SendMessageA(r->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(r->small_icon));
+    if (IsIconic(r->hwnd))
+        repaint(r->hwnd, true);
+}
+
+void window_centre(CTLDATA* r, long centred)
+{
+    if (long* words = class_words(r))
+        words[kWindowCentreWord] = centred;
+    if (!centred)
+        return;
+    shCenterWindow(r->hwnd);
+    repaint(r->hwnd, true);
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -601,7 +703,7 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         repaint(r->hwnd, true);
         break;
     case PropertyOp::Check:
-        SendMessageA(r->hwnd, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+        check(r, value);
         break;
     case PropertyOp::CheckThirdState:
         SendMessageA(r->hwnd, BM_SETCHECK, value ? BST_INDETERMINATE : BST_UNCHECKED, 0);
@@ -678,9 +780,72 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::PageTip:
         page_text_word(s, r, field, FN_PAGE_TIP_TEXT);
         break;
+    case PropertyOp::Recreate:
+        recreate(s, r);
+        break;
+    case PropertyOp::ProgressSmooth:
+        progress_smooth(s, r, value);
+        break;
+    case PropertyOp::ListExtent:
+        if (value)
+            FN_ListBoxSetExtent(s, r);
+        restyle(s, r);
+        break;
+    case PropertyOp::TipText:
+        tip_text(s, r, *row, field);
+        break;
+    case PropertyOp::TrackbarThumb:
+        trackbar_thumb(s, r, static_cast<UINT>(row->operand2), value);
+        break;
+    case PropertyOp::TrackbarSlider:
+        trackbar_slider(s, r, value);
+        break;
+    case PropertyOp::TrackbarTicks:
+        trackbar_ticks(s, r, value);
+        break;
+    case PropertyOp::ScrollRefill:
+        scroll_refill(s, r);
+        break;
+    case PropertyOp::WindowIcon:
+        window_icon(s, r);
+        break;
+    case PropertyOp::WindowCentre:
+        window_centre(r, value);
+        break;
+    case PropertyOp::ClassWord:
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        break;
     default:
         break;
     }
+}
+
+// A menu item becomes the default item in its menu at once; one that stops being it takes the
+// window's whole menu built again.
+void menu_default(obthis* s, FN_MENU_ITEM* r, long value)
+{
+    if (value) {
+        if (!r->visible || !r->menu)
+            return;
+        r->flags = static_cast<unsigned short>(r->flags | FN_MENU_DEFAULT);
+        HWND window = nullptr;
+        const UINT at = static_cast<UINT>(FN_MenuItemLocate(s, r, &window)) & 0xFFFF;
+        const BOOL by_position = (r->flags & FN_MENU_HAS_ITEMS) ? TRUE : FALSE;
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        if (GetMenuItemInfoA(r->menu, at, by_position, &info)) {
+            info.fState |= FN_MENU_DEFAULT;
+            SetMenuItemInfoA(r->menu, at, by_position, &info);
+        }
+        return;
+    }
+    r->flags = static_cast<unsigned short>(r->flags & ~FN_MENU_DEFAULT);
+    CTLDATA* window = FN_CtlFromHwnd(r->owner);
+    OB_RTINST* menu = window && window->object ? FN_WndMenuInstGet(s, window->object) : nullptr;
+    if (menu && fn_layer_hooks().window_change_menu)
+        fn_layer_hooks().window_change_menu(s, window, menu, 0, -1);
 }
 
 void menu_update(obthis* s, OB_RTINST* object, unsigned long field)
@@ -701,6 +866,9 @@ void menu_update(obthis* s, OB_RTINST* object, unsigned long field)
         if (r->visible && !(r->flags & (FN_MENU_HAS_ITEMS | FN_MENU_SEPARATOR)))
             CheckMenuItem(r->menu, r->id, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
         r->flags = static_cast<unsigned short>(value ? r->flags | FN_MENU_CHECKED : r->flags & ~FN_MENU_CHECKED);
+        break;
+    case PropertyOp::MenuDefault:
+        menu_default(s, r, value);
         break;
     case PropertyOp::MenuText: {
         r->text = static_cast<char*>(ob_get_ptr_field(s, object, kMenuTextField));
@@ -785,8 +953,29 @@ long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, uns
     return 1;
 }
 
-// The item handlers of list boxes and multi-line edits come with their rows; until then the
-// object keeps the item and the window is not told.
-long QWAPI FN_FieldItemUpdate(obthis*, OB_RTINST*, unsigned long, unsigned long) { return 1; }
+// An item of an array field of a list box or multi-line edit: the class's row for the array field
+// (a list box's tab stops re-create it; its items are the window's once it exists).
+long QWAPI FN_FieldItemUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long)
+{
+    try {
+        FN_RUNTIME_REC* rec = record_of(s);
+        if (!object || !rec || !rec->running)
+            return 1;
+        CTLDATA* r = FN_CtlFromObInst(s, object);
+        if (!r)
+            return 1;
+        switch (code_of(r)) {
+        case FN_CLASS_LIST_BOX:
+        case FN_CLASS_PICTURE_LIST_BOX:
+        case FN_CLASS_MULTILINE_EDIT:
+            control_update(s, r, field);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return 1;
+}
 
 }  // extern "C"
