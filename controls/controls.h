@@ -779,6 +779,78 @@ int QWAPI QWPropSheet_PagesCreated(HWND page);
 BOOL QWAPI QWPropSheet_ChangeFilter(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL QWAPI QWPropSheet_IsApplyEnabled(HWND page);
 
+/* The painter pages: property-sheet pages for the font (template 165), pointer (166), drag icon
+ * (167) and icon (168) of objects, each given its parameter record through the lParam of its
+ * page. An apply callback gets the record; the font page's answers non-zero to accept. */
+typedef int(QWAPI* QW_PAGE_APPLY)(void* params);
+#define QW_FONT_PAGE 165
+#define QW_POINTER_PAGE 166
+#define QW_DRAGDROP_PAGE 167
+#define QW_ICON_PAGE 168
+/* Font page flags. */
+#define QW_FONTPAGE_PRINTER_FONTS 0x01
+#define QW_FONTPAGE_SCREEN_FONTS 0x02
+#define QW_FONTPAGE_TEXT_COLOUR 0x08
+#define QW_FONTPAGE_BACK_COLOUR 0x10
+#define QW_FONTPAGE_TRANSPARENT 0x20
+#define QW_FONTPAGE_READ_ONLY 0x40
+#define QW_FONTPAGE_NO_STRIKEOUT 0x80
+typedef struct QW_FONT_PAGE_PARAMS {
+    long help_topic;
+    unsigned long background;  /* platform colour value */
+    unsigned long flags;
+    unsigned long text_colour;
+    LOGFONTA* font;            /* lfHeight holds minus the point size */
+    void* storage;             /* the caller's storage context */
+    LONG_PTR help_owner;       /* 0: no help */
+    long unused;
+    QW_PAGE_APPLY apply;
+} QW_FONT_PAGE_PARAMS;
+typedef struct QW_POINTER_PAGE_PARAMS {
+    char name[260];
+    long help_topic;
+    long unused1;
+    void* storage;
+    LONG_PTR help_owner;
+    long unused2;
+    QW_PAGE_APPLY apply;
+} QW_POINTER_PAGE_PARAMS;
+/* Icon page flags (drag-and-drop and icon pages). */
+#define QW_ICONPAGE_DRAG_AUTO 0x02
+#define QW_ICONPAGE_BROWSE_ICONS 0x04
+#define QW_ICONPAGE_STOCK_DISABLED 0x08
+#define QW_ICONPAGE_STOCK_HIDDEN 0x10
+typedef struct QW_ICON_PAGE_PARAMS {
+    long drag_auto;
+    char name[260];
+    long help_topic;
+    unsigned long flags;
+    void* storage;
+    LONG_PTR help_owner; /* also the application context: its word at byte 36 points to a record
+                            holding the application's icon name at byte 41 */
+    long unused;
+    QW_PAGE_APPLY apply;
+} QW_ICON_PAGE_PARAMS;
+#ifdef __cplusplus
+static_assert(sizeof(QW_FONT_PAGE_PARAMS) == 36 && sizeof(QW_POINTER_PAGE_PARAMS) == 284 &&
+                  sizeof(QW_ICON_PAGE_PARAMS) == 288,
+              "the painter pages' parameter records");
+#endif
+#define QW_APP_CONTEXT_RECORD 36 /* byte offset of the application context's record pointer */
+#define QW_APP_ICON_NAME 41      /* byte offset of the icon name in that record */
+
+INT_PTR CALLBACK QW_FontSheetProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QW_FontSheetSubClass(HWND box, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK QW_PointerSheetProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK QW_DragDropSheetProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+/* The open-file dialog for a resource name of the type (0 icon, 1 drag icon, 2 pointer, 3 picture,
+ * 4 rich text, 5 and 10 images, 6 library, 7 resource file, 8 libraries, 9 file template, 11
+ * bitmap, 12 ANSI library, 13 ANSI libraries, 14 libraries and dynamic libraries), through
+ * osFileGetOpenFileName. Non-zero when a file was chosen; the buffer then holds it. */
+int QWAPI QW_GetResourceName(LONG_PTR help_owner, HWND owner, int type, char* name, int size, long help_topic);
+UINT_PTR CALLBACK QW_GetResourceNameProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK QW_GetResourceNameSubProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 QW_EXTERN_C_END
 
 #endif

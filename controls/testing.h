@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "controls/painter_pages.h" /* the painter pages' previews */
 
 namespace qw::controls {
 
