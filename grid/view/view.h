@@ -226,8 +226,10 @@ long QWAPI rfSetDataStoreHWndBehavior(long flag);
 long QWAPI WEP(long value);
 /* The window procedure of class qwrf90. */
 LRESULT QWAPI rfWinProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-/* The stand-ins of the list, static and rich-text window procedures. */
+/* The window procedures of the grid's drop-down list (qwrflb90) and value display (qwrfst90), the
+ * list's sort comparator, and the rich-text window's procedure. */
 LRESULT QWAPI rfWinProcListbox(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+int QWAPI rfLBSortCmp(void* a, void* b);
 LRESULT QWAPI rfWinProcStatic(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT QWAPI rfrte_WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* Paints the grid of the window into the device context (restricted to the rectangle when given)

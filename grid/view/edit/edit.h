@@ -138,6 +138,11 @@ int rfRadioButtonRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect
 QW_EXTERN_C_BEGIN
 /* The window procedure of every in-place edit window (subclassed on creation). */
 LRESULT QWAPI rfWinProcEdit(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Entries kept for callers of the control-style interface; they ignore their arguments. */
+short QWAPI rfControlFlags(long a, long b, long c);
+long QWAPI rfControlInfo(void);
+long QWAPI rfControlStyle(long a, long b, long c, long d);
+INT_PTR QWAPI rfControlStyleDlgProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
 /* ---- Entries of tracking and OLE that input calls (stand-ins until their owners land): the
