@@ -431,11 +431,43 @@ LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM 
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
 
-/* The script's Drag of a control: mode 0 begins dragging (the cursor first brought into a
- * visible control's rectangle), 1 drops, 2 cancels and clears the drag state; 1 when done, -1 for
- * another mode or an object without control record. Stand-in in drag_stub.cpp until the drag
- * layer lands. */
+/* ---- drag and drop (drag/drag.cpp) ---- */
+/* The script's Drag of a control: mode 0 begins dragging (the cursor first brought onto a
+ * visible control's rectangle), 1 drops, 2 cancels and clears the drag state; the begin's or
+ * drop's answer, 1 for a cancel, -1 for another mode or an object without control record. */
 long QWAPI FN_DragControl(obthis* s, OB_RTINST* object, long mode);
+/* 1 while a drag runs (and is tracked), else the automatic-drag field (10) of a control of the
+ * classes that can be dragged; 0 otherwise. */
+long QWAPI FN_DragAutoCheck(HWND window);
+/* A drag of the window's control begun at a point of its client area: 1, or -1 while another
+ * drag runs. The mouse moved during a drag (0 when none is tracked, else 1); the drop (-1 without
+ * a drag or while the drop is being sent, else 1); the visible part of a drag ended (-1 without
+ * one), the dragging and target windows left to the caller. */
+long QWAPI FN_DragBegin(HWND window, POINT* point);
+long QWAPI FN_DragTrack(HWND window, POINT* point);
+long QWAPI FN_DragDrop(HWND window);
+long QWAPI FN_DragCleanup(HWND window);
+/* A drag whose window lost the capture, and any drag, ended and forgotten. */
+void QWAPI FN_DragCheckCapture(HWND window);
+void QWAPI FN_DragAbort(HWND window);
+/* The cursor set again after the drag icon changed (the feedback taken away when the default
+ * arrow gave way to an icon), and the drag cursor of an icon name (the stock arrow with the
+ * default flag when the name gives none). */
+void QWAPI FN_DragCursorRefresh(HWND window, long default_arrow);
+HCURSOR QWAPI FN_DragMakeCursor(obthis* s, HWND window, const char* name, long* default_arrow);
+/* The dragged control's drag icon (field 9) changed: its drag cursor made again. */
+void QWAPI FN_DragIconChanged(obthis* s, CTLDATA* record);
+/* A drag notification to a window with its record (null: the last receiver told to leave):
+ * index 0 enter, 1 within, 2 leave, 3 drop, -1 within or enter, -2 enter after forgetting the
+ * last receiver. 1 when it was sent. */
+long QWAPI FN_DragNotify(HWND window, CTLDATA* record, long index);
+/* The window of the session's running drag, null when none. */
+HWND QWAPI FN_DragSource(obthis* s);
+/* The script's DraggedObject: the dragged control's object typed by its class, else a null
+ * reference of the drag-object type. */
+long QWAPI fnDraggedObject(obthis* s, unsigned long argc);
+/* The 1-based list-box item under the position of the last message, -1 beyond the items. */
+long QWAPI FN_ListBoxItemAtCursor(obthis* s, OB_RTINST* list_box);
 
 QW_EXTERN_C_END
 

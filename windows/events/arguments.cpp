@@ -298,9 +298,15 @@ void EventArguments::build(long pattern)
 
 void EventArguments::build_drag()
 {
-    // The drag source's object comes from the drag layer; until it records one the dragged
-    // object is null, and the pointer's item from the list helpers.
-    add_null(FN_TYPE_DRAG_OBJECT);
+    // The dragged object is the drag layer's source control's, typed by its class (null without a
+    // drag); the pointer's item comes from the list helpers.
+    HWND source = FN_DragSource(s_);
+    const CTLDATA* dragged = source ? FN_CtlFromHwnd(source) : nullptr;
+    if (dragged && dragged->object && count_ < kMaxEventArguments)
+        nodes_[count_++] = {reinterpret_cast<unsigned long>(dragged->object), static_cast<unsigned short>(OT_FLAGS_APART),
+                            static_cast<unsigned short>(dragged->class_code & 0xFFFF)};
+    else
+        add_null(FN_TYPE_DRAG_OBJECT);
     HWND control = control_ ? control_->hwnd : nullptr;
     const auto& hooks = fn_layer_hooks();
     if (is(id_, FN_EVT_qwm_rfndragdrop) || is(id_, FN_EVT_qwm_rfndragwithin)) {

@@ -461,9 +461,28 @@ long QWAPI FN_CtlCommonInput(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN: FN_IdleStampInput(window); return 0;
+    case WM_MBUTTONDOWN: FN_IdleStampInput(window); return 0;
+    // The drag layer: a press starts a control's automatic drag, moves track a running one, a
+    // release drops it, and a lost capture or a cancelled mode ends it.
+    case WM_MOUSEMOVE: {
+        FN_IdleStampInput(window);
+        POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        return FN_DragTrack(window, &at);
+    }
+    case WM_LBUTTONDOWN: {
+        FN_IdleStampInput(window);
+        const long automatic = FN_DragAutoCheck(window);
+        if (!automatic)
+            return 0;
+        POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        FN_DragBegin(window, &at);
+        return automatic;
+    }
+    case WM_LBUTTONDBLCLK: return FN_DragAutoCheck(window);
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: FN_DragDrop(window); return 0;
+    case WM_CANCELMODE: FN_DragAbort(window); return 0;
+    case WM_CAPTURECHANGED: FN_DragCheckCapture(window); return 0;
     case WM_KEYDOWN: return FN_CtlKeyDown(window, message, wparam, lparam);
     case WM_SYSKEYDOWN:
         g_syschar_taken = 0;

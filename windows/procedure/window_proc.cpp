@@ -164,6 +164,9 @@ LRESULT OnActivate(const Window& w, WPARAM wparam)
             FN_WndEnableOthers(w.s, w.hwnd, 0);
     } else {
         FN_WndRememberFocus(w.hwnd);
+        // A drag does not outlive its window's activation.
+        if (HWND source = FN_DragSource(w.s))
+            FN_DragAbort(source);
         fire(w, FN_EVT_qwm_deactivate, wparam);
     }
     return 0;

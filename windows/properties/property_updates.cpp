@@ -609,7 +609,10 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     }
     case PropertyOp::DragIcon:
-        break;  // acts only while a drag runs
+        // Only the running drag of this control shows its drag icon.
+        if (FN_DragSource(s) == r->hwnd)
+            FN_DragIconChanged(s, r);
+        break;
     case PropertyOp::BringToTop:
         r->bring_to_top = value;
         SetWindowPos(r->hwnd, value ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
