@@ -100,7 +100,22 @@ struct CTLDATA;
     /* builtins: FN_WindowChangeMenu (session, window record, menu object, replacing, position), the   \
      * window's whole menu built again when a menu item stops being the default item; empty: the      \
      * item keeps its default look until the menu is built again */                                   \
-    X(optional, long, window_change_menu, (obthis * s, CTLDATA * window, OB_RTINST * menu, long replacing, long position))
+    X(optional, long, window_change_menu, (obthis * s, CTLDATA * window, OB_RTINST * menu, long replacing, long position)) \
+    /* builtins/dde: the DDE handlers of a window's DDE messages (window, sender = wParam, lParam).     \
+     * FN_DDEOnInitiate, FN_DDEOnTerminate and FN_DDEOnAck run before the message's mapped event;     \
+     * the other six fire their own events and the window answers 0. FN_DDETerminateAll ends the     \
+     * window's conversations when it is destroyed. Empty: DDE messages only fire their mapped        \
+     * events, and a destroyed window leaves its partners' conversations open */                      \
+    X(optional, long, dde_on_initiate, (HWND window, HWND sender, LPARAM lparam))                         \
+    X(optional, void, dde_on_terminate, (HWND window, HWND sender))                                      \
+    X(optional, void, dde_on_ack, (HWND window, HWND sender, LPARAM lparam))                             \
+    X(optional, void, dde_on_advise, (HWND window, UINT message, HWND sender, LPARAM lparam))            \
+    X(optional, void, dde_on_unadvise, (HWND window, UINT message, HWND sender, LPARAM lparam))          \
+    X(optional, void, dde_on_data, (HWND window, UINT message, HWND sender, LPARAM lparam))              \
+    X(optional, void, dde_on_request, (HWND window, UINT message, HWND sender, LPARAM lparam))           \
+    X(optional, void, dde_on_poke, (HWND window, UINT message, HWND sender, LPARAM lparam))              \
+    X(optional, void, dde_on_execute, (HWND window, UINT message, HWND sender, LPARAM lparam))           \
+    X(optional, void, dde_terminate_all, (HWND window))
 
 QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 

@@ -16,6 +16,7 @@
 #include "builtins/controls/control_builtins.h"
 #include "builtins/files/file_builtins.h"
 #include "builtins/mail/mail_builtins.h"
+#include "builtins/dde/dde_builtins.h"
 #include "builtins/print/print_builtins.h"
 #include "builtins/system/system_builtins.h"
 #include "builtins/values/builtins.h"
@@ -180,6 +181,17 @@ void install_window_layer_rows()
     rows.free_posted_texts = [](obthis* s) { FN_PostedTextsFree(s); };
     // builtins: the mail sessions logged off and the mail library freed at the end of the run
     rows.mail_terminate = [](FN_RUNTIME_REC* rec) { FN_MailTerminate(rec); };
+    // builtins/dde: the window procedure's DDE handlers, and a destroyed window's conversations ended
+    rows.dde_on_initiate = [](HWND w, HWND sender, LPARAM l) { return FN_DDEOnInitiate(w, sender, l); };
+    rows.dde_on_terminate = [](HWND w, HWND sender) { FN_DDEOnTerminate(w, sender); };
+    rows.dde_on_ack = [](HWND w, HWND sender, LPARAM l) { FN_DDEOnAck(w, sender, l); };
+    rows.dde_on_advise = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnAdvise(w, m, sender, l); };
+    rows.dde_on_unadvise = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnUnadvise(w, m, sender, l); };
+    rows.dde_on_data = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnData(w, m, sender, l); };
+    rows.dde_on_request = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnRequest(w, m, sender, l); };
+    rows.dde_on_poke = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnPoke(w, m, sender, l); };
+    rows.dde_on_execute = [](HWND w, UINT m, HWND sender, LPARAM l) { FN_DDEOnExecute(w, m, sender, l); };
+    rows.dde_terminate_all = [](HWND w) { FN_DDETerminateAll(w); };
     // builtins: a drop-down list's horizontal extent after its initial fill
     rows.combo_set_extent = [](obthis* s, CTLDATA* record) { FN_ComboSetExtent(s, record); };
     // builtins: the list views' notifications, initial items, sorts and the item under the pointer

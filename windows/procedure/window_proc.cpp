@@ -7,6 +7,8 @@
 // of windows/events, the control colours of windows/creation and the 3D look of controls/.
 #include "windows/procedure/window_record.h"
 
+#include <dde.h>
+
 #include "controls/controls.h"
 #include "foundation/foundation.h"
 #include "windows/records/layer_state.h"
@@ -91,6 +93,8 @@ LRESULT OnCreate(HWND window, LPARAM lparam)
 
 LRESULT OnDestroy(const Window& w, WPARAM wparam, LPARAM lparam)
 {
+    if (const auto end_conversations = fn_layer_hooks().dde_terminate_all)
+        end_conversations(w.hwnd);
     fire(w, FN_EVT_qwm_destructor);
     fire_on_controls(w.s, w.record->first_child, FN_EVT_qwm_destructor);
     SendMessageA(w.hwnd, WM_SETICON, ICON_BIG, 0);
@@ -349,6 +353,42 @@ LRESULT OnEnable(const Window& w, WPARAM wparam, LPARAM lparam)
 
 // Child windows and sheets get no WM_ACTIVATE of their own: their caption's activation fires
 // the events.
+// WM_DDE_INITIATE, WM_DDE_TERMINATE and WM_DDE_ACK: the DDE handler, then the mapped event.
+LRESULT OnDdeNotice(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const FN_LAYER_HOOKS& h = fn_layer_hooks();
+    const auto sender = reinterpret_cast<HWND>(wparam);
+    if (message == WM_DDE_INITIATE && h.dde_on_initiate)
+        h.dde_on_initiate(w.hwnd, sender, lparam);
+    else if (message == WM_DDE_TERMINATE && h.dde_on_terminate)
+        h.dde_on_terminate(w.hwnd, sender);
+    else if (message == WM_DDE_ACK && h.dde_on_ack)
+        h.dde_on_ack(w.hwnd, sender, lparam);
+    // The handler's event may have destroyed the window and its records.
+    if (FN_CtlFromHwnd(w.hwnd) != w.record)
+        return 0;
+    return fire_or_default(w, message, wparam, lparam);
+}
+
+// The other DDE messages: their handler answers the partner and fires the event.
+LRESULT OnDdeRequest(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const FN_LAYER_HOOKS& h = fn_layer_hooks();
+    decltype(h.dde_on_advise) handler = nullptr;
+    switch (message) {
+    case WM_DDE_ADVISE: handler = h.dde_on_advise; break;
+    case WM_DDE_UNADVISE: handler = h.dde_on_unadvise; break;
+    case WM_DDE_DATA: handler = h.dde_on_data; break;
+    case WM_DDE_REQUEST: handler = h.dde_on_request; break;
+    case WM_DDE_POKE: handler = h.dde_on_poke; break;
+    default: handler = h.dde_on_execute; break;
+    }
+    if (!handler)
+        return fire_or_default(w, message, wparam, lparam);
+    handler(w.hwnd, message, reinterpret_cast<HWND>(wparam), lparam);
+    return 0;
+}
+
 LRESULT OnNcActivate(const Window& w, WPARAM wparam, LPARAM lparam)
 {
     const LRESULT result = FN_WndProc(w.hwnd, WM_NCACTIVATE, wparam, lparam);
@@ -366,6 +406,15 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     switch (message) {
     case WM_DESTROY: return OnDestroy(w, wparam, lparam);
     case WM_NCDESTROY: return OnNcDestroy(w, wparam, lparam);
+    case WM_DDE_INITIATE:
+    case WM_DDE_TERMINATE:
+    case WM_DDE_ACK: return OnDdeNotice(w, message, wparam, lparam);
+    case WM_DDE_ADVISE:
+    case WM_DDE_UNADVISE:
+    case WM_DDE_DATA:
+    case WM_DDE_REQUEST:
+    case WM_DDE_POKE:
+    case WM_DDE_EXECUTE: return OnDdeRequest(w, message, wparam, lparam);
     case WM_MOVE: return OnMove(w, wparam, lparam);
     case WM_SIZE: return OnSize(w, wparam, lparam);
     case WM_ACTIVATE: return OnActivate(w, wparam);
