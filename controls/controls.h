@@ -347,7 +347,9 @@ typedef struct QW_TOOLBAR_MENU_ITEM {
     HMENU popup;       /* the pop-up of an item with sub-items, else null */
     unsigned short id; /* the command id */
     void** children;   /* the sub-item objects, null-terminated, or null */
+    int kind;          /* QW_MENU_ENTRY_POPUP for an entry built for a pop-up menu, else 0 */
 } QW_TOOLBAR_MENU_ITEM;
+#define QW_MENU_ENTRY_POPUP 1
 
 #ifdef __cplusplus
 /* The interface {00e541cd-af00-11d1-bb3e-000086095dda} of a client window's object: its fifth

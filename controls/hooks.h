@@ -51,7 +51,11 @@
  *   name (0x20000000 plus an RGB colour), or 0. Optional: without them items built from menus
  *   take the pictures of their command ids.
  * - system_class (ob_get_obinst_system_class): the system class of an object. Optional: without
- *   it no menu item is a cascading one. */
+ *   it no menu item is a cascading one.
+ * - insert_instance_ref, clear_instance_ref (ob_insert_inst_ref_dbg, ob_clear_instance_ref): a
+ *   counted reference to an object held in a slot of ours, entered under a source name, and its
+ *   removal. Optional: without them the slot holds the object uncounted.
+ * - status_window: the status line of a frame, or null. Optional: without it nothing is raised. */
 #define CONTROLS_HOOKS_TABLE(X) \
     X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
     X(optional, void*, control_record, (HWND window)) \
@@ -78,7 +82,10 @@
     X(optional, HBITMAP, picture_from_icon, (obthis* session, HWND window, const char* name)) \
     X(optional, long, picture_release, (obthis* session, HANDLE picture)) \
     X(optional, unsigned long, picture_transparency, (obthis* session, HWND window, const char* name)) \
-    X(optional, unsigned short, system_class, (obthis* session, void* object))
+    X(optional, unsigned short, system_class, (obthis* session, void* object)) \
+    X(optional, void, insert_instance_ref, (obthis* session, void* object, void** slot, const char* source)) \
+    X(optional, void, clear_instance_ref, (obthis* session, void** slot)) \
+    X(optional, HWND, status_window, (HWND frame))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

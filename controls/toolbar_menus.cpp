@@ -37,6 +37,7 @@ enum MenuItemField : unsigned long {
 };
 constexpr unsigned short kCascadingMenuItemClass = 16537;
 constexpr const char* kNotFoundPicture = "NotFound!";
+constexpr const char* kReferenceSource = "fntool6";  // the source name of the items' menu item references
 enum WindowField : unsigned long { kBarVisible = 31, kBarAlignment = 32, kBarX = 33, kBarY = 34, kBarWidth = 35, kBarHeight = 36 };
 enum ApplicationField : unsigned long { kShowText = 1, kFrameTitle = 3, kSheetTitle = 4 };
 enum MessageField : unsigned long { kMovedSheetBar = 3, kMovedAlignment = 4 };
@@ -248,7 +249,10 @@ void add_menu_item(ToolBar* set, ToolGroup* group, const QW_TOOLBAR_MENU_ITEM& r
     ToolItem* item = append_button(set, group, record.id, text_field(s, record.object, kItemText));
     if (!item)
         return;
-    item->menu_item = record.object;
+    if (auto insert = rows().insert_instance_ref)
+        insert(s, record.object, &item->menu_item, kReferenceSource);
+    else
+        item->menu_item = record.object;
     const bool dropdown = cascading(s, record.object);
     if (dropdown)
         item->kind = QWTI_DROPDOWN;
@@ -378,6 +382,10 @@ void store_bar_position(ToolBar* set, ToolGroup* group)
     }
     if (auto fire = rows().fire_event_hwnd; fire && set->frame)
         fire(set->frame, static_cast<WPARAM>(sheet_bar), slot.alignment, kBarMovedEvent);
+    // The bars' windows were placed over the frame's status line: it goes back on top.
+    if (auto status = rows().status_window; status && set->frame)
+        if (HWND line = status(set->frame))
+            SetWindowPos(line, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -402,7 +410,11 @@ int QWAPI FN_ToolBarFromMenu(obthis*, HWND window, const QW_TOOLBAR_MENU* menu)
         QW_TOOLBAR_MENU_ITEM record;
         if (!read_record(menu->items[i], &record))
             continue;
-        if (!cascading(s, record.object) && !*text_field(s, record.object, kItemPicture))
+        const char* picture = text_field(s, record.object, kItemPicture);
+        if (!cascading(s, record.object) && !*picture)
+            continue;
+        // Entries made for pop-up menus come only with a picture of their own.
+        if (record.kind == QW_MENU_ENTRY_POPUP && (!*picture || *picture == ' '))
             continue;
         long bar = int_field(s, record.object, kItemBar);
         if (bar < 1 || bar > kBars)

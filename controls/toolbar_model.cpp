@@ -63,6 +63,8 @@ void free_item(ToolBar* set, ToolItem* item)
     release_picture(set, item, false);
     release_picture(set, item, true);
     free_string(set, item->text);
+    if (auto clear = controls_hooks().rows().clear_instance_ref; clear && item->menu_item && set->session)
+        clear(set->session, &item->menu_item);
     HotItem& hot = hot_item();
     if (hot.item == item)
         hot = {};

@@ -574,7 +574,7 @@ void install_controls_rows()
         auto* item = static_cast<FN_MENU_ITEM*>(record);
         if (!item || !out)
             return 0;
-        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id, reinterpret_cast<void**>(item->items)};
+        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id, reinterpret_cast<void**>(item->items), 0};
         return 1;
     };
     rows.menu_item_of_object = [](obthis* s, void* object) -> void* {
@@ -613,6 +613,14 @@ void install_controls_rows()
     };
     rows.system_class = [](obthis* s, void* object) {
         return ob_get_obinst_system_class(s, static_cast<OB_RTINST*>(object));
+    };
+    rows.insert_instance_ref = [](obthis* s, void* object, void** slot, const char* source) {
+        ob_insert_inst_ref_dbg(s, static_cast<OB_RTINST*>(object), slot, source, 0);
+    };
+    rows.clear_instance_ref = [](obthis* s, void** slot) { ob_clear_instance_ref(s, slot); };
+    rows.status_window = [](HWND frame) -> HWND {
+        FN_WINDOW_REC* record = FN_WndRecord(FN_CtlFromHwnd(frame));
+        return record ? record->status_line : nullptr;
     };
     // windows: the menu-built items' shared pictures
     rows.picture_3d = [](obthis* s, HWND window, const char* name) { return FN_ResCreateBitmap3D(s, window, name); };

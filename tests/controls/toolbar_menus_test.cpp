@@ -28,6 +28,12 @@ struct FakeRecord {
     HWND owner;
     unsigned short id;
     std::vector<void*> children;  // null-terminated when not empty
+    int kind = 0;
+};
+struct Reference {
+    void* object;
+    void** slot;
+    std::string source;
 };
 struct Fired {
     HWND window;
@@ -55,6 +61,9 @@ struct World {
     std::vector<FakeObject*> cascading;
     std::map<void*, FakeRecord*> records;
     std::map<void*, std::map<unsigned long, void*>> object_fields;
+    // Counted references held by the bars (when the rows are installed), and the frame's status line.
+    std::vector<Reference> references_held;
+    HWND status = nullptr;
 } g_world;
 
 HBITMAP fake_picture(const std::string& name)
@@ -87,7 +96,8 @@ CONTROLS_HOOKS world_rows()
     rows.message_object = [](obthis*) -> void* { return &g_world.message; };
     rows.menu_item = [](void* record, QW_TOOLBAR_MENU_ITEM* out) -> int {
         auto* r = static_cast<FakeRecord*>(record);
-        *out = {r->object, r->owner, nullptr, nullptr, r->id, r->children.empty() ? nullptr : r->children.data()};
+        *out = {r->object, r->owner, nullptr, nullptr, r->id, r->children.empty() ? nullptr : r->children.data(),
+                r->kind};
         return 1;
     };
     rows.menu_item_of_object = [](obthis*, void* object) -> void* {
@@ -208,6 +218,8 @@ protected:
             records.push_back({o, window, static_cast<unsigned short>(10001 + records.size()), {}});
         pointers.clear();
         for (FakeRecord& r : records) {
+            if (kinds_of.count(static_cast<FakeObject*>(r.object)))
+                r.kind = kinds_of[static_cast<FakeObject*>(r.object)];
             pointers.push_back(&r);
             g_world.records[r.object] = &r;
         }
@@ -243,6 +255,7 @@ protected:
     std::vector<FakeRecord> records;
     std::vector<void*> pointers;
     std::map<FakeObject*, std::vector<void*>> children_of;  // the sub-items of a menu item
+    std::map<FakeObject*, int> kinds_of;                    // the record kind of a menu item
 };
 
 // The items of a group, found through the set's owner lookup of each command id.
@@ -502,6 +515,54 @@ TEST_F(MenuBars, ASetWithoutSessionBuildsNothing)
     EXPECT_EQ(build(frame, {&a}), 0);
     EXPECT_EQ(bar(frame, 0), 0);
     EXPECT_EQ(FN_ToolGroupFirst(set), 0);
+}
+
+// Entries the window layer made for pop-up menus come only with a picture name of their own (not
+// empty, not beginning with a blank); the others by picture or as cascading items.
+TEST_F(MenuBars, PopUpEntriesNeedAPictureOfTheirOwn)
+{
+    FakeObject pictured = menu_item(1, "P"), blank = menu_item(1, "B", {}, " Save!"), cascade = menu_item(1, "C", {}, ""),
+               bar_cascade = menu_item(1, "D", {}, "");
+    g_world.cascading = {&cascade, &bar_cascade};
+    kinds_of = {{&pictured, QW_MENU_ENTRY_POPUP}, {&blank, QW_MENU_ENTRY_POPUP}, {&cascade, QW_MENU_ENTRY_POPUP}};
+    build(frame, {&pictured, &blank, &cascade, &bar_cascade});
+    EXPECT_EQ(ids(bar(frame, 0)), (std::vector<int>{10001, 10004}));
+}
+
+// With the reference rows each item holds its menu item object counted, under "fntool6", until
+// the item goes; the frame's status line is put back over the bars after they were placed.
+TEST_F(MenuBars, ItemsHoldCountedReferencesAndTheStatusLineStaysOnTop)
+{
+    CONTROLS_HOOKS rows = world_rows();
+    rows.insert_instance_ref = [](obthis*, void* object, void** slot, const char* source) {
+        *slot = object;
+        g_world.references_held.push_back({object, slot, source});
+    };
+    rows.clear_instance_ref = [](obthis*, void** slot) {
+        auto& held = g_world.references_held;
+        for (auto it = held.begin(); it != held.end(); ++it)
+            if (it->slot == slot) {
+                held.erase(it);
+                break;
+            }
+        *slot = nullptr;
+    };
+    rows.status_window = [](HWND) { return g_world.status; };
+    controls_hooks().exchange(rows);
+    g_world.status = CreateWindowExA(0, "STATIC", "status", WS_CHILD | WS_VISIBLE, 0, 460, 640, 20, frame, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    FakeObject a = menu_item(1, "A"), b = menu_item(2, "B");
+    build(frame, {&a, &b});
+    ASSERT_EQ(g_world.references_held.size(), 2u);
+    EXPECT_EQ(g_world.references_held[0].object, &a);
+    EXPECT_EQ(g_world.references_held[0].source, "fntool6");
+    EXPECT_EQ(*g_world.references_held[1].slot, &b);
+    EXPECT_EQ(GetWindow(frame, GW_CHILD), g_world.status) << "the status line above the bar windows";
+    FN_ToolGroupDestroy(set, bar(frame, 1));
+    ASSERT_EQ(g_world.references_held.size(), 1u);
+    EXPECT_EQ(g_world.references_held[0].object, &a);
+    FN_ToolBarDestroyGroups(nullptr, frame);
+    EXPECT_TRUE(g_world.references_held.empty());
 }
 
 }  // namespace
