@@ -8,6 +8,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
+#include "grid/export/storage/storage.h"
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
 
@@ -32,6 +33,8 @@ void install_wiring()
     rows.set_selection = rfSetSelection;
     rows.describe_selection = rfDescribeSelection;
     rows.describe_selected_data = rfDescribeSelectedData;
+    // The controls of an OLE object that goes away or is modified (grid/view/ole).
+    rows.ole_controls_destroy = rfOleControlsDestroy;
     rfModelInstallHooks(rows);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
@@ -110,6 +113,8 @@ void install_wiring()
     data.set_full_state = rfScriptSetFullState;
     // The label style of a windowless grid's set-up (grid/view).
     data.label_style_setup = rfLabelStyleSetup;
+    // The OLE objects marked for a resend after a data change (grid/view/ole).
+    data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
@@ -149,6 +154,15 @@ void install_wiring()
     handlers.set_grid_cursor = [](RF_INSTANCE* instance, POINT point) { rfSetGridCursor(instance, point.x, point.y); };
     // The label style of a new grid window (grid/view/styles).
     handlers.label_style_setup = rfLabelStyleSetup;
+    // OLE objects (grid/view/ole): deactivation, the frame's activation, the reset.
+    handlers.ole_deactivate = [](RF_INSTANCE* instance, int retried, HWND) -> int {
+        return rfOleDeactivateInstance(instance, retried, 0);
+    };
+    handlers.ole_ipactivate = [](RF_INSTANCE* instance, int activate) -> int {
+        rfOleIPactivate(instance->hwnd, activate);
+        return 0;
+    };
+    handlers.ole_reset = rfOleResetInstance;
     rfViewInstallHandlers(handlers);
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its
@@ -157,6 +171,10 @@ void install_wiring()
     // the dump reads and writes files an outside settings file names, so it is off (tests turn it
     // on through the exchange).
     RF_VIEW_HOOKS view{};
+    // The compound files of nested data stores (grid/export/storage).
+    view.create_docfile = [](const WCHAR* name, DWORD mode, DWORD reserved, IStorage** out) -> HRESULT {
+        return QWStgCreateDocfile(name, mode, reserved, out);
+    };
     view.load_library = [](const char* const* libraries, long count, const char* object, obthis* session) {
         return rfLoadLibrary(libraries, count, object, session);
     };

@@ -750,12 +750,24 @@ RF_AGGR_RESULTS* rfAggrComputeList(RF_INSTANCE* inst, const RF_AGGR_LIST* list, 
 
 void rfAggrEvaluate(RF_INSTANCE* inst, RF_GOB* object, int32_t first_row, int32_t end_row)
 {
-    if (!inst || !object || object->kind != RF_KIND_GRAPH || !object->part || !inst->graph_aggregates)
+    if (!inst || !object || !object->part || !inst->graph_aggregates)
         return;
-    auto* graph = static_cast<const RF_GOB_GRAPH*>(object->part);
+    int from = 0, to = 0;
+    if (object->kind == RF_KIND_GRAPH) {
+        auto* graph = static_cast<const RF_GOB_GRAPH*>(object->part);
+        from = graph->aggr_first;
+        to = graph->aggr_last;
+    } else if (object->kind == RF_KIND_OLE) {
+        /* an OLE object without a recorded slice evaluates every object-scope aggregate */
+        auto* ole = static_cast<const RF_GOB_OLE*>(object->part);
+        from = ole->aggr_first;
+        to = ole->aggr_last > ole->aggr_first ? ole->aggr_last : inst->graph_aggregates->count;
+    } else {
+        return;
+    }
     inst->object_aggregate_results = computeSlots(inst, inst->graph_aggregates,
                                                   static_cast<RF_AGGR_RESULTS*>(inst->object_aggregate_results),
-                                                  graph->aggr_first, graph->aggr_last, first_row, end_row);
+                                                  from, to, first_row, end_row);
 }
 
 void rfAggrComputeTable(RF_INSTANCE* inst)

@@ -491,6 +491,10 @@ struct RF_GOB_OLE {
     void* data;             /* the kept OLE data, in the grid's storage: 32-bit length n, n bytes */
     uint16_t ole_flags;     /* RF_OLEF_* (presentation) */
     uint16_t spare;
+    /* run time (presentation): the owning grid and the object's control table */
+    RF_INSTANCE* grid;
+    int32_t control_count;  /* 0 or 1 */
+    void** controls;        /* RF_OLE_CONTROL_ENTRY pointers; one entry is used */
 };
 #define RF_OLEF_DESTROYING 0x0100u /* a control of the object is being destroyed */
 #define RF_OLEF_DRAWING 0x2000u    /* the object is being drawn */

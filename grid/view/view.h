@@ -18,6 +18,7 @@
 #include "grid/view/scroll/scroll.h"
 #include "grid/view/edit/edit.h"
 #include "grid/view/print/print.h"
+#include "grid/view/ole/ole_objects.h"
 
 struct RF_VIEW_HANDLERS;
 
@@ -188,7 +189,10 @@ int rfDeviceCaps(HDC dc, int index);
     /* grid/authoring's rfStrReplaceChar: the tabs of a column text measured as four blanks; \
      * without the row the text is measured as it stands. */                                     \
     X(optional, char*, str_replace_char, (qwstg_context * context, qwstg_subpool * pool, const char* text, \
-                                          char character, const char* replacement))
+                                          char character, const char* replacement)) \
+    /* grid/export/storage's QWStgCreateDocfile: the compound files of nested data stores; without \
+     * the row none is made. */                                                                   \
+    X(optional, HRESULT, create_docfile, (const WCHAR* name, DWORD mode, DWORD reserved, IStorage** out))
 QW_HOOK_ROWS(RF_VIEW_HOOKS, RF_VIEW_HOOKS_TABLE)
 void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
 RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);

@@ -422,6 +422,9 @@ LRESULT onMnemonic(Msg& m)
     return answer;
 }
 
+/* The retry of an in-place deactivation the object refused (posted by rfOleDeactivate). */
+LRESULT onOleDeactivateRetry(Msg& m) { return rfOleDeactivateInstance(m.grid, 1, m.lparam); }
+
 LRESULT onFontChange(Msg& m)
 {
     auto font = reinterpret_cast<HFONT>(m.lparam);
@@ -521,6 +524,7 @@ const MessageRow kMessages[] = {
     {0x542, onHideDropDown},
     {0x544, onGoToColumn},
     {0x545, onMnemonic},
+    {RF_MSG_OLE_DEACTIVATE_RETRY, onOleDeactivateRetry},
     {0x551, onFontChange},
     {0x552, onScriptedDump},
     {0x554, onPressedName},
