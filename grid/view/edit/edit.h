@@ -132,8 +132,12 @@ int rfDropDownArrowKey(RF_INSTANCE* grid, WPARAM key);
 int rfDropDownLineCount(RF_INSTANCE* grid);
 void rfSelectDropDownText(RF_INSTANCE* grid, const char* text);
 void rfFillDropDownList(RF_INSTANCE* grid, RF_GOB* object, int index);
+/* The label rectangle of a check box, and of the chosen radio button (1), of a row's cell. */
 int rfCheckBoxRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
 int rfRadioButtonRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
+/* Repaints a cell's box or buttons (with_focus: the strips of the focus frame too). */
+void rfInvalidateCheckBox(RF_INSTANCE* grid, const RECT* cell, RF_GOB* object, int with_focus);
+void rfInvalidateRadioButtons(RF_INSTANCE* grid, const RECT* cell, RF_GOB* object, int with_focus);
 
 QW_EXTERN_C_BEGIN
 /* The window procedure of every in-place edit window (subclassed on creation). */
