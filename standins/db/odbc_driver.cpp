@@ -276,7 +276,9 @@ void finish_direct(DBI_SESSION* s, Statement& statement, SQLRETURN rc)
 
 namespace {
 
-/* Prepares text as the session's current statement: SELECTs come from the statement cache. */
+/* Prepares text as the session's current statement: SELECTs come from the statement cache. A
+ * SELECT of an embedded cursor's session gets a static cursor of its own, outside the cache, so
+ * that FETCH FIRST, PRIOR and LAST can move on it. */
 void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
 {
     close_statement(s, st.current, true);
@@ -288,6 +290,9 @@ void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
     st.current.text = text;
     st.current.params = params;
     auto* cache = static_cast<DBI_SQLCACHE*>(s->sql_cache);
+    const bool scrollable = st.cursor_session && is_select(text);
+    if (scrollable)
+        cache = nullptr;
     if (cache != nullptr && is_select(text)) {
         DBI_SQLCACHE_ENTRY* entry = nullptr;
         DBI_SQLCacheRequestSqlStatement(s, cache, text, &entry);
@@ -300,6 +305,11 @@ void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
     }
     if (!new_statement(s, st, st.current))
         return;
+    // A driver without static cursors keeps its forward-only one: the scrolling fetches fail there.
+    if (scrollable) {
+        SQLSetStmtAttr(st.current.stmt, SQL_ATTR_CURSOR_SCROLLABLE, reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE), 0);
+        SQLSetStmtAttr(st.current.stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    }
     if (!succeeded(SQLPrepare(st.current.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
         fail_odbc(s, SQL_HANDLE_STMT, st.current.stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, st.current.stmt);
@@ -687,6 +697,7 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_POOL_REUSE: case DBIREQ_POOL_RETURN:
         end_transaction(s, *st, SQL_ROLLBACK);
         return;
+    case DBIREQ_CURSOR_CONNECTED: st->cursor_session = true; return;
     case DBIREQ_NEW_DBPARM: st->conn->disable_bind = parm_yes(s, "DisableBind"); return;
     case DBIREQ_DB_HANDLE: s->arg_ptr = reinterpret_cast<uintptr_t>(st->conn->dbc); return;
     case DBIREQ_PREPARE_IMMEDIATE: st->immediate = s->arg_text ? s->arg_text : ""; return;
@@ -730,6 +741,10 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_SELECT_INFO: select_info(s, *st); return;
     case DBIREQ_BIND_SELECT: bind_select(s, *st); return;
     case DBIREQ_RUNTIME_FETCH: runtime_fetch(s, *st); return;
+    case DBIREQ_CAN_FETCH_FIRST: case DBIREQ_CAN_FETCH_PRIOR: case DBIREQ_CAN_FETCH_LAST: s->answer = 1; return;
+    case DBIREQ_FETCH_FIRST: runtime_fetch(s, *st, SQL_FETCH_FIRST); return;
+    case DBIREQ_FETCH_PRIOR: runtime_fetch(s, *st, SQL_FETCH_PRIOR); return;
+    case DBIREQ_FETCH_LAST: runtime_fetch(s, *st, SQL_FETCH_LAST); return;
     case DBIREQ_READ_BLOB: read_blob(s, *st); return;
     case DBIREQ_WRITE_BLOB: write_blob(s, *st); return;
     case DBIREQ_CAN_DESCRIBE_OUTPUT: s->answer = 1; return;

@@ -70,6 +70,7 @@ struct State {
     std::vector<void*> buffers; // value buffers this driver allocated for it
     std::string literal;        // texts answered by pointer stay until the next request
     DBI_BIND* binds = nullptr;  // the caller's select buffer of the embedded fetches (request 55)
+    bool cursor_session = false; // an embedded cursor's session (request 113): its SELECTs scroll
     long bind_count = 0;
 };
 
@@ -95,14 +96,16 @@ bool succeeded(SQLRETURN rc);
 
 /* Values: describe, bind and fetch of result columns, parameter binding. */
 void describe(DBI_SESSION* s, State& st);
-void fetch(DBI_SESSION* s, State& st);
+/* One row, the next or (for the embedded FETCH FIRST, PRIOR and LAST of a cursor opened
+ * scrollable) the one the orientation names. */
+void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT);
 void free_columns(DBI_SESSION* s, State& st);
 bool bind_params(DBI_SESSION* s, Statement& statement);
 /* The embedded fetches: the column records of the current statement as bind records (request 54),
  * the caller's buffers taken as the columns' buffers (55), one row into them (56). */
 void select_info(DBI_SESSION* s, State& st);
 void bind_select(DBI_SESSION* s, State& st);
-void runtime_fetch(DBI_SESSION* s, State& st);
+void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT);
 /* Blobs of one row: request 120 reads, 121 writes (the FROM and WHERE part given as the text). */
 void read_blob(DBI_SESSION* s, State& st);
 void write_blob(DBI_SESSION* s, State& st);

@@ -367,7 +367,7 @@ void take_bound(BoundColumn& b, DBI_COLUMN* c)
 
 }  // namespace
 
-void fetch(DBI_SESSION* s, State& st)
+void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation)
 {
     SQLHSTMT stmt = st.current.stmt;
     if (stmt == SQL_NULL_HSTMT) {
@@ -376,7 +376,7 @@ void fetch(DBI_SESSION* s, State& st)
     }
     if (!bindings_current(st.current, s->columns))
         bind_columns(st.current, s->columns);
-    SQLRETURN rc = SQLFetch(stmt);
+    SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(stmt) : SQLFetchScroll(stmt, orientation, 0);
     if (rc == SQL_NO_DATA) {
         s->status = 1;
         s->return_code = DBI_RC_NOT_FOUND;
@@ -512,13 +512,13 @@ void bind_select(DBI_SESSION* s, State& st)
     }
 }
 
-void runtime_fetch(DBI_SESSION* s, State& st)
+void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation)
 {
     if (st.binds == nullptr || st.columns == nullptr) {
         fail_text(s, msg::kNotOpen);
         return;
     }
-    fetch(s, st);
+    fetch(s, st, orientation);
 }
 
 namespace {

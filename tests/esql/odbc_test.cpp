@@ -288,6 +288,38 @@ TEST_P(Odbc, ACursorFetchesToTheEnd)
     EXPECT_EQ(code(t), 0);
 }
 
+// FETCH FIRST, PRIOR and LAST (the direction word of the cursor's record) move on the cursor's
+// result set in both directions, and NEXT goes on from where they left it.
+TEST_P(Odbc, ACursorScrollsToTheFirstPriorAndLastRow)
+{
+    OB_RTINST* t = connect();
+    table(t);
+    for (long k = 1; k <= 3; ++k)
+        insert(t, k, str(("row " + std::to_string(k)).c_str()));
+    Sql c("SELECT k, s FROM t ORDER BY k");
+    c.name = "c2";
+    void* cursor = record(add(c));
+    rtdb_open(s, 0, nullptr, t, cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH c2 INTO :k, :s"});
+    const struct {
+        uint16_t direction;  // 0 next, 2 first, 3 prior, 4 last
+        const char* row;
+    } steps[] = {{4, "3 row 3"}, {3, "2 row 2"}, {0, "3 row 3"}, {2, "1 row 1"}, {3, "code 100"}};
+    for (const auto& step : steps) {
+        memcpy(static_cast<unsigned char*>(cursor) + 36, &step.direction, 2);
+        Out* k = out(OT_TYPE_LONG, lng(0));
+        Out* v = out(OT_TYPE_STRING);
+        OT_DATA_NODE outputs[2] = {k->ref, v->ref};
+        rtdb_fetch(s, fetch, 2, outputs, t, cursor);
+        const std::string seen =
+            code(t) == 0 ? std::to_string(k->value.data) + " " + out_text(v) : "code " + std::to_string(code(t));
+        EXPECT_EQ(seen, step.row) << "direction " << step.direction << ": " << err(t);
+    }
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0);
+}
+
 TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
 {
     OB_RTINST* t = connect();
