@@ -172,6 +172,19 @@ public:
     virtual int escape(HDC dc, int code, int in_size, const char* in, void* out);
     virtual int deviceCaps(HDC dc, int index);
     virtual BOOL closeDC(HDC dc);
+    /* the "devices" entry of WIN.INI for a printer ("driver,port"): its length, 0 when none */
+    virtual DWORD profileDevice(const char* device, char* entry, DWORD size);
+    virtual BOOL openPrinter(const char* device, HANDLE* printer);
+    virtual BOOL closePrinter(HANDLE printer);
+    /* DeviceCapabilitiesA without an output block (DC_COPIES and the other counts) */
+    virtual int deviceCapabilities(const char* device, const char* port, WORD capability);
+    virtual int setAbortProc(HDC dc, ABORTPROC procedure);
+    virtual HDC resetDC(HDC dc, const DEVMODEA* mode);
+    /* The application's current printer (qwcore's PRP_GetPrinterInfoEx: out driver, device, port
+     * into buffer), its device mode (null: none) and its setup dialog. */
+    virtual long appPrinter(char** driver, char** device, char** port, char* buffer, long length);
+    virtual const DEVMODEA* appDevMode();
+    virtual long appPrinterSetup(HWND owner);
 };
 RF_PRINT_DEVICE* rfPrintDevice();
 RF_PRINT_DEVICE* rfSetPrintDevice(RF_PRINT_DEVICE* device);

@@ -74,7 +74,7 @@ TEST_F(PrintJob, FivePagesMakeOneDocumentAndTheHostHearsOfThem)
 {
     host_.Clear();
     EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
-    std::vector<std::string> expected{"open Fake600", "startDoc Rowframe"};
+    std::vector<std::string> expected{"open Fake600", "setAbortProc", "startDoc Rowframe"};
     for (int i = 0; i < 5; ++i) {
         expected.push_back("startPage");
         expected.push_back("endPage");
@@ -100,8 +100,8 @@ TEST_F(PrintJob, ADocumentNameIsCutTo31Characters)
 {
     Modify("rowframe.print.documentname='0123456789012345678901234567890123456789'");
     EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
-    ASSERT_GE(Document().size(), 2u);
-    EXPECT_EQ(Document()[1], "startDoc 0123456789012345678901234567890");
+    ASSERT_GE(Document().size(), 3u);
+    EXPECT_EQ(Document()[2], "startDoc 0123456789012345678901234567890");
 }
 
 class PrintTenPages : public PrintJob {
@@ -164,6 +164,35 @@ TEST_F(PrintJob, TheHostSkipsAPageAndCollatedCopiesPrintInFull)
     host_.Clear();
     EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
     EXPECT_EQ(Pages().size(), 15u) << "three full passes";
+}
+
+TEST_F(PrintJob, UncollatedCopiesAreTheDriversWhenItCanMakeThem)
+{
+    Modify("rowframe.print.copies=3 rowframe.print.collate=no");
+    printer_.copies_limit = 5;
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(Pages().size(), 5u) << "one pass";
+    EXPECT_EQ(qwt::PrintFake::Mode(printer_.dc_mode).dmCopies, 3);
+
+    printer_.copies_limit = 2;
+    host_.Clear();
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(Pages().size(), 15u) << "the job prints each copy";
+}
+
+TEST_F(PrintJob, ACallersDeviceContextTakesTheGridsDeviceModeForTheJobOnly)
+{
+    Modify("rowframe.print.overrideprintjob=yes rowframe.print.orientation=1");
+    HDC dc = rfPrintDevice()->openPrinterDC("Fake600", "winspool", "FAKE:", nullptr);
+    EXPECT_EQ(rfPrintJob(g(), 1, dc), 0);
+    EXPECT_EQ(printer_.resets, 2) << "the grid's device mode, then the caller's again";
+    EXPECT_EQ(qwt::PrintFake::Mode(printer_.reset_mode).dmOrientation, DMORIENT_PORTRAIT)
+        << "the printer's unchanged device mode given back";
+    const auto calls = Document();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "startPage"), 5);
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "endDoc"), calls.end()) << "the caller's document";
+    EXPECT_EQ(FindWindowA(nullptr, "Print: Fake600 on FAKE:"), nullptr) << "no abort dialog";
+    rfPrintDevice()->closeDC(dc);
 }
 
 TEST_F(PrintJob, CancelFromTheHostAbortsTheDocument)

@@ -12,10 +12,21 @@
 struct RF_INSTANCE;
 
 /* A printer device context for the grid: the printer print.printername names in the "devices"
- * section of WIN.INI (driver and port split at the first comma), else the printer the grid keeps
- * (printer_device, printer_driver, printer_port), else the system's default printer; the port is
- * print.filename when one is set. Opened through the print device; null when there is none. */
-HDC rfCreatePrinterDC(RF_INSTANCE* grid);
+ * section of WIN.INI (driver and port split at the first comma), else the application's printer
+ * (for a name that is not listed only with print.canusedefaultprinter); the port is print.filename
+ * when one is set. The strings of the printer replace printer_device, printer_driver and
+ * printer_port. The grid's print settings go to the driver in a device mode of their own when any
+ * is set (prompt allows the driver's dialog), else the application's device mode of that printer
+ * is used. Opened through the print device; null when there is none. */
+HDC rfCreatePrinterDC(RF_INSTANCE* grid, int prompt);
+/* The printer_device's device mode with the grid's print settings merged by the driver, allocated
+ * in the grid's storage (the caller frees it), or null when the printer cannot be opened or the
+ * driver refuses it (a cancelled prompt included). unchanged (optional) receives a copy of the
+ * printer's device mode as the driver gave it. Sets print_state 0x10000000 when the driver makes
+ * the copies. */
+DEVMODEA* rfBuildDevMode(RF_INSTANCE* grid, int prompt, DEVMODEA** unchanged);
+/* A vertical length in grid units as tenths of a millimetre on the paper. */
+int32_t rfLabelPaperLength(RF_INSTANCE* grid, int32_t length);
 /* The four device margins (page_origin_x, page_origin_y, page_margin_right, page_margin_bottom)
  * for the printable size, less the unprintable border; 0 with creation style 0x100. */
 void rfPrintMargins(RF_INSTANCE* grid, HDC dc, int height, int width);

@@ -3,6 +3,10 @@
  * force, which is Windows itself unless a test put its own in place. Relies on GDI only. */
 #include "grid/view/view.h"
 
+#include <winspool.h>
+
+#include "builtins/print/print_builtins.h"
+
 namespace {
 
 class WindowsPrintDevice : public RF_PRINT_DEVICE {
@@ -35,6 +39,28 @@ int RF_PRINT_DEVICE::escape(HDC dc, int code, int in_size, const char* in, void*
 }
 int RF_PRINT_DEVICE::deviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, index); }
 BOOL RF_PRINT_DEVICE::closeDC(HDC dc) { return DeleteDC(dc); }
+
+DWORD RF_PRINT_DEVICE::profileDevice(const char* device, char* entry, DWORD size)
+{
+    return GetProfileStringA("devices", device, "", entry, size);
+}
+BOOL RF_PRINT_DEVICE::openPrinter(const char* device, HANDLE* printer)
+{
+    return OpenPrinterA(const_cast<char*>(device), printer, nullptr);
+}
+BOOL RF_PRINT_DEVICE::closePrinter(HANDLE printer) { return ClosePrinter(printer); }
+int RF_PRINT_DEVICE::deviceCapabilities(const char* device, const char* port, WORD capability)
+{
+    return DeviceCapabilitiesA(device, port, capability, nullptr, nullptr);
+}
+int RF_PRINT_DEVICE::setAbortProc(HDC dc, ABORTPROC procedure) { return SetAbortProc(dc, procedure); }
+HDC RF_PRINT_DEVICE::resetDC(HDC dc, const DEVMODEA* mode) { return ResetDCA(dc, mode); }
+long RF_PRINT_DEVICE::appPrinter(char** driver, char** device, char** port, char* buffer, long length)
+{
+    return PRP_GetPrinterInfoEx(driver, device, port, buffer, length);
+}
+const DEVMODEA* RF_PRINT_DEVICE::appDevMode() { return PRP_GetDevMode(); }
+long RF_PRINT_DEVICE::appPrinterSetup(HWND owner) { return PRP_PrinterSetup(owner); }
 
 RF_PRINT_DEVICE* rfPrintDevice() { return g_device; }
 

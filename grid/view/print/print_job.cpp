@@ -139,16 +139,24 @@ struct Job {
     bool caller_dc = false;
     bool document = false;
     int saved_dc = 0;
+    DEVMODEA* caller_mode = nullptr; /* the caller's device mode before the grid's replaced it */
     HBITMAP snapshot = nullptr;
 };
 
-void endProcessJob(Job& job)
+/* gone: the grid was freed (its storage with it) under the job */
+void endProcessJob(Job& job, bool gone = false)
 {
     if (job.document) {
         if (g_job.cancel)
             rfPrintDevice()->abortDoc(job.dc);
         else
             rfPrintDevice()->endDoc(job.dc);
+    }
+    if (job.caller_mode) {
+        rfPrintDevice()->resetDC(job.dc, job.caller_mode);
+        if (!gone)
+            qwstg_fee(job.grid->stg, job.caller_mode);
+        job.caller_mode = nullptr;
     }
     if (job.caller_dc && job.saved_dc)
         RestoreDC(job.dc, job.saved_dc);
@@ -256,6 +264,36 @@ void paintPage(RF_INSTANCE* g, HDC dc, int32_t y, int32_t x_offset, const RECT& 
     rfPaintContextEnd(&context);
 }
 
+/* The caller's device context prints on the application's printer; with print.overrideprintjob
+ * the grid's device mode is put on it, and the one it had is kept for the finish. */
+void useCallerDC(Job& job)
+{
+    RF_INSTANCE* g = job.grid;
+    char text[300] = {};
+    char *driver = nullptr, *device = nullptr, *port = nullptr;
+    if (rfPrintDevice()->appPrinter(&driver, &device, &port, text, sizeof text) && device && *device) {
+        auto keep = [g](char** slot, const char* value) {
+            if (*slot)
+                qwstg_fee(g->stg, *slot);
+            *slot = qwstg_strdup(g->stg, value ? value : "", g->stg_pool);
+        };
+        keep(&g->printer_device, device);
+        keep(&g->printer_driver, driver);
+        keep(&g->printer_port, port);
+    }
+    if (!(g->print_state & RF_PRINT_OVERRIDEPRINTJOB))
+        return;
+    DEVMODEA* unchanged = nullptr;
+    DEVMODEA* mode = rfBuildDevMode(g, 0, &unchanged);
+    if (mode) {
+        rfPrintDevice()->resetDC(job.dc, mode);
+        qwstg_fee(g->stg, mode);
+        job.caller_mode = unchanged;
+    } else if (unchanged) {
+        qwstg_fee(g->stg, unchanged);
+    }
+}
+
 /* Steps 5 to 17 on a device context that the caller or step 2 gave. */
 long runJob(Job& job, int show_dialog)
 {
@@ -312,7 +350,7 @@ long runJob(Job& job, int show_dialog)
     g->page_height = g->detail_area_height;
     /* 11. the document */
     if (!job.caller_dc) {
-        SetAbortProc(job.dc, rfPrtAbortProc);
+        device->setAbortProc(job.dc, rfPrtAbortProc);
         char name[kDocumentNameLimit + 1] = {};
         lstrcpynA(name, g->print_document_name && *g->print_document_name ? g->print_document_name : kDefaultDocumentName,
                   sizeof name);
@@ -556,16 +594,21 @@ long rfPrintJob(RF_INSTANCE* g, int show_dialog, HDC caller)
     job.caller_dc = caller && !(g->view_flags & kViewCallerRichText);
     if (caller) {
         job.dc = caller;
-        if (job.caller_dc)
+        if (job.caller_dc) {
             job.saved_dc = SaveDC(caller);
+            useCallerDC(job);
+        }
     } else {
-        job.dc = rfCreatePrinterDC(g);
+        job.dc = rfCreatePrinterDC(g, 1);
         job.own_dc = job.dc != nullptr;
     }
     if (!job.dc)
         return -1;
     if (g->presentation_style == RF_STYLE_RICHTEXT) {
         if (job.caller_dc) {
+            /* the caller prints the rich text with the grid's device mode in force */
+            if (job.caller_mode)
+                qwstg_fee(g->stg, job.caller_mode);
             RestoreDC(job.dc, job.saved_dc);
             g->view_flags |= kViewCallerRichText;
         }
@@ -580,7 +623,7 @@ long rfPrintJob(RF_INSTANCE* g, int show_dialog, HDC caller)
             /* the grid went away under a notification or the pump: the document and the job end
              * here, nothing of the grid is touched, and the frame that was armed takes the leave */
             g_job.cancel = true;
-            endProcessJob(job);
+            endProcessJob(job, true);
             throw;
         }
     };
