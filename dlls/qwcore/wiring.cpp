@@ -307,7 +307,15 @@ void install_interpreter_rows()
         return ob_ext_native_call(s, group, class_id, instance, proto_index, args, count);
     };
     rows.ext_mark_references = [](obthis* s) { ob_ext_mark_references(s); };
-    // sessions, services (not built): transaction_state, logging_state
+    // sessions/services: the server codes of the transaction and logging context services
+    rows.transaction_state = [](obthis*) {
+        ContextService* service = QW_GetContextService(QW_CONTEXT_TRANSACTION);
+        return service ? service->server_code() : 0L;
+    };
+    rows.logging_state = [](obthis*) {
+        ContextService* service = QW_GetContextService(QW_CONTEXT_LOGGING);
+        return service ? service->server_code() : 0L;
+    };
     rt_install_hooks(rows);
     RT_SQL_HOOKS sql = {};
     // database/esql: the transaction statements

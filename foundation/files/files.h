@@ -101,6 +101,9 @@ int QWAPI osFileExists(const char* path);
  * assumed when the name has no extension). */
 int QWAPI osLibraryExists(const char* name);
 
+/* Opens the URL in the default browser: 0 when the browser was started with it, else non-zero. */
+long QWAPI shRunDefltBrowser(const char* url);
+
 QW_EXTERN_C_END
 
 #ifdef __cplusplus

@@ -48,7 +48,9 @@ protected:
         g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
         customise_group(g);
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
-        path = library("app.qwd", {{"app.apl", g.serialize()}});
+        std::vector<std::pair<std::string, qwlib::Bytes>> entries = {{"app.apl", g.serialize()}};
+        more_entries(entries);
+        path = library("app.qwd", entries);
         const char* names[] = {path.c_str()};
         ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
         ob_set_default_appl(session, path.c_str(), "app");
@@ -69,6 +71,8 @@ protected:
     virtual void finish(qwlib::Typedef&) {}
     // More global symbols of the group (the first, 0, is the group's own class).
     virtual void customise_group(qwlib::Group&) {}
+    // More entries of the library, after the group's.
+    virtual void more_entries(std::vector<std::pair<std::string, qwlib::Bytes>>&) {}
 
     OB_RTINST* create(unsigned short class_id)
     {
