@@ -75,6 +75,7 @@ void install_wiring()
         return rfPrintJob(instance, static_cast<int>(show_dialog), reinterpret_cast<HDC>(static_cast<intptr_t>(dc)));
     };
     data.print_cancel = rfPrintCancelRequest;
+    data.print_dialog = [](RF_INSTANCE* instance) -> int { return rfPrintDialog(instance, instance->hwnd); };
     data.scroll = [](RF_INSTANCE* instance, UINT message, long row) -> long {
         return rfScrollCommand(instance, message, static_cast<WPARAM>(row));
     };

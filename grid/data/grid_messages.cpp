@@ -35,7 +35,19 @@ LRESULT onTransactionGone(RF_INSTANCE* g, WPARAM, LPARAM l)
     return 0;
 }
 
-LRESULT onPrintJob(RF_INSTANCE* g, WPARAM w, LPARAM l) { return rfIsNestedChild(g) ? -1 : rfOpPrint(g, static_cast<long>(w), l); }
+/* The print message: the print dialog first, and the job with the message's words when it was
+ * confirmed; a nested child refuses it. */
+LRESULT onPrintJob(RF_INSTANCE* g, WPARAM w, LPARAM l)
+{
+    if (rfIsNestedChild(g))
+        return -1;
+    const auto dialog = rfDataHooks().print_dialog;
+    if (!dialog)
+        return -1;
+    if (!dialog(g))
+        return 0;
+    return rfOpPrint(g, static_cast<long>(w), l);
+}
 
 const GridMessage kGridMessages[] = {
     {0x517, "RFM_PRINT", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfOpPrint(g, static_cast<long>(w), l); }},

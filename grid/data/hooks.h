@@ -74,6 +74,9 @@ struct RF_ARG_PROMPT;
      * dialog and syntax from SQL (authoring). */                                                                 \
     X(optional, long, print, (RF_INSTANCE * instance, long first, long second))                                   \
     X(optional, long, print_cancel, (RF_INSTANCE * instance))                                                     \
+    /* The print dialog over the grid window: 1 when confirmed (the print message then prints).                   \
+     */                                                                                                           \
+    X(optional, int, print_dialog, (RF_INSTANCE * instance))                                                      \
     X(optional, long, save_as, (RF_INSTANCE * instance, long type, const char* file))                             \
     X(optional, long, save_as_text,                                                                               \
       (RF_INSTANCE * instance, const char* file, const char* separator, const char* quote, const char* line_end)) \

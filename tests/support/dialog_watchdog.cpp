@@ -11,6 +11,14 @@ DialogWatchdog::DialogWatchdog(std::vector<int> controls, int button, DWORD time
     thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
 }
 
+DialogWatchdog::DialogWatchdog(std::vector<int> controls, int button, std::function<void(HWND)> act,
+                               DWORD timeout_ms)
+    : ui_thread_(GetCurrentThreadId()), controls_(std::move(controls)), button_(button), act_(std::move(act)),
+      timeout_(timeout_ms)
+{
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
 DialogWatchdog::~DialogWatchdog() { Wait(); }
 
 bool DialogWatchdog::Wait()
@@ -65,6 +73,8 @@ void DialogWatchdog::Watch()
         Found found;
         EnumThreadWindows(ui_thread_, findDialog, reinterpret_cast<LPARAM>(&found));
         if (found.dialog) {
+            if (act_)
+                act_(found.dialog);
             char text[1024] = {};
             GetWindowTextA(found.dialog, text, sizeof text);
             caption_ = text;
@@ -73,6 +83,8 @@ void DialogWatchdog::Watch()
                 if (HWND control = GetDlgItem(found.dialog, id)) {
                     state.exists = true;
                     state.visible = IsWindowVisible(control) != FALSE;
+                    state.enabled = IsWindowEnabled(control) != FALSE;
+                    state.checked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
                     char value[1024] = {};
                     GetWindowTextA(control, value, sizeof value);
                     state.text = value;

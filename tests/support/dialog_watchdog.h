@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,10 +26,16 @@ public:
         std::string text;
         bool visible = false;
         bool exists = false;
+        bool enabled = false;
+        bool checked = false; // BM_GETCHECK of a button
     };
 
     // Starts watching the calling thread's dialogs; button is the id pressed (WM_COMMAND).
     DialogWatchdog(std::vector<int> controls, int button, DWORD timeout_ms = 5000);
+    // The same, with a step run on the watchdog's thread once the dialog is there, before the
+    // controls are read and the button pressed (it can type into the dialog with SendMessage).
+    DialogWatchdog(std::vector<int> controls, int button, std::function<void(HWND dialog)> act,
+                   DWORD timeout_ms = 5000);
     ~DialogWatchdog();
     DialogWatchdog(const DialogWatchdog&) = delete;
     DialogWatchdog& operator=(const DialogWatchdog&) = delete;
@@ -48,6 +55,7 @@ private:
     DWORD ui_thread_;
     std::vector<int> controls_;
     int button_;
+    std::function<void(HWND)> act_;
     DWORD timeout_;
     HANDLE thread_ = nullptr;
     bool seen_ = false;

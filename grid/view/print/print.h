@@ -40,7 +40,29 @@ long rfPrintJob(RF_INSTANCE* grid, int show_dialog, HDC caller);
 /* 1 when a job runs (it stops at its next check), -1 otherwise. */
 long rfPrintCancelRequest(RF_INSTANCE* grid);
 
+/* ---- the print dialog (template 3502) */
+/* Lives while the dialog runs, reached through the dialog's "PPRINTDLG" property. */
+struct RF_PRINT_DIALOG {
+    RF_INSTANCE* grid;
+    HWND window;
+    int to_file; /* Print to File was ticked at OK */
+    int preview; /* the grid was in print preview */
+};
+/* Runs the dialog modally over the grid window: 1 confirmed (with Print to File only when a file
+ * was chosen, which becomes print.filename), else 0. The choices are Modify texts of print.*
+ * that leave the syntax's modified flag as it was. */
+int rfPrintDialog(RF_INSTANCE* grid, HWND window);
+INT_PTR CALLBACK rfPrintDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+/* The dialog's choices as Modify texts: 1. */
+int rfPrintDlgApply(HWND dialog, RF_PRINT_DIALOG* record);
+/* The common save dialog for a print file: 1 and the path in file (256 bytes), or 0. */
+int rfPrintFileDialog(RF_INSTANCE* grid, HWND owner, char* file);
+/* Modify without marking the syntax modified: 1 when the text applied. */
+int rfModifyKeepModified(RF_PRINT_DIALOG* record, const char* text);
+
 QW_EXTERN_C_BEGIN
+/* The hook of the print file's save dialog: centres it. */
+UINT_PTR QWAPI RF_Print_Filename_Proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 /* The grid API's print of an instance (0 without one). */
 long QWAPI rfPrintObject(RF_INSTANCE* grid, long show_dialog, HDC dc);
 /* The abort procedure of a job and the procedure of its modeless abort dialog. */
