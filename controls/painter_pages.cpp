@@ -66,6 +66,14 @@ COLORREF resolve_colour(unsigned long value)
 
 HWND sheet_of(HWND page) { return GetParent(page); }
 
+// The parameter record a page is given through the lParam of its property-sheet page.
+template <class Params>
+Params* given_params(LPARAM lparam)
+{
+    const auto* psp = reinterpret_cast<const QWPROPSHEETPAGE*>(lparam);
+    return psp ? reinterpret_cast<Params*>(psp->lParam) : nullptr;
+}
+
 void unchanged(HWND page) { SendMessageA(sheet_of(page), PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0); }
 
 // The page's message result for a notification, with TRUE for the dialog manager.
@@ -360,7 +368,8 @@ INT_PTR font_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam, FontPag
 {
     switch (message) {
     case WM_INITDIALOG:
-        init_font_page(page, reinterpret_cast<QW_FONT_PAGE_PARAMS*>(reinterpret_cast<QWPROPSHEETPAGE*>(lparam)->lParam));
+        if (auto* params = given_params<QW_FONT_PAGE_PARAMS>(lparam); params && params->font)
+            init_font_page(page, params);
         return TRUE;
     case WM_COMMAND:
         QWPropSheet_ChangeFilter(page, message, wparam, lparam);
@@ -483,6 +492,7 @@ Params* params_of(void* record)
     return static_cast<Params*>(record);
 }
 
+
 void set_name(HWND page, int edit_id, int preview_id, const char* name)
 {
     SetDlgItemTextA(page, edit_id, name);
@@ -560,7 +570,9 @@ INT_PTR pointer_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam, QW_P
 {
     switch (message) {
     case WM_INITDIALOG: {
-        params = reinterpret_cast<QW_POINTER_PAGE_PARAMS*>(reinterpret_cast<QWPROPSHEETPAGE*>(lparam)->lParam);
+        params = given_params<QW_POINTER_PAGE_PARAMS>(lparam);
+        if (!params)
+            return TRUE;
         shPropSet(page, params);
         params->name[kNameSize - 1] = 0;
         init_name_list(page, kPointerList, QWC_STRING_FIRST_POINTER, QWC_STRING_LAST_POINTER, params->name);
@@ -598,7 +610,9 @@ INT_PTR icon_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam, QW_ICON
 {
     switch (message) {
     case WM_INITDIALOG: {
-        params = reinterpret_cast<QW_ICON_PAGE_PARAMS*>(reinterpret_cast<QWPROPSHEETPAGE*>(lparam)->lParam);
+        params = given_params<QW_ICON_PAGE_PARAMS>(lparam);
+        if (!params)
+            return TRUE;
         shPropSet(page, params);
         params->name[kNameSize - 1] = 0;
         init_name_list(page, kIconList, QWC_STRING_FIRST_ICON, QWC_STRING_LAST_ICON, params->name);

@@ -258,6 +258,31 @@ ToolBar* QWAPI FN_ToolBarInit(qwstg_context* context, obthis* session, HWND clie
     return set;
 }
 
+// The menu painter's set: its bars lie in the painter window, which holds the set and a group list
+// in its extra words 0 and 4 as a bar window does; no frame, no session, the stored layout.
+ToolBar* QWAPI FN_ToolBarInitForMenuPainter(HWND window, qwstg_context* context)
+{
+    if (!window || !IsWindow(window) || GetClassLongA(window, GCL_CBWNDEXTRA) < 2 * static_cast<LONG>(sizeof(LONG_PTR)))
+        return nullptr;
+    ToolBar* set = FN_ToolBarInit(context, nullptr, window, 0);
+    if (!set)
+        return nullptr;
+    auto* list = static_cast<PoolList<ToolGroup>*>(qwstg_alc(context, sizeof(PoolList<ToolGroup>), set->pool));
+    if (!list) {
+        FN_ToolBarUninit(set);
+        return nullptr;
+    }
+    *list = PoolList<ToolGroup>{};
+    set->frame = nullptr;
+    set->notify = window;
+    set->session = nullptr;
+    set->frame_module = set->module;
+    set->flags |= QWTB_PAINTER;
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(set));
+    SetWindowLongPtrA(window, sizeof(LONG_PTR), reinterpret_cast<LONG_PTR>(list));
+    return set;
+}
+
 void QWAPI FN_ToolBarUninit(ToolBar* set)
 {
     if (!set)
@@ -269,6 +294,12 @@ void QWAPI FN_ToolBarUninit(ToolBar* set)
     delete_brushes(set);
     if (set->menu)
         DestroyMenu(set->menu);
+    // The painter window's words would point into the freed sub-pool.
+    if ((set->flags & QWTB_PAINTER) && set->client && IsWindow(set->client) &&
+        GetWindowLongPtrA(set->client, 0) == reinterpret_cast<LONG_PTR>(set)) {
+        SetWindowLongPtrA(set->client, 0, 0);
+        SetWindowLongPtrA(set->client, sizeof(LONG_PTR), 0);
+    }
     qwstg_context* context = set->context;
     qwstg_free_pool(context, set->pool);
 }

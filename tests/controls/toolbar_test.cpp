@@ -282,6 +282,46 @@ TEST_F(Toolbar, UninitGivesTheSubPoolBack)
     set = FN_ToolBarInit(context, nullptr, client, 0);
 }
 
+// The menu painter's set keeps itself and a group list in the painter window's words 0 and 4, has
+// no frame, lays out in the stored rectangle without touching the painter window, and clears the
+// words when it goes.
+TEST_F(Toolbar, TheMenuPaintersSetLivesInThePainterWindow)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+    wc.lpszClassName = "QwMenuPainterWindow";
+    RegisterClassA(&wc);
+    HWND painter = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, frame, nullptr,
+                                   wc.hInstance, nullptr);
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.lpszClassName = "QwMenuPainterNarrow";
+    RegisterClassA(&wc);
+    HWND narrow = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, wc.hInstance,
+                                  nullptr);
+    EXPECT_EQ(FN_ToolBarInitForMenuPainter(narrow, context), nullptr) << "no room for the two words";
+    ToolBar* painter_set = FN_ToolBarInitForMenuPainter(painter, context);
+    ASSERT_NE(painter_set, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(painter, 0), reinterpret_cast<LONG_PTR>(painter_set));
+    EXPECT_NE(GetWindowLongPtrA(painter, sizeof(LONG_PTR)), 0);
+    std::swap(set, painter_set);
+    const int g = group(0, QWTB_ALIGN_TOP, 0, 0, QWTB_CLASS_FRAME, painter);
+    button(g, 1280);
+    RECT area{0, 0, 300, 200};
+    FN_ToolBarSizeRect(set, 0x22, &area);
+    RECT r{};
+    GetWindowRect(painter, &r);
+    EXPECT_EQ(r.right - r.left, 300) << "the painter window is left alone";
+    EXPECT_EQ(r.bottom - r.top, 200);
+    std::swap(set, painter_set);
+    FN_ToolBarUninit(painter_set);
+    EXPECT_EQ(GetWindowLongPtrA(painter, 0), 0);
+    EXPECT_EQ(GetWindowLongPtrA(painter, sizeof(LONG_PTR)), 0);
+    DestroyWindow(painter);
+    DestroyWindow(narrow);
+}
+
 TEST_F(Toolbar, GroupIdsRunFrom500LowestFreeFirstAndStopAtAHundred)
 {
     EXPECT_EQ(group(0), 500);
