@@ -116,6 +116,28 @@ void install_wiring()
     data.label_style_setup = rfLabelStyleSetup;
     // The OLE objects marked for a resend after a data change (grid/view/ole).
     data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
+    // The OLE object of a blob item that is freed (grid/view/ole).
+    data.ole_blob_release = rfOleBlobItemFreed;
+    data.ole_blob_retrieve_row = [](RF_INSTANCE* instance, void* session, int32_t row) -> int {
+        return rfOleBlobRetrieveRow(instance, static_cast<DBI_SESSION*>(session), row, 0);
+    };
+    data.ole_blob_update_row = [](RF_INSTANCE* instance, void* session, RF_ROW** rows, int32_t row,
+                                  char** report) -> int {
+        char* text = nullptr;
+        long capacity = 0, length = 0;
+        const int done = rfOleBlobUpdateRow(instance, static_cast<DBI_SESSION*>(session), rows, row, 0, &text,
+                                            &capacity, &length);
+        *report = done ? nullptr : text;
+        if (done && text)
+            qwstg_fee(instance->stg, text);
+        return done;
+    };
+    // The opening of a table blob's OLE object (grid/view/ole).
+    data.ole_activate = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, long verb) -> long {
+        const auto* part = static_cast<const RF_GOB_TABLEBLOB*>(object->part);
+        rfOleBlobActivate(instance, object, row, part ? part->column : 0, verb);
+        return 0;
+    };
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
@@ -164,6 +186,7 @@ void install_wiring()
         return 0;
     };
     handlers.ole_reset = rfOleResetInstance;
+    handlers.ole_blob_destroy_all = rfOleBlobDestroyAll;
     rfViewInstallHandlers(handlers);
 
     // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its

@@ -50,6 +50,15 @@ struct RF_ARG_PROMPT;
     X(optional, int, band_at_point, (RF_INSTANCE * instance, POINT point, RF_BAND * *band, int32_t * row))        \
     /* Activates a row's item of an OLE column with the verb: 0, or the presentation's code. */                   \
     X(optional, long, ole_activate, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, long verb))            \
+    /* A blob column's item about to be freed: the presentation lets go of its OLE object (control and            \
+     * temporary file) when the column holds OLE blob items. */                                                   \
+    X(optional, void, ole_blob_release, (RF_INSTANCE * instance, int column, void* item))                         \
+    /* The OLE blob items of a fetched primary row read through the session (the retrieve's DBI session);         \
+     * the changed OLE blob items of rows[row] written through the session (the update's session, a DBI           \
+     * session): 1, or 0 with *report the failure text ("UPDATEBLOB " ...) in the grid's pool. */                 \
+    X(optional, int, ole_blob_retrieve_row, (RF_INSTANCE * instance, void* session, int32_t row))               \
+    X(optional, int, ole_blob_update_row, (RF_INSTANCE * instance, void* session, RF_ROW** rows, int32_t row,     \
+                                           char** report))                                                        \
     /* Opens the grid's dialog help on the topic. */                                                              \
     X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                                   \
     /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row                  \

@@ -2,6 +2,7 @@
  * store of a slot in the form of the storage mode (a pointer in memory, a file offset of the disk
  * storage for the non-blob kinds). Values live in the grid's storage context. */
 #include <string.h>
+#include "grid/data/hooks.h"
 #include "grid/data/item_kinds.h"
 
 namespace qw::grid::data {
@@ -125,6 +126,9 @@ int rfItemValueStore(RF_INSTANCE* inst, int mode, RF_ROW** rows, int32_t index, 
 
 void rfItemValueFreeStored(RF_INSTANCE* inst, int column, int mode, RF_ITEM_SLOT slot)
 {
-    if (slot && slot != RF_NO_ORIGINAL && !onDisk(inst, column, mode))
-        qwstg_fee(inst->stg, reinterpret_cast<void*>(slot));
+    if (!slot || slot == RF_NO_ORIGINAL || onDisk(inst, column, mode))
+        return;
+    if (isBlobKind(columnType(inst, column)) && rfDataHooks().ole_blob_release)
+        rfDataHooks().ole_blob_release(inst, column, reinterpret_cast<void*>(slot));
+    qwstg_fee(inst->stg, reinterpret_cast<void*>(slot));
 }

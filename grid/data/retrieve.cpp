@@ -428,6 +428,11 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
                 break;
             rfRowStoreItem(g, index, column, fetchedValue(g, column, static_cast<DBI_COLUMN*>(n->data)));
         }
+        /* the OLE objects of table-blob columns, read by the presentation */
+        if (def->has_blob_columns && hooks.ole_blob_retrieve_row && index < primary(g).count) {
+            hooks.ole_blob_retrieve_row(g, s, index);
+            s->status = 0;
+        }
         if (!yield)
             continue;
         if (paint) {

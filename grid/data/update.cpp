@@ -7,6 +7,7 @@
  * statement generation of this folder. */
 #include <string.h>
 #include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 #include "grid/data/routines.h"
 #include "grid/data/update.h"
@@ -189,6 +190,15 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
             if (u.statement_kept || !u.prepared.empty())
                 rfUpdateReleaseStatement(u);
             done = rfBlobWriteRow(u, b.rows, r, 0);
+        }
+        if (done && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
+            /* the OLE objects of table-blob columns, written by the presentation */
+            char* report = nullptr;
+            done = rfDataHooks().ole_blob_update_row(u.grid, u.session, b.rows, r, &report);
+            if (report) {
+                u.sql = report;
+                qwstg_fee(u.grid->stg, report);
+            }
         }
         if (!done) {
             ok = false;

@@ -832,7 +832,8 @@ int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int colum
     const bool is_new = (rfRowHeader(row)->status & RF_ROWF_NEW) != 0;
     for (int c = column ? column : 1; c < (column ? column + 1 : def->column_limit); c++) {
         const RF_COLUMN& col = def->columns[c];
-        if (!rfUpdateBlobColumn(col))
+        /* a table blob's column holds OLE items, which the presentation writes */
+        if (!rfUpdateBlobColumn(col) || (col.object && col.object->kind == RF_KIND_TABLEBLOB))
             continue;
         ItemValue v(u, row, c, false);
         /* an inserted row writes the blobs it holds; a retrieved one the blobs that were changed */

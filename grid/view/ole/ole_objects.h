@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "foundation/qwapi.h"
 
 struct RF_INSTANCE;
@@ -17,7 +19,7 @@ struct RF_GOB;
 struct RF_GOB_OLE;
 struct RF_ROW;
 struct RF_PAINT_CONTEXT;
-struct DBI_SESSION;
+typedef struct DBI_SESSION DBI_SESSION;
 struct obthis;
 
 /* ---- OLE objects (kind 12): run-time flags of RF_GOB_OLE.ole_flags (see also records.h). */
@@ -136,6 +138,44 @@ QW_EXTERN_C_END
 void rfOleResetInstance(RF_INSTANCE* grid, int all);
 /* rfOleDeactivate of an instance. */
 int rfOleDeactivateInstance(RF_INSTANCE* grid, int retried, LPARAM value);
+
+/* ---- The items of blob cells (ole/blob_items.cpp). */
+/* The control of an item (its display name, "Rowframe", rfOleBlobSiteCallback) with its site and
+ * behaviour settings; the item's control stays null when none could be made. */
+void rfOleBlobCreateControl(RF_INSTANCE* grid, RF_OLE_BLOB_ITEM* item, obthis* session, const char* name);
+/* A new object in an empty cell, from the TEMPLATE file or of the OLECLASS class. */
+void rfOleBlobInsert(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int column);
+/* Opens the item's object in its server at the rectangle: 1, or 0. */
+int rfOleBlobOpen(RF_INSTANCE* grid, RF_OLE_BLOB_ITEM* item, const RECT* rect);
+/* Loads blob data ({32-bit length, bytes}) into a new control of the item: 1, or 0. */
+int rfOleBlobLoad(RF_INSTANCE* grid, RF_GOB* object, RF_OLE_BLOB_ITEM* item, const void* blob);
+/* Copies the control's object into the item's temporary file; with modified, marks the item and
+ * its row changed and repaints the cell. */
+void rfOleBlobSaveToTemp(RF_INSTANCE* grid, RF_OLE_BLOB_ITEM* item, int modified);
+/* Reads the blobs of a fetched primary row (column 0: every blob column): 1, or 0 with the
+ * session status set. */
+int rfOleBlobRetrieveRow(RF_INSTANCE* grid, DBI_SESSION* session, int32_t row, int column);
+/* Writes the changed blobs of rows[row]: 1, or 0 with status -4 and the builder's text
+ * "UPDATEBLOB " and the request that failed. */
+int rfOleBlobUpdateRow(RF_INSTANCE* grid, DBI_SESSION* session, RF_ROW** rows, int32_t row, int column,
+                       char** text, long* capacity, long* length);
+/* The table blob's key clause with its references (":name", ":#n") replaced by the row's values
+ * as SQL literals; false when a reference name is too long. */
+bool rfOleBlobExpandKeyClause(RF_INSTANCE* grid, DBI_SESSION* session, RF_GOB* object, RF_ROW** rows, int32_t row,
+                              std::string* out);
+void rfOleBlobAppendKeyValue(RF_INSTANCE* grid, DBI_SESSION* session, RF_ROW** rows, int32_t row, int column,
+                             std::string* out);
+/* Every item's row and buffer from where it lies now (filter rows with include_filter). */
+void rfOleBlobRenumberRows(RF_INSTANCE* grid, int include_filter);
+/* The item's control destroyed and its temporary file deleted (the item itself stays). */
+void rfOleBlobRelease(RF_INSTANCE* grid, RF_OLE_BLOB_ITEM* item);
+/* A blob column's item about to be freed by the rows: released when the column holds OLE items. */
+void rfOleBlobItemFreed(RF_INSTANCE* grid, int column, void* item);
+/* The controls of the primary rows' items destroyed, then every row discarded. */
+void rfOleBlobDestroyAll(RF_INSTANCE* grid);
+/* The grid window's message 0x548: lParam must be an item of this grid's buffers now. */
+LRESULT rfOleBlobChanged(RF_INSTANCE* grid, LPARAM item);
+QW_EXTERN_C int QWAPI rfOleBlobSiteCallback(int32_t* record, RF_OLE_BLOB_ITEM* item);
 
 /* ---- The control sites (ole/control_sites.cpp): made with their owner and control and handed
  * to the control, which keeps them alive; null when the heap is exhausted. */

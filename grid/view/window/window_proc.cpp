@@ -422,6 +422,9 @@ LRESULT onMnemonic(Msg& m)
     return answer;
 }
 
+/* A blob item's object was saved by its server (its site or callback). */
+LRESULT onOleBlobChanged(Msg& m) { return rfOleBlobChanged(m.grid, m.lparam); }
+
 /* The retry of an in-place deactivation the object refused (posted by rfOleDeactivate). */
 LRESULT onOleDeactivateRetry(Msg& m) { return rfOleDeactivateInstance(m.grid, 1, m.lparam); }
 
@@ -524,6 +527,7 @@ const MessageRow kMessages[] = {
     {0x542, onHideDropDown},
     {0x544, onGoToColumn},
     {0x545, onMnemonic},
+    {RF_MSG_OLE_BLOB_CHANGED, onOleBlobChanged},
     {RF_MSG_OLE_DEACTIVATE_RETRY, onOleDeactivateRetry},
     {0x551, onFontChange},
     {0x552, onScriptedDump},
