@@ -118,7 +118,7 @@ void QWAPI otcg_add_object_argument_reference(obthis* s, OT_DATA_NODE* node);
 OB_GROUP* QWAPI otcg_embedded_group(obthis* s, OB_GROUP* group, unsigned long class_handle);
 
 /* Creates an instance of the class named (looked up among the library list's globals): 1 with it
- * in *instance, else 0. Stand-in in create_by_name_stub.cpp until its owner lands. */
+ * in *instance, else 0 (also when no local objects are wired). */
 long QWAPI rt_create_obinst(obthis* s, const char* class_name, OB_RTINST** instance);
 
 QW_EXTERN_C_END

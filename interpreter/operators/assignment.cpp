@@ -143,6 +143,12 @@ void QWAPI ot_assign_lvalue_obinst(obthis* s, OT_DATA_NODE* n, OB_RTINST* instan
         return;
     if (ot_node_ptr(n) == instance && ot_node_is_null(n) == (is_null != 0))
         return;
+    // The new object keeps a counted hold while the old one goes: its destruction can end at call
+    // depth 0, where a collection would sweep an object that nothing refers to yet.
+    OB_RTINST* held = is_null ? nullptr : instance;
+    void* hold_slot = held;
+    if (held)
+        held->addReference(&hold_slot, 0, kSource, kLineObject);
     drop_reference(s, n);
     n->flags = static_cast<unsigned short>((n->flags & ~OT_STYLE_MASK) | OT_STYLE_FLAGS(OT_STYLE_APART));
     if (is_null) {
@@ -152,6 +158,8 @@ void QWAPI ot_assign_lvalue_obinst(obthis* s, OT_DATA_NODE* n, OB_RTINST* instan
     ot_node_set_ptr(n, instance);
     add_local_reference(s, instance, n, kLineObject);
     set_null_bit(n, false);
+    if (held)
+        ob_clear_instance_ref(s, &hold_slot);
 }
 
 long QWAPI ot_check_obinst_assignable(obthis* s, OB_RTINST* instance, unsigned short group_id,

@@ -4,6 +4,7 @@
 #include "tests/ide/fixture.h"
 
 #include "interpreter/interpreter.h"
+#include "interpreter/values/hooks.h"
 
 namespace idetest {
 namespace {
@@ -249,6 +250,35 @@ TEST(BoundsTexts, ArraysAndArrayDefinitions)
     ob_free_memory(s, text);
     info.valueFlags = OT_FLAGS_INLINE32;
     EXPECT_EQ(ob_get_array_bounds_string_from_field_info(s, &info), nullptr);
+}
+
+// A global class of the library list made by its name, as the plug-in start makes its object.
+TEST_F(Classes, CreatedByTheirGlobalName)
+{
+    // The local objects make the instance through the interpreter's row, as qwcore's wiring fills it.
+    RT_HOOKS rows = rt_hooks();
+    rows.create_local_object = [](obthis* s, OB_GROUP* group, unsigned short class_id) -> OB_RTINST* {
+        OB_RTINST* made = nullptr;
+        ob_create_local_object(s, group, class_id, nullptr, &made);
+        return made;
+    };
+    const RT_HOOKS saved = rt_exchange_hooks(rows);
+    OB_RTINST* instance = reinterpret_cast<OB_RTINST*>(1);
+    EXPECT_EQ(rt_create_obinst(s(), "n_nothing", &instance), 0);
+    EXPECT_EQ(instance, nullptr);
+    for (const char* name : {"app", "APP"}) {
+        ASSERT_EQ(rt_create_obinst(s(), name, &instance), 1) << name;
+        ASSERT_NE(instance, nullptr);
+        unsigned short group_id = 0, class_id = 0;
+        ob_get_rtinst_class_id(s(), instance, &group_id, &class_id);
+        EXPECT_EQ(group_id, group->id);
+        EXPECT_EQ(class_id, kApp);
+        ob_destroy_obinst(s(), instance);
+    }
+    rows.create_local_object = nullptr;
+    rt_exchange_hooks(rows);
+    EXPECT_EQ(rt_create_obinst(s(), "app", &instance), 0) << "no local objects wired";
+    rt_exchange_hooks(saved);
 }
 
 }  // namespace

@@ -224,6 +224,56 @@ TEST_F(LocalObjects, CreationByName)
     ob_destroy_obinst(s(), static_cast<OB_RTINST*>(ot_node_ptr(&out)));
 }
 
+TEST_F(LocalObjects, CreationIntoAReferencedVariable)
+{
+    const unsigned short base = declare("n_base", {kLong});
+    const unsigned short derived = declare("n_derived", {kLong, kLong}, base);
+    // The variable is the owner's field 1, of class n_base; a by-reference argument designates it.
+    const unsigned short owner_class = declare("w_host", {kLong, {0, OT_FLAGS_NULL_APART, base}});
+    OB_RTINST* owner = create(owner_class);
+    ASSERT_NE(owner, nullptr);
+    OB_RTINST* holder = owner;  // a counted record keeps the owner through collections
+    owner->addReference(&holder, 0, "test", 1);
+    RaisedErrors raised;
+
+    OT_REFPAK* pack = ot_build_field_refpak(s(), kTestGroupId, owner, 1, 0, 0);
+    ASSERT_NE(pack, nullptr);
+    OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, base};
+    OB_RTINST* made = ot_create_obinst_at_lval(s(), &arg, 0, owner);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ob_get_inst_field(s(), owner, 1), made);
+    EXPECT_STREQ(ob_rtinst_class_name(made), "n_base") << "the variable's own class";
+    EXPECT_EQ(ob_get_parent_obinst(s(), made), owner);
+    EXPECT_EQ(live(), 2);
+
+    // By name: a descendant replaces it, and the first object, no longer referred to, goes.
+    OB_RTINST* named = ot_create_obinst_with_name(s(), &arg, 0, "N_DERIVED", owner);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(ob_get_inst_field(s(), owner, 1), named);
+    EXPECT_STREQ(ob_rtinst_class_name(named), "n_derived");
+    EXPECT_EQ(live(), 2) << "the owner and the derived object";
+    EXPECT_EQ(raised.take_number(), 0);
+
+    // An unknown name raises 20522 naming the class and leaves the variable alone.
+    EXPECT_EQ(ot_create_obinst_with_name(s(), &arg, 0, "n_nothere", owner), nullptr);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.records()[0].text.rfind("Unknown object type: n_nothere", 0), 0u) << raised.records()[0].text;
+    EXPECT_EQ(raised.take_number(), 22);
+    EXPECT_EQ(ob_get_inst_field(s(), owner, 1), named);
+
+    // A node that is not a by-reference argument makes nothing.
+    OT_DATA_NODE plain = {0, OT_FLAGS_NULL_APART, base};
+    EXPECT_EQ(ot_create_obinst_at_lval(s(), &plain, 0, nullptr), nullptr);
+    EXPECT_EQ(live(), 2);
+
+    EXPECT_EQ(ot_assign_global_var_obinst(s(), "gv_nowhere", named), 0) << "no such global";
+    ot_free_refpak(s(), pack);
+    ob_destroy_obinst(s(), owner);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(live(), 0) << "the field held the derived object";
+    (void)derived;
+}
+
 TEST_F(LocalObjects, CopiesAreDeep)
 {
     const unsigned short named = declare("n_named", {kNullString, kLong});

@@ -38,6 +38,16 @@ long QWAPI ob_instantiate_system_object(obthis* s, unsigned short code, OB_RTINS
 long QWAPI ob_instantiate_child_object(obthis* s, OB_RTINST* parent, unsigned short code, unsigned long field,
                                        OB_RTINST** out);
 long QWAPI ob_is_rtinst_autoinstantiate(obthis* s, OB_RTINST* instance);
+/* A new object of the class of the variable a by-reference argument designates (its pack's type in
+ * its pack's group), made with the parent and stored into the variable: the instance, or null
+ * with the variable untouched. The second argument is not read. */
+OB_RTINST* QWAPI ot_create_obinst_at_lval(obthis* s, OT_DATA_NODE* node, unsigned long ignored, OB_RTINST* parent);
+/* The same of the class named, looked up in the pack's group; an unknown name raises 20522. */
+OB_RTINST* QWAPI ot_create_obinst_with_name(obthis* s, OT_DATA_NODE* node, unsigned long ignored,
+                                            const char* class_name, OB_RTINST* parent);
+/* Stores the instance into the global variable of that name (its old reference released): 1, or 0
+ * when no such global exists. */
+long QWAPI ot_assign_global_var_obinst(obthis* s, const char* name, OB_RTINST* instance);
 
 /* ---- field l-values and reference packs */
 OT_DATA_NODE* QWAPI ob_instance_lv(obthis* s, OB_RTINST* instance, unsigned long field);
