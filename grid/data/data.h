@@ -126,6 +126,8 @@ long rfFreeBlobWorker(RF_INSTANCE* instance, void* bytes);
 struct RF_RESULT_SET;
 /* 0, or -5 for no grid or a bad buffer. */
 long rfResultSetCreate(RF_INSTANCE* grid, int buffer, RF_RESULT_SET** out);
+/* Drops one reference (the last frees the object). */
+void rfResultSetRelease(RF_RESULT_SET* set);
 /* The grid syntax of the result set's columns in stg and pool; null when no column could be
  * described. */
 char* rfResultSetSyntax(qwstg_context* stg, qwstg_subpool* pool, RF_RESULT_SET* set);

@@ -254,6 +254,12 @@ long rfResultSetCreate(RF_INSTANCE* grid, int buffer, RF_RESULT_SET** out)
     return 0;
 }
 
+void rfResultSetRelease(RF_RESULT_SET* set)
+{
+    if (set)
+        set->Release();
+}
+
 namespace {
 
 const char* typeName(long code)

@@ -1,5 +1,13 @@
 // Result sets over a grid's rows, read through their typed getters, and grids built from them.
+#include <deque>
+#include <vector>
+
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
+#include "grid/data/routines.h"
+#include "objects/instances/local/local.h"
+#include "tests/support/class_protos.h"
+#include "tests/support/pcode_asm.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/two_columns.h"
 #include "tests/support/grid_host.h"
@@ -151,6 +159,146 @@ TEST(ResultSet, AGridWindowTakesTheColumnsAndRowsOfAResultSet)
         EXPECT_TRUE(window.alive());
     }
     EXPECT_EQ(reinterpret_cast<ResultSet*>(made)->Release(), 0u);
+}
+
+/* The two script routines over a script session: a "ResultSet" class of the test group (its
+ * class definition, the result set's handle and the source object) and a data store's object. */
+class ResultSetRoutines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        holder_class = declare("ds_holder", {kNullObject});
+        result_set_class = declare("resultset", {kNullObject, {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ULONG},
+                                                 {0, OT_FLAGS_NULL_APART, holder_class}});
+        frame_class = declare("n_frame", {{0, OT_FLAGS_NULL_APART, result_set_class}});
+        object = create(holder_class);
+        frame = create(frame_class);
+        ASSERT_TRUE(object && frame);
+        // Counted records keep both through collections.
+        object->addReference(&held, 0, "test", 1);
+        held = object;
+        frame->addReference(&frame_held, 0, "test", 2);
+        frame_held = frame;
+        RF_SCRIPT_HOOKS rows = {};
+        rows.system_class = [](obthis*, OB_RTINST*) -> unsigned short { return g_class; };
+        rows.grid_handle = [](obthis*, OB_RTINST*) -> HWND { return nullptr; };
+        saved = rfScriptExchangeHooks(rows);
+    }
+    void TearDown() override
+    {
+        rfScriptExchangeHooks(saved);
+        if (frame_held)
+            ob_destroy_obinst(s(), frame);
+        if (held)
+            ob_destroy_obinst(s(), object);
+    }
+    unsigned short declare(const char* name, std::vector<OT_DATA_NODE> fields)
+    {
+        unsigned long status = 99;
+        const unsigned short id = ob_type_declare_class(s(), g(), name, 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &status);
+        OB_GROUP* group = g();
+        unsigned short class_id = id;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &group, &class_id);
+        if (e && e->record) {
+            images.push_back(std::move(fields));
+            e->image = reinterpret_cast<OB_IMAGE_NODE*>(images.back().data());
+            e->record->image_items = static_cast<unsigned short>(images.back().size());
+        }
+        qwt::give_protos(s(), g(), id, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+        return id;
+    }
+    OB_RTINST* create(unsigned short id)
+    {
+        OB_RTINST* made = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), g(), id, nullptr, &made), 0);
+        return made;
+    }
+    qw::grid::data::RoutineCall call(std::initializer_list<long> args)
+    {
+        qw::grid::data::RoutineCall c = {};
+        c.s = s();
+        c.count = static_cast<unsigned long>(args.size());
+        c.given = static_cast<int>(args.size());
+        int i = 0;
+        for (long a : args)
+            c.arg[i++] = a;
+        c.object = object;
+        return c;
+    }
+    obthis* s() { return session.get(); }
+    OB_GROUP* g() { return session.group(); }
+
+    static constexpr OT_DATA_NODE kNullObject{0, OT_FLAGS_NULL_APART, OT_TYPE_ANY};
+    static inline unsigned short g_class = 16499;
+    std::deque<std::vector<OT_DATA_NODE>> images;  // outlives the session, which holds the entries
+    qwt::TestSession session;
+    unsigned short result_set_class = 0, holder_class = 0, frame_class = 0;
+    OB_RTINST* object = nullptr;  // the data store's script object
+    OB_RTINST* frame = nullptr;   // holds the script's ResultSet variable
+    OB_RTINST* held = nullptr;
+    OB_RTINST* frame_held = nullptr;
+    RF_SCRIPT_HOOKS saved = {};
+};
+
+TEST_F(ResultSetRoutines, AScriptHandsRowsOnAsAResultSetAndBuildsAGridFromIt)
+{
+    GridHost source(kTypes);
+    for (long id : {8L, 9L}) {
+        long row = rfInsertRow(source.grid, 0);
+        ASSERT_EQ(rfSetItemLongWorker(source.grid, row, 1, &id), 0);
+        ASSERT_EQ(rfSetItemStringWorker(source.grid, row, 2, id == 8 ? "eight" : "nine"), 0);
+    }
+    // The script's variable of the class ResultSet.
+    OT_REFPAK* pack = ot_build_field_refpak(s(), qwt::kTestGroupId, frame, 0, 0, 0);
+    ASSERT_NE(pack, nullptr);
+    OT_DATA_NODE variable = {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, result_set_class};
+
+    auto bad_buffer = call({reinterpret_cast<long>(&variable), 7});
+    EXPECT_EQ(qw::grid::data::rw_generate_result_set_rs(source.grid, bad_buffer), RF_E_NO_GRID);
+    OT_DATA_NODE plain = {0, OT_FLAGS_NULL_APART, result_set_class};
+    auto not_by_reference = call({reinterpret_cast<long>(&plain)});
+    EXPECT_EQ(qw::grid::data::rw_generate_result_set_rs(source.grid, not_by_reference), -1);
+
+    auto generate = call({reinterpret_cast<long>(&variable)});
+    ASSERT_EQ(qw::grid::data::rw_generate_result_set_rs(source.grid, generate), 1);
+    OB_RTINST* rs_object = ob_get_inst_field(s(), frame, 0);
+    ASSERT_NE(rs_object, nullptr);
+    EXPECT_STREQ(ob_rtinst_class_name(rs_object), "resultset");
+    auto* rs = reinterpret_cast<ResultSet*>(ob_get_ulong_field(s(), rs_object, 1));
+    ASSERT_NE(rs, nullptr);
+    long rows = 0;
+    EXPECT_EQ(rs->GetRowCount(&rows), S_OK);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(ob_get_inst_field(s(), rs_object, 2), object) << "the grid's script object";
+
+    // A data store's grid takes the result set's columns and rows.
+    GridHost target(gutest::kTwoColumns);
+    gutest::retrievedRow(target.grid, 7, "gone");
+    ob_set_underlying_object(s(), object, target.grid);
+    auto from = call({reinterpret_cast<long>(rs_object)});
+    ASSERT_EQ(qw::grid::data::rw_create_from_rs(target.grid, from), 1);
+    EXPECT_EQ(target.grid->definition->column_limit, 10);
+    EXPECT_EQ(rfOpRowCount(target.grid), 2);
+    char out[16] = {};
+    EXPECT_EQ(rfGetItemTextWorker(target.grid, 1, 2, out, sizeof out - 1, RF_PRIMARY, 0), 0);
+    EXPECT_STREQ(out, "eight");
+    EXPECT_NE(target.grid->object_storage, nullptr) << "dot notation reaches the new contents";
+    EXPECT_EQ(target.grid->vm_object, object);
+
+    // No result set, a result set object without a handle, or a grid control without a window.
+    auto none = call({0});
+    EXPECT_EQ(qw::grid::data::rw_create_from_rs(target.grid, none), -1);
+    OB_RTINST* empty = create(result_set_class);
+    auto no_handle = call({reinterpret_cast<long>(empty)});
+    EXPECT_EQ(qw::grid::data::rw_create_from_rs(target.grid, no_handle), -1);
+    ob_destroy_obinst(s(), empty);
+    g_class = 16498;
+    auto windowless_control = call({reinterpret_cast<long>(rs_object)});
+    EXPECT_EQ(qw::grid::data::rw_create_from_rs(target.grid, windowless_control), -1);
+    g_class = 16499;
+
+    ot_free_refpak(s(), pack);
+    rfResultSetRelease(reinterpret_cast<RF_RESULT_SET*>(rs));
 }
 
 }  // namespace
