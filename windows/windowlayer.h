@@ -287,11 +287,16 @@ long QWAPI FN_OwnerMeasureOrDelete(CTLDATA* record);
 osImageRecord* QWAPI FN_CtlPictureImage(CTLDATA* record);
 long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* image);
 void QWAPI FN_CtlFreePicture(obthis* s, CTLDATA* record);
-/* The drawing data of a picture (picture hyperlink) prepared again from its picture name at its
- * record's size, and of a picture button. Stand-ins in drawing/picture_prepare_stub.cpp until
- * pictures are prepared from picture names: they change nothing. */
+/* The drawing data of a picture, picture hyperlink or picture button prepared from its picture
+ * name (drawing/pictures.cpp); FN_OwnerInitOrSize prepares it when the class data names a
+ * picture, else gives the image the record's size. FN_PictureInit makes the image (run-time
+ * word 0, the old one freed), starts an animated one's timer 13 while the application runs and
+ * registers the tip text; FN_PictureAnimationStep is timer 13: the next frame drawn and the timer
+ * set to its delay. */
 void QWAPI FN_OwnerInitOrSize(obthis* s, CTLDATA* record);
 void QWAPI FN_OwnerInit(obthis* s, CTLDATA* record);
+void QWAPI FN_PictureInit(obthis* s, CTLDATA* record);
+void QWAPI FN_PictureAnimationStep(CTLDATA* record);
 /* A static text of border type 2 framed by one pixel after its non-client painting. */
 void QWAPI FN_StaticTextNCPaint(CTLDATA* record);
 

@@ -310,6 +310,9 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
         if (words)
             init_trackbar(r);
         break;
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK:
+    case FN_CLASS_PICTURE_BUTTON: FN_OwnerInit(s, r); break;
     default: break;
     }
     if (r->icon) {

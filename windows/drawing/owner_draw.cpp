@@ -3,8 +3,8 @@
 // items of picture list boxes and drop-down picture list boxes), the border of a static text
 // painted after its non-client area, and the answers to WM_MEASUREITEM and WM_DELETEITEM.
 //
-// Pictures are drawn from the image their run-time data holds (word 0: made by the script's
-// SetPicture); until images are made from picture names, a picture without one shows the dotted
+// Pictures are drawn from the image their run-time data holds (word 0: made from the picture name,
+// drawing/pictures.cpp, or by the script's SetPicture); a picture without one shows the dotted
 // frame.
 //
 // Relies on the records of windows/records, the stored colours of windows/resources and the image
@@ -37,6 +37,9 @@ bool is_picture(const CTLDATA* r)
 {
     return code_of(r) == FN_CLASS_PICTURE || code_of(r) == FN_CLASS_PICTURE_HYPERLINK;
 }
+// The classes whose run-time word 0 holds the image they show.
+bool holds_picture(const CTLDATA* r) { return is_picture(r) || code_of(r) == FN_CLASS_PICTURE_BUTTON; }
+constexpr UINT_PTR kAnimationTimer = 13;
 
 void focus_rectangle(HDC dc, RECT rect, int inset)
 {
@@ -108,8 +111,8 @@ void draw_static_text(CTLDATA* r, const DRAWITEMSTRUCT* item)
 }
 
 // A picture button: its frame (a default button's outer line, a sunken edge while pressed, else a
-// raised one), the face, and the text inset by 2 with the class data's placement; until images
-// are made from picture names, no picture.
+// raised one), the face, its picture inset by 3 (shifted by 1,1 while pressed), and the text inset
+// by 2 with the class data's placement.
 void draw_picture_button(CTLDATA* r, const DRAWITEMSTRUCT* item)
 {
     enum { kDefault = 1, kAlignment = 7, kPlacement = 8 };
@@ -124,6 +127,10 @@ void draw_picture_button(CTLDATA* r, const DRAWITEMSTRUCT* item)
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
     if (pressed)
         OffsetRect(&rect, 1, 1);
+    if (auto* image = reinterpret_cast<osImageRecord*>(runtime_word(r, kPictureImage))) {
+        constexpr long kInset = 3;
+        osImageDraw(image, dc, item->rcItem.left + kInset + (pressed ? 1 : 0), item->rcItem.top + kInset + (pressed ? 1 : 0));
+    }
     InflateRect(&rect, -2, -2);
     const long alignment = word(r, kAlignment), placement = word(r, kPlacement);
     UINT format = alignment == 1 ? DT_CENTER : alignment == 2 ? DT_RIGHT : DT_LEFT;
@@ -245,7 +252,7 @@ long QWAPI FN_OwnerDraw(obthis*, CTLDATA* record, DRAWITEMSTRUCT* item)
 
 osImageRecord* QWAPI FN_CtlPictureImage(CTLDATA* record)
 {
-    return record && is_picture(record) ? reinterpret_cast<osImageRecord*>(runtime_word(record, kPictureImage)) : nullptr;
+    return record && holds_picture(record) ? reinterpret_cast<osImageRecord*>(runtime_word(record, kPictureImage)) : nullptr;
 }
 
 long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* image)
@@ -259,9 +266,11 @@ long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* imag
 
 void QWAPI FN_CtlFreePicture(obthis*, CTLDATA* record)
 {
-    if (!record || !is_picture(record) || !record->runtime_data)
+    if (!record || !holds_picture(record) || !record->runtime_data)
         return;
     long* words = static_cast<long*>(record->runtime_data);
+    if (words[kPictureImage] && record->hwnd && IsWindow(record->hwnd))
+        KillTimer(record->hwnd, kAnimationTimer);
     osImageDestroy(reinterpret_cast<osImageRecord*>(words[kPictureImage]));
     words[kPictureImage] = 0;
 }

@@ -300,8 +300,16 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             return painted;
         }
         break;
+    case FN_CLASS_PICTURE:
+    case FN_CLASS_PICTURE_HYPERLINK:
+    case FN_CLASS_PICTURE_BUTTON:
+        // Timer 13 steps an animated picture.
+        if (message == WM_TIMER && wparam == 13) {
+            FN_PictureAnimationStep(r);
+            return 0;
+        }
+        break;
     case FN_CLASS_GROUP_BOX:
-
         if (message == WM_NCHITTEST) {
             const LRESULT hit = tail(r, window, message, wparam, lparam);
             return hit == kHitTransparent ? kHitClient : hit;

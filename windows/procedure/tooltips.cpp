@@ -38,6 +38,18 @@ ToolRecord tool_of(HWND control, const char* text)
     return tool;
 }
 
+// The window that owns the control: its record's, else the nearest enclosing window with a window
+// record (a control being created is not entered yet).
+HWND owner_of(const CTLDATA* r)
+{
+    if (r->owner_window)
+        return r->owner_window;
+    for (HWND w = GetParent(r->hwnd); w; w = GetParent(w))
+        if (window_record(w))
+            return w;
+    return nullptr;
+}
+
 }  // namespace
 
 }  // namespace qw::windows
@@ -61,9 +73,9 @@ HWND QWAPI FN_WndTooltipWindow(HWND window)
 
 long QWAPI FN_CtlUpdateTip(CTLDATA* r, const char* text)
 {
-    if (!r || !r->hwnd || !r->owner_window)
+    if (!r || !r->hwnd)
         return 0;
-    HWND tooltip = FN_WndTooltipWindow(r->owner_window);
+    HWND tooltip = FN_WndTooltipWindow(owner_of(r));
     if (!tooltip)
         return 0;
     // Looked up without a text buffer: the tooltip copies no text into it.
@@ -81,9 +93,9 @@ long QWAPI FN_CtlUpdateTip(CTLDATA* r, const char* text)
 
 long QWAPI FN_CtlAddTip(CTLDATA* r, const char* text)
 {
-    if (!r || !r->hwnd || !r->owner_window || !text || !*text)
+    if (!r || !r->hwnd || !text || !*text)
         return 0;
-    HWND tooltip = FN_WndTooltipWindow(r->owner_window);
+    HWND tooltip = FN_WndTooltipWindow(owner_of(r));
     ToolRecord tool = tool_of(r->hwnd, text);
     return tooltip && SendMessageA(tooltip, kAddTool, 0, reinterpret_cast<LPARAM>(&tool)) ? 1 : 0;
 }

@@ -23,7 +23,9 @@ namespace qw::windows {
     X(PageShowHide) X(PageEnable) X(PageText) X(PageWord) X(PagePicture) X(PageTip) X(TabStyle)      \
     X(TabFlag) X(TabPosition) X(TabAlignment) X(Restyle) X(Border) X(ExStyleBits) X(Recreate)      \
     X(ProgressSmooth) X(ListExtent) X(TipText) X(TrackbarThumb) X(TrackbarSlider) X(TrackbarTicks) \
-    X(ScrollRefill) X(WindowIcon) X(WindowCentre) X(MenuDefault) X(ClassWord)
+    X(ScrollRefill) X(WindowIcon) X(WindowCentre) X(MenuDefault) X(ClassWord)       \
+    X(PictureOwnSize) X(PictureName) X(PictureReload) X(ClassWordRepaint) X(PictureLink)            \
+    X(ButtonAlignment) X(ButtonText)
 // clang-format on
 
 enum class PropertyOp : unsigned char {

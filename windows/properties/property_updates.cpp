@@ -91,14 +91,24 @@ void enable(obthis* s, CTLDATA* r, long enabled)
         r->style &= ~static_cast<DWORD>(WS_DISABLED);
     else
         r->style |= WS_DISABLED;
+    // A disabled picture button shows its disabled picture.
+    if (code_of(r) == FN_CLASS_PICTURE_BUTTON)
+        FN_OwnerInit(s, r);
     EnableWindow(r->hwnd, enabled ? TRUE : FALSE);
     rebuild_tab_order(s, r, had_focus);
 }
 
 void move_size(obthis* s, CTLDATA* r)
 {
+    const long width = r->width, height = r->height;
     FN_FieldRefill(s, r);
     MoveWindow(r->hwnd, r->x, r->y, r->width, r->height, TRUE);
+    // A picture's image follows a new size; a picture button makes its picture again.
+    const unsigned short code = code_of(r);
+    if ((code == FN_CLASS_PICTURE || code == FN_CLASS_PICTURE_HYPERLINK) && (width != r->width || height != r->height))
+        FN_OwnerInitOrSize(s, r);
+    else if (code == FN_CLASS_PICTURE_BUTTON)
+        FN_OwnerInit(s, r);
     repaint(r->hwnd, true);
 }
 
@@ -583,6 +593,39 @@ void window_centre(CTLDATA* r, long centred)
     repaint(r->hwnd, true);
 }
 
+// ---- pictures and picture buttons
+
+bool is_picture_button(const CTLDATA* r) { return code_of(r) == FN_CLASS_PICTURE_BUTTON; }
+
+// At its original size the window takes the picture's size (a picture button's plus the extra).
+void picture_own_size(obthis* s, CTLDATA* r, const PropertyRow& row, long value)
+{
+    if (long* words = class_words(r))
+        words[row.operand] = value;
+    FN_OwnerInit(s, r);
+    if (osImageRecord* image = value ? FN_CtlPictureImage(r) : nullptr) {
+        const long extra = static_cast<long>(row.operand2);
+        SetWindowPos(r->hwnd, nullptr, 0, 0, image->width + extra, image->height + extra,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    repaint(r->hwnd, true);
+}
+
+// A new picture name is loaded when it is the one shown (a picture button shows its disabled
+// picture while disabled).
+void picture_name(obthis* s, CTLDATA* r, const PropertyRow& row, unsigned long field)
+{
+    if (long* words = class_words(r))
+        words[row.operand] = reinterpret_cast<long>(ob_get_ptr_field(s, r->object, field));
+    if (is_picture_button(r)) {
+        const bool disabled = (r->style & WS_DISABLED) != 0;
+        if ((row.operand == 5) != disabled)
+            return;
+    }
+    FN_OwnerInit(s, r);
+    repaint(r->hwnd, true);
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -818,6 +861,48 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::ClassWord:
         if (long* words = class_words(r))
             words[row->operand] = value;
+        break;
+    case PropertyOp::PictureOwnSize:
+        picture_own_size(s, r, *row, value);
+        break;
+    case PropertyOp::PictureName:
+        picture_name(s, r, *row, field);
+        break;
+    case PropertyOp::PictureReload:
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        FN_OwnerInit(s, r);
+        repaint(r->hwnd, true);
+        break;
+    case PropertyOp::ClassWordRepaint:
+        if (long* words = class_words(r); words && words[row->operand] != value) {
+            words[row->operand] = value;
+            repaint(r->hwnd, true);
+        }
+        break;
+    case PropertyOp::PictureLink: {
+        const long link = reinterpret_cast<long>(ob_get_ptr_field(s, o, field));
+        if (long* words = class_words(r))
+            words[row->operand] = link;
+        if (r->runtime_data)
+            static_cast<long*>(r->runtime_data)[row->operand2] = link;
+        break;
+    }
+    case PropertyOp::ButtonAlignment: {
+        long alignment = value;
+        if (alignment < 0 || alignment > 2) {
+            ob_set_int_field(s, o, field, 0);
+            alignment = 0;
+        }
+        if (long* words = class_words(r))
+            words[row->operand] = alignment;
+        repaint(r->hwnd, true);
+        break;
+    }
+    case PropertyOp::ButtonText:
+        r->text = static_cast<char*>(ob_get_ptr_field(s, o, field));
+        set_text(s, r, field);
+        repaint(r->hwnd, true);
         break;
     default:
         break;

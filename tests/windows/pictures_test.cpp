@@ -1,0 +1,223 @@
+// Pictures made from their picture names: a small bitmap file drawn scaled to the control or at
+// its own size, a picture button's inset by 3, a stock picture, an animated picture stepped by
+// timer 13 only while the application runs, the tip text registered with the window's tooltip
+// window, and the picture rows of the property table (own size, name).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "objects/instances/local/local.h"
+#include "tests/support/dib_canvas.h"
+#include "tests/windows/window_fixture.h"
+
+namespace {
+
+using qw_test::Canvas;
+using qw_test::kSentinel;
+using Bytes = std::vector<unsigned char>;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A 24-bit bitmap file of one colour.
+Bytes bitmap_file(int width, int height, COLORREF colour)
+{
+    const int row = (width * 3 + 3) & ~3;
+    const unsigned long size = 54 + static_cast<unsigned long>(row * height);
+    Bytes b(size, 0);
+    auto put32 = [&](size_t at, unsigned long v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<unsigned long>(width));
+    put32(22, static_cast<unsigned long>(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &b[54 + static_cast<size_t>(y * row + x * 3)];
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    return b;
+}
+
+// Two one-pixel frames: black for 100 ms, then white for 200 ms.
+const Bytes kAnimatedGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                            0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00,
+                            0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,
+                            0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00,
+                            0x21, 0xF9, 0x04, 0x00, 0x14, 0x00, 0x00, 0x00,
+                            0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
+                            0x3B};
+
+class Pictures : public windowstest::WindowTest {
+protected:
+    std::string write(const char* name, const Bytes& bytes)
+    {
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        std::string path = std::string(folder) + "qw_pictures_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        files.push_back(path);
+        return path;
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        for (const std::string& f : files)
+            DeleteFileA(f.c_str());
+    }
+    // A window holding the one control, its further fields set before it opens.
+    CTLDATA* open(const ControlShape& shape, const std::vector<std::pair<unsigned long, const char*>>& texts = {})
+    {
+        window = window_with(0, {shape});
+        unsigned long count = 0;
+        OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
+        auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false));
+        for (const auto& [field, text] : texts)
+            set_text(static_cast<OB_RTINST*>(ot_node_ptr(node)), field, text);
+        EXPECT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        return FN_CtlFromHwnd(window_of(window))->first_child;
+    }
+    static int count(const Canvas& c, RECT area, COLORREF colour)
+    {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                n += c.at(x, y) == colour;
+        return n;
+    }
+    static void draw(CTLDATA* r, const Canvas& canvas, RECT rect, obthis* s)
+    {
+        DRAWITEMSTRUCT d = {};
+        d.CtlType = ODT_BUTTON;
+        d.itemAction = ODA_DRAWENTIRE;
+        d.hwndItem = r->hwnd;
+        d.hDC = canvas.dc();
+        d.rcItem = rect;
+        EXPECT_EQ(FN_OwnerDraw(s, r, &d), 1);
+    }
+
+    OB_RTINST* window = nullptr;
+    std::vector<std::string> files;
+};
+
+TEST_F(Pictures, ABitmapFileIsScaledToThePictureOrDrawnAtItsOwnSize)
+{
+    const std::string red = write("red.bmp", bitmap_file(4, 4, kRed));
+    struct Case {
+        long own_size;
+        long width, height;  // the image
+        int red_pixels;
+    };
+    for (const Case& c : {Case{0, 40, 30, 40 * 30}, Case{1, 4, 4, 16}}) {
+        CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, red.c_str(), {{14, c.own_size}}});
+        ASSERT_NE(r, nullptr);
+        osImageRecord* image = FN_CtlPictureImage(r);
+        ASSERT_NE(image, nullptr) << c.own_size;
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        Canvas canvas(40, 30);
+        draw(r, canvas, {0, 0, 40, 30}, s);
+        EXPECT_EQ(count(canvas, {0, 0, 40, 30}, kRed), c.red_pixels) << c.own_size;
+        DestroyWindow(window_of(window));
+    }
+}
+
+TEST_F(Pictures, APictureButtonsPictureIsInsetByThree)
+{
+    const std::string red = write("button.bmp", bitmap_file(4, 4, kRed));
+    CTLDATA* r = open({0, 16558, 0, 0, 40, 30, 0, 21, 26, red.c_str(), {}});
+    osImageRecord* image = FN_CtlPictureImage(r);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 34);
+    EXPECT_EQ(image->height, 24);
+    Canvas canvas(40, 30);
+    draw(r, canvas, {0, 0, 40, 30}, s);
+    EXPECT_EQ(count(canvas, {3, 3, 37, 27}, kRed), 34 * 24);
+    EXPECT_EQ(count(canvas, {0, 0, 40, 3}, kRed), 0) << "the frame's rows";
+}
+
+TEST_F(Pictures, AStockNameIsAPrivateCopyOfTheSharedBitmap)
+{
+    // The stock bitmaps are resources of the built runtime library, not of this program.
+    HMODULE runtime = LoadLibraryExA("qwcore.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(runtime, nullptr);
+    const HINSTANCE own = rec->runtime_instance;
+    rec->runtime_instance = runtime;
+    CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, "Save!  ", {}});
+    rec->runtime_instance = own;
+    osImageRecord* image = FN_CtlPictureImage(r);
+    ASSERT_NE(image, nullptr) << "the trailing blanks do not count";
+    EXPECT_EQ(image->width, 40);
+    EXPECT_EQ(image->height, 30);
+    EXPECT_EQ(FN_ResFind(s, nullptr, "Save!", 0), 0u) << "the shared bitmap was released at once";
+    DestroyWindow(window_of(window));
+    FreeLibrary(runtime);
+}
+
+TEST_F(Pictures, AnAnimatedPictureStepsOnTimer13OnlyWhileTheApplicationRuns)
+{
+    const std::string blink = write("blink.gif", kAnimatedGif);
+    {
+        rec->running = 0;
+        CTLDATA* r = open({0, 16517, 0, 0, 8, 8, 0, 13, 15, blink.c_str(), {}});
+        ASSERT_NE(FN_CtlPictureImage(r), nullptr);
+        EXPECT_EQ(FN_CtlPictureImage(r)->frame, 0);
+        EXPECT_FALSE(KillTimer(r->hwnd, 13)) << "not running: the first frame, no timer";
+        DestroyWindow(window_of(window));
+    }
+    rec->running = 1;
+    CTLDATA* r = open({0, 16517, 0, 0, 8, 8, 0, 13, 15, blink.c_str(), {}});
+    osImageRecord* image = FN_CtlPictureImage(r);
+    ASSERT_NE(image, nullptr);
+    SendMessageA(r->hwnd, WM_TIMER, 13, 0);
+    EXPECT_EQ(image->frame, 1);
+    EXPECT_TRUE(KillTimer(r->hwnd, 13)) << "set again for the next frame's delay";
+    rec->running = 0;
+}
+
+TEST_F(Pictures, ATipTextIsRegisteredWhileTheApplicationRuns)
+{
+    rec->running = 1;
+    CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, "Save!", {}}, {{21, "A tip"}});
+    HWND tooltip = FN_WndTooltipWindow(window_of(window));
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    (void)r;
+    rec->running = 0;
+}
+
+TEST_F(Pictures, OwnSizeAndANewNameReachTheLivePicture)
+{
+    const std::string small = write("small.bmp", bitmap_file(6, 5, kRed));
+    const std::string other = write("other.bmp", bitmap_file(9, 7, kRed));
+    rec->running = 1;
+    CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, small.c_str(), {}});
+    set(r->object, 14, 1);
+    FN_FieldUpdate(s, r->object, 14, 0);
+    RECT box = {};
+    GetWindowRect(r->hwnd, &box);
+    EXPECT_EQ(box.right - box.left, 6) << "the window takes the picture's size";
+    EXPECT_EQ(box.bottom - box.top, 5);
+    set_text(r->object, 15, other.c_str());
+    FN_FieldUpdate(s, r->object, 15, 0);
+    ASSERT_NE(FN_CtlPictureImage(r), nullptr);
+    EXPECT_EQ(FN_CtlPictureImage(r)->width, 9);
+    rec->running = 0;
+}
+
+}  // namespace
