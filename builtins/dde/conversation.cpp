@@ -26,6 +26,8 @@ HWND initiate(HWND own, const char* application, const char* topic)
     InitiateState& state = initiate_state();
     state.initiating = true;
     state.answer = nullptr;
+    // Only a window of this process that accepts this broadcast can say the conversation existed.
+    state.conversation_existed = false;
     // Every top-level window handles it before SendMessage returns; FN_DDEOnAck takes the answers.
     SendMessageA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(own), MAKELPARAM(app, top));
     state.initiating = false;

@@ -579,6 +579,55 @@ TEST_F(Dde, AnInitiateIsAcceptedByTheSheetOrChildThatServesThePair)
     EXPECT_EQ(record()->dde_conversations, nullptr);
 }
 
+// A window that goes ends its conversations: its partners get a terminate each.
+TEST_F(Dde, ADestroyedWindowTerminatesItsConversations)
+{
+    DdePeer peer(serving());
+    EXPECT_EQ(call(fnStartHotLink, {text("Price"), text(kApp), text(kTopic)}), 1);
+    peer.clear();
+    DestroyWindow(window);
+    EXPECT_TRUE(answered(peer, 1));
+    EXPECT_EQ(peer.names(), std::vector<std::string>{"TERMINATE"});
+    rec->event_window = nullptr;
+}
+
+// The window forms make the object's window the current one for the call, and only for it.
+TEST_F(Dde, TheWindowFormsWorkOnTheObjectsWindow)
+{
+    HWND second = open_window();
+    ASSERT_NE(second, nullptr);
+    OB_RTINST* object = FN_CtlFromHwnd(second)->object;
+    const OT_RETURN_VAL r = qwt::call_builtin(s, fnwStartServerDDE, {text(kApp), text(kTopic)}, object);
+    EXPECT_EQ(static_cast<short>(r.node.data & 0xFFFF), 1);
+    EXPECT_EQ(rec->event_window, window) << "put back";
+    EXPECT_EQ(record()->dde_servers, nullptr);
+    EXPECT_NE(FN_CtlFromHwnd(second)->dde_servers, nullptr);
+    // The global form with the window object first serves on that window too.
+    const OT_DATA_NODE window_object = {reinterpret_cast<unsigned long>(FN_CtlFromHwnd(window)->object), OT_FLAGS_APART,
+                                        kWindowClassId};
+    EXPECT_EQ(call(fnStartServerDDE, {window_object, text("Other"), text("Pair"), text("x")}), 1);
+    ASSERT_NE(record()->dde_servers, nullptr);
+    const auto* e = static_cast<FN_DDE_SERVER*>(record()->dde_servers->first->data);
+    EXPECT_STREQ(e->application, "Other");
+    EXPECT_EQ(shlist_get_count(e->items), 1);
+}
+
+// The conversation-existed mark of an earlier initiate accepted here does not keep a later
+// one-shot conversation with another server open.
+TEST_F(Dde, AOneShotConversationEndsAfterAnEarlierKnownPartner)
+{
+    EXPECT_EQ(call(fnStartServerDDE, {text(kApp), text(kTopic)}), 1);
+    DdePeer client({});
+    connect(client);
+    connect(client);  // the window knows this partner already
+    DdePeer::Script other;
+    other.application = "QwOtherServer";
+    other.topic = kTopic;
+    DdePeer server(other);
+    EXPECT_EQ(call(fnExecRemote, {text("cmd"), text("QwOtherServer"), text(kTopic)}), 1);
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"INITIATE", "EXECUTE", "TERMINATE"}));
+}
+
 TEST_F(Dde, ASecuredSessionRefusesTheFunctionsThatCheck)
 {
     const struct {
