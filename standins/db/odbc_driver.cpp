@@ -698,6 +698,14 @@ void dispatch(DBI_SESSION* s)
         end_transaction(s, *st, SQL_ROLLBACK);
         return;
     case DBIREQ_CURSOR_CONNECTED: st->cursor_session = true; return;
+    case DBIREQ_195: {
+        // Whether a primary key can be added to a table afterwards: SQLite cannot.
+        char name[64] = "";
+        SQLSMALLINT length = 0;
+        const bool known = succeeded(SQLGetInfo(st->conn->dbc, SQL_DBMS_NAME, name, sizeof name, &length));
+        s->answer = known && _strnicmp(name, "SQLite", 6) != 0 ? 1 : 0;
+        return;
+    }
     case DBIREQ_NEW_DBPARM: st->conn->disable_bind = parm_yes(s, "DisableBind"); return;
     case DBIREQ_DB_HANDLE: s->arg_ptr = reinterpret_cast<uintptr_t>(st->conn->dbc); return;
     case DBIREQ_PREPARE_IMMEDIATE: st->immediate = s->arg_text ? s->arg_text : ""; return;

@@ -296,6 +296,15 @@ TEST_P(OdbcTest, BindStyleFollowsDisableBind)
     DBI_Disconnect(literal);
 }
 
+// Request 195: a primary key can be added to an existing table on PostgreSQL, not on SQLite.
+TEST_P(OdbcTest, APrimaryKeyAfterwardsOnlyWhereTheDatabaseCanAddOne)
+{
+    s->request = DBIREQ_195;
+    s->answer = 7;
+    DBI_AttrInfo(s);
+    EXPECT_EQ(s->answer, GetParam().name == std::string("SQLite") ? 0u : 1u);
+}
+
 TEST_P(OdbcTest, StatementCacheServesARepeatedSelect)
 {
     step("CREATE TABLE t (id integer)");
