@@ -2,6 +2,7 @@
 // get (through the remote layer's row), unregister, the directory and the table's end.
 #include "tests/ide/fixture.h"
 
+#include <atomic>
 #include <deque>
 #include <string>
 
@@ -15,6 +16,7 @@ using Routine = long(QWAPI*)(obthis*, unsigned long);
 constexpr unsigned short kResultEnum = 16562;
 
 std::string g_module;
+std::atomic<int> g_made{0}, g_destroyed{0};
 
 // The sessions the process manager makes: a runtime over the given library list with the
 // runtime's system type group, as the window layer's creation gives one.
@@ -24,6 +26,7 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
     obthis* s = ob_mgr_init(nullptr, storage);
     *status = s ? 1 : 0;
     if (s) {
+        ++g_made;
         ob_set_liblist(s, const_cast<const char**>(libraries), count);
         s->mode = OB_MODE_RUNTIME;
         ob_open_typedef_group(s, g_module.c_str(), "_typedef.grp", 0);
@@ -56,8 +59,11 @@ protected:
         rows.runtime_create = make_runtime;
         rows.runtime_destroy = [](obthis* s) {
             ob_mgr_terminate(s);
+            ++g_destroyed;
             return 1L;
         };
+        g_made = 0;
+        g_destroyed = 0;
         saved_ = ob_exchange_window_hooks(rows);
         s()->mode = OB_MODE_RUNTIME;
         ASSERT_EQ(ob_register_session_thread(s()), 1);
@@ -66,8 +72,13 @@ protected:
     {
         ob_SharedObjectTableDestroy(s());
         EXPECT_EQ(directory(), std::vector<std::string>{});
-        // The shared sessions end with the manager's shutdown, on their own threads.
+        // The shared sessions end with the manager's shutdown, on their own threads: the rows stay
+        // the test's until every one has gone.
         ob_destroy_process_mgr();
+        const DWORD end = GetTickCount() + 5000;
+        while (g_destroyed < g_made && static_cast<long>(end - GetTickCount()) > 0)
+            Sleep(5);
+        EXPECT_EQ(g_destroyed.load(), g_made.load());
         ob_free_process_mgr();
         ob_exchange_window_hooks(saved_);
         s()->owner_thread = OB_NO_OWNER_THREAD;
