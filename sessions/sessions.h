@@ -14,6 +14,7 @@
 #include "sessions/window_hooks.h"
 #include "sessions/services/context_services.h"
 #include "sessions/services/service_objects.h"
+#include "sessions/services/registry_utilities.h"
 #include "sessions/services/xml_provider.h"
 #include "sessions/shared/shared_objects.h"
 #include "sessions/reflection/reflection.h"
