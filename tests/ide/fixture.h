@@ -47,7 +47,7 @@ protected:
         qwlib::Group g("app");
         g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
         customise_group(g);
-        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        g.tail = qwlib::tables(shared_block(), t);
         std::vector<std::pair<std::string, qwlib::Bytes>> entries = {{"app.apl", g.serialize()}};
         more_entries(entries);
         path = library("app.qwd", entries);
@@ -71,6 +71,8 @@ protected:
     virtual void finish(qwlib::Typedef&) {}
     // More global symbols of the group (the first, 0, is the group's own class).
     virtual void customise_group(qwlib::Group&) {}
+    // The group's shared and global variables.
+    virtual qwlib::SymBlock shared_block() { return {}; }
     // More entries of the library, after the group's.
     virtual void more_entries(std::vector<std::pair<std::string, qwlib::Bytes>>&) {}
 

@@ -88,9 +88,18 @@ protected:
     {
         return named(ClassDef_GetNumScripts, ClassDef_GetRoutine, ScriptDef_GetName, cls, name);
     }
+    // A shared variable ss_shared and a global variable gl_global of the group.
+    qwlib::SymBlock shared_block() override
+    {
+        qwlib::SymBlock b;
+        b.entries.push_back({"ss_shared", 0, 0, 0x0000FFFF, 0, qwlib::kDeclared, qwlib::T_STRING});
+        b.entries.push_back({"gl_global", 0, 0, 0x0000FFFF, 0, qwlib::kDeclared, qwlib::T_LONG});
+        return b;
+    }
     // n_user, n_child, s_point and colour are global names of the group; n_inner is not.
     void customise_group(qwlib::Group& g) override
     {
+        g.glbsyms.push_back({"gl_global", 0xFFFF, 0, 1, qwlib::kDeclVariable});
         for (auto [name, id] : {std::pair<const char*, unsigned short>{"n_user", kUser}, {"n_child", kChild},
                                 {"s_point", kPoint}, {"colour", kColour}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
@@ -253,8 +262,8 @@ TEST_F(Reflection, VariablesOfAClass)
     for (OB_RTINST* v : items(ClassDef_GetNumVariables, ClassDef_GetVariable, child))
         if (v && call(VariableDef_GetIsUserDefined, v).node.data)
             own.push_back(text(call(VariableDef_GetName, v)));
-    EXPECT_EQ(own, (std::vector<std::string>{"il_count", "il_grid", "il_list", "is_name"}))
-        << "ancestors first, a redeclared variable once";
+    EXPECT_EQ(own, (std::vector<std::string>{"il_count", "il_grid", "il_list", "is_name", "ss_shared"}))
+        << "ancestors first, a redeclared variable once, the group's shared variables last";
 
     OB_RTINST* count = variable(child, "il_count");
     ASSERT_NE(count, nullptr);
@@ -295,6 +304,30 @@ TEST_F(Reflection, VariablesOfAClass)
         EXPECT_EQ(bounds, row.bounds);
         EXPECT_EQ(static_cast<long>(call(VariableCardinalityDef_UpperBound, c, {long_(2)}).node.data), -1);
     }
+}
+
+// The group's shared variables belong to every class of it not declared within another; its
+// global variables only to the application's class.
+TEST_F(Reflection, SharedAndGlobalVariables)
+{
+    auto kinds = [&](const char* class_name) {
+        std::vector<std::pair<std::string, unsigned long>> out;
+        for (OB_RTINST* v : items(ClassDef_GetNumVariables, ClassDef_GetVariable, find_class(class_name)))
+            if (v && call(VariableDef_GetKind, v).node.data != 2)
+                out.emplace_back(text(call(VariableDef_GetName, v)), call(VariableDef_GetKind, v).node.data);
+        return out;
+    };
+    using Kinds = std::vector<std::pair<std::string, unsigned long>>;
+    EXPECT_EQ(kinds("n_user"), (Kinds{{"ss_shared", 1}}));
+    EXPECT_EQ(kinds("app"), (Kinds{{"ss_shared", 1}, {"gl_global", 0}}));
+    OB_RTINST* shared = nullptr;
+    for (OB_RTINST* v : items(ClassDef_GetNumVariables, ClassDef_GetVariable, find_class("n_user")))
+        if (v && text(call(VariableDef_GetName, v)) == "ss_shared")
+            shared = v;
+    ASSERT_NE(shared, nullptr);
+    OB_RTINST* type = object(call(VariableDef_GetTypeInfo, shared));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(name_of(type), "string");
 }
 
 TEST_F(Reflection, ScriptsAndArguments)
