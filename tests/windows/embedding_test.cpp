@@ -117,6 +117,30 @@ TEST_F(Embedding, RuntimeCreateMakesTheApplicationObjectWithoutItsOpenEvent)
     qwstg_end(storage);
 }
 
+// A host's service factory, counted.
+struct CountedFactory final : OB_SERVICE_FACTORY {
+    long refs = 1;
+    long __stdcall QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+    unsigned long __stdcall AddRef() override { return static_cast<unsigned long>(++refs); }
+    unsigned long __stdcall Release() override { return static_cast<unsigned long>(--refs); }
+    long __stdcall CreateService(obthis*, const char*, OB_RTINST*, OB_RTINST**) override { return E_FAIL; }
+    void __stdcall destroy(long) override {}
+};
+
+TEST_F(Embedding, DestroyingTheRuntimeReleasesTheHostsServiceFactory)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    long status = -1;
+    obthis* s = FN_RuntimeCreate(GetModuleHandleA(nullptr), "emb", list, 1, storage, 0, host->s, &status);
+    ASSERT_NE(s, nullptr);
+    CountedFactory factory;
+    EXPECT_EQ(ob_set_session_icontext(s, &factory), 1);
+    EXPECT_EQ(factory.refs, 2);
+    EXPECT_EQ(FN_RuntimeDestroy(s), 1);
+    EXPECT_EQ(factory.refs, 1);
+    qwstg_end(storage);
+}
+
 TEST_F(Embedding, AFailureOnTheWayDestroysWhatWasMadeAndAnswersNull)
 {
     qwstg_context* storage = qwstg_begin(0);

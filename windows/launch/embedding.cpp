@@ -143,6 +143,8 @@ long QWAPI FN_RuntimeDestroy(obthis* s)
     rt_stop_run(s);
     ob_unshare_typedef_group(s);
     FN_Uninit(s);
+    // The reference ob_set_session_icontext took on the host's service factory.
+    ob_set_session_icontext(s, nullptr);
     ob_mgr_terminate(s);
     // The session's counted reference to its service context (its own, or a host's).
     if (s->service_context) {
