@@ -131,7 +131,16 @@ int rfToggleDropDownKey(RF_INSTANCE* grid, WPARAM key);
 int rfDropDownArrowKey(RF_INSTANCE* grid, WPARAM key);
 int rfDropDownLineCount(RF_INSTANCE* grid);
 void rfSelectDropDownText(RF_INSTANCE* grid, const char* text);
+/* Refills the column's drop-down list from its value list, from entry index on (0: emptied
+ * first); each display text once. */
 void rfFillDropDownList(RF_INSTANCE* grid, RF_GOB* object, int index);
+/* The windows of a new drop-down list entry: the value display (or an edit window with editing
+ * allowed) and the filled list. */
+void rfCreateDropDownList(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entry, int index);
+/* The button width of the arrow of a cell rectangle, with the insets, button and arrow sizes. */
+int rfDropDownArrowMetrics(RF_INSTANCE* grid, const RECT* rect, POINT* insets, SIZE* button, SIZE* arrow);
+/* The smallest height of a drop-down's edit line: the column font's height + 2 (0 without). */
+int rfDropDownMinHeight(RF_INSTANCE* grid, RF_GOB* object);
 /* The label rectangle of a check box, and of the chosen radio button (1), of a row's cell. */
 int rfCheckBoxRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
 int rfRadioButtonRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);

@@ -92,6 +92,11 @@ void windowStyles(RF_INSTANCE* g, RF_GOB* object, uint32_t flags, uint32_t* styl
         *style = kMaskBase;
         return;
     }
+    if (kind == RF_EDIT_DDLB) {
+        /* the value display, or an edit window when editing is allowed */
+        *style = (flags & 0x40000000u) ? kEditBase : WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        return;
+    }
     if (kind != RF_EDIT_EDIT) {
         *style = 0;
         return;
@@ -136,6 +141,8 @@ int newEntry(RF_INSTANCE* g)
 
 void releaseEntry(RF_INSTANCE* g, RF_EDIT_STYLE* entry)
 {
+    if (entry->dropdown_hwnd && IsWindow(entry->dropdown_hwnd))
+        DestroyWindow(entry->dropdown_hwnd);
     if (entry->edit_hwnd && IsWindow(entry->edit_hwnd)) {
         if (g->edit_hwnd == entry->edit_hwnd)
             g->edit_hwnd = nullptr;
@@ -310,6 +317,8 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
             entry->emc = QWE_CreateEMC_NoWinHandle(&record);
         }
     }
+    if (kind == RF_EDIT_DDLB && windowed)
+        rfCreateDropDownList(g, object, entry, index);
     if (entry->edit_hwnd)
         ShowWindow(entry->edit_hwnd, SW_HIDE);
     /* the current column's window follows */

@@ -305,6 +305,19 @@ void rfPlaceEditControl(RF_INSTANCE* g, RF_PAINT_CONTEXT* context)
     RECT place = cell;
     if (place.bottom - place.top < font_height)
         place.bottom = place.top + font_height;
+    if (kind == RF_EDIT_DDLB) {
+        /* the list beside the cell, one to eight lines high; the edit on the value part */
+        RF_EDIT_STYLE* entry = rfEditStyleAt(g, g->edit_style_index);
+        HWND list = entry ? entry->dropdown_hwnd : nullptr;
+        if (list && hfont)
+            SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(hfont), FALSE);
+        int lines = rfDropDownLineCount(g);
+        lines = lines < 1 ? 1 : lines > 8 ? 8 : lines;
+        if (list)
+            rfPositionDropDown(g, list, &cell, (font_height + 1) * lines + 1, font_height + 2);
+        rfDropDownEditRect(g, d->current_row, d->current_column, &place, font_height + 2);
+        InflateRect(&place, -1, -1);
+    }
     if ((kind == RF_EDIT_EDIT || kind == RF_EDIT_EDITMASK) && rfThemeActive() && !(g->view_flags & RF_VIEW_PRINTING) &&
         object->border && rfEvalNumericAttr(g, object->border) == 5)
         InflateRect(&place, -1, -1);
@@ -318,15 +331,24 @@ void rfPlaceEditControl(RF_INSTANCE* g, RF_PAINT_CONTEXT* context)
         if (auto* renderer = static_cast<rf_rendering_engine*>(g->screen_renderer))
             renderer->updateWindow(edit);
     /* 10. shown and focused */
+    const bool always_open = kind == RF_EDIT_DDLB ? (flags & 0x08000000u) != 0 : kind == RF_EDIT_DDRF && (flags & 0x10000000u);
     if (g->view_flags & RF_VIEW_EDIT_HIDDEN) {
         if (IsWindowVisible(g->hwnd)) {
             ShowWindow(edit, SW_SHOW);
+            if (always_open)
+                rfShowDropDown(g, 64);
+            if (!rfIsInstance(g))
+                return;
             g->view_flags &= ~RF_VIEW_EDIT_HIDDEN;
             if (g->view_flags & RF_VIEW_HAS_FOCUS)
                 SetFocus(edit);
         } else {
             g->edit_rect.left = g->edit_rect.top = -1;
         }
+    } else if (always_open) {
+        rfShowDropDown(g, 64);
+        if (!rfIsInstance(g))
+            return;
     }
     if (kind == RF_EDIT_EDITMASK && (flags & kMaskSpin))
         QWE_UtilSetFormatRect(edit);

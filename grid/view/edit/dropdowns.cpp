@@ -1,0 +1,574 @@
+/* Drop-down list columns: the entry's windows (the value display or an edit window, and the list
+ * window filled from the column's value list), opening and closing by click, F4 and Alt+Up/Down,
+ * Up and Down moving the list's selection, the list placed below or above its cell and shown
+ * without taking the activation (the host may veto the opening), the value part of the cell, and
+ * the cell drawn with its arrow button. A drop-down child grid takes the same ways when its entry
+ * has one. Relies on the list and static windows of grid/view/window, the paint side's
+ * rectangles, bevels and colours, and the rows' notifications. */
+#include <mbstring.h>
+#include <string.h>
+
+#include "grid/data/data.h"
+#include "grid/data/item_text.h"
+#include "grid/view/view.h"
+
+namespace {
+
+constexpr char kPropName[] = "rfprop";
+constexpr int kFirstId = 10;
+constexpr int kQueryListId = 7;
+/* list options of a drop-down list (a drop-down grid's are normalised to them) */
+constexpr uint32_t kSorted = 0x80000000u;
+constexpr uint32_t kAllowEdit = 0x40000000u;
+constexpr uint32_t kAutoHScroll = 0x20000000u;
+constexpr uint32_t kVScroll = 0x10000000u;
+constexpr uint32_t kShowList = 0x08000000u;
+constexpr uint32_t kArrowBorder = 0x04000000u;
+constexpr uint32_t kUpper = 0x02000000u;
+constexpr uint32_t kLower = 0x01000000u;
+/* a drop-down grid's own bits */
+constexpr uint32_t kGridAllowEdit = 0x80000000u;
+constexpr uint32_t kGridShowList = 0x10000000u;
+constexpr uint32_t kGridArrowBorder = 0x00200000u;
+constexpr uint32_t kView2QueryWindows = 0x40000000u;
+constexpr uint32_t kWishDropDown = 0x01000000u;
+constexpr int kNotifyDropDown = 2327;
+constexpr int kShow = 64;
+constexpr uint32_t kStaticBase = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  /* 0x46000000 */
+constexpr uint32_t kEditBase = kStaticBase | ES_MULTILINE;                       /* 0x46000004 */
+constexpr uint32_t kListBase = WS_POPUP | WS_BORDER;                             /* 0x80800000 */
+constexpr uint32_t kListRightToLeftEx = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR; /* 0x6000 */
+constexpr UINT kPositionFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE; /* 0x1D */
+
+enum : UINT {
+    kListAdd = 0x401,
+    kListFindExact = 0x402,
+    kListCount = 0x403,
+    kListSelection = 0x404,
+    kListReset = 0x406,
+    kListSelect = 0x407,
+    kListEndFilling = 0x408,
+    kListFindPrefix = 0x40A,
+    kStaticAttach = 0x401,
+    kStaticShown = 0x402,
+    kStaticReading = 0x403,
+};
+
+RF_GOB_COLUMN* partOf(RF_GOB* object)
+{
+    return object && object->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(object->part) : nullptr;
+}
+
+bool queryFirstRow(const RF_INSTANCE* g)
+{
+    return (g->view_flags & RF_VIEW_QUERY_MODE) && (g->view_flags2 & kView2QueryWindows) && g->definition &&
+           g->definition->current_row == 0;
+}
+
+/* A drop-down grid's flags in the bit meanings of a drop-down list. */
+uint32_t normalised(uint32_t flags)
+{
+    if ((flags & RF_EDIT_KIND_MASK) != RF_EDIT_DDRF)
+        return flags;
+    uint32_t out = RF_EDIT_DDRF;
+    if (flags & kGridAllowEdit)
+        out |= kAllowEdit;
+    if (flags & kGridShowList)
+        out |= kShowList;
+    if (flags & kGridArrowBorder)
+        out |= kArrowBorder;
+    return out;
+}
+
+uint32_t flagsOf(RF_INSTANCE* g, RF_GOB* object)
+{
+    if (g->view_flags & RF_VIEW_QUERY_MODE)
+        return rfColumnEditFlags(g, object);
+    RF_GOB_COLUMN* part = partOf(object);
+    RF_EDIT_STYLE* entry = part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
+    return entry ? entry->flags : 0;
+}
+
+RF_EDIT_STYLE* currentEntry(RF_INSTANCE* g)
+{
+    RF_GOB_COLUMN* part = partOf(rfCurrentColumnObject(g));
+    return part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
+}
+
+/* The window of the current drop-down: the query list on the first query row, else the entry's
+ * list or child grid window. */
+HWND currentDropDown(RF_INSTANCE* g)
+{
+    if (queryFirstRow(g))
+        return g->query_list_hwnd;
+    RF_EDIT_STYLE* entry = currentEntry(g);
+    if (!entry)
+        return nullptr;
+    if (entry->dropdown_grid && entry->dropdown_grid->hwnd)
+        return entry->dropdown_grid->hwnd;
+    return entry->dropdown_hwnd;
+}
+
+RF_CODE_TABLE* codeTableOf(RF_INSTANCE* g, RF_GOB* object)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    RF_DEFINITION* d = g->definition;
+    if (!part || !d || !d->columns || part->column < 1 || part->column >= d->column_limit)
+        return nullptr;
+    return d->columns[part->column].code_table;
+}
+
+/* The gate of every value change. */
+RF_GOB* gate(RF_INSTANCE* g)
+{
+    RF_DEFINITION* d = g->definition;
+    if (!d || rfPrimaryRowCount(g) <= 0 || d->current_column < 0 || !d->column_object_count || !d->tab_columns ||
+        (g->view_flags & (RF_VIEW_PRINT_PREVIEW | RF_VIEW_BUSY)))
+        return nullptr;
+    return d->tab_columns[d->current_column];
+}
+
+bool isStaticWindow(HWND window)
+{
+    char name[41] = "";
+    if (!window || !GetClassNameA(window, name, sizeof name))
+        return false;
+    if (IsDBCS())
+        return _mbscmp(reinterpret_cast<const unsigned char*>(name), reinterpret_cast<const unsigned char*>("qwrfst90")) == 0;
+    return strcmp(name, "qwrfst90") == 0;
+}
+
+void toggledOffOrHide(RF_INSTANCE* g, HWND list)
+{
+    if (g->view_flags & RF_VIEW_DROPDOWN_TOGGLED)
+        g->view_flags &= ~RF_VIEW_DROPDOWN_TOGGLED;
+    else if (list)
+        ShowWindow(list, SW_HIDE);
+}
+
+int reportId(RF_INSTANCE* g) { return queryFirstRow(g) ? kQueryListId : kFirstId + g->edit_style_index; }
+
+} // namespace
+
+void rfCreateDropDownList(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, int index)
+{
+    const uint32_t flags = entry->flags;
+    const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    HINSTANCE module = rfEngineModule() ? rfEngineModule() : GetModuleHandleA(nullptr);
+    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
+    HWND edit = nullptr;
+    if (flags & kAllowEdit) {
+        uint32_t style = kEditBase;
+        if (flags & kUpper)
+            style |= ES_UPPERCASE;
+        if (flags & kLower)
+            style |= ES_LOWERCASE;
+        if (flags & kAutoHScroll)
+            style |= ES_AUTOHSCROLL;
+        if (rtl)
+            style |= ES_RIGHT;
+        edit = CreateWindowExA(rtl ? WS_EX_RIGHT | WS_EX_RTLREADING : 0, "edit", "", style, 0, 0, 0, 0, g->hwnd, id,
+                               module, nullptr);
+    } else {
+        edit = CreateWindowExA(0, "qwrfst90", "", kStaticBase, 0, 0, 0, 0, g->hwnd, id, module, g);
+    }
+    uint32_t list_style = kListBase;
+    if (flags & kSorted)
+        list_style |= 0x1;
+    if (flags & kShowList)
+        list_style |= 0x2;
+    if (flags & kVScroll)
+        list_style |= WS_VSCROLL;
+    if (rtl)
+        list_style |= 0x4;
+    HWND list = CreateWindowExA(rtl ? kListRightToLeftEx : 0, "qwrflb90", "", list_style, 0, 0, 0, 0, g->hwnd, nullptr,
+                                module, g);
+    if (list)
+        SetPropA(list, kPropName, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index)));
+    entry->dropdown_hwnd = list;
+    if (edit) {
+        SetPropA(edit, kPropName, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index)));
+        entry->class_proc = reinterpret_cast<WNDPROC>(GetWindowLongA(edit, GWL_WNDPROC));
+        SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG>(rfWinProcEdit));
+        ShowWindow(edit, SW_HIDE);
+        if (!(flags & kAllowEdit)) {
+            SendMessageA(edit, kStaticAttach, reinterpret_cast<WPARAM>(list), 0);
+            SendMessageA(edit, kStaticReading, 0, rtl ? 1 : 0);
+        }
+    }
+    entry->edit_hwnd = edit;
+    rfFillDropDownList(g, object, 0);
+}
+
+void rfFillDropDownList(RF_INSTANCE* g, RF_GOB* object, int first)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    RF_EDIT_STYLE* entry = part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
+    HWND list = entry ? entry->dropdown_hwnd : nullptr;
+    toggledOffOrHide(g, list);
+    if (first == 0 && list)
+        SendMessageA(list, kListReset, 0, 0);
+    RF_CODE_TABLE* table = codeTableOf(g, object);
+    if (!table || !list)
+        return;
+    for (int i = first < 0 ? 0 : first; i < table->count; ++i) {
+        const RF_CODE_ENTRY& e = table->entries[i];
+        /* a display text once: only the entry the hashes find for itself */
+        if (!e.display || rfCodeTableFind(table, e.display, 1) != &e)
+            continue;
+        if (e.data && rfCodeTableFind(table, e.data, 0) != &e)
+            continue;
+        SendMessageA(list, kListAdd, 0, reinterpret_cast<LPARAM>(e.display));
+    }
+    SendMessageA(list, kListEndFilling, 0, 0);
+}
+
+int rfDropDownLineCount(RF_INSTANCE* g)
+{
+    RF_EDIT_STYLE* entry = currentEntry(g);
+    HWND list = entry ? entry->dropdown_hwnd : nullptr;
+    toggledOffOrHide(g, list);
+    return list ? static_cast<int>(SendMessageA(list, kListCount, 0, 0)) : 0;
+}
+
+void rfSelectDropDownText(RF_INSTANCE* g, const char* text)
+{
+    RF_EDIT_STYLE* entry = currentEntry(g);
+    HWND list = entry ? entry->dropdown_hwnd : nullptr;
+    if (!list)
+        return;
+    if (!(entry->flags & kShowList) && !(g->view_flags & RF_VIEW_DROPDOWN_TOGGLED))
+        ShowWindow(list, SW_HIDE);
+    g->view_flags &= ~RF_VIEW_DROPDOWN_TOGGLED;
+    const LRESULT found = text ? SendMessageA(list, kListFindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) : -1;
+    SendMessageA(list, kListSelect, static_cast<WPARAM>(found), 0);
+}
+
+int rfToggleDropDownKey(RF_INSTANCE* g, WPARAM key)
+{
+    RF_GOB* object = rfCurrentColumnObject(g);
+    RF_GOB_COLUMN* part = partOf(object);
+    if (!part)
+        return 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    if (!(key == VK_F4 || ((key == VK_UP || key == VK_DOWN) && alt)))
+        return 0;
+    uint32_t flags;
+    if (queryFirstRow(g)) {
+        flags = RF_EDIT_DDLB;
+    } else {
+        if ((g->view_flags & RF_VIEW_QUERY_MODE) && rfUsesQueryWindow(g, object))
+            return 0;
+        flags = normalised(flagsOf(g, object));
+    }
+    const uint32_t kind = flags & RF_EDIT_KIND_MASK;
+    if ((kind != RF_EDIT_DDLB && kind != RF_EDIT_DDRF) || (flags & kShowList))
+        return 0;
+    HWND window = currentDropDown(g);
+    if (!window)
+        return 0;
+    if (!IsWindowVisible(window)) {
+        g->view_flags |= RF_VIEW_DROPDOWN_TOGGLED;
+        rfShowDropDown(g, kShow);
+    } else {
+        g->view_flags &= ~RF_VIEW_DROPDOWN_TOGGLED;
+        rfShowDropDown(g, 128);
+    }
+    return 1;
+}
+
+int rfDropDownArrowKey(RF_INSTANCE* g, WPARAM key)
+{
+    RF_GOB* object = rfCurrentColumnObject(g);
+    if (!object)
+        return 1;
+    const uint32_t kind = queryFirstRow(g) ? RF_EDIT_DDLB : flagsOf(g, object) & RF_EDIT_KIND_MASK;
+    if (kind != RF_EDIT_DDLB && kind != RF_EDIT_DDRF)
+        return 1;
+    if (g->view_flags & RF_VIEW_BUSY)
+        return 0;
+    const int step = key == VK_DOWN ? 1 : -1;
+    if (kind == RF_EDIT_DDLB) {
+        HWND list = currentDropDown(g);
+        if (!list)
+            return 0;
+        const LRESULT count = SendMessageA(list, kListCount, 0, 0);
+        LRESULT selection = SendMessageA(list, kListSelection, 0, 0);
+        LRESULT next;
+        if (selection < 0 || selection >= 65535) {
+            char text[256] = "";
+            if (g->edit_hwnd)
+                GetWindowTextA(g->edit_hwnd, text, sizeof text);
+            next = SendMessageA(list, kListFindPrefix, 0, reinterpret_cast<LPARAM>(text));
+            if (next < 0)
+                next = 0;
+        } else if (selection < count - 1) {
+            next = selection + step;
+        } else {
+            next = step < 0 ? selection - 1 : selection;
+        }
+        if (next < 0 || next >= count || next == selection)
+            return 0;
+        SendMessageA(list, kListSelect, static_cast<WPARAM>(next), 0);
+        if (g->hwnd)
+            SendMessageA(g->hwnd, WM_COMMAND, MAKEWPARAM(reportId(g), 1), reinterpret_cast<LPARAM>(list));
+        return 0;
+    }
+    /* a drop-down child grid */
+    RF_EDIT_STYLE* entry = currentEntry(g);
+    RF_INSTANCE* child = entry ? entry->dropdown_grid : nullptr;
+    if (!child)
+        return 0;
+    const int32_t row = rfOpGetRow(child);
+    const int32_t rows = rfOpRowCount(child);
+    int32_t target;
+    if (!rfOpIsSelected(child, row)) {
+        target = row < 1 ? 1 : row;
+    } else if (row < rows) {
+        target = row + step;
+    } else if (step < 0) {
+        target = row - 1;
+    } else {
+        rfRetrieveMore(child, 0);
+        return 0;
+    }
+    if (target < 1 || target > rows)
+        return 0;
+    rfSelectRowWorker(child, 0, 0, 0);
+    rfSelectRowWorker(child, target, 1, 1);
+    rfOpScrollToRow(child, target);
+    if (rfIsInstance(g) && g->hwnd)
+        SendMessageA(g->hwnd, WM_COMMAND, MAKEWPARAM(kFirstId + g->edit_style_index, 0x801),
+                     reinterpret_cast<LPARAM>(child->hwnd));
+    return 0;
+}
+
+int rfDropDownArrowMetrics(RF_INSTANCE* g, const RECT* r, POINT* insets, SIZE* button, SIZE* arrow)
+{
+    POINT a{GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYVSCROLL)};
+    int scaled[4] = {0, 0, 0, 0};
+    rfBorderInsets(g, 0, scaled, &a);
+    if (a.x < 1)
+        a.x = 1;
+    a.y = r->bottom - r->top - 2;
+    if (a.y < 1)
+        a.y = 1;
+    POINT i{0, 0};
+    if (a.y >= 3 && a.y <= 4) {
+        i = POINT{1, 1};
+    } else if (a.y > 4) {
+        i = POINT{2, 2};
+        rfBorderInsets(g, 0, scaled, &i);
+        if (a.y - 2 * i.y <= 0)
+            i.x = i.y = (a.y - 1) / 2;
+    }
+    const SIZE b{a.x - 2 * i.x, a.y - 2 * i.y};
+    if (insets)
+        *insets = i;
+    if (button)
+        *button = b;
+    if (arrow)
+        *arrow = SIZE{a.x, a.y};
+    return b.cx;
+}
+
+int rfDropDownEditRect(RF_INSTANCE* g, int32_t row, int column, RECT* rect, int min_height)
+{
+    RF_DEFINITION* d = g->definition;
+    if (!d || rfPrimaryRowCount(g) <= 0 || column < 0 || !d->column_object_count || !d->tab_columns ||
+        column >= d->tab_column_count)
+        return 0;
+    RF_GOB* object = d->tab_columns[column];
+    RECT r{};
+    if (!rfItemRect(g, &r, row, object, (g->view_flags & RF_VIEW_FOCUS_RIGHT_PANE) != 0))
+        return 0;
+    const uint32_t flags = normalised(flagsOf(g, object));
+    if ((flags & kAllowEdit) && min_height && r.bottom - r.top < min_height)
+        r.bottom = r.top + min_height;
+    SIZE arrow{};
+    const int button = rfDropDownArrowMetrics(g, &r, nullptr, nullptr, &arrow);
+    if (!(flags & kShowList)) {
+        const int off = arrow.cx + ((flags & kAllowEdit) ? button / 2 : 0);
+        if (object->flags & RF_GOBF_RIGHTTOLEFT)
+            r.left += off;
+        else
+            r.right -= off;
+    }
+    *rect = r;
+    return 0;
+}
+
+void rfPositionDropDown(RF_INSTANCE* g, HWND window, const RECT* cell, int height, int min_height)
+{
+    RF_EDIT_STYLE* entry = currentEntry(g);
+    int percent = entry ? entry->dropdown_percent : 0;
+    if (queryFirstRow(g)) {
+        window = g->query_list_hwnd;
+        percent = 0;
+    } else if (!window) {
+        window = currentDropDown(g);
+    }
+    if (!window || !g->hwnd || !cell)
+        return;
+    const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+    POINT tl{cell->left - 1, cell->top - 1}, br{cell->right + 1, cell->bottom + 1};
+    ClientToScreen(g->hwnd, &tl);
+    ClientToScreen(g->hwnd, &br);
+    const uint32_t flags = entry ? entry->flags : 0;
+    const uint32_t kind = flags & RF_EDIT_KIND_MASK;
+    const bool editable = (kind == RF_EDIT_DDRF && (flags & kGridAllowEdit)) || (kind == RF_EDIT_DDLB && (flags & kAllowEdit));
+    if (editable && min_height && br.y - tl.y < min_height)
+        br.y = tl.y + min_height;
+    int top;
+    if (br.y + height <= screen_h)
+        top = br.y - 1;
+    else
+        top = tl.y - height > 0 ? tl.y - height : 0;
+    int left = tl.x;
+    int width = br.x - tl.x;
+    if (percent) {
+        width = static_cast<int16_t>(width * percent / 100);
+        if (left + width > screen_w) {
+            left = screen_w - width;
+            if (left < 0) {
+                left = 0;
+                width = screen_w;
+            }
+        }
+    }
+    MoveWindow(window, left, top, width, height + 1, TRUE);
+}
+
+int rfShowDropDown(RF_INSTANCE* g, int mode)
+{
+    HWND window = currentDropDown(g);
+    HWND edit = g->edit_hwnd;
+    if (!window)
+        return 0;
+    if (mode != kShow) {
+        if (RF_GOB* object = rfCurrentColumnObject(g))
+            if (g->definition)
+                rfObjectInvalidate(g, object, g->definition->current_row, 1);
+        ShowWindow(window, SW_HIDE);
+        return isStaticWindow(edit) ? static_cast<int>(SendMessageA(edit, kStaticShown, 0, 0)) : 0;
+    }
+    int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+    if (GetSystemMetrics(SM_CMONITORS) > 1) {
+        screen_w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        screen_h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    }
+    if (!(g->view_flags & RF_VIEW_HAS_FOCUS))
+        return 0;
+    if (g->event_mask[0] & kWishDropDown) {
+        HWND grid_window = g->hwnd;
+        const LRESULT veto = rfNotifyAfterEvent(g, kNotifyDropDown);
+        if (!rfIsInstance(g) || (grid_window && !rfGridAlive(g, grid_window)))
+            return static_cast<int>(veto);
+        if (veto)
+            return static_cast<int>(veto);
+    }
+    RECT drop{}, grid{}, field{};
+    GetWindowRect(window, &drop);
+    if (g->hwnd)
+        GetWindowRect(g->hwnd, &grid);
+    if (edit)
+        GetWindowRect(edit, &field);
+    const int wd = drop.right - drop.left, hd = drop.bottom - drop.top;
+    int x = field.left;
+    if (drop.left < grid.left && drop.left > field.left)
+        x = drop.left;
+    int y = field.bottom;
+    if (field.bottom + hd + 1 > screen_h) {
+        y = field.top - 2 - hd;
+        if (y < 0)
+            y = 0;
+    }
+    RF_GOB* object = rfCurrentColumnObject(g);
+    if (object && (object->flags & RF_GOBF_RIGHTTOLEFT))
+        x = field.right - wd + 4;
+    if (x + wd > screen_w)
+        x = screen_w - wd;
+    SetWindowPos(window, nullptr, x - 2, y + 1, 0, 0, kPositionFlags);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return isStaticWindow(edit) ? static_cast<int>(SendMessageA(edit, kStaticShown, 1, 0)) : 0;
+}
+
+void rfDropDownClick(RF_INSTANCE* g, int x, int y)
+{
+    RF_GOB* object = gate(g);
+    if (!object)
+        return;
+    const uint32_t flags = normalised(queryFirstRow(g) ? RF_EDIT_DDLB : flagsOf(g, object));
+    HWND window = currentDropDown(g);
+    if ((flags & kShowList) || !window)
+        return;
+    RECT r{};
+    const int pane = g->split_x && x > g->split_x ? 1 : 0;
+    if (!rfItemRect(g, &r, g->definition->current_row, object, pane))
+        return;
+    const POINT p{x, y};
+    if (x != -1 && y != -1 && PtInRect(&r, p)) {
+        if (flags & kAllowEdit) {
+            const int w = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
+            const bool on_arrow = (object->flags & RF_GOBF_RIGHTTOLEFT) ? x <= r.left + w : x >= r.right - w;
+            if (!on_arrow)
+                return;
+        }
+        if (IsWindowVisible(window)) {
+            g->view_flags &= ~RF_VIEW_DROPDOWN_TOGGLED;
+            rfShowDropDown(g, 128);
+        } else {
+            if (g->hwnd)
+                UpdateWindow(g->hwnd);
+            g->view_flags |= RF_VIEW_DROPDOWN_TOGGLED;
+            rfShowDropDown(g, kShow);
+        }
+        return;
+    }
+    if (IsWindowVisible(window)) {
+        g->view_flags &= ~RF_VIEW_DROPDOWN_TOGGLED;
+        rfShowDropDown(g, 128);
+    }
+}
+
+void rfRepositionDropDown(RF_INSTANCE* g)
+{
+    if (g->edit_style_index < 0 || !g->edit_styles || g->edit_rect.left == -1)
+        return;
+    RF_GOB* object = rfCurrentColumnObject(g);
+    if (!object)
+        return;
+    const uint32_t flags = queryFirstRow(g) ? RF_EDIT_DDLB : flagsOf(g, object);
+    if (!(flags & (RF_EDIT_DDLB | RF_EDIT_DDRF)))
+        return;
+    HWND window = currentDropDown(g);
+    if (!window)
+        return;
+    RECT now{};
+    GetWindowRect(window, &now);
+    rfPositionDropDown(g, window, &g->edit_rect, now.bottom - now.top - 1, rfDropDownMinHeight(g, object));
+}
+
+int rfDropDownMinHeight(RF_INSTANCE* g, RF_GOB* object)
+{
+    if (!g->hwnd || !object || !object->font)
+        return 0;
+    HDC dc = GetDC(g->hwnd);
+    if (!dc)
+        return 0;
+    RF_PAINT_CONTEXT context;
+    rfPaintContextInit(&context, dc);
+    rfSetMapModeText(g, dc);
+    RF_FONT_ENTRY* font = rfGetControlFont(g, object->font, &context, 0);
+    int height = 0;
+    if (font && font->screen_font) {
+        HGDIOBJ old = SelectObject(dc, font->screen_font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        height = tm.tmHeight;
+        SelectObject(dc, old);
+    }
+    rfPaintContextEnd(&context);
+    ReleaseDC(g->hwnd, dc);
+    return height + 2;
+}

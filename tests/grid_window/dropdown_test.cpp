@@ -1,0 +1,170 @@
+// Drop-down list columns on a shown, focused grid: the list filled with each display text once,
+// F4 opening and closing it (never with the list always shown), Up and Down moving its selection
+// with the report to the grid, its height of one to eight lines, a click on the cell opening it
+// unless the host vetoes the drop-down, and a cell near the screen's bottom opening above.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+
+namespace {
+
+constexpr int kDropDownEvent = 2327;
+constexpr uint32_t kWishDropDown = 0x01000000u;
+
+std::string Syntax(const char* options, const char* values)
+{
+    return std::string("release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30 color=\"16777215\")\n"
+                       "table(column=(type=char(10) name=c values=\"") +
+           values +
+           "\"))\n"
+           "column(band=detail id=1 name=c x=10 y=2 width=120 height=20 tabsequence=10"
+           " font.face=\"Arial\" font.height=\"-10\" " +
+           options + ")\ndata(\"a\" \"b\")\n";
+}
+
+constexpr char kTen[] = "one\t1/two\t2/three\t3/four\t4/five\t5/six\t6/seven\t7/eight\t8/nine\t9/ten\t10/";
+
+class DropDowns : public ::testing::Test {
+protected:
+    // The first grid of the process fills the engine's caches that live for the process: made
+    // once before the tests, so that their heap counts compare like with like.
+    static void SetUpTestSuite()
+    {
+        qwt::GridHost host;
+        RF_INSTANCE* warm = qwt::CompileGrid(Syntax("ddlb.vscrollbar=yes", kTen).c_str());
+        HWND window = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 80, host.window(),
+                                       reinterpret_cast<HMENU>(7), nullptr, warm);
+        if (window) {
+            rfSetFocusCell(warm, 0, 0, 0, 1);
+            UpdateWindow(window);
+            DestroyWindow(window);
+        }
+    }
+    void Make(const char* options, const char* values, int host_y = 100)
+    {
+        SetWindowPos(host_.window(), nullptr, 100, host_y, 400, 120, SWP_NOZORDER | SWP_NOACTIVATE);
+        grid_ = std::make_unique<qwt::GridWindow>(host_, Syntax(options, values).c_str(), WS_CHILD | WS_VISIBLE, 300, 80);
+        ShowWindow(host_.window(), SW_SHOW);
+        SetForegroundWindow(host_.window());
+        SetFocus(w());
+        rfSetFocusCell(g(), 0, 0, 0, 1);
+        UpdateWindow(w());
+    }
+    ~DropDowns() override { grid_.reset(); }
+    RF_INSTANCE* g() const { return grid_->instance(); }
+    HWND w() const { return grid_->window(); }
+    RF_EDIT_STYLE* Entry() const { return rfEditStyleAt(g(), 0); }
+    HWND List() const { return Entry() ? Entry()->dropdown_hwnd : nullptr; }
+    LRESULT Key(WPARAM key) { return SendMessageA(g()->edit_hwnd, WM_KEYDOWN, key, 1); }
+    qwt::GridHost host_;
+    std::unique_ptr<qwt::GridWindow> grid_;
+};
+
+TEST_F(DropDowns, TheListHoldsEachDisplayTextOnce)
+{
+    Make("ddlb.vscrollbar=yes", "Same\ta/Same\tb/Other\tc/");
+    ASSERT_TRUE(List());
+    EXPECT_EQ(SendMessageA(List(), 0x403, 0, 0), 2);
+    char text[16] = "";
+    SendMessageA(List(), 0x407, 1, 0);
+    SendMessageA(List(), 0x405, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Other");
+    char name[16] = "";
+    GetClassNameA(Entry()->edit_hwnd, name, sizeof name);
+    EXPECT_STREQ(name, "qwrfst90") << "a list without editing shows its value in the grid's static";
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(List(), GWL_STYLE)) & 0x80800003u, 0x80800000u) << "a popup with a border, neither sorted nor always shown";
+}
+
+TEST_F(DropDowns, F4OpensAndClosesAndArrowsMoveTheSelection)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    ASSERT_TRUE(g()->view_flags & RF_VIEW_HAS_FOCUS);
+    ASSERT_FALSE(IsWindowVisible(List()));
+    EXPECT_EQ(rfToggleDropDownKey(g(), VK_F4), 1);
+    EXPECT_TRUE(IsWindowVisible(List()));
+    EXPECT_TRUE(g()->view_flags & RF_VIEW_DROPDOWN_TOGGLED);
+    EXPECT_NE(GetActiveWindow(), List()) << "shown without the activation";
+
+    std::vector<LRESULT> seen;
+    SendMessageA(List(), 0x407, 7, 0);
+    for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP}) {
+        EXPECT_EQ(rfDropDownArrowKey(g(), key), 0) << "consumed";
+        seen.push_back(SendMessageA(List(), 0x404, 0, 0));
+    }
+    EXPECT_EQ(seen, (std::vector<LRESULT>{8, 9, 9, 8})) << "Down at the last entry stays";
+
+    EXPECT_EQ(rfToggleDropDownKey(g(), VK_F4), 1);
+    EXPECT_FALSE(IsWindowVisible(List()));
+    EXPECT_FALSE(g()->view_flags & RF_VIEW_DROPDOWN_TOGGLED);
+    EXPECT_EQ(rfToggleDropDownKey(g(), 'A'), 0);
+}
+
+TEST_F(DropDowns, AnAlwaysShownListIsNotToggled)
+{
+    Make("ddlb.showlist=yes", "x\t1/y\t2/");
+    EXPECT_EQ(rfToggleDropDownKey(g(), VK_F4), 0) << "passed on";
+}
+
+TEST_F(DropDowns, TheListIsOneToEightLinesHigh)
+{
+    struct Case {
+        const char* values;
+        int lines;
+    } cases[] = {{kTen, 8}, {"only\t1/", 1}};
+    for (const Case& c : cases) {
+        Make("ddlb.vscrollbar=yes", c.values);
+        const int font = rfDropDownMinHeight(g(), g()->definition->tab_columns[0]) - 2;
+        ASSERT_GT(font, 0);
+        RECT r{};
+        GetWindowRect(List(), &r);
+        EXPECT_EQ(r.bottom - r.top, (font + 1) * c.lines + 1 + 1) << c.lines << " lines and the window's extra pixel";
+        grid_.reset();
+    }
+}
+
+TEST_F(DropDowns, AClickOpensTheListUnlessTheHostVetoesIt)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    RECT cell{};
+    ASSERT_TRUE(rfItemRect(g(), &cell, 0, g()->definition->tab_columns[0], 0));
+    g()->event_mask[0] |= kWishDropDown;
+    host_.Answer(kDropDownEvent, 1);
+    EXPECT_EQ(rfShowDropDown(g(), 64), 1);
+    EXPECT_FALSE(IsWindowVisible(List()));
+    host_.Answer(kDropDownEvent, 0);
+    host_.Clear();
+    SendMessageA(w(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.left + 10, cell.top + 5));
+    SendMessageA(w(), WM_LBUTTONUP, 0, MAKELPARAM(cell.left + 10, cell.top + 5));
+    EXPECT_TRUE(IsWindowVisible(List()));
+    bool asked = false;
+    for (int code : host_.Codes())
+        asked = asked || code == kDropDownEvent;
+    EXPECT_TRUE(asked);
+    /* shown at (x - 2, y + 1) of the value window's lower left corner */
+    RECT list{}, field{};
+    GetWindowRect(List(), &list);
+    GetWindowRect(g()->edit_hwnd, &field);
+    EXPECT_EQ(list.left, field.left - 2);
+    EXPECT_EQ(list.top, field.bottom + 1);
+}
+
+TEST_F(DropDowns, ACellNearTheScreensBottomOpensAbove)
+{
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    Make("ddlb.vscrollbar=yes", kTen, screen - 90);
+    ASSERT_EQ(rfToggleDropDownKey(g(), VK_F4), 1);
+    RECT list{}, field{};
+    GetWindowRect(List(), &list);
+    GetWindowRect(g()->edit_hwnd, &field);
+    EXPECT_LE(list.bottom, field.top) << "above the cell";
+    EXPECT_GE(list.top, 0);
+}
+
+} // namespace
