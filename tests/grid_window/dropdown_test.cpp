@@ -168,3 +168,39 @@ TEST_F(DropDowns, ACellNearTheScreensBottomOpensAbove)
 }
 
 } // namespace
+
+namespace {
+
+// The arrow button of the focused cell, by hand: a 20-pixel cell gives a button of 13 by 16 at
+// 2 pixels inside the arrow area, and a black triangle of rows 7, 5, 3 and 1 wide, the widest 6
+// pixels below the button's top and 3 right of its left edge.
+TEST_F(DropDowns, TheFocusedCellDrawsItsArrowButton)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    ASSERT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17) << "the hand-computed button assumes 17";
+    RECT cell{};
+    ASSERT_TRUE(rfItemRect(g(), &cell, 0, g()->definition->tab_columns[0], 0));
+    ASSERT_EQ(cell.bottom - cell.top, 20);
+    InvalidateRect(w(), nullptr, TRUE);
+    UpdateWindow(w());
+    const int left = cell.right - 2 - 13, top = cell.top + 2;
+    HDC dc = GetDC(w());
+    std::vector<int> widths;
+    for (int y = top + 6; y < top + 10; ++y) {
+        int black = 0, first = -1;
+        for (int x = left; x < left + 13; ++x)
+            if (GetPixel(dc, x, y) == 0) {
+                ++black;
+                if (first < 0)
+                    first = x - left;
+            }
+        widths.push_back(black);
+        EXPECT_EQ(first, 3 + (y - top - 6)) << "row " << y - top;
+    }
+    const COLORREF face = GetPixel(dc, left + 1, top + 2);
+    ReleaseDC(w(), dc);
+    EXPECT_EQ(widths, (std::vector<int>{7, 5, 3, 1}));
+    EXPECT_EQ(face, GetSysColor(COLOR_BTNFACE));
+}
+
+} // namespace

@@ -38,6 +38,7 @@ constexpr uint32_t kStaticBase = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  
 constexpr uint32_t kEditBase = kStaticBase | ES_MULTILINE;                       /* 0x46000004 */
 constexpr uint32_t kListBase = WS_POPUP | WS_BORDER;                             /* 0x80800000 */
 constexpr uint32_t kListRightToLeftEx = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR; /* 0x6000 */
+constexpr uint32_t kViewNamesMode = 0x00000020u;
 constexpr UINT kPositionFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE; /* 0x1D */
 
 enum : UINT {
@@ -571,4 +572,166 @@ int rfDropDownMinHeight(RF_INSTANCE* g, RF_GOB* object)
     rfPaintContextEnd(&context);
     ReleaseDC(g->hwnd, dc);
     return height + 2;
+}
+
+namespace {
+
+/* The raised (style 7) or sunken (8) bevel round an arrow button. */
+void drawButtonBevel(HDC dc, int ring, const RECT* button, POINT insets, int style)
+{
+    if ((style != 7 && style != 8) || insets.x < 1 || insets.y < 1)
+        return;
+    RECT inner{button->left - 1, button->top - 1, button->right, button->bottom};
+    RECT outer{button->left - insets.x, button->top - insets.y, button->right - 1 + insets.x, button->bottom - 1 + insets.y};
+    if (style == 7)
+        rfDrawBevel(dc, ring, &outer, &inner, nullptr, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DLIGHT),
+                    GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW));
+    else
+        rfDrawBevel(dc, ring, &outer, &inner, nullptr, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DLIGHT),
+                    GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+}
+
+/* The arrow button by hand at the arrow side of r, whose room it takes off r. */
+void drawArrow(RF_INSTANCE* g, RF_GOB* object, HDC dc, uint32_t flags, RECT* r, bool highlighted, COLORREF back)
+{
+    if (flags & kShowList)
+        return;
+    POINT insets{};
+    SIZE button{}, arrow{};
+    rfDropDownArrowMetrics(g, r, &insets, &button, &arrow);
+    const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    const int half = (flags & kAllowEdit) ? button.cx / 2 : 0;
+    const int edge = rtl ? r->left + arrow.cx + 1 + half : r->right - arrow.cx - 1 - half;
+    RECT area{rtl ? r->left + 1 : edge, r->top + 1, rtl ? edge : r->right - 1, r->bottom - 1};
+    RECT bt;
+    bt.top = area.top + insets.y;
+    bt.bottom = area.bottom - insets.y;
+    if (rtl) {
+        bt.left = area.left + insets.x;
+        bt.right = bt.left + button.cx;
+    } else {
+        bt.right = area.right - insets.x;
+        bt.left = bt.right - button.cx;
+    }
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HBRUSH fill = CreateSolidBrush(back);
+    HGDIOBJ old_brush = SelectObject(dc, fill);
+    if (highlighted)
+        Rectangle(dc, area.left - 1, area.top + 1, area.right + 1, area.bottom);
+    else
+        Rectangle(dc, area.left - 1, area.top, area.right + 1, area.bottom + 1);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, face);
+    Rectangle(dc, bt.left, bt.top, bt.right + 1, bt.bottom + 1);
+    const double scale = rfDeviceScaleMin(g);
+    const int ring = scale >= 3.0 ? (static_cast<int>(scale) + 1) / 2 : 1;
+    drawButtonBevel(dc, ring, &bt, insets, 7);
+    int t1 = (2 * button.cx) / 3, t2 = 2 * button.cy - 1;
+    if (t1 < 3)
+        t1 = 2;
+    if (t2 < 3)
+        t2 = 2;
+    const int b = t1 < t2 ? t1 : t2;
+    int line = (b & ~1) - 1;
+    if (line < 3)
+        line = 2;
+    if (b / 2 > 0) {
+        int y = bt.top + (button.cy - b / 2 + 1) / 2;
+        int x1 = bt.left + (button.cx - line) / 2;
+        int x2 = x1 + line;
+        HPEN pen = CreatePen(PS_SOLID, ring, RGB(0, 0, 0));
+        SelectObject(dc, pen);
+        while (x1 < x2) {
+            MoveToEx(dc, x1, y, nullptr);
+            LineTo(dc, x2, y);
+            x1 += ring;
+            x2 -= ring;
+            y += ring;
+        }
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+    if (rtl)
+        r->left = edge;
+    else
+        r->right = edge;
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(fill);
+    DeleteObject(face);
+}
+
+} // namespace
+
+void rfDrawDropDownCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, RECT* rect, int32_t row, int)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    if (!part || !rect || !c)
+        return;
+    const RECT r = *rect;
+    RECT outer{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    if (!(g->view_flags2 & RF_VIEW2_METAFILE) && c->update_region && !RectInRegion(c->update_region, &outer))
+        return;
+    if (object->font)
+        rfGetControlFont(g, object->font, c, 0);
+    const uint32_t flags = normalised(flagsOf(g, object));
+    rfSetBackground(g, &object->background, c);
+    char none[1] = {0};
+    char* text = c->scratch ? c->scratch : none;
+    const size_t size = c->scratch && g->definition && g->definition->text_limit > 0 ? g->definition->text_limit : 1;
+    text[0] = 0;
+    if (g->view_flags & kViewNamesMode) {
+        const char* name = object->name ? object->name : "";
+        lstrcpynA(text, name, static_cast<int>(size));
+    } else if ((flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDRF) {
+        rfDisplayValueOfItem(g, text, size, row, part->column);
+    } else {
+        rfFormatItemForDisplay(g, text, size, row, part->column);
+    }
+    const bool high = object->band == g->detail_band && !(g->view_flags & RF_VIEW_PRINTING) && rfOpIsSelected(g, row + 1) > 0;
+    rfSetTextColor(g, high ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                           : object->color ? static_cast<uint32_t>(rfEvalNumericAttr(g, object->color)) : 0,
+                   c);
+    if (high) {
+        c->transparent = 1;
+        SetBkMode(c->hdc, TRANSPARENT);
+    }
+    if (g->selection)
+        rfSelectionHighlight(g, c, object, &r);
+    if ((!object->border || rfEvalNumericAttr(g, object->border) == 0))
+        rfDrawBorder(g, c, object, &r, 2, nullptr);
+    COLORREF back;
+    if (c->transparent == 1 && !high)
+        back = rfResolveColor(g->background_color) & 0xFFFFFF;
+    else if (high && (c->bk_color & 0x20000000u))
+        back = rfResolveColor(g->background_color) & 0xFFFFFF;
+    else
+        back = c->bk_color & 0xFFFFFF;
+    drawArrow(g, object, c->hdc, flags, &outer, high, back);
+    RECT t = r;
+    t.right = outer.right - 1;
+    const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    if (rtl)
+        t.left = outer.left + 1;
+    t.left += 1;
+    if (!(flags & (kAllowEdit | kShowList)))
+        t.left += 1;
+    const UINT format = rtl ? DT_RTLREADING | DT_NOPREFIX | DT_RIGHT : DT_NOPREFIX;
+    if (c->transparent == 1) {
+        SetBkMode(c->hdc, TRANSPARENT);
+        DrawTextA(c->hdc, text, -1, &t, format);
+    } else {
+        HBRUSH brush = CreateSolidBrush(c->bk_color & 0xFFFFFF);
+        HGDIOBJ old = SelectObject(c->hdc, brush);
+        PatBlt(c->hdc, t.left, t.top, t.right - t.left, t.bottom - t.top, PATCOPY);
+        SelectObject(c->hdc, old);
+        DeleteObject(brush);
+        SetBkMode(c->hdc, TRANSPARENT);
+        DrawTextA(c->hdc, text, -1, &t, format);
+        SetBkMode(c->hdc, OPAQUE);
+    }
+    c->transparent = -1;
+    c->bk_color = static_cast<uint32_t>(-1);
+    c->current_brush = nullptr;
+    c->current_pen = nullptr;
 }
