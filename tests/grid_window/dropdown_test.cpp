@@ -204,3 +204,35 @@ TEST_F(DropDowns, TheFocusedCellDrawsItsArrowButton)
 }
 
 } // namespace
+
+namespace {
+
+// The display text of an item through its column's value list.
+TEST(DisplayValues, TheValueListGivesTheDisplayText)
+{
+    RF_INSTANCE* g = qwt::CompileGrid(
+        "release 9;\ndetail(height=20)\n"
+        "table(column=(type=char(10) name=c values=\"Ex\tx/Why\ty/\") column=(type=long name=n"
+        " values=\"Thousand\t1000/Two\t2/\"))\n"
+        "column(band=detail id=1 name=c x=1 y=1 width=50 height=16)\n"
+        "column(band=detail id=2 name=n x=60 y=1 width=50 height=16)\n"
+        "data(\"x\" 1000 \"z\" 7)\n");
+    ASSERT_TRUE(g);
+    rfSetupInstance(g);
+    struct Case {
+        int32_t row;
+        int column;
+        const char* text;
+    } cases[] = {{0, 1, "Ex"}, {0, 2, "Thousand"}, {1, 1, "z"}, {1, 2, "7"}};
+    for (const Case& c : cases) {
+        char out[32] = "?";
+        rfFormatItemForDisplay(g, out, sizeof out, c.row, c.column);
+        EXPECT_STREQ(out, c.text) << c.row << "," << c.column;
+    }
+    char small[3] = "?";
+    rfFormatItemForDisplay(g, small, sizeof small, 0, 2);
+    EXPECT_STREQ(small, "Th") << "the item cut to the buffer still finds its entry through the general form";
+    rfFree(g);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+/* The display texts of items: the item in its display form, through its column's value list
+ * (the general form retried for numbers, the "null!" entry for a null item), and the display
+ * value of a drop-down item. Relies on the row store, the evaluator's default masks and the value
+ * lists of the model. */
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "values/formats.h"
+
+namespace {
+
+constexpr char kNullData[] = "null!";
+constexpr size_t kGeneralSize = 40;
+
+bool isNumber(int type)
+{
+    return type == RF_COLTYPE_NUMBER || type == RF_COLTYPE_DECIMAL || type == RF_COLTYPE_REAL ||
+           type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG;
+}
+
+/* A number item in the general mask; false for none or null. */
+bool generalText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    RF_INSTANCE* owner = rfDataOwner(grid);
+    RF_DEFINITION* def = owner->definition;
+    if (row < 0 || row >= def->buffers[RF_PRIMARY].count)
+        return false;
+    void* value = rfItemValueFetch(grid, column, def->storage_mode, def->buffers[RF_PRIMARY].rows[row]->items[column]);
+    if (!value)
+        return false;
+    out[0] = 0;
+    if (const char* general = rfDefaultMaskNumber(grid)) /* the compiled "[GENERAL]" */
+        shformatDouble(out, static_cast<int>(size), general, rfItemValueToNumber(value, def->columns[column].coltype), 0);
+    rfItemValueRelease(grid, column, def->storage_mode, value);
+    return true;
+}
+
+/* The item of a primary row's column as text in the default masks ("" for null); true for a null
+ * item. */
+bool itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    out[0] = 0;
+    RF_INSTANCE* owner = rfDataOwner(grid);
+    RF_DEFINITION* def = owner->definition;
+    if (!def || row < 0 || row >= def->buffers[RF_PRIMARY].count || column < 1 || column >= def->column_limit)
+        return false;
+    void* value = rfItemValueFetch(grid, column, def->storage_mode, def->buffers[RF_PRIMARY].rows[row]->items[column]);
+    if (!value)
+        return true;
+    int type = def->columns[column].coltype;
+    int n = static_cast<int>(size);
+    switch (type) {
+    case RF_COLTYPE_NUMBER: case RF_COLTYPE_DECIMAL: case RF_COLTYPE_REAL: case RF_COLTYPE_LONG: case RF_COLTYPE_ULONG:
+        if (const char* mask = rfDefaultMaskNumber(grid))
+            shformatDouble(out, n, mask, rfItemValueToNumber(value, type), 0);
+        break;
+    case RF_COLTYPE_DATE:
+    case RF_COLTYPE_DATETIME:
+    case RF_COLTYPE_TIME: {
+        auto* t = static_cast<const PSH_TIME*>(value);
+        const char* mask = type == RF_COLTYPE_TIME ? rfDefaultMaskTime(grid)
+                           : type == RF_COLTYPE_DATE || !rfHasTime(*t) ? rfDefaultMaskDate(grid)
+                                                                        : rfDefaultMaskDateTime(grid);
+        if (mask)
+            shformatDateTime(out, n, mask, t, 0);
+        break;
+    }
+    case RF_COLTYPE_BLOB:
+    case RF_COLTYPE_BLOB_UNTYPED: break;
+    default: snprintf(out, size, "%s", static_cast<const char*>(value)); break;
+    }
+    rfItemValueRelease(grid, column, def->storage_mode, value);
+    return false;
+}
+
+} // namespace
+
+void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    rfFormatItemForDisplay(grid, out, size, row, column);
+}
+
+void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    if (!out || !size)
+        return;
+    const bool null = itemText(grid, out, size, row, column);
+    const RF_DEFINITION* def = rfDataOwner(grid)->definition;
+    if (!def || column < 1 || column >= def->column_limit)
+        return;
+    const RF_CODE_TABLE* table = def->columns[column].code_table;
+    if (!table)
+        return;
+    const RF_CODE_ENTRY* entry = rfCodeTableFind(table, out, 0);
+    if (!entry && !null && isNumber(def->columns[column].coltype)) {
+        /* the list holds numbers in the general form: "1000" for an item shown as "1,000.00" */
+        char general[kGeneralSize];
+        if (generalText(grid, general, sizeof general, row, column))
+            entry = rfCodeTableFind(table, general, 0);
+    }
+    if (!entry && null && !out[0])
+        entry = rfCodeTableFind(table, kNullData, 0);
+    if (entry)
+        snprintf(out, size, "%s", entry->display ? entry->display : "");
+}
+
