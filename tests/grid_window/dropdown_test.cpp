@@ -106,6 +106,21 @@ TEST_F(DropDowns, F4OpensAndClosesAndArrowsMoveTheSelection)
     EXPECT_EQ(rfToggleDropDownKey(g(), 'A'), 0);
 }
 
+TEST_F(DropDowns, AClickOnTheValueDisplayOpensAndClosesTheList)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    HWND value = Entry()->edit_hwnd;
+    ASSERT_TRUE(value && IsWindowVisible(value));
+    SendMessageA(value, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageA(value, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_TRUE(IsWindowVisible(List()));
+    EXPECT_TRUE(g()->view_flags & RF_VIEW_DROPDOWN_TOGGLED);
+    SendMessageA(value, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageA(value, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_FALSE(IsWindowVisible(List()));
+    EXPECT_FALSE(g()->view_flags & RF_VIEW_DROPDOWN_TOGGLED);
+}
+
 TEST_F(DropDowns, AnAlwaysShownListIsNotToggled)
 {
     Make("ddlb.showlist=yes", "x\t1/y\t2/");
