@@ -227,7 +227,7 @@ TEST(DisplayValues, TheValueListGivesTheDisplayText)
 {
     RF_INSTANCE* g = qwt::CompileGrid(
         "release 9;\ndetail(height=20)\n"
-        "table(column=(type=char(10) name=c values=\"Ex\tx/Why\ty/\") column=(type=long name=n"
+        "table(column=(type=char(10) name=c values=\"Ex\tx/Why\ty/None\tnull!/\") column=(type=long name=n"
         " values=\"Thousand\t1000/Two\t2/\"))\n"
         "column(band=detail id=1 name=c x=1 y=1 width=50 height=16)\n"
         "column(band=detail id=2 name=n x=60 y=1 width=50 height=16)\n"
@@ -244,6 +244,10 @@ TEST(DisplayValues, TheValueListGivesTheDisplayText)
         rfFormatItemForDisplay(g, out, sizeof out, c.row, c.column);
         EXPECT_STREQ(out, c.text) << c.row << "," << c.column;
     }
+    rfSetItemStringWorker(g, 2, 1, nullptr);
+    char none[16] = "?";
+    rfFormatItemForDisplay(g, none, sizeof none, 1, 1);
+    EXPECT_STREQ(none, "None") << "a null item shows the \"null!\" entry";
     char small[3] = "?";
     rfFormatItemForDisplay(g, small, sizeof small, 0, 2);
     EXPECT_STREQ(small, "Th") << "the item cut to the buffer still finds its entry through the general form";
