@@ -159,8 +159,24 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
     bool ok = true;
     for (int32_t r = 0; r < b.count; r++) {
         RF_ROW_HEADER* h = rfRowHeader(b.rows[r]);
-        if (!(h->status & RF_ROWF_MODIFIED))
+        if (!(h->status & RF_ROWF_MODIFIED)) {
+            /* a row whose only change is an OLE object of a table-blob column (its header's 0x40) */
+            if ((h->status & 0x40u) && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
+                u.row = r + 1;
+                u.grid->update_row = r + 1;
+                char* report = nullptr;
+                const int written = rfDataHooks().ole_blob_update_row(u.grid, u.session, b.rows, r, &report);
+                if (report) {
+                    u.sql = report;
+                    qwstg_fee(u.grid->stg, report);
+                }
+                if (!written) {
+                    ok = false;
+                    break;
+                }
+            }
             continue;
+        }
         u.row = r + 1;
         u.grid->update_row = r + 1;
         processed++;

@@ -619,17 +619,19 @@ int rfOleBlobUpdateRow(RF_INSTANCE* g, DBI_SESSION* s, RF_ROW** rows, int32_t ro
             if (data)
                 memset(data, 0, 4);
         }
-        const long answer = DBI_WriteBlob(s, g->stg, g->stg_pool, delimited(s, name).c_str(),
-                                          delimited(s, table).c_str(), request.c_str(), data);
+        s->answer = 1;
+        DBI_WriteBlob(s, g->stg, g->stg_pool, delimited(s, name).c_str(), delimited(s, table).c_str(),
+                      request.c_str(), data);
         if (data)
             qwstg_fee(g->stg, data);
-        if (s->status != 0)
-            failed = true;
-        else if (answer == kNoRowMatched || s->answer == static_cast<uintptr_t>(kNoRowMatched)) {
+        /* no row matched the key clause: the driver's "not found" status, or no row written */
+        if (s->status == kNoRowMatched || (s->status == 0 && s->answer == 0)) {
             if (char* m = rfLoadMessageText(g->stg, g->stg_pool, kMsgBlobWriteFailed, nullptr)) {
                 snprintf(s->message, sizeof s->message, "%s", m);
                 qwstg_fee(g->stg, m);
             }
+            failed = true;
+        } else if (s->status != 0) {
             failed = true;
         }
     }

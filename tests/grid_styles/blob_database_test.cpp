@@ -1,0 +1,168 @@
+// The blob of a table blob's column through our ODBC driver on a SQLite file, with the recording
+// control layer in place of the control object: the retrieve reads each row's blob by the key
+// clause into an item with its temporary file; the object saved by its server is written back by
+// the update; a row the table does not hold fails with message 32 and the "UPDATEBLOB " text; a
+// missing temporary file writes an empty blob.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "grid/view/view.h"
+#include "tests/database/fixture.h"
+#include "tests/grid_retrieve/fixture.h"
+#include "tests/grid_styles/control_layer.h"
+
+namespace {
+
+std::string sqliteFile()
+{
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/qw_grid_blob_%lu.db", GetCurrentProcessId());
+    return name;
+}
+
+constexpr char kSyntax[] =
+    "release 9;\ndetail(height=40)\n"
+    "table(column=(type=long name=id dbname=\"pics.id\" key=yes update=yes) "
+    "column=(type=char(20) name=name dbname=\"pics.name\" update=yes) "
+    "column=(type=blob name=pic dbname=\"pics.pic\") "
+    "retrieve=\"SELECT id, name FROM pics ORDER BY id\" update=\"pics\" updatewhere=0)\n"
+    "tableblob(band=detail id=3 name=tb table=\"pics\" keyclause=\"id = :id\" oleclass=\"Word.Document.8\" "
+    "x=10 y=5 width=50 height=30)\n";
+
+class BlobDatabase : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
+    void SetUp() override
+    {
+        storage_ = qwstg_begin(0);
+        DBI_LogIn(storage_, "ODBC", "", "", "", Parm().c_str(), 0, &s_);
+        ASSERT_NE(s_, nullptr);
+        ASSERT_EQ(s_->status, 0) << s_->message;
+        DBI_Connect(s_, "", "", "", "");
+        ASSERT_EQ(s_->status, 0) << s_->message;
+        Step("DROP TABLE IF EXISTS pics");
+        Step("CREATE TABLE pics (id integer primary key, name varchar(20), pic blob)");
+        Step("INSERT INTO pics VALUES (1, 'a', X'494D4147452D31')"); // "IMAGE-1"
+        Step("INSERT INTO pics VALUES (2, 'b', NULL)");
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        if (s_) {
+            Step("DROP TABLE IF EXISTS pics");
+            DBI_Disconnect(s_);
+        }
+        qwstg_end(storage_);
+    }
+    std::string Parm() const
+    {
+        return dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000");
+    }
+    void Step(const std::string& sql)
+    {
+        DBI_Step(s_, sql.c_str());
+        ASSERT_EQ(s_->status, 0) << sql << ": " << s_->message;
+        DBI_Commit(s_);
+    }
+    RF_INSTANCE* Grid()
+    {
+        host_ = std::make_unique<grtest::GridHost>(kSyntax);
+        RF_INSTANCE* g = host_->grid;
+        rfSetTransWorker(g, s_);
+        EXPECT_EQ(rfOpRetrieve(g, 0, nullptr), 2);
+        return g;
+    }
+    RF_OLE_BLOB_ITEM* Item(RF_INSTANCE* g, int32_t row) const
+    {
+        return reinterpret_cast<RF_OLE_BLOB_ITEM*>(g->definition->buffers[RF_PRIMARY].rows[row]->items[3]);
+    }
+    // The column as the database holds it, in hex, through the test's session.
+    std::string Hex(int id)
+    {
+        void* blob = nullptr;
+        const std::string from = " FROM pics WHERE id = " + std::to_string(id);
+        DBI_ReadBlob(s_, storage_, nullptr, "pic", "pics", from.c_str(), &blob);
+        if (!blob)
+            return "(none)";
+        int32_t n = 0;
+        memcpy(&n, blob, 4);
+        std::string out;
+        char hex[4];
+        for (int32_t i = 0; i < n; ++i) {
+            snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char*>(blob)[4 + i]);
+            out += hex;
+        }
+        DBI_FreeMem(s_, blob);
+        return out;
+    }
+
+    olet::ControlLayer layer_;
+    qwstg_context* storage_ = nullptr;
+    DBI_SESSION* s_ = nullptr;
+    std::unique_ptr<grtest::GridHost> host_;
+};
+
+TEST_F(BlobDatabase, TheRetrieveReadsTheBlobAndTheUpdateWritesTheSavedObject)
+{
+    RF_INSTANCE* g = Grid();
+    RF_OLE_BLOB_ITEM* item = Item(g, 0);
+    ASSERT_NE(item, nullptr) << "row 1's blob made an item";
+    EXPECT_EQ(Item(g, 1), nullptr) << "a null blob makes none";
+    ASSERT_NE(item->control, nullptr);
+    EXPECT_EQ(static_cast<olet::Control*>(item->control)->data, "IMAGE-1");
+    EXPECT_EQ(item->flags & (RF_BLOBF_KEPT | RF_BLOBF_IN_TEMP), RF_BLOBF_KEPT | RF_BLOBF_IN_TEMP);
+    ASSERT_NE(item->temp_file, nullptr);
+    const char* base = strrchr(item->temp_file, '\\');
+    EXPECT_EQ(strncmp(base ? base + 1 : item->temp_file, "QWRF", 4), 0) << item->temp_file;
+
+    // the server saves: the item and its row are marked; the row's name changes too
+    static_cast<olet::Control*>(item->control)->data = "CHANGED";
+    rfOleBlobSaveToTemp(g, item, 1);
+    ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "a2"), 0);
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());
+    EXPECT_EQ(Hex(1), "4348414E474544");
+
+    // a row whose only change is its object
+    static_cast<olet::Control*>(item->control)->data = "AGAIN";
+    rfOleBlobSaveToTemp(g, item, 1);
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());
+    EXPECT_EQ(Hex(1), "414741494E");
+
+    // a missing temporary file writes an empty blob
+    DeleteFileA(item->temp_file);
+    char* builder = nullptr;
+    long capacity = 0, length = 0;
+    DBI_SESSION* session = s_;
+    EXPECT_EQ(rfOleBlobUpdateRow(g, session, g->definition->buffers[RF_PRIMARY].rows, 0, 0, &builder, &capacity,
+                                 &length),
+              1);
+    EXPECT_EQ(Hex(1), "");
+}
+
+TEST_F(BlobDatabase, ARowTheTableDoesNotHoldFailsWithTheBlobMessage)
+{
+    RF_INSTANCE* g = Grid();
+    RF_OLE_BLOB_ITEM* item = Item(g, 0);
+    ASSERT_NE(item, nullptr);
+    item->flags |= RF_BLOBF_CHANGED;
+    Step("DELETE FROM pics WHERE id = 1");
+    DBI_SESSION* session = s_;
+    char* builder = nullptr;
+    long capacity = 0, length = 0;
+    EXPECT_EQ(rfOleBlobUpdateRow(g, session, g->definition->buffers[RF_PRIMARY].rows, 0, 0, &builder, &capacity,
+                                 &length),
+              0);
+    EXPECT_STREQ(session->message, "Write of blob failed.  Ensure row is inserted before blob is written.");
+    EXPECT_EQ(session->status, -4);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(std::string(builder).substr(0, 11), "UPDATEBLOB ");
+    EXPECT_NE(std::string(builder).find(" FROM pics WHERE id = 1"), std::string::npos) << builder;
+    qwstg_fee(g->stg, builder);
+}
+
+} // namespace
