@@ -13,8 +13,8 @@
 
 #define RF_C_ENTRY_TABLE(WORK, STANDIN)                                                                      \
     WORK(rfClientToObject, long, -5, (HWND w, const char* n, POINT* p, long* r), rfClientToObjectWorker, (g, n, p, r)) \
-    STANDIN(rfDragObjectCreate, long, -5, (HWND w, long, long, void**, long*), rows)                         \
-    STANDIN(rfDragObjectDestroy, long, -5, (HWND w, void*), rows)                                            \
+    WORK(rfDragObjectCreate, long, -5, (HWND w, long x, long y, void** o, long* r), rfDragObjectCreateWorker, (g, x, y, o, r))                         \
+    WORK(rfDragObjectDestroy, long, -5, (HWND w, void* o), rfDragObjectDestroyWorker, (g, o))                                            \
     STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \
     STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
     WORK(rfExprValidate, long, -5, (HWND w, const char* t), rfExprValidateWorker, (g, t))                    \

@@ -538,6 +538,12 @@ RF_GOB* rfObjectByName(RF_INSTANCE* instance, const char* name, size_t max);
  * (1-based, cut to the primary rows and written back): 0; RF_E_NO_GRID for no name or point,
  * RF_E_NULL for no object of the name. */
 long rfClientToObjectWorker(RF_INSTANCE* instance, const char* name, POINT* point, long* row);
+/* The drag object of a point: the clicked row (0 for none) and the script object of the clicked
+ * object, or of the grid when none was hit; the click is forgotten. 0, or RF_E_NO_GRID for a
+ * missing output. */
+long rfDragObjectCreateWorker(RF_INSTANCE* instance, long x, long y, void** object, long* row);
+/* Releases a drag object's script object once nothing refers to it: 0. */
+long rfDragObjectDestroyWorker(RF_INSTANCE* instance, void* object);
 QW_EXTERN_C_BEGIN
 /* The grid of a window; null when the handle is no window or holds no live grid. */
 RF_INSTANCE* QWAPI rfFromWindow(HWND window);

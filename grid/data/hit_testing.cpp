@@ -3,6 +3,7 @@
  * bottom edges outside), the editable cell, the band and object under the mouse, and the clicked
  * row and column that a click leaves. Rectangles come from the presentation's rows. */
 #include <stdio.h>
+#include <initializer_list>
 #include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 
@@ -247,4 +248,50 @@ RF_CODE_TABLE* rfCurColumnRecordField(RF_INSTANCE* g)
     RF_GOB_COLUMN* part = rfHasDefinitionItems(g) ? rfColumnPart(rfCurrentColumnObject(g)) : nullptr;
     return part && part->column > 0 && part->column < g->definition->column_limit ? g->definition->columns[part->column].code_table
                                                                                   : nullptr;
+}
+
+namespace {
+
+/* The object of the grid whose script object that is (null: the grid's own, or none). */
+bool objectOfScriptObject(RF_INSTANCE* g, void* script_object, RF_GOB** found)
+{
+    *found = nullptr;
+    if (g->vm_object == script_object)
+        return true;
+    auto search = [&](RF_BAND* band) {
+        for (RF_GOB* o = band ? band->first_object : nullptr; o && !*found; o = o->next)
+            if (o->vm_object == script_object)
+                *found = o;
+    };
+    for (RF_BAND* b = g->header_bands; b && !*found; b = b->next)
+        search(b);
+    for (RF_BAND* b : {g->footer_band, g->detail_band, g->summary_band, g->background_band, g->foreground_band})
+        search(b);
+    for (RF_GROUP* group = g->groups; group && !*found; group = group->next) {
+        search(group->header_band);
+        search(group->trailer_band);
+    }
+    return *found != nullptr;
+}
+
+} // namespace
+
+long rfDragObjectCreateWorker(RF_INSTANCE* g, long x, long y, void** object, long* row)
+{
+    if (!object || !row)
+        return RF_E_NO_GRID;
+    rfHitTestRowCol(g, static_cast<int>(x), static_cast<int>(y));
+    *row = g->click_row;
+    *object = rfObjectVmInstance(g, g->click_object);
+    g->click_row = -1;
+    g->click_object = nullptr;
+    return 0;
+}
+
+long rfDragObjectDestroyWorker(RF_INSTANCE* g, void* object)
+{
+    RF_GOB* owner = nullptr;
+    if (object && objectOfScriptObject(g, object, &owner))
+        rfObjectVmRelease(g, owner);
+    return 0;
 }

@@ -11,6 +11,8 @@
 #include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 #include "grid/data/routines.h"
+#include "tests/support/pcode_asm.h"
+#include "tests/support/test_instance.h"
 #include "tests/grid_data/grid_test_window.h"
 
 using namespace qw::grid::data;
@@ -192,6 +194,48 @@ int cellRect(RF_INSTANCE*, RF_GOB* object, int32_t row, RECT* rect)
     int x = object->name && object->name[0] == 'b' ? 50 : 0;
     *rect = RECT{x, row * 20, x + 50, row * 20 + 20};
     return 1;
+}
+
+TEST(HitTest, DragObjectsAreTheScriptObjectsOfTheClickedObjectOrOfTheGrid)
+{
+    Grid g;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.row_rect = rowRect;
+    rows.cell_rect = cellRect;
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    RF_DEFINITION* def = g.inst->definition;
+    def->first_visible_row = 0;
+    def->last_visible_row = 2;
+    // Script objects made already are kept in the objects, and handed out as they are.
+    qwt::TestSession session;
+    obthis* saved_session = g.inst->session;
+    g.inst->session = session.get();
+    qwt::TestInstance column_object, grid_object;
+    RF_GOB* b = def->columns[2].object;
+    b->vm_object = &column_object;
+    g.inst->vm_object = &grid_object;
+
+    void* object = nullptr;
+    long row = -7;
+    EXPECT_EQ(rfDragObjectCreate(g.w, 60, 30, &object, &row), 0);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(object, &column_object);
+    EXPECT_EQ(g.inst->click_row, -1) << "the click is forgotten";
+    EXPECT_EQ(g.inst->click_object, nullptr);
+    EXPECT_EQ(rfDragObjectCreate(g.w, 60, 150, &object, &row), 0);
+    EXPECT_EQ(row, 0) << "below the rows";
+    EXPECT_EQ(object, &grid_object);
+    EXPECT_EQ(rfDragObjectCreate(g.w, 60, 30, nullptr, &row), -5);
+    // Nothing refers to the column's object any more: it goes, and the column forgets it.
+    EXPECT_EQ(rfDragObjectDestroy(g.w, &column_object), 0);
+    EXPECT_EQ(column_object.destroyed, 1);
+    EXPECT_EQ(b->vm_object, nullptr);
+    EXPECT_EQ(rfDragObjectDestroy(g.w, nullptr), 0);
+    EXPECT_EQ(grid_object.destroyed, 0);
+
+    g.inst->vm_object = nullptr;
+    g.inst->session = saved_session;
+    rfDataExchangeHooks(saved);
 }
 
 TEST(HitTest, RowsCellsAndTheClickedColumn)
