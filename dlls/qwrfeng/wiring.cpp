@@ -79,6 +79,11 @@ void install_wiring()
     data.scroll = [](RF_INSTANCE* instance, UINT message, long row) -> long {
         return rfScrollCommand(instance, message, static_cast<WPARAM>(row));
     };
+    // A column's width fitted to its texts (grid/view/paint).
+    data.fit_column_width = [](RF_INSTANCE* instance, RF_GOB* column, long rows, long printer,
+                               const char* extra) -> long {
+        return rfFitColumnWidth(instance, column, static_cast<int32_t>(rows), static_cast<int>(printer), extra);
+    };
     // The row and cell rectangles that the hit tests read (grid/view/paint).
     data.row_rect = [](RF_INSTANCE* instance, int32_t row, RECT* rect) -> int {
         return rfRowWindowPosition(instance, rect, &row);

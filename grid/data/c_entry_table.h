@@ -18,7 +18,7 @@
     STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \
     STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
     WORK(rfExprValidate, long, -5, (HWND w, const char* t), rfExprValidateWorker, (g, t))                    \
-    STANDIN(rfFitColumn, long, -5, (HWND w, short, long, long, const char*), rows)                           \
+    WORK(rfFitColumn, long, -5, (HWND w, short c, long n, long p, const char* e), rfFitColumnWorker, (g, c, n, p, e))                           \
     WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \
          (g, b, r, c, n, u))                                                                                 \
     WORK(rfRowsDiscard, long, -5, (HWND w, long f, long l, long b), rfRowsDiscardWorker, (g, f, l, b))       \

@@ -529,6 +529,9 @@ long rfSetDetailHeightWorker(RF_INSTANCE* instance, long first, long last, long 
 long rfExprValidateWorker(RF_INSTANCE* instance, const char* text);
 /* The new window style, with the child scroll bars rebuilt when a scroll or split bit changes: 0. */
 long rfStyleChangeWorker(RF_INSTANCE* instance, unsigned long style);
+/* Fits a column's width to its texts (the presentation measures) with a Modify: 0; RF_E_COLUMN for
+ * a column below 1001 that is not one or has no object, RF_E_NO_GRID otherwise. */
+long rfFitColumnWorker(RF_INSTANCE* instance, int column, long rows, long printer, const char* extra);
 /* The storage statistics of the grid appended to the file: 0, or RF_E_NO_GRID for no name. */
 long rfStorageDumpWorker(RF_INSTANCE* instance, const char* file_name);
 /* The object of a name (at most max characters of it count, in lower case) in the grid's object

@@ -94,6 +94,10 @@ struct RF_ARG_PROMPT;
       (RF_INSTANCE * instance, char** syntax, char** style, const char* action, const long* range))               \
     X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context))             \
     X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                                  \
+    /* presentation: the width in grid units that fits a column's texts (rfFitColumnWidth); without */            \
+    /* it rfFitColumn answers -5 */                                                                               \
+    X(optional, long, fit_column_width,                                                                           \
+      (RF_INSTANCE * instance, RF_GOB * column, long rows, long printer, const char* extra))                      \
     X(optional, char*, syntax_from_sql,                                                                           \
       (RF_INSTANCE * instance, void* transaction, const char* select, const char* presentation, char* error))     \
     /* The full state (export): the image of the grid with its rows in the grid's storage (its                    \

@@ -1,6 +1,7 @@
 /* Utility entries of a grid window for the design tools and diagnostics: the check that an
- * expression compiles, the window-style change with its scroll bars, the dump of the grid's
- * storage, and the grid behind a window. */
+ * expression compiles, a column's width fitted to its texts, the window-style change with its
+ * scroll bars, the dump of the grid's storage, and the grid behind a window. */
+#include <stdio.h>
 #include <windows.h>
 #include "grid/data/data.h"
 #include "grid/data/error_frame.h"
@@ -23,6 +24,24 @@ long rfExprValidateWorker(RF_INSTANCE* grid, const char* text)
     if (!root)
         return RF_E_COMPILE;
     rfAttrRelease(grid, root);
+    return 0;
+}
+
+long rfFitColumnWorker(RF_INSTANCE* grid, int column, long rows, long printer, const char* extra)
+{
+    RF_DEFINITION* def = grid->definition;
+    if (!def)
+        return RF_E_NO_GRID;
+    if (column < 1001 && (column < 1 || column >= def->column_limit || !def->columns[column].object))
+        return RF_E_COLUMN;
+    const auto& fit = rfDataHooks().fit_column_width;
+    RF_GOB* object = column < def->column_limit ? def->columns[column].object : nullptr;
+    if (!fit || !object)
+        return RF_E_NO_GRID;
+    const long width = fit(grid, object, rows, printer, extra);
+    char statement[48];
+    snprintf(statement, sizeof statement, "#%d.width=%ld", column, width);
+    rfPoolFree(grid, rfModifyCore(grid, statement));
     return 0;
 }
 

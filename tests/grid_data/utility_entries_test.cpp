@@ -1,6 +1,8 @@
-/* The utility entries of a grid window: the expression check, the window-style change, the
- * storage dump and the grid behind a window, with their answers for bad arguments. */
+/* The utility entries of a grid window: the expression check, a column fitted to its texts, the
+ * window-style change, the storage dump and the grid behind a window, with their answers for bad
+ * arguments. */
 #include <windows.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -85,6 +87,42 @@ TEST(UtilityEntries, ClientToObjectMakesThePointRelativeToTheObjectOnTheRow)
     EXPECT_EQ(rfClientToObject(g.w, nullptr, &p, &row), -5);
     EXPECT_EQ(rfClientToObject(g.w, "k", nullptr, &row), -5);
     EXPECT_EQ(p.x, 5);
+}
+
+TEST(UtilityEntries, FitColumnTakesTheWidestTextOfTheRowsMeasuredPlusTheExtraText)
+{
+    // Pixels as units, so widths read back as measured. Row 2's text is row 1's twice over.
+    qwt::CompiledGridWindow g(
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=char(10) name=k) column=(type=long name=x))\n"
+        "column(band=detail id=1 name=k x=1 y=1 width=50 height=18)\n"
+        "data(\"WWW\" 1 \"WWWWWW\" 2)\n");
+    auto width = [&]() {
+        char* text = rfDescribeGrid(g.inst, "#1.width");
+        const long w = text ? atol(text) : -1;
+        rfPoolFree(g.inst, text);
+        return w;
+    };
+    // No rows measured and no extra text: the starting 4 units.
+    ASSERT_EQ(rfFitColumn(g.w, 1, 0, 0, nullptr), 0);
+    EXPECT_EQ(width(), 4);
+    // The extra text alone adds its width E to the 4.
+    ASSERT_EQ(rfFitColumn(g.w, 1, 0, 0, "WWWWWW"), 0);
+    const long e = width() - 4;
+    ASSERT_GT(e, 4);
+    // Both rows: the wider one, whose text is the extra text's, is E; one row: less.
+    ASSERT_EQ(rfFitColumn(g.w, 1, 2, 0, nullptr), 0);
+    EXPECT_EQ(width(), e);
+    ASSERT_EQ(rfFitColumn(g.w, 1, 1, 0, nullptr), 0);
+    EXPECT_LT(width(), e);
+    EXPECT_GT(width(), 4);
+    // More rows than the grid has measure what there is; the extra text is added to the widest.
+    ASSERT_EQ(rfFitColumn(g.w, 1, 50, 0, "WWWWWW"), 0);
+    EXPECT_EQ(width(), 2 * e);
+    // A column without a control object, or none at all.
+    EXPECT_EQ(rfFitColumn(g.w, 2, 2, 0, nullptr), -2);
+    EXPECT_EQ(rfFitColumn(g.w, 0, 2, 0, nullptr), -2);
+    EXPECT_EQ(rfFitColumn(g.w, 3, 2, 0, nullptr), -2);
+    EXPECT_EQ(rfFitColumn(GetDesktopWindow(), 1, 2, 0, nullptr), -5);
 }
 
 } // namespace

@@ -641,3 +641,58 @@ int32_t rfBandDeviceHeight(RF_INSTANCE* grid, const RF_BAND* band)
 {
     return band ? rfUnitsToDeviceY(grid, band->height) : 0;
 }
+
+int32_t rfFitColumnWidth(RF_INSTANCE* grid, RF_GOB* column_object, int32_t rows, int printer, const char* extra)
+{
+    auto* part = static_cast<RF_GOB_COLUMN*>(column_object->part);
+    HDC dc = printer ? rfCreatePrinterDC(grid, 0) : nullptr;
+    const bool printer_dc = dc != nullptr;
+    if (!dc)
+        dc = GetDC(grid->hwnd);
+    if (!dc)
+        return rfUnitsToGridX(grid, 4);
+    rfSetMapModeText(grid, dc);
+    HGDIOBJ font_before = GetCurrentObject(dc, OBJ_FONT);
+    RF_PAINT_CONTEXT context;
+    rfPaintContextInit(&context, dc);
+    rfGetControlFont(grid, column_object->font, &context, 0);
+    auto extent = [&](const char* text) -> int32_t {
+        SIZE size{};
+        if (text && *text)
+            GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+        return size.cx;
+    };
+    int32_t width = 4;
+    const int32_t count = rows < rfPrimaryRowCount(grid) ? rows : rfPrimaryRowCount(grid);
+    char text[513];
+    for (int32_t r = 1; part && r <= count; ++r)
+        if (rfGetItemTextWorker(grid, r, part->column, text, 512, RF_PRIMARY, 0) == 0) {
+            const int32_t w = extent(text);
+            width = w > width ? w : width;
+        }
+    // Tabular and crosstab: the headings standing over the column, computed ones for the last row measured.
+    auto* regions = static_cast<RF_REGION_LIST*>(grid->region_list);
+    const int16_t style = grid->presentation_style;
+    for (int i = 0; regions && (style == 1 || style == 4) && i < regions->total; ++i) {
+        if (regions->entries[i].column != column_object || !regions->entries[i].objects)
+            continue;
+        shlist* list = regions->entries[i].objects;
+        for (void* d = shlist_get_first(list); d; d = shlist_get_next(list)) {
+            auto* o = static_cast<RF_GOB*>(d);
+            if (!o->band || o->band->kind != RF_BAND_HEADER || (o->kind != RF_KIND_TEXT && o->kind != RF_KIND_COMPUTE))
+                continue;
+            RowScope scope(grid, count > 0 ? count - 1 : 0);
+            char* heading = objectText(grid, o, count > 0 ? count - 1 : 0);
+            const int32_t w = extent(heading);
+            width = w > width ? w : width;
+            qwstg_fee(grid->stg, heading);
+        }
+    }
+    width += extent(extra);
+    SelectObject(dc, font_before);
+    if (printer_dc)
+        rfPrintDevice()->closeDC(dc);
+    else
+        ReleaseDC(grid->hwnd, dc);
+    return rfUnitsToGridX(grid, width);
+}

@@ -229,6 +229,10 @@ int32_t rfObjectContentWidth(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT
 int32_t rfObjectDesignX(RF_INSTANCE* grid, RF_GOB* object);
 int32_t rfObjectDesignWidth(RF_INSTANCE* grid, RF_GOB* object);
 int32_t rfAutosizeHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, int32_t row);
+/* The width (grid units) that shows the column's text of the first `rows` primary rows, and in the
+ * grid and crosstab styles its headings, with the column's font on the printer's device context
+ * (printer non-zero, when there is one) or the window's, plus the width of the extra text. */
+int32_t rfFitColumnWidth(RF_INSTANCE* grid, RF_GOB* column_object, int32_t rows, int printer, const char* extra);
 /* The object's rectangle for eval_row (the row's layout y added in the detail band), moved down by
  * y_offset; slid positions are not applied. */
 int rfObjectRect(RF_INSTANCE* grid, RF_GOB* object, RECT* rect, int32_t y_offset);
