@@ -123,6 +123,12 @@ void install_window_rows()
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     rows.sys_event_name = [](long id) { return FN_SysEvtName(id); };
     ob_install_window_hooks(rows);
+    // sessions/extensions: the system event table for the import and the event lookups
+    OB_EXT_WINDOW_ROWS ext = {};
+    ext.sys_event_search = [](const char* name) { return FN_SysEvtSrch(name); };
+    ext.lookup_event_decl = [](long id, long* count, unsigned short* type, long* by_reference, const char** name,
+                               long argument) { return FN_LookupEventDecl(id, count, type, by_reference, name, argument); };
+    qw::ext::install_ext_window_rows(ext);
 }
 
 // The component value API (sessions/component) calls the OLE layer.

@@ -6,6 +6,7 @@
 #include "objects/objects.h"
 #include "interpreter/interpreter.h"
 #include "sessions/extensions/extensions.h"
+#include "sessions/extensions/window_rows.h"
 
 QW_EXTERN_C_BEGIN
 /* The session's extension session object, created on the first call; null without memory. */
@@ -34,6 +35,11 @@ long QWAPI ob_ext_call_visual_event(IQW_ExtVisualObject* native, void* window, u
 void QWAPI DrawMtppObject(obthis* s, void* dc, unsigned long a2, unsigned long a3, unsigned long a4, unsigned long a5,
                           unsigned long group_id, unsigned long class_handle, unsigned long a8, unsigned long a9,
                           unsigned long a10, unsigned long a11, unsigned long a12, unsigned long a13);
+/* The import of extension libraries into a class library, from a command line: element 0 is
+ * not read; then the target library and file patterns of extension libraries, or "+", the target
+ * and the patterns (appending to the target instead of replacing it). 1 when at least one library
+ * was imported. Reports on the standard output. */
+long QWAPI ob_save_dll_to_qwd(long argc, char** argv);
 QW_EXTERN_C_END
 
 /* Destroys the session's native-extension session object. */

@@ -9,12 +9,50 @@
 #include <mbstring.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 #include <new>
 
 #include "sessions/extensions/ext_ops.h"
 #include "sessions/extensions/foreign_guard.h"
 
 namespace qw::ext {
+
+// The library entries and class objects alive in the process. A group can outlive its loader's
+// registry (a session's group table lets it go later), and a runtime class keeps the class object
+// it cached: both are tested against this set before they are followed.
+namespace {
+std::mutex g_live_lock;
+std::unordered_set<const void*> g_live;
+
+void remember(const void* p)
+{
+    std::lock_guard<std::mutex> hold(g_live_lock);
+    g_live.insert(p);
+}
+void forget(const void* p)
+{
+    std::lock_guard<std::mutex> hold(g_live_lock);
+    g_live.erase(p);
+}
+}  // namespace
+
+bool is_live(const void* p)
+{
+    std::lock_guard<std::mutex> hold(g_live_lock);
+    return p && g_live.count(p) != 0;
+}
+
+NativeClass* cached_class(OB_RUNTIME_CLASS* rc)
+{
+    if (!rc || !rc->native_class)
+        return nullptr;
+    if (is_live(rc->native_class))
+        return static_cast<NativeClass*>(rc->native_class);
+    rc->native_class = nullptr;
+    return nullptr;
+}
+
 namespace {
 
 constexpr unsigned short kUserObject = 16491;
@@ -45,6 +83,7 @@ bool names_equal(const char* a, const char* b)
 Library* library_new(Registry* r, const char* file)
 {
     auto* l = new (std::nothrow) Library();
+    remember(l);
     if (!l)
         return nullptr;
     InitializeCriticalSection(&l->lock);
@@ -103,9 +142,12 @@ void unload(obthis* s, Library* l)
         HMODULE module = l->module;
         guarded([module] { FreeLibrary(module); });
     }
-    for (NativeClass* c : l->classes)
+    for (NativeClass* c : l->classes) {
+        forget(c);
         delete c;
+    }
     DeleteCriticalSection(&l->lock);
+    forget(l);
     delete l;
 }
 
@@ -277,6 +319,7 @@ NativeClass* Registry::get_class(obthis* s, const char* file, OB_GROUP* group, u
     if (!load(s, found))
         return nullptr;
     auto* c = new (std::nothrow) NativeClass();
+    remember(c);
     if (!c)
         return nullptr;
     c->name = class_name;
@@ -297,6 +340,7 @@ void Registry::remove_group(obthis* s, Library* library, OB_GROUP* group)
         Lock l(&library->lock);
         for (size_t i = 0; i < library->classes.size(); ++i)
             if (library->classes[i]->group == group) {
+                forget(library->classes[i]);
                 delete library->classes[i];
                 library->classes[i] = library->classes.back();
                 library->classes.pop_back();
@@ -377,9 +421,10 @@ void registry_free(void* registry)
 void registry_remove_group(obthis* s, OB_GROUP* group)
 {
     auto* library = group ? static_cast<Library*>(group->extension) : nullptr;
-    if (!library || !library->registry)
+    if (group)
+        group->extension = nullptr;
+    if (!library || !is_live(library) || !library->registry)
         return;
-    group->extension = nullptr;
     library->registry->remove_group(s, library, group);
 }
 
@@ -388,8 +433,8 @@ NativeClass* class_object(obthis* s, OB_GROUP* group, unsigned short class_id, c
     if (!s || !group || !proto || ob_proto_kind(*proto) != OB_IMPL_NATIVE_EXT)
         return nullptr;
     OB_RUNTIME_CLASS* rc = ob_get_runtime_class(s, group, class_id);
-    if (rc && rc->native_class)
-        return static_cast<NativeClass*>(rc->native_class);
+    if (NativeClass* cached = cached_class(rc))
+        return cached;
     if (!ob_get_ext_session(s))
         return nullptr;
     OB_GROUP* g = group;

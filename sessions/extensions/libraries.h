@@ -74,6 +74,10 @@ struct Registry {
     NativeClass* find_class(const char* name);
 };
 
+// Whether a library entry or class object is still alive.
+bool is_live(const void* p);
+// The class object a runtime class cached, when it is still alive (else the cache is cleared).
+NativeClass* cached_class(OB_RUNTIME_CLASS* rc);
 // The registry of the session's group loader, made on first need; null without memory.
 Registry* registry_of(obthis* s);
 // The class object of a native routine's class (null when the prototype is not native or the

@@ -14,6 +14,7 @@
 #include "objects/instances/local/local.h"
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/extensions/ext_ops.h"
+#include "sessions/extensions/libraries.h"
 #include "sessions/process/session_object.h"
 
 namespace qw::ext {
@@ -656,12 +657,12 @@ long QWAPI IsNativeObject(IQW_ExtSession* This, QWX_OBJECT* object)
         if (!object_known(e, object))
             return 0;
         OB_RUNTIME_CLASS* c = ob_get_rtinst_class_ref(object);
-        return c && c->native_class ? 1 : 0;
+        return cached_class(c) ? 1 : 0;
     })
 }
 void* QWAPI GetNativeClass(IQW_ExtSession* This, QWX_CLASS* cls)
 {
-    QWX_GUARD(nullptr, { return class_known(self(This), cls) ? cls->native_class : nullptr; })
+    QWX_GUARD(nullptr, { return class_known(self(This), cls) ? static_cast<void*>(cached_class(cls)) : nullptr; })
 }
 
 // ---- fields (direct fields; indirect ids answer as a field that is not there)

@@ -47,7 +47,7 @@ void QWAPI DrawMtppObject(obthis* s, void* dc, unsigned long a2, unsigned long a
             return;
         const unsigned short class_id = static_cast<unsigned short>(class_handle >> 16);
         OB_RUNTIME_CLASS* rc = ob_get_runtime_class(s, group, class_id);
-        auto* c = rc ? static_cast<NativeClass*>(rc->native_class) : nullptr;
+        NativeClass* c = cached_class(rc);
         if (!c) {
             OB_GROUP* g = group;
             unsigned short id = class_id;

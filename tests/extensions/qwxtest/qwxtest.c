@@ -85,12 +85,28 @@ static long misbehave(IQW_ExtSession* x, QWX_OBJECT* object, long what)
     }
 }
 
+/* The routine names of the methods: an imported class has its routines after its ancestors', so a
+ * method id is matched by the name of the routine at it. */
+static const char* const kMethodNames[] = {"", "", "add", "fault_null", "fault_raise", "set_ref", "set_readonly",
+                                           "make_object", "misbehave"};
+
+static long method_of(IQW_ExtSession* x, QWX_OBJECT* object, long method)
+{
+    const struct IQW_ExtSessionVtbl* s = x->lpVtbl;
+    QWX_CLASS* cls = s->GetClassOfObject(x, object);
+    long m;
+    for (m = M_ADD; m < (long)(sizeof kMethodNames / sizeof kMethodNames[0]); ++m)
+        if (s->GetMethodIdBySignature(x, cls, kMethodNames[m], 0, "", 0) == method)
+            return m;
+    return method;
+}
+
 static long QWAPI Invoke(IQW_ExtNativeObject* This, IQW_ExtSession* x, QWX_OBJECT* object, long method,
                          OB_EXT_CALLINFO* info)
 {
     const struct IQW_ExtSessionVtbl* s = x->lpVtbl;
     (void)This;
-    switch (method) {
+    switch (method_of(x, object, method)) {
     case M_ADD:
         return answer(info, arg_long(info, 0) + arg_long(info, 1));
     case M_FAULT_NULL: {
@@ -147,7 +163,23 @@ static long create(QWX_OBJECT* object, const char* class_name, IQW_ExtNativeObje
     return 0;
 }
 
-const char* QWAPI QWX_GetDescription(void) { return "class n_counter from nonvisualobject\nend class\n"; }
+/* The description the import reads; the tests may hand another one (kept by pointer). */
+static const char* g_description = "class n_counter from nonvisualobject\n"
+                                   "function long add(long a, long b)\n"
+                                   "function long fault_null()\n"
+                                   "function long fault_raise()\n"
+                                   "function long set_ref(ref string text)\n"
+                                   "function long set_readonly(readonly string text)\n"
+                                   "function long make_object()\n"
+                                   "function long misbehave(long what)\n"
+                                   "end class\n"
+                                   "globalfunctions\n"
+                                   "function long twice(long n)\n"
+                                   "end globalfunctions\n";
+
+const char* QWAPI QWX_GetDescription(void) { return g_description; }
+
+void QWAPI qwxtest_describe(const char* text) { g_description = text; }
 
 #ifndef QWXTEST_MINIMAL
 long QWAPI QWX_CreateNonVisualObject(IQW_ExtSession* x, QWX_OBJECT* object, const char* class_name,
