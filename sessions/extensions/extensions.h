@@ -203,6 +203,8 @@ QWX_FORWARD(OB_EXT_ARGLIST)
 QWX_FORWARD(IQW_ExtVM)
 QWX_FORWARD(IQW_ExtNativeObject)
 QWX_FORWARD(IQW_ExtVisualObject)
+QWX_FORWARD(IQW_ExtValueReceiver)
+QWX_FORWARD(IQW_ExtResultSetAccessor)
 
 /* ---- the value interface (45 operations). Slot 44 destroys the value object: bit 0 of the
  *      flags frees it. Destroying never frees the node's data. */
@@ -385,9 +387,9 @@ QWX_STATIC_ASSERT(offsetof(QWX_ARRAY_INFO, bounds) == 12, "QWX_ARRAY_INFO header
     X(I, 262, IQW_ExtValue*, GetAnySharedVar, (QWX_GROUP * group, long id, short* is_null))                  \
     X(I, 263, IQW_ExtValue*, GetAnyGlobalVar, (long id, short* is_null))                                     \
     X(I, 264, IQW_ExtValue*, GetAnyArrayItem, (QWX_ARRAY * array, const long* index, short* is_null))        \
-    X(I, 265, QWX_OBJECT*, CreateResultSet, (void* native_result_set))                                       \
-    X(I, 266, void*, GetNativeResultSet, (QWX_OBJECT * result_set))                                          \
-    X(I, 267, void, ReleaseNativeResultSet, (void* native_result_set))                                       \
+    X(I, 265, QWX_OBJECT*, CreateResultSet, (IQW_ExtResultSetAccessor * accessor))                           \
+    X(I, 266, IQW_ExtResultSetAccessor*, GetNativeResultSet, (QWX_OBJECT * result_set))                      \
+    X(I, 267, void, ReleaseNativeResultSet, (IQW_ExtResultSetAccessor * accessor))                           \
     X0(I, 268, void, Reserved268)                                                                             \
     X0(I, 269, void, Reserved269)                                                                             \
     X0(I, 270, void, Reserved270)                                                                             \
@@ -415,6 +417,34 @@ QWX_INTERFACE(IQW_ExtNativeObject, QWX_NATIVE_OBJECT_ROWS)
     X(I, 4, void*, CreateControl, (unsigned long ex_style, const char* text, unsigned long style, long x, long y, long width, long height, void* parent, void* instance)) \
     X(I, 5, long, GetEventId, (void* window, unsigned long message, unsigned long wparam, long lparam))
 QWX_INTERFACE(IQW_ExtVisualObject, QWX_VISUAL_OBJECT_ROWS)
+
+/* ---- tabular data passed between scripts (objects of the system class "ResultSet") and native
+ *      code. Columns are numbered from 1; their types are the simple type codes. A receiver is
+ *      handed one item: SetNull, or SetData with its bytes:
+ *        string, decimal   the text with its terminating zero (a decimal as "-", digits, "." scale)
+ *        int, uint         2 bytes (signed, unsigned)
+ *        long, boolean     4 bytes signed; ulong 4 bytes unsigned; real 4 bytes float
+ *        double            8 bytes
+ *        date              8 bytes: 16-bit year, month 1-12, day, filler
+ *        time              12 bytes: 16-bit hour, minute, second, filler, 32-bit microseconds
+ *        datetime          20 bytes: the date's 8, then the time's 12
+ *      Blob and any columns pass no data. */
+#define QWX_RESULTSET_NAME_SIZE 256 /* a column name with its terminator */
+#define QWX_VALUE_RECEIVER_ROWS(X, X0, I) \
+    X0(I, 0, void, SetNull)               \
+    X(I, 1, void, SetData, (long length, const void* data))
+QWX_INTERFACE(IQW_ExtValueReceiver, QWX_VALUE_RECEIVER_ROWS)
+/* GetColumnMetaData: the name (cut to QWX_RESULTSET_NAME_SIZE with its terminator) into a buffer of
+ * that size when one is given, the type when asked; 0 or a failure. GetItemData: 1 when the
+ * receiver was given the item (or nothing was to be given), 0 on failure. */
+#define QWX_RESULTSET_ACCESSOR_ROWS(X, X0, I)                                                       \
+    X0(I, 0, unsigned long, AddRef)                                                                 \
+    X0(I, 1, unsigned long, Release)                                                                \
+    X0(I, 2, long, GetRowCount)                                                                     \
+    X0(I, 3, long, GetColumnCount)                                                                  \
+    X(I, 4, long, GetColumnMetaData, (long column, char* name, short* type, long reserved))         \
+    X(I, 5, long, GetItemData, (long row, long column, IQW_ExtValueReceiver* receiver))
+QWX_INTERFACE(IQW_ExtResultSetAccessor, QWX_RESULTSET_ACCESSOR_ROWS)
 
 /* ---- the virtual-machine object of QW_GetVM */
 #define QWX_VM_ROWS(X, X0, I)                                                                    \

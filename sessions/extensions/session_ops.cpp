@@ -15,6 +15,8 @@
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/extensions/ext_ops.h"
 #include "sessions/extensions/libraries.h"
+#include "sessions/extensions/result_sets.h"
+#include "sessions/extensions/foreign_guard.h"
 #include "sessions/process/session_object.h"
 
 namespace qw::ext {
@@ -1691,6 +1693,63 @@ long QWAPI UpdateField(IQW_ExtSession* This, QWX_OBJECT* object, long field)
         return 0;
     })
 }
+
+// ---- result sets: objects of the system class "ResultSet" hold their COM result set in field 1
+constexpr unsigned short kResultSetClass = 16522;
+constexpr unsigned long kResultSetField = 1;
+
+// The result-set field of an object of the class, null when the object has none.
+OT_DATA_NODE* result_set_field(obthis* s, OB_RTINST* object)
+{
+    unsigned long count = 0;
+    if (!object || object->getFieldCount(&count) != 0 || kResultSetField >= count)
+        return nullptr;
+    return ot_get_field_lv(s, object, kResultSetField);
+}
+
+QWX_OBJECT* QWAPI CreateResultSet(IQW_ExtSession* This, IQW_ExtResultSetAccessor* accessor)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!e || !accessor || !e->s->system_group)
+            return nullptr;
+        OB_RTINST* o = nullptr;
+        if (ob_create_local_object(e->s, e->s->system_group, kResultSetClass, nullptr, &o) != 0 || !o)
+            return nullptr;
+        OT_DATA_NODE* field = result_set_field(e->s, o);
+        QwResultSet* set = field ? result_set_over(accessor) : nullptr;
+        if (!set) {
+            ob_destroy_obinst(e->s, o);
+            return nullptr;
+        }
+        field->data = reinterpret_cast<unsigned long>(static_cast<IUnknown*>(set));
+        field->flags = static_cast<unsigned short>(field->flags & ~OT_FLAG_NULL);
+        return frame_hold_object(e, o);
+    })
+}
+IQW_ExtResultSetAccessor* QWAPI GetNativeResultSet(IQW_ExtSession* This, QWX_OBJECT* object)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!object_known(e, object))
+            return nullptr;
+        OT_DATA_NODE* field = result_set_field(e->s, object);
+        auto* unknown = field && !ot_node_is_null(field) ? reinterpret_cast<IUnknown*>(field->data) : nullptr;
+        QwResultSet* set = nullptr;
+        if (!unknown || FAILED(unknown->QueryInterface(IID_QwResultSet, reinterpret_cast<void**>(&set))) || !set)
+            return nullptr;
+        IQW_ExtResultSetAccessor* accessor = accessor_over(set);
+        set->Release();
+        return accessor;
+    })
+}
+void QWAPI ReleaseNativeResultSet(IQW_ExtSession* This, IQW_ExtResultSetAccessor* accessor)
+{
+    (void)This;
+    if (accessor)
+        guarded([accessor] { accessor->Release(); });
+}
+
 }  // namespace served
 
 const IQW_ExtSessionVtbl* ext_session_table()
