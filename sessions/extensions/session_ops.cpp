@@ -5,7 +5,11 @@
 // Relies on the interpreter's nodes, storage and invocation and the object manager's lookups.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,6 +21,7 @@
 #include "sessions/extensions/libraries.h"
 #include "sessions/extensions/result_sets.h"
 #include "sessions/extensions/foreign_guard.h"
+#include "sessions/extensions/window_rows.h"
 #include "sessions/process/session_object.h"
 
 namespace qw::ext {
@@ -120,6 +125,123 @@ long QWAPI GetMethodIdBySignature(IQW_ExtSession* This, QWX_CLASS* cls, const ch
             return static_cast<long>(p.vtable_id);
         }
         return -1;
+    })
+}
+
+// One argument of FindMatchingMethodId's text: "[readonly |ref ]type[ [bounds]]".
+struct ArgumentText {
+    std::string type;
+    bool by_reference = false;
+    bool array = false;
+    std::vector<long> bounds;  // {lower, upper} per dimension
+};
+
+std::string trimmed(const std::string& t)
+{
+    size_t a = 0, b = t.size();
+    while (a < b && (t[a] == ' ' || t[a] == '\t'))
+        ++a;
+    while (b > a && (t[b - 1] == ' ' || t[b - 1] == '\t'))
+        --b;
+    return t.substr(a, b - a);
+}
+
+// The arguments of the text, false when one is malformed.
+bool parse_arguments(const char* text, std::vector<ArgumentText>& out)
+{
+    if (!text || !*text)
+        return true;
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '[')
+            ++depth;
+        else if (*p == ']')
+            --depth;
+        if (*p == ',' && depth == 0)
+            parts.emplace_back();
+        else
+            parts.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    }
+    for (const std::string& raw : parts) {
+        std::string part = trimmed(raw);
+        ArgumentText a;
+        if (part.rfind("readonly ", 0) == 0) {
+            part = trimmed(part.substr(9));
+        } else if (part.rfind("ref ", 0) == 0) {
+            a.by_reference = true;
+            part = trimmed(part.substr(4));
+        }
+        const size_t open = part.find('[');
+        a.type = trimmed(part.substr(0, open));
+        if (a.type.empty())
+            return false;
+        if (open != std::string::npos) {
+            const size_t close = part.find(']', open);
+            if (close == std::string::npos)
+                return false;
+            a.array = true;
+            const std::string inside = trimmed(part.substr(open + 1, close - open - 1));
+            size_t at = 0;
+            while (!inside.empty() && at <= inside.size()) {
+                const size_t comma = std::min(inside.find(',', at), inside.size());
+                const std::string dim = trimmed(inside.substr(at, comma - at));
+                const size_t to = dim.find(" to ");
+                char* end = nullptr;
+                long lower = 1, upper = 0;
+                if (to == std::string::npos) {
+                    upper = std::strtol(dim.c_str(), &end, 10);
+                } else {
+                    lower = std::strtol(dim.c_str(), &end, 10);
+                    upper = std::strtol(dim.c_str() + to + 4, &end, 10);
+                }
+                if (!end || *end)
+                    return false;
+                a.bounds.push_back(lower);
+                a.bounds.push_back(upper);
+                at = comma + 1;
+            }
+        }
+        out.push_back(std::move(a));
+    }
+    return true;
+}
+
+long QWAPI FindMatchingMethodId(IQW_ExtSession* This, QWX_CLASS* cls, const char* name, long is_event,
+                                const char* arguments)
+{
+    QWX_GUARD(-1, {
+        ExtSession* e = self(This);
+        if (!class_known(e, cls) || !name)
+            return -1;
+        std::vector<ArgumentText> parsed;
+        if (!parse_arguments(arguments, parsed))
+            return -1;
+        std::vector<OB_ARG_DESCRIPT> args;
+        for (ArgumentText& a : parsed) {
+            const unsigned short type = ob_resolve_type_name(e->s, cls->group, a.type.c_str());
+            if (type == kNoClass)
+                return -1;
+            OB_ARG_DESCRIPT d = {};
+            d.type = type;
+            d.group_id = cls->group->id;
+            d.flags = static_cast<unsigned short>((a.array ? OB_ACTUAL_ARRAY : 0) |
+                                                  (a.by_reference ? OB_ACTUAL_VARIABLE : 0));
+            d.dims = static_cast<unsigned long>(a.bounds.size() / 2);
+            d.bounds = a.bounds.empty() ? nullptr : a.bounds.data();
+            args.push_back(d);
+        }
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        OB_GROUP* g = cls->group;
+        unsigned short id = cls->class_id;
+        unsigned long status = 0;
+        unsigned short proto = 0xFFFF, vtable = 0xFFFF;
+        OB_PROTO_ROW* row = ob_type_proto_search(e->s, &g, &id, lower.c_str(), is_event ? 1 : 0, 0, 0,
+                                                 args.empty() ? nullptr : args.data(),
+                                                 static_cast<unsigned long>(args.size()), &status, &proto, &vtable);
+        return row && vtable != 0xFFFF ? static_cast<long>(vtable) : -1;
     })
 }
 
@@ -604,6 +726,38 @@ QWX_CLASS* QWAPI FindClass(IQW_ExtSession* This, QWX_GROUP* group, const char* n
         if (list)
             ob_free_memory(e->s, list);
         return id < 0 ? nullptr : FindClassById(This, group, id);
+    })
+}
+// The entry extensions of the group kinds 0 to 7; any other kind is any group.
+constexpr const char* kGroupKindExtensions[] = {".apl", ".rfo", ".fun", ".men", ".xxy", ".str", ".udo", ".win"};
+
+QWX_GROUP* QWAPI FindGroup(IQW_ExtSession* This, const char* name, long kind)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!e || !name || !*name)
+            return nullptr;
+        std::string entry = name;
+        entry += kind >= 0 && kind < 8 ? kGroupKindExtensions[kind] : ".grp";
+        for (char& c : entry)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char* library = ob_find_lib_of_entry(e->s, entry.c_str());
+        OB_GROUP* group = library ? ob_loader_find_group(e->s, library, entry.c_str(), OB_LOCK_NONE, 0) : nullptr;
+        return group ? hand_group(e, group) : nullptr;
+    })
+}
+long QWAPI GetEventIdByName(IQW_ExtSession* This, QWX_CLASS* cls, const char* name)
+{
+    QWX_GUARD(-1, {
+        ExtSession* e = self(This);
+        const auto search = ext_window_rows().sys_event_search;
+        if (!class_known(e, cls) || !name || !search)
+            return -1;
+        const long token = search(name);
+        if (token < 0 || token > 0xFFFE)
+            return -1;
+        const unsigned short id = ob_get_event_id_from_token(e->s, cls->class_handle, static_cast<unsigned short>(token));
+        return id == 0xFFFF ? -1 : static_cast<long>(id);
     })
 }
 const char* QWAPI GetClassName(IQW_ExtSession* This, QWX_CLASS* cls)

@@ -201,6 +201,40 @@ TEST_F(Import, AClassAndAGlobalFunctionAreWrittenAndRunFromTheLibrary)
     EXPECT_TRUE(g_raised.empty()) << g_raised.front().text;
 }
 
+TEST_F(Import, NativeCodeFindsTheImportedGroupsClassesAndEvents)
+{
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    ASSERT_NE(open("n_counter.udo"), nullptr);
+    IQW_ExtSession* x = ob_get_ext_session(s());
+    // The kind names the entry's extension; names are taken in any case.
+    QWX_GROUP* g = x->FindGroup("N_Counter", 6);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(x->FindGroup("twice", 2), nullptr);
+    EXPECT_EQ(x->FindGroup("n_counter", 2), nullptr) << "no function of that name";
+    EXPECT_EQ(x->FindGroup("n_counter", 8), nullptr) << "no .grp entry";
+    QWX_CLASS* cls = x->FindClass(g, "n_counter");
+    ASSERT_NE(cls, nullptr);
+    // Routines by their argument text: add(long, long) and set_ref(ref string) at 21 and 24, after
+    // the ancestors' rows 0 to 20, in the description's order.
+    struct Match {
+        const char* name;
+        const char* arguments;
+        long id;
+    } const matches[] = {
+        {"ADD", "long, long", 21},       {"set_ref", " ref string ", 24}, {"fault_null", "", 22},
+        {"fault_null", nullptr, 22},     {"add", "long", -1},             {"add", "no_such_type, long", -1},
+        {"no_such_routine", "", -1},     {"total", "long[], long[2, 0 to 3]", 28},
+        {"total", "long, long", -1},
+    };
+    for (const Match& m : matches)
+        EXPECT_EQ(x->FindMatchingMethodId(cls, m.name, 0, m.arguments), m.id) << m.name << "(" << (m.arguments ? m.arguments : "null") << ")";
+    // The system event of nonvisualobject's constructor event, at its vtable slot 19.
+    EXPECT_EQ(x->GetEventIdByName(cls, "qwm_constructor"), 19);
+    EXPECT_EQ(x->GetEventIdByName(cls, "QWM_DESTRUCTOR"), 20);
+    EXPECT_EQ(x->GetEventIdByName(cls, "qwm_bnclicked"), -1) << "a system event the class has no event for";
+    EXPECT_EQ(x->GetEventIdByName(cls, "no_such_event"), -1);
+}
+
 TEST_F(Import, PlusAppendsAndWithoutItTheTargetIsReplaced)
 {
     describe("class n_first from nonvisualobject\nend class\n");
