@@ -8,6 +8,7 @@
 
 #include "objects/instances/local/local.h"
 #include "sessions/extensions/ext_session.h"
+#include "sessions/sessions.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/pcode_asm.h"
 
@@ -363,6 +364,43 @@ TEST_F(Extension, TheVirtualMachineObjectIsOnePerProcess)
     EXPECT_EQ(first->CreateSession(nullptr, nullptr, 0, &made), QWX_E_NO_SESSION);
     EXPECT_EQ(made, nullptr);
     first->Release();
+}
+
+TEST_F(Extension, RunApplicationWithoutAnApplicationObjectAnswersMinus14AndKeepsTheSession)
+{
+    // Sessions of the process manager made bare: no application object, so no "open" to run.
+    OB_WINDOW_HOOKS rows = {};
+    rows.runtime_create = [](HINSTANCE, const char*, char**, long, qwstg_context* storage, long, obthis*,
+                             long* status) -> obthis* {
+        obthis* made = ob_mgr_init(nullptr, storage);
+        *status = made ? 1 : 0;
+        return made;
+    };
+    rows.runtime_destroy = [](obthis* gone) {
+        ob_mgr_terminate(gone);
+        return 1L;
+    };
+    const OB_WINDOW_HOOKS saved = ob_exchange_window_hooks(rows);
+    IQW_ExtVM* vm = nullptr;
+    ASSERT_EQ(QW_GetVM(&vm), 0);
+    const char* libraries[] = {"app.qwl"};
+    IQW_ExtSession* made = nullptr;
+    EXPECT_EQ(vm->RunApplication("app", libraries, 1, "/x", &made), QWX_E_NO_OPEN);
+    ASSERT_NE(made, nullptr) << "the session stays";
+    OB_PROCESS_MGR* manager = nullptr;
+    ASSERT_EQ(ob_get_process_mgr(&manager), 0);
+    EXPECT_EQ(manager->session_count(), 1);
+    IQW_ExtSession* second = nullptr;
+    EXPECT_EQ(vm->CreateSession("app", libraries, 1, &second), QWX_OK);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, made);
+    EXPECT_EQ(manager->session_count(), 2);
+    made->Release();
+    second->Release();
+    EXPECT_EQ(made->Release(), 0) << "one reference was handed out, and it is given back once";
+    ob_destroy_process_mgr();
+    ob_free_process_mgr();
+    ob_exchange_window_hooks(saved);
 }
 
 }  // namespace
