@@ -21,26 +21,35 @@ namespace qw::ext {
 // The library entries and class objects alive in the process. A group can outlive its loader's
 // registry (a session's group table lets it go later), and a runtime class keeps the class object
 // it cached: both are tested against this set before they are followed.
+// The set is never destroyed: a loader may be freed at process exit, after static destructors ran.
 namespace {
-std::mutex g_live_lock;
-std::unordered_set<const void*> g_live;
+std::mutex& live_lock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::unordered_set<const void*>& live()
+{
+    static auto* set = new std::unordered_set<const void*>;
+    return *set;
+}
 
 void remember(const void* p)
 {
-    std::lock_guard<std::mutex> hold(g_live_lock);
-    g_live.insert(p);
+    std::lock_guard<std::mutex> hold(live_lock());
+    live().insert(p);
 }
 void forget(const void* p)
 {
-    std::lock_guard<std::mutex> hold(g_live_lock);
-    g_live.erase(p);
+    std::lock_guard<std::mutex> hold(live_lock());
+    live().erase(p);
 }
 }  // namespace
 
 bool is_live(const void* p)
 {
-    std::lock_guard<std::mutex> hold(g_live_lock);
-    return p && g_live.count(p) != 0;
+    std::lock_guard<std::mutex> hold(live_lock());
+    return p && live().count(p) != 0;
 }
 
 NativeClass* cached_class(OB_RUNTIME_CLASS* rc)
