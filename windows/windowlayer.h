@@ -408,12 +408,17 @@ LRESULT CALLBACK FN_SingleLineEditWnd(HWND window, UINT message, WPARAM wparam, 
 LRESULT CALLBACK FN_MultiLineEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_ListBoxWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_DropDownMainWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* A drop-down's edit and list children, each with its previous procedure in a window property
+ * of its own (procedure/dropdown_procs.cpp). */
+LRESULT CALLBACK FN_DropDownEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_DropDownListWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_HScrollBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_VScrollBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_ProgressBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_HTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_TabControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_RichTextEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* ---- events ---- */
 /* The event fired on the record's object and then on its controls, in tree order. */
@@ -483,6 +488,9 @@ LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPAR
 namespace qw::windows {
 /* The record's active-object list with its current node kept around a walk. */
 void remove_active_object(obthis* s, CTLDATA* record);
+/* A drop-down's edit and list children given their procedures, and their own put back. */
+void subclass_drop_down_children(CTLDATA* record);
+void unsubclass_drop_down_children(CTLDATA* record);
 /* The window-layer record of a session, or null. */
 inline FN_RUNTIME_REC* record_of(obthis* s) { return s ? s->window_record : nullptr; }
 /* Process-wide use count of FN_Init, and the helper applications registered (tests). */

@@ -367,4 +367,33 @@ TEST_F(MdiFrames, OnlyFramesTakeSheetsAndFramesAreNoSheets)
     EXPECT_EQ(FN_ActObjCount(s), before);
 }
 
+// A hyperlink shows its link address in the frame's status line while the mouse is over it; its
+// timer 20 gives the default text back once the cursor has left it.
+TEST_F(MdiFrames, AHyperlinksAddressIsTheMicroHelpWhileTheMouseIsOverIt)
+{
+    HWND frame = open_frame(kFrameWithMicroHelp);
+    OB_RTINST* sheet = window_with(0, {{0, 16550, 10, 10, 80, 24, 0, 23, 24, "Link", {}}}, kSheetClassId);
+    unsigned long count = 0;
+    OB_NARRAY* controls = ob_get_array_field(s, sheet, 22, &count);
+    auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false));
+    set_text(static_cast<OB_RTINST*>(ot_node_ptr(node)), 33, "http://example.test/");
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet, frame, -1, 0), 1);
+    rec->frame_window = frame;
+    HWND link = FN_CtlFromHwnd(window_of(sheet))->first_child->hwnd;
+    POINT saved = {};
+    GetCursorPos(&saved);
+    SendMessageA(link, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(text_of(status_line(frame)), "http://example.test/");
+    RECT box = {};
+    GetWindowRect(link, &box);
+    SetCursorPos(box.left + 2, box.top + 2);
+    SendMessageA(link, WM_TIMER, 20, 0);
+    EXPECT_EQ(text_of(status_line(frame)), "http://example.test/") << "still over it";
+    SetCursorPos(box.right + 50, box.bottom + 50);
+    SendMessageA(link, WM_TIMER, 20, 0);
+    EXPECT_EQ(text_of(status_line(frame)), "Ready");
+    EXPECT_FALSE(KillTimer(link, 20)) << "the timer is gone";
+    SetCursorPos(saved.x, saved.y);
+}
+
 }  // namespace

@@ -76,6 +76,10 @@ void draw_picture(CTLDATA* r, const DRAWITEMSTRUCT* item)
 
 void draw_static_text(CTLDATA* r, const DRAWITEMSTRUCT* item)
 {
+    // A hyperlink keeps its link address in its run-time data.
+    constexpr int kLinkAddress = 5;
+    if (code_of(r) == FN_CLASS_STATIC_HYPERLINK && r->runtime_data && word(r, kLinkAddress))
+        static_cast<long*>(r->runtime_data)[0] = word(r, kLinkAddress);
     HDC dc = item->hDC;
     RECT rect = item->rcItem;
     if (!transparent(r->background_colour)) {

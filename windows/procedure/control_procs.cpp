@@ -15,6 +15,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "controls/controls.h"
 #include "objects/instances/local/local.h"
 #include "windows/records/layer_state.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr WORD kNotifySetFocus = 16, kNotifyKillFocus = 17;
 constexpr WORD kNotifyScrollSetFocus = 19, kNotifyScrollKillFocus = 20;
 constexpr WORD kNotifyEditReturn = 1548;
+constexpr WORD kNotifyRichTextModified = 7;
 // Object fields the procedures write.
 constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField = 6, kHeightField = 7;
 constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 29;
@@ -233,13 +236,154 @@ bool tab_control_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, L
     }
 }
 
+// ---- hyperlinks: the link address shown as micro help while the mouse is over the control
+
+constexpr UINT_PTR kHyperlinkTimer = 20;
+constexpr UINT kHyperlinkDelay = 500;
+
+// The run-time words of the two hyperlinks: the link address and the hover timer's id.
+int link_word(const CTLDATA* r) { return code_of(r) == FN_CLASS_STATIC_HYPERLINK ? 0 : 1; }
+long* runtime_words(CTLDATA* r) { return static_cast<long*>(r->runtime_data); }
+bool is_hyperlink(const CTLDATA* r)
+{
+    return code_of(r) == FN_CLASS_STATIC_HYPERLINK || code_of(r) == FN_CLASS_PICTURE_HYPERLINK;
+}
+
+// The session's current top window when it is an MDI frame with a status line.
+HWND micro_help_frame(const CTLDATA* r)
+{
+    FN_RUNTIME_REC* rec = r->session ? r->session->window_record : nullptr;
+    HWND frame = rec ? rec->frame_window : nullptr;
+    FN_WINDOW_REC* wr = window_record(frame);
+    return wr && wr->kind == FN_WND_MDI_FRAME && wr->status_line ? frame : nullptr;
+}
+
+// The micro help given back its default text when it still shows the link.
+void reset_link_help(CTLDATA* r, const char* link)
+{
+    HWND frame = micro_help_frame(r);
+    FN_WINDOW_REC* wr = window_record(frame);
+    if (wr && wr->micro_help && link && strncmp(wr->micro_help, link, 128) == 0)
+        FN_WndSetMicroHelp(frame, nullptr);
+}
+
+bool hyperlink_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam)
+{
+    long* run = runtime_words(r);
+    if (!is_hyperlink(r) || !run)
+        return false;
+    const int at = link_word(r);
+    constexpr int kLinkAddressWord = 5;  // the class data's, until the run-time data holds it
+    if (!run[at] && r->class_data)
+        run[at] = static_cast<const long*>(r->class_data)[kLinkAddressWord];
+    const char* link = reinterpret_cast<const char*>(run[at]);
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (link && *link) {
+            if (HWND frame = micro_help_frame(r)) {
+                if (!run[at + 1])
+                    run[at + 1] = static_cast<long>(SetTimer(window, kHyperlinkTimer, kHyperlinkDelay, nullptr));
+                FN_WndSetMicroHelp(frame, link);
+            }
+        }
+        return false;  // then the common input handling
+    case WM_TIMER: {
+        if (wparam != kHyperlinkTimer)
+            return false;
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        RECT box = {};
+        GetWindowRect(window, &box);
+        if (!PtInRect(&box, cursor)) {
+            reset_link_help(r, link);
+            KillTimer(window, kHyperlinkTimer);
+            run[at + 1] = 0;
+        }
+        return true;
+    }
+    case WM_DESTROY:
+        if (run[at + 1]) {
+            KillTimer(window, kHyperlinkTimer);
+            run[at + 1] = 0;
+            reset_link_help(r, link);
+        }
+        return false;
+    default: return false;
+    }
+}
+
+// What a drop-down list box does itself: keys the open list needs, a selection's text stored as
+// the object's text, its children's button presses taken as its own, its children's colours.
+bool drop_down_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_CHAR: *answer = tail(r, window, message, wparam, lparam); return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+        const bool arrow = wparam == VK_UP || wparam == VK_DOWN;
+        const bool list_key = (message == WM_KEYDOWN || message == WM_KEYUP) && (wparam == VK_RETURN || wparam == VK_ESCAPE) &&
+                              SendMessageA(window, CB_GETDROPPEDSTATE, 0, 0);
+        if (!arrow && !list_key)
+            return false;  // the common input handling
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush = FN_CtlColorRoute(window, reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam))) {
+            *answer = reinterpret_cast<LRESULT>(brush);
+            return true;
+        }
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case CB_SELECTSTRING:
+        *answer = FN_EvtFireOrDefault(r->previous_proc, window, message, wparam, lparam, FN_EVT_qwm_cbselectstring);
+        if (*answer != CB_ERR)
+            FN_CtlStoreText(window, reinterpret_cast<const char*>(lparam));
+        return true;
+    case CB_SETCURSEL:
+        if (static_cast<int>(wparam) != -1) {
+            const LRESULT length = SendMessageA(window, CB_GETLBTEXTLEN, wparam, 0);
+            if (length >= 0) {
+                std::string text(static_cast<size_t>(length), '\0');
+                SendMessageA(window, CB_GETLBTEXT, wparam, reinterpret_cast<LPARAM>(text.data()));
+                FN_CtlStoreText(window, text.c_str());
+            }
+        }
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_PARENTNOTIFY: {
+        const UINT event = LOWORD(wparam);
+        if (event != WM_LBUTTONDOWN && event != WM_RBUTTONDOWN && event != WM_MBUTTONDOWN)
+            return false;
+        // A child's button press is the drop-down's own, where the cursor is.
+        POINT at = {};
+        GetCursorPos(&at);
+        ScreenToClient(window, &at);
+        const LPARAM point = MAKELPARAM(at.x, at.y);
+        *answer = FN_CtlCommonInput(window, event, 0, point) ? 0 : tail(r, window, event, 0, point);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (!r || !r->previous_proc)
         return DefWindowProcA(window, message, wparam, lparam);
     const unsigned short code = code_of(r);
+    if (hyperlink_message(r, window, message, wparam))
+        return 0;
     if (LRESULT answer = 0; code == FN_CLASS_TAB && tab_control_message(r, window, message, wparam, lparam, &answer))
+        return answer;
+    if (LRESULT answer = 0; (code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST) &&
+                            drop_down_message(r, window, message, wparam, lparam, &answer))
         return answer;
     switch (message) {
     case WM_MOVE:
@@ -335,6 +479,29 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         if (message == WM_CHAR && (wparam == VK_TAB || wparam == VK_RETURN || wparam == VK_ESCAPE))
             return 0;
         break;
+    case FN_CLASS_RICH_TEXT_EDIT: {
+        // Return is a new line unless the window has a default button, which it presses then.
+        const bool has_default = FN_HasCurrentDefault(window) != 0;
+        if (message == WM_KILLFOCUS) {
+            if (SendMessageA(window, EM_GETMODIFY, 0, 0)) {
+                SendMessageA(window, EM_SETMODIFY, FALSE, 0);
+                notify_parent(window, kNotifyRichTextModified);
+            }
+            return tail(r, window, message, wparam, lparam);
+        }
+        if (message == WM_KEYDOWN) {
+            if (wparam == VK_RETURN && !has_default)
+                return tail(r, window, message, wparam, lparam);
+            if (FN_CtlKeyDown(window, message, wparam, lparam))
+                return 0;
+            return tail(r, window, message, wparam, lparam);
+        }
+        if (message == WM_CHAR && wparam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000))
+            return 0;
+        if ((message == WM_CHAR || message == WM_KEYUP) && wparam == VK_RETURN && has_default)
+            return 0;
+        break;
+    }
     case FN_CLASS_MULTILINE_EDIT:
         if (message == WM_KEYDOWN && wparam == VK_RETURN) {
             const long* words = static_cast<const long*>(r->class_data);
@@ -382,6 +549,7 @@ WNDPROC procedure_of(unsigned short code)
     case FN_CLASS_HPROGRESS_BAR:
     case FN_CLASS_VPROGRESS_BAR: return FN_ProgressBarWnd;
     case FN_CLASS_TAB: return FN_TabControlWnd;
+    case FN_CLASS_RICH_TEXT_EDIT: return FN_RichTextEditWnd;
     default: return nullptr;
     }
 }
@@ -417,6 +585,7 @@ QW_CONTROL_PROCEDURE(FN_ProgressBarWnd)
 QW_CONTROL_PROCEDURE(FN_HTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_VTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_TabControlWnd)
+QW_CONTROL_PROCEDURE(FN_RichTextEditWnd)
 #undef QW_CONTROL_PROCEDURE
 
 extern "C" {
@@ -435,12 +604,16 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
         return;
     r->previous_proc = current;
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
+        subclass_drop_down_children(r);
 }
 
 void QWAPI FN_CtlUnsubclass(obthis*, CTLDATA* r)
 {
     if (!r || !r->hwnd || !r->previous_proc || !IsWindow(r->hwnd))
         return;
+    if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
+        unsubclass_drop_down_children(r);
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r->previous_proc));
     r->previous_proc = nullptr;
 }

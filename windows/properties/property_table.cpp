@@ -97,7 +97,8 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_STATIC_HYPERLINK, 24, 25, Op::Refill, 0, 0, 0},
     {FN_CLASS_STATIC_HYPERLINK, 27, 28, Op::Refill, 0, 0, 0},
     {FN_CLASS_STATIC_HYPERLINK, 30, 30, Op::Refill, 0, 0, 0},
-    {FN_CLASS_STATIC_HYPERLINK, 32, 33, Op::Refill, 0, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 32, 32, Op::Refill, 0, 0, 0},
+    {FN_CLASS_STATIC_HYPERLINK, 33, 33, Op::PictureLink, 0, 5, 0},
     // radio button
     {FN_CLASS_RADIO_BUTTON, 12, 19, Op::Font, 0, 0, 0},
     {FN_CLASS_RADIO_BUTTON, 20, 20, Op::Pointer, 0, 0, 0},
