@@ -55,6 +55,11 @@ struct CTLDATA;
      * session's storage ends */                                                                         \
     X(optional, void, treeview_get_disp_info, (NMHDR * header))                                           \
     X(optional, void, treeview_on_delete, (NMHDR * header))                                               \
+    /* builtins, tree views: the Delete key of TVN_KEYDOWN (the current item deleted when the control  \
+     * allows it) and the label kept after the endlabeledit event answered 0, each given the           \
+     * notification; empty: the Delete key deletes nothing, edited labels are not kept */              \
+    X(optional, void, treeview_delete_selected, (NMHDR * header))                                         \
+    X(optional, void, treeview_set_label, (NMHDR * header))                                               \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \
     X(optional, void, message_clear_parms, (obthis * s))                                                 \

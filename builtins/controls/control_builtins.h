@@ -283,6 +283,10 @@ int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM block);
  * pointer (0 for none). */
 void QWAPI FN_TreeViewGetDispInfo(NMTVDISPINFOA* info);
 void QWAPI FN_TreeViewOnDelete(NMTREEVIEWA* notice);
+/* The Delete key of a tree view: its current item deleted when the control's deletion switch
+ * (class-data word 1) is on. The edited label of TVN_ENDLABELEDITA given to the item. */
+void QWAPI FN_TreeViewDeleteSelected(NMTVKEYDOWN* key);
+void QWAPI FN_TreeViewSetLabel(NMTVDISPINFOA* info);
 long QWAPI FN_TreeViewItemHandle(obthis* s, CTLDATA* record, HTREEITEM item);
 long QWAPI FN_TreeViewItemAtPointer(obthis* s, OB_RTINST* object);
 

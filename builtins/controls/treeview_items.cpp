@@ -275,6 +275,30 @@ void QWAPI FN_TreeViewGetDispInfo(NMTVDISPINFOA* info)
         info->item.iSelectedImage = I_IMAGENONE;
 }
 
+void QWAPI FN_TreeViewDeleteSelected(NMTVKEYDOWN* key)
+{
+    constexpr int kDeletionSwitch = 1;
+    if (!key || key->wVKey != VK_DELETE)
+        return;
+    HWND tree = key->hdr.hwndFrom;
+    CTLDATA* r = FN_CtlFromHwnd(tree);
+    if (!r || !r->class_data || !static_cast<const long*>(r->class_data)[kDeletionSwitch])
+        return;
+    if (const LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
+        SendMessageA(tree, TVM_DELETEITEM, 0, item);
+}
+
+void QWAPI FN_TreeViewSetLabel(NMTVDISPINFOA* info)
+{
+    if (!info || !info->item.hItem || !info->item.pszText)
+        return;
+    TVITEMA item = {};
+    item.mask = TVIF_HANDLE | TVIF_TEXT;
+    item.hItem = info->item.hItem;
+    item.pszText = info->item.pszText;
+    SendMessageA(info->hdr.hwndFrom, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 void QWAPI FN_TreeViewOnDelete(NMTREEVIEWA* notice)
 {
     if (!notice)

@@ -219,6 +219,10 @@ void install_window_layer_rows()
         FN_TreeViewGetDispInfo(reinterpret_cast<NMTVDISPINFOA*>(header));
     };
     rows.treeview_on_delete = [](NMHDR* header) { FN_TreeViewOnDelete(reinterpret_cast<NMTREEVIEWA*>(header)); };
+    rows.treeview_delete_selected = [](NMHDR* header) {
+        FN_TreeViewDeleteSelected(reinterpret_cast<NMTVKEYDOWN*>(header));
+    };
+    rows.treeview_set_label = [](NMHDR* header) { FN_TreeViewSetLabel(reinterpret_cast<NMTVDISPINFOA*>(header)); };
     rows.treeview_item_handle = [](obthis* s, HWND control, void* item) {
         return FN_TreeViewItemHandle(s, FN_CtlFromHwnd(control), static_cast<HTREEITEM>(item));
     };

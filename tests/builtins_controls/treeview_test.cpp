@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "controls/controls.h"
@@ -178,6 +179,46 @@ TEST_P(TreeViewBuiltins, ItemsOpenCloseAndSortByTheirTexts)
 
 INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeViewBuiltins, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Own" : "WinesCopy"; });
+
+// The window layer's tree-view notifications: the Delete key deletes the current item only with
+// the deletion switch (field 30) on; an edited label the script does not refuse is the item's.
+TEST_P(TreeViewBuiltins, TheDeleteKeyNeedsTheSwitchAndAnEditedLabelIsKept)
+{
+    auto text_of = [](HWND w, HTREEITEM item) {
+        char text[32] = "";
+        TVITEMA got = {};
+        got.mask = TVIF_TEXT | TVIF_HANDLE;
+        got.hItem = item;
+        got.pszText = text;
+        got.cchTextMax = sizeof text;
+        SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got));
+        return std::string(text);
+    };
+    for (const bool on : {false, true}) {
+        OB_RTINST* tree = open_one({0, 16553, 10, 10, 300, 200, 10, 24, 0, nullptr, {{30, on ? 1 : 0}}});
+        HWND w = hwnd_of(tree);
+        last(tree, 0, "a");
+        last(tree, 0, "b");
+        ASSERT_EQ(number(fnTVSelectItem, tree, {long_(2)}), 1);
+        NMTVKEYDOWN key = {};
+        key.hdr.hwndFrom = w;
+        key.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(w));
+        key.hdr.code = TVN_KEYDOWN;
+        key.wVKey = VK_DELETE;
+        SendMessageA(GetParent(w), WM_NOTIFY, key.hdr.idFrom, reinterpret_cast<LPARAM>(&key));
+        EXPECT_EQ(SendMessageA(w, TVM_GETCOUNT, 0, 0), on ? 1 : 2) << on;
+        char edited[] = "renamed";
+        NMTVDISPINFOA info = {};
+        info.hdr.hwndFrom = w;
+        info.hdr.idFrom = key.hdr.idFrom;
+        info.hdr.code = TVN_ENDLABELEDITA;
+        info.item.hItem = first_root(w);
+        info.item.pszText = edited;
+        SendMessageA(GetParent(w), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(text_of(w, first_root(w)), "renamed");
+        DestroyWindow(GetParent(w));
+    }
+}
 
 }  // namespace
 }  // namespace controlstest

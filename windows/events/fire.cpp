@@ -108,20 +108,30 @@ bool list_view_before_event(obthis*, NMHDR* header)
 }
 
 // Before a tree view's notification becomes its event: the image asked for by callback (which has
-// no event). False when the notification is done with.
+// no event) and the Delete key. False when the notification is done with.
 bool tree_view_before_event(NMHDR* header)
 {
+    const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+    if (header->code == TVN_KEYDOWN) {
+        if (hooks.treeview_delete_selected)
+            hooks.treeview_delete_selected(header);
+        return true;
+    }
     if (header->code != TVN_GETDISPINFOA)
         return true;
-    if (const auto answer = fn_layer_hooks().treeview_get_disp_info)
+    if (const auto answer = hooks.treeview_get_disp_info)
         answer(header);
     return false;
 }
 
-// After a tree view's event (or in its place while none can fire): a deleted item's record and
-// handle freed.
+// After a tree view's event (or in its place while none can fire): an edited label kept, a deleted
+// item's record and handle freed.
 long tree_view_after_event(NMHDR* header, long result)
 {
+    // An edited label the script did not refuse is kept.
+    if (header->code == TVN_ENDLABELEDITA && result == 0)
+        if (const auto set_label = fn_layer_hooks().treeview_set_label)
+            set_label(header);
     if (header->code == TVN_DELETEITEMA)
         if (const auto on_delete = fn_layer_hooks().treeview_on_delete)
             on_delete(header);
