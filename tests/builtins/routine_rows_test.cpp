@@ -197,6 +197,33 @@ TEST_F(RoutineRows, NameTheExportsOfThePrintAndMailBuiltins)
     expect_rows_name_exports(kPrintAndMailBuiltins);
 }
 
+// The DDE built-ins of the global functions and of the window class.
+constexpr const char* kDdeBuiltins =
+    "16569 22 fnCloseChannel 16569 23 fnCloseChannel 16569 42 fnExecRemote 16569 44 fnExecRemote "
+    "16569 71 fnGetCommandDDE 16569 72 fnGetCommandDDEOrigin 16569 74 fnGetDataDDE 16569 75 fnGetDataDDEOrigin "
+    "16569 99 fnGetRemote 16569 101 fnGetRemote 16569 170 fnOpenChannel 16569 171 fnOpenChannel "
+    "16569 270 fnRespondRemote 16569 282 fnSetDataDDE 16569 283 fnSetDataDDE 16569 287 fnSetRemote "
+    "16569 289 fnSetRemote 16569 304 fnStartHotLink 16569 305 fnStartServerDDE 16569 306 fnStartServerDDE "
+    "16569 307 fnStopHotLink 16569 308 fnStopServerDDE 16569 309 fnStopServerDDE "
+    "16500 116 fnwCloseChannel 16500 117 fnwExecRemote 16500 118 fnwExecRemote 16500 119 fnwGetDataDDE "
+    "16500 120 fnwGetDataDDEOrigin 16500 121 fnwGetRemote 16500 122 fnwGetRemote 16500 123 fnwOpenChannel "
+    "16500 124 fnwRespondRemote 16500 125 fnwSetRemote 16500 126 fnwSetRemote 16500 127 fnwStartHotLink "
+    "16500 128 fnwStopHotLink 16500 129 fnwGetCommandDDE 16500 130 fnwGetCommandDDEOrigin "
+    "16500 131 fnwSetDataDDE 16500 132 fnwSetDataDDE 16500 133 fnwStartServerDDE 16500 134 fnwStopServerDDE";
+
+TEST_F(RoutineRows, NameTheExportsOfTheDdeBuiltins)
+{
+    expect_rows_name_exports(kDdeBuiltins);
+    // RespondRemote through its row, outside any DDE event: -1.
+    constexpr unsigned long kRespondRemoteRow = 270;
+    rtData args[] = {bool_(true)};
+    ASSERT_EQ(rtRoutineExec(s(), system_functions(), nullptr, RT_BY_CLASS, 0, args, 1, kRespondRemoteRow, 0, 1), RT_RAN);
+    rtData* r = rtReturnValGet(s());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->flags, 0x0500);
+    EXPECT_EQ(static_cast<short>(r->data), -1);
+}
+
 // Rgb reached through its row: the module's own fnRgb answers the long of the three parts.
 TEST_F(RoutineRows, RgbRowReachesFnRgb)
 {
