@@ -17,8 +17,8 @@ namespace qw::qwrfeng {
 void install_wiring()
 {
     // grid/model calls up to the presentation (grid/view: the name index; the column regions'
-    // build, rebuild, re-sort, layout and object check; not built yet: device_scale,
-    // ole_controls_destroy) and to export (grid/export: the
+    // build, rebuild, re-sort, layout and object check; the preview's geometry, device_scale; not built
+    // yet: ole_controls_destroy) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
     // release; grid/export/saved: the release of a loaded grid's nested-storage record), and to
     // the rows (grid/data: the rows of a grid that goes away).
@@ -26,6 +26,7 @@ void install_wiring()
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
     rfViewModelRows(&rows);
+    rows.device_scale = rfDeviceScale;
     rfExportModelRows(&rows);
     rfSavedModelRows(&rows);
     rfEvalModelRows(&rows);
@@ -169,6 +170,7 @@ void install_wiring()
     // stays empty and its message answers 0). Each owner fills its row here when it lands.
     // Mouse and keyboard input and the current cell (grid/view: window/input.cpp, edit/).
     RF_VIEW_HANDLERS handlers{};
+    handlers.device_scale = rfDeviceScale;
     rfViewPendingHandlerRows(&handlers);
     rfViewInputHandlerRows(&handlers);
     // Scrolling and the cursor (grid/view/scroll).

@@ -10,6 +10,7 @@
 #include "foundation/qwapi.h"
 
 struct RF_INSTANCE;
+struct RF_PAINT_CONTEXT;
 
 /* A printer device context for the grid: the printer print.printername names in the "devices"
  * section of WIN.INI (driver and port split at the first comma), else the application's printer
@@ -39,6 +40,20 @@ int rfParsePageRange(RF_INSTANCE* grid, int32_t* pairs, int* count);
 long rfPrintJob(RF_INSTANCE* grid, int show_dialog, HDC caller);
 /* 1 when a job runs (it stops at its next check), -1 otherwise. */
 long rfPrintCancelRequest(RF_INSTANCE* grid);
+
+/* ---- print preview's page */
+/* The preview geometry from the printer (letter paper without one): the device resolution, the
+ * sheet's size with its ruler bands (page_width, page_height), the unzoomed paper
+ * (preview_page_width/height), page_detail_height, the margins in window pixels from the sheet's
+ * edges; the zoom fitted when asked. Nothing outside print preview. */
+void rfDeviceScale(RF_INSTANCE* grid);
+/* With zoom to fit, print_zoom_percent for a sheet larger than the window both ways, else 0. */
+void rfPreviewZoomToFit(RF_INSTANCE* grid);
+/* The sheet with its margin rectangle and, with rulers, the rulers and their margin marks. */
+void rfPreviewRulers(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* The length of tick index of a ruler band of the width, in sixteenths of an inch or millimetres. */
+int rfRulerTickLength(int band, int index, int is_metric);
+void rfRulerMarginMark(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int position, int horizontal, int offset);
 
 /* ---- the print dialog (template 3502) */
 /* Lives while the dialog runs, reached through the dialog's "PPRINTDLG" property. */

@@ -459,8 +459,8 @@ long runJob(Job& job, int show_dialog)
     g->page_origin_x = g->page_origin_y = g->page_margin_right = g->page_margin_bottom = 0;
     g->view_flags &= ~(RF_VIEW_PRINTING | kViewCallerRichText);
     g->print_state &= ~kCancelRequested;
-    if (was_preview && rfModelHooks().device_scale)
-        rfModelHooks().device_scale(g);
+    if (was_preview)
+        rfDeviceScale(g);
     rfSetScrollSteps(g, client_width, client_height);
     rfRebuildBandRegions(g);
     rfLayoutPages(g, nullptr);
