@@ -32,6 +32,13 @@ wineserver_started=1
 if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 fi
+# A crashed program starts the automatic debugger, which waits for ever here: a test that crashed
+# would hold its CTest slot until the time-out. A debugger command that ends at once lets the
+# crashed program end with its failure (Wine still prints the fault line).
+if ! grep -q '^"Debugger"="cmd.exe /c rem' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+    /d 'cmd.exe /c rem %ld %ld' /f >/dev/null 2>&1 </dev/null
+fi
 # Start the prefix's services now, detached from our output: started later by the first program,
 # they would inherit our pipes and keep a reader (CTest, a pipe into less) waiting after the end.
 wineboot >/dev/null 2>&1 </dev/null
