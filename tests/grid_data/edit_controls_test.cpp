@@ -196,16 +196,28 @@ int cellRect(RF_INSTANCE*, RF_GOB* object, int32_t row, RECT* rect)
     return 1;
 }
 
+/* A grid whose rows 0 to 2 are visible, with the rectangles above in place of the presentation's. */
+struct HitGrid : Grid {
+    HitGrid() : saved(rfDataExchangeHooks(rectangles()))
+    {
+        inst->definition->first_visible_row = 0;
+        inst->definition->last_visible_row = 2;
+    }
+    ~HitGrid() { rfDataExchangeHooks(saved); }
+    static RF_DATA_HOOKS rectangles()
+    {
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.row_rect = rowRect;
+        rows.cell_rect = cellRect;
+        return rows;
+    }
+    RF_DATA_HOOKS saved;
+};
+
 TEST(HitTest, DragObjectsAreTheScriptObjectsOfTheClickedObjectOrOfTheGrid)
 {
-    Grid g;
-    RF_DATA_HOOKS rows = rfDataHooks();
-    rows.row_rect = rowRect;
-    rows.cell_rect = cellRect;
-    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    HitGrid g;
     RF_DEFINITION* def = g.inst->definition;
-    def->first_visible_row = 0;
-    def->last_visible_row = 2;
     // Script objects made already are kept in the objects, and handed out as they are.
     qwt::TestSession session;
     obthis* saved_session = g.inst->session;
@@ -235,19 +247,12 @@ TEST(HitTest, DragObjectsAreTheScriptObjectsOfTheClickedObjectOrOfTheGrid)
 
     g.inst->vm_object = nullptr;
     g.inst->session = saved_session;
-    rfDataExchangeHooks(saved);
 }
 
 TEST(HitTest, RowsCellsAndTheClickedColumn)
 {
-    Grid g;
-    RF_DATA_HOOKS rows = rfDataHooks();
-    rows.row_rect = rowRect;
-    rows.cell_rect = cellRect;
-    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    HitGrid g;
     RF_DEFINITION* def = g.inst->definition;
-    def->first_visible_row = 0;
-    def->last_visible_row = 2;
     long row = 0;
     short column = 0;
     /* a click on the boundary of rows 1 and 2 is on the upper one, whose cells end above it */
@@ -279,7 +284,6 @@ TEST(HitTest, RowsCellsAndTheClickedColumn)
     /* OLE activation: a column that is not an OLE column, a row outside */
     EXPECT_EQ(rfOleActivateItem(g.w, 1, 1, 0), RF_E_COLUMN);
     EXPECT_EQ(rfOleActivateItem(g.w, 9, 1, 0), RF_E_ROW);
-    rfDataExchangeHooks(saved);
 }
 
 } // namespace
