@@ -367,18 +367,27 @@ void QWAPI FN_DDEOnRequest(HWND window, UINT message, HWND sender, LPARAM lparam
         clear_message(rec);
 }
 
+namespace {
+
+// A partner's data block (a poke, or data for an advise or a request) kept as the message of the
+// event, fired, acknowledged as the script answered, and forgotten.
+void deliver_data(obthis* s, HWND window, UINT message, HWND sender, LPARAM lparam, long event)
+{
+    FN_RUNTIME_REC* rec = qw::windows::record_of(s);
+    record_message(rec, window, message, sender, lparam);
+    rec->dde_data_pending = 1;
+    if ((rec = fire(s, window, event)) != nullptr) {
+        ack_data(rec);
+        clear_message(rec);
+    }
+}
+
+}  // namespace
+
 void QWAPI FN_DDEOnPoke(HWND window, UINT message, HWND sender, LPARAM lparam)
 {
-    if (check_request(window, message, sender, lparam)) {
-        obthis* s = FN_CtlFromHwnd(window)->session;
-        FN_RUNTIME_REC* rec = qw::windows::record_of(s);
-        record_message(rec, window, message, sender, lparam);
-        rec->dde_data_pending = 1;
-        if ((rec = fire(s, window, FN_EVT_qwm_ddepoke)) != nullptr) {
-            ack_data(rec);
-            clear_message(rec);
-        }
-    }
+    if (check_request(window, message, sender, lparam))
+        deliver_data(FN_CtlFromHwnd(window)->session, window, message, sender, lparam, FN_EVT_qwm_ddepoke);
     FreeDDElParam(WM_DDE_POKE, lparam);
 }
 
@@ -389,16 +398,8 @@ void QWAPI FN_DDEOnData(HWND window, UINT message, HWND sender, LPARAM lparam)
     WORD flags = 0;
     CTLDATA* r = FN_CtlFromHwnd(window);
     // A block too small for its flags fires nothing and is not answered.
-    if (r && qw::windows::record_of(r->session) && block_flags(reinterpret_cast<HGLOBAL>(block), &flags)) {
-        obthis* s = r->session;
-        FN_RUNTIME_REC* rec = qw::windows::record_of(s);
-        record_message(rec, window, message, sender, lparam);
-        rec->dde_data_pending = 1;
-        if ((rec = fire(s, window, FN_EVT_qwm_ddedata)) != nullptr) {
-            ack_data(rec);
-            clear_message(rec);
-        }
-    }
+    if (r && qw::windows::record_of(r->session) && block_flags(reinterpret_cast<HGLOBAL>(block), &flags))
+        deliver_data(r->session, window, message, sender, lparam, FN_EVT_qwm_ddedata);
     FreeDDElParam(WM_DDE_DATA, lparam);
 }
 
