@@ -40,6 +40,9 @@ void QWAPI DrawMtppObject(obthis* s, void* dc, unsigned long a2, unsigned long a
  * and the patterns (appending to the target instead of replacing it). 1 when at least one library
  * was imported. Reports on the standard output. */
 long QWAPI ob_save_dll_to_qwd(long argc, char** argv);
+/* The destroy body of the system class "ResultSet" (the session's current instance): releases the
+ * COM result set of its field 1 and sets the field null; 1. */
+long QWAPI QWADO_Destroy_Object(obthis* s, unsigned long argc);
 QW_EXTERN_C_END
 
 /* Destroys the session's native-extension session object. */

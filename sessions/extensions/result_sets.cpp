@@ -202,18 +202,21 @@ public:
         *count = static_cast<long>(types_.size()) - 1;
         return S_OK;
     }
-    HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long* second, short* type, long input,
+    HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long* second, long* type, long* width,
                                         long* third) override
     {
         char buffer[QWX_RESULTSET_NAME_SIZE] = "";
         short t = 0;
         long answer = 0;
-        guarded([&] { answer = accessor_->GetColumnMetaData(column, buffer, &t, input); });
+        // The accessor knows no width: its reserved input gets 0 and the width output 0.
+        guarded([&] { answer = accessor_->GetColumnMetaData(column, buffer, &t, 0); });
         buffer[sizeof buffer - 1] = 0;
         if (second)
             *second = 0;
         if (third)
             *third = 0;
+        if (width)
+            *width = 0;
         if (type)
             *type = t;
         (void)answer;
@@ -276,7 +279,7 @@ public:
         ConvAsciiToDecimal(&d, r.text.c_str());
         return CreateDecimalFromPSH_DEC(&d, value);
     }
-    HRESULT __stdcall Reserved12() override { return S_OK; }
+    HRESULT __stdcall Reserved12(void*) override { return S_OK; }
     HRESULT __stdcall Reserved13() override { return S_OK; }
 
 private:
@@ -323,10 +326,10 @@ public:
         set_->GetColumnCount(&columns);
         types_.assign(static_cast<size_t>(columns > 0 ? columns : 0) + 1, 0);
         for (long c = 1; c <= columns; ++c) {
-            short type = 0;
-            long second = 0, third = 0;
-            set_->GetColumnMetaData(c, nullptr, &second, &type, 0, &third);
-            types_[static_cast<size_t>(c)] = type;
+            long type = 0, second = 0, width = 0, third = 0;
+            if (FAILED(set_->GetColumnMetaData(c, nullptr, &second, &type, &width, &third)))
+                type = 0;
+            types_[static_cast<size_t>(c)] = static_cast<short>(type);
         }
     }
 
@@ -354,9 +357,9 @@ public:
     {
         try {
             StringValue* text = nullptr;
-            long second = 0, third = 0;
-            short t = 0;
-            const HRESULT hr = set_->GetColumnMetaData(column, name ? &text : nullptr, &second, &t, reserved, &third);
+            long second = 0, t = 0, width = 0, third = 0;
+            (void)reserved;
+            const HRESULT hr = set_->GetColumnMetaData(column, name ? &text : nullptr, &second, &t, &width, &third);
             if (name) {
                 const char* chars = nullptr;
                 if (text)
@@ -370,7 +373,7 @@ public:
             if (text)
                 text->Release();
             if (type)
-                *type = t;
+                *type = static_cast<short>(t);
             return FAILED(hr) ? -1 : 0;
         } catch (...) {
             return -1;

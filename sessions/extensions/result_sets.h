@@ -19,15 +19,18 @@ inline constexpr GUID IID_QwResultSet = {0xD8B27656, 0x393B, 0x11D2, {0x92, 0xD4
 struct QwResultSet : public IUnknown {
     virtual HRESULT __stdcall GetRowCount(long* count) = 0;                                       // 3
     virtual HRESULT __stdcall GetColumnCount(long* count) = 0;                                    // 4
-    virtual HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long* second, short* type,
-                                                long input, long* third) = 0;                     // 5
+    // The type is written as a 32-bit word and the fifth argument is the address of the column's
+    // width, as every other implementer of the interface (the grid's result set among them)
+    // reads and writes them; each output may be null.
+    virtual HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long* second, long* type,
+                                                long* width, long* third) = 0;                    // 5
     virtual HRESULT __stdcall GetItemString(long row, long column, StringValue** value) = 0;      // 6
     virtual HRESULT __stdcall GetItemDateTime(long row, long column, DateTimeValue** value) = 0;  // 7
     virtual HRESULT __stdcall GetItemDate(long row, long column, DateTimeValue** value) = 0;      // 8
     virtual HRESULT __stdcall GetItemTime(long row, long column, DateTimeValue** value) = 0;      // 9
     virtual HRESULT __stdcall GetItemNumber(long row, long column, double* value, long* is_null) = 0;  // 10
     virtual HRESULT __stdcall GetItemDecimal(long row, long column, DecimalValue** value) = 0;    // 11
-    virtual HRESULT __stdcall Reserved12() = 0;                                                   // 12: 0
+    virtual HRESULT __stdcall Reserved12(void* unused) = 0;                                       // 12: 0
     virtual HRESULT __stdcall Reserved13() = 0;                                                   // 13: 0
 };
 

@@ -1906,6 +1906,25 @@ void QWAPI ReleaseNativeResultSet(IQW_ExtSession* This, IQW_ExtResultSetAccessor
 
 }  // namespace served
 
+// The destroy body of the system class "ResultSet": the object gives back the reference its
+// field 1 holds on the COM result set (one made over an accessor, or a grid's), once.
+long destroy_result_set_object(obthis* s)
+{
+    OB_RTINST* self = s ? s->instance : nullptr;
+    OB_RUNTIME_CLASS* rc = self ? ob_get_rtinst_class_ref(self) : nullptr;
+    OB_GROUP* g = rc ? rc->group : nullptr;
+    if (!g || ob_get_ancestor_system_class(s, &g, rc->class_id) != served::kResultSetClass)
+        return 1;
+    OT_DATA_NODE* field = served::result_set_field(s, self);
+    if (!field || ot_node_is_null(field) || !field->data)
+        return 1;
+    auto* set = reinterpret_cast<IUnknown*>(field->data);
+    field->data = 0;
+    field->flags = static_cast<unsigned short>(field->flags | OT_FLAG_NULL);
+    guarded([set] { set->Release(); });
+    return 1;
+}
+
 const IQW_ExtSessionVtbl* ext_session_table()
 {
     static const IQW_ExtSessionVtbl table = [] {
@@ -1919,3 +1938,12 @@ const IQW_ExtSessionVtbl* ext_session_table()
 }
 
 }  // namespace qw::ext
+
+QW_EXTERN_C long QWAPI QWADO_Destroy_Object(obthis* s, unsigned long)
+{
+    try {
+        return qw::ext::destroy_result_set_object(s);
+    } catch (...) {
+        return 0;
+    }
+}

@@ -111,9 +111,8 @@ TEST(ResultSets, TheComResultSetReadsTheNativeRows)
     EXPECT_EQ(set->GetColumnCount(&n), S_OK);
     EXPECT_EQ(n, 9);
     StringValue* name = nullptr;
-    long second = 9, third = 9;
-    short type = 0;
-    ASSERT_EQ(set->GetColumnMetaData(C_AMOUNT, &name, &second, &type, 0, &third), S_OK);
+    long second = 9, third = 9, width = 9, type = -1;
+    ASSERT_EQ(set->GetColumnMetaData(C_AMOUNT, &name, &second, &type, &width, &third), S_OK);
     const char* chars = nullptr;
     name->GetText(&chars);
     EXPECT_STREQ(chars, "amount");
@@ -121,6 +120,7 @@ TEST(ResultSets, TheComResultSetReadsTheNativeRows)
     EXPECT_EQ(type, 5);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(third, 0);
+    EXPECT_EQ(width, 0) << "the accessor tells no width";
 
     StringValue* s = nullptr;
     ASSERT_EQ(set->GetItemString(1, C_NAME, &s), S_OK);
@@ -246,7 +246,8 @@ public:
     ULONG __stdcall Release() override { return --refs; }
     HRESULT __stdcall GetRowCount(long* n) override { return *n = 0, S_OK; }
     HRESULT __stdcall GetColumnCount(long* n) override { return *n = 1, S_OK; }
-    HRESULT __stdcall GetColumnMetaData(long, StringValue** name, long*, short* type, long, long*) override
+    // Writes its type as a whole 32-bit word, as the grid's result set does.
+    HRESULT __stdcall GetColumnMetaData(long, StringValue** name, long*, long* type, long*, long*) override
     {
         if (type)
             *type = 2;
@@ -258,7 +259,7 @@ public:
     HRESULT __stdcall GetItemTime(long, long, DateTimeValue**) override { return E_NOTIMPL; }
     HRESULT __stdcall GetItemNumber(long, long, double*, long*) override { return E_FAIL; }
     HRESULT __stdcall GetItemDecimal(long, long, DecimalValue**) override { return E_NOTIMPL; }
-    HRESULT __stdcall Reserved12() override { return S_OK; }
+    HRESULT __stdcall Reserved12(void*) override { return S_OK; }
     HRESULT __stdcall Reserved13() override { return S_OK; }
     ULONG refs = 1;
 };
