@@ -286,7 +286,7 @@ long QWAPI sm_cnv_string_to_chararray(obthis* s, const unsigned short* ins, obth
     if (e->node.data && rt_operand(ins, 2))
         ot_free_val_ptr(s, &e->node);
     e->node = array;
-    e->lvalue = 0;
+    e->lvalue = OT_ENTRY_TEMPORARY;
     return 1;
 }
 
@@ -304,7 +304,7 @@ long QWAPI sm_cnv_string_to_bounded_chararray(obthis* s, const unsigned short* i
     if (e->node.data && rt_operand(ins, 2))
         ot_free_val_ptr(s, &e->node);
     e->node = array;
-    e->lvalue = 0;
+    e->lvalue = OT_ENTRY_TEMPORARY;
     return 1;
 }
 

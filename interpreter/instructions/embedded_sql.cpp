@@ -36,16 +36,19 @@ private:
 
 // The SQL text of PREPARE and EXECUTE IMMEDIATE, popped from the top of the stack. The
 // instructions have no free operand: a text made for the statement (a join, a call's result, a
-// conversion) is released after it, a variable's own text is left alone. A char value's text is
-// always a new string, converted by the runtime. The runtime copies the
-// text for the statement, so nothing refers to it afterwards.
+// conversion) is released after it, a variable's own text is left alone; so is a char array made
+// for it (a call's result, a conversion from a string). A char value's text is always a new
+// string, converted by the runtime. The runtime copies the text for the statement, so nothing
+// refers to it afterwards.
 class SqlText {
 public:
     explicit SqlText(obthis* s) : s_(s)
     {
         const OT_STACK_ENTRY* e = ot_stack_top(s, 1);
         node_ = e->node;
-        temporary_ = e->lvalue == OT_ENTRY_TEMPORARY && !ot_node_is_array(&node_) && node_.type == OT_TYPE_STRING;
+        const bool array = ot_node_is_array(&node_);
+        temporary_ = e->lvalue == OT_ENTRY_TEMPORARY && !ot_node_is_null(&node_) &&
+                     (array ? node_.type == OT_TYPE_CHAR : node_.type == OT_TYPE_STRING);
         const bool converted = node_.type == OT_TYPE_CHAR && !ot_node_is_null(&node_);
         char* text = db().rtdb_pop_string(s);
         owned_ = converted ? text : nullptr;
@@ -53,7 +56,9 @@ public:
     }
     ~SqlText()
     {
-        if (temporary_)
+        if (temporary_ && ot_node_is_array(&node_))
+            ot_free_array(s_, &node_);
+        else if (temporary_)
             ot_free_val_ptr(s_, &node_);
         if (owned_)
             qwstg_fee(s_->storage, owned_);

@@ -2,6 +2,7 @@
 // literal modes, the bind parameter entries, singleton SELECT outcomes, cursors and their
 // failures, and the runtime errors of null operands.
 #include "tests/esql/fixture.h"
+#include "tests/interpreter/scripted_class.h"
 
 using namespace esqltest;
 
@@ -307,17 +308,46 @@ TEST_F(Statements, ExecuteImmediateRunsTheTextAsItIs)
 }
 
 // The SQL text of EXECUTE IMMEDIATE and PREPARE is the statement's: a text made for it (a join, a
-// copy) is released after the statement, a variable's text is left as the variable's. The session
-// holds as many blocks after a run of the statements as before it.
+// copy, a char array converted from a string or answered by a call) is released after the
+// statement, a variable's text is left as the variable's. The session holds as many blocks after
+// a run of the statements as before it.
 TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
 {
     OB_RTINST* t = connected();
     Object* sa = staging();
+    // An object whose routine chars() answers a char array of its own making, kept from the
+    // timed collection for the test's length.
+    s.get()->gc_time_limit = 0x7FFFFFFF;
+    unsigned long st = 9;
+    const unsigned short cls = ob_type_declare_class(s, s.group(), "n_sqltext", 2, OB_SLOT_CLASS, OB_NO_CLASS,
+                                                     OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    qwt::give_protos(s, s.group(), cls,
+                     {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"chars", {}, OT_TYPE_CHAR}});
+    qwt::Scripts scripts;
+    scripts.give(s, s.group(), cls, 2,
+                 "SM_PUSH_CONST_STRING string(DELETE FROM f)\n SM_CNV_STRING_TO_CHARARRAY 1 0\n SM_RETURN 1 0");
+    OB_RTINST* maker = nullptr;
+    ASSERT_EQ(ob_create_local_object(s, s.group(), cls, nullptr, &maker), 0);
+    const char* name = "chars";
+    const unsigned long name_index = ob_set_const(s, s.group(), name, OB_MAP_STRING, 1,
+                                                  static_cast<unsigned long>(strlen(name) + 1));
+    unsigned char record[8];
+    const unsigned short routine = 2, no_class = OB_NO_CLASS;
+    memcpy(record, &routine, 2);
+    memcpy(record + 2, &no_class, 2);
+    memcpy(record + 4, &name_index, 4);
+    const unsigned long call = ob_set_const(s, s.group(), record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+
     OT_DATA_NODE chars{};
     ot_create_chararray_from_string(s, "DELETE FROM c", &chars);
     qwt::Locals locals(s, {OT_DATA_NODE{reinterpret_cast<unsigned long>(qwstg_strdup(s.get()->storage, "DELETE FROM v", nullptr)),
                                         OT_FLAGS_APART, OT_TYPE_STRING},
                            chars, OT_DATA_NODE{'D', 0, OT_TYPE_CHAR}});
+    const std::string converted = "SM_PUSH_CONST_STRING string(DELETE FROM a)\n SM_CNV_STRING_TO_CHARARRAY 1 0\n";
+    const std::string called = "SM_PUSH_CONST_REF " + ref_text(maker) + "\n SM_DOTFUNCCALL " +
+                               std::to_string(call & 0xFFFF) + " " + std::to_string(call >> 16) +
+                               " 0 0\n SM_POP_N_TIMES 1\n";
     const std::string join = "SM_PUSH_CONST_STRING string(DELETE FROM )\n SM_PUSH_CONST_STRING string(t)\n"
                              " SM_CAT_STRING\n SM_POP_POP\n";
     const std::string copy = "SM_PUSH_LOCAL_VAR 0\n SM_COPY_LVALUE_STRING 1\n";
@@ -340,7 +370,14 @@ TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
         {"char array, immediate", char_array + immediate, "DELETE FROM c"},
         {"char array, prepared", staged + char_array + prepare, "DELETE FROM c"},
         {"one char, immediate", one_char + immediate, "D"},
+        {"converted char array, immediate", converted + immediate, "DELETE FROM a"},
+        {"converted char array, prepared", staged + converted + prepare, "DELETE FROM a"},
+        {"char array of a call, immediate", called + immediate, "DELETE FROM f"},
+        {"char array of a call, prepared", staged + called + prepare, "DELETE FROM f"},
     };
+    // A call needs a caller's frame: the routines run as if called. The calls come last: a run
+    // that made a call leaves the test's locals behind.
+    ++s.get()->call_depth;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto routine = qwt::assemble(s, c.listing + " SM_PUSH_CONST_INT 1\n SM_RETURN 1 0");
@@ -358,6 +395,9 @@ TEST_F(Statements, TheSqlTextIsReleasedOnlyWhenItWasMadeForTheStatement)
             EXPECT_EQ(text(sa, RTDB_SA_TEXT), c.text);
         EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&locals[0])), "DELETE FROM v") << "the variable keeps its text";
     }
+    --s.get()->call_depth;
+    scripts.restore();
+    ob_destroy_obinst(s, maker);
 }
 
 }  // namespace
