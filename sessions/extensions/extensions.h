@@ -203,6 +203,7 @@ QWX_FORWARD(OB_EXT_ARGLIST)
 QWX_FORWARD(IQW_ExtVM)
 QWX_FORWARD(IQW_ExtNativeObject)
 QWX_FORWARD(IQW_ExtVisualObject)
+QWX_FORWARD(IQW_ExtProxyObject)
 QWX_FORWARD(IQW_ExtValueReceiver)
 QWX_FORWARD(IQW_ExtResultSetAccessor)
 
@@ -370,8 +371,8 @@ QWX_STATIC_ASSERT(offsetof(QWX_ARRAY_INFO, bounds) == 12, "QWX_ARRAY_INFO header
     X(I, 245, char*, DecimalToString, (const PSH_DEC* decimal))                                              \
     X(I, 246, long, ReleaseDecimalString, (char* text))                                                      \
     X(I, 247, QWX_OBJECT*, NewProxyObject, (QWX_CLASS * cls))                                                \
-    X(I, 248, long, SetNativeObject, (QWX_OBJECT * proxy, IQW_ExtNativeObject* native_object))               \
-    X(I, 249, IQW_ExtNativeObject*, GetNativeObject, (QWX_OBJECT * object))                                  \
+    X(I, 248, long, SetNativeObject, (QWX_OBJECT * proxy, IQW_ExtProxyObject* native_object))                \
+    X(I, 249, IQW_ExtProxyObject*, GetNativeObject, (QWX_OBJECT * object))                                   \
     X(I, 250, IQW_ExtValue*, AcquireValue, (IQW_ExtValue * value))                                           \
     X(I, 251, IQW_ExtValue*, AcquireArrayItemValue, (QWX_ARRAY * array, const long* index))                  \
     X(I, 252, long, SetValue, (IQW_ExtValue * destination, IQW_ExtValue* source))                            \
@@ -417,6 +418,18 @@ QWX_INTERFACE(IQW_ExtNativeObject, QWX_NATIVE_OBJECT_ROWS)
     X(I, 4, void*, CreateControl, (unsigned long ex_style, const char* text, unsigned long style, long x, long y, long width, long height, void* parent, void* instance)) \
     X(I, 5, long, GetEventId, (void* window, unsigned long message, unsigned long wparam, long lparam))
 QWX_INTERFACE(IQW_ExtVisualObject, QWX_VISUAL_OBJECT_ROWS)
+
+/* ---- the native object bound to a proxy (NewProxyObject, SetNativeObject): the routines of the
+ *      proxy's class that are not a system class's are served by Invoke, by routine name (the
+ *      routine's alias when it has one), 0 for success with the result in the return value;
+ *      GetModule answers the module of the extension library that made the object (a library the
+ *      runtime has loaded); Release: the runtime uses the object no more (once, when the last
+ *      proxy bound to it goes). */
+#define QWX_PROXY_OBJECT_ROWS(X, X0, I)                                                          \
+    X(I, 0, long, Invoke, (IQW_ExtSession * session, QWX_OBJECT* proxy, const char* routine, OB_EXT_CALLINFO* info)) \
+    X0(I, 1, void*, GetModule)                                                                   \
+    X0(I, 2, void, Release)
+QWX_INTERFACE(IQW_ExtProxyObject, QWX_PROXY_OBJECT_ROWS)
 
 /* ---- tabular data passed between scripts (objects of the system class "ResultSet") and native
  *      code. Columns are numbered from 1; their types are the simple type codes. A receiver is

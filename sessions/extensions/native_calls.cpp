@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sessions/extensions/ext_ops.h"
+#include "sessions/extensions/foreign_guard.h"
 #include "sessions/extensions/libraries.h"
 
 namespace qw::ext {
@@ -22,6 +23,62 @@ void raise(obthis* s, long id, NativeClass* c, const OB_PROTO* proto)
 {
     const char* routine = proto ? ob_proto_name(c->group, *proto) : nullptr;
     rt_raise_ext_error(s, id, c->library->file.c_str(), c->name.c_str(), routine ? routine : "");
+}
+
+// What an ordinary routine's call record calls: the native object of an extension class's
+// instance (or the library's global-function entry), or the native object bound to a proxy, which
+// is reached by routine name and named in errors without a library.
+struct Target {
+    NativeClass* cls = nullptr;
+    IQW_ExtProxyObject* native = nullptr;
+    const char* class_name = "";
+};
+
+void raise_for(obthis* s, long id, const Target& t, OB_GROUP* group, const OB_PROTO* proto)
+{
+    if (t.cls) {
+        raise(s, id, t.cls, proto);
+        return;
+    }
+    const char* routine = proto ? ob_proto_name(group, *proto) : nullptr;
+    rt_raise_ext_error(s, id, "", t.class_name ? t.class_name : "", routine ? routine : "");
+}
+
+}  // namespace
+
+const char* proxy_routine_name(OB_GROUP* group, const OB_PROTO& proto)
+{
+    if (proto.alias != OB_NO_INDEX && group && group->typedefs)
+        if (const char* alias = ob_conpool_text(group->typedefs->conpool, proto.alias))
+            return alias;
+    const char* name = ob_proto_name(group, proto);
+    return name ? name : "";
+}
+
+namespace {
+
+long call_target(obthis* s, CallRecord* record, const Target& t, OB_GROUP* group, const OB_PROTO* proto,
+                 OB_EXT_CALLINFO* info, bool* faulted)
+{
+    if (t.cls)
+        return t.cls->invoke(s, record->instance, proto, info, faulted);
+    *faulted = false;
+    if (!t.native)
+        return QWX_E_FAILED;
+    IQW_ExtSession* session = ob_get_ext_session(s);
+    IQW_ExtProxyObject* native = t.native;
+    OB_RTINST* proxy = record->instance;
+    const char* name = proxy_routine_name(group, *proto);
+    long answer = -1;
+    RtForeignCallScope foreign;
+    if (guarded([&] { answer = native->Invoke(session, proxy, name, info); })) {
+        *faulted = true;
+        return QWX_E_FAILED;
+    }
+    if (answer != 0)
+        return QWX_E_FAILED;
+    ot_set_return_val(s, of(info->return_value)->node);
+    return QWX_OK;
 }
 
 // The system class's own event (0 create, 1 destroy) on the instance, without arguments.
@@ -62,7 +119,7 @@ void destroy_native(obthis* s, CallRecord* record, NativeClass* c)
 
 // An ordinary routine: the arguments prepared from the caller's nodes for the declared
 // parameters, the native code called, everything the call made released.
-long invoke_routine(obthis* s, CallRecord* record, NativeClass* c, OB_GROUP* group, const OB_PROTO* proto,
+long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* group, const OB_PROTO* proto,
                     OT_DATA_NODE* args, unsigned long count)
 {
     unsigned long declared = ob_proto_arg_count(*proto);
@@ -71,7 +128,7 @@ long invoke_routine(obthis* s, CallRecord* record, NativeClass* c, OB_GROUP* gro
         --declared;
     // Fewer arguments than declared would leave parameters without a caller's node.
     if (count < declared || (declared && !formals) || (count && !args)) {
-        raise(s, kErrCalling, c, proto);
+        raise_for(s, kErrCalling, c, group, proto);
         return 0;
     }
     std::vector<OT_DATA_NODE> nodes(args, args + count);
@@ -102,7 +159,7 @@ long invoke_routine(obthis* s, CallRecord* record, NativeClass* c, OB_GROUP* gro
         for (unsigned long i = 0; i < count; ++i)
             if (own[i])
                 node_free_data(s, &nodes[i]);
-        raise(s, kErrCalling, c, proto);
+        raise_for(s, kErrCalling, c, group, proto);
         return 0;
     }
     for (unsigned long i = 0; i < count; ++i) {
@@ -119,10 +176,10 @@ long invoke_routine(obthis* s, CallRecord* record, NativeClass* c, OB_GROUP* gro
         info.return_class = ob_get_runtime_class(s, group, proto->ret_type);
     record->current = &info;
     bool faulted = false;
-    const long answer = c->invoke(s, record->instance, proto, &info, &faulted);
+    const long answer = call_target(s, record, c, group, proto, &info, &faulted);
     record->current = nullptr;
     if (answer != 0 || faulted)
-        raise(s, kErrCalling, c, proto);
+        raise_for(s, kErrCalling, c, group, proto);
     // The return value's data now belongs to the return slot when the call succeeded.
     if (answer != 0)
         node_free_data(s, ret->node);
@@ -164,13 +221,33 @@ long native_call(obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST*
         run_system_event(s, group, class_id, instance, 1);
         destroy_native(s, record, c);
         break;
-    default:
-        invoke_routine(s, record, c, group, proto, args, count);
+    default: {
+        Target target;
+        target.cls = c;
+        invoke_routine(s, record, target, group, proto, args, count);
         break;
+    }
     }
     e->stack.pop_back();
     call_delete(record);
     return failed ? 0 : 1;
+}
+
+long proxy_call(obthis* s, OB_GROUP* group, OB_RTINST* proxy, IQW_ExtProxyObject* native, const char* class_name,
+                const OB_PROTO* proto, OT_DATA_NODE* args, unsigned long count)
+{
+    ExtSession* e = of(ob_get_ext_session(s));
+    CallRecord* record = e ? call_new(s, group, proxy, const_cast<OB_PROTO*>(proto)) : nullptr;
+    if (!record)
+        return static_cast<long>(0x80004005L);
+    e->stack.push_back(record);
+    Target target;
+    target.native = native;
+    target.class_name = class_name;
+    invoke_routine(s, record, target, group, proto, args, count);
+    e->stack.pop_back();
+    call_delete(record);
+    return 0;
 }
 
 }  // namespace qw::ext

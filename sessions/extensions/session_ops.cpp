@@ -19,6 +19,7 @@
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/extensions/ext_ops.h"
 #include "sessions/extensions/libraries.h"
+#include "sessions/extensions/proxies.h"
 #include "sessions/extensions/result_sets.h"
 #include "sessions/extensions/foreign_guard.h"
 #include "sessions/extensions/window_rows.h"
@@ -1846,6 +1847,33 @@ long QWAPI UpdateField(IQW_ExtSession* This, QWX_OBJECT* object, long field)
                 row(e->s, object, static_cast<unsigned long>(field), 0);
         return 0;
     })
+}
+
+// ---- proxies: instances whose routines a native object serves
+QWX_OBJECT* QWAPI NewProxyObject(IQW_ExtSession* This, QWX_CLASS* cls)
+{
+    QWX_GUARD(nullptr, {
+        ExtSession* e = self(This);
+        if (!class_known(e, cls))
+            return nullptr;
+        OB_RTINST* o = nullptr;
+        if (proxy_create(e->s, cls, &o) != 0 || !o)
+            return nullptr;
+        return frame_hold_object(e, o);
+    })
+}
+long QWAPI SetNativeObject(IQW_ExtSession* This, QWX_OBJECT* proxy, IQW_ExtProxyObject* native)
+{
+    QWX_GUARD(1, {
+        ExtSession* e = self(This);
+        if (object_known(e, proxy))
+            proxy_bind(e->s, proxy, native);
+        return 1;
+    })
+}
+IQW_ExtProxyObject* QWAPI GetNativeObject(IQW_ExtSession* This, QWX_OBJECT* object)
+{
+    QWX_GUARD(nullptr, { return object_known(self(This), object) ? proxy_native(object) : nullptr; })
 }
 
 // ---- result sets: objects of the system class "ResultSet" hold their COM result set in field 1

@@ -142,6 +142,9 @@ TEST_F(NativeCalls, ObjectsOfTwoClassesShareOneLoadedLibraryAndOneAttach)
 {
     const unsigned short a = declare("n_alpha", "qwxtest.dll");
     const unsigned short b = declare("n_beta", "QWXTEST.DLL");
+    // What the library counted before this session used it (zeros when it is not loaded yet; other
+    // tests of this program may have kept it loaded).
+    const std::vector<long> earlier = counts("qwxtest.dll");
     OB_RTINST* first = create(a);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(GetModuleHandleA("qwxtest.dll"), nullptr);
@@ -151,7 +154,7 @@ TEST_F(NativeCalls, ObjectsOfTwoClassesShareOneLoadedLibraryAndOneAttach)
     ASSERT_TRUE(second && third);
     std::vector<long> seen = counts("qwxtest.dll");
     EXPECT_EQ(seen[SEEN_CREATE] - base[SEEN_CREATE], 2) << "one native object per instance";
-    EXPECT_EQ(seen[SEEN_ATTACH], 1) << "the session is told once";
+    EXPECT_EQ(seen[SEEN_ATTACH] - earlier[SEEN_ATTACH], 1) << "the session is told once";
     EXPECT_EQ(ob_get_underlying_object(s(), first) != nullptr, true);
 
     // The constructor run again keeps the native object.
@@ -163,7 +166,7 @@ TEST_F(NativeCalls, ObjectsOfTwoClassesShareOneLoadedLibraryAndOneAttach)
     EXPECT_EQ(counts("qwxtest.dll")[SEEN_DESTROY] - base[SEEN_DESTROY], 1);
     EXPECT_TRUE(g_raised.empty());
     ob_ext_session_destroy(s());
-    EXPECT_EQ(counts("qwxtest.dll")[SEEN_DETACH], 1) << "told once that the session stops";
+    EXPECT_EQ(counts("qwxtest.dll")[SEEN_DETACH] - earlier[SEEN_DETACH], 1) << "told once that the session stops";
 }
 
 TEST_F(NativeCalls, ByReferenceWritesThroughAndReadOnlyRefuses)

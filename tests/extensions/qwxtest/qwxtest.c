@@ -222,6 +222,56 @@ void QWAPI QWX_DrawVisualObject(void* dc, const char* class_name, OB_EXT_DRAWINF
     (void)info;
 }
 
+/* A native object bound to proxies: serves "add" (long, long) -> long by routine name and nothing
+ * else; counts its calls and releases (qwxtest_proxy_counts). */
+enum { PROXY_CALLS, PROXY_RELEASES, PROXY_COUNT };
+static long g_proxy[PROXY_COUNT];
+
+static long QWAPI ProxyInvoke(IQW_ExtProxyObject* This, IQW_ExtSession* x, QWX_OBJECT* proxy, const char* routine,
+                              OB_EXT_CALLINFO* info)
+{
+    (void)This;
+    (void)x;
+    (void)proxy;
+    ++g_proxy[PROXY_CALLS];
+    if (lstrcmpiA(routine, "add") == 0)
+        return answer(info, arg_long(info, 0) + arg_long(info, 1));
+    return -1;
+}
+
+static void* QWAPI ProxyGetModule(IQW_ExtProxyObject* This)
+{
+    HMODULE module = NULL;
+    (void)This;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       (LPCSTR)(void*)g_proxy, &module);
+    return module;
+}
+
+static void QWAPI ProxyRelease(IQW_ExtProxyObject* This)
+{
+    ++g_proxy[PROXY_RELEASES];
+    HeapFree(GetProcessHeap(), 0, This);
+}
+
+static const struct IQW_ExtProxyObjectVtbl kProxyVtbl = {ProxyInvoke, ProxyGetModule, ProxyRelease};
+
+/* Binds a new native object to the proxy: SetNativeObject's answer. */
+long QWAPI qwxtest_bind_proxy(IQW_ExtSession* x, QWX_OBJECT* proxy)
+{
+    IQW_ExtProxyObject* o = (IQW_ExtProxyObject*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *o);
+    if (!o)
+        return -1;
+    o->lpVtbl = &kProxyVtbl;
+    return x->lpVtbl->SetNativeObject(x, proxy, o);
+}
+
+void QWAPI qwxtest_proxy_counts(long* out)
+{
+    out[PROXY_CALLS] = g_proxy[PROXY_CALLS];
+    out[PROXY_RELEASES] = g_proxy[PROXY_RELEASES];
+}
+
 void QWAPI qwxtest_counts(long* out)
 {
     int i;
