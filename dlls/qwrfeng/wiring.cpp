@@ -127,6 +127,7 @@ void install_wiring()
     data.ole_blob_retrieve_row = [](RF_INSTANCE* instance, void* session, int32_t row) -> int {
         return rfOleBlobRetrieveRow(instance, static_cast<DBI_SESSION*>(session), row, 0);
     };
+    data.ole_blob_row_written = rfOleBlobRowWritten;
     data.ole_blob_update_row = [](RF_INSTANCE* instance, void* session, RF_ROW** rows, int32_t row,
                                   char** report) -> int {
         char* text = nullptr;

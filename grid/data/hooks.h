@@ -59,6 +59,8 @@ struct RF_ARG_PROMPT;
     X(optional, int, ole_blob_retrieve_row, (RF_INSTANCE * instance, void* session, int32_t row))               \
     X(optional, int, ole_blob_update_row, (RF_INSTANCE * instance, void* session, RF_ROW** rows, int32_t row,     \
                                            char** report))                                                        \
+    /* The reset of the update flags: a row's OLE blob items count as written (their changed marks go). */        \
+    X(optional, void, ole_blob_row_written, (RF_INSTANCE * instance, RF_ROW * row))                               \
     /* Opens the grid's dialog help on the topic. */                                                              \
     X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                                   \
     /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row                  \

@@ -161,7 +161,7 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
         RF_ROW_HEADER* h = rfRowHeader(b.rows[r]);
         if (!(h->status & RF_ROWF_MODIFIED)) {
             /* a row whose only change is an OLE object of a table-blob column (its header's 0x40) */
-            if ((h->status & 0x40u) && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
+            if ((h->status & RF_ROWF_BLOB_CHANGED) && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
                 u.row = r + 1;
                 u.grid->update_row = r + 1;
                 char* report = nullptr;
@@ -372,6 +372,9 @@ long rfResetUpdateFlags(RF_INSTANCE* grid)
         memset(deleted.rows + (deleted.count - r), 0, sizeof(RF_ROW*) * static_cast<size_t>(r));
         deleted.count -= r;
     }
+    /* the OLE objects of table-blob columns count as written too, or every later update would
+     * write them again */
+    auto blob_written = def->has_blob_columns ? rfDataHooks().ole_blob_row_written : nullptr;
     for (int buffer : {RF_PRIMARY, RF_FILTER}) {
         RF_BUFFER& b = def->buffers[buffer];
         for (int32_t i = 0; i < b.count; i++) {
@@ -379,6 +382,9 @@ long rfResetUpdateFlags(RF_INSTANCE* grid)
             rfRowOriginalsFree(g, h);
             if (h->status & RF_ROWF_MODIFIED)
                 h->status &= static_cast<uint16_t>(RF_ROWF_DELETED | 0x0FFFu);
+            h->status &= static_cast<uint16_t>(~RF_ROWF_BLOB_CHANGED);
+            if (blob_written)
+                blob_written(g, b.rows[i]);
         }
     }
     if (def->share_list)

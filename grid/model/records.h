@@ -655,6 +655,7 @@ constexpr RF_ITEM_SLOT RF_NO_ORIGINAL = 0xFFFFFFFFu;
 #define RF_ROWF_DELETED 0x2000u
 #define RF_ROWF_KEY_CHANGED 0x1000u
 #define RF_ROWF_WRITTEN 0x0800u
+#define RF_ROWF_BLOB_CHANGED 0x0040u /* an OLE blob item of the row changed since its last write */
 
 /* Row and item status. */
 enum RF_ROW_STATUS { RF_NOT_MODIFIED = 0, RF_DATA_MODIFIED = 1, RF_NEW = 2, RF_NEW_MODIFIED = 3 };

@@ -133,7 +133,25 @@ TEST_F(BlobDatabase, TheRetrieveReadsTheBlobAndTheUpdateWritesTheSavedObject)
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());
     EXPECT_EQ(Hex(1), "414741494E");
 
+    // once written, the object is no change any more: a later update leaves the column alone
+    EXPECT_EQ(item->flags & RF_BLOBF_CHANGED, 0);
+    EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[0])->status & RF_ROWF_BLOB_CHANGED, 0);
+    Step("UPDATE pics SET pic = X'4F55545349444500' WHERE id = 1"); // "OUTSIDE\0"
+    ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "a3"), 0);
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());
+    EXPECT_EQ(Hex(1), "4F55545349444500");
+
+    // with the reset flag off the marks stay, and the next update writes the object again
+    static_cast<olet::Control*>(item->control)->data = "KEPT";
+    rfOleBlobSaveToTemp(g, item, 1);
+    ASSERT_EQ(rfOpUpdate(g, 0, 1), 0);
+    EXPECT_EQ(item->flags & RF_BLOBF_CHANGED, RF_BLOBF_CHANGED);
+    Step("UPDATE pics SET pic = NULL WHERE id = 1");
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0);
+    EXPECT_EQ(Hex(1), "4B455054");
+
     // a missing temporary file writes an empty blob
+    item->flags |= RF_BLOBF_CHANGED;
     DeleteFileA(item->temp_file);
     char* builder = nullptr;
     long capacity = 0, length = 0;

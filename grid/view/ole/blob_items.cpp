@@ -320,6 +320,17 @@ void rfOleBlobItemFreed(RF_INSTANCE* g, int column, void* item)
         rfOleBlobRelease(g, static_cast<RF_OLE_BLOB_ITEM*>(item));
 }
 
+void rfOleBlobRowWritten(RF_INSTANCE* g, RF_ROW* row)
+{
+    RF_DEFINITION* def = g ? g->definition : nullptr;
+    if (!def || !row)
+        return;
+    for (int c = 1; c < def->column_limit; ++c)
+        if (blobColumn(def, c))
+            if (RF_OLE_BLOB_ITEM* item = slotOf(row, c))
+                item->flags &= static_cast<uint16_t>(~RF_BLOBF_CHANGED);
+}
+
 void rfOleBlobDestroyAll(RF_INSTANCE* g)
 {
     RF_DEFINITION* def = g ? g->definition : nullptr;

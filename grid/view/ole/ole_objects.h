@@ -65,8 +65,6 @@ static_assert(sizeof(RF_OLE_INPLACE) == 30, "the in-place record");
 #define RF_BLOBF_BUSY 0x10u      /* loading or drawing in progress */
 #define RF_BLOBF_IN_TEMP 0x20u   /* the temporary file holds the object */
 #define RF_BLOBF_CHANGED 0x80u   /* changed since the last write to the database */
-/* A row header's status bit: a blob item of the row changed. */
-#define RF_ROWF_BLOB_CHANGED 0x40u
 struct RF_OLE_BLOB_ITEM {
     RF_INSTANCE* grid;
     void* control;
@@ -171,6 +169,8 @@ void rfOleBlobRenumberRows(RF_INSTANCE* grid, int include_filter);
 void rfOleBlobRelease(RF_INSTANCE* grid, RF_OLE_BLOB_ITEM* item);
 /* A blob column's item about to be freed by the rows: released when the column holds OLE items. */
 void rfOleBlobItemFreed(RF_INSTANCE* grid, int column, void* item);
+/* The row's OLE blob items count as written: their changed marks are cleared. */
+void rfOleBlobRowWritten(RF_INSTANCE* grid, RF_ROW* row);
 /* The controls of the primary rows' items destroyed, then every row discarded. */
 void rfOleBlobDestroyAll(RF_INSTANCE* grid);
 /* The grid window's message 0x548: lParam must be an item of this grid's buffers now. */
