@@ -292,6 +292,7 @@ bool buildAll(Compile& c)
         return rfSyntaxError(&c.ctx, msg::kNoNameIndex);
     if (!hooks.rebuild_name_index(inst))
         return rfSyntaxError(&c.ctx, msg::kNoMemory);
+    rfSyncObjectsMoveable(inst);
     if ((inst->presentation_style == 1 || inst->presentation_style == 4) && hooks.region_list_build)
         hooks.region_list_build(inst);
     if (hooks.device_scale)

@@ -51,6 +51,11 @@ RF_INSTANCE* rfInstanceOfWindow(HWND hwnd);
 /* Modify on an instance: null on success, else the error text in the grid's pool. */
 char* rfModifyCore(RF_INSTANCE* instance, const char* statements);
 
+/* The grid's "objects can be moved or resized" state (view_flags RF_VIEW_OBJECTS_MOVEABLE), set
+ * when any of its objects is moveable or resizeable and cleared otherwise; the compiler and Modify
+ * keep it. */
+void rfSyncObjectsMoveable(RF_INSTANCE* instance);
+
 /* ---- Contents of an instance. */
 /* Frees the bands, groups, objects, model indexes, rows, parse context and definition and leaves
  * an empty definition; the record, its tag, storage context, window, session and script object

@@ -153,6 +153,7 @@ public:
     /* The services of the whole batch. */
     void finish()
     {
+        rfSyncObjectsMoveable(inst_);
         const RF_MODEL_HOOKS& h = rfModelHooks();
         if (changes_.objects && h.region_list_rebuild)
             h.region_list_rebuild(inst_);

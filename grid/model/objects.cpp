@@ -231,3 +231,16 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
 }
 
 } // namespace rfmodel
+
+void rfSyncObjectsMoveable(RF_INSTANCE* inst)
+{
+    if (!inst)
+        return;
+    bool any = false;
+    for (int32_t i = 0; i < inst->object_count && !any; i++)
+        any = inst->object_order[i] && (inst->object_order[i]->flags & (RF_GOBF_MOVEABLE | RF_GOBF_RESIZEABLE));
+    if (any)
+        inst->view_flags |= RF_VIEW_OBJECTS_MOVEABLE;
+    else
+        inst->view_flags &= ~RF_VIEW_OBJECTS_MOVEABLE;
+}

@@ -823,6 +823,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_INSTANCE_TAG "xrf"
 #define RF_INSTANCE_TAG_SIZE 4
 
+/* view_flags bits kept by the model: an object of the grid can be moved or resized by the user. */
+#define RF_VIEW_OBJECTS_MOVEABLE 0x00020000u
 /* view_flags2 bits set by the compiler. */
 #define RF_VIEW2_OLE_OBJECTS 0x00000400u
 #define RF_VIEW2_COLUMN_MOVE 0x00020000u

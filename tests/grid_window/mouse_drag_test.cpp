@@ -156,9 +156,10 @@ constexpr char kTracking[] =
     "column(band=detail id=1 name=a x=\"170\" y=\"5\" width=\"50\" height=\"20\")\n"
     "data(1 2 3)\n";
 
+// The grid learns from its objects that they can be moved or resized: no test sets the state.
 class Drags : public Shown {
 protected:
-    Drags() : Shown(kTracking) { g()->view_flags |= RF_VIEW_OBJECTS_MOVEABLE; }
+    Drags() : Shown(kTracking) {}
 };
 
 TEST_F(Drags, ARowsBottomBorderDraggedDownGivesItsOwnHeight)
@@ -207,6 +208,30 @@ TEST_F(Drags, AnObjectsRightEdgeAndItsBodyFollowTheMouse)
     EXPECT_EQ(Value(g(), t->x), 15);
     EXPECT_EQ(Value(g(), t->y), 12);
     EXPECT_EQ(Value(g(), t->width), 60);
+}
+
+TEST_F(Drags, ModifyDecidesWhetherObjectsCanBeDragged)
+{
+    RF_GOB* t = Named(g(), "t");
+    EXPECT_TRUE(g()->view_flags & RF_VIEW_OBJECTS_MOVEABLE) << "from the syntax";
+    const int inside = rfObjXToWindow(g(), 0, 30, 1);
+    const int y = RowY(0, 35);
+
+    ASSERT_EQ(rfModifyCore(g(), "t.moveable=0 t.resizeable=0"), nullptr);
+    EXPECT_FALSE(g()->view_flags & RF_VIEW_OBJECTS_MOVEABLE);
+    Down(inside, y);
+    Drag(inside + 5, y + 7);
+    Up(inside + 5, y + 7);
+    EXPECT_EQ(Value(g(), t->x), 10) << "nothing can be dragged";
+
+    ASSERT_EQ(rfModifyCore(g(), "t.moveable=1"), nullptr);
+    EXPECT_TRUE(g()->view_flags & RF_VIEW_OBJECTS_MOVEABLE);
+    Down(inside, y);
+    EXPECT_EQ(g()->track_handle, RF_TRACK_MOVE);
+    Drag(inside + 5, y + 7);
+    Up(inside + 5, y + 7);
+    EXPECT_EQ(Value(g(), t->x), 15);
+    EXPECT_EQ(Value(g(), t->y), 12);
 }
 
 TEST_F(Drags, APressOnNothingArmedStartsNoDrag)

@@ -19,7 +19,6 @@ struct RF_PAINT_CONTEXT;
 /* view_flags, view_flags2 and view_flags3 bits of scrolling. */
 #define RF_VIEW_FOCUS_RIGHT_PANE 0x00010000u
 #define RF_VIEW_MOUSE_CAPTURE 0x02000000u
-#define RF_VIEW_OBJECTS_MOVEABLE 0x00020000u
 #define RF_VIEW2_VTHUMB_DRAG 0x00000002u
 #define RF_VIEW2_HRANGE_SET 0x08000000u
 #define RF_VIEW2_VBAR_SHOWN 0x80000000u
