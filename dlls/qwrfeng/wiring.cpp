@@ -27,6 +27,7 @@ void install_wiring()
     rfDataModelRows(&rows);
     rfViewModelRows(&rows);
     rows.device_scale = rfDeviceScale;
+    rows.preview_changed = rfPreviewModeChanged;
     rfExportModelRows(&rows);
     rfSavedModelRows(&rows);
     rfEvalModelRows(&rows);

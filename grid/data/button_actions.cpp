@@ -52,7 +52,7 @@ enum ButtonCode {
 };
 
 bool inQueryMode(const RF_INSTANCE* g) { return g->state_flags & RF_STATE_QUERY_MODE; }
-bool inPreview(const RF_INSTANCE* g) { return (g->model_flags & RF_MODEL_PRINT_PREVIEW) || (g->view_flags & kViewPrintPreview); }
+bool inPreview(const RF_INSTANCE* g) { return (g->view_flags & kViewPrintPreview) != 0; }
 bool querySortOn(const RF_INSTANCE* g) { return g->view_flags2 & kView2QuerySort; }
 
 void setRedraw(RF_INSTANCE* g, BOOL on)

@@ -478,7 +478,7 @@ int32_t rfRowsToFillPage(RF_INSTANCE* g)
     int32_t detail = g->detail_band ? g->detail_band->height : 0;
     if (!as_needed || detail <= 0)
         return kAllRows;
-    int32_t visible = (g->model_flags & RF_MODEL_PRINT_PREVIEW) ? g->preview_page_height : g->client_height;
+    int32_t visible = (g->view_flags & RF_VIEW_PRINT_PREVIEW) ? g->preview_page_height : g->client_height;
     int32_t per_line = g->rows_per_detail > 1 ? g->rows_per_detail : 1;
     return (visible / detail) * per_line + 1;
 }

@@ -473,7 +473,7 @@ constexpr AttrDesc kRowframeRows[] = {
     {"print.page.rangeinclude", AK_I16, INST(page_range_include), 0, 0, nullptr},
     {"print.paper.size", AK_I16, INST(print_paper_size), 0, 0, nullptr},
     {"print.paper.source", AK_I16, INST(print_paper_source), 0, 0, nullptr},
-    {"print.preview", AK_BIT32, INST(model_flags), RF_MODEL_PRINT_PREVIEW, 0, nullptr},
+    {"print.preview", AK_BIT32, INST(view_flags), RF_VIEW_PRINT_PREVIEW, 0, nullptr},
     {"print.preview.buttons", AK_BIT32, INST(view_flags3), RF_VIEW3_PREVIEW_BUTTONS, 0, nullptr},
     {"print.printername", AK_TEXT, INST(printer_name), 0, 0, nullptr},
     {"print.prompt", AK_BIT32, INST(view_flags2), RF_VIEW2_PRINT_PROMPT, 0, nullptr},

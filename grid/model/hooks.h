@@ -53,6 +53,9 @@
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \
     X(optional, void, device_scale, (RF_INSTANCE * instance))                                      \
+    /* Presentation: print.preview changed (the flag is already set or cleared): the grid laid    \
+     * out again for the pages or for the screen. Without it only the flag changes. */            \
+    X(optional, void, preview_changed, (RF_INSTANCE * instance))                                   \
     /* Presentation: destroys the OLE controls of an OLE object (final: the object goes away). */  \
     X(optional, void, ole_controls_destroy, (RF_INSTANCE * instance, RF_GOB * object, int final))   \
     /* The services Modify calls after a statement or a batch (presentation unless named). Until  \

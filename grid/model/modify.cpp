@@ -455,9 +455,12 @@ private:
         s.items = &one;
         s.count = 1;
         s.index = -1;
+        const uint32_t preview = inst_->view_flags & RF_VIEW_PRINT_PREVIEW;
         if (!buildRowframe(c_, s))
             return false;
-        if (startsWith(path, "print.") && h.device_scale)
+        if ((inst_->view_flags & RF_VIEW_PRINT_PREVIEW) != preview && h.preview_changed)
+            h.preview_changed(inst_);
+        else if (startsWith(path, "print.") && h.device_scale)
             h.device_scale(inst_);
         if (startsWith(path, "label.") && h.label_style_setup)
             h.label_style_setup(inst_);

@@ -833,6 +833,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_VIEW2_NESTED_CHILD 0x01000000u
 #define RF_VIEW2_COMPOSITE 0x02000000u
 #define RF_VIEW2_NO_DIALOGS 0x00000080u
+/* view_flags: print preview (print.preview) */
+#define RF_VIEW_PRINT_PREVIEW 0x00001000u
 /* view_flags3 */
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
@@ -854,7 +856,6 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_MODEL_NOUSERPROMPT 0x00000002u
 #define RF_MODEL_HIDEGRAYLINE 0x00000004u
 #define RF_MODEL_SELECTED_MOUSE 0x00000008u
-#define RF_MODEL_PRINT_PREVIEW 0x00000010u
 #define RF_MODEL_CROSSTAB_DYNAMIC 0x00000020u
 
 /* ---- RF_INSTANCE: the compiled grid object. The presentation's fields come first, in its
@@ -1030,6 +1031,9 @@ struct RF_INSTANCE {
     void* page_table;
     int32_t last_page_index;
     int32_t preview_page;
+    int32_t preview_sub_page;      /* the physical page shown of a record that spans several */
+    int32_t preview_pages_before;  /* pages_before of the record preview_page names */
+    int32_t preview_scroll_x_page; /* preview_scroll_x in usable page widths */
     char* error_text;
     void* ole_inplace;
     RF_RICHTEXT_SETTINGS* richtext_settings;

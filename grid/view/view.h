@@ -292,7 +292,6 @@ void rfOleBlobPaint(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row, R
 void rfSizeToDisplayRect(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int ole, RECT* rect);
 void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
-void rfPreviewBandPageRect(RF_INSTANCE* grid, RF_BAND* band);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
 /* ---- The label presentation (styles/labels.cpp): the detail band made n-up, one copy of every
  *      designer object per label cell (bit RF_GOBF_INTERNAL, its cell + 1 in its size cache); the

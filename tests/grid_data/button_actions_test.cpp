@@ -159,7 +159,7 @@ TEST(ButtonActions, ApplyPropertyKeepsTheSyntaxModifiedFlag)
     Host h;
     ASSERT_EQ(h.modified(), "no");
     rfApplyProperty(h.inst, "rowframe.print.preview=yes");
-    EXPECT_TRUE(h.inst->model_flags & RF_MODEL_PRINT_PREVIEW);
+    EXPECT_TRUE(h.inst->view_flags & RF_VIEW_PRINT_PREVIEW);
     EXPECT_EQ(h.modified(), "no");
 
     char* error = rfModifyCore(h.inst, "rowframe.print.preview=no");
@@ -167,7 +167,7 @@ TEST(ButtonActions, ApplyPropertyKeepsTheSyntaxModifiedFlag)
     EXPECT_EQ(h.modified(), "yes") << "a plain Modify marks the syntax";
     rfApplyProperty(h.inst, "rowframe.print.preview=yes");
     EXPECT_EQ(h.modified(), "yes");
-    EXPECT_TRUE(h.inst->model_flags & RF_MODEL_PRINT_PREVIEW);
+    EXPECT_TRUE(h.inst->view_flags & RF_VIEW_PRINT_PREVIEW);
 }
 
 } // namespace

@@ -473,8 +473,9 @@ TEST(Compile, RowframeSettings)
     EXPECT_STREQ(g->help_topics[0].dialog, "setsort");
     EXPECT_STREQ(g->help_topics[1].dialog, "retrieve.criteria");
     EXPECT_STREQ(g->help_topics[1].topic, "8");
-    EXPECT_EQ(g->model_flags & (RF_MODEL_HIDEGRAYLINE | RF_MODEL_NOUSERPROMPT | RF_MODEL_PRINT_PREVIEW | RF_MODEL_CROSSTAB_DYNAMIC),
-              RF_MODEL_HIDEGRAYLINE | RF_MODEL_NOUSERPROMPT | RF_MODEL_PRINT_PREVIEW | RF_MODEL_CROSSTAB_DYNAMIC);
+    EXPECT_EQ(g->model_flags & (RF_MODEL_HIDEGRAYLINE | RF_MODEL_NOUSERPROMPT | RF_MODEL_CROSSTAB_DYNAMIC),
+              RF_MODEL_HIDEGRAYLINE | RF_MODEL_NOUSERPROMPT | RF_MODEL_CROSSTAB_DYNAMIC);
+    EXPECT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
     EXPECT_NE(g->state_flags & RF_STATE_HTMLRF, 0u);
     EXPECT_STREQ(g->sparse_text, "1\t2");
     EXPECT_EQ(g->font_bias, 1);

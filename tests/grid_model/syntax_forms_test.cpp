@@ -61,7 +61,7 @@ TEST(SyntaxForms, EveryFormCompilesIntoItsField)
          [](RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_PRINT_COLLATE) && !(g->view_flags2 & RF_VIEW2_PRINT_PROMPT) &&
                                      (g->view_flags3 & (RF_VIEW3_PRINT_BUTTONS | RF_VIEW3_PREVIEW_BUTTONS)) ==
                                          (RF_VIEW3_PRINT_BUTTONS | RF_VIEW3_PREVIEW_BUTTONS) &&
-                                     (g->print_state & RF_PRINT_CLIPTEXT) && (g->model_flags & RF_MODEL_PRINT_PREVIEW); }},
+                                     (g->print_state & RF_PRINT_CLIPTEXT) && (g->view_flags & RF_VIEW_PRINT_PREVIEW); }},
         {"rowframe(label.name=\"L\" label.rows=3 label.columns.spacing=6 label.topdown=yes label.shape=oval)",
          [](RF_INSTANCE* g) { return g->label_rows == 3 && g->label_columns_spacing == 6 && g->label_topdown == 1 &&
                                      g->label_shape == 3; }},

@@ -184,6 +184,47 @@ TEST_F(PreviewSheet, DraggingTheLeftMarginSetsItInGridUnits)
     }
 }
 
+TEST_F(PreviewSheet, TheLeftMarginIsDraggedOnTheShownWindowWithTheMouse)
+{
+    Margins(0, 0, 30, 0);
+    rfSetEventFlags(grid_.window(), 0x400, 0, nullptr); // 2329
+    rfPreviewModeChanged(g());
+    ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+    HWND w = grid_.window();
+    UpdateWindow(w);
+    auto probe = [w](int x, int y) {
+        HDC dc = GetDC(w);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(w, dc);
+        return c;
+    };
+    ASSERT_EQ(probe(100, 50), kWhite) << "the sheet";
+    // the left margin line lies on the sheet's edge at x 18; the top ruler is y 0 to 17
+    POINT at{18, 5};
+    ClientToScreen(w, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), g()->resize_cursor) << "cursor 3";
+    EXPECT_EQ(g()->track_handle, 11);
+
+    host_.Clear();
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(18, 5));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+    EXPECT_EQ(probe(100, 50), kBlack) << "the drag line";
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 5));
+    EXPECT_EQ(probe(100, 50), kWhite) << "the line before is erased";
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(120, 5));
+    UpdateWindow(w);
+    EXPECT_EQ(probe(120, 50), kWhite) << "no drag line is left";
+    char* text = rfDescribe(w, "rowframe.print.margin.left");
+    EXPECT_STREQ(text, "103") << "120 - 18 + 1";
+    rfStgFree(w, text);
+    std::vector<int> codes = host_.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 2329), codes.end());
+    EXPECT_EQ(GetCapture(), nullptr);
+    ShowWindow(host_.window(), SW_HIDE);
+}
+
 TEST(RulerTicks, LengthsByIndex)
 {
     const struct {

@@ -27,7 +27,7 @@ int32_t htmlRowsPerPage(const RF_INSTANCE* g)
 
 bool printLayout(const RF_INSTANCE* g)
 {
-    return g->laid_out_for_printer || (g->model_flags & RF_MODEL_PRINT_PREVIEW);
+    return g->laid_out_for_printer || (g->view_flags & RF_VIEW_PRINT_PREVIEW);
 }
 
 const RF_LINE_RECORD* line(const RF_EVAL_CONTEXT* c, int32_t row) { return lineOf(c, rowAt(c, row)); }

@@ -314,7 +314,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 Y += R;
                 Q += R;
             }
-            if (printing && H >= 1 && Q > H) {
+            /* a row taller than the page runs on over further pages, in preview as on the printer */
+            if ((printing || preview) && H >= 1 && Q > H) {
                 N += Q / H;
                 Q %= H;
                 if (Q == 0) {

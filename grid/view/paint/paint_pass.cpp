@@ -53,6 +53,18 @@ void selectClip(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, HRGN region)
         SelectClipRgn(c->hdc, region);
 }
 
+/* The kind of a band for its place on the preview page. */
+int previewKind(const RF_INSTANCE* g, const RF_BAND* band)
+{
+    if (band == g->footer_band)
+        return RF_PREVIEW_FOOTER;
+    if (band == g->detail_band)
+        return RF_PREVIEW_DETAIL;
+    if (band == g->foreground_band)
+        return RF_PREVIEW_FOREGROUND;
+    return band == g->background_band ? 0 : RF_PREVIEW_HEADER;
+}
+
 /* The band's rectangle on the page being painted meets the update region. */
 bool bandMeetsUpdate(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, const RF_BAND* band)
 {
@@ -68,7 +80,7 @@ void paintLayer(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_BAND* band, int32_t row)
         return;
     c->band = band;
     if (preview(g) && !nested(g))
-        rfPreviewBandPageRect(g, band);
+        rfPreviewBandRegion(g, previewKind(g, band), band);
     selectClip(g, c, bandRegion(c, band));
     g->eval_row = row;
     c->row_offset = 0;
@@ -262,7 +274,7 @@ void rfPaintRows(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
         last = 0;
     c->band = detail;
     if (preview(g) && !nested(g))
-        rfPreviewBandPageRect(g, detail);
+        rfPreviewBandRegion(g, RF_PREVIEW_DETAIL, detail);
     if (screen(g) && !bandMeetsUpdate(g, c, detail))
         return;
     const LONG detail_bottom = detail->rect.bottom;

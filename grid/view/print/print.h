@@ -47,6 +47,23 @@ long rfPrintCancelRequest(RF_INSTANCE* grid);
  * (preview_page_width/height), page_detail_height, the margins in window pixels from the sheet's
  * edges; the zoom fitted when asked. Nothing outside print preview. */
 void rfDeviceScale(RF_INSTANCE* grid);
+/* After print.preview changed: the grid's pages laid out and shown from the first one, or the
+ * screen layout again, with the scroll bars and the whole window redrawn. */
+void rfPreviewModeChanged(RF_INSTANCE* grid);
+/* The rectangle and clip region of a band on the page shown, by its kind (RF_PREVIEW_HEADER for a
+ * header band, footer, detail, foreground, anything else the background). */
+enum { RF_PREVIEW_HEADER = 1, RF_PREVIEW_FOOTER = 2, RF_PREVIEW_DETAIL = 3, RF_PREVIEW_FOREGROUND = 4 };
+void rfPreviewBandRegion(RF_INSTANCE* grid, int kind, struct RF_BAND* band);
+/* ---- print preview's paging (WM_VSCROLL and the navigation of preview: grid/view/scroll). */
+/* A page count in groups of print.columns (rounded up, at least 1; the count itself without
+ * columns). */
+int rfPreviewPagesUp(RF_INSTANCE* grid, int32_t number);
+/* Steps through the records shown side by side, forward or back: the record reached, or null when
+ * there was no page to go to. */
+struct RF_PAGE* rfPreviewForwardGroup(RF_INSTANCE* grid, struct RF_PAGE* record);
+struct RF_PAGE* rfPreviewBackGroup(RF_INSTANCE* grid, struct RF_PAGE* record);
+/* The first record of the group of print.columns records whose rows hold the row (0-based). */
+struct RF_PAGE* rfPreviewFindRow(RF_INSTANCE* grid, int32_t row);
 /* With zoom to fit, print_zoom_percent for a sheet larger than the window both ways, else 0. */
 void rfPreviewZoomToFit(RF_INSTANCE* grid);
 /* The sheet with its margin rectangle and, with rulers, the rulers and their margin marks. */

@@ -1,4 +1,4 @@
-/* Print setup as the layout needs it, until the print job is built (print_setup_stub.cpp): the
+/* Print setup as the layout needs it (print_setup.cpp): the
  * printer device context of a preview layout and the page geometry of the bands. Within grid/view
  * only. */
 #ifndef QW_GRID_VIEW_PRINT_PRINT_SETUP_H
