@@ -429,17 +429,28 @@ long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot);
 long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id,
                      unsigned short slot);
 
-/* The window of a grid control's or data store's control record (for the nested grid class
- * 16516 the object's long field 0), null when none. Stand-in in grid_engine_stub.cpp until the
- * engine is loaded: null. */
-HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
-/* The grid engine's rfSetEventFlags (window, first and second event-mask words, grid instance)
- * and rfSendMessage, once the engine is loaded; -1 while it is not (stand-ins in
- * grid_engine_stub.cpp). */
-long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance);
-LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* ---- the grid engine and grid objects (grid/) ---- */
+/* Makes sure the grid engine is loaded and its entries bound; a missing engine leaves every
+ * entry unbound and is tried again on the next call. */
+void QWAPI FN_RFEngineLoad(void);
 /* Unload step: frees the grid engine when it was loaded. */
 void QWAPI FN_RFEngineFree(void);
+/* The window of a grid control's or data store's control record (for the nested grid class
+ * 16516 the object's long field 0), null when none. */
+HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
+/* The grid engine's rfSetEventFlags (window, first and second event-mask words, grid instance),
+ * rfSendMessage and DS_Destroy (a windowless data store's grid instance); -1 while the engine
+ * is not loaded. */
+long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance);
+LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+long QWAPI FN_RFDestroyStore(void* grid_instance);
+/* A freshly compiled grid instance's engine window made and swapped into the grid object of the
+ * record (the record keeps its address); the engine's own new window swapped in (null: a
+ * windowless data store's new instance alone). 1, or -1 when the old window stays. */
+long QWAPI FN_RowframeCreateSwap(obthis* s, CTLDATA* record, void* grid_instance);
+long QWAPI FN_RowframeChange(obthis* s, OB_RTINST* object, HWND window, void* grid_instance);
+/* Create of a grid control or data store: (syntax text [, error text by reference]). */
+long QWAPI fnrfCreate(obthis* s, unsigned long argc);
 
 /* ---- drag and drop (drag/drag.cpp) ---- */
 /* The script's Drag of a control: mode 0 begins dragging (the cursor first brought onto a

@@ -83,6 +83,12 @@ long QWAPI FN_RowframeSetEventMask(obthis* s, CTLDATA* record, void* grid_instan
 /* SetRowFocusIndicator (indicator or picture control [, x offset [, y offset]]) of a grid
  * control: 1, -1 (no grid window, the grid refused); null for a null argument. */
 long QWAPI fnSetRowFocusIndicator(obthis* s, unsigned long argc);
+/* The data store's creation hook: its control record and the engine's instance (a hidden window
+ * while data stores have windows); 1, -1 with the record freed. The destruction hook: the
+ * window or the windowless instance, the record and its reference released; 1, -1 without a
+ * record. */
+long QWAPI fnDataStoreCreate(obthis* s, unsigned long argc);
+long QWAPI fnDataStoreDestroy(obthis* s, unsigned long argc);
 
 /* ---- queries ---- */
 /* GetFocus: the object that has the focus, typed by its system class; null (type 16486) for

@@ -14,6 +14,18 @@
 
 namespace qw::qwrfeng {
 
+namespace {
+
+// An export of the loaded runtime (qwcore.dll) by name; null when no runtime is loaded.
+template <typename Fn>
+Fn runtime_entry(const char* name)
+{
+    HMODULE runtime = GetModuleHandleA("qwcore.dll");
+    return runtime ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(runtime, name))) : nullptr;
+}
+
+}  // namespace
+
 void install_wiring()
 {
     // grid/model calls up to the presentation (grid/view: the name index; the column regions'
@@ -158,12 +170,27 @@ void install_wiring()
     rfAuthoringEvalRows(&eval);
     rfEvalInstallHooks(eval);
 
-    // Calls down to qwcore, listed as rows because qwcore does not export them yet: the script
-    // object's system class, underlying native object and grid window (object manager and window
-    // layer, execution issue) and the routine at a class-table slot. Empty: no script object has
-    // a grid, and every grid routine answers its no-grid value. They become plain calls when
-    // qwcore exports them.
+    // Calls down to qwcore's object manager and window layer: the script object's system class,
+    // underlying native object (a data store's grid instance) and grid window. They are bound by
+    // name from the loaded runtime on first use, because the window layer lies beyond the grid's
+    // own libraries (a test program of those libraries alone has no runtime: every grid routine
+    // then answers its no-grid value). The routine at a class-table slot stays empty.
     RF_SCRIPT_HOOKS script{};
+    script.system_class = [](obthis* s, OB_RTINST* object) -> unsigned short {
+        typedef unsigned short(QWAPI * Fn)(obthis*, OB_RTINST*);
+        static Fn entry = runtime_entry<Fn>("ob_get_obinst_system_class");
+        return entry ? entry(s, object) : 0;
+    };
+    script.underlying_object = [](obthis* s, OB_RTINST* object) -> void* {
+        typedef void*(QWAPI * Fn)(obthis*, OB_RTINST*);
+        static Fn entry = runtime_entry<Fn>("ob_get_underlying_object");
+        return entry ? entry(s, object) : nullptr;
+    };
+    script.grid_handle = [](obthis* s, OB_RTINST* object) -> HWND {
+        typedef HWND(QWAPI * Fn)(obthis*, OB_RTINST*);
+        static Fn entry = runtime_entry<Fn>("FN_RFGetHandle");
+        return entry ? entry(s, object) : nullptr;
+    };
     rfScriptInstallHooks(script);
 
     // The grid window procedure's handlers of the presentation Parts still to come (painting,

@@ -7,6 +7,7 @@
 // field interface and the object queries of diagnostics/ide.
 #include "windows/windowlayer.h"
 #include "windows/procedure/window_record.h"
+#include "windows/grid/engine.h"
 
 #include <string.h>
 
@@ -389,6 +390,20 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         if (words_of(r) && words_of(r)[0] == kExternalUserObject && fn_layer_hooks().load_external_class)
             style = fn_layer_hooks().load_external_class(s, r);
         break;
+    case FN_CLASS_GRID_CONTROL:
+    case FN_CLASS_DATA_STORE: {
+        // The engine makes a grid's window from its definition; without one an empty grid
+        // window is made below (a data store's only while data stores have windows).
+        const grid::GridCreation made = grid::create_grid(s, r, parent, style, ex_style, instance);
+        if (made == grid::GridCreation::made) {
+            if (r->hwnd)
+                FN_CtlInitContent(s, r);
+            return r->hwnd || code == FN_CLASS_DATA_STORE ? 1 : 0;
+        }
+        if (code == FN_CLASS_DATA_STORE && !grid::data_stores_have_windows())
+            return 1;
+        break;
+    }
     default: break;
     }
     HWND made = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,

@@ -38,6 +38,7 @@ public:
     Filler(obthis* s, CTLDATA* record) : s_(s), r_(record), o_(record->object) {}
 
     bool ok() const { return ok_; }
+    qwstg_context* storage() const { return s_->storage; }
     void fail() { ok_ = false; }
     long i(unsigned long f) const { return ob_get_int_field(s_, o_, f); }
     long l(unsigned long f) const { return ob_get_long_field(s_, o_, f); }
@@ -421,6 +422,8 @@ void fill_tab(Filler& f, CTLDATA* r)
 // control.
 constexpr const char* kRichTextLibrary = "qwrtc90.dll";
 constexpr const char* kRichTextClass = "QWRTC80";
+// The grid engine's window class.
+constexpr const char* kGridClass = "qwrf90";
 constexpr size_t kRichTextRecordBytes = 146;
 constexpr unsigned kRichTextWords = (kRichTextRecordBytes + sizeof(long) - 1) / sizeof(long);
 
@@ -958,6 +961,20 @@ void fill_shape(Filler& f, bool round)
     }
 }
 
+// A data store's record: the engine's window class, an empty text of its own, and its
+// definition's name.
+void fill_data_store(Filler& f, CTLDATA* r)
+{
+    f.class_name(kGridClass);
+    f.style(0x46000400);
+    qwstg_fee(f.storage(), r->text);
+    r->text = qwstg_strdup(f.storage(), "", nullptr);
+    if (!r->text)
+        f.fail();
+    if (f.class_data(3))
+        f.word_str(0, 1);
+}
+
 void fill_mdi_client(Filler& f, CTLDATA* r)
 {
     f.class_name("mdiclient");
@@ -1016,6 +1033,7 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
     case FN_CLASS_TAB: fill_tab(f, record); break;
     case FN_CLASS_RICH_TEXT_EDIT: fill_rich_text(f, record); break;
+    case FN_CLASS_DATA_STORE: fill_data_store(f, record); break;
     default: return 0;
     }
     return f.ok() ? 1 : 0;
@@ -1074,6 +1092,10 @@ void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record)
         break;
     case FN_CLASS_MULTILINE_EDIT:
     case FN_CLASS_EDIT_MASK: free_word(1); break;
+    case FN_CLASS_DATA_STORE:
+        qwstg_fee(s->storage, record->text);
+        record->text = nullptr;
+        break;
     case FN_CLASS_PICTURE:
     case FN_CLASS_PICTURE_HYPERLINK: FN_CtlFreePicture(s, record); break;
     case FN_CLASS_USER_OBJECT:

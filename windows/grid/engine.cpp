@@ -1,0 +1,90 @@
+// Loading of the grid engine (qwrfeng): on the first need the library is loaded by name, its
+// entries bound by name into process-wide slots (engine_entries.def, in that order), and the
+// data-store window setting read and handed to the engine. A missing library is no error: the
+// slots stay null and the next need tries again. The library stays until qwcore is unloaded.
+//
+// Relies on the window layer's profile reading.
+#include "windows/grid/engine.h"
+
+namespace qw::windows::grid {
+
+namespace {
+
+constexpr const char* kEngineLibrary = "qwrfeng.dll";
+
+constexpr const char* kEntryNames[] = {
+#define FN_RF_ENTRY(name) #name,
+#include "windows/grid/engine_entries.def"
+#undef FN_RF_ENTRY
+};
+static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == kEngineEntryCount, "one name per slot");
+
+struct EngineState {
+    HMODULE library = nullptr;
+    HMODULE loaded = nullptr;  // doubles as the loaded flag
+    long stores_get_window = 1;
+    FARPROC slots[kEngineEntryCount] = {};
+} g_engine;
+
+}  // namespace
+
+FARPROC engine_slot(EngineEntry entry)
+{
+    return entry >= 0 && entry < kEngineEntryCount ? g_engine.slots[entry] : nullptr;
+}
+
+bool data_stores_have_windows() { return g_engine.stores_get_window != 0; }
+
+}  // namespace qw::windows::grid
+
+using namespace qw::windows::grid;
+
+extern "C" {
+
+void QWAPI FN_RFEngineLoad(void)
+{
+    if (g_engine.loaded)
+        return;
+    // Read on every attempt until one loads the engine, then never again.
+    g_engine.stores_get_window = FN_GetDataStoreHWNDUsage();
+    // A missing library fails the load quietly: no box about it.
+    const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE library = LoadLibraryA(kEngineLibrary);
+    SetErrorMode(mode);
+    g_engine.library = g_engine.loaded = library;
+    if (!library)
+        return;
+    for (int k = 0; k < kEngineEntryCount; ++k)
+        g_engine.slots[k] = GetProcAddress(library, kEntryNames[k]);
+    if (auto behaviour = engine_entry<SetBehaviourFn>(entry_rfSetDataStoreHWndBehavior))
+        behaviour(g_engine.stores_get_window);
+}
+
+void QWAPI FN_RFEngineFree(void)
+{
+    if (g_engine.library)
+        FreeLibrary(g_engine.library);
+    g_engine.library = g_engine.loaded = nullptr;
+    for (FARPROC& slot : g_engine.slots)
+        slot = nullptr;
+}
+
+long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance)
+{
+    auto entry = engine_entry<SetEventFlagsFn>(entry_rfSetEventFlags);
+    return entry ? entry(window, first, second, grid_instance) : -1;
+}
+
+LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto entry = engine_entry<SendMessageFn>(entry_rfSendMessage);
+    return entry ? entry(window, message, wparam, lparam) : -1;
+}
+
+long QWAPI FN_RFDestroyStore(void* grid_instance)
+{
+    auto entry = engine_entry<DestroyFn>(entry_DS_Destroy);
+    return entry && grid_instance ? entry(grid_instance) : -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+// The grid engine's bound entries as the window layer calls them: one slot per entry of
+// engine_entries.def, null while the engine is not loaded or lacks the entry. The engine is
+// another module, so its types are opaque here: a grid instance is a void*.
+#ifndef QW_WINDOWS_GRID_ENGINE_H
+#define QW_WINDOWS_GRID_ENGINE_H
+
+#include <windows.h>
+
+#include "windows/windowlayer.h"
+
+namespace qw::windows::grid {
+
+enum EngineEntry {
+#define FN_RF_ENTRY(name) entry_##name,
+#include "windows/grid/engine_entries.def"
+#undef FN_RF_ENTRY
+    kEngineEntryCount
+};
+static_assert(kEngineEntryCount == 66, "the engine's bound entries");
+
+// The notification callback a windowless data store registers (the engine's notify function).
+typedef void(CALLBACK* NotifyFunc)(HWND window, UINT message, WPARAM wparam, LPARAM lparam, void* environment);
+
+// The signatures of the entries the window layer calls itself.
+typedef void*(QWAPI* CompileFn)(const char* syntax, char* error, void* session, unsigned long flags);
+typedef void*(QWAPI* LoadLibraryFn)(const char* const* libraries, long count, const char* object, obthis* session);
+typedef void*(QWAPI* LoadFileFn)(const WCHAR* file, obthis* session);
+typedef long(QWAPI* LoadDataFn)(const WCHAR* file, HWND window);
+typedef long(QWAPI* LoadDataProgFn)(const WCHAR* file, void* grid);
+typedef HWND(QWAPI* CreateWindowExFn)(DWORD ex_style, const char* class_name, const char* text, DWORD style, int x,
+                                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE module,
+                                      void* grid);
+typedef void*(QWAPI* CreateObjectStorageFn)(HWND grid, OB_RTINST* object, obthis* session);
+typedef long(QWAPI* SetNotifyFuncFn)(void* grid, NotifyFunc callback);
+typedef long(QWAPI* DestroyFn)(void* grid);
+typedef long(QWAPI* SetLibraryFn)(void* grid, const char* const* names, long count);
+typedef long(QWAPI* SetEventFlagsFn)(HWND window, unsigned long first, unsigned long second, void* grid);
+typedef LRESULT(QWAPI* SendMessageFn)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+typedef long(QWAPI* SetBehaviourFn)(long flag);
+
+// The slot of an entry, null when unbound.
+FARPROC engine_slot(EngineEntry entry);
+template <typename Fn>
+Fn engine_entry(EngineEntry entry)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(engine_slot(entry)));
+}
+// The process-wide data-store window setting read when the engine was loaded: true when data
+// stores get a hidden engine window.
+bool data_stores_have_windows();
+
+// What a grid object takes once its engine window, or a windowless data store's grid instance,
+// is in place: the instance as its underlying object, the event mask, a fresh object storage in
+// its child object and, for a data store, the notification callback.
+void attach_grid(obthis* s, CTLDATA* record, HWND window, void* grid);
+// A grid control's or data store's window made by the engine from the definition its record
+// names (syntax text, an entry of the session's libraries, or a report file with its rows):
+// made (the record's window, null for a windowless data store), or no definition, when the
+// caller makes an empty grid window itself.
+enum class GridCreation { made, no_definition };
+GridCreation create_grid(obthis* s, CTLDATA* record, HWND parent, DWORD style, DWORD ex_style, HINSTANCE instance);
+// The swap of an engine window into a grid object: made from the grid instance, or the given
+// one; 1, or -1 when no window could be had (the old window then stays).
+long swap_in(obthis* s, CTLDATA* record, void* grid, HWND given, bool make_window);
+
+}  // namespace qw::windows::grid
+
+#endif
