@@ -179,6 +179,46 @@ typedef struct DBI_TABLE {
     uint8_t reserved_515[44];
 } DBI_TABLE;
 
+/* Index entry: 412 bytes, one per index of a table (request 10 makes the list, request 11 fills
+ * the key columns). The key columns are named by their 1-based positions in the table record's
+ * column list. */
+#define DBI_KEY_MAX_COLUMNS 32
+typedef struct DBI_INDEX {
+    char name[129];                       /*   0 */
+    int32_t column_count;                 /* 129 */
+    int32_t columns[DBI_KEY_MAX_COLUMNS]; /* 133 */
+    int32_t value_261;                    /* 261: 1 */
+    int32_t unique;                       /* 265: non-zero for a unique index */
+    char byte_269;                        /* 269 */
+    uint8_t reserved_270[3];
+    struct DBI_TABLE* table; /* 273: the table record */
+    uint8_t reserved_277[4];
+    char owner[129]; /* 281 */
+    char primary;    /* 410: 'Y' for the primary key's index */
+    uint8_t reserved_411;
+} DBI_INDEX;
+
+/* Key record: 426 bytes, the primary key of a table (request 199, or made from its index). */
+typedef struct DBI_KEY {
+    char name[129];                       /*   0 */
+    int32_t column_count;                 /* 129 */
+    int32_t columns[DBI_KEY_MAX_COLUMNS]; /* 133 */
+    struct DBI_TABLE* table;              /* 261 */
+    char owner[129];                      /* 265 */
+    char byte_394;                        /* 394: the index's byte 269 */
+    uint8_t reserved_395[31];
+} DBI_KEY;
+
+/* Foreign-key entry (request 200): the key record of the referencing columns, then the table it
+ * refers to and the positions of the referenced columns among that table's columns. */
+typedef struct DBI_FOREIGN_KEY {
+    DBI_KEY key;                                     /*   0 */
+    char referenced_table[129];                      /* 426 */
+    char referenced_owner[129];                      /* 555 */
+    char referenced_key[129];                        /* 684: the referenced key's name, if known */
+    int32_t referenced_columns[DBI_KEY_MAX_COLUMNS]; /* 813 */
+} DBI_FOREIGN_KEY;
+
 /* Bind record of embedded fetches: 68 bytes. */
 typedef struct DBI_BIND {
     void* data;                 /*  0 */
@@ -323,6 +363,21 @@ static_assert(offsetof(DBI_TABLE, owner) == 133 && offsetof(DBI_TABLE, index_cou
                   offsetof(DBI_TABLE, foreign_keys) == 353 && offsetof(DBI_TABLE, columns_only) == 487 &&
                   offsetof(DBI_TABLE, value_503) == 503 && offsetof(DBI_TABLE, text_511) == 511,
               "table record fields");
+static_assert(sizeof(DBI_INDEX) == 412 && offsetof(DBI_INDEX, column_count) == 129 &&
+                  offsetof(DBI_INDEX, columns) == 133 && offsetof(DBI_INDEX, value_261) == 261 &&
+                  offsetof(DBI_INDEX, unique) == 265 && offsetof(DBI_INDEX, byte_269) == 269 &&
+                  offsetof(DBI_INDEX, table) == 273 && offsetof(DBI_INDEX, owner) == 281 &&
+                  offsetof(DBI_INDEX, primary) == 410,
+              "index entry");
+static_assert(sizeof(DBI_KEY) == 426 && offsetof(DBI_KEY, column_count) == 129 &&
+                  offsetof(DBI_KEY, columns) == 133 && offsetof(DBI_KEY, table) == 261 &&
+                  offsetof(DBI_KEY, owner) == 265 && offsetof(DBI_KEY, byte_394) == 394,
+              "key record");
+static_assert(sizeof(DBI_FOREIGN_KEY) == 941 && offsetof(DBI_FOREIGN_KEY, referenced_table) == 426 &&
+                  offsetof(DBI_FOREIGN_KEY, referenced_owner) == 555 &&
+                  offsetof(DBI_FOREIGN_KEY, referenced_key) == 684 &&
+                  offsetof(DBI_FOREIGN_KEY, referenced_columns) == 813,
+              "foreign-key entry");
 static_assert(sizeof(DBI_BIND) == 68 && offsetof(DBI_BIND, type) == 12, "bind record");
 static_assert(sizeof(DBI_PARAM) == 98 && offsetof(DBI_PARAM, type) == 16 && offsetof(DBI_PARAM, name) == 24 &&
                   offsetof(DBI_PARAM, precision) == 70 && offsetof(DBI_PARAM, buffer_size) == 78 &&

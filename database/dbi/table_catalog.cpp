@@ -12,17 +12,6 @@ namespace qw::dbi {
 namespace {
 
 constexpr long kDefaultCacheSeconds = 1800;
-constexpr size_t kKeyRecordSize = 426;
-
-// The index entry as the drivers fill it (request 10), the fields read here.
-constexpr size_t kIndexName = 0;
-constexpr size_t kIndexValue129 = 129;
-constexpr size_t kIndexBytes133 = 133;
-constexpr size_t kIndexUnique = 265;
-constexpr size_t kIndexByte269 = 269;
-constexpr size_t kIndexValue273 = 273;
-constexpr size_t kIndexText281 = 281;
-constexpr size_t kIndexPrimary = 410;
 
 template <class T>
 T field(const void* record, size_t offset)
@@ -30,12 +19,6 @@ T field(const void* record, size_t offset)
     T value;
     memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
     return value;
-}
-
-template <class T>
-void set_field(void* record, size_t offset, T value)
-{
-    memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
 }
 
 void free_plain_list(qwstg_context* storage, shlist*& list)
@@ -59,9 +42,6 @@ void free_table(qwstg_context* storage, DBI_TABLE* table)
     }
     free_plain_list(storage, table->index_list);
     free_plain_list(storage, table->foreign_keys);
-    if (table->primary_key)
-        if (char* text = field<char*>(table->primary_key, 265))
-            qwstg_fee(storage, text);
     for (void* owned : {static_cast<void*>(table->owner), static_cast<void*>(table->text_141),
                         static_cast<void*>(table->text_511), table->owned_341, table->primary_key})
         if (owned) qwstg_fee(storage, owned);
@@ -307,27 +287,27 @@ long QWAPI DBI_TableExplode(DBI_SESSION* s, DBI_TABLE* table, long full)
     bool any_unique = false;
     // 3. Each index's columns; the primary key's record.
     for (shlist_node* n = table->index_list ? table->index_list->first : nullptr; n; n = n->next) {
-        void* index = n->data;
+        auto* index = static_cast<DBI_INDEX*>(n->data);
         ++table->index_count;
         s->arg_text = reinterpret_cast<char*>(table);
         s->arg_ptr = reinterpret_cast<uintptr_t>(index);
         call(s, DBIREQ_INDEX_COLUMNS);
         if (is_error(s))
             return 0;
-        if (field<char>(index, kIndexPrimary) == 'Y' && table->primary_key == nullptr) {
-            auto* key = static_cast<char*>(qwstg_alc(s->storage, kKeyRecordSize, s->subpool));
+        if (index->primary == 'Y' && table->primary_key == nullptr) {
+            auto* key = static_cast<DBI_KEY*>(qwstg_alc(s->storage, sizeof(DBI_KEY), s->subpool));
             if (key != nullptr) {
-                memset(key, 0, kKeyRecordSize);
-                copy_text(key, 129, static_cast<const char*>(index) + kIndexName);
-                set_field(key, 129, field<int32_t>(index, kIndexValue129));
-                memcpy(key + 133, static_cast<const char*>(index) + kIndexBytes133, 128);
-                set_field(key, 261, field<int32_t>(index, kIndexValue273));
-                set_field(key, 265, dup(s, field<const char*>(index, kIndexText281)));
-                key[394] = field<char>(index, kIndexByte269);
+                memset(key, 0, sizeof *key);
+                memcpy(key->name, index->name, sizeof key->name - 1);
+                key->column_count = index->column_count;
+                memcpy(key->columns, index->columns, sizeof key->columns);
+                key->table = index->table;
+                memcpy(key->owner, index->owner, sizeof key->owner - 1);
+                key->byte_394 = index->byte_269;
                 table->primary_key = key;
             }
         }
-        any_unique = any_unique || field<int32_t>(index, kIndexUnique) != 0;
+        any_unique = any_unique || index->unique != 0;
     }
     // 4. No unique index: the driver may still know of one.
     if (!any_unique) {

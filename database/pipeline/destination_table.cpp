@@ -141,17 +141,15 @@ shlist* index_blocks(DPinfo* r)
             if (d.columns[i].key && d.columns[i].key_position == position)
                 if (DBI_COLUMN* c = new_column_record(s, d.columns[i].name))
                     shlist_insert(t->column_list, c);
-    const size_t kIndexRecord = 412;  // key name 129, count at 129, flags at 261 and 265, owner at 281
-    auto* index = static_cast<char*>(qwstg_alc(s->storage, kIndexRecord, nullptr));
+    auto* index = static_cast<DBI_INDEX*>(qwstg_alc(s->storage, sizeof(DBI_INDEX), nullptr));
     if (index != nullptr) {
-        memset(index, 0, kIndexRecord);
-        strncpy(index, d.key_name, 128);
-        const int32_t count = d.key_count, one = 1;
-        memcpy(index + 129, &count, 4);
-        memcpy(index + 261, &one, 4);
-        memcpy(index + 265, &one, 4);
+        memset(index, 0, sizeof *index);
+        strncpy(index->name, d.key_name, sizeof index->name - 1);
+        index->column_count = d.key_count;
+        index->value_261 = 1;
+        index->unique = 1;
         if (d.owner != nullptr)
-            strncpy(index + 281, d.owner, 128);
+            strncpy(index->owner, d.owner, sizeof index->owner - 1);
         t->index_list = shlist_new(s->storage, nullptr);
         shlist_insert(t->index_list, index);
     }

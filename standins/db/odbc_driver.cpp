@@ -611,6 +611,14 @@ void unique_key(DBI_SESSION* s, State& st)
     s->answer = reinterpret_cast<uintptr_t>(key);
 }
 
+void scroll(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
+{
+    if (st.binds != nullptr)
+        runtime_fetch(s, st, orientation, offset);
+    else
+        fetch(s, st, orientation, offset);
+}
+
 void dispatch(DBI_SESSION* s)
 {
     const long request = s->request;
@@ -750,12 +758,30 @@ void dispatch(DBI_SESSION* s)
     case DBIREQ_BIND_SELECT: bind_select(s, *st); return;
     case DBIREQ_RUNTIME_FETCH: runtime_fetch(s, *st); return;
     case DBIREQ_CAN_FETCH_FIRST: case DBIREQ_CAN_FETCH_PRIOR: case DBIREQ_CAN_FETCH_LAST: s->answer = 1; return;
-    case DBIREQ_FETCH_FIRST: runtime_fetch(s, *st, SQL_FETCH_FIRST); return;
-    case DBIREQ_FETCH_PRIOR: runtime_fetch(s, *st, SQL_FETCH_PRIOR); return;
-    case DBIREQ_FETCH_LAST: runtime_fetch(s, *st, SQL_FETCH_LAST); return;
+    // The scrolling fetches land in the embedded bind records when the statement has them, else
+    // in its column records. 166 takes the row number in arg_int (negative: from the end), 167 the
+    // distance from the current row.
+    case DBIREQ_FETCH_FIRST: scroll(s, *st, SQL_FETCH_FIRST, 0); return;
+    case DBIREQ_FETCH_PRIOR: scroll(s, *st, SQL_FETCH_PRIOR, 0); return;
+    case DBIREQ_FETCH_LAST: scroll(s, *st, SQL_FETCH_LAST, 0); return;
+    case DBIREQ_FETCH_RANDOM: scroll(s, *st, SQL_FETCH_ABSOLUTE, s->arg_int); return;
+    case DBIREQ_FETCH_RELATIVE: scroll(s, *st, SQL_FETCH_RELATIVE, s->arg_int); return;
     case DBIREQ_READ_BLOB: read_blob(s, *st); return;
     case DBIREQ_WRITE_BLOB: write_blob(s, *st); return;
     case DBIREQ_CAN_DESCRIBE_OUTPUT: s->answer = 1; return;
+    case DBIREQ_CAN_DESCRIBE_INPUT: {
+        SQLUSMALLINT supported = SQL_FALSE;
+        s->answer = succeeded(SQLGetFunctions(st->conn->dbc, SQL_API_SQLDESCRIBEPARAM, &supported)) &&
+                            supported == SQL_TRUE
+                        ? 1
+                        : 0;
+        return;
+    }
+    case DBIREQ_DESCRIBE_INPUT:
+        prepare(s, *st, st->immediate.c_str(), nullptr);
+        if (s->status == 0)
+            describe_params(s, *st);
+        return;
     case DBIREQ_DESCRIBE_OUTPUT:
         prepare(s, *st, st->immediate.c_str(), nullptr);
         if (s->status == 0)
@@ -774,6 +800,10 @@ void dispatch(DBI_SESSION* s)
         return;
     case DBIREQ_252: type_list(s, *st); return;
     case DBIREQ_UNIQUE_KEY: unique_key(s, *st); return;
+    case DBIREQ_TABLE_INDEXES: table_indexes(s, *st); return;
+    case DBIREQ_INDEX_COLUMNS: index_columns(s, *st); return;
+    case DBIREQ_PRIMARY_KEY: primary_key(s, *st); return;
+    case DBIREQ_FOREIGN_KEYS: foreign_keys(s, *st); return;
     case DBIREQ_COLUMN_TABLE: {
         // The column belongs to the FROM entry when the entry's table has a column of its name.
         auto* entry = reinterpret_cast<const char*>(s->arg_ptr);

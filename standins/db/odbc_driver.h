@@ -96,19 +96,30 @@ bool succeeded(SQLRETURN rc);
 
 /* Values: describe, bind and fetch of result columns, parameter binding. */
 void describe(DBI_SESSION* s, State& st);
-/* One row, the next or (for the embedded FETCH FIRST, PRIOR and LAST of a cursor opened
- * scrollable) the one the orientation names. */
-void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT);
+/* One row, the next or (for the fetches of requests 164-168 on a cursor opened scrollable) the
+ * one the orientation names; `offset` is the row number of SQL_FETCH_ABSOLUTE (negative counts
+ * from the end) and the distance of SQL_FETCH_RELATIVE. */
+void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT, SQLLEN offset = 0);
 void free_columns(DBI_SESSION* s, State& st);
+/* The markers of the current statement as column records (type, length, scale, nulls), named
+ * "1", "2" ... in order, in `columns`; the answer is their number (request 178). */
+void describe_params(DBI_SESSION* s, State& st);
 bool bind_params(DBI_SESSION* s, Statement& statement);
 /* The embedded fetches: the column records of the current statement as bind records (request 54),
  * the caller's buffers taken as the columns' buffers (55), one row into them (56). */
 void select_info(DBI_SESSION* s, State& st);
 void bind_select(DBI_SESSION* s, State& st);
-void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT);
+void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation = SQL_FETCH_NEXT, SQLLEN offset = 0);
 /* Blobs of one row: request 120 reads, 121 writes (the FROM and WHERE part given as the text). */
 void read_blob(DBI_SESSION* s, State& st);
 void write_blob(DBI_SESSION* s, State& st);
+/* The key requests: 10 answers the table's index entries (arg_6 = 1 when one is the primary
+ * key's), 11 fills an index entry's key columns, 199 answers the primary key's record (null when
+ * the table has none), 200 the list of its foreign-key entries. */
+void table_indexes(DBI_SESSION* s, State& st);
+void index_columns(DBI_SESSION* s, State& st);
+void primary_key(DBI_SESSION* s, State& st);
+void foreign_keys(DBI_SESSION* s, State& st);
 /* A new statement handle on the session's connection. */
 bool new_statement(DBI_SESSION* s, State& st, Statement& statement);
 // Ends a statement run directly: its row count as the answer (or the driver's error), then frees it.

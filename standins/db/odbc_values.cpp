@@ -231,6 +231,55 @@ void describe(DBI_SESSION* s, State& st)
         ok(s);
 }
 
+void describe_params(DBI_SESSION* s, State& st)
+{
+    free_columns(s, st);
+    SQLHSTMT stmt = st.current.stmt;
+    SQLSMALLINT count = 0;
+    if (stmt == SQL_NULL_HSTMT) {
+        fail_text(s, msg::kNotPrepared);
+        return;
+    }
+    if (!succeeded(SQLNumParams(stmt, &count))) {
+        fail_odbc(s, SQL_HANDLE_STMT, stmt);
+        return;
+    }
+    shlist* list = shlist_new(s->storage, nullptr);
+    for (SQLUSMALLINT i = 1; list != nullptr && i <= count; ++i) {
+        SQLSMALLINT sql_type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!succeeded(SQLDescribeParam(stmt, i, &sql_type, &size, &digits, &nullable))) {
+            fail_odbc(s, SQL_HANDLE_STMT, stmt);
+            break;
+        }
+        auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(s->storage, sizeof(DBI_COLUMN), nullptr));
+        if (c == nullptr)
+            break;
+        memset(c, 0, sizeof *c);
+        // A parameter is named by its marker's number.
+        char name[8];
+        snprintf(name, sizeof name, "%u", static_cast<unsigned>(i));
+        c->name = qwstg_strdup(s->storage, name, nullptr);
+        type_of(sql_type, size, c->type, c->length);
+        c->native_type = sql_type;
+        c->bind_type = c->type;
+        c->scale = digits;
+        c->precision = static_cast<int32_t>(size);
+        c->nulls = nullable == SQL_NO_NULLS ? 21 : 20;
+        c->has_length = c->type == DBI_TYPE_STRING ? 1 : 0;
+        c->data = alloc_zero(s, st, static_cast<size_t>(c->length) + 8);
+        c->indicator = static_cast<int32_t*>(alloc_zero(s, st, sizeof(int32_t)));
+        c->indicator_size = 4;
+        shlist_insert(list, c);
+    }
+    st.columns = list;
+    s->columns = list;
+    if (s->status == 0) {
+        ok(s);
+        s->answer = static_cast<uintptr_t>(count);
+    }
+}
+
 namespace {
 
 /* The ODBC form a value of `kind` is bound in, and whether it goes straight into the record's
@@ -367,7 +416,7 @@ void take_bound(BoundColumn& b, DBI_COLUMN* c)
 
 }  // namespace
 
-void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation)
+void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
 {
     SQLHSTMT stmt = st.current.stmt;
     if (stmt == SQL_NULL_HSTMT) {
@@ -376,7 +425,7 @@ void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation)
     }
     if (!bindings_current(st.current, s->columns))
         bind_columns(st.current, s->columns);
-    SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(stmt) : SQLFetchScroll(stmt, orientation, 0);
+    SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(stmt) : SQLFetchScroll(stmt, orientation, offset);
     if (rc == SQL_NO_DATA) {
         s->status = 1;
         s->return_code = DBI_RC_NOT_FOUND;
@@ -512,13 +561,13 @@ void bind_select(DBI_SESSION* s, State& st)
     }
 }
 
-void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation)
+void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
 {
     if (st.binds == nullptr || st.columns == nullptr) {
         fail_text(s, msg::kNotOpen);
         return;
     }
-    fetch(s, st, orientation);
+    fetch(s, st, orientation, offset);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Our ODBC driver through the database interface, against a fresh SQLite file and, when the test
 // run started one, a PostgreSQL server on 127.0.0.1 (its connection string in QW_TEST_PG).
 #include <stdlib.h>
+#include <map>
 #include <windows.h>
 #include <sql.h>
 #include "database/sql/sql.h"
@@ -370,6 +371,151 @@ TEST_P(OdbcTest, TypeListOfTheDatabase)
     }
     EXPECT_TRUE(varchar);
     EXPECT_TRUE(integer);
+}
+
+// A cursor session's SELECT scrolls: request 166 goes to the row numbered by arg_int (negative:
+// counted from the end), 167 moves by arg_int from the current row; past either end is "no row".
+TEST_P(OdbcTest, ARandomAndARelativeFetchLandInTheColumnRecords)
+{
+    step("CREATE TABLE t (k integer)");
+    for (int k = 1; k <= 5; ++k)
+        step("INSERT INTO t VALUES (" + std::to_string(k) + ")");
+    s->request = DBIREQ_CURSOR_CONNECTED;
+    DBI_AttrInfo(s);
+    DBI_Prepare(s, "SELECT k FROM t ORDER BY k", 0);
+    shlist* columns = nullptr;
+    DBI_Describe(s, 0, &columns);
+    ASSERT_NE(columns, nullptr) << s->message;
+    DBI_Execute(s, 0, nullptr);
+    ASSERT_EQ(s->status, 0) << s->message;
+    const struct {
+        long request;
+        int32_t arg;
+        const char* row;
+    } steps[] = {{DBIREQ_FETCH_RANDOM, 4, "4"},     {DBIREQ_FETCH_RELATIVE, -2, "2"},
+                 {DBIREQ_FETCH_RELATIVE, 1, "3"},   {DBIREQ_FETCH_RANDOM, -1, "5"},
+                 {DBIREQ_FETCH_RELATIVE, 1, "100"}, {DBIREQ_FETCH_RANDOM, 1, "1"},
+                 {DBIREQ_FETCH_RANDOM, 9, "100"}};
+    for (const auto& step : steps) {
+        s->arg_int = step.arg;
+        if (step.request == DBIREQ_FETCH_RANDOM)
+            DBI_FetchRandom(s);
+        else
+            DBI_FetchRelative(s);
+        const std::string seen = s->status == 0 ? text_of(static_cast<DBI_COLUMN*>(columns->first->data))
+                                                : std::to_string(s->return_code);
+        EXPECT_EQ(seen, step.row) << step.request << " " << step.arg << ": " << s->message;
+    }
+    DBI_Cancel(s);
+}
+
+// The markers of a statement are described as column records named by their number: PostgreSQL
+// gives the types of the columns they stand for, SQLite knows no types for markers and gives text.
+TEST_P(OdbcTest, TheMarkersOfAStatementAreDescribed)
+{
+    step("CREATE TABLE t (k integer, name varchar(20))");
+    s->request = DBIREQ_CAN_DESCRIBE_INPUT;
+    DBI_AttrInfo(s);
+    ASSERT_EQ(s->answer, 1u);
+    const bool sqlite = GetParam().name == std::string("SQLite");
+    const struct {
+        const char* sql;
+        std::vector<std::string> markers;  // name:type code
+    } cases[] = {
+        {"INSERT INTO t (k, name) VALUES (?, ?)",
+         sqlite ? std::vector<std::string>{"1:1", "2:1"} : std::vector<std::string>{"1:22", "2:1"}},
+        {"SELECT name FROM t WHERE k = ? AND name <> '?'", {sqlite ? "1:1" : "1:22"}},
+        {"DELETE FROM t", {}},
+    };
+    for (const auto& c : cases) {
+        DBI_DescribeInput(s, c.sql);
+        ASSERT_EQ(s->status, 0) << c.sql << ": " << s->message;
+        EXPECT_EQ(s->answer, c.markers.size()) << c.sql;
+        ASSERT_NE(s->columns, nullptr) << c.sql;
+        std::vector<std::string> seen;
+        for (shlist_node* n = s->columns->first; n; n = n->next) {
+            auto* col = static_cast<DBI_COLUMN*>(n->data);
+            seen.push_back(std::string(col->name) + ":" + std::to_string(col->type));
+        }
+        EXPECT_EQ(seen, c.markers) << c.sql;
+        DBI_CleanUpColumnList(s);
+    }
+}
+
+// A table's indexes with their key columns (positions in its column list, in key order), its
+// primary key and its foreign keys, as DBI_TableExplode reads them; a table without keys has none.
+TEST_P(OdbcTest, TableExplodeReadsIndexesAndKeysFromTheCatalog)
+{
+    step("DROP TABLE IF EXISTS t_parent");
+    step("DROP TABLE IF EXISTS t_plain");
+    step("CREATE TABLE t_parent (id integer PRIMARY KEY, code varchar(5))");
+    step("DROP TABLE IF EXISTS t");
+    step("CREATE TABLE t (a integer NOT NULL, b varchar(10) NOT NULL, pid integer REFERENCES t_parent (id), "
+         "note varchar(20), PRIMARY KEY (b, a))");
+    step("CREATE UNIQUE INDEX t_note ON t (note)");
+    step("CREATE INDEX t_pid ON t (pid)");
+    step("CREATE TABLE t_plain (x integer)");
+    ASSERT_EQ(s->status, 0) << s->message;
+    auto table = [&](const char* name) {
+        auto* r = static_cast<DBI_TABLE*>(qwstg_alc(storage, sizeof(DBI_TABLE), nullptr));
+        memset(r, 0, sizeof *r);
+        strcpy(r->name, name);
+        return r;
+    };
+    auto columns = [](const int32_t* positions, int32_t count) {
+        return std::vector<int32_t>(positions, positions + count);
+    };
+    shlist* tables = shlist_new(storage, nullptr);
+    DBI_TABLE* t = table("t");
+    shlist_insert(tables, t);
+    DBI_TableExplode(s, t, 1);
+    ASSERT_EQ(s->status, 0) << s->message;
+    ASSERT_NE(t->column_list, nullptr);
+    EXPECT_EQ(t->column_list->count, 4);
+    ASSERT_NE(t->index_list, nullptr);
+    EXPECT_EQ(t->index_count, 3);
+    // name or "primary" -> unique, positions
+    std::map<std::string, std::pair<int32_t, std::vector<int32_t>>> indexes;
+    for (shlist_node* n = t->index_list->first; n; n = n->next) {
+        auto* i = static_cast<DBI_INDEX*>(n->data);
+        EXPECT_EQ(i->table, t);
+        indexes[i->primary == 'Y' ? std::string("primary") : std::string(i->name)] = {
+            i->unique, columns(i->columns, i->column_count)};
+    }
+    const std::map<std::string, std::pair<int32_t, std::vector<int32_t>>> expected = {
+        {"primary", {1, {2, 1}}}, {"t_note", {1, {4}}}, {"t_pid", {0, {3}}}};
+    EXPECT_EQ(indexes, expected);
+    auto* key = static_cast<DBI_KEY*>(t->primary_key);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(columns(key->columns, key->column_count), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(key->table, t);
+    ASSERT_NE(t->foreign_keys, nullptr);
+    ASSERT_EQ(t->foreign_keys->count, 1);
+    auto* fk = static_cast<DBI_FOREIGN_KEY*>(t->foreign_keys->first->data);
+    EXPECT_EQ(columns(fk->key.columns, fk->key.column_count), (std::vector<int32_t>{3}));
+    EXPECT_STREQ(fk->referenced_table, "t_parent");
+    EXPECT_EQ(fk->referenced_columns[0], 1);
+
+    // The primary key asked for by itself (request 199) is the same key.
+    s->arg_ptr = reinterpret_cast<uintptr_t>(t);
+    s->request = DBIREQ_PRIMARY_KEY;
+    DBI_AttrInfo(s);
+    auto* asked = reinterpret_cast<DBI_KEY*>(s->answer);
+    ASSERT_NE(asked, nullptr) << s->message;
+    EXPECT_EQ(columns(asked->columns, asked->column_count), (std::vector<int32_t>{2, 1}));
+    qwstg_fee(storage, asked);
+
+    DBI_TABLE* plain = table("t_plain");
+    shlist_insert(tables, plain);
+    DBI_TableExplode(s, plain, 1);
+    ASSERT_EQ(s->status, 0) << s->message;
+    EXPECT_EQ(plain->primary_key, nullptr);
+    EXPECT_EQ(plain->index_count, 0);
+    EXPECT_EQ(plain->foreign_keys ? plain->foreign_keys->count : 0, 0);
+    DBI_DeleteDir(storage, &tables);
+    step("DROP TABLE t");
+    step("DROP TABLE t_plain");
+    step("DROP TABLE t_parent");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),

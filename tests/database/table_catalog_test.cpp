@@ -128,8 +128,7 @@ void* new_index(DBI_SESSION* b, const char* name, bool primary, bool unique)
     memcpy(index + 265, &flag, 4);
     memcpy(index + 129, &v129, 4);
     memcpy(index + 273, &v273, 4);
-    static const char* kOrder = "asc";
-    memcpy(index + 281, &kOrder, 4);
+    strcpy(index + 281, "dbo");
     index[269] = 'A';
     return index;
 }
@@ -203,9 +202,7 @@ TEST_F(DbiTest, TableExplodeReadsColumnsIndexesAndKeys)
     EXPECT_STREQ(key, "pk_orders");
     EXPECT_EQ(dbtest::u32_at(key, 129), 7u);
     EXPECT_EQ(dbtest::u32_at(key, 261), 9u);
-    char* order_text;
-    memcpy(&order_text, key + 265, 4);
-    EXPECT_STREQ(order_text, "asc");
+    EXPECT_STREQ(key + 265, "dbo");
     EXPECT_EQ(key[394], 'A');
     EXPECT_EQ(orders->unique_by_driver, 0);
     ASSERT_NE(orders->foreign_keys, nullptr);
