@@ -201,6 +201,41 @@ TEST_F(PipelineObject, StartCopiesTheRowsTheRetrievalValuesSelect)
     EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"1", "3", "4"}));
 }
 
+// The same run into a PostgreSQL table: the destination is made there with its unique key, and
+// the rows the values select arrive.
+TEST_F(PipelineObject, StartCopiesTheRowsIntoPostgreSql)
+{
+    const char* pg = getenv("QW_TEST_PG");
+    if (pg == nullptr)
+        GTEST_SKIP() << "no PostgreSQL server: scripts/test starts one and names it in QW_TEST_PG";
+    OB_RTINST* from = database(true);
+    OB_RTINST* to = transaction("ODBC", dbtest::connect_string_parm(pg).c_str());
+    for (unsigned long f : {RTDB_TR_LOGIN_A, RTDB_TR_LOGIN_B, RTDB_TR_LOGIN_C})
+        set_text(to, f, "");
+    rtdb_start(s, to);
+    ASSERT_EQ(code(to), 0) << err(to);
+    rtdb_executeimmed(s, "DROP TABLE IF EXISTS dst_builtins", to);
+    rtdb_commit(s, to);
+    OB_RTINST* e = error_object();
+    ob_set_long_field(s, pipe, kPipeRecord, call(fnpipeCreate, {}));
+    std::string syntax = kSyntaxText;
+    syntax.replace(syntax.find("name=\"dst\""), 10, "name=\"dst_builtins\"");
+    set_text(pipe, kSyntax, syntax.c_str());
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
+              1);
+    EXPECT_EQ(ids(to, "dst_builtins"), (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_EQ(ob_get_long_field(s, pipe, kWritten), 3);
+    // The key became a unique index: a second append of the same rows refuses all three.
+    syntax.replace(syntax.find("type=create"), 11, "type=append");
+    set_text(pipe, kSyntax, syntax.c_str());
+    EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
+              1);
+    EXPECT_EQ(ob_get_long_field(s, pipe, kErrors), 3);
+    EXPECT_EQ(ids(to, "dst_builtins"), (std::vector<std::string>{"1", "3", "4"}));
+    rtdb_executeimmed(s, "DROP TABLE dst_builtins", to);
+    rtdb_commit(s, to);
+}
+
 TEST_F(PipelineObject, DestroyWhileRunningAnswersMinus14AndKeepsThePipeline)
 {
     OB_RTINST* from = database(true);
