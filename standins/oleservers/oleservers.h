@@ -1,0 +1,49 @@
+/* The OLE servers of the tests (qwoleservers.dll): four in-process classes with IOleObject,
+ * IDataObject, IPersistStorage and IViewObject2 (and no IRunnableObject), registered in the test
+ * prefix by DllRegisterServer. Each keeps what it receives behind IQwServerProbe, which the tests
+ * read; they are installed nowhere else. */
+#ifndef QW_STANDINS_OLESERVERS_OLESERVERS_H
+#define QW_STANDINS_OLESERVERS_OLESERVERS_H
+
+#include <windows.h>
+#include <ole2.h>
+
+/* The picture: Draw fills the rectangle with the colour its "Contents" stream keeps. */
+inline const CLSID CLSID_QwsPicture = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x01}};
+/* The chart: its user type names a chart server. */
+inline const CLSID CLSID_QwsChart = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x02}};
+/* The sheet, with the worksheet class id the grid recognises and an automation object of its own. */
+inline const CLSID CLSID_QwsSheet = {0x00020820, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+/* The document. */
+inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x04}};
+
+#define QWS_PICTURE_PROGID "QwStandin.Picture.1"
+#define QWS_CHART_PROGID "QwStandin.Chart.1"
+#define QWS_SHEET_PROGID "Excel.Sheet.8"
+#define QWS_DOCUMENT_PROGID "Word.Document.8"
+
+#define QWS_PICTURE_TYPE "Picture Stand-in"
+#define QWS_CHART_TYPE "Microsoft Graph Chart"
+#define QWS_SHEET_TYPE "Microsoft Excel Worksheet"
+#define QWS_DOCUMENT_TYPE "Microsoft Word Document"
+
+/* {6D1B3A10-2C4E-4F51-9A0B-51574E440F0F} */
+inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x4E, 0x44, 0x0F, 0x0F}};
+
+/* What a stand-in object received, and two requests the tests make of it. */
+struct IQwServerProbe : public IUnknown {
+    /* The log, one line per event: "SetHostNames <container>|<object>", "DoVerb <verb>", "Update",
+     * "Close", "SetData <format>", "Put <target>=<value>" (automation puts: "Cells(r,c)" or
+     * "Cells(r,c).Value"), "Load", "Save". The text is cut to the capacity. */
+    virtual HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) = 0;
+    /* The format and bytes of the last SetData (the block's bytes up to its first zero byte). */
+    virtual HRESULT STDMETHODCALLTYPE LastData(UINT* format, char* buffer, ULONG capacity, ULONG* size) = 0;
+    /* The picture's colour (every class keeps one); the object counts as changed. */
+    virtual HRESULT STDMETHODCALLTYPE SetColour(COLORREF colour) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetColour(COLORREF* colour) = 0;
+    /* Tells the advise sinks of a save (IAdviseSink::OnSave) or a view change (OnViewChange). */
+    virtual HRESULT STDMETHODCALLTYPE RaiseSave() = 0;
+    virtual HRESULT STDMETHODCALLTYPE RaiseViewChange() = 0;
+};
+
+#endif

@@ -1,0 +1,659 @@
+/* The four OLE stand-in classes of the tests and their registration (oleservers.h). One object
+ * type serves all four; its kind decides the class id, the user type and whether it has an
+ * automation object. An object keeps a colour and the bytes of its last SetData in its "Contents"
+ * stream (the colour's four bytes, then the data), and logs what it is told. Single-threaded, as
+ * the tests that use it are. */
+#include "standins/oleservers/oleservers.h"
+
+#include <oleauto.h>
+#include <olectl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HMODULE g_module = nullptr;
+
+enum Kind { kPicture, kChart, kSheet, kDocument, kKindCount };
+
+struct ClassRow {
+    const CLSID* clsid;
+    const char* prog_id;
+    const char* user_type;
+};
+const ClassRow kClasses[kKindCount] = {
+    {&CLSID_QwsPicture, QWS_PICTURE_PROGID, QWS_PICTURE_TYPE},
+    {&CLSID_QwsChart, QWS_CHART_PROGID, QWS_CHART_TYPE},
+    {&CLSID_QwsSheet, QWS_SHEET_PROGID, QWS_SHEET_TYPE},
+    {&CLSID_QwsDocument, QWS_DOCUMENT_PROGID, QWS_DOCUMENT_TYPE},
+};
+
+const wchar_t kContents[] = L"Contents";
+
+std::string narrow(LPCOLESTR text)
+{
+    if (!text)
+        return "";
+    char out[512];
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return n > 0 ? std::string(out) : std::string();
+}
+
+LPOLESTR taskString(const char* text)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof(OLECHAR) * static_cast<size_t>(n)));
+    if (out)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, out, n);
+    return out;
+}
+
+std::string variantText(const VARIANT& v)
+{
+    VARIANT copy;
+    VariantInit(&copy);
+    if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&v), 0, VT_BSTR)))
+        return "?";
+    std::string out = narrow(copy.bstrVal);
+    VariantClear(&copy);
+    return out;
+}
+
+class Server;
+
+/* The sheet's automation object: the workbook ("ActiveSheet" answers the sheet), the sheet
+ * ("Cells" answers a range or takes a put) and a range ("Value" takes a put). */
+class Automation final : public IDispatch {
+public:
+    enum Level { kBook, kSheetLevel, kRange };
+    Automation(Server* owner, Level level, long row = 0, long column = 0);
+    ~Automation();
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG n = --count_;
+        if (!n)
+            delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        static const char* const kNames[] = {"ActiveSheet", "Cells", "Value"};
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            ids[i] = DISPID_UNKNOWN;
+            for (DISPID k = 0; k < 3; ++k)
+                if (_stricmp(narrow(names[i]).c_str(), kNames[k]) == 0)
+                    ids[i] = k + 1;
+            if (ids[i] == DISPID_UNKNOWN)
+                hr = DISP_E_UNKNOWNNAME;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override;
+
+private:
+    ULONG count_ = 1;
+    Server* owner_;
+    Level level_;
+    long row_, column_;
+};
+
+class Server final : public IOleObject, public IDataObject, public IPersistStorage, public IViewObject2, public IQwServerProbe {
+public:
+    explicit Server(Kind kind) : kind_(kind) {}
+
+    void log(const std::string& line) { log_.push_back(line); }
+
+    /* IUnknown, for every base */
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleObject))
+            *out = static_cast<IOleObject*>(this);
+        else if (IsEqualIID(riid, IID_IDataObject))
+            *out = static_cast<IDataObject*>(this);
+        else if (IsEqualIID(riid, IID_IPersistStorage) || IsEqualIID(riid, IID_IPersist))
+            *out = static_cast<IPersistStorage*>(this);
+        else if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject))
+            *out = static_cast<IViewObject2*>(this);
+        else if (IsEqualIID(riid, IID_IQwServerProbe))
+            *out = static_cast<IQwServerProbe*>(this);
+        else if (IsEqualIID(riid, IID_IDispatch) && kind_ == kSheet) {
+            *out = static_cast<IDispatch*>(new Automation(this, Automation::kBook));
+            return S_OK;
+        }
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG n = --count_;
+        if (!n)
+            delete this;
+        return n;
+    }
+
+    /* IOleObject */
+    HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
+    {
+        if (site)
+            site->AddRef();
+        if (site_)
+            site_->Release();
+        site_ = site;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** out) override
+    {
+        *out = site_;
+        if (site_)
+            site_->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR container, LPCOLESTR object) override
+    {
+        log("SetHostNames " + narrow(container) + "|" + narrow(object));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close(DWORD) override
+    {
+        log("Close");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override
+    {
+        log("DoVerb " + std::to_string(verb));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** out) override
+    {
+        *out = nullptr;
+        return OLEOBJ_E_NOVERBS;
+    }
+    HRESULT STDMETHODCALLTYPE Update() override
+    {
+        log("Update");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override
+    {
+        *out = *kClasses[kind_].clsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR* out) override
+    {
+        *out = taskString(kClasses[kind_].user_type);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL* size) override
+    {
+        extent_ = *size;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL* size) override
+    {
+        *size = extent_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Advise(IAdviseSink* sink, DWORD* connection) override
+    {
+        if (!sink)
+            return E_INVALIDARG;
+        sink->AddRef();
+        sinks_.push_back(sink);
+        *connection = static_cast<DWORD>(sinks_.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD connection) override
+    {
+        if (connection < 1 || connection > sinks_.size() || !sinks_[connection - 1])
+            return OLE_E_NOCONNECTION;
+        sinks_[connection - 1]->Release();
+        sinks_[connection - 1] = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override
+    {
+        *status = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    /* IDataObject: takes text blocks, hands out nothing */
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
+    {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override
+    {
+        if (!format || !medium || medium->tymed != TYMED_HGLOBAL || !medium->hGlobal)
+            return DV_E_TYMED;
+        const SIZE_T size = GlobalSize(medium->hGlobal);
+        const char* bytes = static_cast<const char*>(GlobalLock(medium->hGlobal));
+        if (!bytes)
+            return E_OUTOFMEMORY;
+        data_.assign(bytes, strnlen(bytes, size));
+        GlobalUnlock(medium->hGlobal);
+        format_ = format->cfFormat;
+        dirty_ = true;
+        log("SetData " + std::to_string(format_));
+        if (release)
+            ReleaseStgMedium(medium);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** out) override
+    {
+        *out = nullptr;
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+
+    /* IPersistStorage */
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override
+    {
+        *out = *kClasses[kind_].clsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE InitNew(IStorage*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Load(IStorage* storage) override
+    {
+        IStream* stream = nullptr;
+        HRESULT hr = storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        if (FAILED(hr))
+            return hr;
+        ULONG read = 0;
+        hr = stream->Read(&colour_, sizeof colour_, &read);
+        char buffer[4096];
+        data_.clear();
+        while (SUCCEEDED(hr) && SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
+            data_.append(buffer, read);
+        stream->Release();
+        log("Load");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Save(IStorage* storage, BOOL) override
+    {
+        IStream* stream = nullptr;
+        HRESULT hr = storage->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+        if (FAILED(hr))
+            return hr;
+        ULONG written = 0;
+        hr = stream->Write(&colour_, sizeof colour_, &written);
+        if (SUCCEEDED(hr) && !data_.empty())
+            hr = stream->Write(data_.data(), static_cast<ULONG>(data_.size()), &written);
+        stream->Release();
+        log("Save");
+        dirty_ = false;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(IStorage*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandsOffStorage() override { return S_OK; }
+
+    /* IViewObject2 */
+    HRESULT STDMETHODCALLTYPE Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+                                   BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    {
+        if (!dc || !bounds)
+            return E_INVALIDARG;
+        RECT r{bounds->left, bounds->top, bounds->right, bounds->bottom};
+        HBRUSH brush = CreateSolidBrush(colour_);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override
+    {
+        *out = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unfreeze(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetAdvise(DWORD, DWORD, IAdviseSink* sink) override
+    {
+        if (sink)
+            sink->AddRef();
+        if (view_sink_)
+            view_sink_->Release();
+        view_sink_ = sink;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) override
+    {
+        if (aspects)
+            *aspects = DVASPECT_CONTENT;
+        if (flags)
+            *flags = 0;
+        if (sink) {
+            *sink = view_sink_;
+            if (view_sink_)
+                view_sink_->AddRef();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD, LONG, DVTARGETDEVICE*, LPSIZEL size) override
+    {
+        *size = extent_;
+        return S_OK;
+    }
+
+    /* IQwServerProbe */
+    HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) override
+    {
+        std::string all;
+        for (const std::string& line : log_)
+            all += line + "\n";
+        if (!buffer || !capacity)
+            return E_INVALIDARG;
+        snprintf(buffer, capacity, "%s", all.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE LastData(UINT* format, char* buffer, ULONG capacity, ULONG* size) override
+    {
+        if (format)
+            *format = format_;
+        if (size)
+            *size = static_cast<ULONG>(data_.size());
+        if (buffer && capacity) {
+            const size_t n = data_.size() < capacity - 1 ? data_.size() : capacity - 1;
+            memcpy(buffer, data_.data(), n);
+            buffer[n] = 0;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetColour(COLORREF colour) override
+    {
+        colour_ = colour;
+        dirty_ = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetColour(COLORREF* colour) override
+    {
+        *colour = colour_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RaiseSave() override
+    {
+        AddRef(); /* a sink may let go of the object */
+        std::vector<IAdviseSink*> sinks = sinks_;
+        for (IAdviseSink* s : sinks)
+            if (s)
+                s->OnSave();
+        Release();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RaiseViewChange() override
+    {
+        AddRef();
+        if (view_sink_)
+            view_sink_->OnViewChange(DVASPECT_CONTENT, -1);
+        Release();
+        return S_OK;
+    }
+
+private:
+    ~Server()
+    {
+        for (IAdviseSink* s : sinks_)
+            if (s)
+                s->Release();
+        if (view_sink_)
+            view_sink_->Release();
+        if (site_)
+            site_->Release();
+    }
+
+    ULONG count_ = 1;
+    Kind kind_;
+    COLORREF colour_ = RGB(255, 255, 255);
+    std::string data_;
+    UINT format_ = 0;
+    bool dirty_ = false;
+    SIZEL extent_{2540, 2540};
+    IOleClientSite* site_ = nullptr;
+    IAdviseSink* view_sink_ = nullptr;
+    std::vector<IAdviseSink*> sinks_;
+    std::vector<std::string> log_;
+};
+
+Automation::Automation(Server* owner, Level level, long row, long column)
+    : owner_(owner), level_(level), row_(row), column_(column)
+{
+    static_cast<IOleObject*>(owner_)->AddRef();
+}
+
+Automation::~Automation() { static_cast<IOleObject*>(owner_)->Release(); }
+
+HRESULT STDMETHODCALLTYPE Automation::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                             EXCEPINFO*, UINT*)
+{
+    const UINT n = params ? params->cArgs : 0;
+    auto number = [&](UINT index) -> long {
+        /* arguments arrive in reverse order */
+        VARIANT v;
+        VariantInit(&v);
+        if (FAILED(VariantChangeType(&v, &params->rgvarg[index], 0, VT_I4)))
+            return 0;
+        return v.lVal;
+    };
+    if (level_ == kBook && id == 1) {
+        if (result) {
+            VariantInit(result);
+            result->vt = VT_DISPATCH;
+            result->pdispVal = new Automation(owner_, kSheetLevel);
+        }
+        return S_OK;
+    }
+    if (level_ == kSheetLevel && id == 2) {
+        if (flags & DISPATCH_PROPERTYPUT) {
+            if (n != 3)
+                return DISP_E_BADPARAMCOUNT;
+            owner_->log("Put Cells(" + std::to_string(number(2)) + "," + std::to_string(number(1)) +
+                        ")=" + variantText(params->rgvarg[0]));
+            return S_OK;
+        }
+        if (n != 2)
+            return DISP_E_BADPARAMCOUNT;
+        if (result) {
+            VariantInit(result);
+            result->vt = VT_DISPATCH;
+            result->pdispVal = new Automation(owner_, kRange, number(1), number(0));
+        }
+        return S_OK;
+    }
+    if (level_ == kRange && id == 3 && (flags & DISPATCH_PROPERTYPUT) && n == 1) {
+        owner_->log("Put Cells(" + std::to_string(row_) + "," + std::to_string(column_) +
+                    ").Value=" + variantText(params->rgvarg[0]));
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+class Factory final : public IClassFactory {
+public:
+    explicit Factory(Kind kind) : kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *out = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG n = --count_;
+        if (!n)
+            delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* server = new Server(kind_);
+        const HRESULT hr = static_cast<IOleObject*>(server)->QueryInterface(riid, out);
+        static_cast<IOleObject*>(server)->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    ULONG count_ = 1;
+    Kind kind_;
+};
+
+std::string guidText(const CLSID& id)
+{
+    wchar_t wide[40];
+    StringFromGUID2(id, wide, 40);
+    return narrow(wide);
+}
+
+bool setKey(const std::string& path, const char* name, const std::string& value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS;
+}
+
+/* A key with everything below it (there is no RegDeleteTree here). */
+void deleteKey(HKEY parent, const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+        return;
+    char child[256];
+    DWORD size = sizeof child;
+    while (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        deleteKey(key, child);
+        size = sizeof child;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(parent, path.c_str());
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = module;
+        DisableThreadLibraryCalls(module);
+    }
+    return TRUE;
+}
+
+HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** out)
+{
+    *out = nullptr;
+    for (int k = 0; k < kKindCount; ++k)
+        if (IsEqualCLSID(clsid, *kClasses[k].clsid)) {
+            auto* factory = new Factory(static_cast<Kind>(k));
+            const HRESULT hr = factory->QueryInterface(riid, out);
+            factory->Release();
+            return hr;
+        }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+/* The tests hold the objects as long as they like: the library stays. */
+HRESULT WINAPI DllCanUnloadNow(void) { return S_FALSE; }
+
+HRESULT WINAPI DllRegisterServer(void)
+{
+    char path[MAX_PATH];
+    if (!GetModuleFileNameA(g_module, path, sizeof path))
+        return SELFREG_E_CLASS;
+    for (const ClassRow& c : kClasses) {
+        const std::string id = guidText(*c.clsid);
+        const std::string key = "CLSID\\" + id;
+        if (!setKey(key, nullptr, c.user_type) || !setKey(key + "\\InprocServer32", nullptr, path) ||
+            !setKey(key + "\\InprocServer32", "ThreadingModel", "Apartment") ||
+            !setKey(key + "\\ProgID", nullptr, c.prog_id) || !setKey(c.prog_id, nullptr, c.user_type) ||
+            !setKey(std::string(c.prog_id) + "\\CLSID", nullptr, id))
+            return SELFREG_E_CLASS;
+    }
+    return S_OK;
+}
+
+HRESULT WINAPI DllUnregisterServer(void)
+{
+    for (const ClassRow& c : kClasses) {
+        deleteKey(HKEY_CLASSES_ROOT, "CLSID\\" + guidText(*c.clsid));
+        deleteKey(HKEY_CLASSES_ROOT, c.prog_id);
+    }
+    return S_OK;
+}
+
+} // extern "C"
