@@ -461,6 +461,9 @@ void install_types_rows()
     values.raise_error = [](obthis* s, long number, const char* argument) {
         _rt_formatted_error(s, number, argument);
     };
+    values.raise_error3 = [](obthis* s, long number, const char* first, const char* second, const char* third) {
+        _rt_formatted_error(s, number, first, second, third);
+    };
     // interpreter/engine: the debugger's watchpoints of a popped routine frame
     values.watchpoints_out_of_scope = [](obthis* s, long) { rt_notify_watchpoints_out_of_scope(s); };
     // interpreter/engine: the opcode table's check of code read from a library

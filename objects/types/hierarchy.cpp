@@ -4,10 +4,19 @@
 // Relies on the typedef tables and class resolution.
 #include "objects/types/types.h"
 #include "objects/types/class_chain.h"
+#include "objects/constants/conpool.h"
+#include "objects/groups/groups.h"
+
+#include <string>
 
 namespace {
 
 constexpr unsigned kMaxChain = OB_MAX_SLOTS;  // no chain is longer than the slots of its groups
+constexpr long kMissingAncestor = 25002;      // "Missing ancestor object %s"
+constexpr long kMissingAncestorIn = 25003;    // "Missing ancestor object %s in %s"
+constexpr long kConflictingAncestor = 25004;  // "Conflicting ancestor object %s in %s and %s"
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
 
 struct ClassRef {
     OB_GROUP* group;
@@ -217,6 +226,52 @@ long QWAPI ob_is_ancestor_group_newer(obthis* s, OB_GROUP* group, unsigned short
         return 0;
     } catch (...) {
         return 1;
+    }
+}
+
+long QWAPI ob_check_group_ancestors(obthis* s, OB_GROUP* group, unsigned short class_id)
+{
+    try {
+        if (!s || !group)
+            return 0;
+        const auto& rows = ob_types_value_rows();
+        auto raise = [&](long number, const char* a, const char* b = "", const char* c = "") {
+            if (rows.raise_error3)
+                rows.raise_error3(s, number, a ? a : "", b ? b : "", c ? c : "");
+            return 0L;
+        };
+        auto group_name = [](const OB_GROUP* g) {
+            const char* name = g ? ob_conpool_text(g->conpool, g->name) : nullptr;
+            return name ? name : "";
+        };
+        ClassRef c = {group, class_id};
+        if (ob_class_indirect(s, &c.group, &c.id) != 1)
+            return raise(kMissingAncestor, ob_type_slot_name(s, group, class_id));
+        for (unsigned n = 0; (c.id & OB_CLASS_SPACE_MASK) != OB_CLASS_SYSTEM && n < kMaxChain; ++n) {
+            OB_CLASS_ENTRY* e = class_entry(s, c);
+            if (!e || !e->record || e->record->super == OB_NO_CLASS ||
+                (e->record->super & OB_CLASS_SPACE_MASK) == OB_CLASS_SYSTEM)
+                return 1;
+            const std::string name = text_or_empty(ob_type_slot_name(s, c.group, e->record->super));
+            ClassRef up = {c.group, e->record->super};
+            if (ob_class_indirect(s, &up.group, &up.id) != 1 || !up.group)
+                return raise(kMissingAncestor, name.c_str());
+            // An ancestor of another group was bound through a global class reference: the
+            // library list must still give that group for the name.
+            if (up.group != c.group && (up.id & OB_CLASS_SPACE_MASK) != OB_CLASS_SYSTEM) {
+                long listed = -1;
+                const unsigned short listed_id = ob_liblist_global_search(s, name.c_str(), &listed);
+                if (listed < 0 || listed_id == OB_NO_CLASS)
+                    return raise(kMissingAncestorIn, name.c_str(), group_name(c.group));
+                if (listed != up.group->id || listed_id != up.id)
+                    return raise(kConflictingAncestor, name.c_str(), group_name(up.group),
+                                 group_name(ob_get_group(s, static_cast<unsigned short>(listed))));
+            }
+            c = up;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
     }
 }
 

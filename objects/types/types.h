@@ -83,6 +83,9 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
     X(optional, void, hit_level_0, (obthis * s))                                                                  \
     /* rt_error: a runtime error with its number and the argument of its text */                                  \
     X(optional, void, raise_error, (obthis * s, long number, const char* argument))                               \
+    /* rt_error with up to three arguments for the message's %s markers */                                        \
+    X(optional, void, raise_error3,                                                                               \
+      (obthis * s, long number, const char* first, const char* second, const char* third))                        \
     /* ot_type_srch: the code of a simple type's name (int, string ...), -1 for none; without it every */          \
     /* type name is a class name */                                                                               \
     X(optional, long, simple_type, (const char* name))                                                            \
@@ -199,6 +202,11 @@ unsigned short QWAPI ob_find_common_ancestor(obthis* s, OB_GROUP* group_a, unsig
                                              unsigned short class_b);
 /* 1 when an ancestor does not resolve or its group was modified after this group was built. */
 long QWAPI ob_is_ancestor_group_newer(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* Non-zero when every ancestor of the class that is reached through a global class reference
+ * resolves in the group the library list now gives for its name. Otherwise raises 25002 (the
+ * ancestor does not resolve), 25003 (the library list has no class of that name) or 25004 (the
+ * reference and the library list name two groups) and answers 0. */
+long QWAPI ob_check_group_ancestors(obthis* s, OB_GROUP* group, unsigned short class_id);
 /* Handle queries (group id low, class id high; 0xC000 high half for none). */
 unsigned long QWAPI ob_classhndl_indirect(obthis* s, unsigned long handle);
 unsigned long QWAPI ob_get_parent_class(obthis* s, unsigned long handle);

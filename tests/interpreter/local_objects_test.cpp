@@ -266,6 +266,27 @@ TEST_F(LocalObjects, CreationIntoAReferencedVariable)
     EXPECT_EQ(ot_create_obinst_at_lval(s(), &plain, 0, nullptr), nullptr);
     EXPECT_EQ(live(), 2);
 
+    // A class whose ancestor does not resolve is made only with the ancestor checks off.
+    const unsigned short orphan = declare("n_orphan", {kLong}, 0x8030);
+    OB_RTINST* orphan_host = create(declare("w_orphan_host", {kLong, {0, OT_FLAGS_NULL_APART, orphan}}));
+    ASSERT_NE(orphan_host, nullptr);
+    OT_REFPAK* orphan_pack = ot_build_field_refpak(s(), kTestGroupId, orphan_host, 1, 0, 0);
+    ASSERT_NE(orphan_pack, nullptr);
+    OT_DATA_NODE orphan_arg = {reinterpret_cast<unsigned long>(orphan_pack), OT_PASS_BYREF, orphan};
+    EXPECT_EQ(ot_create_obinst_at_lval(s(), &orphan_arg, 0, orphan_host), nullptr);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.records()[0].text.rfind("Missing ancestor object ", 0), 0u) << raised.records()[0].text;
+    raised.take_number();
+    EXPECT_EQ(ob_get_inst_field(s(), orphan_host, 1), nullptr) << "nothing made";
+    EXPECT_EQ(live(), 3);
+    s()->ancestor_check = 0;
+    OB_RTINST* unchecked = ot_create_obinst_at_lval(s(), &orphan_arg, 0, orphan_host);
+    s()->ancestor_check = 1;
+    EXPECT_NE(unchecked, nullptr);
+    EXPECT_EQ(ob_get_inst_field(s(), orphan_host, 1), unchecked);
+    ot_free_refpak(s(), orphan_pack);
+    ob_destroy_obinst(s(), orphan_host);
+
     EXPECT_EQ(ot_assign_global_var_obinst(s(), "gv_nowhere", named), 0) << "no such global";
     ot_free_refpak(s(), pack);
     ob_destroy_obinst(s(), owner);

@@ -40,6 +40,9 @@ protected:
         rows.raise_error = [](obthis*, long number, const char* argument) {
             g_errors.push_back(std::to_string(number) + " " + argument);
         };
+        rows.raise_error3 = [](obthis*, long number, const char* a, const char* b, const char* c) {
+            g_errors.push_back(std::to_string(number) + " " + a + "|" + b + "|" + c);
+        };
         saved = ob_exchange_types_value_rows(rows);
         g_errors.clear();
     }
@@ -128,6 +131,61 @@ TEST_F(Globals, ReferencesAreBoundWhereTheirGroupIsFirstNeeded)
     index = local;
     EXPECT_EQ(ob_global_indirect(s(), &where, &index), nullptr);
     EXPECT_EQ(where, g) << "left as it was";
+    ob_del_group_structure(s(), g);
+}
+
+TEST_F(Globals, AncestorsMustAgreeWithTheLibraryList)
+{
+    // Group h's classes descend from classes of other groups through global class references.
+    OB_GROUP* g = ob_create_group_structure(s(), "h");
+    ASSERT_NE(g, nullptr);
+    unsigned long st = 0;
+    auto declare = [&](const char* name, unsigned short super) {
+        const unsigned short id = ob_type_declare_class(s(), g, name, 2, OB_SLOT_CLASS, super, OB_NO_CLASS, 0, &st);
+        EXPECT_EQ(st, 0u) << name;
+        return id;
+    };
+    // A reference of h bound by hand to (group, class id), declared as an indirect type of h.
+    auto bound_ref = [&](const char* name, const OB_GROUP* to, unsigned short class_id) {
+        const unsigned short symbol =
+            ob_add_glbsym_class(s(), g, name, 0, 0, to->id, 0, static_cast<unsigned long>(class_id) << 16);
+        EXPECT_NE(symbol, OB_NO_INDEX);
+        return ob_indirect_type_declare(s(), g, name, symbol, &st);
+    };
+
+    // w_win is found along the library list, and its reference is bound there: accepted, and so
+    // is a class of h two steps down (the middle class is h's own).
+    const unsigned short win = static_cast<unsigned short>(ob_get_local_class(s(), g, "w_win", 0, &st) >> 16);
+    ASSERT_EQ(st, 0u);
+    const unsigned short child = declare("w_child", win);
+    const unsigned short grandchild = declare("w_grandchild", child);
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, grandchild), 1);
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, declare("w_root", OB_NO_CLASS)), 1) << "no ancestor";
+    EXPECT_TRUE(g_errors.empty());
+
+    // A reference bound to another group than the library list now gives for the name (f_calc is
+    // the class of the function's entry there).
+    long app_id = -1;
+    ASSERT_EQ(ob_liblist_global_search(s(), "app", &app_id), 0x8001);
+    OB_GROUP* app = ob_types_group(s(), static_cast<unsigned short>(app_id));
+    ASSERT_NE(app, nullptr);
+    const unsigned short stale = declare("w_stale", bound_ref("f_calc", app, 0x8001));
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, stale), 0);
+
+    // A class of a listed group that the library list does not give for its name (no entry of
+    // that name declares it).
+    const unsigned short inner =
+        ob_type_declare_class(s(), app, "n_inner", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    const unsigned short unlisted = declare("n_unlisted", bound_ref("n_inner", app, inner));
+
+    // A Super that does not resolve at all.
+    const unsigned short orphan = declare("n_orphan", bound_ref("n_gone", app, 0x8030));
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, unlisted), 0);
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, orphan), 0);
+    EXPECT_EQ(ob_check_group_ancestors(s(), g, 0x8040), 0) << "the class itself does not resolve";
+    EXPECT_EQ(g_errors, (std::vector<std::string>{"25004 f_calc|app|f_calc", "25003 n_inner|h|", "25002 n_gone||",
+                                                  "25002 ||"}));
     ob_del_group_structure(s(), g);
 }
 

@@ -36,7 +36,14 @@ OB_RTINST* QWAPI ot_create_obinst_at_lval(obthis* s, OT_DATA_NODE* node, unsigne
     try {
         OT_REFPAK* pack = s ? pack_of(node) : nullptr;
         OB_GROUP* group = pack ? pack_group(s, pack) : nullptr;
-        return group ? create_into(s, pack, group, pack->type, parent) : nullptr;
+        if (!group)
+            return nullptr;
+        // With the ancestor checks on, a class whose ancestors no longer agree with the library
+        // list is not made (the check raises the error).
+        if (s->ancestor_check && ob_root_session(s)->ancestor_check &&
+            !ob_check_group_ancestors(s, group, pack->type))
+            return nullptr;
+        return create_into(s, pack, group, pack->type, parent);
     } catch (...) {
         return nullptr;
     }
