@@ -194,6 +194,31 @@ unsigned long QWAPI ob_get_local_class(obthis* s, OB_GROUP* group, const char* n
     }
 }
 
+unsigned short QWAPI ob_inherited_type_declare(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                               unsigned short defining_id, unsigned short indirect_id,
+                                               unsigned long* status)
+{
+    unsigned long local = 0;
+    unsigned long& st = status ? *status : local;
+    try {
+        st = 1;
+        if (!s || !group || !group->typedefs || !name)
+            return OB_NO_CLASS;
+        OB_GTRACE(s, kTraceSecondary, "In ob_inherited_type_declare, declaring type: %s\n", name);
+        const unsigned short id =
+            ob_type_declare_class(s, group, name, space, OB_SLOT_INHERITED, defining_id, indirect_id, 0, &st);
+        if (id == OB_NO_CLASS || st != 0)
+            return OB_NO_CLASS;
+        OB_LOOKUP* lookup = group->typedefs->slot_lookup.lookup;
+        lookup->entries[id & OB_CLASS_SLOT_MASK].flags |= OB_TYPE_REF_INHERITED;
+        OB_GTRACE(s, kTraceSecondary, "In ob_inherited_type_declare, class id returned: %4x\n", id);
+        return id;
+    } catch (...) {
+        st = 1;
+        return OB_NO_CLASS;
+    }
+}
+
 unsigned short QWAPI ob_decl_indirect_sec_class(obthis* s, OB_GROUP* group, const char* qualifier,
                                                 const char* type_name, unsigned long* status)
 {
@@ -219,12 +244,9 @@ unsigned short QWAPI ob_decl_indirect_sec_class(obthis* s, OB_GROUP* group, cons
         // An Inherited slot: word 1 the type in the defining group, word 2 the class of this group
         // that reaches that group.
         unsigned long declared = 1;
-        const unsigned short id = ob_type_declare_class(s, group, name.c_str(), 2, OB_SLOT_INHERITED, type, via, 0,
-                                                        &declared);
+        const unsigned short id = ob_inherited_type_declare(s, group, name.c_str(), 2, type, via, &declared);
         if (id == OB_NO_CLASS || declared != 0)
             return OB_NO_CLASS;
-        OB_LOOKUP* lookup = group->typedefs->slot_lookup.lookup;
-        lookup->entries[id & OB_CLASS_SLOT_MASK].flags |= OB_TYPE_REF_INHERITED;
         st = 0;
         return id;
     } catch (...) {

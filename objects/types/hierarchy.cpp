@@ -4,8 +4,6 @@
 // Relies on the typedef tables and class resolution.
 #include "objects/types/types.h"
 #include "objects/types/class_chain.h"
-#include "objects/constants/conpool.h"
-#include "objects/groups/groups.h"
 
 #include <string>
 
@@ -241,7 +239,7 @@ long QWAPI ob_check_group_ancestors(obthis* s, OB_GROUP* group, unsigned short c
             return 0L;
         };
         auto group_name = [](const OB_GROUP* g) {
-            const char* name = g ? ob_conpool_text(g->conpool, g->name) : nullptr;
+            const char* name = g ? ob_types_group_name(g) : nullptr;
             return name ? name : "";
         };
         ClassRef c = {group, class_id};
@@ -265,7 +263,7 @@ long QWAPI ob_check_group_ancestors(obthis* s, OB_GROUP* group, unsigned short c
                     return raise(kMissingAncestorIn, name.c_str(), group_name(c.group));
                 if (listed != up.group->id || listed_id != up.id)
                     return raise(kConflictingAncestor, name.c_str(), group_name(up.group),
-                                 group_name(ob_get_group(s, static_cast<unsigned short>(listed))));
+                                 group_name(ob_types_group(s, static_cast<unsigned short>(listed))));
             }
             c = up;
         }

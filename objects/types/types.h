@@ -123,6 +123,42 @@ unsigned short QWAPI ob_add_type_descript(obthis* s, OB_GROUP* group, unsigned l
 unsigned short QWAPI ob_type_declare_class(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
                                            unsigned long kind, unsigned short super, unsigned short nested,
                                            long autoinstantiate, unsigned long* status);
+/* Declares a type as ob_type_declare_class does and, for a Class slot, builds its vtable and
+ * names its inherited field and structure types in the group (ob_type_declare_vtab); the status
+ * receives the last step's. */
+unsigned short QWAPI ob_type_declare(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                     unsigned long kind, unsigned short super, unsigned short nested,
+                                     long autoinstantiate, unsigned long* status);
+/* The vtable of a declared class; with a Super, then its inherited field types and the structures
+ * of the Super's group named in this group. Answers the vtable build's result (1 success) without
+ * a Super, else the status of the inherited types (0 success, 2 a type that cannot be named). */
+long QWAPI ob_type_declare_vtab(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,
+                                unsigned long* status);
+/* An Inherited slot: kind word 1 the class id in the defining group, kind word 2 the indirect
+ * class id of this group that reaches it (lookup flags 0x1580). The class id, or 0xC000 with
+ * status 1. */
+unsigned short QWAPI ob_inherited_type_declare(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                               unsigned short defining_id, unsigned short indirect_id,
+                                               unsigned long* status);
+/* The steps that let a descendant group name the class types of the fields and structures it
+ * inherits from another group. Statuses: 0 done, 2 a type that cannot be resolved or named. */
+long QWAPI ob_set_inherited_field_types(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super);
+long QWAPI ob_set_inherited_struct_types(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super);
+long QWAPI ob_declare_inherited_field_type(obthis* s, OB_GROUP* ancestor_group, unsigned short type,
+                                           OB_GROUP* group, unsigned short class_id, unsigned short primary,
+                                           unsigned short ancestor_primary);
+long QWAPI ob_process_inherited_field_type(obthis* s, OB_GROUP* ancestor_group, unsigned short type,
+                                           OB_GROUP* group, unsigned short class_id, unsigned short primary,
+                                           const char* ancestor_primary_name);
+/* Declares in the group a class named like the type whose Super is the secondary class
+ * "ancestor primary`type" and whose enclosing class is given; its instance image is built (the
+ * image build's result goes to the status). The new class id, or 0xC000. */
+unsigned short QWAPI ob_declare_actual_inherited_class(obthis* s, OB_GROUP* group, const char* ancestor_primary_name,
+                                                       const char* type_name, unsigned short enclosing,
+                                                       unsigned long* status);
+/* After a nested class was renamed: a type of the old name in the enclosing class's Super's group
+ * is named again in this group. The status, 0 when there is nothing to do. */
+long QWAPI ob_reinherit_nested_class(obthis* s, const char* old_name, OB_GROUP* group, unsigned short enclosing);
 /* An indirect reference through the group's global symbol `symbol`: 0x8000 | slot, or 0xC000. */
 unsigned short QWAPI ob_indirect_type_declare(obthis* s, OB_GROUP* group, const char* name, unsigned short symbol,
                                               unsigned long* status);

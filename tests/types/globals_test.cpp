@@ -189,5 +189,80 @@ TEST_F(Globals, AncestorsMustAgreeWithTheLibraryList)
     ob_del_group_structure(s(), g);
 }
 
+TEST_F(Globals, InheritedFieldTypesAreNamedInTheDescendantsGroup)
+{
+    // w_win's group declares a control class nested in w_win, a field of w_win of that type, and
+    // a field whose type is a global reference nobody declares.
+    long win_group_id = -1;
+    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
+    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
+    ASSERT_NE(a, nullptr);
+    unsigned long st = 0;
+    const unsigned short control =
+        ob_type_declare_class(s(), a, "cb_ok", 2, OB_SLOT_CLASS, OB_NO_CLASS, win, 0, &st);
+    ASSERT_EQ(st, 0u);
+    OB_GROUP* where = a;
+    unsigned short id = win;
+    OB_CLASS_ENTRY* win_entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(win_entry, nullptr);
+    ASSERT_NE(ob_var_declare(s(), &win_entry->fields, "cb_ok", 0x0500, 0, control, &st), OB_NO_INDEX);
+
+    // A descendant of w_win in group h gets a class cb_ok of its own, nested in it, whose Super is
+    // the secondary class "w_win`cb_ok" that reaches the ancestor's control.
+    OB_GROUP* h = ob_create_group_structure(s(), "h");
+    ASSERT_NE(h, nullptr);
+    const unsigned short win_ref = static_cast<unsigned short>(ob_get_local_class(s(), h, "w_win", 0, &st) >> 16);
+    const unsigned short desc = ob_type_declare(s(), h, "w_desc", 2, OB_SLOT_CLASS, win_ref, OB_NO_CLASS, 0, &st);
+    ASSERT_NE(desc, OB_NO_CLASS);
+    EXPECT_EQ(st, 0u);
+    const unsigned short own = ob_type_reference(s(), h, "cb_ok");
+    const unsigned short secondary = ob_type_reference(s(), h, "w_win`cb_ok");
+    ASSERT_NE(own, OB_NO_CLASS);
+    ASSERT_NE(secondary, OB_NO_CLASS);
+    where = h;
+    id = own;
+    OB_CLASS_ENTRY* own_entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(own_entry, nullptr);
+    EXPECT_EQ(where, h) << "a class of h's own";
+    EXPECT_EQ(own_entry->record->super, secondary);
+    EXPECT_EQ(own_entry->record->nested, desc);
+    where = h;
+    id = secondary;
+    ASSERT_EQ(ob_class_indirect(s(), &where, &id), 1);
+    EXPECT_EQ(where, a);
+    EXPECT_EQ(id, control) << "the secondary class reaches the ancestor's control";
+
+    // A second descendant finds the type named already.
+    const unsigned long slots = h->typedefs->descript.slots_used;
+    ob_type_declare(s(), h, "w_desc2", 2, OB_SLOT_CLASS, win_ref, OB_NO_CLASS, 0, &st);
+    EXPECT_EQ(st, 0u);
+    EXPECT_EQ(h->typedefs->descript.slots_used, slots + 1) << "only w_desc2 itself";
+
+    // Renaming a nested class names the old one again: a fresh group gets cb_ok back.
+    OB_GROUP* h2 = ob_create_group_structure(s(), "h2");
+    const unsigned short ref2 = static_cast<unsigned short>(ob_get_local_class(s(), h2, "w_win", 0, &st) >> 16);
+    const unsigned short desc2 =
+        ob_type_declare_class(s(), h2, "w_other", 2, OB_SLOT_CLASS, ref2, OB_NO_CLASS, 0, &st);
+    EXPECT_EQ(ob_reinherit_nested_class(s(), "cb_none", h2, desc2), 0);
+    EXPECT_EQ(ob_type_reference(s(), h2, "cb_ok"), OB_NO_CLASS);
+    EXPECT_EQ(ob_reinherit_nested_class(s(), "cb_ok", h2, desc2), 0);
+    EXPECT_NE(ob_type_reference(s(), h2, "cb_ok"), OB_NO_CLASS);
+
+    // A field type the descendant cannot name: status 2, the class itself is declared.
+    const unsigned short gone_symbol = ob_add_glbsym_class(s(), a, "n_gone", 0, 0, 0xFFFF, 0, 0);
+    const unsigned short gone = ob_indirect_type_declare(s(), a, "n_gone", gone_symbol, &st);
+    ASSERT_NE(gone, OB_NO_CLASS);
+    ASSERT_NE(ob_var_declare(s(), &win_entry->fields, "n_field", 0x0500, 0, gone, &st), OB_NO_INDEX);
+    OB_GROUP* h3 = ob_create_group_structure(s(), "h3");
+    const unsigned short ref3 = static_cast<unsigned short>(ob_get_local_class(s(), h3, "w_win", 0, &st) >> 16);
+    EXPECT_NE(ob_type_declare(s(), h3, "w_third", 2, OB_SLOT_CLASS, ref3, OB_NO_CLASS, 0, &st), OB_NO_CLASS);
+    EXPECT_EQ(st, 2u);
+    const unsigned short lost = ob_type_declare(s(), h3, "w_lost", 2, OB_SLOT_CLASS, 0x8030, OB_NO_CLASS, 0, &st);
+    EXPECT_EQ(lost, ob_type_reference(s(), h3, "w_lost"));
+    EXPECT_EQ(st, 2u) << "a Super that does not resolve";
+    for (OB_GROUP* made : {h, h2, h3})
+        ob_del_group_structure(s(), made);
+}
+
 }  // namespace
 }  // namespace typestest
