@@ -76,8 +76,8 @@ public:
                 return o;
         return nullptr;
     }
-    // One draw of the object for a row, as the paint pass does it.
-    void Draw(int32_t row)
+    // One draw of the object for a row, as the paint pass does it (in the pane given).
+    void Draw(int32_t row, int pane = 0)
     {
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP bitmap = CreateCompatibleBitmap(GetDC(nullptr), 300, 120);
@@ -85,6 +85,7 @@ public:
         RF_PAINT_CONTEXT c;
         rfPaintContextInit(&c, dc);
         c.band = g_->detail_band;
+        c.pane = pane;
         g_->eval_row = row;
         rfDrawObjectOfKind(g_, &c, object_);
         rfPaintContextEnd(&c);
@@ -185,6 +186,25 @@ TEST_F(OleObjects, RangeZeroSendsEveryRowOnceAfterAMarkAndAnEmptyBufferDestroysT
     EXPECT_EQ(layer_.destroyed, 1);
     EXPECT_EQ(Shows(), 2) << "nothing shown";
     EXPECT_EQ(part_->control_count, 0);
+}
+
+TEST_F(OleObjects, ASizeToDisplayObjectFillsThePaneItIsDrawnIn)
+{
+    Make(Syntax("sizetodisplay=1"));
+    g_->page_origin_x = g_->page_origin_y = 0;
+    g_->split_x = 200;
+    Draw(0, 1);
+    // the right pane begins past the split bar: 200 + 5/4 of a sizing frame - 1
+    const int left = 200 + (5 * GetSystemMetrics(SM_CXFRAME)) / 4 - 1;
+    ASSERT_NE(layer_.Last(), nullptr);
+    const RECT shown = layer_.Last()->shown;
+    EXPECT_EQ(shown.left, left);
+    EXPECT_EQ(shown.top, 0);
+    EXPECT_EQ(shown.right, left + g_->client_width);
+    EXPECT_EQ(shown.bottom, g_->client_height);
+    Draw(0, 0);
+    EXPECT_EQ(layer_.Last()->shown.left, 0);
+    EXPECT_EQ(layer_.Last()->shown.right, 200) << "the left pane ends at the split";
 }
 
 TEST_F(OleObjects, ADrawBegunInsideTheFirstDrawsNothing)
