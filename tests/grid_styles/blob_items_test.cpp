@@ -144,6 +144,26 @@ TEST_F(BlobItems, TheServersSaveMarksTheItemAndItsRowThroughTheGridWindow)
     EXPECT_EQ(layer_.destroyed, 1);
 }
 
+TEST_F(BlobItems, AGridSharingTheRowsActivatesThroughTheOwner)
+{
+    Make("oleclass=\"Word.Document.8\" clientname=\"Owner\"");
+    qwt::GridWindow sharing(host_, Syntax("oleclass=\"Word.Document.8\" clientname=\"Sharer\"", "").c_str(),
+                            WS_CHILD | WS_VISIBLE, 300, 120);
+    RF_INSTANCE* s = sharing.instance();
+    ASSERT_EQ(rfShareDataWorker(g_, s), 0);
+    RF_GOB* sharer_tb = s->definition->columns[3].object;
+    ASSERT_NE(sharer_tb, tb_);
+    rfOleBlobActivate(s, sharer_tb, 1, 3, 0);
+    olet::Control* c = layer_.Last();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::string(c->info.display_name), "Owner") << "the owner's object made the item";
+    ASSERT_NE(Item(1), nullptr);
+    EXPECT_EQ(Item(1)->grid, g_);
+    EXPECT_EQ(c->activations, 1);
+    rfShareDataOffWorker(s);
+    rfOleBlobRelease(g_, Item(1)); /* its site's heap block goes before the sharing grid counts its own */
+}
+
 TEST_F(BlobItems, RenumberingFollowsTheRows)
 {
     Make("oleclass=\"Word.Document.8\"");

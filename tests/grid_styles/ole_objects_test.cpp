@@ -207,6 +207,42 @@ TEST_F(OleObjects, ASizeToDisplayObjectFillsThePaneItIsDrawnIn)
     EXPECT_EQ(layer_.Last()->shown.right, 200) << "the left pane ends at the split";
 }
 
+TEST_F(OleObjects, RangeZeroOfANestedChildIsSentAtEveryDrawUnlessItsParentIsAComposite)
+{
+    struct Case {
+        int parent_style;     // 0: no parent
+        bool parent_nested;
+        int created, sends;   // after two draws without a mark
+    };
+    const Case cases[] = {
+        {0, false, 1, 2},  // every row at every draw, one control
+        {1, false, 1, 2},
+        {5, true, 1, 2},   // a composite parent that is nested itself
+        {5, false, 0, 0},  // a composite parent: as in a grid of its own, nothing before a mark
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.parent_style);
+        layer_.created = layer_.destroyed = 0;
+        layer_.calls.clear();
+        Make(Syntax("target=\"a\" range=0"));
+        RF_INSTANCE parent{};
+        parent.presentation_style = static_cast<int16_t>(k.parent_style);
+        parent.view_flags2 = k.parent_nested ? RF_VIEW2_NESTED_CHILD : 0u;
+        RF_NEST_PLACEMENT placement{};
+        placement.parent = k.parent_style ? &parent : nullptr;
+        void* kept = g_->nest_placement;
+        g_->nest_placement = &placement;
+        g_->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+        Draw(0);
+        Draw(1);
+        EXPECT_EQ(layer_.created, k.created);
+        EXPECT_EQ(Sends(), k.sends);
+        g_->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+        g_->nest_placement = kept;
+        grid_.reset();
+    }
+}
+
 TEST_F(OleObjects, ADrawBegunInsideTheFirstDrawsNothing)
 {
     Make(Syntax(""));
