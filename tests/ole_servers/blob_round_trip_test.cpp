@@ -1,5 +1,6 @@
 // A table blob's OLE object on its way from the database and back, with real objects of the
-// picture server through OLE32 and our ODBC driver on a SQLite file: the retrieve reads the
+// picture server through OLE32 and our ODBC driver on a SQLite file and, when the test run started
+// one, a PostgreSQL server (its connection string in QW_TEST_PG): the retrieve reads the
 // compound-file image into an item with its temporary file, the cell is painted in the object's
 // colour, the server's save marks the item and its row through the advise sink, and the update
 // writes the temporary file's bytes, which load as the changed object again.
@@ -8,10 +9,12 @@
 #include <ole2.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/data/data.h"
 #include "grid/data/database.h"
@@ -33,12 +36,27 @@ std::string SqliteFile()
 
 constexpr char kSyntax[] =
     "release 9;\nrowframe(units=1)\ndetail(height=40)\n"
-    "table(column=(type=long name=id dbname=\"pics.id\" key=yes update=yes) "
-    "column=(type=char(20) name=name dbname=\"pics.name\" update=yes) "
-    "column=(type=blob name=pic dbname=\"pics.pic\") "
-    "retrieve=\"SELECT id, name FROM pics ORDER BY id\" update=\"pics\" updatewhere=0)\n"
-    "tableblob(band=detail id=3 name=tb table=\"pics\" keyclause=\"id = :id\" oleclass=\"" QWS_PICTURE_PROGID "\" "
+    "table(column=(type=long name=id dbname=\"ole_pics.id\" key=yes update=yes) "
+    "column=(type=char(20) name=name dbname=\"ole_pics.name\" update=yes) "
+    "column=(type=blob name=pic dbname=\"ole_pics.pic\") "
+    "retrieve=\"SELECT id, name FROM ole_pics ORDER BY id\" update=\"ole_pics\" updatewhere=0)\n"
+    "tableblob(band=detail id=3 name=tb table=\"ole_pics\" keyclause=\"id = :id\" oleclass=\"" QWS_PICTURE_PROGID "\" "
     "x=10 y=5 width=50 height=30)\n";
+
+struct Target {
+    const char* name;
+    std::string connect;
+    const char* blob_type;  // the database's binary column type
+    const char* from_hex;   // the expression of a binary value from hex digits (%s)
+};
+
+std::vector<Target> Targets()
+{
+    std::vector<Target> list{{"SQLite", "DRIVER=SQLite3;Database=" + SqliteFile() + ";Timeout=2000", "blob", "X'%s'"}};
+    if (const char* pg = getenv("QW_TEST_PG"))
+        list.push_back({"PostgreSQL", pg, "bytea", "decode('%s', 'hex')"});
+    return list;
+}
 
 std::string Hex(const std::string& bytes)
 {
@@ -51,28 +69,29 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
-class BlobRoundTrip : public ::testing::Test {
+class BlobRoundTrip : public ::testing::TestWithParam<Target> {
 protected:
     static void TearDownTestSuite() { DeleteFileA(("Z:" + SqliteFile()).c_str()); }
     void SetUp() override
     {
         storage_ = qwstg_begin(0);
-        DBI_LogIn(storage_, "ODBC", "", "", "",
-                  dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + SqliteFile() + ";Timeout=2000").c_str(), 0,
-                  &s_);
+        DBI_LogIn(storage_, "ODBC", "", "", "", dbtest::connect_string_parm(GetParam().connect).c_str(), 0, &s_);
         ASSERT_NE(s_, nullptr);
         ASSERT_EQ(s_->status, 0) << s_->message;
         DBI_Connect(s_, "", "", "", "");
         ASSERT_EQ(s_->status, 0) << s_->message;
-        Step("DROP TABLE IF EXISTS pics");
-        Step("CREATE TABLE pics (id integer primary key, name varchar(20), pic blob)");
-        Step("INSERT INTO pics VALUES (1, 'a', X'" + Hex(PictureImage(RGB(0, 128, 255)).substr(4)) + "')");
+        Step("DROP TABLE IF EXISTS ole_pics");
+        Step(std::string("CREATE TABLE ole_pics (id integer primary key, name varchar(20), pic ") +
+             GetParam().blob_type + ")");
+        std::vector<char> value(2 * 65536 + 64);
+        snprintf(value.data(), value.size(), GetParam().from_hex, Hex(PictureImage(RGB(0, 128, 255)).substr(4)).c_str());
+        Step(std::string("INSERT INTO ole_pics VALUES (1, 'a', ") + value.data() + ")");
     }
     void TearDown() override
     {
         grid_.reset();
         if (s_) {
-            Step("DROP TABLE IF EXISTS pics");
+            Step("DROP TABLE IF EXISTS ole_pics");
             DBI_Disconnect(s_);
         }
         qwstg_end(storage_);
@@ -102,7 +121,7 @@ protected:
     std::string Stored()
     {
         void* blob = nullptr;
-        DBI_ReadBlob(s_, storage_, nullptr, "pic", "pics", " FROM pics WHERE id = 1", &blob);
+        DBI_ReadBlob(s_, storage_, nullptr, "pic", "ole_pics", " FROM ole_pics WHERE id = 1", &blob);
         if (!blob)
             return "(none)";
         int32_t n = 0;
@@ -146,7 +165,7 @@ protected:
     RF_INSTANCE* g_ = nullptr;
 };
 
-TEST_F(BlobRoundTrip, TheObjectComesFromTheDatabaseIsSavedByItsServerAndGoesBack)
+TEST_P(BlobRoundTrip, TheObjectComesFromTheDatabaseIsSavedByItsServerAndGoesBack)
 {
     grid_ = std::make_unique<qwt::GridWindow>(host_, kSyntax, WS_CHILD, 300, 120);
     g_ = grid_->instance();
@@ -205,14 +224,14 @@ TEST_F(BlobRoundTrip, TheObjectComesFromTheDatabaseIsSavedByItsServerAndGoesBack
 
 // Key values as the database's literals: dates through the driver's date literal, numbers without
 // the locale's decimal comma (which would make "IN (:v)" two values).
-TEST_F(BlobRoundTrip, KeyValuesBecomeTheDriversLiterals)
+TEST_P(BlobRoundTrip, KeyValuesBecomeTheDriversLiterals)
 {
     grid_ = std::make_unique<qwt::GridWindow>(
         host_,
         "release 9;\nrowframe(units=1)\ndetail(height=40)\n"
         "table(column=(type=number name=n) column=(type=date name=d) column=(type=datetime name=t) "
         "column=(type=time name=h) column=(type=blob name=pic))\n"
-        "tableblob(band=detail id=5 name=tb table=\"pics\" x=10 y=5 width=50 height=30)\n"
+        "tableblob(band=detail id=5 name=tb table=\"ole_pics\" x=10 y=5 width=50 height=30)\n"
         "data(1.5 null null null)\n",
         WS_CHILD, 300, 120);
     g_ = grid_->instance();
@@ -242,5 +261,8 @@ TEST_F(BlobRoundTrip, KeyValuesBecomeTheDriversLiterals)
     qwshr_intl();
     EXPECT_EQ(number, "n IN (1.5)") << "the decimal point whatever the locale says";
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, BlobRoundTrip, ::testing::ValuesIn(Targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 } // namespace
