@@ -257,6 +257,41 @@ TEST_F(GridDrags, MovingTheFirstColumnBehindTheThird)
     EXPECT_TRUE(host_.Codes().empty());
 }
 
+// The move of a column selects it; with Shift held the columns from the first selected one to the
+// dragged one, with Ctrl the dragged one beside what was selected.
+TEST_F(GridDrags, AMoveSelectsTheDraggedColumnAloneOrWithShiftAndCtrl)
+{
+    struct Case {
+        BYTE key;              // 0 none, else VK_SHIFT or VK_CONTROL held
+        const char* selected;  // Describe selected afterwards
+    };
+    const Case cases[] = {
+        {0, "1/3/c"},             // rows 1 to 3 of column c
+        {VK_SHIFT, "1/3/a/b/c"},  // from a, the first selected, to c
+        {VK_CONTROL, "1/3/a/c"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.selected);
+        ASSERT_EQ(rfSetSelection(g(), "1/3/a"), 1);
+        BYTE keys[256] = {};
+        if (k.key)
+            keys[k.key] = 0x80;
+        SetKeyboardState(keys);
+        RF_REGION_LIST* list = List(g());
+        list->hot = 2; /* column c */
+        list->moving = 1;
+        list->last_x = -1;
+        rfGridDragFeedback(g(), 150, 0);
+        rfGridDragFeedback(g(), 150, 1);
+        memset(keys, 0, sizeof keys);
+        SetKeyboardState(keys);
+        char* selected = rfDescribeSelection(g());
+        EXPECT_STREQ(selected, k.selected);
+        qwstg_fee(g()->stg, selected);
+        list->last_x = -1;
+    }
+}
+
 TEST_F(GridDrags, TheResizeLineIsGoneAfterTheDrop)
 {
     ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
