@@ -127,6 +127,28 @@ TEST_F(GridStyle, LinesUnderRowsAndRightOfColumnsInTheirColour)
     }
 }
 
+TEST_F(GridStyle, UnderAValueThatRepeatsInTheNextRowTheRowLineIsLeftOut)
+{
+    // column a suppresses repeating values: 1, 1, 2
+    std::string syntax = Syntax("grid.lines=0 sparse=\"1\"");
+    syntax.replace(syntax.find("data(1 2 3 4 5 6 7 8 9)"), 23, "data(1 2 3 1 5 6 2 8 9)");
+    ASSERT_NE(Grid(syntax), nullptr);
+    ASSERT_EQ(grid_->sparse_count, 1);
+    qwt::RenderCanvas canvas(300, 200, RGB(255, 255, 255));
+    RF_PAINT_CONTEXT c;
+    rfPaintContextInit(&c, canvas.dc());
+    rfGridPaintLines(grid_, &c);
+    rfPaintContextEnd(&c);
+    const COLORREF line = GetSysColor(COLOR_BTNFACE);
+    const LONG row0_bottom = rfObjYToWindow(grid_, grid_->detail_band, 20, 0) - 1;
+    const LONG row1_bottom = rfObjYToWindow(grid_, grid_->detail_band, 40, 0) - 1;
+    EXPECT_EQ(canvas.Pixel(30, row0_bottom), RGB(255, 255, 255)) << "a repeats in row 1" << canvas.SaveOnFailure("sparse");
+    EXPECT_EQ(canvas.Pixel(63, row0_bottom), line) << "b's piece begins 2 (the inset) left of b";
+    EXPECT_EQ(canvas.Pixel(200, row0_bottom), line) << "under c";
+    EXPECT_EQ(canvas.Pixel(30, row1_bottom), line) << "a changes in row 2";
+    EXPECT_EQ(canvas.Pixel(100, row1_bottom), line);
+}
+
 TEST_F(GridStyle, TheHitTestOfEdgesAndHeadings)
 {
     ASSERT_NE(Grid(Syntax()), nullptr);

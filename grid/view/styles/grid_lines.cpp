@@ -80,6 +80,22 @@ bool sameHeading(RF_INSTANCE* g, RF_REGION_LIST* list, int i, RF_BAND* band)
     return same;
 }
 
+/* The bottom line of a row when columns suppress repeating values: one piece under every strip
+ * whose value in the next row does not repeat (rfCompareForPaint marks the repeating ones), each
+ * from the strip's left - the inset, not left of the line's left end, to its right. */
+void rfGridRowLineSegments(const Painter& p, int32_t next_row, int32_t y, int32_t left, int32_t right)
+{
+    rfCompareForPaint(p.g, next_row);
+    const int inset = rfGridLineInset(p.g);
+    for (int i = 0; i < p.list->count; ++i) {
+        RF_GOB* column = p.list->entries[i].column;
+        const int32_t w = p.width(i);
+        if (w <= 0 || (column->flags & RF_GOBF_SUPPRESSED))
+            continue;
+        p.line(std::max(left, p.left(i) - inset), y, std::min(right, p.left(i) + w), y);
+    }
+}
+
 } // namespace
 } // namespace qw::grid::view
 
@@ -130,9 +146,14 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
             if (!line)
                 continue;
             const int32_t y = rfObjYToWindow(g, g->detail_band, line->y + line->height, 1) - 1;
-            p.line(left, y, right, y);
+            if (g->sparse_count > 0 && r < d->last_visible_row)
+                rfGridRowLineSegments(p, r + 1, y, left, right);
+            else
+                p.line(left, y, right, y);
             last_row_y = std::max(last_row_y, y);
         }
+        if (g->sparse_count > 0)
+            rfCompareForPaint(g, saved_row); /* the marks as the row being painted has them */
     }
     SelectClipRgn(dc, had_clip ? saved_clip : nullptr);
     if (d && g->summary_band && d->last_visible_row >= 0 && d->last_visible_row == rfPrimaryRowCount(g) - 1) {
