@@ -196,7 +196,7 @@ long QWAPI fnLibraryCreate(obthis* s, unsigned long argc)
         return 0;
     NodeArg library(s);
     const bool with_comment = argc > 1;
-    NodeArg comment(s);
+    NodeArg comment(s, with_comment);
     if (library.null() || (with_comment && comment.null()))
         return return_null_with(s, OT_TYPE_INT, static_cast<unsigned short>(-1));
     const long r = LMI_CreateLibrary(s->storage, library.text(), with_comment ? comment.text() : nullptr);
@@ -291,7 +291,7 @@ long QWAPI fnLibraryImport(obthis* s, unsigned long argc)
     if (errors && !ot_refpak_target(s, errors))
         errors = nullptr;
     const bool with_comment = argc > 5;
-    NodeArg comment(s);
+    NodeArg comment(s, with_comment);
     const bool null = library.null() || entry.null() || kind_null || syntax.null() || !errors ||
                       (with_comment && comment.null());
     const char* name = entry.text();

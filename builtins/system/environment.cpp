@@ -160,7 +160,7 @@ long QWAPI fnClipboardSys(obthis* s, unsigned long argc)
     if (!s)
         return 0;
     const bool with_text = argc > 0;
-    NodeArg text(s);
+    NodeArg text(s, with_text);
     std::string previous;
     if (OpenClipboard(nullptr)) {
         if (HANDLE data = IsClipboardFormatAvailable(CF_TEXT) ? GetClipboardData(CF_TEXT) : nullptr) {

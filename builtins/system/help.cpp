@@ -125,7 +125,7 @@ long QWAPI fnShowHelp(obthis* s, unsigned long argc)
     int command_null = 0;
     const long command = ot_get_simple_intarg(s, &command_null);
     const bool with_key = argc > 2;
-    NodeArg key(s);
+    NodeArg key(s, with_key);
     if (file.null() || command_null || (with_key && key.null()))
         return return_null_with(s, OT_TYPE_INT, static_cast<unsigned short>(-1));
     if (!*file.text())

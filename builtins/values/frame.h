@@ -107,6 +107,10 @@ void release_arg(obthis* s, ArgData& arg);
 class NodeArg {
 public:
     explicit NodeArg(obthis* s) : s_(s), arg_(next_arg_data(s)) {}
+    /* An optional argument, read only when the script passed it: an absent one reads as null, and
+     * nothing past the argument count is read or released (there the list holds no node of the
+     * call). */
+    NodeArg(obthis* s, bool present) : s_(s), arg_(present ? next_arg_data(s) : ArgData{nullptr, nullptr, true}) {}
     ~NodeArg() { release_arg(s_, arg_); }
     NodeArg(const NodeArg&) = delete;
     NodeArg& operator=(const NodeArg&) = delete;

@@ -45,9 +45,16 @@ ErrorRecorder::~ErrorRecorder() { rt_exchange_hooks(saved_hooks_); }
 OT_RETURN_VAL call_builtin(obthis* s, Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* object, long* answer,
                            long count)
 {
+    const size_t given = args.size();
+    // A null node behind the arguments: a built-in that reads past what it was given reads and
+    // releases this node rather than the memory behind the list, and the check below names it.
+    args.push_back({0, OT_FLAG_NULL, OT_TYPE_VOID});
+    const OT_ARGLIST outer = s->args;  // a built-in called from inside another's hook
     ob_set_curr_rtinst_and_return(s, object);
-    ot_set_arglist(s, args.empty() ? nullptr : args.data(), nullptr);
-    const long result = builtin(s, count < 0 ? static_cast<unsigned long>(args.size()) : count);
+    ot_set_arglist(s, args.data(), nullptr);
+    const long result = builtin(s, count < 0 ? static_cast<unsigned long>(given) : count);
+    EXPECT_LE(s->args.cursor, given) << "the built-in read past the arguments it was given";
+    s->args = outer;
     if (answer)
         *answer = result;
     else
