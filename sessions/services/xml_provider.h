@@ -9,6 +9,8 @@
 
 #include "foundation/qwapi.h"
 
+inline constexpr GUID IID_QwXMLServiceProvider = {0x7D49F221, 0xC7AF, 0x11D5, {0x95, 0x9B, 0x00, 0xB0, 0xD0, 0x24, 0x63, 0x1C}};
+
 /* The provider's operations in their slot order (0 to 2 are IUnknown's); each forwards to the
  * library entry of the same name and answers its result, 0 when the entry is not bound. */
 struct QwXMLServiceProvider : IUnknown {
@@ -37,8 +39,13 @@ struct QwXMLServiceProvider : IUnknown {
 
 QW_EXTERN_C_BEGIN
 
-/* Makes a provider (count 1) into *provider: 0, or E_OUTOFMEMORY with a null result. */
+/* Makes a provider (count 1) into *provider: 0, or E_OUTOFMEMORY with a null result. The wrapper
+ * library "qwxerces90.dll" is loaded by name (its parser library from qwcore's own folder first);
+ * the last release frees it only when its DllCanUnloadNow agrees. */
 long QWAPI QW_CreateXMLServiceProvider(QwXMLServiceProvider** provider);
+/* Loads the platform's Java library and answers its QW_CreateJavaVM of the two arguments, or
+ * E_FAIL when the library or the entry is missing. */
+long QWAPI QW_CreateJavaVM(void* first, void* second);
 
 QW_EXTERN_C_END
 
