@@ -1235,20 +1235,72 @@ long QWAPI SetDecimal(IQW_ExtSession*, PSH_DEC* decimal, const char* text)
         return QWX_OK;
     })
 }
+// A text block the caller frees with a paired release. It lives in the session's storage, outside
+// the pool of temporary values, which the end of every outermost call empties.
+char* handed_text(ExtSession* e, size_t size)
+{
+    auto* text = static_cast<char*>(qwstg_alc(e->s->storage, static_cast<unsigned long>(size), nullptr));
+    if (text) {
+        text[0] = 0;
+        e->handed_blocks.insert(text);
+    }
+    return text;
+}
 char* QWAPI DecimalToString(IQW_ExtSession* This, const PSH_DEC* decimal)
 {
     QWX_GUARD(nullptr, {
         ExtSession* e = self(This);
         if (!e || !decimal)
             return nullptr;
-        char* text = ob_alloc_string(e->s, 30);
-        if (!text)
-            return nullptr;
-        if (!ConvDecimalToAscii(text, decimal))
+        char* text = handed_text(e, 30);
+        if (text && !ConvDecimalToAscii(text, decimal))
             text[0] = 0;
-        e->handed_blocks.insert(text);
         return text;
     })
+}
+
+// The text the system function "string" gives for a date, time or datetime record, copied into a
+// block the caller frees with the paired release; null when the function cannot be had or fails.
+constexpr unsigned short kSystemFunctions = 16569;
+char* date_time_text(IQW_ExtSession* This, const PSH_TIME* record, Ty kind)
+{
+    ExtSession* e = self(This);
+    if (!e || !record || !e->s->system_group)
+        return nullptr;
+    QWX_CLASS* cls = hand_class(e, ob_get_runtime_class(e->s, e->s->system_group, kSystemFunctions));
+    const long method = cls ? GetMethodIdBySignature(This, cls, "string", 0, "SA", 1) : -1;
+    OB_EXT_CALLINFO info = {};
+    if (method < 0 || InitCallInfo(This, cls, method, &info) != QWX_OK)
+        return nullptr;
+    IQW_ExtValue* value = info.arguments ? info.arguments->Argument(0) : nullptr;
+    auto* copy = const_cast<PSH_TIME*>(record);
+    const long set = !value                ? QWX_E_FAILED
+                     : kind == Ty::Date    ? value->SetDate(copy)
+                     : kind == Ty::Time    ? value->SetTime(copy)
+                                           : value->SetDateTime(copy);
+    char* out = nullptr;
+    if (set == QWX_OK && InvokeClassFunction(This, cls, method, &info) == QWX_OK && info.return_value) {
+        const OT_DATA_NODE* n = resolve(e->s, of(info.return_value)->node);
+        const char* text = n && n->type == OT_TYPE_STRING && !ot_node_is_null(n) && n->data
+                               ? static_cast<const char*>(ot_node_ptr(n))
+                               : nullptr;
+        if (text && (out = handed_text(e, std::strlen(text) + 1)) != nullptr)
+            std::strcpy(out, text);
+    }
+    FreeCallInfo(This, &info);
+    return out;
+}
+char* QWAPI DateToString(IQW_ExtSession* This, const PSH_TIME* date)
+{
+    QWX_GUARD(nullptr, { return date_time_text(This, date, Ty::Date); })
+}
+char* QWAPI TimeToString(IQW_ExtSession* This, const PSH_TIME* time)
+{
+    QWX_GUARD(nullptr, { return date_time_text(This, time, Ty::Time); })
+}
+char* QWAPI DateTimeToString(IQW_ExtSession* This, const PSH_TIME* datetime)
+{
+    QWX_GUARD(nullptr, { return date_time_text(This, datetime, Ty::DateTime); })
 }
 
 // ---- properties and messages
@@ -1772,7 +1824,7 @@ QWX_ARRAY_INFO* QWAPI GetArrayInfo(IQW_ExtSession* This, QWX_ARRAY* array)
             return nullptr;
         const unsigned short dims = array->kind == OB_NARRAY_DYNAMIC ? 1 : array->dimensions;
         const unsigned long size = offsetof(QWX_ARRAY_INFO, bounds) + dims * sizeof(QWX_ARRAY_BOUNDS);
-        auto* info = static_cast<QWX_ARRAY_INFO*>(qwstg_alc(e->s->storage, size, e->s->lvalue_pool));
+        auto* info = static_cast<QWX_ARRAY_INFO*>(qwstg_alc(e->s->storage, size, nullptr));
         if (!info)
             return nullptr;
         info->unbounded = array->kind == OB_NARRAY_DYNAMIC ? 1 : 0;

@@ -4,13 +4,17 @@
 // handles and blocks the session never handed out.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
+#include <string>
 
 #include "objects/instances/local/local.h"
 #include "sessions/extensions/ext_session.h"
 #include "sessions/sessions.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/pcode_asm.h"
+#include "values/formats.h"
 
 using namespace qwt;
 
@@ -404,3 +408,57 @@ TEST_F(Extension, RunApplicationWithoutAnApplicationObjectAnswersMinus14AndKeeps
 }
 
 }  // namespace
+
+// The date and time texts are those of the system function "string" of the runtime's own type
+// group, found by its signature "SA" (a string from one any).
+class SystemTexts : public Extension {
+protected:
+    void SetUp() override
+    {
+        Extension::SetUp();
+        char module[MAX_PATH];
+        ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+        ASSERT_EQ(ob_open_typedef_group(s(), module, "_typedef.grp", 0), 1);
+    }
+    // The formatting library's own text of the moment under a mask of the locale's defaults.
+    static std::string formatted(const char* mask, const PSH_TIME& t)
+    {
+        unsigned char compiled[512] = {};
+        EXPECT_EQ(shformatCmplDateTimeMask(compiled, mask, sizeof compiled), SHFORMAT_OK);
+        char out[512] = "";
+        shformatDateTime(out, sizeof out, compiled, &t, 0);
+        return out;
+    }
+};
+
+TEST_F(SystemTexts, DatesAndTimesReadAsTheSystemFunctionStringWritesThem)
+{
+    QWX_CLASS* functions = x->FindClassById(x->GetSystemGroup(), 16569);
+    ASSERT_NE(functions, nullptr);
+    EXPECT_GE(x->GetMethodIdBySignature(functions, "string", 0, "SA", 1), 0);
+    EXPECT_GE(x->GetMethodIdBySignature(functions, "string", 0, "SAS", 1), 0) << "with a format";
+
+    PSH_TIME* date = x->NewDate();
+    PSH_TIME* time = x->NewTime();
+    PSH_TIME* both = x->NewDateTime();
+    ASSERT_TRUE(date && time && both);
+    ASSERT_EQ(x->SetDate(date, 2003, 7, 15), QWX_OK);
+    ASSERT_EQ(x->SetTime(time, 10, 20, 30.0), QWX_OK);
+    ASSERT_EQ(x->SetDateTime(both, 2003, 7, 15, 10, 20, 30.0), QWX_OK);
+    struct Case {
+        char* text;
+        std::string expected;
+        decltype(&IQW_ExtSession::ReleaseDateString) release;
+    } const cases[] = {
+        {x->DateToString(date), formatted("[SHORTDATE]", *date), &IQW_ExtSession::ReleaseDateString},
+        {x->TimeToString(time), formatted("[TIME]", *time), &IQW_ExtSession::ReleaseTimeString},
+        {x->DateTimeToString(both), formatted("[SHORTDATE] [TIME]", *both), &IQW_ExtSession::ReleaseDateTimeString},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.text, nullptr) << c.expected;
+        EXPECT_EQ(c.text, c.expected);
+        EXPECT_EQ((x->*c.release)(c.text), QWX_OK);
+        EXPECT_EQ((x->*c.release)(c.text), QWX_E_NULL_POINTER) << "freed once";
+    }
+    EXPECT_EQ(x->DateToString(nullptr), nullptr);
+}

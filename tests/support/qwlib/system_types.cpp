@@ -38,6 +38,7 @@ const Row kRows[] = {
 #define QW_BODY(vtable, name, kind, first, second, field, type) \
     {'B', vtable, 0, name, #kind, type, nullptr, first, second, field},
 #define QW_ROWS(first, last, name, entry, lib) {'R', first, last, name, entry, 0, lib, 0, 0, 0},
+#define QW_FUNC(vtable, name, ret, entry, lib) {'P', vtable, vtable, name, entry, ret, lib, 0, 0, 0},
 #include "objects/groups/typegen/systypes.def"
 #undef QW_ENUM
 #undef QW_ITEM
@@ -48,6 +49,7 @@ const Row kRows[] = {
 #undef QW_ARG
 #undef QW_BODY
 #undef QW_ROWS
+#undef QW_FUNC
 };
 
 struct SysEvent {
@@ -72,6 +74,8 @@ struct Member {
     std::string name, text, lib;
     std::vector<Arg> args;
     NativeBody body;  // a body's kind and parameters
+    bool declared = false;  // a routine with its own return type and arguments (QW_FUNC)
+    uint16_t ret = 0;
 };
 
 struct ClassDesc {
@@ -172,14 +176,17 @@ Description read_description()
             if (r.kind == 'F') {
                 cls->fields.push_back({r.a, {r.name, r.type, r.b != 0}});
             } else if (r.kind == 'A') {
-                if (cls->members.empty() || cls->members.back().kind != 'V')
-                    throw std::runtime_error("argument " + where + " without an event");
+                if (cls->members.empty() || (cls->members.back().kind != 'V' && !cls->members.back().declared))
+                    throw std::runtime_error("argument " + where + " without an event or a declared routine");
                 cls->members.back().args.push_back({r.name, r.type, 0});
             } else {
                 const bool body = r.kind == 'B';
-                Member m{r.kind, r.a, r.kind == 'R' ? r.b : r.a, r.name ? r.name : "",
+                const bool declared = r.kind == 'P';
+                Member m{declared ? 'R' : r.kind, r.a, r.kind == 'R' || declared ? r.b : r.a, r.name ? r.name : "",
                          !body && r.text ? r.text : "", r.lib ? r.lib : "", {},
                          body ? NativeBody{r.text, r.first, r.second, r.field, r.type} : NativeBody{}};
+                m.declared = declared;
+                m.ret = declared ? r.type : 0;
                 if (m.last < m.first)
                     throw std::runtime_error("routines " + where + " run backwards");
                 cls->members.push_back(std::move(m));
@@ -309,6 +316,24 @@ private:
                 else
                     b.no_routine();
                 b.vtable(v);
+                return;
+            }
+            if (m.declared) {
+                // Declared overloads share their name: each is told apart by its arguments.
+                own.push_back(m.name);
+                static constexpr char kLetters[] = "QILFDMSBANUOYTWJPGHZK";
+                auto letter = [&](uint16_t type) {
+                    if (type >= sizeof kLetters - 1)
+                        throw std::runtime_error(c.name + "." + m.name + ": a declared type that is no simple type");
+                    return kLetters[type];
+                };
+                std::string text(1, letter(m.ret));
+                b.function(m.name, m.ret);
+                for (const Arg& a : m.args) {
+                    b.arg(a.name, a.type, a.flags);
+                    text += letter(a.type);
+                }
+                b.signature(text).sysdll(m.lib, m.text).vtable(v);
                 return;
             }
             std::string name = !m.name.empty() ? m.name

@@ -442,6 +442,15 @@ ClassBuilder& ClassBuilder::no_routine()
     return *this;
 }
 
+ClassBuilder& ClassBuilder::signature(const std::string& text)
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty())
+        throw std::invalid_argument("signature() needs a function or an event first");
+    b.protos.back().signature = text;
+    return *this;
+}
+
 ClassBuilder& ClassBuilder::sysdll(const std::string& library, const std::string& alias)
 {
     ClassBody& b = slot().body;

@@ -180,6 +180,9 @@ public:
     ClassBuilder& vtable(uint16_t id);
     // The last prototype is implemented by an entry of a library (kind SysDll): no script routine.
     ClassBuilder& sysdll(const std::string& library, const std::string& alias);
+    // The last prototype's signature text (one letter per simple type: the return type, then each
+    // argument's).
+    ClassBuilder& signature(const std::string& text);
     // The last prototype has no routine (a system event, or a function served natively): its name
     // stays in the module lookup.
     ClassBuilder& no_routine();
