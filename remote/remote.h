@@ -7,6 +7,9 @@
 #include "foundation/qwapi.h"
 
 struct obthis;
+struct OB_RTINST;
+struct OB_SESSION_OBJECT;
+struct OB_SESSION_LINK;
 
 QW_EXTERN_C_BEGIN
 
@@ -15,5 +18,11 @@ QW_EXTERN_C_BEGIN
 void QWAPI obZorResultsetNotify(obthis* session);
 
 QW_EXTERN_C_END
+
+/* A proxy in the session of the session object for the object that the instance id names in the
+ * link's peer (the id of its instance handle there); it holds one reference of that handle, which
+ * its end gives back. Null when the class is not found in the session. The shared objects' row. */
+OB_RTINST* ob_remote_session_proxy(OB_SESSION_OBJECT* caller, OB_SESSION_LINK* link, long instance_id,
+                                         const char* class_name);
 
 #endif

@@ -11,6 +11,7 @@
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/process/session_object.h"
 #include "sessions/process/process_mgr.h"
+#include "sessions/calls/calls.h"
 #include "sessions/window_hooks.h"
 #include "sessions/services/context_services.h"
 #include "sessions/services/service_objects.h"

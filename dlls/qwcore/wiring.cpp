@@ -38,6 +38,7 @@
 #include "sessions/sessions.h"
 #include "sessions/component/hooks.h"
 #include "ole/ole.h"
+#include "remote/remote.h"
 #include "values/editmask.h"
 #include "windows/windowlayer.h"
 
@@ -732,6 +733,14 @@ void detach_steps(std::span<const LoadStep> steps, HINSTANCE module, std::span<b
     }
 }
 
+// sessions/shared and sessions/calls: the proxy of an object of another session (remote/)
+void install_remote_rows()
+{
+    OB_SHARED_HOOKS rows = {};
+    rows.create_remote_object = ob_remote_session_proxy;
+    ob_install_shared_object_hooks(rows);
+}
+
 void install_wiring()
 {
     install_session_rows();
@@ -747,6 +756,7 @@ void install_wiring()
     install_saveas_rows();
     install_ide_rows();
     install_controls_rows();
+    install_remote_rows();
 }
 
 }  // namespace qw::qwcore

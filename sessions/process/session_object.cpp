@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "sessions/calls/inproc_call_factory.h"
+#include "sessions/calls/calls.h"
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/extensions/ext_session.h"
 #include "sessions/process/process_mgr.h"

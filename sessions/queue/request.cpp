@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <new>
+
 OB_REQUEST::OB_REQUEST() : sequence_(sh_get_next_sequence_number()) {}
 
 OB_REQUEST::~OB_REQUEST() { QwHeap_free(reply_address_); }
@@ -59,3 +61,20 @@ void __stdcall OB_REQUEST::set_sequence_number(long number) { sequence_ = number
 long __stdcall OB_REQUEST::get_sequence_number() { return sequence_; }
 
 void __stdcall OB_REQUEST::notify_hook(obthis*) {}
+
+namespace {
+
+class OB_REPLY_REQUEST final : public OB_REQUEST {
+public:
+    explicit OB_REPLY_REQUEST(long sequence) { set_sequence_number(sequence); }
+    long __stdcall execute(obthis*) override { return 0; }
+    long __stdcall abort(obthis*) override { return 0; }
+    long __stdcall cancel(obthis*) override { return 0; }
+    long __stdcall is_synchronous() override { return 0; }
+    long __stdcall is_local() override { return 0; }
+    long __stdcall is_reply() override { return 1; }
+};
+
+}  // namespace
+
+OB_REQUEST* ob_reply_request_create(long sequence) { return new (std::nothrow) OB_REPLY_REQUEST(sequence); }

@@ -64,4 +64,8 @@ private:
     QWIID* reply_address_ = nullptr; /* heap block, null while the address is zero */
 };
 
+/* The reply to an outgoing call: a request that answers is-reply, its sequence number the
+ * call's, and does nothing when run. Count 0; null when memory ran out. */
+OB_REQUEST* ob_reply_request_create(long sequence);
+
 #endif

@@ -100,18 +100,6 @@ bool alive(OB_SHARED_OBJECT* e) { return e->shared_session && e->handle && e->ha
 
 // ---- the requests
 
-// The reply to an outgoing call: its sequence number is the call's.
-class Reply final : public OB_REQUEST {
-public:
-    explicit Reply(long sequence) { set_sequence_number(sequence); }
-    long __stdcall execute(obthis*) override { return 0; }
-    long __stdcall abort(obthis*) override { return 0; }
-    long __stdcall cancel(obthis*) override { return 0; }
-    long __stdcall is_synchronous() override { return 0; }
-    long __stdcall is_local() override { return 0; }
-    long __stdcall is_reply() override { return 1; }
-};
-
 // Creates the object in the shared session and answers the caller with a reply.
 class CreateRequest final : public OB_REQUEST {
 public:
@@ -140,7 +128,7 @@ public:
             instance_id_ = made->get_id();  // the reference stays: the entry's handle lives on it
         else if (instance)
             ob_destroy_obinst(s, instance);
-        if (auto* reply = new (std::nothrow) Reply(get_sequence_number())) {
+        if (OB_REQUEST* reply = ob_reply_request_create(get_sequence_number())) {
             reply->AddRef();
             caller_->add_request(reply);
             reply->Release();
@@ -427,7 +415,9 @@ long QWAPI ob_SharedObjectGet(obthis* s, unsigned long)
         ot_assign_ref_obinst(s, pack, proxy, 0, ob_get_obinst_class_hndl(s, proxy));
         result = kSuccess;
     }
-    handle->Release();
+    // The proxy keeps the lookup's reference of the handle; its end gives it back.
+    if (!proxy)
+        handle->Release();
     shared->Release();
     return return_result(s, result);
 }

@@ -56,8 +56,9 @@ QW_EXTERN_C_END
 
 /* The shared objects' call up into the remote layer, filled in qwcore's wiring file. */
 #define OB_SHARED_HOOKS_TABLE(X)                                                                        \
-    /* OB_OBJECT_REMOTE::create over the caller's link to the shared session, for the instance id and \
-     * its class name; empty: no proxy, and Get answers 22 */                                          \
+    /* OB_OBJECT_REMOTE::create over the caller's link to a peer session, for the instance id there   \
+     * and its class name (Get, and the objects that calls between sessions hand over by reference);  \
+     * the proxy keeps one reference of that instance handle. Empty: no proxy, and Get answers 22 */  \
     X(optional, OB_RTINST*, create_remote_object,                                                       \
       (OB_SESSION_OBJECT * caller, OB_SESSION_LINK * link, long instance_id, const char* class_name))
 

@@ -41,8 +41,24 @@ class SharedObjects : public idetest::QueryTest {
 protected:
     void more_entries(std::vector<std::pair<std::string, qwlib::Bytes>>& entries) override
     {
+        constexpr uint16_t kByRef = 1 << 1;
         qwlib::Typedef t;
-        t.cls("n_shared", 0x8000).super(0x4063);
+        t.cls("n_shared", 0x8000)
+            .super(0x4063)
+            .field("il_count", qwlib::T_LONG)
+            .function("of_add", qwlib::T_LONG).arg("a", qwlib::T_LONG).arg("b", qwlib::T_LONG)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0")
+            .function("of_is", qwlib::T_BOOL).arg("a", qwlib::T_STRING)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_STRING string(across sessions)\n SM_EQ_STRING 0 0\n SM_RETURN 1 0")
+            .function("of_name", qwlib::T_STRING)
+            .code("SM_PUSH_CONST_STRING string(shared object)\n SM_RETURN 1 0")
+            .function("of_setref", qwlib::T_LONG).arg("a", qwlib::T_STRING, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 0\n SM_PUSH_CONST_STRING string(changed)\n SM_ASSIGN_STRING 1\n"
+                  " SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0")
+            .function("of_div", qwlib::T_DOUBLE).arg("a", qwlib::T_DOUBLE).arg("b", qwlib::T_DOUBLE)
+            .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
+            .function("of_same", qwlib::T_ANY).arg("o", qwlib::T_ANY)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         qwlib::Group g("n_shared");
         g.glbsyms.push_back({"n_shared", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -169,8 +185,10 @@ TEST_F(SharedObjects, GetHandsOutTheRemoteLayersProxy)
     ASSERT_EQ(do_register("n_shared", "counter"), 1);
     OT_DATA_NODE* object = variable(16480, OT_FLAGS_NULL_APART);
     // Without the remote layer's row no proxy can be made.
+    const OB_SHARED_HOOKS wired = ob_exchange_shared_object_hooks(OB_SHARED_HOOKS{});
     EXPECT_EQ(call(ob_SharedObjectGet, {string("counter"), by_ref(object)}), 22);
     EXPECT_EQ(call(ob_SharedObjectGet, {string("nobody"), by_ref(object)}), 19);
+    ob_exchange_shared_object_hooks(wired);
 
     OB_SHARED_HOOKS rows = {};
     rows.create_remote_object = [](OB_SESSION_OBJECT*, OB_SESSION_LINK* link, long id, const char* class_name) {
@@ -187,6 +205,146 @@ TEST_F(SharedObjects, GetHandsOutTheRemoteLayersProxy)
     ob_clear_instance_ref_no_del(s(), &object->data);
     ob_destroy_obinst(s(), g_proxy);
     ob_exchange_shared_object_hooks(saved);
+}
+
+// ---- calls through the proxy: the shared object lives in its own session on its own thread
+
+class SharedCalls : public SharedObjects {
+protected:
+    void SetUp() override
+    {
+        SharedObjects::SetUp();
+        ASSERT_EQ(do_register("n_shared", "counter"), 1);
+        OT_DATA_NODE* object = variable(16480, OT_FLAGS_NULL_APART);
+        ASSERT_EQ(call(ob_SharedObjectGet, {string("counter"), by_ref(object)}), 1);
+        proxy_ = static_cast<OB_RTINST*>(ot_node_ptr(object));
+        ASSERT_NE(proxy_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (proxy_)
+            ob_destroy_obinst(s(), proxy_);
+        SharedObjects::TearDown();
+    }
+    // A routine of the shared object by name; out is the result in the caller's session.
+    long invoke(const char* name, std::vector<OT_DATA_NODE> args, OT_DATA_NODE* out)
+    {
+        *out = {};
+        return proxy_->invokeDynamic(nullptr, 0, name, static_cast<unsigned long>(args.size()),
+                                     args.empty() ? nullptr : args.data(), out);
+    }
+    OT_DATA_NODE number(long value) { return {static_cast<unsigned long>(value), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+    OT_DATA_NODE real(double value)
+    {
+        auto* block = static_cast<double*>(qwstg_alc(s()->storage, sizeof(double), s()->lvalue_pool));
+        *block = value;
+        return {reinterpret_cast<unsigned long>(block), OT_FLAGS_APART, OT_TYPE_DOUBLE};
+    }
+    // The number of the error left pending in the caller, 0 for none.
+    long pending_error_number()
+    {
+        RT_ERROR_STRUCT* e = rt_take_pending_error(s());
+        const long number = e ? e->number : 0;
+        if (e)
+            rt_free_error_struct(s(), e);
+        return number;
+    }
+    OB_RTINST* proxy_ = nullptr;
+};
+
+TEST_F(SharedCalls, ArgumentsAndResultsCrossBothWays)
+{
+    EXPECT_NE(ob_as_remote_proxy(proxy_), nullptr);
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke("of_add", {number(2), number(40)}, &out), 0);
+    EXPECT_EQ(out.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(out.data), 42);
+
+    ASSERT_EQ(invoke("of_is", {string("across sessions")}, &out), 0);
+    EXPECT_EQ(out.type, OT_TYPE_BOOL);
+    EXPECT_EQ(out.data & 0xFFFF, 1u);
+    ASSERT_EQ(invoke("of_is", {string("elsewhere")}, &out), 0);
+    EXPECT_EQ(out.data & 0xFFFF, 0u);
+    ASSERT_EQ(invoke("of_name", {}, &out), 0);
+    ASSERT_EQ(out.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&out)), "shared object");
+
+    // A by-reference string changed by the target is seen changed here.
+    OT_DATA_NODE* text = variable(OT_TYPE_STRING, OT_FLAGS_APART);
+    *text = string("before");
+    ASSERT_EQ(invoke("of_setref", {by_ref(text)}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 7);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(text)), "changed");
+    EXPECT_EQ(pending_error_number(), 0);
+}
+
+TEST_F(SharedCalls, FieldsAreReadAndWrittenInTheTarget)
+{
+    unsigned long field = 0;  // il_count, after the fields of the system ancestor
+    ASSERT_EQ(proxy_->getFirstUserField(&field), 0);
+    ASSERT_GT(field, 0u);
+    OT_DATA_NODE value = number(11);
+    ASSERT_EQ(proxy_->setField(field, &value), 0);
+    OT_DATA_NODE got = {};
+    ASSERT_EQ(proxy_->getField(field, &got), 0);
+    EXPECT_EQ(got.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(got.data), 11);
+    // A second proxy of the same name reaches the same object.
+    OT_DATA_NODE* other = variable(16480, OT_FLAGS_NULL_APART);
+    ASSERT_EQ(call(ob_SharedObjectGet, {string("counter"), by_ref(other)}), 1);
+    auto* second = static_cast<OB_RTINST*>(ot_node_ptr(other));
+    ASSERT_NE(second, proxy_);
+    ASSERT_EQ(second->getField(field, &got), 0);
+    EXPECT_EQ(static_cast<long>(got.data), 11);
+    // A field index the object does not have: the property's error, raised when the value is read.
+    EXPECT_LT(second->getField(1000, &got), 0);
+    EXPECT_EQ(pending_error_number(), 39);
+    ob_destroy_obinst(s(), second);
+}
+
+TEST_F(SharedCalls, AnObjectOfTheCallerComesBackAsItself)
+{
+    unsigned short group_id = 0;
+    OB_RTINST* mine = ob_create_obinst(s(), ob_global_reference(s(), "n_shared", &group_id));
+    ASSERT_NE(mine, nullptr);
+    // By the routine's index, as compiled calls reach it (found here with a value of a simple type).
+    OT_DATA_NODE probe = number(0);
+    unsigned short routine = 0xFFFF;
+    ASSERT_EQ(rtRoutineSearch(s(), ob_get_obinst_class_hndl(s(), mine), mine, RT_BY_INSTANCE, 0, "of_same", &probe, 1,
+                              0, &routine),
+              1);
+    OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(mine), OT_FLAGS_APART, 0x8000};
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(proxy_->invokeStatic(nullptr, routine, 1, &arg, &out), 0) << pending_error_number();
+    EXPECT_EQ(ot_node_ptr(&out), mine);
+    EXPECT_EQ(pending_error_number(), 0);
+    ob_destroy_obinst(s(), mine);
+}
+
+TEST_F(SharedCalls, AnErrorInTheTargetIsRaisedInTheCaller)
+{
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke("of_div", {real(1), real(0)}, &out), 0);
+    EXPECT_EQ(pending_error_number(), 1);  // divide by zero
+    // The target goes on serving calls.
+    ASSERT_EQ(invoke("of_add", {number(1), number(1)}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 2);
+    // A routine the object does not have: the call's own error.
+    EXPECT_LT(invoke("of_nothing", {}, &out), 0);
+    EXPECT_NE(pending_error_number(), 0);
+}
+
+TEST_F(SharedCalls, ACallAfterTheTargetSessionWentFailsAtOnce)
+{
+    ob_destroy_process_mgr();  // ends the shared session
+    const DWORD end = GetTickCount() + 5000;
+    while (g_destroyed < g_made && static_cast<long>(end - GetTickCount()) > 0)
+        Sleep(5);
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke("of_add", {number(1), number(2)}, &out), 0);
+    EXPECT_EQ(pending_error_number(), 35);  // error calling external object function
+    OT_DATA_NODE value = number(3);
+    EXPECT_LT(proxy_->setField(1, &value), 0);
 }
 
 }  // namespace

@@ -148,7 +148,16 @@ TEST(SessionObject, InterfacesAndFailedCreation)
     EXPECT_EQ(object->QueryInterface(IID_OB_SESSION_OBJECT, &face), 0);
     EXPECT_EQ(face, object);
     object->Release();
-    EXPECT_EQ(object->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &face), OB_E_NOINTERFACE);
+    // The call factory is the object's own, one per object, and counts its holders.
+    void* factory = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &factory), 0);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(factory, static_cast<void*>(object));
+    void* again = nullptr;
+    EXPECT_EQ(object->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &again), 0);
+    EXPECT_EQ(again, factory);
+    EXPECT_EQ(static_cast<IUnknown*>(again)->Release(), 2u);
+    EXPECT_EQ(static_cast<IUnknown*>(factory)->Release(), 1u);
     EXPECT_EQ(object->QueryInterface(IID_IDispatch, &face), OB_E_NOINTERFACE);
     EXPECT_EQ(face, nullptr);
     EXPECT_EQ(ob_get_session_object(object->session()), object);
