@@ -372,4 +372,25 @@ long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class
     return ob_type_process_protos(s, g, id) ? 1 : 0;
 }
 
+long QWAPI ob_declare_external_event_type(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,
+                                          unsigned long* status)
+{
+    try {
+        if (!s || !group || class_id == OB_NO_CLASS)
+            return 0;
+        // The workspace holds another class's declarations meanwhile: it is hidden, not lost.
+        std::vector<OB_PROTO> hidden;
+        {
+            std::lock_guard<std::mutex> hold(g_ws.lock);
+            hidden.swap(g_ws.protos);
+        }
+        const long result = ob_type_declare_vtab(s, group, class_id, super, status);
+        std::lock_guard<std::mutex> hold(g_ws.lock);
+        g_ws.protos.swap(hidden);
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
+
 QW_EXTERN_C_END

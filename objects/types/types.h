@@ -284,6 +284,10 @@ long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short c
                                     long event, const OB_PROTO_ARG* args, unsigned long count, long drop);
 /* Removes one prototype (the others close up): 1 done, 0 not. */
 long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto);
+/* ob_type_declare_vtab for the class that receives other classes' External events, with the
+ * declaration workspace hidden meanwhile (its prototypes are back afterwards); 0 for no class. */
+long QWAPI ob_declare_external_event_type(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,
+                                          unsigned long* status);
 
 /* ---- vtables and event maps ---- */
 /* The class's vtable from its Super's and its own prototypes (mode 1 runs as 5 meanwhile): 1 or 0. */

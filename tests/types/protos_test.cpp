@@ -239,5 +239,29 @@ TEST_F(Protos, ProcessingLinksRoutinesAndModulesAndDeletingClosesUp)
     EXPECT_EQ(e->modules.lookup->entries[m1].data, 0u) << "indexes close up";
 }
 
+TEST_F(Protos, ExternalEventClassBuildsWithTheWorkspaceHidden)
+{
+    // The receiving class's vtable comes from its Super alone while another class's prototypes
+    // wait in the workspace; they are processed afterwards as if nothing had happened.
+    const unsigned short base = declare_class("n_base", OB_NO_CLASS);
+    proto("of_a", false, kInt);
+    ASSERT_EQ(ob_type_process_protos(s(), g(), base), 1);
+    ob_proto_workspace_clear(s());
+    proto("of_waiting", false, kInt);
+    proto("ue_waiting", true, kLong);
+    const unsigned short receiver = declare_class("n_receiver", base);
+    unsigned long st = 9;
+    EXPECT_EQ(ob_declare_external_event_type(s(), g(), receiver, base, &st), 0);
+    EXPECT_EQ(st, 0u);
+    OB_CLASS_ENTRY* r = entry(receiver);
+    EXPECT_EQ(r->record->protos, 0);
+    EXPECT_EQ(r->record->vtable_rows, 1) << "its Super's size";
+    EXPECT_EQ(ob_declare_external_event_type(s(), g(), OB_NO_CLASS, base, &st), 0);
+
+    const unsigned short other = declare_class("n_other", OB_NO_CLASS);
+    ASSERT_EQ(ob_type_process_protos(s(), g(), other), 1);
+    EXPECT_EQ(entry(other)->record->protos, 2) << "the workspace came back";
+}
+
 }  // namespace
 }  // namespace typestest
