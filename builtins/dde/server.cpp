@@ -362,9 +362,11 @@ void QWAPI FN_DDEOnRequest(HWND window, UINT message, HWND sender, LPARAM lparam
         return;
     obthis* s = FN_CtlFromHwnd(window)->session;
     record_message(qw::windows::record_of(s), window, message, sender, lparam);
-    // The script answers with SetDataDDE inside the event.
+    // The script answers with SetDataDDE inside the event, which sends the item as an atom of
+    // its own: the request's atom is the server's to delete afterwards.
     if (FN_RUNTIME_REC* rec = fire(s, window, FN_EVT_qwm_dderequest))
         clear_message(rec);
+    GlobalDeleteAtom(item_atom_of(message, lparam));
 }
 
 namespace {

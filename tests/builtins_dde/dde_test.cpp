@@ -1,15 +1,18 @@
 // The DDE built-ins and handlers on windows of a builder-made executable's session, against the
 // DDE peer on its own thread: the client built-ins (the peer serving), the server side (the test
 // posting a client's requests with the peer's window as the sender, the peer recording the
-// answers), and the events the handlers fire, whose routines run what the test asks.
+// answers), the events the handlers fire, whose routines run what the test asks, and a second
+// session serving this one's client from a thread of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <dde.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "builtins/dde/dde_builtins.h"
@@ -86,7 +89,7 @@ protected:
         g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
         g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
-        qwlib::Library lib;
+        qwlib::Library& lib = library_;
         lib.add("wapp.apl", g.serialize());
         lib.add(qwlib::kObExeEntry, qwlib::ObExe("wapp.apl").serialize());
         ASSERT_TRUE(session_.start(lib, "ddetest"));
@@ -198,6 +201,7 @@ protected:
     }
     std::vector<long> take_errors() { return errors_->take_errors(); }
 
+    qwlib::Library library_;  // the application's library
     windowstest::ExecutableSession session_;
     obthis* s = nullptr;
     FN_RUNTIME_REC* rec = nullptr;
@@ -700,6 +704,133 @@ TEST_F(Dde, AnExchangeWithAPeerProgram)
     EXPECT_EQ(code, 6u);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+// Two threads of one process: a second session, made from the application's library on a thread
+// of its own beside this one (FN_RuntimeCreate), serves the pair from a window of its thread;
+// this session's client built-ins get an item from it and send it a command. Each side's events
+// run on the side's own thread.
+class DdeServerThread {
+public:
+    // The runtime of the library's application, made on the thread beside the host session.
+    DdeServerThread(const std::string& library, obthis* host) : library_(library), host_(host)
+    {
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { run(); });
+        WaitForSingleObject(ready_, 20000);
+    }
+    ~DdeServerThread()
+    {
+        stop_ = true;
+        if (thread_id_)
+            PostThreadMessageA(thread_id_, WM_NULL, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    bool serving() const { return serving_; }
+    DWORD thread_id() const { return thread_id_; }
+    obthis* session() const { return s_; }
+    std::atomic<DWORD> event_thread{0};
+    std::string command;  // of the execute event
+
+private:
+    void run()
+    {
+        thread_id_ = GetCurrentThreadId();
+        storage_ = qwstg_begin(0);
+        char* list[1] = {library_.data()};
+        long status = 0;
+        s_ = FN_RuntimeCreate(GetModuleHandleA(nullptr), "wapp", list, 1, storage_, 0, host_, &status);
+        FN_RUNTIME_REC* rec = s_ ? qw::windows::record_of(s_) : nullptr;
+        if (rec) {
+            const unsigned long app = rec->application_class;
+            OB_RTINST* w = ob_create_obinst(s_,
+                                            (static_cast<unsigned long>(kWindowClassId) << 16) | (app & 0xFFFF));
+            if (w) {
+                qw::windows::set_object_long_field(w, 2, 1);
+                qw::windows::set_object_long_field(w, 6, 200);
+                qw::windows::set_object_long_field(w, 7, 100);
+                qw::windows::set_object_long_field(w, 8, 1);
+            }
+            if (w && FN_WndOpen(s_, w, nullptr) == 1) {
+                window_ = reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
+                rec->event_window = window_;
+                const OT_RETURN_VAL r = qwt::call_builtin(s_, fnStartServerDDE, {text(kApp), text(kTopic)});
+                serving_ = static_cast<short>(r.node.data & 0xFFFF) == 1;
+            }
+        }
+        SetEvent(ready_);
+        while (!stop_) {
+            MSG msg;
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
+                break;
+            DispatchMessageA(&msg);
+        }
+        if (window_ && IsWindow(window_))
+            DestroyWindow(window_);
+        if (s_)
+            FN_RuntimeDestroy(s_);
+        qwstg_end(storage_);
+    }
+    OT_DATA_NODE text(const char* t) const
+    {
+        return {reinterpret_cast<unsigned long>(qwstg_strdup(s_->storage, t, s_->lvalue_pool)), OT_FLAGS_APART,
+                OT_TYPE_STRING};
+    }
+
+    std::string library_;
+    obthis* host_;
+    std::thread thread_;
+    HANDLE ready_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<DWORD> thread_id_{0};
+    bool serving_ = false;
+    qwstg_context* storage_ = nullptr;
+    obthis* s_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+TEST_F(Dde, ASecondSessionOnItsOwnThreadServesThisSessionsClient)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string file = std::string(folder) + "qwdde_" + std::to_string(GetCurrentProcessId()) + ".pbl";
+    ASSERT_TRUE(library_.write_file(file));
+    {
+        DdeServerThread server(file, s);
+        ASSERT_TRUE(server.serving());
+        on_event() = [&](obthis* session, const std::string& e) {
+            if (session != server.session())
+                return;  // this session's own events
+            server.event_thread = GetCurrentThreadId();
+            if (e == "dderequest") {
+                OT_DATA_NODE value = {
+                    reinterpret_cast<unsigned long>(qwstg_strdup(session->storage, "Hello", session->lvalue_pool)),
+                    OT_FLAGS_APART, OT_TYPE_STRING};
+                qwt::call_builtin(session, fnSetDataDDE, {value});
+            } else if (e == "ddeexecute") {
+                OT_DATA_NODE target = {
+                    reinterpret_cast<unsigned long>(qwstg_strdup(session->storage, "", session->lvalue_pool)),
+                    OT_FLAGS_APART, OT_TYPE_STRING};
+                OT_REFPAK* pack = ot_build_simple_refpak(session, &target, OB_NO_GROUP);
+                qwt::call_builtin(
+                    session, fnGetCommandDDE,
+                    {OT_DATA_NODE{reinterpret_cast<unsigned long>(pack),
+                                  static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF), OT_TYPE_STRING}});
+                server.command = target.data ? reinterpret_cast<const char*>(target.data) : "";
+            }
+        };
+        rec->dde_timeout = 3000;
+        auto target = var();
+        EXPECT_EQ(call(fnGetRemote, {text("QwThreadItem"), ref(*target), text(kApp), text(kTopic)}), 1);
+        EXPECT_EQ(target->text(), "Hello");
+        EXPECT_EQ(server.event_thread, server.thread_id()) << "the server's request event ran on its thread";
+        EXPECT_EQ(call(fnExecRemote, {text("[Quit]"), text(kApp), text(kTopic)}), 1);
+        EXPECT_EQ(server.command, "[Quit]");
+        on_event() = nullptr;
+    }
+    DeleteFileA(file.c_str());
+    EXPECT_EQ(GlobalFindAtomA("QwThreadItem"), 0) << "the item's atoms of the request and the data are deleted";
 }
 
 }  // namespace
