@@ -185,9 +185,12 @@ void DdePeer::on_message(UINT message, HWND sender, LPARAM lparam)
         return;
     case WM_DDE_ACK:
         if (!UnpackDDElParam(WM_DDE_ACK, lparam, &low, &high)) {
-            // The answer to an initiate: the application and topic atoms themselves.
+            // The answer to an initiate: the application and topic atoms themselves, the
+            // client's to delete.
             r.item = name_of(LOWORD(lparam));
             r.topic = name_of(HIWORD(lparam));
+            GlobalDeleteAtom(LOWORD(lparam));
+            GlobalDeleteAtom(HIWORD(lparam));
             add(r);
             return;
         }
