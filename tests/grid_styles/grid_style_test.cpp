@@ -149,6 +149,36 @@ TEST_F(GridStyle, UnderAValueThatRepeatsInTheNextRowTheRowLineIsLeftOut)
     EXPECT_EQ(canvas.Pixel(100, row1_bottom), line);
 }
 
+TEST_F(GridStyle, GroupHeadersAndTrailersGetTheirOwnLines)
+{
+    // groups of a: 1, 1 | 2; headers 10 and trailers 8 high around rows of 20
+    std::string syntax = Syntax("grid.lines=0");
+    syntax.replace(syntax.find("data(1 2 3 4 5 6 7 8 9)"), 23,
+                   "group(level=1 header.height=10 trailer.height=8 by=(\"a\"))\ndata(1 2 3 1 5 6 2 8 9)");
+    ASSERT_NE(Grid(syntax), nullptr);
+    rfRegroup(grid_); /* as a retrieve does */
+    Lay(grid_, 300, 200);
+    qwt::RenderCanvas canvas(300, 200, RGB(255, 255, 255));
+    RF_PAINT_CONTEXT c;
+    rfPaintContextInit(&c, canvas.dc());
+    rfGridPaintLines(grid_, &c);
+    rfPaintContextEnd(&c);
+    const COLORREF line = GetSysColor(COLOR_BTNFACE), white = RGB(255, 255, 255);
+    // the detail area from its top: header 0-10, rows 10-30 and 30-50, trailer 50-58, header
+    // 58-68, row 68-88, trailer 88-96; a line on the last pixel of each
+    const struct {
+        int y;
+        COLORREF colour;
+    } probes[] = {
+        {10, line}, {30, line}, {50, line}, {58, line}, {68, line}, {88, line}, {96, line},
+        {5, white}, {54, white}, {63, white},
+    };
+    for (const auto& k : probes) {
+        const LONG y = rfObjYToWindow(grid_, grid_->detail_band, k.y, 0) - 1;
+        EXPECT_EQ(canvas.Pixel(30, y), k.colour) << "bottom " << k.y << canvas.SaveOnFailure("groups");
+    }
+}
+
 TEST_F(GridStyle, TheHitTestOfEdgesAndHeadings)
 {
     ASSERT_NE(Grid(Syntax()), nullptr);

@@ -1,5 +1,6 @@
 /* The grid lines of the grid and crosstab styles, drawn after the rows' objects: a line under
- * every shown row (in pieces where columns suppress repeating values), under the summary band
+ * every shown row (in pieces where columns suppress repeating values) and under every group header
+ * and trailer band shown with it, under the summary band
  * after the last row, a vertical line at every strip's right edge (with the header bands' own
  * segments, none between crosstab columns under one heading), and the frame lines of the page.
  * The colour is the button face, its shadow over a detail band of that colour, black on the
@@ -140,17 +141,56 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
     int32_t last_row_y = header_bottom;
     if (g->detail_band && g->detail_band->clip_region)
         SelectClipRgn(dc, g->detail_band->clip_region);
+    /* the bottom of a group band shown at layout y top (bands under 2 units get none) */
+    auto bandLine = [&](RF_BAND* band, int32_t top) -> int32_t {
+        const int32_t h = band ? rfBandDeviceHeight(g, band) : 0;
+        if (band && band->height >= 2) {
+            const int32_t y = rfObjYToWindow(g, g->detail_band, top + h, 1) - 1;
+            p.line(left, y, right, y);
+            last_row_y = std::max(last_row_y, y);
+        }
+        return top + h;
+    };
     if (d && d->first_visible_row >= 0) {
+        int32_t previous_page = 0;
         for (int32_t r = d->first_visible_row; r <= d->last_visible_row; ++r) {
             RF_LINE_RECORD* line = rfLayoutLine(g, r);
             if (!line)
                 continue;
+            /* the group headers above the row: all of them over the first row and, on the screen,
+             * after a page change, as the paint pass shows them */
+            auto* breaks = static_cast<RF_GROUP_BREAK*>(line->group_break);
+            const bool page_change = !out && r > d->first_visible_row && line->page != previous_page;
+            previous_page = line->page;
+            RF_GROUP* walk = nullptr;
+            int32_t top = 0;
+            if (r == d->first_visible_row || page_change) {
+                walk = g->groups;
+                top = line->y - rfUnitsToDeviceY(g, static_cast<int32_t>(g->group_headers_height));
+            } else if (breaks && breaks->starts) {
+                walk = breaks->starts;
+                top = breaks->headers_y;
+            }
+            for (RF_GROUP* group = walk; group; group = group->next)
+                top = bandLine(group->header_band, top);
             const int32_t y = rfObjYToWindow(g, g->detail_band, line->y + line->height, 1) - 1;
             if (g->sparse_count > 0 && r < d->last_visible_row)
                 rfGridRowLineSegments(p, r + 1, y, left, right);
             else
                 p.line(left, y, right, y);
             last_row_y = std::max(last_row_y, y);
+            /* the trailers after the row, innermost first, out to the outermost group ending here */
+            if (breaks && breaks->ends) {
+                RF_GROUP* innermost = g->groups;
+                while (innermost && innermost->next)
+                    innermost = innermost->next;
+                int32_t trailer_top = breaks->trailers_y;
+                for (RF_GROUP* group = innermost; group; group = group->prev) {
+                    trailer_top = bandLine(group->trailer_band, trailer_top);
+                    if (group == breaks->ends)
+                        break;
+                }
+            }
         }
         if (g->sparse_count > 0)
             rfCompareForPaint(g, saved_row); /* the marks as the row being painted has them */
