@@ -179,6 +179,41 @@ TEST_F(GridStyle, GroupHeadersAndTrailersGetTheirOwnLines)
     }
 }
 
+// Two heading levels: "Q1" over a and b, "Q2" over c, then a heading per column. A crosstab draws
+// no separator between two columns under the same upper heading; the grid style draws one.
+TEST_F(GridStyle, ACrosstabDrawsNoSeparatorUnderOneHeading)
+{
+    std::string syntax = Syntax("grid.lines=0");
+    syntax.replace(syntax.find("header(height=20)"), 17, "header[1](height=20)\nheader[2](height=20)");
+    for (int i = 0; i < 3; ++i) /* the column headings go to the lower band */
+        syntax.replace(syntax.find("band=header text="), 11, "band=header[2]");
+    syntax += "text(band=header[1] text=\"Q1\" name=qa x=\"10\" y=\"0\" width=\"60\" height=\"16\")\n"
+              "text(band=header[1] text=\"Q1\" name=qb x=\"100\" y=\"0\" width=\"70\" height=\"16\")\n"
+              "text(band=header[1] text=\"Q2\" name=qc x=\"200\" y=\"0\" width=\"80\" height=\"16\")\n";
+    const struct {
+        int16_t style;
+        COLORREF between_a_and_b, between_b_and_c;
+    } cases[] = {
+        {RF_STYLE_CROSSTAB, RGB(255, 255, 255), GetSysColor(COLOR_BTNFACE)},
+        {1, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.style);
+        ASSERT_NE(Grid(syntax), nullptr);
+        grid_->presentation_style = k.style;
+        qwt::RenderCanvas canvas(300, 200, RGB(255, 255, 255));
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        rfGridPaintLines(grid_, &c);
+        rfPaintContextEnd(&c);
+        // the right edges of a and b in the upper header band
+        EXPECT_EQ(canvas.Pixel(2 + 60, 10), k.between_a_and_b) << canvas.SaveOnFailure("headings");
+        EXPECT_EQ(canvas.Pixel(64 + 70, 10), k.between_b_and_c);
+        rfFree(grid_);
+        grid_ = nullptr;
+    }
+}
+
 TEST_F(GridStyle, TheHitTestOfEdgesAndHeadings)
 {
     ASSERT_NE(Grid(Syntax()), nullptr);
