@@ -156,7 +156,7 @@ struct ExtSession {
     std::unordered_set<const void*> classes;  // runtime classes handed out
     std::unordered_set<const void*> groups;   // groups handed out
     long handed_refs = 0;                // session-object references handed to native code
-    std::vector<std::pair<unsigned short, unsigned short>> global_ids;  // global id -> its group id
+    std::vector<std::pair<unsigned short, unsigned short>> global_ids;  // by global id: {variable index, group id}
 };
 inline IQW_ExtSession* face(ExtSession* e) { return reinterpret_cast<IQW_ExtSession*>(e); }
 inline ExtSession* of(IQW_ExtSession* e) { return reinterpret_cast<ExtSession*>(e); }

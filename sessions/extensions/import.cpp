@@ -29,6 +29,8 @@
 namespace qw::ext {
 namespace {
 
+// The class's own global variable: its declaration flags (a global held as an object reference).
+constexpr unsigned short kClassVariableFlags = 3u << 10;
 constexpr char kStorageName[] = "Devenv SysInit";
 constexpr char kNotFound[] = "File: %s was not found.\n";
 constexpr char kSucceeded[] = "Adding file: %s into QWD:%s ... Succeeded!\n";
@@ -494,7 +496,18 @@ private:
         // The global variable of the class's name, of the class's type.
         unsigned long var_status = 0;
         const unsigned short var =
-            ob_local_var_declare(s_, c.name.c_str(), class_id, static_cast<unsigned short>(3u << 10), &var_status);
+            ob_local_var_declare(s_, c.name.c_str(), class_id, kClassVariableFlags, &var_status);
+        // The session took its own copy of the group's (then empty) shared variables when the group
+        // was registered, and that copy is what the group's writer stores: the variable goes into
+        // it as well, at the same index.
+        if (var != 0xFFFF) {
+            OB_GROUP_ENTRY* entry = ob_group_entry(s_, group->id);
+            OB_SYMBLOCK* copy = entry && entry->slot && entry->slot->group == group ? entry->shared_symbols : nullptr;
+            unsigned long copy_status = 0;
+            if (copy && copy != group->shared_symbols &&
+                ob_var_declare(s_, copy, c.name.c_str(), kClassVariableFlags, 0, class_id, &copy_status) != var)
+                return false;
+        }
         if (var != 0xFFFF)
             ob_add_glbsym_var(s_, group, c.name.c_str(), OB_GLBSYM_DECLARATION, 0, group->id, class_id, var);
         if (ob_build_instance_image(s_, group, class_id) != 0)

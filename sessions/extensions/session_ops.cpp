@@ -1697,17 +1697,19 @@ QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_SHARED, _, _, 0)
 QWX_SESSION_SET_TYPES(QWX_DEFINE_SET_SHARED, _, _, 0)
 
 // Globals: the shared variables of the group that declares them (the application's group).
-OB_GROUP* global_group(ExtSession* e, long id)
+// A global variable id is a handle of this session: the position of {variable index, group} in
+// the list of globals handed out. Indexes alone are not unique: each group numbers its own
+// variables from 0, and the library list's globals live in many groups.
+struct GlobalVar {
+    OB_GROUP* group = nullptr;
+    long index = -1;
+};
+GlobalVar global_of(ExtSession* e, long id)
 {
-    if (!e || id < 0)
-        return nullptr;
-    for (const auto& g : e->global_ids)
-        if (g.first == id)
-            return hand_group(e, rt_group_by_id(e->s, g.second));
-    const unsigned long handle = e->s->appl_class;
-    if ((handle >> 16) == kNoClass)
-        return nullptr;
-    return hand_group(e, rt_group_by_id(e->s, static_cast<unsigned short>(handle & 0xFFFF)));
+    if (!e || id < 0 || static_cast<size_t>(id) >= e->global_ids.size())
+        return {};
+    const auto& [index, group_id] = e->global_ids[static_cast<size_t>(id)];
+    return {hand_group(e, rt_group_by_id(e->s, group_id)), index};
 }
 long QWAPI GetGlobalVarId(IQW_ExtSession* This, const char* name)
 {
@@ -1719,33 +1721,35 @@ long QWAPI GetGlobalVarId(IQW_ExtSession* This, const char* name)
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         long group_id = -1;
-        const unsigned short id = ob_global_decl_search(e->s, lower.c_str(), &group_id);
-        if (id == OB_NO_INDEX || group_id < 0)
+        const unsigned short index = ob_global_decl_search(e->s, lower.c_str(), &group_id);
+        if (index == OB_NO_INDEX || group_id < 0)
             return -1;
-        for (auto& g : e->global_ids)
-            if (g.first == id) {
-                g.second = static_cast<unsigned short>(group_id);
-                return id;
-            }
-        e->global_ids.emplace_back(id, static_cast<unsigned short>(group_id));
-        return id;
+        const std::pair<unsigned short, unsigned short> global{index, static_cast<unsigned short>(group_id)};
+        const auto found = std::find(e->global_ids.begin(), e->global_ids.end(), global);
+        if (found != e->global_ids.end())
+            return static_cast<long>(found - e->global_ids.begin());
+        e->global_ids.push_back(global);
+        return static_cast<long>(e->global_ids.size() - 1);
     })
 }
-long QWAPI GetGlobalVarType(IQW_ExtSession* This, long id) { return GetSharedVarType(This, global_group(self(This), id), id); }
-long QWAPI IsGlobalVarNull(IQW_ExtSession* This, long id) { return IsSharedVarNull(This, global_group(self(This), id), id); }
-void QWAPI SetGlobalVarToNull(IQW_ExtSession* This, long id) { SetSharedVarToNull(This, global_group(self(This), id), id); }
-long QWAPI IsGlobalVarArray(IQW_ExtSession* This, long id) { return IsSharedVarArray(This, global_group(self(This), id), id); }
-long QWAPI IsGlobalVarObject(IQW_ExtSession* This, long id) { return IsSharedVarObject(This, global_group(self(This), id), id); }
+#define QWX_GLOBAL_AS_SHARED(op, ...) \
+    const GlobalVar g = global_of(self(This), id); \
+    return op(This, g.group, g.index __VA_OPT__(, ) __VA_ARGS__)
+long QWAPI GetGlobalVarType(IQW_ExtSession* This, long id) { QWX_GLOBAL_AS_SHARED(GetSharedVarType); }
+long QWAPI IsGlobalVarNull(IQW_ExtSession* This, long id) { QWX_GLOBAL_AS_SHARED(IsSharedVarNull); }
+void QWAPI SetGlobalVarToNull(IQW_ExtSession* This, long id) { QWX_GLOBAL_AS_SHARED(SetSharedVarToNull); }
+long QWAPI IsGlobalVarArray(IQW_ExtSession* This, long id) { QWX_GLOBAL_AS_SHARED(IsSharedVarArray); }
+long QWAPI IsGlobalVarObject(IQW_ExtSession* This, long id) { QWX_GLOBAL_AS_SHARED(IsSharedVarObject); }
 #define QWX_DEFINE_GET_GLOBAL(X, I, slot, T)                                                       \
     QWX_OUT_##T QWAPI Get##T##GlobalVar(IQW_ExtSession* This, long id, short* is_null)             \
     {                                                                                              \
-        QWX_GUARD(none<QWX_OUT_##T>(), { return Get##T##SharedVar(This, global_group(self(This), id), id, is_null); }) \
+        QWX_GUARD(none<QWX_OUT_##T>(), { QWX_GLOBAL_AS_SHARED(Get##T##SharedVar, is_null); })      \
     }
 QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_GLOBAL, _, _, 0)
 #define QWX_DEFINE_SET_GLOBAL(X, I, slot, T)                                                       \
     long QWAPI Set##T##GlobalVar(IQW_ExtSession* This, long id, QWX_IN_##T value)                  \
     {                                                                                              \
-        QWX_GUARD(QWX_E_FAILED, { return Set##T##SharedVar(This, global_group(self(This), id), id, value); }) \
+        QWX_GUARD(QWX_E_FAILED, { QWX_GLOBAL_AS_SHARED(Set##T##SharedVar, value); })               \
     }
 QWX_SESSION_SET_TYPES(QWX_DEFINE_SET_GLOBAL, _, _, 0)
 
@@ -1768,7 +1772,7 @@ IQW_ExtValue* QWAPI GetAnySharedVar(IQW_ExtSession* This, QWX_GROUP* group, long
 }
 IQW_ExtValue* QWAPI GetAnyGlobalVar(IQW_ExtSession* This, long id, short* is_null)
 {
-    QWX_GUARD(nullptr, { return GetAnySharedVar(This, global_group(self(This), id), id, is_null); })
+    QWX_GUARD(nullptr, { QWX_GLOBAL_AS_SHARED(GetAnySharedVar, is_null); })
 }
 IQW_ExtValue* QWAPI GetAnyArrayItem(IQW_ExtSession* This, QWX_ARRAY* array, const long* index, short* is_null)
 {

@@ -147,3 +147,72 @@ TEST_F(Import, FailuresAreReportedAndWriteNothingOfTheLibrary)
 }
 
 }  // namespace
+
+namespace {
+
+// The class's own global variable, of the class's type, as native code reaches it: through the
+// group's shared variables and through the globals of the library list, every time alike.
+TEST_F(Import, TheClassGlobalVariableIsFoundAndHoldsAnObjectOfTheClass)
+{
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    ASSERT_NE(open("n_counter.udo"), nullptr);
+    IQW_ExtSession* x = ob_get_ext_session(s());
+    QWX_GROUP* g = x->FindGroup("n_counter", 6);
+    ASSERT_NE(g, nullptr);
+    QWX_CLASS* cls = x->FindClass(g, "n_counter");
+    ASSERT_NE(cls, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        const long shared = x->GetSharedVarId(g, "N_Counter");
+        ASSERT_GE(shared, 0) << "round " << round;
+        EXPECT_EQ(x->GetSharedVarType(g, shared), cls->class_id);
+        EXPECT_EQ(x->IsSharedVarObject(g, shared), 1);
+        const long global = x->GetGlobalVarId("n_counter");
+        ASSERT_GE(global, 0) << "round " << round;
+        EXPECT_EQ(x->IsGlobalVarObject(global), 1) << "round " << round;
+        short is_null = 0;
+        EXPECT_EQ(x->GetObjectGlobalVar(global, &is_null), nullptr) << "round " << round;
+    }
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(cls);
+    ASSERT_NE(o, nullptr);
+    const long global = x->GetGlobalVarId("n_counter");
+    EXPECT_EQ(x->SetObjectGlobalVar(global, o), QWX_OK);
+    EXPECT_EQ(x->IsGlobalVarNull(global), 0);
+    short is_null = 1;
+    EXPECT_EQ(x->GetObjectGlobalVar(global, &is_null), o);
+    EXPECT_EQ(is_null, 0);
+    x->SetGlobalVarToNull(global);
+    x->PopLocalFrame();
+}
+
+// Each group numbers its variables from 0: the globals of two classes are two variables all the same.
+TEST_F(Import, GlobalsOfTwoGroupsWithTheSameIndexStayApart)
+{
+    describe("class n_first from nonvisualobject\nend class\nclass n_second from nonvisualobject\nend class\n");
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    ASSERT_NE(open("n_first.udo"), nullptr);
+    ASSERT_NE(open("n_second.udo"), nullptr);
+    IQW_ExtSession* x = ob_get_ext_session(s());
+    const long first = x->GetGlobalVarId("n_first");
+    const long second = x->GetGlobalVarId("n_second");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(x->GetGlobalVarId("N_FIRST"), first) << "the same variable, the same id";
+    QWX_CLASS* cls = x->FindClass(x->FindGroup("n_first", 6), "n_first");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(x->GetGlobalVarType(first), cls->class_id);
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(cls);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(x->SetObjectGlobalVar(first, o), QWX_OK);
+    short is_null = 0;
+    EXPECT_EQ(x->GetObjectGlobalVar(second, &is_null), nullptr) << "the second class's global is untouched";
+    EXPECT_EQ(x->GetObjectGlobalVar(first, &is_null), o);
+    EXPECT_EQ(x->IsGlobalVarObject(-1), 0);
+    EXPECT_EQ(x->IsGlobalVarObject(second + 100), 0) << "an id never handed out";
+    x->SetGlobalVarToNull(first);
+    x->PopLocalFrame();
+}
+
+}  // namespace
