@@ -346,15 +346,18 @@ NativeClass* Registry::get_class(obthis* s, const char* file, OB_GROUP* group, u
 void Registry::remove_group(obthis* s, Library* library, OB_GROUP* group)
 {
     {
+        // Every class object of the group goes: a group may hold several classes of one library.
         Lock l(&library->lock);
-        for (size_t i = 0; i < library->classes.size(); ++i)
-            if (library->classes[i]->group == group) {
-                forget(library->classes[i]);
-                delete library->classes[i];
-                library->classes[i] = library->classes.back();
-                library->classes.pop_back();
-                break;
+        for (size_t i = 0; i < library->classes.size();) {
+            if (library->classes[i]->group != group) {
+                ++i;
+                continue;
             }
+            forget(library->classes[i]);
+            delete library->classes[i];
+            library->classes[i] = library->classes.back();
+            library->classes.pop_back();
+        }
     }
     Lock l(&lock);
     if (library->refs + static_cast<LONG>(library->classes.size()) == 0) {

@@ -267,20 +267,26 @@ TEST_F(NativeCalls, TheLibraryStaysWhileAGroupUsesItAndGoesWithTheLast)
                   0u);
         OB_GROUP* const saved = s()->current_group;
         s()->current_group = groups[i];
-        unsigned long st = 9;
-        classes[i] = ob_type_declare_class(s(), groups[i], "n_grouped", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
-        ASSERT_EQ(st, 0u);
-        ASSERT_EQ(ob_build_instance_image(s(), groups[i], classes[i]), 0);
-        give_protos(s(), groups[i], classes[i],
-                    {{"constructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"},
-                     {"destructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"}});
-        OB_RTINST* o = nullptr;
-        EXPECT_EQ(ob_create_local_object(s(), groups[i], classes[i], nullptr, &o), 0);
+        // The second group has two classes of the library: both go with it.
+        std::vector<const char*> class_names = {"n_grouped"};
+        if (i == 1)
+            class_names.push_back("n_grouped_too");
+        for (const char* name : class_names) {
+            unsigned long st = 9;
+            classes[i] = ob_type_declare_class(s(), groups[i], name, 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+            ASSERT_EQ(st, 0u);
+            ASSERT_EQ(ob_build_instance_image(s(), groups[i], classes[i]), 0);
+            give_protos(s(), groups[i], classes[i],
+                        {{"constructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"},
+                         {"destructor", {}, 0, true, kNative, 0, 0xFFFF, 0xFFFF, "qwxgrp.dll"}});
+            OB_RTINST* o = nullptr;
+            EXPECT_EQ(ob_create_local_object(s(), groups[i], classes[i], nullptr, &o), 0);
+            ASSERT_NE(o, nullptr);
+            ob_destroy_obinst(s(), o);
+        }
         s()->current_group = saved;
-        ASSERT_NE(o, nullptr);
-        ob_destroy_obinst(s(), o);
     }
-    EXPECT_EQ(counts("qwxgrp.dll")[SEEN_CREATE], 2);
+    EXPECT_EQ(counts("qwxgrp.dll")[SEEN_CREATE], 3);
     ob_remove_group(s(), groups[0]);
     EXPECT_NE(GetModuleHandleA("qwxgrp.dll"), nullptr) << "the second group still uses it";
     ob_remove_group(s(), groups[1]);
