@@ -216,3 +216,57 @@ TEST_F(Import, GlobalsOfTwoGroupsWithTheSameIndexStayApart)
 }
 
 }  // namespace
+
+namespace {
+
+// Script p-code reaches the imported routines the way compiled scripts do, through dot calls of
+// the object held in a local variable: a result, a by-reference argument written through to the
+// script's variable, a read-only one refused.
+TEST_F(Import, ScriptCodeCallsTheImportedRoutines)
+{
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    OB_GROUP* g = open("n_counter.udo");
+    ASSERT_NE(g, nullptr);
+    const unsigned short id = ob_type_reference(s(), g, "n_counter");
+    OB_RTINST* o = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), g, id, nullptr, &o), 0);
+    made.push_back(o);
+    // A call descriptor among the current group's constants: the routine's vtable id and name.
+    auto descriptor = [&](long routine, const char* name) {
+        const unsigned short r = static_cast<unsigned short>(routine), none = OB_NO_CLASS;
+        const unsigned long name_index =
+            ob_set_const(s(), session.group(), name, OB_MAP_STRING, 1, static_cast<unsigned long>(strlen(name) + 1));
+        unsigned char record[8];
+        memcpy(record, &r, 2);
+        memcpy(record + 2, &none, 2);
+        memcpy(record + 4, &name_index, 4);
+        const unsigned long d = ob_set_const(s(), session.group(), record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+        return std::to_string(d & 0xFFFF) + " " + std::to_string(d >> 16);
+    };
+    const std::string add = descriptor(method(g, id, "add", "LLL"), "add");
+    const std::string set_ref = descriptor(method(g, id, "set_ref", "LRS"), "set_ref");
+    const std::string set_readonly = descriptor(method(g, id, "set_readonly", "LXS"), "set_readonly");
+    Locals locals(s(), {{reinterpret_cast<unsigned long>(o), OT_FLAGS_APART, id},
+                        {reinterpret_cast<unsigned long>(ob_dup_string(s(), "before")), OT_FLAGS_APART, OT_TYPE_STRING},
+                        kNullLongLocal, kNullLongLocal});
+    // Local 3 refers to local 1, as a routine's reference argument does when it is passed on.
+    OT_REFPAK* pack = ot_build_simple_refpak(s(), &locals[1], OB_NO_GROUP);
+    locals[3] = {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_STRING};
+    ++s()->call_depth;
+    const RunResult sum = run(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 5 0\n SM_PUSH_CONST_LONG 7 0\n"
+                                   " SM_DOTFUNCCALL " + add + " 2 0\n SM_POP_N_TIMES 3\n SM_RETURN 1 0");
+    const RunResult by_ref = run(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 3\n SM_DOTFUNCCALL " + set_ref +
+                                          " 1 0\n SM_POP_N_TIMES 2\n SM_RETURN 1 0");
+    const RunResult read_only = run(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_STRING string(kept)\n SM_DOTFUNCCALL " +
+                                             set_readonly + " 1 0\n SM_POP_N_TIMES 2\n SM_RETURN 1 0");
+    --s()->call_depth;
+    EXPECT_EQ(sum.as_long(), 12);
+    EXPECT_EQ(by_ref.as_long(), QWX_OK);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&locals[1])), "from native") << "written through";
+    EXPECT_EQ(read_only.as_long(), -16) << "the read-only argument refuses";
+    EXPECT_TRUE(g_raised.empty()) << g_raised.front().text;
+    locals[3] = kNullLongLocal;
+    qwstg_fee(s()->storage, pack);
+}
+
+}  // namespace
