@@ -270,3 +270,50 @@ TEST_F(Import, ScriptCodeCallsTheImportedRoutines)
 }
 
 }  // namespace
+
+namespace {
+
+// A visual class of a description: bound to a system event, sized as the import sets it, and its
+// native object makes the control the window layer asks for and maps the control's EN_CHANGE to
+// that system event.
+TEST_F(Import, AVisualClassMakesItsControlAndMapsItsNotification)
+{
+    describe("class u_edit from userobject\nevent changed qwm_enchange\nend class\n");
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    OB_GROUP* g = open("u_edit.udo");
+    ASSERT_NE(g, nullptr);
+    IQW_ExtSession* x = ob_get_ext_session(s());
+    QWX_CLASS* cls = x->FindClass(x->FindGroup("u_edit", 6), "u_edit");
+    ASSERT_NE(cls, nullptr);
+    const long changed = x->FindMatchingMethodId(cls, "changed", 1, "");
+    ASSERT_GE(changed, 0);
+    EXPECT_EQ(x->GetEventIdByName(cls, "qwm_enchange"), changed) << "bound to the system event";
+
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(cls);
+    ASSERT_NE(o, nullptr);
+    short is_null = 1;
+    EXPECT_EQ(x->GetIntField(o, x->GetFieldId(cls, "width"), &is_null), 400);
+    EXPECT_EQ(x->GetIntField(o, x->GetFieldId(cls, "height"), &is_null), 200);
+    auto* native = static_cast<IQW_ExtVisualObject*>(ob_get_underlying_object(s(), o));
+    ASSERT_NE(native, nullptr);
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    auto* edit = static_cast<HWND>(
+        ob_ext_create_visual_object(native, 0, "text", 0, 1, 2, 150, 20, parent, GetModuleHandleA(nullptr)));
+    ASSERT_NE(edit, nullptr);
+    char name[16] = "";
+    GetClassNameA(edit, name, sizeof name);
+    EXPECT_EQ(_stricmp(name, "edit"), 0) << name;
+    EXPECT_EQ(GetParent(edit), parent);
+    char text[16] = "";
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "text");
+    const LPARAM from = reinterpret_cast<LPARAM>(edit);
+    EXPECT_EQ(ob_ext_call_visual_event(native, edit, WM_COMMAND, MAKEWPARAM(7, EN_CHANGE), from), 260);
+    EXPECT_EQ(ob_ext_call_visual_event(native, edit, WM_COMMAND, MAKEWPARAM(7, EN_SETFOCUS), from), 0xFFFF);
+    DestroyWindow(parent);
+    x->PopLocalFrame();
+}
+
+}  // namespace

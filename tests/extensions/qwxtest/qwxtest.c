@@ -147,6 +147,52 @@ static long QWAPI Reserved2(IQW_ExtNativeObject* This)
 
 static const struct IQW_ExtNativeObjectVtbl kNativeVtbl = {Invoke, Destroy, Reserved2};
 
+/* The visual class u_edit: its native object makes an edit control and maps the control's
+ * EN_CHANGE to the system event qwm_enchange. */
+#define QWXTEST_QWM_ENCHANGE 260
+#define QWXTEST_NO_EVENT 0xFFFF
+
+static const char* QWAPI GetWindowClassName(IQW_ExtVisualObject* This)
+{
+    (void)This;
+    return "EDIT";
+}
+
+static void* QWAPI CreateControl(IQW_ExtVisualObject* This, unsigned long ex_style, const char* text,
+                                 unsigned long style, long x, long y, long width, long height, void* parent,
+                                 void* instance)
+{
+    (void)This;
+    return CreateWindowExA(ex_style, "EDIT", text, style | WS_CHILD, x, y, width, height, (HWND)parent, NULL,
+                           (HINSTANCE)instance, NULL);
+}
+
+static long QWAPI GetEventId(IQW_ExtVisualObject* This, void* window, unsigned long message, unsigned long wparam,
+                             long lparam)
+{
+    (void)This;
+    if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE && (HWND)lparam == (HWND)window)
+        return QWXTEST_QWM_ENCHANGE;
+    return QWXTEST_NO_EVENT;
+}
+
+static long QWAPI VisualInvoke(IQW_ExtVisualObject* This, IQW_ExtSession* x, QWX_OBJECT* object, long method,
+                               OB_EXT_CALLINFO* info)
+{
+    return Invoke((IQW_ExtNativeObject*)This, x, object, method, info);
+}
+
+static void QWAPI VisualDestroy(IQW_ExtVisualObject* This) { Destroy((IQW_ExtNativeObject*)This); }
+
+static long QWAPI VisualReserved2(IQW_ExtVisualObject* This)
+{
+    (void)This;
+    return 0;
+}
+
+static const struct IQW_ExtVisualObjectVtbl kVisualVtbl = {VisualInvoke,        VisualDestroy, VisualReserved2,
+                                                           GetWindowClassName, CreateControl, GetEventId};
+
 static long create(QWX_OBJECT* object, const char* class_name, IQW_ExtNativeObject** out)
 {
     NativeObject* o;
@@ -156,7 +202,8 @@ static long create(QWX_OBJECT* object, const char* class_name, IQW_ExtNativeObje
     o = (NativeObject*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *o);
     if (!o)
         return -1;
-    o->lpVtbl = &kNativeVtbl;
+    o->lpVtbl = lstrcmpiA(class_name, "u_edit") == 0 ? (const struct IQW_ExtNativeObjectVtbl*)(const void*)&kVisualVtbl
+                                                      : &kNativeVtbl;
     o->id = ++g_seen[SEEN_CREATE];
     ++g_seen[SEEN_LIVE];
     *out = (IQW_ExtNativeObject*)o;
