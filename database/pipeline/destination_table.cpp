@@ -61,6 +61,8 @@ void free_table_record(DBI_SESSION* s, DBI_TABLE* t)
     for (shlist_node* n = t->index_list ? t->index_list->first : nullptr; n != nullptr; n = n->next)
         qwstg_fee(s->storage, n->data);
     if (t->index_list) shlist_delete(t->index_list);
+    if (t->primary_key)
+        qwstg_fee(s->storage, t->primary_key);
     if (t->owner) qwstg_fee(s->storage, t->owner);
     qwstg_fee(s->storage, t);
 }
@@ -125,9 +127,9 @@ shlist* create_blocks(DPinfo* r)
     return one_table(s, t);
 }
 
-/* The unique index: a table record whose column list holds the key columns by key position and
- * whose index list holds the index record (the key name opens it). */
-shlist* index_blocks(DPinfo* r)
+/* A table record whose column list holds the key columns by key position (null without a key
+ * name or key columns). */
+DBI_TABLE* key_table(DPinfo* r)
 {
     DBI_SESSION* s = r->destination;
     const DPtable& d = *r->destination_table;
@@ -141,6 +143,42 @@ shlist* index_blocks(DPinfo* r)
             if (d.columns[i].key && d.columns[i].key_position == position)
                 if (DBI_COLUMN* c = new_column_record(s, d.columns[i].name))
                     shlist_insert(t->column_list, c);
+    return t;
+}
+
+/* The primary key: the key table whose record at 349 is the key record (the key name, the key
+ * columns 1 to n of the table's column list, the table, the owner). */
+DBI_TABLE* primary_key_blocks(DPinfo* r)
+{
+    DBI_SESSION* s = r->destination;
+    const DPtable& d = *r->destination_table;
+    DBI_TABLE* t = key_table(r);
+    auto* key = t ? static_cast<DBI_KEY*>(qwstg_alc(s->storage, sizeof(DBI_KEY), nullptr)) : nullptr;
+    if (key == nullptr)
+        return t;
+    memset(key, 0, sizeof *key);
+    strncpy(key->name, d.key_name, sizeof key->name - 1);
+    key->column_count = t->column_list ? static_cast<int32_t>(t->column_list->count) : 0;
+    if (key->column_count > DBI_KEY_MAX_COLUMNS)
+        key->column_count = DBI_KEY_MAX_COLUMNS;
+    for (int32_t i = 0; i < key->column_count; ++i)
+        key->columns[i] = i + 1;
+    key->table = t;
+    if (d.owner != nullptr)
+        strncpy(key->owner, d.owner, sizeof key->owner - 1);
+    t->primary_key = key;
+    return t;
+}
+
+/* The unique index: the key table whose index list holds the index record (the key name opens
+ * it). */
+shlist* index_blocks(DPinfo* r)
+{
+    DBI_SESSION* s = r->destination;
+    const DPtable& d = *r->destination_table;
+    DBI_TABLE* t = key_table(r);
+    if (t == nullptr)
+        return nullptr;
     auto* index = static_cast<DBI_INDEX*>(qwstg_alc(s->storage, sizeof(DBI_INDEX), nullptr));
     if (index != nullptr) {
         memset(index, 0, sizeof *index);
@@ -235,12 +273,21 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists)
         definition(r, DBIREQ_148, blocks);
     }
     definition(r, DBIREQ_139, blocks);
-    // The key: a primary key needs the driver's key syntax, which is not reached here, so every
-    // key is made as a unique index.
+    // The key: a primary key where the destination can add one to the new table, else a unique
+    // index.
     r->key_kind = static_cast<int16_t>(DP_CheckKeytype(s));
-    index = index_blocks(r);
-    if (index != nullptr)
-        definition(r, DBIREQ_140, index);
+    if (r->key_kind == 1) {
+        if (DBI_TABLE* key = primary_key_blocks(r)) {
+            DBI_CreateNoLogPKeySyntax(s, key, r->destination_table->owner,
+                                      static_cast<long>(reinterpret_cast<uintptr_t>(r->error_parent)), 60);
+            s->arg_owner = nullptr;
+            index = one_table(s, key);
+        }
+    } else {
+        index = index_blocks(r);
+        if (index != nullptr)
+            definition(r, DBIREQ_140, index);
+    }
     if (s->syntax_lines == nullptr || s->syntax_lines->count == 0) {
         fail(r, DP_ERR_NO_CREATE_SYNTAX, 'P', std::string());
         answer = DP_ERR_NO_CREATE_SYNTAX;

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "standins/db/odbc_driver.h"
 
@@ -93,6 +94,33 @@ std::string create_table(DBI_SESSION* s, State& st, const DBI_TABLE& t)
 }
 
 }  // namespace
+
+void primary_key_syntax(DBI_SESSION* s, State& st)
+{
+    auto* t = reinterpret_cast<const DBI_TABLE*>(s->arg_ptr);
+    const auto* key = t ? static_cast<const DBI_KEY*>(t->primary_key) : nullptr;
+    if (key == nullptr || key->column_count <= 0)
+        return;
+    std::vector<const char*> names;
+    for (shlist_node* n = t->column_list ? t->column_list->first : nullptr; n != nullptr; n = n->next)
+        names.push_back(static_cast<const DBI_COLUMN*>(n->data)->name);
+    std::string columns;
+    const int32_t count = key->column_count < DBI_KEY_MAX_COLUMNS ? key->column_count : DBI_KEY_MAX_COLUMNS;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t position = key->columns[i];
+        if (position < 1 || static_cast<size_t>(position) > names.size() || names[position - 1] == nullptr)
+            return;  // a key column the table record does not hold: no statement
+        columns += (columns.empty() ? "" : ", ") + quoted_name(st, names[position - 1]);
+    }
+    const std::string text = "ALTER TABLE " + table_name(s, st, *t) + " ADD " +
+                             (key->name[0] ? "CONSTRAINT " + quoted_name(st, key->name) + " " : std::string()) +
+                             "PRIMARY KEY (" + columns + ")";
+    if (s->no_log) {
+        append_line(s, text);
+        return;
+    }
+    s->answer = reinterpret_cast<uintptr_t>(qwstg_strdup(s->storage, text.c_str(), nullptr));
+}
 
 void definition_syntax(DBI_SESSION* s, State& st, long request)
 {

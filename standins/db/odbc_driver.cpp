@@ -837,6 +837,7 @@ void dispatch(DBI_SESSION* s)
         execute(s, st->pipeline);
         return;
     case DBIREQ_139: case DBIREQ_148: case DBIREQ_140: definition_syntax(s, *st, request); return;
+    case DBIREQ_CREATE_PK_SYNTAX: primary_key_syntax(s, *st); return;
     case DBIREQ_246: close_statement(s, st->pipeline, false); return;
     default: return;  // unknown codes: 0/0 with answer 0
     }

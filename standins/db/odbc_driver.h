@@ -128,6 +128,10 @@ void finish_direct(DBI_SESSION* s, Statement& statement, SQLRETURN rc);
  * TABLE) and 140 (CREATE UNIQUE INDEX of the list's index records over the record's columns),
  * each appended to syntax_lines as statements the caller runs. */
 void definition_syntax(DBI_SESSION* s, State& st, long request);
+/* Request 205: the ALTER TABLE that adds the primary key of the table record in arg_ptr (its key
+ * record at 349, the key columns by their positions in the record's column list), the owner in
+ * arg_owner; appended to syntax_lines when no_log is set, else answered as a text. */
+void primary_key_syntax(DBI_SESSION* s, State& st);
 /* Whether a word needs the identifier quotes (not a plain name, or a reserved word). */
 bool needs_delimiting(const char* word);
 

@@ -518,6 +518,43 @@ TEST_P(OdbcTest, TableExplodeReadsIndexesAndKeysFromTheCatalog)
     step("DROP TABLE t_parent");
 }
 
+// The primary-key syntax of a table record whose key record names its columns by position: as a
+// text, and with no_log as a statement line.
+TEST_P(OdbcTest, PrimaryKeySyntaxNamesTheKeyColumnsInKeyOrder)
+{
+    DBI_TABLE table = {};
+    strcpy(table.name, "t");
+    DBI_COLUMN a = {}, b = {};
+    a.name = const_cast<char*>("a");
+    b.name = const_cast<char*>("b");
+    table.column_list = shlist_new(storage, nullptr);
+    shlist_insert(table.column_list, &a);
+    shlist_insert(table.column_list, &b);
+    DBI_KEY key = {};
+    strcpy(key.name, "pk_t");
+    key.column_count = 2;
+    key.columns[0] = 2;
+    key.columns[1] = 1;
+    table.primary_key = &key;
+    char* text = nullptr;
+    DBI_CreatePrimaryKeySyntax(s, &table, 0, &text);
+    ASSERT_NE(text, nullptr) << s->message;
+    EXPECT_STREQ(text, "ALTER TABLE t ADD CONSTRAINT pk_t PRIMARY KEY (b, a)");
+    qwstg_fee(storage, text);
+    DBI_DeleteSyntaxList(s);
+    DBI_CreateNoLogPKeySyntax(s, &table, nullptr, 0, 60);
+    ASSERT_NE(s->syntax_lines, nullptr);
+    ASSERT_EQ(s->syntax_lines->count, 1);
+    EXPECT_STREQ(static_cast<DBI_SYNTAX_LINE*>(s->syntax_lines->first->data)->text,
+                 "ALTER TABLE t ADD CONSTRAINT pk_t PRIMARY KEY (b, a)");
+    DBI_DeleteSyntaxList(s);
+    // A key column the record does not hold gives no statement.
+    key.columns[1] = 3;
+    DBI_CreatePrimaryKeySyntax(s, &table, 0, &text);
+    EXPECT_EQ(text, nullptr);
+    shlist_delete(table.column_list);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 

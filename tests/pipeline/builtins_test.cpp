@@ -201,8 +201,8 @@ TEST_F(PipelineObject, StartCopiesTheRowsTheRetrievalValuesSelect)
     EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"1", "3", "4"}));
 }
 
-// The same run into a PostgreSQL table: the destination is made there with its unique key, and
-// the rows the values select arrive.
+// The same run into a PostgreSQL table: the destination is made there with its key as a primary
+// key, and the rows the values select arrive.
 TEST_F(PipelineObject, StartCopiesTheRowsIntoPostgreSql)
 {
     const char* pg = getenv("QW_TEST_PG");
@@ -225,7 +225,23 @@ TEST_F(PipelineObject, StartCopiesTheRowsIntoPostgreSql)
               1);
     EXPECT_EQ(ids(to, "dst_builtins"), (std::vector<std::string>{"1", "3", "4"}));
     EXPECT_EQ(ob_get_long_field(s, pipe, kWritten), 3);
-    // The key became a unique index: a second append of the same rows refuses all three.
+    // PostgreSQL can add a primary key to the new table: the key is one, named as the syntax says.
+    {
+        DBI_SESSION* db = rtdb_transaction_resolve(s, to, 1)->session;
+        shlist* tables = shlist_new(db->storage, nullptr);
+        auto* table = static_cast<DBI_TABLE*>(qwstg_alc(db->storage, sizeof(DBI_TABLE), nullptr));
+        memset(table, 0, sizeof *table);
+        strcpy(table->name, "dst_builtins");
+        shlist_insert(tables, table);
+        DBI_TableExplode(db, table, 1);
+        auto* key = static_cast<DBI_KEY*>(table->primary_key);
+        ASSERT_NE(key, nullptr) << db->message;
+        EXPECT_STREQ(key->name, "dst_x");
+        EXPECT_EQ(key->column_count, 1);
+        EXPECT_EQ(key->columns[0], 1);
+        DBI_DeleteDir(db->storage, &tables);
+    }
+    // A second append of the same rows refuses all three.
     syntax.replace(syntax.find("type=create"), 11, "type=append");
     set_text(pipe, kSyntax, syntax.c_str());
     EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
