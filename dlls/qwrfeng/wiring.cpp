@@ -225,8 +225,8 @@ void install_wiring()
     handlers.ole_blob_destroy_all = rfOleBlobDestroyAll;
     rfViewInstallHandlers(handlers);
 
-    // grid/view calls up to grid/export: the load entry that gives a dialog template's grid its
-    // instance (grid/export/saved: rfLoadLibrary).
+    // grid/view calls up to grid/export: the load entry that gives a dialog template's grid and a
+    // drop-down child grid its instance (grid/export/saved: rfLoadLibrary).
     // Windows help of the engine's dialogs: WinHelpA itself. The scripted dump's switch stays empty:
     // the dump reads and writes files an outside settings file names, so it is off (tests turn it
     // on through the exchange).
@@ -238,6 +238,10 @@ void install_wiring()
     view.load_library = [](const char* const* libraries, long count, const char* object, obthis* session) {
         return rfLoadLibrary(libraries, count, object, session);
     };
+    // A drop-down child grid's definition from the report file its grid came from
+    // (grid/export/saved).
+    view.report_file_source = rfReportFileSource;
+    view.load_report_child = [](RF_INSTANCE* grid, const char* name) { return rfLoadRF(grid, name); };
     view.win_help = [](HWND owner, const char* file, UINT command, ULONG_PTR data) -> BOOL {
         return WinHelpA(owner, file, command, data);
     };

@@ -282,6 +282,16 @@ int rfShareAcceptTextAll(RF_INSTANCE* owner);
 long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* grid);
 /* Ends all sharing the grid takes part in: 0. */
 long rfShareDataOffWorker(RF_INSTANCE* grid);
+
+/* ---- The grid's transaction (transaction.cpp, update.cpp). */
+/* SetTrans with a session (null: none): 0, or -5 when a nested child cannot be bound. */
+long rfSetTransWorker(RF_INSTANCE* grid, struct DBI_SESSION* session);
+long rfResetTransWorker(RF_INSTANCE* grid);
+/* Sets one of the eight settings of the grid's own transaction (a copy; null clears it). */
+long rfSetDBSettingWorker(RF_INSTANCE* grid, int setting, const char* text);
+/* Frees the written rows of the delete buffer and the kept originals, clears the new, modified and
+ * key-changed bits; 0. */
+long rfResetUpdateFlags(RF_INSTANCE* grid);
 void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* grid, int free_lines);
 void rfShareSetBuffers(RF_INSTANCE* grid, RF_DEFINITION* owner_definition, int focus, int keep_focus);
 /* A zeroed line record of grid (one group results slot per level), owned by grid. */

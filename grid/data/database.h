@@ -102,14 +102,10 @@ char* rfSetPreviewText(RF_INSTANCE* grid, const char* text);
 long rfSQLSetSyntaxWorker(RF_INSTANCE* grid, const char* text);
 /* The cancel worker of DBCancel: 1, -3 without a session in use, -7 when the driver failed. */
 long rfDBCancelWorker(RF_INSTANCE* grid);
-/* SetTrans with a session (null: none): 0, or -5 when a nested child cannot be bound. */
-long rfSetTransWorker(RF_INSTANCE* grid, DBI_SESSION* session);
-long rfResetTransWorker(RF_INSTANCE* grid);
 /* One of the eight settings: the text (empty when not set) or its length; -5 for a grid whose
  * source is neither a select nor a procedure. */
 long rfGetDBSettingWorker(RF_INSTANCE* grid, int setting, char* buffer, long length);
 long rfGetDBSettingLength(RF_INSTANCE* grid, int setting);
-long rfSetDBSettingWorker(RF_INSTANCE* grid, int setting, const char* text);
 
 /* ---- Driver answers and bind buffers (transaction.cpp). */
 /* The driver's answer to an attribute request (the session's status is left 0). */

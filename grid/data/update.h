@@ -95,9 +95,6 @@ int rfUpdateCallProcedure(RF_UPDATE_CONTEXT& u, const RF_METHOD& method, int32_t
 /* ---- The driver (update.cpp). */
 /* 0 success, -1 failure (the host's refusal included). */
 long rfUpdate(RF_INSTANCE* grid, int no_reset, int no_accept);
-/* Frees the written rows of the delete buffer and the kept originals, clears the new, modified and
- * key-changed bits; 0. */
-long rfResetUpdateFlags(RF_INSTANCE* grid);
 /* The failure report: message 55 with the session's text and the statement, the rollback (the
  * application's statement cancelled instead), notification 1536 and the error dialog. */
 void rfUpdateReportSqlError(RF_UPDATE_CONTEXT& u);

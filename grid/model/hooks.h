@@ -49,6 +49,9 @@
     /* Evaluation: destroys the cursors the grid's pointer attributes loaded from files; without \
      * it there is no cursor cache. */                                                            \
     X(optional, void, release_cursors, (RF_INSTANCE * instance))                                   \
+    /* Presentation: destroys the edit-style table of a grid freed without a window, and with it \
+     * its drop-down child grids; without it a windowless grid has no table. */                  \
+    X(optional, void, release_edit_styles, (RF_INSTANCE * instance))                               \
     /* Presentation: builds the column region list of the grid and crosstab styles. */             \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \

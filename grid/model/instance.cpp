@@ -122,6 +122,8 @@ void rfInstanceRelease(RF_INSTANCE* instance)
         DestroyCursor(instance->resize_cursor);
     if (rfModelHooks().release_cursors)
         rfModelHooks().release_cursors(instance);
+    if (instance->edit_styles && rfModelHooks().release_edit_styles)
+        rfModelHooks().release_edit_styles(instance);
     if (instance->definition && rfModelHooks().release_rows)
         rfModelHooks().release_rows(instance);
     if (instance->definition && rfModelHooks().release_chains)

@@ -16,6 +16,17 @@
 namespace rfmodel {
 namespace {
 
+/* An attribute of a column's edit style block ("ddrf.name", "edit.limit", ...): the column's
+ * edit windows and drop-down are made again for it. */
+bool isEditStyleItem(const char* name)
+{
+    static const char* const kBlocks[] = {"edit.", "editmask.", "ddlb.", "ddrf.", "checkbox.", "radiobuttons."};
+    for (const char* block : kBlocks)
+        if (_strnicmp(name, block, strlen(block)) == 0)
+            return true;
+    return false;
+}
+
 /* What the batch changed, for the services called once at its end. */
 struct BatchChanges {
     bool objects;   /* created or destroyed */
@@ -308,7 +319,8 @@ private:
             changes_.layout = true;
         else if (strcmp(item.name, "name") == 0)
             changes_.names = true;
-        if (g->kind == RF_KIND_COLUMN && (static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK) != family) {
+        if (g->kind == RF_KIND_COLUMN &&
+            ((static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK) != family || isEditStyleItem(item.name))) {
             if (h.create_edit_control)
                 h.create_edit_control(inst_, g);
             if (h.share_parent_transaction)

@@ -169,4 +169,7 @@ void rfViewModelRows(RF_MODEL_HOOKS* rows)
     rows->rebuild_name_index = rfRebuildNameIndex;
     rfRegionModelRows(rows);
     rows->label_style_setup = rfLabelStyleSetup;
+    rows->release_edit_styles = rfDestroyEditStyles;
+    rows->create_edit_control = rfCreateEditControl;
+    rows->share_parent_transaction = rfShareParentTransaction;
 }

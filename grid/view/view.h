@@ -194,6 +194,12 @@ int rfDeviceCaps(HDC dc, int index);
  * an object of a library list (null when it is not found; without the row nothing is found). */
 #define RF_VIEW_HOOKS_TABLE(X)                                                                    \
     X(optional, RF_INSTANCE*, load_library, (const char* const* libraries, long count, const char* object, obthis* session)) \
+    /* grid/export/saved: where a grid loaded from a report file can load a child definition (0 it \
+     * came from none, 1 only the file's name is kept, 2 its open storage is kept), and the child \
+     * definition of a name from that file (null when it is not there); without the rows a grid \
+     * loads its drop-down children from its library list. */                                  \
+    X(optional, int, report_file_source, (RF_INSTANCE * grid))                                     \
+    X(optional, RF_INSTANCE*, load_report_child, (RF_INSTANCE * grid, const char* name))           \
     /* Windows help (WinHelpA), a row so that no test ever starts help; without it no help. */      \
     X(optional, BOOL, win_help, (HWND owner, const char* file, UINT command, ULONG_PTR data))       \
     /* The switch of the scripted dump (grid message 1362): off without the row; only tests turn  \

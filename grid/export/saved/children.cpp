@@ -482,6 +482,14 @@ IStorage* rfKeptNestedStorage(RF_INSTANCE* grid)
     return record ? record->nested : nullptr;
 }
 
+int rfReportFileSource(RF_INSTANCE* grid)
+{
+    NestStorage* record = rfIsInstance(grid) ? recordOf(grid) : nullptr;
+    if (!record)
+        return 0;
+    return record->open ? 2 : record->file.empty() ? 0 : 1;
+}
+
 void rfSavedModelRows(RF_MODEL_HOOKS* rows) { rows->release_report_file = rfReleaseReportFile; }
 
 void rfReleaseReportFile(RF_INSTANCE* grid)

@@ -99,6 +99,9 @@ long rfSaveNestedChild(IStorage* nested, RF_INSTANCE* child, const char* nested_
 /* The "neststg" storage a grid loaded from a saved grid keeps for its nested children's rows
  * (not referenced for the caller); null when it keeps none. */
 IStorage* rfKeptNestedStorage(RF_INSTANCE* grid);
+/* Where a loaded grid's child definitions come from: 0 no report file, 1 the file's name only, 2 its
+ * open storage. */
+int rfReportFileSource(RF_INSTANCE* grid);
 /* Frees the nested-storage record a loaded grid keeps, releasing what it holds open. */
 void rfReleaseReportFile(RF_INSTANCE* grid);
 /* Fills this folder's rows of the object model's upward calls (the record's release). */

@@ -79,7 +79,36 @@ bool itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column
 
 void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
 {
-    rfFormatItemForDisplay(grid, out, size, row, column);
+    if (!out || !size)
+        return;
+    out[0] = 0;
+    RF_DEFINITION* def = grid->definition;
+    RF_GOB* object = def && def->columns && column >= 1 && column < def->column_limit ? def->columns[column].object
+                                                                                       : nullptr;
+    auto* part = object && object->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(object->part) : nullptr;
+    RF_EDIT_STYLE* entry = part ? rfEditStyleAt(grid, part->edit_style_index) : nullptr;
+    RF_INSTANCE* child = entry && (entry->flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDRF ? entry->dropdown_grid : nullptr;
+    if (!child || !rfIsInstance(child) || !part->edit.display_column) {
+        rfFormatItemForDisplay(grid, out, size, row, column);
+        return;
+    }
+    if (row < 0 || row >= rfPrimaryRowCount(grid))
+        return;
+    /* the item's data value names the child row whose display column is shown */
+    char value[512] = "";
+    if (rfGetItemTextWorker(grid, row + 1, column, value, sizeof value - 1, RF_PRIMARY, 0) != RF_OK)
+        value[0] = 0;
+    const int32_t found = rfDropDownFindRow(grid, value, object, 0);
+    const int display = rfColumnNumberByName(child, part->edit.display_column);
+    if (found >= 1 && display >= 1) {
+        char shown[512] = "";
+        const long answer = rfGetItemTextWorker(child, found, display, shown, sizeof shown - 1, RF_PRIMARY, 0);
+        if (answer == RF_OK || answer == RF_E_NULL) {
+            snprintf(out, size, "%s", answer == RF_OK ? shown : "");
+            return;
+        }
+    }
+    snprintf(out, size, "%s", value);
 }
 
 void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "grid/data/data.h"
+#include "database/dbi/dbi.h"
 #include "grid/data/item_text.h"
 #include "grid/view/view.h"
 
@@ -33,6 +34,7 @@ constexpr uint32_t kGridArrowBorder = 0x00200000u;
 constexpr uint32_t kView2QueryWindows = 0x40000000u;
 constexpr uint32_t kWishDropDown = 0x01000000u;
 constexpr int kNotifyDropDown = 2327;
+constexpr UINT kMsgNameInChain = 1356;
 constexpr int kShow = 64;
 constexpr uint32_t kStaticBase = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  /* 0x46000000 */
 constexpr uint32_t kEditBase = kStaticBase | ES_MULTILINE;                       /* 0x46000004 */
@@ -151,9 +153,12 @@ int reportId(RF_INSTANCE* g) { return queryFirstRow(g) ? kQueryListId : kFirstId
 
 } // namespace
 
-void rfCreateDropDownList(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, int index)
+namespace {
+
+/* The value display of a drop-down entry, or an edit window when editing is allowed (flags in the
+ * drop-down list's meanings), subclassed to the edit window procedure. */
+HWND createValueWindow(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, int index, uint32_t flags)
 {
-    const uint32_t flags = entry->flags;
     const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
     HINSTANCE module = rfEngineModule() ? rfEngineModule() : GetModuleHandleA(nullptr);
     const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
@@ -173,6 +178,96 @@ void rfCreateDropDownList(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, 
     } else {
         edit = CreateWindowExA(0, "qwrfst90", "", kStaticBase, 0, 0, 0, 0, g->hwnd, id, module, g);
     }
+    if (!edit)
+        return nullptr;
+    SetPropA(edit, kPropName, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index)));
+    entry->class_proc = reinterpret_cast<WNDPROC>(GetWindowLongA(edit, GWL_WNDPROC));
+    SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG>(rfWinProcEdit));
+    ShowWindow(edit, SW_HIDE);
+    return edit;
+}
+
+/* A drop-down grid's own option bits and the grid window styles they give its child. */
+constexpr uint32_t kGridAutoHScroll = 0x40000000u;
+constexpr uint32_t kGridVScroll = 0x20000000u;
+constexpr uint32_t kGridHScroll = 0x02000000u;
+constexpr uint32_t kGridSplitScroll = 0x01000000u;
+constexpr uint32_t kGridParentTransaction = 0x00100000u;
+constexpr uint32_t kChildBase = WS_POPUP | WS_BORDER | 0x12; /* a drop-down child, row focus */
+constexpr uint32_t kChildShowList = 0x20;
+constexpr uint32_t kChildSplitScroll = 0x100001;
+constexpr uint32_t kChildRightToLeft = 0x800;
+constexpr uint32_t kChildWindowless = 0x400;
+/* Owners are walked at most this far: a chain longer than any real one is taken as a loop. */
+constexpr int kMaxChain = 64;
+/* The settings of a grid's own transaction (RF_DEFINITION.db_settings). */
+constexpr int kSettings = 8;
+
+bool sameName(const char* a, const char* b)
+{
+    return _mbsicmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0;
+}
+
+/* The definition of a drop-down child: from the report file the loading grid came from (alone
+ * when its open storage is kept, with the library list as fallback when only its name is), else
+ * from the loading grid's library list with its session. */
+RF_INSTANCE* loadChildDefinition(RF_INSTANCE* loader, const char* name)
+{
+    const RF_VIEW_HOOKS& h = rfViewHooks();
+    const int source = h.report_file_source ? h.report_file_source(loader) : 0;
+    if (source && h.load_report_child) {
+        if (RF_INSTANCE* child = h.load_report_child(loader, name))
+            return child;
+        if (source == 2)
+            return nullptr;
+    }
+    if (!h.load_library || !loader->library_list || loader->library_count <= 0)
+        return nullptr;
+    return h.load_library(static_cast<const char* const*>(loader->library_list), loader->library_count, name,
+                          loader->session);
+}
+
+void destroyChild(RF_INSTANCE* child)
+{
+    if (!rfIsInstance(child))
+        return;
+    if (child->hwnd && IsWindow(child->hwnd))
+        DestroyWindow(child->hwnd);
+    else
+        rfOnDestroy(child);
+}
+
+/* A new child takes over the rows, filter and transaction of the child it replaces. */
+void carryOver(RF_INSTANCE* old_child, RF_INSTANCE* child)
+{
+    RF_DEFINITION* from = old_child->definition;
+    RF_DEFINITION* to = child->definition;
+    if (!from || !to)
+        return;
+    rfSetTransWorker(child, from->app_session);
+    if (from->share_owner) {
+        rfShareDataWorker(from->share_owner, child);
+        return;
+    }
+    if (from->filter_text && from->filter_text[0])
+        rfSetFilterExpr(child, from->filter_text);
+    for (int buffer : {RF_PRIMARY, RF_FILTER, RF_DELETE}) {
+        const RF_BUFFER* source = rfBuffer(old_child, buffer);
+        const RF_BUFFER* target = rfBuffer(child, buffer);
+        if (source && target && source->count > 0 && target->count == 0)
+            rfRowsMoveWorker(old_child, 1, source->count, buffer, child, 1, buffer, 0);
+    }
+    rfResetUpdateFlags(child);
+}
+
+} // namespace
+
+void rfCreateDropDownList(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, int index)
+{
+    const uint32_t flags = entry->flags;
+    const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    HINSTANCE module = rfEngineModule() ? rfEngineModule() : GetModuleHandleA(nullptr);
+    HWND edit = createValueWindow(g, object, entry, index, flags);
     uint32_t list_style = kListBase;
     if (flags & kSorted)
         list_style |= 0x1;
@@ -187,18 +282,146 @@ void rfCreateDropDownList(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, 
     if (list)
         SetPropA(list, kPropName, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index)));
     entry->dropdown_hwnd = list;
-    if (edit) {
-        SetPropA(edit, kPropName, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index)));
-        entry->class_proc = reinterpret_cast<WNDPROC>(GetWindowLongA(edit, GWL_WNDPROC));
-        SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG>(rfWinProcEdit));
-        ShowWindow(edit, SW_HIDE);
-        if (!(flags & kAllowEdit)) {
-            SendMessageA(edit, kStaticAttach, reinterpret_cast<WPARAM>(list), 0);
-            SendMessageA(edit, kStaticReading, 0, rtl ? 1 : 0);
-        }
+    if (edit && !(flags & kAllowEdit)) {
+        SendMessageA(edit, kStaticAttach, reinterpret_cast<WPARAM>(list), 0);
+        SendMessageA(edit, kStaticReading, 0, rtl ? 1 : 0);
     }
     entry->edit_hwnd = edit;
     rfFillDropDownList(g, object, 0);
+}
+
+int rfDropDownInChain(RF_INSTANCE* g, const char* name)
+{
+    int steps = 0;
+    for (RF_INSTANCE* at = g; at && (at->style_flags & RF_WSF_DROPDOWN_CHILD); at = at->dropdown_owner) {
+        if (++steps > kMaxChain || (at->dropdown_name && sameName(at->dropdown_name, name)))
+            return 1;
+    }
+    return 0;
+}
+
+LRESULT rfDropDownNameInChain(RF_INSTANCE* g, const char* name)
+{
+    if (!name || !(g->style_flags & RF_WSF_DROPDOWN_CHILD) || !g->dropdown_name)
+        return 0;
+    if (sameName(g->dropdown_name, name))
+        return 1;
+    HWND parent = g->hwnd ? GetParent(g->hwnd) : nullptr;
+    if (!parent)
+        return 0;
+    return SendMessageA(parent, kMsgNameInChain, 0, reinterpret_cast<LPARAM>(name));
+}
+
+void rfCreateDropDownGrid(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, int index, RF_INSTANCE* old_child)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    const uint32_t own = entry->flags;
+    const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    uint32_t shown = normalised(own);
+    if (own & kGridAutoHScroll)
+        shown |= kAutoHScroll;
+    if (g->hwnd)
+        entry->edit_hwnd = createValueWindow(g, object, entry, index, shown);
+    /* A definition is only compiled, not yet given a window or set up: its children wait for
+     * that, so that the chain of owners is known when they are loaded. */
+    const char* name = part ? part->edit.name : nullptr;
+    RF_INSTANCE* child = nullptr;
+    if (name && *name && (g->hwnd || (g->style_flags & RF_WSF_WINDOWLESS)) && !rfDropDownInChain(g, name))
+        child = loadChildDefinition(g, name);
+    if (child) {
+        child->dropdown_name = qwstg_strdup(child->stg, name, child->stg_pool);
+        child->dropdown_owner = g;
+        uint32_t style = kChildBase;
+        if (own & kGridShowList)
+            style |= kChildShowList;
+        if (own & kGridVScroll)
+            style |= WS_VSCROLL;
+        if (own & kGridHScroll)
+            style |= WS_HSCROLL;
+        if (own & kGridSplitScroll)
+            style |= kChildSplitScroll;
+        if (rtl)
+            style |= kChildRightToLeft;
+        if (!g->hwnd)
+            style |= kChildWindowless;
+        HWND window = rfCreateWindow(nullptr, "", style, 0, 0, 0, 0, g->hwnd, nullptr, nullptr, child);
+        if (window)
+            SetPropA(window, kPropName, reinterpret_cast<HANDLE>(g->hwnd));
+        else if (g->hwnd) {
+            rfFree(child);
+            child = nullptr;
+        }
+    }
+    entry->dropdown_percent = part ? part->edit.percent_width : 0;
+    entry->dropdown_grid = child;
+    if (entry->edit_hwnd && !(shown & kAllowEdit)) {
+        SendMessageA(entry->edit_hwnd, kStaticAttach, reinterpret_cast<WPARAM>(child ? child->hwnd : nullptr), 1);
+        SendMessageA(entry->edit_hwnd, kStaticReading, 0, rtl ? 1 : 0);
+    }
+    if (old_child) {
+        if (child)
+            carryOver(old_child, child);
+        destroyChild(old_child);
+    }
+}
+
+void rfDestroyDropDownGrid(RF_INSTANCE* child) { destroyChild(child); }
+
+void rfShareParentTransaction(RF_INSTANCE* g, RF_GOB* only)
+{
+    RF_DEFINITION* d = g->definition;
+    RF_EDIT_STYLE_TABLE* table = static_cast<RF_EDIT_STYLE_TABLE*>(g->edit_styles);
+    if (!d || !table)
+        return;
+    RF_INSTANCE* owner = d->share_owner ? d->share_owner : g;
+    DBI_SESSION* session = owner->definition ? owner->definition->app_session : nullptr;
+    int first = 0, last = table->count;
+    if (only) {
+        RF_GOB_COLUMN* part = partOf(only);
+        if (!part || part->edit_style_index < 0 || part->edit_style_index >= table->count)
+            return;
+        first = part->edit_style_index;
+        last = first + 1;
+    }
+    for (int i = first; i < last; ++i) {
+        RF_EDIT_STYLE* entry = &table->entries[i];
+        RF_INSTANCE* child = entry->dropdown_grid;
+        if ((entry->flags & RF_EDIT_KIND_MASK) != RF_EDIT_DDRF || !(entry->flags & kGridParentTransaction) ||
+            !rfIsInstance(child) || !child->definition)
+            continue;
+        RF_DEFINITION* cd = child->definition;
+        if (rfBuffer(child, RF_PRIMARY)->count > 0 || rfBuffer(child, RF_FILTER)->count > 0 ||
+            (g->view_flags & RF_VIEW_QUERY_MODE) || cd->share_owner || (d->share_owner && cd->share_list))
+            continue;
+        bool own_settings = false;
+        for (char* text : cd->db_settings)
+            own_settings = own_settings || text;
+        if (own_settings) {
+            /* the parent's connection in the child's own settings, in their order: DBMS, log id,
+             * log password, server, database, user id, database password, DBParm. They hold the
+             * log-in texts: kept in the child's memory only. */
+            const char* texts[kSettings] = {};
+            if (session) {
+                texts[0] = session->dbms;
+                texts[1] = session->login_b;
+                texts[2] = session->login_c;
+                texts[3] = session->login_a;
+                texts[4] = session->connect_a;
+                texts[5] = session->connect_b;
+                texts[6] = session->connect_c;
+                texts[7] = session->dbparm;
+            }
+            for (int k = 0; k < kSettings; ++k)
+                rfSetDBSettingWorker(child, k, texts[k] ? texts[k] : "");
+            rfOpRetrieve(child, 0, nullptr);
+        } else {
+            rfSetTransWorker(child, session);
+            rfOpRetrieve(child, 0, nullptr);
+            rfResetTransWorker(child);
+        }
+        if (session)
+            session->status = 0;
+    }
 }
 
 void rfFillDropDownList(RF_INSTANCE* g, RF_GOB* object, int first)

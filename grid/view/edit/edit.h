@@ -137,6 +137,21 @@ void rfFillDropDownList(RF_INSTANCE* grid, RF_GOB* object, int index);
 /* The windows of a new drop-down list entry: the value display (or an edit window with editing
  * allowed) and the filled list. */
 void rfCreateDropDownList(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entry, int index);
+/* The windows and the child grid of a new drop-down grid entry: the value display (or an edit
+ * window with editing allowed) and the child loaded by the column's drop-down name, unless the name
+ * is empty or already in the chain of owners. A child being replaced (old_child, or null) hands
+ * its transaction, filter and rows to the new one and is destroyed. */
+void rfCreateDropDownGrid(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entry, int index, RF_INSTANCE* old_child);
+/* A drop-down child grid destroyed with its window, or without one. */
+void rfDestroyDropDownGrid(RF_INSTANCE* child);
+/* 1 when the grid or one of its owners is a drop-down child of that name (case ignored). */
+int rfDropDownInChain(RF_INSTANCE* grid, const char* name);
+/* Grid message 1356: 1 when a drop-down child of that name is in the chain of owners, asked of the
+ * parent windows upwards. */
+LRESULT rfDropDownNameInChain(RF_INSTANCE* grid, const char* name);
+/* Retrieves the drop-down child grids (or only the object's) that take the parent's transaction
+ * and have no rows yet. */
+void rfShareParentTransaction(RF_INSTANCE* grid, RF_GOB* object);
 /* The button width of the arrow of a cell rectangle, with the insets, button and arrow sizes. */
 int rfDropDownArrowMetrics(RF_INSTANCE* grid, const RECT* rect, POINT* insets, SIZE* button, SIZE* arrow);
 /* The smallest height of a drop-down's edit line: the column font's height + 2 (0 without). */

@@ -143,6 +143,8 @@ void releaseEntry(RF_INSTANCE* g, RF_EDIT_STYLE* entry)
 {
     if (entry->dropdown_hwnd && IsWindow(entry->dropdown_hwnd))
         DestroyWindow(entry->dropdown_hwnd);
+    if (entry->dropdown_grid)
+        rfDestroyDropDownGrid(entry->dropdown_grid);
     if (entry->edit_hwnd && IsWindow(entry->edit_hwnd)) {
         if (g->edit_hwnd == entry->edit_hwnd)
             g->edit_hwnd = nullptr;
@@ -157,9 +159,11 @@ void releaseEntry(RF_INSTANCE* g, RF_EDIT_STYLE* entry)
     memset(entry, 0, sizeof(*entry));
 }
 
-/* The column object's entry given up; the entry is released when nothing uses it any more. */
-void releaseColumn(RF_INSTANCE* g, RF_GOB_COLUMN* part)
+/* The column object's entry given up; the entry is released when nothing uses it any more. A
+ * drop-down child grid replaced by another drop-down grid is set aside for the new entry. */
+RF_INSTANCE* releaseColumn(RF_INSTANCE* g, RF_GOB_COLUMN* part, uint32_t new_flags)
 {
+    RF_INSTANCE* aside = nullptr;
     RF_EDIT_STYLE* entry = rfEditStyleAt(g, part->edit_style_index);
     if (entry) {
         RF_DEFINITION* d = g->definition;
@@ -167,6 +171,11 @@ void releaseColumn(RF_INSTANCE* g, RF_GOB_COLUMN* part)
                              d->current_column < d->column_object_count &&
                              partOf(d->tab_columns[d->current_column]) == part;
         if (--entry->use_count <= 0) {
+            if ((entry->flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDRF && (new_flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDRF &&
+                rfIsInstance(entry->dropdown_grid)) {
+                aside = entry->dropdown_grid;
+                entry->dropdown_grid = nullptr;
+            }
             if (current && entry->edit_hwnd && (g->view_flags & RF_VIEW_EDIT_MODIFIED)) {
                 /* the unsaved text is kept as the grid's pending text */
                 if (char* text = rfGetEditText(g))
@@ -182,6 +191,7 @@ void releaseColumn(RF_INSTANCE* g, RF_GOB_COLUMN* part)
         }
     }
     part->edit_style_index = -1;
+    return aside;
 }
 
 HWND createEditWindow(RF_INSTANCE* g, RF_GOB* object, RF_GOB_COLUMN* part, RF_EDIT_STYLE* entry, int index)
@@ -252,18 +262,19 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
     RF_GOB_COLUMN* part = partOf(object);
     if (!part)
         return;
-    /* 1. a replaced style gives its entry up */
-    if (part->edit_style_index >= 0)
-        releaseColumn(g, part);
-    /* 2. the flags */
+    /* 1. the flags */
     uint32_t flags = part->edit_flags;
     if (!flags) {
         RF_COLUMN* column = columnOf(g, part);
         flags = column && column->values && column->values[0] ? RF_EDIT_DEFAULT_WITH_VALUES : RF_EDIT_EDIT;
     }
+    /* 2. a replaced style gives its entry up */
+    RF_INSTANCE* old_child = part->edit_style_index >= 0 ? releaseColumn(g, part, flags) : nullptr;
     const uint32_t kind = flags & RF_EDIT_KIND_MASK;
-    if (!kind)
+    if (!kind) {
+        rfDestroyDropDownGrid(old_child);
         return;
+    }
     const bool dropdown = kind == RF_EDIT_DDLB || kind == RF_EDIT_DDRF;
     uint32_t style = 0, ex_style = 0;
     windowStyles(g, object, flags, &style, &ex_style);
@@ -288,8 +299,10 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
     }
     /* 4. a new entry */
     const int index = newEntry(g);
-    if (index < 0)
+    if (index < 0) {
+        rfDestroyDropDownGrid(old_child);
         return;
+    }
     RF_EDIT_STYLE* entry = rfEditStyleAt(g, index);
     entry->window_style = style;
     entry->ex_style = ex_style;
@@ -319,6 +332,10 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
     }
     if (kind == RF_EDIT_DDLB && windowed)
         rfCreateDropDownList(g, object, entry, index);
+    if (kind == RF_EDIT_DDRF)
+        rfCreateDropDownGrid(g, object, entry, index, old_child);
+    else
+        rfDestroyDropDownGrid(old_child);
     if (entry->edit_hwnd)
         ShowWindow(entry->edit_hwnd, SW_HIDE);
     /* the current column's window follows */

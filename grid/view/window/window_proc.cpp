@@ -464,6 +464,8 @@ LRESULT onPressedName(Msg& m)
 
 LRESULT onIsDropDownChild(Msg& m) { return (m.grid->style_flags & kStyleDropDownChild) ? 1 : 0; }
 
+LRESULT onDropDownNameInChain(Msg& m) { return rfDropDownNameInChain(m.grid, reinterpret_cast<const char*>(m.lparam)); }
+
 LRESULT onScriptedDump(Msg& m) { return rfScriptedDump(m.grid, static_cast<long>(m.wparam)); }
 
 struct MessageRow {
@@ -529,6 +531,7 @@ const MessageRow kMessages[] = {
     {0x545, onMnemonic},
     {RF_MSG_OLE_BLOB_CHANGED, onOleBlobChanged},
     {RF_MSG_OLE_DEACTIVATE_RETRY, onOleDeactivateRetry},
+    {0x54C, onDropDownNameInChain},
     {0x551, onFontChange},
     {0x552, onScriptedDump},
     {0x554, onPressedName},
