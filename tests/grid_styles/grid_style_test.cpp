@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -212,6 +213,38 @@ TEST_F(GridStyle, ACrosstabDrawsNoSeparatorUnderOneHeading)
         rfFree(grid_);
         grid_ = nullptr;
     }
+}
+
+// Fitting a column of the grid style measures the heading standing over it too, with the column's
+// font, as it measures the extra text; other styles have no headings to measure.
+TEST(GridStyleFit, TheHeadingOverAColumnCountsInItsFittedWidth)
+{
+    auto syntax = [](int style) {
+        return "release 9;\nrowframe(units=1 processing=" + std::to_string(style) +
+               ")\nheader(height=20)\ndetail(height=20)\ntable(column=(type=char(10) name=k))\n"
+               "text(band=header text=\"WWWWWW\" name=k_t x=\"1\" y=\"0\" width=\"20\" height=\"16\")\n"
+               "column(band=detail id=1 name=k x=\"1\" y=\"0\" width=\"20\" height=\"16\")\n"
+               "data(\"W\")\n";
+    };
+    auto fitted = [](qwt::GridWindow& grid, long rows, const char* extra) {
+        EXPECT_EQ(rfFitColumn(grid.window(), 1, rows, 0, extra), 0);
+        char* text = rfDescribeGrid(grid.instance(), "#1.width");
+        const long w = text ? atol(text) : -1;
+        rfPoolFree(grid.instance(), text);
+        return w;
+    };
+    qwt::GridHost host;
+    long e = 0;
+    {
+        qwt::GridWindow free_form(host, syntax(0).c_str(), WS_CHILD, 300, 200);
+        e = fitted(free_form, 0, "WWWWWW") - 4; /* the text's width, from the starting 4 */
+        ASSERT_GT(e, 4);
+        EXPECT_LT(fitted(free_form, 1, nullptr), e) << "no heading measured: the row's text is narrower";
+    }
+    qwt::GridWindow tabular(host, syntax(1).c_str(), WS_CHILD, 300, 200);
+    EXPECT_EQ(fitted(tabular, 1, nullptr), e) << "the heading is the widest text";
+    EXPECT_EQ(fitted(tabular, 0, nullptr), e) << "measured without rows too";
+    EXPECT_EQ(fitted(tabular, 1, "WWWWWW"), 2 * e) << "the extra text is added to the widest";
 }
 
 TEST_F(GridStyle, TheHitTestOfEdgesAndHeadings)
