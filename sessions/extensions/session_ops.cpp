@@ -822,7 +822,10 @@ void* QWAPI GetNativeClass(IQW_ExtSession* This, QWX_CLASS* cls)
     QWX_GUARD(nullptr, { return class_known(self(This), cls) ? static_cast<void*>(cached_class(cls)) : nullptr; })
 }
 
-// ---- fields (direct fields; indirect ids answer as a field that is not there)
+// ---- fields. An indirect field (served by get and set routines) has bit 15 in its id over its
+// position among the indirect fields of the class and its ancestors; reading one answers as a
+// field that is not there (null), since no get routine of it is recorded with the class.
+constexpr long kIndirectFieldBit = 0x8000;
 OT_DATA_NODE* field_node(ExtSession* e, OB_RTINST* object, long field)
 {
     if (!object_known(e, object) || field < 0 || (field & 0x8000))
@@ -852,22 +855,48 @@ long QWAPI GetFieldId(IQW_ExtSession* This, QWX_CLASS* cls, const char* name)
         ExtSession* e = self(This);
         if (!class_known(e, cls) || !name)
             return -1;
+        // Every field of the chain, ancestors first: a direct field's id is its image slot.
         unsigned long count = 0, status = 0;
-        OB_FIELD_INFO* info = ob_get_type_field_info(e->s, cls->group, cls->class_id, &count, &status, 1);
-        long id = -1;
-        for (unsigned long i = 0; info && i < count && id < 0; ++i)
-            if (info[i].name && _stricmp(info[i].name, name) == 0)
-                id = static_cast<long>(i);
+        OB_FIELD_INFO* info = ob_get_type_field_info(e->s, cls->group, cls->class_id, &count, &status, 0);
+        long id = -1, indirect = 0;
+        for (unsigned long i = 0; info && i < count && id < 0; ++i) {
+            const bool is_indirect = (info[i].field_flags & OB_FIELD_INDIRECT) != 0;
+            if (info[i].name && _stricmp(info[i].name, name) == 0) {
+                if (is_indirect)
+                    id = kIndirectFieldBit | indirect;
+                else if (info[i].slot != 0xFFFF)
+                    id = info[i].slot;
+            }
+            indirect += is_indirect ? 1 : 0;
+        }
         if (info)
             ob_free_memory(e->s, info);
         return id;
     })
 }
+// The declaration of an indirect field id, or false.
+bool indirect_field_info(ExtSession* e, OB_RUNTIME_CLASS* cls, long field, OB_FIELD_INFO* out)
+{
+    if (!class_known(e, cls) || field < 0 || !(field & kIndirectFieldBit))
+        return false;
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* info = ob_get_type_field_info(e->s, cls->group, cls->class_id, &count, &status, 0);
+    long wanted = field & ~kIndirectFieldBit;
+    bool found = false;
+    for (unsigned long i = 0; info && i < count && !found; ++i)
+        if ((info[i].field_flags & OB_FIELD_INDIRECT) && wanted-- == 0) {
+            *out = info[i];
+            found = true;
+        }
+    if (info)
+        ob_free_memory(e->s, info);
+    return found;
+}
 long QWAPI GetFieldType(IQW_ExtSession* This, QWX_CLASS* cls, long field)
 {
     QWX_GUARD(0, {
         OB_FIELD_INFO f;
-        return field_info(self(This), cls, field, &f) ? f.type : 0;
+        return field_info(self(This), cls, field, &f) || indirect_field_info(self(This), cls, field, &f) ? f.type : 0;
     })
 }
 long QWAPI GetNumOfFields(IQW_ExtSession* This, QWX_CLASS* cls)

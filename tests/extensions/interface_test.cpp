@@ -252,6 +252,60 @@ TEST_F(Extension, ArraysAddressItemsFirstDimensionFastest)
     EXPECT_EQ(x->GetArrayLength(&stranger), 0) << "an array the session never handed out";
 }
 
+// An indirect field takes no image slot: its id is bit 15 over its place among the indirect fields,
+// and the direct fields after it keep their slots; reading it answers null (no get routine is
+// recorded with the class), and nothing of the object changes.
+TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadAsNull)
+{
+    unsigned long st = 9;
+    const unsigned short id =
+        ob_type_declare_class(s(), g(), "n_indirect", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    OB_GROUP* where = g();
+    unsigned short cid = id;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &cid);
+    ASSERT_NE(e, nullptr);
+    constexpr unsigned short kIndirect = 0x0002;
+    struct Field {
+        const char* name;
+        unsigned short type, flags, decl;
+    } const fields[] = {{"il_first", OT_TYPE_LONG, OT_FLAGS_INLINE32, 0},
+                        {"is_shown", OT_TYPE_STRING, OT_FLAGS_APART, kIndirect},
+                        {"il_after", OT_TYPE_LONG, OT_FLAGS_INLINE32, 0},
+                        {"il_computed", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect}};
+    for (const Field& f : fields)
+        ASSERT_NE(ob_var_declare(s(), &e->fields, f.name, f.flags, f.decl, f.type, &st), OB_NO_INDEX) << f.name;
+    ASSERT_EQ(ob_build_instance_image(s(), g(), id), 0);
+    give_protos(s(), g(), id, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+    QWX_CLASS* c = x->FindClassById(x->GetCurrentGroup(), id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(x->GetFieldId(c, "il_first"), 0);
+    EXPECT_EQ(x->GetFieldId(c, "IS_SHOWN"), 0x8000);
+    EXPECT_EQ(x->GetFieldId(c, "il_after"), 1);
+    EXPECT_EQ(x->GetFieldId(c, "il_computed"), 0x8001);
+    EXPECT_EQ(x->GetNumOfFields(c), 2) << "only the direct fields";
+    EXPECT_EQ(x->GetFieldType(c, 0x8000), OT_TYPE_STRING);
+    EXPECT_EQ(x->GetFieldType(c, 0x8001), OT_TYPE_LONG);
+    EXPECT_EQ(x->GetFieldType(c, 0x8002), 0) << "beyond the indirect fields";
+    EXPECT_EQ(x->GetFieldName(c, 0x8000), nullptr);
+    EXPECT_STREQ(x->GetFieldName(c, 1), "il_after");
+
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(c);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(x->SetLongField(o, 1, 7), QWX_OK);
+    short is_null = 0;
+    EXPECT_EQ(x->GetStringField(o, 0x8000, &is_null), nullptr);
+    EXPECT_EQ(is_null, 1);
+    EXPECT_EQ(x->GetLongField(o, 0x8001, &is_null), 0);
+    EXPECT_EQ(is_null, 1);
+    EXPECT_EQ(x->GetLongField(o, 0x8005, &is_null), 0) << "no such indirect field: no exception, null";
+    EXPECT_EQ(x->IsFieldNull(o, 0x8000), 0);
+    EXPECT_EQ(x->SetLongField(o, 0x8001, 3), QWX_E_NULL_POINTER);
+    EXPECT_EQ(x->GetLongField(o, 1, &is_null), 7);
+    x->PopLocalFrame();
+}
+
 TEST_F(Extension, ObjectsLiveWhileAFrameOrAGlobalReferenceHoldsThem)
 {
     QWX_CLASS* c = native_class();
