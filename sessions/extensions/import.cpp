@@ -29,8 +29,8 @@
 namespace qw::ext {
 namespace {
 
-// The class's own global variable: its declaration flags (a global held as an object reference).
-constexpr unsigned short kClassVariableFlags = 3u << 10;
+// The class's own global variable starts as a null object of the class.
+constexpr unsigned short kClassVariableFlags = OT_FLAGS_NULL_APART;
 constexpr char kStorageName[] = "Devenv SysInit";
 constexpr char kNotFound[] = "File: %s was not found.\n";
 constexpr char kSucceeded[] = "Adding file: %s into QWD:%s ... Succeeded!\n";

@@ -171,6 +171,8 @@ TEST_F(Import, TheClassGlobalVariableIsFoundAndHoldsAnObjectOfTheClass)
         EXPECT_EQ(x->IsGlobalVarObject(global), 1) << "round " << round;
         short is_null = 0;
         EXPECT_EQ(x->GetObjectGlobalVar(global, &is_null), nullptr) << "round " << round;
+        EXPECT_EQ(is_null, 1) << "a null object until one is stored";
+        EXPECT_EQ(x->IsGlobalVarNull(global), 1);
     }
     x->PushLocalFrame();
     QWX_OBJECT* o = x->NewObject(cls);
@@ -182,6 +184,7 @@ TEST_F(Import, TheClassGlobalVariableIsFoundAndHoldsAnObjectOfTheClass)
     EXPECT_EQ(x->GetObjectGlobalVar(global, &is_null), o);
     EXPECT_EQ(is_null, 0);
     x->SetGlobalVarToNull(global);
+    EXPECT_EQ(x->IsGlobalVarNull(global), 1);
     x->PopLocalFrame();
 }
 
