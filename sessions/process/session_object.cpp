@@ -174,10 +174,12 @@ long __stdcall OB_SESSION_OBJECT::reserved11() { return 0; }
 
 void __stdcall OB_SESSION_OBJECT::close_links()
 {
+    // A link whose last release runs on another thread meanwhile is left to that thread.
     EnterCriticalSection(&lock_);
-    std::vector<OB_SESSION_LINK*> links = lists_->links;
-    for (OB_SESSION_LINK* link : links)
-        link->AddRef();
+    std::vector<OB_SESSION_LINK*> links;
+    for (OB_SESSION_LINK* link : lists_->links)
+        if (link->add_ref_unless_gone())
+            links.push_back(link);
     LeaveCriticalSection(&lock_);
     for (OB_SESSION_LINK* link : links) {
         link->session_gone();
@@ -291,8 +293,7 @@ long __stdcall OB_SESSION_OBJECT::link_to(IUnknown* peer, OB_SESSION_LINK** out)
     EnterCriticalSection(&lock_);
     auto& links = lists_->links;
     for (OB_SESSION_LINK* link : links)
-        if (static_cast<IUnknown*>(link->peer()) == peer) {
-            link->AddRef();
+        if (static_cast<IUnknown*>(link->peer()) == peer && link->add_ref_unless_gone()) {
             *out = link;
             break;
         }

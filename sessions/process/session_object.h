@@ -146,6 +146,9 @@ struct OB_SESSION_LINK : IUnknown {
     virtual ~OB_SESSION_LINK();
     /* Sends the link request to the peer. Count 0. */
     static OB_SESSION_LINK* create(OB_SESSION_OBJECT* owner, OB_SESSION_OBJECT* peer);
+    /* A reference for a holder that found the link in its owner's list: none (false) once the
+     * last release has begun, since another thread is ending the link then. */
+    bool add_ref_unless_gone();
 
 private:
     OB_SESSION_LINK(OB_SESSION_OBJECT* owner, OB_SESSION_OBJECT* peer);

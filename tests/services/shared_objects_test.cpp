@@ -214,6 +214,8 @@ protected:
     void SetUp() override
     {
         SharedObjects::SetUp();
+        // The test holds its proxies and objects where no collection looks (no script variable).
+        s()->gc_time_limit = 0x7FFFFFFF;
         ASSERT_EQ(do_register("n_shared", "counter"), 1);
         OT_DATA_NODE* object = variable(16480, OT_FLAGS_NULL_APART);
         ASSERT_EQ(call(ob_SharedObjectGet, {string("counter"), by_ref(object)}), 1);
@@ -332,6 +334,22 @@ TEST_F(SharedCalls, AnErrorInTheTargetIsRaisedInTheCaller)
     // A routine the object does not have: the call's own error.
     EXPECT_LT(invoke("of_nothing", {}, &out), 0);
     EXPECT_NE(pending_error_number(), 0);
+}
+
+TEST_F(SharedCalls, AnEntryWhoseObjectWasDestroyedIsNoneAndLeavesTheDirectory)
+{
+    ASSERT_EQ(do_register("n_shared", "other"), 1);
+    // Destroyed in its own session through the proxy: the entry stays, dead.
+    ASSERT_EQ(proxy_->destroy(0, 1), 0);
+    proxy_ = nullptr;
+    OT_DATA_NODE* object = variable(16480, OT_FLAGS_NULL_APART);
+    EXPECT_EQ(call(ob_SharedObjectGet, {string("counter"), by_ref(object)}), 19);
+    EXPECT_EQ(do_register("n_shared", "counter"), 1) << "the name is free again";
+    // The directory leaves a dead entry out and drops it.
+    ASSERT_EQ(call(ob_SharedObjectGet, {string("other"), by_ref(object)}), 1);
+    ASSERT_EQ(static_cast<OB_RTINST*>(ot_node_ptr(object))->destroy(0, 1), 0);
+    EXPECT_EQ(directory(), std::vector<std::string>{"counter"});
+    EXPECT_EQ(call(ob_SharedObjectUnregister, {string("other")}), 19);
 }
 
 TEST_F(SharedCalls, ACallAfterTheTargetSessionWentFailsAtOnce)
