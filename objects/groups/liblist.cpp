@@ -51,6 +51,38 @@ struct RootLock {
     obthis* s_;
 };
 
+// The slot is the loader's own for that id.
+bool owned_by(const GroupLoader* loader, unsigned short id, const GroupSlot* slot)
+{
+    return loader && id < loader->slot_capacity && loader->slots && loader->slots[id] == slot;
+}
+
+// Moves a session entry that still holds a slot of another loader into the loader: the group
+// record goes along when the session was that loader's only user or it is the system type group
+// (shared by every loader); otherwise the entry is read again on its next use.
+void move_entry(obthis* s, GroupLoader* fresh, unsigned short id, bool only_user, const char* library)
+{
+    OB_GROUP_ENTRY* e = ob_group_entry(s, id);
+    if (!e || !e->slot || owned_by(fresh, id, e->slot))
+        return;
+    GroupSlot* slot = e->slot;
+    OB_GROUP* group = nullptr;
+    long state = OB_LOAD_NONE;
+    if (only_user || e->lock_state == OB_LOCK_SYSTEM) {
+        group = slot->group;
+        state = slot->load_state;
+        slot->group = nullptr;
+        slot->load_state = OB_LOAD_NONE;
+        slot->source = 0;
+    }
+    const std::string name = library ? library : slot->library && slot->library->name ? slot->library->name : "";
+    e->slot = nullptr;
+    ob_loader_release_group(slot, s);
+    e = ob_group_entry(s, id);
+    fresh->registerGroup(s, group, name.c_str(), e->entry_name, e->lock_state,
+                         group ? state : static_cast<long>(OB_LOAD_NONE), 0, id);
+}
+
 struct EntrySearch {
     const char* sought;
     bool found;
@@ -216,26 +248,8 @@ long QWAPI ob_set_liblist(obthis* s, const char* const* names, unsigned long cou
         if (old && carried && fresh) {
             for (shlist_node* n = s->liblist->first; n; n = n->next) {
                 auto* rec = static_cast<LibraryListEntry*>(n->data);
-                for (unsigned short id : ids_of(rec)) {
-                    OB_GROUP_ENTRY* e = ob_group_entry(s, id);
-                    if (!e || !e->slot)
-                        continue;
-                    GroupSlot* slot = e->slot;
-                    OB_GROUP* group = nullptr;
-                    long state = OB_LOAD_NONE;
-                    if (only_user || e->lock_state == OB_LOCK_SYSTEM) {
-                        group = slot->group;
-                        state = slot->load_state;
-                        slot->group = nullptr;
-                        slot->load_state = OB_LOAD_NONE;
-                        slot->source = 0;
-                    }
-                    e->slot = nullptr;
-                    ob_loader_release_group(slot, s);
-                    e = ob_group_entry(s, id);
-                    fresh->registerGroup(s, group, rec->name, e->entry_name, e->lock_state,
-                                         group ? state : static_cast<long>(OB_LOAD_NONE), 0, id);
-                }
+                for (unsigned short id : ids_of(rec))
+                    move_entry(s, fresh, id, only_user, rec->name);
             }
         } else if (old && old_had_runtime) {
             LibraryListEntry* rt = find_in(s->liblist, runtime);
@@ -244,6 +258,12 @@ long QWAPI ob_set_liblist(obthis* s, const char* const* names, unsigned long cou
                     if (e->slot && e->slot->group && e->lock_state != OB_LOCK_SYSTEM)
                         ob_remove_group(s, e->slot->group);
         }
+        // An entry that no record of the new list names (the system type group whose library was
+        // listed only for it) would keep a slot of the previous loader, which its last release
+        // frees: every entry leaves that loader.
+        if (fresh && previous && fresh != previous)
+            for (unsigned short id = 0; id < s->group_count; ++id)
+                move_entry(s, fresh, id, only_user, nullptr);
         s->loader = fresh;
         OB_GTRACE(s, OB_TRACE_LOADER, "SetLibList:Loader-New 0x%08x Old 0x%08x ObThis 0x%08x\n", fresh, previous,
                   s);

@@ -139,3 +139,30 @@ TEST(VariableRecords, TheWatchpointIsTheRecordsOwn)
 
 }  // namespace
 }  // namespace idetest
+
+namespace idetest {
+namespace {
+
+using LibraryListAgain = QueryTest;
+
+// Setting the same library list again while its groups are loaded and have instances keeps every
+// group the session table names alive: the collector and the session's end walk them.
+TEST_F(LibraryListAgain, KeepsTheGroupsOfTheTable)
+{
+    OB_RTINST* user = create(kUser);
+    ASSERT_NE(user, nullptr);
+    const unsigned short id = group->id;
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(s(), names, 1), 1);
+    OB_GROUP* now = ob_get_group(s(), id);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->id, id);
+    EXPECT_STREQ(now->entry_name, "app.apl");
+    ob_run_garbage_collection(s(), 1);
+    ASSERT_EQ(ob_set_liblist(s(), names, 1), 1);
+    ob_run_garbage_collection(s(), 1);
+    group = ob_get_group(s(), id);
+}
+
+}  // namespace
+}  // namespace idetest

@@ -145,12 +145,12 @@ long QWAPI FN_RuntimeDestroy(obthis* s)
     FN_Uninit(s);
     // The reference ob_set_session_icontext took on the host's service factory.
     ob_set_session_icontext(s, nullptr);
+    // The session's counted reference to its service context (its own, or a host's) is given
+    // back once the session has ended: ob_mgr_terminate frees the record that holds it.
+    auto* context = static_cast<IUnknown*>(s->service_context);
     ob_mgr_terminate(s);
-    // The session's counted reference to its service context (its own, or a host's).
-    if (s->service_context) {
-        static_cast<IUnknown*>(s->service_context)->Release();
-        s->service_context = nullptr;
-    }
+    if (context)
+        context->Release();
     return 1;
 }
 
