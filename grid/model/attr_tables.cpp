@@ -40,6 +40,8 @@ constexpr Table<N> table(const AttrDesc (&a)[N])
     constexpr AttrBlock block = {block##Table.attrs, block##Table.keys, sizeof(rows) / sizeof(rows[0])}
 
 constexpr uint32_t H = 1, V = 2; /* unit axes */
+/* view_flags: the rulers of print preview (the presentation's bit) */
+constexpr uint32_t kViewPreviewRulers = 0x00000004u;
 
 /* ---- composite blocks */
 constexpr AttrDesc kFontRows[] = {
@@ -475,6 +477,7 @@ constexpr AttrDesc kRowframeRows[] = {
     {"print.paper.source", AK_I16, INST(print_paper_source), 0, 0, nullptr},
     {"print.preview", AK_BIT32, INST(view_flags), RF_VIEW_PRINT_PREVIEW, 0, nullptr},
     {"print.preview.buttons", AK_BIT32, INST(view_flags3), RF_VIEW3_PREVIEW_BUTTONS, 0, nullptr},
+    {"print.preview.rulers", AK_BIT32, INST(view_flags), kViewPreviewRulers, 0, nullptr},
     {"print.printername", AK_TEXT, INST(printer_name), 0, 0, nullptr},
     {"print.prompt", AK_BIT32, INST(view_flags2), RF_VIEW2_PRINT_PROMPT, 0, nullptr},
     {"print.quality", AK_I16, INST(print_quality), 0, 0, nullptr},

@@ -89,6 +89,11 @@
     X(optional, void, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                   \
     /* Authoring: leaves query mode around a batch (on 0) and enters it again (on 1). */          \
     X(optional, void, query_mode, (RF_INSTANCE * instance, int on))                                \
+    /* Authoring: querysort asks for the sort row of query mode on (1) or off (0), the owner     \
+     * turning its flag over when it differs; queryclear forgets all criteria. Without them the    \
+     * Modify of those properties is an error. */                                                 \
+    X(optional, void, query_sort, (RF_INSTANCE * instance, int on))                                \
+    X(optional, void, query_clear, (RF_INSTANCE * instance))                                       \
     /* Authoring: rebuilds the crosstab after one of its settings changed. */                     \
     X(optional, void, crosstab_rebuild, (RF_INSTANCE * instance, RF_GOB * object))
 QW_HOOK_ROWS(RF_MODEL_HOOKS, RF_MODEL_HOOKS_TABLE)

@@ -128,6 +128,7 @@ inline constexpr char kModifyEqualsExpected[] = "'=' expected after the property
 inline constexpr char kModifyTargetExpected[] = "An object, column or property name expected.";
 inline constexpr char kModifyTrailing[] = "Unexpected text after the value.";
 inline constexpr char kModifyUnknownProperty[] = "Unknown property '%.80s'.";
+inline constexpr char kModifyNotAvailable[] = "The property '%.80s' is not available in this grid.";
 inline constexpr char kModifyNoColumn[] = "There is no column %d.";
 inline constexpr char kModifyNoSuchName[] = "There is no object named '%.80s'.";
 inline constexpr char kModifyNotAnObject[] = "'%.60s' is not a kind of object that can be created.";

@@ -435,6 +435,19 @@ private:
                 h.query_mode(inst_, yes);
             return true;
         }
+        if (strcmp(path, "querysort") == 0 || strcmp(path, "queryclear") == 0) {
+            const bool sort = path[5] == 's';
+            int yes = valueBool(item.value);
+            if (yes < 0)
+                return rfSyntaxError(&c_.ctx, msg::kYesNoExpectedIn, path);
+            if (sort ? !h.query_sort : !h.query_clear)
+                return rfSyntaxError(&c_.ctx, msg::kModifyNotAvailable, path);
+            if (sort)
+                h.query_sort(inst_, yes);
+            else if (yes)
+                h.query_clear(inst_);
+            return true;
+        }
         if (strcmp(path, "table.data.storage") == 0) {
             if (!text || (_stricmp(text, "memory") != 0 && _stricmp(text, "disk") != 0))
                 return rfSyntaxError(&c_.ctx, msg::kModifyStorageValues);
@@ -470,7 +483,9 @@ private:
         const uint32_t preview = inst_->view_flags & RF_VIEW_PRINT_PREVIEW;
         if (!buildRowframe(c_, s))
             return false;
-        if ((inst_->view_flags & RF_VIEW_PRINT_PREVIEW) != preview && h.preview_changed)
+        /* entering or leaving preview, or rulers that change the sheet shown, lay the grid out again */
+        const bool sheet = preview && strcmp(path, "print.preview.rulers") == 0;
+        if (((inst_->view_flags & RF_VIEW_PRINT_PREVIEW) != preview || sheet) && h.preview_changed)
             h.preview_changed(inst_);
         else if (startsWith(path, "print.") && h.device_scale)
             h.device_scale(inst_);

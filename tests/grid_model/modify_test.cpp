@@ -168,6 +168,9 @@ struct RecordingRows {
         };
         rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) { record(disk ? "disk" : "memory"); };
         rows.device_scale = [](RF_INSTANCE*) { record("scale"); };
+        rows.preview_changed = [](RF_INSTANCE*) { record("preview"); };
+        rows.query_sort = [](RF_INSTANCE*, int on) { record(on ? "sort on" : "sort off"); };
+        rows.query_clear = [](RF_INSTANCE*) { record("clear"); };
         name_index = rows.rebuild_name_index;
         rows.rebuild_name_index = [](RF_INSTANCE* i) { record("names"); return name_index(i); };
         old = rfModelExchangeHooks(rows);
@@ -207,16 +210,37 @@ TEST(Modify, TriggersPerStatementKind)
         {"rowframe.table.data.storage='Memory'", "memory"},
         {"rowframe.selected='1:5'", "select"},
         {"rowframe.syntax.modified=no", ""},
+        {"rowframe.print.preview.rulers=yes", "scale"},
+        {"rowframe.print.preview=yes", "preview"},
+        {"rowframe.print.preview.rulers=no", "preview"}, /* the sheet shown changes */
+        {"rowframe.print.preview=yes", "scale"},
+        {"rowframe.print.preview=no", "preview"},
+        {"rowframe.querysort=yes", "sort on"},
+        {"rowframe.querysort=no", "sort off"},
+        {"rowframe.queryclear=yes", "clear"},
+        {"rowframe.queryclear=no", ""},
     };
     for (const auto& c : cases) {
         g_calls.clear();
         EXPECT_EQ(g.modify(c.statement), "") << c.statement;
         EXPECT_EQ(joined(), c.calls) << c.statement;
     }
+    EXPECT_EQ(g.describe("rowframe.print.preview.rulers"), "no");
     /* a failed statement calls nothing of its own */
     g_calls.clear();
     EXPECT_NE(g.modify("a2.nosuch=1"), "");
     EXPECT_EQ(joined(), "");
+}
+
+TEST(Modify, QueryPropertiesWithoutQueryModeAreErrors)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    for (const char* statement : {"rowframe.querysort=yes", "rowframe.queryclear=yes"}) {
+        const std::string error = g.modify(statement);
+        EXPECT_NE(error.find("is not available"), std::string::npos) << statement << ": " << error;
+    }
+    EXPECT_NE(g.modify("rowframe.querysort=maybe").find("yes or no expected"), std::string::npos);
 }
 
 /* ---- Contents teardown and take-over. */

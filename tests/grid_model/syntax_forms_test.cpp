@@ -57,11 +57,12 @@ TEST(SyntaxForms, EveryFormCompilesIntoItsField)
                                      g->print_margin_top == 3 && g->print_margin_bottom == 4 && g->print_copies == 2 &&
                                      g->custom_page_length == 20 && strcmp(g->print_document_name, "d") == 0; }},
         {"rowframe(print.collate=yes print.prompt=no print.buttons=yes print.preview.buttons=true print.cliptext=1 "
-         "print.preview=true)",
+         "print.preview=true print.preview.rulers=yes)",
          [](RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_PRINT_COLLATE) && !(g->view_flags2 & RF_VIEW2_PRINT_PROMPT) &&
                                      (g->view_flags3 & (RF_VIEW3_PRINT_BUTTONS | RF_VIEW3_PREVIEW_BUTTONS)) ==
                                          (RF_VIEW3_PRINT_BUTTONS | RF_VIEW3_PREVIEW_BUTTONS) &&
-                                     (g->print_state & RF_PRINT_CLIPTEXT) && (g->view_flags & RF_VIEW_PRINT_PREVIEW); }},
+                                     (g->print_state & RF_PRINT_CLIPTEXT) && (g->view_flags & RF_VIEW_PRINT_PREVIEW) &&
+                                     (g->view_flags & 0x4u) /* the rulers */; }},
         {"rowframe(label.name=\"L\" label.rows=3 label.columns.spacing=6 label.topdown=yes label.shape=oval)",
          [](RF_INSTANCE* g) { return g->label_rows == 3 && g->label_columns_spacing == 6 && g->label_topdown == 1 &&
                                      g->label_shape == 3; }},
