@@ -114,6 +114,7 @@ void install_wiring()
     // The load entries of nested children (grid/export/saved): a child definition from the top
     // grid's report file, else from the parent's library list; a child's rows from the nested
     // data the top grid was loaded with.
+    data.free_picture_cache = rfFreePictureCache;
     data.load_child_definition = [](RF_INSTANCE* top, RF_INSTANCE* parent, const char* name) -> RF_INSTANCE* {
         if (RF_INSTANCE* child = rfLoadRF(top, name))
             return child;

@@ -267,6 +267,16 @@ int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, int retr
 int32_t rfNestUpdateChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row);
 /* The same for the detail report objects of every row of the grid. */
 void rfNestUpdateRows(RF_INSTANCE* grid);
+/* The object walks of a print job over the report objects of a composite grid (callbacks of the
+ * presentation's object walk; other kinds pass). Each child of the object's rows, and the children
+ * of a composite child in turn: Prepare gives it the parent's print state (printing and preview
+ * bits, device resolution, margins, paper, page height, zoom) with its scroll positions cleared;
+ * Place sets its laid_out_for_printer to the value data points at (an intptr_t); SetPreview sets
+ * (data non-null) or clears its preview bit with the parent's page geometry. Each frees the
+ * child's cached pictures and answers 0. */
+int32_t rfNestedPrintPrepare(RF_INSTANCE* parent, RF_GOB* report, void* data);
+int32_t rfNestedPrintPlace(RF_INSTANCE* parent, RF_GOB* report, void* data);
+int32_t rfNestedSetPreview(RF_INSTANCE* parent, RF_GOB* report, void* data);
 /* Frees the nest record of a row's line record: the child records and their rows. */
 void rfNestLineFree(RF_INSTANCE* grid, RF_LINE_RECORD* line);
 /* Frees a grid's nested context; a top grid frees its child grids. */

@@ -118,6 +118,9 @@ struct RF_ARG_PROMPT;
     X(optional, long, load_nested_rows,                                                                           \
       (RF_INSTANCE * top, RF_INSTANCE * child, const char* name, const char* long_name, int object_number,        \
        long row))                                                                                                 \
+    /* The presentation's cached pictures of a grid, freed when a nested child takes over another                  \
+     * device's resolution; without it a child keeps them. */                                                     \
+    X(optional, void, free_picture_cache, (RF_INSTANCE * instance))                                               \
     /* The grid window procedure (presentation), which rfSendMessage calls directly for every                     \
      * window but a rich-text grid's; without it a grid runs the grid message itself. */                          \
     X(optional, LRESULT, window_proc, (HWND window, UINT message, WPARAM wparam, LPARAM lparam))

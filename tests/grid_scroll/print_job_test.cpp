@@ -234,6 +234,92 @@ TEST_F(PrintJob, TheScreenLayoutComesBack)
     EXPECT_EQ(g()->print_page, 0);
 }
 
+class PrintColumns : public PrintJob {
+protected:
+    PrintColumns() : PrintJob(48) {}
+};
+
+TEST_F(PrintColumns, NewspaperColumnsHalveThePagesAndStandTheirWidthApart)
+{
+    // 90 pixels of column width are 562 device pixels; a 60-pixel column is 375 wide
+    Modify("rowframe.print.columns=2 rowframe.print.columns.width=90");
+    host_.Clear();
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    ASSERT_EQ(printer_.Pages().size(), 2u) << "four pages of 12 rows in two columns";
+    for (const auto& n : host_.Notifications()) {
+        if (n.code == 2323) {
+            EXPECT_EQ(n.args[0], 2u);
+        }
+    }
+    const qwt::RenderCanvas& page = *printer_.Pages()[0];
+    EXPECT_TRUE(page.HasInk(RECT{0, 0, 375, 125})) << "row 1" << page.SaveOnFailure("columns");
+    EXPECT_TRUE(page.HasInk(RECT{562, 0, 562 + 375, 125})) << "row 13 in the second column" << page.SaveOnFailure("columns");
+    EXPECT_FALSE(page.HasInk(RECT{376, 0, 561, 1600})) << "nothing between the columns";
+    const qwt::RenderCanvas& last = *printer_.Pages()[1];
+    EXPECT_TRUE(last.HasInk(RECT{562, 1375, 562 + 375, 1500})) << "row 48, the last of the second column";
+}
+
+TEST_F(PrintJob, ARichTextGridAnswersItsPrinterDeviceContext)
+{
+    const auto style = g()->presentation_style;
+    g()->presentation_style = RF_STYLE_RICHTEXT;
+    const long answer = rfPrintJob(g(), 0, nullptr);
+    g()->presentation_style = style;
+    ASSERT_NE(answer, 0);
+    ASSERT_NE(answer, -1);
+    HDC dc = reinterpret_cast<HDC>(static_cast<intptr_t>(answer));
+    EXPECT_EQ(rfPrintDevice()->deviceCaps(dc, LOGPIXELSX), 600) << "the fake's own";
+    EXPECT_EQ(Document(), (std::vector<std::string>{"open Fake600"})) << "no document: the rich text prints itself";
+    rfPrintDevice()->closeDC(dc);
+}
+
+TEST(PrintTallRows, ARowTallerThanThePageGoesOnOverTheNextSheet)
+{
+    qwt::PrintFake printer;
+    qwt::GridHost host;
+    // rows of 300 pixels are 1875 device pixels: two sheets of 1600 each; a cell near each row's
+    // bottom (y 280, 1750 device pixels) falls on the second sheet at 150
+    const std::string syntax = "release 9;\nrowframe(units=1)\ndetail(height=300)\ntable(column=(type=long name=a))\n"
+                               "column(band=detail id=1 name=a x=0 y=0 width=60 height=18)\n"
+                               "column(band=detail id=1 name=b x=0 y=280 width=60 height=18)\ndata(1 2 3)\n";
+    qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    EXPECT_EQ(rfPrintJob(grid.instance(), 0, nullptr), 0);
+    const auto& pages = printer.Pages();
+    ASSERT_EQ(pages.size(), 6u) << "two sheets for each of three rows";
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const bool tail = i % 2 == 1;
+        EXPECT_EQ(pages[i]->HasInk(RECT{0, 0, 375, 112}), !tail) << i << pages[i]->SaveOnFailure("tall" + std::to_string(i));
+        EXPECT_EQ(pages[i]->HasInk(RECT{0, 150, 375, 262}), tail) << i;
+    }
+}
+
+/* A printer whose pages are made under the wait cursor. */
+struct CursorPrinter : qwt::PrintFake {
+    std::vector<HCURSOR> seen;
+    int startPage(HDC dc) override
+    {
+        seen.push_back(GetCursor());
+        return PrintFake::startPage(dc);
+    }
+};
+
+TEST(PrintWaitCursor, TheNamedPrintersPagesShowTheWaitCursor)
+{
+    for (const char* name : {"Corvane Rowframe PS", "Fake600"}) {
+        CursorPrinter printer;
+        printer.app_device = name;
+        qwt::GridHost host;
+        const std::string syntax = Rows(12);
+        qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+        HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+        SetCursor(arrow);
+        EXPECT_EQ(rfPrintJob(grid.instance(), 0, nullptr), 0);
+        ASSERT_EQ(printer.seen.size(), 1u) << name;
+        EXPECT_EQ(printer.seen[0] == LoadCursorA(nullptr, IDC_WAIT), name[0] == 'C') << name;
+        EXPECT_EQ(GetCursor(), arrow) << name << ": the cursor before comes back";
+    }
+}
+
 TEST(PrintJobGone, AGridDestroyedWhilePrintingEndsTheJobAndAnotherPrints)
 {
     qwt::PrintFake printer;

@@ -140,10 +140,14 @@ int PrintFake::startPage(HDC dc)
     if (!ours(dc))
         return SP_ERROR;
     calls_.push_back("startPage");
+    /* a fresh sheet, whatever clip the last page left selected */
+    const int saved = SaveDC(dc);
+    SelectClipRgn(dc, nullptr);
     RECT all{0, 0, kPageWidth, kPageHeight};
     HBRUSH paper = CreateSolidBrush(kPaper);
     FillRect(dc, &all, paper);
     DeleteObject(paper);
+    RestoreDC(dc, saved);
     return 1;
 }
 

@@ -31,6 +31,8 @@ constexpr int kNotifyPage = 2324;
 constexpr int kNotifyPrinted = 2325;
 constexpr size_t kDocumentNameLimit = 31;
 constexpr char kDefaultDocumentName[] = "Rowframe";
+/* The printer whose pages show the wait cursor while they are made. */
+constexpr char kWaitCursorPrinter[] = "Corvane Rowframe PS";
 
 /* The process's job: its cancel flag, its abort dialog and the grid that prints. */
 struct ProcessJob {
@@ -247,6 +249,19 @@ void progress(RF_INSTANCE* g, int32_t page, int32_t pages, int copy, bool copies
 }
 
 /* Paints the grid at the vertical position onto the printer's page. */
+/* The physical sheets of the page record that starts at the report y: more than one for a row
+ * taller than the page. */
+int32_t sheetsAt(RF_INSTANCE* g, int32_t y)
+{
+    const int32_t saved_y = g->vscroll_y, saved_offset = g->page_offset_y;
+    g->vscroll_y = y;
+    g->page_offset_y = 0;
+    const RF_PAGE* record = rfFindPageRecord(g);
+    g->vscroll_y = saved_y;
+    g->page_offset_y = saved_offset;
+    return record && record->page_span > 1 ? record->page_span : 1;
+}
+
 void paintPage(RF_INSTANCE* g, HDC dc, int32_t y, int32_t x_offset, const RECT& page)
 {
     g->vscroll_y = y;
@@ -338,9 +353,15 @@ long runJob(Job& job, int show_dialog)
     const int16_t client_width = g->client_width, client_height = g->client_height;
     rfSetScrollSteps(g, width - g->page_margin_right, height - g->page_origin_y - g->page_margin_bottom);
     rfRebuildBandRegions(g);
+    /* 7. the children of a composite print in its state */
+    const bool composite = (g->view_flags2 & RF_VIEW2_COMPOSITE) != 0;
+    if (composite)
+        rfForEachObject(g, nullptr, rfNestedPrintPrepare, RF_KIND_REPORT);
     /* 9. the layout for the printer */
     rfLayoutPages(g, job.dc);
     g->laid_out_for_printer = 1;
+    if (composite)
+        rfForEachObject(g, reinterpret_cast<void*>(intptr_t{1}), rfNestedPrintPlace, RF_KIND_REPORT);
     if (g->region_list)
         rfRegionListLayout(static_cast<RF_REGION_LIST*>(g->region_list));
     /* 10. */
@@ -373,6 +394,8 @@ long runJob(Job& job, int show_dialog)
         total_width = page_width;
     const int32_t column_width = rfUnitsToDeviceX(g, g->print_columns_width);
     const int32_t page_step = g->detail_area_height * columns;
+    /* with newspaper columns a page holds a page height of rows per column */
+    g->page_height = page_step;
     if (columns > 1)
         pages = pages / columns + (pages % columns ? 1 : 0);
     if (pages < 1)
@@ -398,8 +421,14 @@ long runJob(Job& job, int show_dialog)
     int32_t printed = 0;
     const int16_t origin_x = g->page_origin_x;
     /* 15. the pages */
+    const bool wait_cursor = g->printer_device && strcmp(g->printer_device, kWaitCursorPrinter) == 0 &&
+                             !(g->view_flags2 & kView2NoInterface);
     for (int copy = 1; copy <= passes && !g_job.cancel; ++copy) {
+        int32_t top = 0;
         for (int32_t page = 1; page <= pages && !g_job.cancel; ++page) {
+            const int32_t sheets = columns > 1 ? 1 : sheetsAt(g, top);
+            const int32_t page_top = top;
+            top += page_step * sheets;
             g->print_page = page;
             if (!pageWanted(g, ranges, range_count, page))
                 continue;
@@ -413,29 +442,34 @@ long runJob(Job& job, int show_dialog)
             pump(false);
             if (g_job.cancel)
                 break;
-            const int32_t top = (page - 1) * page_step;
+            HCURSOR cursor_before = wait_cursor ? SetCursor(LoadCursorA(nullptr, IDC_WAIT)) : nullptr;
             for (int32_t x = 0; x < total_width && !g_job.cancel; x += page_width) {
-                if (device->startPage(job.dc) <= 0) {
-                    g_job.cancel = true;
-                    break;
-                }
-                const RECT whole{0, 0, width, height};
-                for (int column = 0; column < columns && !g_job.cancel; ++column) {
-                    const int32_t y = top + column * g->detail_area_height;
-                    if (column > 0 && y >= bottom)
+                /* a row taller than the page goes on over the sheets it needs */
+                for (int32_t sheet = 0; sheet < sheets && !g_job.cancel; ++sheet) {
+                    if (device->startPage(job.dc) <= 0) {
+                        g_job.cancel = true;
                         break;
-                    g->snake_column = static_cast<int16_t>(columns > 1 ? column + 1 : 0);
-                    if (columns > 1)
-                        g->page_origin_x = static_cast<int16_t>(origin_x + column * column_width);
-                    paintPage(g, job.dc, y, x, whole);
-                    if (columns > 1)
-                        pump(true);
+                    }
+                    const RECT whole{0, 0, width, height};
+                    for (int column = 0; column < columns && !g_job.cancel; ++column) {
+                        const int32_t y = page_top + sheet * g->detail_area_height + column * g->detail_area_height;
+                        if (column > 0 && y >= bottom)
+                            break;
+                        g->snake_column = static_cast<int16_t>(columns > 1 ? column + 1 : 0);
+                        if (columns > 1)
+                            g->page_origin_x = static_cast<int16_t>(origin_x + column * column_width);
+                        paintPage(g, job.dc, y, x, whole);
+                        if (columns > 1)
+                            pump(true);
+                    }
+                    g->page_origin_x = origin_x;
+                    g->snake_column = 0;
+                    if (device->endPage(job.dc) < 0)
+                        g_job.cancel = true;
                 }
-                g->page_origin_x = origin_x;
-                g->snake_column = 0;
-                if (device->endPage(job.dc) < 0)
-                    g_job.cancel = true;
             }
+            if (wait_cursor)
+                SetCursor(cursor_before);
             ++printed;
         }
     }
@@ -461,6 +495,13 @@ long runJob(Job& job, int show_dialog)
     g->print_state &= ~kCancelRequested;
     if (was_preview)
         rfDeviceScale(g);
+    if (composite) {
+        /* the children take the parent's state back: no printing, the screen's resolution, the
+         * preview's page */
+        rfForEachObject(g, nullptr, rfNestedPrintPrepare, RF_KIND_REPORT);
+        rfForEachObject(g, nullptr, rfNestedPrintPlace, RF_KIND_REPORT);
+        rfForEachObject(g, was_preview ? g : nullptr, rfNestedSetPreview, RF_KIND_REPORT);
+    }
     rfSetScrollSteps(g, client_width, client_height);
     rfRebuildBandRegions(g);
     rfLayoutPages(g, nullptr);

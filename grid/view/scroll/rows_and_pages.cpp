@@ -38,10 +38,12 @@ RF_PAGE* bisect(RF_INSTANCE* g, Below below, Holds holds)
     return holds(table[low]) ? &table[low] : nullptr;
 }
 
+/* The physical page (from 1) a row starts on: page numbers that restart at a group, and a row
+ * taller than a page, would make the count of the records' spans disagree with the position. */
 int32_t pageOfRow(RF_INSTANCE* g, int32_t row)
 {
     RF_LINE_RECORD* line = rfLayoutLine(g, row);
-    return line ? line->page : 0;
+    return line ? line->absolute_page : 0;
 }
 
 struct WidthWalk {
@@ -123,19 +125,21 @@ RF_PAGE* rfFindPageRecord(RF_INSTANCE* g)
     const bool printing = (g->view_flags & RF_VIEW_PRINTING) != 0;
     if ((g->view_flags & RF_VIEW_LAYOUT_OWED) && !printing)
         return pages(g);
-    int32_t wanted;
+    RF_PAGE* found;
     if (printing) {
         const int columns = g->pages_across > 1 ? g->pages_across : 1;
         const int32_t height = g->page_height / columns;
         if (height <= 0)
             return nullptr; /* no page can be told from a position without a page height */
-        wanted = (g->vscroll_y + g->page_offset_y) / height + 1;
+        const int32_t wanted = (g->vscroll_y + g->page_offset_y) / height + 1;
+        found = bisect(
+            g, [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) + p.page_span <= wanted; },
+            [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) <= wanted; });
     } else {
-        wanted = g->preview_page + 1;
+        /* preview names its record by index */
+        const int32_t index = g->preview_page < 0 ? 0 : g->preview_page;
+        found = &pages(g)[index > g->page_table_last ? g->page_table_last : index];
     }
-    RF_PAGE* found = bisect(
-        g, [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) + p.page_span <= wanted; },
-        [&](const RF_PAGE& p) { return pageOfRow(g, p.first_row) <= wanted; });
     if (!found)
         return nullptr;
     g->preview_page = static_cast<int32_t>(found - pages(g));

@@ -1,0 +1,92 @@
+// A composite grid of two report objects printed on the 600-dpi fake: while the job runs each
+// row's children print in the parent's state, and afterwards they are back in its preview.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "grid/data/data.h"
+#include "grid/data/hooks.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/print_fake.h"
+
+namespace {
+
+constexpr char kParent[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+    "report(band=detail dataobject=\"c1\" x=\"0\" y=\"0\" width=\"90\" height=\"50\" name=r1)\n"
+    "report(band=detail dataobject=\"c2\" x=\"100\" y=\"0\" width=\"90\" height=\"50\" name=r2)\n"
+    "data(1 2)\n";
+constexpr char kChild[] = "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=v))\n";
+
+RF_INSTANCE* LoadChild(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kChild); }
+
+/* The state of a child as the parent sees it. */
+struct ChildState {
+    bool printing, preview;
+    int dpi, laid_out, page_width;
+};
+
+std::vector<ChildState> Children(RF_INSTANCE* g)
+{
+    std::vector<ChildState> states;
+    for (int i = 0; i < g->object_count; ++i) {
+        RF_GOB* report = g->object_order[i];
+        if (report->kind != RF_KIND_REPORT)
+            continue;
+        for (int32_t row = 0; row < rfPrimaryRowCount(g); ++row) {
+            RF_INSTANCE* child = rfNestResolve(g, row, report);
+            if (!child)
+                continue;
+            states.push_back(ChildState{(child->view_flags & RF_VIEW_PRINTING) != 0,
+                                        (child->view_flags & RF_VIEW_PRINT_PREVIEW) != 0, child->device_dpi_y,
+                                        child->laid_out_for_printer, child->page_width});
+            rfNestRelease(child);
+        }
+    }
+    return states;
+}
+
+TEST(NestedPrint, ChildrenPrintInTheParentsStateAndTakeThePreviewBack)
+{
+    qwt::PrintFake printer;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadChild;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, kParent, WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_NE(g->view_flags2 & RF_VIEW2_COMPOSITE, 0u);
+        ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u) << "a composite shows its preview";
+        rfNestUpdateRows(g);
+        ASSERT_EQ(Children(g).size(), 4u) << "two rows of two reports";
+
+        std::vector<ChildState> during;
+        rfSetEventFlags(grid.window(), 0x200, 0, nullptr);  // 2324
+        host.OnNotify(2324, [&](HWND) {
+            if (during.empty())
+                during = Children(g);
+        });
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        ASSERT_EQ(during.size(), 4u);
+        for (const ChildState& c : during) {
+            EXPECT_TRUE(c.printing);
+            EXPECT_FALSE(c.preview) << "preview is suspended for the job";
+            EXPECT_EQ(c.dpi, 600);
+            EXPECT_EQ(c.laid_out, 1);
+        }
+        for (const ChildState& c : Children(g)) {
+            EXPECT_FALSE(c.printing);
+            EXPECT_TRUE(c.preview);
+            EXPECT_EQ(c.laid_out, 0);
+            EXPECT_EQ(c.page_width, g->page_width) << "the parent's preview page";
+        }
+    }
+    rfDataExchangeHooks(old);
+}
+
+}  // namespace
