@@ -9,6 +9,7 @@
 
 #include <mutex>
 
+#include "objects/instances/local/local.h"
 #include "objects/objects.h"
 #include "sessions/component/hooks.h"
 #include "sessions/component/runtime_objects.h"
@@ -84,7 +85,16 @@ private:
 
 class Context final : public Object<Context, Count::Interlocked, QWIContext, QWIContextRuntime> {
 public:
-    explicit Context(OB_SERVICE_FACTORY* factory) : factory_(factory) {}
+    explicit Context(OB_SERVICE_FACTORY* factory) : factory_(factory)
+    {
+        if (factory_)
+            factory_->AddRef();
+    }
+    ~Context()
+    {
+        if (factory_)
+            factory_->Release();
+    }
     void* face(const QWIID& id)
     {
         if (same_id(&id, QWIID_QWIContext))
@@ -93,24 +103,51 @@ public:
             return static_cast<QWIContextRuntime*>(this);
         return nullptr;
     }
+    // The factory makes the service in the session's runtime, on behalf of the current instance;
+    // the host gets it wrapped as an instance of that session.
     QWRESULT QWAPI CreateServiceInstance(QWISession* session, QWIString* name, QWIInstance* current,
-                                 QWIInstance** out) override
+                                         QWIInstance** out) override
     {
         if (!out || !session || !name || !current || !factory_)
             return QWRESULT_FAIL;
-        // The service factories of a runtime's host context are not built yet: no service to make.
-        return QWRESULT_FAIL;
+        const char* text = text_of(name);
+        obthis* vm = vm_session_of(session);
+        Ref<QWIInstanceRuntime> caller = query<QWIInstanceRuntime>(current, QWIID_QWIInstanceRuntime);
+        OB_RTINST* instance = nullptr;
+        if (!text || !vm || !caller || caller->GetInstance(&instance) < 0 || !instance)
+            return QWRESULT_FAIL;
+        OB_RTINST* service = nullptr;
+        {
+            ScopedBinding binding(vm);
+            if (factory_->CreateService(vm, text, instance, &service) < 0 || !service)
+                return QWRESULT_FAIL;
+        }
+        QWIInstanceRuntime* made = nullptr;
+        if (CreateQWIInstanceRuntime(service, session, &made) < 0) {
+            ScopedBinding binding(vm);
+            ob_destroy_obinst(vm, service);
+            return QWRESULT_FAIL;
+        }
+        QWIInstance* wrapped = nullptr;
+        QWRESULT r = made->QueryInterface(&QWIID_QWIInstance, reinterpret_cast<void**>(&wrapped));
+        made->Release();
+        if (r < 0)
+            return r;
+        *out = wrapped;
+        return QWRESULT_OK;
     }
     QWRESULT QWAPI GetFactory(OB_SERVICE_FACTORY** out) override
     {
         if (!out)
             return QWRESULT_FAIL;
         *out = factory_;
+        if (factory_)
+            factory_->AddRef();
         return QWRESULT_OK;
     }
 
 private:
-    OB_SERVICE_FACTORY* factory_;
+    OB_SERVICE_FACTORY* factory_;  // one reference, or null
 };
 
 class Session final
@@ -322,8 +359,10 @@ QWRESULT QWAPI Session::Start()
     if (context_) {
         Ref<QWIContextRuntime> face = query<QWIContextRuntime>(context_.get(), QWIID_QWIContextRuntime);
         OB_SERVICE_FACTORY* factory = nullptr;
-        if (face && face->GetFactory(&factory) >= 0 && factory)
+        if (face && face->GetFactory(&factory) >= 0 && factory) {
             ob_set_session_icontext(runtime, factory);
+            factory->Release();
+        }
     }
     runtime_ = runtime;
     storage_ = storage;

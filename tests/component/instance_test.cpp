@@ -7,7 +7,10 @@
 
 #include <thread>
 
+#include "diagnostics/ide/ide.h"
 #include "foundation/threads.h"
+#include "objects/objects.h"
+#include "sessions/services/context_services.h"
 #include "tests/component/fixture.h"
 
 using namespace comptest;
@@ -239,6 +242,100 @@ TEST_F(ComponentInstance, TwoThreadsInvokingOneInstanceGetTheirOwnBindingBack)
     EXPECT_EQ(results[1], QWRESULT_OK);
     EXPECT_EQ(bound[0], reinterpret_cast<obthis*>(0x1000));
     EXPECT_EQ(bound[1], reinterpret_cast<obthis*>(0x1001));
+}
+
+// Services through the instance factory: a session given a context over the runtime's default
+// factory hands it to its runtime, and its instances make service objects that the host calls.
+TEST_F(ComponentInstance, ServicesMadeAndCalledThroughTheContext)
+{
+    Hold<QWIString> service_name;
+    make_string(service_name, "ContextInformation");
+    Hold<QWIInstance> service;
+    // The fixture's session has no host context: its instance factory has no factory.
+    Hold<QWIContext> bare;
+    ASSERT_EQ(instance->GetContext(bare.put()), QWRESULT_OK);
+    EXPECT_EQ(bare->CreateServiceInstance(session.get(), service_name.get(), instance.get(), service.put()),
+              QWRESULT_FAIL);
+
+    OB_SERVICE_FACTORY* factory = ob_default_service_factory(nullptr);
+    Hold<QWIContextRuntime> made;
+    ASSERT_EQ(CreateQWIContextRuntime(factory, made.put()), QWRESULT_OK);
+    Hold<QWIContext> given;
+    ASSERT_EQ(made->QueryInterface(&QWIID_QWIContext, reinterpret_cast<void**>(given.put())), QWRESULT_OK);
+    Hold<QWIString> list, application, class_name;
+    make_string(list, library_path().c_str());
+    make_string(application, kFixtureApplication);
+    make_string(class_name, kFixtureClass);
+    Hold<QWISession> hosted;
+    ASSERT_EQ(CreateQWISession(application.get(), list.get(), 1, given.get(), hosted.put()), QWRESULT_OK);
+    Hold<QWIInstance> current;
+    ASSERT_EQ(hosted->CreateInstanceByName(class_name.get(), current.put()), QWRESULT_OK);
+    obthis* vm = nullptr;
+    ASSERT_EQ(hosted->GetVMSession(&vm), QWRESULT_OK);
+    EXPECT_EQ(vm->host_context, factory) << "the session's context became its runtime's host context";
+
+    Hold<QWIContext> context;
+    ASSERT_EQ(current->GetContext(context.put()), QWRESULT_OK);
+    Hold<QWIContextRuntime> context_runtime;
+    ASSERT_EQ(context->QueryInterface(&QWIID_QWIContextRuntime, reinterpret_cast<void**>(context_runtime.put())),
+              QWRESULT_OK);
+    OB_SERVICE_FACTORY* got = nullptr;
+    ASSERT_EQ(context_runtime->GetFactory(&got), QWRESULT_OK);
+    EXPECT_EQ(got, factory);
+    got->Release();
+
+    // Every argument is required.
+    EXPECT_EQ(context->CreateServiceInstance(nullptr, service_name.get(), current.get(), service.put()),
+              QWRESULT_FAIL);
+    EXPECT_EQ(context->CreateServiceInstance(hosted.get(), nullptr, current.get(), service.put()), QWRESULT_FAIL);
+    EXPECT_EQ(context->CreateServiceInstance(hosted.get(), service_name.get(), nullptr, service.put()),
+              QWRESULT_FAIL);
+
+    ASSERT_EQ(context->CreateServiceInstance(hosted.get(), service_name.get(), current.get(), service.put()),
+              QWRESULT_OK);
+    Hold<QWIInstanceRuntime> service_runtime;
+    ASSERT_EQ(service->QueryInterface(&QWIID_QWIInstanceRuntime, reinterpret_cast<void**>(service_runtime.put())),
+              QWRESULT_OK);
+    OB_RTINST* object = nullptr;
+    ASSERT_EQ(service_runtime->GetInstance(&object), QWRESULT_OK);
+    EXPECT_EQ(ob_get_obinst_system_class(vm, object), 16616) << "a ContextInformation object";
+    long in_session = 0;
+    service_runtime->IsInSession(vm, &in_session);
+    EXPECT_EQ(in_session, 1);
+
+    // Its major version, without a host: 9 into the by-reference argument, and 1 answered.
+    Hold<QWIString> routine;
+    make_string(routine, "getcimajver");
+    Hold<QWIValue> major, result;
+    ASSERT_EQ(CreateQWIValue(QWI_TYPE_INT, hosted.get(), major.put()), QWRESULT_OK);
+    major->SetInt(0);
+    Hold<QWIArgument> arg;
+    ASSERT_EQ(CreateQWIArgument(major.get(), QWI_PASS_BY_REFERENCE, arg.put()), QWRESULT_OK);
+    QWIArgument* args[] = {arg.get()};
+    Hold<QWIException> exception;
+    unsigned long failed = 0;
+    ASSERT_EQ(service->InvokeByName(routine.get(), args, 1, result.put(), exception.put(), &failed), QWRESULT_OK)
+        << message(exception.get());
+    long answer = 0, version = 0;
+    ASSERT_EQ(result->GetInt(&answer), QWRESULT_OK);
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(major->GetInt(&version), QWRESULT_OK);
+    EXPECT_EQ(version, 9);
+
+    // A session restricted from the Internet is refused that service.
+    Hold<QWISessionOptions> options;
+    ASSERT_EQ(hosted->QueryInterface(&QWIID_QWISessionOptions, reinterpret_cast<void**>(options.put())),
+              QWRESULT_OK);
+    ASSERT_EQ(options->SetOption(3, 1), QWRESULT_OK);
+    Hold<QWIString> internet;
+    make_string(internet, "internet");
+    Hold<QWIInstance> refused;
+    EXPECT_EQ(context->CreateServiceInstance(hosted.get(), internet.get(), current.get(), refused.put()),
+              QWRESULT_FAIL);
+    EXPECT_FALSE(refused);
+    options->SetOption(3, 0);
+    ASSERT_EQ(context->CreateServiceInstance(hosted.get(), internet.get(), current.get(), refused.put()),
+              QWRESULT_OK);
 }
 
 TEST_F(ComponentInstance, ExceptionsAndTheRecordsetId)
