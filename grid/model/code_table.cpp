@@ -156,6 +156,11 @@ int rfCodeTableFromValues(qwstg_context* stg, qwstg_subpool* pool, const char* t
     return ok;
 }
 
+int rfCodeTableRehash(qwstg_context* stg, qwstg_subpool* pool, RF_CODE_TABLE* t)
+{
+    return t && rehash(t, rfRoundUpStep(t->count + t->count / 4), stg, pool) ? 1 : 0;
+}
+
 void rfCodeTableFree(qwstg_context* stg, RF_CODE_TABLE* t)
 {
     if (!t)

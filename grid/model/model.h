@@ -209,6 +209,9 @@ int rfCodeTableSetEntry(qwstg_context* stg, qwstg_subpool* pool, RF_CODE_TABLE**
  * entries. 1, or 0 when memory ran out. */
 int rfCodeTableFromValues(qwstg_context* stg, qwstg_subpool* pool, const char* text, RF_CODE_TABLE** table);
 void rfCodeTableFree(qwstg_context* stg, RF_CODE_TABLE* table);
+/* Both hash tables made again for the entries in use, sized for a quarter more; 1, or 0 when memory
+ * ran out. */
+int rfCodeTableRehash(qwstg_context* stg, qwstg_subpool* pool, RF_CODE_TABLE* table);
 /* The first entry whose display text (by_display 1) or data value (0) is the text; null for none. */
 const RF_CODE_ENTRY* rfCodeTableFind(const RF_CODE_TABLE* table, const char* text, int by_display);
 

@@ -107,6 +107,9 @@ char* rfDropDownDataOfDisplay(RF_INSTANCE* grid, RF_GOB* object, char* text);
 /* The drop-down child's row (1-based; 0 none) whose display (which 1) or data (0) column holds
  * the text. */
 int32_t rfDropDownFindRow(RF_INSTANCE* grid, const char* text, RF_GOB* object, int which);
+/* The first row (1-based) whose item of a char or number column equals the text read by the column's
+ * type (an empty text finds a null item); 0 for none, -1 for a type not compared row by row. */
+int32_t rfFindRowByValue(RF_INSTANCE* grid, const char* text, int column);
 /* The first child row whose display column starts with the text (case-insensitive; 0 none), and
  * the type-ahead that selects, shows and loads the next such row (1 when found). window is the
  * current column's drop-down window (null: whichever it is). */

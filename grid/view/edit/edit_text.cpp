@@ -5,7 +5,10 @@
  * only ever a string literal: typed text never becomes expression code. Relies on the rows' find
  * and item entries and the edit-mask engine. */
 #include <mbstring.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
@@ -220,6 +223,50 @@ char* rfDropDownDataOfDisplay(RF_INSTANCE* g, RF_GOB* object, char* text)
     return copy(g, item);
 }
 
+int32_t rfFindRowByValue(RF_INSTANCE* g, const char* text, int column)
+{
+    RF_INSTANCE* owner = rfDataOwner(g);
+    RF_DEFINITION* d = owner->definition;
+    if (!d || !d->columns || column < 1 || column >= d->column_limit)
+        return 0;
+    const uint8_t type = d->columns[column].coltype;
+    const bool numeric = type == RF_COLTYPE_NUMBER || type == RF_COLTYPE_REAL || type == RF_COLTYPE_LONG ||
+                         type == RF_COLTYPE_ULONG;
+    if (type != RF_COLTYPE_CHAR && !numeric)
+        return -1;
+    const RF_BUFFER& rows = d->buffers[RF_PRIMARY];
+    const bool wants_null = !text || !*text;
+    /* the typed text read by the column's type, the locale's decimal separator taken as '.' */
+    std::string normal = text ? text : "";
+    if (numeric && g->decimal_char && g->decimal_char != '.')
+        for (char& ch : normal)
+            if (ch == g->decimal_char)
+                ch = '.';
+    const double number = numeric && !wants_null ? atof(normal.c_str()) : 0;
+    for (int32_t r = 0; r < rows.count; ++r) {
+        void* value = rfItemValueFetch(g, column, d->storage_mode, rows.rows[r]->items[column]);
+        bool equal;
+        if (!value || wants_null) {
+            equal = !value && wants_null;
+        } else if (type == RF_COLTYPE_CHAR) {
+            equal = strcmp(static_cast<const char*>(value), text) == 0;
+        } else {
+            const double item = rfItemValueToNumber(value, type);
+            switch (type) {
+            case RF_COLTYPE_REAL: equal = static_cast<float>(item) == static_cast<float>(number); break;
+            case RF_COLTYPE_LONG: equal = static_cast<int32_t>(item) == static_cast<int32_t>(number); break;
+            case RF_COLTYPE_ULONG: equal = static_cast<uint32_t>(item) == static_cast<uint32_t>(atol(normal.c_str())); break;
+            default: equal = item == number; break;
+            }
+        }
+        if (value)
+            rfItemValueRelease(g, column, d->storage_mode, value);
+        if (equal)
+            return r + 1;
+    }
+    return 0;
+}
+
 int32_t rfDropDownFindRow(RF_INSTANCE* g, const char* text, RF_GOB* object, int which)
 {
     RF_GOB_COLUMN* part = partOf(object);
@@ -240,6 +287,10 @@ int32_t rfDropDownFindRow(RF_INSTANCE* g, const char* text, RF_GOB* object, int 
     RF_COLUMN* column = columnOf(child, number);
     if (!column)
         return 0;
+    /* 3. row by row for the types compared here */
+    const int32_t by_value = rfFindRowByValue(child, text, number);
+    if (by_value >= 0)
+        return by_value;
     /* 2, 4. the expression: the value is only ever the body of a string literal */
     char* expression = nullptr;
     long capacity = 0, length = 0;

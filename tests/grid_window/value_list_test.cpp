@@ -1,0 +1,98 @@
+// The value lists the presentation builds for its columns: the entries of a values text, and the
+// date entries of a datetime column standing for their day at midnight in both its text forms, so
+// that such an item shows the entry's display text; building again adds nothing. Rows found by a
+// typed value compared by the column's type.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "values/values.h"
+
+namespace {
+
+constexpr char kDateSyntax[] =
+    "release 9;\ndetail(height=30)\n"
+    "table(column=(type=datetime name=d values=\"Third\t2001-02-03/Other\t2001-02-04 10:00:00/\")"
+    " column=(type=char(20) name=c values=\"/A\tone/B\ttwo//three/x/\"))\n"
+    "column(band=detail id=1 name=d x=1 y=1 width=150 height=20 tabsequence=10)\n"
+    "column(band=detail id=2 name=c x=160 y=1 width=150 height=20 tabsequence=20)\n"
+    "data(2001-02-03 00:00:00 \"A\")\n";
+
+std::string Display(RF_INSTANCE* g, int32_t row, int column)
+{
+    char out[64] = "";
+    rfFormatItemForDisplay(g, out, sizeof out, row, column);
+    return out;
+}
+
+TEST(ValueLists, EntriesOfAValuesText)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kDateSyntax, WS_CHILD | WS_VISIBLE, 400, 80);
+    const RF_CODE_TABLE* t = grid.instance()->definition->columns[2].code_table;
+    ASSERT_TRUE(t);
+    struct Entry {
+        const char* display;
+        const char* data;
+    } expected[] = {{"A", "one"}, {"B", "two/three"}, {"x", "x"}};
+    ASSERT_EQ(t->count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(t->entries[i].display, expected[i].display) << i;
+        EXPECT_STREQ(t->entries[i].data, expected[i].data) << i;
+    }
+    EXPECT_EQ(rfCodeTableFind(t, "two/three", 0), &t->entries[1]);
+}
+
+TEST(ValueLists, ADateEntryStandsForItsDayAtMidnight)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kDateSyntax, WS_CHILD | WS_VISIBLE, 400, 80);
+    RF_INSTANCE* g = grid.instance();
+    struct Case {
+        int hour;
+        bool shows_entry;
+    } cases[] = {{0, true}, {12, false} /* only midnight is the day itself */};
+    for (const Case& c : cases) {
+        PSH_TIME t{};
+        shdtBuildTime(&t, 2001, 2, 3, c.hour, 0, 0, 0);
+        ASSERT_EQ(rfSetItemDateTimeWorker(g, 1, 1, &t), 0);
+        EXPECT_EQ(Display(g, 0, 1) == "Third", c.shows_entry) << c.hour;
+    }
+
+    /* the date-time entry got no twins; the list is built again without growing */
+    const int count = g->definition->columns[1].code_table->count;
+    EXPECT_EQ(count, 4) << "Third and its two forms of the day, and Other";
+    rfBuildCodeTable(g, 1);
+    EXPECT_EQ(g->definition->columns[1].code_table->count, count);
+}
+
+TEST(ValueLists, RowsAreFoundByTheirTypedValue)
+{
+    RF_INSTANCE* g = qwt::CompileGrid(
+        "release 9;\ndetail(height=20)\n"
+        "table(column=(type=char(10) name=c) column=(type=number name=n) column=(type=long name=l)"
+        " column=(type=date name=d))\n"
+        "data(\"x\" 1.5 7 2001-02-03 \"y\" 2.25 8 2001-02-04)\n");
+    ASSERT_TRUE(g);
+    rfLoadInitialRows(g);
+    rfSetItemStringWorker(g, 1, 1, nullptr);
+    g->decimal_char = ',';
+    struct Case {
+        const char* text;
+        int column;
+        int32_t row;
+    } cases[] = {
+        {"y", 1, 2},    {"Y", 1, 0},  {"", 1, 1} /* the null item */, {"2.25", 2, 2}, {"2,25", 2, 2},
+        {"2.250", 2, 2}, {"3", 2, 0}, {"8", 3, 2},  {"8.9", 3, 2} /* truncated as the column */,
+        {"2001-02-04", 4, -1} /* dates go through the find expression */,
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rfFindRowByValue(g, c.text, c.column), c.row) << c.text << " in " << c.column;
+    rfFree(g);
+}
+
+} // namespace
