@@ -290,4 +290,19 @@ void RecordEvent(const char* object, const char* event)
         g_active->RecordEvent(object, event);
 }
 
+void PlaceCursor(int x, int y)
+{
+    SetCursorPos(x, y);
+    for (int i = 0; i < 100; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        POINT at = {};
+        GetCursorPos(&at);
+        if (at.x == x && at.y == y && i >= 2)
+            return;
+        Sleep(5);
+    }
+}
+
 }  // namespace qwt

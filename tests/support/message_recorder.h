@@ -95,6 +95,10 @@ private:
 // Records an event into the active recorder, if there is one (for event hooks of tests).
 void RecordEvent(const char* object, const char* event);
 
+// Places the cursor and takes in the pointer motion it caused, which would otherwise arrive
+// later: a drag would see the cursor put back, a menu would see the pointer over an item.
+void PlaceCursor(int x, int y);
+
 }  // namespace qwt
 
 #endif

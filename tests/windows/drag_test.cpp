@@ -53,22 +53,6 @@ protected:
             r = r->next_sibling;
         return r;
     }
-    // Places the cursor and takes in the pointer motion it caused, which would otherwise arrive
-    // later and put the cursor back where a drag had since moved it.
-    static void place_cursor(int x, int y)
-    {
-        SetCursorPos(x, y);
-        for (int i = 0; i < 100; ++i) {
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&m);
-            POINT at = {};
-            GetCursorPos(&at);
-            if (at.x == x && at.y == y && i >= 2)
-                return;
-            Sleep(5);
-        }
-    }
     // The centre of a control, in the dragged control's client coordinates.
     static POINT centre_of(HWND over, HWND dragged)
     {
@@ -111,7 +95,7 @@ TEST_F(Drag, MovingFromOneControlToAnotherSendsLeaveThenEnterWithinAndTheDrop)
     // The cursor above and left of A is brought onto A's nearest corner before the drag begins.
     RECT box = {};
     GetWindowRect(a->hwnd, &box);
-    place_cursor(box.left - 30, box.top - 20);
+    qwt::PlaceCursor(box.left - 30, box.top - 20);
     ASSERT_EQ(FN_DragControl(s, a->object, 0), 1);
     POINT at = {};
     GetCursorPos(&at);
@@ -204,7 +188,7 @@ TEST_F(Drag, TheOutlineIsDrawnWithTheDefaultArrowOnlyAndACursorIconShowsNone)
         ReleaseDC(hwnd, dc);
         return colour;
     };
-    place_cursor(kLeft + 40, kTop + 40);
+    qwt::PlaceCursor(kLeft + 40, kTop + 40);
     const COLORREF before = pixel();
     ASSERT_EQ(FN_DragControl(s, a->object, 0), 1);
     EXPECT_EQ(pixel(), before ^ RGB(128, 128, 128)) << "the outline, drawn with XOR";

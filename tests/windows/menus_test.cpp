@@ -15,6 +15,7 @@
 #include "controls/hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
+#include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
 
@@ -320,6 +321,8 @@ TEST_F(Menus, PopMenuRunsTheChosenItemsEventBeforeItReturnsAndLeavesNoRecords)
     HWND w = open_with_menu(test_bar());
     SetForegroundWindow(w);
     SetActiveWindow(w);
+    // The pointer well away from the pop-up, so that no item is selected under it.
+    qwt::PlaceCursor(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
     OB_RTINST* popup = menu({"popup", {}, {{"A", {}, {}}, {"B", {}, {}}}});
     g_popup_session = s;
     g_popup_choice = made["B"];
