@@ -6,11 +6,13 @@
 
 namespace {
 
-// The argument at the cursor (null without an argument list); the cursor always moves on.
+// The argument at the cursor (null without an argument list, and past the call's arguments when
+// the list was installed with their count); the cursor always moves on.
 OT_DATA_NODE* next_arg(obthis* s)
 {
     OT_ARGLIST& list = s->args;
-    OT_DATA_NODE* node = list.args ? &list.args[list.cursor] : nullptr;
+    const bool past = s->args_counted && list.cursor >= s->arg_count;
+    OT_DATA_NODE* node = list.args && !past ? &list.args[list.cursor] : nullptr;
     ++list.cursor;
     return node;
 }
@@ -69,6 +71,16 @@ void QWAPI ot_set_arglist(obthis* s, OT_DATA_NODE* args, unsigned short* arg_typ
     s->args.args = args;
     s->args.arg_types = arg_types;
     s->args.cursor = 0;
+    s->args_counted = 0;
+}
+
+void ot_install_call_args(obthis* s, OT_DATA_NODE* args, unsigned short* arg_types, unsigned long count)
+{
+    if (!s)
+        return;
+    ot_set_arglist(s, count ? args : nullptr, count ? arg_types : nullptr);
+    s->arg_count = count;
+    s->args_counted = 1;
 }
 
 unsigned long QWAPI ot_init_arglist(unsigned long, unsigned long second) { return second; }

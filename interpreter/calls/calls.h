@@ -43,6 +43,10 @@ QW_EXTERN_C_BEGIN
 
 /* ---- argument list */
 void QWAPI ot_set_arglist(obthis* s, OT_DATA_NODE* args, unsigned short* arg_types);
+/* The arguments of a call as the current argument list, with their count: a fetch past them
+ * reads nothing (null), so a built-in that reads an optional argument the script did not pass
+ * gets no node of somebody else's. A call without arguments installs an empty list. */
+void ot_install_call_args(obthis* s, OT_DATA_NODE* args, unsigned short* arg_types, unsigned long count);
 unsigned long QWAPI ot_init_arglist(unsigned long first, unsigned long second);
 OT_DATA_NODE* QWAPI ot_get_next_evaled_arg(obthis* s);
 OT_DATA_NODE* QWAPI ot_get_next_evaled_arg_no_convert(obthis* s);

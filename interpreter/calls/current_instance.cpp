@@ -14,6 +14,7 @@ struct OB_RTINST_FRAME {
     OB_RTINST* previous;      // the instance that was current before the call
     OT_ARGLIST args;          // the caller's argument list
     unsigned long arg_count;
+    long args_counted;
 };
 
 namespace {
@@ -90,8 +91,10 @@ OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instanc
     f->slot.group_id = OB_NO_GROUP;
     f->args = s->args;
     f->arg_count = s->arg_count;
+    f->args_counted = s->args_counted;
     memset(&s->args, 0, sizeof s->args);
     s->arg_count = 0;
+    s->args_counted = 0;
     s->returned_slot = nullptr;
     s->instance = instance;
     s->return_slot = &f->slot;
@@ -110,11 +113,13 @@ void QWAPI ob_unset_curr_rtinst_and_return(obthis* s)
         s->return_slot = nullptr;
         memset(&s->args, 0, sizeof s->args);
         s->arg_count = 0;
+        s->args_counted = 0;
         return;
     }
     s->instance = top->previous;
     s->args = top->args;
     s->arg_count = top->arg_count;
+    s->args_counted = top->args_counted;
     list->current = list->current->prev;
     OB_RTINST_FRAME* below = frame_of(list->current);
     s->return_slot = below ? &below->slot : nullptr;

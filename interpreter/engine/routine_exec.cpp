@@ -317,8 +317,8 @@ long run_sysdll(obthis* s, const Routine& r, Prepared& p, unsigned long count)
 {
     const char* name = ob_proto_name(r.group, *r.proto);
     trace_routine(s, "Executing system dll function", name, r.group, r.class_id);
-    if (count)
-        ot_set_arglist(s, p.work.data(), p.types.data());
+    // Installed also when there are none, so that no earlier call's list is read.
+    ot_install_call_args(s, p.work.data(), p.types.data(), count);
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : nullptr;
     auto entry = reinterpret_cast<NativeEntry>(row ? row->cached : 0);
     if (!entry) {

@@ -110,13 +110,17 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
         OB_GROUP* const group = s->current_group;
         const unsigned short group_id = s->current_group_id;
         const OT_ARGLIST saved = s->args;
+        const unsigned long saved_count = s->arg_count;
+        const long saved_counted = s->args_counted;
         s->current_group = cls->group;
         s->current_group_id = cls->group ? cls->group->id : OB_NO_GROUP;
-        s->args = {nodes.empty() ? nullptr : nodes.data(), nullptr, 0};
+        ot_install_call_args(s, nodes.empty() ? nullptr : nodes.data(), nullptr, nodes.size());
         s->invoke_words[0] = s->invoke_words[1] = 0;
         if (entry)
             answer = entry(s, argc & 0xFFFF);
         s->args = saved;
+        s->arg_count = saved_count;
+        s->args_counted = saved_counted;
         s->current_group = group;
         s->current_group_id = group_id;
         if (held)

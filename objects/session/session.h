@@ -222,6 +222,7 @@ struct obthis {
     shlist* instance_stack;
     OT_ARGLIST args;
     unsigned long arg_count;
+    long args_counted;              /* 1: the list holds arg_count arguments and no fetch reads past them */
     unsigned long invoke_words[2];
     OT_RETURN_VAL* return_slot;
     OT_RETURN_VAL* returned_slot;

@@ -96,6 +96,34 @@ TEST(Arguments, TypedFetchesReportNulls)
     EXPECT_EQ(ot_get_valptr_arg(s, &is_null), nullptr);
 }
 
+TEST(Arguments, FetchesPastTheCallsArgumentsReadNothing)
+{
+    TestSession s;
+    // The node behind the one argument stands for whatever lies there: a fetch releasing it would
+    // clear its data word.
+    OT_DATA_NODE args[] = {node(7, OT_FLAGS_INLINE16, OT_TYPE_INT), node(0xBEEF, OT_FLAGS_APART, OT_TYPE_STRING)};
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    ot_install_call_args(s, args, nullptr, 1);
+    int is_null = 0;
+    EXPECT_EQ(ot_get_intarg(s, &is_null), 7);
+    EXPECT_EQ(ot_get_valptr_arg(s, &is_null), nullptr);
+    EXPECT_EQ(is_null, 1);
+    EXPECT_EQ(ot_get_next_evaled_arg(s), nullptr);
+    EXPECT_EQ(ot_get_next_lvalue_arg(s, nullptr), nullptr);
+    EXPECT_EQ(args[1].data, 0xBEEFu) << "the node past the arguments was not touched";
+
+    // A nested call's list ends with it; the caller's bound and cursor come back.
+    ot_install_call_args(s, args, nullptr, 1);
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    ot_install_call_args(s, args, nullptr, 0);
+    EXPECT_EQ(ot_get_next_evaled_arg(s), nullptr) << "a call without arguments reads no earlier list";
+    ob_unset_curr_rtinst_and_return(s);
+    EXPECT_EQ(ot_get_next_evaled_arg(s), &args[0]);
+    EXPECT_EQ(ot_get_next_evaled_arg(s), nullptr);
+    ob_unset_curr_rtinst_and_return(s);
+    EXPECT_EQ(args[1].data, 0xBEEFu);
+}
+
 TEST(ReturnValue, SettersFillTheCurrentSlot)
 {
     TestSession s;
