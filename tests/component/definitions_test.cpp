@@ -91,6 +91,26 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
     ASSERT_EQ(setref->GetReturnCardinality(cardinality.put()), QWRESULT_OK);
     EXPECT_EQ(cardinality->GetLowerBound(1, &value), kNone) << "above the dimension count";
     EXPECT_EQ(value, 0);
+    EXPECT_EQ(setref->GetNumThrownClasses(&value), QWRESULT_OK);
+    EXPECT_EQ(value, 0);
+
+    // of_fail declares that it throws the fixture class itself.
+    bool fail_found = false;
+    for (long i = 0; i < scripts; ++i) {
+        Hold<QWIScriptDefinition> s;
+        ASSERT_EQ(comp->GetRoutine(i, s.put()), QWRESULT_OK);
+        if (text_of([&](QWIString** o) { return s->GetName(o); }) != "of_fail")
+            continue;
+        fail_found = true;
+        EXPECT_EQ(s->GetNumThrownClasses(&value), QWRESULT_OK);
+        EXPECT_EQ(value, 1);
+        Hold<QWIClassDefinition> thrown;
+        ASSERT_EQ(s->GetThrownClass(0, thrown.put()), QWRESULT_OK);
+        EXPECT_EQ(text_of([&](QWIString** o) { return thrown->GetName(o); }), kFixtureClass);
+        Hold<QWIClassDefinition> beyond;
+        EXPECT_EQ(s->GetThrownClass(1, beyond.put()), kNone);
+    }
+    EXPECT_TRUE(fail_found);
 
     // The variable il_plain.
     long variables = 0;

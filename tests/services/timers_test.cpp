@@ -124,6 +124,15 @@ TEST_F(Timers, TicksRunTheTimerEventUntilStopped)
     EXPECT_EQ(call(timer_Stop, timer), -1);  // stopped
 }
 
+TEST_F(Timers, TheShortestIntervalTicksToo)
+{
+    // 0.0001 s asks for a 0 ms timer, which the system runs at its own shortest period.
+    EXPECT_EQ(start(0.0001), 1);
+    pump(3000, 2);
+    EXPECT_GE(static_cast<long>(g_ticks.data), 2);
+    EXPECT_EQ(call(timer_Stop, timer), 1);
+}
+
 TEST_F(Timers, Intervals)
 {
     const struct {

@@ -120,7 +120,7 @@ Bytes serialize_proto(const Proto& p, uint32_t name, uint32_t signature, uint32_
     out.u16((p.flags & 0xFF00u) | (p.args.size() & 0xFFu));
     out.u16(p.event_id);
     out.u8(p.flags2);
-    out.u8(0);  // no throws list
+    out.u8(static_cast<uint8_t>(p.throws.size()));
     out.u32(0);
     out.u32(0);
     out.u32(throws);
@@ -267,7 +267,12 @@ Bytes Typedef::serialize() const
                                                                        static_cast<uint16_t>(p.args.size()));
             const uint32_t alias = p.alias.empty() ? 0xFFFF : pool.text(p.alias);
             const uint32_t library = p.library.empty() ? 0 : pool.text(p.library);
-            bodies.raw(serialize_proto(p, name, signature, arg_offset, alias, library));
+            // The throws list: 16-bit class ids in the typedef pool.
+            const uint32_t throws =
+                p.throws.empty() ? 0
+                                 : pool.item(kMapInt16, p.throws.data(), p.throws.size() * sizeof(uint16_t),
+                                             static_cast<uint16_t>(p.throws.size()));
+            bodies.raw(serialize_proto(p, name, signature, arg_offset, alias, library, throws));
         }
     }
     uint16_t records = 0;
@@ -448,6 +453,15 @@ ClassBuilder& ClassBuilder::signature(const std::string& text)
     if (b.protos.empty())
         throw std::invalid_argument("signature() needs a function or an event first");
     b.protos.back().signature = text;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::throws(uint16_t class_id)
+{
+    ClassBody& b = slot().body;
+    if (b.protos.empty())
+        throw std::invalid_argument("throws() needs a function or an event first");
+    b.protos.back().throws.push_back(class_id);
     return *this;
 }
 

@@ -48,6 +48,7 @@ struct LookupEntry {
 constexpr uint16_t kArrayEntryFlags = 0x2D00;
 constexpr uint16_t kArrayImageFlags = 0x3100;
 constexpr uint16_t kMapArrayDef = 8;  // the pool mapping type of array definitions
+constexpr uint16_t kMapInt16 = 1;     // the pool mapping type of 16-bit integers (throws lists)
 
 // The flags the items of an array of `type` start with: by simple type code, 0x0402 for an
 // enumeration (`enumeration`), 0x0C01 (a null object) for any other class.
@@ -107,6 +108,7 @@ struct Proto {
     uint8_t flags2 = 0;
     std::string library;  // kinds Dll and SysDll
     std::string alias;    // the entry name in the library, empty for none
+    std::vector<uint16_t> throws;  // the classes it declares it throws (class ids of its group)
     // The vtable id the class's vtable build must give it (assign_vtables checks), or none.
     uint16_t required_vtable = kNoVtable;
 };
@@ -188,6 +190,8 @@ public:
     ClassBuilder& no_routine();
     // The last routine's code, assembled by the builder (texts go into its own pool).
     ClassBuilder& code(const std::string& listing);
+    // The last prototype declares that it throws the class (an id of this group or a system one).
+    ClassBuilder& throws(uint16_t class_id);
     TypeSlot& slot() { return t_.slots[slot_]; }
 
 private:
