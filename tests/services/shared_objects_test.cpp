@@ -336,6 +336,27 @@ TEST_F(SharedCalls, AnErrorInTheTargetIsRaisedInTheCaller)
     EXPECT_NE(pending_error_number(), 0);
 }
 
+TEST_F(SharedCalls, APostedCallTakesNoReferenceArgumentsAndWaitsForNothing)
+{
+    OT_DATA_NODE* text = variable(OT_TYPE_STRING, OT_FLAGS_APART);
+    *text = string("before");
+    OT_DATA_NODE by_reference = by_ref(text);
+    EXPECT_LT(proxy_->invokeDynamicAsync(nullptr, reinterpret_cast<unsigned long>("of_setref"),
+                                         reinterpret_cast<unsigned long>(&by_reference), 1, 0),
+              0);
+    EXPECT_EQ(pending_error_number(), 73);  // reference parameters to an asynchronous method
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(text)), "before");
+    // By value it is posted, and the caller goes on at once; the target still answers afterwards.
+    OT_DATA_NODE args[] = {number(1), number(2)};
+    EXPECT_EQ(proxy_->invokeDynamicAsync(nullptr, reinterpret_cast<unsigned long>("of_add"),
+                                         reinterpret_cast<unsigned long>(args), 2, 0),
+              0);
+    EXPECT_EQ(pending_error_number(), 0);
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke("of_add", {number(20), number(22)}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 42);
+}
+
 TEST_F(SharedCalls, AnEntryWhoseObjectWasDestroyedIsNoneAndLeavesTheDirectory)
 {
     ASSERT_EQ(do_register("n_shared", "other"), 1);
