@@ -278,6 +278,23 @@ long QWAPI fnTVExpandAll(obthis* s, unsigned long argc);
 long QWAPI fnTVSort(obthis* s, unsigned long argc);
 long QWAPI fnTVSortAll(obthis* s, unsigned long argc);
 int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM block);
+/* The picture list: AddPicture (name) -> its 1-based index or -1, DeletePicture (index),
+ * DeletePictures; the state pictures (index 1 the first; the list keeps a placeholder at 0):
+ * AddStatePicture, DeleteStatePicture, DeleteStatePictures; SetOverlayPicture (overlay, picture);
+ * SetLevelPictures (level, picture, selected picture, state picture, overlay): the default
+ * pictures of a level, given to the items already at it and to new items that ask for none. */
+long QWAPI fnTVAddPicture(obthis* s, unsigned long argc);
+long QWAPI fnTVDeletePicture(obthis* s, unsigned long argc);
+long QWAPI fnTVDeletePictures(obthis* s, unsigned long argc);
+long QWAPI fnTVAddStatePicture(obthis* s, unsigned long argc);
+long QWAPI fnTVDeleteStatePicture(obthis* s, unsigned long argc);
+long QWAPI fnTVDeleteStatePictures(obthis* s, unsigned long argc);
+long QWAPI fnTVSetOverlayPicture(obthis* s, unsigned long argc);
+long QWAPI fnTVSetLevelPictures(obthis* s, unsigned long argc);
+/* Before a tree view's expanding or expanded event: the populate event fired on an item's first
+ * opening (before the expanding event), and the event id turned into collapsing or collapsed
+ * for a closing item. */
+void QWAPI FN_TreeViewOnExpanding(NMTREEVIEWA* notice, unsigned short* event_id);
 /* The window layer's calls for tree views: the image of an item without a picture (none), the
  * record and handle of a deleted item freed, an item's handle (0 for none), the item under the
  * pointer (0 for none). */
@@ -333,6 +350,9 @@ namespace qw::builtins::controls {
 void tv_fail_next_growth();
 /* The control's item of a script handle; null for 0 and every number that names no item. */
 HTREEITEM tv_item_of(const CTLDATA* record, long handle);
+/* The level's default pictures given to a new item's native record where it asks for none
+ * (no image, image -1, no state or overlay picture). */
+void tv_apply_level_pictures(HWND tree, const FN_TVHANDLE_TABLE* table, HTREEITEM parent, TVITEMA* item);
 }  // namespace qw::builtins::controls
 
 #endif

@@ -125,6 +125,7 @@ long insert(obthis* s, unsigned long argc, bool with_after, HTREEITEM position)
     in.item.pszText = const_cast<char*>(label.c_str());
     in.item.iImage = in.item.iSelectedImage = picture - 1;
     in.item.lParam = reinterpret_cast<LPARAM>(record);
+    tv_apply_level_pictures(c.hwnd(), t, parent, &in.item);
     auto* made = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
     if (!made) {
         give_handle(t, h);

@@ -224,6 +224,9 @@ void install_window_layer_rows()
         FN_TreeViewDeleteSelected(reinterpret_cast<NMTVKEYDOWN*>(header));
     };
     rows.treeview_set_label = [](NMHDR* header) { FN_TreeViewSetLabel(reinterpret_cast<NMTVDISPINFOA*>(header)); };
+    rows.treeview_on_expanding = [](NMHDR* header, unsigned short* event_id) {
+        FN_TreeViewOnExpanding(reinterpret_cast<NMTREEVIEWA*>(header), event_id);
+    };
     rows.treeview_item_handle = [](obthis* s, HWND control, void* item) {
         return FN_TreeViewItemHandle(s, FN_CtlFromHwnd(control), static_cast<HTREEITEM>(item));
     };

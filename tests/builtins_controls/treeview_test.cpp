@@ -177,6 +177,116 @@ TEST_P(TreeViewBuiltins, ItemsOpenCloseAndSortByTheirTexts)
     EXPECT_TRUE(expanded(inner));
 }
 
+// Pictures: the first attaches the picture list; the state list keeps a placeholder at 0, so the
+// first state picture is index 1 of a list of two, and the list goes with its last real picture.
+TEST_P(TreeViewBuiltins, PictureAndStateListsAreMadeOnTheFirstAndGoWithTheLast)
+{
+    const std::string picture = bitmap_file(16, 16);
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    EXPECT_EQ(SendMessageA(w, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
+    expect_answers(tree, {{"no list to delete from", fnTVDeletePicture, {int_(1)}, -1},
+                          {"first picture", fnTVAddPicture, {str(picture)}, 1},
+                          {"second picture", fnTVAddPicture, {str(picture)}, 2},
+                          {"a name that loads as nothing", fnTVAddPicture, {str("no such picture.bmp")}, -1},
+                          {"overlay", fnTVSetOverlayPicture, {int_(1), int_(2)}, 1},
+                          {"past the pictures", fnTVDeletePicture, {int_(3)}, -1}});
+    EXPECT_EQ(SendMessageA(w, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), reinterpret_cast<LRESULT>(table(tree)->pictures));
+    expect_answers(tree, {{"second", fnTVDeletePicture, {int_(2)}, 1}, {"first", fnTVDeletePicture, {int_(1)}, 1}});
+    EXPECT_EQ(SendMessageA(w, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0) << "detached";
+    EXPECT_EQ(table(tree)->pictures, nullptr);
+    EXPECT_EQ(number(fnTVDeletePictures, tree), -1);
+
+    EXPECT_EQ(number(fnTVAddStatePicture, tree, {str(picture)}), 1);
+    auto state_list = [&] { return reinterpret_cast<QWImageList>(SendMessageA(w, TVM_GETIMAGELIST, TVSIL_STATE, 0)); };
+    ASSERT_NE(state_list(), nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(state_list()), 2) << "the placeholder and the picture";
+    EXPECT_EQ(number(fnTVAddStatePicture, tree, {str(picture)}), 2);
+    expect_answers(tree, {{"the placeholder is no state picture", fnTVDeleteStatePicture, {int_(0)}, -1},
+                          {"past the state pictures", fnTVDeleteStatePicture, {int_(3)}, -1},
+                          {"second", fnTVDeleteStatePicture, {int_(2)}, 1},
+                          {"first", fnTVDeleteStatePicture, {int_(1)}, 1}});
+    EXPECT_EQ(state_list(), nullptr) << "only the placeholder was left";
+    EXPECT_EQ(number(fnTVDeleteStatePictures, tree), -1);
+    EXPECT_EQ(number(fnTVAddStatePicture, tree, {str(picture)}), 1);
+    EXPECT_EQ(number(fnTVDeleteStatePictures, tree), 1);
+    EXPECT_EQ(state_list(), nullptr);
+    DeleteFileA(picture.c_str());
+}
+
+// Level pictures: the items already at the level take them, later items that ask for no
+// picture too, an item inserted with a picture keeps its own; other levels are left alone.
+TEST_P(TreeViewBuiltins, LevelPicturesReachTheItemsAtTheirLevel)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    auto image_of = [&](long h) {
+        TVITEMA got = {};
+        got.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_HANDLE;
+        got.hItem = qw::builtins::controls::tv_item_of(FN_CtlFromHwnd(w), h);
+        got.stateMask = 0xFF00;
+        SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got));
+        return std::vector<long>{got.iImage, got.iSelectedImage, static_cast<long>(got.state >> 12 & 15),
+                                 static_cast<long>(got.state >> 8 & 15)};
+    };
+    const long root = last(tree, 0, "root");
+    const long child = last(tree, root, "child");
+    const long grandchild = last(tree, child, "grandchild");
+    const std::vector<long> before = image_of(root);
+    expect_answers(tree, {{"level 0", fnTVSetLevelPictures, {int_(0), int_(1), int_(1), int_(0), int_(0)}, -1},
+                          {"a negative picture", fnTVSetLevelPictures, {int_(2), int_(1), int_(-1), int_(0), int_(0)}, -1},
+                          {"level 2", fnTVSetLevelPictures, {int_(2), int_(1), int_(2), int_(3), int_(1)}, 1}});
+    EXPECT_EQ(table(tree)->level_count, 2);
+    EXPECT_EQ(image_of(child), (std::vector<long>{0, 1, 3, 1})) << "picture 1, selected 2, state 3, overlay 1";
+    EXPECT_EQ(image_of(root), before) << "level 1 has no entry";
+    EXPECT_EQ(image_of(grandchild), before) << "below the level";
+    const long plain = last(tree, root, "plain");
+    const long own = number(fnTVInsertItemLast, tree, {long_(root), str("own"), int_(4)});
+    EXPECT_EQ(image_of(plain), (std::vector<long>{0, 1, 3, 1}));
+    EXPECT_EQ(image_of(own), (std::vector<long>{3, 3, 3, 1})) << "its own picture, the level's state pictures";
+    // Level 1 has zeros: no picture (the callback marker, which Wine's copy answers as the
+    // display-information answer, I_IMAGENONE) and no state pictures.
+    const std::vector<long> second_root = image_of(last(tree, 0, "second root"));
+    EXPECT_LT(second_root[0], 0);
+    EXPECT_LT(second_root[1], 0);
+    EXPECT_EQ(second_root[2], 0);
+    EXPECT_EQ(second_root[3], 0);
+}
+
+// Expanding notifications: the first opening of an item clears the Message object's processed
+// mark for its populate event; a closing item's events become collapsing and collapsed.
+TEST_P(TreeViewBuiltins, TheFirstOpeningPopulatesAndAClosingItemCollapses)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    struct Case {
+        UINT action, state;
+        unsigned short event, becomes;
+        bool populates;
+    } cases[] = {
+        {TVE_EXPAND, 0, FN_EVT_qwm_tvnitemexpanding, FN_EVT_qwm_tvnitemexpanding, true},
+        {TVE_EXPAND, TVIS_EXPANDEDONCE, FN_EVT_qwm_tvnitemexpanding, FN_EVT_qwm_tvnitemexpanding, false},
+        {TVE_COLLAPSE, TVIS_EXPANDEDONCE, FN_EVT_qwm_tvnitemexpanding, FN_EVT_qwm_tvnitemcollapsing, false},
+        {TVE_COLLAPSE, TVIS_EXPANDEDONCE, FN_EVT_qwm_tvnitemexpanded, FN_EVT_qwm_tvnitemcollapsed, false},
+        {TVE_EXPAND, 0, FN_EVT_qwm_tvnitemexpanded, FN_EVT_qwm_tvnitemexpanded, false},
+        {TVE_TOGGLE, TVIS_EXPANDED | TVIS_EXPANDEDONCE, FN_EVT_qwm_tvnitemexpanding, FN_EVT_qwm_tvnitemcollapsing, false},
+        {TVE_TOGGLE, 0, FN_EVT_qwm_tvnitemexpanding, FN_EVT_qwm_tvnitemexpanding, true},
+    };
+    for (const Case& c : cases) {
+        NMTREEVIEWA notice = {};
+        notice.hdr.hwndFrom = w;
+        notice.hdr.code = c.event == FN_EVT_qwm_tvnitemexpanding ? TVN_ITEMEXPANDINGA : TVN_ITEMEXPANDEDA;
+        notice.action = c.action;
+        notice.itemNew.state = c.state;
+        ob_set_int_field(s, rec->message_object, FN_MSG_FIELD_PROCESSED, 1);
+        unsigned short id = c.event;
+        FN_TreeViewOnExpanding(&notice, &id);
+        EXPECT_EQ(id, c.becomes) << c.action << " " << c.state << " " << c.event;
+        EXPECT_EQ(ob_get_int_field(s, rec->message_object, FN_MSG_FIELD_PROCESSED), c.populates ? 0 : 1)
+            << c.action << " " << c.state << " " << c.event;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeViewBuiltins, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Own" : "WinesCopy"; });
 

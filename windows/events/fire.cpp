@@ -396,8 +396,13 @@ LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* he
                    : control->kind == FN_KIND_TREE_VIEW ? tree_view_after_event(header, 0)
                                                         : 0;
         // A progress bar's WM_NOTIFY maps to no event (its table holds only the drag codes).
-        const unsigned short id =
+        unsigned short id =
             control->kind == FN_KIND_PROGRESS ? static_cast<unsigned short>(FN_EVT_NONE) : FN_NotifyEvent(control->kind, static_cast<long>(header->code));
+        // An item's first opening fills its children first; a closing item collapses.
+        if (control->kind == FN_KIND_TREE_VIEW && id != FN_EVT_NONE &&
+            (header->code == TVN_ITEMEXPANDINGA || header->code == TVN_ITEMEXPANDEDA))
+            if (const auto on_expanding = fn_layer_hooks().treeview_on_expanding)
+                on_expanding(header, &id);
         if (control->kind == FN_KIND_TAB && header->code == static_cast<UINT>(TCN_SELCHANGE) &&
             fn_layer_hooks().tab_sel_change)
             fn_layer_hooks().tab_sel_change(s, control);
