@@ -66,6 +66,9 @@ void QWAPI shCenterWindow(HWND window);
 /* Non-zero when a printer is there to print on: a default printer is set, or the print spooler
  * lists a local or connected printer (window_helpers.cpp). */
 int QWAPI shIsThereAPrinter(void);
+/* Opens the URL in the user's default browser through the shell's association of its scheme: 0
+ * when the program was started, else non-zero (files/browser.cpp). */
+long QWAPI shRunDefltBrowser(const char* url);
 
 /* A record attached to a window under the property "shPROP" (a small movable local block holding
  * the pointer); answers the record. shPropGet locks the block and answers the record (null

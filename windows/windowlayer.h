@@ -499,6 +499,9 @@ LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPAR
 namespace qw::windows {
 /* The record's active-object list with its current node kept around a walk. */
 void remove_active_object(obthis* s, CTLDATA* record);
+/* The link address of a static or picture hyperlink's record (null for other classes and for a
+ * hyperlink without one). */
+const char* hyperlink_address(CTLDATA* record);
 /* A drop-down's edit and list children given their procedures, and their own put back. */
 void subclass_drop_down_children(CTLDATA* record);
 void unsubclass_drop_down_children(CTLDATA* record);

@@ -1,5 +1,6 @@
 // The rich-text edit's own procedure in front of the library's: Return presses the window's
-// default button when it has one and is the library's new line otherwise.
+// default button when it has one and is the library's new line otherwise; losing the focus with
+// modified text tells the parent (notification 7) once and clears the modified flag.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,6 +8,20 @@
 #include "tests/windows/window_fixture.h"
 
 namespace {
+
+// The library's modified flag, as a control behind the layer's procedure keeps it.
+bool g_modified = false;
+WNDPROC g_library = nullptr;
+LRESULT CALLBACK modify_keeping(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == EM_GETMODIFY)
+        return g_modified ? 1 : 0;
+    if (message == EM_SETMODIFY) {
+        g_modified = wparam != 0;
+        return 0;
+    }
+    return CallWindowProcA(g_library, window, message, wparam, lparam);
+}
 
 class RichText : public windowstest::WindowTest {
 protected:
@@ -44,6 +59,27 @@ TEST_F(RichText, ReturnPressesTheDefaultButtonOrIsTheLibrarysNewLine)
             EXPECT_TRUE(recorder.Matches({{"rich", WM_KEYDOWN, VK_RETURN}}));
         DestroyWindow(hwnd);
     }
+    rec->running = 0;
+}
+
+TEST_F(RichText, LosingTheFocusWithModifiedTextTellsTheParentOnce)
+{
+    rec->running = 1;
+    CTLDATA* r = open(false);
+    ASSERT_TRUE(r && r->hwnd);
+    g_library = r->previous_proc;
+    r->previous_proc = modify_keeping;
+    const WPARAM modified = MAKEWPARAM(GetDlgCtrlID(r->hwnd), 7);
+    g_modified = true;
+    qwt::MessageRecorder recorder;
+    recorder.Watch(hwnd, "window");
+    recorder.Watch(r->hwnd, "rich");
+    SendMessageA(r->hwnd, WM_KILLFOCUS, 0, 0);
+    SendMessageA(r->hwnd, WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(recorder.Matches({{"rich", WM_KILLFOCUS}, {"window", WM_COMMAND, modified}, {"rich", WM_KILLFOCUS}}));
+    EXPECT_FALSE(g_modified);
+    r->previous_proc = g_library;
+    DestroyWindow(hwnd);
     rec->running = 0;
 }
 

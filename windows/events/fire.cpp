@@ -461,6 +461,11 @@ long QWAPI FN_CtlAfterEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND con
                    &value);
         return value;
     }
+    // A clicked hyperlink opens its address in the default browser.
+    const unsigned short code = static_cast<unsigned short>(control->class_code & 0xFFFF);
+    if ((code == FN_CLASS_STATIC_HYPERLINK || code == FN_CLASS_PICTURE_HYPERLINK) && HIWORD(wparam) == BN_CLICKED)
+        if (const char* link = hyperlink_address(control); link && *link)
+            shRunDefltBrowser(link);
     return 0;
 }
 

@@ -249,6 +249,22 @@ bool is_hyperlink(const CTLDATA* r)
     return code_of(r) == FN_CLASS_STATIC_HYPERLINK || code_of(r) == FN_CLASS_PICTURE_HYPERLINK;
 }
 
+}  // namespace
+
+const char* hyperlink_address(CTLDATA* r)
+{
+    long* run = r ? runtime_words(r) : nullptr;
+    if (!run || !is_hyperlink(r))
+        return nullptr;
+    const int at = link_word(r);
+    constexpr int kLinkAddressWord = 5;  // the class data's, until the run-time data holds it
+    if (!run[at] && r->class_data)
+        run[at] = static_cast<const long*>(r->class_data)[kLinkAddressWord];
+    return reinterpret_cast<const char*>(run[at]);
+}
+
+namespace {
+
 // The session's current top window when it is an MDI frame with a status line.
 HWND micro_help_frame(const CTLDATA* r)
 {
@@ -273,10 +289,7 @@ bool hyperlink_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam)
     if (!is_hyperlink(r) || !run)
         return false;
     const int at = link_word(r);
-    constexpr int kLinkAddressWord = 5;  // the class data's, until the run-time data holds it
-    if (!run[at] && r->class_data)
-        run[at] = static_cast<const long*>(r->class_data)[kLinkAddressWord];
-    const char* link = reinterpret_cast<const char*>(run[at]);
+    const char* link = hyperlink_address(r);
     switch (message) {
     case WM_MOUSEMOVE:
         if (link && *link) {
@@ -406,7 +419,13 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             return 0;
         }
         return focus(r, window, message, wparam, lparam);
-    case WM_KILLFOCUS: return focus(r, window, message, wparam, lparam);
+    case WM_KILLFOCUS:
+        // A rich-text edit that leaves with modified text tells its parent first.
+        if (code == FN_CLASS_RICH_TEXT_EDIT && SendMessageA(window, EM_GETMODIFY, 0, 0)) {
+            SendMessageA(window, EM_SETMODIFY, FALSE, 0);
+            notify_parent(window, kNotifyRichTextModified);
+        }
+        return focus(r, window, message, wparam, lparam);
     case WM_NCDESTROY: {
         const LRESULT answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
         RemovePropA(window, MAKEINTATOM(control_property()));
@@ -482,13 +501,6 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case FN_CLASS_RICH_TEXT_EDIT: {
         // Return is a new line unless the window has a default button, which it presses then.
         const bool has_default = FN_HasCurrentDefault(window) != 0;
-        if (message == WM_KILLFOCUS) {
-            if (SendMessageA(window, EM_GETMODIFY, 0, 0)) {
-                SendMessageA(window, EM_SETMODIFY, FALSE, 0);
-                notify_parent(window, kNotifyRichTextModified);
-            }
-            return tail(r, window, message, wparam, lparam);
-        }
         if (message == WM_KEYDOWN) {
             if (wparam == VK_RETURN && !has_default)
                 return tail(r, window, message, wparam, lparam);
