@@ -124,3 +124,41 @@ TEST_F(ThemedGrid, ZoomStretchesThePartsNaturalSizeAndFailsWithoutOne)
 }
 
 } // namespace
+
+namespace {
+
+// The mouse makes the object under it hot: the draw service keeps its object, row and pane and
+// its rectangle, repainted on the way in and again on the way out.
+TEST_F(ThemedGrid, TheObjectUnderTheMouseIsHot)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, gw::kSyntax, WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grid.instance();
+    CRFCTRL_DrawService* service = serviceOf(grid);
+    ASSERT_NE(service, nullptr);
+    ShowWindow(host.window(), SW_SHOWNA);
+    UpdateWindow(grid.window());
+    RF_GOB* a = g->definition->columns[1].object;
+    RECT cell{};
+    ASSERT_TRUE(rfItemRect(g, &cell, 1, a, 0));
+    ValidateRect(grid.window(), nullptr);
+    SendMessageA(grid.window(), WM_MOUSEMOVE, 0, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(service->tracking.object, reinterpret_cast<int32_t>(a));
+    EXPECT_EQ(service->tracking.row, 1);
+    EXPECT_EQ(service->tracking.column, 0);
+    EXPECT_TRUE(EqualRect(&service->tracking.rect, &cell));
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(grid.window(), &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &cell)) << "the hot cell is repainted";
+
+    ValidateRect(grid.window(), nullptr);
+    RECT client{};
+    GetClientRect(grid.window(), &client);
+    SendMessageA(grid.window(), WM_MOUSEMOVE, 0, MAKELPARAM(client.right - 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(service->tracking.object, 0);
+    EXPECT_TRUE(IsRectEmpty(&service->tracking.rect));
+    EXPECT_TRUE(GetUpdateRect(grid.window(), &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &cell)) << "the cell it left is repainted";
+}
+
+} // namespace

@@ -70,6 +70,19 @@ TEST(ValueLists, ADateEntryStandsForItsDayAtMidnight)
     EXPECT_EQ(g->definition->columns[1].code_table->count, count);
 }
 
+TEST(ValueLists, AnItemIsShownInItsColumnsFormatThenThroughTheList)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\ndetail(height=30)\n"
+                         "table(column=(type=number name=n values=\"Thousand\t1000/\"))\n"
+                         "column(band=detail id=1 name=n x=1 y=1 width=150 height=20 format=\"#,##0.00\")\n"
+                         "data(1000 1234.5)\n",
+                         WS_CHILD | WS_VISIBLE, 200, 80);
+    EXPECT_EQ(Display(grid.instance(), 0, 1), "Thousand") << "the list holds the general form";
+    EXPECT_EQ(Display(grid.instance(), 1, 1), "1,234.50") << "not in the list: the column's format";
+}
+
 TEST(ValueLists, RowsAreFoundByTheirTypedValue)
 {
     RF_INSTANCE* g = qwt::CompileGrid(

@@ -47,10 +47,21 @@ bool itemText(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column
     if (!def || row < 0 || row >= def->buffers[RF_PRIMARY].count || column < 1 || column >= def->column_limit)
         return false;
     void* value = rfItemValueFetch(grid, column, def->storage_mode, def->buffers[RF_PRIMARY].rows[row]->items[column]);
-    if (!value)
-        return true;
     int type = def->columns[column].coltype;
     int n = static_cast<int>(size);
+    /* a column shown by an object takes that object's display format for the row */
+    if (RF_GOB* object = grid->definition && column < grid->definition->column_limit ? grid->definition->columns[column].object
+                                                                                     : nullptr) {
+        const int32_t saved = grid->eval_row;
+        grid->eval_row = row;
+        rfFormatValueWithObject(grid, object, type, value, out, n);
+        grid->eval_row = saved;
+        if (value)
+            rfItemValueRelease(grid, column, def->storage_mode, value);
+        return !value;
+    }
+    if (!value)
+        return true;
     switch (type) {
     case RF_COLTYPE_NUMBER: case RF_COLTYPE_DECIMAL: case RF_COLTYPE_REAL: case RF_COLTYPE_LONG: case RF_COLTYPE_ULONG:
         if (const char* mask = rfDefaultMaskNumber(grid))

@@ -245,6 +245,11 @@ long cellText(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o, RF_GOB_COLUMN* par
 
 } // namespace
 
+long rfFormatValueWithObject(RF_INSTANCE* g, RF_GOB* o, int type, const void* value, char* out, int size)
+{
+    return formatByType(g, o, type, value, out, size);
+}
+
 int rfFormatEditMaskValue(RF_INSTANCE* g, RF_PAINT_CONTEXT*, RF_GOB* o, const void* value, long* colour, char* buffer)
 {
     RF_GOB_COLUMN* part = columnPart(o);

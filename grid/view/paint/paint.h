@@ -491,6 +491,9 @@ void rfFillSummaryBackground(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 int rfCellRect(RF_INSTANCE* grid, RECT* rect, int32_t row, int tab_index, int check_visible);
 /* The window rectangle of a column or table-blob object in a row (null: the row's line). */
 int rfItemRect(RF_INSTANCE* grid, RECT* rect, int32_t row, RF_GOB* object, int pane);
+/* A column value (null: the null value) formatted by its type with the object's display format for
+ * eval_row (the default masks without one); the formatter's result. */
+long rfFormatValueWithObject(RF_INSTANCE* grid, RF_GOB* object, int type, const void* value, char* out, int size);
 /* Repaints the window below the last row when the summary band has objects. */
 void rfInvalidateBelowLastRow(RF_INSTANCE* grid);
 

@@ -10,6 +10,7 @@
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/view/handlers.h"
+#include "grid/view/paint/draw_service.h"
 #include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
 #include "foundation/foundation.h"
@@ -337,6 +338,38 @@ RF_CODE_TABLE* codeTableOf(RF_INSTANCE* g, RF_GOB* object)
     return d->columns[part->column].code_table;
 }
 
+
+/* Hot tracking of the themed look: the object, row and pane under the mouse are kept in the draw
+ * service, and the object's rectangle is repainted when they change (and the one before). */
+void hotTrack(RF_INSTANCE* g, int x, int y)
+{
+    if (!g->hwnd || !g->screen_renderer)
+        return;
+    CRFCTRL_DrawService* service = static_cast<rf_rendering_engine*>(g->screen_renderer)->drawService();
+    if (!service)
+        return;
+    RF_GOB* object = nullptr;
+    int32_t row = -1;
+    RF_BAND* band = nullptr;
+    int16_t top = 0;
+    rfHitTest(g, x, y, &object, &row, &band, &top);
+    const int16_t pane = g->split_x && x > g->split_x ? 1 : 0;
+    RF_DRAW_TRACKING& t = service->tracking;
+    const int32_t id = reinterpret_cast<int32_t>(object);
+    if (t.object == id && t.row == row && t.column == pane)
+        return;
+    if (!IsRectEmpty(&t.rect))
+        InvalidateRect(g->hwnd, &t.rect, FALSE);
+    t = RF_DRAW_TRACKING{row, id, pane, {0, 0, 0, 0}, 0};
+    if (!object)
+        return;
+    RECT r{};
+    if (rfItemRect(g, &r, row, object, pane)) {
+        t.rect = r;
+        InvalidateRect(g->hwnd, &t.rect, FALSE);
+    }
+}
+
 } // namespace
 
 LRESULT rfOnRButton(RF_INSTANCE* g, int code, int x, int y)
@@ -543,6 +576,10 @@ LRESULT rfOnMouseMove(RF_INSTANCE* g, LPARAM lparam, WPARAM wparam)
     } else {
         forgetClick(g);
     }
+    /* 3. */
+    hotTrack(g, x, y);
+    if (!alive(g, window))
+        return answer;
     /* 4. the pressed look follows the mouse */
     if (g->pressed_object && (wparam & MK_LBUTTON)) {
         const bool over = onPressedButton(g, x, y);
