@@ -2,7 +2,8 @@
 // secured session first, reads its arguments in order (a null one: nothing done, a null result),
 // and answers 1 or -1 unless its row says otherwise; an invalid job number is no error but answers
 // the neutral value of its row.
-// Relies on the built-in frame, the window layer's record and active objects, and the job.
+// Relies on the built-in frame, the window layer's record, active objects and grid handles, and
+// the job.
 #include <string>
 #include <vector>
 
@@ -340,15 +341,15 @@ QW_EXTERN_C long QWAPI fnPrintRowframe(obthis* s, unsigned long)
     if (!s || refused_in_secured_session(s, "PrintRowframe"))
         return 0;
     Args a(s);
-    a.job();
+    const long job = a.job();
     OB_RTINST* grid = nullptr;
     ot_get_obinstarg(s, &grid, &a.is_null);
     a.take(0);
     if (a.null)
         return null_result(s);
-    // Grids print through the grid engine's loader and its grid handles, which the window layer
-    // does not offer yet: the grid engine cannot be used.
-    return result(s, -1);
+    HWND window = grid ? FN_RFGetHandle(s, grid) : nullptr;
+    void* instance = grid && !window ? ob_get_underlying_object(s, grid) : nullptr;
+    return result(s, job_grid(s, job, window, instance));
 }
 
 QW_EXTERN_C long QWAPI fnPrintSend(obthis* s, unsigned long argc)

@@ -7,7 +7,7 @@
 // only while it is in the session's table of open jobs: another block (a device mode, DDE data) is
 // never taken for a job, used or freed.
 // Relies on the current printer, the print-device seam, the custom controls' fonts and the
-// foundation's pictures.
+// foundation's pictures; grids print through the grid engine the window layer loads.
 #include "builtins/print/print_job.h"
 
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "builtins/print/print_device.h"
 #include "controls/controls.h"
 #include "foundation/foundation.h"
+#include "windows/windowlayer.h"
 
 namespace qw::print {
 
@@ -34,6 +35,7 @@ constexpr size_t kDocumentNameLimit = 80;
 constexpr int kFaceLength = 32;
 constexpr long kPassThroughLimit = 32764;
 constexpr int kFontInfoPrinter = 2;  // shGetFontInfoByFaceName: the printer's fonts
+constexpr UINT kGridPrintMessage = 1303;  // the grid prints itself into the device context in lParam
 
 // The open jobs of each session.
 std::mutex g_jobs_lock;
@@ -566,6 +568,23 @@ long job_window_image(obthis* s, long number, HWND window, long x, long y, long 
     SetMapMode(dc, job->map_mode);
     osImageDestroy(image);
     return printed ? 1 : -1;
+}
+
+long job_grid(obthis* s, long number, HWND window, void* object)
+{
+    HDC dc = job_dc(s, number);
+    if (!dc)
+        return -1;
+    // The grid engine prints into the job's device context as it stands: its page state is the
+    // job's, so no page is started or ended here.
+    FN_RFEngineLoad();
+    if (window)
+        return FN_RFSendMessage(window, kGridPrintMessage, 0, reinterpret_cast<LPARAM>(dc)) >= 0 ? 1 : -1;
+    HMODULE engine = object ? GetModuleHandleA("qwrfeng.dll") : nullptr;
+    using PrintObject = long(QWAPI*)(void* grid, long show_dialog, HDC dc);
+    auto print = engine ? reinterpret_cast<PrintObject>(reinterpret_cast<void*>(GetProcAddress(engine, "rfPrintObject")))
+                        : nullptr;
+    return print && print(object, 0, dc) >= 0 ? 1 : -1;
 }
 
 HDC job_dc(obthis* s, long number)

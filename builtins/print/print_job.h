@@ -70,6 +70,10 @@ long job_picture(obthis* s, long job, const char* file, long x, long y, long wid
 // An image of the window's client area (a null window: the screen) at x, y in the size given
 // (thousandths of an inch, or pixels of the screen when `pixels`): 1, or -1.
 long job_window_image(obthis* s, long job, HWND window, long x, long y, long width, long height, bool pixels);
+// A grid printed into the job's device context by the grid engine: through the grid's window, or
+// without one through its grid instance (a windowless data store); 1, or -1 when the job is
+// invalid, the engine cannot be had, neither is given, or the engine fails.
+long job_grid(obthis* s, long job, HWND window, void* object);
 // The device context of a job, or null.
 HDC job_dc(obthis* s, long job);
 // A font of the job's kind: from the metrics of the font selected (height, weight, character set,

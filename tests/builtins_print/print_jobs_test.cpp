@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "builtins/print/print_job.h"
 #include "tests/builtins_print/print_fixture.h"
 #include "tests/support/test_instance.h"
 
@@ -463,6 +464,78 @@ TEST_F(Jobs, AGridCannotBePrintedWhileTheGridEngineCannotBeUsed)
     TestInstance grid(nullptr, 4);
     EXPECT_EQ(on(fnPrintRowframe, job, {OT_DATA_NODE{reinterpret_cast<unsigned long>(&grid), OT_FLAGS_APART, 16498}}), -1);
     on(fnPrintClose, job);
+}
+
+// A grid of the grid engine the window layer loads: three rows of a long column in black on
+// white, 60 units wide; its window (a popup of class qwrf90) or, a windowless data store, its
+// instance.
+struct EngineGrid {
+    using Compile = void*(__stdcall*)(const char*, char*, void*, unsigned long);
+    using Create = HWND(__stdcall*)(const char*, const char*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, void*);
+    using Destroy = long(__stdcall*)(void*);
+    static constexpr DWORD kWindowlessStore = 0x400;  // the style bit of a data store's grid
+    explicit EngineGrid(bool window)
+    {
+        FN_RFEngineLoad();
+        HMODULE engine = GetModuleHandleA("qwrfeng.dll");
+        if (!engine)
+            return;
+        auto compile = reinterpret_cast<Compile>(reinterpret_cast<void*>(GetProcAddress(engine, "rfCompile")));
+        auto create = reinterpret_cast<Create>(reinterpret_cast<void*>(GetProcAddress(engine, "rfCreateWindow")));
+        destroy = reinterpret_cast<Destroy>(reinterpret_cast<void*>(GetProcAddress(engine, "DS_Destroy")));
+        using Behaviour = long(__stdcall*)(long);
+        auto behaviour = reinterpret_cast<Behaviour>(reinterpret_cast<void*>(GetProcAddress(engine, "rfSetDataStoreHWndBehavior")));
+        const char syntax[] = "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30 color=\"16777215\")\n"
+                              "table(column=(type=long name=a))\n"
+                              "column(band=detail id=1 name=a x=2 y=2 width=60 height=24 color=\"0\""
+                              " background.mode=\"1\")\ndata(88888 88888 88888)\n";
+        char error[256] = {};
+        if (!compile || !create || !behaviour)
+            return;
+        // Windowless, the grid is set up as a data store without a window of its own.
+        const long stores_had_windows = behaviour(window ? 1 : 0);
+        instance = compile(syntax, error, nullptr, 0);
+        if (instance)
+            handle = create("qwrf90", "", window ? WS_POPUP : kWindowlessStore, 0, 0, 200, 120, nullptr, nullptr,
+                            nullptr, instance);
+        behaviour(stores_had_windows);
+    }
+    ~EngineGrid()
+    {
+        if (handle)
+            DestroyWindow(handle);
+        else if (instance && destroy)
+            destroy(instance);
+    }
+    void* instance = nullptr;
+    HWND handle = nullptr;
+    Destroy destroy = nullptr;
+};
+
+TEST_F(Jobs, AGridPrintsIntoTheJobsPageThroughItsWindowOrItsInstance)
+{
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "instance");
+        device_.pages.clear();
+        const long job = open();
+        // A line at the foot of the page starts it: the grid leaves the page state alone.
+        ASSERT_EQ(on(fnPrintLine, job, {int_(0), int_(9000), int_(1000), int_(9000), int_(10)}), 1);
+        EngineGrid grid(windowed);
+        ASSERT_NE(grid.instance, nullptr);
+        ASSERT_EQ(grid.handle != nullptr, windowed);
+        EXPECT_EQ(qw::print::job_grid(s(), job, grid.handle, windowed ? nullptr : grid.instance), 1);
+        on(fnPrintClose, job);
+        ASSERT_EQ(device_.pages.size(), 1u) << "no page of the grid's own";
+        // The three rows' digits are ink in the top inch, where nothing else was drawn.
+        const int inch = screen_dpi();
+        EXPECT_GE(first_ink_column(device_.pages[0], 0, 0, inch), 0);
+    }
+    // Neither a window nor an instance, or a closed job: -1.
+    const long job = open();
+    EXPECT_EQ(qw::print::job_grid(s(), job, nullptr, nullptr), -1);
+    on(fnPrintClose, job);
+    EngineGrid grid(true);
+    EXPECT_EQ(qw::print::job_grid(s(), job, grid.handle, nullptr), -1);
 }
 
 TEST_F(Jobs, TheAbortProcedureDispatchesAndKeepsAQuitRequest)
