@@ -1,8 +1,9 @@
 // The library built-ins: listings of a library's entries, an entry's source text, creating and
-// deleting libraries and a grid definition's pair of entries, LibraryImport's refusals, and the
+// deleting libraries and a grid definition's pair of entries, importing a grid definition, and the
 // session's library list (read, replaced and extended in the runtime mode only).
 // Relies on the built-in frame, the library files (LMI_*), the object manager's library list, the
-// date-time display masks and the window-layer record (the executable's path).
+// date-time display masks, the window-layer record (the executable's path) and the grid engine
+// the window layer loads.
 #include "builtins/files/file_builtins.h"
 
 #include <cstring>
@@ -278,6 +279,59 @@ long QWAPI fnLibraryExport(obthis* s, unsigned long)
     return return_string(s, text.c_str(), false);
 }
 
+namespace {
+
+constexpr long kGridDefinitionKind = 0;
+constexpr size_t kCompileErrorSize = 256;
+
+void* engine_entry(HMODULE engine, const char* name)
+{
+    return engine ? reinterpret_cast<void*>(GetProcAddress(engine, name)) : nullptr;
+}
+
+// A grid definition imported into a library: the syntax compiled by the grid engine the window
+// layer loads (its error text into `message`), written as the source entry "<entry>.vud" and saved
+// compiled as "<entry>.rfo". 1 when both were written, else -1.
+long import_grid(obthis* s, const char* library, const char* entry, const char* syntax, const char* comment,
+                 char* message)
+{
+    using Compile = void*(QWAPI*)(const char* syntax, char* error, void* session, unsigned long flags);
+    using Free = int(QWAPI*)(void* grid);
+    using Save = long(QWAPI*)(void* grid, const char* library, const char* entry);
+    FN_RFEngineLoad();
+    HMODULE engine = GetModuleHandleA("qwrfeng.dll");
+    auto compile = reinterpret_cast<Compile>(engine_entry(engine, "rfCompile"));
+    auto free_grid = reinterpret_cast<Free>(engine_entry(engine, "rfFree"));
+    auto save = reinterpret_cast<Save>(engine_entry(engine, "rfSaveLibrary"));
+    if (!compile || !free_grid || !save)
+        return -1;
+    void* grid = compile(syntax, message, s, 0);
+    if (!grid)
+        return -1;
+    bool written = false;
+    if (LMI_LIBRARY* lib = LMI_OpenLibrary(s->storage, library, LMI_MODE_READ_WRITE, 0)) {
+        const std::string source = std::string(entry) + ".vud";
+        if (LMI_OpenEntry(lib, source.c_str(), LMI_MODE_WRITE, comment) == 0) {
+            const long length = static_cast<long>(std::strlen(syntax));
+            written = LMI_WriteEntry(lib, syntax, length) == length;
+            // A short write counts as a failure.
+            written = LMI_CloseEntry(lib) == 0 && written;
+        }
+        LMI_CloseLibrary(lib);
+    }
+    long answer = -1;
+    if (written) {
+        const std::string compiled = std::string(entry) + ".rfo";
+        if (save(grid, library, compiled.c_str()) != 0)
+            answer = 1;
+        LMI_RemoveLibraryHashEntry(s, library);
+    }
+    free_grid(grid);
+    return answer;
+}
+
+}  // namespace
+
 long QWAPI fnLibraryImport(obthis* s, unsigned long argc)
 {
     if (!s || refused_in_secured_session(s, "LibraryImport"))
@@ -303,11 +357,12 @@ long QWAPI fnLibraryImport(obthis* s, unsigned long argc)
     }
     if (null)
         return return_null_with(s, OT_TYPE_INT, static_cast<unsigned short>(-1));
-    // Only grid definitions are imported, through the grid engine's compiler, which the window
-    // layer's engine loader binds; without it (and for every other kind) nothing is imported.
-    (void)kind;
-    ot_assign_ref_string(s, errors, qwstg_strdup(s->storage, "", s->lvalue_pool), 0);
-    return return_int(s, -1, false);
+    char message[kCompileErrorSize] = "";
+    const long answer = kind == kGridDefinitionKind ? import_grid(s, library.text(), name, syntax.text(),
+                                                                  with_comment ? comment.text() : nullptr, message)
+                                                    : -1;
+    ot_assign_ref_string(s, errors, qwstg_strdup(s->storage, message, s->lvalue_pool), 0);
+    return return_int(s, answer, false);
 }
 
 long QWAPI fnSetLibraryList(obthis* s, unsigned long)

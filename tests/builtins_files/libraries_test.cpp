@@ -124,11 +124,45 @@ TEST_F(Libraries, ImportRefusals)
                           {string_(source_), string_("d_new"), int_(3), string_("syntax"), by_ref(*errors)})),
               -1);
     EXPECT_EQ(text_of(*errors), "") << "a kind it does not import";
-    EXPECT_EQ(as_int(call(fnLibraryImport,
-                          {string_(source_), string_("d_new"), int_(0), string_("syntax"), by_ref(*errors)})),
-              -1) << "the grid engine cannot be loaded here";
     EXPECT_TRUE(is_null(call(fnLibraryImport,
                              {string_(source_), string_("d_new"), int_(0), null_of(OT_TYPE_STRING), by_ref(*errors)})));
+}
+
+TEST_F(Libraries, ImportCompilesTheGridAndWritesItsSourceAndCompiledEntries)
+{
+    const std::string syntax = "release 9;\ndetail(height=20)\ntable(column=(type=long name=a))\n"
+                               "column(band=detail id=1 name=a x=1 y=1 width=50 height=18)\n";
+    auto errors = string_var("old");
+    EXPECT_EQ(as_int(call(fnLibraryImport, {string_(source_), string_("d_new"), int_(0), string_(syntax),
+                                            by_ref(*errors), string_("imported grid")})),
+              1);
+    EXPECT_EQ(text_of(*errors), "");
+    LMI_LIBRARY* lib = LMI_OpenLibrary(s()->storage, source_.c_str(), LMI_MODE_READ, 0);
+    ASSERT_NE(lib, nullptr);
+    std::string name = "d_new.vud";
+    LMI_ENTRY_INFO info;
+    ASSERT_EQ(LMI_EntryInformation(lib, name.data(), &info), 0);
+    EXPECT_STREQ(info.comment, "imported grid");
+    ASSERT_EQ(LMI_OpenEntry(lib, name.data(), LMI_MODE_READ, nullptr), 0);
+    std::string stored(info.length, '\0');
+    EXPECT_EQ(LMI_ReadEntry(lib, &stored[0], static_cast<long>(info.length)), static_cast<long>(syntax.size()));
+    EXPECT_EQ(stored, syntax);
+    LMI_CloseEntry(lib);
+    name = "d_new.rfo";
+    EXPECT_EQ(LMI_EntryInformation(lib, name.data(), &info), 0) << "the compiled definition";
+    EXPECT_GT(info.length, 0u);
+    LMI_CloseLibrary(lib);
+
+    // A syntax the compiler refuses: its error text, and no entry is written.
+    EXPECT_EQ(as_int(call(fnLibraryImport, {string_(source_), string_("d_bad"), int_(0),
+                                            string_("release 9;\ntable(column=(type=nosuchtype name=a))\n"),
+                                            by_ref(*errors)})),
+              -1);
+    EXPECT_NE(text_of(*errors), "");
+    lib = LMI_OpenLibrary(s()->storage, source_.c_str(), LMI_MODE_READ, 0);
+    name = "d_bad.vud";
+    EXPECT_NE(LMI_EntryInformation(lib, name.data(), &info), 0);
+    LMI_CloseLibrary(lib);
 }
 
 TEST_F(Libraries, TheLibraryListInTheRuntimeModeOnly)
