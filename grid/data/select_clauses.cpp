@@ -62,27 +62,38 @@ long cutBack(const std::string& text, size_t end, int count)
     return -1;
 }
 
+/* Items that only open or close a parenthesis: the converter writes an EXP1 with unbalanced
+ * parentheses as it stands, without wrapping it, so they group the items between them. */
+constexpr const char* kOpenGroup = "WHERE(EXP1=\"(\") ";
+constexpr const char* kCloseGroup = "WHERE(EXP1=\")\")";
+constexpr const char* kCloseGroupAnd = "WHERE(EXP1=\")\" LOGIC=\"and\") ";
+
 std::string mergeStructured(const char* select, const char* criteria)
 {
     std::string text = select;
     const char* where = findItem(select, {"WHERE("});
     if (where) {
+        /* the application's conditions and the user's criteria each form one group:
+           "( old ) and ( criteria )", so an OR on either side stays on its side */
         const char* which = nullptr;
         const char* stop = findItem(where, {"ORDER(", "GROUP(", "HAVING(", "ARG("}, &which);
         size_t at = stop ? static_cast<size_t>(stop - select) : text.size();
-        std::string head = text.substr(0, at);
         bool inner = which && (strcmp(which, "GROUP(") == 0 || strcmp(which, "HAVING(") == 0);
-        long cut = cutBack(head, head.size(), inner ? 1 : 2);
-        if (cut >= 0)
-            head.resize(static_cast<size_t>(cut));
-        /* the application's conditions and the user's criteria each form one group */
-        head += " LOGIC = \" and \") ";
-        head += criteria;
-        if (!stop)
-            return head + ")";
-        if (!inner)
-            head += ")";
-        return head + " " + text.substr(at);
+        size_t insert = at;
+        if (!inner) {
+            /* ORDER and ARG items and the end of the text lie after the closing parenthesis of
+               "QWSELECT(": the criteria go before it */
+            long cut = cutBack(text, at, 1);
+            if (cut >= 0)
+                insert = static_cast<size_t>(cut);
+        }
+        size_t first = static_cast<size_t>(where - select);
+        std::string head = text.substr(0, first) + kOpenGroup + text.substr(first, insert - first);
+        while (!head.empty() && head.back() == ' ')
+            head.pop_back();
+        std::string out = head + " " + kCloseGroupAnd + kOpenGroup + criteria + " " + kCloseGroup;
+        std::string rest = text.substr(insert);
+        return rest.empty() ? out : out + (inner ? " " : "") + rest;
     }
     /* no WHERE item: after the last COLUMN( or COMPUTE( item */
     const char* last = nullptr;

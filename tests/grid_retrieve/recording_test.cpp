@@ -376,13 +376,65 @@ TEST(SelectClauses, CriteriaAndSortMergeIntoTheClauses)
         EXPECT_STREQ(merged, s.merged);
         rfPoolFree(h.grid, merged);
     }
-    // a structured select whose last item is a WHERE item
-    char* merged = rfSelectMergeClauses(
-        h.grid, "QWSELECT(TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") WHERE(EXP1=\"t.a\" OP=\"=\" EXP2=\"1\"))",
-        "WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"3\")", nullptr);
-    EXPECT_STREQ(merged, "QWSELECT(TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") WHERE(EXP1=\"t.a\" OP=\"=\" EXP2=\"1\" "
-                         "LOGIC = \" and \") WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"3\"))");
-    rfPoolFree(h.grid, merged);
+    // structured selects: the old WHERE items and the criteria items each in one group
+    const char* criteria = "WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"3\")";
+    const char* grouped = "WHERE(EXP1=\"(\") WHERE(EXP1=\"t.a\" OP=\"=\" EXP2=\"1\") WHERE(EXP1=\")\" "
+                          "LOGIC=\"and\") WHERE(EXP1=\"(\") WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"3\") "
+                          "WHERE(EXP1=\")\")";
+    const std::string head = "QWSELECT(TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") ";
+    const std::string old = "WHERE(EXP1=\"t.a\" OP=\"=\" EXP2=\"1\")";
+    struct Structured {
+        std::string select;
+        std::string merged;
+    } structured[] = {
+        {head + old + ")", head + grouped + ")"},
+        {head + old + ") ORDER(NAME=\"t.a\" ASC=yes)", head + grouped + ") ORDER(NAME=\"t.a\" ASC=yes)"},
+        {head + old + " GROUP(NAME=\"t.a\"))", head + grouped + " GROUP(NAME=\"t.a\"))"},
+        // no WHERE item: the criteria go inside "QWSELECT(" as they are
+        {head + "COLUMN(NAME=\"t.b\"))", head + "COLUMN(NAME=\"t.b\") " + criteria + " )"},
+    };
+    for (const Structured& c : structured) {
+        char* merged = rfSelectMergeClauses(h.grid, c.select.c_str(), criteria, nullptr);
+        EXPECT_STREQ(merged, c.merged.c_str()) << c.select;
+        rfPoolFree(h.grid, merged);
+    }
+}
+
+/* The text with every run of blanks made one blank, and none at either end. */
+std::string squeezed(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+TEST_F(RecordingRetrieve, StructuredCriteriaKeepTheApplicationsConditionApart)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.query_criteria_text = [](RF_INSTANCE* g) -> char* {
+        return qwstg_strdup(g->stg, "WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"3\" LOGIC=\"or\") "
+                                    "WHERE(EXP1=\"t.c\" OP=\"=\" EXP2=\"4\")", g->stg_pool);
+    };
+    RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
+    GridHost& h = grid(syntax("QWSELECT(TABLE(NAME=~\"t~\") COLUMN(NAME=~\"t.a~\") WHERE(EXP1=~\"t.a~\" OP=~\"=~\" "
+                              "EXP2=~\"1~\" LOGIC=~\"or~\") WHERE(EXP1=~\"t.b~\" OP=~\"=~\" EXP2=~\"2~\"))",
+                              nullptr));
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 0);
+    // the clause keywords are the database interface's texts, which this test program's own string
+    // table shadows: only the condition is compared
+    const std::string sql = squeezed(prepared());
+    const std::string condition = "( ( t.a = 1 ) or ( t.b = 2 ) ) and ( ( t.c = 3 ) or ( t.c = 4 ) )";
+    ASSERT_GE(sql.size(), condition.size()) << sql;
+    EXPECT_EQ(sql.substr(sql.size() - condition.size()), condition) << sql;
+    rfDataExchangeHooks(previous);
 }
 
 TEST_F(RecordingRetrieve, ReselectReadsTheRowByItsKeysOriginalValues)
