@@ -173,6 +173,13 @@ int rfDiskRead(RF_DISK_STORAGE* storage, uint32_t offset, uint32_t length, void*
 char* rfLoadMessageText(qwstg_context* stg, qwstg_subpool* pool, uint16_t number, void* unused, ...);
 /* Fills a message text with its arguments (%d the low 16 bits, %ld, %s; other directives stay). */
 char* rfFormatMessageText(qwstg_context* stg, qwstg_subpool* pool, const char* text, va_list args);
+QW_EXTERN_C_BEGIN
+/* The text of the grid error being raised, else an empty text of the grid's own storage; null
+ * for a window that is no grid. */
+char* QWAPI rfGetMessageText(HWND window);
+/* Message 40 in stg and pool when the layout found a band higher than the page; else null. */
+char* QWAPI rfGetExceedPageMessage(HWND window, qwstg_context* stg, qwstg_subpool* pool);
+QW_EXTERN_C_END
 
 /* ---- The operation layer. Rows and columns are 1-based at this interface; row 0 is the current row
  *      where an operation takes a row. Results follow the C entries' codes (RF_E_*). */

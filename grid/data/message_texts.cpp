@@ -75,3 +75,31 @@ char* rfLoadMessageText(qwstg_context* stg, qwstg_subpool* pool, uint16_t number
     va_end(args);
     return result;
 }
+
+char* QWAPI rfGetMessageText(HWND window)
+{
+    try {
+        RF_INSTANCE* inst = rfInstanceFromWindow(window);
+        if (!inst)
+            return nullptr;
+        /* the text of the error being raised; without one an empty text of the grid's own, freed
+           with the grid */
+        if (inst->error_text)
+            return inst->error_text;
+        return qwstg_strdup(inst->stg, "", inst->stg_pool);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+char* QWAPI rfGetExceedPageMessage(HWND window, qwstg_context* stg, qwstg_subpool* pool)
+{
+    try {
+        RF_INSTANCE* inst = rfInstanceFromWindow(window);
+        if (!inst || !inst->bands_exceed_page || !stg)
+            return nullptr;
+        return rfLoadMessageText(stg, pool, msg::kBandsExceedPage, nullptr);
+    } catch (...) {
+        return nullptr;
+    }
+}

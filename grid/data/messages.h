@@ -14,6 +14,8 @@ inline constexpr char kTimestampNotLiteral[] = "The timestamp value is not a val
 inline constexpr char kBlobWithoutKey[] = "A blob column cannot be written without key columns.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
+/* "Height of bands exceeds page, increase paper size" */
+inline constexpr unsigned kBandsExceedPage = 40;
 } // namespace qw::grid::data::msg
 
 #endif

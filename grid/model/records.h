@@ -1115,6 +1115,8 @@ struct RF_INSTANCE {
     /* the table of the grids this grid exchanges changes with (grid/data), null until the first
      * exchange */
     void* state_table;
+    /* set by the layout when a band is higher than the printable page */
+    int32_t bands_exceed_page;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

@@ -47,7 +47,8 @@ const NoGrid kNoGrid[] = {
     E(rfSetItemDouble, 0), E(rfSetItemLong, 0), E(rfSetItemReal, 0), E(rfSetItemString, 0),
     E(rfSetItemULong, 0), E(rfSetItemStatus, 0), E(rfSetWebLoadCallback, -5), E(rfSetRC, -5),
     E(rfSetTrans, 0), E(rfSQLGetSyntax, 0), E(rfSQLSetSyntax, 0), E(rfUpdateSQLGetQ, 0),
-    E(rfUpdateSQLGetRow, 0), E(rfGetNotifyArgs, 0), E(rfSendMessage, 0),
+    E(rfUpdateSQLGetRow, 0), E(rfGetNotifyArgs, 0), E(rfSendMessage, 0), E(rfGetMessageText, 0),
+    E(rfGetExceedPageMessage, 0),
 };
 #undef E
 
@@ -106,6 +107,28 @@ TEST(CEntries, ColumnNumbersAndTypesOnAGridWindow)
     } types[] = {{1, 1}, {2, 1}, {3, -5}, {4, 10}, {5, -2}, {0, -2}};
     for (auto t : types)
         EXPECT_EQ(rfGetColumnType(grid.window, t.column), t.type) << t.column;
+}
+
+TEST(CEntries, MessageTextsOfAGridWindow)
+{
+    GridWindow grid;
+    // no error being raised: an empty text
+    const char* none = rfGetMessageText(grid.window);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none, "");
+    char raised[] = "Item is invalid";
+    grid.inst->error_text = raised;
+    EXPECT_EQ(rfGetMessageText(grid.window), raised);
+    grid.inst->error_text = nullptr;
+    // the exceeded page: only once the layout found it, in the caller's storage
+    qwstg_context* stg = qwstg_begin(0);
+    ASSERT_NE(stg, nullptr);
+    EXPECT_EQ(rfGetExceedPageMessage(grid.window, stg, nullptr), nullptr);
+    grid.inst->bands_exceed_page = 1;
+    char* text = rfGetExceedPageMessage(grid.window, stg, nullptr);
+    EXPECT_STREQ(text, "Height of bands exceeds page, increase paper size");
+    EXPECT_EQ(rfGetExceedPageMessage(grid.window, nullptr, nullptr), nullptr);
+    qwstg_end(stg);
 }
 
 } // namespace
