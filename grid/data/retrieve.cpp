@@ -8,6 +8,7 @@
  * notifications. */
 #include <string.h>
 #include "grid/data/database.h"
+#include "grid/data/update.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 
@@ -415,6 +416,8 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
     def->retrieve_flags |= RF_RETRIEVE_FETCHING;
     s->status = 0;
     const RF_DATA_HOOKS& hooks = rfDataHooks();
+    bool blob_session_asked = false;
+    DBI_SESSION* blob_session = nullptr;
     while (limit-- > 0) {
         shlist* columns = s->columns;
         DBI_FetchNext(s, &columns);
@@ -428,9 +431,27 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
                 break;
             rfRowStoreItem(g, index, column, fetchedValue(g, column, static_cast<DBI_COLUMN*>(n->data)));
         }
-        /* the OLE objects of table-blob columns, read by the presentation */
-        if (def->has_blob_columns && hooks.ole_blob_retrieve_row && index < primary(g).count) {
-            hooks.ole_blob_retrieve_row(g, s, index);
+        if (def->has_blob_columns && index < primary(g).count) {
+            /* blobs are read by the row's key, on a connection of their own when the driver
+               cannot run a second statement while the cursor is open */
+            if (!blob_session_asked) {
+                blob_session_asked = true;
+                if (rfDriverAttribute(s, DBIREQ_277))
+                    DBI_GetBlobConnect(s, &blob_session);
+                s->status = 0;
+            }
+            DBI_SESSION* b = blob_session ? blob_session : s;
+            if (!rfBlobReadRow(g, b, index)) {
+                if (b != s) {
+                    s->status = b->status;
+                    s->return_code = b->return_code;
+                    memcpy(s->message, b->message, sizeof s->message);
+                }
+                break;
+            }
+            /* the OLE objects of table-blob columns, read by the presentation */
+            if (hooks.ole_blob_retrieve_row)
+                hooks.ole_blob_retrieve_row(g, b, index);
             s->status = 0;
         }
         if (!yield)
@@ -463,6 +484,8 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
             break;
         }
     }
+    if (blob_session)
+        DBI_Disconnect(blob_session);
     if (s->status != 0 && def->source_kind == RF_SOURCE_PROCEDURE && s->status == 1)
         DBI_Cancel(s);
     def->retrieve_flags &= ~RF_RETRIEVE_FETCHING;

@@ -111,6 +111,12 @@ void setUp(RF_UPDATE_CONTEXT& u)
     rfUpdateColumnsPrepare(u);
 }
 
+}  // namespace
+
+void rfUpdateSetUp(RF_UPDATE_CONTEXT& u) { setUp(u); }
+
+namespace {
+
 void releaseAfterPass(RF_UPDATE_CONTEXT& u, int processed)
 {
     if (processed > 0 && u.bind_style != 0)

@@ -81,6 +81,12 @@ bool rfUpdateBlobColumn(const RF_COLUMN& column);
  * by its key: an inserted row's non-null blobs, a retrieved row's changed ones. 1 written, 0 failed
  * (the session holds the failure, u.sql the statement to report). */
 int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column);
+/* Reads the row's blob columns (those the presentation does not read as OLE items) by the row's
+ * key after its fetch: a column without a table or a grid without key columns keeps null, a row
+ * no longer there too. 1 read, 0 failed (the session holds the failure). */
+int rfBlobReadRow(RF_INSTANCE* grid, DBI_SESSION* session, int32_t index);
+/* The driver's settings, the update table and the column names of an update or blob statement. */
+void rfUpdateSetUp(RF_UPDATE_CONTEXT& u);
 /* Tells the driver to release the prepared bound statement it keeps. */
 void rfUpdateReleaseStatement(RF_UPDATE_CONTEXT& u);
 /* Frees the bind records and their data. */

@@ -868,3 +868,50 @@ int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int colum
     }
     return 1;
 }
+
+int rfBlobReadRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
+{
+    RF_DEFINITION* def = g->definition;
+    if (index < 0 || index >= def->buffers[RF_PRIMARY].count)
+        return 1;
+    RF_UPDATE_CONTEXT u;
+    bool prepared = false;
+    RF_ROW* row = def->buffers[RF_PRIMARY].rows[index];
+    for (int c = 1; c < def->column_limit; c++) {
+        const RF_COLUMN& col = def->columns[c];
+        if (col.compute || (col.flags & RF_COLF_DESTROYED) ||
+            (col.coltype != RF_COLTYPE_BLOB && col.coltype != RF_COLTYPE_BLOB_UNTYPED) ||
+            (col.object && col.object->kind == RF_KIND_TABLEBLOB))
+            continue;
+        if (!prepared) {
+            u.grid = g;
+            u.definition = def;
+            u.session = s;
+            rfUpdateSetUp(u);
+            prepared = true;
+        }
+        /* the table of the column's database name, else the update table */
+        const char* db_name = col.db_name ? col.db_name : "";
+        const char* dot = strrchr(db_name, '.');
+        const std::string table =
+            dot ? rfDelimitedName(s, std::string(db_name, static_cast<size_t>(dot - db_name)).c_str()) : u.table;
+        const std::string keys = keyTerms(u, row);
+        if (table.empty() || keys.empty())
+            continue;
+        const std::string name = rfDelimitedName(s, shortName(col));
+        const std::string from = "FROM " + table + " WHERE " + keys;
+        void* blob = nullptr;
+        s->status = 0;
+        DBI_ReadBlob(s, g->stg, g->stg_pool, name.c_str(), table.c_str(), from.c_str(), &blob);
+        if (s->status == 1) {
+            /* the row has gone since the fetch: its blob stays null */
+            s->status = 0;
+            continue;
+        }
+        if (s->status != 0)
+            return 0;
+        if (blob)
+            rfRowStoreItem(g, index, c, blob);
+    }
+    return 1;
+}

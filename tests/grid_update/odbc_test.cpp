@@ -213,6 +213,26 @@ TEST_P(OdbcUpdate, ChangedAndInsertedBlobsReachTheDatabase)
     for (int32_t r = 1; r <= reader.rows(); r++)
         out += (r > 1 ? " " : "") + reader.text(r, 1) + ":" + reader.text(r, 2) + ":" + reader.text(r, 3);
     EXPECT_EQ(out, "1:a:00FF61 2:c: 3:<null>:78797A");
+    // a retrieve reads each row's blob by its key: the bytes with their length, null for none
+    ASSERT_EQ(rfOpRetrieve(g, 0, nullptr), 3);
+    const std::string blobs[] = {std::string("\0\xFF" "a", 3), "<null>", "xyz"};
+    for (int32_t r = 0; r < 3; r++) {
+        const auto* item = reinterpret_cast<const char*>(g->definition->buffers[RF_PRIMARY].rows[r]->items[3]);
+        std::string got = "<null>";
+        if (item) {
+            uint32_t n = 0;
+            memcpy(&n, item, 4);
+            got.assign(item + 4, n);
+        }
+        EXPECT_EQ(got, blobs[r]) << "row " << r + 1;
+    }
+    // a blob that cannot be read ends the retrieve as a database error, keeping the rows before
+    GridHost bad("release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"gu_b.id\" key=yes) "
+                 "column=(type=blob name=pic dbname=\"gu_b.nosuch\") retrieve=\"SELECT id FROM gu_b ORDER BY id\")\n");
+    for (int i = 0; i < RF_DB_SETTING_COUNT; i++)
+        rfSetDBSettingWorker(bad.grid, i, settings[i].c_str());
+    EXPECT_EQ(rfOpRetrieve(bad.grid, 0, nullptr), -1);
+    EXPECT_EQ(bad.rows(), 1);
     step("DROP TABLE IF EXISTS gu_b");
 }
 
