@@ -264,5 +264,47 @@ TEST_F(Globals, InheritedFieldTypesAreNamedInTheDescendantsGroup)
         ob_del_group_structure(s(), made);
 }
 
+TEST_F(Globals, StructuresOfTheAncestorsGroupAreNamedThroughTheirSecondaryClass)
+{
+    // A system type group whose slot 0x62 is the structure class 16482.
+    OB_GROUP* system = ob_create_group_structure(s(), "_typedef");
+    ASSERT_NE(system, nullptr);
+    unsigned long st = 0;
+    unsigned short structure = OB_NO_CLASS;
+    for (int i = 0; i <= 0x62; ++i) {
+        const std::string name = i == 0x62 ? "structure" : "sys_" + std::to_string(i);
+        structure = ob_type_declare_class(s(), system, name.c_str(), 1, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    }
+    ASSERT_EQ(structure, 16482);
+    OB_GROUP* saved_system = s()->system_group;
+    s()->system_group = system;
+
+    // w_win's group declares a structure inside w_win.
+    long win_group_id = -1;
+    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
+    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
+    ASSERT_NE(a, nullptr);
+    const unsigned short point = ob_type_declare_class(s(), a, "str_point", 2, OB_SLOT_CLASS, structure, win, 0, &st);
+    ASSERT_EQ(st, 0u);
+
+    // A descendant in h names it through "w_win`str_point", not by a class of its own.
+    OB_GROUP* h = ob_create_group_structure(s(), "h");
+    const unsigned short win_ref = static_cast<unsigned short>(ob_get_local_class(s(), h, "w_win", 0, &st) >> 16);
+    EXPECT_NE(ob_type_declare(s(), h, "w_desc", 2, OB_SLOT_CLASS, win_ref, OB_NO_CLASS, 0, &st), OB_NO_CLASS);
+    EXPECT_EQ(st, 0u);
+    const unsigned short secondary = ob_type_reference(s(), h, "w_win`str_point");
+    ASSERT_NE(secondary, OB_NO_CLASS);
+    EXPECT_EQ(ob_type_reference(s(), h, "str_point"), OB_NO_CLASS) << "no class of h's own";
+    OB_GROUP* where = h;
+    unsigned short id = secondary;
+    ASSERT_EQ(ob_class_indirect(s(), &where, &id), 1);
+    EXPECT_EQ(where, a);
+    EXPECT_EQ(id, point);
+
+    ob_del_group_structure(s(), h);
+    s()->system_group = saved_system;
+    ob_del_group_structure(s(), system);
+}
+
 }  // namespace
 }  // namespace typestest
