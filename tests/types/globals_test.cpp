@@ -306,5 +306,38 @@ TEST_F(Globals, StructuresOfTheAncestorsGroupAreNamedThroughTheirSecondaryClass)
     ob_del_group_structure(s(), system);
 }
 
+TEST_F(Globals, ANestedDescendantNamesAnInheritedTypeThroughItsSecondaryClass)
+{
+    // w_win holds a field of its nested control class cb_ok.
+    long win_group_id = -1;
+    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
+    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
+    ASSERT_NE(a, nullptr);
+    unsigned long st = 0;
+    const unsigned short control = ob_type_declare_class(s(), a, "cb_ok", 2, OB_SLOT_CLASS, OB_NO_CLASS, win, 0, &st);
+    OB_GROUP* where = a;
+    unsigned short id = win;
+    OB_CLASS_ENTRY* win_entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(win_entry, nullptr);
+    ASSERT_NE(ob_var_declare(s(), &win_entry->fields, "cb_ok", 0x0500, 0, control, &st), OB_NO_INDEX);
+
+    // A class nested in w_outer descends from w_win: w_win is no ancestor of its primary class,
+    // so the control is named through "w_win`cb_ok" and h gets no cb_ok of its own.
+    OB_GROUP* h = ob_create_group_structure(s(), "h");
+    const unsigned short outer = ob_type_declare(s(), h, "w_outer", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short win_ref = static_cast<unsigned short>(ob_get_local_class(s(), h, "w_win", 0, &st) >> 16);
+    EXPECT_NE(ob_type_declare(s(), h, "w_inner", 2, OB_SLOT_CLASS, win_ref, outer, 0, &st), OB_NO_CLASS);
+    EXPECT_EQ(st, 0u);
+    const unsigned short secondary = ob_type_reference(s(), h, "w_win`cb_ok");
+    ASSERT_NE(secondary, OB_NO_CLASS);
+    EXPECT_EQ(ob_type_reference(s(), h, "cb_ok"), OB_NO_CLASS);
+    where = h;
+    id = secondary;
+    ASSERT_EQ(ob_class_indirect(s(), &where, &id), 1);
+    EXPECT_EQ(where, a);
+    EXPECT_EQ(id, control);
+    ob_del_group_structure(s(), h);
+}
+
 }  // namespace
 }  // namespace typestest
