@@ -85,7 +85,6 @@ enum QWIPassMode {
     X(QWIValue, 0x08851834)            \
     X(QWIValueRuntime, 0x08851853)     \
     X(QWIException, 0x08851836)        \
-    X(QWIArrayBounds, 0x08851837)      \
     X(QWIArrayBoundsList, 0x08851870)  \
     X(QWIContext, 0x08851871)          \
     X(QWIContextRuntime, 0x08851872)   \
@@ -128,6 +127,10 @@ enum QWIPassMode {
 QWI_FAMILY_ID_TABLE(QWI_DECLARE_FAMILY_ID)
 static const QWIID QWIID_QWIUnknown QWI_MAYBE_UNUSED = QWIID_QWIUnknown_INIT;
 static const QWIID QWIID_RecordSetDispatch QWI_MAYBE_UNUSED = QWIID_RecordSetDispatch_INIT;
+/* The bounds interface is the face of the ArrayBounds definition object and carries the id of the
+ * definition faces' table, {08851B37-9A48-11D0-98B6-00805F8A0DA5}, not one of the family above. */
+static const QWIID QWIID_QWIArrayBounds QWI_MAYBE_UNUSED = {
+    0x08851B37, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
 
 /* ---- how a row table becomes both views ------------------------------------------------------
  * A table is ROWS(X, X0, I): X(I, slot, Name, (arguments)) for an operation with arguments,

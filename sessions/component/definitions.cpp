@@ -351,7 +351,7 @@ QWRESULT QWAPI class_binary_entry(CD* This, QWIString** out)
     if (r < 0)
         return text_out(r, "", out);
     std::string text;
-    if (LMI_LIBRARY* lib = LMI_OpenLibrary(d->runtime()->storage, library.c_str(), 0, 0)) {
+    if (LMI_LIBRARY* lib = LMI_OpenLibrary(d->runtime()->storage, library.c_str(), LMI_MODE_READ, 0)) {
         if (char* hex = LMI_GetHexAsciiForEntry(d->runtime()->storage, lib, (name + ".bin").c_str())) {
             text = hex;
             qwstg_fee(d->runtime()->storage, hex);
@@ -619,13 +619,65 @@ QWRESULT QWAPI variable_cardinality_definition(VD* This, QWIVariableCardinalityD
     const long r = variable(This)->cardinality(&c);
     return definition_out(r, c, out);
 }
-QWRESULT QWAPI variable_initial_value(VD*, QWIValue** out)
+// The node a variable starts from: an instance variable's in its class's instance image, another
+// the declaration's own (a constant resolved); an argument has none. False without a value.
+bool initial_node(VariableDefinition* d, OT_DATA_NODE* out)
 {
-    // Initial values are not read yet.
+    const OB_LOOKUP_ENTRY* e = d->table_entry();
+    obthis* rt = d->runtime();
+    if (!e || !rt)
+        return false;
+    OT_DATA_NODE n = {e->data, e->flags, e->type};
+    if (d->kind == kInstance) {
+        OB_GROUP* g = resolve_group(rt, d->group);
+        unsigned short id = d->owner_class;
+        OB_CLASS_ENTRY* owner = g ? ob_get_class_entry(rt, &g, &id) : nullptr;
+        const std::string name = d->name();
+        const unsigned short slot = owner ? ob_type_field_search(rt, g, id, name.c_str(), nullptr, nullptr)
+                                          : static_cast<unsigned short>(0xFFFF);
+        if (owner && !owner->image)
+            ob_build_instance_image(rt, g, id);
+        if (owner && owner->image && owner->record && slot < owner->record->image_items)
+            n = {owner->image[slot].data, owner->image[slot].flags, owner->image[slot].type};
+    }
+    if (ot_node_is_array(&n))
+        return false;
+    if (ot_node_style(&n) == OT_STYLE_CONST)
+        ot_resolve_const_ref(rt, resolve_group(rt, d->group), &n);
+    *out = n;
+    return true;
+}
+
+// A value over a copy of the initial node, in a session over the definition's runtime; an
+// argument's initial value is a null integer, an array variable has none.
+QWRESULT QWAPI variable_initial_value(VD* This, QWIValue** out)
+{
     if (!out)
         return QWRESULT_FAIL;
     *out = nullptr;
-    return kNone;
+    VariableDefinition* d = variable(This);
+    obthis* rt = d->runtime();
+    if (!rt)
+        return kNone;
+    OT_DATA_NODE node = {0, static_cast<unsigned short>(OT_FLAGS_INLINE16 | OT_FLAG_NULL), OT_TYPE_INT};
+    if (d->kind != kArgument && !initial_node(d, &node))
+        return kNone;
+    QWISessionRuntime* session = nullptr;
+    if (CreateQWISessionRuntime(rt, &session) < 0)
+        return QWRESULT_FAIL;
+    QWISession* primary = nullptr;
+    QWRESULT r = session->QueryInterface(&QWIID_QWISession, reinterpret_cast<void**>(&primary));
+    session->Release();
+    QWIValueRuntime* value = nullptr;
+    if (r >= 0) {
+        r = CreateQWIValueRuntime(&node, primary, &value);
+        primary->Release();
+    }
+    if (r < 0)
+        return r;
+    r = value->QueryInterface(&QWIID_QWIValue, reinterpret_cast<void**>(out));
+    value->Release();
+    return r;
 }
 #define QWI_VARIABLE_FLAG(fn, op)                                                   \
     QWRESULT QWAPI fn(VD* This, long* out) { return out ? variable(This)->op(out) : QWRESULT_FAIL; }

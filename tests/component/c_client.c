@@ -243,6 +243,76 @@ static int session_and_calls(const char* library)
     return 0;
 }
 
+/* Definitions through their faces: a class found along a library list of its own, its
+ * variables walked through a list, an initial value, the binary entry, a type's common id, and a
+ * bounds object of a session in a bounds list; every reference given back ends at 0. */
+static int definitions(const char* library)
+{
+    QWIString *list = NULL, *name = NULL, *text = NULL, *application = NULL;
+    QWIClassDefinition* cls = NULL;
+    QWITypeDefinition* type = NULL;
+    QWIVariableDefinitionList* variables = NULL;
+    QWIVariableDefinition *v = NULL, *next = NULL;
+    QWIValue* initial = NULL;
+    QWISession* session = NULL;
+    QWIArrayBounds* bounds = NULL;
+    QWIArrayBoundsList* bounds_list = NULL;
+    void* face = NULL;
+    const QWIID definition_id = {0x7EF297F0, 0x95A5, 0x11D0, {0x8E, 0xCF, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
+    unsigned long count = 0;
+    long value = 0, found = 0;
+
+    CHECK(CreateQWIString(library, &list) == QWRESULT_OK);
+    CHECK(CreateQWIString("comp", &name) == QWRESULT_OK);
+    CHECK(CreateQWIClassDef(name, list, &cls) == QWRESULT_OK);
+    CHECK(cls->lpVtbl->GetName(cls, &text) == QWRESULT_OK && strcmp(text_of(text), "comp") == 0);
+    CHECK(text->lpVtbl->Release(text) == 0);
+    CHECK(cls->lpVtbl->GetBinaryEntryText(cls, &text) == QWRESULT_OK && strcmp(text_of(text), "001FA0FF") == 0);
+    CHECK(text->lpVtbl->Release(text) == 0);
+    CHECK(cls->lpVtbl->GetVariableList(cls, &variables) == QWRESULT_OK);
+    CHECK(variables->lpVtbl->Count(variables, &count) == QWRESULT_OK && count > 0);
+    CHECK(variables->lpVtbl->First(variables, &v) == QWRESULT_OK);
+    for (; v; v = next) {
+        CHECK(v->lpVtbl->GetName(v, &text) == QWRESULT_OK);
+        if (strcmp(text_of(text), "il_start") == 0) {
+            found = 1;
+            CHECK(v->lpVtbl->GetInitialValue(v, &initial) == QWRESULT_OK);
+            CHECK(initial->lpVtbl->GetLong(initial, &value) == QWRESULT_OK && value == 77);
+            CHECK(initial->lpVtbl->Release(initial) == 0);
+        }
+        text->lpVtbl->Release(text);
+        next = NULL;
+        if (variables->lpVtbl->Next(variables, &next) < 0)
+            next = NULL;
+        v->lpVtbl->Release(v);
+    }
+    CHECK(found);
+    CHECK(variables->lpVtbl->Release(variables) == 0);
+    CHECK(cls->lpVtbl->Release(cls) == 0);
+
+    CHECK(name->lpVtbl->Release(name) == 0);
+    CHECK(CreateQWIString("long", &name) == QWRESULT_OK);
+    CHECK(CreateQWITypeDef(name, list, &type) == QWRESULT_OK);
+    CHECK(type->lpVtbl->QueryInterface(type, &definition_id, &face) == QWRESULT_OK && face == type);
+    CHECK(type->lpVtbl->Release(type) == 1);
+    CHECK(type->lpVtbl->GetCategory(type, &value) == QWRESULT_OK && value == 0);
+    CHECK(type->lpVtbl->Release(type) == 0);
+
+    CHECK(CreateQWIString("compapp", &application) == QWRESULT_OK);
+    CHECK(CreateQWISession(application, list, 1, NULL, &session) == QWRESULT_OK);
+    CHECK(CreateQWIArrayBounds(0, 4, session, &bounds) == QWRESULT_OK);
+    CHECK(bounds->lpVtbl->GetUpperBound(bounds, &value) == QWRESULT_OK && value == 4);
+    CHECK(CreateQWIArrayBoundsList(&bounds_list) == QWRESULT_OK);
+    CHECK(bounds_list->lpVtbl->Add(bounds_list, bounds) == QWRESULT_OK);
+    CHECK(bounds_list->lpVtbl->Release(bounds_list) == 0);
+    CHECK(bounds->lpVtbl->Release(bounds) == 0);
+    CHECK(session->lpVtbl->Release(session) == 0);
+    CHECK(application->lpVtbl->Release(application) == 0);
+    CHECK(name->lpVtbl->Release(name) == 0);
+    CHECK(list->lpVtbl->Release(list) == 0);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     char library[MAX_PATH];
@@ -251,7 +321,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: test_component_c_client <fixture library>\n");
         return 2;
     }
-    if (strings_and_ids() || dates() || session_and_calls(library))
+    if (strings_and_ids() || dates() || session_and_calls(library) || definitions(library))
         return 1;
     printf("component C client: all checks passed\n");
     return 0;

@@ -112,16 +112,41 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
     }
     EXPECT_TRUE(fail_found);
 
-    // The variable il_plain.
+    // An argument starts as a null integer.
+    Hold<QWIValue> initial;
+    ASSERT_EQ(arg->GetInitialValue(initial.put()), QWRESULT_OK);
+    long is_null = 0, type_code = 0;
+    initial->IsNull(&is_null);
+    initial->GetType(&type_code);
+    EXPECT_EQ(is_null, 1);
+    EXPECT_EQ(type_code, QWI_TYPE_INT);
+
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetBinaryEntryText(o); }), kBinaryEntryText);
+
+    // The variables il_plain (starting null) and il_start (starting at its own value).
     long variables = 0;
     ASSERT_EQ(comp->GetNumVariables(&variables), QWRESULT_OK);
-    bool found = false;
+    bool found = false, found_start = false;
     for (long i = 0; i < variables; ++i) {
         Hold<QWIVariableDefinition> v;
         ASSERT_EQ(comp->GetVariable(i, v.put()), QWRESULT_OK);
-        if (text_of([&](QWIString** o) { return v->GetName(o); }) != "il_plain")
+        const std::string name = text_of([&](QWIString** o) { return v->GetName(o); });
+        if (name == "il_start") {
+            found_start = true;
+            ASSERT_EQ(v->GetInitialValue(initial.put()), QWRESULT_OK);
+            long start = 0;
+            ASSERT_EQ(initial->GetLong(&start), QWRESULT_OK);
+            EXPECT_EQ(start, kStartValue);
+            EXPECT_EQ(v->GetInitialValue(nullptr), QWRESULT_FAIL);
+        }
+        if (name != "il_plain")
             continue;
         found = true;
+        ASSERT_EQ(v->GetInitialValue(initial.put()), QWRESULT_OK);
+        initial->IsNull(&is_null);
+        initial->GetType(&type_code);
+        EXPECT_EQ(is_null, 1);
+        EXPECT_EQ(type_code, QWI_TYPE_LONG);
         EXPECT_EQ(v->GetKind(&value), QWRESULT_OK);
         EXPECT_EQ(value, 2);
         EXPECT_EQ(v->GetNumDimensions(&value), static_cast<long>(0x80040c82L)) << "not an array";
@@ -130,6 +155,7 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
         EXPECT_EQ(text_of([&](QWIString** o) { return t->GetName(o); }), "long");
     }
     EXPECT_TRUE(found);
+    EXPECT_TRUE(found_start);
 }
 
 TEST_F(ComponentDefinitions, InterfaceIdsAndLists)
@@ -151,6 +177,20 @@ TEST_F(ComponentDefinitions, InterfaceIdsAndLists)
     ASSERT_EQ(session->FindClassDefinition(str(kFixtureClass), comp.put()), QWRESULT_OK);
     EXPECT_EQ(comp->QueryInterface(&kTypeDefinitionId, &same), QWRESULT_OK);
     static_cast<QWIClassDefinition*>(same)->Release();
+
+    // The array-bounds face answers the id of the definition faces' table, {08851B37-...}.
+    Hold<QWIArrayBounds> bounds;
+    ASSERT_EQ(CreateQWIArrayBounds(2, 5, session.get(), bounds.put()), QWRESULT_OK);
+    const QWIID bounds_id = {0x08851B37, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+    EXPECT_TRUE(QWUtil_IsEqualQWIID(&QWIID_QWIArrayBounds, &bounds_id));
+    EXPECT_EQ(bounds->QueryInterface(&bounds_id, &same), QWRESULT_OK);
+    EXPECT_EQ(same, bounds.get());
+    static_cast<QWIArrayBounds*>(same)->Release();
+    long lower = 0, upper = 0;
+    EXPECT_EQ(bounds->GetLowerBound(&lower), QWRESULT_OK);
+    EXPECT_EQ(bounds->GetUpperBound(&upper), QWRESULT_OK);
+    EXPECT_EQ(lower, 2);
+    EXPECT_EQ(upper, 5);
 
     // The cursor of a list: no next after the last, no previous before the first; Remove of a face
     // not in the list changes nothing.

@@ -17,6 +17,7 @@ bool write_fixture_library(const std::string& path)
     t.cls(kFixtureClass, 0x8000)
         .super(kSysNonVisual)
         .field("il_plain", T_LONG)
+        .field("il_start", T_LONG)
         .function("of_long", T_LONG).arg("a", T_LONG)
         .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0")
         .function("of_int", T_INT).arg("a", T_INT).code(answer)
@@ -32,11 +33,14 @@ bool write_fixture_library(const std::string& path)
         .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
         .throws(0x8000);
     assign_vtables(t, &system_typedef());
+    // il_start, the last field, starts as a long of its own (inline, not null).
+    t.slots.back().body.image.back() = {static_cast<uint16_t>(kStartValue), 0, 0x1D00, T_LONG};
     Group g(kFixtureClass);
     g.glbsyms.push_back({kFixtureClass, 0xFFFF, 0, 0x8000, kDeclClass});
     g.tail = tables(SymBlock(), t);
     Library lib;
     lib.add(std::string(kFixtureClass) + ".udo", g.serialize());
+    lib.add(std::string(kFixtureClass) + ".bin", Bytes{0x00, 0x1F, 0xA0, 0xFF});
     lib.add(std::string(kFixtureApplication) + ".apl", application_group(kFixtureApplication).serialize());
     return lib.write_file(path);
 }

@@ -1,7 +1,7 @@
 // The class library of the component tests: one non-visual class "comp" with a plain property,
-// routines of the value kinds a host passes (each answers its argument, the long one plus 1), a
-// routine that writes its by-reference argument and one that raises a runtime error (a division
-// by zero).
+// one that starts at kStartValue, routines of the value kinds a host passes (each answers its
+// argument, the long one plus 1), a routine that writes its by-reference argument and one that
+// raises a runtime error (a division by zero); and the class's binary entry.
 #ifndef QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 #define QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 
@@ -14,6 +14,10 @@ constexpr const char* kFixtureApplication = "compapp";
 constexpr const char* kFixtureFile = "component_fixture.qwl";
 // What the routine of_setref stores in its by-reference argument.
 constexpr long kStoredByReference = 42;
+// The class's binary entry ("comp.bin") as hexadecimal text.
+constexpr const char* kBinaryEntryText = "001FA0FF";
+// The initial value of the field il_start.
+constexpr long kStartValue = 77;
 // The number a division by zero is reported with (its normalised number).
 constexpr unsigned kDivideByZero = 1;
 
