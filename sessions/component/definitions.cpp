@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/objects.h"
 #include "objects/libfiles.h"
 #include "sessions/component/data_objects.h"
 #include "sessions/component/object_model.h"
@@ -385,25 +386,119 @@ QWRESULT QWAPI class_num_scripts(CD* This, long* out)
     return number_out(r, static_cast<long>(list->size()), out);
 }
 
-// The user-defined property sets of classes, routines and variables are not kept by this
-// runtime's groups: every set is empty.
-template <class I>
-QWRESULT QWAPI property_name(I*, long, QWIString** out)
+// ---- property sets: the named texts design tools attach to classes, routines, arguments and
+// instance variables, as the group layer hands them over (an ancestor's pairs first)
+
+using PropertySet = std::vector<std::pair<std::string, std::string>>;
+
+class PropertyCollector final : public OB_PROP_RECEIVER {
+public:
+    explicit PropertyCollector(PropertySet* pairs) : pairs_(pairs) {}
+    HRESULT __stdcall QueryInterface(REFIID, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG __stdcall AddRef() override { return 1; }
+    ULONG __stdcall Release() override { return 1; }
+    HRESULT __stdcall Reserved3() override { return S_OK; }
+    HRESULT __stdcall Receive(StringValue* name, StringValue* value) override
+    {
+        pairs_->emplace_back(text_of_value(name), text_of_value(value));
+        return S_OK;
+    }
+
+private:
+    static std::string text_of_value(StringValue* v)
+    {
+        const char* t = nullptr;
+        return v && v->GetText(&t) >= 0 && t ? t : "";
+    }
+    PropertySet* pairs_;
+};
+
+unsigned long class_handle(unsigned short class_id, unsigned short group)
 {
-    return out ? text_out(kOk, "", out) : QWRESULT_FAIL;
+    return (static_cast<unsigned long>(class_id) << 16) | group;
+}
+
+// The set of the definition behind a face; empty for kinds that have none (shared and global
+// variables, simple types, enumerations).
+PropertySet properties_of(const void* face)
+{
+    PropertySet pairs;
+    Definition* d = owner_of(face);
+    obthis* rt = d ? d->runtime() : nullptr;
+    if (!rt)
+        return pairs;
+    PropertyCollector collector(&pairs);
+    if (auto* c = dynamic_cast<ClassDefinition*>(d)) {
+        ob_get_class_property_set(rt, class_handle(c->type, c->group), &collector);
+    } else if (auto* sd = dynamic_cast<ScriptDefinition*>(d)) {
+        ob_get_routine_property_set(rt, class_handle(sd->declaring_class, sd->group), sd->vtable_id, &collector);
+    } else if (auto* v = dynamic_cast<VariableDefinition*>(d)) {
+        const unsigned long handle = class_handle(v->owner_class, v->group);
+        if (v->argument_form) {
+            ob_get_routine_arg_property_set(rt, handle, v->vtable_id, v->index, &collector);
+        } else if (v->kind == kInstance) {
+            // An instance variable is known to the group's properties by its field index.
+            OB_GROUP* g = resolve_group(rt, v->group);
+            unsigned short id = v->owner_class;
+            OB_CLASS_ENTRY* owner = g ? ob_get_class_entry(rt, &g, &id) : nullptr;
+            const std::string name = v->name();
+            const unsigned short field =
+                owner ? ob_type_field_search(rt, g, id, name.c_str(), nullptr, nullptr) : static_cast<unsigned short>(0xFFFF);
+            if (field != 0xFFFF)
+                ob_get_field_property_set(rt, handle, field, &collector);
+        }
+    }
+    return pairs;
+}
+
+// Name and value by zero-based position: the empty string past the end.
+template <class I>
+QWRESULT property_text(I* This, long position, bool value, QWIString** out)
+{
+    if (!out)
+        return QWRESULT_FAIL;
+    const PropertySet pairs = properties_of(This);
+    if (position < 0 || static_cast<size_t>(position) >= pairs.size())
+        return text_out(kOk, "", out);
+    const auto& pair = pairs[static_cast<size_t>(position)];
+    return text_out(kOk, value ? pair.second : pair.first, out);
 }
 template <class I>
-QWRESULT QWAPI property_find(I*, long* position, QWIString* name, QWIString** value)
+QWRESULT QWAPI property_name(I* This, long position, QWIString** out)
 {
-    if (!position || !name || !value)
+    return property_text(This, position, false, out);
+}
+template <class I>
+QWRESULT QWAPI property_value(I* This, long position, QWIString** out)
+{
+    return property_text(This, position, true, out);
+}
+// The position and value of the first pair of that name (exact comparison); 0 and the empty
+// string when none.
+template <class I>
+QWRESULT QWAPI property_find(I* This, long* position, QWIString* name, QWIString** value)
+{
+    const char* wanted = text_of(name);
+    if (!position || !wanted || !value)
         return QWRESULT_FAIL;
     *position = 0;
+    const PropertySet pairs = properties_of(This);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i].first == wanted) {
+            *position = static_cast<long>(i);
+            return text_out(kOk, pairs[i].second, value);
+        }
     return text_out(kOk, "", value);
 }
 template <class I>
-QWRESULT QWAPI property_count(I*, long* out)
+QWRESULT QWAPI property_count(I* This, long* out)
 {
-    return out ? number_out(kOk, 0, out) : QWRESULT_FAIL;
+    return out ? number_out(kOk, static_cast<long>(properties_of(This).size()), out) : QWRESULT_FAIL;
 }
 
 const QWIClassDefinitionVtbl kClassFace = {QWI_TYPE_FACE_TABLE(QWIClassDefinition),
@@ -422,7 +517,7 @@ const QWIClassDefinitionVtbl kClassFace = {QWI_TYPE_FACE_TABLE(QWIClassDefinitio
                                            &class_num_variables,
                                            &class_num_scripts,
                                            &property_name<CD>,
-                                           &property_name<CD>,
+                                           &property_value<CD>,
                                            &property_find<CD>,
                                            &property_count<CD>};
 
@@ -583,7 +678,7 @@ const QWIScriptDefinitionVtbl kScriptFace = {
     &script_scripted,     &script_locally_defined, &script_locally_scripted, &script_external, &script_system,
     &script_alias,        &script_event_name,   &script_event_id,      &script_rpc,            &script_external_event,
     &script_num_arguments, &script_argument,    &script_argument_list, &script_num_locals,     &script_local,
-    &script_local_list,   &script_access,       &property_name<SD>,    &property_name<SD>,     &property_find<SD>,
+    &script_local_list,   &script_access,       &property_name<SD>,    &property_value<SD>,     &property_find<SD>,
     &property_count<SD>,  &script_thrown,       &script_num_thrown};
 
 // ---- variables ----
@@ -727,7 +822,7 @@ const QWIVariableDefinitionVtbl kVariableFace = {
     &variable_type,      &variable_cardinality,  &variable_cardinality_definition, &variable_initial_value,
     &variable_overrides, &variable_read,         &variable_write,        &variable_constant,
     &variable_argument_kind, &variable_kind,     &variable_locally_defined, &variable_user_defined,
-    &variable_dimensions, &variable_dimension_bounds, &property_name<VD>, &property_name<VD>,
+    &variable_dimensions, &variable_dimension_bounds, &property_name<VD>, &property_value<VD>,
     &property_find<VD>,  &property_count<VD>};
 
 // ---- cardinality ----

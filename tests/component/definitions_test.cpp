@@ -123,6 +123,24 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
 
     EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetBinaryEntryText(o); }), kBinaryEntryText);
 
+    // The class's property set: two pairs, by position and by name.
+    long properties = 0;
+    ASSERT_EQ(comp->GetNumProperties(&properties), QWRESULT_OK);
+    EXPECT_EQ(properties, 2);
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetPropertyName(1, o); }), "colour");
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetPropertyValue(1, o); }), "red");
+    EXPECT_EQ(text_of([&](QWIString** o) { return comp->GetPropertyValue(2, o); }), "") << "past the end";
+    long position = -1;
+    Hold<QWIString> found_value;
+    ASSERT_EQ(comp->FindProperty(&position, str("colour"), found_value.put()), QWRESULT_OK);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(text(found_value.get()), "red");
+    ASSERT_EQ(comp->FindProperty(&position, str("Colour"), found_value.put()), QWRESULT_OK);
+    EXPECT_EQ(position, 0) << "names compare exactly";
+    EXPECT_EQ(text(found_value.get()), "");
+    EXPECT_EQ(setref->GetNumProperties(&properties), QWRESULT_OK);
+    EXPECT_EQ(properties, 0);
+
     // The variables il_plain (starting null) and il_start (starting at its own value).
     long variables = 0;
     ASSERT_EQ(comp->GetNumVariables(&variables), QWRESULT_OK);
@@ -138,6 +156,10 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
             ASSERT_EQ(initial->GetLong(&start), QWRESULT_OK);
             EXPECT_EQ(start, kStartValue);
             EXPECT_EQ(v->GetInitialValue(nullptr), QWRESULT_FAIL);
+            long pairs = 0;
+            ASSERT_EQ(v->GetNumProperties(&pairs), QWRESULT_OK);
+            EXPECT_EQ(pairs, 1);
+            EXPECT_EQ(text_of([&](QWIString** o) { return v->GetPropertyValue(0, o); }), "cm");
         }
         if (name != "il_plain")
             continue;

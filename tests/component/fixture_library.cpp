@@ -7,6 +7,40 @@
 #include "tests/support/qwlib/vtable.h"
 
 namespace comptest {
+namespace {
+
+void put32(qwlib::Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The group's property entry: the class's pairs, and those of one field (by its field index).
+qwlib::Bytes property_entry(uint16_t class_id, uint32_t field)
+{
+    qwlib::ConPool pool;
+    qwlib::Bytes body;
+    auto list = [&](std::initializer_list<std::pair<const char*, const char*>> pairs) {
+        put32(body, static_cast<uint32_t>(pairs.size()));
+        for (const auto& [name, value] : pairs) {
+            put32(body, pool.text(name));
+            put32(body, pool.text(value));
+        }
+    };
+    put32(body, 1);
+    body.push_back(static_cast<uint8_t>(class_id));
+    body.push_back(static_cast<uint8_t>(class_id >> 8));
+    list({{"tag", "one"}, {"colour", "red"}});
+    put32(body, 0);  // routines
+    put32(body, 1);  // fields
+    put32(body, field);
+    list({{"unit", "cm"}});
+    qwlib::Bytes b = pool.serialize();
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+}  // namespace
 
 bool write_fixture_library(const std::string& path)
 {
@@ -40,6 +74,8 @@ bool write_fixture_library(const std::string& path)
     g.tail = tables(SymBlock(), t);
     Library lib;
     lib.add(std::string(kFixtureClass) + ".udo", g.serialize());
+    const uint32_t start_field = static_cast<uint32_t>(t.slots.back().body.image.size() - 1);
+    lib.add(std::string(kFixtureClass) + ".prp", property_entry(0x8000, start_field));
     lib.add(std::string(kFixtureClass) + ".bin", Bytes{0x00, 0x1F, 0xA0, 0xFF});
     lib.add(std::string(kFixtureApplication) + ".apl", application_group(kFixtureApplication).serialize());
     return lib.write_file(path);

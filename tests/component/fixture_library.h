@@ -1,7 +1,8 @@
 // The class library of the component tests: one non-visual class "comp" with a plain property,
 // one that starts at kStartValue, routines of the value kinds a host passes (each answers its
 // argument, the long one plus 1), a routine that writes its by-reference argument and one that
-// raises a runtime error (a division by zero); and the class's binary entry.
+// raises a runtime error (a division by zero); the class's binary entry, and the property
+// sets of the class (tag = one, colour = red) and of il_start (unit = cm).
 #ifndef QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 #define QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 
