@@ -5,6 +5,7 @@
 
 #include <oleauto.h>
 
+#include <cstring>
 #include <thread>
 
 #include "diagnostics/ide/ide.h"
@@ -242,6 +243,45 @@ TEST_F(ComponentInstance, TwoThreadsInvokingOneInstanceGetTheirOwnBindingBack)
     EXPECT_EQ(results[1], QWRESULT_OK);
     EXPECT_EQ(bound[0], reinterpret_cast<obthis*>(0x1000));
     EXPECT_EQ(bound[1], reinterpret_cast<obthis*>(0x1001));
+}
+
+// A date travels through a routine and back as the same fields; an object value holds an instance
+// once set, and only an object value takes one.
+TEST_F(ComponentInstance, DatesAndObjectsThroughValues)
+{
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+
+    Hold<QWIDate> date;
+    ASSERT_EQ(CreateQWIDate(124, 1, 29, date.put()), QWRESULT_OK);  // 29 Feb 2024, as stored
+    ASSERT_EQ(call("of_date", QWI_TYPE_DATE, QWI_PASS_BY_VALUE, [&](QWIValue* v) { v->SetDate(date.get()); }, result,
+                   exception),
+              QWRESULT_OK)
+        << message(exception.get());
+    Hold<QWIDate> date_back;
+    ASSERT_EQ(result->GetDate(date_back.put()), QWRESULT_OK);
+    short year = 0;
+    long month = 0, day = 0;
+    date_back->GetYear(&year);
+    date_back->GetMonth(&month);
+    date_back->GetDay(&day);
+    EXPECT_EQ(year, 124);
+    EXPECT_EQ(month, 1);
+    EXPECT_EQ(day, 29);
+
+    // An object value: null until set, then an instance over the same object.
+    Hold<QWIValue> object;
+    value(object, QWI_TYPE_OBJECT);
+    Hold<QWIInstance> got;
+    EXPECT_EQ(object->GetObjectValue(got.put()), QWRESULT_FAIL) << "a null object";
+    ASSERT_EQ(object->SetObject(instance.get()), QWRESULT_OK);
+    long is_null = 1;
+    object->IsNull(&is_null);
+    EXPECT_EQ(is_null, 0);
+    ASSERT_EQ(object->GetObjectValue(got.put()), QWRESULT_OK);
+    Hold<QWIValue> number;
+    value(number, QWI_TYPE_LONG);
+    EXPECT_EQ(number->SetObject(instance.get()), QWRESULT_FAIL) << "a long holds no object";
 }
 
 // Services through the instance factory: a session given a context over the runtime's default
