@@ -202,8 +202,6 @@ QW_EXTERN_C_END
 #define RF_VIEW2_ROW_CHANGE_GUARD 0x00000010u
 #define RF_VIEW2_NEW_SHELL 0x00000020u
 /* State word bits. */
-#define RF_STATE_QUERY_ROWS 0x00000001u
-#define RF_STATE_QUERY_MODE 0x00000002u
 #define RF_STATE_NESTED_OWNER 0x00001000u
 /* Retrieve flags: some row has been selected. */
 #define RF_RETRIEVE_SELECTED 0x20000000u

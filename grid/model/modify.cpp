@@ -143,6 +143,9 @@ public:
             qwstg_free_pool(inst_->stg, c_.ctx.work_pool);
     }
 
+    /* The batch set rowframe.querymode itself. */
+    bool querySet() const { return query_mode_set_; }
+
     /* Runs one statement; false with the reason in message(). */
     bool run(const char* statement)
     {
@@ -433,6 +436,7 @@ private:
                 return rfSyntaxError(&c_.ctx, msg::kYesNoExpectedIn, path);
             if (h.query_mode)
                 h.query_mode(inst_, yes);
+            query_mode_set_ = true;
             return true;
         }
         if (strcmp(path, "querysort") == 0 || strcmp(path, "queryclear") == 0) {
@@ -711,6 +715,7 @@ private:
         qwstg_fee(inst_->stg, g);
     }
 
+    bool query_mode_set_ = false;
     RF_INSTANCE* inst_;
     Compile c_;
     BatchChanges changes_;
@@ -728,6 +733,12 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
     Modifier m(inst);
     const char* s = statements ? statements : "";
     char* answer = nullptr;
+    /* a grid in query mode leaves it for the batch, without a refresh, and enters it again after
+       unless the batch itself set the mode */
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
+    if (query)
+        hooks.query_mode(inst, 0);
     while (*s) {
         while (blank(*s))
             s++;
@@ -754,6 +765,8 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
         s = end;
     }
     m.finish();
+    if (query && !m.querySet() && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
+        hooks.query_mode(inst, 1);
     return answer;
 }
 

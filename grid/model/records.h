@@ -839,6 +839,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
 /* state_flags (the data side's state word) */
+#define RF_STATE_QUERY_ROWS 0x00000001u
+#define RF_STATE_QUERY_MODE 0x00000002u
 #define RF_STATE_GRAPH_OBJECTS 0x00004000u
 #define RF_STATE_HTMLRF 0x04000000u /* bit 26: web-grid mode */
 /* print_state */

@@ -171,6 +171,10 @@ struct RecordingRows {
         rows.preview_changed = [](RF_INSTANCE*) { record("preview"); };
         rows.query_sort = [](RF_INSTANCE*, int on) { record(on ? "sort on" : "sort off"); };
         rows.query_clear = [](RF_INSTANCE*) { record("clear"); };
+        rows.query_mode = [](RF_INSTANCE* i, int on) {
+            record(on ? "query on" : "query off");
+            i->state_flags = on ? i->state_flags | RF_STATE_QUERY_MODE : i->state_flags & ~RF_STATE_QUERY_MODE;
+        };
         name_index = rows.rebuild_name_index;
         rows.rebuild_name_index = [](RF_INSTANCE* i) { record("names"); return name_index(i); };
         old = rfModelExchangeHooks(rows);
@@ -230,6 +234,37 @@ TEST(Modify, TriggersPerStatementKind)
     g_calls.clear();
     EXPECT_NE(g.modify("a2.nosuch=1"), "");
     EXPECT_EQ(joined(), "");
+}
+
+TEST(Modify, AGridInQueryModeLeavesItForTheBatch)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    RecordingRows rows;
+    const struct {
+        const char* statements;
+        bool error;
+        const char* calls;
+        bool query_after;
+    } cases[] = {
+        {"a.width=300", false, "query off check invalidate layout query on", true},
+        {"a.width=300 a.nosuch=1", true, "query off check invalidate layout query on", true},
+        // the batch's own word on the mode holds
+        {"rowframe.querymode=no", false, "query off query off", false},
+        {"rowframe.querymode=yes a.width=200", false, "query off query on check invalidate layout", true},
+    };
+    for (const auto& c : cases) {
+        g.inst->state_flags |= RF_STATE_QUERY_MODE;
+        g_calls.clear();
+        EXPECT_EQ(g.modify(c.statements).empty(), !c.error) << c.statements;
+        EXPECT_EQ(joined(), c.calls) << c.statements;
+        EXPECT_EQ((g.inst->state_flags & RF_STATE_QUERY_MODE) != 0, c.query_after) << c.statements;
+    }
+    // outside query mode nothing is switched
+    g.inst->state_flags &= ~RF_STATE_QUERY_MODE;
+    g_calls.clear();
+    EXPECT_EQ(g.modify("a.width=300"), "");
+    EXPECT_EQ(joined(), "check invalidate layout");
 }
 
 TEST(Modify, QueryPropertiesWithoutQueryModeAreErrors)
