@@ -68,6 +68,42 @@ void QWAPI BGR_DestroyGraph(void* graph);
  * into the device context (text measured on the measuring one). 0. */
 long QWAPI BGR_ShowGraph(void* graph, HDC dc, long x, long y, long width, long height);
 long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y, long width, long height);
+/* Settings of a graph taking one value: type, border, colours, view angles, gap and overlap,
+ * null-data plotting, legend position, the data types and sorts of the series, categories and
+ * values. */
+#define QW_GRAPH_VALUE_ENTRIES(X) \
+    X(SetGraphType) X(SetBorder) X(SetAllColors) X(SetAllBkColors) X(SetShadeColor) X(SetPerspective) \
+    X(SetRotation) X(SetDepth) X(SetElevation) X(SetGap) X(SetOverlap) X(SetNullDataPlotOption) X(SetLegend) \
+    X(SetSeriesDataType) X(SetCategoryDataType) X(SetValueDataType) X(SetSeriesSort) X(SetCategorySort)
+/* Settings of one axis (0 series, 1 category, 2 values) taking one value. */
+#define QW_GRAPH_AXIS_ENTRIES(X) \
+    X(SetAxisAutoScale) X(SetAxisDropLines) X(SetAxisFrame) X(SetAxisMajorDivs) X(SetAxisMajorGridLine) \
+    X(SetAxisMajorTic) X(SetAxisMinorDivs) X(SetAxisMinorGridLine) X(SetAxisMinorTic) X(SetAxisOriginLine) \
+    X(SetAxisPrimaryLine) X(SetAxisSecondaryLine) X(SetAxisShadeBackEdge) X(SetAxisLabelEveryN) \
+    X(SetAxisRoundToUnit) X(SetAxisScaleType) X(SetAxisValueType)
+#define QW_GRAPH_DECLARE_VALUE(name) void QWAPI BGR_##name(void* graph, long value);
+#define QW_GRAPH_DECLARE_AXIS(name) void QWAPI BGR_##name(void* graph, long axis, long value);
+QW_GRAPH_VALUE_ENTRIES(QW_GRAPH_DECLARE_VALUE)
+QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
+#undef QW_GRAPH_DECLARE_VALUE
+#undef QW_GRAPH_DECLARE_AXIS
+void QWAPI BGR_SetTitle(void* graph, const char* text);
+/* The display attributes of text element 1 to 9 (a BGR_DISPATTR record) and its font height. */
+void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
+void QWAPI BGR_SetFontHeight(void* graph, long element, long height);
+/* A new series at the end: its id. */
+long QWAPI BGR_CreateSeries(void* graph, const char* name, long flags);
+/* Appends a data item (count value nodes: category, value) to the series: its id. */
+long QWAPI BGR_InsertItemObData(void* graph, long series, long flags, void* nodes, long count);
+void QWAPI BGR_SetItemNull(void* graph, long series, long item);
+void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text);
+void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value);
+void QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum);
+void QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value);
+void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
+void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum);
+void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value);
+void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
 QW_EXTERN_C_END
 
 #endif

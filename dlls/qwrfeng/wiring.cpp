@@ -263,6 +263,30 @@ void install_wiring()
     graph.show_graph_direct = [](void* handle, HDC measure, HDC dc, long x, long y, long width, long height) {
         return BGR_ShowGraphDirect(handle, measure, dc, x, y, width, height);
     };
+#define QW_WIRE_VALUE(X, row, name) graph.row = [](void* h, long v) { BGR_##name(h, v); };
+#define QW_WIRE_AXIS(X, row, name) graph.row = [](void* h, long axis, long v) { BGR_##name(h, axis, v); };
+    RF_GRAPH_VALUE_SETTERS(_, QW_WIRE_VALUE)
+    RF_GRAPH_AXIS_SETTERS(_, QW_WIRE_AXIS)
+#undef QW_WIRE_VALUE
+#undef QW_WIRE_AXIS
+    graph.set_title = [](void* h, const char* text) { BGR_SetTitle(h, text); };
+    graph.set_display_attributes = [](void* h, long element, BGR_DISPATTR* r) { BGR_SetDisplayAttributes(h, element, r); };
+    graph.set_font_height = [](void* h, long element, long height) { BGR_SetFontHeight(h, element, height); };
+    graph.create_series = [](void* h, const char* name, long flags) { return BGR_CreateSeries(h, name, flags); };
+    graph.insert_item = [](void* h, long series, long flags, RF_GRAPH_VALUE_NODE* nodes, long count) {
+        return BGR_InsertItemObData(h, series, flags, nodes, count);
+    };
+    graph.set_item_null = [](void* h, long series, long item) { BGR_SetItemNull(h, series, item); };
+    graph.axis_label = [](void* h, long axis, const char* text) { BGR_SetAxisLabel(h, axis, text); };
+    graph.axis_round_to = [](void* h, long axis, double v) { BGR_SetAxisRoundTo(h, axis, v); };
+    graph.axis_min_max_val = [](void* h, long axis, double* mn, double* mx) { BGR_SetAxisMinMaxVal(h, axis, mn, mx); };
+    graph.axis_max_val = [](void* h, long axis, double* v) { BGR_SetAxisMaxVal(h, axis, v); };
+    graph.axis_min_val = [](void* h, long axis, double* v) { BGR_SetAxisMinVal(h, axis, v); };
+    graph.axis_min_max_datetime = [](void* h, long axis, PSH_TIME* mn, PSH_TIME* mx) {
+        BGR_SetAxisMinMaxValDateTime(h, axis, mn, mx);
+    };
+    graph.axis_max_datetime = [](void* h, long axis, PSH_TIME* v) { BGR_SetAxisMaxValDateTime(h, axis, v); };
+    graph.axis_min_datetime = [](void* h, long axis, PSH_TIME* v) { BGR_SetAxisMinValDateTime(h, axis, v); };
     rfGraphInstallEngine(graph);
 }
 

@@ -44,3 +44,25 @@ RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope)
     RF_AGGR_LIST** holder = holderOf(grid, scope);
     return holder ? *holder : nullptr;
 }
+
+uint16_t rfObjectAggrMark(RF_INSTANCE* grid)
+{
+    return grid && grid->graph_aggregates ? grid->graph_aggregates->count : 0;
+}
+
+void rfObjectAggrSlice(RF_INSTANCE* grid, RF_GOB* object, uint16_t first)
+{
+    uint16_t* slice = nullptr;
+    if (object && object->part && object->kind == RF_KIND_GRAPH)
+        slice = &static_cast<RF_GOB_GRAPH*>(object->part)->aggr_first;
+    else if (object && object->part && object->kind == RF_KIND_OLE)
+        slice = &static_cast<RF_GOB_OLE*>(object->part)->aggr_first;
+    if (!slice)
+        return;
+    slice[0] = first;
+    slice[1] = rfObjectAggrMark(grid);
+    /* Each object evaluates its own slice over its own rows: a later object may not share a slot
+     * of an earlier one, which lies outside its slice. */
+    if (grid->graph_aggregates)
+        grid->graph_aggregates->no_sharing = 1;
+}

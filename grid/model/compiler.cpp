@@ -161,10 +161,12 @@ bool registerAllAggregates(Compile& c)
         RF_GOB* g = inst->object_order[i];
         ObjectKind k{};
         if (objectKindOf(g->kind, &k)) {
+            const uint16_t first = rfObjectAggrMark(inst);
             if (k.common)
                 eachRootSlot(kObjectBlock, reinterpret_cast<char*>(g), visit);
             if (k.part && g->part)
                 eachRootSlot(*k.part, static_cast<char*>(g->part), visit);
+            rfObjectAggrSlice(inst, g, first);
         }
     }
     struct BandVisit {

@@ -236,6 +236,10 @@ int32_t rfExprWidthOf(RF_INSTANCE* grid, const RF_EXPR_NODE* node);
 int rfExprRegisterAggregates(RF_INSTANCE* grid, RF_EXPR_NODE* root);
 /* The aggregate list of a scope holder (null when it has none yet). */
 RF_AGGR_LIST* rfExprAggregateList(RF_INSTANCE* grid, int scope);
+/* The slice [first, last) of the object-scope list that a graph or OLE object's expressions
+ * registered: mark the count before registering them, then record the slice in the object. */
+uint16_t rfObjectAggrMark(RF_INSTANCE* grid);
+void rfObjectAggrSlice(RF_INSTANCE* grid, RF_GOB* object, uint16_t first);
 
 /* ---- Releasing attribute values. Values marked shared (the definition's shared roots, shared font
  *      blocks) are skipped: they belong to the definition, not to one object. */

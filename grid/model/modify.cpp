@@ -648,10 +648,12 @@ private:
             if (root && !rfExprRegisterAggregates(inst_, root))
                 ok = false;
         };
+        const uint16_t first = rfObjectAggrMark(inst_);
         if (k.common)
             eachRootSlot(kObjectBlock, reinterpret_cast<char*>(g), visit);
         if (k.part && g->part)
             eachRootSlot(*k.part, static_cast<char*>(g->part), visit);
+        rfObjectAggrSlice(inst_, g, first);
         if (!ok)
             return rfSyntaxError(&c_.ctx, "%s", msg::kAggregateNoMemory);
         changes_.objects = true;

@@ -217,14 +217,79 @@ void rfViewInstallHooks(const RF_VIEW_HOOKS& rows);
 RF_VIEW_HOOKS rfViewExchangeHooks(const RF_VIEW_HOOKS& rows);
 const RF_VIEW_HOOKS& rfViewHooks();
 
+/* The record of one text element's display attributes handed to the graph engine, zeroed before
+ * it is filled. */
+#pragma pack(push, 2)
+struct BGR_DISPATTR {
+    uint32_t reserved[2];
+    COLORREF text_color;
+    uint32_t back_color; /* RGB, or the stored value with bit 29 (transparent) */
+    uint16_t reserved2;
+    int32_t autosize;
+    int32_t alignment;
+    LOGFONTA font;
+    const char* format;
+    const char* display_expression;
+};
+#pragma pack(pop)
+static_assert(sizeof(BGR_DISPATTR) == 26 + sizeof(LOGFONTA) + 8, "display-attribute record");
+
+/* One value of a data item as the graph engine takes it: data word, flag word, type word. */
+struct RF_GRAPH_VALUE_NODE {
+    void* data;
+    uint16_t flags; /* 0x0D00, bit 0 null */
+    uint16_t type;  /* 4 number, 6 text, 13 time, 14 date */
+};
+static_assert(sizeof(RF_GRAPH_VALUE_NODE) == 8, "value node");
+
+/* The graph engine's setters taking (graph, value) and (graph, axis, value): ROW(X, row, engine
+ * name) for each. */
+#define RF_GRAPH_VALUE_SETTERS(X, ROW)                                                                 \
+    ROW(X, set_graph_type, SetGraphType) ROW(X, set_border, SetBorder) ROW(X, set_all_colors, SetAllColors)         \
+    ROW(X, set_all_bk_colors, SetAllBkColors) ROW(X, set_shade_color, SetShadeColor)                          \
+    ROW(X, set_perspective, SetPerspective) ROW(X, set_rotation, SetRotation) ROW(X, set_depth, SetDepth)           \
+    ROW(X, set_elevation, SetElevation) ROW(X, set_gap, SetGap) ROW(X, set_overlap, SetOverlap)                    \
+    ROW(X, set_null_data_plot_option, SetNullDataPlotOption) ROW(X, set_legend, SetLegend)                    \
+    ROW(X, set_series_data_type, SetSeriesDataType) ROW(X, set_category_data_type, SetCategoryDataType)       \
+    ROW(X, set_value_data_type, SetValueDataType) ROW(X, set_series_sort, SetSeriesSort)                      \
+    ROW(X, set_category_sort, SetCategorySort)
+#define RF_GRAPH_AXIS_SETTERS(X, ROW)                                                                  \
+    ROW(X, axis_auto_scale, SetAxisAutoScale) ROW(X, axis_drop_lines, SetAxisDropLines)                       \
+    ROW(X, axis_frame, SetAxisFrame) ROW(X, axis_major_divs, SetAxisMajorDivs)                                \
+    ROW(X, axis_major_grid_line, SetAxisMajorGridLine) ROW(X, axis_major_tic, SetAxisMajorTic)                \
+    ROW(X, axis_minor_divs, SetAxisMinorDivs) ROW(X, axis_minor_grid_line, SetAxisMinorGridLine)              \
+    ROW(X, axis_minor_tic, SetAxisMinorTic) ROW(X, axis_origin_line, SetAxisOriginLine)                       \
+    ROW(X, axis_primary_line, SetAxisPrimaryLine) ROW(X, axis_secondary_line, SetAxisSecondaryLine)           \
+    ROW(X, axis_shade_back_edge, SetAxisShadeBackEdge) ROW(X, axis_label_every_n, SetAxisLabelEveryN)         \
+    ROW(X, axis_round_to_unit, SetAxisRoundToUnit) ROW(X, axis_scale_type, SetAxisScaleType)                  \
+    ROW(X, axis_value_type, SetAxisValueType)
+
 /* The presentation's calls up to the graph engine (graph/), filled by qwrfeng's wiring with the
  * engine's entries. Without create_graph no graph is made (a graph object draws its border);
- * without the others nothing is destroyed or shown. */
+ * without the others nothing is set, destroyed or shown. */
+#define RF_GRAPH_VALUE_ROW(X, row, name) X(optional, void, row, (void* graph, long value))
+#define RF_GRAPH_AXIS_ROW(X, row, name) X(optional, void, row, (void* graph, long axis, long value))
 #define RF_GRAPH_ENGINE_TABLE(X)                                                                  \
     X(optional, void*, create_graph, (void* session, qwstg_context* storage, HWND window, long height, long width)) \
     X(optional, void, destroy_graph, (void* graph))                                               \
     X(optional, long, show_graph, (void* graph, HDC dc, long x, long y, long width, long height)) \
-    X(optional, long, show_graph_direct, (void* graph, HDC measure, HDC dc, long x, long y, long width, long height))
+    X(optional, long, show_graph_direct, (void* graph, HDC measure, HDC dc, long x, long y, long width, long height)) \
+    RF_GRAPH_VALUE_SETTERS(X, RF_GRAPH_VALUE_ROW)                                                    \
+    RF_GRAPH_AXIS_SETTERS(X, RF_GRAPH_AXIS_ROW)                                                      \
+    X(optional, void, set_title, (void* graph, const char* text))                                 \
+    X(optional, void, set_display_attributes, (void* graph, long element, BGR_DISPATTR* attributes)) \
+    X(optional, void, set_font_height, (void* graph, long element, long height))                  \
+    X(optional, long, create_series, (void* graph, const char* name, long flags))                 \
+    X(optional, long, insert_item, (void* graph, long series, long flags, RF_GRAPH_VALUE_NODE* nodes, long count)) \
+    X(optional, void, set_item_null, (void* graph, long series, long item))                       \
+    X(optional, void, axis_label, (void* graph, long axis, const char* text))                     \
+    X(optional, void, axis_round_to, (void* graph, long axis, double value))                      \
+    X(optional, void, axis_min_max_val, (void* graph, long axis, double* minimum, double* maximum)) \
+    X(optional, void, axis_max_val, (void* graph, long axis, double* value))                      \
+    X(optional, void, axis_min_val, (void* graph, long axis, double* value))                      \
+    X(optional, void, axis_min_max_datetime, (void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)) \
+    X(optional, void, axis_max_datetime, (void* graph, long axis, PSH_TIME* value))               \
+    X(optional, void, axis_min_datetime, (void* graph, long axis, PSH_TIME* value))
 QW_HOOK_ROWS(RF_GRAPH_ENGINE, RF_GRAPH_ENGINE_TABLE)
 void rfGraphInstallEngine(const RF_GRAPH_ENGINE& rows);
 RF_GRAPH_ENGINE rfGraphExchangeEngine(const RF_GRAPH_ENGINE& rows);
@@ -236,6 +301,27 @@ void rfDestroyGraphObjects(RF_INSTANCE* grid);
 /* The graph of a graph object for the row and size, built from the rows or kept from the last
  * draw; null for none. */
 void* rfGraphObjectBuild(RF_INSTANCE* grid, RF_GOB* object, int32_t row, long width, long height, HDC dc);
+/* The engine's codes of a grid graph type, line style and tick style. */
+int rfGraphTypeCode(int code);
+int rfGraphLineCode(int code);
+int rfGraphTicCode(int code);
+/* The height of a graph text element in the device's pixels for a font.height attribute value
+ * (negative: points), with the grid's zoom and the print preview's zoom. */
+int16_t rfGraphFontHeight(RF_INSTANCE* grid, HDC dc, int value);
+/* The context of the row sort and grouping of one series of a graph object. */
+struct RF_GRAPH_SORT_CTX {
+    RF_GOB* object;
+    RF_EVAL_CONTEXT eval;
+    int32_t zero;
+    int32_t series_changed; /* 1 when the series key decided the last comparison */
+    int16_t series_index;
+    int32_t every_row;
+};
+QW_EXTERN_C_BEGIN
+/* Rows a and b of a graph's series (the context an RF_GRAPH_SORT_CTX): by the series key, then
+ * the category key; never 0 for a scatter graph, so that its rows are not merged. */
+int QWAPI rfGraphSortCmp(void* context, void* a, void* b);
+QW_EXTERN_C_END
 
 QW_EXTERN_C_BEGIN
 /* A window of class qwrf90 for the instance (11 and 12 arguments): the window, or 0 when it could
