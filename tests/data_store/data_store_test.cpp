@@ -145,6 +145,13 @@ TEST_F(DataStore, MadeGivenAGridRetrievedAndDestroyed)
     EXPECT_FALSE(IsWindow(empty));
     EXPECT_EQ(FN_CtlFromHwnd(window), FN_CtlFromObInst(s, store));
     EXPECT_NE(ob_get_underlying_object(s, store), nullptr);
+    // The dot notation's storage: a grid child object in field 2 holding the engine's storage.
+    OT_DATA_NODE child{};
+    ASSERT_EQ(store->getField(2, &child), 0);
+    EXPECT_EQ(child.type, 16521);
+    auto* storage_child = reinterpret_cast<OB_RTINST*>(child.data);
+    ASSERT_NE(storage_child, nullptr);
+    EXPECT_NE(ob_get_ptr_field(s, storage_child, 1), nullptr);
 
     invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
     EXPECT_EQ(static_cast<long>(out.data), 1);
