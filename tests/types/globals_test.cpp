@@ -52,6 +52,34 @@ protected:
         GroupTest::TearDown();
     }
     const char* group_name(long id) { return id < 0 ? "(none)" : ob_get_group_name(session, static_cast<unsigned short>(id)); }
+    // w_win's group and its main class.
+    OB_GROUP* win_group(unsigned short* win)
+    {
+        long id = -1;
+        *win = ob_liblist_global_search(s(), "w_win", &id);
+        return ob_types_group(s(), static_cast<unsigned short>(id));
+    }
+    // w_win's group given a control class cb_ok nested in w_win and a field cb_ok of w_win of
+    // that type.
+    struct WinControl {
+        OB_GROUP* group = nullptr;
+        unsigned short win = OB_NO_CLASS, control = OB_NO_CLASS;
+        OB_CLASS_ENTRY* win_entry = nullptr;
+    };
+    WinControl win_with_control()
+    {
+        WinControl w;
+        w.group = win_group(&w.win);
+        unsigned long st = 0;
+        w.control = w.group ? ob_type_declare_class(s(), w.group, "cb_ok", 2, OB_SLOT_CLASS, OB_NO_CLASS, w.win, 0, &st)
+                            : OB_NO_CLASS;
+        OB_GROUP* where = w.group;
+        unsigned short id = w.win;
+        w.win_entry = st == 0 && w.group ? ob_get_class_entry(s(), &where, &id) : nullptr;
+        if (w.win_entry && ob_var_declare(s(), &w.win_entry->fields, "cb_ok", 0x0500, 0, w.control, &st) == OB_NO_INDEX)
+            w.win_entry = nullptr;
+        return w;
+    }
     obthis* s() { return session.get(); }
 
     std::string path;
@@ -192,20 +220,15 @@ TEST_F(Globals, AncestorsMustAgreeWithTheLibraryList)
 TEST_F(Globals, InheritedFieldTypesAreNamedInTheDescendantsGroup)
 {
     // w_win's group declares a control class nested in w_win, a field of w_win of that type, and
-    // a field whose type is a global reference nobody declares.
-    long win_group_id = -1;
-    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
-    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
-    ASSERT_NE(a, nullptr);
+    // (below) a field whose type is a global reference nobody declares.
+    const WinControl w = win_with_control();
+    ASSERT_NE(w.win_entry, nullptr);
+    OB_GROUP* a = w.group;
+    OB_CLASS_ENTRY* win_entry = w.win_entry;
+    const unsigned short control = w.control;
     unsigned long st = 0;
-    const unsigned short control =
-        ob_type_declare_class(s(), a, "cb_ok", 2, OB_SLOT_CLASS, OB_NO_CLASS, win, 0, &st);
-    ASSERT_EQ(st, 0u);
     OB_GROUP* where = a;
-    unsigned short id = win;
-    OB_CLASS_ENTRY* win_entry = ob_get_class_entry(s(), &where, &id);
-    ASSERT_NE(win_entry, nullptr);
-    ASSERT_NE(ob_var_declare(s(), &win_entry->fields, "cb_ok", 0x0500, 0, control, &st), OB_NO_INDEX);
+    unsigned short id = w.win;
 
     // A descendant of w_win in group h gets a class cb_ok of its own, nested in it, whose Super is
     // the secondary class "w_win`cb_ok" that reaches the ancestor's control.
@@ -280,9 +303,8 @@ TEST_F(Globals, StructuresOfTheAncestorsGroupAreNamedThroughTheirSecondaryClass)
     s()->system_group = system;
 
     // w_win's group declares a structure inside w_win.
-    long win_group_id = -1;
-    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
-    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
+    unsigned short win = OB_NO_CLASS;
+    OB_GROUP* a = win_group(&win);
     ASSERT_NE(a, nullptr);
     const unsigned short point = ob_type_declare_class(s(), a, "str_point", 2, OB_SLOT_CLASS, structure, win, 0, &st);
     ASSERT_EQ(st, 0u);
@@ -309,17 +331,13 @@ TEST_F(Globals, StructuresOfTheAncestorsGroupAreNamedThroughTheirSecondaryClass)
 TEST_F(Globals, ANestedDescendantNamesAnInheritedTypeThroughItsSecondaryClass)
 {
     // w_win holds a field of its nested control class cb_ok.
-    long win_group_id = -1;
-    const unsigned short win = ob_liblist_global_search(s(), "w_win", &win_group_id);
-    OB_GROUP* a = ob_types_group(s(), static_cast<unsigned short>(win_group_id));
-    ASSERT_NE(a, nullptr);
+    const WinControl w = win_with_control();
+    ASSERT_NE(w.win_entry, nullptr);
+    OB_GROUP* a = w.group;
+    const unsigned short control = w.control;
     unsigned long st = 0;
-    const unsigned short control = ob_type_declare_class(s(), a, "cb_ok", 2, OB_SLOT_CLASS, OB_NO_CLASS, win, 0, &st);
     OB_GROUP* where = a;
-    unsigned short id = win;
-    OB_CLASS_ENTRY* win_entry = ob_get_class_entry(s(), &where, &id);
-    ASSERT_NE(win_entry, nullptr);
-    ASSERT_NE(ob_var_declare(s(), &win_entry->fields, "cb_ok", 0x0500, 0, control, &st), OB_NO_INDEX);
+    unsigned short id = w.win;
 
     // A class nested in w_outer descends from w_win: w_win is no ancestor of its primary class,
     // so the control is named through "w_win`cb_ok" and h gets no cb_ok of its own.
