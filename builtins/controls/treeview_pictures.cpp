@@ -40,6 +40,18 @@ void detach(const Control& c, int kind, void** slot)
     *slot = nullptr;
 }
 
+// DeletePictures and DeleteStatePictures: the whole list of that kind goes (-1 when there is none).
+long delete_list(obthis* s, int kind)
+{
+    Control c(s);
+    FN_TVHANDLE_TABLE* t = table_of(c.record);
+    void** slot = t ? (kind == TVSIL_STATE ? &t->state_pictures : &t->pictures) : nullptr;
+    if (!slot || !*slot)
+        return return_int(s, -1, false);
+    detach(c, kind, slot);
+    return return_int(s, 1, false);
+}
+
 // A picture added to a list of the table: the 1-based index FN_ImageListAddPicture answers, the
 // list made and attached when it was the first.
 long add_to_list(const Control& c, const std::string& name, unsigned long field, unsigned word, int kind, void** slot,
@@ -163,15 +175,7 @@ long QWAPI fnTVDeletePicture(obthis* s, unsigned long)
     return return_int(s, 1, false);
 }
 
-long QWAPI fnTVDeletePictures(obthis* s, unsigned long)
-{
-    Control c(s);
-    FN_TVHANDLE_TABLE* t = table_of(c.record);
-    if (!t || !t->pictures)
-        return return_int(s, -1, false);
-    detach(c, TVSIL_NORMAL, &t->pictures);
-    return return_int(s, 1, false);
-}
+long QWAPI fnTVDeletePictures(obthis* s, unsigned long) { return delete_list(s, TVSIL_NORMAL); }
 
 long QWAPI fnTVAddStatePicture(obthis* s, unsigned long)
 {
@@ -207,15 +211,7 @@ long QWAPI fnTVDeleteStatePicture(obthis* s, unsigned long)
     return return_int(s, 1, false);
 }
 
-long QWAPI fnTVDeleteStatePictures(obthis* s, unsigned long)
-{
-    Control c(s);
-    FN_TVHANDLE_TABLE* t = table_of(c.record);
-    if (!t || !t->state_pictures)
-        return return_int(s, -1, false);
-    detach(c, TVSIL_STATE, &t->state_pictures);
-    return return_int(s, 1, false);
-}
+long QWAPI fnTVDeleteStatePictures(obthis* s, unsigned long) { return delete_list(s, TVSIL_STATE); }
 
 long QWAPI fnTVSetOverlayPicture(obthis* s, unsigned long)
 {
