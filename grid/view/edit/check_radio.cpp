@@ -126,20 +126,38 @@ bool radioGrid(const RF_GOB_COLUMN* part, int n, const RECT& r, RadioGrid* out)
     return out->row_height > 0 && out->column_width > 0;
 }
 
+/* A screen device context of the grid with the column's font selected for measuring. */
+class ColumnFontDC {
+public:
+    ColumnFontDC(RF_INSTANCE* g, RF_GOB* object) : g_(g), dc_(GetDC(g->hwnd))
+    {
+        if (!dc_)
+            return;
+        rfPaintContextInit(&context_, dc_);
+        rfSetMapModeText(g, dc_);
+        if (object->font)
+            rfGetControlFont(g, object->font, &context_, 0);
+    }
+    ~ColumnFontDC()
+    {
+        if (dc_)
+            ReleaseDC(g_->hwnd, dc_);
+    }
+    ColumnFontDC(const ColumnFontDC&) = delete;
+    ColumnFontDC& operator=(const ColumnFontDC&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    RF_INSTANCE* g_;
+    HDC dc_;
+    RF_PAINT_CONTEXT context_;
+};
+
 /* The line height of the column's font on a screen device context of the grid. */
 int lineHeight(RF_INSTANCE* g, RF_GOB* object)
 {
-    HDC dc = GetDC(g->hwnd);
-    if (!dc)
-        return 0;
-    RF_PAINT_CONTEXT context;
-    rfPaintContextInit(&context, dc);
-    rfSetMapModeText(g, dc);
-    if (object->font)
-        rfGetControlFont(g, object->font, &context, 0);
-    const int h = rfTextLineHeight(g, dc);
-    ReleaseDC(g->hwnd, dc);
-    return h;
+    ColumnFontDC measure(g, object);
+    return measure.dc() ? rfTextLineHeight(g, measure.dc()) : 0;
 }
 
 /* The glyph size: the line height for other devices, metafiles and the scale option, else the
@@ -153,17 +171,11 @@ int textWidth(RF_INSTANCE* g, RF_GOB* object, const char* text)
 {
     if (!text || !*text)
         return 0;
-    HDC dc = GetDC(g->hwnd);
-    if (!dc)
+    ColumnFontDC measure(g, object);
+    if (!measure.dc())
         return 0;
-    RF_PAINT_CONTEXT context;
-    rfPaintContextInit(&context, dc);
-    rfSetMapModeText(g, dc);
-    if (object->font)
-        rfGetControlFont(g, object->font, &context, 0);
     SIZE size{};
-    rfTextExtent(g, dc, text, &size, 0);
-    ReleaseDC(g->hwnd, dc);
+    rfTextExtent(g, measure.dc(), text, &size, 0);
     return size.cx;
 }
 
