@@ -28,17 +28,20 @@ constexpr unsigned long kMostLibraries = 500;
 constexpr int kMaskSize = 64;
 constexpr size_t kGrowth = 512;
 
-// The kinds of entry by their directory code (1 to 10): the compiled pattern, the source letter.
+// The kinds of entry by their directory code (1 to 10; the export codes are one less): the
+// compiled pattern and the source extension. A grid definition's source is "vud", the one
+// extension LibraryImport writes and LibraryDelete removes: named ".sr" plus a letter, as the
+// other kinds are, an imported grid could be neither listed nor exported.
 struct Kind {
     const char* compiled;
-    char letter;
+    const char* source;
 };
 constexpr Kind kKinds[] = {
-    {".+\\.apl$", 'a'}, {".+\\.rfo$", 'd'}, {".+\\.fun$", 'f'}, {".+\\.men$", 'm'}, {".+\\.srp$", 'p'},
-    {".+\\.srj$", 'j'}, {".+\\.srq$", 'q'}, {".+\\.str$", 's'}, {".+\\.udo$", 'u'}, {".+\\.win$", 'w'},
+    {".+\\.apl$", "sra"}, {".+\\.rfo$", "vud"}, {".+\\.fun$", "srf"}, {".+\\.men$", "srm"},
+    {".+\\.srp$", "srp"}, {".+\\.srj$", "srj"}, {".+\\.srq$", "srq"}, {".+\\.str$", "srs"},
+    {".+\\.udo$", "sru"}, {".+\\.win$", "srw"},
 };
-// The letters of the export codes 0 to 9.
-constexpr char kExportLetters[] = "adfmpjqsuw";
+constexpr char kGridSource[] = "vud";
 
 // The type name of an entry's extension; null for an extension no listing shows.
 struct TypeName {
@@ -129,7 +132,7 @@ int QWAPI FN_LibraryEntryList(LMI_ENTRY_INFO* info, void* data)
     if (!dot)
         return 1;
     const char* extension = dot + 1;
-    if (!listing->compiled && _strnicmp(extension, "sr", 2) != 0)
+    if (!listing->compiled && _strnicmp(extension, "sr", 2) != 0 && lstrcmpiA(extension, kGridSource) != 0)
         return 1;
     const char* type = type_name(extension);
     if (!type)
@@ -183,7 +186,7 @@ char* QWAPI FN_LibraryListDirectory(obthis* s, const char* library, long kind, l
     std::string pattern = ".*";
     if (kind >= 1 && kind <= 10)
         pattern = listing.compiled ? std::string(kKinds[kind - 1].compiled)
-                                   : std::string(".+\\.sr") + kKinds[kind - 1].letter + "$";
+                                   : std::string(".+\\.") + kKinds[kind - 1].source + "$";
     shformatCmplDateTimeMask(listing.date_mask, "[GENERAL]", kMaskSize);
     shformatCmplDateTimeMask(listing.time_mask, "hh:mm:ss", kMaskSize);
     LMI_ListEntriesExtended(lib, pattern.c_str(), FN_LibraryEntryList, &listing);
@@ -223,7 +226,7 @@ long QWAPI fnLibraryDelete(obthis* s, unsigned long argc)
     if (!lib)
         return return_int(s, -1, false);
     const std::string compiled = std::string(entry.text()) + ".rfo";
-    const std::string source = std::string(entry.text()) + ".vud";
+    const std::string source = std::string(entry.text()) + "." + kGridSource;
     const bool deleted = LMI_DeleteEntry(lib, compiled.c_str()) == 0 && LMI_DeleteEntry(lib, source.c_str()) == 0;
     LMI_CloseLibrary(lib);
     return return_int(s, deleted ? 1 : -1, false);
@@ -258,9 +261,8 @@ long QWAPI fnLibraryExport(obthis* s, unsigned long)
     const long kind = ot_get_intarg(s, &kind_null);
     if (library.null() || entry.null() || kind_null)
         return return_string(s, nullptr, true);
-    std::string name = std::string(entry.text()) + ".sr";
-    if (kind >= 0 && kind <= 9)
-        name += kExportLetters[kind];
+    // Any other code names the extension "sr", which no entry has.
+    std::string name = std::string(entry.text()) + "." + (kind >= 0 && kind <= 9 ? kKinds[kind].source : "sr");
     LMI_LIBRARY* lib = LMI_OpenLibrary(s->storage, library.text(), LMI_MODE_READ, 0);
     if (!lib)
         return return_string(s, "", false);
@@ -310,7 +312,7 @@ long import_grid(obthis* s, const char* library, const char* entry, const char* 
         return -1;
     bool written = false;
     if (LMI_LIBRARY* lib = LMI_OpenLibrary(s->storage, library, LMI_MODE_READ_WRITE, 0)) {
-        const std::string source = std::string(entry) + ".vud";
+        const std::string source = std::string(entry) + "." + kGridSource;
         if (LMI_OpenEntry(lib, source.c_str(), LMI_MODE_WRITE, comment) == 0) {
             const long length = static_cast<long>(std::strlen(syntax));
             written = LMI_WriteEntry(lib, syntax, length) == length;

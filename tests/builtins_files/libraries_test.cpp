@@ -79,9 +79,11 @@ TEST_F(Libraries, ListingsOfSourceAndCompiledLibraries)
         << "the window once, by its source; tabs and line ends of the comment made blanks";
     EXPECT_EQ(listing(fnLibraryDirectoryEx, source_, 10), "w_main\t" + w + "\tmain window  line\tWindow\n");
     EXPECT_EQ(listing(fnLibraryDirectoryEx, source_, 0),
-              "f_one\t" + stamp(source_, "f_one.srf") + "\tone\tFunction\n" + "w_main\t" + w +
-                  "\tmain window  line\tWindow\n")
-        << "in the library's order, and a source library lists only entries whose extension begins with sr";
+              "d_rows\t" + stamp(source_, "d_rows.vud") + "\t\tRowframe\n" + "f_one\t" + stamp(source_, "f_one.srf") +
+                  "\tone\tFunction\n" + "w_main\t" + w + "\tmain window  line\tWindow\n")
+        << "in the library's order, and a source library lists only its source entries";
+    EXPECT_EQ(listing(fnLibraryDirectory, source_, 2), "d_rows\t" + stamp(source_, "d_rows.vud") + "\t\t\n")
+        << "a grid definition by its source entry";
 
     const std::string cw = stamp(compiled_, "w_main.win");
     EXPECT_EQ(listing(fnLibraryDirectory, compiled_, 10), "w_main\t" + cw + "\tcompiled\t\n");
@@ -97,6 +99,8 @@ TEST_F(Libraries, ExportCreateAndDelete)
 {
     EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("w_main"), int_(9)})), "window text");
     EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("f_one"), int_(2)})), "function text");
+    EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("d_rows"), int_(1)})), "grid text");
+    EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("w_main"), int_(10)})), "") << "no such code";
     EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("w_none"), int_(9)})), "");
     EXPECT_EQ(text(call(fnLibraryExport, {string_(folder_ + "\\missing.qwl"), string_("w_main"), int_(9)})), "");
 
@@ -152,6 +156,8 @@ TEST_F(Libraries, ImportCompilesTheGridAndWritesItsSourceAndCompiledEntries)
     EXPECT_EQ(LMI_EntryInformation(lib, name.data(), &info), 0) << "the compiled definition";
     EXPECT_GT(info.length, 0u);
     LMI_CloseLibrary(lib);
+    EXPECT_EQ(text(call(fnLibraryExport, {string_(source_), string_("d_new"), int_(1)})), syntax)
+        << "the imported grid's source exports";
 
     // A syntax the compiler refuses: its error text, and no entry is written.
     EXPECT_EQ(as_int(call(fnLibraryImport, {string_(source_), string_("d_bad"), int_(0),
