@@ -6,9 +6,12 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "builtins/print/print_builtins.h"
 #include "database/esql/esql.h"
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
@@ -21,7 +24,13 @@ namespace {
 constexpr unsigned short kDataStore = 16499, kTransaction = 16501;
 // Routines of the data store class.
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
-                         kGetItemString = 142, kSetTransObject = 237;
+                         kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
+                         kGenerateResultSet = 107;
+constexpr unsigned short kResultSet = 16522, kSystemFunctions = 16569;
+// Rows of the system functions.
+constexpr unsigned short kPrintClose = 220, kPrintRowframe = 221, kSetPrinter = 232, kPrintOpen = 237;
+// The dot notation's storage child of a data store.
+constexpr unsigned long kStorageField = 2;
 
 OT_DATA_NODE text_arg(const char* t)
 {
@@ -41,6 +50,13 @@ std::string sqlite_file()
     DeleteFileA(file);
     return file;
 }
+
+// Three rows stored in the definition, black on white.
+const char kStoredRows[] =
+    "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30 color=\"16777215\")\n"
+    "table(column=(type=long name=id) column=(type=char(20) name=name))\n"
+    "column(band=detail id=2 name=name x=2 y=2 width=300 height=24 color=\"0\" background.mode=\"1\")\n"
+    "data(1 \"one\" 2 \"two\" 3 \"three\")\n";
 
 const char kSyntax[] =
     "release 9;\ndetail(height=20)\n"
@@ -187,6 +203,98 @@ TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
     invoke(store, kCreate, {null_text}, &out);
     EXPECT_TRUE(ot_node_is_null(&out));
     EXPECT_EQ(FN_RFGetHandle(s, store), before);
+}
+
+// CreateFrom_RS, as a script calls it, on a store that has its storage child already, three times
+// over: the store takes the source's columns and rows, each call puts a new storage child in the
+// store's field, and the one before goes with its last reference, so the session's blocks stay
+// as many.
+TEST_F(DataStore, CreateFromAResultSetReplacesTheStorageChild)
+{
+    obthis* s = session;
+    OB_RTINST* source = make(kDataStore);
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_TRUE(source && store);
+    OT_DATA_NODE out{};
+    invoke(source, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+
+    OT_DATA_NODE variable{0, OT_FLAGS_APART, kResultSet};
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, s->system_group->id);
+    ASSERT_NE(pack, nullptr);
+    invoke(source, kGenerateResultSet,
+           {OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, kResultSet}}, &out);
+    ASSERT_EQ(static_cast<long>(out.data), 1);
+    auto* result_set = reinterpret_cast<OB_RTINST*>(variable.data);
+    ASSERT_NE(result_set, nullptr);
+    made.insert(made.begin(), result_set);  // destroyed after the stores
+
+    long blocks = 0;
+    OB_RTINST* before = ob_get_inst_field(s, store, kStorageField);
+    ASSERT_NE(before, nullptr);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        invoke(store, kCreateFromResultSet, {object_arg(result_set, kResultSet)}, &out);
+        ASSERT_EQ(static_cast<long>(out.data), 1);
+        OB_RTINST* child = ob_get_inst_field(s, store, kStorageField);
+        ASSERT_NE(child, nullptr);
+        EXPECT_NE(child, before);
+        EXPECT_NE(ob_get_ptr_field(s, child, 1), nullptr) << "the child holds the new storage";
+        before = child;
+        qwstg_statistics stat{};
+        qwstg_stat(s->storage, &stat);
+        if (round > 1) {
+            EXPECT_EQ(stat.used_blocks, blocks) << "the replaced child is gone";
+        }
+        blocks = stat.used_blocks;
+    }
+    invoke(store, kRowCount, {}, &out);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    EXPECT_EQ(item(store, 2, 2), "two") << "the source's columns and rows";
+}
+
+// PrintRowframe called as a script calls it, through the system functions' rows, on a data store
+// (with its hidden window, as data stores have by default): the rows print on the job's one page
+// of Wine's PostScript printer (the printer the print tests' fixture set up), whose file is read
+// back afterwards.
+TEST_F(DataStore, PrintRowframePrintsTheStoresRowsOnTheJobsPage)
+{
+    obthis* s = session;
+    OB_RTINST* functions = make(kSystemFunctions);
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_TRUE(functions && store);
+    OT_DATA_NODE out{};
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    ASSERT_NE(FN_RFGetHandle(s, store), nullptr);
+
+    char path[MAX_PATH];
+    GetFullPathNameA("qwds_rows.ps", MAX_PATH, path, nullptr);
+    DeleteFileA(path);
+    const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
+    invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    invoke(functions, kPrintOpen, {text_arg("rows")}, &out);
+    const long job = static_cast<long>(out.data);
+    ASSERT_GT(job, 0);
+    invoke(functions, kPrintRowframe, {long_arg(job), object_arg(store, kDataStore)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    invoke(functions, kPrintClose, {long_arg(job)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    invoke(functions, kPrintRowframe, {long_arg(job), object_arg(store, kDataStore)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), -1) << "a closed job";
+    PRP_SetPrinterAsIs("");
+
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string ps = text.str();
+    size_t pages = 0;
+    for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 1u) << path;
 }
 
 }  // namespace
