@@ -59,13 +59,20 @@ void refs_clear(obthis* s, RefList& list)
 // ---- frames and call records
 Frame* frame_new() { return new (std::nothrow) Frame(); }
 
+// The frame must be out of its call record already: releasing an object can run its destroy
+// scripts, and a collection there walks every listed frame.
 void frame_delete(obthis* s, Frame* f)
 {
     if (!f)
         return;
-    for (Value* v : f->values)
+    std::vector<Value*> values;
+    values.swap(f->values);
+    std::vector<OT_DATA_NODE*> nodes;
+    nodes.swap(f->nodes);
+    f->views.clear();
+    for (Value* v : values)
         value_destroy(v);
-    for (OT_DATA_NODE* n : f->nodes) {
+    for (OT_DATA_NODE* n : nodes) {
         node_free_data(s, n);
         delete n;
     }
@@ -99,8 +106,9 @@ void call_delete(CallRecord* r)
     if (!r)
         return;
     while (!r->frames.empty()) {
-        frame_delete(r->s, r->frames.back());
+        Frame* f = r->frames.back();
         r->frames.pop_back();
+        frame_delete(r->s, f);
     }
     refs_clear(r->s, r->local_refs);
     delete r;
@@ -359,11 +367,14 @@ void QWAPI ob_ext_mark_references(obthis* s)
             ob_mark_value_references(s, v->node);
         for (Value* v : e->acquired)
             ob_mark_value_references(s, v->node);
+        // A reference whose object is being released was cleared to null, and is still listed.
         for (HeldRef& r : e->globals)
-            r.object->markUsed();
+            if (r.object)
+                r.object->markUsed();
         for (CallRecord* r : e->stack) {
             for (HeldRef& l : r->local_refs)
-                l.object->markUsed();
+                if (l.object)
+                    l.object->markUsed();
             if (r->current) {
                 if (r->current->return_value)
                     ob_mark_value_references(s, of(r->current->return_value)->node);
@@ -373,7 +384,8 @@ void QWAPI ob_ext_mark_references(obthis* s)
             }
             for (Frame* f : r->frames) {
                 for (OB_RTINST* o : f->objects)
-                    o->markUsed();
+                    if (o)
+                        o->markUsed();
                 for (OT_DATA_NODE* n : f->nodes)
                     if ((n->flags & OT_FLAG_ARRAY) && n->data)
                         ob_mark_value_references(s, n);

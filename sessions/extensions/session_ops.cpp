@@ -451,8 +451,9 @@ long QWAPI PopLocalFrame(IQW_ExtSession* This)
         const size_t keep = r == e->stack.front() ? 2 : 1;
         if (r->frames.size() <= keep)
             return static_cast<long>(e->s->call_depth);
-        frame_delete(e->s, r->frames.back());
+        Frame* f = r->frames.back();
         r->frames.pop_back();
+        frame_delete(e->s, f);
         if (e->s->call_depth > 0)
             rt_lower_call_depth(e->s);
         return static_cast<long>(e->s->call_depth);

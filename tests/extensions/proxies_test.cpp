@@ -219,4 +219,29 @@ TEST_F(Proxies, AClonesFieldsAndListEntryAreItsOwnAndTheBindingGoesOnce)
     EXPECT_EQ(library_refs(), refs);
 }
 
+// Releasing a frame runs its objects' destroy events, and each outermost call may end with a
+// collection, which walks the frames the session lists: the frame being released must not be one
+// of them (its values and nodes are gone, its next object's reference already cleared).
+TEST_F(Proxies, ACollectionInADestroyEventOfAFramesObjectLeavesTheFrameAlone)
+{
+    const long before = live();
+    OB_RTINST* held = made[0];  // a counted reference keeps the fixture's instance through collections
+    ob_insert_instance_ref(s(), held, &held);
+    x->PushLocalFrame();
+    QWX_OBJECT* proxy = x->NewProxyObject(cls);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_EQ(bind(x, proxy), 1);
+    ASSERT_NE(x->NewObject(cls), nullptr);
+    ASSERT_NE(x->NewProxyObject(cls), nullptr);
+    ASSERT_NE(x->NewString("frame text"), nullptr);
+    EXPECT_EQ(live(), before + 3);
+    EXPECT_EQ(invoke(proxy, add, {number(2), number(3)}), 5) << "an outermost call: the depth is back at 0";
+    s()->gc_time_limit = 0;
+    s()->gc_last_time = 0;
+    x->PopLocalFrame();
+    s()->gc_time_limit = 0x7FFFFFFF;
+    EXPECT_EQ(live(), before) << "the frame's three objects went, the held one stayed";
+    ob_clear_instance_ref_no_del(s(), &held);
+}
+
 }  // namespace
