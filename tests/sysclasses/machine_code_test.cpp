@@ -15,6 +15,7 @@
 #include "sysclasses/sysclasses.h"
 #include "tests/sysclasses/dll_session.h"
 #include "tests/support/qwlib/assembler.h"
+#include "windows/windowlayer.h"
 
 namespace {
 
@@ -151,6 +152,47 @@ TEST_F(MachineCode, ACallFromPcodeRunsTheGridEnginesEntry)
     HMODULE engine = GetModuleHandleA("qwrfeng.dll");
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(row->cache.load()), reinterpret_cast<void*>(GetProcAddress(engine, "RF_RowCount")));
+}
+
+TEST_F(MachineCode, AChildGridRoutineReachesTheGridBeneathIt)
+{
+    // A child grid object (as GetChild makes one) has no window of its own: its routines reach the
+    // grid instance it stands over, here a data store's grid given three rows.
+    obthis* s = session;
+    ASSERT_NE(FN_Init(s, s->storage, GetModuleHandleA(nullptr), 0), nullptr);
+    constexpr unsigned short kDataStore = 16499, kChildGrid = 16516;
+    constexpr unsigned short kStoreCreate = 90, kStoreInsertRow = 181, kChildRowCount = 138;
+    const char syntax[] = "release 9;\ndetail(height=20)\ntable(column=(type=long name=id))\n";
+    OB_RTINST* store = nullptr;
+    ASSERT_EQ(ob_instantiate_system_object(s, kDataStore, &store), 0);
+    ASSERT_NE(store, nullptr);
+    OT_DATA_NODE out{};
+    invoke(store, kStoreCreate, {{reinterpret_cast<unsigned long>(syntax), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING}},
+           &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    for (long row = 1; row <= 3; ++row) {
+        invoke(store, kStoreInsertRow, {{0, OT_FLAGS_INLINE32, OT_TYPE_LONG}}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), row);
+    }
+    void* grid = ob_get_underlying_object(s, store);
+    ASSERT_NE(grid, nullptr);
+
+    OB_RTINST* child = system_object(kChildGrid);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FN_RFGetHandle(s, child), nullptr);
+    ob_set_underlying_object(s, child, grid);
+    EXPECT_EQ(invoke(child, kChildRowCount, {}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    const SC_STUB_ROW* row = stub_row(kChildGrid, kChildRowCount);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->entry, "RF_RowCount");
+
+    // Once the grid is gone, the child finds nothing: the no-grid default.
+    ob_destroy_obinst(s, store);
+    EXPECT_EQ(invoke(child, kChildRowCount, {}, &out), 0);
+    EXPECT_EQ(out.data, 0u);
+    ob_set_underlying_object(s, child, nullptr);
+    FN_Uninit(s);
 }
 
 TEST_F(MachineCode, ARichTextRoutineReachesTheLibrarysEntry)
