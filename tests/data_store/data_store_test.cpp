@@ -1,7 +1,8 @@
 // A data store in a machine-code session of qwcore.dll: made (its constructor body runs the
 // creation hook, which loads the grid engine), given a grid by Create with a syntax text,
 // connected to a SQLite file through a transaction object, retrieved, read and destroyed; and
-// Create's refusals (a syntax error, a null text).
+// Create's refusals (a syntax error, a null text). A grid control's record made into the
+// engine's window on a window of the test, with and without a definition.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr unsigned short kDataStore = 16499, kTransaction = 16501;
+constexpr unsigned short kDataStore = 16499, kTransaction = 16501, kGridControl = 16498, kGridChild = 16521;
 // Routines of the data store class.
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
@@ -70,7 +71,8 @@ protected:
         session.run_with_runtime_library();
         ASSERT_TRUE(session.open_system_types());
         obthis* s = session;
-        ASSERT_NE(FN_Init(s, s->storage, GetModuleHandleA(nullptr), 0), nullptr);
+        rec = FN_Init(s, s->storage, GetModuleHandleA(nullptr), 0);
+        ASSERT_NE(rec, nullptr);
     }
     void TearDown() override
     {
@@ -134,6 +136,7 @@ protected:
     sctest::DllSession session{1};
     std::vector<OB_RTINST*> made;
     std::string file;
+    FN_RUNTIME_REC* rec = nullptr;
 };
 
 TEST_F(DataStore, MadeGivenAGridRetrievedAndDestroyed)
@@ -295,6 +298,58 @@ TEST_F(DataStore, PrintRowframePrintsTheStoresRowsOnTheJobsPage)
     for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
         ++pages;
     EXPECT_EQ(pages, 1u) << path;
+}
+
+// A grid control on a window: its record filled from the object, its window the engine's grid
+// made from the syntax of field 15, a child of the window, the grid its object's, the dot
+// notation's storage in field 27. Without a definition the window is an empty grid.
+TEST_F(DataStore, AGridControlOnAWindowGetsTheEnginesGrid)
+{
+    obthis* s = session;
+    // The grid takes its storage and event mask only while an application runs.
+    rec->running = 1;
+    HWND parent = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const bool with_definition : {true, false}) {
+        SCOPED_TRACE(with_definition ? "with a definition" : "without one");
+        OB_RTINST* grid = make(kGridControl);
+        ASSERT_NE(grid, nullptr);
+        for (unsigned long f : {2ul, 12ul})
+            ob_set_int_field(s, grid, f, 1);
+        for (unsigned long f : {6ul, 7ul})
+            ob_set_int_field(s, grid, f, 200);
+        if (with_definition)
+            set_text(grid, 15, kSyntax);
+        CTLDATA r{};
+        ASSERT_EQ(FN_FieldGetByClass(s, grid, kGridControl, &r), 1);
+        EXPECT_STREQ(r.class_name, "qwrf90");
+        ASSERT_EQ(FN_CtlCreate(s, &r, parent), 1);
+        ASSERT_TRUE(IsWindow(r.hwnd));
+        EXPECT_EQ(GetParent(r.hwnd), parent);
+        char name[32] = "";
+        GetClassNameA(r.hwnd, name, sizeof name);
+        EXPECT_STREQ(name, "qwrf90");
+        EXPECT_TRUE(GetWindowLongA(r.hwnd, GWL_STYLE) & WS_VISIBLE);
+        void* instance = ob_get_underlying_object(s, grid);
+        OT_DATA_NODE child{};
+        ASSERT_EQ(grid->getField(27, &child), 0);
+        auto* storage_child = reinterpret_cast<OB_RTINST*>(child.data);
+        if (with_definition) {
+            EXPECT_NE(instance, nullptr);
+            EXPECT_EQ(child.type, kGridChild);
+            ASSERT_NE(storage_child, nullptr);
+            EXPECT_NE(ob_get_ptr_field(s, storage_child, 1), nullptr);
+        } else {
+            EXPECT_EQ(instance, nullptr);
+            EXPECT_EQ(storage_child, nullptr) << "an empty grid has no storage";
+        }
+        DestroyWindow(r.hwnd);
+        ob_set_underlying_object(s, grid, nullptr);
+        r.hwnd = nullptr;
+        FN_CtlFree(s, &r);
+    }
+    DestroyWindow(parent);
+    rec->running = 0;
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ TEST_F(RecordFill, StylesAndClassNamesByClass)
                  {39, 1}, {40, 1}},
          "QWTreeView32_90", 0x4400171F, 0},
         {16553, {{24, 1}}, "QWTreeView32_90", 0x440000A0, 0},
+        // Grid control: title bar, control menu, both boxes and scroll bars, the grid's split and
+        // live scrolling; then disabled with the resizable border (21); then framed (22) with
+        // the box type of field 26 and right to left; the type alone gives no border.
+        {16498, {{2, 1}, {12, 1}, {13, 1}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {24, 1}, {25, 1}},
+         "qwrf90", 0x56FB0003, 0},
+        {16498, {{21, 1}, {22, 1}, {26, 2}}, "qwrf90", 0x4E840000, 0},
+        {16498, {{12, 1}, {22, 1}, {26, 2}, {28, 1}}, "qwrf90", 0x46800800, 0x7000},
+        {16498, {{12, 1}, {26, 2}}, "qwrf90", 0x46000000, 0},
     };
     for (const Case& c : cases) {
         obj.clear();
@@ -215,6 +223,24 @@ TEST_F(RecordFill, WindowClassDataAndRefillKeepsRunTimeData)
     EXPECT_EQ(record.runtime_data, runtime);
     EXPECT_EQ(static_cast<long*>(runtime)[5], 1234);
     EXPECT_EQ(record.hwnd, reinterpret_cast<HWND>(0x42)) << "what the fill does not write is kept";
+}
+
+TEST_F(RecordFill, GridControlClassDataNamesItsDefinitionAndIcon)
+{
+    set_str(15, "d_rows");
+    set_str(14, "Rows");
+    set_int(8, 30);
+    fill(16498);
+    EXPECT_STREQ(reinterpret_cast<const char*>(word(0)), "d_rows");
+    EXPECT_STREQ(reinterpret_cast<const char*>(word(1)), "appicon!") << "no icon: the application's";
+    EXPECT_EQ(word(2), 0);
+    EXPECT_STREQ(record.text, "Rows");
+    EXPECT_EQ(record.tab_order, 30);
+
+    FN_CtlFreeKindData(rt.s, &record);
+    set_str(23, "grid.ico");
+    fill(16498);
+    EXPECT_STREQ(reinterpret_cast<const char*>(word(1)), "grid.ico");
 }
 
 TEST_F(RecordFill, ListsFromArrayFields)

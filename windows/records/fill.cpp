@@ -963,6 +963,39 @@ void fill_shape(Filler& f, bool round)
 
 // A data store's record: the engine's window class, an empty text of its own, and its
 // definition's name.
+// A grid control's window is the grid engine's, made from the definition the class data names.
+void fill_grid_control(Filler& f, CTLDATA* r)
+{
+    f.class_name(kGridClass);
+    f.style(0x46000000);
+    f.common();
+    f.geometry(4);
+    f.drag();
+    f.tab(8);
+    f.text(14);
+    f.enabled(12);
+    f.add_if(13, WS_CAPTION);
+    f.add_if(16, WS_SYSMENU);
+    f.add_if(17, WS_MINIMIZEBOX);
+    f.add_if(18, WS_MAXIMIZEBOX);
+    f.add_if(19, WS_HSCROLL);
+    f.add_if(20, WS_VSCROLL);
+    // Border: the resizable frame when field 21 is set, else the type of field 26 when the grid is
+    // framed (22).
+    constexpr long kResizeBorder = 3;
+    f.border_type(f.on(21) ? kResizeBorder : f.on(22) ? f.i(26) : 0);
+    f.add_if(24, 0x0001);  // the grid window's split horizontal scrolling
+    f.add_if(25, 0x0002);  // and its live scrolling
+    if (f.on(28)) {
+        r->style |= 0x0800;
+        r->ex_style |= 0x7000;
+    }
+    if (!f.class_data(3))
+        return;
+    f.word_str(0, 15);
+    f.word_icon(1, 23);
+}
+
 void fill_data_store(Filler& f, CTLDATA* r)
 {
     f.class_name(kGridClass);
@@ -1033,6 +1066,7 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
     case FN_CLASS_TAB: fill_tab(f, record); break;
     case FN_CLASS_RICH_TEXT_EDIT: fill_rich_text(f, record); break;
+    case FN_CLASS_GRID_CONTROL: fill_grid_control(f, record); break;
     case FN_CLASS_DATA_STORE: fill_data_store(f, record); break;
     default: return 0;
     }
