@@ -29,7 +29,9 @@ const char* const kDeclaredEvents[] = {
     "qwm_emgetrect",      "qwm_lbgetitemrect", "qwm_vkeytoitem",      "qwm_menuselect",        "qwm_emsetsel",
     "qwm_hscroll",        "qwm_windowposchanged", "qwm_dragdrop",     "qwm_sbnthumbtrack",     "qwm_command",
     "qwm_other",          "qwm_lvnitemchanged", "qwm_lvnendlabeledit", "qwm_tvnselchanged",    "qwm_tcnselchanged",
-    "qwm_cbnselchange",   "qwm_lbnselchange",  "qwm_cbnmodified",     "qwm_close",             nullptr};
+    "qwm_cbnselchange",   "qwm_lbnselchange",  "qwm_cbnmodified",     "qwm_close",             "qwm_rfnretrieverow",
+    "qwm_rfnitemchange",  "qwm_rfnbuttonclicked", "qwm_rfnsql",       "qwm_rfnlbuttonclk",     "qwm_rfnkey",
+    nullptr};
 
 namespace {
 

@@ -6,17 +6,23 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
+#include "windows/grid/engine.h"
 
 namespace windowstest {
 namespace {
 
-enum : unsigned short { I = 1, L = 2, S = 6, B = 7, U = 9, UL = 10, C = 18, KEY = 16427, DRAG = 16488 };
+enum : unsigned short {
+    I = 1, L = 2, S = 6, B = 7, U = 9, UL = 10, C = 18, KEY = 16427, DRAG = 16488,
+    SQL_REQUEST = 16456, SQL_TYPE = 16457, GRID_OBJECT = 16521, GRID_BUFFER = 16560
+};
 constexpr unsigned short kNull = 0xFFFF;  // an expected null value (of the type given)
 
 struct Want {
@@ -39,8 +45,10 @@ Want text(const char* t) { return {S, 0, t}; }
     for (size_t i = 0; i < want.size(); ++i) {
         const SeenArg& g = got[i];
         const Want& w = want[i];
-        const bool narrow = w.type == I || w.type == U || w.type == B || w.type == C || w.type == KEY;
-        const unsigned short flags = w.null ? 0x0D01 : w.type == S || w.type == DRAG ? 0x0D00 : narrow ? 0x0500 : 0x1D00;
+        const bool narrow = w.type == I || w.type == U || w.type == B || w.type == C || w.type == KEY ||
+                            w.type == SQL_REQUEST || w.type == SQL_TYPE || w.type == GRID_BUFFER;
+        const bool apart = w.type == S || w.type == DRAG || w.type == GRID_OBJECT;
+        const unsigned short flags = w.null ? 0x0D01 : apart ? 0x0D00 : narrow ? 0x0500 : 0x1D00;
         if (g.type != w.type || (g.flags & ~0x00C0) != flags)
             return ::testing::AssertionFailure() << "argument " << i << ": type " << g.type << " flags 0x" << std::hex
                                                  << g.flags << ", expected type " << std::dec << w.type << " flags 0x"
@@ -351,6 +359,149 @@ TEST_F(EventFiring, ControlNotificationsFireTheControlsEvents)
     item.iItem = 1;
     EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, &item.hdr), 1);
     EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, reinterpret_cast<NMHDR*>(0x10)), 0);
+}
+
+// Stand-ins for the grid engine's notification entries: the argument words of the notification
+// being sent, and the return code the host leaves, with the window and grid each was asked for.
+struct GridEngine {
+    unsigned long words[6] = {};
+    HWND asked_window = nullptr;
+    void* asked_grid = nullptr;
+    long codes = 0, code = 0;
+    HWND code_window = nullptr;
+    void* code_grid = nullptr;
+};
+GridEngine g_grid;
+unsigned long* QWAPI grid_words(HWND window, void* grid)
+{
+    g_grid.asked_window = window;
+    g_grid.asked_grid = grid;
+    return g_grid.words;
+}
+long QWAPI grid_set_rc(HWND window, long code, void* grid)
+{
+    ++g_grid.codes;
+    g_grid.code = code;
+    g_grid.code_window = window;
+    g_grid.code_grid = grid;
+    return 1;
+}
+
+class GridNotifications : public EventFiring {
+protected:
+    void SetUp() override
+    {
+        EventFiring::SetUp();
+        g_grid = GridEngine();
+        using qw::windows::grid::exchange_engine_slot;
+        saved_words = exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(grid_words)));
+        saved_rc = exchange_engine_slot(qw::windows::grid::entry_rfSetRC, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(grid_set_rc)));
+    }
+    void TearDown() override
+    {
+        using qw::windows::grid::exchange_engine_slot;
+        exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, saved_words);
+        exchange_engine_slot(qw::windows::grid::entry_rfSetRC, saved_rc);
+        EventFiring::TearDown();
+    }
+    void words(std::initializer_list<unsigned long> values)
+    {
+        std::fill(std::begin(g_grid.words), std::end(g_grid.words), 0ul);
+        std::copy(values.begin(), values.end(), g_grid.words);
+    }
+    FARPROC saved_words = nullptr, saved_rc = nullptr;
+    int grid_instance = 0, store_instance = 0;  // the grids' stand-in instances
+};
+
+TEST_F(GridNotifications, GridEventsTakeTheGridsArgumentWords)
+{
+    HWND grid_window = CreateWindowA("static", "", WS_CHILD, 0, 0, 10, 10, window(), reinterpret_cast<HMENU>(1003),
+                                     GetModuleHandleA(nullptr), nullptr);
+    CTLDATA* grid = control(grid_window, FN_CLASS_GRID_CONTROL, "grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->kind, FN_KIND_GRID);
+    ob_set_underlying_object(s, grid->object, &grid_instance);
+    static char data[] = "new value", sql[] = "SELECT 1";
+    const auto text_word = [](char* t) { return reinterpret_cast<unsigned long>(t); };
+    const auto object = reinterpret_cast<unsigned long>(grid->object);  // a script object of the grid's
+    struct Case {
+        unsigned short code;
+        std::vector<unsigned long> words;
+        std::vector<Want> want;
+    };
+    const Case cases[] = {
+        {0x302, {7}, {{L, 7}}},  // retrieverow
+        {0x100, {3, object, text_word(data)}, {{L, 3}, {GRID_OBJECT, static_cast<long>(object)}, text("new value")}},
+        // A text word that names unreadable memory gives a null string; a zero object word null.
+        {0x100, {3, 0, 0x10}, {{L, 3}, null_of(GRID_OBJECT), null_of(S)}},
+        {0x934, {2, 5, 0}, {{L, 2}, {L, 5}, null_of(GRID_OBJECT)}},  // buttonclicked
+        {0x90F, {2, 1, text_word(sql), 1, 4}, {{SQL_REQUEST, 2}, {SQL_TYPE, 1}, text("SELECT 1"), {GRID_BUFFER, 1}, {L, 4}}},
+        {0x501, {10, 20, 3, object}, {{I, 10}, {I, 20}, {L, 3}, {GRID_OBJECT, static_cast<long>(object)}}},
+        {0x916, {VK_F2, 3}, {{KEY, VK_F2}, {UL, 3}}},  // key
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(g_grid.words), std::end(g_grid.words), 0ul);
+        std::copy(c.words.begin(), c.words.end(), g_grid.words);
+        recorder().calls = 0;
+        FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, c.code), grid_window);
+        EXPECT_TRUE(saw(c.want)) << "code 0x" << std::hex << c.code;
+    }
+    EXPECT_EQ(g_grid.asked_window, grid_window);
+    EXPECT_EQ(g_grid.asked_grid, &grid_instance);
+    EXPECT_EQ(g_grid.codes, 0) << "an answer of 0 is no return code";
+
+    // A non-zero answer becomes the grid's return code.
+    recorder().answer = 1;
+    words({7});
+    EXPECT_EQ(FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, 0x302), grid_window), 1);
+    EXPECT_EQ(g_grid.codes, 1);
+    EXPECT_EQ(g_grid.code, 1);
+    EXPECT_EQ(g_grid.code_window, grid_window);
+
+    // Without the engine's entry the arguments are zeros.
+    FARPROC mine = qw::windows::grid::exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, nullptr);
+    recorder().answer = 0;
+    words({7});
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, 0x302), grid_window);
+    EXPECT_TRUE(saw({{L, 0}}));
+    qw::windows::grid::exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, mine);
+}
+
+TEST_F(GridNotifications, AWindowlessDataStoreFiresForTheStoreWhoseRoutineRuns)
+{
+    CTLDATA* store = control(nullptr, FN_CLASS_DATA_STORE, "store");
+    CTLDATA* button = control(window(), FN_CLASS_COMMAND_BUTTON, "button");
+    ASSERT_TRUE(store && button);
+    ob_set_underlying_object(s, store->object, &store_instance);
+    const FN_DS_NOTIFY retrieve_row = {nullptr, WM_COMMAND, MAKEWPARAM(0, 0x302), nullptr, s};
+
+    // The store's routine runs: its event gets the row, and its answer goes to the store's grid.
+    ob_set_curr_rtinst_and_return(s, store->object);
+    words({4});
+    recorder().answer = 1;
+    EXPECT_EQ(FN_DSNotify(&retrieve_row), 1);
+    EXPECT_TRUE(saw({{L, 4}}));
+    EXPECT_EQ(recorder().order.back(), "store");
+    EXPECT_EQ(g_grid.asked_window, nullptr);
+    EXPECT_EQ(g_grid.asked_grid, &store_instance);
+    EXPECT_EQ(g_grid.codes, 1);
+    EXPECT_EQ(g_grid.code_window, nullptr);
+    EXPECT_EQ(g_grid.code_grid, &store_instance);
+    // A code of no grid event fires nothing; neither does a notification without a session.
+    recorder().calls = 0;
+    const FN_DS_NOTIFY unknown = {nullptr, WM_COMMAND, MAKEWPARAM(0, 0x7FF), nullptr, s};
+    EXPECT_EQ(FN_DSNotify(&unknown), 0);
+    const FN_DS_NOTIFY no_session = {nullptr, WM_COMMAND, MAKEWPARAM(0, 0x302), nullptr, nullptr};
+    EXPECT_EQ(FN_DSNotify(&no_session), 0);
+    EXPECT_EQ(FN_DSNotify(nullptr), 0);
+    EXPECT_EQ(recorder().calls, 0);
+    ob_unset_curr_rtinst_and_return(s);
+
+    // Another object's routine runs: no data store, no event.
+    ob_set_curr_rtinst_and_return(s, button->object);
+    EXPECT_EQ(FN_DSNotify(&retrieve_row), 0);
+    EXPECT_EQ(recorder().calls, 0);
+    ob_unset_curr_rtinst_and_return(s);
 }
 
 }  // namespace

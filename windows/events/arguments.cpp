@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
+#include "windows/grid/engine.h"
 #include "windows/windowlayer.h"
 
 namespace qw::windows {
@@ -266,10 +268,7 @@ void EventArguments::build(long pattern)
             add16(kInt, static_cast<unsigned long>(
                             index_plus_one(static_cast<long>(SendMessageA(reinterpret_cast<HWND>(l_), CB_GETCURSEL, 0, 0)))));
         break;
-    case 39:
-        // The grid engine's argument record is reached through the grid glue, which is not bound
-        // yet: the grid events get no arguments until it is.
-        break;
+    case 39: build_grid(); break;
     case 40:
         if (is(id_, FN_EVT_qwm_lbndblclk) || is(id_, FN_EVT_qwm_lbnselchange))
             add16(kInt, static_cast<unsigned long>(
@@ -331,6 +330,86 @@ void EventArguments::build_drag()
     } else if (is(id_, FN_EVT_qwm_tvndragdrop) || is(id_, FN_EVT_qwm_tvndragwithin)) {
         add32(kLong, static_cast<unsigned long>(
                          hooks.treeview_item_at_pointer ? hooks.treeview_item_at_pointer(s_, control) : 0));
+    }
+}
+
+// A script object of the grid's (a column's or button's), or null for a zero word.
+void EventArguments::add_grid_object(unsigned long object)
+{
+    if (object && count_ < kMaxEventArguments)
+        nodes_[count_++] = {object, static_cast<unsigned short>(OT_FLAGS_APART), FN_TYPE_GRID_OBJECT};
+    else
+        add_null(FN_TYPE_GRID_OBJECT);
+}
+
+// A text of the grid's, copied; null when the word names none or unreadable memory.
+void EventArguments::add_grid_text(unsigned long text)
+{
+    const char* p = reinterpret_cast<const char*>(text);
+    add_text(readable_text_length(p) >= 0 ? p : nullptr);
+}
+
+// The grid's argument words of the notification being sent, by event (zeros without them).
+void EventArguments::build_grid()
+{
+    constexpr size_t kWords = 6;
+    const unsigned long* words = control_ ? grid::notify_words(s_, control_) : nullptr;
+    if (words && !readable(words, kWords * sizeof *words))
+        words = nullptr;
+    auto w = [&](size_t k) -> unsigned long { return words ? words[k] : 0; };
+    auto any = [&](std::initializer_list<long> ids) { return std::find(ids.begin(), ids.end(), id_) != ids.end(); };
+    if (any({FN_EVT_qwm_rfnbuttonclicked})) {
+        add32(kLong, w(0));
+        add32(kLong, w(1));
+        add_grid_object(w(2));
+    } else if (any({FN_EVT_qwm_rfnbuttonclicking, FN_EVT_qwm_rfnitemchangefocus})) {
+        add32(kLong, w(0));
+        add_grid_object(w(1));
+    } else if (any({FN_EVT_qwm_rfnchanging, FN_EVT_qwm_rfnitemchange, FN_EVT_qwm_rfnitemvalidationerror})) {
+        add32(kLong, w(0));
+        add_grid_object(w(1));
+        add_grid_text(w(2));
+    } else if (any({FN_EVT_qwm_rfndberror})) {
+        add32(kLong, w(0));
+        add_grid_text(w(1));
+        add_grid_text(w(2));
+        add16(FN_TYPE_GRID_BUFFER, w(3));
+        add32(kLong, w(4));
+    } else if (any({FN_EVT_qwm_rfnhscroll})) {
+        add32(kLong, w(0));
+        add16(kInt, w(1));
+    } else if (any({FN_EVT_qwm_rfnkey})) {
+        add16(FN_TYPE_KEYCODE, w(0));
+        add32(kUlong, w(1));
+    } else if (any({FN_EVT_qwm_rfnlbuttonclk, FN_EVT_qwm_rfnlbuttondblclk, FN_EVT_qwm_rfnlbuttonup,
+                    FN_EVT_qwm_rfnmousemove, FN_EVT_qwm_rfnrbuttondblclk, FN_EVT_qwm_rfnrbuttondown,
+                    FN_EVT_qwm_rfnrbuttonup})) {
+        add16(kInt, w(0));
+        add16(kInt, w(1));
+        add32(kLong, w(2));
+        add_grid_object(w(3));
+    } else if (any({FN_EVT_qwm_rfnresize})) {
+        add32(kUlong, w(0));
+        add16(kInt, w(1));
+        add16(kInt, w(2));
+    } else if (any({FN_EVT_qwm_rfnmessagetext, FN_EVT_qwm_rfnhtmlcontextapplied})) {
+        add_grid_text(w(0));
+    } else if (any({FN_EVT_qwm_rfnprintend, FN_EVT_qwm_rfnprintstart, FN_EVT_qwm_rfnretrieveend,
+                    FN_EVT_qwm_rfnretrieverow, FN_EVT_qwm_rfnrowchange, FN_EVT_qwm_rfnvscroll})) {
+        add32(kLong, w(0));
+    } else if (any({FN_EVT_qwm_rfnprintpage, FN_EVT_qwm_rfnrowchanging})) {
+        add32(kLong, w(0));
+        add32(kLong, w(1));
+    } else if (any({FN_EVT_qwm_rfnsql})) {
+        add16(FN_TYPE_SQL_REQUEST, w(0));
+        add16(FN_TYPE_SQL_TYPE, w(1));
+        add_grid_text(w(2));
+        add16(FN_TYPE_GRID_BUFFER, w(3));
+        add32(kLong, w(4));
+    } else if (any({FN_EVT_qwm_rfnupdateend})) {
+        add32(kLong, w(0));
+        add32(kLong, w(1));
+        add32(kLong, w(2));
     }
 }
 

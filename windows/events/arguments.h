@@ -44,6 +44,9 @@ private:
     void build_tab(const NMHDR* header);
     void build_rich_text();
     void build_drag();
+    void build_grid();
+    void add_grid_object(unsigned long object);
+    void add_grid_text(unsigned long text);
 
     obthis* s_;
     CTLDATA* control_;

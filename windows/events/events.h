@@ -107,6 +107,18 @@ LRESULT QWAPI FN_CallPrevProc(WNDPROC previous, HWND window, UINT message, WPARA
 LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND control_window);
 /* WM_NOTIFY at a control's parent. */
 LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* header);
+/* A grid engine's notification of a grid control or data store: with a control window as
+ * FN_EvtNotify; without one (a windowless data store) for the data store whose routine runs in
+ * the session given as the grid's context, its code mapped by the grid table, a non-zero answer
+ * handed back to the grid as its return code. The event's return value or 0. */
+struct FN_DS_NOTIFY {
+    HWND parent;
+    UINT message;
+    WPARAM wparam;
+    HWND control_window;
+    void* grid_context;
+};
+LRESULT QWAPI FN_DSNotify(const FN_DS_NOTIFY* notify);
 /* The control's bookkeeping before its notification's event, and after it (a replacement
  * result, or 0). */
 void QWAPI FN_CtlBeforeEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND control_window);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "windows/events/arguments.h"
+#include "windows/grid/engine.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
 #include "windows/windowlayer.h"
@@ -235,6 +236,9 @@ long fire_for_control(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam,
             const long replaced = FN_CtlAfterEvent(s, control, wparam, control_window);
             if (replaced)
                 result = replaced;
+            // A grid takes the script's answer as the notification's return code.
+            if (result && control->kind == FN_KIND_GRID)
+                grid::set_return_code(s, control, result);
         }
         ob_clear_instance_ref_no_del(s, &held);
     }
@@ -376,6 +380,33 @@ LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND contro
     }
 }
 
+LRESULT QWAPI FN_DSNotify(const FN_DS_NOTIFY* notify)
+{
+    try {
+        if (!notify)
+            return 0;
+        if (notify->control_window)
+            return FN_EvtNotify(notify->parent, notify->message, notify->wparam, notify->control_window);
+        // A windowless data store notifies from inside one of its own routines: the object whose
+        // routine runs is the store.
+        auto* s = static_cast<obthis*>(notify->grid_context);
+        if (!s)
+            return 0;
+        OB_RTINST* object = nullptr;
+        int flag = 0;
+        ot_get_curr_obinst_expr(s, &object, &flag);
+        CTLDATA* control = object ? FN_CtlFromObInst(s, object) : nullptr;
+        if (!control || control->hwnd || (control->class_code & 0xFFFF) != FN_CLASS_DATA_STORE)
+            return 0;
+        const unsigned short id = FN_NotifyEvent(FN_KIND_GRID, HIWORD(notify->wparam));
+        if (id == FN_EVT_NONE)
+            return 0;
+        return fire_for_control(s, control, notify->wparam, 0, id, true, nullptr);
+    } catch (...) {
+        return 0;
+    }
+}
+
 LRESULT QWAPI FN_EvtNotifyNM(HWND parent, UINT message, WPARAM wparam, NMHDR* header)
 {
     try {
@@ -461,6 +492,11 @@ long QWAPI FN_CtlAfterEvent(obthis* s, CTLDATA* control, WPARAM wparam, HWND con
                    &value);
         return value;
     }
+    // Enter in a grid on a window with a default button is the button's, not the grid's.
+    constexpr unsigned short kGridEnter = 0x904;
+    if (control->kind == FN_KIND_GRID && HIWORD(wparam) == kGridEnter && control->owner_window)
+        if (const FN_WINDOW_REC* w = FN_WndRecord(FN_CtlFromHwnd(control->owner_window)); w && w->default_button)
+            return 1;
     // A clicked hyperlink opens its address in the default browser.
     const unsigned short code = static_cast<unsigned short>(control->class_code & 0xFFFF);
     if ((code == FN_CLASS_STATIC_HYPERLINK || code == FN_CLASS_PICTURE_HYPERLINK) && HIWORD(wparam) == BN_CLICKED)

@@ -33,6 +33,15 @@ FARPROC engine_slot(EngineEntry entry)
     return entry >= 0 && entry < kEngineEntryCount ? g_engine.slots[entry] : nullptr;
 }
 
+FARPROC exchange_engine_slot(EngineEntry entry, FARPROC replacement)
+{
+    if (entry < 0 || entry >= kEngineEntryCount)
+        return nullptr;
+    FARPROC previous = g_engine.slots[entry];
+    g_engine.slots[entry] = replacement;
+    return previous;
+}
+
 bool data_stores_have_windows() { return g_engine.stores_get_window != 0; }
 
 }  // namespace qw::windows::grid

@@ -37,6 +37,10 @@ typedef long(QWAPI* SetLibraryFn)(void* grid, const char* const* names, long cou
 typedef long(QWAPI* SetEventFlagsFn)(HWND window, unsigned long first, unsigned long second, void* grid);
 typedef LRESULT(QWAPI* SendMessageFn)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 typedef long(QWAPI* SetBehaviourFn)(long flag);
+// The six argument words of the notification being sent (the grid of the window, or without one
+// the instance's), and the return code the host leaves for it.
+typedef unsigned long*(QWAPI* GetNotifyArgsFn)(HWND window, void* grid);
+typedef long(QWAPI* SetRCFn)(HWND window, long code, void* grid);
 
 // The slot of an entry, null when unbound.
 FARPROC engine_slot(EngineEntry entry);
@@ -45,6 +49,9 @@ Fn engine_entry(EngineEntry entry)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(engine_slot(entry)));
 }
+// Puts another entry into a slot and answers the one it held: the tests' stand-ins for the
+// engine's notification entries.
+FARPROC exchange_engine_slot(EngineEntry entry, FARPROC replacement);
 // The process-wide data-store window setting read when the engine was loaded: true when data
 // stores get a hidden engine window.
 bool data_stores_have_windows();
@@ -62,6 +69,11 @@ GridCreation create_grid(obthis* s, CTLDATA* record, HWND parent, DWORD style, D
 // The swap of an engine window into a grid object: made from the grid instance, or the given
 // one; 1, or -1 when no window could be had (the old window then stays).
 long swap_in(obthis* s, CTLDATA* record, void* grid, HWND given, bool make_window);
+// The grid of a grid control's or data store's record (its object's underlying grid instance),
+// its notification's argument words (null without them) and the return code handed back.
+void* grid_of(obthis* s, const CTLDATA* record);
+const unsigned long* notify_words(obthis* s, const CTLDATA* record);
+void set_return_code(obthis* s, const CTLDATA* record, long code);
 
 }  // namespace qw::windows::grid
 

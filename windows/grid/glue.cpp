@@ -82,10 +82,13 @@ void attach_grid(obthis* s, CTLDATA* r, HWND window, void* grid)
 
 namespace {
 
-void CALLBACK store_notify(HWND, UINT message, WPARAM wparam, LPARAM lparam, void*)
+void CALLBACK store_notify(HWND window, UINT message, WPARAM wparam, LPARAM lparam, void* environment)
 {
-    // A windowless store has no window of its own: the notification goes on without one.
-    FN_EvtNotify(nullptr, message, wparam, reinterpret_cast<HWND>(lparam));
+    // A windowless store has no window of its own: the notification goes on without one, to the
+    // store whose routine runs in the session the grid was made for.
+    const FN_DS_NOTIFY notify = {window ? GetParent(window) : nullptr, message, wparam,
+                                 reinterpret_cast<HWND>(lparam), environment};
+    FN_DSNotify(&notify);
 }
 
 void destroy_child_storage(obthis* s, CTLDATA* r)
@@ -179,6 +182,28 @@ GridCreation create_grid(obthis* s, CTLDATA* r, HWND parent, DWORD style, DWORD 
         }
     }
     return GridCreation::made;
+}
+
+void* grid_of(obthis* s, const CTLDATA* r)
+{
+    return s && r && r->object ? ob_get_underlying_object(s, r->object) : nullptr;
+}
+
+const unsigned long* notify_words(obthis* s, const CTLDATA* r)
+{
+    auto entry = engine_entry<GetNotifyArgsFn>(entry_rfGetNotifyArgs);
+    void* grid = grid_of(s, r);
+    if (!entry || (!r->hwnd && !grid))
+        return nullptr;
+    return entry(r->hwnd, grid);
+}
+
+void set_return_code(obthis* s, const CTLDATA* r, long code)
+{
+    auto entry = engine_entry<SetRCFn>(entry_rfSetRC);
+    void* grid = grid_of(s, r);
+    if (entry && (r->hwnd || grid))
+        entry(r->hwnd, code, grid);
 }
 
 // The swap of a new engine window (or, given, one the engine made) into the grid object.
