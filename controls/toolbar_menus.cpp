@@ -249,10 +249,10 @@ void add_menu_item(ToolBar* set, ToolGroup* group, const QW_TOOLBAR_MENU_ITEM& r
     ToolItem* item = append_button(set, group, record.id, text_field(s, record.object, kItemText));
     if (!item)
         return;
+    // The reference row counts the slot's reference; the slot itself is ours to fill.
+    item->menu_item = record.object;
     if (auto insert = rows().insert_instance_ref)
         insert(s, record.object, &item->menu_item, kReferenceSource);
-    else
-        item->menu_item = record.object;
     const bool dropdown = cascading(s, record.object);
     if (dropdown)
         item->kind = QWTI_DROPDOWN;
@@ -647,7 +647,10 @@ int QWAPI FN_ToolBarGetFixedPos(obthis*, HWND frame, int bar, long* row, long* o
 
 void QWAPI FN_ToolBarNotify(HWND window, int code, int value)
 {
+    // The bar windows are the frame's children; the mode changes carry the frame itself.
     ToolBar* set = session_set(GetParent(window), nullptr);
+    if (!set && code == QWTBN_TEXTMODE)
+        set = session_set(window, nullptr);
     if (!set)
         return;
     if (code >= QWTBN_SHOWN && code <= QWTBN_FLOATED) {

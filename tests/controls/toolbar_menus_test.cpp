@@ -535,7 +535,6 @@ TEST_F(MenuBars, ItemsHoldCountedReferencesAndTheStatusLineStaysOnTop)
 {
     CONTROLS_HOOKS rows = world_rows();
     rows.insert_instance_ref = [](obthis*, void* object, void** slot, const char* source) {
-        *slot = object;
         g_world.references_held.push_back({object, slot, source});
     };
     rows.clear_instance_ref = [](obthis*, void** slot) {

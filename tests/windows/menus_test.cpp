@@ -13,6 +13,7 @@
 
 #include "builtins/windows/window_builtins.h"
 #include "controls/hooks.h"
+#include "foundation/process.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/message_recorder.h"
@@ -554,6 +555,169 @@ TEST_F(MenuChange, ADefaultItemIsMarkedInPlaceAndClearingItRebuildsTheMenu)
     EXPECT_FALSE(IsMenu(bar));
     EXPECT_EQ(info_at(GetSubMenu(rebuilt, 1), 1).fState & MFS_DEFAULT, 0u);
     EXPECT_NE(info_at(GetSubMenu(rebuilt, 1), 2).fState & MFS_DEFAULT, 0u) << "Cut's field still says so";
+}
+
+// ---- Toolbars built from the menus of frames and sheets
+
+class MenuBars : public Menus {
+protected:
+    // The bars in the look of the new shell (the older one overlaps its rows by a pixel).
+    void SetUp() override
+    {
+        Menus::SetUp();
+        saved_shell_ = osNewShell;
+        osNewShell = 1;
+    }
+    void TearDown() override
+    {
+        osNewShell = saved_shell_;
+        Menus::TearDown();
+    }
+    int saved_shell_ = 0;
+    static constexpr unsigned short kMdiClientClass = 16535;
+    static constexpr unsigned long kPictureField = 13, kBarField = 16, kItemVisibleField = 12;
+    static constexpr unsigned long kBarVisibleField = 31, kBarAlignmentField = 32;
+    // A menu item shown as button of bar 1, with a picture name that loads nothing.
+    Item button(const char* text) { return {text, {{kBarField, 1}, {kItemVisibleField, 1}}, {}}; }
+    Item bar_with(const char* popup, std::vector<Item> items) { return {nullptr, {}, {{popup, {}, std::move(items)}}}; }
+    OB_RTINST* with_menu(OB_RTINST* w, const Item& bar)
+    {
+        set_text(w, 11, "m_test");
+        ob_set_obinst_field(s, w, 12, menu(bar));
+        set(w, kBarVisibleField, 1);
+        set(w, kBarAlignmentField, 1);  // top
+        for (const auto& [text, object] : made)
+            if (ob_get_int_field(s, object, kBarField))
+                set_text(object, kPictureField, "NoSuchPicture");
+        return w;
+    }
+    HWND open_frame(const Item& bar)
+    {
+        frame_object = with_menu(window_with(4, {{0, kMdiClientClass, 0, 0, 0, 0, 0, 10, 0, nullptr, {}}}), bar);
+        frame_object_fields();
+        EXPECT_EQ(FN_WndOpen(s, frame_object, nullptr), 1);
+        return window_of(frame_object);
+    }
+    void frame_object_fields()
+    {
+        set(frame_object, 6, 600);
+        set(frame_object, 7, 400);
+    }
+    HWND open_sheet(HWND frame, const Item& bar)
+    {
+        OB_RTINST* sheet = with_menu(window_object(0, false), bar);
+        EXPECT_EQ(FN_WndOpenSheet(s, sheet, frame, -1, 0), 1);
+        return window_of(sheet);
+    }
+    static std::vector<HWND> bar_windows(HWND frame)
+    {
+        std::vector<HWND> bars;
+        char name[32];
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetClassNameA(child, name, sizeof name) && strcmp(name, "FNFIXEDBAR90") == 0)
+                bars.push_back(child);
+        return bars;
+    }
+    // A click on the first button of a top bar (inset 1 and gripper 9 across, inset and gap 1
+    // below the row's top, itself 1 down), then the posted command delivered.
+    void click_first_button(HWND bar)
+    {
+        SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 8));
+        SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(15, 8));
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+    }
+    static RECT rect_in(HWND window, HWND parent)
+    {
+        RECT r;
+        GetWindowRect(window, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    OB_RTINST* frame_object = nullptr;
+};
+
+TEST_F(MenuBars, AFramesMenuMakesItsBarWhenItOpensAndItsButtonsClickTheItems)
+{
+    HWND frame = open_frame(bar_with("&File", {button("&Open"), {"E&xit", {}, {}}}));
+    const std::vector<HWND> bars = bar_windows(frame);
+    ASSERT_EQ(bars.size(), 1u) << "one bar for the one item with a picture";
+    RECT area, top = rect_in(bars[0], frame), client = rect_in(GetDlgItem(frame, 2000), frame);
+    GetClientRect(frame, &area);
+    EXPECT_EQ(top.top, 0);
+    EXPECT_EQ(top.bottom, 26) << "one row";
+    EXPECT_EQ(top.right - top.left, area.right);
+    EXPECT_EQ(client.top, 26) << "the client takes the rest";
+    EXPECT_EQ(client.bottom, area.bottom);
+    long visible = 0, alignment = 0;
+    ASSERT_EQ(FN_ToolBarGetInfo(s, frame, 0, &visible, &alignment, nullptr), 1);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(alignment, 1);
+    EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s, made["&Open"], kPictureField)), "NotFound!");
+
+    // The press updates the menus (the pop-up's item fires), the hot button gives the item's menu
+    // help, the release posts the item's command.
+    seen().clear();
+    click_first_button(bars[0]);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"&File.clicked", "&Open.selected", "&Open.clicked"}));
+
+    // The bar leaves with the frame.
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(IsWindow(bars[0]));
+}
+
+TEST_F(MenuBars, TheFramesBarsFollowItsSizeAndABarHiddenWritesTheWindowsFields)
+{
+    HWND frame = open_frame(bar_with("&File", {button("&Open")}));
+    SetWindowPos(frame, nullptr, 0, 0, 450, 300, SWP_NOMOVE | SWP_NOZORDER);
+    const std::vector<HWND> bars = bar_windows(frame);
+    ASSERT_EQ(bars.size(), 1u);
+    RECT area, top = rect_in(bars[0], frame), client = rect_in(GetDlgItem(frame, 2000), frame);
+    GetClientRect(frame, &area);
+    EXPECT_EQ(top.right - top.left, area.right);
+    EXPECT_EQ(client.right, area.right);
+    EXPECT_EQ(client.bottom, area.bottom);
+
+    // Hidden with notification: code 101 reaches the toolbars through the frame, which store
+    // bar 1's place in the window's fields.
+    ToolBar* set = FN_ToolBarOfWindow(frame);
+    ASSERT_NE(set, nullptr);
+    const short group = FN_WndRecord(FN_CtlFromHwnd(frame))->toolbar_groups[0];
+    ASSERT_NE(group, 0);
+    ASSERT_EQ(ob_get_int_field(s, frame_object, kBarVisibleField), 1);
+    FN_ToolGroupShow(set, group, 0, 1);
+    EXPECT_EQ(ob_get_int_field(s, frame_object, kBarVisibleField), 0);
+    EXPECT_EQ(rect_in(GetDlgItem(frame, 2000), frame).top, 0) << "the client takes the bar's row";
+}
+
+TEST_F(MenuBars, TheActiveSheetsBarsShowAndTheClosedSheetsGo)
+{
+    HWND frame = open_frame(bar_with("&File", {{"E&xit", {}, {}}}));
+    EXPECT_TRUE(bar_windows(frame).empty()) << "no item with a picture";
+    HWND first = open_sheet(frame, bar_with("&Sheet", {button("First")}));
+    HWND second = open_sheet(frame, bar_with("&Sheet", {button("Second")}));
+    HWND client = GetDlgItem(frame, 2000);
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), second);
+    std::vector<HWND> bars = bar_windows(frame);
+    ASSERT_EQ(bars.size(), 1u) << "the sheets' bar 1 share one slot and its window";
+    seen().clear();
+    click_first_button(bars[0]);
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+    click_first_button(bars[0]);
+    // (The menu help of a sheet's item fires on the sheet and again on the frame: left out.)
+    std::vector<std::string> clicks;
+    for (const std::string& event : seen())
+        if (event.ends_with(".clicked"))
+            clicks.push_back(event);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"&Sheet.clicked", "Second.clicked", "&Sheet.clicked", "First.clicked"}));
+
+    // The last sheet closed takes the sheet bar with it; the client gets the whole area back.
+    SendMessageA(first, WM_CLOSE, 0, 0);
+    SendMessageA(second, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(bar_windows(frame).empty() || !IsWindowVisible(bar_windows(frame)[0]));
+    EXPECT_EQ(rect_in(client, frame).top, 0);
 }
 
 }  // namespace

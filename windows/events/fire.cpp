@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "controls/controls.h"
 #include "windows/events/arguments.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
@@ -25,6 +26,8 @@ namespace qw::windows {
 namespace {
 
 constexpr long kReferenceLine = 2;
+// The notification codes of a frame's toolbar set (WM_COMMAND, code in the high word).
+constexpr unsigned short kFirstToolbarCode = 100, kLastToolbarCode = 115;
 // The field of a control's text.
 constexpr unsigned long kTextField = 25;
 
@@ -369,11 +372,19 @@ LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND contro
         const unsigned short code = message == WM_COMMAND ? HIWORD(wparam) : LOWORD(wparam);
         CTLDATA* control = FN_CtlFromHwnd(control_window);
         obthis* s = control ? control->session : nullptr;
-        if (!s || !control->object)
+        // The toolbars' notifications come from bar windows, which have no record, or carry
+        // the frame: they go to the toolbar handler when no event takes them.
+        const bool toolbar_code = code >= kFirstToolbarCode && code <= kLastToolbarCode;
+        auto to_toolbars = [&]() -> LRESULT {
+            if (message == WM_COMMAND && (!control || toolbar_code))
+                FN_ToolBarNotify(control_window, code, LOWORD(wparam));
             return 0;
+        };
+        if (!s || !control->object)
+            return to_toolbars();
         const unsigned short id = FN_NotifyEvent(control->kind, code);
         if (id == FN_EVT_NONE)
-            return 0;
+            return to_toolbars();
         return fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(control_window), id, true, control_window);
     } catch (...) {
         return 0;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr unsigned long kEnabledField = 5, kCheckedField = 6, kMicroHelpField = 11;
 constexpr long kToolbarEnabledState = 5;
+// The bars laid out once their menu built them: erase the side windows, only when pending.
+constexpr int kToolbarLayoutFlags = 0x0A;
 constexpr UINT kMenuClosed = 0xFFFF;
 enum { kUnitsToPixelsX = 3, kUnitsToPixelsY = 4 };
 constexpr DWORD kRightToLeft = WS_EX_RIGHT;
@@ -183,6 +185,17 @@ void attach_window_menu(obthis* s, HWND window, FN_WINDOW_CREATION* block, bool 
         if (!listing)
             listing = GetSubMenu(block->menu_bar, count < 2 ? 0 : count - 2);
         wr->window_menu = listing;
+        // The bars of the menu's items, built while the block still holds the item records and
+        // after the records know their window (the accelerators gave it to them).
+        static_assert(offsetof(FN_WINDOW_CREATION, menu_items) - offsetof(FN_WINDOW_CREATION, menu_bar) ==
+                              offsetof(QW_TOOLBAR_MENU, items) &&
+                          offsetof(FN_WINDOW_CREATION, item_count) - offsetof(FN_WINDOW_CREATION, menu_bar) ==
+                              offsetof(QW_TOOLBAR_MENU, count),
+                      "the creation block's menu part is the toolbars' menu record");
+        if (ToolBar* set = FN_ToolBarOfWindow(window)) {
+            FN_ToolBarFromMenu(s, window, reinterpret_cast<const QW_TOOLBAR_MENU*>(&block->menu_bar));
+            FN_ToolBarSize(set, kToolbarLayoutFlags);
+        }
     }
     FN_MenuFreeItems(s, block);
 }

@@ -4,14 +4,18 @@
 // the window's text, else the application's, else "Ready"); what a frame releases when its window
 // has gone.
 //
-// The toolbars of a frame are not built: the layout keeps the client above the status line (or
-// above the bottom offset that the client object names) and nothing else.
+// A frame carries a toolbar set: made with the frame's contents, over the client and with the
+// bottom offset kept free, it lays the client out beside its bars whenever the frame's size
+// changes, and it ends when the frame's window has gone. The bars themselves come from the menus
+// of the frame and its sheets (the window layer's menus call the toolbars for them).
 //
-// Relies on the window records, the micro-help bar's class and font of windows/records and the
-// units conversion row of the layer's hooks.
+// Relies on the window records, the micro-help bar's class and font of windows/records, the
+// units conversion row of the layer's hooks and the toolbar set of controls/.
 #include "windows/procedure/window_record.h"
 
 #include <string.h>
+
+#include "controls/controls.h"
 
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -31,6 +35,8 @@ constexpr unsigned long kApplicationMicroHelpField = 7;
 // The text area of the status line repainted on a change: the client rectangle moved in by these.
 constexpr int kTextInsetLeft = 3, kTextInsetTop = 3, kTextInsetRight = 3, kTextInsetBottom = 1;
 enum { kPixelsToUnitsY = 2, kUnitsToPixelsY = 4 };
+// The application object's fields that switch the bars' button texts and tooltips on.
+constexpr unsigned long kApplicationShowTextField = 1, kApplicationShowTipsField = 2;
 
 long convert(long value, long mode)
 {
@@ -48,6 +54,31 @@ long bottom_offset(HWND frame, const FN_WINDOW_REC* wr)
     return client && client->object ? convert(object_long_field(client->object, kClientBottomField), kUnitsToPixelsY) : 0;
 }
 
+// The frame's toolbar set over its client, the bottom offset kept free. A frame with controls
+// besides its client lays them out in its own scripts: the set only tells it (script frame).
+void make_toolbar_set(obthis* s, HWND frame, CTLDATA* r, FN_WINDOW_REC* wr)
+{
+    HWND client = mdi_client_of(frame);
+    if (!s || !client)
+        return;
+    ToolBar* set = FN_ToolBarInit(s->storage, s, client, static_cast<int>(bottom_offset(frame, wr)));
+    wr->toolbar = set;
+    if (!set)
+        return;
+    int controls = 0;
+    for (const CTLDATA* c = r->first_child; c; c = c->next_sibling)
+        ++controls;
+    if (controls != 1)
+        FN_ToolBarSetFlags(set, QWTB_SCRIPTFRAME);
+    const FN_RUNTIME_REC* rec = record_of(s);
+    if (rec && rec->running && rec->application) {
+        if (object_long_field(rec->application, kApplicationShowTextField))
+            FN_ToolBarShowText(set, 1);
+        if (object_long_field(rec->application, kApplicationShowTipsField))
+            FN_ToolBarShowTips(set, 1);
+    }
+}
+
 }  // namespace
 
 HWND mdi_client_of(HWND frame)
@@ -61,7 +92,7 @@ HWND frame_of(HWND window)
     return wr && wr->kind == FN_WND_MDI_SHEET ? GetParent(GetParent(window)) : window;
 }
 
-void set_up_frame(obthis*, HWND frame, CTLDATA* r)
+void set_up_frame(obthis* s, HWND frame, CTLDATA* r)
 {
     FN_WINDOW_REC* wr = window_record(r);
     if (!wr || wr->kind != FN_WND_MDI_FRAME)
@@ -86,6 +117,7 @@ void set_up_frame(obthis*, HWND frame, CTLDATA* r)
             DeleteObject(font);
         }
     }
+    make_toolbar_set(s, frame, r, wr);
     lay_out_frame(frame);
     if (wr->status_line)
         FN_WndSetMicroHelp(frame, nullptr);
@@ -101,6 +133,11 @@ void lay_out_frame(HWND frame)
     const long bottom = bottom_offset(frame, wr);
     if (wr->status_line)
         MoveWindow(wr->status_line, 0, area.bottom - wr->status_height, area.right, wr->status_height, TRUE);
+    // The bars take their sides first and give the client what is left.
+    if (wr->toolbar) {
+        FN_ToolBarSize(static_cast<ToolBar*>(wr->toolbar), 0);
+        return;
+    }
     if (HWND client = mdi_client_of(frame)) {
         const long height = area.bottom - bottom;
         MoveWindow(client, 0, 0, area.right, height > 0 ? height : 0, TRUE);
@@ -111,6 +148,9 @@ void release_frame(obthis* s, FN_WINDOW_REC* wr)
 {
     if (!wr || wr->kind != FN_WND_MDI_FRAME)
         return;
+    if (wr->toolbar)
+        FN_ToolBarUninit(static_cast<ToolBar*>(wr->toolbar));
+    wr->toolbar = nullptr;
     if (wr->status_line && IsWindow(wr->status_line))
         DestroyWindow(wr->status_line);
     wr->status_line = nullptr;

@@ -3,7 +3,7 @@
 // state), and what happens when the client activates a sheet: the deactivated sheet remembers
 // its focus, the activated one gets it back, and the frame shows the activated sheet's menu, with
 // its window menu and accelerators (the frame's own when the sheet has none, or when no sheet is
-// left active).
+// left active), and the activated sheet's toolbars (none when no sheet is left active).
 //
 // Relies on the control records, the window creation block that the window procedure reads in
 // the sheet's WM_CREATE, and the frame's client of mdi_frame.cpp.
@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include "controls/controls.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
 
@@ -22,6 +23,8 @@ namespace {
 enum { kCascaded = 0, kLayered = 1 };
 // The private message on which a frame redraws its menu bar.
 constexpr UINT kDrawMenuBarMessage = 0x80A;
+// The bars laid out after a change of owner: erase the side windows, only when pending.
+constexpr int kToolbarLayoutFlags = 0x0A;
 // The window state: word 2 of a window's class data, field 21 of its object.
 constexpr long kStateMinimized = 1, kStateMaximized = 2;
 
@@ -58,17 +61,30 @@ void show_menu_of(obthis* s, HWND frame, const FN_WINDOW_REC* shown)
 
 }  // namespace
 
+// The sheet bars of the window shown (the frame's when no sheet is active) take the frame's
+// sheet slots; the others leave them.
+void show_bars_of(HWND frame, HWND shown)
+{
+    if (ToolBar* set = FN_ToolBarOfWindow(frame)) {
+        FN_ToolSetActivate(set, shown, 0);
+        FN_ToolBarSize(set, kToolbarLayoutFlags);
+    }
+}
+
 void sheet_activation(obthis* s, HWND sheet, HWND deactivated, HWND activated)
 {
     HWND frame = frame_of(sheet);
     if (sheet == deactivated) {
         FN_WndRememberFocus(sheet);
         // No sheet follows: the frame's own menu comes back.
-        if (!activated)
+        if (!activated) {
             show_menu_of(s, frame, window_record(frame));
+            show_bars_of(frame, frame);
+        }
     }
     if (sheet == activated) {
         show_menu_of(s, frame, window_record(sheet));
+        show_bars_of(frame, sheet);
         FN_WndRestoreFocus(sheet);
     }
 }

@@ -97,6 +97,9 @@ LRESULT OnDestroy(const Window& w, WPARAM wparam, LPARAM lparam)
         end_conversations(w.hwnd);
     fire(w, FN_EVT_qwm_destructor);
     fire_on_controls(w.s, w.record->first_child, FN_EVT_qwm_destructor);
+    // The bars of the window's menu go with it (the frame's set itself after WM_NCDESTROY).
+    if (w.wr->kind == FN_WND_MDI_FRAME || w.wr->kind == FN_WND_MDI_SHEET)
+        FN_ToolBarDestroyGroups(nullptr, w.hwnd);
     SendMessageA(w.hwnd, WM_SETICON, ICON_BIG, 0);
     SendMessageA(w.hwnd, WM_SETICON, ICON_SMALL, 0);
     return fire_or_default(w, WM_DESTROY, wparam, lparam);
@@ -394,6 +397,9 @@ LRESULT OnNcActivate(const Window& w, WPARAM wparam, LPARAM lparam)
     const LRESULT result = FN_WndProc(w.hwnd, WM_NCACTIVATE, wparam, lparam);
     if ((w.wr->kind == FN_WND_CHILD || w.wr->kind == FN_WND_MDI_SHEET) && FN_CtlFromHwnd(w.hwnd) == w.record)
         fire(w, wparam ? FN_EVT_qwm_activate : FN_EVT_qwm_deactivate, wparam, lparam);
+    // Floating bars show their captions active with their frame.
+    if (w.wr->kind == FN_WND_MDI_FRAME && FN_CtlFromHwnd(w.hwnd) == w.record)
+        FN_WindowToolBarActivate(w.hwnd, wparam ? 1 : 0);
     return result;
 }
 
