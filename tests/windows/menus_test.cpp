@@ -720,4 +720,54 @@ TEST_F(MenuBars, TheActiveSheetsBarsShowAndTheClosedSheetsGo)
     EXPECT_EQ(rect_in(client, frame).top, 0);
 }
 
+TEST_F(MenuBars, AssignedToolbarFieldsReachTheBars)
+{
+    HWND frame = open_frame(bar_with("&File", {button("&Open")}));
+    ToolBar* bars = FN_ToolBarOfWindow(frame);
+    ASSERT_NE(bars, nullptr);
+    HWND client = GetDlgItem(frame, 2000);
+    RECT area;
+    GetClientRect(frame, &area);
+    const unsigned short open_id = FN_ActMenuFindByInst(s, made["&Open"])->id;
+
+    // The window's bar 1: to the bottom side (two pixels more than its row), hidden, shown again.
+    set(frame_object, kBarAlignmentField, 3);
+    FN_FieldUpdate(s, frame_object, kBarAlignmentField, 0);
+    ASSERT_EQ(bar_windows(frame).size(), 1u);
+    EXPECT_EQ(rect_in(bar_windows(frame)[0], frame).top, area.bottom - 28);
+    EXPECT_EQ(rect_in(client, frame).bottom, area.bottom - 28);
+    set(frame_object, kBarVisibleField, 0);
+    FN_FieldUpdate(s, frame_object, kBarVisibleField, 0);
+    EXPECT_EQ(rect_in(client, frame).bottom, area.bottom);
+    set(frame_object, kBarVisibleField, 1);
+    FN_FieldUpdate(s, frame_object, kBarVisibleField, 0);
+    EXPECT_EQ(rect_in(client, frame).bottom, area.bottom - 28);
+
+    // The menu item's checked state reaches its button.
+    set(made["&Open"], 6, 1);
+    FN_FieldUpdate(s, made["&Open"], 6, 0);
+    EXPECT_EQ(FN_ToolItemGetState(bars, frame, open_id) & QWTIS_CHECKED, QWTIS_CHECKED);
+
+    // The application's text mode reaches the set; the set's own switch (the bar's context
+    // command 305) comes back to the application through the frame's notification.
+    set(rec->application, 1, 1);
+    FN_FieldUpdate(s, rec->application, 1, 0);
+    EXPECT_NE(FN_ToolBarTextMode(bars), 0);
+    ASSERT_FALSE(bar_windows(frame).empty());
+    SendMessageA(bar_windows(frame)[0], WM_COMMAND, 305, 0);
+    EXPECT_EQ(FN_ToolBarTextMode(bars), 0);
+    EXPECT_EQ(ob_get_int_field(s, rec->application, 1), 0);
+
+    // Another bar index moves the button there and the emptied bar goes.
+    set(made["&Open"], kBarField, 3);
+    FN_FieldUpdate(s, made["&Open"], kBarField, 0);
+    EXPECT_EQ(FN_ToolBarGetInfo(s, frame, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(FN_ToolBarGetInfo(s, frame, 2, nullptr, nullptr, nullptr), 1);
+
+    // The MDI client's bottom offset cannot change on a live client.
+    errors().clear();
+    FN_FieldUpdate(s, FN_CtlFromHwnd(client)->object, 9, 0);
+    EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20526)});
+}
+
 }  // namespace

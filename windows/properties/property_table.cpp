@@ -336,17 +336,39 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_WINDOW, 25, 25, Op::Pointer, 0, 0, 0},
     {FN_CLASS_WINDOW, 26, 29, Op::ScrollRefill, 0, 0, 0},
     {FN_CLASS_WINDOW, 30, 30, Op::BringToTop, 0, 0, 0},
-    // menus, through the item's record
+    // bar 1 of the window's menu: shown, its side, its floating rectangle
+    {FN_CLASS_WINDOW, 31, 31, Op::ToolbarShow, 0, 0, 0},
+    {FN_CLASS_WINDOW, 32, 32, Op::ToolbarMove, 0, 0, 0},
+    {FN_CLASS_WINDOW, 33, 36, Op::ToolbarFloat, 0, 0, 0},
+    // MDI client: no standard set; its bottom offset (9) cannot change live
+    {FN_CLASS_MDI_CLIENT, 2, 2, Op::ShowHide, 0, 0, 0},
+    {FN_CLASS_MDI_CLIENT, 4, 7, Op::MoveSize, 0, 0, 0},
+    {FN_CLASS_MDI_CLIENT, 8, 8, Op::BackColour, 0, 0, 0},
+    {FN_CLASS_MDI_CLIENT, 9, 9, Op::NotSupported, 0, 0, 0},
+    {FN_CLASS_MDI_CLIENT, 10, 10, Op::BringToTop, 0, 0, 0},
+    // the running application: the toolbars' modes and titles of every frame, the DDE time-out
+    {FN_APPLICATION_CLASS, 1, 1, Op::ToolbarText, 0, 0, 0},
+    {FN_APPLICATION_CLASS, 2, 2, Op::ToolbarTips, 0, 0, 0},
+    {FN_APPLICATION_CLASS, 3, 3, Op::ToolbarTitle, 0, 1, 0},
+    {FN_APPLICATION_CLASS, 4, 4, Op::ToolbarTitle, 0, 0, 0},
+    {FN_APPLICATION_CLASS, 9, 9, Op::DdeTimeout, 0, 0, 0},
+    // menus, through the item's record; the item's toolbar button follows its toolbar fields
     {FN_CLASS_MENU, 2, 2, Op::MenuVisible, 0, 0, 0},
     {FN_CLASS_MENU, 4, 4, Op::MenuText, 0, 0, 0},
     {FN_CLASS_MENU, 5, 5, Op::MenuEnable, 0, 0, 0},
     {FN_CLASS_MENU, 6, 6, Op::MenuCheck, 0, 0, 0},
     {FN_CLASS_MENU, 7, 7, Op::MenuDefault, 0, 0, 0},
+    {FN_CLASS_MENU, 12, 19, Op::ToolbarSync, 0, 0, 0},
+    {FN_CLASS_MENU, 23, 23, Op::ToolbarSync, 0, 0, 0},
+    {FN_CLASS_MENU, 25, 25, Op::ToolbarSync, 0, 0, 0},
     {FN_CLASS_MENU_CASCADE, 2, 2, Op::MenuVisible, 0, 0, 0},
     {FN_CLASS_MENU_CASCADE, 4, 4, Op::MenuText, 0, 0, 0},
     {FN_CLASS_MENU_CASCADE, 5, 5, Op::MenuEnable, 0, 0, 0},
     {FN_CLASS_MENU_CASCADE, 6, 6, Op::MenuCheck, 0, 0, 0},
     {FN_CLASS_MENU_CASCADE, 7, 7, Op::MenuDefault, 0, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 12, 19, Op::ToolbarSync, 0, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 23, 23, Op::ToolbarSync, 0, 0, 0},
+    {FN_CLASS_MENU_CASCADE, 25, 25, Op::ToolbarSync, 0, 0, 0},
 };
 
 constexpr unsigned short kStandardClasses[] = {

@@ -25,7 +25,8 @@ namespace qw::windows {
     X(ProgressSmooth) X(ListExtent) X(TipText) X(TrackbarThumb) X(TrackbarSlider) X(TrackbarTicks) \
     X(ScrollRefill) X(WindowIcon) X(WindowCentre) X(MenuDefault) X(ClassWord)       \
     X(PictureOwnSize) X(PictureName) X(PictureReload) X(ClassWordRepaint) X(PictureLink)            \
-    X(ButtonAlignment) X(ButtonText)
+    X(ButtonAlignment) X(ButtonText) X(ToolbarShow) X(ToolbarMove) X(ToolbarFloat) X(ToolbarSync)  \
+    X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout)
 // clang-format on
 
 enum class PropertyOp : unsigned char {

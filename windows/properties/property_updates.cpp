@@ -29,7 +29,8 @@ namespace {
 
 constexpr long kErrNotSupported = 20526;
 constexpr size_t kNamePiece = 255;
-constexpr unsigned long kApplicationDdeTimeoutField = 9;
+// A window's fields of bar 1 of its menu: shown, its side, its floating x, y, width and height.
+constexpr unsigned long kToolbarVisibleField = 31, kToolbarAlignmentField = 32, kToolbarFloatFields = 33;
 constexpr long kMillisecondsPerSecond = 1000;
 constexpr unsigned long kMenuTextField = 4, kMenuCheckedField = 6, kMenuDefaultField = 7;
 constexpr unsigned long kCancelField = 23;
@@ -626,6 +627,28 @@ void picture_name(obthis* s, CTLDATA* r, const PropertyRow& row, unsigned long f
     repaint(r->hwnd, true);
 }
 
+// Bar 1 of a window's menu follows the window's toolbar fields, when the window has a toolbar set
+// and that bar.
+void window_toolbar(obthis* s, CTLDATA* r, PropertyOp op)
+{
+    ToolBar* set = FN_ToolBarOfWindow(r->hwnd);
+    const FN_WINDOW_REC* wr = window_record(r);
+    const int group = wr ? wr->toolbar_groups[0] : 0;
+    if (!set || !group)
+        return;
+    OB_RTINST* o = r->object;
+    if (op == PropertyOp::ToolbarShow) {
+        FN_ToolGroupShow(set, group, ob_get_int_field(s, o, kToolbarVisibleField) ? 1 : 0, 1);
+    } else if (op == PropertyOp::ToolbarMove) {
+        FN_ToolGroupMove(set, group, static_cast<int>(ob_get_int_field(s, o, kToolbarAlignmentField)));
+    } else {
+        // x, y, width and height in units: the toolbars convert them.
+        RECT place = {ob_get_int_field(s, o, kToolbarFloatFields), ob_get_int_field(s, o, kToolbarFloatFields + 1),
+                      ob_get_int_field(s, o, kToolbarFloatFields + 2), ob_get_int_field(s, o, kToolbarFloatFields + 3)};
+        FN_ToolBarSetFloatPos(set, group, &place);
+    }
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -904,6 +927,11 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         set_text(s, r, field);
         repaint(r->hwnd, true);
         break;
+    case PropertyOp::ToolbarShow:
+    case PropertyOp::ToolbarMove:
+    case PropertyOp::ToolbarFloat:
+        window_toolbar(s, r, row->op);
+        break;
     default:
         break;
     }
@@ -954,6 +982,10 @@ void menu_update(obthis* s, OB_RTINST* object, unsigned long field)
         if (r->visible && !(r->flags & (FN_MENU_HAS_ITEMS | FN_MENU_SEPARATOR)))
             CheckMenuItem(r->menu, r->id, MF_BYCOMMAND | (value ? MF_CHECKED : MF_UNCHECKED));
         r->flags = static_cast<unsigned short>(value ? r->flags | FN_MENU_CHECKED : r->flags & ~FN_MENU_CHECKED);
+        FN_ToolBarSyncMenu(s, r, static_cast<int>(field));
+        break;
+    case PropertyOp::ToolbarSync:
+        FN_ToolBarSyncMenu(s, r, static_cast<int>(field));
         break;
     case PropertyOp::MenuDefault:
         menu_default(s, r, value);
@@ -986,11 +1018,42 @@ void menu_update(obthis* s, OB_RTINST* object, unsigned long field)
     }
 }
 
+// The running application's toolbar modes and titles reach the toolbar set of every MDI frame of
+// the session; its DDE time-out (seconds) is kept in milliseconds.
 void object_update(obthis* s, OB_RTINST* object, unsigned short code, unsigned long field)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    if (code == FN_APPLICATION_CLASS && field == kApplicationDdeTimeoutField && rec)
+    const PropertyRow* row = property_row(code, field);
+    if (!rec || !row || object != rec->application)
+        return;
+    if (row->op == PropertyOp::DdeTimeout) {
         rec->dde_timeout = ob_get_int_field(s, object, field) * kMillisecondsPerSecond;
+        return;
+    }
+    const long value = ob_get_int_field(s, object, field);
+    const char* title = row->op == PropertyOp::ToolbarTitle ? static_cast<const char*>(ob_get_ptr_field(s, object, field)) : nullptr;
+    long count = 0;
+    HWND* windows = FN_WndCollect(s, nullptr, &count);
+    for (long k = 0; k < count; ++k) {
+        const FN_WINDOW_REC* wr = window_record(windows[k]);
+        auto* set = wr && wr->kind == FN_WND_MDI_FRAME ? static_cast<ToolBar*>(wr->toolbar) : nullptr;
+        if (!set)
+            continue;
+        switch (row->op) {
+        case PropertyOp::ToolbarText:
+            if ((FN_ToolBarTextMode(set) != 0) != (value != 0))
+                FN_ToolBarShowText(set, value ? 1 : 0);
+            break;
+        case PropertyOp::ToolbarTips:
+            if ((FN_ToolBarTipsMode(set) != 0) != (value != 0))
+                FN_ToolBarShowTips(set, value ? 1 : 0);
+            break;
+        case PropertyOp::ToolbarTitle: FN_ToolBarSetTitle(set, title ? title : "", static_cast<int>(row->operand)); break;
+        default: break;
+        }
+    }
+    if (windows)
+        qwstg_fee(s->storage, windows);
 }
 
 }  // namespace
