@@ -769,6 +769,12 @@ long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
         }
     }
     rfShareRowsChanged(g, paint);
+    /* drop-down children that take the grid's transaction and have no rows retrieve now */
+    if (rfModelHooks().share_parent_transaction) {
+        rfModelHooks().share_parent_transaction(g, nullptr);
+        if (!rfIsInstance(g))
+            return -1;
+    }
     if (!(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN))
         notifyEnd(g);
     return result == 0 ? -1 : primary(g).count;

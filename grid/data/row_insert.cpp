@@ -223,6 +223,12 @@ long rfInsertRow(RF_INSTANCE* g, int32_t before)
             rfEvalHooks().invalidate_object(g, def->columns[c].object, i);
     g->edit_rect = RECT{-1, -1, -1, -1}; /* the editor's remembered place is gone */
     if (count == 1) {
+        /* the first row: drop-down children that take the grid's transaction retrieve now */
+        if (rfModelHooks().share_parent_transaction) {
+            rfModelHooks().share_parent_transaction(g, nullptr);
+            if (!rfIsInstance(g))
+                return i + 1;
+        }
         if (hooks.set_focus_cell) {
             g->state_flags |= RF_STATE_EDIT_BLOCKED;
             hooks.set_focus_cell(g, 0, 0, 0);

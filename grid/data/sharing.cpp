@@ -227,6 +227,9 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
     sdef->line_record_index = odef->line_record_count++;
     addAllLineRecords(owner, s);
     rfShareSetBuffers(s, odef, 1, 0);
+    /* the sharing grid's drop-down children retrieve through the owner's transaction now */
+    if (rfModelHooks().share_parent_transaction && rfIsInstance(s))
+        rfModelHooks().share_parent_transaction(s, nullptr);
     return RF_OK;
 }
 

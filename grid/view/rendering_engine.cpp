@@ -53,6 +53,14 @@ void rf_rendering_engine::themeChanged()
         InvalidateRect(grid_->hwnd, nullptr, TRUE);
 }
 
+void rf_rendering_engine::adoptDrawService(CRFCTRL_DrawService* service)
+{
+    if (service == draw_service_)
+        return;
+    delete draw_service_;
+    draw_service_ = service;
+}
+
 void rf_rendering_engine::record(bool failed)
 {
     if (error_.text) {

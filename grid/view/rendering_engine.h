@@ -43,6 +43,10 @@ public:
      * themed drawing stays in force, and is dropped when it ends; one is made when it begins. */
     void themeChanged();
 
+    /* Replaces the held service by the given one, which the engine owns from then on (null drops
+     * it): a seam through which a watching service stands in for the real one. */
+    void adoptDrawService(CRFCTRL_DrawService* service);
+
     RF_INSTANCE* grid() const { return grid_; }
     CRFCTRL_DrawService* drawService() const { return draw_service_; }
     const RF_RENDER_ERROR& lastError() const { return error_; }

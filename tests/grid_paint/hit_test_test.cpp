@@ -128,6 +128,58 @@ TEST_F(HitTest, OutsideTheClientAreaOnlyTheLayersAreTested)
     EXPECT_EQ(h.row, -1);
 }
 
+// Groups on b (rows 0 to 2 and rows 3 and 4) with a trailer of 15 pixels and a header of 10: a
+// point below a group's last row lies in the trailer stacked under it, the next group's header
+// follows the trailer, and a point in the summary after the last row's trailer finds the summary.
+TEST(HitTestGroups, TrailersHeadersAndTheSummaryStackUnderTheirRow)
+{
+    static const char kGroups[] =
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\nsummary(height=20)\n"
+        "table(column=(type=long name=a) column=(type=long name=b))\n"
+        "group(level=1 header.height=10 trailer.height=15 by=(\"b\"))\n"
+        "text(band=trailer.1 name=tt text=\"t\" x=\"10\" y=\"2\" width=\"50\" height=\"10\")\n"
+        "text(band=header.1 name=ht text=\"h\" x=\"10\" y=\"1\" width=\"50\" height=\"8\")\n"
+        "text(band=summary name=st text=\"s\" x=\"10\" y=\"2\" width=\"50\" height=\"10\")\n"
+        "data(1 1 2 1 3 1 4 2 5 2)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kGroups, WS_CHILD | WS_VISIBLE, 200, 300);
+    RF_INSTANCE* g = window.instance();
+    rfSetScrollSteps(g, 200, 300);
+    rfLayoutPages(g, nullptr);
+    rfUpdateRowPositions(g);
+    ASSERT_EQ(g->definition->last_visible_row, 4) << "every row on the screen";
+    RF_GROUP* group = g->groups;
+    ASSERT_TRUE(group);
+    auto bottom = [&](int32_t row) {
+        return static_cast<int>(rfObjYToWindow(g, g->detail_band, rfLayoutLine(g, row)->y + 20, 1));
+    };
+    struct Case {
+        const char* what;
+        int y;
+        RF_BAND* band;
+        int16_t top;
+        const char* object;
+    } cases[] = {
+        {"the first group's trailer", bottom(2) + 5, group->trailer_band, static_cast<int16_t>(bottom(2)), "tt"},
+        {"beside the trailer's text", bottom(2) + 13, group->trailer_band, static_cast<int16_t>(bottom(2)), ""},
+        {"the second group's header", bottom(2) + 15 + 4, group->header_band, static_cast<int16_t>(bottom(2) + 15),
+         "ht"},
+        {"the last trailer", bottom(4) + 5, group->trailer_band, static_cast<int16_t>(bottom(4)), "tt"},
+        {"the summary after it", bottom(4) + 15 + 5, g->summary_band, static_cast<int16_t>(bottom(4) + 15), "st"},
+    };
+    for (const Case& c : cases) {
+        RF_GOB* object = nullptr;
+        int32_t row = -7;
+        RF_BAND* band = nullptr;
+        int16_t top = -7;
+        const int result = rfHitTest(g, 20, c.y, &object, &row, &band, &top);
+        EXPECT_EQ(band, c.band) << c.what;
+        EXPECT_EQ(top, c.top) << c.what;
+        EXPECT_STREQ(object ? object->name : "", c.object) << c.what;
+        EXPECT_EQ(result, *c.object ? 1 : 0) << c.what;
+    }
+}
+
 TEST(RectsIntersect, EdgesCount)
 {
     const RECT a{0, 0, 10, 10};

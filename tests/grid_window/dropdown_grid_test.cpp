@@ -270,6 +270,49 @@ TEST_F(DropDownGrids, TheParentsTransactionRetrievesTheChildAndDownTakesItsRows)
     EXPECT_TRUE(IsWindowVisible(child->hwnd));
 }
 
+// The children that take the parent's transaction retrieve by themselves when the parent gets its
+// first row, when the parent's retrieve ends, and when the parent starts sharing another grid's
+// data; a child that has rows is left alone.
+TEST_F(DropDownGrids, TheFirstRowARetrieveAndSharingRetrieveTheChild)
+{
+    RF_INSTANCE* g = Open(ParentSyntax("d_kids"));
+    ASSERT_TRUE(g);
+    RF_INSTANCE* child = Child(g);
+    ASSERT_TRUE(child);
+    ASSERT_EQ(rfOpReset(g), 1);
+    ASSERT_EQ(rfOpRowCount(child), 0);
+    EXPECT_EQ(rfOpInsertRow(g, 0), 1);
+    EXPECT_EQ(rfOpRowCount(child), kRows) << "the first row of the parent";
+    EXPECT_EQ(child->definition->app_session, nullptr) << "the transaction is taken away again";
+    rfOpReset(child);
+    EXPECT_EQ(rfOpInsertRow(g, 0), 2);
+    EXPECT_EQ(rfOpRowCount(child), 0) << "a second row retrieves nothing";
+
+    /* a parent that retrieves its own rows */
+    Save("release 9;\nrowframe(units=1)\ndetail(height=30)\n"
+         "table(column=(type=char(10) name=k dbname=\"dd_c.code\") retrieve=\"SELECT code FROM dd_c\")\n"
+         "column(band=detail id=1 name=k x=10 y=2 width=150 height=20 tabsequence=10"
+         " ddrf.name=\"d_kids\" ddrf.displaycolumn=\"label\" ddrf.datacolumn=\"code\" ddrf.autoretrieve=yes)\n",
+         "d_fetch");
+    const char* list[] = {library_.c_str()};
+    RF_INSTANCE* p = rfLoadLibrary(list, 1, "d_fetch", nullptr);
+    ASSERT_TRUE(p);
+    HWND second = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, host(),
+                                   reinterpret_cast<HMENU>(8), nullptr, p);
+    ASSERT_TRUE(second);
+    RF_INSTANCE* retrieving_child = Child(p);
+    ASSERT_TRUE(retrieving_child);
+    rfSetTransWorker(p, session_);
+    EXPECT_EQ(rfOpRetrieve(p, 0, nullptr), kRows);
+    EXPECT_EQ(rfOpRowCount(retrieving_child), kRows) << "the end of the parent's retrieve";
+
+    /* the sharing grid's child */
+    rfOpReset(retrieving_child);
+    EXPECT_EQ(rfShareDataWorker(g, p), RF_OK);
+    EXPECT_EQ(rfOpRowCount(retrieving_child), kRows) << "sharing starts";
+    rfShareDataOffWorker(p);
+}
+
 TEST_F(DropDownGrids, DownOnTheLastRowFetchesMoreWithoutMoving)
 {
     RF_INSTANCE* g = Open(ParentSyntax("d_more"));

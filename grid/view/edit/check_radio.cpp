@@ -11,6 +11,7 @@
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
+#include "grid/view/paint/cells.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -30,6 +31,13 @@ constexpr int kPictureSize = 13; /* the runtime's check and radio pictures */
 constexpr int kAlignCentre = 2;
 
 enum CheckState { kOn = 0, kOff = 1, kOther = 2 };
+
+/* The visual style's state numbers of the glyphs (the hot state is one more). */
+constexpr int kThemedCheckOn = 5;
+constexpr int kThemedCheckOff = 1;
+constexpr int kThemedCheckOther = 9;
+constexpr int kThemedRadioSelected = 5;
+constexpr int kThemedRadioClear = 1;
 
 RF_GOB_COLUMN* partOf(RF_GOB* object)
 {
@@ -278,13 +286,38 @@ void drawLabel(RF_PAINT_CONTEXT* c, const char* text, RECT t, bool rtl, bool tex
     SetBkMode(c->hdc, mode);
 }
 
+/* The draw service when the glyph is themed: a service exists, the grid does not draw for
+ * another device, and the style does not scale its glyph without the 3-D option. */
+CRFCTRL_DrawService* themedService(RF_INSTANCE* g, bool scaled, bool three_d)
+{
+    if (scaled && !three_d)
+        return nullptr;
+    return qw::grid::view::cellDrawService(g);
+}
+
 bool classicLook(RF_INSTANCE* g, bool scaled, bool three_d)
 {
-    return !otherDevice(g) && !metafile(g) && !(scaled && !three_d);
+    return !themedService(g, scaled, three_d) && !otherDevice(g) && !metafile(g) && !(scaled && !three_d);
+}
+
+/* The cell is under the mouse (the draw service's hot object and row), outside print preview,
+ * a tab stop and not protected; in a split grid also in the service's hot pane. */
+bool hotCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, int32_t row)
+{
+    CRFCTRL_DrawService* service = qw::grid::view::cellDrawService(g);
+    RF_GOB_COLUMN* part = partOf(object);
+    if (!service || !part || preview(g) || otherDevice(g))
+        return false;
+    const RF_DRAW_TRACKING& t = service->tracking;
+    if (t.object != reinterpret_cast<int32_t>(object) || t.row != row || part->tab_sequence == RF_TAB_NONE)
+        return false;
+    if (part->protect && rfAttrForRow(g, part->protect) != 0)
+        return false;
+    return !g->split_x || t.column == static_cast<int16_t>(c->pane);
 }
 
 void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, const RECT& r, COLORREF pen_colour,
-                    COLORREF back, RF_GOB* object)
+                    COLORREF back, RF_GOB* object, bool hot)
 {
     auto* part = partOf(object);
     int x = r.left;
@@ -300,6 +333,14 @@ void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, co
     }
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, back);
+    if (CRFCTRL_DrawService* service = themedService(g, (flags & kCheckScale) != 0, (flags & kCheckThreeD) != 0)) {
+        const int themed = (state == kOn ? kThemedCheckOn : state == kOther ? kThemedCheckOther : kThemedCheckOff) + (hot ? 1 : 0);
+        SIZE size{};
+        service->GetCheckBoxSize(dc, themed, &size);
+        const RECT box{x, y, x + size.cx, y + size.cy};
+        service->DrawCheckBox(dc, themed, &box);
+        return;
+    }
     if (classicLook(g, (flags & kCheckScale) != 0, (flags & kCheckThreeD) != 0)) {
         const WORD picture_state = state == kOn ? 1 : state == kOther ? 2 : 0;
         if (HBITMAP bitmap = GetCheckBitmap(dc, kCheckPicture, picture_state, back, (flags & kCheckThreeD) != 0)) {
@@ -347,7 +388,7 @@ void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, co
 }
 
 void drawRadioGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, bool selected, int s, const RECT& cell_row, COLORREF ink,
-                    COLORREF back)
+                    COLORREF back, bool hot)
 {
     int x = cell_row.left;
     if (flags & kTextLeft)
@@ -355,6 +396,15 @@ void drawRadioGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, bool selected, int s
     const int y = cell_row.top + ((cell_row.bottom - cell_row.top) - s) / 2;
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, back);
+    if (CRFCTRL_DrawService* service = themedService(g, (flags & kRadioScale) != 0, (flags & kRadioThreeD) != 0)) {
+        const int themed = (selected ? kThemedRadioSelected : kThemedRadioClear) + (hot ? 1 : 0);
+        SIZE size{};
+        service->GetRadioButtonSize(dc, themed, &size);
+        const int top = cell_row.top + ((cell_row.bottom - cell_row.top) - size.cy) / 2;
+        const RECT button{x, top, x + size.cx, top + size.cy};
+        service->DrawRadioButton(dc, themed, &button);
+        return;
+    }
     if (classicLook(g, (flags & kRadioScale) != 0, (flags & kRadioThreeD) != 0)) {
         if (HBITMAP bitmap = GetCheckBitmap(dc, kRadioPicture, selected ? 1 : 0, back, (flags & kRadioThreeD) != 0)) {
             osDrawTransparentBitmap(dc, bitmap, x, y, kPictureTransparent);
@@ -549,6 +599,56 @@ int rfRadioButtonRect(RF_INSTANCE* g, RF_GOB* object, int32_t row, RECT* rect)
     return 1;
 }
 
+namespace {
+
+/* The button grid of a radio-button column in a cell rectangle, with its entry count. */
+bool radioCell(RF_INSTANCE* g, RF_GOB* object, const RECT* cell, RadioGrid* grid, int* n)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    if (!part || !cell || (radioFlags(g, object) & RF_EDIT_KIND_MASK) != RF_EDIT_RADIOBUTTONS)
+        return false;
+    RF_CODE_TABLE* table = codeTableOf(g, object);
+    if (!table || table->count < 2 || !radioGrid(part, table->count, *cell, grid))
+        return false;
+    *n = table->count;
+    return true;
+}
+
+RECT entryArea(const RECT& cell, const RadioGrid& grid, int index)
+{
+    const int q = index / grid.rows, rr = index % grid.rows;
+    return RECT{cell.left + q * grid.column_width, cell.top + rr * grid.row_height,
+                cell.left + (q + 1) * grid.column_width, cell.top + (rr + 1) * grid.row_height};
+}
+
+} // namespace
+
+int rfRadioButtonAt(RF_INSTANCE* g, RF_GOB* object, const RECT* cell, int x, int y, RECT* area)
+{
+    RadioGrid grid;
+    int n = 0;
+    const POINT p{x, y};
+    if (!radioCell(g, object, cell, &grid, &n) || !PtInRect(cell, p))
+        return -1;
+    const int q = (x - cell->left) / grid.column_width, rr = (y - cell->top) / grid.row_height;
+    const int m = q * grid.rows + rr;
+    if (q >= grid.columns || rr >= grid.rows || m >= n)
+        return -1;
+    if (area)
+        *area = entryArea(*cell, grid, m);
+    return m;
+}
+
+int rfRadioEntryArea(RF_INSTANCE* g, RF_GOB* object, const RECT* cell, int index, RECT* area)
+{
+    RadioGrid grid;
+    int n = 0;
+    if (!radioCell(g, object, cell, &grid, &n) || index < 0 || index >= n)
+        return 0;
+    *area = entryArea(*cell, grid, index);
+    return 1;
+}
+
 void rfInvalidateRadioButtons(RF_INSTANCE* g, const RECT* cell, RF_GOB* object, int with_focus)
 {
     if (!cell)
@@ -597,7 +697,7 @@ void rfDrawCheckBoxCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, con
     const COLORREF ink = prepareCell(g, c, object, row, r, &back);
     drawLabel(c, a.check_text, label, (object->flags & RF_GOBF_RIGHTTOLEFT) != 0, (part->edit_flags & kTextLeft) != 0, s);
     if (!missesUpdate(g, c, box))
-        drawCheckGlyph(g, c->hdc, part->edit_flags, state, s, r, ink, back, object);
+        drawCheckGlyph(g, c->hdc, part->edit_flags, state, s, r, ink, back, object, hotCell(g, c, object, row));
     resetCaches(c);
 }
 
@@ -622,6 +722,8 @@ void rfDrawRadioButtonCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, 
     const int s = glyphSize(g, (flags & kRadioScale) != 0, h);
     const int k = chosenEntry(g, table, row, object);
     const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;
+    const bool hot = hotCell(g, c, object, row);
+    const int hot_part = hot ? qw::grid::view::cellDrawService(g)->tracking.part : -1;
     for (int i = 0; i < table->count; ++i) {
         const int q = i / grid.rows, rr = i % grid.rows;
         RECT cell_row{r.left + q * grid.column_width, r.top + rr * grid.row_height,
@@ -635,7 +737,7 @@ void rfDrawRadioButtonCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, 
         DrawTextA(c->hdc, table->entries[i].display ? table->entries[i].display : "", -1, &label,
                   DT_SINGLELINE | DT_VCENTER | (rtl ? DT_RTLREADING | DT_RIGHT : 0));
         SetBkMode(c->hdc, mode);
-        drawRadioGlyph(g, c->hdc, flags, i == k, s, cell_row, ink, back);
+        drawRadioGlyph(g, c->hdc, flags, i == k, s, cell_row, ink, back, i == hot_part);
     }
     resetCaches(c);
 }

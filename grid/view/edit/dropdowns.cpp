@@ -11,6 +11,7 @@
 #include "grid/data/data.h"
 #include "database/dbi/dbi.h"
 #include "grid/data/item_text.h"
+#include "grid/view/paint/cells.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -814,8 +815,25 @@ void drawButtonBevel(HDC dc, int ring, const RECT* button, POINT insets, int sty
                     GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }
 
-/* The arrow button by hand at the arrow side of r, whose room it takes off r. */
-void drawArrow(RF_INSTANCE* g, RF_GOB* object, HDC dc, uint32_t flags, RECT* r, bool highlighted, COLORREF back)
+constexpr int kThemedArrowNormal = 1;
+constexpr int kThemedArrowHot = 2;
+
+/* The cell is under the mouse for the themed arrow: the draw service's hot object and row,
+ * outside print preview, a tab stop and not protected (the pane is not compared). */
+bool hotArrow(RF_INSTANCE* g, CRFCTRL_DrawService* service, RF_GOB* object, int32_t row)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    const RF_DRAW_TRACKING& t = service->tracking;
+    if ((g->view_flags & RF_VIEW_PRINT_PREVIEW) || t.object != reinterpret_cast<int32_t>(object) || t.row != row ||
+        part->tab_sequence == RF_TAB_NONE)
+        return false;
+    return !part->protect || rfAttrForRow(g, part->protect) == 0;
+}
+
+/* The arrow button at the arrow side of r, whose room it takes off r: themed through the draw
+ * service, else by hand. */
+void drawArrow(RF_INSTANCE* g, RF_GOB* object, HDC dc, uint32_t flags, RECT* r, bool highlighted, COLORREF back,
+               int32_t row)
 {
     if (flags & kShowList)
         return;
@@ -826,6 +844,14 @@ void drawArrow(RF_INSTANCE* g, RF_GOB* object, HDC dc, uint32_t flags, RECT* r, 
     const int half = (flags & kAllowEdit) ? button.cx / 2 : 0;
     const int edge = rtl ? r->left + arrow.cx + 1 + half : r->right - arrow.cx - 1 - half;
     RECT area{rtl ? r->left + 1 : edge, r->top + 1, rtl ? edge : r->right - 1, r->bottom - 1};
+    if (CRFCTRL_DrawService* service = qw::grid::view::cellDrawService(g)) {
+        service->DrawDropDownButton(dc, hotArrow(g, service, object, row) ? kThemedArrowHot : kThemedArrowNormal, &area);
+        if (rtl)
+            r->left = edge;
+        else
+            r->right = edge;
+        return;
+    }
     RECT bt;
     bt.top = area.top + insets.y;
     bt.bottom = area.bottom - insets.y;
@@ -921,7 +947,7 @@ void rfDrawDropDownCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, REC
     }
     if (g->selection)
         rfSelectionHighlight(g, c, object, &r);
-    if ((!object->border || rfEvalNumericAttr(g, object->border) == 0))
+    if (!qw::grid::view::cellDrawService(g) && (!object->border || rfEvalNumericAttr(g, object->border) == 0))
         rfDrawBorder(g, c, object, &r, 2, nullptr);
     COLORREF back;
     if (c->transparent == 1 && !high)
@@ -930,7 +956,7 @@ void rfDrawDropDownCell(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* object, REC
         back = rfResolveColor(g->background_color) & 0xFFFFFF;
     else
         back = c->bk_color & 0xFFFFFF;
-    drawArrow(g, object, c->hdc, flags, &outer, high, back);
+    drawArrow(g, object, c->hdc, flags, &outer, high, back, row);
     RECT t = r;
     t.right = outer.right - 1;
     const bool rtl = (object->flags & RF_GOBF_RIGHTTOLEFT) != 0;

@@ -107,8 +107,9 @@ char* rfDropDownDataOfDisplay(RF_INSTANCE* grid, RF_GOB* object, char* text);
 /* The drop-down child's row (1-based; 0 none) whose display (which 1) or data (0) column holds
  * the text. */
 int32_t rfDropDownFindRow(RF_INSTANCE* grid, const char* text, RF_GOB* object, int which);
-/* The first row (1-based) whose item of a char or number column equals the text read by the column's
- * type (an empty text finds a null item); 0 for none, -1 for a type not compared row by row. */
+/* The first row (1-based) whose item of a char, number, decimal, date, time or datetime column
+ * equals the text read by the column's type (an empty text finds a null item); 0 for none (also
+ * for a text that is no date, time or decimal), -1 for a type not compared row by row. */
 int32_t rfFindRowByValue(RF_INSTANCE* grid, const char* text, int column);
 /* The first child row whose display column starts with the text (case-insensitive; 0 none), and
  * the type-ahead that selects, shows and loads the next such row (1 when found). window is the
@@ -162,6 +163,11 @@ int rfDropDownMinHeight(RF_INSTANCE* grid, RF_GOB* object);
 /* The label rectangle of a check box, and of the chosen radio button (1), of a row's cell. */
 int rfCheckBoxRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
 int rfRadioButtonRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
+/* The radio entry whose part of the cell rectangle holds the point, with that part (the row of
+ * the button grid it lies in); -1 outside the buttons or for a column without them. */
+int rfRadioButtonAt(RF_INSTANCE* grid, RF_GOB* object, const RECT* cell, int x, int y, RECT* area);
+/* The part of the cell rectangle that radio entry index takes (0 when there is none). */
+int rfRadioEntryArea(RF_INSTANCE* grid, RF_GOB* object, const RECT* cell, int index, RECT* area);
 /* Repaints a cell's box or buttons (with_focus: the strips of the focus frame too). */
 void rfInvalidateCheckBox(RF_INSTANCE* grid, const RECT* cell, RF_GOB* object, int with_focus);
 void rfInvalidateRadioButtons(RF_INSTANCE* grid, const RECT* cell, RF_GOB* object, int with_focus);

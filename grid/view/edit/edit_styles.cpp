@@ -279,8 +279,10 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
     uint32_t style = 0, ex_style = 0;
     windowStyles(g, object, flags, &style, &ex_style);
     const COLORREF back = rfEditBackColor(g, object);
-    /* 3. a shared entry (a drop-down has its own list or child grid) */
-    if (RF_EDIT_STYLE_TABLE* t = dropdown ? nullptr : table(g)) {
+    /* 3. a shared entry: only plain edits, check boxes and radio buttons share (an edit mask
+     * keeps its own mask and kind, a drop-down its own list or child grid) */
+    const bool shares = kind == RF_EDIT_EDIT || kind == RF_EDIT_CHECKBOX || kind == RF_EDIT_RADIOBUTTONS;
+    if (RF_EDIT_STYLE_TABLE* t = shares ? table(g) : nullptr) {
         for (int i = 0; i < t->count; ++i) {
             RF_EDIT_STYLE& e = t->entries[i];
             if (e.use_count > 0 && e.window_style == style && e.ex_style == ex_style && e.flags == flags &&
@@ -288,7 +290,7 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
                 ++e.use_count;
                 part->edit_style_index = static_cast<int16_t>(i);
                 /* an entry made before the grid had its window gets the window now */
-                if (!e.edit_hwnd && g->hwnd && (kind == RF_EDIT_EDITMASK || (kind == RF_EDIT_EDIT && !noPlainEditWindow(g)))) {
+                if (!e.edit_hwnd && g->hwnd && kind == RF_EDIT_EDIT && !noPlainEditWindow(g)) {
                     e.edit_hwnd = createEditWindow(g, object, part, &e, i);
                     if (e.edit_hwnd)
                         ShowWindow(e.edit_hwnd, SW_HIDE);

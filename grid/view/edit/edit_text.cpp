@@ -12,8 +12,10 @@
 
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
+#include "grid/expr/eval/eval.h"
 #include "grid/view/view.h"
 #include "values/editmask.h"
+#include "values/values.h"
 
 namespace {
 
@@ -232,17 +234,30 @@ int32_t rfFindRowByValue(RF_INSTANCE* g, const char* text, int column)
     const uint8_t type = d->columns[column].coltype;
     const bool numeric = type == RF_COLTYPE_NUMBER || type == RF_COLTYPE_REAL || type == RF_COLTYPE_LONG ||
                          type == RF_COLTYPE_ULONG;
-    if (type != RF_COLTYPE_CHAR && !numeric)
+    const int date_mode = type == RF_COLTYPE_DATETIME ? SHDT_MODE_DATETIME
+                          : type == RF_COLTYPE_DATE   ? SHDT_MODE_DATE
+                          : type == RF_COLTYPE_TIME   ? SHDT_MODE_TIME
+                                                      : 0;
+    if (type != RF_COLTYPE_CHAR && !numeric && !date_mode && type != RF_COLTYPE_DECIMAL)
         return -1;
     const RF_BUFFER& rows = d->buffers[RF_PRIMARY];
     const bool wants_null = !text || !*text;
     /* the typed text read by the column's type, the locale's decimal separator taken as '.' */
     std::string normal = text ? text : "";
-    if (numeric && g->decimal_char && g->decimal_char != '.')
+    if ((numeric || type == RF_COLTYPE_DECIMAL) && g->decimal_char && g->decimal_char != '.')
         for (char& ch : normal)
             if (ch == g->decimal_char)
                 ch = '.';
     const double number = numeric && !wants_null ? atof(normal.c_str()) : 0;
+    PSH_TIME when{};
+    PSH_DEC decimal{};
+    if (!wants_null && date_mode && shdtParse(&when, normal.c_str(), date_mode) != 0)
+        return 0; /* no such date or time: no row holds it */
+    if (!wants_null && type == RF_COLTYPE_DECIMAL) {
+        ZeroDecimal(&decimal);
+        if (!ConvAsciiToDecimal(&decimal, normal.c_str()))
+            return 0;
+    }
     for (int32_t r = 0; r < rows.count; ++r) {
         void* value = rfItemValueFetch(g, column, d->storage_mode, rows.rows[r]->items[column]);
         bool equal;
@@ -250,6 +265,13 @@ int32_t rfFindRowByValue(RF_INSTANCE* g, const char* text, int column)
             equal = !value && wants_null;
         } else if (type == RF_COLTYPE_CHAR) {
             equal = strcmp(static_cast<const char*>(value), text) == 0;
+        } else if (date_mode) {
+            const auto* item = static_cast<const PSH_TIME*>(value);
+            equal = (date_mode == SHDT_MODE_DATE   ? rfCmpDate(item, &when)
+                     : date_mode == SHDT_MODE_TIME ? rfCmpTime(item, &when)
+                                                   : rfCmpDateTime(item, &when)) == 0;
+        } else if (type == RF_COLTYPE_DECIMAL) {
+            equal = CompareDecimal(static_cast<const PSH_DEC*>(value), &decimal) == 0;
         } else {
             const double item = rfItemValueToNumber(value, type);
             switch (type) {

@@ -3,6 +3,7 @@
  * modified), taken off the screen, and loaded with an item's edit text in the form of its edit
  * style; its limit, first selection and redraw switch. Relies on the paint side's cell
  * rectangles and fonts and the edit-mask engine. */
+#include <stdlib.h>
 #include <string.h>
 
 #include "controls/theme/theme.h"
@@ -11,6 +12,7 @@
 #include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
 #include "values/editmask.h"
+#include "values/values.h"
 
 namespace {
 
@@ -91,6 +93,94 @@ RF_CODE_TABLE* codeTableOf(RF_INSTANCE* g, RF_GOB_COLUMN* part)
     if (!d || !d->columns || part->column < 1 || part->column >= d->column_limit)
         return nullptr;
     return d->columns[part->column].code_table;
+}
+
+/* The edit text as the value an edit mask of the column's type takes: a double for the number
+ * types (the first 50 bytes normalised), a date or time record, a decimal rounded to the column's
+ * scale (a zero decimal for no text), the text itself for the other types. Null for a null value
+ * (no number text; a date or time that does not parse). */
+class MaskValue {
+public:
+    MaskValue(const RF_COLUMN* column, const char* text)
+    {
+        const int type = column ? static_cast<int>(column->coltype) : static_cast<int>(RF_COLTYPE_CHAR);
+        char head[kHeadBytes + 1] = "";
+        if (text)
+            lstrcpynA(head, text, sizeof head);
+        switch (type) {
+        case RF_COLTYPE_NUMBER:
+        case RF_COLTYPE_REAL:
+        case RF_COLTYPE_LONG:
+        case RF_COLTYPE_ULONG:
+            if (text) {
+                char normal[kHeadBytes + 1] = "";
+                shNormalizeRealbyLocale(normal, head);
+                number_ = atof(normal);
+                value_ = &number_;
+            }
+            break;
+        case RF_COLTYPE_DATETIME:
+        case RF_COLTYPE_DATE:
+        case RF_COLTYPE_TIME: {
+            const int mode = type == RF_COLTYPE_DATETIME ? SHDT_MODE_DATETIME
+                             : type == RF_COLTYPE_DATE   ? SHDT_MODE_DATE
+                                                         : SHDT_MODE_TIME;
+            if (text && shdtParse(&time_, text, mode) == 0)
+                value_ = &time_;
+            break;
+        }
+        case RF_COLTYPE_DECIMAL:
+            ZeroDecimal(&decimal_);
+            if (text && *text) {
+                char normal[kHeadBytes + 1] = "";
+                shNormalizeReal(normal, head);
+                if (!ConvAsciiToDecimal(&decimal_, normal))
+                    ZeroDecimal(&decimal_);
+                RoundDecimal(&decimal_, &decimal_, column->scale);
+            }
+            value_ = &decimal_;
+            break;
+        default:
+            value_ = text;
+            break;
+        }
+    }
+    const void* value() const { return value_; }
+
+private:
+    static constexpr int kHeadBytes = 50;
+    double number_ = 0;
+    PSH_TIME time_{};
+    PSH_DEC decimal_{};
+    const void* value_ = nullptr;
+};
+
+int maskKindOf(const RF_COLUMN* column)
+{
+    switch (column ? static_cast<int>(column->coltype) : static_cast<int>(RF_COLTYPE_CHAR)) {
+    case RF_COLTYPE_NUMBER:
+    case RF_COLTYPE_REAL:
+    case RF_COLTYPE_LONG:
+    case RF_COLTYPE_ULONG: return QWE_KIND_NUMBER;
+    case RF_COLTYPE_DATE: return QWE_KIND_DATE;
+    case RF_COLTYPE_TIME: return QWE_KIND_TIME;
+    case RF_COLTYPE_DATETIME: return QWE_KIND_DATETIME;
+    case RF_COLTYPE_DECIMAL: return QWE_KIND_DECIMAL;
+    default: return QWE_KIND_STRING;
+    }
+}
+
+/* A mask that changes per row is set for the current row before the value goes in. */
+void setRowMask(RF_INSTANCE* g, void* target, RF_GOB_COLUMN* part, const RF_COLUMN* column)
+{
+    RF_ATTR_VALUE* mask = part->edit.mask;
+    if (!mask || !mask->dynamic)
+        return;
+    const int32_t saved = g->eval_row;
+    g->eval_row = g->definition->current_row;
+    const char* text = rfEvalStringAttr(g, mask);
+    g->eval_row = saved;
+    QWE_FmtSetMask(target, text ? text : "", maskKindOf(column));
 }
 
 } // namespace
@@ -194,26 +284,26 @@ void rfLoadEditText(RF_INSTANCE* g, const char* text)
     if (coded)
         if (const RF_CODE_ENTRY* found = rfCodeTableFind(codeTableOf(g, part), text ? text : kNullData, 0))
             shown = found->display;
-    /* 5. an edit mask takes the text through its mask */
+    /* 5. an edit mask takes the text as a value of the column's type */
     if (kind == RF_EDIT_EDITMASK) {
+        RF_DEFINITION* owner = rfDataOwner(g)->definition;
+        const RF_COLUMN* column =
+            owner && part->column >= 1 && part->column < owner->column_limit ? &owner->columns[part->column] : nullptr;
+        const MaskValue value(column, text);
         if (edit) {
             const uint32_t had = g->view_flags & RF_VIEW_EDIT_LOADING;
             g->view_flags |= RF_VIEW_EDIT_LOADING;
-            QWE_FmtSetDataString(edit, text);
+            setRowMask(g, edit, part, column);
+            if (rfIsInstance(g))
+                QWE_FmtSetData(edit, value.value());
             if (rfIsInstance(g) && !had)
                 g->view_flags &= ~RF_VIEW_EDIT_LOADING;
         } else if (entry && entry->emc) {
-            if (QWE_FmtSetDataString(entry->emc, text)) {
-                void* value = QWE_FmtGetData(entry->emc);
-                char* formatted = QWE_FmtFormatData_NoWinHandle(static_cast<EMC*>(entry->emc), value, nullptr);
-                keepBuffer(g, entry, formatted ? formatted : text);
-                if (formatted)
-                    qwstg_fee(QWE_GetStorage(entry->emc), formatted);
-                if (value)
-                    qwstg_fee(QWE_GetStorage(entry->emc), value);
-            } else {
-                keepBuffer(g, entry, text);
-            }
+            setRowMask(g, entry->emc, part, column);
+            char* formatted = QWE_FmtFormatData_NoWinHandle(static_cast<EMC*>(entry->emc), value.value(), nullptr);
+            keepBuffer(g, entry, formatted ? formatted : text);
+            if (formatted)
+                qwstg_fee(QWE_GetStorage(entry->emc), formatted);
         } else {
             keepBuffer(g, entry, text);
         }

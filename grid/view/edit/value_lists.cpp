@@ -1,7 +1,8 @@
 /* The value lists of a grid's columns as the presentation shows them: built from the column's
  * values text when the syntax left none, a datetime column's dates given the date and date-time
  * text forms of their day as further data texts (an item at midnight of that day shows the
- * entry), and both hash tables sized for the entries in use. Relies on the model's value-list
+ * entry), and both hash tables sized for the entries in use; a column whose edit style shows a
+ * list gets an empty one when it has no values text. Relies on the model's value-list
  * record and its one entry writer, and on the evaluator's default masks. */
 #include <string.h>
 
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr size_t kTextSize = 64;
+constexpr uint32_t kEditCodeTable = 0x00800000u;
+constexpr uint32_t kMaskCodeTable = 0x08000000u;
 
 bool atMidnight(const PSH_TIME& t) { return t.hour == 0 && t.minute == 0 && t.second == 0 && t.usec == 0; }
 
@@ -53,6 +56,36 @@ void addDateTwins(RF_INSTANCE* g, RF_CODE_TABLE** table)
     }
 }
 
+/* Whether a column without a values text still gets an (empty) list: its display object's edit
+ * style is neither a plain edit nor an edit mask without the code-table option. */
+bool wantsEmptyList(const RF_COLUMN& c)
+{
+    const RF_GOB* object = c.object;
+    if (!object || object->kind != RF_KIND_COLUMN || !object->part)
+        return false;
+    const uint32_t flags = static_cast<const RF_GOB_COLUMN*>(object->part)->edit_flags;
+    switch (flags & RF_EDIT_KIND_MASK) {
+    case RF_EDIT_EDIT: return (flags & kEditCodeTable) != 0;
+    case RF_EDIT_EDITMASK: return (flags & kMaskCodeTable) != 0;
+    default: return true;
+    }
+}
+
+/* A list without entries, with both hash tables. */
+RF_CODE_TABLE* emptyList(RF_INSTANCE* g)
+{
+    auto* t = static_cast<RF_CODE_TABLE*>(qwstg_alc(g->stg, sizeof(RF_CODE_TABLE), g->stg_pool));
+    if (!t)
+        return nullptr;
+    *t = RF_CODE_TABLE{};
+    t->capacity = 1;
+    if (!rfCodeTableRehash(g->stg, g->stg_pool, t)) {
+        rfCodeTableFree(g->stg, t);
+        return nullptr;
+    }
+    return t;
+}
+
 } // namespace
 
 void rfBuildCodeTable(RF_INSTANCE* g, int column)
@@ -64,6 +97,8 @@ void rfBuildCodeTable(RF_INSTANCE* g, int column)
     /* a list the syntax, Modify or the script wrote is kept as it is */
     if (!c.code_table && c.values && c.values[0])
         rfCodeTableFromValues(g->stg, g->stg_pool, c.values, &c.code_table);
+    else if (!c.code_table && wantsEmptyList(c))
+        c.code_table = emptyList(g);
     if (!c.code_table)
         return;
     if (c.coltype == RF_COLTYPE_DATETIME)

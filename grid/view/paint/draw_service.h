@@ -28,7 +28,7 @@ struct RF_DRAW_TRACKING {
     int32_t object;  /* 0 */
     int16_t column;  /* -1 */
     RECT rect;       /* empty */
-    int32_t state;   /* 0 */
+    int32_t part;    /* the hot part: the radio entry under the mouse, -1 none (0 at first) */
 };
 
 class CRFCTRL_DrawService : public QWXPThemeHelp {
@@ -47,18 +47,19 @@ public:
     HTHEME comboboxTheme() const { return combobox_; }
     HTHEME editTheme() const { return edit_; }
 
-    /* Each answers the theme handle it used. */
-    HTHEME DrawPushButton(HDC dc, int state, const RECT* rect);
-    HTHEME GetPushButtonContentRect(HDC dc, int state, const RECT* rect, RECT* content);
-    HTHEME GetRadioButtonSize(HDC dc, int state, SIZE* size);
-    HTHEME DrawRadioButton(HDC dc, int state, const RECT* rect);
-    HTHEME GetCheckBoxSize(HDC dc, int state, SIZE* size);
-    HTHEME DrawCheckBox(HDC dc, int state, const RECT* rect);
-    HTHEME DrawDropDownButton(HDC dc, int state, const RECT* rect);
-    HTHEME DrawGroupFrame(HDC dc, int state, const RECT* rect);
-    HTHEME GetEditContentRect(HDC dc, int state, const RECT* rect, RECT* content);
-    HTHEME DrawEditBackground(HDC dc, int state, const RECT* rect);
-    HTHEME DrawEditText(HDC dc, int state, LPCWSTR text, int length, DWORD flags, const RECT* rect);
+    /* Each answers the theme handle it used. They are virtual so that a service can be watched
+     * (the tests record what is drawn through them). */
+    virtual HTHEME DrawPushButton(HDC dc, int state, const RECT* rect);
+    virtual HTHEME GetPushButtonContentRect(HDC dc, int state, const RECT* rect, RECT* content);
+    virtual HTHEME GetRadioButtonSize(HDC dc, int state, SIZE* size);
+    virtual HTHEME DrawRadioButton(HDC dc, int state, const RECT* rect);
+    virtual HTHEME GetCheckBoxSize(HDC dc, int state, SIZE* size);
+    virtual HTHEME DrawCheckBox(HDC dc, int state, const RECT* rect);
+    virtual HTHEME DrawDropDownButton(HDC dc, int state, const RECT* rect);
+    virtual HTHEME DrawGroupFrame(HDC dc, int state, const RECT* rect);
+    virtual HTHEME GetEditContentRect(HDC dc, int state, const RECT* rect, RECT* content);
+    virtual HTHEME DrawEditBackground(HDC dc, int state, const RECT* rect);
+    virtual HTHEME DrawEditText(HDC dc, int state, LPCWSTR text, int length, DWORD flags, const RECT* rect);
 
     RF_DRAW_TRACKING tracking;
 

@@ -340,7 +340,9 @@ RF_CODE_TABLE* codeTableOf(RF_INSTANCE* g, RF_GOB* object)
 
 
 /* Hot tracking of the themed look: the object, row and pane under the mouse are kept in the draw
- * service, and the object's rectangle is repainted when they change (and the one before). */
+ * service, and the object's rectangle is repainted when they change (and the one before); over
+ * radio buttons the entry under the mouse is the hot part, and its area is repainted when it
+ * changes (and the one it left). */
 void hotTrack(RF_INSTANCE* g, int x, int y)
 {
     if (!g->hwnd || !g->screen_renderer)
@@ -356,18 +358,28 @@ void hotTrack(RF_INSTANCE* g, int x, int y)
     const int16_t pane = g->split_x && x > g->split_x ? 1 : 0;
     RF_DRAW_TRACKING& t = service->tracking;
     const int32_t id = reinterpret_cast<int32_t>(object);
-    if (t.object == id && t.row == row && t.column == pane)
-        return;
-    if (!IsRectEmpty(&t.rect))
-        InvalidateRect(g->hwnd, &t.rect, FALSE);
-    t = RF_DRAW_TRACKING{row, id, pane, {0, 0, 0, 0}, 0};
-    if (!object)
-        return;
-    RECT r{};
-    if (rfItemRect(g, &r, row, object, pane)) {
+    if (t.object != id || t.row != row || t.column != pane) {
+        if (!IsRectEmpty(&t.rect))
+            InvalidateRect(g->hwnd, &t.rect, FALSE);
+        t = RF_DRAW_TRACKING{row, id, pane, {0, 0, 0, 0}, -1};
+        if (!object)
+            return;
+        RECT r{};
+        if (!rfItemRect(g, &r, row, object, pane))
+            return;
         t.rect = r;
         InvalidateRect(g->hwnd, &t.rect, FALSE);
     }
+    RECT old_area{}, new_area{};
+    const int32_t before = t.part;
+    const int32_t entry = rfRadioButtonAt(g, object, &t.rect, x, y, &new_area);
+    if (entry == before)
+        return;
+    if (before >= 0 && rfRadioEntryArea(g, object, &t.rect, before, &old_area))
+        InvalidateRect(g->hwnd, &old_area, FALSE);
+    t.part = entry;
+    if (entry >= 0)
+        InvalidateRect(g->hwnd, &new_area, FALSE);
 }
 
 } // namespace

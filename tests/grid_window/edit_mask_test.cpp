@@ -1,0 +1,127 @@
+// Edit-mask columns with the engine's "QWEDIT90" class registered: the column's edit window is of
+// that class, and an item's text goes into it as a value of the column's type, so that a date
+// text in the data's own form shows through a mask of another order, a text that is no date
+// loads the null date, and a decimal is rounded to the column's scale before the mask shows it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "values/editmask.h"
+#include "values/values.h"
+
+namespace {
+
+constexpr char kSyntax[] =
+    "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30 color=\"16777215\")\n"
+    "table(column=(type=date name=d) column=(type=decimal(1) name=m) column=(type=number name=n)"
+    " column=(type=datetime name=dt))\n"
+    "column(band=detail id=1 name=d x=10 y=2 width=90 height=20 tabsequence=10 editmask.mask=\"mm/dd/yyyy\")\n"
+    "column(band=detail id=2 name=m x=110 y=2 width=60 height=20 tabsequence=20 editmask.mask=\"0.00\")\n"
+    "column(band=detail id=3 name=n x=180 y=2 width=80 height=20 tabsequence=30 editmask.mask=\"#,##0.00\")\n"
+    "column(band=detail id=4 name=dt x=270 y=2 width=120 height=20 tabsequence=40"
+    " editmask.mask=\"dd.mm.yy hh:nn\")\n"
+    "data(2001-02-03 1.5 2 2001-02-03 04:05:00)\n";
+
+class EditMasks : public ::testing::Test {
+protected:
+    // A module loaded earlier in the process (the runtime DLL under a database driver) may have
+    // registered the class with its own copy of the engine, whose windows this program's copy does
+    // not know: these cases then run in a process of their own (CTest grid_window_editmask).
+    static void SetUpTestSuite()
+    {
+        WNDCLASSA existing{};
+        taken_ = GetClassInfoA(GetModuleHandleA(nullptr), QWE_CLASS_NAME, &existing) != 0;
+        if (!taken_)
+            registered_ = owned_ = QWE_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (owned_)
+            QWE_UnregisterClasses(GetModuleHandleA(nullptr));
+        owned_ = false;
+    }
+    void SetUp() override
+    {
+        if (taken_)
+            GTEST_SKIP() << "the edit-mask class belongs to another module of this process";
+        ASSERT_TRUE(registered_);
+        grid_ = std::make_unique<qwt::GridWindow>(host_, kSyntax, WS_CHILD | WS_VISIBLE, 420, 80);
+        ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+        UpdateWindow(w());
+    }
+    RF_INSTANCE* g() const { return grid_->instance(); }
+    HWND w() const { return grid_->window(); }
+    // The column becomes current and its edit window takes the text.
+    HWND Load(int tab, const char* text)
+    {
+        rfSetFocusCell(g(), 0, tab, 0, 1);
+        UpdateWindow(w());
+        rfLoadEditText(g(), text);
+        return g()->edit_hwnd;
+    }
+    static std::string Shown(HWND window)
+    {
+        char text[64] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+
+    static bool registered_;
+    static bool owned_;
+    static bool taken_;
+    qwt::GridHost host_;
+    std::unique_ptr<qwt::GridWindow> grid_;
+};
+bool EditMasks::registered_ = false;
+bool EditMasks::owned_ = false;
+bool EditMasks::taken_ = false;
+
+TEST_F(EditMasks, ADateTextLoadsAsADateRecord)
+{
+    HWND edit = Load(0, "2001-02-03");
+    ASSERT_TRUE(edit);
+    char name[32] = "";
+    GetClassNameA(edit, name, sizeof name);
+    EXPECT_STREQ(name, QWE_CLASS_NAME);
+    EXPECT_EQ(Shown(edit), "02/03/2001") << "the data's order goes in as a date, not as mask text";
+    auto* t = static_cast<PSH_TIME*>(QWE_FmtGetData(edit));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->year, 101);
+    EXPECT_EQ(t->month, 1);
+    EXPECT_EQ(t->day, 3);
+    EXPECT_EQ(t->hour, PSH_TIME_NO_TIME);
+    qwstg_fee(QWE_GetStorage(edit), t);
+
+    Load(0, "no date");
+    EXPECT_EQ(QWE_FmtGetData(edit), nullptr) << "a text that is no date loads the null date";
+    Load(0, "2001-02-03");
+    Load(0, nullptr);
+    EXPECT_EQ(QWE_FmtGetData(edit), nullptr);
+}
+
+TEST_F(EditMasks, NumbersAndDateTimesByTheColumnsType)
+{
+    struct Case {
+        int tab;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {1, "1.26", "1.30"},   /* decimal(1): rounded to the column's scale first */
+        {1, "", "0.00"},       /* no text: a zero decimal */
+        {2, "1234.5", "1,234.50"},
+        {3, "2001-02-03 04:05:00", "03.02.01 04:05"},
+    };
+    for (const Case& c : cases) {
+        HWND edit = Load(c.tab, c.text);
+        ASSERT_TRUE(edit) << c.tab;
+        EXPECT_EQ(Shown(edit), c.shown) << c.text;
+    }
+}
+
+} // namespace
