@@ -1,8 +1,9 @@
 // The DDE built-ins and handlers on windows of a builder-made executable's session, against the
 // DDE peer on its own thread: the client built-ins (the peer serving), the server side (the test
 // posting a client's requests with the peer's window as the sender, the peer recording the
-// answers), the events the handlers fire, whose routines run what the test asks, and a second
-// session serving this one's client from a thread of its own.
+// answers), the events the handlers fire, whose routines run what the test asks, a second
+// session serving this one's client from a thread of its own, and servers in processes of their
+// own: the peer program and a builder-made application whose scripts serve the pair.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <dde.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "builtins/dde/dde_builtins.h"
@@ -704,6 +706,146 @@ TEST_F(Dde, AnExchangeWithAPeerProgram)
     EXPECT_EQ(code, 6u);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+// The serving application of the exchange below, as the builder writes it: the application's
+// create routine makes its Message object (its global variable "message"); its open event opens
+// w_srv (Open, through the window variable's global reference); the window's open event serves
+// the pair with the item "Greeting" (StartServerDDE on the window); a request is answered with
+// "Hello" (SetDataDDE), and an execute leaves the length of its command (GetCommandDDE into a
+// local, Len) in the Message object's long parameter, the exit code, and closes the window, which
+// ends the application. System functions by their rows: Open 166, StartServerDDE 305, SetDataDDE
+// 282, GetCommandDDE 71, Len 121, Close 18.
+qwlib::Library serving_application(const std::string& application)
+{
+    constexpr uint16_t kAppId = 0x8000, kServerWindow = 0x8001, kMessageClass = 0x8002;
+    constexpr uint16_t kLongParamField = 4;  // of the system class message
+    // Global symbols, in this order; the shared lookup holds the two variables and a global
+    // reference to each.
+    enum : uint16_t {
+        kSymApp, kSymAppRef, kSymWindowClass, kSymWindowVariable, kSymWindowRef,
+        kSymMessageClassRef, kSymMessageVariable, kSymMessageRef
+    };
+    enum : uint16_t { kWindowVariable, kWindowReference, kMessageVariable, kMessageReference };
+    // A call leaves its arguments under its result: they are popped, and the result stays on top.
+    const auto system_call = [](int row, int count) {
+        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
+               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    };
+    const auto text = [](const std::string& t) { return " SM_PUSH_CONST_STRING string(" + t + ")\n"; };
+    const std::string pop_return = " SM_POP\n SM_RETURN 0 0";
+
+    qwlib::Typedef t;
+    t.cls("ddeapp", kAppId)
+        .super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code("SM_PUSH_LOCAL_GLOBREF_LV " + std::to_string(kMessageReference) + "\n" + text("message") +
+              " SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code("SM_PUSH_LOCAL_GLOBREF_RP " + std::to_string(kWindowReference) + "\n" + system_call(166, 1) + pop_return)
+        .event("close", qwlib::kNoEvent)
+        .code("SM_RETURN 0 0");
+    qwlib::ClassBuilder window = t.cls("w_srv", kServerWindow).super(qwlib::kSysWindow);
+    window.event("open", static_cast<uint16_t>(qwlib::sysevent_id("qwm_open")))
+        .code(" SM_PUSH_THIS\n" + text(application) + text(kTopic) + text("Greeting") + system_call(305, 4) +
+              pop_return);
+    window.event("dderequest", static_cast<uint16_t>(qwlib::sysevent_id("qwm_dderequest")))
+        .code(text("Hello") + system_call(282, 1) + pop_return);
+    window.event("ddeexecute", static_cast<uint16_t>(qwlib::sysevent_id("qwm_ddeexecute")))
+        .code(" SM_PUSH_LOCAL_VAR_RP 0\n" + system_call(71, 1) + " SM_POP\n SM_PUSH_LOCAL_GLOBREF " +
+              std::to_string(kMessageReference) + "\n SM_PUSH_CONST_LONG field(longparam " +
+              std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n" + system_call(121, 1) +
+              " SM_ASSIGN_LONG 2\n SM_PUSH_THIS\n" + system_call(18, 1) + pop_return);
+    qwlib::LookupEntry command;  // the execute event's local string
+    command.name = "command";
+    command.type = qwlib::T_STRING;
+    command.flags = 0x0D01;
+    window.slot().body.routines.back().locals.entries.push_back(command);
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    // A visible, enabled window (the fields' defaults, as the compiler writes them).
+    qwlib::TypeSlot& slot = window.slot();
+    struct Default {
+        uint16_t index, value, type;
+    };
+    for (const Default& d : {Default{2, 1, qwlib::T_BOOL}, Default{4, 100, qwlib::T_INT}, Default{5, 100, qwlib::T_INT},
+                             Default{6, 800, qwlib::T_INT}, Default{7, 400, qwlib::T_INT}, Default{8, 1, qwlib::T_BOOL},
+                             Default{9, 1, qwlib::T_BOOL}}) {
+        if (d.index < slot.body.image.size())
+            slot.body.image[d.index] = {d.value, 0, 0x0500, d.type};
+    }
+
+    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
+    qwlib::Group g("ddeapp");
+    g.glbsyms.push_back({"ddeapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"w_srv", 0xFFFF, 0, kServerWindow, qwlib::kDeclClass});
+    g.glbsyms.push_back({"w_srv", 0xFFFF, 0, kWindowVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"w_srv", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    qwlib::SymBlock shared;
+    for (const auto& [name, symbol, type] :
+         {std::tuple<const char*, uint16_t, uint16_t>{"w_srv", kSymWindowRef, kServerWindow},
+          {"message", kSymMessageRef, kMessageClass}}) {
+        qwlib::LookupEntry variable;  // a null object of its class
+        variable.name = name;
+        variable.flags = 0x0D01;
+        variable.type = type;
+        shared.entries.push_back(variable);
+        qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
+        reference.name = name;
+        reference.data = symbol;
+        reference.type = qwlib::T_LONG;
+        shared.entries.push_back(reference);
+    }
+    g.tail = qwlib::tables(shared, t);
+    qwlib::Library lib;
+    lib.add("ddeapp.apl", g.serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("ddeapp.apl").serialize());
+    return lib;
+}
+
+// Across two processes, the server a builder-made application: this session's client gets the
+// item from its request event and sends a command to its execute event, which closes the window:
+// the application ends with the command's length as its exit code.
+TEST_F(Dde, AnExchangeWithABuilderMadeApplication)
+{
+    const std::string app = "QwDdeServed" + std::to_string(GetCurrentProcessId());
+    const std::string exe = "ddeapp_" + std::to_string(GetCurrentProcessId()) + ".exe";
+    ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), serving_application(app)));
+    std::string command_line = "\"" + exe + "\"";
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                               &process));
+    long server = -1;
+    for (int k = 0; k < 200 && server == -1; ++k) {
+        server = call(fnOpenChannel, {text(app), text(kTopic)});
+        if (server == -1 && WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+    }
+    EXPECT_NE(server, -1) << "the application serves the pair";
+    if (server != -1) {
+        EXPECT_EQ(call(fnCloseChannel, {number(server)}), 1);
+        rec->dde_timeout = 3000;
+        auto target = var();
+        EXPECT_EQ(call(fnGetRemote, {text("Greeting"), ref(*target), text(app), text(kTopic)}), 1);
+        EXPECT_EQ(target->text(), "Hello");
+        EXPECT_EQ(call(fnExecRemote, {text("[Quit]"), text(app), text(kTopic)}), 1);
+    }
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 6u) << "the length of the command the execute event read";
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(exe.c_str());
 }
 
 // Two threads of one process: a second session, made from the application's library on a thread
