@@ -1,0 +1,139 @@
+// A printing application, end to end: a builder-made executable started as a process of its own
+// beside qwcore.dll, whose open event prints an invoice of two pages on Wine's PostScript printer
+// (the printer the fixture set up) into the file its command line names, and leaves PrintClose's
+// answer in the Message object's long parameter, its exit code. The host-side check then reads
+// the file's texts back with Ghostscript.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/system_types.h"
+
+namespace {
+
+// The application: its create routine makes its Message object (the global variable "message");
+// its open event runs
+//     SetPrinter("QwTest PostScript<TAB>wineps.drv<TAB>" + commandline)
+//     job = PrintOpen("Invoice")
+//     Print(job, "First line of the invoice"); Print(job, "Second line")
+//     PrintPage(job); Print(job, "Third line on page two")
+//     message.longparam = PrintClose(job)
+// System functions by their rows: Print 214, PrintClose 220, SetPrinter 232, PrintOpen 237,
+// PrintPage 240.
+qwlib::Library printing_application()
+{
+    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001;
+    constexpr uint16_t kLongParamField = 4;  // of the system class message
+    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
+    enum : uint16_t { kMessageVariable, kMessageReference };
+    enum : uint16_t { kCommandLine, kJob };  // the open event's locals
+    // A call leaves its arguments under its result: they are popped, and the result stays on top.
+    const auto system_call = [](int row, int count) {
+        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
+               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    };
+    const auto text = [](const std::string& t) { return " SM_PUSH_CONST_STRING string(" + t + ")\n"; };
+    const std::string job = " SM_PUSH_LOCAL_VAR " + std::to_string(kJob) + "\n";
+    const auto print = [&](const std::string& line) { return job + text(line) + system_call(214, 2) + " SM_POP\n"; };
+
+    std::string open = text("QwTest PostScript\twineps.drv\t") + " SM_PUSH_LOCAL_VAR " +
+                       std::to_string(kCommandLine) + "\n SM_CAT_STRING\n SM_POP_POP\n" + system_call(232, 1) +
+                       " SM_POP\n";
+    open += " SM_PUSH_LOCAL_VAR_LV " + std::to_string(kJob) + "\n" + text("Invoice") + system_call(237, 1) +
+            " SM_ASSIGN_LONG 0\n";
+    open += print("First line of the invoice") + print("Second line");
+    open += job + system_call(240, 1) + " SM_POP\n";
+    open += print("Third line on page two");
+    open += " SM_PUSH_LOCAL_GLOBREF " + std::to_string(kMessageReference) + "\n SM_PUSH_CONST_LONG field(longparam " +
+            std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n" + job + system_call(220, 1) +
+            " SM_CNV_INT_TO_LONG 1\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
+
+    qwlib::Typedef t;
+    qwlib::ClassBuilder app = t.cls("printapp", kAppId);
+    app.super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code("SM_PUSH_LOCAL_GLOBREF_LV " + std::to_string(kMessageReference) + "\n" + text("message") +
+              " SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code(open);
+    qwlib::LookupEntry local_job;
+    local_job.name = "job";
+    local_job.type = qwlib::T_LONG;
+    local_job.flags = 0x1D00;  // a long of its own, 0
+    app.slot().body.routines.back().locals.entries.push_back(local_job);
+    app.event("close", qwlib::kNoEvent).code("SM_RETURN 0 0");
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+
+    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
+    qwlib::Group g("printapp");
+    g.glbsyms.push_back({"printapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    qwlib::SymBlock shared;
+    qwlib::LookupEntry variable;  // a null object of its class
+    variable.name = "message";
+    variable.flags = 0x0D01;
+    variable.type = kMessageClass;
+    shared.entries.push_back(variable);
+    qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
+    reference.name = "message";
+    reference.data = kSymMessageRef;
+    reference.type = qwlib::T_LONG;
+    shared.entries.push_back(reference);
+    g.tail = qwlib::tables(shared, t);
+    qwlib::Library lib;
+    lib.add("printapp.apl", g.serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("printapp.apl").serialize());
+    return lib;
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PrintingApplication, PrintsTwoPagesIntoTheFileOfItsCommandLineAndEndsWithPrintClosesAnswer)
+{
+    const std::string exe = "printapp_" + std::to_string(GetCurrentProcessId()) + ".exe";
+    ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), printing_application()));
+    char path[MAX_PATH];
+    GetFullPathNameA("qwps_app_invoice.ps", MAX_PATH, path, nullptr);
+    DeleteFileA(path);
+    std::string line = "\"" + exe + "\" " + path;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(exe.c_str());
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, 1u) << "PrintClose's answer";
+
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string ps = bytes.str();
+    ASSERT_FALSE(ps.empty()) << path;
+    EXPECT_NE(ps.find("%%Title: Invoice"), std::string::npos);
+    EXPECT_EQ(count(ps, "%%Page: "), 2u);
+}
+
+}  // namespace
