@@ -14,6 +14,7 @@
 
 #include "builtins/print/print_builtins.h"
 #include "database/esql/esql.h"
+#include "foundation/services.h"
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/database/fixture.h"
@@ -206,6 +207,25 @@ TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
     invoke(store, kCreate, {null_text}, &out);
     EXPECT_TRUE(ot_node_is_null(&out));
     EXPECT_EQ(FN_RFGetHandle(s, store), before);
+
+    // With the error argument the compiler's text comes back through it; a good syntax leaves it.
+    OT_DATA_NODE errors{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING};
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &errors, s->system_group->id);
+    ASSERT_NE(pack, nullptr);
+    const OT_DATA_NODE by_reference{reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF,
+                                    OT_TYPE_STRING};
+    invoke(store, kCreate, {text_arg("release 9;\ntable(column=(type=nosuchtype name=a))\n"), by_reference}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), -1);
+    ASSERT_FALSE(ot_node_is_null(&errors));
+    const char* message = static_cast<const char*>(ot_node_ptr(&errors));
+    ASSERT_NE(message, nullptr);
+    EXPECT_GT(strlen(message), 0u);
+    const unsigned long kept = errors.data;
+    invoke(store, kCreate, {text_arg(kSyntax), by_reference}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    EXPECT_EQ(errors.data, kept);
+    ot_free_refpak(s, pack);
+    qwstg_fee(s->storage, ot_node_ptr(&errors));
 }
 
 // CreateFrom_RS, as a script calls it, on a store that has its storage child already, three times
@@ -298,6 +318,102 @@ TEST_F(DataStore, PrintRowframePrintsTheStoresRowsOnTheJobsPage)
     for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
         ++pages;
     EXPECT_EQ(pages, 1u) << path;
+}
+
+// Data stores without windows (the profile's "UseHwnd" "NO"), run as a test of its own, whose
+// environment writes the profile before the grid engine is first loaded.
+constexpr const char* kWindowlessSwitch = "QW_DATA_STORES_WINDOWLESS";
+constexpr const char* kWindowlessTool = "qwdstest";
+
+class WindowlessProfile : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!GetEnvironmentVariableA(kWindowlessSwitch, nullptr, 0))
+            return;
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        folder_ = std::string(temp) + "qwds_ini_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        ini_ = folder_ + "\\" + kWindowlessTool + ".ini";
+        WritePrivateProfileStringA("DataStore Behavior", "UseHwnd", "NO", ini_.c_str());
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini_.c_str());
+        HKEY h;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, key().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(h, OS_PROFILE_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder_.c_str()),
+                           static_cast<DWORD>(folder_.size() + 1));
+            RegCloseKey(h);
+        }
+        OS_UtilSetProfTool(kWindowlessTool);
+    }
+    void TearDown() override
+    {
+        if (folder_.empty())
+            return;
+        OS_UtilSetProfTool(nullptr);
+        RegDeleteKeyA(HKEY_CURRENT_USER, key().c_str());
+        DeleteFileA(ini_.c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+
+private:
+    static std::string key() { return std::string(OS_PROFILE_KEY_PREFIX) + kWindowlessTool + OS_PROFILE_KEY_VERSION; }
+    std::string folder_, ini_;
+};
+const ::testing::Environment* const g_windowless_profile = ::testing::AddGlobalTestEnvironment(new WindowlessProfile);
+
+class Windowless : public DataStore {
+protected:
+    void SetUp() override
+    {
+        if (!GetEnvironmentVariableA(kWindowlessSwitch, nullptr, 0))
+            GTEST_SKIP() << "runs as data_store_windowless";
+        DataStore::SetUp();
+    }
+};
+
+// A windowless store: the creation hook makes its record and no window; Create gives it a grid
+// instance with its storage and no window; it retrieves and reads like any store, and its
+// destruction frees the instance.
+TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
+{
+    obthis* s = session;
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(FN_CtlFromObInst(s, store), nullptr);
+    EXPECT_EQ(FN_RFGetHandle(s, store), nullptr);
+
+    OT_DATA_NODE out{};
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    EXPECT_EQ(FN_RFGetHandle(s, store), nullptr);
+    void* first = ob_get_underlying_object(s, store);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(item(store, 3, 2), "three");
+
+    // A second Create replaces the instance and the storage child, still without a window.
+    invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    EXPECT_EQ(FN_RFGetHandle(s, store), nullptr);
+    EXPECT_NE(ob_get_underlying_object(s, store), first);
+    OB_RTINST* storage_child = ob_get_inst_field(s, store, kStorageField);
+    ASSERT_NE(storage_child, nullptr);
+    EXPECT_NE(ob_get_ptr_field(s, storage_child, 1), nullptr);
+
+    // The transaction is made after the swap, whose collection would take an object the test
+    // holds no reference to.
+    OB_RTINST* t = connected();
+    ASSERT_NE(t, nullptr);
+    invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+    EXPECT_EQ(static_cast<long>(out.data), 1);
+    invoke(store, kRetrieve, {}, &out);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    EXPECT_EQ(item(store, 2, 2), "two");
+
+    made.erase(std::find(made.begin(), made.end(), store));
+    ob_destroy_obinst(s, store);
+    EXPECT_EQ(FN_CtlFromObInst(s, store), nullptr);
 }
 
 // A grid control on a window: its record filled from the object, its window the engine's grid
