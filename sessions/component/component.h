@@ -72,45 +72,48 @@ enum QWIPassMode {
 };
 
 /* ---- interface ids, written once: X(interface, first 32-bit number) of the family
- *      {088518xx-9A48-11D0-98B6-00805F8A0DA5}. */
+ *      {08851Bxx-9A48-11D0-98B6-00805F8A0DA5}, the one family of every component id: the web
+ *      grid and the definition faces ask for the same ids. */
+/* clang-format off */
 #define QWI_FAMILY_ID_TABLE(X)         \
-    X(QWISession, 0x08851830)          \
-    X(QWISessionOptions, 0x08851873)   \
-    X(QWISessionRuntime, 0x08851838)   \
-    X(QWIInstance, 0x08851831)         \
-    X(QWIInstanceRuntime, 0x08851839)  \
-    X(QWIArray, 0x08851832)            \
-    X(QWIArrayRuntime, 0x0885183A)     \
-    X(QWIArgument, 0x08851833)         \
-    X(QWIValue, 0x08851834)            \
-    X(QWIValueRuntime, 0x08851853)     \
-    X(QWIException, 0x08851836)        \
-    X(QWIArrayBoundsList, 0x08851870)  \
-    X(QWIContext, 0x08851871)          \
-    X(QWIContextRuntime, 0x08851872)   \
-    X(QWIString, 0x08851854)           \
-    X(QWIStringList, 0x0885186C)       \
-    X(QWIDateTime, 0x08851855)         \
-    X(QWIDateTimeBinary, 0x0885185B)   \
-    X(QWIDateTimeText, 0x0885185F)     \
-    X(QWIDateTimeRuntime, 0x08851866)  \
-    X(QWIDate, 0x08851856)             \
-    X(QWIDateBinary, 0x0885185C)       \
-    X(QWIDateText, 0x08851860)         \
-    X(QWIDateRuntime, 0x08851867)      \
-    X(QWITime, 0x08851857)             \
-    X(QWITimeBinary, 0x0885185D)       \
-    X(QWITimeText, 0x08851861)         \
-    X(QWITimeRuntime, 0x08851868)      \
-    X(QWIDecimal, 0x08851858)          \
-    X(QWIDecimalBinary, 0x0885185E)    \
-    X(QWIDecimalText, 0x08851862)      \
-    X(QWIDecimalRuntime, 0x08851869)   \
-    X(QWIBlob, 0x08851859)             \
-    X(QWIBlobRuntime, 0x0885186A)      \
-    X(QWIGeneratorRegistry, 0x08851848) \
-    X(QWIGeneratorList, 0x08851849)    \
-    X(QWIGenerator, 0x08851846)
+    X(QWISession, 0x08851B30)          \
+    X(QWISessionOptions, 0x08851B73)   \
+    X(QWISessionRuntime, 0x08851B38)   \
+    X(QWIInstance, 0x08851B31)         \
+    X(QWIInstanceRuntime, 0x08851B39)  \
+    X(QWIArray, 0x08851B32)            \
+    X(QWIArrayRuntime, 0x08851B3A)     \
+    X(QWIArgument, 0x08851B33)         \
+    X(QWIValue, 0x08851B34)            \
+    X(QWIValueRuntime, 0x08851B53)     \
+    X(QWIException, 0x08851B36)        \
+    X(QWIArrayBoundsList, 0x08851B70)  \
+    X(QWIContext, 0x08851B71)          \
+    X(QWIContextRuntime, 0x08851B72)   \
+    X(QWIString, 0x08851B54)           \
+    X(QWIStringList, 0x08851B6C)       \
+    X(QWIDateTime, 0x08851B55)         \
+    X(QWIDateTimeBinary, 0x08851B5B)   \
+    X(QWIDateTimeText, 0x08851B5F)     \
+    X(QWIDateTimeRuntime, 0x08851B66)  \
+    X(QWIDate, 0x08851B56)             \
+    X(QWIDateBinary, 0x08851B5C)       \
+    X(QWIDateText, 0x08851B60)         \
+    X(QWIDateRuntime, 0x08851B67)      \
+    X(QWITime, 0x08851B57)             \
+    X(QWITimeBinary, 0x08851B5D)       \
+    X(QWITimeText, 0x08851B61)         \
+    X(QWITimeRuntime, 0x08851B68)      \
+    X(QWIDecimal, 0x08851B58)          \
+    X(QWIDecimalBinary, 0x08851B5E)    \
+    X(QWIDecimalText, 0x08851B62)      \
+    X(QWIDecimalRuntime, 0x08851B69)   \
+    X(QWIBlob, 0x08851B59)             \
+    X(QWIBlobRuntime, 0x08851B6A)      \
+    X(QWIGeneratorRegistry, 0x08851B48) \
+    X(QWIGeneratorList, 0x08851B49)    \
+    X(QWIGenerator, 0x08851B46)
+/* clang-format on */
 
 #define QWI_FAMILY_ID_INIT(first) {first, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}}
 /* The base id every object answers with its primary interface. */
@@ -127,10 +130,8 @@ enum QWIPassMode {
 QWI_FAMILY_ID_TABLE(QWI_DECLARE_FAMILY_ID)
 static const QWIID QWIID_QWIUnknown QWI_MAYBE_UNUSED = QWIID_QWIUnknown_INIT;
 static const QWIID QWIID_RecordSetDispatch QWI_MAYBE_UNUSED = QWIID_RecordSetDispatch_INIT;
-/* The bounds interface is the face of the ArrayBounds definition object and carries the id of the
- * definition faces' table, {08851B37-9A48-11D0-98B6-00805F8A0DA5}, not one of the family above. */
-static const QWIID QWIID_QWIArrayBounds QWI_MAYBE_UNUSED = {
-    0x08851B37, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+/* The bounds interface is the face of the ArrayBounds definition object, of the same family. */
+static const QWIID QWIID_QWIArrayBounds QWI_MAYBE_UNUSED = QWI_FAMILY_ID_INIT(0x08851B37);
 
 /* ---- how a row table becomes both views ------------------------------------------------------
  * A table is ROWS(X, X0, I): X(I, slot, Name, (arguments)) for an operation with arguments,
@@ -607,13 +608,10 @@ QWI_INTERFACE(QWIClassDefinitionList, QWI_CLASSDEFLIST_ROWS)
 QWI_INTERFACE(QWIVariableDefinitionList, QWI_VARIABLEDEFLIST_ROWS)
 #define QWI_SCRIPTDEFLIST_ROWS(X, X0, I) QWI_LIST_ROWS_OF(QWIScriptDefinition, X, X0, I)
 QWI_INTERFACE(QWIScriptDefinitionList, QWI_SCRIPTDEFLIST_ROWS)
-/* The lists' ids {08851B6D/6E/6F-9A48-11D0-98B6-00805F8A0DA5}. */
-static const QWIID QWIID_QWIClassDefinitionList QWI_MAYBE_UNUSED = {
-    0x08851B6D, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
-static const QWIID QWIID_QWIVariableDefinitionList QWI_MAYBE_UNUSED = {
-    0x08851B6E, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
-static const QWIID QWIID_QWIScriptDefinitionList QWI_MAYBE_UNUSED = {
-    0x08851B6F, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
+/* The lists' ids, of the family. */
+static const QWIID QWIID_QWIClassDefinitionList QWI_MAYBE_UNUSED = QWI_FAMILY_ID_INIT(0x08851B6D);
+static const QWIID QWIID_QWIVariableDefinitionList QWI_MAYBE_UNUSED = QWI_FAMILY_ID_INIT(0x08851B6E);
+static const QWIID QWIID_QWIScriptDefinitionList QWI_MAYBE_UNUSED = QWI_FAMILY_ID_INIT(0x08851B6F);
 
 QW_EXTERN_C_BEGIN
 

@@ -28,10 +28,8 @@ constexpr GUID kTypeDefinitionId = {0x9EC821C0, 0x9590, 0x11D0, {0x8E, 0xCF, 0x0
 constexpr GUID kSimpleTypeId = {0xF2E27720, 0xA63E, 0x11D0, {0x8E, 0xE1, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
 constexpr GUID kEnumerationId = {0xF5FB8970, 0xA63E, 0x11D0, {0x8E, 0xE1, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
 constexpr GUID kEnumerationItemId = {0x996A1550, 0x95A5, 0x11D0, {0x8E, 0xCF, 0x00, 0x80, 0x5F, 0x8A, 0x5E, 0x23}};
-// The array-bounds face answers the id of the component value API's bounds interface in both of
-// the forms the two sides write it.
+// The array-bounds face answers the id of the component value API's bounds interface.
 constexpr GUID kArrayBoundsId = {0x08851B37, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
-constexpr GUID kArrayBoundsFamilyId = {0x08851837, 0x9A48, 0x11D0, {0x98, 0xB6, 0x00, 0x80, 0x5F, 0x8A, 0x0D, 0xA5}};
 
 Definition* owner_of(void* face) { return face ? static_cast<Face*>(face)->owner : nullptr; }
 
@@ -507,9 +505,6 @@ ArrayBounds::ArrayBounds(OB_TYPEINFO_SESSION* r, long lower_bound, long upper_bo
     face_.table = kBoundsFace;
 }
 
-bool ArrayBounds::answers(const GUID& id) const
-{
-    return same_id(id, kArrayBoundsId) || same_id(id, kArrayBoundsFamilyId);
-}
+bool ArrayBounds::answers(const GUID& id) const { return same_id(id, kArrayBoundsId); }
 
 }  // namespace qw::reflection

@@ -51,7 +51,7 @@ static int strings_and_ids(void)
     CHECK(s->lpVtbl->Substring(s, 1, 4, &part) == QWRESULT_OK);
     CHECK(strcmp(text_of(part), "bcd") == 0);
     CHECK(QWUtil_StringForQWIID(&QWIID_QWIValue, &id_text) == QWRESULT_OK);
-    CHECK(strcmp(text_of(id_text), "{08851834-9A48-11D0-98B6-00805F8A0DA5}") == 0);
+    CHECK(strcmp(text_of(id_text), "{08851B34-9A48-11D0-98B6-00805F8A0DA5}") == 0);
     CHECK(QWUtil_QWIIDForString(id_text, &parsed) == QWRESULT_OK);
     CHECK(QWUtil_IsEqualQWIID(&parsed, &QWIID_QWIValue) == 1);
     CHECK(CreateQWIStringList(&list) == QWRESULT_OK);

@@ -27,11 +27,11 @@ TEST(ComponentIds, TextFormParsesOnlyItsExactShape)
 {
     const IdTextCase cases[] = {
         {"{00000000-0000-0000-0000-000000000000}", true},
-        {"   {00000000-0000-0000-0000-000000000000}", true},            // leading blanks
-        {"{08851854-9a48-11d0-98b6-00805f8a0da5}trailing", true},       // lower case, tail ignored
-        {"{00000000-0000-0000-0000-00000000000}", false},               // 37 characters
-        {"{00000000-0000-0000-0000-000000000000)", false},              // ")" for "}"
-        {"{000000000-000-0000-0000-000000000000}", false},              // a hyphen one place off
+        {"   {00000000-0000-0000-0000-000000000000}", true},       // leading blanks
+        {"{08851b54-9a48-11d0-98b6-00805f8a0da5}trailing", true},  // lower case, tail ignored
+        {"{00000000-0000-0000-0000-00000000000}", false},          // 37 characters
+        {"{00000000-0000-0000-0000-000000000000)", false},         // ")" for "}"
+        {"{000000000-000-0000-0000-000000000000}", false},         // a hyphen one place off
         {"", false},
     };
     for (const IdTextCase& c : cases) {
@@ -46,18 +46,42 @@ TEST(ComponentIds, TextFormParsesOnlyItsExactShape)
 TEST(ComponentIds, FormatThenParseGivesTheSameBytesInUpperCase)
 {
     QWRESULT r;
-    QWIID id = parse("{08851854-9a48-11d0-98b6-00805f8a0da5}", &r);
+    QWIID id = parse("{08851b54-9a48-11d0-98b6-00805f8a0da5}", &r);
     ASSERT_EQ(r, QWRESULT_OK);
     EXPECT_EQ(QWUtil_IsEqualQWIID(&id, &QWIID_QWIString), 1);
     Hold<QWIString> s;
     ASSERT_EQ(QWUtil_StringForQWIID(&id, s.put()), QWRESULT_OK);
-    EXPECT_EQ(text(s.get()), "{08851854-9A48-11D0-98B6-00805F8A0DA5}");
+    EXPECT_EQ(text(s.get()), "{08851B54-9A48-11D0-98B6-00805F8A0DA5}");
     QWCLSID back;
     ASSERT_EQ(QWUtil_QWCLSIDForString(s.get(), &back), QWRESULT_OK);
     EXPECT_EQ(memcmp(&back, &id, sizeof id), 0);
     QWIID other = id;
     other.data4[7] ^= 1;
     EXPECT_EQ(QWUtil_IsEqualQWCLSID(&id, &other), 0);
+}
+
+// Every component id is of the one family {08851Bxx-...}: those the web grid asks for, the
+// values', the bounds' and the definition lists'.
+TEST(ComponentIds, OneFamilyForEveryInterface)
+{
+    const struct {
+        const char* text;
+        const QWIID* id;
+    } cases[] = {
+        {"{08851B38-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWISessionRuntime},
+        {"{08851B39-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWIInstanceRuntime},
+        {"{08851B30-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWISession},
+        {"{08851B34-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWIValue},
+        {"{08851B37-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWIArrayBounds},
+        {"{08851B6D-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWIClassDefinitionList},
+        {"{08851B46-9A48-11D0-98B6-00805F8A0DA5}", &QWIID_QWIGenerator},
+    };
+    for (const auto& c : cases) {
+        QWRESULT r;
+        QWIID id = parse(c.text, &r);
+        ASSERT_EQ(r, QWRESULT_OK) << c.text;
+        EXPECT_EQ(QWUtil_IsEqualQWIID(&id, c.id), 1) << c.text;
+    }
 }
 
 TEST(ComponentIds, EveryCodeIsDescribedAsTheOneFailure)
@@ -87,7 +111,7 @@ TEST(ComponentObjects, QueryInterfaceThroughAFaceAnswersTheWholeObject)
     EXPECT_EQ(date->QueryInterface(&QWIID_QWITime, &untouched), QWRESULT_FAIL);
     EXPECT_EQ(untouched, reinterpret_cast<void*>(0x1234));
     QWIID string_binary = QWIID_QWIString;
-    string_binary.data1 = 0x0885185A;  // no object answers this id of the family
+    string_binary.data1 = 0x08851B5A;  // no object answers this id of the family
     Hold<QWIString> s;
     make_string(s, "x");
     EXPECT_EQ(s->QueryInterface(&string_binary, &untouched), QWRESULT_FAIL);
