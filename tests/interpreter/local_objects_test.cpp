@@ -168,6 +168,39 @@ TEST_F(LocalObjects, ObjectFieldsHoldLocalReferences)
     EXPECT_EQ(live(), 0);
 }
 
+// A value of the wrong kind is refused and leaves the field as it was: its data word would be
+// read as an instance or a block it is not.
+TEST_F(LocalObjects, SetFieldRefusesValuesOfAnotherKind)
+{
+    const unsigned short child = declare("n_child", {kLong});
+    const unsigned short holder = declare("n_holder", {kLong, {0, OT_FLAGS_NULL_APART, child}, kNullString});
+    OB_RTINST* outer = create(holder);
+    OB_RTINST* inner = create(child);
+    ASSERT_TRUE(outer && inner);
+    ob_set_obinst_field(s(), outer, 1, inner);
+    OT_DATA_NODE number = {5, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OT_DATA_NODE object = {reinterpret_cast<unsigned long>(inner), OT_FLAGS_APART, child};
+    struct Case {
+        unsigned long index;
+        OT_DATA_NODE* value;
+    } cases[] = {
+        {1, &number},  // a long into an object field
+        {0, &object},  // an object into a long field
+        {2, &number},  // a long into a string field
+    };
+    for (const Case& c : cases) {
+        OT_DATA_NODE before = field(outer, c.index);
+        OT_DATA_NODE v = *c.value;
+        EXPECT_EQ(outer->setField(c.index, &v), OB_E_FAIL) << c.index;
+        EXPECT_EQ(field(outer, c.index).data, before.data) << c.index;
+        EXPECT_EQ(field(outer, c.index).flags, before.flags) << c.index;
+    }
+    EXPECT_EQ(ob_get_inst_field(s(), outer, 1), inner) << "the object field still holds its instance";
+    EXPECT_EQ(inner->ref_count, 1u);
+    ob_destroy_obinst(s(), outer);
+    EXPECT_EQ(live(), 0);
+}
+
 TEST_F(LocalObjects, CircularInitialisationRaisesNamingTheOutermostClass)
 {
     // An autoinstantiated class whose field is an autoinstantiated instance of itself.

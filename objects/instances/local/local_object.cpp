@@ -119,6 +119,33 @@ bool is_object_value(const OT_DATA_NODE* n)
            !ot_node_is_byref(n);
 }
 
+// Whether a non-null value may go into a field of the template's kind without its data word
+// being misread: an object field takes object references only and no other field takes one; a
+// field whose value lies apart as a text, date, time or blob takes a value of that type stored
+// apart. Numbers convert among themselves as before.
+bool value_fits_field(const OT_DATA_NODE* t, const OT_DATA_NODE* value)
+{
+    if (ot_node_is_array(t) || t->type == OT_TYPE_ANY)
+        return true;
+    if (ot_type_is_class(t->type)) {
+        if (ot_node_style(t) == OT_STYLE_APART)
+            return is_object_value(value);
+        return !is_object_value(value);
+    }
+    if (is_object_value(value))
+        return false;
+    switch (t->type) {
+    case OT_TYPE_STRING:
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME:
+    case OT_TYPE_BLOB:
+        return value->type == t->type && ot_node_style(value) == OT_STYLE_APART;
+    default:
+        return true;
+    }
+}
+
 void copy_null_flag(OT_DATA_NODE* field, const OT_DATA_NODE* value)
 {
     field->flags = static_cast<unsigned short>((field->flags & ~OT_FLAG_NULL) | (value->flags & OT_FLAG_NULL));
@@ -416,10 +443,9 @@ long __stdcall OB_OBJECT_LOCAL::setField(unsigned long index, OT_DATA_NODE* valu
         const bool is_null = ot_node_is_null(value);
 
         // A temporary counted hold keeps the new object alive while the old value is freed.
-        OB_RTINST* held = is_object_value(value) && value->data ? static_cast<OB_RTINST*>(ot_node_ptr(value)) : nullptr;
-        void* hold_slot = held;
-        if (held)
-            held->addReference(&hold_slot, 0, kSource, kLineSetFieldHold);
+        // The hold is recorded at the word that the release gives back, so it goes on every path.
+        OB_RTINST* held = is_object_value(value) && value->data ? static_cast<OB_RTINST*>(ot_node_ptr(value))
+                                                                : nullptr;
         struct Release {
             OB_RTINST* held;
             void* slot;
@@ -428,9 +454,14 @@ long __stdcall OB_OBJECT_LOCAL::setField(unsigned long index, OT_DATA_NODE* valu
                 if (held)
                     held->removeReference(&slot);
             }
-        } release{held, nullptr};
-        release.slot = hold_slot;
+        } release{held, held};
+        if (held)
+            held->addReference(&release.slot, 0, kSource, kLineSetFieldHold);
 
+        // The value's data word is taken as the field's kind says: a value of another kind would
+        // be read as a pointer of the wrong sort, so it is refused before the old value goes.
+        if (!is_null && !value_fits_field(t, value))
+            return OB_E_FAIL;
         if (t->type != OT_TYPE_BLOB || (ot_node_is_array(t) && is_null))
             ot_free_out_node(s, f);
         if (is_null) {
