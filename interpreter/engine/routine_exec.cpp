@@ -212,7 +212,14 @@ bool prepare(obthis* s, const RT_ROUTINE_INFO& info, OB_GROUP* param_group, rtDa
             value.flags &= ~OT_PASS_MASK;
         }
         const OT_DATA_NODE before = value;
-        const Converted c = convert(s, value, value_group, param, param_group);
+        // An object is checked against the parameter in its own class's group.
+        OB_GROUP* group = value_group;
+        unsigned short class_type = value.type, class_group = OB_NO_GROUP;
+        rt_argument_class(s, &value, &class_type, &class_group);
+        if (class_group != OB_NO_GROUP && class_type == value.type)
+            if (OB_GROUP* own = ob_types_group(s, class_group))
+                group = own;
+        const Converted c = convert(s, value, group, param, param_group);
         if (c == Converted::kRefused) {
             if (copied)
                 free_value(s, value);
@@ -537,11 +544,13 @@ unsigned short find_by_args(obthis* s, Selected c, const char* name, const rtDat
             if (const auto* pack = static_cast<const RefPakHead*>(ot_node_ptr(&value)); pack && pack->kind == 0 &&
                                                                                       pack->target)
                 value = *pack->target;
-        descriptors.push_back({value.type, rt_current_group_id(s),
-                               static_cast<unsigned short>((ot_node_is_array(&value) ? OB_ACTUAL_ARRAY : 0) |
-                                                           (pass_style(args[i]) == OT_PASS_BYREF ? OB_ACTUAL_VARIABLE
-                                                                                                 : 0)),
-                               0, nullptr});
+        unsigned short type = value.type, group_id = rt_current_group_id(s);
+        rt_argument_class(s, &value, &type, &group_id);
+        descriptors.push_back(
+            {type, group_id,
+             static_cast<unsigned short>((ot_node_is_array(&value) ? OB_ACTUAL_ARRAY : 0) |
+                                         (pass_style(args[i]) == OT_PASS_BYREF ? OB_ACTUAL_VARIABLE : 0)),
+             0, nullptr});
     }
     OB_GROUP* g = c.group;
     unsigned short id = c.class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;

@@ -179,6 +179,18 @@ long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, un
     }
 }
 
+void rt_argument_class(obthis* s, const OT_DATA_NODE* value, unsigned short* type, unsigned short* group_id)
+{
+    if (!ot_type_is_class(value->type) || ot_node_style(value) != OT_STYLE_APART || !ot_node_ptr(value) ||
+        ot_node_is_byref(value) || ot_node_is_array(value) || ot_node_is_null(value))
+        return;
+    unsigned short instance_group = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    if (ob_get_rtinst_class_id(s, static_cast<OB_RTINST*>(ot_node_ptr(value)), &instance_group, &class_id) == 1) {
+        *type = class_id;
+        *group_id = instance_group;
+    }
+}
+
 long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
                              const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
                              unsigned long* status)
@@ -191,7 +203,11 @@ long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name,
     std::vector<OB_ARG_DESCRIPT> descriptors;
     for (unsigned long i = 0; i < argc; ++i) {
         const OT_DATA_NODE& n = args[i];
-        descriptors.push_back({n.type, group_ids ? group_ids[i] : rt_current_group_id(s),
+        unsigned short type = n.type;
+        unsigned short group_id = group_ids ? group_ids[i] : rt_current_group_id(s);
+        if (!group_ids)
+            rt_argument_class(s, &n, &type, &group_id);
+        descriptors.push_back({type, group_id,
                                static_cast<unsigned short>((ot_node_is_array(&n) ? OB_ACTUAL_ARRAY : 0) |
                                                            (ot_node_is_byref(&n) ? OB_ACTUAL_VARIABLE : 0)),
                                0, nullptr});

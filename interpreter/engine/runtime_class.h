@@ -19,11 +19,15 @@ long ob_rtclass_invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, un
 long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, long optional,
                                const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out);
 /* The routine of the class that fits a name and the values passed (functions before events; the
- * values' class groups in group_ids, or the current group when null): 1 with its vtable id, else 0
- * with the lookup's failure status (OB_PROTO_*). */
+ * values' class groups in group_ids; when null, the current group or an object's own): 1 with
+ * its vtable id, else 0 with the lookup's failure status (OB_PROTO_*). */
 long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
                              const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
                              unsigned long* status);
+/* The class an argument value names for a lookup by argument types: an object passed by value
+ * names its instance's class and group (its class id means nothing in the current group when it
+ * comes from another one); any other value keeps its type and the group given. */
+void rt_argument_class(obthis* s, const OT_DATA_NODE* value, unsigned short* type, unsigned short* group_id);
 /* The runtime error a call raises for a failure result of an invoke through instance slot 16 to
  * 19 (17 and 19 by vtable id, 16 and 18 by name); 0 for none. */
 long ob_invoke_error_for(int slot, long result);

@@ -136,7 +136,9 @@ public:
         InitializeCriticalSection(&lock_);
         if (!vm_ || !instance)
             return;
-        instance_ = ob_copy_rtinst(vm_, instance);
+        // An object that copies on assignment is held as a copy of its own; every other wrapper
+        // shares the object itself, so all of them see the same fields.
+        instance_ = ob_is_rtinst_autoinstantiate(vm_, instance) ? ob_copy_rtinst(vm_, instance) : instance;
         if (!instance_)
             return;
         ob_insert_inst_ref_dbg(vm_, instance_, &instance_, "qwgrunim", line);

@@ -47,34 +47,67 @@ bool write_fixture_library(const std::string& path)
     using namespace qwlib;
     constexpr uint16_t kByRef = 1 << 1;
     const char* answer = "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0";
+    constexpr uint16_t kOtherRef = 0x8001;  // the class of the other group, through global symbol 1
     Typedef t;
     t.cls(kFixtureClass, 0x8000)
         .super(kSysNonVisual)
         .field("il_plain", T_LONG)
         .field("il_start", T_LONG)
-        .function("of_long", T_LONG).arg("a", T_LONG)
+        .function("of_long", T_LONG)
+        .arg("a", T_LONG)
         .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0")
-        .function("of_int", T_INT).arg("a", T_INT).code(answer)
-        .function("of_double", T_DOUBLE).arg("a", T_DOUBLE).code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_RETURN 1 0")
-        .function("of_string", T_STRING).arg("a", T_STRING).code(answer)
-        .function("of_date", T_DATE).arg("a", T_DATE).code(answer)
-        .function("of_decimal", T_DEC).arg("a", T_DEC).code("SM_PUSH_LOCAL_VAR_DEC 0\n SM_RETURN 1 0")
-        .function("of_blob", T_BLOB).arg("a", T_BLOB).code(answer)
-        .function("of_setref", T_LONG).arg("a", T_LONG, kByRef)
+        .function("of_int", T_INT)
+        .arg("a", T_INT)
+        .code(answer)
+        .function("of_double", T_DOUBLE)
+        .arg("a", T_DOUBLE)
+        .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_RETURN 1 0")
+        .function("of_string", T_STRING)
+        .arg("a", T_STRING)
+        .code(answer)
+        .function("of_date", T_DATE)
+        .arg("a", T_DATE)
+        .code(answer)
+        .function("of_decimal", T_DEC)
+        .arg("a", T_DEC)
+        .code("SM_PUSH_LOCAL_VAR_DEC 0\n SM_RETURN 1 0")
+        .function("of_blob", T_BLOB)
+        .arg("a", T_BLOB)
+        .code(answer)
+        .function("of_setref", T_LONG)
+        .arg("a", T_LONG, kByRef)
         .code("SM_PUSH_LOCAL_ARGREF_RP 0\n SM_PUSH_CONST_LONG " + std::to_string(kStoredByReference) +
               "L\n SM_ASSIGN_LONG 1\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
-        .function("of_fail", T_DOUBLE).arg("a", T_DOUBLE).arg("b", T_DOUBLE)
+        .function("of_fail", T_DOUBLE)
+        .arg("a", T_DOUBLE)
+        .arg("b", T_DOUBLE)
         .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
-        .throws(0x8000);
+        .throws(0x8000)
+        .function("of_take", T_LONG)
+        .arg("a", kOtherRef)
+        .code("SM_PUSH_CONST_LONG " + std::to_string(kTakenOther) + "L\n SM_RETURN 1 0");
+    t.indirect(kOtherClass, kOtherRef, 1);
     assign_vtables(t, &system_typedef());
+    TypeSlot& comp = t.slots[0];
     // il_start, the last field, starts as a long of its own (inline, not null).
-    t.slots.back().body.image.back() = {static_cast<uint16_t>(kStartValue), 0, 0x1D00, T_LONG};
+    comp.body.image.back() = {static_cast<uint16_t>(kStartValue), 0, 0x1D00, T_LONG};
     Group g(kFixtureClass);
     g.glbsyms.push_back({kFixtureClass, 0xFFFF, 0, 0x8000, kDeclClass});
+    g.glbsyms.push_back({kOtherClass, 0xFFFF, 0, 0, kRefClass});
     g.tail = tables(SymBlock(), t);
+
+    // The class of another group, which of_take takes.
+    Typedef other_types;
+    other_types.cls(kOtherClass, 0x8000).super(kSysNonVisual).field("il_other", T_LONG);
+    assign_vtables(other_types, &system_typedef());
+    Group other(kOtherClass);
+    other.glbsyms.push_back({kOtherClass, 0xFFFF, 0, 0x8000, kDeclClass});
+    other.tail = tables(SymBlock(), other_types);
+
     Library lib;
     lib.add(std::string(kFixtureClass) + ".udo", g.serialize());
-    const uint32_t start_field = static_cast<uint32_t>(t.slots.back().body.image.size() - 1);
+    lib.add(std::string(kOtherClass) + ".udo", other.serialize());
+    const uint32_t start_field = static_cast<uint32_t>(comp.body.image.size() - 1);
     lib.add(std::string(kFixtureClass) + ".prp", property_entry(0x8000, start_field));
     lib.add(std::string(kFixtureClass) + ".bin", Bytes{0x00, 0x1F, 0xA0, 0xFF});
     lib.add(std::string(kFixtureApplication) + ".apl", application_group(kFixtureApplication).serialize());

@@ -1,8 +1,9 @@
 // The class library of the component tests: one non-visual class "comp" with a plain property,
 // one that starts at kStartValue, routines of the value kinds a host passes (each answers its
 // argument, the long one plus 1), a routine that writes its by-reference argument and one that
-// raises a runtime error (a division by zero); the class's binary entry, and the property
-// sets of the class (tag = one, colour = red) and of il_start (unit = cm).
+// raises a runtime error (a division by zero), and of_take, which takes an object of the class
+// "compother" of another group; the class's binary entry, and the property sets of the class
+// (tag = one, colour = red) and of il_start (unit = cm).
 #ifndef QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 #define QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 
@@ -12,6 +13,9 @@ namespace comptest {
 
 constexpr const char* kFixtureClass = "comp";
 constexpr const char* kFixtureApplication = "compapp";
+constexpr const char* kOtherClass = "compother";
+// What of_take answers.
+constexpr long kTakenOther = 7;
 constexpr const char* kFixtureFile = "component_fixture.qwl";
 // What the routine of_setref stores in its by-reference argument.
 constexpr long kStoredByReference = 42;

@@ -284,6 +284,113 @@ TEST_F(ComponentInstance, DatesAndObjectsThroughValues)
     EXPECT_EQ(number->SetObject(instance.get()), QWRESULT_FAIL) << "a long holds no object";
 }
 
+// A decimal and a blob travel through a routine in every pass mode and come back whole, in
+// either order.
+TEST_F(ComponentInstance, DecimalsAndBlobsThroughRoutines)
+{
+    for (int round = 0; round < 6; ++round) {
+        const long mode = round % 3;
+        Hold<QWIValue> result;
+        Hold<QWIException> exception;
+        Hold<QWIDecimal> decimal;
+        ASSERT_EQ(CreateQWIDecimal(decimal.put()), QWRESULT_OK);
+        decimal->FromDouble(-12.25);
+        ASSERT_EQ(call(
+                      "of_decimal", QWI_TYPE_DECIMAL, mode,
+                      [&](QWIValue* v) { ASSERT_EQ(v->SetDecimal(decimal.get()), QWRESULT_OK); }, result,
+                      exception),
+                  QWRESULT_OK)
+            << message(exception.get());
+        Hold<QWIDecimal> decimal_back;
+        ASSERT_EQ(result->GetDecimal(decimal_back.put()), QWRESULT_OK);
+        double d = 0;
+        decimal_back->ToDouble(&d);
+        EXPECT_EQ(d, -12.25) << "round " << round;
+
+        Hold<QWIBlob> blob;
+        const unsigned char bytes[5] = {1, 2, 0, 4, 5};
+        ASSERT_EQ(CreateQWIBlob(sizeof bytes, bytes, blob.put()), QWRESULT_OK);
+        ASSERT_EQ(call(
+                      "of_blob", QWI_TYPE_BLOB, mode,
+                      [&](QWIValue* v) { ASSERT_EQ(v->SetBlob(blob.get()), QWRESULT_OK); }, result, exception),
+                  QWRESULT_OK)
+            << message(exception.get());
+        Hold<QWIBlob> blob_back;
+        ASSERT_EQ(result->GetBlob(blob_back.put()), QWRESULT_OK);
+        unsigned long size = 0;
+        unsigned char* data = nullptr;
+        blob_back->GetSize(&size);
+        blob_back->GetData(&data);
+        ASSERT_EQ(size, sizeof bytes) << "round " << round;
+        EXPECT_EQ(memcmp(data, bytes, sizeof bytes), 0);
+    }
+}
+
+// Every wrapper of one object reaches the same object: a property set through one reads back
+// through a wrapper made from the object's value or its runtime instance.
+TEST_F(ComponentInstance, WrappersOfOneObjectShareItsFields)
+{
+    Hold<QWIString> prop;
+    make_string(prop, "il_plain");
+    Hold<QWIValue> v;
+    value(v, QWI_TYPE_LONG);
+    v->SetLong(321);
+    ASSERT_EQ(instance->SetProperty(prop.get(), v.get()), QWRESULT_OK);
+
+    Hold<QWIValue> object;
+    value(object, QWI_TYPE_OBJECT);
+    ASSERT_EQ(object->SetObject(instance.get()), QWRESULT_OK);
+    Hold<QWIInstance> through_value;
+    ASSERT_EQ(object->GetObjectValue(through_value.put()), QWRESULT_OK);
+    Hold<QWIInstanceRuntime> runtime;
+    ASSERT_EQ(instance->QueryInterface(&QWIID_QWIInstanceRuntime, reinterpret_cast<void**>(runtime.put())),
+              QWRESULT_OK);
+    OB_RTINST* object_itself = nullptr;
+    runtime->GetInstance(&object_itself);
+    Hold<QWIInstance> by_id;
+    ASSERT_EQ(CreateQWIInstanceByID(object_itself, session.get(), by_id.put()), QWRESULT_OK);
+    Hold<QWIInstance> clone;
+    ASSERT_EQ(instance->Clone(clone.put()), QWRESULT_OK);
+    for (QWIInstance* wrapper : {through_value.get(), by_id.get(), clone.get()}) {
+        Hold<QWIValue> got;
+        ASSERT_EQ(wrapper->GetProperty(prop.get(), got.put()), QWRESULT_OK);
+        long l = 0;
+        EXPECT_EQ(got->GetLong(&l), QWRESULT_OK);
+        EXPECT_EQ(l, 321);
+        Hold<QWIInstanceRuntime> face;
+        wrapper->QueryInterface(&QWIID_QWIInstanceRuntime, reinterpret_cast<void**>(face.put()));
+        OB_RTINST* reached = nullptr;
+        face->GetInstance(&reached);
+        EXPECT_EQ(reached, object_itself);
+    }
+    v->SetLong(654);
+    ASSERT_EQ(by_id->SetProperty(prop.get(), v.get()), QWRESULT_OK);
+    Hold<QWIValue> got;
+    ASSERT_EQ(instance->GetProperty(prop.get(), got.put()), QWRESULT_OK);
+    long l = 0;
+    got->GetLong(&l);
+    EXPECT_EQ(l, 654);
+}
+
+// An object of a class of another group, passed by value, finds the routine that takes it.
+TEST_F(ComponentInstance, AnObjectOfAnotherGroupMatchesItsArgument)
+{
+    Hold<QWIString> other_name;
+    make_string(other_name, kOtherClass);
+    Hold<QWIInstance> other;
+    ASSERT_EQ(CreateQWIInstanceByName(other_name.get(), session.get(), other.put()), QWRESULT_OK);
+    Hold<QWIValue> result;
+    Hold<QWIException> exception;
+    ASSERT_EQ(call(
+                  "of_take", QWI_TYPE_OBJECT, QWI_PASS_BY_VALUE,
+                  [&](QWIValue* v) { ASSERT_EQ(v->SetObject(other.get()), QWRESULT_OK); }, result, exception),
+              QWRESULT_OK)
+        << message(exception.get());
+    long l = 0;
+    ASSERT_EQ(result->GetLong(&l), QWRESULT_OK);
+    EXPECT_EQ(l, kTakenOther);
+}
+
 // Services through the instance factory: a session given a context over the runtime's default
 // factory hands it to its runtime, and its instances make service objects that the host calls.
 TEST_F(ComponentInstance, ServicesMadeAndCalledThroughTheContext)
