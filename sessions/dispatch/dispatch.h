@@ -24,6 +24,8 @@ struct FN_DISPATCH_HANDLER {
     virtual long __stdcall idle() = 0;
 };
 
+#define OB_DEFAULT_REPLY_TIMEOUT 300000L
+
 QW_EXTERN_C_BEGIN
 
 /* Detaches the previous handler, attaches the new one (or none); the previous one. */
@@ -33,8 +35,12 @@ FN_DISPATCH_HANDLER* QWAPI ob_set_windows_dispatch_handler(obthis* s, FN_DISPATC
 long QWAPI ob_run_dispatch_loop(obthis* s, long only_local, long exit_on_idle);
 /* Waits for the reply of the innermost pending call, serving nested requests only. 0 with the
  * reply (the caller releases it), OB_E_CANCELLED when the call was cancelled or the wait told
- * to stop, E_FAIL on a foreign thread. */
+ * to stop, E_FAIL on a foreign thread. A call whose reply does not come within the reply
+ * time-out is cancelled (OB_E_CANCELLED), so a target that never answers fails the call. */
 long QWAPI ob_wait_for_reply(obthis* s, OB_REQUEST** reply);
+/* The process-wide reply time-out in milliseconds, the system's call time-out of 300000 until
+ * set; 0 or less restores it. The previous value. */
+long QWAPI ob_set_reply_timeout(long milliseconds);
 /* One dispatch step; *more 1 when work of its kind is left. */
 long QWAPI ob_execute_single_message(obthis* s, long only_local, long pump, long* more);
 /* Starts the session's own thread; E_FAIL when the session has an owner. */

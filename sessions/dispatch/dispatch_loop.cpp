@@ -10,6 +10,8 @@
 
 namespace {
 
+volatile LONG g_reply_timeout = OB_DEFAULT_REPLY_TIMEOUT;
+
 unsigned long ptr32(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
 
 long queue_mode(long only_local) { return only_local ? OB_QUEUE_LOCAL : OB_QUEUE_ALL; }
@@ -159,13 +161,25 @@ long QWAPI ob_wait_for_reply(obthis* s, OB_REQUEST** reply)
         rt_trace(s, OB_TRACE_SESSIONS, "Queue(%08X) ob_wait_for_reply: \n", ptr32(queue));
         OB_REQUEST* got = nullptr;
         long more = 1, exit_loop = 0, result = 0, wait_result = 1;
+        const DWORD timeout = static_cast<DWORD>(g_reply_timeout);
+        const DWORD start = GetTickCount();
         while (result >= 0) {
             if (!more) {
                 if (exit_loop) {
                     result = OB_E_CANCELLED;
                     break;
                 }
-                wait_result = queue->wait(OB_QUEUE_NESTED);
+                const DWORD waited = GetTickCount() - start;
+                wait_result = waited < timeout ? queue->wait_nested(timeout - waited) : OB_QUEUE_WAIT_TIMED_OUT;
+                if (wait_result == OB_QUEUE_WAIT_TIMED_OUT) {
+                    // The target never answered: the call is given up, and its late reply dropped.
+                    rt_trace(s, OB_TRACE_SESSIONS, "Queue(%08X) ob_wait_for_reply: timed out after %lu ms\n",
+                             ptr32(queue), static_cast<unsigned long>(timeout));
+                    queue->cancel_innermost_call();
+                    more = 1;
+                    wait_result = 1;
+                    continue;
+                }
                 if (!wait_result) {
                     result = OB_E_CANCELLED;
                     break;
@@ -191,6 +205,11 @@ long QWAPI ob_wait_for_reply(obthis* s, OB_REQUEST** reply)
     } catch (...) {
         return OB_E_FAIL;
     }
+}
+
+long QWAPI ob_set_reply_timeout(long milliseconds)
+{
+    return InterlockedExchange(&g_reply_timeout, milliseconds > 0 ? milliseconds : OB_DEFAULT_REPLY_TIMEOUT);
 }
 
 long QWAPI ob_execute_single_message(obthis* s, long only_local, long pump, long* more)

@@ -433,6 +433,35 @@ long __stdcall OB_REQUEST_QUEUE::cancel_all()
     return 0;
 }
 
+long OB_REQUEST_QUEUE::wait_nested(unsigned long milliseconds)
+{
+    EnterCriticalSection(&lock_);
+    bool work = has_requests_locked(OB_QUEUE_NESTED);
+    bool stop = shutdown_requested_ != 0;
+    LeaveCriticalSection(&lock_);
+    if (work)
+        return 1;
+    if (stop)
+        return 0;
+    switch (WaitForSingleObject(wake_event_, milliseconds)) {
+    case WAIT_FAILED:
+        trace_wait_failed(session_, "WaitForSingleObject");
+        return 0;
+    case WAIT_TIMEOUT:
+        return OB_QUEUE_WAIT_TIMED_OUT;
+    default:
+        return 1;
+    }
+}
+
+void OB_REQUEST_QUEUE::cancel_innermost_call()
+{
+    EnterCriticalSection(&lock_);
+    if (pending_count_ > 0)
+        pending_[pending_count_ - 1].cancelled = 1;
+    LeaveCriticalSection(&lock_);
+}
+
 long __stdcall OB_REQUEST_QUEUE::cancel_pending_calls()
 {
     EnterCriticalSection(&lock_);

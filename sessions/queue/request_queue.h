@@ -33,6 +33,8 @@ struct OB_PENDING_CALL {
 };
 static_assert(sizeof(OB_PENDING_CALL) == 16, "a pending call is 16 bytes");
 
+#define OB_QUEUE_WAIT_TIMED_OUT 2
+
 struct OB_REQUEST_QUEUE final {
     /* 0: closes the queue, cancels what is queued and frees everything */
     virtual void __stdcall destroy();
@@ -74,6 +76,12 @@ struct OB_REQUEST_QUEUE final {
     obthis* session() const { return session_; }
     /* Shut down; a foreign caller waits for the owner's loop only when asked to. */
     long shut_down(bool wait_for_owner);
+    /* The wait of mode 2 for at most `milliseconds`: 1 something to do, 0 shutdown or a failed
+     * wait, OB_QUEUE_WAIT_TIMED_OUT when the time passed with nothing. */
+    long wait_nested(unsigned long milliseconds);
+    /* Marks the innermost pending call cancelled: its wait ends, and a reply that comes later
+     * finds no call and is dropped. */
+    void cancel_innermost_call();
 
 private:
     explicit OB_REQUEST_QUEUE(obthis* s);

@@ -231,6 +231,33 @@ TEST_F(WaitTest, CancellingPendingCallsEndsTheWait)
     EXPECT_EQ(got, nullptr);
 }
 
+// A target that never answers: the wait gives the call up after the reply time-out, a reply that
+// comes later finds no call, and the next call waits for its own reply again.
+TEST_F(WaitTest, AReplyThatNeverComesEndsTheWaitAfterTheTimeOut)
+{
+    const long previous = ob_set_reply_timeout(100);
+    EXPECT_EQ(previous, OB_DEFAULT_REPLY_TIMEOUT);
+    ASSERT_EQ(ob_queue_push_pending_call(s, kCall), 0);
+    Held late(log, "late", Kind::Reply);
+    late->set_sequence_number(kCall);
+    Watchdog dog([&] { ob_add_request(s, late.get()); });
+    OB_REQUEST* got = reinterpret_cast<OB_REQUEST*>(1);
+    EXPECT_EQ(ob_wait_for_reply(s, &got), OB_E_CANCELLED);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(ob_add_request(s, late.get()), OB_E_REPLY_UNMATCHED) << "the given-up call is gone";
+
+    ASSERT_EQ(ob_queue_push_pending_call(s, kCall + 1), 0);
+    Held reply(log, "reply", Kind::Reply);
+    reply->set_sequence_number(kCall + 1);
+    ASSERT_EQ(ob_add_request(s, reply.get()), 0);
+    EXPECT_EQ(ob_wait_for_reply(s, &got), 0);
+    EXPECT_EQ(got, reply.get());
+    if (got)
+        got->Release();
+    EXPECT_EQ(ob_set_reply_timeout(0), 100) << "0 restores the default";
+    EXPECT_EQ(ob_set_reply_timeout(previous), OB_DEFAULT_REPLY_TIMEOUT);
+}
+
 TEST_F(WaitTest, NestedCallBackRunsDuringTheWait)
 {
     // The outgoing call carries the queue's current reply address; the callee calls back with
