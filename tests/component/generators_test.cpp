@@ -93,6 +93,27 @@ TEST_F(ComponentGenerators, RegisterWritesTheSixValues)
     EXPECT_EQ(registry->Unregister(&unknown), QWRESULT_OK);
 }
 
+// A generator key that cannot be created fails the registration: under a volatile classes key
+// the registry refuses a lasting subkey.
+TEST_F(ComponentGenerators, ARefusedKeyFailsTheRegistration)
+{
+    HKEY product;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Quillenworks\\9.0", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &product, nullptr),
+              ERROR_SUCCESS);
+    RegDeleteKeyA(product, "CLSID");  // empty between the tests, which clean up their keys
+    HKEY volatile_classes;
+    ASSERT_EQ(RegCreateKeyExA(product, "CLSID", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              &volatile_classes, nullptr),
+              ERROR_SUCCESS);
+    QWCLSID id = test_id(1);
+    EXPECT_EQ(registry->Register(&id, kObjectType, library.get()), QWRESULT_FAIL);
+    EXPECT_EQ(value_of(id, "URL"), "<missing>");
+    RegCloseKey(volatile_classes);
+    EXPECT_EQ(RegDeleteKeyA(product, "CLSID"), ERROR_SUCCESS);
+    RegCloseKey(product);
+}
+
 TEST_F(ComponentGenerators, ElevenOfOneTypeAllStayListed)
 {
     for (unsigned n = 0; n < 11; ++n) {
