@@ -60,6 +60,9 @@ struct CTLDATA;
      * notification; empty: the Delete key deletes nothing, edited labels are not kept */              \
     X(optional, void, treeview_delete_selected, (NMHDR * header))                                         \
     X(optional, void, treeview_set_label, (NMHDR * header))                                               \
+    /* builtins, tree views: every level of the tree sorted again by its sort type (class-data word  \
+     * 10); empty: an assigned sort type sorts nothing until the script sorts */                        \
+    X(optional, void, treeview_sort_all, (obthis * s, CTLDATA * record))                                  \
     X(optional, void, treeview_on_expanding, (NMHDR * header, unsigned short* event_id))                  \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \

@@ -278,6 +278,9 @@ long QWAPI fnTVExpandAll(obthis* s, unsigned long argc);
 long QWAPI fnTVSort(obthis* s, unsigned long argc);
 long QWAPI fnTVSortAll(obthis* s, unsigned long argc);
 int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM block);
+/* Every level of the tree sorted by the control's sort type (class-data word 10: 1 ascending, 2
+ * descending texts; other types leave it). */
+void QWAPI FN_TreeViewSortAll(obthis* s, CTLDATA* record);
 /* The picture list: AddPicture (name) -> its 1-based index or -1, DeletePicture (index),
  * DeletePictures; the state pictures (index 1 the first; the list keeps a placeholder at 0):
  * AddStatePicture, DeleteStatePicture, DeleteStatePictures; SetOverlayPicture (overlay, picture);

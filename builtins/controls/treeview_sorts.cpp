@@ -18,6 +18,8 @@ namespace qw::builtins::controls {
 namespace {
 
 enum { kAscending = 1, kDescending = 2 };
+// The class-data word with the tree's sort type.
+constexpr int kSortTypeWord = 10;
 constexpr int kTextBuffer = 260;
 
 // TVN_ITEMEXPANDINGA or TVN_ITEMEXPANDEDA sent to the parent as the control would: its answer.
@@ -129,6 +131,19 @@ long QWAPI fnTVExpandAll(obthis* s, unsigned long)
 
 long QWAPI fnTVSort(obthis* s, unsigned long) { return sort(s, false); }
 long QWAPI fnTVSortAll(obthis* s, unsigned long) { return sort(s, true); }
+
+void QWAPI FN_TreeViewSortAll(obthis* s, CTLDATA* record)
+{
+    const auto* words = record ? static_cast<const long*>(record->class_data) : nullptr;
+    if (!words || !record->hwnd)
+        return;
+    const long type = words[kSortTypeWord];
+    if (type != kAscending && type != kDescending)
+        return;
+    FN_TVSORT_BLOCK block = {s, record, type};
+    TVSORTCB by = {TVI_ROOT, FN_TreeViewCompare, reinterpret_cast<LPARAM>(&block)};
+    QWTreeView_SortAllCB(record->hwnd, &by);
+}
 
 int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM parameter)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/windows/window_fixture.h"
@@ -244,6 +245,71 @@ TEST_F(PropertyUpdates, RestylesAndExtendedStylesReachTheLiveWindows)
     assign(edit->object, 27, 0);
     EXPECT_EQ(live(edit->hwnd) & ES_AUTOHSCROLL, 0u);
     EXPECT_TRUE(IsWindowVisible(edit->hwnd));
+}
+
+// A list view and a tree view: their styles, colours, extended styles, view and indent.
+class ViewControls : public PropertyUpdates {
+protected:
+    void SetUp() override
+    {
+        PropertyUpdates::SetUp();
+        DestroyWindow(hwnd);
+        ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+        window = window_with(0, {
+                                    {0, 16534, 10, 10, 200, 100, 10, 24, 1, nullptr, {}},   // list view
+                                    {0, 16553, 10, 120, 200, 100, 20, 24, 1, nullptr, {}},  // tree view
+                                });
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        hwnd = window_of(window);
+    }
+    static DWORD live(HWND w) { return static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)); }
+};
+
+TEST_F(ViewControls, StylesColoursAndTheViewReachTheControls)
+{
+    CTLDATA* list = control(0);
+    CTLDATA* tree = control(1);
+    ASSERT_TRUE(list && tree && list->hwnd && tree->hwnd);
+    // A style bit set when the field is non-zero, or when it is zero; the field's opposite value
+    // clears it again.
+    struct Case {
+        CTLDATA* control;
+        unsigned long field;
+        long setting;
+        DWORD bit;
+    };
+    const Case cases[] = {{list, 28, 1, 0x0100}, {list, 29, 0, 0x8000}, {list, 32, 0, 0x0004},
+                          {tree, 29, 1, 0x0008}, {tree, 35, 0, 0x0020}, {tree, 39, 1, 0x1000}};
+    for (const Case& c : cases) {
+        assign(c.control->object, c.field, c.setting);
+        EXPECT_EQ(live(c.control->hwnd) & c.bit, c.bit) << c.field;
+        EXPECT_EQ(c.control->style & c.bit, c.bit) << c.field;
+        assign(c.control->object, c.field, c.setting ? 0 : 1);
+        EXPECT_EQ(live(c.control->hwnd) & c.bit, 0u) << c.field;
+    }
+
+    assign(list->object, 22, 0x0000FF);
+    EXPECT_EQ(SendMessageA(list->hwnd, LVM_GETTEXTCOLOR, 0, 0), 0x0000FF);
+    assign(list->object, 23, 0x00FF00);
+    EXPECT_EQ(SendMessageA(list->hwnd, LVM_GETBKCOLOR, 0, 0), 0x00FF00);
+    EXPECT_EQ(SendMessageA(list->hwnd, LVM_GETTEXTBKCOLOR, 0, 0), 0x00FF00);
+
+    // The extended styles keep the other bits of class-data word 18.
+    const long* words = static_cast<const long*>(list->class_data);
+    const long before = words[18];
+    assign(list->object, 42, 1);
+    EXPECT_EQ(words[18], before | 0x0001);
+    assign(list->object, 42, 0);
+    EXPECT_EQ(words[18], before & ~0x0001L);
+    // The view replaces the two view bits.
+    assign(list->object, 48, 3);
+    EXPECT_EQ(live(list->hwnd) & 3u, 3u);
+    assign(list->object, 48, 1);
+    EXPECT_EQ(live(list->hwnd) & 3u, 1u);
+
+    // The indent in units across (pixels in these tests).
+    assign(tree->object, 28, 31);
+    EXPECT_EQ(SendMessageA(tree->hwnd, TVM_GETINDENT, 0, 0), 31);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace qw::windows {
     X(ScrollRefill) X(WindowIcon) X(WindowCentre) X(MenuDefault) X(ClassWord)       \
     X(PictureOwnSize) X(PictureName) X(PictureReload) X(ClassWordRepaint) X(PictureLink)            \
     X(ButtonAlignment) X(ButtonText) X(ToolbarShow) X(ToolbarMove) X(ToolbarFloat) X(ToolbarSync)  \
-    X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout)
+    X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout) X(ListColour) X(ListExStyle)     \
+    X(ListSort) X(ListViewMode) X(TreeColour) X(TreeIndent) X(TreeSort)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -48,7 +49,9 @@ struct PropertyRow {
                             * class-data word (0xFF none); border rows: the on field (0 none) */
     unsigned long operand2; /* range and value rows: the message; tab style and flag rows: 1 when
                              * the pages are resized after the style message; border rows: the
-                             * type field, with the three-dimensional field (0 none) << 8 */
+                             * type field, with the three-dimensional field (0 none) << 8; list and
+                             * tree colour rows: 1 for the background; list extended-style rows: 1
+                             * when the control is repainted */
 };
 
 constexpr unsigned short kStandardSet = 0;

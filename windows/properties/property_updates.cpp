@@ -29,6 +29,11 @@ namespace {
 
 constexpr long kErrNotSupported = 20526;
 constexpr size_t kNamePiece = 255;
+// A tree view's line style, toggled and put back so that the control draws its lines again.
+constexpr LONG kTreeLinesToggle = 0x0002;
+// A list view's extended styles (class-data word 18) and its view bits.
+constexpr int kListExtendedStyleWord = 18;
+constexpr DWORD kListViewModeMask = 0x0003;
 // A window's fields of bar 1 of its menu: shown, its side, its floating x, y, width and height.
 constexpr unsigned long kToolbarVisibleField = 31, kToolbarAlignmentField = 32, kToolbarFloatFields = 33;
 constexpr long kMillisecondsPerSecond = 1000;
@@ -627,6 +632,57 @@ void picture_name(obthis* s, CTLDATA* r, const PropertyRow& row, unsigned long f
     repaint(r->hwnd, true);
 }
 
+// The colours of a list or tree view reach it through its own messages, resolved; a tree view
+// writes its style once with bit 2 toggled and once more as it was, so that its lines follow.
+void view_colour(obthis* s, CTLDATA* r, const PropertyRow& row, bool tree)
+{
+    FN_FieldRefill(s, r);
+    const bool back = row.operand2 != 0;
+    const COLORREF colour = FN_ColorResolve(back ? r->background_colour : r->text_colour);
+    if (tree) {
+        SendMessageA(r->hwnd, back ? TVM_SETBKCOLOR : TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour));
+        const LONG style = GetWindowLongA(r->hwnd, GWL_STYLE);
+        SetWindowLongA(r->hwnd, GWL_STYLE, style ^ kTreeLinesToggle);
+        SetWindowLongA(r->hwnd, GWL_STYLE, style);
+    } else if (back) {
+        SendMessageA(r->hwnd, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour));
+        SendMessageA(r->hwnd, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(colour));
+    } else {
+        SendMessageA(r->hwnd, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour));
+    }
+    repaint(r->hwnd, true);
+}
+
+// A list view's extended styles live in its class data and reach the control whole.
+void list_ex_style(CTLDATA* r, const PropertyRow& row, long value)
+{
+    long* words = class_words(r);
+    if (!words)
+        return;
+    long& extended = words[kListExtendedStyleWord];
+    extended = value ? (extended | static_cast<long>(row.operand)) : (extended & ~static_cast<long>(row.operand));
+    SendMessageA(r->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(extended));
+    if (row.operand2)
+        InvalidateRect(r->hwnd, nullptr, TRUE);
+}
+
+void list_sort(obthis* s, CTLDATA* r)
+{
+    if (const auto sort = fn_layer_hooks().listview_sort_by_type)
+        sort(s, r);
+}
+
+// A list view's view replaces its two view bits; the items are sorted again.
+void list_view_mode(obthis* s, CTLDATA* r, long value)
+{
+    const DWORD view = static_cast<DWORD>(value) & kListViewModeMask;
+    r->style = (r->style & ~kListViewModeMask) | view;
+    const DWORD live = static_cast<DWORD>(GetWindowLongA(r->hwnd, GWL_STYLE));
+    SetWindowLongA(r->hwnd, GWL_STYLE, static_cast<LONG>((live & ~kListViewModeMask) | view));
+    list_sort(s, r);
+    repaint(r->hwnd, true);
+}
+
 // Bar 1 of a window's menu follows the window's toolbar fields, when the window has a toolbar set
 // and that bar.
 void window_toolbar(obthis* s, CTLDATA* r, PropertyOp op)
@@ -931,6 +987,32 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::ToolbarMove:
     case PropertyOp::ToolbarFloat:
         window_toolbar(s, r, row->op);
+        break;
+    case PropertyOp::ListColour:
+        view_colour(s, r, *row, false);
+        break;
+    case PropertyOp::TreeColour:
+        view_colour(s, r, *row, true);
+        break;
+    case PropertyOp::ListExStyle:
+        list_ex_style(r, *row, value);
+        break;
+    case PropertyOp::ListSort:
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        list_sort(s, r);
+        break;
+    case PropertyOp::ListViewMode:
+        list_view_mode(s, r, value);
+        break;
+    case PropertyOp::TreeIndent:
+        SendMessageA(r->hwnd, TVM_SETINDENT, static_cast<WPARAM>(units_to_pixels(value, true)), 0);
+        break;
+    case PropertyOp::TreeSort:
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        if (const auto sort = fn_layer_hooks().treeview_sort_all)
+            sort(s, r);
         break;
     default:
         break;
