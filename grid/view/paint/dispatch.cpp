@@ -157,7 +157,7 @@ void rfAnimationTimerElapsed(RF_INSTANCE* grid, UINT_PTR id)
     RF_ANIMATION_ENTRY& entry = entries(grid)[i];
     entry.frame_due = 1;
     entry.timer_restart = 1;
-    rfObjectInvalidate(grid, entry.object, entry.row_key, 0);
+    rfObjectInvalidate(grid, entry.object, entry.row_key, 1);
 }
 
 void rfAnimationRestartTimers(RF_INSTANCE* grid)

@@ -1,0 +1,86 @@
+// Animated pictures on a grid window: the paint starts the picture's timer with its frame's delay,
+// the timer's WM_TIMER (id 100 + the entry) marks the next frame due and repaints the picture,
+// and the next paint shows that frame and starts the timer again with the new delay.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "grid/view/view.h"
+#include "tests/grid_window/grid_window_env.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+// Two one-pixel frames: black for 100 ms, then white for 200 ms.
+const std::vector<unsigned char> kBlink = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+    0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+    0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x14, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+
+constexpr COLORREF kPaper = RGB(0, 255, 0); // the band's colour: neither frame
+
+std::string BlinkFile()
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string path = std::string(folder) + "qwt_paint_blink.gif";
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(kBlink.data(), 1, kBlink.size(), f);
+    fclose(f);
+    for (char& ch : path)
+        if (ch == '\\')
+            ch = '/';
+    return path;
+}
+
+TEST(Animation, TheTimerShowsTheNextFrameAndStartsAgainWithItsDelay)
+{
+    const std::string syntax = "release 9;\nrowframe(units=1 color=\"65280\")\ndetail(height=60 color=\"65280\")\n"
+                               "table(column=(type=long name=a))\n"
+                               "bitmap(band=detail name=p filename=\"" + BlinkFile() +
+                               "\" x=\"10\" y=\"10\" width=\"20\" height=\"20\")\ndata(1)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* g = window.instance();
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    const RECT all{0, 0, 200, 100};
+    qwt::RenderCanvas canvas(200, 100, kPaper);
+    rfPaintDC(window.window(), canvas.dc(), &all);
+    ASSERT_EQ(g->anim_count, 1);
+    auto* entry = static_cast<RF_ANIMATION_ENTRY*>(g->anim_entries);
+    EXPECT_EQ(entry->delay, 100) << "the first frame's delay";
+    EXPECT_EQ(entry->timer_restart, 0u) << "the paint started the timer";
+    const RECT picture = canvas.BoundsOf(RGB(0, 0, 0));
+    EXPECT_EQ(picture.right - picture.left, 20) << "the first frame, black" << canvas.SaveOnFailure("frame-1");
+
+    ValidateRect(window.window(), nullptr);
+    EXPECT_EQ(SendMessageA(window.window(), WM_TIMER, RF_ANIMATION_TIMER_BASE, 0), 0);
+    EXPECT_EQ(entry->frame_due, 1u);
+    EXPECT_EQ(entry->timer_restart, 1u);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(window.window(), &update, FALSE)) << "the picture is repainted";
+    RECT both{};
+    EXPECT_TRUE(IntersectRect(&both, &update, &picture));
+
+    rfPaintDC(window.window(), canvas.dc(), &all);
+    EXPECT_EQ(entry->frame_due, 0u);
+    EXPECT_EQ(entry->timer_restart, 0u);
+    EXPECT_EQ(entry->delay, 200) << "the second frame's delay";
+    EXPECT_EQ(canvas.Pixel((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2), RGB(255, 255, 255))
+        << "the second frame, white" << canvas.SaveOnFailure("frame-2");
+
+    /* an id beyond the table is no picture's */
+    ValidateRect(window.window(), nullptr);
+    SendMessageA(window.window(), WM_TIMER, RF_ANIMATION_TIMER_BASE + 1, 0);
+    EXPECT_EQ(entry->frame_due, 0u);
+    EXPECT_FALSE(GetUpdateRect(window.window(), &update, FALSE));
+    KillTimer(window.window(), RF_ANIMATION_TIMER_BASE);
+}
+
+} // namespace
