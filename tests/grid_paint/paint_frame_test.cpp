@@ -114,6 +114,39 @@ TEST_F(PaintFrame, WmPaintReachesThePaintPass)
     EXPECT_GT(g()->detail_band->rect.bottom, g()->detail_band->rect.top) << "WM_SIZE gave the band areas";
 }
 
+// The size handler is told of sizes inside the real window (300 x 200), painted black beforehand:
+// growing fills only the exposed strips (from one pixel inside the old edge) with the grid's
+// background, and shrinking paints nothing.
+TEST(PaintFrameSize, GrowingFillsOnlyTheNewStripsAndShrinkingPaintsNothing)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kGrid, WS_CHILD | WS_VISIBLE, 300, 200);
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(grid.window());
+    SendMessageA(grid.window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100));
+    HDC dc = GetDC(grid.window());
+    PatBlt(dc, 0, 0, 300, 200, BLACKNESS);
+    ValidateRect(grid.window(), nullptr);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    auto check = [&](const char* step, std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes)
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << step << " at " << p.x << "," << p.y;
+    };
+    SendMessageA(grid.window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(260, 140));
+    const COLORREF black = RGB(0, 0, 0);
+    check("grown", {{100, 50, black}, {198, 50, black}, {199, 50, kYellow}, {259, 139, kYellow}, {100, 98, black},
+                    {100, 99, kYellow}, {100, 139, kYellow}, {260, 50, black}, {100, 140, black}});
+    PatBlt(dc, 0, 0, 300, 200, BLACKNESS);
+    SendMessageA(grid.window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 80));
+    check("shrunk", {{100, 50, black}, {149, 79, black}, {200, 120, black}});
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(grid.window(), &update, FALSE)) << "nothing to repaint after shrinking";
+    ReleaseDC(grid.window(), dc);
+}
+
 TEST_F(PaintFrame, RedrawOffOwesTheLayoutAndOnMakesItOnce)
 {
     RF_LINE_RECORD* second = rfLayoutLine(g(), 1);
