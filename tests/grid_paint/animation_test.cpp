@@ -25,6 +25,45 @@ const std::vector<unsigned char> kBlink = {
 
 constexpr COLORREF kPaper = RGB(0, 255, 0); // the band's colour: neither frame
 
+std::string TempPath(const char* name)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string path = std::string(folder) + name;
+    for (char& ch : path)
+        if (ch == '\\')
+            ch = '/';
+    return path;
+}
+
+// A 4 x 4 24-bit bitmap file of one colour.
+std::string BlueFile()
+{
+    const std::string path = TempPath("qwt_anim_blue.bmp");
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = 4;
+    info.biHeight = 4;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    unsigned char pixels[4 * 12];
+    for (int i = 0; i < 16; ++i) {
+        pixels[i * 3] = 255; /* blue, green, red */
+        pixels[i * 3 + 1] = 0;
+        pixels[i * 3 + 2] = 0;
+    }
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + sizeof pixels;
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(&file, sizeof file, 1, f);
+    fwrite(&info, sizeof info, 1, f);
+    fwrite(pixels, sizeof pixels, 1, f);
+    fclose(f);
+    return path;
+}
+
 std::string BlinkFile()
 {
     char folder[MAX_PATH];
@@ -80,6 +119,44 @@ TEST(Animation, TheTimerShowsTheNextFrameAndStartsAgainWithItsDelay)
     SendMessageA(window.window(), WM_TIMER, RF_ANIMATION_TIMER_BASE + 1, 0);
     EXPECT_EQ(entry->frame_due, 0u);
     EXPECT_FALSE(GetUpdateRect(window.window(), &update, FALSE));
+    KillTimer(window.window(), RF_ANIMATION_TIMER_BASE);
+}
+
+// A column whose values name picture files: a still picture is drawn and kept by nobody, an
+// animated one is held by the entry of its row and advances one frame with every paint of its
+// cell, and a file that is missing draws nothing.
+TEST(Animation, ColumnPicturesByTheirValue)
+{
+    const std::string syntax =
+        "release 9;\nrowframe(units=1 color=\"65280\")\ndetail(height=30 color=\"65280\")\n"
+        "table(column=(type=char(200) name=f))\n"
+        "column(band=detail id=1 name=f x=\"10\" y=\"2\" width=\"40\" height=\"20\" bitmapname=yes)\n"
+        "data(\"" + BlueFile() + "\" \"" + BlinkFile() + "\" \"" + TempPath("qwt_anim_none.bmp") + "\")\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 200, 120);
+    RF_INSTANCE* g = window.instance();
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    RF_GOB* column = g->definition->columns[1].object;
+    RECT cells[3];
+    for (int32_t row = 0; row < 3; ++row)
+        ASSERT_TRUE(rfItemRect(g, &cells[row], row, column, 0)) << row;
+    auto centre = [&](int32_t row) { return POINT{(cells[row].left + cells[row].right) / 2, (cells[row].top + cells[row].bottom) / 2}; };
+    const RECT all{0, 0, 200, 120};
+    qwt::RenderCanvas canvas(200, 120, kPaper);
+    rfPaintDC(window.window(), canvas.dc(), &all);
+    EXPECT_EQ(canvas.Pixel(centre(0).x, centre(0).y), RGB(0, 0, 255)) << canvas.SaveOnFailure("column-pictures");
+    EXPECT_EQ(canvas.Pixel(centre(1).x, centre(1).y), RGB(0, 0, 0)) << "the first frame";
+    EXPECT_FALSE(canvas.HasInk(cells[2])) << "a missing file draws nothing";
+    ASSERT_EQ(g->anim_count, 1) << "only the animated picture has an entry";
+    auto* entry = static_cast<RF_ANIMATION_ENTRY*>(g->anim_entries);
+    EXPECT_EQ(entry->row_key, 1);
+    EXPECT_NE(entry->picture, nullptr);
+    EXPECT_EQ(entry->delay, 200) << "advanced after drawing: the second frame's delay";
+
+    rfPaintDC(window.window(), canvas.dc(), &all);
+    EXPECT_EQ(canvas.Pixel(centre(1).x, centre(1).y), RGB(255, 255, 255)) << "the second frame";
+    EXPECT_EQ(entry->delay, 100) << "and back to the first";
+    EXPECT_EQ(g->anim_count, 1) << "the same entry";
     KillTimer(window.window(), RF_ANIMATION_TIMER_BASE);
 }
 
