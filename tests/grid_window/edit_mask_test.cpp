@@ -1,17 +1,20 @@
 // Edit-mask columns with the engine's "QWEDIT90" class registered: the column's edit window is of
 // that class, and an item's text goes into it as a value of the column's type, so that a date
 // text in the data's own form shows through a mask of another order, a text that is no date
-// loads the null date, and a decimal is rounded to the column's scale before the mask shows it.
+// loads the null date, and a decimal is rounded to the column's scale before the mask shows it;
+// cells that are not being edited show their values through the mask too.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
 #include "values/editmask.h"
 #include "values/values.h"
 
@@ -26,7 +29,7 @@ constexpr char kSyntax[] =
     "column(band=detail id=3 name=n x=180 y=2 width=80 height=20 tabsequence=30 editmask.mask=\"#,##0.00\")\n"
     "column(band=detail id=4 name=dt x=270 y=2 width=120 height=20 tabsequence=40"
     " editmask.mask=\"dd.mm.yy hh:nn\")\n"
-    "data(2001-02-03 1.5 2 2001-02-03 04:05:00)\n";
+    "data(2001-02-03 1.5 2 2001-02-03 04:05:00 2001-02-04 2.5 1234.5 2001-12-31 23:59:00)\n";
 
 class EditMasks : public ::testing::Test {
 protected:
@@ -122,6 +125,40 @@ TEST_F(EditMasks, NumbersAndDateTimesByTheColumnsType)
         ASSERT_TRUE(edit) << c.tab;
         EXPECT_EQ(Shown(edit), c.shown) << c.text;
     }
+}
+
+// A cell of an edit-mask column that is not being edited shows its value through the column's
+// mask, as its edit window would.
+TEST_F(EditMasks, CellsShowTheirValueThroughTheMask)
+{
+    rfSetFocusCell(g(), 0, 0, 0, 1);
+    qwt::RecordingRenderer recorder(g());
+    void* saved = g()->renderer;
+    g()->renderer = &recorder;
+    struct Case {
+        int column;
+        const char* text;
+    } cases[] = {{1, "02/04/2001"}, {2, "2.50"}, {3, "1,234.50"},
+                 {4, "31.12.01 23:59"}};
+    for (const Case& c : cases) {
+        recorder.calls.clear();
+        qwt::RenderCanvas canvas(420, 80, RGB(255, 255, 255));
+        RF_PAINT_CONTEXT context;
+        rfPaintContextInit(&context, canvas.dc());
+        std::vector<char> scratch(static_cast<size_t>(g()->definition->text_limit));
+        context.scratch = scratch.data();
+        context.band = g()->detail_band;
+        context.row_offset = rfLayoutLine(g(), 1)->y;
+        g()->eval_row = 1;
+        rfDrawObjectOfKind(g(), &context, g()->definition->columns[c.column].object);
+        rfPaintContextEnd(&context);
+        std::string drawn;
+        for (const auto& call : recorder.calls)
+            if (call.what == "drawText")
+                drawn += call.text;
+        EXPECT_EQ(drawn, c.text) << "column " << c.column;
+    }
+    g()->renderer = saved;
 }
 
 } // namespace
