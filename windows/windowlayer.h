@@ -444,6 +444,13 @@ HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
 long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance);
 LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 long QWAPI FN_RFDestroyStore(void* grid_instance);
+/* The grid engine's rfDefaultArgs (storage context, statement, database session, argument rows,
+ * out index) and rfDefaultArgsFree, the engine loaded when needed: the statement with a default
+ * value for each retrieval argument it names, or null, also when the engine lacks the entry
+ * (the index is then -2). */
+char* QWAPI FN_RFDefaultArgs(qwstg_context* context, const char* statement, void* session, const void* arguments,
+                             short* index);
+void QWAPI FN_RFDefaultArgsFree(qwstg_context* context, char* text);
 /* A freshly compiled grid instance's engine window made and swapped into the grid object of the
  * record (the record keeps its address); the engine's own new window swapped in (null: a
  * windowless data store's new instance alone). 1, or -1 when the old window stays. */

@@ -155,14 +155,22 @@ DPtable* QWAPI DP_genSQLData(DPinfo* r, const char* statement, DPargList* argume
         std::string sql;
         if (!plain_sql(r, s, statement, sql))
             return nullptr;
-        // Default values for retrieval arguments come from the grid engine, which is not
-        // reachable here: a statement that declares arguments cannot be described.
-        if (arguments != nullptr && arguments->count > 0) {
-            const std::string text = message(DP_MSG_INVALID_ARGUMENTS);
-            std::vector<char> formatted(text.size() + sql.size() + 1);
-            snprintf(formatted.data(), formatted.size(), text.c_str(), sql.c_str());
-            fail(r, DP_ERR_ARGUMENTS, 'P', formatted.data());
-            return nullptr;
+        // The grid engine puts default values in for the retrieval arguments, so that the
+        // statement can be prepared and described before their values are known. Without the
+        // engine only a statement that declares none can be described.
+        const DP_HOOKS& hooks = g_hooks.rows();
+        const bool engine = hooks.default_args && hooks.default_args_free;
+        if (engine || (arguments != nullptr && arguments->count > 0)) {
+            char* defaults = engine ? hooks.default_args(r->storage, sql.c_str(), s, arguments) : nullptr;
+            if (defaults == nullptr) {
+                const std::string text = message(DP_MSG_INVALID_ARGUMENTS);
+                std::vector<char> formatted(text.size() + sql.size() + 1);
+                snprintf(formatted.data(), formatted.size(), text.c_str(), sql.c_str());
+                fail(r, DP_ERR_ARGUMENTS, 'P', formatted.data());
+                return nullptr;
+            }
+            sql = defaults;
+            hooks.default_args_free(r->storage, defaults);
         }
         const char* text = sql.c_str();
         const bool procedure = prepare_source(s, text, 0);

@@ -369,13 +369,20 @@ QW_EXTERN_C_END
 #ifdef __cplusplus
 #include "foundation/hook_table.h"
 
-/* The pipeline's calls up to the grid engine's windows. The retrieval argument dialog needs the
- * grid's window; until its owner fills the row, a run whose source declares arguments and was
- * given no values answers -6, as when the dialog is cancelled. */
+/* The pipeline's calls up to the grid engine. The retrieval argument dialog needs the grid's
+ * window; until its owner fills the row, a run whose source declares arguments and was given no
+ * values answers -6, as when the dialog is cancelled. Without the default-argument rows a
+ * statement that declares arguments cannot be described (-6 with message 200). */
 #define DP_HOOKS_TABLE(X)                                                                          \
     /* the retrieval argument dialog: a new DPargs of the record's storage for the declared        \
      * arguments; 0 when the user cancelled */                                                     \
-    X(optional, long, ask_arguments, (DPinfo * record, const DPargList* arguments, DPargs** values))
+    X(optional, long, ask_arguments, (DPinfo * record, const DPargList* arguments, DPargs** values)) \
+    /* the statement with a default value for each argument it names, in the context's main     \
+     * pool; null when it names one the list lacks */                                            \
+    X(optional, char*, default_args,                                                            \
+      (qwstg_context * storage, const char* statement, DBI_SESSION* session, const DPargList* arguments)) \
+    /* frees a text of default_args */                                                          \
+    X(optional, void, default_args_free, (qwstg_context * storage, char* text))
 
 QW_HOOK_ROWS(DP_HOOKS, DP_HOOKS_TABLE)
 

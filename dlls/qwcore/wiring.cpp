@@ -549,6 +549,21 @@ void install_saveas_rows()
     saveas_install_hooks(rows);
 }
 
+// The pipeline (database/pipeline) describes statements with retrieval arguments through the
+// grid engine's default values, bound by the window layer's loader.
+void install_pipeline_rows()
+{
+    DP_HOOKS rows = {};
+    // windows: the grid engine's rfDefaultArgs and rfDefaultArgsFree
+    rows.default_args = [](qwstg_context* storage, const char* statement, DBI_SESSION* session,
+                           const DPargList* arguments) {
+        short index = 0;
+        return FN_RFDefaultArgs(storage, statement, session, arguments, &index);
+    };
+    rows.default_args_free = [](qwstg_context* storage, char* text) { FN_RFDefaultArgsFree(storage, text); };
+    dp_install_hooks(rows);
+}
+
 // The information queries (diagnostics/ide) ask the window layer for system event names.
 void install_ide_rows()
 {
@@ -758,6 +773,7 @@ void install_wiring()
     install_glbsym_reader_rows();
     install_database_rows();
     install_saveas_rows();
+    install_pipeline_rows();
     install_ide_rows();
     install_controls_rows();
     install_remote_rows();

@@ -1,11 +1,44 @@
 /* Front door of grid authoring support. So far: the crosstab columns' tests that the crosstab value
  * functions ask (is a column in a value group, does it stand under a header text), and the rows
- * this folder fills in the evaluator's table of upward calls, and the text helper the presentation
- * shares (rfStrReplaceChar). Relies on the object model. */
+ * this folder fills in the evaluator's table of upward calls, the text helper the presentation
+ * shares (rfStrReplaceChar), and the default retrieval arguments (rfDefaultArgs, exported).
+ * Relies on the object model and the database interface. */
 #ifndef QW_GRID_AUTHORING_AUTHORING_H
 #define QW_GRID_AUTHORING_AUTHORING_H
 
+#include <stdint.h>
+
+#include "database/dbi/dbi.h"
 #include "grid/expr/eval/eval.h"
+
+/* The retrieval arguments of a statement: a count, the count again, then one row per argument
+ * with its name (40 characters and a zero) and its type code: 1 number, 3 string, 5 datetime,
+ * 7 date, 9 time, each one higher for a list of them. */
+#pragma pack(push, 1)
+typedef struct RF_ARG_ROW {
+    char name[41];
+    uint8_t type;
+} RF_ARG_ROW;
+typedef struct RF_ARG_ROWS {
+    int16_t count;
+    int16_t count2;
+    RF_ARG_ROW rows[1];
+} RF_ARG_ROWS;
+#pragma pack(pop)
+static_assert(sizeof(RF_ARG_ROW) == 42 && offsetof(RF_ARG_ROWS, rows) == 4, "argument rows");
+
+QW_EXTERN_C_BEGIN
+/* A copy of the statement, in the context's main pool, with every ":name" reference outside
+ * single quotes replaced by its argument's default: "0" for numbers, '0' for strings, and the
+ * session's date literal of 14 July 1990 for datetimes, dates (without time) and times (without
+ * date). Null when the statement names an argument that the rows lack (or there are no rows), or
+ * a date-like one without a session. The index is -2 on failure, -1 when every argument is
+ * named, otherwise the first argument the statement does not name. */
+char* QWAPI rfDefaultArgs(qwstg_context* context, const char* statement, DBI_SESSION* session,
+                          const RF_ARG_ROWS* rows, int16_t* index);
+/* Frees a text of rfDefaultArgs (null is ignored). */
+void QWAPI rfDefaultArgsFree(qwstg_context* context, char* text);
+QW_EXTERN_C_END
 
 /* 1 when the column and the group are not 0 and the column's value-group number is the group. */
 int rfCrosstabColumnInGroup(RF_INSTANCE* grid, int column, int group);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dlls/qwcore/wiring.h"
 #include "tests/pipeline/fixture.h"
 
 namespace {
@@ -13,6 +14,8 @@ class DescriptionsTest : public pipetest::PipelineTest {
 protected:
     void SetUp() override
     {
+        // the grid engine's default retrieval arguments come through the runtime's wiring
+        qw::qwcore::install_wiring();
         PipelineTest::SetUp();
         char folder[MAX_PATH], file[MAX_PATH];
         GetTempPathA(MAX_PATH, folder);
@@ -88,10 +91,23 @@ TEST_F(DescriptionsTest, RefusalsOfAQuery)
     args.count = args.count2 = 1;
     strcpy(args.args[0].name, "x");
     args.args[0].type = DP_ARG_NUMBER;
-    EXPECT_EQ(DP_genSQLData(record, "SELECT id FROM a WHERE id = :x", &args), nullptr);
+    // a declared argument is described with the grid engine's default; one not declared is not
+    DPtable* t = keep(DP_genSQLData(record, "SELECT id FROM a WHERE id = :x", &args));
+    ASSERT_NE(t, nullptr) << record->error_text;
+    EXPECT_EQ(t->column_count, 1);
+    EXPECT_STREQ(t->columns[0].name, "id");
+    EXPECT_EQ(DP_genSQLData(record, "SELECT id FROM a WHERE id = :y", &args), nullptr);
     EXPECT_EQ(record->status, DP_ERR_ARGUMENTS);
     EXPECT_EQ(record->error_side, 'P');
-    EXPECT_STREQ(record->error_text, "Invalid retrieval arguments.\r\n\r\n'SELECT id FROM a WHERE id = :x'");
+    EXPECT_STREQ(record->error_text, "Invalid retrieval arguments.\r\n\r\n'SELECT id FROM a WHERE id = :y'");
+    EXPECT_EQ(DP_genSQLData(record, "SELECT id FROM a WHERE id = :x", nullptr), nullptr);
+    EXPECT_EQ(record->status, DP_ERR_ARGUMENTS);
+    // without the engine's rows a statement that declares arguments is not described
+    const DP_HOOKS saved = dp_exchange_hooks(DP_HOOKS{});
+    EXPECT_EQ(DP_genSQLData(record, "SELECT id FROM a WHERE id = :x", &args), nullptr);
+    EXPECT_EQ(record->status, DP_ERR_ARGUMENTS);
+    EXPECT_NE(keep(DP_genSQLData(record, "SELECT id FROM a", nullptr)), nullptr);
+    dp_exchange_hooks(saved);
     EXPECT_EQ(DP_genSQLData(record, "SELECT nothing FROM nowhere", nullptr), nullptr);
     EXPECT_EQ(record->error_side, 'S');
     EXPECT_NE(record->status, 0);

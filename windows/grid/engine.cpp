@@ -96,4 +96,20 @@ long QWAPI FN_RFDestroyStore(void* grid_instance)
     return entry && grid_instance ? entry(grid_instance) : -1;
 }
 
+char* QWAPI FN_RFDefaultArgs(qwstg_context* context, const char* statement, void* session, const void* arguments,
+                             short* index)
+{
+    if (index != nullptr)
+        *index = -2;
+    FN_RFEngineLoad();
+    auto entry = engine_entry<DefaultArgsFn>(entry_rfDefaultArgs);
+    return entry ? entry(context, statement, session, arguments, index) : nullptr;
+}
+
+void QWAPI FN_RFDefaultArgsFree(qwstg_context* context, char* text)
+{
+    if (auto entry = engine_entry<DefaultArgsFreeFn>(entry_rfDefaultArgsFree))
+        entry(context, text);
+}
+
 }  // extern "C"

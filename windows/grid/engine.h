@@ -41,6 +41,9 @@ typedef long(QWAPI* SetBehaviourFn)(long flag);
 // the instance's), and the return code the host leaves for it.
 typedef unsigned long*(QWAPI* GetNotifyArgsFn)(HWND window, void* grid);
 typedef long(QWAPI* SetRCFn)(HWND window, long code, void* grid);
+typedef char*(QWAPI* DefaultArgsFn)(qwstg_context* context, const char* statement, void* session,
+                                    const void* arguments, short* index);
+typedef void(QWAPI* DefaultArgsFreeFn)(qwstg_context* context, char* text);
 
 // The slot of an entry, null when unbound.
 FARPROC engine_slot(EngineEntry entry);
