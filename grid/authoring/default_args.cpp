@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "database/dbi/dbi.h"
-#include "foundation/mbcs.h"
+#include "foundation/foundation.h"
 #include "grid/authoring/authoring.h"
 
 namespace {
