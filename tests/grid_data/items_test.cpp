@@ -222,6 +222,25 @@ TEST(ItemText, ComputedAndFormattedTexts)
     EXPECT_EQ(g.text(3, 1001), "6");
 }
 
+TEST(ItemText, ComputedFieldsByNameTakeTheirNumberInTheComputedFieldTable)
+{
+    Window g;
+    EXPECT_EQ(rfColumnNumberByName(g.inst, "TWICE"), 1001);
+    EXPECT_EQ(rfColumnNumberByName(g.inst, "ax\tignored"), 1002);
+    /* a computed field that Modify creates takes the next number, which its items answer to */
+    EXPECT_EQ(rfModifyCore(g.inst, "create compute(band=detail expression=\"b + 100\" name=more x=\"1\" y=\"1\""
+                                   " height=\"1\" width=\"1\")"),
+              nullptr);
+    EXPECT_EQ(rfColumnNumberByName(g.inst, "more"), 1003);
+    EXPECT_EQ(g.number(2, 1003), 102.0);
+    /* a destroyed one keeps its number from the others and is no longer found */
+    EXPECT_EQ(rfModifyCore(g.inst, "destroy twice"), nullptr);
+    EXPECT_EQ(rfColumnNumberByName(g.inst, "twice"), 0);
+    EXPECT_EQ(rfColumnNumberByName(g.inst, "more"), 1003);
+    double d = 0;
+    EXPECT_NE(rfGetItemDouble(g.w, 2, 1001, &d, 0, 0), 0);
+}
+
 TEST(RowInsert, NumbersOfTheNewRowAndTheMovedRows)
 {
     Window g;
