@@ -1,7 +1,8 @@
 /* Front door of grid authoring support. So far: the crosstab columns' tests that the crosstab value
  * functions ask (is a column in a value group, does it stand under a header text), and the rows
  * this folder fills in the evaluator's table of upward calls, the text helper the presentation
- * shares (rfStrReplaceChar), and the default retrieval arguments (rfDefaultArgs, exported).
+ * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs) and grid syntax
+ * generated from a column description (rfSyntaxFromDesc), both exported.
  * Relies on the object model and the database interface. */
 #ifndef QW_GRID_AUTHORING_AUTHORING_H
 #define QW_GRID_AUTHORING_AUTHORING_H
@@ -27,7 +28,40 @@ typedef struct RF_ARG_ROWS {
 #pragma pack(pop)
 static_assert(sizeof(RF_ARG_ROW) == 42 && offsetof(RF_ARG_ROWS, rows) == 4, "argument rows");
 
+/* A column description for generated syntax: the style header (the grid the description came
+ * from and its captured fonts and colours, or null), the entry count, and one 64-byte entry per
+ * column or computed field. */
+#pragma pack(push, 2)
+typedef struct RF_SYNTAX_DESC_COLUMN {
+    char name[41];          /* also the name of the objects written */
+    uint8_t type;           /* RF_COLTYPE */
+    int32_t length;         /* display length in characters; the char length of the table block */
+    const char* heading;    /* null: the name, capitalised word by word */
+    int16_t scale;
+    int32_t width;          /* units; 0: the column font's average width times the length */
+    const char* expression; /* a computed field's; null for a column */
+    void** attributes;      /* captured display attributes, or null */
+} RF_SYNTAX_DESC_COLUMN;
+typedef struct RF_SYNTAX_DESC {
+    void* style;
+    int16_t count;
+    RF_SYNTAX_DESC_COLUMN columns[1];
+} RF_SYNTAX_DESC;
+#pragma pack(pop)
+static_assert(sizeof(RF_SYNTAX_DESC_COLUMN) == 64 && offsetof(RF_SYNTAX_DESC, columns) == 6 &&
+                  offsetof(RF_SYNTAX_DESC_COLUMN, type) == 41 && offsetof(RF_SYNTAX_DESC_COLUMN, length) == 42 &&
+                  offsetof(RF_SYNTAX_DESC_COLUMN, heading) == 46 && offsetof(RF_SYNTAX_DESC_COLUMN, width) == 52,
+              "syntax description");
+
 QW_EXTERN_C_BEGIN
+/* The source text of a grid for the description, in the result pool of the context (freed with
+ * qwstg_fee), or null with the reason in the error text (256 bytes, cleared first): the style
+ * string is a presentation-style string ("rowframe(color=... units=2) style(type=grid)"); the
+ * source text, when given, becomes the retrieve or procedure of the table block, and the
+ * arguments its argument clause. Only the tabular layout is generated, and only for a
+ * description without a style header or captured attributes; anything else is refused. */
+char* QWAPI rfSyntaxFromDesc(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_DESC* description,
+                             const char* source, const RF_ARG_ROWS* arguments, const char* style, char* error);
 /* A copy of the statement, in the context's main pool, with every ":name" reference outside
  * single quotes replaced by its argument's default: "0" for numbers, '0' for strings, and the
  * session's date literal of 14 July 1990 for datetimes, dates (without time) and times (without

@@ -1,0 +1,147 @@
+// Grid syntax generated from a column description: the header and table block written exactly,
+// the tabular layout compiling into a grid with the described columns, several rows per detail,
+// and the refusals (a faulty style string, too many entries, what has no writer yet).
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "grid/authoring/authoring.h"
+#include "grid/model/model.h"
+
+namespace {
+
+/* A description of the given entries. */
+struct Desc {
+    std::vector<uint8_t> bytes;
+    explicit Desc(size_t count) : bytes(6 + sizeof(RF_SYNTAX_DESC_COLUMN) * (count ? count : 1)) { get()->count = static_cast<int16_t>(count); }
+    RF_SYNTAX_DESC* get() { return reinterpret_cast<RF_SYNTAX_DESC*>(bytes.data()); }
+    RF_SYNTAX_DESC_COLUMN& at(int i) { return get()->columns[i]; }
+    Desc& set(int i, const char* name, uint8_t type, int32_t length, int32_t width = 0, const char* heading = nullptr,
+              const char* expression = nullptr)
+    {
+        RF_SYNTAX_DESC_COLUMN& c = at(i);
+        strncpy(c.name, name, sizeof c.name - 1);
+        c.type = type;
+        c.length = length;
+        c.width = width;
+        c.heading = heading;
+        c.expression = expression;
+        return *this;
+    }
+};
+
+class SyntaxFromDesc : public ::testing::Test {
+protected:
+    void SetUp() override { stg = qwstg_begin(0); }
+    void TearDown() override { qwstg_end(stg); }
+    /* The text generated, or "<null>" with the error text kept. */
+    std::string generate(Desc& d, const char* style, const char* source = nullptr, const RF_ARG_ROWS* args = nullptr)
+    {
+        error[0] = 'x';
+        char* text = rfSyntaxFromDesc(stg, nullptr, d.get(), source, args, style, error);
+        std::string out = text ? text : "<null>";
+        qwstg_fee(stg, text);
+        return out;
+    }
+    std::string describe(const std::string& syntax, const char* what)
+    {
+        char compile_error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* g = rfCompile(syntax.c_str(), compile_error, nullptr, 0);
+        EXPECT_NE(g, nullptr) << compile_error << "\n" << syntax;
+        if (!g)
+            return "<no grid>";
+        char* answer = rfDescribeCore(g, what);
+        std::string out = answer ? answer : "<null>";
+        rfPoolFree(g, answer);
+        rfFree(g);
+        return out;
+    }
+    qwstg_context* stg = nullptr;
+    char error[256] = {};
+};
+
+constexpr const char kErrorGridStyle[] = "rowframe(color= 12632256 units=2 processing=1 row.resize=0) ";
+
+TEST_F(SyntaxFromDesc, TheHeaderAndTableBlockOfTheDescribedColumns)
+{
+    Desc d(3);
+    d.set(0, "error_message", RF_COLTYPE_CHAR, 256, 2500, "Error Message").set(1, "id", RF_COLTYPE_LONG, 44)
+        .set(2, "name", RF_COLTYPE_CHAR, 21);
+    const std::string text = generate(d, kErrorGridStyle);
+    EXPECT_EQ(error[0], 0);
+    // units 2: a quarter inch of print margin is 250 thousandths
+    const std::string head =
+        "release 9;\r\nrowframe(units=2 timer_interval=0 color=12632256 processing=1 print.margin.bottom=250 "
+        "print.margin.left=250 print.margin.right=250 print.margin.top=250 print.preview.buttons=no )"
+        "\r\ntable(\r\n\tcolumn=(type=char(256) name=error_message dbname=\"error_message\")"
+        "\r\n\tcolumn=(type=long name=id dbname=\"id\")\r\n\tcolumn=(type=char(21) name=name dbname=\"name\"))";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("\r\ntext(band=header text=\"Error Message\" x="), std::string::npos);
+    EXPECT_NE(text.find("\r\ntext(band=header text=\"Name\" x="), std::string::npos) << "the name capitalised";
+    EXPECT_EQ(text.substr(text.size() - 84),
+              "\r\nhtmltable(border=\"0\" cellpadding=\"1\" cellspacing=\"1\" generatecss=\"no\" nowrap=\"no\")");
+
+    // the text compiles into a grid of those columns, the first as wide as asked
+    EXPECT_EQ(describe(text, "#1.name #2.name #3.name error_message.width id.alignment name.tabsequence"),
+              "error_message\nid\nname\n2500\n1\n30");
+}
+
+TEST_F(SyntaxFromDesc, TypesSourcesAndArgumentsOfTheTableBlock)
+{
+    Desc d(5);
+    d.set(0, "t", RF_COLTYPE_TIMESTAMP, 26).set(1, "b", RF_COLTYPE_BLOB_UNTYPED, 0).set(2, "d", RF_COLTYPE_DECIMAL, 12)
+        .set(3, "when", RF_COLTYPE_DATETIME, 22).set(4, "twice", RF_COLTYPE_NUMBER, 10, 0, nullptr, "d * 2");
+    d.at(2).scale = 2;
+    std::vector<uint8_t> rows(4 + 2 * sizeof(RF_ARG_ROW));
+    auto* args = reinterpret_cast<RF_ARG_ROWS*>(rows.data());
+    args->count = args->count2 = 2;
+    strcpy(args->rows[0].name, "low");
+    args->rows[0].type = 1;
+    strcpy(args->rows[1].name, "names");
+    args->rows[1].type = 4;
+    const std::string text = generate(d, "", "  (SELECT t, b, d, when FROM x", args);
+    const std::string table =
+        "\r\ntable(\r\n\tcolumn=(type=char(26) name=t dbname=\"t\")\r\n\tcolumn=(type= name=b dbname=\"b\")"
+        "\r\n\tcolumn=(type=decimal(2) name=d dbname=\"d\")\r\n\tcolumn=(type=datetime name=when dbname=\"when\")"
+        "\r\n\tretrieve=\"  (SELECT t, b, d, when FROM x\"\r\narguments=((\"low\", number), (\"names\", stringlist)))";
+    EXPECT_NE(text.find(table), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\ncompute(band=detail expression = \"d * 2\" "), std::string::npos);
+    EXPECT_NE(generate(d, "", "exec report_rows 1").find("\r\n\tprocedure=\"exec report_rows 1\")"), std::string::npos);
+}
+
+TEST_F(SyntaxFromDesc, TwoRowsPerDetailWriteEveryColumnTwice)
+{
+    Desc d(2);
+    d.set(0, "a", RF_COLTYPE_CHAR, 5, 100).set(1, "c", RF_COLTYPE_NUMBER, 10, 80, nullptr, "1 + 1");
+    const std::string text = generate(d, "rowframe(rows_per_detail=2) style(type=tabular)");
+    for (const char* piece : {" rows_per_detail=2)", "row_in_detail=1 ", "row_in_detail=2 ", "name=a_1 )", "name=a_2 )",
+                              " name=a_t_1)", " name=a_t_2)", " name=c )"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece;
+    // both copies show the one column, each for its own row of the detail
+    EXPECT_EQ(describe(text, "a_1.id a_2.id a_2.row_in_detail"), "1\n1\n2");
+}
+
+TEST_F(SyntaxFromDesc, RefusalsSayWhy)
+{
+    Desc d(1);
+    d.set(0, "a", RF_COLTYPE_CHAR, 5);
+    EXPECT_EQ(generate(d, "rowframe(units=7)"), "<null>");
+    EXPECT_STREQ(error, "Style string 'rowframe(units=7)' is not valid.");
+    EXPECT_EQ(generate(d, "nosuch(a=1)"), "<null>");
+    EXPECT_STREQ(error, "Style string 'nosuch(a=1)' is not valid.");
+    EXPECT_EQ(generate(d, "style(type=form)"), "<null>");
+    EXPECT_NE(strstr(error, "'form'"), nullptr) << error;
+    int style_header = 0;
+    d.get()->style = &style_header;
+    EXPECT_EQ(generate(d, ""), "<null>");
+    EXPECT_NE(error[0], 0);
+    d.get()->style = nullptr;
+
+    Desc wide(1001);
+    for (int i = 0; i < 1001; ++i)
+        wide.set(i, ("c" + std::to_string(i)).c_str(), RF_COLTYPE_CHAR, 1);
+    EXPECT_EQ(generate(wide, ""), "<null>");
+    EXPECT_STREQ(error, "Cannot generate Rowframe with more than 1000 columns.");
+}
+
+}  // namespace
