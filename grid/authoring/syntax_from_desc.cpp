@@ -468,6 +468,7 @@ struct Parser {
         g.units = static_cast<int>(units);
         g.timer = timer;
         g.row_resize = static_cast<int>(resize);
+        g.max_width = pixelsToUnitsX(g, GetSystemMetrics(SM_CXSCREEN) * 3 / 4); /* in the units now in force */
         return true;
     }
 
