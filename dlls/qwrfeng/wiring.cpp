@@ -172,7 +172,8 @@ void install_wiring()
     rfEvalInstallHooks(eval);
 
     // Calls down to qwcore's object manager and window layer: the script object's system class,
-    // underlying native object (a data store's grid instance) and grid window. They are bound by
+    // underlying native object (a data store's grid instance) and grid window, and the running
+    // application's display text. They are bound by
     // name from the loaded runtime on first use, because the window layer lies beyond the grid's
     // own libraries (a test program of those libraries alone has no runtime: every grid routine
     // then answers its no-grid value). The routine at a class-table slot stays empty.
@@ -191,6 +192,12 @@ void install_wiring()
         typedef HWND(QWAPI * Fn)(obthis*, OB_RTINST*);
         static Fn entry = runtime_entry<Fn>("FN_RFGetHandle");
         return entry ? entry(s, object) : nullptr;
+    };
+    script.application_text = [](obthis* s) -> const char* {
+        constexpr unsigned long kDisplayTextField = 8;  // of the application object
+        typedef const char*(QWAPI * Fn)(obthis*, unsigned long);
+        static Fn entry = runtime_entry<Fn>("FN_FieldGetAppString");
+        return entry ? entry(s, kDisplayTextField) : nullptr;
     };
     rfScriptInstallHooks(script);
 

@@ -140,7 +140,10 @@ struct OB_RTINST;
     /* the window layer's swap of a window and grid the engine made into the script object (its                   \
      * control record, old window and storage child follow): 1 swapped, 0 not. Without it a                       \
      * SetFullState keeps the old grid and answers -1. */                                                         \
-    X(optional, long, rowframe_change, (obthis * s, OB_RTINST * object, HWND window, RF_INSTANCE * grid))
+    X(optional, long, rowframe_change, (obthis * s, OB_RTINST * object, HWND window, RF_INSTANCE * grid))    \
+    /* the display text of the session's running application (its field 8), null or "" for none:                 \
+     * the title of the grid's message boxes. Without it the grid keeps its own title. */                         \
+    X(optional, const char*, application_text, (obthis * s))
 QW_HOOK_ROWS(RF_SCRIPT_HOOKS, RF_SCRIPT_HOOKS_TABLE)
 void rfScriptInstallHooks(const RF_SCRIPT_HOOKS& rows);
 RF_SCRIPT_HOOKS rfScriptExchangeHooks(const RF_SCRIPT_HOOKS& rows);

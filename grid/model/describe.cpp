@@ -515,8 +515,16 @@ char* rfDescribeCore(RF_INSTANCE* inst, const char* request)
 
 char* rfDescribeGrid(RF_INSTANCE* inst, const char* request)
 {
-    /* a nested child grid answers for itself once nested reports exist; the grid is its own */
-    return rfDescribeCore(inst, request);
+    /* a nested child grid answers for itself once nested reports exist; the grid is its own. A
+       grid in query mode leaves it for the work, without a refresh, and enters it again after. */
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    const bool query = rfIsInstance(inst) && (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
+    if (query)
+        hooks.query_mode(inst, 0);
+    char* answer = rfDescribeCore(inst, request);
+    if (query && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
+        hooks.query_mode(inst, 1);
+    return answer;
 }
 
 RF_INSTANCE* rfInstanceOfWindow(HWND hwnd)

@@ -1,7 +1,8 @@
 /* The name index of a grid: a hash of the named objects of every band by lower-cased name, with
  * a computed field's expression in its entry for the parser; the suppressed-repeating-value list
  * that names objects by column number or by name; and the list of column objects in tab order,
- * which the rebuild makes anew with the visible-row range and the column regions. */
+ * which the rebuild makes anew with the visible-row range and the column regions. A grid of a
+ * session without a message title takes the application's display text. */
 #include <stdlib.h>
 #include <string.h>
 #include <initializer_list>
@@ -110,6 +111,13 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
     def->last_visible_row = -1;
     if (rfModelHooks().region_list_build)
         rfModelHooks().region_list_build(inst);
+    /* a grid of a session titles its message boxes with the application's display text, unless
+       it has a title of its own */
+    if (inst->session && !inst->message_title && rfScriptHooks().application_text) {
+        const char* text = rfScriptHooks().application_text(inst->session);
+        if (text && *text)
+            inst->message_title = qwstg_strdup(inst->stg, text, inst->stg_pool);
+    }
     return 1;
 }
 

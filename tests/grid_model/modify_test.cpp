@@ -267,6 +267,29 @@ TEST(Modify, AGridInQueryModeLeavesItForTheBatch)
     EXPECT_EQ(joined(), "check invalidate layout");
 }
 
+// Describe of a grid in query mode leaves it for the work and enters it again after.
+TEST(Modify, ADescribeOfAGridInQueryModeLeavesItForTheWork)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    RecordingRows rows;
+    const auto describe = [&] {
+        char* text = rfDescribeGrid(g.inst, "a.width");
+        std::string answer = text ? text : "<null>";
+        rfPoolFree(g.inst, text);
+        return answer;
+    };
+    g.inst->state_flags |= RF_STATE_QUERY_MODE;
+    g_calls.clear();
+    EXPECT_EQ(describe(), g.describe("a.width"));
+    EXPECT_EQ(joined(), "query off query on");
+    EXPECT_NE(g.inst->state_flags & RF_STATE_QUERY_MODE, 0u);
+    g.inst->state_flags &= ~RF_STATE_QUERY_MODE;
+    g_calls.clear();
+    describe();
+    EXPECT_EQ(joined(), "") << "outside query mode nothing is switched";
+}
+
 TEST(Modify, QueryPropertiesWithoutQueryModeAreErrors)
 {
     Grid g;

@@ -160,3 +160,56 @@ TEST(GridNameIndex, NamesAreLowerCasedAndTheTabListIsMade)
 }
 
 } // namespace
+
+namespace {
+
+const char* g_application_text = nullptr;
+obthis* g_asked_for = nullptr;
+
+/* The rebuild of a grid of a session titles its message boxes with the application's display
+ * text; a title of its own stays, and so does none when the application has no text. */
+TEST(GridNameIndex, AGridOfASessionTakesTheApplicationsDisplayTextAsItsMessageTitle)
+{
+    RF_SCRIPT_HOOKS rows = rfScriptHooks();
+    rows.application_text = [](obthis* s) {
+        g_asked_for = s;
+        return g_application_text;
+    };
+    const RF_SCRIPT_HOOKS saved = rfScriptExchangeHooks(rows);
+    int marker = 0;
+    obthis* session = reinterpret_cast<obthis*>(&marker);
+    const char* plain = "release 9;\ndetail(height=80)\ntable(column=(type=long name=a))\n";
+    const struct {
+        const char* syntax;
+        bool in_session;
+        const char* application;
+        const char* title;  /* null: none */
+        bool asked;
+    } cases[] = {
+        {plain, true, "Orders", "Orders", true},
+        {plain, true, "", nullptr, true},
+        {plain, true, nullptr, nullptr, true},
+        {plain, false, "Orders", nullptr, false},
+        {"release 9;\nrowframe(message.title=\"Mine\")\ndetail(height=80)\ntable(column=(type=long name=a))\n", true,
+         "Orders", "Mine", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.application ? c.application : "(null)") + (c.in_session ? " in a session" : ""));
+        RF_INSTANCE* inst = qwt::CompileGrid(c.syntax);
+        ASSERT_NE(inst, nullptr);
+        inst->session = c.in_session ? session : nullptr;
+        g_application_text = c.application;
+        g_asked_for = nullptr;
+        ASSERT_TRUE(rfRebuildNameIndex(inst));
+        EXPECT_EQ(g_asked_for, c.asked ? session : nullptr);
+        if (c.title)
+            EXPECT_STREQ(inst->message_title, c.title);
+        else
+            EXPECT_EQ(inst->message_title, nullptr);
+        inst->session = nullptr;
+        rfFree(inst);
+    }
+    rfScriptExchangeHooks(saved);
+}
+
+} // namespace
