@@ -31,7 +31,8 @@ qwlib::Library printing_application()
     enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
     enum : uint16_t { kMessageVariable, kMessageReference };
     enum : uint16_t { kCommandLine, kJob };  // the open event's locals
-    // A call leaves its arguments under its result: they are popped, and the result stays on top.
+    // A call leaves its arguments on the stack and its result aside: SM_POP_N_TIMES pops the
+    // arguments and pushes the result.
     const auto system_call = [](int row, int count) {
         return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
                " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";

@@ -1,7 +1,8 @@
 // End-to-end runs: builder-made executables started as child processes, each case with its own
 // application. A windowless application runs its open event with the command line unchanged,
 // drains its queue, runs its close event and exits with the code the close event left; the debug
-// switches choose the trace file and its levels. The demo opens a window and ends when it closes.
+// switches choose the trace file and its levels. An application keeps a file of lines through the
+// file built-ins and restarts once. The demo opens a window and ends when it closes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -140,6 +141,132 @@ TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
         EXPECT_LT(open, text.find("End event OPEN")) << text;
         EXPECT_LT(text.find("End event OPEN"), close) << text;
     }
+}
+
+// An application that keeps a file of lines, named on its command line: its create routine makes
+// its Message object (the global variable "message"); its open event counts the file's lines
+// (CommandParm, FileOpen in line mode, FileRead until it answers no line, FileClose), appends one
+// line (FileOpen for writing in append mode, FileWrite, FileClose) and calls Restart when it found
+// none; when the file cannot be opened for writing it stores 99 in the Message object's long
+// parameter instead. Its close event counts the lines again and stores the count there when there
+// are any. System functions by their rows: CommandParm 24, FileClose 47, FileOpen 54, FileRead
+// 60, FileWrite 64, Restart 271.
+qwlib::Group file_lines_group()
+{
+    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001;
+    constexpr uint16_t kLongParamField = 4;  // of the system class message
+    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
+    enum : uint16_t { kMessageVariable, kMessageReference };
+    // A call leaves its arguments on the stack and its result aside: SM_POP_N_TIMES pops the
+    // arguments and pushes the result.
+    const auto call = [](int row, int count) {
+        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
+               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    };
+    const auto local = [](const char* op, int index) { return std::string(" ") + op + " " + std::to_string(index) + "\n"; };
+    const auto integer = [](int v) { return " SM_PUSH_CONST_INT " + std::to_string(v) + "\n"; };
+    const std::string command_parm = call(24, 0);
+    const std::string long_param = local("SM_PUSH_LOCAL_GLOBREF", kMessageReference) +
+                                   " SM_PUSH_CONST_LONG field(longparam " + std::to_string(kLongParamField) +
+                                   ")\n SM_DOT_LV 1\n";
+    // count = the file's lines, through the locals file, line and count.
+    const auto count_lines = [&](int file, int line, int count) {
+        return local("SM_PUSH_LOCAL_VAR_LV", file) + command_parm + integer(0) + integer(0) + call(54, 3) +
+               " SM_ASSIGN_INT 0\nread:\n" + local("SM_PUSH_LOCAL_VAR", file) + local("SM_PUSH_LOCAL_VAR_RP", line) +
+               call(60, 2) + integer(0) + " SM_GE_INT\n SM_JUMPFALSE done\n" + local("SM_PUSH_LOCAL_VAR_LV", count) +
+               " SM_INCR_LONG 0 0\n SM_JUMP read\ndone:\n" + local("SM_PUSH_LOCAL_VAR", file) + call(47, 1) +
+               " SM_POP\n";
+    };
+    enum : int { kOpenFile = 1, kOpenLine, kOpenCount };  // after the argument commandline
+    std::string open = count_lines(kOpenFile, kOpenLine, kOpenCount);
+    open += local("SM_PUSH_LOCAL_VAR_LV", kOpenFile) + command_parm + integer(0) + integer(1) + integer(0) + integer(0) +
+            call(54, 5) + " SM_ASSIGN_INT 0\n";
+    open += local("SM_PUSH_LOCAL_VAR", kOpenFile) + integer(0) + " SM_LT_INT\n SM_JUMPFALSE write\n" + long_param +
+            " SM_PUSH_CONST_LONG 99L\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0\nwrite:\n";
+    open += local("SM_PUSH_LOCAL_VAR", kOpenFile) + " SM_PUSH_CONST_STRING string(one more line)\n" + call(64, 2) +
+            " SM_POP\n" + local("SM_PUSH_LOCAL_VAR", kOpenFile) + call(47, 1) + " SM_POP\n";
+    open += local("SM_PUSH_LOCAL_VAR", kOpenCount) + " SM_PUSH_CONST_LONG 0L\n SM_EQ_LONG\n SM_JUMPFALSE end\n" +
+            call(271, 0) + " SM_POP\nend:\n SM_RETURN 0 0";
+    enum : int { kCloseFile, kCloseLine, kCloseCount };
+    const std::string close = count_lines(kCloseFile, kCloseLine, kCloseCount) + local("SM_PUSH_LOCAL_VAR", kCloseCount) +
+                              " SM_PUSH_CONST_LONG 0L\n SM_GT_LONG\n SM_JUMPFALSE end\n" + long_param +
+                              local("SM_PUSH_LOCAL_VAR", kCloseCount) + " SM_ASSIGN_LONG 2\nend:\n SM_RETURN 0 0";
+
+    const auto add_locals = [](qwlib::ClassBuilder& c) {
+        const struct {
+            const char* name;
+            uint16_t type, flags;
+        } locals[] = {{"file", qwlib::T_INT, 0x0500}, {"line", qwlib::T_STRING, 0x0D01}, {"count", qwlib::T_LONG, 0x1D00}};
+        for (const auto& l : locals) {
+            qwlib::LookupEntry e;
+            e.name = l.name;
+            e.type = l.type;
+            e.flags = l.flags;
+            c.slot().body.routines.back().locals.entries.push_back(e);
+        }
+    };
+    qwlib::Typedef t;
+    qwlib::ClassBuilder app = t.cls("lines", kAppId);
+    app.super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code(local("SM_PUSH_LOCAL_GLOBREF_LV", kMessageReference) +
+              " SM_PUSH_CONST_STRING string(message)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code(open);
+    add_locals(app);
+    app.event("close", qwlib::kNoEvent).code(close);
+    add_locals(app);
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+
+    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
+    qwlib::Group g("lines");
+    g.glbsyms.push_back({"lines", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    qwlib::SymBlock shared;
+    qwlib::LookupEntry variable;  // a null object of its class
+    variable.name = "message";
+    variable.flags = 0x0D01;
+    variable.type = kMessageClass;
+    shared.entries.push_back(variable);
+    qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
+    reference.name = "message";
+    reference.data = kSymMessageRef;
+    reference.type = qwlib::T_LONG;
+    shared.entries.push_back(reference);
+    g.tail = qwlib::tables(shared, t);
+    return g;
+}
+
+// The file of lines, end to end: a missing file gets its first line and the application restarts,
+// the second run finds that line and adds another, and the close event leaves the two lines'
+// count as the exit code. A file in a folder that does not exist cannot be written: no restart,
+// and 99.
+TEST_F(Launch, AFileOfLinesIsCountedAppendedToAndTheApplicationRestartsOnce)
+{
+    qwlib::Library lib;
+    lib.add("lines.apl", file_lines_group().serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("lines.apl").serialize());
+    ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), lib));
+    char path[MAX_PATH];
+    GetFullPathNameA(("lines_" + std::to_string(GetCurrentProcessId()) + ".txt").c_str(), MAX_PATH, path, nullptr);
+    DeleteFileA(path);
+    // The whole command line is the file's name (a debug switch would be part of it).
+    const ChildRun r = run(exe, path);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 2u);
+    EXPECT_EQ(file_text(path), "one more line\r\none more line\r\n") << "a line of each run's open event";
+    DeleteFileA(path);
+
+    const std::string nowhere = std::string(path) + ".missing\\lines.txt";
+    const ChildRun refused = run(exe, nowhere);
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.exit_code, 99u);
 }
 
 // The child window of a window class whose text (as the window answers WM_GETTEXT) is `text`.
