@@ -180,6 +180,49 @@ TEST(HitTestGroups, TrailersHeadersAndTheSummaryStackUnderTheirRow)
     }
 }
 
+// Three rows across each line (rows_per_detail 3, as labels lay them out), columns a, b and c
+// standing for the first, second and third row of a line: a hit on a column gives the row of the
+// line that the column shows (also beyond the last row), a hit on any other object the row found.
+TEST(HitTestNUp, AColumnGivesTheRowOfItsLine)
+{
+    static const char kAcross[] =
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+        "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
+        "column(band=detail id=1 name=a x=\"0\" y=\"2\" width=\"50\" height=\"16\")\n"
+        "column(band=detail id=2 name=b x=\"60\" y=\"2\" width=\"50\" height=\"16\")\n"
+        "column(band=detail id=3 name=c x=\"120\" y=\"2\" width=\"50\" height=\"16\")\n"
+        "text(band=detail name=t text=\"t\" x=\"180\" y=\"2\" width=\"15\" height=\"16\")\n"
+        "data(1 1 1 2 2 2 3 3 3 4 4 4 5 5 5 6 6 6 7 7 7)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kAcross, WS_CHILD | WS_VISIBLE, 200, 200);
+    RF_INSTANCE* g = window.instance();
+    g->rows_per_detail = 3;
+    for (int column = 1; column <= 3; ++column)
+        static_cast<RF_GOB_COLUMN*>(g->definition->columns[column].object->part)->row_in_detail = column - 1;
+    rfSetScrollSteps(g, 200, 200);
+    rfLayoutPages(g, nullptr);
+    rfUpdateRowPositions(g);
+    ASSERT_EQ(g->definition->last_visible_row, 6);
+    const LONG top = g->detail_band->rect.top;
+    struct Case {
+        int x, line;
+        const char* object;
+        int32_t row;
+    } cases[] = {
+        {10, 0, "a", 0}, {70, 0, "b", 1}, {130, 0, "c", 2}, {130, 1, "c", 5}, {10, 1, "a", 3},
+        {70, 2, "b", 7} /* the line of row 6 has no second row */, {185, 1, "t", 5} /* the row found: the line's last */,
+    };
+    for (const Case& c : cases) {
+        RF_GOB* object = nullptr;
+        int32_t row = -7;
+        RF_BAND* band = nullptr;
+        int16_t band_top = -7;
+        EXPECT_EQ(rfHitTest(g, c.x, top + 20 * c.line + 10, &object, &row, &band, &band_top), 1) << c.object;
+        EXPECT_STREQ(object ? object->name : "", c.object);
+        EXPECT_EQ(row, c.row) << c.object << " on line " << c.line;
+    }
+}
+
 TEST(RectsIntersect, EdgesCount)
 {
     const RECT a{0, 0, 10, 10};

@@ -7,6 +7,7 @@
 
 #include "grid/data/data.h"
 #include "grid/expr/eval/eval.h"
+#include "controls/theme/theme.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -32,6 +33,33 @@ TEST(MultibyteText, CountsAndCaseKeepDoubleBytePairs)
     char upper[] = "\x82\x61" "cd";
     EXPECT_EQ(rfStrUpperN(upper, 3), 3);
     EXPECT_EQ(std::string(upper), std::string("\x82\x61" "Cd"));
+}
+
+// With the edit controls' character counting forced on (as under version 6 of the common
+// controls), the theme helper's selections take and give byte positions: bytes 2 to 3 over a
+// double-byte character and "ab" select the "a".
+TEST(MultibyteText, EditSelectionsInBytesOverADoubleByteCharacter)
+{
+    if (!rfIsMultibyteCP())
+        GTEST_SKIP() << "the ANSI code page is not a double-byte one in this run";
+    HWND edit = CreateWindowExA(0, "EDIT", "\x82\xA0" "ab", WS_POPUP, 0, 0, 120, 24, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(edit);
+    qw::theme::set_edit_counts_characters(true);
+    QWXPSetSel(edit, 2, 3);
+    DWORD start = 0, end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u) << "the control's own positions are characters";
+    EXPECT_EQ(end, 2u);
+    DWORD byte_start = 0, byte_end = 0;
+    QWXPGetSel(edit, &byte_start, &byte_end);
+    EXPECT_EQ(byte_start, 2u);
+    EXPECT_EQ(byte_end, 3u);
+    SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("X"));
+    char text[16] = "";
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string("\x82\xA0" "Xb")) << "the \"a\" was selected";
+    qw::theme::set_edit_counts_characters(false);
+    DestroyWindow(edit);
 }
 
 TEST(SingleByteText, FlagIsClearAndCountsAreBytes)
