@@ -172,6 +172,37 @@ TEST_F(GraphBuild, AVisibleRowsRangeTakesThoseRowsAndIsBuiltAgainAtEveryDraw)
     EXPECT_TRUE(engine_.starting("CreateSeries").empty());
 }
 
+// Groups on c (level 1) and on d within it (level 2) break at rows 0 and 3, and 0, 2 and 3: a
+// range of N takes the rows of the drawn row's group of level N, built again for every row.
+TEST_F(GraphBuild, AGroupRangeTakesTheRowsOfTheDrawnRowsGroup)
+{
+    ASSERT_NE(Grid("release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+                   "table(column=(type=char(10) name=c) column=(type=char(10) name=d) column=(type=long name=x))\n"
+                   "group(level=1 header.height=0 trailer.height=0 by=(\"c\"))\n"
+                   "group(level=2 header.height=0 trailer.height=0 by=(\"d\"))\n"
+                   "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"c\""
+                   " values=\"x\" range='1')\n"
+                   "data(\"A\" \"p\" 1 \"A\" \"p\" 2 \"A\" \"q\" 3 \"B\" \"q\" 4)\n"),
+              nullptr);
+    rfLayoutPages(grid_, nullptr);
+    struct Case {
+        int16_t range;
+        int32_t row;
+        std::vector<std::string> items;
+    } cases[] = {
+        {1, 1, {"[t:A] [n:1]", "[t:A] [n:2]", "[t:A] [n:3]"}},
+        {1, 3, {"[t:B] [n:4]"}},
+        {2, 1, {"[t:A] [n:1]", "[t:A] [n:2]"}},
+        {2, 2, {"[t:A] [n:3]"}},
+    };
+    for (const Case& c : cases) {
+        Part()->range = c.range;
+        engine_.clear();
+        ASSERT_NE(rfGraphObjectBuild(grid_, Object("chart"), c.row, 100, 50, screen_.dc()), nullptr);
+        EXPECT_EQ(Items(), c.items) << "range " << c.range << " at row " << c.row;
+    }
+}
+
 TEST_F(GraphBuild, AKeptGraphTakesThePrintersFontHeightsAndThenTheScreensAgain)
 {
     Make("graphtype='1' category=\"c\" values=\"x\" title.dispattr.font.height='-10'");
