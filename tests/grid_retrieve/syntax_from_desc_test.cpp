@@ -86,6 +86,30 @@ TEST_F(SyntaxFromDesc, TheHeaderAndTableBlockOfTheDescribedColumns)
               "error_message\nid\nname\n2500\n1\n30");
 }
 
+TEST_F(SyntaxFromDesc, ThePipelinesErrorGridTakesItsModifyTexts)
+{
+    // the refused rows' grid: the message, then the destination's columns as texts
+    Desc d(3);
+    d.set(0, "column_1", RF_COLTYPE_CHAR, 256, 0, "Error Message").set(1, "column_2", RF_COLTYPE_CHAR, 44, 0, "id")
+        .set(2, "column_3", RF_COLTYPE_CHAR, 21, 0, "name");
+    const std::string text = generate(d, kErrorGridStyle);
+    char compile_error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile(text.c_str(), compile_error, nullptr, 0);
+    ASSERT_NE(g, nullptr) << compile_error;
+    for (const char* statements : {"rowframe.SELECTED.MOUSE=NO rowframe.GRID.COLUMNMOVE=NO",
+                                   "#1.Edit.DisplayOnly=yes #1.width=2500 #1.background.mode=1",
+                                   "#2.width=1000 #2.background.mode=0 #2.background.color=16777215 "
+                                   "#3.width=1000 #3.background.mode=0 #3.background.color=16777215"}) {
+        char* answer = rfModifyCore(g, statements);
+        EXPECT_EQ(answer, nullptr) << statements << ": " << (answer ? answer : "");
+        rfPoolFree(g, answer);
+    }
+    char* widths = rfDescribeCore(g, "#1.width #1.edit.displayonly #3.width column_2_t.text");
+    EXPECT_STREQ(widths, "2500\nyes\n1000\nid");
+    rfPoolFree(g, widths);
+    rfFree(g);
+}
+
 TEST_F(SyntaxFromDesc, TypesSourcesAndArgumentsOfTheTableBlock)
 {
     Desc d(5);
