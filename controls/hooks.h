@@ -33,7 +33,7 @@
  *   reference, or null). Optional: without it the client is sized plainly.
  * - window_groups: the window's own table of 16 toolbar group ids by bar index (0 none), or null.
  *   Optional: without it no bars are built from the window's menus.
- * - menu_item (a menu item record of QW_TOOLBAR_MENU's array): its object, command id and pop-up
+ * - menu_item (a menu item record of QW_TOOLBAR_MENU's array): its object, command id, pop-up and kind
  *   into *out; 0 for no record. menu_item_of_object (FN_ActMenuFindByInst): the session's menu
  *   item record of a menu item object, or null. Optional: without them no bar is built from or
  *   kept in step with a menu.

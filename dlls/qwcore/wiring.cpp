@@ -615,7 +615,8 @@ void install_controls_rows()
         auto* item = static_cast<FN_MENU_ITEM*>(record);
         if (!item || !out)
             return 0;
-        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id, reinterpret_cast<void**>(item->items), 0};
+        *out = {item->object, item->owner, item->menu, item->sub_menu, item->id, reinterpret_cast<void**>(item->items),
+                item->kind == FN_MENU_ENTRY_POPUP ? QW_MENU_ENTRY_POPUP : 0};
         return 1;
     };
     rows.menu_item_of_object = [](obthis* s, void* object) -> void* {

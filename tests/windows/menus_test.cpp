@@ -309,11 +309,16 @@ TEST_F(Menus, EnableAndDisableSetTheFieldAndTheItemAndASeparatorAnswersOneUnchan
 obthis* g_popup_session = nullptr;
 OB_RTINST* g_popup_choice = nullptr;
 HWND g_popup_owner = nullptr;
+int g_popup_kind = -1;  // the toolbars' kind of the chosen entry's record, read while tracked
 void CALLBACK choose_and_end(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    if (FN_MENU_ITEM* r = FN_ActMenuFindByInst(g_popup_session, g_popup_choice))
+    if (FN_MENU_ITEM* r = FN_ActMenuFindByInst(g_popup_session, g_popup_choice)) {
+        QW_TOOLBAR_MENU_ITEM item{};
+        if (controls_hooks().rows().menu_item && controls_hooks().rows().menu_item(r, &item))
+            g_popup_kind = item.kind;
         PostMessageA(g_popup_owner, WM_COMMAND, MAKEWPARAM(r->id, 0), 0);
+    }
     EndMenu();
 }
 
@@ -333,6 +338,7 @@ TEST_F(Menus, PopMenuRunsTheChosenItemsEventBeforeItReturnsAndLeavesNoRecords)
     EXPECT_EQ(int_of(call(fnPopMenu, popup, {integer(10), integer(10)})), 1);
     KillTimer(nullptr, timer);
     EXPECT_EQ(seen(), (std::vector<std::string>{"B.clicked"}));
+    EXPECT_EQ(g_popup_kind, QW_MENU_ENTRY_POPUP) << "the toolbars see an entry of a pop-up menu";
     EXPECT_EQ(FN_ActMenuFindByInst(s, made["B"]), nullptr) << "the pop-up's records are gone";
     EXPECT_NE(FN_ActMenuFindById(s, 10005), nullptr) << "the window's records are back";
     EXPECT_EQ(FN_ActMenuFindById(s, 10005)->owner, w);
@@ -380,6 +386,7 @@ TEST_F(Menus, TheToolbarsRowsReadTheWindowsGroupTableAndTheMenuItemRecords)
     EXPECT_EQ(item.id, 10001);
     EXPECT_EQ(item.popup, nullptr);
     EXPECT_EQ(item.owner, w);
+    EXPECT_EQ(item.kind, 0) << "an entry of a window's menu";
     EXPECT_EQ(item.menu, GetSubMenu(GetMenu(w), 0)) << "File holds Open";
     ASSERT_EQ(rows.menu_item(rows.menu_item_of_object(s, made["&Recent"]), &item), 1);
     EXPECT_EQ(item.popup, GetSubMenu(GetSubMenu(GetMenu(w), 0), 2));

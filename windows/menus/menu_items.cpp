@@ -446,6 +446,10 @@ long QWAPI fnPopMenu(obthis* s, unsigned long)
     FN_MENU_POPUP_BLOCK block = {r, owner, bar, ob_is_class_inherited(s, ob_get_obinst_class_hndl(s, menu)),
                                  nullptr};
     HMENU popup = bar ? FN_MenuPopupCreate(s, &block, nullptr) : nullptr;
+    // The pop-up's records are the only ones in the list now: they are entries of a pop-up menu.
+    for (shlist_node* node = rec->menubar_list ? rec->menubar_list->first : nullptr; node; node = node->next)
+        if (auto* entry = static_cast<FN_MENU_ITEM*>(node->data))
+            entry->kind = FN_MENU_ENTRY_POPUP;
     if (popup) {
         AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), "");
         if (right) {

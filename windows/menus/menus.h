@@ -24,7 +24,7 @@ struct FN_MENU_ITEM {
     HMENU menu;        /* the menu that holds the item */
     HMENU sub_menu;    /* the pop-up of an item with sub-items */
     unsigned short id; /* command id; an item with sub-items keeps its position here */
-    unsigned short reserved;
+    unsigned short kind; /* FN_MENU_ENTRY_POPUP for the entries of a tracked pop-up menu, else 0 */
     long position;           /* in the containing menu; -1 while not visible */
     long top_level;          /* 1 for an item of a menu bar */
     FN_MENU_ITEM* parent;    /* the item whose pop-up holds this one */
@@ -47,6 +47,9 @@ static_assert(sizeof(FN_MENU_ITEM) == 76 && offsetof(FN_MENU_ITEM, id) == 16 &&
               "FN_MENU_ITEM field order");
 
 #define FN_MENU_NO_OWNER (reinterpret_cast<HWND>(-1))
+/* The kind of the records built for a pop-up menu that a script tracks (PopMenu): they live in
+ * the pop-up list, not in a window's menu. */
+#define FN_MENU_ENTRY_POPUP 1
 
 /* Flag bits of a menu item record (the Windows bits they stand for) and the masks of the item
  * type and state they give. */
