@@ -369,6 +369,18 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_TREE_VIEW, 39, 39, Op::StyleBits, kSetWhenNonZero, 0x1000, 0},
     {FN_CLASS_TREE_VIEW, 40, 40, Op::StyleBits, kSetWhenNonZero, 0x0400, 0},
     {FN_CLASS_TREE_VIEW, 41, 41, Op::TreeSort, 0, 10, 0},
+    // grid control: its window's styles from the fields, its title, a new definition re-creates
+    // it, its border (on 22, three-dimensional 21, of the type 26), its icon
+    {FN_CLASS_GRID_CONTROL, 12, 12, Op::Enable, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 13, 13, Op::Restyle, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 14, 14, Op::Text, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 15, 15, Op::Recreate, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 16, 20, Op::Restyle, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 21, 22, Op::Border, 0, 22, 26 | (21 << 8)},
+    {FN_CLASS_GRID_CONTROL, 23, 23, Op::WindowIcon, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 24, 25, Op::Restyle, 0, 0, 0},
+    {FN_CLASS_GRID_CONTROL, 26, 26, Op::Border, 0, 22, 26 | (21 << 8)},
+    {FN_CLASS_GRID_CONTROL, 28, 28, Op::Restyle, 0, 0, 0},
     // window
     {FN_CLASS_WINDOW, 2, 2, Op::ShowHide, 0, 0, 0},
     {FN_CLASS_WINDOW, 4, 7, Op::WindowMoveSize, 0, 0, 0},
@@ -433,7 +445,7 @@ constexpr unsigned short kStandardClasses[] = {
     FN_CLASS_HTRACKBAR,      FN_CLASS_VTRACKBAR,        FN_CLASS_HPROGRESS_BAR,    FN_CLASS_VPROGRESS_BAR,
     FN_CLASS_HSCROLL_BAR,    FN_CLASS_VSCROLL_BAR,      FN_CLASS_TAB,              FN_CLASS_RICH_TEXT_EDIT,
     FN_CLASS_PICTURE_BUTTON, FN_CLASS_PICTURE,          FN_CLASS_PICTURE_HYPERLINK, FN_CLASS_EDIT_MASK,
-    FN_CLASS_LIST_VIEW,      FN_CLASS_TREE_VIEW};
+    FN_CLASS_LIST_VIEW,      FN_CLASS_TREE_VIEW,        FN_CLASS_GRID_CONTROL};
 
 constexpr const char* kOpNames[] = {
 #define QW_PROPERTY_OP(name) #name,
