@@ -63,6 +63,9 @@ struct CTLDATA;
     /* builtins, tree views: every level of the tree sorted again by its sort type (class-data word  \
      * 10); empty: an assigned sort type sorts nothing until the script sorts */                        \
     X(optional, void, treeview_sort_all, (obthis * s, CTLDATA * record))                                  \
+    /* builtins, tree views: the state picture list detached and destroyed when the tree's check      \
+     * boxes are switched off; empty: the list stays attached */                                        \
+    X(optional, void, treeview_drop_state_pictures, (obthis * s, CTLDATA * record))                       \
     X(optional, void, treeview_on_expanding, (NMHDR * header, unsigned short* event_id))                  \
     /* builtins: FN_MessageClearParms, the Message object's parameter fields cleared before a window     \
      * closes from its system menu; empty: the parameters of the last open stay */                      \

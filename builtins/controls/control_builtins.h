@@ -281,6 +281,8 @@ int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM block);
 /* Every level of the tree sorted by the control's sort type (class-data word 10: 1 ascending, 2
  * descending texts; other types leave it). */
 void QWAPI FN_TreeViewSortAll(obthis* s, CTLDATA* record);
+/* The tree's state picture list detached from the control and destroyed (its check boxes gone). */
+void QWAPI FN_TreeViewDropStatePictures(obthis* s, CTLDATA* record);
 /* The picture list: AddPicture (name) -> its 1-based index or -1, DeletePicture (index),
  * DeletePictures; the state pictures (index 1 the first; the list keeps a placeholder at 0):
  * AddStatePicture, DeleteStatePicture, DeleteStatePictures; SetOverlayPicture (overlay, picture);

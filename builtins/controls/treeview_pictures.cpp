@@ -213,6 +213,16 @@ long QWAPI fnTVDeleteStatePicture(obthis* s, unsigned long)
 
 long QWAPI fnTVDeleteStatePictures(obthis* s, unsigned long) { return delete_list(s, TVSIL_STATE); }
 
+void QWAPI FN_TreeViewDropStatePictures(obthis*, CTLDATA* record)
+{
+    FN_TVHANDLE_TABLE* t = table_of(record);
+    if (!t || !t->state_pictures || !record->hwnd)
+        return;
+    SendMessageA(record->hwnd, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    QWImageList_Destroy(static_cast<QWImageList>(t->state_pictures));
+    t->state_pictures = nullptr;
+}
+
 long QWAPI fnTVSetOverlayPicture(obthis* s, unsigned long)
 {
     Control c(s);

@@ -225,6 +225,7 @@ void install_window_layer_rows()
     };
     rows.treeview_set_label = [](NMHDR* header) { FN_TreeViewSetLabel(reinterpret_cast<NMTVDISPINFOA*>(header)); };
     rows.treeview_sort_all = [](obthis* s, CTLDATA* record) { FN_TreeViewSortAll(s, record); };
+    rows.treeview_drop_state_pictures = [](obthis* s, CTLDATA* record) { FN_TreeViewDropStatePictures(s, record); };
     rows.treeview_on_expanding = [](NMHDR* header, unsigned short* event_id) {
         FN_TreeViewOnExpanding(reinterpret_cast<NMTREEVIEWA*>(header), event_id);
     };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/controls/control_builtins.h"
 #include "controls/controls.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
@@ -310,6 +311,24 @@ TEST_F(ViewControls, StylesColoursAndTheViewReachTheControls)
     // The indent in units across (pixels in these tests).
     assign(tree->object, 28, 31);
     EXPECT_EQ(SendMessageA(tree->hwnd, TVM_GETINDENT, 0, 0), 31);
+}
+
+TEST_F(ViewControls, ATreeWithoutCheckBoxesLosesItsStatePictures)
+{
+    CTLDATA* tree = control(1);
+    auto* table = tree ? static_cast<FN_TVHANDLE_TABLE*>(tree->runtime_data) : nullptr;
+    ASSERT_NE(table, nullptr);
+    QWImageList states = QWImageList_Create(16, 16, 0, 2, 2);
+    ASSERT_NE(states, nullptr);
+    table->state_pictures = states;
+    SendMessageA(tree->hwnd, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+    assign(tree->object, 37, 1);
+    EXPECT_NE(live(tree->hwnd) & 0x0100u, 0u);
+    EXPECT_EQ(table->state_pictures, states) << "switched on: the list stays";
+    assign(tree->object, 37, 0);
+    EXPECT_EQ(live(tree->hwnd) & 0x0100u, 0u);
+    EXPECT_EQ(table->state_pictures, nullptr);
+    EXPECT_EQ(SendMessageA(tree->hwnd, TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_TREE_VIEW, 34, 34, Op::StyleBits, kSetWhenNonZero, 0x0010, 0},
     {FN_CLASS_TREE_VIEW, 35, 35, Op::StyleBits, kSetWhenZero, 0x0020, 0},
     {FN_CLASS_TREE_VIEW, 36, 36, Op::StyleBits, kSetWhenZero, 0x0080, 0},
-    {FN_CLASS_TREE_VIEW, 37, 37, Op::StyleBits, kSetWhenNonZero, 0x0100, 0},
+    {FN_CLASS_TREE_VIEW, 37, 37, Op::TreeCheckBoxes, kSetWhenNonZero, 0x0100, 0},
     {FN_CLASS_TREE_VIEW, 38, 38, Op::StyleBits, kSetWhenNonZero, 0x0200, 0},
     {FN_CLASS_TREE_VIEW, 39, 39, Op::StyleBits, kSetWhenNonZero, 0x1000, 0},
     {FN_CLASS_TREE_VIEW, 40, 40, Op::StyleBits, kSetWhenNonZero, 0x0400, 0},

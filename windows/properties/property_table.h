@@ -27,7 +27,8 @@ namespace qw::windows {
     X(PictureOwnSize) X(PictureName) X(PictureReload) X(ClassWordRepaint) X(PictureLink)            \
     X(ButtonAlignment) X(ButtonText) X(ToolbarShow) X(ToolbarMove) X(ToolbarFloat) X(ToolbarSync)  \
     X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout) X(ListColour) X(ListExStyle)     \
-    X(ListSort) X(ListViewMode) X(TreeColour) X(TreeIndent) X(TreeSort)
+    X(ListSort) X(ListViewMode) X(TreeColour) X(TreeIndent) X(TreeSort)   \
+    X(TreeCheckBoxes)
 // clang-format on
 
 enum class PropertyOp : unsigned char {

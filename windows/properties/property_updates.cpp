@@ -1008,6 +1008,13 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::TreeIndent:
         SendMessageA(r->hwnd, TVM_SETINDENT, static_cast<WPARAM>(units_to_pixels(value, true)), 0);
         break;
+    case PropertyOp::TreeCheckBoxes:
+        style_bits(r, *row, value);
+        // Without check boxes the tree's state pictures go.
+        if (!value)
+            if (const auto drop = fn_layer_hooks().treeview_drop_state_pictures)
+                drop(s, r);
+        break;
     case PropertyOp::TreeSort:
         if (long* words = class_words(r))
             words[row->operand] = value;
