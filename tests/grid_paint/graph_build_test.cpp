@@ -1,10 +1,13 @@
 // Graphs built from the rows through the recording graph engine: the calls of a first build in
 // their order, the kept graph of RANGE 0 and the rebuilt one of a visible-rows range, the items of
 // plain and aggregated values and of a scatter graph, the engine codes of the grid's settings, the
-// font heights of a kept graph across a print job, and a creation that fails.
+// font heights of a kept graph across a print job, a creation that fails, the rows of a group
+// range, and graphs drawn directly into metafiles and printers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <stdio.h>
 
 #include <algorithm>
 #include <string>
@@ -270,6 +273,52 @@ TEST_F(GraphBuild, ADrawnGraphIsShownInItsRectangleOnTheScreen)
     EXPECT_EQ(engine_.calls().size(), 1u) << "a kept graph is only shown";
     EXPECT_EQ(canvas.Pixel(30, 25), qwt::GraphRecorder::kGraphInk) << canvas.SaveOnFailure("graph-shown");
     EXPECT_EQ(canvas.Pixel(9, 20), RGB(0, 0, 0)) << "the border";
+}
+
+std::string Hex(const void* p)
+{
+    char b[24];
+    snprintf(b, sizeof b, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    return b;
+}
+
+// Metafile output and printing draw the graph directly into the target: a metafile measures
+// with the screen reference DC, a printer with its own DC; neither shows it as on the screen.
+TEST_F(GraphBuild, MetafilesAndPrintersGetTheGraphDrawnDirectly)
+{
+    Make("graphtype='1' category=\"c\" values=\"x\"");
+    qwt::RenderCanvas canvas(200, 100, RGB(255, 255, 255));
+    qwt::RenderCanvas reference(8, 8, RGB(255, 255, 255));
+    struct Case {
+        const char* what;
+        uint32_t view_flags;
+        uint32_t view_flags2;
+        HDC measure;
+    } cases[] = {
+        {"metafile", 0, RF_VIEW2_METAFILE, reference.dc()},
+        {"printer", RF_VIEW_PRINTING, 0, canvas.dc()},
+    };
+    for (const Case& k : cases) {
+        engine_.clear();
+        grid_->view_flags |= k.view_flags;
+        grid_->view_flags2 |= k.view_flags2;
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        c.band = grid_->detail_band;
+        c.ref_hdc = reference.dc();
+        grid_->eval_row = 0;
+        rfDrawObjectOfKind(grid_, &c, Object("chart"));
+        c.ref_hdc = nullptr;
+        rfPaintContextEnd(&c);
+        grid_->view_flags &= ~k.view_flags;
+        grid_->view_flags2 &= ~k.view_flags2;
+        EXPECT_TRUE(engine_.starting("ShowGraph ").empty()) << k.what;
+        const auto direct = engine_.starting("ShowGraphDirect ");
+        ASSERT_EQ(direct.size(), 1u) << k.what;
+        const std::string dcs = "ShowGraphDirect 0x1000 " + Hex(k.measure) + " " + Hex(canvas.dc()) + " ";
+        EXPECT_EQ(direct[0].compare(0, dcs.size(), dcs), 0)
+            << direct[0] << " for the " << k.what << ": the measuring DC, then the target";
+    }
 }
 
 } // namespace
