@@ -58,8 +58,10 @@ long bound(obthis* s, unsigned long argc, bool upper)
     return return_long(s, answer, false);
 }
 
-// The numbered error forms: rt_user_error with the number and text; PopulateError keeps the
-// raw-error flag set around it so that no event runs.
+// The numbered error forms: rt_user_error with the number and text, SignalError's firing the
+// SystemError event and PopulateError's not. Both keep the raw-error flag set around the call, so
+// that the error object holds the number and text the script gave: without it the number would
+// be taken for one of the runtime's own messages and moved out of its range.
 long user_error(obthis* s, bool fire)
 {
     if (!s)
@@ -69,15 +71,11 @@ long user_error(obthis* s, bool fire)
     NodeArg text(s);
     if (number_null || text.null())
         return return_null_with(s, OT_TYPE_INT, 1);
-    if (fire) {
-        rt_user_error(s, number, text.text(), 1);
-    } else {
-        const unsigned long had = s->flags & OB_FLAG_RAW_ERRORS;
-        s->flags |= OB_FLAG_RAW_ERRORS;
-        rt_user_error(s, number, text.text(), 0);
-        if (!had)
-            s->flags &= ~OB_FLAG_RAW_ERRORS;
-    }
+    const unsigned long had = s->flags & OB_FLAG_RAW_ERRORS;
+    s->flags |= OB_FLAG_RAW_ERRORS;
+    rt_user_error(s, number, text.text(), fire ? 1 : 0);
+    if (!had)
+        s->flags &= ~OB_FLAG_RAW_ERRORS;
     return return_int(s, 1, false);
 }
 

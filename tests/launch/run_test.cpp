@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 #include <string>
+#include <tuple>
 
 #include "tests/support/qwlib/system_types.h"
 
@@ -267,6 +268,105 @@ TEST_F(Launch, AFileOfLinesIsCountedAppendedToAndTheApplicationRestartsOnce)
     const ChildRun refused = run(exe, nowhere);
     ASSERT_TRUE(refused.finished);
     EXPECT_EQ(refused.exit_code, 99u);
+}
+
+// An application whose scripts raise their own errors: its create routine makes its Message and
+// error objects (the global variables "message" and "error"); its open event sets the Message
+// object's long parameter to 1 and calls
+//     PopulateError(7, "populated")       the error object filled, no event
+//     longparam = longparam * 10 + error.number
+//     SignalError(8, "signalled")         the SystemError event
+//     SignalError()                       the SystemError event again, for the current error
+// and its SystemError event sets longparam = longparam * 100 + error.number. System functions by
+// their rows: SignalError 312, SignalError with a number 313, PopulateError 314.
+qwlib::Group own_errors_group()
+{
+    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001, kErrorClass = 0x8002;
+    constexpr uint16_t kLongParamField = 4, kNumberField = 1;  // of the system classes message and error
+    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymErrorClassRef, kSymMessageVariable,
+                      kSymErrorVariable, kSymMessageRef, kSymErrorRef };
+    enum : uint16_t { kMessageVariable, kMessageReference, kErrorVariable, kErrorReference };
+    const auto call = [](int row, int count) {
+        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
+               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    };
+    const auto field = [](uint16_t reference, const char* name, uint16_t index, const char* dot) {
+        return " SM_PUSH_LOCAL_GLOBREF " + std::to_string(reference) + "\n SM_PUSH_CONST_LONG field(" + name + " " +
+               std::to_string(index) + ")\n " + dot + "\n";
+    };
+    const std::string long_param_lv = field(kMessageReference, "longparam", kLongParamField, "SM_DOT_LV 1");
+    const std::string long_param = field(kMessageReference, "longparam", kLongParamField, "SM_DOT 0");
+    const std::string error_number = field(kErrorReference, "number", kNumberField, "SM_DOT 0") + " SM_CNV_INT_TO_LONG 1\n";
+    // longparam = longparam * factor + error.number
+    const auto fold = [&](int factor) {
+        return long_param_lv + long_param + " SM_PUSH_CONST_LONG " + std::to_string(factor) + "L\n SM_MULT_LONG\n" +
+               error_number + " SM_ADD_LONG\n SM_ASSIGN_LONG 2\n";
+    };
+    std::string open = long_param_lv + " SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 2\n";
+    open += " SM_PUSH_CONST_INT 7\n SM_PUSH_CONST_STRING string(populated)\n" + call(314, 2) + " SM_POP\n" + fold(10);
+    open += " SM_PUSH_CONST_INT 8\n SM_PUSH_CONST_STRING string(signalled)\n" + call(313, 2) + " SM_POP\n";
+    open += call(312, 0) + " SM_POP\n SM_RETURN 0 0";
+    const auto create = [](uint16_t reference, const char* cls) {
+        return " SM_PUSH_LOCAL_GLOBREF_LV " + std::to_string(reference) + "\n SM_PUSH_CONST_STRING string(" + cls +
+               ")\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n";
+    };
+
+    qwlib::Typedef t;
+    t.cls("errs", kAppId)
+        .super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code(create(kMessageReference, "message") + create(kErrorReference, "error") + " SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code(open)
+        .event("systemerror", qwlib::kNoEvent)
+        .code(fold(100) + " SM_RETURN 0 0")
+        .event("close", qwlib::kNoEvent)
+        .code("SM_RETURN 0 0");
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    t.indirect("error", kErrorClass, kSymErrorClassRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+
+    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
+    qwlib::Group g("errs");
+    g.glbsyms.push_back({"errs", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"error", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"error", 0xFFFF, 0, kErrorVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"error", 0xFFFF, 0, 0, kRefVariable});
+    qwlib::SymBlock shared;
+    for (const auto& [name, cls, symbol] : {std::tuple<const char*, uint16_t, uint16_t>{"message", kMessageClass, kSymMessageRef},
+                                            {"error", kErrorClass, kSymErrorRef}}) {
+        qwlib::LookupEntry variable;  // a null object of its class
+        variable.name = name;
+        variable.flags = 0x0D01;
+        variable.type = cls;
+        shared.entries.push_back(variable);
+        qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
+        reference.name = name;
+        reference.data = symbol;
+        reference.type = qwlib::T_LONG;
+        shared.entries.push_back(reference);
+    }
+    g.tail = qwlib::tables(shared, t);
+    return g;
+}
+
+// The error object keeps the numbers the script gave; PopulateError runs no event, each
+// SignalError one: 1, then 1 * 10 + 7, then 17 * 100 + 8, then 1708 * 100 + 8.
+TEST_F(Launch, AScriptsOwnErrorsFillTheErrorObjectAndRunTheSystemErrorEvent)
+{
+    qwlib::Library lib;
+    lib.add("errs.apl", own_errors_group().serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("errs.apl").serialize());
+    ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), lib));
+    const ChildRun r = run(exe, "");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 170808u);
 }
 
 // The child window of a window class whose text (as the window answers WM_GETTEXT) is `text`.
