@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "grid/data/data.h"
@@ -85,6 +86,48 @@ TEST(NestedPrint, ChildrenPrintInTheParentsStateAndTakeThePreviewBack)
             EXPECT_EQ(c.laid_out, 0);
             EXPECT_EQ(c.page_width, g->page_width) << "the parent's preview page";
         }
+    }
+    rfDataExchangeHooks(old);
+}
+
+/* A composite whose rows are taller than the page: the page count is the layout's, physical
+ * sheets. Each row is 400 pixels, 2500 device pixels on the fake's 1600-pixel page; the second
+ * row does not fit under the first's 900 pixels on the second sheet and starts on the third:
+ * rows on sheets 1-2 and 3-4. */
+TEST(NestedPrint, ACompositePrintsTheSheetsItsLayoutCounted)
+{
+    qwt::PrintFake printer;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadChild;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=400)\ntable(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"c1\" x=\"0\" y=\"0\" width=\"90\" height=\"50\" name=r1)\n"
+                             "data(1 2)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_NE(g->view_flags2 & RF_VIEW2_COMPOSITE, 0u);
+        rfSetEventFlags(grid.window(), 0x100 | 0x200 | 0x800, 0, nullptr);
+        host.Clear();
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        int sheets = 0;
+        for (const std::string& call : printer.Calls())
+            sheets += call == "startPage";
+        EXPECT_EQ(sheets, 4);
+        std::vector<uint32_t> count, pages, printed;
+        for (const auto& n : host.Notifications()) {
+            if (n.code == 2323)
+                count.push_back(n.args[0]);
+            if (n.code == 2324)
+                pages.push_back(n.args[0]);
+            if (n.code == 2325)
+                printed.push_back(n.args[0]);
+        }
+        EXPECT_EQ(count, (std::vector<uint32_t>{4}));
+        EXPECT_EQ(pages, (std::vector<uint32_t>{1, 2, 3, 4}));
+        EXPECT_EQ(printed, (std::vector<uint32_t>{4}));
     }
     rfDataExchangeHooks(old);
 }

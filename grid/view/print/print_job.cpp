@@ -189,14 +189,21 @@ int32_t pageCount(RF_INSTANCE* g, int32_t* bottom)
     const int32_t D = rfBandDeviceHeight(g, g->detail_band);
     const int32_t rows = rfPrimaryRowCount(g);
     int32_t P = 0, B = 0;
+    const bool composite = (g->view_flags2 & RF_VIEW2_COMPOSITE) != 0;
     if (rows > 0 && H > 0) {
         B = rowBottom(g, rows - 1);
-        if (g->summary_band && g->summary_band->first_object)
+        if (composite) {
+            /* the children's pages were counted by the layout */
+            P = g->last_page_index + 1;
+            B = P * H - (g->groups ? 0 : D);
+        } else if (g->summary_band && g->summary_band->first_object) {
             B += rfBandDeviceHeight(g, g->summary_band);
+        }
         if (g->groups) {
-            B += rfGroupChainHeight(g, g->groups, 0);
+            if (!composite)
+                B += rfGroupChainHeight(g, g->groups, 0);
             B = ((H + B - 1) / H - 1) * H;
-            if (D <= H)
+            if (D <= H && !composite)
                 P = (B + H) / H;
         } else if (D > 0) {
             B = (H + B - 1) / H * H;
@@ -426,7 +433,7 @@ long runJob(Job& job, int show_dialog)
     for (int copy = 1; copy <= passes && !g_job.cancel; ++copy) {
         int32_t top = 0;
         for (int32_t page = 1; page <= pages && !g_job.cancel; ++page) {
-            const int32_t sheets = columns > 1 ? 1 : sheetsAt(g, top);
+            const int32_t sheets = columns > 1 || composite ? 1 : sheetsAt(g, top);
             const int32_t page_top = top;
             top += page_step * sheets;
             g->print_page = page;
