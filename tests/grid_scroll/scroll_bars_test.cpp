@@ -179,6 +179,35 @@ TEST_F(VerticalBar, TheHostHearsOfScrollsWhenItAsks)
     EXPECT_TRUE(host_.Codes().empty());
 }
 
+// ScrollDC moves the pixels, not the child windows: the edit control moves with its cell at the
+// scroll itself, before any paint.
+TEST_F(VerticalBar, TheEditControlFollowsItsCellAtOnce)
+{
+    const std::string syntax = Syntax(40, 10);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 120);
+    RF_INSTANCE* g = grid.instance();
+    ShowWindow(host_.window(), SW_SHOW);
+    SetFocus(grid.window());
+    rfSetFocusCell(g, 2, 0, 0, 1);
+    UpdateWindow(grid.window());
+    ASSERT_TRUE(g->edit_hwnd);
+    auto top = [&] {
+        RECT r{};
+        GetWindowRect(g->edit_hwnd, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(grid.window(), &p);
+        return p.y;
+    };
+    const int at = top();
+    EXPECT_GE(at, 80) << "on row 3 of 40 pixels";
+    EXPECT_LT(at, 120);
+    SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(top(), at - 40) << "one row up, without a paint";
+    SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(top(), at - 80);
+    ShowWindow(host_.window(), SW_HIDE);
+}
+
 TEST(HorizontalScroll, TheLineStepIsAnEighthOfTheClientAtLeastTen)
 {
     qwt::GridHost host;

@@ -284,6 +284,9 @@ void rfScrollWindowArea(RF_INSTANCE* g, int32_t x, int32_t, int dx, int dy, int 
             OffsetRect(&stale, 0, dy);
             rfInvalidate(g, &stale, 0);
         }
+        /* ScrollDC leaves child windows where they are: the edit control follows its cell */
+        if (dy)
+            rfPlaceEditControl(g, nullptr);
         if (dy && variableHeights(g) && d) {
             /* rows that came into view are drawn whole */
             for (int32_t r = d->first_visible_row; r >= 0 && r <= d->last_visible_row; ++r) {
