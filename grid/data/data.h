@@ -245,6 +245,13 @@ void rfNestSyncChild(RF_INSTANCE* child);
 /* The nested child of a report object on primary row row (0-based), bound for the caller until
  * rfNestRelease; null when the row has none. */
 RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
+/* The retrieval arguments of a nested child from the report object's argument expressions
+ * (an expression list) evaluated on the grid's row (0-based), in the owner's storage: one per
+ * declaration, of its kind (strings copied, numbers as doubles, dates, datetimes and times as
+ * PSH_TIME, arrays split from their text; null values as null). When the counts differ or a
+ * value does not fit its declaration the grid shows message 39 and the answer is null. */
+RF_RETRIEVE_ARGS* rfNestArgumentValues(RF_INSTANCE* grid, int32_t row, const RF_ARG_LIST* declared,
+                                       const RF_EXPR_NODE* values, RF_INSTANCE* owner);
 /* The nesting depth of a grid: 0 for a top grid. */
 int rfNestDepth(const RF_INSTANCE* grid);
 /* A nested child's names: the parents' names and rows joined with "%s_%u" up the chain, and the
@@ -552,6 +559,11 @@ long rfSetDetailHeightWorker(RF_INSTANCE* instance, long first, long last, long 
 /* Utility entries (utility_entries.cpp). The expression check: 0 when the text compiles as a root
  * of any type (the expression is not kept), RF_E_COMPILE when not, RF_E_NO_GRID for no text. */
 long rfExprValidateWorker(RF_INSTANCE* instance, const char* text);
+/* The expression dialog on *text (the text's place: in, the text shown; out after OK, a new text in
+ * the grid's storage that the caller frees, the old one staying the caller's), for a validation
+ * rule when validation; flags non-zero allow an empty text: 0 after OK, RF_E_CANCELLED after
+ * Cancel or when the dialog cannot run, RF_E_NO_GRID for no text place. */
+long rfExprDialogWorker(RF_INSTANCE* instance, HWND owner, char** text, long flags, int validation);
 /* The new window style, with the child scroll bars rebuilt when a scroll or split bit changes: 0. */
 long rfStyleChangeWorker(RF_INSTANCE* instance, unsigned long style);
 /* Fits a column's width to its texts (the presentation measures) with a Modify: 0; RF_E_COLUMN for

@@ -272,49 +272,106 @@ bool onChain(RF_INSTANCE* parent, const char* name)
     return false;
 }
 
-/* The retrieval arguments of the child, evaluated from the report object's expressions on the
- * parent row; null when the child declares none. */
-RF_RETRIEVE_ARGS* argumentsFromRow(RF_INSTANCE* parent, RF_GOB_REPORT* report, int32_t row, RF_INSTANCE* child)
+/* Whether a value of the node's type may stand for an argument of the declared kind; a node whose
+ * type is not fixed passes. */
+bool argumentKindMatches(const RF_EXPR_NODE* node, int declared)
 {
+    const RF_EXPR_TYPE type = rfExprNodeType(node);
+    if (type == RF_TYPE_UNKNOWN)
+        return true;
+    switch (declared) {
+    case RF_ARG_TYPE_STRING: return type == RF_TYPE_STRING;
+    case RF_ARG_TYPE_NUMBER: return type == RF_TYPE_NUMBER;
+    /* a date value declared as a datetime counts as a datetime */
+    case RF_ARG_TYPE_DATE:
+    case RF_ARG_TYPE_DATETIME: return type == RF_TYPE_DATE;
+    case RF_ARG_TYPE_TIME: return type == RF_TYPE_TIME;
+    default: return true;
+    }
+}
+
+/* The retrieval arguments of the child from the report object's expressions on the parent row.
+ * Answers false when they do not match the child's declarations (the message is shown; the
+ * child is not retrieved); *args is null when the child declares none. */
+bool argumentsFromRow(RF_INSTANCE* parent, RF_GOB_REPORT* report, int32_t row, RF_INSTANCE* child,
+                      RF_RETRIEVE_ARGS** args)
+{
+    *args = nullptr;
     const RF_ARG_LIST* declared = child->definition->args;
     if (!declared || declared->count == 0)
-        return nullptr;
-    auto* list_node = report->nest_arguments && report->nest_arguments->code == RF_EXPR_LIST
-                          ? reinterpret_cast<RF_EXPR_LISTNODE*>(report->nest_arguments)
-                          : nullptr;
-    int given = list_node ? list_node->count : 0;
-    if (given <= 0)
-        return nullptr;
-    size_t size = 2 + sizeof(RF_RETRIEVE_ARG) * static_cast<size_t>(given + 1);
-    auto* args = static_cast<RF_RETRIEVE_ARGS*>(qwstg_alc(child->stg, size, child->stg_pool));
-    if (!args)
-        return nullptr;
-    memset(args, 0, size);
-    RF_EVAL_CONTEXT context = rfEvalContext(parent, row);
-    for (int i = 0; i < given; ++i) {
+        return true;
+    *args = rfNestArgumentValues(parent, row, declared, report->nest_arguments, child);
+    return *args != nullptr;
+}
+
+} // namespace
+
+RF_RETRIEVE_ARGS* rfNestArgumentValues(RF_INSTANCE* grid, int32_t row, const RF_ARG_LIST* declared,
+                                       const RF_EXPR_NODE* values, RF_INSTANCE* owner)
+{
+    const auto* list = values && values->code == RF_EXPR_LIST ? reinterpret_cast<const RF_EXPR_LISTNODE*>(values)
+                                                             : nullptr;
+    const int count = declared ? declared->count : 0;
+    const int given = list ? list->count : 0;
+    RF_RETRIEVE_ARGS* args = nullptr;
+    bool ok = count == given && count > 0;
+    if (ok) {
+        const size_t size = 2 + sizeof(RF_RETRIEVE_ARG) * static_cast<size_t>(count);
+        args = static_cast<RF_RETRIEVE_ARGS*>(qwstg_alc(owner->stg, size, owner->stg_pool));
+        ok = args != nullptr;
+        if (args)
+            memset(args, 0, size);
+    }
+    RF_EVAL_CONTEXT context = rfEvalContext(grid, row);
+    for (int i = 0; ok && i < count; ++i) {
+        const RF_ARG_DECL& d = rfArgEntries(declared)[i];
+        const RF_EXPR_NODE* item = list->items[i];
         RF_RETRIEVE_ARG& a = args->entries[i];
-        int type = i < declared->count ? rfArgEntries(declared)[i].type : RF_ARG_TYPE_STRING;
-        a.type = static_cast<uint8_t>(type);
+        a.type = static_cast<uint8_t>(d.type);
         a.elements = RF_RETRIEVE_SINGLE;
         args->count = static_cast<uint16_t>(i + 1);
-        RF_EXPR_NODE* item = list_node->items[i];
-        if (type == RF_ARG_TYPE_STRING) {
-            RF_EXPR_STRING* s = rfExprEvalValue(item, &context);
-            if (s)
-                a.value = qwstg_strdup(child->stg, s->text, child->stg_pool);
-            rfStringRelease(parent, s);
-        } else if (type == RF_ARG_TYPE_NUMBER) {
-            double v = rfExprEvalNumber(item, &context);
-            if (!rfIsNullNumber(v) && (a.value = qwstg_alc(child->stg, sizeof(double), child->stg_pool)))
+        if (d.array || d.type == RF_ARG_TYPE_STRING) {
+            RF_EXPR_STRING* text = rfExprEvalValue(item, &context);
+            if (d.array) {
+                /* an array comes as its text, split as a typed one would be */
+                ok = text != nullptr;
+                if (ok) {
+                    std::vector<RF_ARG_PROMPT_ENTRY> entries(static_cast<size_t>(count));
+                    entries[static_cast<size_t>(i)] = {d.name, text->text, 1, static_cast<int16_t>(d.type)};
+                    RF_ARG_PROMPT prompt{owner, static_cast<int16_t>(count), entries.data()};
+                    rfParseArgText(&prompt, args, i);
+                    a.type = static_cast<uint8_t>(d.type);
+                }
+            } else {
+                ok = qw::grid::data::argumentKindMatches(item, d.type);
+                if (ok && text)
+                    a.value = qwstg_strdup(owner->stg, text->text, owner->stg_pool);
+            }
+            rfStringRelease(grid, text);
+            continue;
+        }
+        ok = qw::grid::data::argumentKindMatches(item, d.type);
+        if (!ok)
+            break;
+        if (d.type == RF_ARG_TYPE_NUMBER) {
+            const double v = rfExprEvalNumber(item, &context);
+            if (!rfIsNullNumber(v) && (a.value = qwstg_alc(owner->stg, sizeof(double), owner->stg_pool)))
                 memcpy(a.value, &v, sizeof v);
-        } else {
-            PSH_TIME t = rfExprEvalDateTime(item, &context);
-            if ((rfHasDate(t) || rfHasTime(t)) && (a.value = qwstg_alc(child->stg, sizeof t, child->stg_pool)))
+        } else if (d.type == RF_ARG_TYPE_DATE || d.type == RF_ARG_TYPE_DATETIME || d.type == RF_ARG_TYPE_TIME) {
+            const PSH_TIME t = rfExprEvalDateTime(item, &context);
+            if ((rfHasDate(t) || rfHasTime(t)) && (a.value = qwstg_alc(owner->stg, sizeof t, owner->stg_pool)))
                 memcpy(a.value, &t, sizeof t);
         }
     }
-    return args;
+    if (ok)
+        return args;
+    if (args)
+        rfRetrieveArgsFree(owner, args);
+    qw::grid::data::nestMessage(grid, RF_MSG_NEST_ARGUMENTS, nullptr);
+    return nullptr;
 }
+
+namespace qw::grid::data {
 
 /* Fills a record's child with its rows for the parent row: loaded from the top grid's kept
  * nested data, or retrieved with the arguments of the row. */
@@ -325,7 +382,9 @@ void fillChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, NestChild* reco
     RF_INSTANCE* top = topOf(parent);
     if (record->flags & RF_NESTF_NO_RETRIEVE)
         return;
-    RF_RETRIEVE_ARGS* args = argumentsFromRow(parent, report, row, child);
+    RF_RETRIEVE_ARGS* args = nullptr;
+    if (!argumentsFromRow(parent, report, row, child, &args))
+        return;
     const RF_DATA_HOOKS& hooks = rfDataHooks();
     long loaded = 0;
     if (hooks.load_nested_rows) {

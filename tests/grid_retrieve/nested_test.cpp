@@ -251,4 +251,78 @@ TEST_F(Nested, AnAutosizedRowGrowsWithItsChildsLaidOutRows)
     EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
+/* A parent row's values for the child's declarations: a number, a null number, a date for a
+ * datetime, a string and a number list from its text; then counts and kinds that do not fit. */
+TEST_F(Nested, ArgumentValuesFollowTheChildsDeclarations)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=n) column=(type=char(10) name=k))\n"
+                               "report(band=detail dataobject=\"d_x\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" "
+                               "nest_arguments=\"12.5, n, date('2024-05-01'), 'a b', '10, 20'\" name=r1)\n",
+                               error, nullptr, 0);
+    ASSERT_NE(g, nullptr) << error;
+    grids.push_back(g);
+    g->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
+    ASSERT_EQ(rfInsertRow(g, 0), 1);
+    const RF_EXPR_NODE* values = static_cast<RF_GOB_REPORT*>(reportObject(g)->part)->nest_arguments;
+
+    alignas(8) char bytes[2 + 5 * sizeof(RF_ARG_DECL)] = {};
+    auto* declared = reinterpret_cast<RF_ARG_LIST*>(bytes);
+    char name[] = "a";
+    const RF_ARG_DECL kinds[] = {{name, RF_ARG_TYPE_NUMBER, 0}, {name, RF_ARG_TYPE_NUMBER, 0},
+                                 {name, RF_ARG_TYPE_DATETIME, 0}, {name, RF_ARG_TYPE_STRING, 0},
+                                 {name, RF_ARG_TYPE_NUMBER, 1}};
+    declared->count = 5;
+    memcpy(rfArgEntries(declared), kinds, sizeof kinds);
+    RF_RETRIEVE_ARGS* args = rfNestArgumentValues(g, 0, declared, values, g);
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->count, 5);
+    const RF_RETRIEVE_ARG* a = args->entries;
+    EXPECT_EQ(a[0].type, RF_ARG_TYPE_NUMBER);
+    EXPECT_EQ(a[0].elements, 0xFFFF);
+    ASSERT_NE(a[0].value, nullptr);
+    EXPECT_EQ(*static_cast<double*>(a[0].value), 12.5);
+    EXPECT_EQ(a[1].value, nullptr) << "a null number";
+    EXPECT_EQ(a[2].type, RF_ARG_TYPE_DATETIME);
+    ASSERT_NE(a[2].value, nullptr);
+    const auto* when = static_cast<const PSH_TIME*>(a[2].value);
+    EXPECT_EQ(when->year, 124);
+    EXPECT_EQ(when->month, 4);
+    EXPECT_EQ(when->day, 1);
+    ASSERT_NE(a[3].value, nullptr);
+    EXPECT_STREQ(static_cast<char*>(a[3].value), "a b");
+    ASSERT_EQ(a[4].elements, 2) << "a list from its text";
+    auto* const* elements = static_cast<void* const*>(a[4].value);
+    EXPECT_EQ(*static_cast<double*>(elements[0]), 10.0);
+    EXPECT_EQ(*static_cast<double*>(elements[1]), 20.0);
+    rfRetrieveArgsFree(g, args);
+    EXPECT_TRUE(boxes().empty());
+
+    declared->count = 4;
+    EXPECT_EQ(rfNestArgumentValues(g, 0, declared, values, g), nullptr) << "four declarations for five values";
+    declared->count = 5;
+    rfArgEntries(declared)[3].type = RF_ARG_TYPE_NUMBER;
+    EXPECT_EQ(rfNestArgumentValues(g, 0, declared, values, g), nullptr) << "a string for a number";
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0], "Rowframe Error|Nest arguments are incorrectly specified.");
+}
+
+TEST_F(Nested, ArgumentsThatDoNotFitLeaveTheChildUnretrieved)
+{
+    save(std::string("release 9;\ndetail(height=60)\ntable(") + kParentColumns +
+             " retrieve=\"SELECT id, name FROM nt_p ORDER BY id\")\n"
+             "report(band=detail dataobject=\"d_child\" x=\"0\" y=\"0\" width=\"200\" height=\"50\" "
+             "nest_arguments=\"id, name\" name=r1)\n",
+         "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    rfNestUpdateRows(g);
+    EXPECT_EQ(childValues(g, 0), "");
+    EXPECT_EQ(childValues(g, 1), "") << "row 2 has rows in nt_c";
+    ASSERT_FALSE(boxes().empty());
+    for (const std::string& box : boxes())
+        EXPECT_EQ(box, "Rowframe Error|Nest arguments are incorrectly specified.");
+}
+
 }  // namespace
