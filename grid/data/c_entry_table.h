@@ -15,8 +15,8 @@
     WORK(rfClientToObject, long, -5, (HWND w, const char* n, POINT* p, long* r), rfClientToObjectWorker, (g, n, p, r)) \
     WORK(rfDragObjectCreate, long, -5, (HWND w, long x, long y, void** o, long* r), rfDragObjectCreateWorker, (g, x, y, o, r))                         \
     WORK(rfDragObjectDestroy, long, -5, (HWND w, void* o), rfDragObjectDestroyWorker, (g, o))                                            \
-    STANDIN(rfExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                                 \
-    STANDIN(rfValidationExprDialog, long, -5, (HWND w, HWND, long, char*, long), rows)                       \
+    WORK(rfExprDialog, long, -5, (HWND w, HWND o, long, char** t, long f), rfExprDialogWorker, (g, o, t, f, 0)) \
+    WORK(rfValidationExprDialog, long, -5, (HWND w, HWND o, long, char** t, long f), rfExprDialogWorker, (g, o, t, f, 1)) \
     WORK(rfExprValidate, long, -5, (HWND w, const char* t), rfExprValidateWorker, (g, t))                    \
     WORK(rfFitColumn, long, -5, (HWND w, short c, long n, long p, const char* e), rfFitColumnWorker, (g, c, n, p, e))                           \
     WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \

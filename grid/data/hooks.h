@@ -96,6 +96,12 @@ struct RF_ARG_PROMPT;
       (RF_INSTANCE * instance, char** syntax, char** style, const char* action, const long* range))               \
     X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context))             \
     X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                                  \
+    /* The expression dialog (grid/authoring) over the owner window on *text, for a validation rule              \
+     * when validation: 1 after OK with *text a new text in the grid's storage (null for an empty                 \
+     * text when allow_empty), 0 after Cancel; the caller owns the old and the new text. Without                  \
+     * the row the entries answer cancelled. */                                                                   \
+    X(optional, int, expr_dialog,                                                                                 \
+      (RF_INSTANCE * instance, HWND owner, const char* caption, char** text, int allow_empty, int validation))    \
     /* presentation: the width in grid units that fits a column's texts (rfFitColumnWidth); without */            \
     /* it rfFitColumn answers -5 */                                                                               \
     X(optional, long, fit_column_width,                                                                           \

@@ -27,6 +27,16 @@ long rfExprValidateWorker(RF_INSTANCE* grid, const char* text)
     return 0;
 }
 
+long rfExprDialogWorker(RF_INSTANCE* grid, HWND owner, char** text, long flags, int validation)
+{
+    if (!text)
+        return RF_E_NO_GRID;
+    const auto& dialog = rfDataHooks().expr_dialog;
+    if (!dialog)
+        return RF_E_CANCELLED;
+    return dialog(grid, owner, nullptr, text, flags ? 1 : 0, validation) >= 1 ? 0 : RF_E_CANCELLED;
+}
+
 long rfFitColumnWorker(RF_INSTANCE* grid, int column, long rows, long printer, const char* extra)
 {
     RF_DEFINITION* def = grid->definition;

@@ -43,6 +43,65 @@ TEST(UtilityEntries, ExprValidateCompilesWithoutKeepingTheExpression)
     EXPECT_EQ(rfExprValidate(GetDesktopWindow(), "1"), -5);
 }
 
+/* The expression dialogs run through the dialog row: OK gives 0 and the new text, Cancel and a
+ * missing dialog -9 with the text untouched, a null text place -5 without a dialog. */
+struct DialogCall {
+    RF_INSTANCE* grid;
+    HWND owner;
+    std::string shown;
+    int allow_empty, validation;
+};
+std::vector<DialogCall> g_dialogs;
+int g_dialog_answer = 1;
+int recordDialog(RF_INSTANCE* grid, HWND owner, const char*, char** text, int allow_empty, int validation)
+{
+    g_dialogs.push_back({grid, owner, *text ? *text : "(null)", allow_empty, validation});
+    if (g_dialog_answer >= 1)
+        *text = qwstg_strdup(grid->stg, "x * 3", grid->stg_pool);
+    return g_dialog_answer;
+}
+
+TEST(UtilityEntries, ExpressionDialogsAnswerWhatTheDialogDid)
+{
+    Grid g;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.expr_dialog = nullptr;
+    RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    char original[] = "x + 1";
+    char* text = original;
+    EXPECT_EQ(rfExprDialog(g.w, nullptr, 0, &text, 0), -9) << "no dialog to run";
+    EXPECT_EQ(text, original);
+
+    rows.expr_dialog = recordDialog;
+    rfDataExchangeHooks(rows);
+    g_dialogs.clear();
+    g_dialog_answer = 1;
+    HWND owner = GetDesktopWindow();
+    EXPECT_EQ(rfExprDialog(g.w, owner, 77, &text, 0), 0);
+    ASSERT_NE(text, original);
+    EXPECT_STREQ(text, "x * 3");
+    rfStgFree(g.w, text);
+    text = original;
+    g_dialog_answer = 0;
+    EXPECT_EQ(rfValidationExprDialog(g.w, owner, 0, &text, 1), -9);
+    EXPECT_EQ(text, original) << "a cancelled dialog leaves the text";
+    g_dialog_answer = -1;
+    EXPECT_EQ(rfExprDialog(g.w, owner, 0, &text, 0), -9) << "a failed dialog";
+    ASSERT_EQ(g_dialogs.size(), 3u);
+    EXPECT_EQ(g_dialogs[0].grid, g.inst);
+    EXPECT_EQ(g_dialogs[0].owner, owner);
+    EXPECT_EQ(g_dialogs[0].shown, "x + 1");
+    EXPECT_EQ(g_dialogs[0].validation, 0);
+    EXPECT_EQ(g_dialogs[0].allow_empty, 0);
+    EXPECT_EQ(g_dialogs[1].validation, 1);
+    EXPECT_EQ(g_dialogs[1].allow_empty, 1);
+
+    EXPECT_EQ(rfExprDialog(g.w, owner, 0, nullptr, 0), -5);
+    EXPECT_EQ(rfValidationExprDialog(g.w, owner, 0, nullptr, 0), -5);
+    EXPECT_EQ(g_dialogs.size(), 3u) << "no dialog without a text place";
+    rfDataExchangeHooks(old);
+}
+
 TEST(UtilityEntries, StyleChangeStorageDumpAndTheGridOfAWindow)
 {
     Grid g;
