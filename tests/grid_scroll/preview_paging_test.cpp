@@ -273,6 +273,21 @@ TEST_F(TallRowPreview, NextPageStepsThroughTheSheetsOfATallRow)
     EXPECT_EQ(g()->preview_sub_page, 1) << "back onto the tall row's last sheet";
 }
 
+// Three rows of two sheets each: the pages of the preview are the sheets.
+TEST_F(TallRowPreview, PageAndPageCountCountTheSheetsShown)
+{
+    Modify("rowframe.print.preview=yes");
+    const char* kPages = "evaluate('page()', 1) evaluate('pagecount()', 1) evaluate('pageabs()', 1)";
+    EXPECT_EQ(Describe(kPages), "1\n6\n1");
+    SendMessageA(w(), kNextPage, 0, 0);
+    EXPECT_EQ(Describe(kPages), "2\n6\n2") << "the tall row's second sheet";
+    SendMessageA(w(), kNextPage, 0, 0);
+    EXPECT_EQ(Describe(kPages), "3\n6\n3") << "the second row";
+    for (int i = 0; i < 3; ++i)
+        SendMessageA(w(), kNextPage, 0, 0);
+    EXPECT_EQ(Describe(kPages), "6\n6\n6") << "the last row's second sheet";
+}
+
 class OnePagePreview : public Preview {
 protected:
     OnePagePreview() : Preview(Syntax(3), 300, 400) {}

@@ -259,6 +259,30 @@ TEST_F(PrintColumns, NewspaperColumnsHalveThePagesAndStandTheirWidthApart)
     EXPECT_TRUE(last.HasInk(RECT{562, 1375, 562 + 375, 1500})) << "row 48, the last of the second column";
 }
 
+// Two marks of each row: one shown on page 2, the other on the last page. 80 and 100 pixels are
+// device x 500 and 625; a mark is 62 device pixels wide.
+class PrintPageMarks : public PrintJob {
+protected:
+    PrintPageMarks() : PrintJob(60)
+    {
+        Modify("create rectangle(band=detail x='80' y='2' height='10' width='10' brush.hatch='6' brush.color='0' "
+               "visible=\"0\tif(page() = 2, 1, 0)\" name=on2)");
+        Modify("create rectangle(band=detail x='100' y='2' height='10' width='10' brush.hatch='6' brush.color='0' "
+               "visible=\"0\tif(page() = pagecount(), 1, 0)\" name=onlast)");
+    }
+};
+
+TEST_F(PrintPageMarks, PageAndPageCountAreThePrintedPages)
+{
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    ASSERT_EQ(printer_.Pages().size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const qwt::RenderCanvas& page = *printer_.Pages()[i];
+        EXPECT_EQ(page.HasInk(RECT{500, 0, 562, 1600}), i == 1) << "page() = 2 on page " << i + 1;
+        EXPECT_EQ(page.HasInk(RECT{625, 0, 687, 1600}), i == 4) << "page() = pagecount() on page " << i + 1;
+    }
+}
+
 TEST_F(PrintJob, ARichTextGridAnswersItsPrinterDeviceContext)
 {
     const auto style = g()->presentation_style;

@@ -236,6 +236,11 @@ size_t rfBytesToChars(const char* text, size_t n);
     /* Presentation: marks an object for repainting on a row (-1 all rows); without it nothing \
      * is painted anyway. */                                                                     \
     X(optional, void, invalidate_object, (RF_INSTANCE * grid, RF_GOB * object, int32_t row))      \
+    /* Presentation: the physical page printed or previewed now (from 1; absolute: never          \
+     * restarting), and the pages up to the end of the page record that holds a row (-1: all);    \
+     * 0 without a page table. Without them a printed or previewed grid counts one page. */        \
+    X(optional, int32_t, print_page, (RF_INSTANCE * grid, int absolute))                           \
+    X(optional, int32_t, print_page_count, (RF_INSTANCE * grid, int32_t row))                      \
     /* Crosstab builder (grid/authoring): is the column in the value group; does it carry the \
      * header text at the level. */                                                               \
     X(required, int, crosstab_in_group, (RF_INSTANCE * grid, int column, int group))               \

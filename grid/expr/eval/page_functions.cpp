@@ -2,8 +2,8 @@
  * and ROWHEIGHT, read from the layout state the presentation keeps in the grid and in each row's
  * line record. During an export a page means something else: one page for a text export, a run
  * of rows per page for the HTML generation, the last row's page for the XSL-FO writer.
- * The print pagination (print page records, preview positions) belongs to the presentation;
- * until it keeps them a grid laid out for the printer or previewed counts one page. */
+ * While the grid is printed or previewed the pages are the presentation's print pages (its page
+ * records and the page printed or shown now); without them such a grid counts one page. */
 #include <math.h>
 #include "grid/expr/eval/eval_internal.h"
 
@@ -31,6 +31,36 @@ bool printLayout(const RF_INSTANCE* g)
 }
 
 const RF_LINE_RECORD* line(const RF_EVAL_CONTEXT* c, int32_t row) { return lineOf(c, rowAt(c, row)); }
+
+/* A count of newspaper-column pages as printed pages: divided by the columns, rounded up. */
+double perColumns(const RF_INSTANCE* g, int32_t pages)
+{
+    const int columns = g->pages_across > 1 ? g->pages_across : 1;
+    const int32_t printed = (pages + columns - 1) / columns;
+    return printed < 1 ? 1 : printed;
+}
+
+/* With RESETPAGECOUNT on the first group level, the first row at or after the context row where
+ * an instance of a level that restarts the count ends (the last row when none does); else -1. */
+int32_t countReferenceRow(const RF_EVAL_CONTEXT* c)
+{
+    RF_INSTANCE* g = c->grid;
+    const int32_t count = rowCount(c);
+    if (!g->groups || !g->groups->resetpagecount || count == 0)
+        return -1;
+    int32_t r = c->row < 0 ? 0 : c->row;
+    for (; r < count - 1; ++r) {
+        const RF_LINE_RECORD* l = line(c, r);
+        auto* b = l ? static_cast<const RF_GROUP* const*>(l->group_break) : nullptr;
+        const RF_GROUP* ends = b ? b[2] : nullptr;
+        bool resets = false;
+        for (const RF_GROUP* grp = ends; grp && !resets; grp = grp->next)
+            resets = grp->resetpagecount;
+        if (resets)
+            break;
+    }
+    return r;
+}
 
 /* A row's page from the layout: its page number when pagination gave it one, else from its
  * position. */
@@ -61,25 +91,17 @@ double pageCount(const RF_EVAL_CONTEXT* c)
     }
     if (g->presentation_style == kRichTextStyle)
         return g->hwnd ? static_cast<double>(SendMessageA(g->hwnd, kRichTextPageCount, 0, 0)) : 1;
-    if (printLayout(g))
-        return 1;
+    if (printLayout(g)) {
+        /* the print pages of the report, or with RESETPAGECOUNT those of the reference row's group */
+        const auto& pages = rfEvalHooks().print_page_count;
+        const int32_t n = pages ? pages(g, countReferenceRow(c)) : 0;
+        return n > 0 ? perColumns(g, n) : 1;
+    }
     if (count == 0 || g->page_height == 0)
         return 1;
     /* with RESETPAGECOUNT on the first level the count is the reference row's group's */
-    if (g->groups && g->groups->resetpagecount) {
-        int32_t r = c->row < 0 ? 0 : c->row;
-        for (; r < count - 1; ++r) {
-            const RF_LINE_RECORD* l = line(c, r);
-            auto* b = l ? static_cast<const RF_GROUP* const*>(l->group_break) : nullptr;
-            const RF_GROUP* ends = b ? b[2] : nullptr;
-            bool resets = false;
-            for (const RF_GROUP* grp = ends; grp && !resets; grp = grp->next)
-                resets = grp->resetpagecount;
-            if (resets)
-                break;
-        }
+    if (const int32_t r = countReferenceRow(c); r >= 0)
         return layoutPage(c, r, false, 1);
-    }
     return layoutPage(c, count - 1, false, 1);
 }
 
@@ -97,7 +119,10 @@ double page(const RF_EVAL_CONTEXT* c, bool absolute)
     } else if (g->presentation_style == kRichTextStyle) {
         result = g->hwnd ? static_cast<double>(SendMessageA(g->hwnd, kRichTextPage, 0, 0)) : 1;
     } else if (printLayout(g)) {
-        result = 1;
+        /* the page being printed or shown */
+        const auto& current = rfEvalHooks().print_page;
+        const int32_t n = current && !(c->row < 0 && count == 0) ? current(g, absolute) : 0;
+        result = n > 0 ? perColumns(g, n) : 1;
     } else if (c->row == count && g->definition && g->definition->first_visible_row == count && g->page_height) {
         result = count > 0 ? layoutPage(c, count - 1, absolute, 2) : 1;
     } else if (in_buffer && g->page_height) {

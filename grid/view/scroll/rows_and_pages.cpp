@@ -176,6 +176,48 @@ RF_PAGE* rfPrintPageOfRow(RF_INSTANCE* g, int32_t row)
         [&](const RF_PAGE& p) { return p.first_row <= row && row <= p.last_row; });
 }
 
+int32_t rfCurrentPrintPage(RF_INSTANCE* g, int absolute)
+{
+    RF_PAGE* table = g ? pages(g) : nullptr;
+    if (!table || g->page_table_last < 0)
+        return 0;
+    const RF_PAGE* record;
+    int32_t sheet;
+    if (g->view_flags & RF_VIEW_PRINTING) {
+        const int columns = g->pages_across > 1 ? g->pages_across : 1;
+        const int32_t height = g->page_height / columns;
+        if (height <= 0)
+            return 0;
+        /* the physical page (from 0) at the position, and the record whose pages hold it */
+        const int32_t wanted = (g->vscroll_y + g->page_offset_y) / height;
+        record = bisect(
+            g, [&](const RF_PAGE& p) { return p.pages_before + p.page_span <= wanted; },
+            [&](const RF_PAGE& p) { return p.pages_before <= wanted; });
+        if (!record)
+            return 0;
+        sheet = wanted - record->pages_before;
+    } else if (g->view_flags & RF_VIEW_PRINT_PREVIEW) {
+        const int32_t index = g->preview_page < 0 ? 0 : g->preview_page;
+        record = &table[index > g->page_table_last ? g->page_table_last : index];
+        sheet = g->preview_sub_page;
+    } else {
+        return 0;
+    }
+    const int32_t span = record->page_span > 1 ? record->page_span : 1;
+    sheet = sheet < 0 ? 0 : sheet >= span ? span - 1 : sheet;
+    return (absolute ? record->pages_before : record->pages_before_in_group) + sheet + 1;
+}
+
+int32_t rfPrintPageCount(RF_INSTANCE* g, int32_t row)
+{
+    if (!g || !pages(g) || g->page_table_last < 0)
+        return 0;
+    if (row < 0)
+        return g->last_page_index + 1;
+    const RF_PAGE* record = rfPrintPageOfRow(g, row);
+    return record ? record->pages_before_in_group + (record->page_span > 1 ? record->page_span : 1) : 1;
+}
+
 void rfHorzPageMetrics(RF_INSTANCE* g, int32_t* total_out, int32_t* page_out, int16_t* count_out)
 {
     RF_INSTANCE* grid = g;

@@ -107,6 +107,14 @@ HCURSOR rfSetGridCursor(RF_INSTANCE* grid, int x, int y);
 int32_t rfRowAtY(RF_INSTANCE* grid, int x, int y);
 /* The page record that holds the row (0-based); null without a page table or when none does. */
 RF_PAGE* rfPrintPageOfRow(RF_INSTANCE* grid, int32_t row);
+/* The physical page being printed or shown in print preview (from 1), counted from the report's
+ * start when absolute, else from the last restart of the count (RESETPAGECOUNT); newspaper
+ * columns count one page each. 0 outside printing and preview, or without a page table. */
+int32_t rfCurrentPrintPage(RF_INSTANCE* grid, int absolute);
+/* The print pages up to the end of the page record that holds the row (0-based), counted from the
+ * last restart; for a row of -1 the pages of the report; 1 when no record holds the row, 0 without
+ * a page table. */
+int32_t rfPrintPageCount(RF_INSTANCE* grid, int32_t row);
 /* The report's width, the width of one page and the pages across (each output optional). */
 void rfHorzPageMetrics(RF_INSTANCE* grid, int32_t* total, int32_t* page_width, int16_t* pages);
 /* content_width from the visible objects (not sizetodisplay, not the crosstab object). */
