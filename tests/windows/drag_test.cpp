@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "controls/controls.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/message_recorder.h"
@@ -234,6 +235,87 @@ TEST_F(Drag, AnAutomaticDragBeginsOnAPress)
     SendMessageA(a->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(FN_DragSource(s), nullptr);
     EXPECT_EQ(FN_DragAutoCheck(hwnd), 0) << "a window is not dragged";
+}
+
+// A list view with three of its four items selected drags the frame of their joined icon and
+// label areas: the region holds each selected item's label and not the item left out.
+class ListViewDrag : public windowstest::ErrorRecordingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ErrorRecordingWindowTest::SetUp();
+        GetCursorPos(&saved_cursor);
+        rec->running = 1;
+        WNDCLASSA known;
+        if (!GetClassInfoA(GetModuleHandleA(nullptr), QW_LISTVIEW_CLASS, &known)) {
+            ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
+        }
+        window = window_with(0, {{0, 16534, 10, 10, 400, 200, 10, 24, 1, nullptr, {{32, 1}}}});  // 32: many selected
+        set(window, 4, 700);
+        set(window, 5, 500);
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        hwnd = window_of(window);
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        list = FN_CtlFromHwnd(hwnd)->first_child;
+    }
+    void TearDown() override
+    {
+        if (rec && FN_DragSource(s))
+            FN_DragAbort(FN_DragSource(s));
+        SetCursorPos(saved_cursor.x, saved_cursor.y);
+        ErrorRecordingWindowTest::TearDown();
+    }
+    RECT part_of(int item, int part)
+    {
+        RECT box = {};
+        box.left = part;
+        SendMessageA(list->hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&box));
+        return box;
+    }
+    static POINT middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    OB_RTINST* window = nullptr;
+    HWND hwnd = nullptr;
+    CTLDATA* list = nullptr;
+    POINT saved_cursor = {};
+};
+
+TEST_F(ListViewDrag, ThreeSelectedItemsDragTheFrameOfTheirIconsAndLabels)
+{
+    ASSERT_TRUE(list && list->hwnd);
+    char text[] = "item";
+    for (int k = 0; k < 4; ++k) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = k;
+        item.pszText = text;
+        ASSERT_EQ(SendMessageA(list->hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), k);
+    }
+    for (int k : {0, 1, 3}) {
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | (k == 3 ? LVIS_FOCUSED : 0);
+        SendMessageA(list->hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&state));
+    }
+    ASSERT_EQ(SendMessageA(list->hwnd, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+    RECT area;
+    GetWindowRect(list->hwnd, &area);
+    qwt::PlaceCursor(area.left + 5, area.top + 5);
+    ASSERT_EQ(FN_DragControl(s, list->object, 0), 1);
+    auto region = reinterpret_cast<HRGN>(rec->drag13);
+    ASSERT_NE(region, nullptr) << "a frame, not the focused item's drag image";
+    // (Without pictures the items' icon areas are empty: their labels make the frame.)
+    for (int k : {0, 1, 3}) {
+        const POINT label = middle(part_of(k, LVIR_LABEL));
+        EXPECT_TRUE(PtInRegion(region, label.x, label.y)) << k;
+    }
+    RECT box = {};
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.left, part_of(0, LVIR_LABEL).left);
+    EXPECT_EQ(box.right, part_of(3, LVIR_LABEL).right);
+    const POINT left_out = middle(part_of(2, LVIR_LABEL));
+    EXPECT_FALSE(PtInRegion(region, left_out.x, left_out.y));
+    EXPECT_EQ(FN_DragControl(s, list->object, 2), 1);
 }
 
 }  // namespace
