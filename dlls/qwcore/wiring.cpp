@@ -89,6 +89,7 @@ void install_session_rows()
     rows.request_queue_create = [](obthis* s) { return ob_request_queue_create(s); };
     rows.request_queue_flush = [](obthis* s) { ob_request_queue_flush(s); };
     rows.request_queue_shutdown = [](obthis* s) { ob_request_queue_shutdown(s); };
+    rows.close_session_object_requests = [](OB_SESSION_OBJECT* object) { object->close_requests(); };
     rows.detach_session_object = [](OB_SESSION_OBJECT* object) { object->detach_session(); };
     // objects/types: the routine frames left by a run (the shared-object list is the sessions
     //   layer's, not built)

@@ -241,6 +241,8 @@ void QWAPI ob_mgr_terminate(obthis* s)
                 ob_end_run(s);
             if (g_hooks.free_value_stack)
                 g_hooks.free_value_stack(s);
+            if (s->session_object && g_hooks.close_session_object_requests)
+                g_hooks.close_session_object_requests(s->session_object);
             if (s->request_queue && g_hooks.request_queue_shutdown)
                 g_hooks.request_queue_shutdown(s);
             s->request_queue = nullptr;

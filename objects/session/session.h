@@ -358,6 +358,9 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     X(required, void, stop_library_cache, (obthis * s))                                                        \
     /* the external-function libraries of a root session are freed */                                          \
     X(required, void, close_external_libraries, (obthis * s))                                                  \
+    /* before the queue goes: the session's object refuses requests and waits for the adds */                  \
+    /* under way on other threads */                                                                           \
+    X(optional, void, close_session_object_requests, (OB_SESSION_OBJECT * object))                             \
     /* last, after the record is freed: the session's object lets go of it (and may end the storage */        \
     /* context the session lived in) */                                                                        \
     X(optional, void, detach_session_object, (OB_SESSION_OBJECT * object))

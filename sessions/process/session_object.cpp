@@ -162,10 +162,43 @@ long __stdcall OB_SESSION_OBJECT::create_object_using(const char*, OB_RTINST** o
     return OB_E_FAIL;
 }
 
+namespace {
+// The adds under way on this thread, so that a session ending on it does not wait for its own.
+thread_local long t_adding = 0;
+}  // namespace
+
+// The session read here stays valid for the add: its end waits in close_requests until the adds
+// under way are done.
 long __stdcall OB_SESSION_OBJECT::add_request(OB_REQUEST* request)
 {
-    obthis* s = session();
-    return s ? ob_add_request(s, request) : OB_E_FAIL;
+    EnterCriticalSection(&lock_);
+    obthis* s = requests_closed_ ? nullptr : session_;
+    if (s)
+        ++requests_in_flight_;
+    LeaveCriticalSection(&lock_);
+    if (!s)
+        return OB_E_FAIL;
+    ++t_adding;
+    const long result = ob_add_request(s, request);
+    --t_adding;
+    EnterCriticalSection(&lock_);
+    --requests_in_flight_;
+    LeaveCriticalSection(&lock_);
+    return result;
+}
+
+void OB_SESSION_OBJECT::close_requests()
+{
+    EnterCriticalSection(&lock_);
+    requests_closed_ = 1;
+    // An add is a short enqueue; one that runs a synchronous request at once runs on the
+    // session's own thread, which is the one ending it.
+    while (requests_in_flight_ > t_adding) {
+        LeaveCriticalSection(&lock_);
+        Sleep(1);
+        EnterCriticalSection(&lock_);
+    }
+    LeaveCriticalSection(&lock_);
 }
 
 long __stdcall OB_SESSION_OBJECT::reserved9() { return 0; }

@@ -82,6 +82,9 @@ struct OB_SESSION_OBJECT : IUnknown {
     /* An object over a session; owns says whether it created (and ends) it. Count 0. */
     static OB_SESSION_OBJECT* create(obthis* s, bool owns, qwstg_context* storage);
     long linked_peer_count();
+    /* The session is ending: requests are refused from now on, and the call returns once the
+     * adds that other threads have under way are done (its own thread's are not waited for). */
+    void close_requests();
 
 private:
     OB_SESSION_OBJECT(obthis* s, bool owns, qwstg_context* storage);
@@ -92,6 +95,8 @@ private:
     long owns_session_;
     long activated_ = 0;
     volatile LONG closing_ = OB_SESSION_OPEN;
+    long requests_closed_ = 0;
+    long requests_in_flight_ = 0; /* adds under way, read and changed under the lock */
     qwstg_context* storage_;
     struct Lists;
     Lists* lists_ = nullptr;        /* instance handles, links to peers, linked peers */

@@ -221,6 +221,43 @@ TEST(SessionObject, SessionGoneWhileHeldLeavesClosingStateTwo)
     EXPECT_EQ(Runtime::destroyed, 0) << "the session was gone already";
 }
 
+// Requests added from another thread while the session ends: each add either reaches the queue
+// or fails, and none touches the session after its record and queue are gone.
+TEST(SessionObject, RequestsAddedWhileTheSessionEndsNeverReachAGoneSession)
+{
+    Runtime runtime;
+    Log log;
+    for (int round = 0; round < 100; ++round) {
+        OB_SESSION_OBJECT* object = new_object();
+        ASSERT_NE(object, nullptr);
+        object->AddRef();  // the adder's hold
+        obthis* s = object->session();
+        HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        long refused = 0;
+        Thread adder([&] {
+            SetEvent(started);
+            for (int n = 0; n < 100000; ++n) {
+                TestRequest* r = new TestRequest(log, "r", Kind::RemoteAsync);
+                r->AddRef();
+                const long result = object->add_request(r);
+                r->Release();
+                if (result < 0) {
+                    refused = result;
+                    return;
+                }
+            }
+        });
+        ASSERT_EQ(WaitForSingleObject(started, kBound), static_cast<DWORD>(WAIT_OBJECT_0));
+        ob_mgr_terminate(s);
+        ASSERT_TRUE(adder.join());
+        EXPECT_EQ(refused, OB_E_FAIL) << "round " << round;
+        EXPECT_EQ(object->add_request(nullptr), OB_E_FAIL);
+        object->Release();
+        object->Release();
+        CloseHandle(started);
+    }
+}
+
 TEST(SessionObject, OneInstanceHandlePerInstance)
 {
     Runtime runtime;
