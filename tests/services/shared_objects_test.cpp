@@ -58,13 +58,24 @@ protected:
             .function("of_div", qwlib::T_DOUBLE).arg("a", qwlib::T_DOUBLE).arg("b", qwlib::T_DOUBLE)
             .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
             .function("of_same", qwlib::T_ANY).arg("o", qwlib::T_ANY)
-            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0")
+            .function("of_copy", qwlib::T_ANY).arg("o", qwlib::T_ANY)
+            .code("SM_PUSH_LOCAL_VAR_ANY 0\n SM_RETURN 1 0");
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         qwlib::Group g("n_shared");
         g.glbsyms.push_back({"n_shared", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
         entries.push_back({"n_shared.udo", g.serialize()});
+        // A visual class: a menu of the library's own.
+        qwlib::Typedef v;
+        v.cls("m_visual", 0x8000).super(kMenuClass);
+        qwlib::assign_vtables(v, &qwlib::system_typedef());
+        qwlib::Group vg("m_visual");
+        vg.glbsyms.push_back({"m_visual", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        vg.tail = qwlib::tables(qwlib::SymBlock(), v);
+        entries.push_back({"m_visual.udo", vg.serialize()});
     }
+    static constexpr uint16_t kMenuClass = 0x4060 + (16536 - 16480);  // the system type "menu"
     void SetUp() override
     {
         QueryTest::SetUp();
@@ -334,6 +345,75 @@ TEST_F(SharedCalls, AnErrorInTheTargetIsRaisedInTheCaller)
     // A routine the object does not have: the call's own error.
     EXPECT_LT(invoke("of_nothing", {}, &out), 0);
     EXPECT_NE(pending_error_number(), 0);
+}
+
+// Arrays cross by value and come back as arrays of their own: a bounded two-dimensional one with
+// its bounds and items in order, and a dynamic one with its item count.
+TEST_F(SharedCalls, BoundedAndDynamicArraysCrossAndComeBack)
+{
+    constexpr unsigned long kLongs = (static_cast<unsigned long>(OT_TYPE_LONG) << 16) | OB_NO_GROUP;
+    const OB_ARRAY_BOUND grid_bounds[] = {{1, 2}, {1, 3}};
+    OB_NARRAY* grid = ot_array_create_bounded(s(), 6, kLongs, OT_FLAGS_INLINE32, 2, grid_bounds);
+    ASSERT_NE(grid, nullptr);
+    for (unsigned long i = 0; i < 6; ++i)
+        *ot_array_index(s(), grid, i) = {10 + i, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    OB_NARRAY* list = ot_array_create_unbounded(s(), kLongs, OT_FLAGS_INLINE32);
+    ASSERT_NE(list, nullptr);
+    for (unsigned long i = 1; i <= 3; ++i)
+        *ob_array_index(s(), list, i, nullptr) = {100 * i, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+
+    struct Case {
+        OB_NARRAY* array;
+        bool bounded;
+        unsigned short dimensions;
+        unsigned long count;
+        unsigned long first, step;
+    } cases[] = {{grid, true, 2, 6, 10, 1}, {list, false, 1, 3, 100, 100}};
+    for (const Case& c : cases) {
+        OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(c.array), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+        OT_DATA_NODE out;
+        ASSERT_EQ(invoke("of_copy", {arg}, &out), 0) << pending_error_number();
+        ASSERT_TRUE(ot_node_is_array(&out));
+        auto* back = static_cast<OB_NARRAY*>(ot_node_ptr(&out));
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back, c.array) << "a copy of the caller's own";
+        EXPECT_EQ(ot_is_array_unbounded(s(), back) == 0, c.bounded);
+        EXPECT_EQ(ot_array_num_dimensions(s(), back), c.dimensions);
+        ASSERT_EQ(ot_array_num_items(s(), back), c.count);
+        if (c.bounded)
+            for (int d = 0; d < 2; ++d) {
+                EXPECT_EQ(back->bounds[d].lower, grid_bounds[d].lower);
+                EXPECT_EQ(back->bounds[d].upper, grid_bounds[d].upper);
+            }
+        for (unsigned long i = 0; i < c.count; ++i) {
+            OT_DATA_NODE* item = ot_array_index(s(), back, i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->type, OT_TYPE_LONG);
+            EXPECT_EQ(item->data, c.first + c.step * i) << i;
+        }
+    }
+    EXPECT_EQ(pending_error_number(), 0);
+    OT_DATA_NODE grid_node = {reinterpret_cast<unsigned long>(grid), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+    OT_DATA_NODE list_node = {reinterpret_cast<unsigned long>(list), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+    ot_free_array(s(), &grid_node);
+    ot_free_array(s(), &list_node);
+}
+
+// Only non-visual objects cross to another session: a visual one (a menu) is refused with 20577
+// before anything is sent, and the target goes on serving.
+TEST_F(SharedCalls, AVisualObjectArgumentIsRefused)
+{
+    unsigned short group_id = 0;
+    OB_RTINST* menu = ob_create_obinst(s(), ob_global_reference(s(), "m_visual", &group_id));
+    ASSERT_NE(menu, nullptr);
+    OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(menu), OT_FLAGS_APART,
+                        static_cast<unsigned short>(ob_get_obinst_class_hndl(s(), menu) >> 16)};
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke("of_add", {arg, number(1)}, &out), 0);
+    EXPECT_EQ(pending_error_number(), 77);
+    ASSERT_EQ(invoke("of_add", {number(1), number(2)}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    ob_destroy_obinst(s(), menu);
 }
 
 TEST_F(SharedCalls, APostedCallTakesNoReferenceArgumentsAndWaitsForNothing)
