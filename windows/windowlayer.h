@@ -458,6 +458,18 @@ long QWAPI FN_RowframeCreateSwap(obthis* s, CTLDATA* record, void* grid_instance
 long QWAPI FN_RowframeChange(obthis* s, OB_RTINST* object, HWND window, void* grid_instance);
 /* Create of a grid control or data store: (syntax text [, error text by reference]). */
 long QWAPI fnrfCreate(obthis* s, unsigned long argc);
+/* The drag object of a grid control under the last message's position (in the grid window's
+ * client coordinates): the clicked row and the script object there (the grid's own when no
+ * object was hit), with the two outputs passed through to the engine; the engine's answer as a
+ * 16-bit value, -1 without a grid window or engine. */
+long QWAPI FN_RFDragObjectCreate(obthis* s, OB_RTINST* grid, void** object, long* row);
+/* The graph queries of the grid engine, by the object's control record: its window (null
+ * without one); 1 for a grid control or data store; the graph handle (run-time word 0) or 0;
+ * 1 for a graph of the scatter type (13). */
+HWND QWAPI GR_GetHandle(obthis* s, OB_RTINST* object);
+long QWAPI GR_IsRowframe(obthis* s, OB_RTINST* object);
+void* QWAPI GR_GetPGraph(obthis* s, OB_RTINST* object);
+long QWAPI GR_IsGraphTypeScatter(obthis* s, OB_RTINST* object);
 
 /* ---- drag and drop (drag/drag.cpp) ---- */
 /* The script's Drag of a control: mode 0 begins dragging (the cursor first brought onto a

@@ -31,7 +31,7 @@ const char* const kDeclaredEvents[] = {
     "qwm_other",          "qwm_lvnitemchanged", "qwm_lvnendlabeledit", "qwm_tvnselchanged",    "qwm_tcnselchanged",
     "qwm_cbnselchange",   "qwm_lbnselchange",  "qwm_cbnmodified",     "qwm_close",             "qwm_rfnretrieverow",
     "qwm_rfnitemchange",  "qwm_rfnbuttonclicked", "qwm_rfnsql",       "qwm_rfnlbuttonclk",     "qwm_rfnkey",
-    nullptr};
+    "qwm_rfndragdrop",    nullptr};
 
 namespace {
 

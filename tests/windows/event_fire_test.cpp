@@ -14,6 +14,7 @@
 
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
+#include "objects/instances/local/local.h"
 #include "windows/grid/engine.h"
 
 namespace windowstest {
@@ -365,6 +366,9 @@ TEST_F(EventFiring, ControlNotificationsFireTheControlsEvents)
 // being sent, and the return code the host leaves, with the window and grid each was asked for.
 struct GridEngine {
     unsigned long words[6] = {};
+    void* drag_object = nullptr;
+    long drag_x = 0, drag_y = 0;
+    HWND drag_window = nullptr;
     HWND asked_window = nullptr;
     void* asked_grid = nullptr;
     long codes = 0, code = 0;
@@ -387,6 +391,16 @@ long QWAPI grid_set_rc(HWND window, long code, void* grid)
     return 1;
 }
 
+long QWAPI grid_drag_object(HWND window, long x, long y, void** object, long* row)
+{
+    g_grid.drag_window = window;
+    g_grid.drag_x = x;
+    g_grid.drag_y = y;
+    *object = g_grid.drag_object;
+    *row = 5;
+    return 0;
+}
+
 class GridNotifications : public EventFiring {
 protected:
     void SetUp() override
@@ -396,12 +410,15 @@ protected:
         using qw::windows::grid::exchange_engine_slot;
         saved_words = exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(grid_words)));
         saved_rc = exchange_engine_slot(qw::windows::grid::entry_rfSetRC, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(grid_set_rc)));
+        saved_drag = exchange_engine_slot(qw::windows::grid::entry_rfDragObjectCreate,
+                                          reinterpret_cast<FARPROC>(reinterpret_cast<void*>(grid_drag_object)));
     }
     void TearDown() override
     {
         using qw::windows::grid::exchange_engine_slot;
         exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, saved_words);
         exchange_engine_slot(qw::windows::grid::entry_rfSetRC, saved_rc);
+        exchange_engine_slot(qw::windows::grid::entry_rfDragObjectCreate, saved_drag);
         EventFiring::TearDown();
     }
     void words(std::initializer_list<unsigned long> values)
@@ -409,7 +426,7 @@ protected:
         std::fill(std::begin(g_grid.words), std::end(g_grid.words), 0ul);
         std::copy(values.begin(), values.end(), g_grid.words);
     }
-    FARPROC saved_words = nullptr, saved_rc = nullptr;
+    FARPROC saved_words = nullptr, saved_rc = nullptr, saved_drag = nullptr;
     int grid_instance = 0, store_instance = 0;  // the grids' stand-in instances
 };
 
@@ -458,6 +475,19 @@ TEST_F(GridNotifications, GridEventsTakeTheGridsArgumentWords)
     EXPECT_EQ(g_grid.code, 1);
     EXPECT_EQ(g_grid.code_window, grid_window);
 
+    // A drop on the grid: no dragged object (no drag runs), then the row and the script object
+    // the grid finds under the last message's position.
+    g_grid.drag_object = grid->object;
+    recorder().answer = 0;
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, 0xA00), grid_window);
+    EXPECT_TRUE(saw({null_of(DRAG), {L, 5}, {GRID_OBJECT, static_cast<long>(object)}}));
+    EXPECT_EQ(g_grid.drag_window, grid_window);
+    const DWORD at = GetMessagePos();
+    POINT point = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ScreenToClient(grid_window, &point);
+    EXPECT_EQ(g_grid.drag_x, point.x);
+    EXPECT_EQ(g_grid.drag_y, point.y);
+
     // Without the engine's entry the arguments are zeros.
     FARPROC mine = qw::windows::grid::exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, nullptr);
     recorder().answer = 0;
@@ -465,6 +495,48 @@ TEST_F(GridNotifications, GridEventsTakeTheGridsArgumentWords)
     FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, 0x302), grid_window);
     EXPECT_TRUE(saw({{L, 0}}));
     qw::windows::grid::exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, mine);
+}
+
+TEST_F(GridNotifications, GraphQueriesReadTheControlRecord)
+{
+    HWND graph_window = CreateWindowA("static", "", WS_CHILD, 0, 0, 10, 10, window(), nullptr, GetModuleHandleA(nullptr),
+                                      nullptr);
+    CTLDATA* graph = control(graph_window, FN_CLASS_GRAPH, "graph");
+    CTLDATA* grid = control(window(), FN_CLASS_GRID_CONTROL, "grid");
+    CTLDATA* store = control(nullptr, FN_CLASS_DATA_STORE, "store");
+    ASSERT_TRUE(graph && grid && store);
+    int handle = 0;
+    long graph_words[1] = {13};  // class-data word 0: the graph type, scatter
+    void* graph_run[1] = {&handle};
+    graph->class_data = graph_words;
+    graph->runtime_data = graph_run;
+    struct Case {
+        OB_RTINST* object;
+        HWND window;
+        long rowframe;
+        void* graph;
+        long scatter;
+    };
+    OB_RTINST* loose = ob_create_obinst(s, control_class);  // no control record
+    ASSERT_NE(loose, nullptr);
+    const Case cases[] = {
+        {graph->object, graph_window, 0, &handle, 1},
+        {grid->object, window(), 1, nullptr, 0},
+        {store->object, nullptr, 1, nullptr, 0},
+        {loose, nullptr, 0, nullptr, 0},
+        {nullptr, nullptr, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GR_GetHandle(s, c.object), c.window);
+        EXPECT_EQ(GR_IsRowframe(s, c.object), c.rowframe);
+        EXPECT_EQ(GR_GetPGraph(s, c.object), c.graph);
+        EXPECT_EQ(GR_IsGraphTypeScatter(s, c.object), c.scatter);
+    }
+    graph_words[0] = 0;  // a type never set
+    EXPECT_EQ(GR_IsGraphTypeScatter(s, graph->object), 0);
+    graph->class_data = nullptr;
+    graph->runtime_data = nullptr;
+    ob_destroy_obinst(s, loose);
 }
 
 TEST_F(GridNotifications, AWindowlessDataStoreFiresForTheStoreWhoseRoutineRuns)

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "windows/grid/engine.h"
+#include "windows/messages.h"
 #include "windows/windowlayer.h"
 
 namespace qw::windows {
@@ -87,6 +88,8 @@ EventArguments::EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARA
 
 EventArguments::~EventArguments()
 {
+    if (held_object_)
+        ob_clear_instance_ref_no_del(s_, &held_object_);
     for (unsigned long i = 0; i < kMaxEventArguments; ++i)
         if (packs_[i]) {
             ot_free_refpak(s_, packs_[i]);
@@ -309,8 +312,19 @@ void EventArguments::build_drag()
     HWND control = control_ ? control_->hwnd : nullptr;
     const auto& hooks = fn_layer_hooks();
     if (is(id_, FN_EVT_qwm_rfndragdrop) || is(id_, FN_EVT_qwm_rfndragwithin)) {
-        add32(kLong, 0);
-        add_null(FN_TYPE_GRID_OBJECT);
+        // The row and the grid's script object under the pointer.
+        void* object = nullptr;
+        long row = 0;
+        if (!control_ || FN_RFDragObjectCreate(s_, control_->object, &object, &row) < 0) {
+            object = nullptr;
+            row = 0;
+        }
+        add32(kLong, static_cast<unsigned long>(row));
+        add_grid_object(reinterpret_cast<unsigned long>(object));
+        if (object) {
+            ob_insert_inst_ref_dbg(s_, static_cast<OB_RTINST*>(object), &held_object_, text::kEventsReferenceSource, 1);
+            held_object_ = static_cast<OB_RTINST*>(object);
+        }
     } else if (is(id_, FN_EVT_qwm_lbndragdrop) || is(id_, FN_EVT_qwm_lbndragwithin)) {
         POINT at = {};
         GetCursorPos(&at);

@@ -60,6 +60,8 @@ private:
     OT_DATA_NODE held_[kMaxEventArguments] = {};
     OT_REFPAK* packs_[kMaxEventArguments] = {};
     unsigned long first_reference_ = kMaxEventArguments;
+    // The grid's drag object, held by a counted reference while the event runs.
+    OB_RTINST* held_object_ = nullptr;
 };
 
 // Memory of another party (a message's pointer) tested before use.

@@ -44,6 +44,7 @@ typedef long(QWAPI* SetRCFn)(HWND window, long code, void* grid);
 typedef char*(QWAPI* DefaultArgsFn)(qwstg_context* context, const char* statement, void* session,
                                     const void* arguments, short* index);
 typedef void(QWAPI* DefaultArgsFreeFn)(qwstg_context* context, char* text);
+typedef long(QWAPI* DragObjectCreateFn)(HWND window, long x, long y, void** object, long* row);
 
 // The slot of an entry, null when unbound.
 FARPROC engine_slot(EngineEntry entry);

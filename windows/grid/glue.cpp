@@ -309,6 +309,46 @@ HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object)
     return r ? r->hwnd : nullptr;
 }
 
+long QWAPI FN_RFDragObjectCreate(obthis* s, OB_RTINST* grid, void** object, long* row)
+{
+    const CTLDATA* r = s && grid ? FN_CtlFromObInst(s, grid) : nullptr;
+    HWND window = r ? r->hwnd : nullptr;
+    auto create = engine_entry<DragObjectCreateFn>(entry_rfDragObjectCreate);
+    if (!window || !create)
+        return -1;
+    const DWORD at = GetMessagePos();
+    POINT point = {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ScreenToClient(window, &point);
+    return static_cast<short>(create(window, point.x, point.y, object, row));
+}
+
+HWND QWAPI GR_GetHandle(obthis* s, OB_RTINST* object)
+{
+    const CTLDATA* r = s && object ? FN_CtlFromObInst(s, object) : nullptr;
+    return r ? r->hwnd : nullptr;
+}
+
+long QWAPI GR_IsRowframe(obthis* s, OB_RTINST* object)
+{
+    const CTLDATA* r = s && object ? FN_CtlFromObInst(s, object) : nullptr;
+    return r && (code_of(r) == FN_CLASS_GRID_CONTROL || code_of(r) == FN_CLASS_DATA_STORE) ? 1 : 0;
+}
+
+void* QWAPI GR_GetPGraph(obthis* s, OB_RTINST* object)
+{
+    const CTLDATA* r = s && object ? FN_CtlFromObInst(s, object) : nullptr;
+    const auto* run = r && code_of(r) == FN_CLASS_GRAPH ? static_cast<void* const*>(r->runtime_data) : nullptr;
+    return run ? run[0] : nullptr;
+}
+
+long QWAPI GR_IsGraphTypeScatter(obthis* s, OB_RTINST* object)
+{
+    constexpr long kScatter = 13;
+    const CTLDATA* r = s && object ? FN_CtlFromObInst(s, object) : nullptr;
+    const auto* words = r && code_of(r) == FN_CLASS_GRAPH ? static_cast<const long*>(r->class_data) : nullptr;
+    return words && words[0] == kScatter ? 1 : 0;
+}
+
 long QWAPI FN_RowframeCreateSwap(obthis* s, CTLDATA* record, void* grid)
 {
     return swap_in(s, record, grid, nullptr, true);
