@@ -1,5 +1,6 @@
 // Pictures, images, icons and pointers loaded from files for the window side: the file found as
-// given or beside a file of the library list, its picture read (picture_files.cpp) into a DIB
+// given or beside a file of the library list (a picture also as an entry of those libraries,
+// through the row up to the library files), its picture read (picture_files.cpp) into a DIB
 // section and its rows (osLoadPicture), images of a picture at a requested size with every frame
 // of an animated picture (osImage*, osAnimatedPicture*), and icon and pointer files checked
 // before the platform's loader reads them (osLoadIcon, osLoadIconEx, osLoadCursor).
@@ -14,6 +15,7 @@
 
 #include "foundation/drawing.h"
 #include "foundation/picture_files.h"
+#include "foundation/picture_hooks.h"
 
 namespace qw::pictures {
 
@@ -42,6 +44,27 @@ std::string find_file(const char* name, const char* const* library_list)
             return folder + name;
     }
     return {};
+}
+
+qw::foundation::HookTable<OS_PICTURE_HOOKS> g_hooks;
+
+// The picture's bytes: the file as found, else the entry of that name in the first library of
+// the list that holds one.
+bool read_named(const char* name, const char* const* library_list, std::vector<unsigned char>& bytes)
+{
+    const std::string path = find_file(name, library_list);
+    if (!path.empty())
+        return read_file(path.c_str(), bytes);
+    const auto read_entry = g_hooks.rows().read_library_entry;
+    if (!read_entry || !name || !*name)
+        return false;
+    for (const char* const* library = library_list; library && *library; ++library) {
+        bytes.clear();
+        if (read_entry(*library, name, &bytes) && !bytes.empty() && bytes.size() <= kMaxFileBytes)
+            return true;
+    }
+    bytes.clear();
+    return false;
 }
 
 BITMAPINFOHEADER header_of(long width, long height)
@@ -177,10 +200,9 @@ long QWAPI osLoadPicture(qwstg_context* storage, qwstg_subpool* pool, HDC, const
         return 0;
     memset(picture, 0, sizeof *picture);
     try {
-        const std::string path = find_file(name, library_list);
         std::vector<unsigned char> file;
         std::vector<Frame> frames;
-        if (!storage || path.empty() || !read_file(path.c_str(), file) || !read_picture(file, frames))
+        if (!storage || !read_named(name, library_list, file) || !read_picture(file, frames))
             return 0;
         const Frame& frame = frames.front();
         auto* info = static_cast<BITMAPINFO*>(qwstg_alc(storage, sizeof(BITMAPINFO), pool));
@@ -215,10 +237,9 @@ osImageRecord* QWAPI osImageCreate(const osImageRequest* request)
     if (!request || !request->storage)
         return nullptr;
     try {
-        const std::string path = find_file(request->name, request->library_list);
         std::vector<unsigned char> file;
         std::vector<Frame> frames;
-        if (path.empty() || !read_file(path.c_str(), file) || !read_picture(file, frames))
+        if (!read_named(request->name, request->library_list, file) || !read_picture(file, frames))
             return nullptr;
         return image_of(request, frames, (request->flags & OS_IMAGE_OWN_SIZE) != 0);
     } catch (...) {
@@ -359,3 +380,6 @@ HCURSOR QWAPI osLoadCursor(qwstg_context*, qwstg_subpool*, HWND, const char* nam
 }
 
 }  // extern "C"
+
+void osPictureInstallHooks(const OS_PICTURE_HOOKS& rows) { qw::pictures::g_hooks.install(rows); }
+qw::foundation::HookTable<OS_PICTURE_HOOKS>& osPictureHooks() { return qw::pictures::g_hooks; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "builtins/controls/control_builtins.h"
 #include "builtins/files/file_builtins.h"
@@ -31,6 +32,7 @@
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
+#include "foundation/picture_hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
@@ -763,6 +765,42 @@ void install_remote_rows()
     ob_install_shared_object_hooks(rows);
 }
 
+// The foundation's pictures read a picture that is no file from the libraries' entries of that
+// name (objects/libfiles), read whole, in pieces, up to the picture files' limit.
+bool read_picture_entry(const char* library, const char* entry, std::vector<unsigned char>* bytes)
+{
+    constexpr size_t kLimit = 256u * 1024 * 1024, kPiece = 64 * 1024;
+    qwstg_context* storage = qwstg_begin(0);
+    LMI_LIBRARY* handle = storage ? LMI_OpenLibrary(storage, library, LMI_MODE_READ, 0) : nullptr;
+    bool read = false;
+    if (handle && LMI_OpenEntry(handle, entry, LMI_MODE_READ, nullptr) == 0) {
+        read = true;
+        for (;;) {
+            const size_t at = bytes->size();
+            bytes->resize(at + kPiece);
+            const long got = LMI_ReadEntry(handle, bytes->data() + at, static_cast<long>(kPiece));
+            bytes->resize(at + (got > 0 ? static_cast<size_t>(got) : 0));
+            if (got < 0 || bytes->size() > kLimit)
+                read = false;
+            if (got <= 0 || !read)
+                break;
+        }
+        LMI_CloseEntry(handle);
+    }
+    if (handle)
+        LMI_CloseLibrary(handle);
+    if (storage)
+        qwstg_end(storage);
+    return read && !bytes->empty();
+}
+
+void install_picture_rows()
+{
+    OS_PICTURE_HOOKS rows = {};
+    rows.read_library_entry = read_picture_entry;
+    osPictureInstallHooks(rows);
+}
+
 void install_wiring()
 {
     install_session_rows();
@@ -780,6 +818,7 @@ void install_wiring()
     install_ide_rows();
     install_controls_rows();
     install_remote_rows();
+    install_picture_rows();
 }
 
 }  // namespace qw::qwcore

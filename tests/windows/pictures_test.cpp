@@ -1,7 +1,8 @@
 // Pictures made from their picture names: a small bitmap file drawn scaled to the control or at
 // its own size, a picture button's inset by 3, a stock picture, an animated picture stepped by
 // timer 13 only while the application runs, the tip text registered with the window's tooltip
-// window, and the picture rows of the property table (own size, name).
+// window, the picture rows of the property table (own size, name), and a picture stored as an
+// entry of a library on the session's list.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "objects/libfiles.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/dib_canvas.h"
 #include "tests/windows/window_fixture.h"
@@ -135,6 +137,52 @@ TEST_F(Pictures, ABitmapFileIsScaledToThePictureOrDrawnAtItsOwnSize)
         EXPECT_EQ(count(canvas, {0, 0, 40, 30}, kRed), c.red_pixels) << c.own_size;
         DestroyWindow(window_of(window));
     }
+}
+
+// A picture that is no file is read from the entry of that name in a library of the session's
+// list: found, at its own size; a cut entry, like a cut file, gives no picture.
+TEST_F(Pictures, APictureStoredAsALibraryEntryIsFoundThroughTheLibraryList)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string library = std::string(folder) + "qw_pictures_" + tag + ".qwl";
+    const std::string red_entry = "qw_libred_" + tag + ".bmp", cut_entry = "qw_libcut_" + tag + ".bmp";
+    DeleteFileA(library.c_str());
+    ASSERT_EQ(LMI_CreateLibrary(s->storage, library.c_str(), nullptr), 0);
+    files.push_back(library);
+    LMI_LIBRARY* handle = LMI_OpenLibrary(s->storage, library.c_str(), LMI_MODE_READ_WRITE, 0);
+    ASSERT_NE(handle, nullptr);
+    const Bytes red = bitmap_file(4, 4, kRed);
+    const Bytes cut(red.begin(), red.begin() + 70);
+    for (const auto& [name, bytes] : {std::pair{red_entry, red}, std::pair{cut_entry, cut}}) {
+        ASSERT_EQ(LMI_OpenEntry(handle, name.c_str(), LMI_MODE_WRITE, nullptr), 0);
+        EXPECT_EQ(LMI_WriteEntry(handle, bytes.data(), static_cast<long>(bytes.size())), static_cast<long>(bytes.size()));
+        EXPECT_EQ(LMI_CloseEntry(handle), 0);
+    }
+    LMI_CloseLibrary(handle);
+    const char* list[] = {library.c_str(), nullptr};
+    auto saved = rec->liblist_copy;
+    rec->liblist_copy = const_cast<decltype(rec->liblist_copy)>(list);
+    struct Case {
+        std::string name;
+        bool found;
+    };
+    for (const Case& c : {Case{red_entry, true}, Case{cut_entry, false}, Case{"qw_libnone_" + tag + ".bmp", false}}) {
+        CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, c.name.c_str(), {{14, 1}}});
+        ASSERT_NE(r, nullptr);
+        osImageRecord* image = FN_CtlPictureImage(r);
+        EXPECT_EQ(image != nullptr, c.found) << c.name;
+        if (image && c.found) {
+            EXPECT_EQ(image->width, 4);
+            EXPECT_EQ(image->height, 4);
+            Canvas canvas(40, 30);
+            draw(r, canvas, {0, 0, 40, 30}, s);
+            EXPECT_EQ(count(canvas, {0, 0, 40, 30}, kRed), 16);
+        }
+        DestroyWindow(window_of(window));
+    }
+    rec->liblist_copy = saved;
 }
 
 TEST_F(Pictures, APictureButtonsPictureIsInsetByThree)
