@@ -355,6 +355,9 @@ namespace qw::builtins::controls {
 void tv_fail_next_growth();
 /* The control's item of a script handle; null for 0 and every number that names no item. */
 HTREEITEM tv_item_of(const CTLDATA* record, long handle);
+/* True while the tree view is being sorted by its script: its items are neither added nor
+ * deleted meanwhile. */
+bool tv_sorting(HWND tree);
 /* The level's default pictures given to a new item's native record where it asks for none
  * (no image, image -1, no state or overlay picture). */
 void tv_apply_level_pictures(HWND tree, const FN_TVHANDLE_TABLE* table, HTREEITEM parent, TVITEMA* item);

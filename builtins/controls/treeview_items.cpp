@@ -102,7 +102,7 @@ long insert(obthis* s, unsigned long argc, bool with_after, HTREEITEM position)
     if (a.null())
         return return_long(s, 0, true);
     FN_TVHANDLE_TABLE* t = table_of(c.record);
-    if (!t)
+    if (!t || tv_sorting(c.hwnd()))
         return return_long(s, -1, false);
     HTREEITEM parent = parent_handle ? tv_item_of(c.record, parent_handle) : TVI_ROOT;
     HTREEITEM after = with_after ? tv_item_of(c.record, after_handle) : position;
@@ -191,7 +191,7 @@ long QWAPI fnTVDeleteItem(obthis* s, unsigned long)
     HTREEITEM item = item_argument(c, a, h);
     if (a.null())
         return return_int(s, 0, true);
-    if (!c.record || (h != 0 && !item))
+    if (!c.record || (h != 0 && !item) || tv_sorting(c.hwnd()))
         return return_int(s, -1, false);
     return return_int(s, c.send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(h ? item : TVI_ROOT)) ? 1 : -1, false);
 }

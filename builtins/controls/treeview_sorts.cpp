@@ -1,7 +1,8 @@
 // The tree view's expanding, collapsing and sorting: an item opened for the first time through the
 // control (which tells its parent), opened again or closed with the two notifications sent by the
 // built-in itself, since the control then sends none; children sorted by their texts without
-// regard to case, one level or every level below an item.
+// regard to case or by the tree view's script (its sort event), one level or every level below an
+// item.
 // Relies on the control call of this folder, the tree view messages and the platform's tree view
 // helpers.
 #include "builtins/controls/control_builtins.h"
@@ -10,6 +11,9 @@
 #include <mbstring.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/controls.h"
 #include "foundation/foundation.h"
 
@@ -17,7 +21,7 @@ namespace qw::builtins::controls {
 
 namespace {
 
-enum { kAscending = 1, kDescending = 2 };
+enum { kAscending = 1, kDescending = 2, kScriptSort = 3 };
 // The class-data word with the tree's sort type.
 constexpr int kSortTypeWord = 10;
 constexpr int kTextBuffer = 260;
@@ -35,6 +39,12 @@ LRESULT tell_parent(HWND tree, UINT code, UINT action, HTREEITEM item)
     notice.itemNew.stateMask = 0xFFFF;
     SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&notice.itemNew));
     return SendMessageA(GetParent(tree), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+}
+
+std::vector<HWND>& sorting_trees()
+{
+    static std::vector<HWND> trees;  // the session's thread runs every sort
+    return trees;
 }
 
 std::string text_of(HWND tree, HTREEITEM item)
@@ -58,16 +68,27 @@ long sort(obthis* s, bool all)
     if (a.null())
         return return_int(s, 0, true);
     HTREEITEM parent = h ? tv_item_of(c.record, h) : TVI_ROOT;
-    if (!c.record || !parent || (all && !h) || (type != kAscending && type != kDescending))
+    if (!c.record || !parent || (all && !h) || (type != kAscending && type != kDescending && type != kScriptSort) ||
+        tv_sorting(c.hwnd()))
         return return_int(s, -1, false);
     FN_TVSORT_BLOCK block = {s, c.record, type};
     TVSORTCB by = {parent, FN_TreeViewCompare, reinterpret_cast<LPARAM>(&block)};
+    // The script that compares must not change the items the control is sorting.
+    sorting_trees().push_back(c.hwnd());
     const bool sorted = all ? QWTreeView_SortAllCB(c.hwnd(), &by) != FALSE
                             : c.send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&by)) != 0;
+    auto& trees = sorting_trees();
+    trees.erase(std::find(trees.begin(), trees.end(), c.hwnd()));
     return return_int(s, sorted ? 1 : -1, false);
 }
 
 }  // namespace
+
+bool tv_sorting(HWND tree)
+{
+    const auto& trees = sorting_trees();
+    return std::find(trees.begin(), trees.end(), tree) != trees.end();
+}
 
 }  // namespace qw::builtins::controls
 
@@ -138,11 +159,14 @@ void QWAPI FN_TreeViewSortAll(obthis* s, CTLDATA* record)
     if (!words || !record->hwnd)
         return;
     const long type = words[kSortTypeWord];
-    if (type != kAscending && type != kDescending)
+    if ((type != kAscending && type != kDescending && type != kScriptSort) || tv_sorting(record->hwnd))
         return;
     FN_TVSORT_BLOCK block = {s, record, type};
     TVSORTCB by = {TVI_ROOT, FN_TreeViewCompare, reinterpret_cast<LPARAM>(&block)};
+    sorting_trees().push_back(record->hwnd);
     QWTreeView_SortAllCB(record->hwnd, &by);
+    auto& trees = sorting_trees();
+    trees.erase(std::find(trees.begin(), trees.end(), record->hwnd));
 }
 
 int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM parameter)
@@ -150,7 +174,20 @@ int CALLBACK FN_TreeViewCompare(LPARAM first, LPARAM second, LPARAM parameter)
     const auto* block = reinterpret_cast<const FN_TVSORT_BLOCK*>(parameter);
     const auto* a = reinterpret_cast<const FN_TVITEM_REC*>(first);
     const auto* b = reinterpret_cast<const FN_TVITEM_REC*>(second);
-    if (!block || !block->record || !a || !b || (block->sort_type != kAscending && block->sort_type != kDescending))
+    if (!block || !block->record || !a || !b)
+        return 0;
+    if (block->sort_type == kScriptSort) {
+        // The tree view's sort event compares the two items, named in the old and new item parts.
+        NMTREEVIEWA view = {};
+        view.itemOld.hItem = a->item;
+        view.itemNew.hItem = b->item;
+        long answer = 0;
+        if (qw::windows::fire_event(block->session, block->record->object, 0, reinterpret_cast<LPARAM>(&view),
+                                    FN_EVT_qwm_tvnsort, &answer) != 0)
+            return 0;
+        return static_cast<int>(answer);
+    }
+    if (block->sort_type != kAscending && block->sort_type != kDescending)
         return 0;
     const std::string one = text_of(block->record->hwnd, a->item), two = text_of(block->record->hwnd, b->item);
     const int order = IsDBCS() ? _mbsicmp(reinterpret_cast<const unsigned char*>(one.c_str()),

@@ -177,6 +177,31 @@ TEST_P(TreeViewBuiltins, ItemsOpenCloseAndSortByTheirTexts)
     EXPECT_TRUE(expanded(inner));
 }
 
+// Sort type 3: the tree view's sort event compares each pair by their script handles; its
+// answer orders them (here: by handle, last first), and the tree is marked as sorting meanwhile.
+TEST_P(TreeViewBuiltins, AScriptSortOrdersByTheSortEventsAnswer)
+{
+    OB_RTINST* tree = open_one({windowstest::kSortedTreeClassId, 16553, 10, 10, 300, 200, 10, 24, 0, nullptr, {}});
+    const long top = last(tree, 0, "top");
+    std::vector<long> made;
+    for (const char* label : {"a", "b", "c"})
+        made.push_back(last(tree, top, label));
+    EXPECT_EQ(number(fnTVSort, tree, {long_(top), int_(3)}), 1);
+    std::vector<long> order;
+    for (long h = number(fnTVFindItem, tree, {int_(4), long_(top)}); h > 0; h = number(fnTVFindItem, tree, {int_(1), long_(h)}))
+        order.push_back(h);
+    EXPECT_EQ(order, (std::vector<long>{made[2], made[1], made[0]}));
+    const auto& calls = windowstest::tree_sort_calls();
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls) {
+        EXPECT_TRUE(std::find(made.begin(), made.end(), call.first) != made.end()) << call.first;
+        EXPECT_TRUE(std::find(made.begin(), made.end(), call.second) != made.end()) << call.second;
+        EXPECT_NE(call.first, call.second);
+        EXPECT_TRUE(call.sorting);
+    }
+    EXPECT_FALSE(qw::builtins::controls::tv_sorting(hwnd_of(tree))) << "the mark goes with the sort";
+}
+
 // Pictures: the first attaches the picture list; the state list keeps a placeholder at 0, so the
 // first state picture is index 1 of a list of two, and the list goes with its last real picture.
 TEST_P(TreeViewBuiltins, PictureAndStateListsAreMadeOnTheFirstAndGoWithTheLast)

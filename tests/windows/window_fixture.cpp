@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "builtins/controls/control_builtins.h"
 #include "diagnostics/ide/ide.h"
 #include "dlls/qwcore/wiring.h"
 #include "interpreter/interpreter.h"
@@ -18,6 +19,11 @@ std::vector<std::string>& seen()
 {
     static std::vector<std::string> events;
     return events;
+}
+std::vector<TreeSortCall>& tree_sort_calls()
+{
+    static std::vector<TreeSortCall> calls;
+    return calls;
 }
 long g_closequery_answer = 0;
 bool g_close_in_open = false;
@@ -116,6 +122,18 @@ void WindowTest::SetUp()
         .sysdll(module, "mev_clicked@8")
         .event("selected", qwlib::kNoEvent)
         .sysdll(module, "mev_selected@8");
+    {
+        const long id = FN_SysEvtSrch("qwm_tvnsort");
+        auto tree = t.cls("tv_sorted", kSortedTreeClassId).super(16553).event("tvnsort", static_cast<uint16_t>(id));
+        for (long a = 0; a < 2; ++a) {
+            unsigned short type = 0;
+            const char* arg = nullptr;
+            FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
+            tree.arg(arg, type);
+        }
+        tree.sysdll(module, "tvev_sort@8");
+    }
+    tree_sort_calls().clear();
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("wapp");
     g.glbsyms.push_back({"wapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -123,6 +141,7 @@ void WindowTest::SetUp()
     g.glbsyms.push_back({"cb_ok", 0xFFFF, 0, kButtonClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"w_sheet", 0xFFFF, 0, kSheetClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"m_test", 0xFFFF, 0, kMenuClassId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"tv_sorted", 0xFFFF, 0, kSortedTreeClassId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"commandbutton", 0xFFFF, 0, 0, qwlib::kRefClass});
@@ -285,4 +304,21 @@ extern "C" __declspec(dllexport) long __stdcall mev_clicked(obthis* s, unsigned 
 extern "C" __declspec(dllexport) long __stdcall mev_selected(obthis* s, unsigned long count)
 {
     return windowstest::record_menu_event(s, count, "selected");
+}
+
+// The sort event of the test tree view class: the two handles, and handle2 - handle1.
+extern "C" __declspec(dllexport) long __stdcall tvev_sort(obthis* s, unsigned long count)
+{
+    long handles[2] = {};
+    for (unsigned long i = 0; i < count; ++i) {
+        const OT_DATA_NODE* n = ot_get_next_evaled_arg_no_convert(s);
+        if (n && i < 2)
+            handles[i] = static_cast<long>(n->data);
+    }
+    const CTLDATA* tree = FN_CtlFromObInst(s, s->instance);
+    windowstest::tree_sort_calls().push_back(
+        {handles[0], handles[1], tree && qw::builtins::controls::tv_sorting(tree->hwnd)});
+    OT_DATA_NODE result = {static_cast<unsigned long>(handles[1] - handles[0]), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
 }

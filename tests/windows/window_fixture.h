@@ -30,6 +30,15 @@ constexpr unsigned short kSheetClassId = 0x8003;
 // The test menu class "m_test": its clicked and selected events record "<text>.clicked" and
 // "<text>.selected" with the item's text (field 4).
 constexpr unsigned short kMenuClassId = 0x8004;
+// The test tree view class "tv_sorted": its sort event records the two script handles it is
+// given (tree_sort_calls) and answers handle2 - handle1, so a script sort orders by handle, last
+// first.
+constexpr unsigned short kSortedTreeClassId = 0x8005;
+struct TreeSortCall {
+    long first, second;
+    bool sorting;  // the tree view counted as being sorted by its script meanwhile
+};
+std::vector<TreeSortCall>& tree_sort_calls();
 
 class WindowTest : public ::testing::Test {
 protected:
