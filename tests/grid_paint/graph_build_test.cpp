@@ -2,7 +2,7 @@
 // their order, the kept graph of RANGE 0 and the rebuilt one of a visible-rows range, the items of
 // plain and aggregated values and of a scatter graph, the engine codes of the grid's settings, the
 // font heights of a kept graph across a print job, a creation that fails, the rows of a group
-// range, and graphs drawn directly into metafiles and printers.
+// range, graphs drawn directly into metafiles and printers, and the host told of a build.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "grid/view/view.h"
 #include "tests/grid_layout/grid_fixture.h"
 #include "tests/support/graph_recorder.h"
+#include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
 
 namespace {
@@ -273,6 +274,44 @@ TEST_F(GraphBuild, ADrawnGraphIsShownInItsRectangleOnTheScreen)
     EXPECT_EQ(engine_.calls().size(), 1u) << "a kept graph is only shown";
     EXPECT_EQ(canvas.Pixel(30, 25), qwt::GraphRecorder::kGraphInk) << canvas.SaveOnFailure("graph-shown");
     EXPECT_EQ(canvas.Pixel(9, 20), RGB(0, 0, 0)) << "the border";
+}
+
+// With the graph-created wish the host hears 2328 after the build; a host that draws the graph
+// again inside the notification finds it being drawn, and nothing is built or shown twice.
+TEST(GraphCreated, TheHostHearsOfTheBuildAndCannotDrawTheGraphAgainInside)
+{
+    qwt::GraphRecorder engine;
+    qwt::GridHost host;
+    qwt::GridWindow window(host, Syntax("graphtype='1' category=\"c\" values=\"x\"").c_str(), WS_CHILD | WS_VISIBLE,
+                           200, 100);
+    RF_INSTANCE* g = window.instance();
+    RF_GOB* chart = g->detail_band->first_object;
+    ASSERT_EQ(chart->kind, RF_KIND_GRAPH);
+    qwt::RenderCanvas canvas(200, 100, RGB(255, 255, 255));
+    auto draw = [&]() {
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        c.band = g->detail_band;
+        g->eval_row = 0;
+        rfDrawObjectOfKind(g, &c, chart);
+        rfPaintContextEnd(&c);
+    };
+    int inside = 0;
+    host.OnNotify(2328, [&](HWND) {
+        ++inside;
+        draw();
+    });
+    g->event_mask[0] &= ~0x800000u;
+    draw();
+    EXPECT_EQ(inside, 0) << "without the wish no notification";
+    rfGraphControlFree(g, chart, 0);
+    engine.clear();
+    g->event_mask[0] |= 0x800000u;
+    draw();
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(engine.starting("CreateGraph").size(), 1u) << "built once";
+    EXPECT_EQ(engine.starting("ShowGraph ").size(), 1u) << "shown once, by the outer draw";
+    g->event_mask[0] &= ~0x800000u;
 }
 
 std::string Hex(const void* p)
