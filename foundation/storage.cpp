@@ -195,6 +195,16 @@ void add_stats(const qwstg_subpool* p, qwstg_statistics* s) {
 
 }  // namespace
 
+namespace qw::storage {
+
+qwstg_subpool* pool_of(const void* block)
+{
+    const BlockHeader* h = header_of(block);
+    return h ? h->pool : nullptr;
+}
+
+}  // namespace qw::storage
+
 extern "C" {
 
 qwstg_context* QWAPI qwstg_begin(unsigned long page_size) { return begin(page_size, false); }
@@ -308,6 +318,35 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
         h->size = static_cast<uint32_t>(size);
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
         return h + 1;
+    }
+    // A small block grown past its size but still small moves to a small block of the size it now
+    // needs, so that it is still kept for reuse when freed (a string that grows a few bytes at a
+    // time passes through every small size).
+    if (const int to = kind >= 0 ? small_kind(size) : -1; to >= 0) {
+        BlockHeader* nh = p->spare[to];
+        if (nh) {
+            p->spare[to] = nh->next;
+            --p->spare_count[to];
+        } else if (!(nh = static_cast<BlockHeader*>(HeapAlloc(p->heap, 0, kSmallSizes[to] + sizeof(BlockHeader))))) {
+            exhausted();
+            return nullptr;
+        }
+        nh->magic = kBlockMagic;
+        nh->flags = static_cast<uint32_t>(to + 1) << kSizeShift;
+        nh->pool = p;
+        nh->size = static_cast<uint32_t>(size);
+        nh->prev = nh->next = nullptr;
+        memcpy(nh + 1, h + 1, old_size);
+        h->magic = kDeadMagic;
+        if (p->spare_count[kind] < kSmallKept) {
+            h->next = p->spare[kind];
+            p->spare[kind] = h;
+            ++p->spare_count[kind];
+        } else {
+            HeapFree(p->heap, 0, h);
+        }
+        p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
+        return nh + 1;
     }
     BlockHeader* nh = static_cast<BlockHeader*>(HeapReAlloc(heap, 0, h, size + sizeof(BlockHeader)));
     if (!nh) {

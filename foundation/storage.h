@@ -124,4 +124,12 @@ char* QWAPI qwstg_strtoansidup(qwstg_context* context, const char* text, qwstg_s
 
 QW_EXTERN_C_END
 
+#ifdef __cplusplus
+namespace qw::storage {
+/* The sub-pool a live block of a context belongs to (the context's main pool for blocks made
+ * without one), or null for anything else. Inside the runtime only. */
+qwstg_subpool* pool_of(const void* block);
+}  // namespace qw::storage
+#endif
+
 #endif

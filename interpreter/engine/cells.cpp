@@ -1,7 +1,8 @@
 // The decoded form of a routine's p-code: one pass finds the instructions and the jump targets,
 // a second makes a cell of each instruction, joining the short runs the loop runs most (a local
 // and a constant with an operator or a compare and a jump, an operator and its assignment, an
-// lvalue and its increment, an lvalue and a local's value) wherever no jump lands inside the run.
+// lvalue and its increment, an lvalue and a local's value, a string local with a constant appended
+// and assigned back, a string local's length) wherever no jump lands inside the run.
 #include "interpreter/engine/cells.h"
 
 #include "interpreter/engine/handlers.h"
@@ -115,6 +116,8 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         const unsigned short* n1 = follower(i + 1);
         const unsigned short* n2 = follower(i + 2);
         const unsigned short* n3 = follower(i + 3);
+        const unsigned short* n4 = n3 ? follower(i + 4) : nullptr;
+        const unsigned short* n5 = n4 ? follower(i + 5) : nullptr;
         if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_PUSH_CONST_LONG && n2) {
             const CellKind compare = compare_run(n2[0]);
             const CellKind arith = operator_run(n2[0], CellKind::LocalConstAdd, CellKind::LocalConstSub,
@@ -132,6 +135,17 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
                 c.k = joined(n1);
                 used = 3;
             }
+        } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_PUSH_LOCAL_VAR && n1[1] == ins[1] && n2 &&
+                   n2[0] == SM_PUSH_CONST_STRING && n3 && n3[0] == SM_CAT_STRING && n4 && n4[0] == SM_POP_POP && n5 &&
+                   n5[0] == SM_ASSIGN_STRING && n5[1] == 0) {
+            c.kind = CellKind::LocalAppendConst;
+            c.x = ins[1];
+            c.k = joined(n2);
+            used = 6;
+        } else if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_LEN_STRING && n1[1] == 0) {
+            c.kind = CellKind::LocalLength;
+            c.x = ins[1];
+            used = 2;
         } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_INCR_LONG && n1[1] == 0) {
             c.kind = CellKind::LocalIncr;
             c.x = ins[1];

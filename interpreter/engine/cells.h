@@ -39,6 +39,11 @@ enum class CellKind : unsigned char {
     LocalConstEqTrue, LocalConstEqFalse, LocalConstNeTrue, LocalConstNeFalse,
     LocalConstLtTrue, LocalConstLtFalse, LocalConstLeTrue, LocalConstLeFalse,
     LocalConstGtTrue, LocalConstGtFalse, LocalConstGeTrue, LocalConstGeFalse,
+    // "s = s + constant" on a string local: its lvalue, its value, a string constant (k: the pool
+    // index), the join, the pop of both for the result and the assignment (lvalue mode 0).
+    LocalAppendConst,
+    // A local string's length (the text not released).
+    LocalLength,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

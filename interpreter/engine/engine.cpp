@@ -400,6 +400,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&local_incr, &&local_lv_local,
         &&eq_true, &&eq_false, &&ne_true, &&ne_false, &&lt_true, &&lt_false,
         &&le_true, &&le_false, &&gt_true, &&gt_false, &&ge_true, &&ge_false,
+        &&local_append_const, &&local_length,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -578,6 +579,16 @@ gt_true: QW_COMPARE_JUMP(Gt, true);
 gt_false: QW_COMPARE_JUMP(Gt, false);
 ge_true: QW_COMPARE_JUMP(Ge, true);
 ge_false: QW_COMPARE_JUMP(Ge, false);
+local_append_const:
+    QW_LOCAL_OR_LEAVE();
+    if (!append_constant_string(s, reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data), c->k, result))
+        QW_LEAVE_HERE();
+    QW_NEXT(c + 1);
+local_length:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    put<Int32>(top - 1, string_length(s, top - 1), is_null(top - 1));
+    QW_NEXT(c + 1);
 end:
     pc = c->pc;
     QW_EXIT(CellExit::Done);

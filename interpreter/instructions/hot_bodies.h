@@ -239,6 +239,43 @@ inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned 
     return 1;
 }
 
+// ---- strings
+
+/* The length of a text, read four aligned bytes at a time (the C library here reads one byte at
+ * a time); an aligned word never reaches past the page its first byte lies in. */
+inline size_t text_length(const char* text)
+{
+    const char* p = text;
+    for (; reinterpret_cast<uintptr_t>(p) & 3; ++p)
+        if (!*p)
+            return static_cast<size_t>(p - text);
+    for (;; p += 4) {
+        uint32_t w;
+        memcpy(&w, p, sizeof w);
+        if ((w - 0x01010101u) & ~w & 0x80808080u)
+            break;
+    }
+    while (*p)
+        ++p;
+    return static_cast<size_t>(p - text);
+}
+
+/* The length of the text an entry holds, -1 when it is null or holds none. */
+inline long string_length(obthis* s, OT_STACK_ENTRY* e)
+{
+    if (is_null(e) || !e->node.data)
+        return -1;
+    const char* text = static_cast<const char*>(ot_get_valptr(s, &e->node));
+    return text ? static_cast<long>(text_length(text)) : -1;
+}
+
+/* "s = s + constant" on a string variable's own node in one step: what the lvalue and value
+ * pushes, the push of the pool's string, SM_CAT_STRING, SM_POP_POP and SM_ASSIGN_STRING 0 leave,
+ * the join in the result slot included. False, with nothing changed, for what the instructions
+ * themselves must meet: a null variable, a constant not in the pool, a join too long or not
+ * made. */
+bool append_constant_string(obthis* s, OT_DATA_NODE* n, unsigned long index, OT_STACK_ENTRY* result);
+
 }  // namespace qw::instructions
 
 #endif

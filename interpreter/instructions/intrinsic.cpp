@@ -368,8 +368,7 @@ QW_INTRINSIC(sm_len_string)
 {
     OT_STACK_ENTRY* e = ot_stack_top(s, 1);
     const bool null = is_null(e);
-    const char* text = null || !e->node.data ? nullptr : static_cast<const char*>(ot_get_valptr(s, &e->node));
-    const long length = text ? static_cast<long>(strlen(text)) : -1;
+    const long length = string_length(s, e);
     release_if(s, e, ins);
     put<Int32>(e, length, null);
     return 1;

@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/hot_bodies.h"
 
 #include <cstring>
 #include <type_traits>
@@ -182,6 +183,44 @@ long QWAPI sm_cat_string(obthis* s, const unsigned short*, obthis*, OT_STACK_ENT
     set_result(s, result, joined, OT_TYPE_STRING, false);
     return joined ? 1 : rt_error(s, kErrStringTooLong);
 }
+
+namespace qw::instructions {
+
+bool append_constant_string(obthis* s, OT_DATA_NODE* n, unsigned long index, OT_STACK_ENTRY* result)
+{
+    if (ot_node_is_null(n))
+        return false;
+    const char* y = static_cast<const char*>(ob_get_const(s, s->current_group, index));
+    if (!y)
+        return false;
+    const char* x = static_cast<const char*>(ot_get_valptr(s, n));
+    x = x ? x : "";
+    const size_t lx = text_length(x), ly = text_length(y);
+    if (static_cast<unsigned long long>(lx) + ly >= kLongestJoin)
+        return false;
+    char* joined;
+    if (qw::values::owns_data(s, n) && qw::storage::pool_of(x) == s->lvalue_pool) {
+        // The variable's own text, which the assignment would free, grows into the join.
+        joined = static_cast<char*>(qwstg_realc(s->storage, const_cast<char*>(x), lx + ly + 1, s->lvalue_pool));
+        if (!joined)
+            return false;
+        memcpy(joined + lx, y, ly + 1);
+    } else {
+        joined = static_cast<char*>(qwstg_alc(s->storage, lx + ly + 1, s->lvalue_pool));
+        if (!joined)
+            return false;
+        memcpy(joined, x, lx);
+        memcpy(joined + lx, y, ly + 1);
+        ot_free_val_ptr(s, n);
+    }
+    set_result(s, result, joined, OT_TYPE_STRING, false);
+    ot_node_set_ptr(n, joined);
+    n->flags = static_cast<unsigned short>((n->flags & ~(OT_STYLE_MASK | OT_FLAG_BORROWED | OT_FLAG_NULL)) |
+                                           OT_STYLE_FLAGS(OT_STYLE_APART));
+    return true;
+}
+
+}  // namespace qw::instructions
 
 long QWAPI sm_cat_binary(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY* result, unsigned long)
 {

@@ -151,6 +151,13 @@ void value_to_const(obthis* s, OT_DATA_NODE* node, long* success, bool release)
 
 }  // namespace
 
+bool qw::values::owns_data(const obthis* s, const OT_DATA_NODE* node)
+{
+    const void* p = ot_node_ptr(node);
+    return is_style(node, OT_STYLE_APART) && !ot_type_is_class(node->type) && !ot_node_is_null(node) && p &&
+           p != node + 1 && !in_value_stack(s, p) && !(node->flags & OT_FLAG_BORROWED);
+}
+
 extern "C" {
 
 void QWAPI ot_free_val_ptr(obthis* s, OT_DATA_NODE* node)
@@ -158,10 +165,7 @@ void QWAPI ot_free_val_ptr(obthis* s, OT_DATA_NODE* node)
     if (!s || !node)
         return;
     void* p = ot_node_ptr(node);
-    const bool owned = is_style(node, OT_STYLE_APART) && !ot_type_is_class(node->type) &&
-                       !ot_node_is_null(node) && p && p != node + 1 && !in_value_stack(s, p) &&
-                       !(node->flags & OT_FLAG_BORROWED);
-    if (owned) {
+    if (qw::values::owns_data(s, node)) {
         qwstg_fee(s->storage, p);
     } else if (rt_trace_on(s, kTraceStorage)) {
         rt_trace(s, kTraceStorage, "ot_free_val_ptr not freeing: %#08lX\n", node->data);

@@ -33,6 +33,12 @@ struct OT_GROUP_REF_CONST {
 };
 static_assert(sizeof(OT_GROUP_REF_CONST) == 8, "cross-group reference records are 8 bytes");
 
+namespace qw::values {
+/* Whether the node's data is its own, which ot_free_val_ptr frees: held apart, not an object,
+ * not null, not its inline buffer, not in the value stack, not borrowed. */
+bool owns_data(const obthis* s, const OT_DATA_NODE* node);
+}  // namespace qw::values
+
 QW_EXTERN_C_BEGIN
 
 void QWAPI ot_free_val_ptr(obthis* s, OT_DATA_NODE* node);

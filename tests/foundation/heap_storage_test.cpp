@@ -157,6 +157,9 @@ TEST(Storage, SmallBlocksReusedStayExact) {
     a = static_cast<char*>(qwstg_realc(c, a, 30, nullptr));  // grows within its made size
     EXPECT_EQ(qwstg_sz(c, a), 30u);
     EXPECT_STREQ(a, "0123456789abcdefghi");
+    a = static_cast<char*>(qwstg_realc(c, a, 100, pool));  // to a larger small size (it stays in its pool)
+    EXPECT_EQ(qwstg_sz(c, a), 100u);
+    EXPECT_STREQ(a, "0123456789abcdefghi");
     a = static_cast<char*>(qwstg_realc(c, a, 300, nullptr));  // past every small size
     EXPECT_EQ(qwstg_sz(c, a), 300u);
     EXPECT_STREQ(a, "0123456789abcdefghi");

@@ -276,6 +276,140 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
     }
 }
 
+// Hot loops over a string local 0 and a long local 1 (from 1): "s = s + constant" and len(s) run
+// as joined runs where they can, and give what the handlers give where they cannot.
+TEST(FastLoop, StringRunsGiveWhatTheHandlersGive)
+{
+    std::string ab;
+    for (int i = 0; i < 120; ++i)
+        ab += "ab";
+    static const char kBorrowed[] = "base:";
+    const struct {
+        const char* what;
+        const char* listing;
+        std::string expected;
+        OT_DATA_NODE first = {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING};
+    } loops[] = {
+        // "ab" appended for i = 1 to 170; at i = 50 the length is 100 and s becomes "x", after
+        // which the length stays odd: "x" and 120 times "ab".
+        {"appended, emptied, appended", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_STRING string()
+            SM_COPY_CONST_STRING 1
+            SM_ASSIGN_STRING 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(ab)
+            SM_CAT_STRING
+            SM_POP_POP
+            SM_ASSIGN_STRING 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_LEN_STRING 0
+            SM_PUSH_CONST_LONG 100L
+            SM_EQ_LONG
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_STRING string(x)
+            SM_COPY_CONST_STRING 1
+            SM_ASSIGN_STRING 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 170L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_COPY_LVALUE_STRING 1
+            SM_RETURN 1 0)", "s'x" + ab + "'"},
+        // A null string stays null however often it is appended to; its length is null too.
+        {"a null string appended to", R"(
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(ab)
+            SM_CAT_STRING
+            SM_POP_POP
+            SM_ASSIGN_STRING 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 200L
+            SM_LT_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_LEN_STRING 0
+            SM_RETURN 1 0)", "null l"},
+        // The even turns jump onto the join with "b" pushed instead of "a": i = 1 to 100 gives
+        // 50 times "ab".
+        {"a jump onto the join", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_STRING string()
+            SM_COPY_CONST_STRING 1
+            SM_ASSIGN_STRING 0
+        loop:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 2L
+            SM_MOD_LONG
+            SM_JUMPFALSE even
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(a)
+        join:
+            SM_CAT_STRING
+            SM_POP_POP
+            SM_ASSIGN_STRING 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_COPY_LVALUE_STRING 1
+            SM_RETURN 1 0
+        even:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(b)
+            SM_JUMP join)", "s'" + ab.substr(0, 100) + "'"},
+        // Text the variable does not own (read-only here) is joined into a new text, never
+        // grown or freed: "base:" and 100 times "ab" (i = 1 to 100).
+        {"a borrowed text appended to", R"(
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(ab)
+            SM_CAT_STRING
+            SM_POP_POP
+            SM_ASSIGN_STRING 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_COPY_LVALUE_STRING 1
+            SM_RETURN 1 0)", "s'base:" + ab.substr(0, 200) + "'",
+         {reinterpret_cast<unsigned long>(kBorrowed), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING}},
+    };
+    for (const auto& loop : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            Locals locals(s, {loop.first, {1, OT_FLAGS_INLINE32, OT_TYPE_LONG}});
+            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
+            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
+            EXPECT_EQ(errors.take_number(), 0) << loop.what << how;
+        }
+    }
+    EXPECT_STREQ(kBorrowed, "base:");
+}
+
 // A loop without end stops once the halt flag is set from another thread, at a backward jump.
 TEST(FastLoop, HotLoopStopsOnTheHaltFlag)
 {
