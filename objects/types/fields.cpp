@@ -28,6 +28,21 @@ bool takes_slot(const OB_LOOKUP_ENTRY& e)
     return (e.flags & OB_ENTRY_DECLARED) && !(e.decl & (kDeclConstant | kDeclIndirect));
 }
 
+bool is_indirect(const OB_LOOKUP_ENTRY& e) { return (e.flags & OB_ENTRY_DECLARED) && (e.decl & kDeclIndirect); }
+
+// The routine of the kind among the rows of the class that serve field `index` of its lookup (the
+// first row of that kind), or null.
+const char* indirect_routine(const OB_GROUP* g, const OB_CLASS_ENTRY& e, unsigned long index, unsigned kind)
+{
+    const unsigned rows = e.record && e.indirect ? e.record->indirect_rows : 0;
+    for (unsigned i = 0; i < rows; ++i) {
+        const OB_INDIRECT_ROW& r = e.indirect[i];
+        if (r.field == index && r.kind == kind)
+            return g && g->typedefs ? ob_conpool_text(g->typedefs->conpool, r.name) : nullptr;
+    }
+    return nullptr;
+}
+
 OB_CONPOOL* arraydef_pool(OB_GROUP* g) { return g && g->typedefs ? g->typedefs->arg_pool : nullptr; }
 
 bool is_array_template(const OB_IMAGE_NODE& n)
@@ -202,6 +217,10 @@ OB_FIELD_INFO* QWAPI ob_get_type_field_info(obthis* s, OB_GROUP* group, unsigned
                                                            (c + 1 < chain.size() ? 0x10 : 0) |
                                                            (a.group == s->system_group ? 0x20 : 0));
                 r.slot = slotted ? static_cast<unsigned short>(slot++) : 0xFFFF;
+                if (f.decl & kDeclIndirect) {
+                    r.get_function = indirect_routine(a.group, *a.entry, i, OB_INDATTR_GET);
+                    r.set_function = indirect_routine(a.group, *a.entry, i, OB_INDATTR_SET);
+                }
                 rows.push_back(r);
             }
         }
@@ -213,6 +232,46 @@ OB_FIELD_INFO* QWAPI ob_get_type_field_info(obthis* s, OB_GROUP* group, unsigned
         memcpy(out, rows.data(), rows.size() * sizeof(OB_FIELD_INFO));
         if (count)
             *count = static_cast<unsigned long>(rows.size());
+        return out;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OB_INDATTR_FUNC* QWAPI ob_field_get_indattr_funcs(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                  unsigned long index, unsigned long* count)
+{
+    try {
+        if (count)
+            *count = 0;
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+        const OB_LOOKUP* l = e && e->record ? e->fields.lookup : nullptr;
+        if (!l || !g->typedefs)
+            return nullptr;
+        unsigned long field = 0;
+        for (unsigned long n = 0; field < l->used; ++field)
+            if (is_indirect(l->entries[field]) && n++ == index)
+                break;
+        if (field == l->used)
+            return nullptr;
+        std::vector<OB_INDATTR_FUNC> funcs;
+        for (unsigned i = 0; e->indirect && i < e->record->indirect_rows; ++i) {
+            const OB_INDIRECT_ROW& r = e->indirect[i];
+            const char* name = r.field == field ? ob_conpool_text(g->typedefs->conpool, r.name) : nullptr;
+            if (name)
+                funcs.push_back({name, r.kind, r.form});
+        }
+        if (funcs.empty())
+            return nullptr;
+        const size_t bytes = funcs.size() * sizeof(OB_INDATTR_FUNC);
+        auto* out = static_cast<OB_INDATTR_FUNC*>(qwstg_alc(s->storage, bytes, nullptr));
+        if (!out)
+            return nullptr;
+        memcpy(out, funcs.data(), bytes);
+        if (count)
+            *count = static_cast<unsigned long>(funcs.size());
         return out;
     } catch (...) {
         return nullptr;

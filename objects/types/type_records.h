@@ -150,15 +150,18 @@ struct OB_VTABLE_PATCH {
 };
 static_assert(sizeof(OB_EVENT_MAP_ROW) == 4 && sizeof(OB_VTABLE_PATCH) == 6, "event map and patches");
 
-/* Stored: an indirect-attribute row. */
+/* Stored: an indirect-attribute row, one routine that serves an indirect field of the class. */
 struct OB_INDIRECT_ROW {
-    unsigned long first;
-    unsigned long second;
-    unsigned short word1;
-    unsigned short word2;
+    unsigned long name;       /* the routine's name in the group's typedef pool */
+    unsigned long field;      /* the field's index in the class's field lookup */
+    unsigned short kind;      /* OB_INDATTR_GET or OB_INDATTR_SET */
+    unsigned short form;      /* 0, or OB_INDATTR_SECOND_FORM */
     unsigned long reserved;
 };
 static_assert(sizeof(OB_INDIRECT_ROW) == 16, "OB_INDIRECT_ROW is 16 bytes");
+#define OB_INDATTR_GET 1u
+#define OB_INDATTR_SET 2u
+#define OB_INDATTR_SECOND_FORM 1u
 
 /* Stored: an instance-image node (the value node an instance's field starts from). */
 struct OB_IMAGE_NODE {

@@ -407,6 +407,19 @@ void QWAPI ob_type_decl_indattr_funcs(obthis* s, OB_GROUP* group, unsigned short
 OB_INDIRECT_ROW* QWAPI ob_type_indattr_search(obthis* s, OB_GROUP* group, unsigned short* class_id,
                                               unsigned short* count);
 
+/* One routine of an indirect field (ob_field_get_indattr_funcs). */
+struct OB_INDATTR_FUNC {
+    const char* name;      /* in the group's typedef pool */
+    unsigned short kind;   /* OB_INDATTR_GET or OB_INDATTR_SET */
+    unsigned short form;   /* 0, or OB_INDATTR_SECOND_FORM */
+};
+static_assert(sizeof(OB_INDATTR_FUNC) == 8, "OB_INDATTR_FUNC is 8 bytes");
+/* The routines that serve the index-th indirect field of the class itself (0-based, in
+ * declaration order; the class's own rows, not its ancestors'), in row order: an array in the
+ * session's storage freed with ob_free_memory, null with count 0 when there are none. */
+OB_INDATTR_FUNC* QWAPI ob_field_get_indattr_funcs(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                  unsigned long index, unsigned long* count);
+
 /* ---- enumerations ---- */
 /* One item of an enumeration's listing: its name (in the group's enumeration pool), its value. */
 struct OB_ENUM_INFO {

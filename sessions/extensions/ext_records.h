@@ -142,6 +142,9 @@ struct CallRecord {
     std::vector<Frame*> frames;          // innermost last; the first is the record's own
     RefList local_refs;
     OB_EXT_CALLINFO* current = nullptr;
+    // An operation failed in a way the native routine cannot be told of (an indirect field that
+    // does not exist or cannot be read): the call fails with 20599 when the routine returns.
+    bool failed = false;
 };
 
 struct ExtSession {

@@ -178,7 +178,7 @@ long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* gr
     bool faulted = false;
     const long answer = call_target(s, record, c, group, proto, &info, &faulted);
     record->current = nullptr;
-    if (answer != 0 || faulted)
+    if (answer != 0 || faulted || record->failed)
         raise_for(s, kErrCalling, c, group, proto);
     // The return value's data now belongs to the return slot when the call succeeded.
     if (answer != 0)

@@ -824,8 +824,8 @@ void* QWAPI GetNativeClass(IQW_ExtSession* This, QWX_CLASS* cls)
 }
 
 // ---- fields. An indirect field (served by get and set routines) has bit 15 in its id over its
-// position among the indirect fields of the class and its ancestors; reading one answers as a
-// field that is not there (null), since no get routine of it is recorded with the class.
+// position among the indirect fields of the class and its ancestors; reading one runs its get
+// routine (indirect_value, below).
 constexpr long kIndirectFieldBit = 0x8000;
 OT_DATA_NODE* field_node(ExtSession* e, OB_RTINST* object, long field)
 {
@@ -875,8 +875,10 @@ long QWAPI GetFieldId(IQW_ExtSession* This, QWX_CLASS* cls, const char* name)
         return id;
     })
 }
-// The declaration of an indirect field id, or false.
-bool indirect_field_info(ExtSession* e, OB_RUNTIME_CLASS* cls, long field, OB_FIELD_INFO* out)
+// The declaration of an indirect field id, and its place among the indirect fields its declaring
+// class declares itself; false when the id names none.
+bool indirect_field_info(ExtSession* e, OB_RUNTIME_CLASS* cls, long field, OB_FIELD_INFO* out,
+                         unsigned long* own_index = nullptr)
 {
     if (!class_known(e, cls) || field < 0 || !(field & kIndirectFieldBit))
         return false;
@@ -888,10 +890,85 @@ bool indirect_field_info(ExtSession* e, OB_RUNTIME_CLASS* cls, long field, OB_FI
         if ((info[i].field_flags & OB_FIELD_INDIRECT) && wanted-- == 0) {
             *out = info[i];
             found = true;
+            unsigned long own = 0;
+            for (unsigned long j = 0; j < i; ++j)
+                own += (info[j].field_flags & OB_FIELD_INDIRECT) && info[j].group_id == out->group_id &&
+                               info[j].class_id == out->class_id
+                           ? 1
+                           : 0;
+            if (own_index)
+                *own_index = own;
         }
     if (info)
         ob_free_memory(e->s, info);
     return found;
+}
+
+// The call fails with 20599 when the native routine returns (see CallRecord::failed).
+void fail_call(ExtSession* e)
+{
+    if (CallRecord* r = innermost_call(e))
+        r->failed = true;
+}
+
+// An indirect field read through its get routine (the first routine of the get kind that its
+// declaring class records for it), run without arguments; the value goes into a node of the
+// current local frame, which holds a text or record as its own and an object with a counted
+// reference. Null when the field has no get routine, the routine is not found or fails; an id
+// that names no indirect field, or a get routine of the second form, also fails the native call.
+OT_DATA_NODE* indirect_value(ExtSession* e, OB_RTINST* object, long field)
+{
+    obthis* s = e->s;
+    OB_RUNTIME_CLASS* cls = object_known(e, object) ? ob_get_rtinst_class_ref(object) : nullptr;
+    OB_FIELD_INFO f;
+    unsigned long own = 0;
+    if (!cls || !indirect_field_info(e, cls, field, &f, &own)) {
+        fail_call(e);
+        return nullptr;
+    }
+    std::string getter;
+    bool second_form = false;
+    unsigned long n = 0;
+    OB_GROUP* declaring = ob_group_data_srch(s, f.group_id);
+    if (OB_INDATTR_FUNC* funcs = declaring ? ob_field_get_indattr_funcs(s, declaring, f.class_id, own, &n) : nullptr) {
+        for (unsigned long i = 0; i < n && getter.empty(); ++i)
+            if (funcs[i].kind == OB_INDATTR_GET) {
+                getter = funcs[i].name;
+                second_form = (funcs[i].form & OB_INDATTR_SECOND_FORM) != 0;
+            }
+        ob_free_memory(s, funcs);
+    }
+    if (second_form) {
+        fail_call(e);
+        return nullptr;
+    }
+    const long method = getter.empty() ? -1 : FindMatchingMethodId(face(e), cls, getter.c_str(), 0, "");
+    if (method < 0)
+        return nullptr;
+    ArgList* list = arglist_new(s, 0, nullptr);
+    Value* ret = value_new_owned(s);
+    OT_DATA_NODE* out = nullptr;
+    if (list && ret) {
+        OB_EXT_CALLINFO info = {face(list), face(ret), nullptr};
+        if (invoke(e, object, nullptr, method, &info) == QWX_OK && (out = frame_new_node(e)) != nullptr) {
+            *out = *ret->node;
+            if (node_holds_object(out) && out->data && !ot_node_is_null(out))
+                ob_insert_inst_ref_dbg(s, static_cast<OB_RTINST*>(ot_node_ptr(out)), &out->data, kSource,
+                                       kFrameRefLine);
+            else
+                ret->node->data = 0;  // the frame's node holds it now
+        }
+        node_free_data(s, ret->node);
+    }
+    arglist_destroy(list);
+    value_destroy(ret);
+    return out;
+}
+
+// The node a typed field read reads: the field's own, or an indirect field's value.
+OT_DATA_NODE* field_to_read(ExtSession* e, OB_RTINST* object, long field)
+{
+    return field >= 0 && (field & kIndirectFieldBit) ? indirect_value(e, object, field) : field_node(e, object, field);
 }
 long QWAPI GetFieldType(IQW_ExtSession* This, QWX_CLASS* cls, long field)
 {
@@ -990,7 +1067,7 @@ long store_into(ExtSession* e, OT_DATA_NODE* n, Ty t, Datum d)
     {                                                                                                \
         QWX_GUARD(none<QWX_OUT_##T>(), {                                                                   \
             ExtSession* e = self(This);                                                              \
-            return hand_out<QWX_OUT_##T>(e, field_node(e, object, field), Ty::T, is_null, &convert_##T); \
+            return hand_out<QWX_OUT_##T>(e, field_to_read(e, object, field), Ty::T, is_null, &convert_##T); \
         })                                                                                           \
     }
 QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_FIELD, _, _, 0)

@@ -14,6 +14,7 @@
 #include "sessions/sessions.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/interpreter/scripted_class.h"
 #include "values/formats.h"
 
 using namespace qwt;
@@ -253,9 +254,10 @@ TEST_F(Extension, ArraysAddressItemsFirstDimensionFastest)
 }
 
 // An indirect field takes no image slot: its id is bit 15 over its place among the indirect fields,
-// and the direct fields after it keep their slots; reading it answers null (no get routine is
-// recorded with the class), and nothing of the object changes.
-TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadAsNull)
+// and the direct fields after it keep their slots. Reading one runs the get routine its class
+// records for it (a script here) and hands out what it returned; a field without one, or whose
+// get routine is of the second form, reads as null; nothing of the object changes.
+TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadThroughTheirGetRoutines)
 {
     unsigned long st = 9;
     const unsigned short id =
@@ -272,11 +274,55 @@ TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadAsNull)
     } const fields[] = {{"il_first", OT_TYPE_LONG, OT_FLAGS_INLINE32, 0},
                         {"is_shown", OT_TYPE_STRING, OT_FLAGS_APART, kIndirect},
                         {"il_after", OT_TYPE_LONG, OT_FLAGS_INLINE32, 0},
-                        {"il_computed", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect}};
-    for (const Field& f : fields)
-        ASSERT_NE(ob_var_declare(s(), &e->fields, f.name, f.flags, f.decl, f.type, &st), OB_NO_INDEX) << f.name;
+                        {"il_computed", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect},
+                        {"il_plain", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect}};
+    unsigned short index[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        index[i] = ob_var_declare(s(), &e->fields, fields[i].name, fields[i].flags, fields[i].decl, fields[i].type, &st);
+        ASSERT_NE(index[i], OB_NO_INDEX) << fields[i].name;
+    }
     ASSERT_EQ(ob_build_instance_image(s(), g(), id), 0);
-    give_protos(s(), g(), id, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+    give_protos(s(), g(), id,
+                {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"of_shown", {}, OT_TYPE_STRING},
+                 {"of_computed", {}, OT_TYPE_LONG}});
+    Scripts scripts;
+    scripts.give(s(), g(), id, 2, "SM_PUSH_CONST_STRING string(shown)\n SM_RETURN 1 0");
+    scripts.give(s(), g(), id, 3, "SM_PUSH_CONST_LONG 42L\n SM_RETURN 1 0");
+    // is_shown: a get and a set routine; il_computed: a get routine of the second form; il_plain
+    // none.
+    OB_CONPOOL* names = g()->typedefs->conpool;
+    OB_INDIRECT_ROW rows[] = {
+        {pool_text(s(), names, "of_shown"), index[1], OB_INDATTR_GET, 0, 0},
+        {pool_text(s(), names, "of_set_shown"), index[1], OB_INDATTR_SET, 0, 0},
+        {pool_text(s(), names, "of_computed"), index[3], OB_INDATTR_GET, OB_INDATTR_SECOND_FORM, 0},
+    };
+    ob_type_decl_indattr_funcs(s(), g(), id, rows, 3);
+
+    unsigned long count = 0, status = 9;
+    OB_FIELD_INFO* info = ob_get_type_field_info(s(), g(), id, &count, &status, 0);
+    ASSERT_EQ(count, 5u);
+    EXPECT_STREQ(info[1].get_function, "of_shown");
+    EXPECT_STREQ(info[1].set_function, "of_set_shown");
+    EXPECT_STREQ(info[3].get_function, "of_computed");
+    EXPECT_EQ(info[3].set_function, nullptr);
+    EXPECT_EQ(info[0].get_function, nullptr) << "a direct field";
+    EXPECT_EQ(info[4].get_function, nullptr);
+    ob_free_memory(s(), info);
+    OB_INDATTR_FUNC* funcs = ob_field_get_indattr_funcs(s(), g(), id, 0, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(funcs[0].name, "of_shown");
+    EXPECT_EQ(funcs[0].kind, OB_INDATTR_GET);
+    EXPECT_STREQ(funcs[1].name, "of_set_shown");
+    EXPECT_EQ(funcs[1].kind, OB_INDATTR_SET);
+    ob_free_memory(s(), funcs);
+    funcs = ob_field_get_indattr_funcs(s(), g(), id, 1, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(funcs[0].form, OB_INDATTR_SECOND_FORM);
+    ob_free_memory(s(), funcs);
+    EXPECT_EQ(ob_field_get_indattr_funcs(s(), g(), id, 2, &count), nullptr) << "il_plain has none";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ob_field_get_indattr_funcs(s(), g(), id, 3, &count), nullptr) << "there are three";
+
     QWX_CLASS* c = x->FindClassById(x->GetCurrentGroup(), id);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(x->GetFieldId(c, "il_first"), 0);
@@ -286,7 +332,7 @@ TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadAsNull)
     EXPECT_EQ(x->GetNumOfFields(c), 2) << "only the direct fields";
     EXPECT_EQ(x->GetFieldType(c, 0x8000), OT_TYPE_STRING);
     EXPECT_EQ(x->GetFieldType(c, 0x8001), OT_TYPE_LONG);
-    EXPECT_EQ(x->GetFieldType(c, 0x8002), 0) << "beyond the indirect fields";
+    EXPECT_EQ(x->GetFieldType(c, 0x8003), 0) << "beyond the indirect fields";
     EXPECT_EQ(x->GetFieldName(c, 0x8000), nullptr);
     EXPECT_STREQ(x->GetFieldName(c, 1), "il_after");
 
@@ -294,16 +340,21 @@ TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadAsNull)
     QWX_OBJECT* o = x->NewObject(c);
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(x->SetLongField(o, 1, 7), QWX_OK);
-    short is_null = 0;
-    EXPECT_EQ(x->GetStringField(o, 0x8000, &is_null), nullptr);
+    short is_null = 1;
+    QWX_HANDLE shown = x->GetStringField(o, 0x8000, &is_null);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_STREQ(x->GetString(shown), "shown");
+    EXPECT_EQ(x->GetLongField(o, 0x8001, &is_null), 0) << "a get routine of the second form";
     EXPECT_EQ(is_null, 1);
-    EXPECT_EQ(x->GetLongField(o, 0x8001, &is_null), 0);
+    EXPECT_EQ(x->GetLongField(o, 0x8002, &is_null), 0) << "no get routine";
     EXPECT_EQ(is_null, 1);
     EXPECT_EQ(x->GetLongField(o, 0x8005, &is_null), 0) << "no such indirect field: no exception, null";
     EXPECT_EQ(x->IsFieldNull(o, 0x8000), 0);
     EXPECT_EQ(x->SetLongField(o, 0x8001, 3), QWX_E_NULL_POINTER);
     EXPECT_EQ(x->GetLongField(o, 1, &is_null), 7);
     x->PopLocalFrame();
+    ob_type_decl_indattr_funcs(s(), g(), id, nullptr, 0);
 }
 
 TEST_F(Extension, ObjectsLiveWhileAFrameOrAGlobalReferenceHoldsThem)

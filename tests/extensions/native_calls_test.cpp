@@ -231,13 +231,19 @@ TEST_F(NativeCalls, MisbehavingCallsGetTheirFailureAnswers)
         {4, QWX_E_NULL_POINTER, "SetString on a blob handle"},
         {5, 0, "PopLocalFrame past the first frame"},
         {6, 0, "Release without a handed reference"},
-        {7, 0, "an indirect field that does not exist"},
         {8, QWX_E_NULL_POINTER, "a value and a class never handed out"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(call(o, M_MISBEHAVE, {number(c.what)}), c.expected) << c.name;
     EXPECT_TRUE(g_raised.empty());
+    // An indirect field that does not exist reads as null, and the call fails when it returns.
+    call(o, M_MISBEHAVE, {number(7)});
+    ASSERT_EQ(g_raised.size(), 1u);
+    EXPECT_EQ(g_raised[0].text, "Error calling method of a QWNI object");
+    EXPECT_EQ(g_raised[0].routine, "misbehave");
+    g_raised.clear();
     EXPECT_EQ(call(o, M_ADD, {number(2), number(3)}), 5);
+    EXPECT_TRUE(g_raised.empty()) << "the next call is not failed";
 }
 
 TEST_F(NativeCalls, ObjectsNativeCodeMakesAndStoresNowhereAreCollected)
