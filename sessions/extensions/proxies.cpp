@@ -9,6 +9,7 @@
 #include "sessions/extensions/proxies.h"
 
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,36 @@ constexpr long kErrNotNonvisual = 20577;
 // The system classes whose objects may be passed to a proxy's routines besides autoinstantiated ones.
 constexpr unsigned short kPassableClasses[] = {16483, 16522, 16620, 16622};
 constexpr OT_DATA_NODE kNullAny = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
+// The activity records of the trace file: creation and destruction, each begun and ended.
+enum { kActivityCreate = 5, kActivityDestroy = 6, kActivityBegin = 1, kActivityEnd = 2 };
+
+void activity(obthis* s, unsigned long kind_bit, long kind, long sub_kind, unsigned long class_handle, const void* proxy)
+{
+    if (rt_trace_event_wanted(s, kind_bit) && rt_hooks().trace_event)
+        rt_hooks().trace_event(s, kind, sub_kind, class_handle, reinterpret_cast<unsigned long>(proxy));
+}
+
+// A class with fields whose ancestors' groups changed after its own group was built gets its
+// instance image again when the session checks ancestors, once: the runtime class then carries
+// the time of the rebuild, later than its group's build. False when the rebuild failed.
+bool image_current(obthis* s, OB_RUNTIME_CLASS* cls, OB_GROUP* group, unsigned short class_id)
+{
+    if (!cls->field_count || !s->ancestor_check || cls->built > group->built ||
+        ob_is_ancestor_group_newer(s, group, class_id) != 1)
+        return true;
+    if (ob_build_instance_image(s, group, class_id) != 0)
+        return false;
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+    if (!e || !e->record)
+        return false;
+    cls->image = e->image;
+    cls->field_count = e->image ? e->record->image_items : 0;
+    const unsigned long now = static_cast<unsigned long>(time(nullptr));
+    cls->built = now > group->built ? now : group->built + 1;
+    return true;
+}
 
 // One native object bound to proxies: the proxy it was bound to and that proxy's clones share it.
 struct Binding {
@@ -135,7 +166,7 @@ struct OB_OBJECT_PROXY final : OB_RTINST {
     }
     long __stdcall getFieldCount(unsigned long* out) override
     {
-        *out = rclass ? rclass->field_count : 0;
+        *out = slot_count();
         return 0;
     }
     long __stdcall getFirstUserField(unsigned long* out) override;
@@ -181,12 +212,13 @@ struct OB_OBJECT_PROXY final : OB_RTINST {
         return *out ? 1 : 0;
     }
 
-    unsigned long slot_count() const { return slots && rclass ? rclass->field_count : 0; }
+    unsigned long slot_count() const { return slots ? slots_n : 0; }
     unsigned short group_id() const { return rclass && rclass->group ? rclass->group->id : OB_NO_GROUP; }
     // The routine of the vtable id, with its declaring group and class; null when there is none.
     const OB_PROTO* routine(OB_RUNTIME_CLASS* cls, unsigned long vtable_id, OB_GROUP** group, unsigned short* id);
 
     obthis* session = nullptr;
+    unsigned long slots_n = 0;      // the field slots, as many as the image had when they were made
     OB_RUNTIME_CLASS* rclass = nullptr;
     const char* class_name = "";
     OT_DATA_NODE* slots = nullptr;
@@ -212,12 +244,20 @@ long OB_OBJECT_PROXY::initialize(obthis* s, OB_RUNTIME_CLASS* cls)
     unsigned short class_id = cls->class_id;
     if (ob_class_indirect(s, &group, &class_id) != 1 || !group)
         return OB_E_FAIL;
-    // The fields: the class's instance image, each slot's separately stored data its own.
+    // A failed rebuild leaves the proxy without fields and unlisted.
+    if (!image_current(s, cls, group, class_id)) {
+        rt_trace(s, kTraceClasses, "In OB_OBJECT_PROXY::initialize, Class:\t%s\n%I                       Obinst id: %#08lX\n",
+                 class_name, reinterpret_cast<unsigned long>(this));
+        return 0;
+    }
+    // The fields: the class's instance image, each slot's separately stored data its own. The
+    // proxy keeps their count: a later rebuild of the class's image does not change its slots.
     const unsigned long count = cls->field_count;
     if (count != 0 && cls->image) {
         slots = static_cast<OT_DATA_NODE*>(qwstg_alc(s->storage, count * sizeof(OT_DATA_NODE), nullptr));
         if (!slots)
             return OB_E_FAIL;
+        slots_n = count;
         std::memcpy(slots, cls->image, count * sizeof(OT_DATA_NODE));
         for (unsigned long i = 0; i < count; ++i) {
             OT_DATA_NODE* n = &slots[i];
@@ -244,6 +284,8 @@ long OB_OBJECT_PROXY::deinitialize()
 {
     obthis* s = session;
     ObTraceScope scope(s, kTraceInstances, "OB_OBJECT_PROXY::deinitialize");
+    const unsigned long handle = rclass ? rclass->class_handle : 0;
+    activity(s, RT_TRACE_DESTROY, kActivityDestroy, kActivityBegin, handle, this);
     Binding* b = binding;
     binding = nullptr;
     unbind(s, b);
@@ -253,6 +295,7 @@ long OB_OBJECT_PROXY::deinitialize()
     ob_clear_obinst_refs(s, this);
     unlist();
     free_slots();
+    activity(s, RT_TRACE_DESTROY, kActivityDestroy, kActivityEnd, handle, this);
     return 0;
 }
 
@@ -479,6 +522,7 @@ OB_OBJECT_PROXY::OB_OBJECT_PROXY(const OB_OBJECT_PROXY& source)
     if (count != 0) {
         slots = static_cast<OT_DATA_NODE*>(qwstg_alc(s->storage, count * sizeof(OT_DATA_NODE), nullptr));
         if (slots) {
+            slots_n = count;
             std::memcpy(slots, source.slots, count * sizeof(OT_DATA_NODE));
             for (unsigned long i = 0; i < count; ++i)
                 if (!ot_node_is_null(&slots[i]) || ot_node_is_array(&slots[i]))
@@ -509,8 +553,10 @@ long proxy_create(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST** out)
         return OB_E_FAIL;
     auto* p = new (block) OB_OBJECT_PROXY();
     ob_push_current_group(s, cls->group);
+    activity(s, RT_TRACE_CREATE, kActivityCreate, kActivityBegin, cls->class_handle, p);
     const long result = p->initialize(s, cls);
     ob_pop_current_group(s, 1);
+    activity(s, RT_TRACE_CREATE, kActivityCreate, kActivityEnd, cls->class_handle, p);
     if (result < 0) {
         p->deinitialize();
         p->destruct(1);

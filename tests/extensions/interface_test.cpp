@@ -357,6 +357,64 @@ TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadThroughTheirGetRoutines)
     ob_type_decl_indattr_funcs(s(), g(), id, nullptr, 0);
 }
 
+// A proxy of a class whose ancestors' group changed after the class's group was built gets the
+// class's instance image built again first, once, when the session checks ancestors; a proxy made
+// before keeps the slots it was made with.
+TEST_F(Extension, AProxyRebuildsAnImageOlderThanItsAncestors)
+{
+    unsigned long st = 9;
+    const unsigned short base =
+        ob_type_declare_class(s(), g(), "n_base", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    const unsigned short derived =
+        ob_type_declare_class(s(), g(), "n_derived", 2, OB_SLOT_CLASS, base, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    auto declare = [&](unsigned short id, const char* name) {
+        OB_GROUP* where = g();
+        unsigned short cid = id;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &cid);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(ob_var_declare(s(), &e->fields, name, OT_FLAGS_INLINE32, 0, OT_TYPE_LONG, &st), OB_NO_INDEX);
+        ASSERT_EQ(ob_build_instance_image(s(), g(), id), 0);
+    };
+    declare(base, "il_base");
+    declare(derived, "il_own");
+    give_protos(s(), g(), base, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+    give_protos(s(), g(), derived, {});
+    QWX_CLASS* c = x->FindClassById(x->GetCurrentGroup(), derived);
+    ASSERT_NE(c, nullptr);
+    auto fields_of = [](QWX_OBJECT* o) {
+        unsigned long n = 99;
+        o->getFieldCount(&n);
+        return n;
+    };
+
+    x->PushLocalFrame();
+    QWX_OBJECT* before = x->NewProxyObject(c);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(fields_of(before), 2u);
+    // The ancestor gains a field; the group counts as changed after it was built.
+    declare(base, "il_added");
+    const unsigned long saved_modified = g()->modified;
+    g()->modified = g()->built + 1;
+    s()->ancestor_check = 0;
+    QWX_OBJECT* unchecked = x->NewProxyObject(c);
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(fields_of(unchecked), 2u) << "the session does not check ancestors";
+    s()->ancestor_check = 1;
+    QWX_OBJECT* after = x->NewProxyObject(c);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(fields_of(after), 3u);
+    EXPECT_EQ(fields_of(before), 2u) << "made with the old image";
+    auto* rc = reinterpret_cast<OB_RUNTIME_CLASS*>(c);
+    EXPECT_GT(rc->built, g()->built) << "rebuilt once";
+    OT_DATA_NODE* last = nullptr;
+    EXPECT_EQ(after->getFieldAddress(2, &last), 0);
+    EXPECT_NE(before->getFieldAddress(2, &last), 0);
+    x->PopLocalFrame();
+    g()->modified = saved_modified;
+}
+
 TEST_F(Extension, ObjectsLiveWhileAFrameOrAGlobalReferenceHoldsThem)
 {
     QWX_CLASS* c = native_class();

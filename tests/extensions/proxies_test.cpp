@@ -244,4 +244,45 @@ TEST_F(Proxies, ACollectionInADestroyEventOfAFramesObjectLeavesTheFrameAlone)
     ob_clear_instance_ref_no_del(s(), &held);
 }
 
+// With activity tracing on, making a proxy writes the records of an object's creation and
+// destroying it those of its destruction, each begun and ended, with the class handle and the
+// proxy; a kind the session does not ask for is not written.
+std::vector<std::vector<unsigned long>> g_activity;
+
+void record_activity(obthis*, long kind, long sub_kind, unsigned long a, unsigned long b)
+{
+    g_activity.push_back({static_cast<unsigned long>(kind), static_cast<unsigned long>(sub_kind), a, b});
+}
+
+TEST_F(Proxies, MakingAndDestroyingWriteTheActivityRecords)
+{
+    RT_HOOKS h = rt_hooks();
+    h.trace_event = record_activity;
+    const RT_HOOKS saved = rt_exchange_hooks(h);
+    const long saved_switch = s()->trace_event_switch;
+    void* const saved_options = s()->trace_event_options;
+    unsigned long wanted = RT_TRACE_CREATE | RT_TRACE_DESTROY;
+    s()->trace_event_switch = 1;
+    s()->trace_event_options = &wanted;
+    const unsigned long handle = (static_cast<unsigned long>(id) << 16) | group->id;
+    for (bool destruction : {true, false}) {
+        wanted = RT_TRACE_CREATE | (destruction ? RT_TRACE_DESTROY : 0);
+        g_activity.clear();
+        x->PushLocalFrame();
+        QWX_OBJECT* proxy = x->NewProxyObject(cls);
+        ASSERT_NE(proxy, nullptr);
+        x->PopLocalFrame();
+        const auto p = reinterpret_cast<unsigned long>(proxy);
+        std::vector<std::vector<unsigned long>> expected = {{5, 1, handle, p}, {5, 2, handle, p}};
+        if (destruction) {
+            expected.push_back({6, 1, handle, p});
+            expected.push_back({6, 2, handle, p});
+        }
+        EXPECT_EQ(g_activity, expected) << destruction;
+    }
+    s()->trace_event_switch = saved_switch;
+    s()->trace_event_options = saved_options;
+    rt_exchange_hooks(saved);
+}
+
 }  // namespace
