@@ -155,7 +155,7 @@ private:
             const std::string kind = token.substr(0, open);
             const std::string body = token.substr(open + 1, token.size() - open - 2);
             if (kind != "double" && kind != "longlong" && kind != "string" && kind != "dec" && kind != "time" &&
-                kind != "field")
+                kind != "field" && kind != "call")
                 fail(number, "unknown constant kind " + kind);
             try {
                 word32(constants_(kind, body));

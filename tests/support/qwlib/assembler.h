@@ -9,7 +9,8 @@
 //     SM_PUSH_CONST_DOUBLE double(2.5)    a pool constant: two words, the 32-bit index the
 //     SM_PUSH_CONST_STRING string(abc)    constant sink answers (also dec(12.50), longlong(-5),
 //                                  time(2024-02-29 10:00:00.000001), with the date or the time left out,
-//                                  field(title 10): a field reference by name and field index)
+//                                  field(title 10): a field reference by name and field index,
+//                                  call(18 c000 name): a call record, vtable id, class in hex, name)
 //   else:                          a label
 //     .line 10                     a line-table entry {10, offset of the next instruction}
 // Every mnemonic and operand count is checked against the table; a mistake throws
@@ -41,7 +42,7 @@ const std::vector<OpcodeRow>& opcode_rows();
 // The net stack effect of one instruction (the computed rows read their operands).
 long stack_effect(const uint16_t* instruction);
 
-// Adds a constant of kind "double", "longlong", "string", "dec", "time" or "field" with the text between the
+// Adds a constant of kind "double", "longlong", "string", "dec", "time", "field" or "call" with the text between the
 // parentheses; answers its 32-bit index, or throws std::invalid_argument when it cannot.
 using ConstantSink = std::function<uint32_t(const std::string& kind, const std::string& body)>;
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/qwlib/assembler.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@ namespace qwlib {
 
 // The pool mapping type of a field reference (the field by name and index).
 constexpr uint16_t kMapFieldNamedId = 12;
+constexpr uint16_t kMapRoutineNamedId = 13;
 
 Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset)
 {
@@ -507,6 +509,21 @@ ClassBuilder& ClassBuilder::code(const std::string& listing)
             memcpy(record, &name, sizeof name);
             memcpy(record + 4, &index, sizeof index);
             return r.pool.item(kMapFieldNamedId, record, sizeof record);
+        }
+        if (kind == "call") {
+            // The call record: the vtable id, the class (0xC000 none), the name's pool offset.
+            char name[256] = {};
+            unsigned vtable = 0, cls = 0;
+            if (sscanf(body.c_str(), "%u %x %255s", &vtable, &cls, name) != 3)
+                throw std::invalid_argument("a call constant is call(vtable-id class-hex name)");
+            const uint32_t offset = r.pool.text(name);
+            uint8_t record[8] = {};
+            const auto id = static_cast<uint16_t>(vtable);
+            const auto c = static_cast<uint16_t>(cls);
+            memcpy(record, &id, sizeof id);
+            memcpy(record + 2, &c, sizeof c);
+            memcpy(record + 4, &offset, sizeof offset);
+            return r.pool.item(kMapRoutineNamedId, record, sizeof record);
         }
         throw std::invalid_argument("the builder has no " + kind + " constants");
     });
