@@ -141,6 +141,18 @@ public:
         const OT_DATA_NODE* from = resolved(vm_, node);
         if (!from)
             return;
+        if (holds_object(*from) && !(from->flags & (OT_FLAG_NULL | OT_FLAG_ARRAY)) && from->data) {
+            // The value holds a reference of its own: an object the routine made and answered
+            // (a definition's script object, say) has no other holder once its call ends.
+            OB_RTINST* instance = static_cast<OB_RTINST*>(ot_node_ptr(from));
+            node_.data = from->data;
+            node_.flags = from->flags;
+            node_.type = from->type;
+            ob_insert_inst_ref_dbg(vm_, instance, &node_.data, "qwgruni2", 3454);
+            counted_ = true;
+            ok_ = true;
+            return;
+        }
         rtDataCopy(vm_, &node_, from, 1);
         ok_ = true;
     }
@@ -494,7 +506,7 @@ private:
     Ref<QWISession> session_;
     obthis* vm_;
     bool ok_ = false;
-    bool counted_ = false;  // the node's instance holds a reference entered by SetObject
+    bool counted_ = false;  // the node's instance holds a reference entered by SetObject or a copy
 };
 
 // The other value's reading of this value's kind, then this value's setter.

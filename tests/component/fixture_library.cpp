@@ -47,7 +47,8 @@ bool write_fixture_library(const std::string& path)
     using namespace qwlib;
     constexpr uint16_t kByRef = 1 << 1;
     const char* answer = "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0";
-    constexpr uint16_t kOtherRef = 0x8001;  // the class of the other group, through global symbol 1
+    constexpr uint16_t kOtherRef = 0x8001;
+    constexpr uint16_t kClassDefinitionObject = 16565;  // the system class every definition derives from  // the class of the other group, through global symbol 1
     Typedef t;
     t.cls(kFixtureClass, 0x8000)
         .super(kSysNonVisual)
@@ -67,6 +68,11 @@ bool write_fixture_library(const std::string& path)
         .function("of_fail", T_DOUBLE).arg("a", T_DOUBLE).arg("b", T_DOUBLE)
         .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
         .throws(0x8000)
+        .function("of_defname", T_STRING)
+        .code("SM_PUSH_THIS\n SM_DOTFUNCCALL call(18 c000 getclassdefinition) 0 0\n SM_POP_N_TIMES 1\n"
+              " SM_DOTFUNCCALL call(20 c000 name) 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0")
+        .function("of_definition", kClassDefinitionObject)
+        .code("SM_PUSH_THIS\n SM_DOTFUNCCALL call(18 c000 getclassdefinition) 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0")
         .function("of_take", T_LONG).arg("a", kOtherRef)
         .code("SM_PUSH_CONST_LONG " + std::to_string(kTakenOther) + "L\n SM_RETURN 1 0");
     t.indirect(kOtherClass, kOtherRef, 1);

@@ -2,7 +2,8 @@
 // one that starts at kStartValue, routines of the value kinds a host passes (each answers its
 // argument, the long one plus 1), a routine that writes its by-reference argument and one that
 // raises a runtime error (a division by zero), and of_take, which takes an object of the class
-// "compother" of another group; the class's binary entry, and the property sets of the class
+// "compother" of another group; of_definition answers the class's definition (the reflection
+// routine called by its routine row) and of_defname that definition's name; the class's binary entry, and the property sets of the class
 // (tag = one, colour = red) and of il_start (unit = cm).
 #ifndef QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H
 #define QW_TESTS_COMPONENT_FIXTURE_LIBRARY_H

@@ -205,6 +205,45 @@ TEST_F(ComponentInstance, ARuntimeErrorFailsTheCallWithErrorInformation)
     info->Release();
 }
 
+// The reflection routine reached through its routine row from the library's own p-code: the
+// definition it answers is asked for its name in turn, and handed to the host it outlives the
+// call (the result holds it, and a wrapper made from the result keeps it after both are gone).
+TEST_F(ComponentInstance, AClassDefinitionFromLibraryCodeStaysUsable)
+{
+    auto invoke = [&](const char* routine, Hold<QWIValue>& result) {
+        Hold<QWIString> name;
+        make_string(name, routine);
+        Hold<QWIException> exception;
+        unsigned long failed = 99;
+        instance->EnterCallLevel();
+        const QWRESULT r = instance->InvokeByName(name.get(), nullptr, 0, result.put(), exception.put(), &failed);
+        instance->LeaveCallLevel();
+        EXPECT_EQ(r, QWRESULT_OK) << message(exception.get());
+        return r == QWRESULT_OK && result;
+    };
+    Hold<QWIValue> result;
+    ASSERT_TRUE(invoke("of_defname", result));
+    Hold<QWIString> back;
+    ASSERT_EQ(result->GetString(back.put()), QWRESULT_OK);
+    EXPECT_EQ(text(back.get()), kFixtureClass);
+
+    ASSERT_TRUE(invoke("of_definition", result));
+    long kind = 0;
+    ASSERT_EQ(result->GetType(&kind), QWRESULT_OK);
+    EXPECT_EQ(kind, QWI_TYPE_OBJECT);
+    Hold<QWIInstance> definition;
+    ASSERT_EQ(result->GetObjectValue(definition.put()), QWRESULT_OK);
+    result.reset();
+    Hold<QWIInstanceRuntime> face;
+    ASSERT_EQ(definition->QueryInterface(&QWIID_QWIInstanceRuntime, reinterpret_cast<void**>(face.put())),
+              QWRESULT_OK);
+    OB_RTINST* held = nullptr;
+    ASSERT_EQ(face->GetInstance(&held), QWRESULT_OK);
+    obthis* vm = nullptr;
+    ASSERT_EQ(session->GetVMSession(&vm), QWRESULT_OK);
+    EXPECT_EQ(ob_get_obinst_system_class(vm, held), 16568) << "ClassDefinition";
+}
+
 TEST_F(ComponentInstance, TwoThreadsInvokingOneInstanceGetTheirOwnBindingBack)
 {
     obthis* bound[2] = {reinterpret_cast<obthis*>(1), reinterpret_cast<obthis*>(1)};
