@@ -451,6 +451,27 @@ long QWAPI FN_RFDestroyStore(void* grid_instance);
 char* QWAPI FN_RFDefaultArgs(qwstg_context* context, const char* statement, void* session, const void* arguments,
                              short* index);
 void QWAPI FN_RFDefaultArgsFree(qwstg_context* context, char* text);
+/* The grid engine's entries for a grid a caller builds and fills itself, the engine loaded when
+ * needed: rfSyntaxFromDesc (description, style string, 256-byte error text), rfCompile, rfFree,
+ * rfSyntaxFree, rfCreateWindow (class qwrf90, no title), rfModify and rfDescribe with rfStgFree
+ * for their texts, and the item entries rfSetItemString, rfSetItemStatus, rfGetItemString, rfGetItemLength,
+ * rfGetNextModifiedRow and rfRowsDiscard. Without the engine or the entry: null, or -1. */
+char* QWAPI FN_RFSyntaxFromDesc(qwstg_context* context, qwstg_subpool* pool, const void* description,
+                                const char* style, char* error);
+void* QWAPI FN_RFCompile(const char* syntax, char* error, void* session);
+void QWAPI FN_RFFree(void* grid_instance);
+void QWAPI FN_RFSyntaxFree(qwstg_context* context, char* syntax);
+HWND QWAPI FN_RFCreateWindow(DWORD style, int x, int y, int width, int height, HWND parent, int control_id,
+                             HINSTANCE module, void* grid_instance);
+char* QWAPI FN_RFModify(HWND window, const char* statements);
+char* QWAPI FN_RFDescribe(HWND window, const char* request);
+void QWAPI FN_RFStgFree(HWND window, char* text);
+long QWAPI FN_RFSetItemString(HWND window, long row, short column, const char* text);
+long QWAPI FN_RFSetItemStatus(HWND window, long row, short column, long buffer, long status);
+long QWAPI FN_RFGetItemString(HWND window, long row, short column, char* out, short length);
+long QWAPI FN_RFGetItemLength(HWND window, long row, short column);
+long QWAPI FN_RFGetNextModifiedRow(HWND window, long row, long buffer);
+long QWAPI FN_RFRowsDiscard(HWND window, long first, long last, long buffer);
 /* A freshly compiled grid instance's engine window made and swapped into the grid object of the
  * record (the record keeps its address); the engine's own new window swapped in (null: a
  * windowless data store's new instance alone). 1, or -1 when the old window stays. */

@@ -139,12 +139,21 @@ void commit_and_begin(DBI_SESSION* s);
 void rollback_and_begin(DBI_SESSION* s);
 bool commits_allowed(DPinfo* r, DBI_SESSION* destination, long autocommit);
 
-/* ---- the error grid stand-in */
+/* ---- the error grid (a grid window of the engine; rows and columns from 1) */
 void close_error_grid(DPinfo* r);
 /* Adds a refused row of the current block (the destination's message, the values as text). */
 void add_error_row(Transfer& x, long row);
 /* The error grid's window, when it still exists. */
 bool error_window_alive(const DPinfo* r);
+/* The pending edit accepted: the count of modified rows. */
+long error_grid_accept(const DPinfo* r);
+long error_grid_row_count(const DPinfo* r);
+/* The first modified row after the row, 0 for none. */
+long error_grid_next_modified(const DPinfo* r, long after);
+/* An item's text; false for a null item (or one that cannot be read). */
+bool error_grid_text(const DPinfo* r, long row, short column, std::string& out);
+/* Forgets a row of the grid. */
+void error_grid_discard(const DPinfo* r, long row);
 
 }  // namespace qw::pipeline
 

@@ -232,7 +232,6 @@ typedef struct DPerrorGrid {
     uint32_t style;
     int32_t control_id;
     int32_t x, y, width, height;
-    void* rows;  /* the kept rows (qw::pipeline::ErrorGridRows) */
 } DPerrorGrid;
 
 typedef struct DPcaller {
@@ -372,7 +371,10 @@ QW_EXTERN_C_END
 /* The pipeline's calls up to the grid engine. The retrieval argument dialog needs the grid's
  * window; until its owner fills the row, a run whose source declares arguments and was given no
  * values answers -6, as when the dialog is cancelled. Without the default-argument rows a
- * statement that declares arguments cannot be described (-6 with message 200). */
+ * statement that declares arguments cannot be described (-6 with message 200). The error grid
+ * is a grid window of the engine, made and filled through the grid rows: without them (or the
+ * engine) no error grid can be made, and a run or repair that refuses a row ends with -11, as
+ * when the error grid's window was closed. Rows and columns of the grid count from 1. */
 #define DP_HOOKS_TABLE(X)                                                                          \
     /* the retrieval argument dialog: a new DPargs of the record's storage for the declared        \
      * arguments; 0 when the user cancelled */                                                     \
@@ -382,7 +384,32 @@ QW_EXTERN_C_END
     X(optional, char*, default_args,                                                            \
       (qwstg_context * storage, const char* statement, DBI_SESSION* session, const DPargList* arguments)) \
     /* frees a text of default_args */                                                          \
-    X(optional, void, default_args_free, (qwstg_context * storage, char* text))
+    X(optional, void, default_args_free, (qwstg_context * storage, char* text))                   \
+    /* grid syntax from a column description (64-byte entries from offset 6) and a style        \
+     * string, in the context's sub-pool; null with the reason in the 256-byte error text */     \
+    X(optional, char*, grid_syntax,                                                             \
+      (qwstg_context * storage, qwstg_subpool * pool, const void* description, const char* style, char* error)) \
+    X(optional, void, grid_syntax_free, (qwstg_context * storage, char* syntax))                 \
+    /* a compiled grid definition, or null with the reason in the error text */                 \
+    X(optional, void*, grid_compile, (const char* syntax, char* error))                         \
+    /* frees a compiled definition that no window took */                                       \
+    X(optional, void, grid_free, (void* definition))                                            \
+    /* the grid window of a compiled definition (the window owns it from then on), or null */   \
+    X(optional, HWND, grid_window,                                                              \
+      (DWORD style, int x, int y, int width, int height, HWND parent, int control_id, HINSTANCE instance, \
+       void* definition))                                                                       \
+    /* runs modify statements: null, or an error text freed with grid_text_free */              \
+    X(optional, char*, grid_modify, (HWND window, const char* statements))                      \
+    X(optional, void, grid_text_free, (HWND window, char* text))                                \
+    /* item access on the primary buffer; 0, or a negative code (-6: a null item) */            \
+    X(optional, long, grid_set_text, (HWND window, long row, short column, const char* text))   \
+    X(optional, long, grid_set_status, (HWND window, long row, short column, long status))      \
+    X(optional, long, grid_get_text, (HWND window, long row, short column, char* out, short length)) \
+    X(optional, long, grid_text_length, (HWND window, long row, short column))                  \
+    /* the first modified row after row (0: from the start), 0 for none */                      \
+    X(optional, long, grid_next_modified, (HWND window, long row))                              \
+    /* forgets primary rows first to last without keeping them for an update */                \
+    X(optional, long, grid_discard, (HWND window, long first, long last))
 
 QW_HOOK_ROWS(DP_HOOKS, DP_HOOKS_TABLE)
 
@@ -390,26 +417,6 @@ void dp_install_hooks(const DP_HOOKS& hooks);
 /* Tests replace the whole table and put the previous one back. */
 DP_HOOKS dp_exchange_hooks(const DP_HOOKS& hooks);
 
-namespace qw::pipeline {
-
-/* The error grid of refused rows. Until the grid engine's windows land, the pipeline keeps the
- * rows itself, behind a plain window that stands for the grid's (closing it stops a run as
- * closing the grid would): column 1 the destination's message, then one text per destination
- * column (null for a null value). */
-struct ErrorRow {
-    std::vector<std::string> values;  // [0] the message
-    std::vector<bool> nulls;
-    bool modified = false;
-};
-struct ErrorGridRows {
-    std::vector<std::string> headings;  // "Error Message", then the destination columns
-    std::vector<ErrorRow> rows;
-};
-
-/* The rows of a record's error grid, or null when it has none. */
-ErrorGridRows* error_grid_rows(DPinfo* record);
-
-}  // namespace qw::pipeline
 #endif
 
 #endif

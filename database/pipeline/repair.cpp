@@ -41,28 +41,29 @@ DPtable* make_repair_buffer(DPinfo* r)
     return t;
 }
 
-/* Puts a grid row's texts into the repair buffer; false when a date or time does not parse. */
-void load_row(DPinfo* r, DPtable& buffer, const ErrorRow& row)
+/* Puts a grid row's texts (columns 2 onward) into the repair buffer; a null item, and a date or
+ * time that does not parse, give a null value. */
+void load_row(DPinfo* r, DPtable& buffer, long row)
 {
+    std::string text;
     for (int i = 0; i < buffer.column_count; ++i) {
         DPcolumn& c = buffer.columns[i];
         char* element = static_cast<char*>(c.bind_array);
-        const size_t k = static_cast<size_t>(i) + 1;
-        const bool null = k >= row.values.size() || (k < row.nulls.size() && row.nulls[k]);
+        const bool null = !error_grid_text(r, row, static_cast<short>(i + 2), text);
         int32_t indicator = null ? -1 : 0;
         if (c.indirect) {
             char* own = nullptr;
             memcpy(&own, element + 4, sizeof own);
             if (own != nullptr)
                 qwstg_fee(r->storage, own);
-            own = null ? nullptr : dup(r, row.values[k]);
+            own = null ? nullptr : dup(r, text);
             if (own == nullptr)
                 indicator = -1;
             memcpy(element + 4, &own, sizeof own);
         } else if (!null) {
             const int mode = c.type == 7 ? SHDT_MODE_DATE : c.type == 8 ? SHDT_MODE_TIME : SHDT_MODE_DATETIME;
             PSH_TIME value{};
-            if (shdtParse(&value, row.values[k].c_str(), mode) != 0)
+            if (shdtParse(&value, text.c_str(), mode) != 0)
                 indicator = -1;
             else
                 memcpy(element + 4, &value, sizeof value);
@@ -98,11 +99,7 @@ long QWAPI DP_RTRepairPipe(DPinfo* r, DBI_SESSION* dst, long autocommit)
             st->result = 0;
         if (st->result != 0)
             return st->result;
-        ErrorGridRows* grid = error_grid_rows(r);
-        size_t modified = 0;
-        for (const ErrorRow& row : grid->rows)
-            modified += row.modified ? 1 : 0;
-        if (modified == 0 || r->destination_table == nullptr)
+        if (error_grid_accept(r) <= 0 || r->destination_table == nullptr)
             return st->result;
         const bool commit_allowed = commits_allowed(r, dst, autocommit);
         set_default_binds(r);
@@ -126,13 +123,11 @@ long QWAPI DP_RTRepairPipe(DPinfo* r, DBI_SESSION* dst, long autocommit)
         long since_commit = 0;
         bool failed = false;
         while (r->running == 1) {
-            size_t next = 0;
-            while (next < grid->rows.size() && !grid->rows[next].modified) ++next;
-            if (next == grid->rows.size())
+            const long next = error_grid_next_modified(r, 0);
+            if (next <= 0)
                 break;
-            const ErrorRow row = grid->rows[next];
-            grid->rows.erase(grid->rows.begin() + static_cast<long>(next));
-            load_row(r, *r->repair_buffer, row);
+            load_row(r, *r->repair_buffer, next);
+            error_grid_discard(r, next);
             st->rows_read += 1;
             notify(r, DP_NOTIFY_METER, DP_PHASE_READ);
             write_block(x);
@@ -170,7 +165,7 @@ long QWAPI DP_RTRepairPipe(DPinfo* r, DBI_SESSION* dst, long autocommit)
         notify(r, DP_NOTIFY_END, stopped ? DP_PHASE_STOPPED : DP_PHASE_END);
         r->running = 0;
         end_transfer(x);
-        if (error_grid_rows(r) != nullptr && error_grid_rows(r)->rows.empty())
+        if (!error_window_alive(r) || error_grid_row_count(r) == 0)
             r->error_rows_shown = 0;
         DP_DestroyDPtable(r, r->repair_buffer);
         r->repair_buffer = nullptr;

@@ -554,7 +554,8 @@ void install_saveas_rows()
 }
 
 // The pipeline (database/pipeline) describes statements with retrieval arguments through the
-// grid engine's default values, bound by the window layer's loader.
+// grid engine's default values, and shows its refused rows in a grid window of the engine, both
+// bound by the window layer's loader.
 void install_pipeline_rows()
 {
     DP_HOOKS rows = {};
@@ -565,6 +566,30 @@ void install_pipeline_rows()
         return FN_RFDefaultArgs(storage, statement, session, arguments, &index);
     };
     rows.default_args_free = [](qwstg_context* storage, char* text) { FN_RFDefaultArgsFree(storage, text); };
+    // windows: the grid engine's generation, compiler, window and item entries for the error grid
+    rows.grid_syntax = [](qwstg_context* storage, qwstg_subpool* pool, const void* description, const char* style,
+                          char* error) { return FN_RFSyntaxFromDesc(storage, pool, description, style, error); };
+    rows.grid_syntax_free = [](qwstg_context* storage, char* syntax) { FN_RFSyntaxFree(storage, syntax); };
+    rows.grid_compile = [](const char* syntax, char* error) { return FN_RFCompile(syntax, error, nullptr); };
+    rows.grid_free = [](void* definition) { FN_RFFree(definition); };
+    rows.grid_window = [](DWORD style, int x, int y, int width, int height, HWND parent, int control_id,
+                          HINSTANCE instance, void* definition) {
+        return FN_RFCreateWindow(style, x, y, width, height, parent, control_id, instance, definition);
+    };
+    rows.grid_modify = [](HWND window, const char* statements) { return FN_RFModify(window, statements); };
+    rows.grid_text_free = [](HWND window, char* text) { FN_RFStgFree(window, text); };
+    rows.grid_set_text = [](HWND window, long row, short column, const char* text) {
+        return FN_RFSetItemString(window, row, column, text);
+    };
+    rows.grid_set_status = [](HWND window, long row, short column, long status) {
+        return FN_RFSetItemStatus(window, row, column, 0, status);
+    };
+    rows.grid_get_text = [](HWND window, long row, short column, char* out, short length) {
+        return FN_RFGetItemString(window, row, column, out, length);
+    };
+    rows.grid_text_length = [](HWND window, long row, short column) { return FN_RFGetItemLength(window, row, column); };
+    rows.grid_next_modified = [](HWND window, long row) { return FN_RFGetNextModifiedRow(window, row, 0); };
+    rows.grid_discard = [](HWND window, long first, long last) { return FN_RFRowsDiscard(window, first, last, 0); };
     dp_install_hooks(rows);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/esql/fixture.h"
 
 #include "database/pipeline/pipeline.h"
+#include "tests/pipeline/fixture.h"
 #include "objects/libfiles.h"
 #include "windows/hooks.h"
 #include "windows/windowlayer.h"
@@ -282,12 +283,11 @@ TEST_F(PipelineObject, RepairWritesTheEditedRefusedRow)
     EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
               1);
     EXPECT_EQ(ob_get_long_field(s, pipe, kErrors), 1);
-    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record());
+    HWND grid = record()->status_record->error_window;
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->rows.size(), 1u);
-    EXPECT_EQ(grid->rows[0].values[1], "3");
-    grid->rows[0].values[1] = "5";
-    grid->rows[0].modified = true;
+    ASSERT_EQ(SendMessageA(grid, 0x528, 0, 0), 1);
+    EXPECT_EQ(pipetest::grid_item(grid, 1, 2), "3");
+    ASSERT_EQ(FN_RFSetItemString(grid, 1, 2, "5"), 0);
     EXPECT_EQ(call(fnRepair, {obj(to)}), 1);
     EXPECT_EQ(ids(to, "dst"), (std::vector<std::string>{"1", "3", "4", "5"}));
     // Repair through a transaction that is not connected does nothing.

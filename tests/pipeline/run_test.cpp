@@ -277,15 +277,22 @@ TEST_P(RunTest, RefusedRowsGoToTheErrorGridAndTheRunGoesOn)
     EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"2", "taken", "0"}, {"3", "null", "-3.25"}}));
     EXPECT_EQ(record->status_record->rows_written, 3);
     EXPECT_EQ(record->status_record->rows_in_error, 1);
-    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record);
-    ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->headings, (std::vector<std::string>{"Error Message", "id", "name", "amount"}));
-    ASSERT_EQ(grid->rows.size(), 1u);
-    EXPECT_FALSE(grid->rows[0].values[0].empty());  // the database's message
-    EXPECT_EQ(grid->rows[0].values[1], "2");
-    EXPECT_EQ(grid->rows[0].values[2], "two");
-    EXPECT_TRUE(grid->rows[0].nulls[3]);
-    EXPECT_NE(record->status_record->error_window, nullptr);
+    HWND window = record->status_record->error_window;
+    ASSERT_NE(window, nullptr);
+    const pipetest::GridView grid = pipetest::read_grid(window, 4);
+    EXPECT_EQ(grid.headings, (std::vector<std::string>{"Error Message", "id", "name", "amount"}));
+    ASSERT_EQ(grid.rows.size(), 1u);
+    const std::string message = grid.rows[0][0];  // the database's message, on one line
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.find_first_of("\t\r\n"), std::string::npos);
+    EXPECT_EQ(grid.rows[0][1], "2");
+    EXPECT_EQ(grid.rows[0][2], "two");
+    EXPECT_EQ(grid.rows[0][3], "<null>");
+    // the refused row is shown unchanged: nothing for Repair yet
+    EXPECT_EQ(SendMessageA(window, 0x52B, 0, 0), 0);
+    char* shown = FN_RFDescribe(window, "#1.edit.displayonly #1.width #2.width");
+    EXPECT_STREQ(shown, "yes\n2500\n1000");
+    FN_RFStgFree(window, shown);
     int grid_notices = 0;
     for (const auto& n : notices)
         grid_notices += n.kind == DP_NOTIFY_ERROR_GRID;
@@ -401,30 +408,28 @@ TEST_P(RunTest, RepairWritesTheEditedRowsAndTakesThemFromTheGrid)
 {
     make_destination({"2, 'taken', 0", "3, 'taken too', 0"});
     ASSERT_EQ(run(syntax("append", ",errors=0")), 0);
-    qw::pipeline::ErrorGridRows* grid = qw::pipeline::error_grid_rows(record);
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->rows.size(), 2u);
+    HWND window = record->status_record->error_window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(pipetest::read_grid(window, 4).rows.size(), 2u);
     // Nothing changed: nothing to write.
     notices.clear();
     EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), 0);
     EXPECT_TRUE(notices.empty());
     // The first refused row gets a new key; the second is changed but still collides.
-    grid->rows[0].values[1] = "20";
-    grid->rows[0].modified = true;
-    grid->rows[1].values[2] = "still taken";  // was null
-    grid->rows[1].nulls[2] = false;
-    grid->rows[1].modified = true;
+    ASSERT_EQ(FN_RFSetItemString(window, 1, 2, "20"), 0);
+    ASSERT_EQ(FN_RFSetItemString(window, 2, 3, "still taken"), 0);  // was null
     EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), 0);
     EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"2", "taken", "0"}, {"3", "taken too", "0"}, {"20", "two", "null"}}));
-    ASSERT_EQ(grid->rows.size(), 1u);  // refused again, back in the grid
-    EXPECT_EQ(grid->rows[0].values[1], "3");
-    EXPECT_EQ(grid->rows[0].values[2], "still taken");
-    EXPECT_FALSE(grid->rows[0].modified);
+    const pipetest::GridView after = pipetest::read_grid(window, 4);
+    ASSERT_EQ(after.rows.size(), 1u);  // refused again, back in the grid
+    EXPECT_EQ(after.rows[0][1], "3");
+    EXPECT_EQ(after.rows[0][2], "still taken");
+    EXPECT_EQ(SendMessageA(window, 0x52B, 0, 0), 0);  // and not modified
     EXPECT_EQ(record->status_record->rows_read, 2);
     EXPECT_EQ(record->status_record->rows_in_error, 1);
+    EXPECT_EQ(record->error_rows_shown, 1);
     // A closed error window ends repairs with -11.
-    DestroyWindow(record->status_record->error_window);
-    grid->rows[0].modified = true;
+    DestroyWindow(window);
     EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), DP_ERR_ERROR_WINDOW_CLOSED);
 }
 
@@ -453,8 +458,8 @@ TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)
     if (is_pg()) {
         // PostgreSQL refuses the texts that are no numbers into the error grid.
         EXPECT_EQ(rows(literal, "SELECT id, name FROM dst ORDER BY id"), (Rows{{"2", "12.5"}}));
-        ASSERT_NE(qw::pipeline::error_grid_rows(record), nullptr);
-        EXPECT_EQ(qw::pipeline::error_grid_rows(record)->rows.size(), 2u);
+        ASSERT_NE(record->status_record->error_window, nullptr);
+        EXPECT_EQ(pipetest::read_grid(record->status_record->error_window, 4).rows.size(), 2u);
     } else {
         // SQLite keeps each text as a text, and the number as a number.
         EXPECT_EQ(rows(literal, "SELECT id, typeof(name) FROM dst ORDER BY id"),

@@ -112,4 +112,95 @@ void QWAPI FN_RFDefaultArgsFree(qwstg_context* context, char* text)
         entry(context, text);
 }
 
+char* QWAPI FN_RFSyntaxFromDesc(qwstg_context* context, qwstg_subpool* pool, const void* description,
+                                const char* style, char* error)
+{
+    FN_RFEngineLoad();
+    auto entry = engine_entry<SyntaxFromDescFn>(entry_rfSyntaxFromDesc);
+    return entry ? entry(context, pool, description, nullptr, nullptr, style, error) : nullptr;
+}
+
+void* QWAPI FN_RFCompile(const char* syntax, char* error, void* session)
+{
+    FN_RFEngineLoad();
+    auto entry = engine_entry<CompileFn>(entry_rfCompile);
+    return entry ? entry(syntax, error, session, 0) : nullptr;
+}
+
+void QWAPI FN_RFFree(void* grid_instance)
+{
+    if (auto entry = engine_entry<FreeFn>(entry_rfFree); entry && grid_instance)
+        entry(grid_instance);
+}
+
+void QWAPI FN_RFSyntaxFree(qwstg_context* context, char* syntax)
+{
+    if (auto entry = engine_entry<SyntaxFreeFn>(entry_rfSyntaxFree); entry && syntax)
+        entry(context, syntax);
+}
+
+HWND QWAPI FN_RFCreateWindow(DWORD style, int x, int y, int width, int height, HWND parent, int control_id,
+                             HINSTANCE module, void* grid_instance)
+{
+    FN_RFEngineLoad();
+    auto entry = engine_entry<CreateWindowFn>(entry_rfCreateWindow);
+    return entry ? entry("qwrf90", nullptr, style, x, y, width, height, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), module, grid_instance)
+                 : nullptr;
+}
+
+char* QWAPI FN_RFModify(HWND window, const char* statements)
+{
+    auto entry = engine_entry<ModifyFn>(entry_rfModify);
+    return entry ? entry(window, statements) : nullptr;
+}
+
+char* QWAPI FN_RFDescribe(HWND window, const char* request)
+{
+    auto entry = engine_entry<DescribeFn>(entry_rfDescribe);
+    return entry ? entry(window, request) : nullptr;
+}
+
+void QWAPI FN_RFStgFree(HWND window, char* text)
+{
+    if (auto entry = engine_entry<StgFreeFn>(entry_rfStgFree); entry && text)
+        entry(window, text);
+}
+
+long QWAPI FN_RFSetItemString(HWND window, long row, short column, const char* text)
+{
+    auto entry = engine_entry<SetItemStringFn>(entry_rfSetItemString);
+    return entry ? entry(window, row, column, text) : -1;
+}
+
+long QWAPI FN_RFSetItemStatus(HWND window, long row, short column, long buffer, long status)
+{
+    auto entry = engine_entry<SetItemStatusFn>(entry_rfSetItemStatus);
+    return entry ? entry(window, row, column, buffer, status) : -1;
+}
+
+long QWAPI FN_RFGetItemString(HWND window, long row, short column, char* out, short length)
+{
+    auto entry = engine_entry<GetItemStringFn>(entry_rfGetItemString);
+    return entry ? entry(window, row, column, out, length, 0, 0) : -1;
+}
+
+long QWAPI FN_RFGetItemLength(HWND window, long row, short column)
+{
+    auto entry = engine_entry<GetItemLengthFn>(entry_rfGetItemLength);
+    return entry ? entry(window, row, column, 0, 0) : -1;
+}
+
+long QWAPI FN_RFGetNextModifiedRow(HWND window, long row, long buffer)
+{
+    auto entry = engine_entry<NextModifiedRowFn>(entry_rfGetNextModifiedRow);
+    return entry ? entry(window, row, buffer) : -1;
+}
+
+long QWAPI FN_RFRowsDiscard(HWND window, long first, long last, long buffer)
+{
+    auto entry = engine_entry<RowsDiscardFn>(entry_rfRowsDiscard);
+    return entry ? entry(window, first, last, buffer) : -1;
+}
+
 }  // extern "C"

@@ -45,6 +45,22 @@ typedef char*(QWAPI* DefaultArgsFn)(qwstg_context* context, const char* statemen
                                     const void* arguments, short* index);
 typedef void(QWAPI* DefaultArgsFreeFn)(qwstg_context* context, char* text);
 typedef long(QWAPI* DragObjectCreateFn)(HWND window, long x, long y, void** object, long* row);
+typedef char*(QWAPI* SyntaxFromDescFn)(qwstg_context* context, qwstg_subpool* pool, const void* description,
+                                       const char* source, const void* arguments, const char* style, char* error);
+typedef int(QWAPI* FreeFn)(void* grid);
+typedef void(QWAPI* SyntaxFreeFn)(qwstg_context* context, char* syntax);
+typedef HWND(QWAPI* CreateWindowFn)(const char* class_name, const char* text, DWORD style, int x, int y, int width,
+                                    int height, HWND parent, HMENU menu, HINSTANCE module, void* grid);
+typedef char*(QWAPI* ModifyFn)(HWND window, const char* statements);
+typedef char*(QWAPI* DescribeFn)(HWND window, const char* request);
+typedef void(QWAPI* StgFreeFn)(HWND window, char* text);
+typedef long(QWAPI* SetItemStringFn)(HWND window, long row, short column, const char* text);
+typedef long(QWAPI* SetItemStatusFn)(HWND window, long row, short column, long buffer, long status);
+typedef long(QWAPI* GetItemStringFn)(HWND window, long row, short column, char* out, short length, long buffer,
+                                     long original);
+typedef long(QWAPI* GetItemLengthFn)(HWND window, long row, short column, long buffer, long original);
+typedef long(QWAPI* NextModifiedRowFn)(HWND window, long row, long buffer);
+typedef long(QWAPI* RowsDiscardFn)(HWND window, long first, long last, long buffer);
 
 // The slot of an entry, null when unbound.
 FARPROC engine_slot(EngineEntry entry);
