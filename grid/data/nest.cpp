@@ -395,8 +395,12 @@ void fillChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, NestChild* reco
         rfPoolFree(child, long_name);
     }
     if (loaded <= 0) {
+        /* the child retrieves through the top grid's session: the one its retrieve is using
+         * (its own connection too, kept open while the rows are laid out), else the
+         * application's transaction */
         RF_DEFINITION* def = child->definition;
-        def->app_session = top->definition->app_session;
+        const RF_DEFINITION* top_def = top->definition;
+        def->app_session = top_def->session_in_use ? top_def->session_in_use : top_def->app_session;
         rfRetrieveCore(child, 0, args);
         def->app_session = nullptr;
     }

@@ -24,6 +24,9 @@ constexpr int kNumericBuffer = 44;
 RF_BUFFER& primary(RF_INSTANCE* g) { return g->definition->buffers[RF_PRIMARY]; }
 
 bool isNested(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_NESTED_CHILD) != 0; }
+/* A grid whose nested reports retrieve through its session while its rows are laid out: the
+ * session stays until then. */
+bool holdsNested(const RF_INSTANCE* g) { return !isNested(g) && g->definition->nested_report_count > 0; }
 
 int32_t atLeast(int32_t value, int32_t minimum) { return value > minimum ? value : minimum; }
 
@@ -273,7 +276,8 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
                     DBI_Disconnect(d->cursor_session);
                     d->cursor_session = nullptr;
                 }
-                closeOwnTransaction(d);
+                if (!holdsNested(g))
+                    closeOwnTransaction(d);
             }
         }
     } clean{g, sql, s, cursor_open, params};
@@ -717,6 +721,9 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
                       ? rfRetrieveExecute(g, args, paint, yield)
                       : 0;
     rowsArrived(g);
+    /* the children have retrieved through the session in use while the rows were laid out */
+    if (rfIsInstance(g) && holdsNested(g) && !(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN))
+        closeOwnTransaction(def);
     return result;
 }
 

@@ -325,4 +325,35 @@ TEST_F(Nested, ArgumentsThatDoNotFitLeaveTheChildUnretrieved)
         EXPECT_EQ(box, "Rowframe Error|Nest arguments are incorrectly specified.");
 }
 
+TEST_F(Nested, ChildrenRetrieveThroughTheConnectionTheParentMadeOfItsOwnSettings)
+{
+    // the parent has no application transaction: its retrieve connects on its own settings, and
+    // its children, laid out with the rows, retrieve through that connection before it closes
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    std::string path = "Z:" + library;
+    const char* list[] = {path.c_str()};
+    RF_INSTANCE* g = rfLoadLibrary(list, 1, "d_parent", nullptr);
+    ASSERT_NE(g, nullptr);
+    grids.push_back(g);
+    rfSetupInstance(g);
+    g->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
+    const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + tempFile("db", "db") + ";Timeout=2000'";
+    const std::string settings[RF_DB_SETTING_COUNT] = {"ODBC", "", "", "", "", "", "", parm};
+    for (int i = 0; i < RF_DB_SETTING_COUNT; ++i)
+        ASSERT_EQ(rfSetDBSettingWorker(g, i, settings[i].c_str()), 0);
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.layout_pages = [](RF_INSTANCE* grid, int) { rfNestUpdateRows(grid); };
+    const RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
+    const long retrieved = rfOpRetrieve(g, 0, nullptr);
+    rfDataExchangeHooks(previous);
+    EXPECT_EQ(retrieved, 3) << g->definition->db_error_text;
+    EXPECT_EQ(childValues(g, 0), "10 11 ");
+    EXPECT_EQ(childValues(g, 1), "20 21 22 ");
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    // the connection is closed once the children have their rows
+    EXPECT_EQ(g->definition->own_session, nullptr);
+    EXPECT_EQ(g->definition->session_in_use, nullptr);
+}
+
 }  // namespace
