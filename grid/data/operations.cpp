@@ -232,6 +232,8 @@ int rfSetupInstance(RF_INSTANCE* inst)
         rfSortRows(inst);
         if (def->filter)
             rfApplyFilter(inst, 0, 0);
+        rfAggrRecalcTable(inst);
+        rfRegroup(inst);
     }
     if (!rfIsNestedChild(inst) && hooks.layout_pages)
         hooks.layout_pages(inst, 0);

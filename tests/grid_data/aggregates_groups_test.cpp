@@ -182,6 +182,22 @@ TEST(Groups, BreaksResultsInEveryRowAndFindGroupChange)
     EXPECT_EQ(rfOpGroupCalc(g.inst), 0);
 }
 
+TEST(Groups, AWindowlessGridIsGroupedAndSummedAtItsSetUp)
+{
+    /* the rows the syntax carries: no regroup or recalculation other than the set-up's own */
+    Grid g(std::string(kGroups) + compute("gsum", "sum(x for group 1)", "trailer.1") +
+           compute("total", "sum(x for all)") + "data(\"a\" 1 \"a\" 2 \"b\" 5 \"c\" 4 \"c\" 6)\n");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(rfSetupInstance(g.inst), 1);
+    ASSERT_EQ(g.primary().count, 5);
+    const double kSums[] = {3, 3, 5, 10, 10};
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(g.number("gsum", r), kSums[r]) << "row " << r;
+    EXPECT_EQ(g.number("total"), 18);
+    EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 2, 1), 3);
+    EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 4, 1), 4);
+}
+
 TEST(Groups, TwoLevelsAndTheGroupSort)
 {
     /* outer by k, inner by x; the outer level sorts its instances by their sum, descending */
