@@ -209,8 +209,13 @@ void add_error_row(Transfer& x, long row)
     }
     if (g == nullptr)
         g = create_grid(r);
-    if (g == nullptr || !IsWindow(g->window))
+    if (g == nullptr || !IsWindow(g->window)) {
+        // A refused row with no grid to keep it would be lost: the run stops as when the
+        // error window was closed.
+        r->status = DP_ERR_ERROR_WINDOW_CLOSED;
+        r->running = 0;
         return;
+    }
     HWND w = g->window;
     SendMessageA(w, WM_SETREDRAW, FALSE, 0);
     const long at = static_cast<long>(SendMessageA(w, kInsertRow, 0, 0));

@@ -299,6 +299,19 @@ TEST_P(RunTest, RefusedRowsGoToTheErrorGridAndTheRunGoesOn)
     EXPECT_EQ(grid_notices, 1);
 }
 
+TEST_P(RunTest, ARefusedRowWithoutAnErrorGridStopsTheRun)
+{
+    // without the grid engine's rows no error grid can be made: the refused row is not lost
+    // silently, the run ends as when the error window was closed, and commit=0 keeps nothing
+    make_destination({"2, 'taken', 0"});
+    const DP_HOOKS saved = dp_exchange_hooks(DP_HOOKS{});
+    const long result = run(syntax("append", ",commit=0,errors=0"));
+    dp_exchange_hooks(saved);
+    EXPECT_EQ(result, DP_ERR_ERROR_WINDOW_CLOSED);
+    EXPECT_EQ(record->status_record->error_window, nullptr);
+    EXPECT_EQ(destination_rows(), (Rows{{"2", "taken", "0"}}));
+}
+
 TEST_P(RunTest, TheErrorLimitRollsEverythingBack)
 {
     // commit=0: one commit at the end, so a run stopped at its limit leaves the table as it was
