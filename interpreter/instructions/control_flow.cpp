@@ -13,6 +13,42 @@ namespace {
 
 constexpr long kErrNoReturnValue = 20518;  // "Function doesn't return value"
 
+// A value returned straight from one of the routine's own locals (a plain push of a string, blob,
+// date or array variable or argument) still belongs to that local, which the routine's end frees.
+// The return slot takes it over and the local lets it go; a read-only argument's value is the
+// caller's, so the slot gets a copy of its own. Objects are counted and need neither.
+void keep_returned_value(obthis* s)
+{
+    OT_RETURN_VAL* slot = s->return_slot;
+    if (!slot)
+        return;
+    OT_DATA_NODE& v = slot->node;
+    if (ot_node_is_null(&v) || !v.data || ot_node_is_byref(&v) || ot_node_style(&v) != OT_STYLE_APART ||
+        (v.flags & OT_FLAG_BORROWED) || ot_node_ptr(&v) == slot->buffer)
+        return;
+    const bool array = ot_node_is_array(&v);
+    if (!array && ot_type_is_class(v.type))
+        return;
+    for (unsigned long i = 0; OB_LOOKUP_ENTRY* local = ob_routine_local(s->routine_inst, i); ++i) {
+        auto* node = reinterpret_cast<OT_DATA_NODE*>(&local->data);
+        if (node->data != v.data || ot_node_is_null(node) || ot_node_is_byref(node))
+            continue;
+        if ((node->flags & OT_PASS_MASK) == OT_PASS_READONLY) {
+            if (array)
+                ot_node_set_ptr(&v, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(&v))));
+            else
+                ot_dup_node_data(s, &v);
+            v.flags &= static_cast<unsigned short>(~OT_PASS_MASK);
+            if (!v.data)
+                v.flags |= OT_FLAG_NULL;
+        } else {
+            node->data = 0;
+            node->flags |= OT_FLAG_NULL;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 long QWAPI sm_return(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
@@ -26,6 +62,7 @@ long QWAPI sm_return(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENT
     if (rt_operand(ins, 1)) {
         OT_STACK_ENTRY* e = ot_stack_pop(s);
         ot_set_return_node(s, &e->node, e->group_id);
+        keep_returned_value(s);
     } else {
         ot_no_return_val(s);
     }

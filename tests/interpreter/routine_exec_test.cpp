@@ -121,6 +121,53 @@ TEST_F(RoutineExec, EventsRunTracedAndReturnTheirValue)
     EXPECT_EQ(run(40, 1), RT_NOTHING_RAN) << "beyond the vtable";
 }
 
+// An array argument returned with the plain push of its local is the return value's own after the
+// routine's end frees its locals; a read-only one stays the caller's and the value is a copy.
+TEST_F(RoutineExec, AnArrayReturnedFromItsLocalOutlivesTheRoutine)
+{
+    const unsigned long descriptor = array_descriptor(s(), g(), {});
+    give_protos(s(), g(), cls,
+                {{"echo", {{L, 0, true, descriptor}}, L}, {"echo_ro", {{L, 3, true, descriptor}}, L}});
+    script(0, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    script(1, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    constexpr unsigned long kLongs = (static_cast<unsigned long>(L) << 16) | OB_NO_GROUP;
+    auto make = [&] {
+        OB_NARRAY* a = ot_array_create_unbounded(s(), kLongs, OT_FLAGS_INLINE32);
+        for (unsigned long i = 1; i <= 3; ++i)
+            *ob_array_index(s(), a, i, nullptr) = {100 * i, OT_FLAGS_INLINE32, L};
+        return a;
+    };
+    auto items = [&](OB_NARRAY* a) {
+        std::vector<unsigned long> v;
+        for (unsigned long i = 0; a && i < ot_array_num_items(s(), a); ++i)
+            v.push_back(ot_array_index(s(), a, i)->data);
+        return v;
+    };
+    const std::vector<unsigned long> expected = {100, 200, 300};
+    for (const unsigned short vid : {0, 1}) {
+        SCOPED_TRACE(vid);
+        OB_NARRAY* mine = make();
+        const unsigned short mode = vid == 1 ? OT_PASS_READONLY : 0;
+        ASSERT_EQ(
+            run(vid, 0,
+                {{reinterpret_cast<unsigned long>(mine), static_cast<unsigned short>(OT_FLAGS_ARRAY | mode), L}}),
+            RT_RAN);
+        const OT_DATA_NODE* back = rtReturnValGet(s());
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(ot_node_is_array(back));
+        OT_DATA_NODE returned = *back;
+        EXPECT_EQ(items(static_cast<OB_NARRAY*>(ot_node_ptr(&returned))), expected);
+        if (vid == 1) {
+            EXPECT_NE(ot_node_ptr(&returned), mine) << "a copy of the caller's array";
+            EXPECT_EQ(items(mine), expected);
+            OT_DATA_NODE own = {reinterpret_cast<unsigned long>(mine), OT_FLAGS_ARRAY, L};
+            ot_free_array(s(), &own);
+        }
+        returned.flags &= static_cast<unsigned short>(~OT_PASS_MASK);
+        ot_free_array(s(), &returned);
+    }
+}
+
 TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
 {
     // Every timed collection runs (no time limit); each one traces its entry at level 110.

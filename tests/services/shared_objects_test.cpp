@@ -369,29 +369,33 @@ TEST_F(SharedCalls, BoundedAndDynamicArraysCrossAndComeBack)
         unsigned long count;
         unsigned long first, step;
     } cases[] = {{grid, true, 2, 6, 10, 1}, {list, false, 1, 3, 100, 100}};
-    for (const Case& c : cases) {
-        OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(c.array), OT_FLAGS_ARRAY, OT_TYPE_LONG};
-        OT_DATA_NODE out;
-        ASSERT_EQ(invoke("of_copy", {arg}, &out), 0) << pending_error_number();
-        ASSERT_TRUE(ot_node_is_array(&out));
-        auto* back = static_cast<OB_NARRAY*>(ot_node_ptr(&out));
-        ASSERT_NE(back, nullptr);
-        EXPECT_NE(back, c.array) << "a copy of the caller's own";
-        EXPECT_EQ(ot_is_array_unbounded(s(), back) == 0, c.bounded);
-        EXPECT_EQ(ot_array_num_dimensions(s(), back), c.dimensions);
-        ASSERT_EQ(ot_array_num_items(s(), back), c.count);
-        if (c.bounded)
-            for (int d = 0; d < 2; ++d) {
-                EXPECT_EQ(back->bounds[d].lower, grid_bounds[d].lower);
-                EXPECT_EQ(back->bounds[d].upper, grid_bounds[d].upper);
+    // of_copy answers its argument through the push of an any variable, of_same through the plain
+    // push, which leaves the argument's own node (and its array) on the stack.
+    for (const char* routine : {"of_copy", "of_same"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(routine);
+            OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(c.array), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+            OT_DATA_NODE out;
+            ASSERT_EQ(invoke(routine, {arg}, &out), 0) << pending_error_number();
+            ASSERT_TRUE(ot_node_is_array(&out));
+            auto* back = static_cast<OB_NARRAY*>(ot_node_ptr(&out));
+            ASSERT_NE(back, nullptr);
+            EXPECT_NE(back, c.array) << "a copy of the caller's own";
+            EXPECT_EQ(ot_is_array_unbounded(s(), back) == 0, c.bounded);
+            EXPECT_EQ(ot_array_num_dimensions(s(), back), c.dimensions);
+            ASSERT_EQ(ot_array_num_items(s(), back), c.count);
+            if (c.bounded)
+                for (int d = 0; d < 2; ++d) {
+                    EXPECT_EQ(back->bounds[d].lower, grid_bounds[d].lower);
+                    EXPECT_EQ(back->bounds[d].upper, grid_bounds[d].upper);
+                }
+            for (unsigned long i = 0; i < c.count; ++i) {
+                OT_DATA_NODE* item = ot_array_index(s(), back, i);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->type, OT_TYPE_LONG);
+                EXPECT_EQ(item->data, c.first + c.step * i) << i;
             }
-        for (unsigned long i = 0; i < c.count; ++i) {
-            OT_DATA_NODE* item = ot_array_index(s(), back, i);
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->type, OT_TYPE_LONG);
-            EXPECT_EQ(item->data, c.first + c.step * i) << i;
         }
-    }
     EXPECT_EQ(pending_error_number(), 0);
     OT_DATA_NODE grid_node = {reinterpret_cast<unsigned long>(grid), OT_FLAGS_ARRAY, OT_TYPE_LONG};
     OT_DATA_NODE list_node = {reinterpret_cast<unsigned long>(list), OT_FLAGS_ARRAY, OT_TYPE_LONG};
