@@ -400,6 +400,13 @@ void fillChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, NestChild* reco
          * application's transaction */
         RF_DEFINITION* def = child->definition;
         const RF_DEFINITION* top_def = top->definition;
+        /* without one the top grid asks its owner for a transaction */
+        if (!top_def->session_in_use && !top_def->app_session) {
+            rfNotifyAfterEvent(top, RFN_TRANSACTION_REQUEST);
+            if (!rfIsInstance(top) || !rfIsInstance(child))
+                return;
+            top_def = top->definition;
+        }
         def->app_session = top_def->session_in_use ? top_def->session_in_use : top_def->app_session;
         rfRetrieveCore(child, 0, args);
         def->app_session = nullptr;

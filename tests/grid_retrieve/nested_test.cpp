@@ -356,4 +356,38 @@ TEST_F(Nested, ChildrenRetrieveThroughTheConnectionTheParentMadeOfItsOwnSettings
     EXPECT_EQ(g->definition->session_in_use, nullptr);
 }
 
+/* An owner that answers the transaction request with the application's session. */
+RF_INSTANCE* g_asked_grid = nullptr;
+DBI_SESSION* g_given = nullptr;
+int g_requests = 0;
+void CALLBACK ownerGivesTransaction(HWND, UINT, WPARAM wparam, LPARAM, void*)
+{
+    if (HIWORD(wparam) == RFN_TRANSACTION_REQUEST) {
+        ++g_requests;
+        rfSetTransWorker(g_asked_grid, g_given);
+    }
+}
+
+TEST_F(Nested, WithoutATransactionTheTopGridAsksItsOwnerForOneForItsChildren)
+{
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    rfResetTransWorker(g);
+    ASSERT_EQ(g->definition->app_session, nullptr);
+    // the owner hears the request and hands the application's transaction to the top grid
+    g_asked_grid = g;
+    g_given = s;
+    g_requests = 0;
+    RF_NOTIFY_FUNC owner = &ownerGivesTransaction;
+    g->notify_func = reinterpret_cast<void*>(owner);
+    rfNestUpdateRows(g);
+    g->notify_func = nullptr;
+    EXPECT_EQ(g_requests, 1) << "asked once; the later children use the transaction it gave";
+    EXPECT_EQ(childValues(g, 0), "10 11 ");
+    EXPECT_EQ(childValues(g, 1), "20 21 22 ");
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 }  // namespace
