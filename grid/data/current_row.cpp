@@ -47,7 +47,69 @@ void invalidateRow(RF_INSTANCE* inst, int32_t row)
     }
 }
 
+/* Row focus indicator kinds; any other value is a bitmap of the host. */
+constexpr int16_t kIndicatorNone = 0, kIndicatorRectangle = 1, kIndicatorBuiltIn = 2, kIndicatorHostBitmap = 3;
+constexpr int kBuiltInPointerBitmap = 10;
+
+HMODULE engineModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&engineModule), &module);
+    return module;
+}
+
 } // namespace
+
+void rfDrawRowFocusIndicator(RF_INSTANCE* inst, int32_t row)
+{
+    const auto& hooks = rfDataHooks();
+    RECT r;
+    if (!hooks.row_rect || !hooks.screen_invalidate || !hooks.row_rect(inst, row, &r))
+        return; /* the row is not shown */
+    if (inst->row_indicator_mode == kIndicatorRectangle) {
+        const RECT strips[] = {{r.left, r.top, r.right, r.top + 1},
+                               {r.left, r.bottom - 1, r.right, r.bottom},
+                               {r.left, r.top, r.left + 1, r.bottom},
+                               {r.right - 1, r.top, r.right, r.bottom}};
+        for (const RECT& strip : strips)
+            hooks.screen_invalidate(inst, &strip, 1);
+        return;
+    }
+    int x = static_cast<int16_t>(LOWORD(inst->row_indicator_offset));
+    int y = static_cast<int16_t>(HIWORD(inst->row_indicator_offset));
+    RECT area;
+    area.left = r.left + x - inst->hscroll_x;
+    area.top = r.top + y;
+    area.right = area.left + inst->row_indicator_width;
+    area.bottom = area.top + inst->row_indicator_height;
+    hooks.screen_invalidate(inst, &area, 1);
+}
+
+int rfLoadRowPointerBitmap(RF_INSTANCE* inst, uint32_t position, uintptr_t kind)
+{
+    if (rfIsNestedChild(inst))
+        return RF_E_NO_GRID;
+    if (inst->row_indicator_mode == kIndicatorBuiltIn && inst->row_indicator_bitmap)
+        DeleteObject(inst->row_indicator_bitmap);
+    inst->row_indicator_bitmap = nullptr;
+    inst->row_indicator_width = inst->row_indicator_height = 0;
+    /* a host's bitmap handle is kept whole; its kind is marked apart from the three named ones */
+    inst->row_indicator_mode = kind <= static_cast<uintptr_t>(kIndicatorBuiltIn) ? static_cast<int16_t>(kind) : kIndicatorHostBitmap;
+    inst->row_indicator_offset = position == 0xFFFFFFFFu ? 0 : position;
+    if (kind == static_cast<uintptr_t>(kIndicatorBuiltIn))
+        inst->row_indicator_bitmap = LoadBitmapA(engineModule(), MAKEINTRESOURCEA(kBuiltInPointerBitmap));
+    else if (inst->row_indicator_mode == kIndicatorHostBitmap)
+        inst->row_indicator_bitmap = reinterpret_cast<HBITMAP>(kind);
+    BITMAP info;
+    if (inst->row_indicator_bitmap && GetObjectA(inst->row_indicator_bitmap, sizeof info, &info)) {
+        inst->row_indicator_width = static_cast<int16_t>(info.bmWidth);
+        inst->row_indicator_height = static_cast<int16_t>(info.bmHeight);
+    }
+    if (rfDataHooks().screen_invalidate)
+        rfDataHooks().screen_invalidate(inst, nullptr, 1);
+    return 1;
+}
 
 void rfSetCurrentRow(RF_INSTANCE* inst, int32_t next, int32_t old, int notify)
 {
@@ -59,10 +121,10 @@ void rfSetCurrentRow(RF_INSTANCE* inst, int32_t next, int32_t old, int notify)
         rfSelectRowWorker(inst, next + 1, 1, 0);
     }
     if (inst->row_indicator_mode)
-        invalidateRow(inst, old);
+        rfDrawRowFocusIndicator(inst, old);
     def->current_row = next;
     if (inst->row_indicator_mode)
-        invalidateRow(inst, next);
+        rfDrawRowFocusIndicator(inst, next);
     if ((inst->event_mask[1] & 0x80000000u) && notify && !(inst->view_flags2 & RF_VIEW2_ROW_CHANGE_GUARD)) {
         inst->view_flags2 |= RF_VIEW2_ROW_CHANGE_GUARD;
         inst->event_args[0] = primary(inst).rows ? static_cast<uint32_t>(def->current_row + 1) : 0;

@@ -623,6 +623,13 @@ long rfNotifyAfterEvent(RF_INSTANCE* instance, int code);
 /* 1 when the row may move from current to next (both 0-based), 0 when the host refused. */
 int rfNotifyCellChanging(RF_INSTANCE* instance, int32_t current, int32_t next);
 void rfSetCurrentRow(RF_INSTANCE* instance, int32_t next, int32_t old, int notify);
+/* Invalidates the row focus indicator's area on a row (0-based) that is shown: the rectangle's four
+ * edges for the focus rectangle, the bitmap's place for a bitmap. */
+void rfDrawRowFocusIndicator(RF_INSTANCE* instance, int32_t row);
+/* Sets the row focus indicator: kind 0 none, 1 focus rectangle, 2 the engine's pointer bitmap, any
+ * other value a bitmap of the host (kept, never deleted); position x in the low and y in the high
+ * 16 bits, 0xFFFFFFFF for none. 1; RF_E_NO_GRID for a nested child. */
+int rfLoadRowPointerBitmap(RF_INSTANCE* instance, uint32_t position, uintptr_t kind);
 long rfNotifyItemFocusChanged(RF_INSTANCE* instance);
 
 /* ---- Button actions (button_actions.cpp). */

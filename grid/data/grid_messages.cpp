@@ -92,7 +92,7 @@ const GridMessage kGridMessages[] = {
     {0x53E, "RFM_RESELECTROW", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return rfOpReselectRow(g, l); }},
     {0x53F, "RFM_GETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM) -> LRESULT { return rfGetBorderStyleWorker(g, static_cast<int>(w)); }},
     {0x540, "RFM_SETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfSetBorderStyleWorker(g, static_cast<int>(w), static_cast<int>(l)); }},
-    {0x541, "row pointer bitmap", presentationStandIn},
+    {0x541, "row pointer bitmap", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return sx16(rfLoadRowPointerBitmap(g, static_cast<uint32_t>(l), w)); }},
     {0x542, "hide the edit control", presentationStandIn},
     {0x543, "presentation word", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return g->syschar; }},
     {0x544, "scroll command 12", presentationStandIn},

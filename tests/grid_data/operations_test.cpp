@@ -2,10 +2,12 @@
  * through their callback, windowed grids through WM_COMMAND to the parent, the host's answer, the
  * row-change guard, the grid destroyed inside a notification, and the C entries' no-grid answers. */
 #include <gtest/gtest.h>
+#include <array>
 #include <string>
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/data/hooks.h"
 #include "tests/grid_data/grid_test_window.h"
 
 namespace {
@@ -343,6 +345,64 @@ TEST(Entries, NoGridAnswersForAWindowThatIsNoGridAndADestroyedGrid)
         EXPECT_EQ(rfSetCurrentRowCol(h, 1, 1), RF_E_NO_GRID);
         EXPECT_EQ(rfGetCurrentCol(h, 0), 0);
     }
+}
+
+/* The areas a row focus indicator invalidates; the row rectangle of row r is (0, 20r)-(100, 20r+20),
+ * row 3 is not shown. */
+using Area = std::array<LONG, 4>; /* left, top, right, bottom; all -1 for the whole window */
+std::vector<Area> g_areas;
+
+TEST(RowFocusIndicator, RectangleEdgesAndBitmapPlaceOnTheOldAndNewRow)
+{
+    Windows w;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.row_rect = [](RF_INSTANCE*, int32_t row, RECT* rect) {
+        *rect = RECT{0, row * 20, 100, row * 20 + 20};
+        return row == 3 ? 0 : 1;
+    };
+    rows.screen_invalidate = [](RF_INSTANCE*, const RECT* rect, int erase) {
+        EXPECT_EQ(erase, 1);
+        g_areas.push_back(rect ? Area{rect->left, rect->top, rect->right, rect->bottom} : Area{-1, -1, -1, -1});
+    };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    const Area kWhole{-1, -1, -1, -1};
+    g_areas.clear();
+
+    /* the focus rectangle through the grid message, no offset */
+    EXPECT_EQ(rfSendMessage(w.grid, 0x541, 1, -1), 1);
+    EXPECT_EQ(w.inst->row_indicator_mode, 1);
+    EXPECT_EQ(w.inst->row_indicator_offset, 0u);
+    EXPECT_EQ(g_areas, (std::vector<Area>{kWhole}));
+    g_areas.clear();
+    w.inst->definition->current_row = 0;
+    rfSetCurrentRow(w.inst, 2, 0, 0);
+    const std::vector<Area> kEdges = {{0, 0, 100, 1},   {0, 19, 100, 20}, {0, 0, 1, 20},   {99, 0, 100, 20},
+                                      {0, 40, 100, 41}, {0, 59, 100, 60}, {0, 40, 1, 60}, {99, 40, 100, 60}};
+    EXPECT_EQ(g_areas, kEdges) << "four one-pixel edges of the old row, then of the new";
+
+    /* a host's bitmap at x 5, y 3, with the grid scrolled 2 pixels to the right */
+    HBITMAP bitmap = CreateBitmap(12, 8, 1, 1, nullptr);
+    ASSERT_TRUE(bitmap);
+    g_areas.clear();
+    EXPECT_EQ(rfLoadRowPointerBitmap(w.inst, MAKELONG(5, 3), reinterpret_cast<uintptr_t>(bitmap)), 1);
+    EXPECT_EQ(w.inst->row_indicator_width, 12);
+    EXPECT_EQ(w.inst->row_indicator_height, 8);
+    w.inst->hscroll_x = 2;
+    g_areas.clear();
+    rfDrawRowFocusIndicator(w.inst, 1);
+    rfDrawRowFocusIndicator(w.inst, 3); /* not shown: nothing */
+    EXPECT_EQ(g_areas, (std::vector<Area>{{3, 23, 15, 31}}));
+
+    /* none again: the host's bitmap is the host's, not deleted; a nested child refuses */
+    EXPECT_EQ(rfLoadRowPointerBitmap(w.inst, 0xFFFFFFFFu, 0), 1);
+    EXPECT_EQ(w.inst->row_indicator_bitmap, nullptr);
+    BITMAP info;
+    EXPECT_NE(GetObjectA(bitmap, sizeof info, &info), 0);
+    DeleteObject(bitmap);
+    w.inst->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+    EXPECT_EQ(rfSendMessage(w.grid, 0x541, 1, -1), RF_E_NO_GRID);
+    w.inst->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+    rfDataExchangeHooks(saved);
 }
 
 } // namespace
