@@ -66,6 +66,15 @@ protected:
         g.glbsyms.push_back({"n_shared", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
         entries.push_back({"n_shared.udo", g.serialize()});
+        // An autoinstantiated structure with one field.
+        qwlib::Typedef p;
+        p.cls("s_point", 0x8000).super(kStructureClass).field("il_x", qwlib::T_LONG);
+        p.slots[0].autoinstantiate = true;
+        qwlib::assign_vtables(p, &qwlib::system_typedef());
+        qwlib::Group pg("s_point");
+        pg.glbsyms.push_back({"s_point", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        pg.tail = qwlib::tables(qwlib::SymBlock(), p);
+        entries.push_back({"s_point.str", pg.serialize()});
         // A visual class: a menu of the library's own.
         qwlib::Typedef v;
         v.cls("m_visual", 0x8000).super(kMenuClass);
@@ -75,6 +84,7 @@ protected:
         vg.tail = qwlib::tables(qwlib::SymBlock(), v);
         entries.push_back({"m_visual.udo", vg.serialize()});
     }
+    static constexpr uint16_t kStructureClass = 0x4062;
     static constexpr uint16_t kMenuClass = 0x4060 + (16536 - 16480);  // the system type "menu"
     void SetUp() override
     {
@@ -401,6 +411,34 @@ TEST_F(SharedCalls, BoundedAndDynamicArraysCrossAndComeBack)
     OT_DATA_NODE list_node = {reinterpret_cast<unsigned long>(list), OT_FLAGS_ARRAY, OT_TYPE_LONG};
     ot_free_array(s(), &grid_node);
     ot_free_array(s(), &list_node);
+}
+
+// An autoinstantiated structure crosses by value: what comes back is an instance of its own with
+// the field's value, and the caller's stays as it was.
+TEST_F(SharedCalls, AnAutoinstantiatedStructureCrossesByValue)
+{
+    unsigned short group_id = 0;
+    OB_RTINST* mine = ob_create_obinst(s(), ob_global_reference(s(), "s_point", &group_id));
+    ASSERT_NE(mine, nullptr);
+    unsigned long field = 0;
+    ASSERT_EQ(mine->getFirstUserField(&field), 0);
+    OT_DATA_NODE x = number(12);
+    ASSERT_GE(mine->setField(field, &x), 0);
+    OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(mine), OT_FLAGS_APART,
+                        static_cast<unsigned short>(ob_get_obinst_class_hndl(s(), mine) >> 16)};
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke("of_same", {arg}, &out), 0) << pending_error_number();
+    auto* back = static_cast<OB_RTINST*>(ot_node_ptr(&out));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, mine);
+    OT_DATA_NODE got = {};
+    ASSERT_GE(back->getField(field, &got), 0);
+    EXPECT_EQ(static_cast<long>(got.data), 12);
+    ASSERT_GE(mine->getField(field, &got), 0);
+    EXPECT_EQ(static_cast<long>(got.data), 12);
+    EXPECT_EQ(pending_error_number(), 0);
+    ob_destroy_obinst(s(), back);
+    ob_destroy_obinst(s(), mine);
 }
 
 // Only non-visual objects cross to another session: a visual one (a menu) is refused with 20577
