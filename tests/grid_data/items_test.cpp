@@ -136,6 +136,13 @@ TEST(ItemAccess, CodesOfTheEntries)
     EXPECT_EQ(rfGetItemLength(g.w, 1, 6, 0, 0), 8);
     EXPECT_EQ(rfSetItemString(g.w, 1, 1, nullptr), 0);
     EXPECT_EQ(rfGetItemLength(g.w, 1, 1, 0, 0), RF_E_NULL);
+    /* a null text is still a text: a time item keeps its value; the time setter makes it null */
+    PSH_TIME t{};
+    EXPECT_EQ(rfSetItemStringWorker(g.inst, 1, 9, nullptr), RF_E_TYPE);
+    EXPECT_EQ(rfGetItemDateTime(g.w, 1, 9, &t, 0, 0), 0);
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(rfSetItemDateTimeWorker(g.inst, 1, 9, nullptr), 0);
+    EXPECT_EQ(rfGetItemDateTime(g.w, 1, 9, &t, 0, 0), RF_E_NULL);
     char out[8] = "zzzzzzz";
     EXPECT_EQ(rfGetItemString(g.w, 1, 1, out, 7, 0, 0), RF_E_NULL);
     EXPECT_EQ(out[0], 0);
