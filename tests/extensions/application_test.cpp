@@ -1,0 +1,162 @@
+// A builder-made application that uses the imported class of the tests' extension (qwxtest.dll),
+// run end to end as a process of its own beside qwcore.dll, the imported library deployed beside
+// its executable. Its create routine makes its Message object; its open event runs
+//     counter = create using "n_counter"
+//     sum = counter.add(5, 7)
+//     text = "before"; by_ref = counter.set_ref(ref text)
+//     kept = "kept"; refused = counter.set_readonly(kept)
+//     destroy counter
+//     file = FileOpen(commandline, line mode, write, lock, append)
+//     FileWrite(file, text); FileWrite(file, kept); FileClose(file)
+//     message.longparam = (sum * 100 + by_ref) * 100 + refused + 50
+// so the exit code carries the three answers and the file the two texts. System functions by
+// their rows: FileClose 47, FileOpen 54, FileWrite 64.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/extensions/import_fixture.h"
+#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/system_types.h"
+
+using namespace qwxt;
+
+namespace {
+
+qwlib::Library counting_application(const std::string& extension_library)
+{
+    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001, kCounterClass = 0x8002;
+    constexpr uint16_t kLongParamField = 4;  // of the system class message
+    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef, kSymCounterRef };
+    // The shared variables.
+    enum : uint16_t { kMessageVariable, kMessageReference, kSum, kText, kByRef, kKept, kRefused };
+    enum : uint16_t { kCommandLine, kCounter, kFile };  // the open event's locals
+    const auto op = [](const char* name, int index) { return std::string(" ") + name + " " + std::to_string(index) + "\n"; };
+    const auto call = [](int row, int count) {
+        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
+               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    };
+    const std::string counter = op("SM_PUSH_LOCAL_VAR", kCounter);
+    const std::string file = op("SM_PUSH_LOCAL_VAR", kFile);
+    // add, set_ref and set_readonly at their vtable rows, after the ancestors' 21 rows.
+    std::string open = op("SM_PUSH_LOCAL_VAR_LV", kCounter) +
+                       " SM_PUSH_CONST_STRING string(n_counter)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kSum) + counter + " SM_PUSH_CONST_LONG 5L\n SM_PUSH_CONST_LONG 7L\n" +
+            " SM_DOTFUNCCALL call(21 c000 add) 2 0\n SM_POP_N_TIMES 3\n SM_ASSIGN_LONG 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kText) + " SM_PUSH_CONST_STRING string(before)\n SM_ASSIGN_STRING 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kByRef) + counter + op("SM_PUSH_SHARED_VAR_RP", kText) +
+            " SM_DOTFUNCCALL call(24 c000 set_ref) 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_LONG 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kKept) + " SM_PUSH_CONST_STRING string(kept)\n SM_ASSIGN_STRING 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kRefused) + counter + op("SM_PUSH_SHARED_VAR", kKept) +
+            " SM_DOTFUNCCALL call(25 c000 set_readonly) 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_LONG 0\n";
+    open += counter + " SM_DESTROY\n";
+    open += op("SM_PUSH_LOCAL_VAR_LV", kFile) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+            " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" + call(54, 5) +
+            " SM_ASSIGN_INT 0\n";
+    open += file + op("SM_PUSH_SHARED_VAR", kText) + call(64, 2) + " SM_POP\n";
+    open += file + op("SM_PUSH_SHARED_VAR", kKept) + call(64, 2) + " SM_POP\n";
+    open += file + call(47, 1) + " SM_POP\n";
+    open += op("SM_PUSH_LOCAL_GLOBREF", kMessageReference) + " SM_PUSH_CONST_LONG field(longparam " +
+            std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n";
+    open += op("SM_PUSH_SHARED_VAR", kSum) + " SM_PUSH_CONST_LONG 100L\n SM_MULT_LONG\n" +
+            op("SM_PUSH_SHARED_VAR", kByRef) + " SM_ADD_LONG\n SM_PUSH_CONST_LONG 100L\n SM_MULT_LONG\n" +
+            op("SM_PUSH_SHARED_VAR", kRefused) + " SM_ADD_LONG\n SM_PUSH_CONST_LONG 50L\n SM_ADD_LONG\n" +
+            " SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
+
+    qwlib::Typedef t;
+    qwlib::ClassBuilder app = t.cls("app", kAppId);
+    app.super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code(op("SM_PUSH_LOCAL_GLOBREF_LV", kMessageReference) +
+              " SM_PUSH_CONST_STRING string(message)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code(open);
+    const struct {
+        const char* name;
+        uint16_t type, flags;
+    } locals[] = {{"counter", kCounterClass, 0x0D01}, {"file", qwlib::T_INT, 0x0500}};
+    for (const auto& l : locals) {
+        qwlib::LookupEntry e;
+        e.name = l.name;
+        e.type = l.type;
+        e.flags = l.flags;
+        app.slot().body.routines.back().locals.entries.push_back(e);
+    }
+    app.event("close", qwlib::kNoEvent).code("SM_RETURN 0 0");
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    t.indirect("n_counter", kCounterClass, kSymCounterRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+
+    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
+    qwlib::Group g("app");
+    g.glbsyms.push_back({"app", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"n_counter", 0xFFFF, 0, 0, qwlib::kRefClass});
+    qwlib::SymBlock shared;
+    const struct {
+        const char* name;
+        uint16_t type, flags, data;
+    } variables[] = {{"message", kMessageClass, 0x0D01, 0},      // a null object of its class
+                     {"message", qwlib::T_LONG, 0, kSymMessageRef},  // no value of its own
+                     {"sum", qwlib::T_LONG, 0x1D00, 0},
+                     {"text", qwlib::T_STRING, 0x0D01, 0},
+                     {"by_ref", qwlib::T_LONG, 0x1D00, 0},
+                     {"kept", qwlib::T_STRING, 0x0D01, 0},
+                     {"refused", qwlib::T_LONG, 0x1D00, 0}};
+    for (const auto& v : variables) {
+        qwlib::LookupEntry e;
+        e.name = v.name;
+        e.type = v.type;
+        e.flags = v.flags;
+        e.data = v.data;
+        shared.entries.push_back(e);
+    }
+    g.tail = qwlib::tables(shared, t);
+    qwlib::Library lib;
+    lib.add("app.apl", g.serialize());
+    qwlib::ObExe start("app.apl");
+    start.libraries = {extension_library};
+    lib.add(qwlib::kObExeEntry, start.serialize());
+    return lib;
+}
+
+TEST_F(Import, AnApplicationCallsTheImportedRoutinesAndKeepsTheirResultsInItsVariables)
+{
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    const std::string exe = "qwx_app_" + std::to_string(GetCurrentProcessId()) + ".exe";
+    ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), counting_application(target)));
+    const std::string written = folder + "texts.txt";
+    std::string line = "\"" + exe + "\" " + written;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(exe.c_str());
+    std::ifstream in(written, std::ios::binary);
+    std::ostringstream texts;
+    texts << in.rdbuf();
+    in.close();
+    DeleteFileA(written.c_str());
+    ASSERT_TRUE(ended);
+    // (sum * 100 + by_ref) * 100 + refused + 50: sum 12, set_ref's answer 0, set_readonly's -16.
+    EXPECT_EQ(code, 120034u);
+    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
+}
+
+}  // namespace
