@@ -120,13 +120,14 @@ long CRF_DataTemplateList::checkAgainstTemplates(const RF_ATTR_VALUE* attr)
 {
     if (!attr || !attr->text || !*attr->text || strchr(attr->text, '\t'))
         return 1;
-    if (!first_)
+    IRF_ExportDataXMLTemplate* first = GetFirstTemplate();
+    if (!first)
         return 0;
     StringValue* name = newString(attr->text);
     if (!name)
         return 0;
     IRF_ExportDataXMLTemplate* found = nullptr;
-    first_->FindByName(name, &found);
+    first->FindByName(name, &found);
     name->Release();
     return found ? 1 : 0;
 }
@@ -176,6 +177,15 @@ long __stdcall CRF_ExportDataXMLTemplateList::WriteSyntax(RF_SYNTAX_WRITER* w)
 }
 
 /* ---- XML import settings */
+IRF_ExportDataXMLTemplate* __stdcall CRF_ImportDataXMLTemplateList::GetFirstTemplate()
+{
+    if (!definition)
+        return CRF_DataTemplateList::GetFirstTemplate(); /* a link of the factory's: what it was given */
+    IRF_DataTemplateList* head = rfExportChain(definition);
+    IRF_DataTemplateList* xml = head ? head->FindById(0) : nullptr;
+    return xml ? xml->GetFirstTemplate() : nullptr;
+}
+
 long __stdcall CRF_ImportDataXMLTemplateList::WriteSyntax(RF_SYNTAX_WRITER* w)
 {
     try {

@@ -120,7 +120,11 @@ public:
     void __stdcall DeleteThis() override { heapDelete(this); }
     long __stdcall CheckUseTemplate(const RF_ATTR_VALUE* attr) override { return checkAgainstTemplates(attr); }
     long __stdcall WriteSyntax(RF_SYNTAX_WRITER* writer) override;
-    /* the definition whose import-trace switch and file the block writes */
+    /* The export settings' templates as they are now: a copy taken when the block was read would
+     * miss templates read or added later and would outlive a first template removed. */
+    IRF_ExportDataXMLTemplate* __stdcall GetFirstTemplate() override;
+    /* the definition whose templates the settings see, and whose import-trace switch and file
+     * the block writes */
     const RF_DEFINITION* definition = nullptr;
 };
 

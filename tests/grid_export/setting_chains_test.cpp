@@ -191,6 +191,21 @@ TEST(SettingBlocks, UseTemplateIsCheckedAgainstTheTemplates)
     EXPECT_EQ(none.exports()->CheckUseTemplate(&attr), 0) << "no templates at all";
 }
 
+/* The import settings see the export templates as they are now, whichever block comes first. */
+TEST(SettingBlocks, ImportSettingsSeeTemplatesReadAfterThem)
+{
+    Grid g("import.xml(useTemplate=\"t2\")\nexport.xml(template=(name=\"t1\") template=(name=\"t2\"))");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    IRF_DataTemplateList* import = rfImportChain(g.inst->definition);
+    ASSERT_NE(g.exports()->GetFirstTemplate(), nullptr);
+    EXPECT_EQ(import->GetFirstTemplate(), g.exports()->GetFirstTemplate());
+    RF_ATTR_VALUE attr{};
+    attr.text = const_cast<char*>("t2");
+    EXPECT_EQ(import->CheckUseTemplate(&attr), 1);
+    attr.text = const_cast<char*>("t3");
+    EXPECT_EQ(import->CheckUseTemplate(&attr), 0);
+}
+
 TEST(SettingBlocks, MalformedBlocksFailTheCompile)
 {
     const char* const bad[] = {
