@@ -108,6 +108,12 @@ TEST(SyntaxForms, EveryFormCompilesIntoItsField)
                                      part<RF_GOB_COLUMN>(g, "c5")->edit_flags == (RF_EDIT_RADIOBUTTONS | 0x40000000u); }},
         {"column(band=detail id=1 editmask.required=yes editmask.useformat=yes editmask.mask=\"###\" name=c6)",
          [](RF_INSTANCE* g) { return part<RF_GOB_COLUMN>(g, "c6")->edit_flags == (RF_EDIT_EDITMASK | 0x80000000u | 0x04000000u); }},
+        {"column(band=detail id=1 edit.imemode=3 ddlb.limit=5 name=c7)", /* a field of a family the style leaves */
+         [](RF_INSTANCE* g) { auto* c = part<RF_GOB_COLUMN>(g, "c7");
+                              return (c->edit_flags & RF_EDIT_KIND_MASK) == RF_EDIT_DDLB && c->ime_mode == 3 && c->edit_limit == 5; }},
+        {"column(band=detail id=1 ddlb.limit=5 edit.imemode=3 name=c8)",
+         [](RF_INSTANCE* g) { auto* c = part<RF_GOB_COLUMN>(g, "c8");
+                              return (c->edit_flags & RF_EDIT_KIND_MASK) == RF_EDIT_EDIT && c->ime_mode == 3 && c->edit_limit == 5; }},
         {"compute(band=header format='[shortdate]' expression=\"today()\" font.width=\"3\" font.orientation=\"9\" name=cc)",
          [](RF_INSTANCE* g) { RF_GOB* o = named(g, "cc");
                               return o && o->band == g->header_bands && raw(o->font->width) == 3 && raw(o->font->orientation) == 9 &&
