@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "objects/libfiles.h"
+#include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/types_model.h"
 #include "values/formats.h"
 #include "values/values.h"
 
@@ -193,6 +195,37 @@ TEST_F(Libraries, TheLibraryListInTheRuntimeModeOnly)
     EXPECT_EQ(as_int(call(fnAddToLibraryList, {string_(many + "," + source_)})), -2) << "501 names";
     EXPECT_EQ(text(call(fnGetLibraryList, {})), std::string(executable) + "," + source_ + "," + compiled_)
         << "no list was cut";
+    ob_set_mode(s(), mode);
+}
+
+// A library that the new list leaves out keeps its place while a class group of it has live
+// instances: -2, and the list stays as it was.
+TEST_F(Libraries, SetLibraryListRefusesToDropALibraryInUse)
+{
+    qwlib::Group group("w_a");
+    group.glbsyms.push_back({"w_a", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    qwlib::Typedef t;
+    t.cls("w_a_root", 0x8000);
+    t.cls("w_a", 0x8001).super(0x8000);
+    group.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("w_a.win", group.serialize());
+    const std::string in_use = folder_ + "\\in_use.qwd";
+    ASSERT_TRUE(lib.write_file(in_use));
+
+    const long mode = ob_get_mode(s());
+    ob_set_mode(s(), OB_MODE_RUNTIME);
+    ASSERT_EQ(as_int(call(fnSetLibraryList, {string_(in_use + "," + compiled_)})), 1);
+    const std::string listed = text(call(fnGetLibraryList, {}));
+    OB_GROUP* g = ob_loader_find_group(s(), in_use.c_str(), "w_a.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(g, nullptr);
+    int instance = 0;
+    ASSERT_GE(ob_add_group_instance(s(), g->id, reinterpret_cast<OB_RTINST*>(&instance)), 0);
+    EXPECT_EQ(as_int(call(fnSetLibraryList, {string_(compiled_)})), -2);
+    EXPECT_EQ(text(call(fnGetLibraryList, {})), listed);
+    EXPECT_EQ(as_int(call(fnSetLibraryList, {string_(compiled_ + "," + in_use)})), 1) << "kept in another place";
+    ob_remove_group_instance(s(), g->id, 0);
+    EXPECT_EQ(as_int(call(fnSetLibraryList, {string_(compiled_)})), 1) << "no longer in use";
     ob_set_mode(s(), mode);
 }
 
