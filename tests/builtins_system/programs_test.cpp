@@ -5,10 +5,40 @@
 #include <fstream>
 #include <sstream>
 
+#include "sessions/queue/request_queue.h"
+
 namespace qwt {
 namespace {
 
 using Programs = SystemBuiltins;
+
+// A local asynchronous request that leaves its name in the log when it runs.
+class LoggedRequest final : public OB_REQUEST {
+public:
+    LoggedRequest(std::vector<std::string>& log, std::string name, long answer = 0)
+        : log_(log), name_(std::move(name)), answer_(answer)
+    {
+    }
+    long __stdcall execute(obthis*) override
+    {
+        log_.push_back(name_);
+        return answer_;
+    }
+    long __stdcall abort(obthis*) override { return 0; }
+    long __stdcall cancel(obthis*) override
+    {
+        log_.push_back(name_ + " cancelled");
+        return 0;
+    }
+    long __stdcall is_synchronous() override { return 0; }
+    long __stdcall is_local() override { return 1; }
+    long __stdcall is_reply() override { return 0; }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+    long answer_;
+};
 
 std::string wait_for_file(const std::string& name)
 {
@@ -73,6 +103,15 @@ TEST_F(Programs, SendAndPostReachTheWindow)
 TEST_F(Programs, YieldRunsRequestsAndMessages)
 {
     EXPECT_EQ(as_int(call(fnYield, {})), 0) << "nothing pending";
+
+    // Every queued request runs, one step each, whatever it answers.
+    std::vector<std::string> log;
+    ASSERT_EQ(ob_add_request(s(), new LoggedRequest(log, "first", 7)), 0);
+    ASSERT_EQ(ob_add_request(s(), new LoggedRequest(log, "second")), 0);
+    EXPECT_EQ(as_int(call(fnYield, {})), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(as_int(call(fnYield, {})), 0) << "the queue is empty again";
+
     TestWindow window;
     s()->flags |= OB_FLAG_PUMP_MESSAGES;
     PostMessageA(window.hwnd, TestWindow::message(), 0, 0);
