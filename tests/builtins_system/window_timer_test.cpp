@@ -1,6 +1,7 @@
-// Timer on windows of a builder-made executable's session: timer 1 of the given window object's
+// Timer and Idle on a builder-made executable's session: timer 1 of the given window object's
 // window, or of the current top window, fires the window's Timer event, whose routine (native
-// here) sees the window's own object; an interval of 0 kills the timer.
+// here) sees the window's own object, and an interval of 0 kills the timer; Idle's thread timer
+// fires the application's Idle event through a real WM_TIMER.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,6 +28,12 @@ std::vector<HWND>& fired()
     return windows;
 }
 
+long& idle_events()
+{
+    static long count = 0;
+    return count;
+}
+
 int __stdcall answer_box(const char*, const char*, unsigned) { return IDOK; }
 
 class WindowTimer : public ::testing::Test {
@@ -35,11 +42,16 @@ protected:
     {
         box_ = osSetMessageBoxHook(answer_box);
         fired().clear();
+        idle_events() = 0;
         qw::qwcore::install_wiring();
         char module[MAX_PATH];
         GetModuleFileNameA(nullptr, module, MAX_PATH);
         qwlib::Typedef t;
-        t.cls("tapp", 0x8000).super(qwlib::kSysApplication);
+        t.cls("tapp", 0x8000)
+            .super(qwlib::kSysApplication)
+            .event("idle", qwlib::kNoEvent)
+            .sysdll(module, "idle_event@8")
+            .vtable(20);
         t.cls("w_timed", kWindowClassId)
             .super(qwlib::kSysWindow)
             .event("timer", qwlib::sysevent_id("qwm_timer"))
@@ -60,6 +72,8 @@ protected:
     }
     void TearDown() override
     {
+        if (rec && rec->idle_armed)
+            FN_IdleArm(s, 0);
         long count = 0;
         if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
             for (long k = 0; k < count; ++k)
@@ -102,16 +116,21 @@ protected:
         const OT_RETURN_VAL r = qwt::call_builtin(s, fnTimer, std::move(args));
         return static_cast<short>(r.node.data & 0xFFFF);
     }
-    // Dispatches the thread's messages until the Timer event ran `n` times (at most 5 seconds).
-    static bool events_ran(size_t n)
+    // Dispatches the thread's messages until the condition holds (at most 5 seconds).
+    template <class Condition>
+    static bool pump_until(Condition done)
     {
-        for (int i = 0; i < 500 && fired().size() < n; ++i) {
+        for (int i = 0; i < 500 && !done(); ++i) {
             for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);)
                 DispatchMessageA(&m);
-            if (fired().size() < n)
+            if (!done())
                 Sleep(10);
         }
-        return fired().size() >= n;
+        return done();
+    }
+    static bool events_ran(size_t n)
+    {
+        return pump_until([n] { return fired().size() >= n; });
     }
 
     windowstest::ExecutableSession session_;
@@ -147,7 +166,31 @@ TEST_F(WindowTimer, TheTimerEventReachesTheScriptOfTheWindowItWasSetOn)
     EXPECT_EQ(timer({seconds(1.0f)}), -1) << "no window";
 }
 
+// Idle(1): the one-second thread timer's WM_TIMER, dispatched by the thread's pump, finds the
+// second without input passed and fires the application's Idle event; Idle(0) stops it.
+TEST_F(WindowTimer, IdleFiresTheApplicationsEventThroughItsThreadTimer)
+{
+    const OT_RETURN_VAL armed = qwt::call_builtin(s, fnIdle, {{1, OT_FLAGS_INLINE16, OT_TYPE_INT}});
+    ASSERT_EQ(static_cast<short>(armed.node.data & 0xFFFF), 1);
+    ASSERT_TRUE(rec->idle_armed);
+    EXPECT_TRUE(pump_until([] { return idle_events() >= 1; }));
+    const OT_RETURN_VAL stopped = qwt::call_builtin(s, fnIdle, {{0, OT_FLAGS_INLINE16, OT_TYPE_INT}});
+    EXPECT_EQ(static_cast<short>(stopped.node.data & 0xFFFF), 1);
+    EXPECT_FALSE(rec->idle_armed);
+}
+
 }  // namespace
+
+// The native routine of the application's Idle event.
+extern "C" __declspec(dllexport) long __stdcall idle_event(obthis* s, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        ot_get_next_evaled_arg_no_convert(s);
+    ++idle_events();
+    OT_DATA_NODE result = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
+}
 
 // The native routine of the window class's Timer event: the window of the object it runs on.
 extern "C" __declspec(dllexport) long __stdcall timer_event(obthis* s, unsigned long count)
