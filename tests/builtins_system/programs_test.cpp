@@ -100,6 +100,41 @@ TEST_F(Programs, SendAndPostReachTheWindow)
     EXPECT_EQ(TestWindow::received, 1);
 }
 
+// The copy Post keeps of a text lives until the message was read: once this thread's queue
+// holds no posted message, the next Post frees it; FN_PostedTextsFree frees what is left.
+TEST_F(Programs, PostedTextCopiesAreFreedOnceRead)
+{
+    TestWindow window;
+    const long handle = static_cast<long>(reinterpret_cast<LONG_PTR>(window.hwnd));
+    const long msg = static_cast<long>(TestWindow::message());
+    const auto blocks = [this] {
+        qwstg_statistics stat{};
+        qwstg_stat(s()->storage, &stat);
+        return stat.used_blocks;
+    };
+    const auto dispatch = [] {
+        for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);)
+            DispatchMessageA(&m);
+    };
+    EXPECT_EQ(as_int(call(fnPost, {long_(handle), int_(msg), long_(1), string_("first")})), 1);
+    const long with_copy = blocks();
+    EXPECT_EQ(as_int(call(fnPost, {long_(handle), int_(msg), long_(0), long_(0)})), 1);
+    EXPECT_EQ(blocks(), with_copy) << "the first text is not read yet";
+    dispatch();
+    EXPECT_EQ(TestWindow::last_text, "first");
+    EXPECT_EQ(as_int(call(fnPost, {long_(handle), int_(msg), long_(0), long_(0)})), 1);
+    EXPECT_EQ(blocks(), with_copy - 1) << "read: freed by the next Post";
+    dispatch();
+
+    EXPECT_EQ(as_int(call(fnPost, {long_(handle), int_(msg), long_(1), string_("left")})), 1);
+    EXPECT_EQ(blocks(), with_copy);
+    FN_PostedTextsFree(s());
+    EXPECT_EQ(blocks(), with_copy - 1) << "the end of the run frees the rest";
+    for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);) {
+        // dropped unread, as a run's end leaves its windows' messages
+    }
+}
+
 TEST_F(Programs, YieldRunsRequestsAndMessages)
 {
     EXPECT_EQ(as_int(call(fnYield, {})), 0) << "nothing pending";
