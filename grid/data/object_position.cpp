@@ -91,7 +91,7 @@ RF_BAND* newBand(RF_INSTANCE* g, uint16_t kind, const char* name)
     if (!band)
         return nullptr;
     *band = RF_BAND{};
-    band->scrolls = 1;
+    band->scrolls = rfBandScrollsWithRows(kind) ? 1 : 0;
     band->kind = kind;
     band->name = qwstg_strdup(g->stg, name, g->stg_pool);
     return band;

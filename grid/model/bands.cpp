@@ -65,7 +65,8 @@ RF_BAND* newBand(Compile& c, unsigned kind, const char* name)
     if (!band)
         return nullptr;
     band->kind = static_cast<uint16_t>(kind);
-    band->scrolls = 1; /* the 16-bit mark of a band record made empty */
+    /* the rows' bands scroll with them; the header, the footer and the two layers stay put */
+    band->scrolls = rfBandScrollsWithRows(static_cast<uint16_t>(kind)) ? 1 : 0;
     band->scrolls_horizontally = (kind == RF_BAND_BACKGROUND || kind == RF_BAND_FOREGROUND) ? 0 : 1;
     band->name = copy(c, name);
     return band->name ? band : nullptr;

@@ -75,6 +75,13 @@ enum RF_BAND_KIND : uint16_t {
     RF_BAND_BACKGROUND = 7,
     RF_BAND_FOREGROUND = 8
 };
+/* Whether a band of the kind scrolls with the rows (the detail band, the summary and the group
+ * bands); the header, the footer and the foreground and background layers stay where they are. */
+inline bool rfBandScrollsWithRows(uint16_t kind)
+{
+    return kind == RF_BAND_DETAIL || kind == RF_BAND_SUMMARY || kind == RF_BAND_GROUP_HEADER ||
+           kind == RF_BAND_GROUP_TRAILER;
+}
 
 /* ---- Data source kinds of a definition. */
 enum RF_SOURCE_KIND : uint8_t {

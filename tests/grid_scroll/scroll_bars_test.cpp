@@ -208,6 +208,34 @@ TEST_F(VerticalBar, TheEditControlFollowsItsCellAtOnce)
     ShowWindow(host_.window(), SW_HIDE);
 }
 
+// A red rectangle of a band that does not scroll with the rows (the foreground and background
+// layers, the header): the rows move under it, while its pixels stay where they are, neither
+// moved up with the rows nor uncovered.
+TEST_F(VerticalBar, TheFixedBandsKeepTheirPixelsWhileTheRowsScroll)
+{
+    const char* kBands[] = {"foreground", "background", "header"};
+    for (const char* band : kBands) {
+        const std::string syntax = std::string("release 9;\nrowframe(units=1)\nheader(height=50)\ndetail(height=20)\n"
+                                               "table(column=(type=long name=a))\n"
+                                               "column(band=detail id=1 name=a x=0 y=0 width=100 height=10)\n") +
+                                   "rectangle(band=" + band + " name=f x='120' y='10' height='30' width='40' "
+                                   "brush.hatch='6' brush.color='255' pen.style='5')\n" + Rows(20);
+        qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 150);
+        ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+        UpdateWindow(grid.window());
+        const COLORREF red = RGB(255, 0, 0);
+        ASSERT_EQ(Probe(grid.window(), 140, 12), red) << band;
+        for (int i = 0; i < 3; ++i)
+            SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+        UpdateWindow(grid.window());
+        EXPECT_EQ(grid.instance()->vscroll_y, 60) << band;
+        EXPECT_EQ(Probe(grid.window(), 140, 12), red) << band;
+        EXPECT_EQ(Probe(grid.window(), 140, 38), red) << band << ": the rectangle's bottom is not uncovered";
+        EXPECT_NE(Probe(grid.window(), 140, 5), red) << band << ": nor moved up with the rows";
+        ShowWindow(host_.window(), SW_HIDE);
+    }
+}
+
 TEST(HorizontalScroll, TheLineStepIsAnEighthOfTheClientAtLeastTen)
 {
     qwt::GridHost host;
