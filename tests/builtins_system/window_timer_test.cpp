@@ -158,6 +158,8 @@ TEST_F(WindowTimer, TheTimerEventReachesTheScriptOfTheWindowItWasSetOn)
     EXPECT_EQ(timer({seconds(0.02f)}), 1);
     ASSERT_TRUE(events_ran(1));
     EXPECT_EQ(fired()[0], first);
+    // The pump may have run a late activation of the other window, which makes that one the top.
+    rec->frame_window = first;
     EXPECT_EQ(timer({seconds(0.0005f)}), 1) << "half a millisecond is no interval: it kills";
     EXPECT_FALSE(KillTimer(first, 1));
     EXPECT_EQ(timer({seconds(0.0f)}), -1) << "nothing left to kill";
