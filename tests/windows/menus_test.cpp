@@ -713,12 +713,9 @@ TEST_F(MenuBars, TheActiveSheetsBarsShowAndTheClosedSheetsGo)
     click_first_button(bars[0]);
     SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
     click_first_button(bars[0]);
-    // (The menu help of a sheet's item fires on the sheet and again on the frame: left out.)
-    std::vector<std::string> clicks;
-    for (const std::string& event : seen())
-        if (event.ends_with(".clicked"))
-            clicks.push_back(event);
-    EXPECT_EQ(clicks, (std::vector<std::string>{"&Sheet.clicked", "Second.clicked", "&Sheet.clicked", "First.clicked"}));
+    // The menu help of a sheet's item fires once, on the sheet (the frame forwards it).
+    EXPECT_EQ(seen(), (std::vector<std::string>{"&Sheet.clicked", "Second.selected", "Second.clicked",
+                                                "&Sheet.clicked", "First.selected", "First.clicked"}));
 
     // The last sheet closed takes the sheet bar with it; the client gets the whole area back.
     SendMessageA(first, WM_CLOSE, 0, 0);

@@ -481,8 +481,11 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
             fire_event(w.s, w.record->object, wparam, lparam, FN_EVT_qwm_menuselect, &value);
         if (value)
             return value;
-        FN_MenuEvent(w.hwnd, message, wparam, lparam);
-        return FN_WndProc(w.hwnd, message, wparam, lparam);
+        // A sheet answers its frame's forwarding with the menu handling's answer, so that the
+        // frame does not fire the item's event a second time.
+        const long fired = FN_MenuEvent(w.hwnd, message, wparam, lparam);
+        const LRESULT result = FN_WndProc(w.hwnd, message, wparam, lparam);
+        return w.wr->kind == FN_WND_MDI_SHEET && fired ? fired : result;
     }
     case WM_INITMENUPOPUP:
         if (static_cast<unsigned long>(lparam) <= 0xFFFF)
