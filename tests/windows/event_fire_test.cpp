@@ -15,6 +15,7 @@
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
 #include "objects/instances/local/local.h"
+#include "sessions/sessions.h"
 #include "windows/grid/engine.h"
 
 namespace windowstest {
@@ -360,6 +361,64 @@ TEST_F(EventFiring, ControlNotificationsFireTheControlsEvents)
     item.iItem = 1;
     EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, &item.hdr), 1);
     EXPECT_EQ(FN_EvtNotifyNM(window(), WM_NOTIFY, 1002, reinterpret_cast<NMHDR*>(0x10)), 0);
+}
+
+// The WM_COMMAND messages a window got, and the keys, as procedures put behind it.
+std::vector<std::pair<WPARAM, LPARAM>> g_commands;
+std::vector<WPARAM> g_keys;
+LRESULT CALLBACK recording_commands(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_COMMAND)
+        g_commands.emplace_back(wparam, lparam);
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+WNDPROC g_edit_proc = nullptr;
+LRESULT CALLBACK recording_keys(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_KEYDOWN)
+        g_keys.push_back(wparam);
+    return CallWindowProcA(g_edit_proc, window, message, wparam, lparam);
+}
+
+// An edit that loses the focus with modified text tells its parent (qwm_enmodified, 0x60C) once;
+// an edit mask's own skip (0x903) lets Shift go and queues a Tab key, served with the session's
+// queue; a single-line edit's 0x903 queues nothing.
+TEST_F(EventFiring, EditsTellTheirModificationAndEditMasksSkipOn)
+{
+    HWND edit = CreateWindowA("edit", "", WS_CHILD, 0, 0, 50, 20, window(), reinterpret_cast<HMENU>(1004),
+                              GetModuleHandleA(nullptr), nullptr);
+    HWND mask = CreateWindowA("edit", "", WS_CHILD, 0, 30, 50, 20, window(), reinterpret_cast<HMENU>(1005),
+                              GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(control(edit, FN_CLASS_SINGLE_LINE_EDIT, "edit") && control(mask, FN_CLASS_EDIT_MASK, "mask"));
+    g_commands.clear();
+    g_keys.clear();
+    const auto parent_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_commands)));
+    SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1004, EN_KILLFOCUS), edit);
+    EXPECT_EQ(SendMessageA(edit, EM_GETMODIFY, 0, 0), 0);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0].first, MAKEWPARAM(1004, 0x60C));
+    EXPECT_EQ(g_commands[0].second, reinterpret_cast<LPARAM>(edit));
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1004, EN_KILLFOCUS), edit);
+    EXPECT_EQ(g_commands.size(), 1u) << "unmodified: nothing to tell";
+    SetWindowLongPtrA(window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(parent_proc));
+
+    g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(mask, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_keys)));
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_keys));
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1004, 0x903), edit);
+    EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000) << "a single-line edit keeps Shift";
+    FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1005, 0x903), mask);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_TRUE(g_keys.empty()) << "queued, not sent";
+    ob_run_dispatch_loop(s, 1, 1);
+    EXPECT_EQ(g_keys, std::vector<WPARAM>{VK_TAB});
+    SetWindowLongPtrA(mask, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_edit_proc));
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_edit_proc));
 }
 
 // Stand-ins for the grid engine's notification entries: the argument words of the notification

@@ -248,6 +248,28 @@ long fire_for_control(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam,
     return result;
 }
 
+// An edit's notifications that need work of their own before any event: one that loses the focus
+// with modified text tells its parent the modification (qwm_enmodified); an edit mask that
+// skips on by itself gets a Tab key queued, with Shift let go so that it moves forward.
+void edit_side_work(CTLDATA* control, HWND parent, WPARAM wparam, HWND control_window)
+{
+    constexpr unsigned short kModified = 0x60C, kAutoSkip = 0x903;
+    const unsigned short code = HIWORD(wparam);
+    if (code == EN_KILLFOCUS && control_window && SendMessageA(control_window, EM_GETMODIFY, 0, 0)) {
+        SendMessageA(control_window, EM_SETMODIFY, FALSE, 0);
+        if (parent)
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(LOWORD(wparam), kModified),
+                         reinterpret_cast<LPARAM>(control_window));
+    } else if (code == kAutoSkip && (control->class_code & 0xFFFF) == FN_CLASS_EDIT_MASK && control_window) {
+        BYTE keys[256] = {};
+        if (GetKeyboardState(keys)) {
+            keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_RSHIFT] = 0;
+            SetKeyboardState(keys);
+        }
+        FN_DeferSendMessage(control_window, WM_KEYDOWN, VK_TAB, 0);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -368,7 +390,6 @@ LRESULT QWAPI FN_EvtFireOrDefault(WNDPROC previous, HWND window, UINT message, W
 LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND control_window)
 {
     try {
-        (void)parent;
         const unsigned short code = message == WM_COMMAND ? HIWORD(wparam) : LOWORD(wparam);
         CTLDATA* control = FN_CtlFromHwnd(control_window);
         obthis* s = control ? control->session : nullptr;
@@ -382,6 +403,8 @@ LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND contro
         };
         if (!s || !control->object)
             return to_toolbars();
+        if (message == WM_COMMAND && control->kind == FN_KIND_EDIT)
+            edit_side_work(control, parent, wparam, control_window);
         const unsigned short id = FN_NotifyEvent(control->kind, code);
         if (id == FN_EVT_NONE)
             return to_toolbars();
