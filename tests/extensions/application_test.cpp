@@ -10,7 +10,10 @@
 //     FileWrite(file, text); FileWrite(file, kept); FileClose(file)
 //     message.longparam = (sum * 100 + by_ref) * 100 + refused + 50
 // so the exit code carries the three answers and the file the two texts. System functions by
-// their rows: FileClose 47, FileOpen 54, FileWrite 64.
+// their rows: FileClose 47, FileOpen 54, FileWrite 64. The same application is run again by native
+// code, through the virtual-machine object of qwcore.dll (this program's own copy of the runtime
+// would find no system types in itself), and its variables are read back through the session the
+// run leaves.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,7 +36,7 @@ qwlib::Library counting_application(const std::string& extension_library)
     constexpr uint16_t kLongParamField = 4;  // of the system class message
     enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef, kSymCounterRef };
     // The shared variables.
-    enum : uint16_t { kMessageVariable, kMessageReference, kSum, kText, kByRef, kKept, kRefused };
+    enum : uint16_t { kMessageVariable, kMessageReference, kSum, kText, kByRef, kKept, kRefused, kAppVariable };
     enum : uint16_t { kCommandLine, kCounter, kFile };  // the open event's locals
     const auto op = [](const char* name, int index) { return std::string(" ") + name + " " + std::to_string(index) + "\n"; };
     const auto call = [](int row, int count) {
@@ -76,6 +79,7 @@ qwlib::Library counting_application(const std::string& extension_library)
         .vtable(0)
         .event("open", qwlib::kNoEvent)
         .arg("commandline", qwlib::T_STRING)
+        .signature("QS")  // as the compiler writes it: no result, one string
         .code(open);
     const struct {
         const char* name;
@@ -101,6 +105,7 @@ qwlib::Library counting_application(const std::string& extension_library)
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
     g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
     g.glbsyms.push_back({"n_counter", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"app", 0xFFFF, 0, kAppVariable, qwlib::kDeclVariable});  // holds the application object
     qwlib::SymBlock shared;
     const struct {
         const char* name;
@@ -111,7 +116,8 @@ qwlib::Library counting_application(const std::string& extension_library)
                      {"text", qwlib::T_STRING, 0x0D01, 0},
                      {"by_ref", qwlib::T_LONG, 0x1D00, 0},
                      {"kept", qwlib::T_STRING, 0x0D01, 0},
-                     {"refused", qwlib::T_LONG, 0x1D00, 0}};
+                     {"refused", qwlib::T_LONG, 0x1D00, 0},
+                     {"app", kAppId, 0x0D01, 0}};
     for (const auto& v : variables) {
         qwlib::LookupEntry e;
         e.name = v.name;
@@ -157,6 +163,49 @@ TEST_F(Import, AnApplicationCallsTheImportedRoutinesAndKeepsTheirResultsInItsVar
     // (sum * 100 + by_ref) * 100 + refused + 50: sum 12, set_ref's answer 0, set_readonly's -16.
     EXPECT_EQ(code, 120034u);
     EXPECT_EQ(texts.str(), "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
+}
+
+// A shared string variable's text, "<null>" when it has none.
+std::string text_of(IQW_ExtSession* x, QWX_GROUP* g, const char* name)
+{
+    short is_null = 1;
+    QWX_HANDLE h = x->GetStringSharedVar(g, x->GetSharedVarId(g, name), &is_null);
+    const char* text = h && !is_null ? x->GetString(h) : nullptr;
+    return text ? text : "<null>";
+}
+
+TEST_F(Import, NativeCodeRunsTheApplicationThroughTheVirtualMachineAndReadsItsVariables)
+{
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    const std::string app = folder + "app.qwl";
+    ASSERT_TRUE(counting_application(target).write_file(app));
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    auto get_vm = reinterpret_cast<long(QWAPI*)(IQW_ExtVM**)>(reinterpret_cast<void*>(GetProcAddress(core, "QW_GetVM")));
+    ASSERT_NE(get_vm, nullptr);
+    IQW_ExtVM* vm = nullptr;
+    ASSERT_EQ(get_vm(&vm), 0);
+    const std::string written = folder + "texts.txt";
+    const char* libraries[] = {app.c_str(), target.c_str()};
+    IQW_ExtSession* run = nullptr;
+    EXPECT_EQ(vm->RunApplication("app", libraries, 2, written.c_str(), &run), QWX_OK);
+    ASSERT_NE(run, nullptr);
+    QWX_GROUP* g = run->FindGroup("app", 0);
+    ASSERT_NE(g, nullptr);
+    short is_null = 1;
+    EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "sum"), &is_null), 12);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "by_ref"), &is_null), QWX_OK);
+    EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "refused"), &is_null), QWX_E_READ_ONLY);
+    EXPECT_EQ(text_of(run, g, "text"), "from native") << "written through to the script's variable";
+    run->Release();
+    std::ifstream in(written, std::ios::binary);
+    std::ostringstream texts;
+    texts << in.rdbuf();
+    in.close();
+    DeleteFileA(written.c_str());
+    EXPECT_EQ(texts.str().substr(0, 13), "from native\r\n");
+    DeleteFileA(app.c_str());
 }
 
 }  // namespace
