@@ -112,21 +112,10 @@ TEST(PrintingApplication, PrintsTwoPagesIntoTheFileOfItsCommandLineAndEndsWithPr
     char path[MAX_PATH];
     GetFullPathNameA("qwps_app_invoice.ps", MAX_PATH, path, nullptr);
     DeleteFileA(path);
-    std::string line = "\"" + exe + "\" " + path;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(process.hProcess, 99);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const qwlib::ChildRun run = qwlib::run_executable(exe, path);
     DeleteFileA(exe.c_str());
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(code, 1u) << "PrintClose's answer";
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 1u) << "PrintClose's answer";
 
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

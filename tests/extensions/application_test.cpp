@@ -141,27 +141,16 @@ TEST_F(Import, AnApplicationCallsTheImportedRoutinesAndKeepsTheirResultsInItsVar
     const std::string exe = "qwx_app_" + std::to_string(GetCurrentProcessId()) + ".exe";
     ASSERT_TRUE(qwlib::write_executable(exe, qwlib::read_file("qwlaunch.exe"), counting_application(target)));
     const std::string written = folder + "texts.txt";
-    std::string line = "\"" + exe + "\" " + written;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(process.hProcess, 99);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const qwlib::ChildRun run = qwlib::run_executable(exe, written);
     DeleteFileA(exe.c_str());
     std::ifstream in(written, std::ios::binary);
     std::ostringstream texts;
     texts << in.rdbuf();
     in.close();
     DeleteFileA(written.c_str());
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(run.finished);
     // (sum * 100 + by_ref) * 100 + refused + 50: sum 12, set_ref's answer 0, set_readonly's -16.
-    EXPECT_EQ(code, 120034u);
+    EXPECT_EQ(run.exit_code, 120034u);
     EXPECT_EQ(texts.str(), "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
 }
 

@@ -25,30 +25,12 @@ constexpr const char* kDemoTitle = "Quillenworks demo";
 constexpr DWORD kDemoStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE |
                              WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
-struct ChildRun {
-    bool finished = false;
-    DWORD exit_code = 0;
-};
+using qwlib::ChildRun;
 
 // Starts the executable with the arguments in this folder (beside qwcore.dll) and waits for it.
 ChildRun run(const std::string& exe, const std::string& arguments)
 {
-    std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ChildRun result;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return result;
-    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
-        result.finished = true;
-        GetExitCodeProcess(process.hProcess, &result.exit_code);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return result;
+    return qwlib::run_executable(exe, arguments, kRunTimeoutMs);
 }
 
 std::string file_text(const std::string& path)

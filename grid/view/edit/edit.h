@@ -15,6 +15,7 @@ struct RF_INSTANCE;
 struct RF_GOB;
 struct RF_EDIT_STYLE;
 struct RF_PAINT_CONTEXT;
+struct RF_COLUMN;
 
 /* The presentation's edit bits of view_flags. */
 #define RF_VIEW_BUSY 0x00000010u
@@ -191,5 +192,8 @@ void rfPreviewMarginDragEnd(RF_INSTANCE* grid, int x, int y);
 void rfOleBlobActivate(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int column, long verb);
 void rfOleObjectActivate(RF_INSTANCE* grid, RF_GOB* object);
 int rfOleIPHitOutside(RF_INSTANCE* grid, int x, int y);
+
+/* The edit-mask kind (QWE_KIND_*) of a column's type; a string mask without a column. */
+int rfMaskKindOfColumn(const RF_COLUMN* column);
 
 #endif

@@ -66,21 +66,6 @@ int32_t evalFor(RF_INSTANCE* g, RF_ATTR_VALUE* attribute, int32_t absent)
     return attribute ? rfEvalNumericAttr(g, attribute) : absent;
 }
 
-int maskKind(uint8_t type)
-{
-    switch (type) {
-    case RF_COLTYPE_NUMBER:
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG: return QWE_KIND_NUMBER;
-    case RF_COLTYPE_DATE: return QWE_KIND_DATE;
-    case RF_COLTYPE_TIME: return QWE_KIND_TIME;
-    case RF_COLTYPE_DATETIME: return QWE_KIND_DATETIME;
-    case RF_COLTYPE_DECIMAL: return QWE_KIND_DECIMAL;
-    default: return QWE_KIND_STRING;
-    }
-}
-
 /* The window styles of an entry for the column's flags. */
 void windowStyles(RF_INSTANCE* g, RF_GOB* object, uint32_t flags, uint32_t* style, uint32_t* ex_style)
 {
@@ -214,7 +199,7 @@ HWND createEditWindow(RF_INSTANCE* g, RF_GOB* object, RF_GOB_COLUMN* part, RF_ED
         const int32_t alignment = evalFor(g, object->alignment, 0);
         record.align = alignment == 1 ? QWE_ALIGN_RIGHT : alignment == 2 ? QWE_ALIGN_CENTER : 0;
         record.mask = part->edit.mask ? rfEvalStringAttr(g, part->edit.mask) : nullptr;
-        record.kind = maskKind(column ? column->coltype : static_cast<uint8_t>(RF_COLTYPE_CHAR));
+        record.kind = rfMaskKindOfColumn(column);
         record.spin_range = part->edit.spin_range;
         record.spin_increment = part->edit.spin_increment;
         record.code_table = column ? column->values : nullptr;
@@ -233,6 +218,21 @@ HWND createEditWindow(RF_INSTANCE* g, RF_GOB* object, RF_GOB_COLUMN* part, RF_ED
 }
 
 } // namespace
+
+int rfMaskKindOfColumn(const RF_COLUMN* column)
+{
+    switch (column ? static_cast<int>(column->coltype) : static_cast<int>(RF_COLTYPE_CHAR)) {
+    case RF_COLTYPE_NUMBER:
+    case RF_COLTYPE_REAL:
+    case RF_COLTYPE_LONG:
+    case RF_COLTYPE_ULONG: return QWE_KIND_NUMBER;
+    case RF_COLTYPE_DATE: return QWE_KIND_DATE;
+    case RF_COLTYPE_TIME: return QWE_KIND_TIME;
+    case RF_COLTYPE_DATETIME: return QWE_KIND_DATETIME;
+    case RF_COLTYPE_DECIMAL: return QWE_KIND_DECIMAL;
+    default: return QWE_KIND_STRING;
+    }
+}
 
 COLORREF rfEditBackColor(RF_INSTANCE* g, RF_GOB* object)
 {
@@ -328,7 +328,7 @@ void rfCreateEditControl(RF_INSTANCE* g, RF_GOB* object)
             record.storage = g->stg;
             record.pool = g->stg_pool;
             record.mask = part->edit.mask ? rfEvalStringAttr(g, part->edit.mask) : nullptr;
-            record.kind = maskKind(column ? column->coltype : static_cast<uint8_t>(RF_COLTYPE_CHAR));
+            record.kind = rfMaskKindOfColumn(column);
             entry->emc = QWE_CreateEMC_NoWinHandle(&record);
         }
     }

@@ -155,21 +155,6 @@ private:
     const void* value_ = nullptr;
 };
 
-int maskKindOf(const RF_COLUMN* column)
-{
-    switch (column ? static_cast<int>(column->coltype) : static_cast<int>(RF_COLTYPE_CHAR)) {
-    case RF_COLTYPE_NUMBER:
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG: return QWE_KIND_NUMBER;
-    case RF_COLTYPE_DATE: return QWE_KIND_DATE;
-    case RF_COLTYPE_TIME: return QWE_KIND_TIME;
-    case RF_COLTYPE_DATETIME: return QWE_KIND_DATETIME;
-    case RF_COLTYPE_DECIMAL: return QWE_KIND_DECIMAL;
-    default: return QWE_KIND_STRING;
-    }
-}
-
 /* A mask that changes per row is set for the current row before the value goes in. */
 void setRowMask(RF_INSTANCE* g, void* target, RF_GOB_COLUMN* part, const RF_COLUMN* column)
 {
@@ -180,7 +165,7 @@ void setRowMask(RF_INSTANCE* g, void* target, RF_GOB_COLUMN* part, const RF_COLU
     g->eval_row = g->definition->current_row;
     const char* text = rfEvalStringAttr(g, mask);
     g->eval_row = saved;
-    QWE_FmtSetMask(target, text ? text : "", maskKindOf(column));
+    QWE_FmtSetMask(target, text ? text : "", rfMaskKindOfColumn(column));
 }
 
 } // namespace

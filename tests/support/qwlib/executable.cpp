@@ -1,6 +1,10 @@
 // The "ob.exe" writer and the appender of libraries to executables and modules.
 #include "tests/support/qwlib/executable.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -58,5 +62,31 @@ bool write_executable(const std::string& path, const Bytes& launcher, const Libr
 {
     return !launcher.empty() && write_bytes(path, with_library(launcher, lib));
 }
+
+#ifdef _WIN32
+// (The host build of the generator has no processes to start.)
+ChildRun run_executable(const std::string& exe, const std::string& arguments, unsigned long timeout_ms)
+{
+    std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ChildRun result;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return result;
+    if (WaitForSingleObject(process.hProcess, timeout_ms) == WAIT_OBJECT_0) {
+        result.finished = true;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        result.exit_code = code;
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        result.exit_code = 99;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+#endif
 
 }  // namespace qwlib

@@ -41,6 +41,16 @@ bool write_bytes(const std::string& path, const Bytes& bytes);
 // cannot be written.
 bool write_executable(const std::string& path, const Bytes& launcher, const Library& lib);
 
+// How a child run ended: whether it ended within the time allowed, and its exit code. A run that
+// does not end in time is terminated (exit code 99) and counts as unfinished.
+struct ChildRun {
+    bool finished = false;
+    unsigned long exit_code = 0;
+};
+// Starts the executable with the arguments (the copy in the current folder, beside qwcore.dll)
+// and waits for its end.
+ChildRun run_executable(const std::string& exe, const std::string& arguments, unsigned long timeout_ms = 60000);
+
 }  // namespace qwlib
 
 #endif
