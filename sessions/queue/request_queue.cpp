@@ -170,6 +170,9 @@ long __stdcall OB_REQUEST_QUEUE::is_shutting_down()
 
 long __stdcall OB_REQUEST_QUEUE::wait(long mode)
 {
+    // A nested wait sees only the queue's event, with no time limit.
+    if (mode == OB_QUEUE_NESTED)
+        return wait_nested(INFINITE);
     EnterCriticalSection(&lock_);
     bool work = has_requests_locked(mode);
     bool stop = shutdown_requested_ != 0;
@@ -178,13 +181,6 @@ long __stdcall OB_REQUEST_QUEUE::wait(long mode)
         return 1;
     if (stop)
         return 0;
-    if (mode == OB_QUEUE_NESTED) {
-        if (WaitForSingleObject(wake_event_, INFINITE) == WAIT_FAILED) {
-            trace_wait_failed(session_, "WaitForSingleObject");
-            return 0;
-        }
-        return 1;
-    }
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
         return 1;
