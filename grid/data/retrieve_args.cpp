@@ -1,7 +1,8 @@
 /* The retrieval arguments of the Retrieve routine: an optional grid object first (the grid to
  * retrieve), then one entry per argument in the packed list the retrieve reads (16-bit count,
  * then entries of type, element count and value), each value a copy in the session's storage,
- * released after the retrieve. Array arguments are not taken yet: a list with one is refused. */
+ * released after the retrieve. An array argument becomes an entry of its element count and an array
+ * of element copies; an array of the type any must hold values of one kind, else it is refused. */
 #include <string.h>
 #include "grid/data/hooks.h"
 #include "grid/data/routines.h"
@@ -61,6 +62,56 @@ void* copyValue(obthis* s, qwstg_context* stg, OT_DATA_NODE* node, uint8_t kind)
     return t;
 }
 
+/* Entry of an array argument: the element kind (the declared element type, or for an array of the
+ * type any the kind its values share), the element count and the element copies. False when the
+ * values of an array of the type any differ in kind, or the array is too long for the count word. */
+bool copyArray(obthis* s, qwstg_context* stg, OT_DATA_NODE* node, RetrieveEntry& entry)
+{
+    auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(node));
+    unsigned long items = array ? ot_array_num_items(s, array) : 0;
+    if (items >= kSingleValue)
+        return false;
+    uint8_t kind = node->type == OT_TYPE_ANY ? static_cast<uint8_t>(kArgUnsupported) : argKind(node->type);
+    if (node->type == OT_TYPE_ANY) {
+        bool first = true;
+        for (unsigned long i = 0; i < items; ++i) {
+            OT_DATA_NODE* item = ot_array_index(s, array, i); /* counted from 0 */
+            if (!item || ot_node_is_null(item))
+                continue;
+            uint8_t k = argKind(item->type);
+            if (!first && k != kind)
+                return false;
+            kind = k;
+            first = false;
+        }
+    }
+    entry.type = kind;
+    entry.count = static_cast<uint16_t>(items);
+    entry.value = nullptr;
+    if (!items)
+        return true;
+    auto* elements = static_cast<void**>(qwstg_alc(stg, sizeof(void*) * items, nullptr));
+    if (!elements)
+        return false;
+    for (unsigned long i = 0; i < items; ++i)
+        elements[i] = copyValue(s, stg, ot_array_index(s, array, i), kind);
+    entry.value = elements;
+    return true;
+}
+
+void releaseEntry(qwstg_context* stg, const RetrieveEntry& e)
+{
+    if (!e.value)
+        return;
+    if (e.count != kSingleValue) {
+        auto* elements = static_cast<void**>(e.value);
+        for (uint16_t i = 0; i < e.count; ++i)
+            if (elements[i])
+                qwstg_fee(stg, elements[i]);
+    }
+    qwstg_fee(stg, e.value);
+}
+
 } // namespace
 
 int rfScriptRetrieveYields(obthis* s, OB_RTINST* object)
@@ -110,12 +161,13 @@ long rfScriptRetrieveWithArgs(RF_INSTANCE* grid, RoutineCall& call)
         auto* entries = reinterpret_cast<RetrieveEntry*>(list + 2);
         for (unsigned long i = 0; i < count && !refused; ++i) {
             OT_DATA_NODE* node = i == 0 ? first : ot_get_next_evaled_arg(s);
+            RetrieveEntry e{kArgUnsupported, kSingleValue, nullptr};
             if (node && ot_node_is_array(node)) {
-                refused = true;
-                break;
+                refused = !copyArray(s, stg, node, e);
+            } else {
+                e.type = node ? argKind(node->type) : static_cast<uint8_t>(kArgUnsupported);
+                e.value = copyValue(s, stg, node, e.type);
             }
-            uint8_t kind = node ? argKind(node->type) : static_cast<uint8_t>(kArgUnsupported);
-            RetrieveEntry e{kind, kSingleValue, copyValue(s, stg, node, kind)};
             memcpy(&entries[i], &e, sizeof e);
         }
     }
@@ -129,8 +181,7 @@ long rfScriptRetrieveWithArgs(RF_INSTANCE* grid, RoutineCall& call)
         for (unsigned long i = 0; i < count; ++i) {
             RetrieveEntry e;
             memcpy(&e, &entries[i], sizeof e);
-            if (e.value)
-                qwstg_fee(stg, e.value);
+            releaseEntry(stg, e);
         }
         qwstg_fee(stg, list);
     }
