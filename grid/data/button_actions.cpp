@@ -280,6 +280,8 @@ long rfButtonAction(RF_INSTANCE* g, RF_GOB* button)
         }
         long result = runAction(g, button, part->action);
         if (notify) {
+            /* the first notification released its object: one that nothing else held is gone */
+            object = rfObjectVmInstance(g, button);
             rfSetNotifyWords(g, row_word, static_cast<uint32_t>(result),
                              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)), 0, 0);
             g->pending_ref = object;

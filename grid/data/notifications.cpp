@@ -1,8 +1,10 @@
 /* Notifications of a grid to its host: the codes with the event-flag bit that enables each, and
  * rfNotifyAfterEvent, the one road by which every notification leaves the grid (WM_COMMAND to the
  * parent window, or the notify callback of a windowless grid), with the host's answer read and
- * cleared and the grid's death inside the host's event survived. */
+ * cleared and the grid's death inside the host's event survived. The script object made for a
+ * notification is held by a counted reference while the host's event runs. */
 #include "grid/data/error_frame.h"
+#include "interpreter/interpreter.h"
 
 using namespace qw::grid::data;
 
@@ -31,6 +33,33 @@ constexpr NotifyFlag kNotifyFlags[] = {
 /* The control id a grid's notifications carry when they go to a window kept as a property. */
 constexpr int kPropertyTargetId = 10;
 
+/* The notification's script object, held by a counted reference in a slot of our own while the
+ * host's event runs, so that the event cannot free it under the grid. An object destroyed in the
+ * event clears the slot itself (its references are dropped), so only a live object is released:
+ * removing the last reference destroys it, which clears the grid's cached link through its
+ * destructor. Released on every way out, the grid's death included. */
+class HeldObject {
+public:
+    HeldObject(obthis* session, void* object) : session_(object ? session : nullptr)
+    {
+        if (session_) {
+            object_ = static_cast<OB_RTINST*>(object);
+            ob_insert_inst_ref_dbg(session_, object_, &object_, "rfmsgs", __LINE__);
+        }
+    }
+    ~HeldObject()
+    {
+        if (session_ && object_)
+            ob_clear_instance_ref(session_, &object_);
+    }
+    HeldObject(const HeldObject&) = delete;
+    HeldObject& operator=(const HeldObject&) = delete;
+
+private:
+    obthis* session_;
+    OB_RTINST* object_ = nullptr;
+};
+
 } // namespace
 
 int rfNotifyWanted(const RF_INSTANCE* inst, int code)
@@ -43,7 +72,9 @@ int rfNotifyWanted(const RF_INSTANCE* inst, int code)
 
 long rfNotifyAfterEvent(RF_INSTANCE* inst, int code)
 {
-    inst->pending_ref = nullptr; /* the host reads the object from the argument words */
+    /* the host reads the object from the argument words */
+    HeldObject held(inst->session, inst->pending_ref);
+    inst->pending_ref = nullptr;
     HWND window = inst->hwnd;
     HWND target = nullptr;
     int id = 0;

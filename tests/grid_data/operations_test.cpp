@@ -9,6 +9,8 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "tests/grid_data/grid_test_window.h"
+#include "tests/support/pcode_asm.h"
+#include "tests/support/test_instance.h"
 
 namespace {
 
@@ -107,6 +109,61 @@ TEST(Notifications, NoTargetAndNoCallbackSendsNothing)
     DS_SetNotifyFunc(host.inst, nullptr);
     EXPECT_EQ(rfNotifyAfterEvent(host.inst, 768), 0);
     EXPECT_TRUE(host.calls.empty());
+}
+
+/* The script object made for a notification is held by a counted reference while the host's event
+ * runs, then released once: destroyed when nothing else holds it, left alone when the host keeps
+ * it or destroyed it itself, and released when the grid dies in the event. */
+TEST(Notifications, TheNotificationObjectLivesThroughTheEventAndIsReleasedOnce)
+{
+    enum Event { kNothing, kKeep, kDestroyObject, kDestroyGrid };
+    struct Case {
+        Event event;
+        long answer;
+        int destroyed; /* destroy operations the object received */
+        unsigned long left; /* counted references left */
+    } cases[] = {
+        {kNothing, 0, 1, 0},
+        {kKeep, 0, 0, 1},
+        {kDestroyObject, 0, 1, 0},
+        {kDestroyGrid, -1, 1, 0},
+    };
+    static Event g_event;
+    static qwt::TestInstance* g_object;
+    static unsigned long g_counted;
+    static OB_RTINST* g_kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        qwt::TestSession session;
+        qwt::TestInstance object;
+        Host host;
+        host.inst->session = session;
+        g_event = c.event;
+        g_object = &object;
+        g_kept = nullptr;
+        host.on_code = [](int) {
+            g_counted = ob_object_reference_count(g_host->inst->session, g_object);
+            if (g_event == kKeep)
+                ob_insert_inst_ref_dbg(g_host->inst->session, g_object, &g_kept, "test", 1);
+            if (g_event == kDestroyObject) {
+                /* what a destroy does to the references: every slot cleared */
+                g_object->dropAllReferences();
+                ++g_object->destroyed;
+            }
+            if (g_event == kDestroyGrid)
+                DS_Destroy(g_host->inst);
+        };
+        host.inst->pending_ref = &object;
+        EXPECT_EQ(rfNotifyAfterEvent(host.inst, 769), c.answer);
+        EXPECT_EQ(g_counted, 1u) << "held while the event runs";
+        if (host.alive()) {
+            EXPECT_EQ(host.inst->pending_ref, nullptr);
+        }
+        EXPECT_EQ(object.destroyed, c.destroyed);
+        EXPECT_EQ(ob_object_reference_count(session, &object), c.left);
+        if (g_kept)
+            ob_clear_instance_ref_no_del(session, &g_kept);
+    }
 }
 
 TEST(CurrentRow, RowMoveNotifiesChangingThenChangeWithOneBasedRows)
