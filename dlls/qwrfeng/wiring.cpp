@@ -102,6 +102,7 @@ void install_wiring()
     data.row_rect = [](RF_INSTANCE* instance, int32_t row, RECT* rect) -> int {
         return rfRowWindowPosition(instance, rect, &row);
     };
+    data.resolve_color = rfResolveColor;
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };

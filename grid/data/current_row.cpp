@@ -50,6 +50,7 @@ void invalidateRow(RF_INSTANCE* inst, int32_t row)
 /* Row focus indicator kinds; any other value is a bitmap of the host. */
 constexpr int16_t kIndicatorNone = 0, kIndicatorRectangle = 1, kIndicatorBuiltIn = 2, kIndicatorHostBitmap = 3;
 constexpr int kBuiltInPointerBitmap = 10;
+constexpr COLORREF kPointerGround = RGB(255, 255, 255);
 
 HMODULE engineModule()
 {
@@ -97,8 +98,15 @@ int rfLoadRowPointerBitmap(RF_INSTANCE* inst, uint32_t position, uintptr_t kind)
     /* a host's bitmap handle is kept whole; its kind is marked apart from the three named ones */
     inst->row_indicator_mode = kind <= static_cast<uintptr_t>(kIndicatorBuiltIn) ? static_cast<int16_t>(kind) : kIndicatorHostBitmap;
     inst->row_indicator_offset = position == 0xFFFFFFFFu ? 0 : position;
-    if (kind == static_cast<uintptr_t>(kIndicatorBuiltIn))
+    if (kind == static_cast<uintptr_t>(kIndicatorBuiltIn)) {
         inst->row_indicator_bitmap = LoadBitmapA(engineModule(), MAKEINTRESOURCEA(kBuiltInPointerBitmap));
+        /* the pointer stands on the grid's own background: its white ground takes that colour */
+        if (inst->row_indicator_bitmap && rfDataHooks().resolve_color) {
+            const COLORREF ground = kPointerGround;
+            const COLORREF colour = rfDataHooks().resolve_color(inst->background_color);
+            shBitmapColorMap(nullptr, nullptr, inst->row_indicator_bitmap, &ground, &colour, 1);
+        }
+    }
     else if (inst->row_indicator_mode == kIndicatorHostBitmap)
         inst->row_indicator_bitmap = reinterpret_cast<HBITMAP>(kind);
     BITMAP info;

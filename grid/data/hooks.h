@@ -33,6 +33,9 @@ struct RF_ARG_PROMPT;
     X(optional, void, screen_update, (RF_INSTANCE * instance))                                                    \
     /* The rectangle of a row (0-based) in the window; 0 when the row is not shown. */                            \
     X(optional, int, row_rect, (RF_INSTANCE * instance, int32_t row, RECT * rect))                                \
+    /* A stored colour (its high bits may name a system colour) as an RGB value. Without it the                  \
+     * engine's row pointer keeps its white ground. */                                                            \
+    X(optional, COLORREF, resolve_color, (uint32_t colour))                                                       \
     /* Set-up of a windowless grid: its screen renderer, the label style, a display mask's second                 \
      * form, the OLE objects. */                                                                                  \
     X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                                   \

@@ -236,6 +236,41 @@ TEST(RowIndicator, ItsBitmapOnTheScreenOnlyAndNothingWithoutBitmapOrFocus)
     DeleteObject(red);
 }
 
+TEST(RowIndicator, TheEnginesPointerStandsOnTheGridsBackground)
+{
+    qwt::GridHost host;
+    qwt::GridWindow window(host, gw::kSyntax, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 100);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    grid->definition->current_row = 0;
+    grid->background_color = RGB(0, 128, 0);
+    // the grid message: kind 2 at 3 pixels right of and 2 below the row's corner
+    EXPECT_EQ(SendMessageA(window.window(), 0x541, 2, MAKELPARAM(3, 2)), 1);
+    ASSERT_NE(grid->row_indicator_bitmap, nullptr);
+    EXPECT_EQ(grid->row_indicator_width, 16);
+    EXPECT_EQ(grid->row_indicator_height, 16);
+    RECT row{};
+    int32_t current = 0;
+    ASSERT_TRUE(rfRowWindowPosition(grid, &row, &current));
+    qwt::RenderCanvas canvas(200, 100, RGB(255, 255, 255));
+    RF_PAINT_CONTEXT context;
+    rfPaintContextInit(&context, canvas.dc());
+    rfDrawRowIndicator(grid, &context);
+    rfPaintContextEnd(&context);
+    const int x = row.left + 3 - grid->hscroll_x, y = row.top + 2;
+    // the hand's ground, its outline (bitmap row 3, columns 5 to 10) and its face (row 4, column 5)
+    EXPECT_EQ(canvas.Pixel(x, y), RGB(0, 128, 0)) << canvas.SaveOnFailure("pointer");
+    EXPECT_EQ(canvas.Pixel(x + 15, y + 15), RGB(0, 128, 0));
+    EXPECT_EQ(canvas.Pixel(x + 5, y + 3), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.Pixel(x + 5, y + 4), RGB(192, 192, 192));
+    EXPECT_EQ(canvas.Pixel(x + 16, y), RGB(255, 255, 255)) << "nothing beside the pointer";
+    // another kind lets the engine's bitmap go
+    EXPECT_EQ(SendMessageA(window.window(), 0x541, 1, -1), 1);
+    EXPECT_EQ(grid->row_indicator_bitmap, nullptr);
+}
+
 TEST(ObjectInvalidate, ATextForRowThreeInvalidatesItsRectangleWithItsBorderRoom)
 {
     static const char kTexts[] =
