@@ -1,8 +1,10 @@
 // A data store in a machine-code session of qwcore.dll: made (its constructor body runs the
 // creation hook, which loads the grid engine), given a grid by Create with a syntax text,
 // connected to a SQLite file through a transaction object, retrieved, read and destroyed; and
-// Create's refusals (a syntax error, a null text). A grid control's record made into the
-// engine's window on a window of the test, with and without a definition.
+// Create's refusals (a syntax error, a null text). A store class with a script for its
+// RetrieveStart event, with and without a window, whose answer stops the retrieval. A grid
+// control's record made into the engine's window on a window of the test, with and without a
+// definition.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +20,8 @@
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/database/fixture.h"
+#include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/system_types.h"
 #include "tests/sysclasses/dll_session.h"
 #include "windows/windowlayer.h"
 
@@ -65,6 +69,28 @@ const char kSyntax[] =
     "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes) column=(type=char(20) name=name dbname=\"ds_t.name\")"
     " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n";
 
+// A library holding the data store class ds_refusing, whose RetrieveStart event answers 1 (do
+// not retrieve), written beside the test.
+std::string refusing_store_library()
+{
+    constexpr uint16_t kClass = 0x8000;
+    qwlib::Typedef t;
+    t.cls("ds_refusing", kClass)
+        .super(kDataStore)
+        .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
+        .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group g("ds_refusing");
+    g.glbsyms.push_back({"ds_refusing", 0xFFFF, 0, kClass, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("ds_refusing.udo", g.serialize());
+    char path[MAX_PATH];
+    GetFullPathNameA(("qwds_refusing_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
+                     nullptr);
+    return lib.write_file(path) ? path : "";
+}
+
 class DataStore : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,6 +110,8 @@ protected:
         FN_Uninit(s);
         if (!file.empty())
             DeleteFileA(file.c_str());
+        if (!library.empty())
+            DeleteFileA(library.c_str());
     }
     OB_RTINST* make(unsigned short code)
     {
@@ -134,8 +162,56 @@ protected:
         return text ? text : "<null>";
     }
 
+    // A new ds_refusing store, its library put on the list behind the runtime's; the session runs
+    // p-code from here on, as the store's event is a script.
+    OB_RTINST* make_refusing()
+    {
+        obthis* s = session;
+        s->machine_code = 0;
+        library = refusing_store_library();
+        const char* names[] = {sctest::runtime_library(), library.c_str()};
+        if (library.empty() || ob_set_liblist(s, names, 2) != 1)
+            return nullptr;
+        OT_DATA_NODE node{};
+        if (ob_create_object_using(s, &node, nullptr, "ds_refusing") != 0)
+            return nullptr;
+        auto* store = static_cast<OB_RTINST*>(ot_node_ptr(&node));
+        if (store)
+            made.push_back(store);
+        return store;
+    }
+    // The store's RetrieveStart event runs and refuses: Retrieve answers -1 and fetches no row,
+    // where a store of the system class fetches the table's three.
+    void expect_retrieve_refused(OB_RTINST* refusing)
+    {
+        OB_RTINST* plain = make(kDataStore);
+        ASSERT_NE(plain, nullptr);
+        OT_DATA_NODE out{};
+        for (OB_RTINST* store : {plain, refusing}) {
+            invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+            ASSERT_EQ(static_cast<short>(out.data), 1);
+        }
+        // The transaction is made after the Creates, whose collections would take an object the
+        // test holds no reference to.
+        OB_RTINST* t = connected();
+        ASSERT_NE(t, nullptr);
+        struct Case {
+            OB_RTINST* store;
+            long answer, rows;
+        };
+        for (const Case& c : {Case{plain, 3, 3}, Case{refusing, -1, 0}}) {
+            invoke(c.store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), 1);
+            invoke(c.store, kRetrieve, {}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), c.answer);
+            invoke(c.store, kRowCount, {}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), c.rows);
+        }
+    }
+
     sctest::DllSession session{1};
     std::vector<OB_RTINST*> made;
+    std::string library;
     std::string file;
     FN_RUNTIME_REC* rec = nullptr;
 };
@@ -186,6 +262,19 @@ TEST_F(DataStore, MadeGivenAGridRetrievedAndDestroyed)
     made.erase(std::find(made.begin(), made.end(), store));
     ob_destroy_obinst(s, store);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// A store's hidden window is a child of the desktop, which takes no notification: the window
+// carries the store style, so the store's notifications come through its callback and its events
+// fire.
+TEST_F(DataStore, AStoreWithAWindowFiresItsEvents)
+{
+    OB_RTINST* store = make_refusing();
+    ASSERT_NE(store, nullptr);
+    HWND window = FN_RFGetHandle(session, store);
+    ASSERT_TRUE(IsWindow(window));
+    ASSERT_EQ(GetParent(window), GetDesktopWindow());
+    expect_retrieve_refused(store);
 }
 
 TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
@@ -414,6 +503,14 @@ TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
     made.erase(std::find(made.begin(), made.end(), store));
     ob_destroy_obinst(s, store);
     EXPECT_EQ(FN_CtlFromObInst(s, store), nullptr);
+}
+
+TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)
+{
+    OB_RTINST* store = make_refusing();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(FN_RFGetHandle(session, store), nullptr);
+    expect_retrieve_refused(store);
 }
 
 // A grid control on a window: its record filled from the object, its window the engine's grid
