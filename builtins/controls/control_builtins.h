@@ -12,6 +12,8 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "foundation/qwapi.h"
 #include "interpreter/interpreter.h"
 #include "objects/objects.h"
@@ -197,6 +199,11 @@ long QWAPI fnLVAddItem(obthis* s, unsigned long argc);
 long QWAPI fnLVInsertItem(obthis* s, unsigned long argc);
 long QWAPI fnLVDeleteItem(obthis* s, unsigned long argc);
 long QWAPI fnLVDeleteItems(obthis* s, unsigned long argc);
+/* GetItem (index, [column,] listviewitem by reference) and SetItem (index, [column,] listviewitem):
+ * the item's states, the column's label, pictures, position and data value; -1 when there is no
+ * such item or the control refuses. */
+long QWAPI fnLVGetItem1(obthis* s, unsigned long argc);
+long QWAPI fnLVSetItem1(obthis* s, unsigned long argc);
 /* GetItem (index, column, text by reference) and SetItem (index, column, text): the part of the
  * column; -1 when the item's text has fewer parts. */
 long QWAPI fnLVGetItem2(obthis* s, unsigned long argc);
@@ -209,6 +216,9 @@ long QWAPI fnLVFindItem1(obthis* s, unsigned long argc);
 long QWAPI fnLVFindItem2(obthis* s, unsigned long argc);
 long QWAPI fnLVSelectedIndex(obthis* s, unsigned long argc);
 long QWAPI fnLVArrange(obthis* s, unsigned long argc);
+/* GetOrigin (x by reference, y by reference): the view origin in units; -1 in the views without
+ * one (report and list). */
+long QWAPI fnLVGetOrigin(obthis* s, unsigned long argc);
 /* Sort (type [, column]): 1 ascending, 2 descending by the column's text without regard to case,
  * 3 by the sort event; -1 for another type, a failed sort, an empty list view sorted by the event
  * or one of more than 65535 items. */
@@ -263,6 +273,11 @@ long QWAPI fnTVSetDropHighlight(obthis* s, unsigned long argc);
 long QWAPI fnTVSetFirstVisible(obthis* s, unsigned long argc);
 long QWAPI fnTVEditLabel(obthis* s, unsigned long argc);
 long QWAPI fnTVGetItemAtPointer(obthis* s, unsigned long argc);
+/* GetItem (handle, treeviewitem by reference) and SetItem (handle, treeviewitem): the item's
+ * states, handle, level, label, pictures and data value; -1 for a handle that names no item or a
+ * refusal of the control (SetItem: also of the drop target the structure asks for). */
+long QWAPI fnTVGetItem(obthis* s, unsigned long argc);
+long QWAPI fnTVSetItem(obthis* s, unsigned long argc);
 /* Read their arguments and answer -1 (null for a null argument). */
 long QWAPI fnTVReexpandItem(obthis* s, unsigned long argc);
 long QWAPI fnTVDataSource1(obthis* s, unsigned long argc);
@@ -361,6 +376,13 @@ bool tv_sorting(HWND tree);
 /* The level's default pictures given to a new item's native record where it asks for none
  * (no image, image -1, no state or overlay picture). */
 void tv_apply_level_pictures(HWND tree, const FN_TVHANDLE_TABLE* table, HTREEITEM parent, TVITEMA* item);
+/* A treeviewitem structure written into a native item (states with the full state mask, label,
+ * pictures, child flag; the mask is the caller's) and into the record (its data value replaced);
+ * the label's text is kept in label for the native item's life. */
+void tv_structure_to_item(obthis* s, OB_RTINST* structure, FN_TVITEM_REC* record, TVITEMA* native,
+                          std::string* label);
+/* The structure asks for its item to be the drop target. */
+bool tv_structure_wants_drop_target(obthis* s, OB_RTINST* structure);
 }  // namespace qw::builtins::controls
 
 #endif

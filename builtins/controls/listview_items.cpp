@@ -45,20 +45,21 @@ long insert_labelled(obthis* s, CTLDATA* r, long position, const char* label, lo
 
 long add_or_insert(obthis* s, unsigned long argc, bool insert)
 {
-    // The structure forms (a listviewitem in place of label and picture) are not built: -1.
-    if (argc != (insert ? 3u : 2u))
-        return return_int(s, -1, false);
+    // The label form (label, picture), or a listviewitem in their place.
+    const bool labelled = argc == (insert ? 3u : 2u);
     Control c(s);
     Args a(s);
     const long index = insert ? a.int_() : 0;
-    const std::string label = a.text();
-    const long picture = a.int_();
+    const std::string label = labelled ? a.text() : std::string();
+    const long picture = labelled ? a.int_() : 0;
+    OB_RTINST* item = labelled ? nullptr : a.object();
     if (a.null())
         return return_int(s, 0, true);
-    if (!c.record || lv_sorting(c.hwnd()))
+    if (!c.record || lv_sorting(c.hwnd()) || (!labelled && !item))
         return return_int(s, -1, false);
-    const long position = insert_labelled(s, c.record, insert ? index - 1 : item_count(c.hwnd()), label.c_str(),
-                                          picture, true);
+    const long at = insert ? index - 1 : item_count(c.hwnd());
+    const long position = labelled ? insert_labelled(s, c.record, at, label.c_str(), picture, true)
+                                   : lv_insert_structure(s, c.record, at, item);
     if (position < 0)
         return return_int(s, -1, false);
     FN_ListViewSortByType(s, c.record);

@@ -49,6 +49,11 @@ long lv_column_count(HWND list);
 /* The record of the item at a 0-based position, null when there is none. */
 FN_LVITEM_REC* lv_record_at(HWND list, long position);
 
+/* A new item at a 0-based position made from a listviewitem structure (its states and pictures do
+ * not apply at insertion; a position other than 0, 0 moves it there): the position the control
+ * answered, or -1 (the record freed). */
+long lv_insert_structure(obthis* s, CTLDATA* r, long position, OB_RTINST* item);
+
 /* True while the script's sort of the list view runs: its items are then neither added nor
  * deleted. */
 bool lv_sorting(HWND list);

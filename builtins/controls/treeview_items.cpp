@@ -88,21 +88,22 @@ void set_children_flag(HWND tree, HTREEITEM parent)
     SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-// The label forms of the four insertions: the new item's script handle, or -1.
+// The four insertions, in the label form (label, picture) or with a treeviewitem in their place:
+// the new item's script handle, or -1.
 long insert(obthis* s, unsigned long argc, bool with_after, HTREEITEM position)
 {
-    if (argc != (with_after ? 4u : 3u))
-        return return_long(s, -1, false);  // the structure forms are not built
+    const bool labelled = argc == (with_after ? 4u : 3u);
     Control c(s);
     Args a(s);
     const long parent_handle = a.long_();
     const long after_handle = with_after ? a.long_() : 0;
-    const std::string label = a.text();
-    const long picture = a.int_();
+    const std::string label = labelled ? a.text() : std::string();
+    const long picture = labelled ? a.int_() : 0;
+    OB_RTINST* structure = labelled ? nullptr : a.object();
     if (a.null())
         return return_long(s, 0, true);
     FN_TVHANDLE_TABLE* t = table_of(c.record);
-    if (!t || tv_sorting(c.hwnd()))
+    if (!t || tv_sorting(c.hwnd()) || (!labelled && !structure))
         return return_long(s, -1, false);
     HTREEITEM parent = parent_handle ? tv_item_of(c.record, parent_handle) : TVI_ROOT;
     HTREEITEM after = with_after ? tv_item_of(c.record, after_handle) : position;
@@ -121,20 +122,29 @@ long insert(obthis* s, unsigned long argc, bool with_after, HTREEITEM position)
     TVINSERTSTRUCTA in = {};
     in.hParent = parent;
     in.hInsertAfter = after;
-    in.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
-    in.item.pszText = const_cast<char*>(label.c_str());
-    in.item.iImage = in.item.iSelectedImage = picture - 1;
+    std::string structure_label;
+    if (labelled) {
+        in.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE;
+        in.item.pszText = const_cast<char*>(label.c_str());
+        in.item.iImage = in.item.iSelectedImage = picture - 1;
+    } else {
+        in.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+        tv_structure_to_item(s, structure, record, &in.item, &structure_label);
+    }
     in.item.lParam = reinterpret_cast<LPARAM>(record);
     tv_apply_level_pictures(c.hwnd(), t, parent, &in.item);
     auto* made = reinterpret_cast<HTREEITEM>(SendMessageA(c.hwnd(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
     if (!made) {
         give_handle(t, h);
+        rtDataFree(s, &record->data);
         qwstg_fee(s->storage, record);
         return return_long(s, -1, false);
     }
     record->item = made;
     t->slots[h] = reinterpret_cast<unsigned long>(made);
     set_children_flag(c.hwnd(), parent == TVI_ROOT ? nullptr : parent);
+    if (structure && tv_structure_wants_drop_target(s, structure))
+        SendMessageA(c.hwnd(), TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(made));
     return return_long(s, h, false);
 }
 

@@ -72,6 +72,31 @@ ControlTest::Variable ControlTest::variable(unsigned short type, const std::stri
     return v;
 }
 
+OB_RTINST* ControlTest::structure(unsigned short system_class)
+{
+    OB_RTINST* o = nullptr;
+    EXPECT_EQ(ob_instantiate_system_object(s, system_class, &o), 0);
+    if (o)
+        structures_.push_back(o);
+    return o;
+}
+
+ControlTest::Variable ControlTest::structure_variable(OB_RTINST* structure, unsigned short system_class) const
+{
+    Variable v;
+    v.node = by_value(structure, system_class);
+    v.pack = ot_build_simple_refpak(s, &v.node, OB_NO_GROUP);
+    return v;
+}
+
+void ControlTest::TearDown()
+{
+    for (OB_RTINST* o : structures_)
+        ob_destroy_obinst(s, o);
+    structures_.clear();
+    ErrorRecordingWindowTest::TearDown();
+}
+
 OT_DATA_NODE ControlTest::by_ref(const Variable& v)
 {
     return {reinterpret_cast<unsigned long>(v.pack), static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF),

@@ -61,6 +61,16 @@ protected:
     static OT_DATA_NODE by_ref(const Variable& v);
     static std::string text_of(const Variable& v);
 
+    // A structure of a system class (destroyed with the fixture), passed by value, or held in a
+    // variable passed by reference.
+    OB_RTINST* structure(unsigned short system_class);
+    static OT_DATA_NODE by_value(OB_RTINST* structure, unsigned short system_class)
+    {
+        return {reinterpret_cast<unsigned long>(structure), OT_FLAGS_APART, system_class};
+    }
+    Variable structure_variable(OB_RTINST* structure, unsigned short system_class) const;
+    void TearDown() override;
+
     // The string field of an object.
     std::string field_text(OB_RTINST* object, unsigned long field) const;
     // The items of a list box, or of a drop-down list.
@@ -76,6 +86,9 @@ protected:
     static ControlShape single_line_edit(const char* text, Fields fields = {});
     static ControlShape multi_line_edit(const char* text, Fields fields = {});
     static ControlShape ranged(unsigned short system_class);
+
+private:
+    std::vector<OB_RTINST*> structures_;
 };
 
 // The controls test with the platform's custom control classes registered for the test's module:

@@ -19,6 +19,7 @@
 #include "controls/testing.h"
 #include "objects/instances/local/local.h"
 #include "tests/builtins/builtin_call.h"
+#include "builtins/values/conversion.h"
 #include "tests/builtins_controls/control_fixture.h"
 
 namespace controlstest {
@@ -360,6 +361,127 @@ TEST_P(ListViewBuiltins, TheFirstPictureAttachesAListAndTheLastOneGoneDetachesIt
     EXPECT_EQ(SendMessageA(w, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
     EXPECT_EQ(number(fnLVSetOverlayPicture, list, {int_(1), int_(1)}), -1) << "no list";
     DeleteFileA(picture.c_str());
+}
+
+// The listviewitem structure's fields (hand-written: states 0 to 3, label 4, picture 5, overlay 6,
+// state picture 7, x 8, y 9, data 10).
+constexpr unsigned short kItemStructure = 16533;
+enum : unsigned long { kFocus, kSelected, kCut, kDropTarget, kLabel, kPicture, kOverlay, kStatePicture, kX, kY, kData };
+
+// SetItem writes each field into the native item and the record, GetItem reads each back; the
+// column given addresses its part of the record's text.
+TEST_P(ListViewBuiltins, AnItemStructureGoesIntoTheItemAndComesBackFieldByField)
+{
+    OB_RTINST* list = with_columns(2);
+    HWND w = hwnd_of(list);
+    ASSERT_EQ(number(fnLVAddItem, list, {str("A"), int_(0)}), 1);
+    OB_RTINST* in = structure(kItemStructure);
+    ASSERT_NE(in, nullptr);
+    for (const auto& [field, value] : {std::pair{kSelected, 1l}, {kCut, 1l}, {kPicture, 3l}, {kOverlay, 18l},
+                                       {kStatePicture, 1l}})
+        ob_set_int_field(s, in, field, value);
+    OT_DATA_NODE label = str("B"), data = long_(42);
+    ob_set_field(s, in, kLabel, &label);
+    ob_set_field(s, in, kData, &data);
+    EXPECT_EQ(number(fnLVSetItem1, list, {int_(1), by_value(in, kItemStructure)}), 1);
+    // Overlay 18 is taken modulo 16.
+    EXPECT_EQ(SendMessageA(w, LVM_GETITEMSTATE, 0, 0xFFFF), LVIS_SELECTED | LVIS_CUT | (2 << 8) | (1 << 12));
+    LVITEMA native = {};
+    native.mask = LVIF_IMAGE | LVIF_PARAM;
+    SendMessageA(w, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&native));
+    EXPECT_EQ(native.iImage, 2);
+    EXPECT_EQ(record_text(w, 0), "B|");
+    const auto* record = reinterpret_cast<const FN_LVITEM_REC*>(native.lParam);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->data.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(record->data.data), 42);
+    OT_DATA_NODE second = str("b2");
+    ob_set_field(s, in, kLabel, &second);
+    EXPECT_EQ(number(fnLVSetItem1, list, {int_(1), int_(2), by_value(in, kItemStructure)}), 1);
+    EXPECT_EQ(record_text(w, 0), "B|b2");
+
+    OB_RTINST* out = structure(kItemStructure);
+    Variable held = structure_variable(out, kItemStructure);
+    EXPECT_EQ(number(fnLVGetItem1, list, {int_(1), by_ref(held)}), 1);
+    struct Expected {
+        unsigned long field;
+        long value;
+    };
+    for (const Expected& e : {Expected{kFocus, 0}, {kSelected, 1}, {kCut, 1}, {kDropTarget, 0}, {kPicture, 3},
+                              {kOverlay, 2}, {kStatePicture, 1}})
+        EXPECT_EQ(ob_get_int_field(s, out, e.field), e.value) << "field " << e.field;
+    EXPECT_EQ(field_text(out, kLabel), "B");
+    const OT_DATA_NODE* got = ob_get_field_data(s, out, kData);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(got->data), 42);
+    EXPECT_EQ(number(fnLVGetItem1, list, {int_(1), int_(2), by_ref(held)}), 1);
+    EXPECT_EQ(field_text(out, kLabel), "b2") << "the column's part";
+
+    EXPECT_EQ(number(fnLVGetItem1, list, {int_(2), by_ref(held)}), -1) << "no second item";
+    EXPECT_EQ(number(fnLVSetItem1, list, {int_(2), by_value(in, kItemStructure)}), -1);
+    EXPECT_EQ(number(fnLVSetItem1, list, {int_(0), by_value(in, kItemStructure)}), -1);
+}
+
+// The structure forms of AddItem and InsertItem: the label padded to the columns, the picture and
+// the data value taken, the states and pictures of the state word not; in the icon view a
+// position other than 0, 0 places the item.
+TEST_P(ListViewBuiltins, AddedAndInsertedStructuresStartWithoutTheirStates)
+{
+    OB_RTINST* list = with_columns(2);
+    HWND w = hwnd_of(list);
+    OB_RTINST* in = structure(kItemStructure);
+    ASSERT_NE(in, nullptr);
+    OT_DATA_NODE label = str("S"), data = str("payload");
+    ob_set_field(s, in, kLabel, &label);
+    ob_set_field(s, in, kData, &data);
+    ob_set_int_field(s, in, kSelected, 1);
+    ob_set_int_field(s, in, kOverlay, 1);
+    ob_set_int_field(s, in, kPicture, 2);
+    EXPECT_EQ(number(fnLVAddItem, list, {by_value(in, kItemStructure)}), 1);
+    EXPECT_EQ(number(fnLVInsertItem, list, {int_(1), by_value(in, kItemStructure)}), 1);
+    EXPECT_EQ(number(fnLVTotalItems, list), 2);
+    EXPECT_EQ(record_text(w, 0), "S|");
+    EXPECT_EQ(SendMessageA(w, LVM_GETITEMSTATE, 0, 0xFFFF), 0);
+    LVITEMA native = {};
+    native.mask = LVIF_IMAGE | LVIF_PARAM;
+    SendMessageA(w, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&native));
+    EXPECT_EQ(native.iImage, 1);
+    const auto* record = reinterpret_cast<const FN_LVITEM_REC*>(native.lParam);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->data.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&record->data)), "payload");
+    EXPECT_NE(ot_node_ptr(&record->data), ot_node_ptr(ob_get_field_data(s, in, kData))) << "a copy";
+
+    // The icon view places the item at the structure's position, in pixels.
+    OB_RTINST* icons = open_one({0, 16534, 10, 10, 300, 200, 10, 24, 0, nullptr, {{kViewField, 0}}});
+    ob_set_int_field(s, in, kX, 100);
+    ob_set_int_field(s, in, kY, 50);
+    EXPECT_EQ(number(fnLVAddItem, icons, {by_value(in, kItemStructure)}), 1);
+    POINT at = {};
+    SendMessageA(hwnd_of(icons), LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&at));
+    EXPECT_EQ(at.x, FN_ConvertUnits(100, FN_PIXELS_FROM_UNITS_X));
+    EXPECT_EQ(at.y, FN_ConvertUnits(50, FN_PIXELS_FROM_UNITS_Y));
+    OB_RTINST* out = structure(kItemStructure);
+    Variable held = structure_variable(out, kItemStructure);
+    EXPECT_EQ(number(fnLVGetItem1, icons, {int_(1), by_ref(held)}), 1);
+    EXPECT_EQ(ob_get_int_field(s, out, kX), FN_ConvertUnits(at.x, FN_UNITS_FROM_PIXELS_X));
+    EXPECT_EQ(ob_get_int_field(s, out, kY), FN_ConvertUnits(at.y, FN_UNITS_FROM_PIXELS_Y));
+}
+
+// GetOrigin: the report view has no origin; the icon view answers its origin, 0, 0 unscrolled.
+TEST_P(ListViewBuiltins, GetOriginAnswersOnlyInTheIconViews)
+{
+    OB_RTINST* report = with_columns(1);
+    Variable x = variable(OT_TYPE_INT), y = variable(OT_TYPE_INT);
+    x.node = int_(7);
+    y.node = int_(7);
+    EXPECT_EQ(number(fnLVGetOrigin, report, {by_ref(x), by_ref(y)}), -1);
+    EXPECT_EQ(static_cast<short>(x.node.data), 7) << "left as it was";
+    OB_RTINST* icons = open_one({0, 16534, 10, 10, 300, 200, 10, 24, 0, nullptr, {{kViewField, 0}}});
+    EXPECT_EQ(number(fnLVGetOrigin, icons, {by_ref(x), by_ref(y)}), 1);
+    EXPECT_EQ(static_cast<short>(x.node.data), 0);
+    EXPECT_EQ(static_cast<short>(y.node.data), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnAndCopy, ListViewBuiltins, ::testing::Values(true, false),

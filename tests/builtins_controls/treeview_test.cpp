@@ -312,6 +312,89 @@ TEST_P(TreeViewBuiltins, TheFirstOpeningPopulatesAndAClosingItemCollapses)
     }
 }
 
+// The treeviewitem structure's fields (hand-written: states 0 to 6, children 7, handle 8, level 9,
+// label 10, pictures 11 and 12, state picture 13, overlay 14, data 15).
+constexpr unsigned short kItemStructure = 16552;
+enum : unsigned long {
+    kFocus, kSelected, kBold, kCut, kDropTarget, kExpanded, kExpandedOnce, kChildren, kHandle, kLevel, kLabel,
+    kPicture, kSelectedPicture, kStatePicture, kOverlay, kData
+};
+
+// An item inserted from a structure takes its states, label, pictures, child flag and data value;
+// GetItem gives every field back, with the handle and the level; SetItem changes the item and
+// makes it the drop target when the structure asks.
+TEST_P(TreeViewBuiltins, AnItemStructureGoesIntoTheItemAndComesBackFieldByField)
+{
+    OB_RTINST* tree = tree_view();
+    HWND w = hwnd_of(tree);
+    OB_RTINST* in = structure(kItemStructure);
+    ASSERT_NE(in, nullptr);
+    for (const auto& [field, value] : {std::pair{kBold, 1l}, {kChildren, 1l}, {kPicture, 2l}, {kSelectedPicture, 3l},
+                                       {kStatePicture, 1l}, {kOverlay, 17l}, {kHandle, 99l}, {kLevel, 5l}})
+        ob_set_int_field(s, in, field, value);
+    OT_DATA_NODE label = str("root"), data = long_(7);
+    ob_set_field(s, in, kLabel, &label);
+    ob_set_field(s, in, kData, &data);
+    EXPECT_EQ(number(fnTVInsertItemLast, tree, {long_(0), by_value(in, kItemStructure)}), 1);
+    HTREEITEM root = first_root(w);
+    char text[32] = "";
+    TVITEMA native = {};
+    native.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN | TVIF_PARAM;
+    native.hItem = root;
+    native.stateMask = 0xFFFF;
+    native.pszText = text;
+    native.cchTextMax = sizeof text;
+    ASSERT_TRUE(SendMessageA(w, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&native)));
+    EXPECT_STREQ(text, "root");
+    EXPECT_EQ(native.iImage, 1);
+    EXPECT_EQ(native.iSelectedImage, 2);
+    EXPECT_EQ(native.state & (TVIS_BOLD | 0xFF00), TVIS_BOLD | (1 << 8) | (1 << 12)) << "overlay 17 modulo 16";
+    EXPECT_EQ(native.cChildren, 1);
+    const auto* record = reinterpret_cast<const FN_TVITEM_REC*>(native.lParam);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->handle, 1) << "the structure's handle is not written";
+    EXPECT_EQ(static_cast<long>(record->data.data), 7);
+
+    EXPECT_EQ(last(tree, 1, "child"), 2);
+    EXPECT_EQ(number(fnTVSelectItem, tree, {long_(2)}), 1);
+    OB_RTINST* out = structure(kItemStructure);
+    Variable held = structure_variable(out, kItemStructure);
+    EXPECT_EQ(number(fnTVGetItem, tree, {long_(1), by_ref(held)}), 1);
+    struct Expected {
+        unsigned long field;
+        long value;
+    };
+    for (const Expected& e : {Expected{kFocus, 0}, {kSelected, 0}, {kBold, 1}, {kCut, 0}, {kDropTarget, 0},
+                              {kChildren, 1}, {kHandle, 1}, {kLevel, 1}, {kPicture, 2}, {kSelectedPicture, 3},
+                              {kStatePicture, 1}, {kOverlay, 1}})
+        EXPECT_EQ(ob_get_int_field(s, out, e.field), e.value) << "field " << e.field;
+    EXPECT_EQ(field_text(out, kLabel), "root");
+    const OT_DATA_NODE* got = ob_get_field_data(s, out, kData);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(static_cast<long>(got->data), 7);
+    // The current item reads as having the focus; a child's level counts from the root's 1.
+    EXPECT_EQ(number(fnTVGetItem, tree, {long_(2), by_ref(held)}), 1);
+    EXPECT_EQ(ob_get_int_field(s, out, kFocus), 1);
+    EXPECT_EQ(ob_get_int_field(s, out, kLevel), 2);
+    EXPECT_EQ(ob_get_int_field(s, out, kHandle), 2);
+    EXPECT_EQ(ob_get_int_field(s, out, kPicture), 0) << "no picture";
+
+    OT_DATA_NODE renamed = str("renamed");
+    ob_set_field(s, in, kLabel, &renamed);
+    ob_set_int_field(s, in, kDropTarget, 1);
+    ob_set_int_field(s, in, kBold, 0);
+    EXPECT_EQ(number(fnTVSetItem, tree, {long_(1), by_value(in, kItemStructure)}), 1);
+    EXPECT_EQ(SendMessageA(w, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0), reinterpret_cast<LRESULT>(root));
+    EXPECT_EQ(number(fnTVGetItem, tree, {long_(1), by_ref(held)}), 1);
+    EXPECT_EQ(field_text(out, kLabel), "renamed");
+    EXPECT_EQ(ob_get_int_field(s, out, kBold), 0);
+
+    EXPECT_EQ(number(fnTVDeleteItem, tree, {long_(2)}), 1);
+    EXPECT_EQ(number(fnTVGetItem, tree, {long_(2), by_ref(held)}), -1) << "a deleted item's handle";
+    EXPECT_EQ(number(fnTVSetItem, tree, {long_(2), by_value(in, kItemStructure)}), -1);
+    EXPECT_EQ(number(fnTVInsertItem, tree, {long_(0), long_(0), by_value(in, kItemStructure)}), -1) << "after 0";
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnAndCopy, TreeViewBuiltins, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Own" : "WinesCopy"; });
 
