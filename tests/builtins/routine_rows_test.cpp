@@ -270,7 +270,8 @@ constexpr const char* kControlBuiltins =
     "16553 88 fnTVEditLabel 16553 91 fnTVFindItem 16553 93 fnTVGetItemAtPointer 16553 94 fnTVInsertItem "
     "16553 96 fnTVInsertItemFirst 16553 98 fnTVInsertItemLast 16553 100 fnTVInsertItemSort 16553 102 fnTVSelectItem "
     "16553 103 fnTVSetDropHighlight 16553 104 fnTVSetFirstVisible 16553 86 fnTVCollapseItem 16553 89 fnTVExpandItem "
-    "16553 90 fnTVExpandAll 16553 107 fnTVSort 16553 108 fnTVSortAll";
+    "16553 90 fnTVExpandAll 16553 107 fnTVSort 16553 108 fnTVSortAll 16534 94 fnLVGetItem1 16534 95 fnLVSetItem1 "
+    "16534 96 fnLVGetItem1 16534 97 fnLVSetItem1 16534 106 fnLVGetOrigin 16553 92 fnTVGetItem 16553 105 fnTVSetItem";
 
 TEST_F(RoutineRows, NameTheExportsOfTheControlBuiltins)
 {
