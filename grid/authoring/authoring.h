@@ -86,6 +86,15 @@ int rfCrosstabHeaderMatches(RF_INSTANCE* grid, int column, int group, int level,
 char* rfStrReplaceChar(qwstg_context* context, qwstg_subpool* pool, const char* text, char character,
                        const char* replacement);
 
+/* The data source of a crosstab grid: a new grid (compiled, not set up, freed with rfFree) whose
+ * definition holds one column per result column of the grid's retrieve statement, described on
+ * the grid's connection (the application's, else the one of a running retrieve) with default
+ * values for its retrieval arguments; its table block keeps the statement and the arguments.
+ * The columns take the crosstab's source names when they are as many. Null without a
+ * connection or a statement, or when the statement cannot be prepared and described (the
+ * driver's status is left in the session). */
+RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid);
+
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);
 
