@@ -2,6 +2,7 @@
 // bound statements, the order of the passes and their counts, the where options, the failure that
 // keeps every row, the host's answers to the notifications, and stored-procedure updates.
 #include <string.h>
+#include <algorithm>
 #include "grid/data/update.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
@@ -658,4 +659,35 @@ TEST_F(RecordingUpdate, ThePendingTextOfAGridSharingTheRowsIsWrittenToo)
     EXPECT_EQ(rfShareDataOffWorker(sharing.grid), 0);
     def->tab_columns = nullptr;
     def->tab_column_count = 0;
+}
+
+/* The grids told that the rows they share changed (their focus cell set again). */
+std::vector<RF_INSTANCE*> g_told;
+
+TEST_F(RecordingUpdate, ATimestampReadBackReachesTheGridsSharingTheRows)
+{
+    const char* stamped = "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                          "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                          "column=(type=timestamp name=ts dbname=\"emp.ts\")";
+    tst.answer(DBIREQ_TIMESTAMP, 0, 0, reinterpret_cast<uintptr_t>("0x0002B"), "");
+    GridHost sharing(empSyntax("updatewhere=1", stamped));
+    GridHost& h = grid(empSyntax("updatewhere=1", stamped));
+    RF_INSTANCE* g = h.grid;
+    retrieved(&k7, "a");
+    ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, 3, qwstg_strdup(g->stg, "0x0001A", g->stg_pool)));
+    ASSERT_EQ(rfShareDataWorker(g, sharing.grid), 0);
+    ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "z"), 0);
+
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.set_focus_cell = [](RF_INSTANCE* instance, int32_t, int, int) { g_told.push_back(instance); };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    g_told.clear();
+    EXPECT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    rfDataExchangeHooks(saved);
+    EXPECT_EQ(statements(),
+              std::vector<std::string>{"UPDATE emp SET name = 'z' WHERE id = 7  AND tsequal(timestamp, 0x0001A) "});
+    EXPECT_NE(std::find(g_told.begin(), g_told.end(), sharing.grid), g_told.end()) << "the sharing grid is told";
+    EXPECT_EQ(sharing.text(1, 3), "0x0002B");
+    EXPECT_EQ(rfRowStatus(sharing.grid, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(rfShareDataOffWorker(sharing.grid), 0);
 }
