@@ -6,6 +6,7 @@
 #include <string.h>
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "grid/authoring/authoring.h"
 #include "values/values.h"
 
 namespace {
@@ -254,6 +255,25 @@ TEST_P(OdbcRetrieve, SetSQLSelectChecksTheColumnsAgainstTheDatabase)
     rfPoolFree(h.grid, text);
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
     EXPECT_STREQ(h.grid->definition->update_table, "gr_t");
+}
+
+TEST_P(OdbcRetrieve, ACrosstabsDataSourceIsDescribedByTheDatabase)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id > :low",
+                                  " arguments=((\"low\", number))"));
+    RF_INSTANCE* source = rfAnalyzeDataSource(h.grid);
+    ASSERT_NE(source, nullptr);
+    RF_DEFINITION* def = source->definition;
+    ASSERT_EQ(def->column_limit, 8);
+    const char* names[] = {"id", "name", "amount", "price", "d", "tm", "ts"};
+    for (int c = 1; c < 8; ++c)
+        EXPECT_STREQ(def->columns[c].name, names[c - 1]);
+    EXPECT_EQ(def->columns[2].coltype, RF_COLTYPE_CHAR);
+    EXPECT_EQ(def->columns[7].coltype, RF_COLTYPE_DATETIME);
+    rfFree(source);
+    // the connection is left fit for work
+    DBI_Step(s, "SELECT 1");
+    EXPECT_EQ(s->status, 0) << s->message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcRetrieve, ::testing::ValuesIn(targets()),
