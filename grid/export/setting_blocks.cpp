@@ -11,6 +11,33 @@
 namespace msg = qw::grid::exporting::msg;
 
 namespace rfexport {
+
+void applyUseTemplate(CRF_DataTemplateList* link, const RF_ATTR_VALUE* use)
+{
+    link->use_attr = use;
+    StringValue* use_name = nullptr;
+    SplitAttr use_split{nullptr, 0, nullptr};
+    splitAttr(&use_split, use, 0, &use_name);
+    link->SetUseTemplate(use_name);
+    link->SetUseTemplateExpression(use_split.expression);
+    setString(&use_name, nullptr);
+    setString(&use_split.expression, nullptr);
+}
+
+void setTemplateProperty(IRF_ExportDataXMLTemplate* t, unsigned id, StringValue* s)
+{
+    switch (id) {
+    case RF_TPL_COMMENT: return t->SetComment(s);
+    case RF_TPL_ENCODING: return t->SetEncoding(s);
+    case RF_TPL_INTERNALSUBSET: return t->SetInternalSubset(s);
+    case RF_TPL_NAME: return t->SetName(s);
+    case RF_TPL_OPTIONS: return t->SetOptions(s);
+    case RF_TPL_PUBLICID: return t->SetPublicId(s);
+    case RF_TPL_SYSTEMID: return t->SetSystemId(s);
+    default: return t->SetXml(s);
+    }
+}
+
 namespace {
 
 enum XmlWord : uint16_t { XW_HEADGROUPS, XW_INCLUDEWHITESPACE, XW_METADATATYPE, XW_SAVEMETADATA, XW_TEMPLATE, XW_USETEMPLATE };
@@ -101,33 +128,6 @@ bool numberValue(RF_SYNTAX_CONTEXT* ctx, long* out)
     if (root)
         rfExprFree(ctx->stg, reinterpret_cast<RF_EXPR_NODE*>(root));
     return true;
-}
-
-void setTemplateProperty(IRF_ExportDataXMLTemplate* t, unsigned id, StringValue* s)
-{
-    switch (id) {
-    case RF_TPL_COMMENT: return t->SetComment(s);
-    case RF_TPL_ENCODING: return t->SetEncoding(s);
-    case RF_TPL_INTERNALSUBSET: return t->SetInternalSubset(s);
-    case RF_TPL_NAME: return t->SetName(s);
-    case RF_TPL_OPTIONS: return t->SetOptions(s);
-    case RF_TPL_PUBLICID: return t->SetPublicId(s);
-    case RF_TPL_SYSTEMID: return t->SetSystemId(s);
-    default: return t->SetXml(s);
-    }
-}
-
-/* The use-template attribute of a link: its name before the TAB, its expression after it. */
-void applyUseTemplate(CRF_DataTemplateList* link, const RF_ATTR_VALUE* use)
-{
-    link->use_attr = use;
-    StringValue* use_name = nullptr;
-    SplitAttr use_split{nullptr, 0, nullptr};
-    splitAttr(&use_split, use, 0, &use_name);
-    link->SetUseTemplate(use_name);
-    link->SetUseTemplateExpression(use_split.expression);
-    setString(&use_name, nullptr);
-    setString(&use_split.expression, nullptr);
 }
 
 /* template=( property="text" ... ): the template is made once the group is complete. */
@@ -452,4 +452,6 @@ void rfExportModelRows(RF_MODEL_HOOKS* rows)
     rows->write_blocks = writeBlocks;
     rows->describe = describe;
     rows->release_chains = releaseChains;
+    rows->save_image_chains = saveImageChains;
+    rows->read_image_chains = readImageChains;
 }

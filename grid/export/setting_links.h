@@ -42,6 +42,10 @@ struct SplitAttr {
  * string when asked for (use-template). */
 void splitAttr(SplitAttr* split, const RF_ATTR_VALUE* attr, long default_value, StringValue** name);
 
+class CRF_DataTemplateList;
+/* Sets a link's use-template attribute: its name before the TAB, its expression after it. */
+void applyUseTemplate(CRF_DataTemplateList* link, const RF_ATTR_VALUE* use);
+
 class CRF_DataTemplateList : public IRF_DataTemplateList {
 public:
     explicit CRF_DataTemplateList(long id) : id_(id) {}
@@ -61,7 +65,6 @@ public:
     unsigned long __stdcall Release() override;
     void __stdcall DeleteThis() override = 0;
     long __stdcall CheckUseTemplate(const RF_ATTR_VALUE*) override { return 1; }
-    long __stdcall SaveToImage(void*, long) override { return 0; } /* the compiled image writes it */
 
     long id() const { return id_; }
     /* Links this link directly after the chain's head. */
@@ -92,6 +95,7 @@ public:
     void __stdcall DeleteThis() override { heapDelete(this); }
     long __stdcall CheckUseTemplate(const RF_ATTR_VALUE* attr) override { return checkAgainstTemplates(attr); }
     long __stdcall WriteSyntax(RF_SYNTAX_WRITER* writer) override;
+    long __stdcall SaveToImage(void* image, long previous) override;
 
     long __stdcall GetHeadGroups() override { return head_groups.value; }
     StringValue* __stdcall GetHeadGroupsExpression() override { return head_groups.expression; }
@@ -120,6 +124,7 @@ public:
     void __stdcall DeleteThis() override { heapDelete(this); }
     long __stdcall CheckUseTemplate(const RF_ATTR_VALUE* attr) override { return checkAgainstTemplates(attr); }
     long __stdcall WriteSyntax(RF_SYNTAX_WRITER* writer) override;
+    long __stdcall SaveToImage(void* image, long previous) override;
     /* The export settings' templates as they are now: a copy taken when the block was read would
      * miss templates read or added later and would outlive a first template removed. */
     IRF_ExportDataXMLTemplate* __stdcall GetFirstTemplate() override;
@@ -135,6 +140,7 @@ public:
     void* __stdcall GetProperties() override { return static_cast<IRF_ExportDataPDFProperties*>(this); }
     void __stdcall DeleteThis() override { heapDelete(this); }
     long __stdcall WriteSyntax(RF_SYNTAX_WRITER* writer) override;
+    long __stdcall SaveToImage(void* image, long previous) override;
 
     long __stdcall GetMethod() override { return method_; }
     void __stdcall SetMethod(long value) override { method_ = value; }
@@ -154,10 +160,16 @@ private:
     long method_ = 0;
 };
 
+/* The object model's rows of the compiled image: the chains' records written (the references of
+ * the export and import settings' records) and read back into a grid read from an image. */
+int saveImageChains(RF_INSTANCE* instance, RF_IMAGE_WRITER* writer, uint32_t* exports, uint32_t* imports);
+int readImageChains(RF_INSTANCE* instance, RF_IMAGE_READER* reader, uint32_t exports, uint32_t imports);
+
 /* Writes one XML template's "template=(...)" group (with its leading blank). */
 void writeTemplate(IRF_ExportDataXMLTemplate* t, RF_SYNTAX_WRITER* w);
-/* A template's property by keyword id (none when unset). */
+/* A template's property by keyword id (none when unset), and its setter. */
 StringValue* templateProperty(IRF_ExportDataXMLTemplate* t, unsigned id);
+void setTemplateProperty(IRF_ExportDataXMLTemplate* t, unsigned id, StringValue* value);
 /* The keyword id of a template property name, or RF_KEYWORD_NONE. */
 unsigned templatePropertyId(const char* name);
 

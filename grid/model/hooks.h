@@ -33,6 +33,15 @@
       (RF_INSTANCE * instance, const char* property, shtokenizer* tok, RF_SYNTAX_WRITER* out))     \
     /* Export: releases the chains of a definition that goes away. */                             \
     X(required, void, release_chains, (RF_DEFINITION * definition))                                \
+    /* Export: writes the records of the chains into the compiled image (SaveToImage of their     \
+     * links) and answers the references of the export and import settings' records; 1, or 0     \
+     * when the writer failed. */                                                                 \
+    X(required, int, save_image_chains,                                                            \
+      (RF_INSTANCE * instance, RF_IMAGE_WRITER * writer, uint32_t * exports, uint32_t * imports)) \
+    /* Export: gives the grid read from an image the chains of those records (0: keeps what it    \
+     * has); 1, or 0 for a damaged record (the grid then keeps its chains). */                    \
+    X(required, int, read_image_chains,                                                            \
+      (RF_INSTANCE * instance, RF_IMAGE_READER * reader, uint32_t exports, uint32_t imports))     \
     /* Evaluation (grid/expr/eval): Describe's evaluate('expression', row): the text of the    \
      * expression's value at the 1-based row, new in the grid's pool; null when the expression \
      * does not parse (Describe answers "!"). */                                                  \

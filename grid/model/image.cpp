@@ -1,6 +1,10 @@
 /* The compiled image of a grid ("XRF"): a relocatable form of a definition kept in class-library
  * entries and in the "object" stream of a saved grid. Version 1 holds the canonical syntax of the
  * definition and recompiles it, so the image reproduces exactly what the syntax round trip does.
+ * The export and import settings are not in that text: their links write records of their own
+ * (SaveToImage), with their attribute roots as attribute records, and the reader hands those to
+ * the export subsystem after the compile. An image whose root has no setting records (one written
+ * before the settings had records) carries their blocks in its syntax text, which then sets them.
  *
  * Layout: a 16-byte header ("XRF", byte-order flag, u16 version, u16 header size, u32 record
  * count, u32 root reference), then the records in reference order (reference n is record n,
@@ -11,6 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "grid/model/compiler.h"
+#include "grid/model/hooks.h"
 #include "objects/libfiles.h"
 
 namespace {
@@ -26,9 +31,14 @@ constexpr size_t kFileBuffer = 64000;
 /* Pointer-table entries per column and object, and the table's bound. */
 constexpr uint32_t kEntriesPerItem = 21;
 constexpr uint32_t kMaxEntries = 16000;
-/* The root record: the syntax text's reference, the reference of the setting records (none while
- * the setting blocks travel in the syntax) and a reserved word. */
-constexpr size_t kRootSize = 12;
+/* The root record: the syntax text's reference, the references of the export and the import
+ * settings' records, the import-trace switch (bit 0) and the reference of the trace file's name.
+ * A root of the first three words only is read as one without setting records. */
+constexpr size_t kRootSize = 20;
+constexpr size_t kShortRootSize = 12;
+constexpr uint32_t kRootImportTrace = 1;
+/* An attribute record: the root code (u16), a reserved u16, the reference of its text. */
+constexpr size_t kAttrSize = 8;
 
 struct Header {
     char magic[3];
@@ -129,12 +139,6 @@ bool remember(RF_IMAGE_WRITER* w, const char* key, uint32_t reference)
     return true;
 }
 
-/* The syntax of the definition, written as the image keeps it. */
-char* imageSyntax(RF_INSTANCE* inst)
-{
-    return rfSyntaxWrite(inst);
-}
-
 } // namespace
 
 /* ---- writer */
@@ -144,6 +148,7 @@ int rfImageWriteBlock(RF_IMAGE_WRITER* w, RF_IMAGE_BLOCK* out, const void* addre
     out->reference = 0;
     out->pointer = nullptr;
     out->error = 1;
+    out->offset = 0;
     if (!w || w->failed || !w->written)
         return 0;
     char key[sizeof(Written::key)];
@@ -160,8 +165,49 @@ int rfImageWriteBlock(RF_IMAGE_WRITER* w, RF_IMAGE_BLOCK* out, const void* addre
         return 0;
     out->reference = reference;
     out->pointer = payload;
+    out->offset = static_cast<size_t>(payload - w->bytes);
     out->error = 0;
     return 1;
+}
+
+void* rfImageWriterPayload(RF_IMAGE_WRITER* w, const RF_IMAGE_BLOCK* b)
+{
+    if (!w || w->failed || !w->bytes || !b || !b->reference || b->offset < kHeaderSize + kRecordHead ||
+        b->offset >= w->length)
+        return nullptr;
+    return w->bytes + b->offset;
+}
+
+void rfImagePut32(void* at, uint32_t value)
+{
+    memcpy(at, &value, 4);
+}
+
+void rfImagePut16(void* at, uint16_t value)
+{
+    memcpy(at, &value, 2);
+}
+
+uint32_t rfImageWriteAttr(RF_IMAGE_WRITER* w, const RF_ATTR_VALUE* attr)
+{
+    if (!attr || !w || w->failed)
+        return 0;
+    RF_IMAGE_BLOCK b;
+    if (!rfImageWriteBlock(w, &b, attr, kAttrSize, RF_IMAGE_ATTR))
+        return 0;
+    if (!b.pointer)
+        return b.reference; /* the root was written before */
+    /* the block holds a copy of the root's first bytes: its own words replace them */
+    memset(b.pointer, 0, kAttrSize);
+    uint32_t text = rfImageWriteString(w, attr->text ? attr->text : "");
+    char* at = static_cast<char*>(rfImageWriterPayload(w, &b));
+    if (!text || !at) {
+        w->failed = 1;
+        return 0;
+    }
+    rfImagePut16(at, static_cast<uint16_t>(attr->code));
+    rfImagePut32(at + 4, text);
+    return b.reference;
 }
 
 uint32_t rfImageWriteString(RF_IMAGE_WRITER* w, const char* text)
@@ -193,30 +239,36 @@ int rfImageWriteDefinition(RF_IMAGE_WRITER* w, RF_INSTANCE* inst)
     int32_t columns = inst->definition->column_limit > 0 ? inst->definition->column_limit - 1 : 0;
     uint32_t items = static_cast<uint32_t>(columns + inst->object_count);
     w->limit = items * kEntriesPerItem < kMaxEntries ? items * kEntriesPerItem : kMaxEntries;
-    if (w->limit < 4)
-        w->limit = 4;
+    if (w->limit < kEntriesPerItem)
+        w->limit = kEntriesPerItem; /* room for the root, its text and the settings of a grid without items */
     w->written = shhash_new(w->limit / 4 + 1, writtenKey, 1, SHHASH_MODE_TEXT, w->stg, w->pool);
     if (!w->written || !grow(w, kHeaderSize)) {
         w->failed = 1;
         return 0;
     }
     w->length = kHeaderSize;
-    char* syntax = imageSyntax(inst);
+    char* syntax = rfSyntaxWriteBody(inst);
     if (!syntax) {
         w->failed = 1;
         return 0;
     }
-    uint32_t root_words[3] = {0, 0, 0};
-    char* root = nullptr;
-    w->root = appendRecord(w, RF_IMAGE_ROOT, root_words, kRootSize, &root);
-    uint32_t text = w->root ? rfImageWriteString(w, syntax) : 0;
-    rfPoolFree(inst, syntax);
-    if (!text) {
+    uint32_t root_words[kRootSize / 4] = {};
+    w->root = appendRecord(w, RF_IMAGE_ROOT, root_words, kRootSize, nullptr);
+    root_words[0] = w->root ? rfImageWriteString(w, syntax) : 0;
+    const RF_DEFINITION* def = inst->definition;
+    auto save = rfModelHooks().save_image_chains;
+    if (!root_words[0] || !save || !save(inst, w, &root_words[1], &root_words[2]))
         w->failed = 1;
+    root_words[3] = (def->flags & RF_DEFF_IMPORT_TRACE) ? kRootImportTrace : 0;
+    if (!w->failed && def->import_trace_file && *def->import_trace_file &&
+        !(root_words[4] = rfImageWriteString(w, def->import_trace_file)))
+        w->failed = 1;
+    /* freed only now: the writer finds texts by their address, and a text made after the free
+     * could take this one's */
+    rfPoolFree(inst, syntax);
+    if (w->failed)
         return 0;
-    }
-    root = w->bytes + kHeaderSize + kRecordHead; /* the root is the first record */
-    memcpy(root, &text, 4);
+    memcpy(w->bytes + kHeaderSize + kRecordHead, root_words, kRootSize); /* the root is the first record */
     Header h;
     memcpy(h.magic, kMagic, 3);
     h.order = ownOrder();
@@ -310,7 +362,17 @@ uint32_t read32(const RF_IMAGE_READER* r, const char* at)
     return r->swap ? swap32(v) : v;
 }
 
-/* The gate: header, every record's bounds, the root and its syntax text. */
+/* A string record: a text with its terminator as its last byte. */
+bool isString(const RF_IMAGE_READER* r, uint32_t ref)
+{
+    if (ref == 0 || ref > r->count)
+        return false;
+    const RF_IMAGE_RECORD& s = r->records[ref - 1];
+    return (s.mark & ~RF_IMAGE_RESOLVED) == RF_IMAGE_STRING && s.length > 0 &&
+           memchr(s.payload, 0, s.length) == s.payload + s.length - 1;
+}
+
+/* The gate: header, every record's bounds, the root with its syntax text and setting records. */
 bool check(RF_IMAGE_READER* r)
 {
     if (r->size < kHeaderSize || memcmp(r->bytes, kMagic, 3) != 0)
@@ -348,13 +410,22 @@ bool check(RF_IMAGE_READER* r)
     r->count = count;
     r->root = root;
     const RF_IMAGE_RECORD& top = r->records[root - 1];
-    if (top.mark != RF_IMAGE_ROOT || top.length < kRootSize)
+    if (top.mark != RF_IMAGE_ROOT || top.length < kShortRootSize)
         return false;
-    uint32_t text = read32(r, top.payload);
-    if (text == 0 || text > count)
+    if (!isString(r, read32(r, top.payload)))
         return false;
-    const RF_IMAGE_RECORD& s = r->records[text - 1];
-    return s.mark == RF_IMAGE_STRING && s.length > 0 && memchr(s.payload, 0, s.length) == s.payload + s.length - 1;
+    if (top.length >= kRootSize) {
+        /* the setting records, when there are any, and the trace file's name */
+        for (int i = 1; i <= 2; i++) {
+            uint32_t ref = read32(r, top.payload + 4 * i);
+            if (ref && (ref > count || r->records[ref - 1].mark != RF_IMAGE_OPAQUE))
+                return false;
+        }
+        uint32_t trace = read32(r, top.payload + 16);
+        if (trace && !isString(r, trace))
+            return false;
+    }
+    return true;
 }
 
 void unload(RF_IMAGE_READER* r)
@@ -432,16 +503,117 @@ const void* rfImageOffsetToPointer(RF_IMAGE_READER* r, uint32_t reference)
     return e.payload;
 }
 
+const char* rfImageRecordOf(RF_IMAGE_READER* r, uint32_t reference, unsigned kind, size_t length)
+{
+    if (!r || !r->records || reference == 0 || reference > r->count)
+        return nullptr;
+    const RF_IMAGE_RECORD& e = r->records[reference - 1];
+    if ((e.mark & ~RF_IMAGE_RESOLVED) != kind || e.length < length)
+        return nullptr;
+    return static_cast<const char*>(rfImageOffsetToPointer(r, reference));
+}
+
+uint32_t rfImageGet32(const RF_IMAGE_READER* r, const void* at)
+{
+    return read32(r, static_cast<const char*>(at));
+}
+
+uint16_t rfImageGet16(const RF_IMAGE_READER* r, const void* at)
+{
+    return read16(r, static_cast<const char*>(at));
+}
+
+const char* rfImageReadString(RF_IMAGE_READER* r, uint32_t reference)
+{
+    if (!r || !r->records || !isString(r, reference))
+        return nullptr;
+    return static_cast<const char*>(rfImageOffsetToPointer(r, reference));
+}
+
+RF_ATTR_VALUE* rfImageReadAttr(RF_IMAGE_READER* r, RF_INSTANCE* inst, uint32_t reference, int* failed)
+{
+    if (reference == 0)
+        return nullptr;
+    const char* at = rfImageRecordOf(r, reference, RF_IMAGE_ATTR, kAttrSize);
+    if (!at || !r->resolved || !rfIsInstance(inst)) {
+        *failed = 1;
+        return nullptr;
+    }
+    if (r->resolved[reference - 1])
+        return static_cast<RF_ATTR_VALUE*>(r->resolved[reference - 1]);
+    unsigned code = rfImageGet16(r, at);
+    const char* text = rfImageReadString(r, rfImageGet32(r, at + 4));
+    if (!text || code < RF_ROOT_BOOLEAN || code > RF_ROOT_FORMAT) {
+        *failed = 1;
+        return nullptr;
+    }
+    if (!*text)
+        return nullptr; /* an empty text has no root, as in the syntax */
+    RF_EXPR_CONTEXT* ec = inst->expr_context ? inst->expr_context : rfExprContext(inst);
+    if (!ec) {
+        *failed = 1;
+        return nullptr;
+    }
+    const char* kept = ec->text;
+    ec->text = text;
+    char message[RF_EXPR_MESSAGE_SIZE];
+    RF_EXPR_NODE* root = rfExprParse(ec, code, 1, message);
+    ec->text = kept;
+    if (!root || message[0]) {
+        if (root)
+            rfExprFree(inst->stg, root);
+        *failed = 1;
+        return nullptr;
+    }
+    r->resolved[reference - 1] = root;
+    return reinterpret_cast<RF_ATTR_VALUE*>(root);
+}
+
 RF_INSTANCE* rfImageRead(RF_IMAGE_READER* r, int)
 {
     if (!r || !r->records)
         return nullptr;
+    for (uint32_t i = 0; i < r->count; i++)
+        r->records[i].mark &= static_cast<uint16_t>(~RF_IMAGE_RESOLVED);
     const char* root = static_cast<const char*>(rfImageOffsetToPointer(r, r->root));
     const char* syntax = root ? static_cast<const char*>(rfImageOffsetToPointer(r, read32(r, root))) : nullptr;
     if (!syntax)
         return nullptr;
     char error[RF_COMPILE_ERROR_SIZE];
-    return rfCompile(syntax, error, r->session, 0);
+    RF_INSTANCE* inst = rfCompile(syntax, error, r->session, 0);
+    if (!inst || r->records[r->root - 1].length < kRootSize)
+        return inst; /* the settings, if any, came with the syntax */
+    RF_DEFINITION* def = inst->definition;
+    bool ok = true;
+    uint32_t trace_file = read32(r, root + 16);
+    if (trace_file) {
+        char* copy = qwstg_strdup(inst->stg, rfImageReadString(r, trace_file), inst->stg_pool);
+        ok = copy != nullptr;
+        if (ok) {
+            qwstg_fee(inst->stg, def->import_trace_file);
+            def->import_trace_file = copy;
+        }
+    }
+    def->flags = (read32(r, root + 12) & kRootImportTrace) ? (def->flags | RF_DEFF_IMPORT_TRACE)
+                                                             : (def->flags & ~RF_DEFF_IMPORT_TRACE);
+    uint32_t exports = read32(r, root + 4), imports = read32(r, root + 8);
+    if (ok && (exports || imports)) {
+        r->resolved = static_cast<void**>(qwstg_alc(r->stg, sizeof(void*) * r->count, r->pool));
+        auto read = rfModelHooks().read_image_chains;
+        if (r->resolved) {
+            memset(r->resolved, 0, sizeof(void*) * r->count);
+            ok = read && read(inst, r, exports, imports);
+        } else {
+            ok = false;
+        }
+        qwstg_fee(r->stg, r->resolved);
+        r->resolved = nullptr;
+    }
+    if (!ok) {
+        rfFree(inst);
+        return nullptr;
+    }
+    return inst;
 }
 
 void rfImageReaderFree(RF_IMAGE_READER* r)

@@ -118,11 +118,13 @@ enum RF_IMAGE_KIND : uint16_t {
     RF_IMAGE_ATTR = 3,   /* an attribute root */
     RF_IMAGE_OPAQUE = 4  /* a block of another subsystem */
 };
-/* A block being written: its reference and the place to fill (valid until the next write). */
+/* A block being written: its reference and the place to fill (valid until the next write; later
+ * rfImageWriterPayload finds it again by its offset). */
 struct RF_IMAGE_BLOCK {
     uint32_t reference;
     void* pointer;
     int error;
+    size_t offset; /* of the payload in the writer's bytes */
 };
 /* The writer: the caller sets stg and pool, rfImageWriteDefinition the rest. */
 struct RF_IMAGE_WRITER {
@@ -159,6 +161,7 @@ struct RF_IMAGE_READER {
     uint32_t count;
     uint32_t root;
     RF_IMAGE_RECORD* records;
+    void** resolved; /* during rfImageRead: what each attribute record became */
 };
 /* Writer: a block once per address (null address: always a new one), of the kind; 1, or 0 when
  * memory or the pointer table ran out (out->error set). */
@@ -167,6 +170,14 @@ int rfImageWriteBlock(RF_IMAGE_WRITER* writer, RF_IMAGE_BLOCK* out, const void* 
 uint32_t rfImageWriteString(RF_IMAGE_WRITER* writer, const char* text);
 /* The reference of a block written before at that address; 0 for null or one never written. */
 uint32_t rfImagePointerToOffset(RF_IMAGE_WRITER* writer, const void* pointer);
+/* Where a block written by this writer now is (the bytes move as they grow); null after a failure. */
+void* rfImageWriterPayload(RF_IMAGE_WRITER* writer, const RF_IMAGE_BLOCK* block);
+/* The reference of an attribute root's record (its root code and constant-form text), written once
+ * per root; 0 for null or a failed write (the writer then failed). */
+uint32_t rfImageWriteAttr(RF_IMAGE_WRITER* writer, const RF_ATTR_VALUE* attr);
+/* 32- and 16-bit words into a record being written, in the writer's own byte order. */
+void rfImagePut32(void* at, uint32_t value);
+void rfImagePut16(void* at, uint16_t value);
 /* Writes the image of the grid's definition; 1, or 0 on failure. */
 int rfImageWriteDefinition(RF_IMAGE_WRITER* writer, RF_INSTANCE* instance);
 /* The image written (in the writer's storage), null before or after a failure. */
@@ -183,6 +194,18 @@ int rfImageLoadMemory(RF_IMAGE_READER* reader, const void* bytes, size_t size);
 int rfImageLoadBytes(RF_IMAGE_READER* reader, const char* const* libraries, int count, const char* entry);
 /* The payload of a record (null for 0 or a reference out of range), marked resolved. */
 const void* rfImageOffsetToPointer(RF_IMAGE_READER* reader, uint32_t reference);
+/* The payload of a record of the kind holding at least length bytes; null for 0, a reference out
+ * of range, another kind or a shorter record. */
+const char* rfImageRecordOf(RF_IMAGE_READER* reader, uint32_t reference, unsigned kind, size_t length);
+/* Words of a record read, in this machine's byte order. */
+uint32_t rfImageGet32(const RF_IMAGE_READER* reader, const void* at);
+uint16_t rfImageGet16(const RF_IMAGE_READER* reader, const void* at);
+/* The text of a string record (null for 0, no string record or one without its terminator). */
+const char* rfImageReadString(RF_IMAGE_READER* reader, uint32_t reference);
+/* The attribute root of an attribute record, parsed for the grid being read and made once per read
+ * (two references to one record give one root); null for reference 0. A record that is damaged or
+ * does not parse sets *failed. Only while rfImageRead runs. */
+RF_ATTR_VALUE* rfImageReadAttr(RF_IMAGE_READER* reader, RF_INSTANCE* instance, uint32_t reference, int* failed);
 /* A new windowless grid from the loaded image; null when there is none or it does not compile. */
 RF_INSTANCE* rfImageRead(RF_IMAGE_READER* reader, int flags);
 /* Frees what the reader holds. */
@@ -325,6 +348,9 @@ void rfSyntaxAppendLine(RF_SYNTAX_WRITER* d, const char* text);
 /* The canonical syntax of the instance (the text of Describe "rowframe.syntax"), in the grid's
  * storage; null when memory ran out or a service the text needs is not there. */
 char* rfSyntaxWrite(RF_INSTANCE* instance);
+/* The same without the setting blocks that end it (export.xml, import.xml, export.pdf): the text
+ * the compiled image keeps, the settings travelling as records of their own. */
+char* rfSyntaxWriteBody(RF_INSTANCE* instance);
 /* The retrieve text as the syntax holds it: argument markers written back as their references.
  * Appended to the writer. */
 void rfSyntaxSelectText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);

@@ -647,7 +647,9 @@ void rfSyntaxDataText(const RF_DEFINITION* def, RF_SYNTAX_WRITER* w)
     rfWriterAppend(w, ")");
 }
 
-char* rfSyntaxWrite(RF_INSTANCE* inst)
+namespace {
+
+char* writeSyntax(RF_INSTANCE* inst, bool setting_blocks)
 {
     if (!rfIsInstance(inst) || !inst->definition)
         return nullptr;
@@ -670,7 +672,19 @@ char* rfSyntaxWrite(RF_INSTANCE* inst)
     writeHtml(&w, inst, "htmltable", kHtmlTableBlock, inst->htmltable);
     writeHtml(&w, inst, "htmlgen", kHtmlGenBlock, inst->htmlgen);
     /* the export and import settings end the text; a grid without their service cannot be written */
-    if (!rfModelHooks().write_blocks || !rfModelHooks().write_blocks(inst, &w))
+    if (setting_blocks && (!rfModelHooks().write_blocks || !rfModelHooks().write_blocks(inst, &w)))
         w.failed = 1;
     return rfWriterTake(&w);
+}
+
+} // namespace
+
+char* rfSyntaxWrite(RF_INSTANCE* inst)
+{
+    return writeSyntax(inst, true);
+}
+
+char* rfSyntaxWriteBody(RF_INSTANCE* inst)
+{
+    return writeSyntax(inst, false);
 }

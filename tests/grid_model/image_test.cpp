@@ -15,6 +15,14 @@
 namespace {
 
 const std::string kTabular = std::string(kTabularGrid) + "export.pdf(method=1)";
+/* every setting the three blocks hold, two templates and expressions with a TAB among them */
+const std::string kSettings =
+    std::string(kTabularGrid) +
+    "export.xml(useTemplate=\"t1\" headGroups=\"0~tif(1 > 0, 1, 0)\" includewhitespace=\"1\" metadatatype=2 "
+    "savemetadata=1 template=(comment=\"first\" name=\"t1\" xml=\"<a/>\") "
+    "template=(name=\"t2\" encoding=\"UTF-8\" options=\"o\"))\r\n"
+    "import.xml(useTemplate=\"t2\" trace=yes tracefile=\"c:~\\log~\\imp.txt\")\r\n"
+    "export.pdf(method=1 distill.customPostScript=\"1\" xslfop.print=\"0~tif(1 > 0, 1, 0)\")\r\n";
 
 std::string written(RF_INSTANCE* inst)
 {
@@ -26,10 +34,10 @@ std::string written(RF_INSTANCE* inst)
 
 /* The image of a compiled grid as bytes, and a reader over its own storage. */
 struct Image {
-    Image()
+    explicit Image(const std::string& syntax = kTabular)
     {
         stg = qwstg_begin(0);
-        inst = rfCompile(kTabular.c_str(), nullptr, nullptr, 0);
+        inst = rfCompile(syntax.c_str(), nullptr, nullptr, 0);
         RF_IMAGE_WRITER w{};
         w.stg = stg;
         if (inst && rfImageWriteDefinition(&w, inst)) {
@@ -65,6 +73,13 @@ uint32_t at32(const std::vector<unsigned char>& b, size_t at)
     return v;
 }
 
+uint16_t at16(const std::vector<unsigned char>& b, size_t at)
+{
+    uint16_t v;
+    memcpy(&v, &b[at], 2);
+    return v;
+}
+
 /* Where each record starts (the header's count of them). */
 std::vector<size_t> recordStarts(const std::vector<unsigned char>& b)
 {
@@ -76,6 +91,32 @@ std::vector<size_t> recordStarts(const std::vector<unsigned char>& b)
     return starts;
 }
 
+/* The sizes of the words of a record's payload, by its kind and length (strings have none): the
+ * root; an attribute record; the XML export settings, XML import settings, PDF settings and
+ * template records. */
+std::vector<int> recordWords(uint16_t kind, uint32_t length)
+{
+    if (kind == 1)
+        return std::vector<int>(length / 4, 4);
+    if (kind == 3)
+        return {2, 2, 4};
+    if (kind == 4 && length == 24)
+        return {4, 4, 4, 4, 2, 2, 4};
+    if (kind == 4 && length == 18)
+        return {4, 4, 2, 4, 4};
+    if (kind == 4)
+        return std::vector<int>(length / 4, 4);
+    return {};
+}
+
+/* The text of the image's syntax record (the root's first word). */
+std::string imageSyntax(const std::vector<unsigned char>& b)
+{
+    std::vector<size_t> starts = recordStarts(b);
+    uint32_t text = at32(b, starts[at32(b, 12) - 1] + 8);
+    return reinterpret_cast<const char*>(&b[starts[text - 1] + 8]);
+}
+
 TEST(Image, HeaderAndRoundTripThroughMemory)
 {
     Image image;
@@ -83,7 +124,8 @@ TEST(Image, HeaderAndRoundTripThroughMemory)
     ASSERT_GE(image.bytes.size(), 16u);
     const unsigned char head[] = {0x58, 0x52, 0x46, 0x00, 1, 0, 16, 0};
     EXPECT_EQ(memcmp(image.bytes.data(), head, sizeof head), 0);
-    EXPECT_EQ(at32(image.bytes, 8), 2u);  /* the root and the syntax text */
+    /* the root, the syntax text, the XML export, PDF and XML import settings */
+    EXPECT_EQ(at32(image.bytes, 8), 5u);
     EXPECT_EQ(at32(image.bytes, 12), 1u); /* the root comes first */
 
     ASSERT_EQ(rfImageLoadMemory(&image.reader, image.bytes.data(), image.bytes.size()), 1);
@@ -152,17 +194,67 @@ TEST(Image, ClassLibraryEntry)
     DeleteFileA(library);
 }
 
+/* The settings travel as records of their own, not in the image's syntax text, and come back
+ * whole: the grid read back writes the same syntax and describes the same settings. */
+TEST(Image, SettingsTravelAsRecords)
+{
+    Image image(kSettings);
+    ASSERT_NE(image.inst, nullptr);
+    std::string syntax = imageSyntax(image.bytes);
+    for (const char* block : {"export.xml(", "import.xml(", "export.pdf("})
+        EXPECT_EQ(syntax.find(block), std::string::npos) << block;
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, image.bytes.data(), image.bytes.size()), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(written(back), written(image.inst));
+    char* d = rfDescribeCore(back, "export.xml.templatecount export.xml.template[2].encoding export.xml.template[1].comment "
+                                   "export.xml.usetemplate export.xml.headgroups export.xml.metadatatype "
+                                   "export.xml.savemetadata import.xml.usetemplate import.xml.trace import.xml.tracefile "
+                                   "export.pdf.method export.pdf.distill.custompostscript export.pdf.xslfop.print");
+    EXPECT_STREQ(d, "2\nUTF-8\nfirst\nt1\n0\tif(1 > 0, 1, 0)\n2\n1\nt2\nyes\nc:\\log\\imp.txt\n1\n1\n0\tif(1 > 0, 1, 0)");
+    rfPoolFree(back, d);
+    rfFree(back);
+}
+
+/* An image whose root has no setting records (written before the settings had records) carries
+ * the blocks in its syntax text, and they set the settings. */
+TEST(Image, ShortRootTakesTheSettingsFromItsSyntax)
+{
+    const std::string syntax = std::string(kTabularGrid) + "export.pdf(method=1)\r\n";
+    std::vector<unsigned char> b(16);
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    put32(12), put32(1), put32(2), put32(0), put32(0); /* the root: the text, no setting records */
+    put32(static_cast<uint32_t>(syntax.size() + 1)), put32(2);
+    b.insert(b.end(), syntax.begin(), syntax.end());
+    b.resize(b.size() + 4 - syntax.size() % 4, 0);
+    const unsigned char head[] = {0x58, 0x52, 0x46, 0, 1, 0, 16, 0, 2, 0, 0, 0, 1, 0, 0, 0};
+    memcpy(b.data(), head, 16);
+    Image image;
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, b.data(), b.size()), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    char* d = rfDescribeCore(back, "export.pdf.method export.xml.templatecount");
+    EXPECT_STREQ(d, "1\n0");
+    rfPoolFree(back, d);
+    rfFree(back);
+}
+
 TEST(Image, OtherByteOrderIsSwapped)
 {
-    Image image;
+    Image image(kSettings);
     std::vector<unsigned char> b = image.bytes;
     auto swap = [&](size_t at, size_t n) { std::reverse(b.begin() + at, b.begin() + at + n); };
     b[3] = 1;
     swap(4, 2), swap(6, 2), swap(8, 4), swap(12, 4);
-    std::vector<size_t> starts = recordStarts(image.bytes);
-    for (size_t at : starts)
+    for (size_t at : recordStarts(image.bytes)) {
+        size_t word = at + 8;
+        for (int n : recordWords(at16(image.bytes, at + 4), at32(image.bytes, at)))
+            swap(word, static_cast<size_t>(n)), word += static_cast<size_t>(n);
         swap(at, 4), swap(at + 4, 2);
-    swap(starts[0] + 8, 4); /* the root's reference of the text */
+    }
     ASSERT_EQ(rfImageLoadMemory(&image.reader, b.data(), b.size()), 1);
     RF_INSTANCE* back = rfImageRead(&image.reader, 1);
     ASSERT_NE(back, nullptr);
@@ -174,7 +266,7 @@ TEST(Image, OtherByteOrderIsSwapped)
  * record heads damaged, answer "no image" or a grid that describes itself; nothing is kept. */
 TEST(Image, TruncatedAndDamagedImages)
 {
-    Image image;
+    Image image(kSettings);
     DWORD heaps = GetProcessHeaps(0, nullptr);
     long blocks = image.blocks();
     std::vector<size_t> cuts = recordStarts(image.bytes);
@@ -187,7 +279,12 @@ TEST(Image, TruncatedAndDamagedImages)
     for (size_t at : recordStarts(image.bytes))
         for (size_t i = 0; i < 8; i++)
             fields.push_back(at + i);
-    fields.push_back(recordStarts(image.bytes)[0] + 8); /* the root's reference */
+    /* every word of the root and of the setting records (references, numbers) */
+    for (size_t at : recordStarts(image.bytes)) {
+        size_t word = at + 8;
+        for (int n : recordWords(at16(image.bytes, at + 4), at32(image.bytes, at)))
+            fields.push_back(word), word += static_cast<size_t>(n);
+    }
     for (size_t at : fields)
         for (unsigned char damage : {0x01, 0x80, 0xFF}) {
             std::vector<unsigned char> b = image.bytes;
@@ -199,6 +296,18 @@ TEST(Image, TruncatedAndDamagedImages)
                 rfFree(back);
             }
         }
+    /* a template chain whose last record leads back to the first (a loop) */
+    std::vector<size_t> starts = recordStarts(image.bytes);
+    std::vector<size_t> templates;
+    for (size_t at : starts)
+        if (at16(image.bytes, at + 4) == 4 && at32(image.bytes, at) == 40)
+            templates.push_back(at);
+    ASSERT_EQ(templates.size(), 2u);
+    std::vector<unsigned char> loop = image.bytes;
+    uint32_t first = static_cast<uint32_t>(std::find(starts.begin(), starts.end(), templates[0]) - starts.begin() + 1);
+    memcpy(&loop[templates[1] + 8], &first, 4);
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, loop.data(), loop.size()), 1);
+    EXPECT_EQ(rfImageRead(&image.reader, 1), nullptr);
     rfImageReaderFree(&image.reader);
     EXPECT_EQ(image.blocks(), blocks);
     EXPECT_EQ(GetProcessHeaps(0, nullptr), heaps);
