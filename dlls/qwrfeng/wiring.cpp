@@ -256,6 +256,9 @@ void install_wiring()
     };
     // The text helper of grid/authoring that measuring shares (column tabs as four blanks).
     view.str_replace_char = rfStrReplaceChar;
+    // The crosstab's source names (grid/authoring), which the presentation copies into columns.
+    view.crosstab_source_list = rfCrosstabSourceList;
+    view.delete_crosstab_source_list = [](RF_INSTANCE* grid, shlist* list) { rfDeleteCrosstabSourceList(grid, list); };
     rfViewInstallHooks(view);
 
     // grid/view calls up to the graph engine (graph/: its stand-ins make no graph until the

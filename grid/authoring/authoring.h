@@ -74,6 +74,16 @@ char* QWAPI rfDefaultArgs(qwstg_context* context, const char* statement, DBI_SES
 void QWAPI rfDefaultArgsFree(qwstg_context* context, char* text);
 QW_EXTERN_C_END
 
+/* The crosstab's source names (the source-names text of the crosstab object in the foreground
+ * band, split at its commas, blanks after a comma skipped), as written, in the grid's storage: null
+ * when there is no crosstab, no text, or a piece that is empty, a reserved word (column, rowframe,
+ * data), no identifier, longer than 261 bytes or a repeat of another in any letter case. */
+shlist* rfCrosstabSourceList(RF_INSTANCE* grid);
+QW_EXTERN_C_BEGIN
+/* Frees every name and the list; null is ignored. */
+void QWAPI rfDeleteCrosstabSourceList(RF_INSTANCE* grid, shlist* list);
+QW_EXTERN_C_END
+
 /* 1 when the column and the group are not 0 and the column's value-group number is the group. */
 int rfCrosstabColumnInGroup(RF_INSTANCE* grid, int column, int group);
 /* 1 when the column is in the group and its header texts match the text at the level: with n

@@ -108,39 +108,15 @@ std::string describedName(const DBI_COLUMN& c, int number, int tables)
     return name;
 }
 
-/* The crosstab's source names, as written and in order; empty when there is no crosstab or one
- * of the names is no identifier. */
-std::vector<std::string> sourceNames(const RF_INSTANCE* grid)
+/* The crosstab's source names, as written and in order; empty when there is none or the list is
+ * faulty (rfCrosstabSourceList). */
+std::vector<std::string> sourceNames(RF_INSTANCE* grid)
 {
     std::vector<std::string> names;
-    const char* text = nullptr;
-    for (int i = 0; i < grid->object_count && !text; ++i)
-        if (grid->object_order[i]->kind == RF_KIND_CROSSTAB && grid->object_order[i]->part)
-            text = static_cast<const RF_GOB_CROSSTAB*>(grid->object_order[i]->part)->source_names;
-    if (!text)
-        return names;
-    for (const char* p = text; *p;) {
-        while (*p == ' ')
-            ++p;
-        const char* end = strchr(p, ',');
-        std::string name(p, end ? static_cast<size_t>(end - p) : strlen(p));
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-        bool valid = !name.empty() && name.size() <= kNameMax && (isalpha(static_cast<unsigned char>(name[0])) ||
-                                                                 static_cast<unsigned char>(name[0]) >= 128);
-        for (char ch : name)
-            valid = valid && identifierChar(static_cast<unsigned char>(ch));
-        for (const char* reserved : {"column", "rowframe", "data"})
-            valid = valid && _stricmp(name.c_str(), reserved) != 0;
-        for (const std::string& other : names)
-            valid = valid && _stricmp(other.c_str(), name.c_str()) != 0;
-        if (!valid)
-            return {};
-        names.push_back(name);
-        if (!end)
-            break;
-        p = end + 1;
-    }
+    shlist* list = rfCrosstabSourceList(grid);
+    for (void* name = list ? shlist_get_first(list) : nullptr; name; name = shlist_get_next(list))
+        names.push_back(static_cast<const char*>(name));
+    rfDeleteCrosstabSourceList(grid, list);
     return names;
 }
 

@@ -144,6 +144,11 @@ long rfDialogHelp(RF_INSTANCE* instance, const char* topic);
 /* Rewrites the variable-width fields of a compiled date/time mask to their fixed-width forms (the
  * AM/PM markers to a blank, a fraction to 6 digits, colour sections kept); 1 when any changed. */
 int rfDateMaskEditForm(char* mask);
+/* Copies the crosstab's source names into the columns' names (column 1 the first name, and so
+ * on) when the list holds exactly one name fewer than the definition's column count + 1 holds;
+ * each a copy in the grid's storage replacing the old name. 1 when the names were handed over,
+ * 0 when the columns stay as they were (no list, the counts differ, no authoring rows, memory). */
+int rfSetCrosstabSourceNames(RF_INSTANCE* instance);
 /* Gives the slot a private constant copy of its shared attribute value, with the axis. */
 void rfDetachAttrValue(RF_INSTANCE* instance, RF_ATTR_VALUE** slot, uint16_t axis);
 /* Fills the LOGFONT from the font attributes for the current row; non-zero when any attribute but
@@ -209,6 +214,10 @@ int rfDeviceCaps(HDC dc, int index);
      * without the row the text is measured as it stands. */                                     \
     X(optional, char*, str_replace_char, (qwstg_context * context, qwstg_subpool * pool, const char* text, \
                                           char character, const char* replacement)) \
+    /* grid/authoring: the crosstab's source-name list (null: none) and its release; without them \
+     * rfSetCrosstabSourceNames leaves the columns' names as they are and answers 0. */          \
+    X(optional, shlist*, crosstab_source_list, (RF_INSTANCE * grid))                               \
+    X(optional, void, delete_crosstab_source_list, (RF_INSTANCE * grid, shlist * list))           \
     /* grid/export/storage's QWStgCreateDocfile: the compound files of nested data stores; without \
      * the row none is made. */                                                                   \
     X(optional, HRESULT, create_docfile, (const WCHAR* name, DWORD mode, DWORD reserved, IStorage** out))

@@ -1,5 +1,5 @@
 // The engine utilities, a table of cases each: the hash steps, the edit form of compiled date/time
-// masks, the font attributes as a LOGFONT, the copy-on-write of an attribute, the edit-style flags
+// masks, the crosstab's source names as column names, the font attributes as a LOGFONT, the copy-on-write of an attribute, the edit-style flags
 // in query mode, whole files, temporary names and dialog help.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
@@ -250,6 +251,84 @@ TEST(EngineUtilities, DialogHelpByHelpCommand)
     inst->help_file = nullptr;
     rfFree(inst);
     rfViewExchangeHooks(saved);
+}
+
+/* A two-column grid whose crosstab stands on the source names. */
+std::string crosstabGrid(const std::string& source_names)
+{
+    return "release 9;\ndetail(height=80)\ntable(column=(type=char(10) name=a) column=(type=long name=n))\n"
+           "crosstab(columns=\"a\" rows=\"n\" values=\"sum(n for crosstab)\" sourcenames=\"" +
+           source_names + "\" crosstabonly=yes band=foreground)\n";
+}
+
+std::string columnNames(RF_INSTANCE* inst)
+{
+    return std::string(inst->definition->columns[1].name) + "|" + inst->definition->columns[2].name;
+}
+
+TEST(EngineUtilities, CrosstabSourceNamesAreIdentifiersOnce)
+{
+    const std::string longest(261, 'x');
+    const std::string long_name = "n" + longest;
+    struct Case {
+        std::string text;
+        const char* names; /* joined by "|"; null: no list */
+    } cases[] = {
+        {"Dept, year,x$_9", "Dept|year|x$_9"},
+        {"dept,  \xC4mter", "dept|\xC4mter"}, /* bytes of 128 and above are letters */
+        {"a,,b", nullptr},
+        {"a,", nullptr},
+        {"dept, DEPT", nullptr}, /* the same name in another case */
+        {"a, data", nullptr},
+        {"Column", nullptr},
+        {"1a", nullptr},
+        {"a b", nullptr},
+        {long_name, nullptr},
+        {longest, longest.c_str()},
+    };
+    for (const Case& c : cases) {
+        RF_INSTANCE* inst = qwt::CompileGrid(crosstabGrid(c.text).c_str());
+        ASSERT_NE(inst, nullptr) << c.text;
+        shlist* list = rfCrosstabSourceList(inst);
+        std::string names;
+        for (void* n = list ? shlist_get_first(list) : nullptr; n; n = shlist_get_next(list))
+            names += (names.empty() ? "" : "|") + std::string(static_cast<const char*>(n));
+        if (c.names)
+            EXPECT_EQ(names, c.names) << c.text;
+        else
+            EXPECT_EQ(list, nullptr) << c.text;
+        rfDeleteCrosstabSourceList(inst, list);
+        rfFree(inst);
+    }
+    RF_INSTANCE* plain = qwt::CompileGrid("release 9;\ntable(column=(type=long name=a))\n");
+    EXPECT_EQ(rfCrosstabSourceList(plain), nullptr) << "no crosstab";
+    rfFree(plain);
+}
+
+TEST(EngineUtilities, CrosstabSourceNamesBecomeColumnNamesWhenTheCountsMatch)
+{
+    const struct {
+        const char* text;
+        int answer;
+        const char* names;
+    } cases[] = {{"Dept, Year", 1, "dept|year"}, {"dept", 0, "a|n"}, {"a, n, x", 0, "a|n"}, {"a,,n", 0, "a|n"}};
+    for (const auto& c : cases) {
+        RF_INSTANCE* inst = qwt::CompileGrid(crosstabGrid(c.text).c_str());
+        ASSERT_NE(inst, nullptr) << c.text;
+        EXPECT_EQ(rfSetCrosstabSourceNames(inst), c.answer) << c.text;
+        EXPECT_EQ(columnNames(inst), c.names) << c.text;
+        rfFree(inst);
+    }
+    /* without the authoring rows the names stay */
+    RF_VIEW_HOOKS rows = rfViewHooks();
+    RF_VIEW_HOOKS without = rows;
+    without.crosstab_source_list = nullptr;
+    rfViewExchangeHooks(without);
+    RF_INSTANCE* inst = qwt::CompileGrid(crosstabGrid("Dept, Year").c_str());
+    EXPECT_EQ(rfSetCrosstabSourceNames(inst), 0);
+    EXPECT_EQ(columnNames(inst), "a|n");
+    rfFree(inst);
+    rfViewExchangeHooks(rows);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 /* Engine utilities shared by the presentation and other grid subsystems: temporary file names,
  * whole-file reading and writing, dialog help (through the help row, which tests exchange), the
- * edit form of a compiled date/time mask, the copy-on-write of an attribute value, a font attribute
+ * edit form of a compiled date/time mask, the crosstab's source names as column names (through
+ * the authoring rows), the copy-on-write of an attribute value, a font attribute
  * block as a LOGFONT, and the edit-style flags of a cell in query mode. Each works on the grid's
  * records and storage and keeps no state. Relies on the foundation's files and the evaluator's
  * attribute readers. */
@@ -189,6 +190,44 @@ int rfDateMaskEditForm(char* mask)
         }
     }
     return changed;
+}
+
+int rfSetCrosstabSourceNames(RF_INSTANCE* inst)
+{
+    const RF_VIEW_HOOKS& rows = rfViewHooks();
+    if (!inst || !inst->definition || !rows.crosstab_source_list || !rows.delete_crosstab_source_list)
+        return 0;
+    shlist* list = rows.crosstab_source_list(inst);
+    if (!list)
+        return 0;
+    RF_DEFINITION* def = inst->definition;
+    int handed = 0;
+    /* columns are numbered from 1: column_limit is their count + 1 */
+    if (def->columns && shlist_get_count(list) == def->column_limit - 1) {
+        /* every copy made first, so that running out of memory changes no column */
+        std::vector<char*> copies;
+        bool ok = true;
+        for (void* name = shlist_get_first(list); ok && name; name = shlist_get_next(list)) {
+            char* copy = qwstg_strdup(inst->stg, static_cast<const char*>(name), inst->stg_pool);
+            ok = copy != nullptr;
+            if (ok) {
+                fjstrlwr(copy); /* column names are kept in lower case, as the compiler keeps them */
+                copies.push_back(copy);
+            }
+        }
+        for (size_t i = 0; i < copies.size(); i++) {
+            if (ok) {
+                RF_COLUMN& col = def->columns[i + 1];
+                qwstg_fee(inst->stg, col.name);
+                col.name = copies[i];
+            } else {
+                qwstg_fee(inst->stg, copies[i]);
+            }
+        }
+        handed = ok ? 1 : 0;
+    }
+    rows.delete_crosstab_source_list(inst, list);
+    return handed;
 }
 
 void rfDetachAttrValue(RF_INSTANCE* inst, RF_ATTR_VALUE** slot, uint16_t axis)
