@@ -56,6 +56,14 @@ struct obthis;
     X(fngrSetSeriesStyle) \
 
 QW_EXTERN_C_BEGIN
+/* Remembers the library's module instance for the engine's string and bitmap resources; 1. Called
+ * once when the library attaches. */
+long QWAPI BGR_Init(HINSTANCE module);
+QW_EXTERN_C_END
+/* The module given to BGR_Init (null before). */
+HINSTANCE bgrModule();
+
+QW_EXTERN_C_BEGIN
 #define QW_GRAPH_DECLARE(name) long QWAPI name(obthis* s, unsigned long argument_count);
 QW_GRAPH_SCRIPT_ENTRIES(QW_GRAPH_DECLARE)
 #undef QW_GRAPH_DECLARE

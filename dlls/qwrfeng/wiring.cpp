@@ -310,8 +310,10 @@ struct LoadStep {
     void (*detach)();
 };
 // The grid engine's window classes, property atom and process settings (grid/view).
+// Then the graph engine, with the module whose resources it loads (graph/).
 const LoadStep kLoadSteps[] = {
     {"grid window classes", true, rfEngineInit, rfEngineTerm},
+    {"graph engine", true, [](HINSTANCE module) { return static_cast<int>(BGR_Init(module)); }, [] {}},
 };
 int g_attached = 0; // the steps that succeeded
 } // namespace

@@ -43,6 +43,10 @@ TEST(GridEngineLoad, RegistersTheFourWindowClassesUntilUnloaded)
         EXPECT_EQ(wc.hbrBackground, background);
     }
     EXPECT_NE(FindAtomA("rfprop"), 0);
+    /* the graph engine's start-up, which the attach ran with the module */
+    auto graph_init = Entry<long(__stdcall*)(HINSTANCE)>(module, "BGR_Init");
+    ASSERT_NE(graph_init, nullptr);
+    EXPECT_EQ(graph_init(module), 1);
     EXPECT_TRUE(FreeLibrary(module));
     for (const Class& c : classes) {
         WNDCLASSA wc{};
