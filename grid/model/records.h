@@ -1126,6 +1126,9 @@ struct RF_INSTANCE {
     void* state_table;
     /* set by the layout when a band is higher than the printable page */
     int32_t bands_exceed_page;
+    /* a crosstab's last picture (client size) kept while it is rebuilt: painting then only copies
+     * it; owned by the grid, deleted with its window */
+    HBITMAP crosstab_image;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

@@ -105,6 +105,39 @@ TEST(PaintFrameSplit, EachPaneIsClippedToItsOwnRegion)
     EXPECT_EQ(canvas.Pixel(199, y), RGB(255, 0, 0));
 }
 
+// A crosstab being rebuilt shows its kept last picture and nothing of the grid; the picture goes
+// with the window.
+TEST_F(PaintFrame, CrosstabBeingRebuiltShowsItsLastPicture)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 200, 150);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    const RECT all{0, 0, 200, 150};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(memory, &all, red);
+    DeleteObject(red);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    g()->presentation_style = 4;
+    g()->crosstab_image = picture;
+    qwt::RenderCanvas canvas(200, 150, kPaper);
+    InvalidateRect(w(), nullptr, FALSE);
+    rfPaintDC(w(), canvas.dc(), nullptr);
+    EXPECT_EQ(canvas.Pixel(5, 5), RGB(255, 0, 0)) << canvas.SaveOnFailure("crosstab-image");
+    EXPECT_EQ(canvas.Pixel(130, 30), RGB(255, 0, 0)) << "no column drawn over it";
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(w(), &pending, FALSE));
+
+    g()->presentation_style = 0; /* another grid keeps no such picture: it paints itself */
+    rfPaintDC(w(), canvas.dc(), &all);
+    EXPECT_EQ(canvas.Pixel(5, 5), kYellow);
+    DestroyWindow(w());
+    EXPECT_EQ(GetObjectType(picture), 0u) << "deleted with the window";
+}
+
 TEST_F(PaintFrame, WmPaintReachesThePaintPass)
 {
     InvalidateRect(w(), nullptr, FALSE);

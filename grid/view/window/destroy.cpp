@@ -62,6 +62,10 @@ void rfOnDestroy(RF_INSTANCE* inst)
         DeleteObject(inst->preview_font);
         inst->preview_font = nullptr;
     }
+    if (inst->crosstab_image) {
+        DeleteObject(inst->crosstab_image);
+        inst->crosstab_image = nullptr;
+    }
     destroyWindow(inst->hbar_left);
     destroyWindow(inst->hbar_right);
     destroyWindow(inst->split_bar);

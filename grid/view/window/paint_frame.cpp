@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint32_t kTransparentColour = 0x20000000u;
 constexpr int kBatchLimit = 100;
+/* processing=4: a crosstab */
+constexpr int16_t kCrosstabStyle = 4;
 
 bool printing(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PRINTING) != 0; }
 bool preview(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PRINT_PREVIEW) != 0; }
@@ -198,6 +200,21 @@ LRESULT rfOnPaint(RF_INSTANCE* g, HDC given, const RECT* rect)
         return 0;
     }
     c.paint_rect = ps.rcPaint;
+    /* 4. a crosstab being rebuilt shows its last picture */
+    if (g->presentation_style == kCrosstabStyle && g->crosstab_image) {
+        rfFillBackground(g, target, &c.paint_rect);
+        HDC memory = CreateCompatibleDC(target);
+        HGDIOBJ old = memory ? SelectObject(memory, g->crosstab_image) : nullptr;
+        if (memory)
+            BitBlt(target, 0, 0, g->client_width, g->client_height, memory, 0, 0, SRCCOPY);
+        if (memory) {
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        endRequest(g, given, &ps);
+        DeleteObject(region);
+        return 0;
+    }
     /* 5. the double buffer, or the target itself when no bitmap can be made */
     const DWORD old_limit = GdiSetBatchLimit(kBatchLimit);
     HDC memory = CreateCompatibleDC(target);
