@@ -277,9 +277,14 @@ void cut_value_stack(obthis* s)
         s->stack_top = s->stack_base;
 }
 
-// Kinds 0 and 1: the script routine in a routine frame of its own.
+// Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
+// still designates a variable's or a constant's data becomes the routine's own copy first: the
+// parameter is the routine's to change and its frame frees it.
 long run_script(obthis* s, const Routine& r, Prepared& p, unsigned long count, bool event, bool& ran)
 {
+    for (size_t i = 0; i < p.work.size() && i < p.handed_over.size(); ++i)
+        if (p.handed_over[i] && (p.work[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&p.work[i]))
+            ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &p.work[i], 1, 0, 0);
     if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work.data() : nullptr, count,
                               event ? 2 : 1))
         return RT_NOTHING_RAN;

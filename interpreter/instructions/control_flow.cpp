@@ -13,10 +13,36 @@ namespace {
 
 constexpr long kErrNoReturnValue = 20518;  // "Function doesn't return value"
 
-// A value returned straight from one of the routine's own locals (a plain push of a string, blob,
-// date or array variable or argument) still belongs to that local, which the routine's end frees.
-// The return slot takes it over and the local lets it go; a read-only argument's value is the
-// caller's, so the slot gets a copy of its own. Objects are counted and need neither.
+// A value returned straight from a variable (a plain push of a string, blob, date, value held
+// apart or array) still belongs to that variable. One of the routine's own locals is freed by the
+// routine's end: the return slot takes its data over and the local lets it go. Any other owner
+// (a shared variable, a global, a field, the caller's variable behind an argument) keeps its
+// data, so the slot gets a copy of its own, which the caller may then keep or free; a constant
+// stays borrowed from its pool. Objects are counted and need neither.
+void own_data_copy(obthis* s, OT_DATA_NODE& v)
+{
+    if (ot_node_is_array(&v))
+        ot_node_set_ptr(&v, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(&v))));
+    else
+        ot_dup_node_data(s, &v);
+    v.flags &= static_cast<unsigned short>(~(OT_PASS_MASK | OT_FLAG_BORROWED));
+    if (!v.data)
+        v.flags |= OT_FLAG_NULL;
+}
+
+// Data in the running routine's or its group's constant pool lives as long as the group: a
+// returned constant may stay borrowed.
+bool in_pool(const OB_CONPOOL* pool, const void* p)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    return pool && pool->data && b >= pool->data && b < pool->data + pool->size;
+}
+bool is_constant(obthis* s, const void* p)
+{
+    return in_pool(s->routine_pool, p) || in_pool(s->decl_routine_pool, p) ||
+           (s->current_group && in_pool(s->current_group->conpool, p));
+}
+
 void keep_returned_value(obthis* s)
 {
     OT_RETURN_VAL* slot = s->return_slot;
@@ -24,7 +50,7 @@ void keep_returned_value(obthis* s)
         return;
     OT_DATA_NODE& v = slot->node;
     if (ot_node_is_null(&v) || !v.data || ot_node_is_byref(&v) || ot_node_style(&v) != OT_STYLE_APART ||
-        (v.flags & OT_FLAG_BORROWED) || ot_node_ptr(&v) == slot->buffer)
+        ot_node_ptr(&v) == slot->buffer)
         return;
     const bool array = ot_node_is_array(&v);
     if (!array && ot_type_is_class(v.type))
@@ -33,20 +59,18 @@ void keep_returned_value(obthis* s)
         auto* node = reinterpret_cast<OT_DATA_NODE*>(&local->data);
         if (node->data != v.data || ot_node_is_null(node) || ot_node_is_byref(node))
             continue;
-        if ((node->flags & OT_PASS_MASK) == OT_PASS_READONLY) {
-            if (array)
-                ot_node_set_ptr(&v, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(&v))));
-            else
-                ot_dup_node_data(s, &v);
-            v.flags &= static_cast<unsigned short>(~OT_PASS_MASK);
-            if (!v.data)
-                v.flags |= OT_FLAG_NULL;
+        // A read-only argument, or a by-value one that still designates the caller's data.
+        if ((node->flags & OT_PASS_MASK) == OT_PASS_READONLY || (node->flags & OT_FLAG_BORROWED)) {
+            own_data_copy(s, v);
         } else {
+            v.flags &= static_cast<unsigned short>(~OT_FLAG_BORROWED);
             node->data = 0;
             node->flags |= OT_FLAG_NULL;
         }
         return;
     }
+    if ((v.flags & OT_FLAG_BORROWED) && !is_constant(s, ot_node_ptr(&v)))
+        own_data_copy(s, v);
 }
 
 }  // namespace

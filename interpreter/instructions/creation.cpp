@@ -101,6 +101,7 @@ long QWAPI sm_copy_array_instance(obthis* s, const unsigned short* ins, obthis*,
     OT_STACK_ENTRY* e = ot_stack_top(s, rt_operand(ins, 1));
     if (e->node.data)
         ot_node_set_ptr(&e->node, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(&e->node))));
+    e->node.flags &= static_cast<unsigned short>(~OT_FLAG_BORROWED);
     return 1;
 }
 

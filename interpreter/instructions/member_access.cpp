@@ -226,6 +226,7 @@ long QWAPI dot_plain(obthis* s)
         return 0;
     refill_holder(a, field);
     obj->node = *field;
+    ot_mark_borrowed_copy(&obj->node);
     obj->group_id = a.group_id;
     obj->lvalue = 0;
     return 1;

@@ -137,7 +137,7 @@ long push_variable(obthis* s, const unsigned short* ins)
     if (!n)
         return 0;
     switch (kind) {
-    case Kind::Value: push_node(s, n, group_id); break;
+    case Kind::Value: ot_mark_borrowed_copy(&push_node(s, n, group_id)->node); break;
     case Kind::Double: push_typed(s, n, OT_TYPE_DOUBLE); break;
     case Kind::Longlong: push_typed(s, n, OT_TYPE_LONGLONG); break;
     case Kind::Decimal: push_typed(s, n, OT_TYPE_DEC); break;

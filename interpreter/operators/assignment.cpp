@@ -50,10 +50,10 @@ void assign_inline8(obthis* s, OT_DATA_NODE* n, const void* value, bool null, un
     set_null_bit(n, null);
 }
 
-// Takes over a value held apart; a borrowed one (constant-pool data) is copied first.
+// Takes over a value held apart; a borrowed one (constant-pool data, or another variable's) is
+// copied first, before the old value goes, which may be the very data it designates.
 void take_over(obthis* s, OT_DATA_NODE* n, const OT_DATA_NODE* value, unsigned short type)
 {
-    ot_free_val_ptr(s, n);
     void* data = ot_get_valptr(s, const_cast<OT_DATA_NODE*>(value));
     if (data && (value->flags & OT_FLAG_BORROWED)) {
         if (type == OT_TYPE_STRING)
@@ -63,6 +63,8 @@ void take_over(obthis* s, OT_DATA_NODE* n, const OT_DATA_NODE* value, unsigned s
         else
             data = ob_dup_time(s, static_cast<const PSH_TIME*>(data));
     }
+    if (ot_node_ptr(n) != data)
+        ot_free_val_ptr(s, n);
     ot_node_set_ptr(n, ot_node_is_null(value) ? nullptr : data);
     n->flags = static_cast<unsigned short>((n->flags & ~(OT_STYLE_MASK | OT_FLAG_BORROWED)) | OT_STYLE_FLAGS(OT_STYLE_APART));
     set_null_bit(n, ot_node_is_null(value));

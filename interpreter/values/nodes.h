@@ -114,6 +114,17 @@ enum {
 #define OT_CLASS_SLOT_MASK 0x3FFFu
 inline bool ot_type_is_class(unsigned type) { return (type & OT_CLASS_SPACE_MASK) != 0; }
 
+/* A plain push copies a variable's node, so the copy designates data the variable still owns (a
+ * text, blob, record, value held apart or array; objects are counted instead). The copy carries
+ * the borrowed mark: a consumer that takes such a value over (a call's parameter, a return, an
+ * assignment) copies it, and no free routine releases it through the copy. */
+inline void ot_mark_borrowed_copy(OT_DATA_NODE* n)
+{
+    if ((n->flags & OT_STYLE_MASK) == OT_STYLE_FLAGS(OT_STYLE_APART) && n->data &&
+        (n->flags & OT_PASS_MASK) != OT_PASS_BYREF && ((n->flags & OT_FLAG_ARRAY) || !ot_type_is_class(n->type)))
+        n->flags |= OT_FLAG_BORROWED;
+}
+
 /* Attribute classes (ot_type_attr). */
 enum {
     OT_ATTR_TYPELESS = 0,

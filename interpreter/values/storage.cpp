@@ -378,6 +378,7 @@ void QWAPI ot_copy_node_value(obthis* s, unsigned short group_id, OT_DATA_NODE* 
     if (ot_node_is_array(node)) {
         if (node->data)
             ot_node_set_ptr(node, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(node))));
+        node->flags &= static_cast<unsigned short>(~OT_FLAG_BORROWED);
         return;
     }
     if (ot_type_is_class(node->type)) {
@@ -413,6 +414,7 @@ void QWAPI ot_copy_stack_value(obthis* s, unsigned long depth)
     if (ot_node_is_array(node)) {
         if (node->data)
             ot_node_set_ptr(node, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(node))));
+        node->flags &= static_cast<unsigned short>(~OT_FLAG_BORROWED);
         return;
     }
     if (ot_node_is_null(node))
@@ -534,7 +536,8 @@ OT_DATA_NODE* QWAPI ot_get_field_item_lv(obthis* s, OB_RTINST* instance, unsigne
 
 long QWAPI ot_free_array(obthis* s, OT_DATA_NODE* node)
 {
-    if (!s || !node || !node->data)
+    // A borrowed copy's array is its variable's.
+    if (!s || !node || !node->data || (node->flags & OT_FLAG_BORROWED))
         return 0;
     long result = ob_narray_free_values(s, static_cast<OB_NARRAY*>(ot_node_ptr(node)));
     node->data = 0;

@@ -168,6 +168,55 @@ TEST_F(RoutineExec, AnArrayReturnedFromItsLocalOutlivesTheRoutine)
     }
 }
 
+// A string returned with the plain push of a variable the routine does not own (a shared
+// variable; an argument that designates the caller's text, read-only or as a plain push hands it)
+// comes back as a copy the caller may free: the variable keeps its own text.
+TEST_F(RoutineExec, AStringReturnedFromAVariableTheRoutineDoesNotOwnIsACopy)
+{
+    OB_GROUP_ENTRY& group_entry = s()->group_table[g()->id];
+    OB_SYMBLOCK* const saved = group_entry.shared_symbols;
+    auto* block = static_cast<OB_SYMBLOCK*>(qwstg_alc(s()->storage, sizeof(OB_SYMBLOCK), s()->session_pool));
+    ASSERT_NE(block, nullptr);
+    memset(block, 0, sizeof *block);
+    ASSERT_EQ(ob_symblock_init(s(), block, 7, 10, 100, g()->pool), 1);
+    unsigned long st = 9;
+    const unsigned short kept = ob_var_declare(s(), block, "kept", OT_FLAGS_APART, 0, S, &st);
+    ASSERT_NE(kept, OB_NO_INDEX);
+    auto* var = reinterpret_cast<OT_DATA_NODE*>(&block->lookup->entries[kept].data);
+    char* const text = qwstg_strdup(s()->storage, "kept", s()->lvalue_pool);
+    *var = {reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, S};
+    group_entry.shared_symbols = block;
+
+    give_protos(s(), g(), cls, {{"shared", {}, S}, {"echo_ro", {{S, 3}}, S}, {"echo", {{S, 0}}, S}});
+    script(0, "SM_PUSH_SHARED_VAR " + std::to_string(kept) + "\n SM_RETURN 1 0");
+    script(1, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    script(2, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    const struct {
+        unsigned short vid;
+        unsigned short arg_flags;  // 0: no argument
+    } cases[] = {{0, 0},
+                 {1, OT_FLAGS_APART | OT_PASS_READONLY},
+                 {2, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_BORROWED)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vid);
+        std::vector<OT_DATA_NODE> args;
+        if (c.arg_flags)
+            args.push_back({reinterpret_cast<unsigned long>(text), c.arg_flags, S});
+        ASSERT_EQ(run(c.vid, 0, args), RT_RAN);
+        OT_DATA_NODE back = *rtReturnValGet(s());
+        ASSERT_NE(back.data, 0u);
+        EXPECT_NE(ot_node_ptr(&back), text) << "the caller's own copy";
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&back)), "kept");
+        EXPECT_EQ(back.flags & OT_FLAG_BORROWED, 0u);
+        back.flags &= static_cast<unsigned short>(~OT_PASS_MASK);
+        ot_free_out_node(s(), &back);
+        EXPECT_EQ(var->data, reinterpret_cast<unsigned long>(text));
+        EXPECT_STREQ(text, "kept");
+    }
+    group_entry.shared_symbols = saved;
+    qwstg_fee(s()->storage, text);
+}
+
 TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
 {
     // Every timed collection runs (no time limit); each one traces its entry at level 110.
