@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/extensions/import_fixture.h"
 #include "tests/support/qwlib/executable.h"
@@ -30,7 +31,8 @@ using namespace qwxt;
 
 namespace {
 
-qwlib::Library counting_application(const std::string& extension_library)
+// add_arguments: how many arguments the open event passes to add (it declares two).
+qwlib::Library counting_application(const std::string& extension_library, int add_arguments = 2)
 {
     constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001, kCounterClass = 0x8002;
     constexpr uint16_t kLongParamField = 4;  // of the system class message
@@ -48,8 +50,11 @@ qwlib::Library counting_application(const std::string& extension_library)
     // add, set_ref and set_readonly at their vtable rows, after the ancestors' 21 rows.
     std::string open = op("SM_PUSH_LOCAL_VAR_LV", kCounter) +
                        " SM_PUSH_CONST_STRING string(n_counter)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n";
-    open += op("SM_PUSH_SHARED_VAR_LV", kSum) + counter + " SM_PUSH_CONST_LONG 5L\n SM_PUSH_CONST_LONG 7L\n" +
-            " SM_DOTFUNCCALL call(21 c000 add) 2 0\n SM_POP_N_TIMES 3\n SM_ASSIGN_LONG 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kSum) + counter + " SM_PUSH_CONST_LONG 5L\n";
+    if (add_arguments > 1)
+        open += " SM_PUSH_CONST_LONG 7L\n";
+    open += " SM_DOTFUNCCALL call(21 c000 add) " + std::to_string(add_arguments) + " 0\n SM_POP_N_TIMES " +
+            std::to_string(add_arguments + 1) + "\n SM_ASSIGN_LONG 0\n";
     open += op("SM_PUSH_SHARED_VAR_LV", kText) + " SM_PUSH_CONST_STRING string(before)\n SM_ASSIGN_STRING 0\n";
     open += op("SM_PUSH_SHARED_VAR_LV", kByRef) + counter + op("SM_PUSH_SHARED_VAR_RP", kText) +
             " SM_DOTFUNCCALL call(24 c000 set_ref) 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_LONG 0\n";
@@ -187,13 +192,60 @@ TEST_F(Import, NativeCodeRunsTheApplicationThroughTheVirtualMachineAndReadsItsVa
     EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "by_ref"), &is_null), QWX_OK);
     EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "refused"), &is_null), QWX_E_READ_ONLY);
     EXPECT_EQ(text_of(run, g, "text"), "from native") << "written through to the script's variable";
+    EXPECT_EQ(text_of(run, g, "kept"), "kept") << "passed read-only, the variable's own text stays";
     run->Release();
     std::ifstream in(written, std::ios::binary);
     std::ostringstream texts;
     texts << in.rdbuf();
     in.close();
     DeleteFileA(written.c_str());
-    EXPECT_EQ(texts.str().substr(0, 13), "from native\r\n");
+    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n");
+    DeleteFileA(app.c_str());
+}
+
+// A call of an imported routine with fewer arguments than it declares fails with the runtime
+// error of a wrong argument count, reported through the error box of the runtime that runs it
+// (qwcore.dll's own, answered here), and the run comes back.
+std::vector<std::string> g_core_boxes;
+int QWAPI record_core_box(const char* text, const char* caption, unsigned int)
+{
+    g_core_boxes.push_back(std::string(caption ? caption : "") + "|" + (text ? text : ""));
+    return IDOK;
+}
+
+TEST_F(Import, AWrongArgumentCountFailsTheCallWithItsError)
+{
+    // A library of its own: qwcore.dll may still hold the one an earlier run of this process used.
+    target = folder + "short.qwd";
+    ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
+    const std::string app = folder + "short.qwl";
+    ASSERT_TRUE(counting_application(target, 1).write_file(app));
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    auto get_vm = reinterpret_cast<long(QWAPI*)(IQW_ExtVM**)>(reinterpret_cast<void*>(GetProcAddress(core, "QW_GetVM")));
+    auto set_box_hook = reinterpret_cast<OS_MESSAGEBOX_HOOK(QWAPI*)(OS_MESSAGEBOX_HOOK)>(
+        reinterpret_cast<void*>(GetProcAddress(core, "osSetMessageBoxHook")));
+    ASSERT_NE(get_vm, nullptr);
+    ASSERT_NE(set_box_hook, nullptr);
+    g_core_boxes.clear();
+    const OS_MESSAGEBOX_HOOK saved = set_box_hook(record_core_box);
+    IQW_ExtVM* vm = nullptr;
+    ASSERT_EQ(get_vm(&vm), 0);
+    const std::string written = folder + "short.txt";
+    const char* libraries[] = {app.c_str(), target.c_str()};
+    IQW_ExtSession* run = nullptr;
+    EXPECT_EQ(vm->RunApplication("app", libraries, 2, written.c_str(), &run), QWX_OK);
+    set_box_hook(saved);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(g_core_boxes.size(), 1u);
+    EXPECT_NE(g_core_boxes[0].find("Wrong number of arguments"), std::string::npos) << g_core_boxes[0];
+    QWX_GROUP* g = run->FindGroup("app", 0);
+    ASSERT_NE(g, nullptr);
+    short is_null = 1;
+    EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "sum"), &is_null), 0) << "the failed call assigned nothing";
+    EXPECT_EQ(run->GetLongSharedVar(g, run->GetSharedVarId(g, "by_ref"), &is_null), 0) << "the run stopped there";
+    run->Release();
+    DeleteFileA(written.c_str());
     DeleteFileA(app.c_str());
 }
 
