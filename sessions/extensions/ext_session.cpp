@@ -165,6 +165,10 @@ bool handle_known(ExtSession* e, OT_DATA_NODE* h, bool* owned)
             }
             if (f->views.count(h))
                 return true;
+            // The nodes of the value objects the frame keeps (the any reads).
+            for (Value* v : f->values)
+                if (v->node == h)
+                    return true;
         }
     // The nodes of the values this session holds: call information, acquired values.
     for (Value* v : e->held)

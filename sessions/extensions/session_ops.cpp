@@ -916,10 +916,11 @@ void fail_call(ExtSession* e)
 // current local frame, which holds a text or record as its own and an object with a counted
 // reference. Null when the field has no get routine, the routine is not found or fails; an id
 // that names no indirect field, or a get routine of the second form, also fails the native call.
-OT_DATA_NODE* indirect_value(ExtSession* e, OB_RTINST* object, long field)
+// Without an object the get routine runs on the class (IsFieldArray knows no object).
+OT_DATA_NODE* indirect_value(ExtSession* e, OB_RTINST* object, long field, OB_RUNTIME_CLASS* of_class = nullptr)
 {
     obthis* s = e->s;
-    OB_RUNTIME_CLASS* cls = object_known(e, object) ? ob_get_rtinst_class_ref(object) : nullptr;
+    OB_RUNTIME_CLASS* cls = object ? (object_known(e, object) ? ob_get_rtinst_class_ref(object) : nullptr) : of_class;
     OB_FIELD_INFO f;
     unsigned long own = 0;
     if (!cls || !indirect_field_info(e, cls, field, &f, &own)) {
@@ -950,7 +951,8 @@ OT_DATA_NODE* indirect_value(ExtSession* e, OB_RTINST* object, long field)
     OT_DATA_NODE* out = nullptr;
     if (list && ret) {
         OB_EXT_CALLINFO info = {face(list), face(ret), nullptr};
-        if (invoke(e, object, nullptr, method, &info) == QWX_OK && (out = frame_new_node(e)) != nullptr) {
+        if (invoke(e, object, object ? nullptr : cls, method, &info) == QWX_OK &&
+            (out = frame_new_node(e)) != nullptr) {
             *out = *ret->node;
             if (node_holds_object(out) && out->data && !ot_node_is_null(out))
                 ob_insert_inst_ref_dbg(s, static_cast<OB_RTINST*>(ot_node_ptr(out)), &out->data, kSource,
@@ -969,6 +971,78 @@ OT_DATA_NODE* indirect_value(ExtSession* e, OB_RTINST* object, long field)
 OT_DATA_NODE* field_to_read(ExtSession* e, OB_RTINST* object, long field)
 {
     return field >= 0 && (field & kIndirectFieldBit) ? indirect_value(e, object, field) : field_node(e, object, field);
+}
+
+bool is_indirect_id(long field) { return field >= 0 && (field & kIndirectFieldBit); }
+
+// An indirect field written through its set routine (the first routine of the set kind that its
+// declaring class records for it), run with the value as its one argument, converted to the
+// parameter's type as any call's argument is. A field without a set routine cannot be written
+// (-9), a value that does not fit the parameter answers -10; an id that names no indirect field,
+// or a set routine of the second form, also fails the native call.
+long indirect_store(ExtSession* e, OB_RTINST* object, long field, Ty t, const Datum& d)
+{
+    obthis* s = e->s;
+    OB_RUNTIME_CLASS* cls = object_known(e, object) ? ob_get_rtinst_class_ref(object) : nullptr;
+    if (!object)
+        return QWX_E_NULL_POINTER;
+    OB_FIELD_INFO f;
+    unsigned long own = 0;
+    if (!cls || !indirect_field_info(e, cls, field, &f, &own)) {
+        fail_call(e);
+        return QWX_E_FAILED;
+    }
+    std::string setter;
+    bool second_form = false;
+    unsigned long n = 0;
+    OB_GROUP* declaring = ob_group_data_srch(s, f.group_id);
+    if (OB_INDATTR_FUNC* funcs = declaring ? ob_field_get_indattr_funcs(s, declaring, f.class_id, own, &n) : nullptr) {
+        for (unsigned long i = 0; i < n && setter.empty(); ++i)
+            if (funcs[i].kind == OB_INDATTR_SET) {
+                setter = funcs[i].name;
+                second_form = (funcs[i].form & OB_INDATTR_SECOND_FORM) != 0;
+            }
+        ob_free_memory(s, funcs);
+    }
+    if (second_form) {
+        fail_call(e);
+        return QWX_E_FAILED;
+    }
+    if (setter.empty())
+        return QWX_E_FAILED;
+    // The set routine by name and the field's declared type, from the object's class up.
+    OB_ARG_DESCRIPT arg = {};
+    arg.type = f.type;
+    arg.group_id = f.group_id;
+    arg.flags = static_cast<unsigned short>((f.flags & OT_FLAG_ARRAY) ? OB_ACTUAL_ARRAY : 0);
+    OB_GROUP* g = cls->group;
+    unsigned short id = cls->class_id, proto = 0xFFFF, vtable = 0xFFFF;
+    unsigned long status = 0;
+    std::string lower = setter;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    OB_PROTO_ROW* row = ob_type_proto_search(s, &g, &id, lower.c_str(), 0, 0, 0, &arg, 1, &status, &proto, &vtable);
+    if (!row || vtable == 0xFFFF)
+        return QWX_E_FAILED;
+    OT_DATA_NODE value = {0, OT_FLAGS_APART | OT_FLAG_NULL, f.type};
+    if (!node_store(s, &value, t, d)) {
+        node_free_data(s, &value);
+        return QWX_E_NO_MEMORY;
+    }
+    ArgList* list = arglist_new(s, 1, &value);
+    Value* ret = value_new_owned(s);
+    long answer = QWX_E_NO_MEMORY;
+    if (list && ret) {
+        OB_EXT_CALLINFO info = {face(list), face(ret), nullptr};
+        answer = invoke(e, object, nullptr, vtable, &info);
+        if (answer == QWX_E_ARG_COUNT)
+            answer = QWX_E_WRONG_KIND;  // one argument was given: it did not fit
+        node_free_data(s, ret->node);
+    }
+    arglist_destroy(list);
+    value_destroy(ret);
+    node_free_data(s, &value);
+    return answer;
 }
 long QWAPI GetFieldType(IQW_ExtSession* This, QWX_CLASS* cls, long field)
 {
@@ -1009,8 +1083,18 @@ void QWAPI SetFieldToNull(IQW_ExtSession* This, QWX_OBJECT* object, long field)
 long QWAPI IsFieldArray(IQW_ExtSession* This, QWX_CLASS* cls, long field)
 {
     QWX_GUARD(0, {
+        ExtSession* e = self(This);
         OB_FIELD_INFO f;
-        return field_info(self(This), cls, field, &f) && (f.flags & OT_FLAG_ARRAY) ? 1 : 0;
+        if (is_indirect_id(field)) {
+            // What the get routine answers, read in a frame of its own.
+            if (!class_known(e, cls) || PushLocalFrame(This) < 0)
+                return 0;
+            const OT_DATA_NODE* n = indirect_value(e, nullptr, field, cls);
+            const long array = n && ot_node_is_array(n) ? 1 : 0;
+            PopLocalFrame(This);
+            return array;
+        }
+        return field_info(e, cls, field, &f) && (f.flags & OT_FLAG_ARRAY) ? 1 : 0;
     })
 }
 long QWAPI IsFieldObject(IQW_ExtSession* This, QWX_CLASS* cls, long field)
@@ -1078,7 +1162,8 @@ QWX_SESSION_GET_TYPES(QWX_DEFINE_GET_FIELD, _, _, 0)
             ExtSession* e = self(This);                                                              \
             Datum d;                                                                                 \
             QWX_DATUM_##T(value);                                                                    \
-            return store_into(e, field_node(e, object, field), Ty::T, d);                            \
+            return is_indirect_id(field) ? indirect_store(e, object, field, Ty::T, d)                \
+                                         : store_into(e, field_node(e, object, field), Ty::T, d);    \
         })                                                                                           \
     }
 QWX_SESSION_SET_TYPES(QWX_DEFINE_SET_FIELD, _, _, 0)
@@ -1578,10 +1663,43 @@ long QWAPI SetValue(IQW_ExtSession* This, IQW_ExtValue* destination, IQW_ExtValu
 }
 
 // ---- any reads
+// An indirect field of type any: an owned copy of what its get routine answers (read in a frame
+// of its own), kept in the current frame; null flag 0.
+IQW_ExtValue* indirect_any(ExtSession* e, OB_RTINST* object, long field, short* is_null)
+{
+    if (is_null)
+        *is_null = 1;
+    OB_RUNTIME_CLASS* cls = object_known(e, object) ? ob_get_rtinst_class_ref(object) : nullptr;
+    OB_FIELD_INFO f;
+    if (!cls || !indirect_field_info(e, cls, field, &f) || f.type != OT_TYPE_ANY)
+        return nullptr;
+    IQW_ExtSession* x = face(e);
+    if (PushLocalFrame(x) < 0)
+        return nullptr;
+    Value* copy = value_new_owned(e->s);
+    OT_DATA_NODE* n = indirect_value(e, object, field);
+    Value* view = n ? value_new_view(e->s, n) : nullptr;
+    const bool copied = copy && view && SetValue(x, face(copy), face(view)) == QWX_OK;
+    value_destroy(view);
+    PopLocalFrame(x);
+    if (!copied) {
+        if (copy)
+            node_free_data(e->s, copy->node);
+        value_destroy(copy);
+        return nullptr;
+    }
+    if (is_null)
+        *is_null = 0;
+    Value* held = frame_hold_value(e, copy);
+    return held ? face(held) : nullptr;
+}
+
 IQW_ExtValue* QWAPI GetAnyField(IQW_ExtSession* This, QWX_OBJECT* object, long field, short* is_null)
 {
     QWX_GUARD(nullptr, {
         ExtSession* e = self(This);
+        if (is_indirect_id(field))
+            return indirect_any(e, object, field, is_null);
         OT_DATA_NODE* n = field_node(e, object, field);
         if (!n || n->type != OT_TYPE_ANY) {
             if (is_null)

@@ -351,8 +351,105 @@ TEST_F(Extension, IndirectFieldsHaveTheirOwnIdsAndReadThroughTheirGetRoutines)
     EXPECT_EQ(is_null, 1);
     EXPECT_EQ(x->GetLongField(o, 0x8005, &is_null), 0) << "no such indirect field: no exception, null";
     EXPECT_EQ(x->IsFieldNull(o, 0x8000), 0);
-    EXPECT_EQ(x->SetLongField(o, 0x8001, 3), QWX_E_NULL_POINTER);
+    EXPECT_EQ(x->SetLongField(o, 0x8001, 3), QWX_E_FAILED) << "no set routine";
     EXPECT_EQ(x->GetLongField(o, 1, &is_null), 7);
+    x->PopLocalFrame();
+    ob_type_decl_indattr_funcs(s(), g(), id, nullptr, 0);
+}
+
+// Writing an indirect field runs its set routine with the value, converted to the parameter's
+// type; a field with only a get routine cannot be written. An indirect any field reads as a copy
+// of what its get routine answers, and an indirect field is an array when that answer is one.
+TEST_F(Extension, IndirectFieldsAreWrittenThroughTheirSetRoutines)
+{
+    unsigned long st = 9;
+    const unsigned short id =
+        ob_type_declare_class(s(), g(), "n_property", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    OB_GROUP* where = g();
+    unsigned short cid = id;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &cid);
+    ASSERT_NE(e, nullptr);
+    constexpr unsigned short kIndirect = 0x0002;
+    struct Field {
+        const char* name;
+        unsigned short type, flags, decl;
+    } const fields[] = {{"il_value", OT_TYPE_LONG, OT_FLAGS_INLINE32, 0},
+                        {"il_prop", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect},
+                        {"il_fixed", OT_TYPE_LONG, OT_FLAGS_INLINE32, kIndirect},
+                        {"ia_text", OT_TYPE_ANY, OT_FLAGS_APART, kIndirect},
+                        {"il_list", OT_TYPE_LONG, OT_FLAGS_ARRAY, kIndirect}};
+    unsigned short index[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        index[i] = ob_var_declare(s(), &e->fields, fields[i].name, fields[i].flags, fields[i].decl, fields[i].type, &st);
+        ASSERT_NE(index[i], OB_NO_INDEX) << fields[i].name;
+    }
+    ASSERT_EQ(ob_build_instance_image(s(), g(), id), 0);
+    give_protos(s(), g(), id,
+                {{"constructor", {}, 0, true},
+                 {"destructor", {}, 0, true},
+                 {"of_prop", {}, OT_TYPE_LONG},
+                 {"of_set_prop", {{OT_TYPE_LONG}}},
+                 {"of_fixed", {}, OT_TYPE_LONG},
+                 {"of_text", {}, OT_TYPE_ANY},
+                 {"of_list", {}, OT_TYPE_LONG}});
+    // The field reference record of il_value: its name and its compiled index.
+    const unsigned long name_index = ob_set_const(s(), g(), "il_value", OB_MAP_STRING, 1, 9);
+    unsigned char record[8] = {};
+    memcpy(record, &name_index, 4);
+    memcpy(record + 4, &index[0], 2);
+    const std::string value_field =
+        std::to_string(ob_set_const(s(), g(), record, OB_MAP_FIELD_NAMED_ID, 1, sizeof record)) + "L";
+    Scripts scripts;
+    scripts.give(s(), g(), id, 2, "SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + value_field + "\n SM_DOT 0\n SM_RETURN 1 0");
+    scripts.give(s(), g(), id, 3,
+                 "SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + value_field +
+                     "\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0");
+    scripts.give(s(), g(), id, 4, "SM_PUSH_CONST_LONG 5L\n SM_RETURN 1 0");
+    scripts.give(s(), g(), id, 5, "SM_PUSH_CONST_STRING string(any text)\n SM_RETURN 1 0");
+    scripts.give(s(), g(), id, 6,
+                 "SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_LONG 2L\n SM_BUILD_UNBOUNDED_ARRAYLIST 2 7424 2\n SM_RETURN 1 0");
+    OB_CONPOOL* names = g()->typedefs->conpool;
+    OB_INDIRECT_ROW rows[] = {
+        {pool_text(s(), names, "of_prop"), index[1], OB_INDATTR_GET, 0, 0},
+        {pool_text(s(), names, "of_set_prop"), index[1], OB_INDATTR_SET, 0, 0},
+        {pool_text(s(), names, "of_fixed"), index[2], OB_INDATTR_GET, 0, 0},
+        {pool_text(s(), names, "of_text"), index[3], OB_INDATTR_GET, 0, 0},
+        {pool_text(s(), names, "of_list"), index[4], OB_INDATTR_GET, 0, 0},
+    };
+    ob_type_decl_indattr_funcs(s(), g(), id, rows, 5);
+    QWX_CLASS* c = x->FindClassById(x->GetCurrentGroup(), id);
+    ASSERT_NE(c, nullptr);
+    const long prop = x->GetFieldId(c, "il_prop"), fixed = x->GetFieldId(c, "il_fixed"),
+               text = x->GetFieldId(c, "ia_text"), list = x->GetFieldId(c, "il_list");
+    ASSERT_EQ(prop, 0x8000);
+    ASSERT_EQ(list, 0x8003);
+
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(c);
+    ASSERT_NE(o, nullptr);
+    short is_null = 1;
+    EXPECT_EQ(x->SetLongField(o, prop, 7), QWX_OK);
+    EXPECT_EQ(x->GetLongField(o, 0, &is_null), 7) << "the set routine wrote the direct field";
+    EXPECT_EQ(x->GetLongField(o, prop, &is_null), 7);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_EQ(x->SetIntField(o, prop, -3), QWX_OK) << "an int converts to the long parameter";
+    EXPECT_EQ(x->GetLongField(o, 0, &is_null), -3);
+    EXPECT_EQ(x->SetStringTextField(o, prop, "9"), QWX_E_WRONG_KIND);
+    EXPECT_EQ(x->SetLongField(o, fixed, 1), QWX_E_FAILED) << "no set routine";
+    EXPECT_EQ(x->GetLongField(o, fixed, &is_null), 5);
+    EXPECT_EQ(x->GetLongField(o, 0, &is_null), -3) << "refused writes change nothing";
+
+    IQW_ExtValue* any = x->GetAnyField(o, text, &is_null);
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(is_null, 0);
+    EXPECT_EQ(any->GetType(), OT_TYPE_STRING);
+    EXPECT_STREQ(x->GetString(any->GetString()), "any text");
+    EXPECT_EQ(x->GetAnyField(o, prop, &is_null), nullptr) << "not an any field";
+    EXPECT_EQ(is_null, 1);
+
+    EXPECT_EQ(x->IsFieldArray(c, list), 1) << "its get routine answers an array";
+    EXPECT_EQ(x->IsFieldArray(c, fixed), 0);
     x->PopLocalFrame();
     ob_type_decl_indattr_funcs(s(), g(), id, nullptr, 0);
 }
