@@ -252,6 +252,8 @@ RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
  * value does not fit its declaration the grid shows message 39 and the answer is null. */
 RF_RETRIEVE_ARGS* rfNestArgumentValues(RF_INSTANCE* grid, int32_t row, const RF_ARG_LIST* declared,
                                        const RF_EXPR_NODE* values, RF_INSTANCE* owner);
+/* 1 while the grid's retrieve is fetching rows, else 0. */
+int rfRetrieveRunning(const RF_INSTANCE* grid);
 /* The nesting depth of a grid: 0 for a top grid. */
 int rfNestDepth(const RF_INSTANCE* grid);
 /* A nested child's names: the parents' names and rows joined with "%s_%u" up the chain, and the
@@ -267,6 +269,8 @@ char* rfNestNameLong(RF_INSTANCE* child);
 #define RF_NESTF_COPIED 0x1000u
 #define RF_NESTF_NO_CRITERIA 0x4000u
 #define RF_NESTF_RELAYOUT 0x8000u
+/* The child is to be rebuilt (laid out and sized again) when it is next measured. */
+#define RF_NESTF_REBUILD 0x0080u
 /* Flags of a nested context: nesting stopped after a recursion (in the top grid's). */
 #define RF_NESTC_STOPPED 0x0200u
 /* Creates (or reuses) the child of a report object for a row (0-based) of its parent and, with
@@ -289,6 +293,17 @@ void rfNestUpdateRows(RF_INSTANCE* grid);
 int32_t rfNestedPrintPrepare(RF_INSTANCE* parent, RF_GOB* report, void* data);
 int32_t rfNestedPrintPlace(RF_INSTANCE* parent, RF_GOB* report, void* data);
 int32_t rfNestedSetPreview(RF_INSTANCE* parent, RF_GOB* report, void* data);
+/* Marks the child record of the report object on every primary row that has a child grid for
+ * rebuilding (RF_NESTF_REBUILD); answers how many were marked. */
+int rfNestMarkRebuild(RF_INSTANCE* grid, RF_GOB* report);
+/* Takes the rebuild mark of the row's child record of the report object: 1 when it was set (it
+ * is cleared), else 0. */
+int rfNestTakeRebuild(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
+/* Discards the child records of one report object, on every primary row for a detail report,
+ * else on eval_row: their rows are freed; with release the records go, else they are kept empty
+ * (their row and report object stay, a later access makes the child again). A child grid that no
+ * record holds any more is freed, unless an access to it is open. */
+void rfNestResetChildren(RF_INSTANCE* grid, RF_GOB* report, int release);
 /* Frees the nest record of a row's line record: the child records and their rows. */
 void rfNestLineFree(RF_INSTANCE* grid, RF_LINE_RECORD* line);
 /* Frees a grid's nested context; a top grid frees its child grids. */

@@ -7,6 +7,7 @@
  * taken from the parent row, and the load of a child definition by name, a row of the data hooks
  * that qwrfeng's wiring fills from the storage loaders. */
 #include <stdio.h>
+#include <algorithm>
 #include <string.h>
 #include <string>
 #include <unordered_map>
@@ -187,8 +188,8 @@ void clearLoaded(RF_INSTANCE* child)
     contextOf(child)->loaded = nullptr;
 }
 
-/* Frees a record's rows (with its nested children's records) and the record. */
-void freeRecord(NestChild* record)
+/* Frees the rows a record holds (with its nested children's records); the record stays. */
+void freeRows(NestChild* record)
 {
     RF_INSTANCE* child = record->child;
     if (child && rfIsInstance(child)) {
@@ -204,6 +205,15 @@ void freeRecord(NestChild* record)
         if (other)
             loadRecord(child, kept);
     }
+    for (RF_BUFFER& b : record->buffers)
+        b = RF_BUFFER{};
+    record->aggregates = nullptr;
+    record->filter_changed = 0;
+}
+
+/* Takes a record out of its top grid's lists. */
+void unlist(NestChild* record)
+{
     /* a refused record has no child but may still be the one that last served its object */
     if (record->top && rfIsInstance(record->top))
         if (NestContext* t = contextOf(record->top)) {
@@ -212,7 +222,39 @@ void freeRecord(NestChild* record)
                 if (served == record)
                     served = nullptr;
         }
+}
+
+/* Frees a record's rows (with its nested children's records) and the record. */
+void freeRecord(NestChild* record)
+{
+    freeRows(record);
+    unlist(record);
     delete record;
+}
+
+/* Empties the row's slot of the report object; the list loses its empty tail, the nest record
+ * goes with its last list. The other report objects keep their slots: they are found by number. */
+void dropEntry(RF_INSTANCE* grid, int32_t row, RF_GOB* object)
+{
+    const int slot = slotOfBand(object->band);
+    RF_LINE_RECORD* line = lineOfRow(grid, row);
+    auto* record = line ? static_cast<NestRecord*>(line->nest) : nullptr;
+    NestList* list = record && slot >= 0 ? record->slots[slot] : nullptr;
+    const size_t index = object->band_number - 1u;
+    if (!list || index >= list->entries.size())
+        return;
+    list->entries[index] = nullptr;
+    while (!list->entries.empty() && !list->entries.back())
+        list->entries.pop_back();
+    if (!list->entries.empty())
+        return;
+    delete list;
+    record->slots[slot] = nullptr;
+    for (NestList* other : record->slots)
+        if (other)
+            return;
+    delete record;
+    line->nest = nullptr;
 }
 
 /* The chain of a child up to the top: the report numbers and the parent rows, innermost first. */
@@ -427,8 +469,12 @@ RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
     NestContext* c = child && rfIsInstance(child) ? contextOf(child) : nullptr;
     if (!c)
         return nullptr;
-    if (child->definition->retrieve_flags & RF_RETRIEVE_FETCHING)
+    /* a child in the middle of its retrieval is answered with the rows it is fetching; the
+     * access still counts, so that the caller's release leaves the retrieval's rows loaded */
+    if (child->definition->retrieve_flags & RF_RETRIEVE_FETCHING) {
+        ++c->access;
         return child;
+    }
     if (c->access > 0 && c->loaded != record)
         return nullptr;
     record->parent_row = row;
@@ -470,6 +516,11 @@ void rfNestSyncChild(RF_INSTANCE* child)
 {
     if (rfIsNestedChild(child))
         storeRecord(child);
+}
+
+int rfRetrieveRunning(const RF_INSTANCE* grid)
+{
+    return grid && grid->definition && (grid->definition->retrieve_flags & RF_RETRIEVE_FETCHING) ? 1 : 0;
 }
 
 int rfNestDepth(const RF_INSTANCE* grid)
@@ -601,6 +652,75 @@ void rfNestUpdateRows(RF_INSTANCE* grid)
             if (t && (t->flags & RF_NESTC_STOPPED))
                 return;
         }
+}
+
+int rfNestMarkRebuild(RF_INSTANCE* grid, RF_GOB* report)
+{
+    if (!grid || !rfIsInstance(grid) || !report || report->kind != RF_KIND_REPORT)
+        return 0;
+    int marked = 0;
+    const int32_t rows = rfBufferRowCount(rfDataOwner(grid)->definition, RF_PRIMARY);
+    for (int32_t r = 0; r < rows; ++r)
+        if (NestChild* record = childRecord(grid, r, report, false); record && record->child) {
+            record->flags |= RF_NESTF_REBUILD;
+            ++marked;
+        }
+    return marked;
+}
+
+int rfNestTakeRebuild(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
+{
+    if (!grid || !rfIsInstance(grid) || !report || report->kind != RF_KIND_REPORT)
+        return 0;
+    NestChild* record = childRecord(grid, row, report, false);
+    if (!record || !(record->flags & RF_NESTF_REBUILD))
+        return 0;
+    record->flags &= ~RF_NESTF_REBUILD;
+    return 1;
+}
+
+void rfNestResetChildren(RF_INSTANCE* grid, RF_GOB* report, int release)
+{
+    if (!grid || !rfIsInstance(grid) || !report || report->kind != RF_KIND_REPORT || !report->band)
+        return;
+    const int32_t rows = rfBufferRowCount(rfDataOwner(grid)->definition, RF_PRIMARY);
+    /* a report outside the detail band has the child of the row it was last brought up for */
+    const bool detail = report->band->kind == RF_BAND_DETAIL;
+    const int32_t first = detail ? 0 : grid->eval_row;
+    const int32_t end = detail ? rows : grid->eval_row + 1;
+    std::vector<RF_INSTANCE*> children;
+    for (int32_t r = first < 0 ? 0 : first; r < end && r < rows; ++r) {
+        NestChild* record = childRecord(grid, r, report, false);
+        if (!record)
+            continue;
+        if (record->child && std::find(children.begin(), children.end(), record->child) == children.end())
+            children.push_back(record->child);
+        /* a child that takes its rows from another grid has none of its own to free */
+        if (!record->child || !rfIsInstance(record->child) || rfDataOwner(record->child) == record->child)
+            freeRows(record);
+        unlist(record);
+        if (release) {
+            dropEntry(grid, r, report);
+            delete record;
+            continue;
+        }
+        /* kept empty for its row and object: the next access makes the child again */
+        record->child = nullptr;
+        record->flags = 0;
+        memset(record->layout, 0, sizeof record->layout);
+    }
+    NestContext* t = contextOf(topOf(grid));
+    for (RF_INSTANCE* child : children) {
+        if (!t || !rfIsInstance(child))
+            continue;
+        NestContext* c = contextOf(child);
+        const bool held = std::any_of(t->records.begin(), t->records.end(),
+                                      [child](const NestChild* r) { return r->child == child; });
+        if (held || (c && c->access > 0))
+            continue;
+        std::erase(t->children, child);
+        rfFree(child);
+    }
 }
 
 void rfNestLineFree(RF_INSTANCE* grid, RF_LINE_RECORD* line)

@@ -123,18 +123,6 @@ int32_t textWidth(RF_INSTANCE* g, RF_GOB* o, RF_PAINT_CONTEXT* given, char* text
     return size.cx;
 }
 
-/* The nested child of a report object for the row, bound for the caller (rfNestRelease). */
-RF_INSTANCE* nestedChild(RF_INSTANCE* g, RF_GOB* report, int32_t row, RF_PAINT_CONTEXT*)
-{
-    RF_INSTANCE* child = rfNestResolve(g, row, report);
-    if (!child) {
-        if (rfNestUpdateChild(g, report, row) <= 0)
-            return nullptr;
-        child = rfNestResolve(g, row, report);
-    }
-    return child;
-}
-
 /* A child's laid-out value scaled back to the screen in print preview. */
 int32_t previewScaled(RF_INSTANCE* g, RF_INSTANCE* child, int32_t v)
 {
@@ -373,7 +361,7 @@ int32_t rfAutosizeHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* co
         auto* own = static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement);
         if (own && (own->flags & RF_NESTPL_NO_AUTOSIZE))
             break;
-        if (RF_INSTANCE* child = nestedChild(grid, object, row, context)) {
+        if (RF_INSTANCE* child = rfNestChildPlaced(grid, object, row)) {
             HDC dc = context ? context->hdc : nullptr;
             height = previewScaled(grid, child, rfNestedLaidOutHeight(child, dc));
             rfNestRelease(child);
@@ -624,11 +612,6 @@ RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
     RF_ROW_HEADER* h = rfRowHeader(def->buffers[RF_PRIMARY].rows[row]);
     uint16_t index = grid->definition ? grid->definition->line_record_index : 0;
     return h && h->lines ? h->lines[index] : nullptr;
-}
-
-int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
-{
-    return child ? rfLayoutPages(child, dc) : 0;
 }
 
 int32_t rfPrimaryRowCount(RF_INSTANCE* grid)

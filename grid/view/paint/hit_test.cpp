@@ -63,7 +63,8 @@ RECT hitRect(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_BAND* band, RF_GOB* o, int 
     const int32_t ox = report ? rfAttrForRow(g, o->x) : rfObjectX(g, o, c, row);
     r.left = rfObjXToWindow(g, pane, ox, 1);
     r.right = r.left + rfAttrForRow(g, o->width);
-    r.top = report ? rfObjYToWindow(g, band, rfAttrForRow(g, o->y), 1)
+    /* a report lies at its y attribute in the row, never slid */
+    r.top = report ? rfObjYToWindow(g, band, y_offset + rfAttrForRow(g, o->y), 1)
                    : rfObjYToWindow(g, band, y_offset + rfObjectY(g, o, c, row), 1);
     if (report && report_height >= 0) {
         r.bottom = r.top + report_height;
@@ -273,12 +274,16 @@ RF_GOB* rfHitObjectInBand(RF_INSTANCE* g, RF_BAND* band, RF_GOB* last, int x, in
         int32_t report_height = -1;
         if (o->kind == RF_KIND_REPORT) {
             RF_INSTANCE* child = (o->flags & RF_GOBF_HEIGHT_AUTOSIZE) ? rfNestResolve(g, row, o) : nullptr;
-            if (!child) {
-                ended = true; /* a report without a laid-out child hides the list's objects */
+            /* a report without a laid-out child, or one still retrieving, hides the list's objects */
+            const bool laid_out = child && !rfRetrieveRunning(child) && rfNestPlaceChild(g, o, child);
+            if (laid_out)
+                report_height = rfNestedLaidOutHeight(child, dc);
+            if (child)
+                rfNestRelease(child);
+            if (!laid_out) {
+                ended = true;
                 continue;
             }
-            report_height = rfNestedLaidOutHeight(child, dc);
-            rfNestRelease(child);
         }
         if (inRect(hitRect(g, &c, band, o, x, y, pane, y_offset, row, report_height, false), x, y))
             hit = o;

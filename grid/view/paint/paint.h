@@ -255,8 +255,31 @@ int32_t rfPrimaryRowCount(RF_INSTANCE* grid);
 int32_t rfBandDeviceHeight(RF_INSTANCE* grid, const RF_BAND* band);
 /* The grid's line record of a primary row (0-based), or null. */
 RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
-/* The laid-out height of a nested child: the child laid out on the device context. */
+/* The laid-out height of a nested child: the child laid out on the device context, its header
+ * bands, rows, summary and footer. */
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
+/* The placement record of a nested child in its parent (made in the child's storage on first
+ * use): the parent, the report object, the child's x offset in the parent's layout for the
+ * parent's eval_row; the child takes over the parent's output (device scaling, print preview,
+ * metafile, resolutions, zoom) and horizontal scrolling, while its vertical window positions come
+ * from the placement. Null when no record can be made. */
+RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child);
+/* The row's child of the report object, made when it has none yet, brought up to date when it
+ * was marked for rebuilding, and placed (rfNestPlaceChild); bound for the caller until
+ * rfNestRelease. Null when the row has no child. */
+RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row);
+/* Lays the row's child of the report object out and paints it into the context's device context
+ * inside the rectangle (no lower than the child itself, except graph and OLE presentations) and
+ * the clip the parent draws in; the child's placement_rect is where it went. Afterwards the
+ * context's clip_region is selected again (not for metafile output while printing) and its GDI
+ * selections count as unknown. 1 when painted, 0 for no child, no rows, or nothing visible. */
+int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const RECT* rect, RF_PAINT_CONTEXT* context);
+/* Marks the children of the detail band's report objects on every row for rebuilding (laid out
+ * and measured again at their next measure). */
+void rfMarkNestedReports(RF_INSTANCE* grid);
+/* Discards the child grids of one report object (a grid with report objects only): their rows
+ * freed, with release their records too, else the records kept empty for their rows. */
+void rfResetNestedChildren(RF_INSTANCE* grid, RF_GOB* report, int release);
 
 /* ---- Sliding objects. */
 /* The object's cache record; when it has none, one is made and attached and the answer is null. */

@@ -228,9 +228,9 @@ LRESULT rfOnCreate(HWND window, CREATESTRUCTA* create)
     if (inst->presentation_style == RF_STYLE_LABEL && handlers().label_style_setup)
         handlers().label_style_setup(inst);
     if ((inst->view_flags2 & RF_VIEW2_COMPOSITE) && !inst->nest_placement) {
-        inst->nest_placement = qwstg_alc(inst->stg, 4 * sizeof(void*), inst->stg_pool);
+        inst->nest_placement = qwstg_alc(inst->stg, sizeof(RF_NEST_PLACEMENT), inst->stg_pool);
         if (inst->nest_placement)
-            memset(inst->nest_placement, 0, 4 * sizeof(void*));
+            memset(inst->nest_placement, 0, sizeof(RF_NEST_PLACEMENT));
         inst->view_flags |= kViewPreview;
     }
     if ((inst->view_flags & kViewPreview) && handlers().device_scale)

@@ -1,0 +1,324 @@
+/* Nested reports in the drawing: where a report object's child grid goes in its parent's row
+ * (its placement record: x offset, the rectangle last painted, the top of its detail band), the
+ * child's output state taken over from the parent, the child laid out and painted inside the
+ * report's rectangle and the areas of every grid it is nested in, the report object's border
+ * round it, and the upkeep of the children (marked for rebuilding, discarded).
+ * Relies on the paint pass (the child paints as any grid does, through its own band regions),
+ * the layout, and the nest records of the data side (grid/data), which own the children's rows. */
+#include <string.h>
+
+#include <initializer_list>
+
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+namespace qw::grid::view {
+namespace {
+
+constexpr int16_t kStyleGrid = 1;
+constexpr int16_t kStyleGraph = 3;
+constexpr int16_t kStyleCrosstab = 4;
+constexpr int16_t kStyleComposite = 5;
+constexpr int16_t kStyleOle = 6;
+
+bool metafile(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_METAFILE) != 0; }
+bool printing(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PRINTING) != 0; }
+
+/* Closes the nested access the scope was given on every way out. */
+class NestAccess {
+public:
+    explicit NestAccess(RF_INSTANCE* child) : child_(child) {}
+    ~NestAccess()
+    {
+        if (child_ && rfIsInstance(child_))
+            rfNestRelease(child_);
+    }
+    NestAccess(const NestAccess&) = delete;
+    NestAccess& operator=(const NestAccess&) = delete;
+
+private:
+    RF_INSTANCE* child_;
+};
+
+LONG clamp16(int64_t v) { return static_cast<LONG>(v > 32767 ? 32767 : v < -32767 ? -32767 : v); }
+
+/* What a child shows below its rows' first line: its rows, then the summary, which the layout
+ * counts only after a group's trailers. */
+int32_t bodyHeight(RF_INSTANCE* child, HDC dc)
+{
+    int32_t body = rfLayoutPages(child, dc);
+    RF_BAND* summary = child->summary_band;
+    if (!child->groups && summary && summary->first_object)
+        body += rfBandDeviceHeight(child, summary);
+    return body;
+}
+
+/* The height of the header bands stacked as the window's band areas are (one pixel between two). */
+int32_t headersHeight(RF_INSTANCE* child)
+{
+    int32_t height = 0;
+    for (RF_BAND* b = child->header_bands; b; b = b->next)
+        height += rfBandDeviceHeight(child, b) + (b->next ? 1 : 0);
+    return height;
+}
+
+/* The header bands stacked down from top; the bottom of the last. */
+LONG placeHeaders(RF_INSTANCE* child, LONG left, LONG top, LONG right)
+{
+    LONG y = top, bottom = top;
+    for (RF_BAND* b = child->header_bands; b; b = b->next) {
+        b->rect = RECT{left, y, right, y + rfBandDeviceHeight(child, b)};
+        bottom = b->rect.bottom;
+        y = bottom + 1;
+    }
+    return bottom;
+}
+
+/* A band's clip in the child: its area, within the child's placement and the clip the parent
+ * draws the report object in (which holds the areas of the grids further out). */
+void makeClip(RF_PAINT_CONTEXT* c, RF_BAND* band, const RECT& placed)
+{
+    if (!band)
+        return;
+    RECT area{};
+    IntersectRect(&area, &band->rect, &placed);
+    HRGN region = CreateRectRgnIndirect(&area);
+    if (region && c->clip_region)
+        CombineRgn(region, region, c->clip_region, RGN_AND);
+    HRGN& slot = c->pane ? band->clip_region_right : band->clip_region;
+    if (slot)
+        DeleteObject(slot);
+    slot = region;
+}
+
+/* Forgets the GDI state the context remembers: the child selected its own objects. */
+void forgetSelections(RF_PAINT_CONTEXT* c)
+{
+    c->current_font = nullptr;
+    c->current_brush = nullptr;
+    c->current_pen = nullptr;
+    c->bk_color = c->text_color = 0xFFFFFFFFu;
+    c->transparent = -1;
+}
+
+} // namespace
+} // namespace qw::grid::view
+
+using namespace qw::grid::view;
+
+RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child)
+{
+    if (!parent || !report || !child)
+        return nullptr;
+    auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    if (!p) {
+        p = static_cast<RF_NEST_PLACEMENT*>(qwstg_alc(child->stg, sizeof(RF_NEST_PLACEMENT), child->stg_pool));
+        if (!p)
+            return nullptr;
+        memset(p, 0, sizeof *p);
+        child->nest_placement = p;
+    }
+    p->parent = parent;
+    p->report = report;
+    const bool parent_nested = rfIsNestedChild(parent) != 0;
+    auto* outer = parent_nested ? static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement) : nullptr;
+    p->composite = parent->presentation_style == kStyleComposite ? parent : outer ? outer->composite : nullptr;
+    /* x in the parent's layout, so that the child's window x follow the parent's scrolling */
+    p->x_offset = rfAttrForRow(parent, report->x) + (outer ? outer->x_offset : 0);
+
+    /* the parent's device, resolution and zoom */
+    const uint32_t output = RF_VIEW_PRINT_PREVIEW | RF_VIEW_DEVICE_SCALING;
+    child->view_flags = (child->view_flags & ~output) | (parent->view_flags & output);
+    child->view_flags2 = (child->view_flags2 & ~RF_VIEW2_METAFILE) | (parent->view_flags2 & RF_VIEW2_METAFILE);
+    child->screen_dpi_x = parent->screen_dpi_x;
+    child->screen_dpi_y = parent->screen_dpi_y;
+    child->device_dpi_x = parent->device_dpi_x;
+    child->device_dpi_y = parent->device_dpi_y;
+    child->zoom_percent = parent->zoom_percent;
+    child->print_zoom_percent = parent->print_zoom_percent;
+    /* horizontally the parent's scrolling and panes; vertically the child's window positions are
+     * its placement's, so its own scrolling stays at 0 */
+    child->hscroll_x = parent->hscroll_x;
+    child->hscroll_x_right = parent->hscroll_x_right;
+    child->split_x = parent->split_x;
+    child->page_origin_x = parent->page_origin_x;
+    child->preview_scroll_x = parent->preview_scroll_x;
+    child->vscroll_y = child->vscroll_y2 = child->page_offset_y = 0;
+    child->page_origin_y = 0;
+    child->preview_scroll_y = 0;
+    child->client_width = parent->client_width;
+    child->client_height = parent->client_height;
+    return p;
+}
+
+RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row)
+{
+    RF_INSTANCE* child = rfNestResolve(parent, row, report);
+    if (child && rfNestTakeRebuild(parent, row, report)) {
+        rfNestRelease(child);
+        child = nullptr;
+    }
+    if (!child) {
+        if (rfNestUpdateChild(parent, report, row) <= 0)
+            return nullptr;
+        child = rfNestResolve(parent, row, report);
+    }
+    if (child && !rfNestPlaceChild(parent, report, child)) {
+        rfNestRelease(child);
+        return nullptr;
+    }
+    return child;
+}
+
+int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
+{
+    if (!child)
+        return 0;
+    const int32_t body = bodyHeight(child, dc);
+    return headersHeight(child) + body + rfBandDeviceHeight(child, child->footer_band);
+}
+
+int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const RECT* rect, RF_PAINT_CONTEXT* c)
+{
+    if (!parent || !report || !rect || !c)
+        return 0;
+    RF_INSTANCE* child = rfNestResolve(parent, row, report);
+    if (!child)
+        return 0;
+    NestAccess access(child);
+    const int32_t rows = rfPrimaryRowCount(child);
+    RF_NEST_PLACEMENT* p = rows > 0 && child->detail_band ? rfNestPlaceChild(parent, report, child) : nullptr;
+    if (!p)
+        return 0;
+
+    /* 1. laid out on the parent's measuring context; the bands from the rectangle's top down:
+     *    headers, the rows with the summary, the footer */
+    HDC measure = metafile(parent) && c->ref_hdc ? c->ref_hdc : c->hdc;
+    const int32_t body = bodyHeight(child, measure);
+    const LONG left = rect->left, right = rect->right;
+    const LONG detail_top = placeHeaders(child, left, rect->top, right);
+    RF_BAND* detail = child->detail_band;
+    detail->rect = RECT{left, detail_top, right, clamp16(int64_t{detail_top} + body)};
+    LONG bottom = detail->rect.bottom;
+    if (RF_BAND* footer = child->footer_band) {
+        footer->rect = RECT{left, bottom, right, clamp16(int64_t{bottom} + rfBandDeviceHeight(child, footer))};
+        bottom = footer->rect.bottom;
+    }
+
+    /* 2. what shows: the rectangle, no lower than the child's own height (graph and OLE
+     *    presentations fill the rectangle) */
+    int64_t visible = int64_t{rect->bottom} - rect->top;
+    const int16_t style = child->presentation_style;
+    if (style != kStyleGraph && style != kStyleOle && visible > int64_t{bottom} - rect->top)
+        visible = int64_t{bottom} - rect->top;
+    const RECT placed{left, rect->top, right, clamp16(rect->top + visible)};
+    p->placement_rect = placed;
+    p->detail_top = detail_top;
+    p->header_height = detail_top - rect->top;
+    p->extent = bottom - rect->top;
+    if (IsRectEmpty(&placed) || !rfRectMeetsUpdate(parent, c, &placed))
+        return 0;
+    if (c->clip_region && !metafile(parent) && !RectInRegion(c->clip_region, &placed))
+        return 0;
+    for (RF_BAND* layer : {child->background_band, child->foreground_band})
+        if (layer)
+            layer->rect = placed;
+
+    /* 3. each band's clip, then the child's paint pass over every row it has */
+    for (RF_BAND* b = child->header_bands; b; b = b->next)
+        makeClip(c, b, placed);
+    for (RF_BAND* b : {child->footer_band, detail, child->background_band, child->foreground_band})
+        makeClip(c, b, placed);
+    child->definition->first_visible_row = 0;
+    child->definition->last_visible_row = rows - 1;
+    RF_PAINT_CONTEXT inner = *c;
+    forgetSelections(&inner);
+    inner.clip_region = nullptr;
+    inner.band = nullptr;
+    inner.row_offset = 0;
+    inner.scratch = nullptr;
+    inner.printer_hdc = nullptr;
+    rfPaint(child, &inner);
+    rfPaintContextEnd(&inner);
+    if (rfIsInstance(child))
+        rfFreeBandGdi(child);
+
+    /* 4. the parent's clip again, and nothing of its selections assumed */
+    forgetSelections(c);
+    if (!(metafile(parent) && printing(parent)))
+        SelectClipRgn(c->hdc, c->clip_region);
+    return 1;
+}
+
+void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
+{
+    if (!o->part || rfPrimaryRowCount(g) <= 0)
+        return;
+    const int32_t row = g->eval_row;
+    RECT r{};
+    {
+        /* a child the layout has not made yet is made for its first draw */
+        RF_INSTANCE* child = rfNestChildPlaced(g, o, row);
+        if (!child)
+            return;
+        NestAccess access(child);
+        /* the parent's window x of the report's x, in the pane being painted */
+        const int32_t left = rfObjXToWindow(g, c->pane, rfAttrForRow(g, o->x), 0);
+        if (left > 32767)
+            return;
+        const int16_t style = child->presentation_style;
+        int32_t width = style == kStyleCrosstab ? rfUnitsToDeviceX(child, child->content_width)
+                                                : rfAttrForRow(g, o->width);
+        if (style == kStyleGrid || style == kStyleCrosstab)
+            width += 2;
+        const auto top = static_cast<int16_t>(rfObjYToWindow(g, c->band, c->row_offset + rfObjectY(g, o, c, row), 1));
+        /* an autosized report is as high as its child laid out */
+        const int32_t height = (o->flags & RF_GOBF_HEIGHT_AUTOSIZE) ? rfObjectHeight(g, o, c, row, 1)
+                                                                    : rfAttrForRow(g, o->height);
+        r = RECT{left, top, clamp16(int64_t{left} + width), clamp16(int64_t{top} + height)};
+    }
+    if (!rfNestPaintChild(g, o, row, &r, c))
+        return;
+    const auto border = static_cast<int16_t>(rfAttrForRow(g, o->border));
+    if (!border)
+        return;
+    RF_INSTANCE* child = rfNestResolve(g, row, o);
+    if (!child)
+        return;
+    NestAccess access(child);
+    auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    if (!p)
+        return;
+    /* the border lies outside the child's area: drawn inside its own outer rectangle */
+    const RECT placed = p->placement_rect;
+    RECT outer;
+    rfRectWithBorder(g, border, &placed, &outer);
+    HRGN region = CreateRectRgnIndirect(&outer);
+    if (!metafile(g))
+        SelectClipRgn(c->hdc, region);
+    rfDrawBorder(g, c, o, &placed, border, nullptr);
+    if (!metafile(g))
+        SelectClipRgn(c->hdc, c->clip_region);
+    DeleteObject(region);
+}
+
+void rfMarkNestedReports(RF_INSTANCE* grid)
+{
+    if (!grid || !grid->detail_band)
+        return;
+    for (RF_GOB* o = grid->detail_band->first_object; o; o = o->next) {
+        if (o->kind != RF_KIND_REPORT)
+            continue;
+        rfNestMarkRebuild(grid, o);
+        /* the heights measured before are the children's old ones */
+        if (auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache))
+            cache->flags &= ~(RF_OCACHE_HEIGHT | RF_OCACHE_WIDTH);
+    }
+}
+
+void rfResetNestedChildren(RF_INSTANCE* grid, RF_GOB* report, int release)
+{
+    if (!grid || !(grid->view_flags2 & RF_VIEW2_COMPOSITE))
+        return;
+    rfNestResetChildren(grid, report, release);
+}

@@ -1,0 +1,291 @@
+// Nested reports in the drawing: each row's child painted in its report object's rectangle (its
+// header above its rows, no lower than itself, cut at the rectangle), the border round where the
+// child went, metafile output, the hit test of an autosized report in any row, and the children
+// discarded or marked for rebuilding. The children are compiled from a syntax and get their rows
+// from the test (the data hooks' child definition and nested rows rows).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "grid/data/data.h"
+#include "grid/data/database.h"
+#include "grid/data/hooks.h"
+#include "grid/view/view.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);   // stored 255
+constexpr COLORREF kBlue = RGB(0, 0, 255);  // stored 16711680
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+#define SQUARE(band, colour, x, y, w, h)                                                                  \
+    "rectangle(band=" band " x='" x "' y='" y "' height='" h "' width='" w "' brush.hatch='6' brush.color='" \
+    colour "' pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+
+// Three rows 60 high; the report of each row at (10, 5), 100 x 50, drawn over r2 far right.
+constexpr char kParent[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+    "report(band=detail dataobject=\"other\" x=\"200\" y=\"5\" width=\"50\" height=\"50\" name=r2)\n"
+    "report(band=detail dataobject=\"kid\" x=\"10\" y=\"5\" width=\"100\" height=\"50\" border=\"%s\" "
+    "height.autosize=%s name=r1)\n"
+    "data(1 2 3)\n";
+
+// A header of 8 with a blue mark, rows of 12 with a red square 1 below each row's top.
+constexpr char kKid[] = "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=12)\n"
+                        "table(column=(type=long name=v))\n" SQUARE("header", "16711680", "0", "0", "20", "6")
+                            SQUARE("detail", "255", "0", "1", "30", "10");
+constexpr char kOther[] = "release 9;\nrowframe(units=1)\ndetail(height=12)\n"
+                          "table(column=(type=long name=w) column=(type=long name=x))\n";
+
+int g_definitions = 0;
+int g_fills = 0;
+
+RF_INSTANCE* LoadChild(RF_INSTANCE*, RF_INSTANCE*, const char* name)
+{
+    ++g_definitions;
+    return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : kOther);
+}
+
+// Parent row 0 gets 2 child rows, row 1 gets 1, row 2 gets 5 (more than its 50 pixels hold).
+long FillRows(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long row)
+{
+    ++g_fills;
+    const int count = row == 0 ? 2 : row == 1 ? 1 : 5;
+    for (int i = 0; i < count; ++i) {
+        const long r = rfInsertRow(child, 0);
+        const long v = row * 10 + i;
+        rfSetItemLongWorker(child, r, 1, &v);
+    }
+    return 1;
+}
+
+class NestedReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.load_child_definition = LoadChild;
+        rows.load_nested_rows = FillRows;
+        previous_ = rfDataExchangeHooks(rows);
+        g_definitions = g_fills = 0;
+    }
+    void TearDown() override
+    {
+        if (g_)
+            rfFree(g_);
+        rfDataExchangeHooks(previous_);
+    }
+    void Make(const char* border = "0", const char* autosize = "no")
+    {
+        char syntax[1024];
+        snprintf(syntax, sizeof syntax, kParent, border, autosize);
+        MakeFrom(syntax);
+    }
+    void MakeFrom(const char* syntax)
+    {
+        g_ = qwt::CompileGrid(syntax);
+        ASSERT_NE(g_, nullptr);
+        rfSetupInstance(g_);
+        rfSetScrollSteps(g_, 300, 300);
+        rfLayoutPages(g_, nullptr);
+        rfUpdateRowPositions(g_);
+    }
+    void Paint(qwt::RenderCanvas& canvas, RECT update = {0, 0, 300, 300})
+    {
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        HRGN region = CreateRectRgnIndirect(&update);
+        c.update_region = region;
+        rfPaint(g_, &c);
+        rfPaintContextEnd(&c);
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(region);
+    }
+    RF_GOB* Report(const char* name)
+    {
+        for (RF_GOB* o = g_->detail_band->first_object; o; o = o->next)
+            if (o->name && strcmp(o->name, name) == 0)
+                return o;
+        return nullptr;
+    }
+    // The rows of a row's child, -1 without one.
+    int ChildRows(int32_t row, const char* report)
+    {
+        RF_INSTANCE* child = rfNestResolve(g_, row, Report(report));
+        if (!child)
+            return -1;
+        const int rows = rfPrimaryRowCount(child);
+        rfNestRelease(child);
+        return rows;
+    }
+    RF_INSTANCE* g_ = nullptr;
+    RF_DATA_HOOKS previous_{};
+};
+
+// Row r's report starts at y 60r + 5: the child's header takes 8, its row k starts 12k below.
+TEST_F(NestedReports, EachRowShowsItsChildInTheReportsRectangle)
+{
+    Make();
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    EXPECT_EQ(canvas.Pixel(15, 8), kBlue) << "row 0's child header" << canvas.SaveOnFailure("nested");
+    EXPECT_EQ(canvas.Pixel(15, 19), kRed) << "its first row at 5 + 8 + 1";
+    EXPECT_EQ(canvas.Pixel(15, 31), kRed) << "its second row 12 lower";
+    EXPECT_EQ(canvas.Pixel(15, 43), kPaper) << "no third row";
+    EXPECT_EQ(canvas.Pixel(9, 19), kPaper) << "x from the report's 10";
+    EXPECT_EQ(canvas.Pixel(38, 19), kRed);
+    EXPECT_EQ(canvas.Pixel(41, 19), kPaper);
+    EXPECT_EQ(canvas.Pixel(15, 68), kBlue) << "row 1";
+    EXPECT_EQ(canvas.Pixel(15, 79), kRed);
+    EXPECT_EQ(canvas.Pixel(15, 91), kPaper) << "row 1's child has one row";
+    // row 2's five rows would reach 125 + 8 + 60; the report ends at 175
+    EXPECT_EQ(canvas.Pixel(15, 163), kRed) << "row 2's third";
+    EXPECT_EQ(canvas.Pixel(15, 172), kRed) << "its fourth, cut";
+    EXPECT_EQ(canvas.Pixel(15, 176), kPaper) << "nothing below the report" << canvas.SaveOnFailure("nested-cut");
+    EXPECT_EQ(canvas.Pixel(15, 187), kPaper);
+
+    RF_INSTANCE* child = rfNestResolve(g_, 2, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    auto* placement = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->placement_rect.top, 125);
+    EXPECT_EQ(placement->placement_rect.bottom, 175) << "the report's own height";
+    EXPECT_EQ(placement->parent, g_);
+    rfNestRelease(child);
+}
+
+TEST_F(NestedReports, TheUpdateRegionDecidesWhichChildrenPaintExceptInMetafileOutput)
+{
+    Make();
+    qwt::RenderCanvas screen(300, 300, kPaper);
+    Paint(screen, {0, 60, 300, 120});
+    EXPECT_EQ(screen.Pixel(15, 19), kPaper) << screen.SaveOnFailure("nested-update");
+    EXPECT_EQ(screen.Pixel(15, 79), kRed);
+
+    g_->view_flags2 |= RF_VIEW2_METAFILE;
+    qwt::RenderCanvas meta(300, 300, kPaper);
+    Paint(meta, {0, 60, 300, 120});
+    g_->view_flags2 &= ~RF_VIEW2_METAFILE;
+    EXPECT_EQ(meta.Pixel(15, 19), kRed) << meta.SaveOnFailure("nested-meta");
+    EXPECT_EQ(meta.Pixel(15, 139), kRed);
+}
+
+// Border 2 is a one-pixel frame outside the rectangle: round the child (5 to 5 + 8 + 24 = 37 in
+// row 0), not round the report's 50.
+TEST_F(NestedReports, TheBorderGoesRoundWhereTheChildWent)
+{
+    Make("2");
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    EXPECT_EQ(canvas.Pixel(9, 20), kBlack) << canvas.SaveOnFailure("nested-border");
+    EXPECT_EQ(canvas.Pixel(110, 20), kBlack);
+    EXPECT_EQ(canvas.Pixel(50, 4), kBlack);
+    EXPECT_EQ(canvas.Pixel(50, 37), kBlack);
+    EXPECT_EQ(canvas.Pixel(50, 55), kPaper);
+}
+
+// An autosized report is hit over its child's laid-out height in its own row: row 1's child
+// (header 8 + one row 12) covers y 65 to 85.
+TEST_F(NestedReports, AnAutosizedReportIsHitOverItsChildInItsRow)
+{
+    Make("0", "yes");
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);  // makes the children
+    struct Case {
+        int y;
+        bool report;
+    } cases[] = {{66, true}, {84, true}, {86, false}, {20, true}, {40, false}};
+    for (const Case& k : cases) {
+        RF_GOB* object = nullptr;
+        int32_t row = -2;
+        RF_BAND* band = nullptr;
+        int16_t top = 0;
+        rfHitTest(g_, 50, k.y, &object, &row, &band, &top);
+        EXPECT_EQ(object == Report("r1"), k.report) << "y " << k.y;
+        EXPECT_EQ(row, k.y / 60) << "y " << k.y;
+    }
+    // a child still retrieving hides the list's objects
+    RF_INSTANCE* child = rfNestResolve(g_, 1, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    child->definition->retrieve_flags |= RF_RETRIEVE_FETCHING;
+    RF_GOB* object = nullptr;
+    rfHitTest(g_, 50, 70, &object, nullptr, nullptr, nullptr);
+    child->definition->retrieve_flags &= ~RF_RETRIEVE_FETCHING;
+    rfNestRelease(child);
+    EXPECT_EQ(object, nullptr);
+}
+
+// A second access while the child retrieves gets the child as it is; releasing it leaves the
+// first access's rows in place.
+TEST_F(NestedReports, AnAccessDuringARetrieveLeavesTheRetrievesRowsLoaded)
+{
+    Make();
+    ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 0), 2);
+    ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 1), 1);
+    RF_INSTANCE* child = rfNestResolve(g_, 0, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    child->definition->retrieve_flags |= RF_RETRIEVE_FETCHING;
+    EXPECT_EQ(rfNestResolve(g_, 1, Report("r1")), child);
+    rfNestRelease(child);
+    child->definition->retrieve_flags &= ~RF_RETRIEVE_FETCHING;
+    EXPECT_EQ(rfPrimaryRowCount(child), 2) << "row 0's rows";
+    rfNestRelease(child);
+    EXPECT_EQ(rfPrimaryRowCount(child), 0) << "stored back at the last release";
+    EXPECT_EQ(ChildRows(0, "r1"), 2);
+}
+
+TEST_F(NestedReports, ResetChildrenDiscardsOneReportsChildrenAndKeepsTheOthers)
+{
+    Make();
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    ASSERT_EQ(g_definitions, 2) << "one child grid per report object";
+    ASSERT_EQ(ChildRows(2, "r1"), 5);
+    ASSERT_EQ(ChildRows(2, "r2"), 5);
+
+    // kept empty: the next draw makes the child again and fills every row anew
+    rfResetNestedChildren(g_, Report("r1"), 0);
+    EXPECT_EQ(ChildRows(0, "r1"), -1);
+    EXPECT_EQ(ChildRows(2, "r2"), 5);
+    const int fills = g_fills;
+    qwt::RenderCanvas again(300, 300, kPaper);
+    Paint(again);
+    EXPECT_EQ(g_definitions, 3);
+    EXPECT_EQ(g_fills, fills + 3);
+    EXPECT_EQ(again.Pixel(15, 19), kRed) << again.SaveOnFailure("nested-again");
+    EXPECT_EQ(ChildRows(1, "r1"), 1);
+
+    // released: the records go; report 2's keep their place and their rows
+    rfResetNestedChildren(g_, Report("r1"), 1);
+    for (int32_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(ChildRows(row, "r1"), -1) << row;
+        EXPECT_EQ(ChildRows(row, "r2"), row == 0 ? 2 : row == 1 ? 1 : 5) << row;
+    }
+    RF_INSTANCE* other = rfNestResolve(g_, 1, Report("r2"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->definition->column_limit, 3) << "report 2's own child, of two columns";
+    rfNestRelease(other);
+}
+
+TEST_F(NestedReports, MarkedChildrenAreBroughtUpToDateAtTheirNextMeasure)
+{
+    Make("0", "yes");
+    ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 0), 2);
+    rfMarkNestedReports(g_);
+    EXPECT_EQ(rfNestTakeRebuild(g_, 1, Report("r1")), 0) << "row 1 has no child to mark";
+    // a row added to row 0's child shows in its height once measured again
+    RF_INSTANCE* child = rfNestResolve(g_, 0, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    rfInsertRow(child, 0);
+    rfNestRelease(child);
+    g_->eval_row = 0;
+    EXPECT_EQ(rfAutosizeHeight(g_, Report("r1"), nullptr, 0), 8 + 3 * 12);
+    EXPECT_EQ(rfNestTakeRebuild(g_, 0, Report("r1")), 0) << "the measure took the mark";
+}
+
+} // namespace
