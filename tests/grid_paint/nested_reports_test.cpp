@@ -42,13 +42,21 @@ constexpr char kKid[] = "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail
 constexpr char kOther[] = "release 9;\nrowframe(units=1)\ndetail(height=12)\n"
                           "table(column=(type=long name=w) column=(type=long name=x))\n";
 
+// A grid-style child of three columns 100 wide: the strips at 2, 104 and 206, 306 wide.
+constexpr char kGridKid[] =
+    "release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+    "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
+    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"100\" height=\"16\")\n"
+    "column(band=detail id=2 name=b x=\"102\" y=\"0\" width=\"100\" height=\"16\")\n"
+    "column(band=detail id=3 name=c x=\"204\" y=\"0\" width=\"100\" height=\"16\")\n";
+
 int g_definitions = 0;
 int g_fills = 0;
 
 RF_INSTANCE* LoadChild(RF_INSTANCE*, RF_INSTANCE*, const char* name)
 {
     ++g_definitions;
-    return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : kOther);
+    return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : strcmp(name, "grid") == 0 ? kGridKid : kOther);
 }
 
 // Parent row 0 gets 2 child rows, row 1 gets 1, row 2 gets 5 (more than its 50 pixels hold).
@@ -286,6 +294,34 @@ TEST_F(NestedReports, MarkedChildrenAreBroughtUpToDateAtTheirNextMeasure)
     g_->eval_row = 0;
     EXPECT_EQ(rfAutosizeHeight(g_, Report("r1"), nullptr, 0), 8 + 3 * 12);
     EXPECT_EQ(rfNestTakeRebuild(g_, 0, Report("r1")), 0) << "the measure took the mark";
+}
+
+// The child of a composite at x 10 with border 1 (8 of room): its strips laid out, 306 + 8 wide,
+// and the composite as wide as the child reaches (10 + 314).
+TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
+{
+    MakeFrom("release 9;\nrowframe(units=1 processing=5)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+             "report(band=detail dataobject=\"grid\" x=\"10\" y=\"0\" width=\"100\" height=\"50\" border=\"1\" "
+             "slideleft=yes name=r1)\n"
+             "data(1 2)\n");
+    ASSERT_EQ(g_->presentation_style, 5);
+    g_->content_width = 0;
+    g_->eval_row = 0;
+    EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 0), 0) << "no child yet";
+    ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 0), 2);
+    EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 0), 10);
+    RF_INSTANCE* child = rfNestResolve(g_, 0, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->content_width, 314);
+    auto* placement = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->x_offset, 10);
+    rfNestRelease(child);
+    EXPECT_EQ(g_->content_width, 324);
+
+    EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 50), 50) << "never left of the start";
+    EXPECT_EQ(g_->content_width, 364);
+    EXPECT_EQ(rfObjectContentWidth(g_, Report("r1"), nullptr, 0, 0), 314) << "a sliding report is its columns' width";
 }
 
 } // namespace

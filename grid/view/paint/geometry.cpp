@@ -313,7 +313,19 @@ int32_t rfObjectContentWidth(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT
             qwstg_fee(grid->stg, text);
         }
         break;
-    default: break; /* a report's nested grid-style width comes from its column layout, not built */
+    case RF_KIND_REPORT:
+        /* a sliding report is as wide as its grid-style child's columns */
+        if (object->flags & RF_GOBF_SLIDELEFT)
+            if (RF_INSTANCE* child = rfNestResolve(grid, row, object)) {
+                const int16_t style = child->presentation_style;
+                if (style == 1 || style == 4) {
+                    rfNestedGridColumnsLayout(grid, object, rfAttrForRow(grid, object->x));
+                    width = rfUnitsToDeviceX(child, child->content_width);
+                }
+                rfNestRelease(child);
+            }
+        break;
+    default: break;
     }
     store(object, RF_OCACHE_WIDTH, &RF_OBJECT_CACHE::content_width, width);
     return width;

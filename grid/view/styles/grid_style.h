@@ -42,5 +42,11 @@ int32_t rfGridScrollSnap(RF_INSTANCE* grid, int action, int right_pane, int32_t 
 void rfGridColumnsInRect(RF_INSTANCE* grid, const RECT* rect, shlist** list, int32_t first, int32_t last);
 /* Draws the grid lines after the rows' objects. */
 void rfGridPaintLines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
+/* Lays out the grid-style (or crosstab) child of a report object for eval_row
+ * (styles/nested_columns.cpp): its x in the grid (device units, never left of start_x, moved to
+ * the next page when its first column does not fit on paper), its strips on the top grid's page
+ * width, its content_width with the room of the report's border, and every composite grid it is
+ * nested in at least as wide. The child's x, or 0 without a child. */
+int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t start_x);
 
 #endif
