@@ -132,4 +132,54 @@ TEST(NestedPrint, ACompositePrintsTheSheetsItsLayoutCounted)
     rfDataExchangeHooks(old);
 }
 
+// A report's child printed in its rows: pixels are 6.25 device pixels at 600 dpi, truncated. The
+// report at (10, 5) is at (62, 31) of row 0 and 375 lower in row 1; the child's header of 8 takes
+// 50, its rows of 12 are 75 apart, the red square of each 6 below the row's top, 62 high, 187 wide.
+constexpr char kPrintedKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=12)\ntable(column=(type=long name=v))\n"
+    "rectangle(band=detail x='0' y='1' height='10' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+RF_INSTANCE* LoadPrintedKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kPrintedKid); }
+
+/* Parent row 0 gets two child rows, row 1 one. */
+long FillPrintedKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long row)
+{
+    for (long i = 0; i < 2 - row; ++i)
+        rfInsertRow(child, 0);
+    return 1;
+}
+
+TEST(NestedPrint, EachRowsChildPrintsInItsReport)
+{
+    qwt::PrintFake printer;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadPrintedKid;
+    rows.load_nested_rows = FillPrintedKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"kid\" x=\"10\" y=\"5\" width=\"100\" height=\"50\" name=r1)\n"
+                             "data(1 2)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        ASSERT_EQ(printer.Pages().size(), 1u);
+        const qwt::RenderCanvas& page = *printer.Pages()[0];
+        const COLORREF red = RGB(255, 0, 0);
+        EXPECT_EQ(page.Pixel(150, 118), red) << "row 0, child row 0" << page.SaveOnFailure("nested-print");
+        EXPECT_EQ(page.Pixel(150, 193), red) << "row 0, child row 1";
+        EXPECT_EQ(page.Pixel(150, 268), page.background()) << "row 0's child has two rows";
+        EXPECT_EQ(page.Pixel(55, 118), page.background()) << "left of the report";
+        EXPECT_EQ(page.Pixel(150, 493), red) << "row 1, child row 0";
+        EXPECT_EQ(page.Pixel(150, 568), page.background());
+        EXPECT_EQ(page.BoundsOf(red).left, 62);
+    }
+    rfDataExchangeHooks(old);
+}
+
 }  // namespace
