@@ -110,8 +110,12 @@ int compare_names(const void* a, const void* b)
                   (*static_cast<const LmiDirEntry* const*>(b))->ent.name);
 }
 
+/* ENT* blocks lying within this many blocks of each other are read in one call at open: the
+ * blocks between (mostly the entries' data) cost less read along than a call of their own. */
+constexpr uint32_t kEntrySpanBlocks = 256;
+
 /* Reads the ENT* blocks of the directory in block order, those that lie within a span of
- * LMI_READ_AHEAD_BLOCKS in one call, and checks each. */
+ * kEntrySpanBlocks in one call, and checks each. */
 long read_entry_blocks(LMI_LIBRARY* library)
 {
     LmiVec<LmiDirEntry>& dir = library->dir;
@@ -119,7 +123,7 @@ long read_entry_blocks(LMI_LIBRARY* library)
     qwstg_context* storage = library->storage;
     LmiVec<uint64_t> order = {};
     LmiVec<unsigned char> span = {};
-    if (!order.reserve(storage, dir.count) || !span.reserve(storage, LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE)) {
+    if (!order.reserve(storage, dir.count) || !span.reserve(storage, kEntrySpanBlocks * LMI_BLOCK_SIZE)) {
         order.release(storage);
         return LMI_ERR_NO_MEMORY;
     }
@@ -130,7 +134,7 @@ long read_entry_blocks(LMI_LIBRARY* library)
     for (uint32_t i = 0; rc == LMI_OK && i < order.count;) {
         uint32_t first = static_cast<uint32_t>(order.items[i] >> 32);
         uint32_t j = i + 1;
-        while (j < order.count && static_cast<uint32_t>(order.items[j] >> 32) - first < LMI_READ_AHEAD_BLOCKS) ++j;
+        while (j < order.count && static_cast<uint32_t>(order.items[j] >> 32) - first < kEntrySpanBlocks) ++j;
         uint32_t blocks = static_cast<uint32_t>(order.items[j - 1] >> 32) - first + 1;
         if (!lmi_read_at(library, static_cast<uint64_t>(first) * LMI_BLOCK_SIZE, span.items, blocks * LMI_BLOCK_SIZE)) {
             rc = LMI_ERR_IO;
@@ -279,6 +283,7 @@ long check_ownership(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
 /* Locates the header and reads the directory (again, for a refresh). */
 long load(LMI_LIBRARY* library)
 {
+    library->reader.ahead_count = 0; /* read under the directory being replaced */
     library->dir.count = 0;
     library->nodes.count = 0;
     library->free_blocks.count = 0;
@@ -371,12 +376,25 @@ long lmi_refresh_if_changed(LMI_LIBRARY* library)
     /* A writer holds the file alone among writers, so only readers can fall behind. */
     if (library->writable) return LMI_OK;
     lmi_flush_writers_of(library->key);
+    /* The file's change word has not moved since the header was last checked: no writer wrote a
+     * header since, and the handle stayed open, so the file is the one that was read. */
+    LONG word = 0;
+    bool has_word = lmi_change_word_read(library, &word);
+    if (has_word && library->change_seen_valid && library->change_seen == word && library->load_error == LMI_OK)
+        return LMI_OK;
+    library->change_seen_valid = false;
     /* Every flush raises the generation, so the numbers up to it tell whether the file moved on. */
     const DWORD numbers = offsetof(LMI_HDR_BLOCK, comment);
     LMI_HDR_BLOCK now;
-    if (library->load_error != LMI_OK || !lmi_read_at(library, 0, &now, numbers)) return load(library);
-    if (memcmp(&now, &library->header, numbers) == 0) return LMI_OK;
-    return load(library);
+    long rc = LMI_OK;
+    if (library->load_error != LMI_OK || !lmi_read_at(library, 0, &now, numbers) ||
+        memcmp(&now, &library->header, numbers) != 0)
+        rc = load(library);
+    if (rc == LMI_OK && has_word) {
+        library->change_seen = word;
+        library->change_seen_valid = true;
+    }
+    return rc;
 }
 
 long lmi_open_path(qwstg_context* storage, const char* path, bool writable, LMI_LIBRARY** out)
@@ -392,6 +410,9 @@ long lmi_open_path(qwstg_context* storage, const char* path, bool writable, LMI_
     lstrcpynA(library->path, path, MAX_PATH);
     lmi_path_key(path, library->key);
     if (!writable) lmi_flush_writers_of(library->key);
+    lmi_attach_change_word(library);
+    LONG word = 0;
+    bool has_word = !writable && lmi_change_word_read(library, &word);
     library->file = open_file(path, writable);
     if (library->file == INVALID_HANDLE_VALUE) {
         library->writable = false; /* never registered */
@@ -404,6 +425,8 @@ long lmi_open_path(qwstg_context* storage, const char* path, bool writable, LMI_
         free_handle(library);
         return rc;
     }
+    library->change_seen = word;
+    library->change_seen_valid = has_word;
     if (writable) lmi_register_writer(library);
     *out = library;
     return LMI_OK;
@@ -415,6 +438,8 @@ void lmi_close_file(LMI_LIBRARY* library)
     if (library->file != INVALID_HANDLE_VALUE) lmi_flush(library); /* the end of a work unit */
     if (library->file != INVALID_HANDLE_VALUE) CloseHandle(library->file);
     library->file = INVALID_HANDLE_VALUE;
+    library->change_seen_valid = false; /* anything may write the file while it is closed */
+    library->reader.ahead_count = 0;
 }
 
 long lmi_ensure_open(LMI_LIBRARY* library)

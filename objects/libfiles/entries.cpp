@@ -97,12 +97,20 @@ long load_next(LMI_LIBRARY* library, LmiReader* r)
 {
     if (r->blocks_left == 0 || !lmi_block_in_range(library, r->next)) return LMI_ERR_DAMAGED;
     if (r->ahead_count == 0 || r->next < r->ahead_first || r->next - r->ahead_first >= r->ahead_count) {
-        uint32_t n = r->blocks_left < LMI_READ_AHEAD_BLOCKS ? r->blocks_left : LMI_READ_AHEAD_BLOCKS;
+        /* A reader's handle reads on past the chain: the entries that follow in the file are
+         * often read next, and nothing the directory refers to changes while it is current. A
+         * read-write handle reads the chain only (it reuses blocks itself). */
+        uint32_t n = library->writable && r->blocks_left < LMI_READ_AHEAD_BLOCKS ? r->blocks_left
+                                                                                 : LMI_READ_AHEAD_BLOCKS;
         uint32_t room = library->header.block_count - r->next;
         if (n > room) n = room;
         r->ahead_count = 0;
-        if (!lmi_read_at(library, static_cast<uint64_t>(r->next) * LMI_BLOCK_SIZE, r->ahead, n * LMI_BLOCK_SIZE))
-            return LMI_ERR_IO;
+        uint64_t at = static_cast<uint64_t>(r->next) * LMI_BLOCK_SIZE;
+        if (!lmi_read_at(library, at, r->ahead, n * LMI_BLOCK_SIZE)) {
+            if (n <= r->blocks_left) return LMI_ERR_IO;
+            n = r->blocks_left; /* the chain alone, as far as the file has it */
+            if (!lmi_read_at(library, at, r->ahead, n * LMI_BLOCK_SIZE)) return LMI_ERR_IO;
+        }
         r->ahead_first = r->next;
         r->ahead_count = n;
     }
@@ -160,14 +168,14 @@ long lmi_usable(LMI_LIBRARY* library, bool refresh)
     return rc;
 }
 
-void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent)
+void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent, bool keep_ahead)
 {
     reader->next = ent.first_data;
     reader->remaining = ent.length;
     reader->blocks_left = ent.data_blocks;
     reader->pos = reader->used = 0;
     reader->error = LMI_OK;
-    reader->ahead_count = 0;
+    if (!keep_ahead) reader->ahead_count = 0;
 }
 
 long lmi_reader_read(LMI_LIBRARY* library, LmiReader* reader, void* buffer, uint32_t length)
@@ -269,7 +277,7 @@ long QWAPI LMI_OpenEntry(LMI_LIBRARY* library, const char* name, long mode, cons
             if (rc != LMI_OK) return rc;
             long index = lmi_lower_name(name, lower) ? lmi_find(library, lower) : -1;
             if (index < 0) return LMI_ERR_NO_ENTRY;
-            lmi_reader_start(&library->reader, library->dir.items[index].ent);
+            lmi_reader_start(&library->reader, library->dir.items[index].ent, !library->writable);
             library->entry_state = LMI_ENTRY_READING;
             memcpy(library->entry_name, lower, LMI_NAME_FIELD);
             return LMI_OK;

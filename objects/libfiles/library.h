@@ -61,8 +61,9 @@ struct LmiDirEntry {
 
 enum LmiEntryState { LMI_ENTRY_NONE = 0, LMI_ENTRY_READING = 1, LMI_ENTRY_WRITING = 2 };
 
-/* Blocks of a DAT* chain read in one call at most. */
-#define LMI_READ_AHEAD_BLOCKS 32u
+/* Blocks of a DAT* chain read in one call at most; a reader's handle reads this many (the file
+ * allowing) whatever the chain's length. */
+#define LMI_READ_AHEAD_BLOCKS 64u
 
 /* Walks the DAT* chain of one entry, checking every block against the entry's record. */
 struct LmiReader {
@@ -73,9 +74,9 @@ struct LmiReader {
     uint32_t used;          /* bytes of the loaded block */
     long error;             /* sticky: once a block failed, every read fails */
     LMI_DAT_BLOCK block;
-    /* The blocks after `next` are read in one call with it, at most as many as the chain still
-     * has; a chain laid out in adjacent blocks then costs one read. Each block is still checked
-     * when the chain reaches it. */
+    /* The blocks after `next` are read in one call with it; a chain laid out in adjacent blocks
+     * then costs one read. Each block is still checked when the chain reaches it. The blocks are
+     * forgotten whenever the handle's directory is read again or its file closed. */
     uint32_t ahead_first;
     uint32_t ahead_count;
     unsigned char ahead[LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE];
@@ -129,6 +130,10 @@ struct LMI_LIBRARY {
     unsigned char staged[LMI_STAGE_BLOCKS * LMI_BLOCK_SIZE];
     LMI_LIBRARY* next_writer;           /* the process's read-write handles, for readers to flush */
     DWORD owner_thread;
+    volatile LONG* change_word;         /* the file's change word (changes.cpp), or null */
+    bool change_local;                  /* the file is on this machine's own volume */
+    bool change_seen_valid;             /* a reader: the header was checked against ... */
+    LONG change_seen;                   /* ... the word as it stood before that check */
 };
 
 /* Sees every write that reached a library file, in order: `data` and `length` at the absolute
@@ -200,6 +205,15 @@ void lmi_flush_writers_of(const char* key);
  * file's block count covers every block the entry will refer to). */
 long lmi_write_header(LMI_LIBRARY* library);
 
+/* ---- change words ---- */
+
+/* Finds the change word of a handle's file (at open: path and key set). */
+void lmi_attach_change_word(LMI_LIBRARY* library);
+/* A writer raises its file's word, after the header it wrote is on disk. */
+void lmi_signal_change(LMI_LIBRARY* library);
+/* The word as it stands, read before the header it is to vouch for; false without one. */
+bool lmi_change_word_read(const LMI_LIBRARY* library, LONG* word);
+
 /* ---- the directory ---- */
 
 /* Index of the entry (name lower-cased already), or -1. */
@@ -232,8 +246,9 @@ long lmi_close_entry(LMI_LIBRARY* library);
 /* Starts a new content for `name` (lower-cased and checked by the caller). */
 long lmi_begin_write(LMI_LIBRARY* library, const char* name, const char* comment);
 long lmi_write_bytes(LMI_LIBRARY* library, const void* data, uint32_t length);
-/* Starts a reader at the first byte of an entry. */
-void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent);
+/* Starts a reader at the first byte of an entry; with `keep_ahead` the blocks it read ahead for
+ * the entry before stay (a reader's handle: they stay valid while its directory does). */
+void lmi_reader_start(LmiReader* reader, const LMI_ENT_BLOCK& ent, bool keep_ahead = false);
 /* Bytes read (0 at the end) or a negative code. */
 long lmi_reader_read(LMI_LIBRARY* library, LmiReader* reader, void* buffer, uint32_t length);
 

@@ -223,7 +223,9 @@ long lmi_collect_chain(LMI_LIBRARY* library, const LMI_ENT_BLOCK& ent, LmiVec<ui
 
 long lmi_write_header(LMI_LIBRARY* library)
 {
-    if (!lmi_write_at(library, 0, &library->header, LMI_BLOCK_SIZE)) return LMI_ERR_IO;
+    bool written = lmi_write_at(library, 0, &library->header, LMI_BLOCK_SIZE);
+    lmi_signal_change(library); /* a write that failed may still have changed the file */
+    if (!written) return LMI_ERR_IO;
     library->disk_block_count = library->header.block_count;
     return LMI_OK;
 }
