@@ -23,6 +23,13 @@ private:
     void* previous_;
 };
 
+// The template runtime of a machine-code flag, made once per process by the first thread that
+// asks (null when it cannot be made; it is not tried again).
+obthis* template_runtime(long machine_code);
+// Told when a thread finds the template of its flag being made by another and waits for it
+// (tests see the wait with it); null otherwise.
+extern void (*template_wait_observer)(long machine_code);
+
 // The runtime session of a component session through its QWISessionRuntime face (GetVMSession
 // starts it); null when there is none.
 obthis* vm_session_of(QWISession* session);

@@ -7,6 +7,7 @@
 #include <mbstring.h>
 #include <string.h>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "objects/instances/local/local.h"
@@ -23,28 +24,22 @@ namespace {
 constexpr unsigned long kComponentStorageFlags = 0x2002;  // 8194
 constexpr long kOptionCount = 7;                           // bits 0 to 6 of the restriction mask
 
-// The template runtimes, one per machine-code flag, made once per process under a guard and
-// published with one exchange; never destroyed: new sessions share their system type group.
+// The template runtimes, one per machine-code flag, made once per process and published with
+// one exchange; never destroyed: new sessions share their system type group. One thread makes a
+// template; the others asking meanwhile wait until it is settled, made or not.
+enum class TemplateState { NotMade, Making, Settled };
 struct Template {
     obthis* volatile runtime = nullptr;
     qwstg_context* storage = nullptr;
-    bool tried = false;  // a template that could not be made is not tried again
-    std::mutex making;
+    TemplateState state = TemplateState::NotMade;  // a template that could not be made is not tried again
+    std::mutex lock;
+    std::condition_variable settled;
 };
 Template g_templates[2];
 
-obthis* template_runtime(long machine_code)
+obthis* make_template(long machine_code)
 {
-    Template& t = g_templates[machine_code ? 1 : 0];
-    if (obthis* made = t.runtime)
-        return made;
-    std::lock_guard<std::mutex> hold(t.making);
-    if (t.runtime || t.tried)
-        return t.runtime;
     auto create = ob_window_hooks().runtime_create;
-    if (!create)
-        return nullptr;
-    t.tried = true;
     qwstg_context* storage = qwstg_begin_allocflags(0, kComponentStorageFlags);
     if (!storage)
         return nullptr;
@@ -55,10 +50,48 @@ obthis* template_runtime(long machine_code)
         return nullptr;
     }
     runtime->flags |= OB_FLAG_COMPONENT;
-    t.storage = storage;
-    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&t.runtime), runtime);
+    g_templates[machine_code ? 1 : 0].storage = storage;
     return runtime;
 }
+
+}  // namespace
+
+void (*template_wait_observer)(long machine_code) = nullptr;
+
+obthis* template_runtime(long machine_code)
+{
+    Template& t = g_templates[machine_code ? 1 : 0];
+    if (obthis* made = t.runtime)
+        return made;
+    std::unique_lock<std::mutex> hold(t.lock);
+    if (t.state == TemplateState::Making) {
+        if (template_wait_observer)
+            template_wait_observer(machine_code);
+        t.settled.wait(hold, [&] { return t.state == TemplateState::Settled; });
+    }
+    if (t.state == TemplateState::Settled)
+        return t.runtime;
+    if (!ob_window_hooks().runtime_create)
+        return nullptr;  // tried again once the row is filled
+    // Made outside the lock; the others asking meanwhile wait for it to be settled.
+    t.state = TemplateState::Making;
+    hold.unlock();
+    obthis* runtime = nullptr;
+    try {
+        runtime = make_template(machine_code);
+    } catch (...) {
+        runtime = nullptr;
+    }
+    hold.lock();
+    if (runtime)
+        InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&t.runtime), runtime);
+    t.state = TemplateState::Settled;
+    hold.unlock();
+    t.settled.notify_all();
+    return runtime;
+}
+
+namespace {
 
 // Where the calling thread was bound before an operation, put back on every path.
 class ThreadBinding {
