@@ -42,6 +42,8 @@ qwlib::Bytes property_entry(uint16_t class_id, uint32_t field)
 
 }  // namespace
 
+size_t inherited_field_count() { return qwlib::class_layout(qwlib::system_typedef(), qwlib::kSysNonVisual).image.size(); }
+
 bool write_fixture_library(const std::string& path)
 {
     using namespace qwlib;
@@ -49,11 +51,21 @@ bool write_fixture_library(const std::string& path)
     const char* answer = "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0";
     constexpr uint16_t kOtherRef = 0x8001;
     constexpr uint16_t kClassDefinitionObject = 16565;  // the system class every definition derives from  // the class of the other group, through global symbol 1
+    // il_plain, the first field of the class's own, in the instance: after the inherited ones.
+    const std::string plain = "field(il_plain " + std::to_string(inherited_field_count()) + ")";
     Typedef t;
     t.cls(kFixtureClass, 0x8000)
         .super(kSysNonVisual)
         .field("il_plain", T_LONG)
+        .indirect_field(kTwiceProperty, T_LONG, "of_get_twice", "of_set_twice")
         .field("il_start", T_LONG)
+        .indirect_field(kReadOnlyProperty, T_LONG, "of_get_twice", "")
+        .function("of_get_twice", T_LONG)
+        .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + plain + "\n SM_DOT 0\n SM_PUSH_CONST_LONG 2L\n SM_MULT_LONG\n"
+              " SM_RETURN 1 0")
+        .function("of_set_twice", T_LONG).arg("a", T_LONG)
+        .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + plain + "\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_LONG 2\n"
+              " SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
         .function("of_long", T_LONG).arg("a", T_LONG)
         .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0")
         .function("of_int", T_INT).arg("a", T_INT).code(answer)

@@ -129,6 +129,57 @@ TEST_F(ComponentInstance, TheInvocationMessages)
     EXPECT_EQ(message(bad.get()), "Badly formed member name value");
 }
 
+// Accessor properties read through their get routine and write through their set routine; one
+// without a set routine takes a write and changes nothing. They are numbered down from the
+// field count (the listing's: the inherited fields, il_plain, il_start and the two accessors).
+TEST_F(ComponentInstance, AccessorPropertiesRunTheirRoutines)
+{
+    auto set = [&](const char* property, long number) {
+        Hold<QWIString> name;
+        make_string(name, property);
+        Hold<QWIValue> v;
+        value(v, 8);
+        v->SetLong(number);
+        return instance->SetProperty(name.get(), v.get());
+    };
+    auto get = [&](const char* property) {
+        Hold<QWIString> name;
+        make_string(name, property);
+        Hold<QWIValue> got;
+        long l = -1;
+        if (instance->GetProperty(name.get(), got.put()) != QWRESULT_OK || got->GetLong(&l) != QWRESULT_OK)
+            return -1L;
+        return l;
+    };
+    ASSERT_EQ(set("il_plain", 21), QWRESULT_OK);
+    EXPECT_EQ(get(kTwiceProperty), 42) << "the get routine's answer";
+    ASSERT_EQ(set(kTwiceProperty, 5), QWRESULT_OK);
+    EXPECT_EQ(get("il_plain"), 5) << "the set routine wrote the field";
+    EXPECT_EQ(get(kTwiceProperty), 10);
+    EXPECT_EQ(set(kReadOnlyProperty, 9), QWRESULT_OK);
+    EXPECT_EQ(get("il_plain"), 5) << "nothing to write through";
+    EXPECT_EQ(get(kReadOnlyProperty), 10);
+
+    const long inherited = static_cast<long>(inherited_field_count());
+    Hold<QWIString> n1, n2, n3;
+    make_string(n1, "il_plain");
+    make_string(n2, kTwiceProperty);
+    make_string(n3, kReadOnlyProperty);
+    long ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        QWIString* one[] = {(i == 0 ? n1 : i == 1 ? n2 : n3).get()};
+        ASSERT_EQ(instance->GetIdsOfNames(one, 1, &ids[i]), QWRESULT_OK) << i;
+    }
+    EXPECT_EQ(ids[0], inherited + 1) << "a field's slot + 1";
+    EXPECT_EQ(ids[1], inherited + 4 + 1) << "the first accessor: the field count + 1";
+    EXPECT_EQ(ids[2], inherited + 4);
+    Hold<QWIValue> got;
+    ASSERT_EQ(instance->GetPropertyById(ids[1], got.put()), QWRESULT_OK);
+    long l = 0;
+    got->GetLong(&l);
+    EXPECT_EQ(l, 10);
+}
+
 TEST_F(ComponentInstance, IdsOfNamesAndPropertiesById)
 {
     Hold<QWIString> method, p1, p2, prop;

@@ -170,7 +170,7 @@ Bytes class_record(const TypeSlot& s)
     out.u16(b.vtable_events);
     out.u16(static_cast<uint32_t>(b.event_map.size()));
     out.u16(static_cast<uint32_t>(b.patches.size()));
-    out.u16(static_cast<uint32_t>(b.indirect.size()));
+    out.u16(static_cast<uint32_t>(b.indirect.size() + b.accessors.size()));
     out.u16(static_cast<uint32_t>(b.image.size()));
     out.u16(0);
     return out.bytes;
@@ -251,6 +251,13 @@ Bytes Typedef::serialize() const
             if (row.size() != 16)
                 throw std::invalid_argument("an indirect-attribute row is 16 bytes");
             bodies.raw(row);
+        }
+        for (const ClassBody::Accessor& a : b.accessors) {
+            bodies.u32(pool.text(a.routine));
+            bodies.u32(a.field);
+            bodies.u16(a.kind);
+            bodies.u16(a.form);
+            bodies.u32(0);
         }
         for (const Proto& p : b.protos) {
             Out args;
@@ -356,6 +363,23 @@ ClassBuilder& ClassBuilder::field(const std::string& name, uint16_t type)
     e.name = name;
     e.type = type;
     slot().body.fields.entries.push_back(e);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::indirect_field(const std::string& name, uint16_t type, const std::string& get,
+                                           const std::string& set)
+{
+    ClassBody& b = slot().body;
+    const uint32_t index = static_cast<uint32_t>(b.fields.entries.size());
+    LookupEntry e;
+    e.name = name;
+    e.type = type;
+    e.decl = kDeclIndirectField;
+    b.fields.entries.push_back(e);
+    if (!get.empty())
+        b.accessors.push_back({get, index, 1, 0});
+    if (!set.empty())
+        b.accessors.push_back({set, index, 2, 0});
     return *this;
 }
 

@@ -22,6 +22,7 @@ namespace qwlib {
 
 constexpr uint16_t kNoClass = 0xC000;
 constexpr uint16_t kDeclared = 0x0100;  // value-node flag of a lookup entry in use
+constexpr uint16_t kDeclIndirectField = 0x0002;  // declaration word: an indirect field
 constexpr uint16_t kTypeEntry = 0x1500;  // a class-slot lookup entry of a declared type
 constexpr uint16_t kNoEvent = 0xFFFF;    // an event prototype without a system event id
 constexpr uint16_t kNoVtable = 0xFFFF;
@@ -129,6 +130,15 @@ struct ClassBody {
     // serializer puts it into the argument pool and writes its offset as the node's data.
     std::vector<Bytes> image_arraydefs;
     std::vector<Bytes> indirect;                 // 16-byte rows
+    // Indirect-attribute rows naming their routine, written after `indirect` with the name's
+    // offset in the typedef pool: the get (kind 1) or set (kind 2) routine of field entry `field`.
+    struct Accessor {
+        std::string routine;
+        uint32_t field = 0;
+        uint16_t kind = 0;
+        uint16_t form = 0;
+    };
+    std::vector<Accessor> accessors;
     std::vector<Proto> protos;
     uint16_t vtable_rows = 0, vtable_functions = 0, vtable_events = 0;
 };
@@ -172,6 +182,10 @@ public:
     ClassBuilder(Typedef& t, size_t slot) : t_(t), slot_(slot) {}
     ClassBuilder& super(uint16_t class_id);
     ClassBuilder& field(const std::string& name, uint16_t type);
+    // An indirect field (no slot of its own) served by the class's routines `get` and `set`
+    // (empty for none).
+    ClassBuilder& indirect_field(const std::string& name, uint16_t type, const std::string& get,
+                                 const std::string& set);
     // An array field of items of `type`, with its definition (array_definition).
     ClassBuilder& array_field(const std::string& name, uint16_t type, const Bytes& definition);
     // A function or event with a script routine; its vtable id is the next of this class.

@@ -96,6 +96,8 @@ public:
         l.image_arraydefs.resize(l.image.size());
         for (size_t i = 0; i < s->body.fields.entries.size(); ++i) {
             const LookupEntry& f = s->body.fields.entries[i];
+            if (f.decl & kDeclIndirectField)
+                continue;  // served by routines: no node in the image
             const Bytes& definition = s->body.fields.arraydef(i);
             l.image.push_back(definition.empty() ? null_node(f.type)
                                                  : std::array<uint16_t, 4>{0, 0, kArrayImageFlags, f.type});
