@@ -1,6 +1,7 @@
 // The generator registry: generator libraries registered under the product's key by class id
 // and object type, listed by object type and created through their library's factory; and the
-// replacement of every library's directory in a library list.
+// replacement of every library's directory in a library list. Reading goes through the
+// development environment's registry view when its library is loaded in the process.
 #include <windows.h>
 
 #include <mbstring.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "sessions/component/data_objects.h"
+#include "sessions/services/service_objects.h"
+#include "values/values.h"
 
 namespace qw::component {
 namespace {
@@ -57,6 +60,138 @@ bool write_value(HKEY key, const char* name, const std::string& text)
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
+// The development environment's library, its context entry and the id of its registry view.
+constexpr char kDevelopmentLibrary[] = "qwsys90.dll";
+constexpr char kDevelopmentContextEntry[] = "QW_GetContext";
+constexpr GUID kDevelopmentRegistry = {0x00E541AA, 0xAF00, 0x11D1, {0xBB, 0x3E, 0x00, 0x00, 0x86, 0x09, 0x5D, 0xDA}};
+typedef QwServiceContext*(QWAPI* DEVELOPMENT_CONTEXT_ENTRY)();
+
+// The registry view of the development environment when its library is already loaded (it is
+// never loaded for this), with one reference; null otherwise.
+QwRegistry* development_view()
+{
+    HMODULE development = GetModuleHandleA(kDevelopmentLibrary);
+    auto entry = development ? reinterpret_cast<DEVELOPMENT_CONTEXT_ENTRY>(reinterpret_cast<void*>(
+                                   GetProcAddress(development, kDevelopmentContextEntry)))
+                             : nullptr;
+    QwServiceContext* context = entry ? entry() : nullptr;  // the environment's own: no reference is ours
+    IUnknown* service = nullptr;
+    if (!context || FAILED(context->GetService(kDevelopmentRegistry, &service)) || !service)
+        return nullptr;
+    QwRegistry* view = nullptr;
+    if (FAILED(service->QueryInterface(IID_QwRegistry, reinterpret_cast<void**>(&view))))
+        view = nullptr;
+    service->Release();
+    return view;
+}
+
+// A string of the value objects; empty when it cannot be made.
+struct Text {
+    explicit Text(const char* text)
+    {
+        if (FAILED(CreateString(text, &value)))
+            value = nullptr;
+    }
+    ~Text()
+    {
+        if (value)
+            value->Release();
+    }
+    StringValue* value = nullptr;
+};
+
+std::string text_of_value(StringValue* value)
+{
+    const char* text = nullptr;
+    return value && SUCCEEDED(value->GetText(&text)) && text ? text : std::string();
+}
+
+// A key of the generators' registry opened for reading: a Windows key, or a key of the development
+// environment's registry view.
+class ReadKey {
+public:
+    ReadKey() = default;
+    ReadKey(ReadKey&& other) noexcept : windows_(other.windows_), view_(other.view_)
+    {
+        other.windows_ = nullptr;
+        other.view_ = nullptr;
+    }
+    ReadKey(const ReadKey&) = delete;
+    ReadKey& operator=(const ReadKey&) = delete;
+    ~ReadKey()
+    {
+        if (windows_)
+            RegCloseKey(windows_);
+        if (view_)
+            view_->Release();
+    }
+    // "CLSID" or "CLSID\" and a class id's text: through the development environment's view
+    // when it answers one, else below the product's key of HKEY_LOCAL_MACHINE.
+    static ReadKey open(const std::string& below)
+    {
+        ReadKey key;
+        if (QwRegistry* view = development_view()) {
+            Text name(below.c_str());
+            if (!name.value || FAILED(view->OpenKey(name.value, kRead, &key.view_)))
+                key.view_ = nullptr;
+            view->Release();
+            return key;
+        }
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kProductKey) + "\\" + below).c_str(), 0, kRead,
+                          &key.windows_) != ERROR_SUCCESS)
+            key.windows_ = nullptr;
+        return key;
+    }
+    bool valid() const { return windows_ || view_; }
+    // A string value; empty when it is missing.
+    std::string value(const char* name) const
+    {
+        if (windows_)
+            return read_value(windows_, name);
+        Text text(name);
+        StringValue* got = nullptr;
+        if (!view_ || !text.value || FAILED(view_->GetString(text.value, &got)))
+            return {};
+        std::string out = text_of_value(got);
+        got->Release();
+        return out;
+    }
+    // The name of subkey `index`; false past the last.
+    bool subkey_name(DWORD index, std::string* name) const
+    {
+        if (windows_) {
+            char buffer[256];
+            DWORD length = sizeof buffer;
+            if (RegEnumKeyExA(windows_, index, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                return false;
+            *name = buffer;
+            return true;
+        }
+        StringValue* got = nullptr;
+        if (!view_ || FAILED(view_->EnumKey(index, &got)) || !got)
+            return false;
+        *name = text_of_value(got);
+        got->Release();
+        return true;
+    }
+    ReadKey subkey(const std::string& name) const
+    {
+        ReadKey key;
+        if (windows_ && RegOpenKeyExA(windows_, name.c_str(), 0, kRead, &key.windows_) != ERROR_SUCCESS)
+            key.windows_ = nullptr;
+        if (view_) {
+            Text text(name.c_str());
+            if (!text.value || FAILED(view_->OpenKey(text.value, kRead, &key.view_)))
+                key.view_ = nullptr;
+        }
+        return key;
+    }
+
+private:
+    HKEY windows_ = nullptr;
+    QwRegistry* view_ = nullptr;
+};
+
 // A generator of a library's factory for the class id (the library stays loaded).
 QWRESULT generator_from(HMODULE library, const QWCLSID* id, QWIGenerator** out)
 {
@@ -90,20 +225,16 @@ public:
     // is empty, does not load or makes no factory ends the scan.
     void fill()
     {
-        HKEY classes;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, classes_key().c_str(), 0, kRead, &classes) != ERROR_SUCCESS)
+        const ReadKey classes = ReadKey::open("CLSID");
+        if (!classes.valid())
             return;
-        char name[64];
-        for (DWORD index = 0;; ++index) {
-            DWORD length = sizeof name;
-            if (RegEnumKeyExA(classes, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            HKEY key;
-            if (RegOpenKeyExA(classes, name, 0, kRead, &key) != ERROR_SUCCESS)
+        std::string name;
+        for (DWORD index = 0; classes.subkey_name(index, &name); ++index) {
+            const ReadKey key = classes.subkey(name);
+            if (!key.valid())
                 continue;
-            const bool ours = atoi(read_value(key, kObjectTypeValue).c_str()) == type_;
-            const std::string path = ours ? read_value(key, kLibraryValue) : std::string();
-            RegCloseKey(key);
+            const bool ours = atoi(key.value(kObjectTypeValue).c_str()) == type_;
+            const std::string path = ours ? key.value(kLibraryValue) : std::string();
             if (!ours)
                 continue;
             if (path.empty())
@@ -117,13 +248,13 @@ public:
             }
             QWCLSID id;
             QWIGenerator* generator = nullptr;
-            if (!qw::sessions::parse_id(name, &id) || generator_from(library, &id, &generator) < 0 || !append(generator)) {
+            if (!qw::sessions::parse_id(name.c_str(), &id) || generator_from(library, &id, &generator) < 0 ||
+                !append(generator)) {
                 if (generator)
                     generator->Release();
                 FreeLibrary(library);
             }
         }
-        RegCloseKey(classes);
     }
     QWRESULT QWAPI First(QWIGenerator** out) override
     {
@@ -238,12 +369,8 @@ public:
         if (!out || !id)
             return QWRESULT_FAIL;
         *out = nullptr;
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (classes_key() + "\\" + id_text(id)).c_str(), 0, kRead, &key) !=
-            ERROR_SUCCESS)
-            return QWRESULT_FAIL;
-        const std::string path = read_value(key, kLibraryValue);
-        RegCloseKey(key);
+        const ReadKey key = ReadKey::open("CLSID\\" + id_text(id));
+        const std::string path = key.valid() ? key.value(kLibraryValue) : std::string();
         if (path.empty())
             return QWRESULT_FAIL;
         HMODULE library = LoadLibraryA(path.c_str());

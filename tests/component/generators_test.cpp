@@ -151,6 +151,62 @@ TEST_F(ComponentGenerators, AnEmptyLibraryEndsTheScan)
     EXPECT_EQ(count_for(kObjectType), 1u) << "keys enumerate in name order: the second one stops the scan";
 }
 
+// With the development environment's library loaded, generators are read through its registry
+// view (the tests' key under HKEY_CURRENT_USER, see devenv/): those of the machine's key are not
+// seen until the library goes again. Registration still writes the machine's key.
+TEST_F(ComponentGenerators, TheDevelopmentEnvironmentsViewIsReadWhileItIsLoaded)
+{
+    const QWCLSID machine = test_id(4), viewed = test_id(5);
+    ASSERT_EQ(registry->Register(&machine, kObjectType, library.get()), QWRESULT_OK);
+    const std::string view_key = "Software\\QwTests\\DevelopmentView";
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (view_key + "\\CLSID\\" + id_text(viewed)).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string type = std::to_string(kObjectType);
+    RegSetValueExA(key, "InProcServer32", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
+    RegSetValueExA(key, "QWObjectType", 0, REG_SZ, reinterpret_cast<const BYTE*>(type.c_str()),
+                   static_cast<DWORD>(type.size() + 1));
+    RegCloseKey(key);
+
+    auto described = [&](const QWCLSID& id) {
+        Hold<QWIGenerator> made;
+        Hold<QWIString> description;
+        if (registry->CreateGenerator(&id, made.put()) != QWRESULT_OK || made->GetDescription(description.put()) != QWRESULT_OK)
+            return std::string("<none>");
+        return comptest::text(description.get());
+    };
+    auto listed = [&] {
+        std::vector<std::string> out;
+        Hold<QWIGeneratorList> list;
+        EXPECT_EQ(registry->GetGenerators(kObjectType, list.put()), QWRESULT_OK);
+        QWIGenerator* g = nullptr;
+        for (QWRESULT r = list->First(&g); r == QWRESULT_OK; r = list->Next(&g)) {
+            Hold<QWIString> d;
+            g->GetDescription(d.put());
+            out.push_back(comptest::text(d.get()));
+            g->Release();
+        }
+        return out;
+    };
+    const std::string of_machine = "Test generator " + id_text(machine), of_view = "Test generator " + id_text(viewed);
+    EXPECT_EQ(listed(), std::vector<std::string>{of_machine});
+    EXPECT_EQ(described(viewed), "<none>");
+
+    HMODULE development = LoadLibraryA("qwsys90.dll");
+    ASSERT_NE(development, nullptr);
+    EXPECT_EQ(listed(), std::vector<std::string>{of_view});
+    EXPECT_EQ(described(viewed), of_view);
+    EXPECT_EQ(described(machine), "<none>") << "the view alone is read";
+    FreeLibrary(development);
+
+    EXPECT_EQ(listed(), std::vector<std::string>{of_machine}) << "the machine's key again";
+    const std::string viewed_key = view_key + "\\CLSID\\" + id_text(viewed);
+    for (const std::string& k : {viewed_key, view_key + "\\CLSID", view_key})
+        EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, k.c_str()), ERROR_SUCCESS) << k;
+}
+
 struct PathCase {
     const char* list;
     const char* directory;
