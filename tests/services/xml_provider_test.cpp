@@ -44,8 +44,9 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableA("QW_XML_FIXTURE_BUSY", nullptr);
-        while (HMODULE m = GetModuleHandleA("qwxerces90.dll"))
-            FreeLibrary(m);
+        for (const char* library : {"qwxerces90.dll", "qwjvm90.dll"})
+            while (HMODULE m = GetModuleHandleA(library))
+                FreeLibrary(m);
         SetDllDirectoryA(nullptr);
     }
     static QwXMLServiceProvider* make()
@@ -55,6 +56,16 @@ protected:
         return p;
     }
 };
+
+// The Java entry loads its library and answers what the library's entry answers for the two
+// arguments it was given.
+TEST_F(WithLibrary, TheJavaEntryForwardsBothArguments)
+{
+    ASSERT_EQ(GetModuleHandleA("qwjvm90.dll"), nullptr);
+    EXPECT_EQ(QW_CreateJavaVM(reinterpret_cast<void*>(0x7000), reinterpret_cast<void*>(0x0123)), 0x6EDD);
+    EXPECT_NE(GetModuleHandleA("qwjvm90.dll"), nullptr) << "loaded, and used again while it is";
+    EXPECT_EQ(QW_CreateJavaVM(reinterpret_cast<void*>(0x10), reinterpret_cast<void*>(0x30)), -0x20);
+}
 
 TEST_F(WithLibrary, OperationsForwardTheirArguments)
 {
