@@ -13,6 +13,7 @@
 #include "grid/data/database.h"
 #include "grid/data/hooks.h"
 #include "grid/view/view.h"
+#include "tests/support/graph_recorder.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
 
@@ -50,13 +51,21 @@ constexpr char kGridKid[] =
     "column(band=detail id=2 name=b x=\"102\" y=\"0\" width=\"100\" height=\"16\")\n"
     "column(band=detail id=3 name=c x=\"204\" y=\"0\" width=\"100\" height=\"16\")\n";
 
+// A child with a graph of its rows over it, 40 x 20 at its top left.
+constexpr char kGraphKid[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=12)\ntable(column=(type=long name=x) column=(type=char(10) name=c))\n"
+    "graph(band=foreground name=chart x='0' y='0' width='40' height='20' graphtype='1' category=\"c\" "
+    "values=\"x\")\n";
+
 int g_definitions = 0;
 int g_fills = 0;
 
 RF_INSTANCE* LoadChild(RF_INSTANCE*, RF_INSTANCE*, const char* name)
 {
     ++g_definitions;
-    return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : strcmp(name, "grid") == 0 ? kGridKid : kOther);
+    return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : strcmp(name, "grid") == 0 ? kGridKid
+                                     : strcmp(name, "graph") == 0 ? kGraphKid
+                                                                 : kOther);
 }
 
 // Parent row 0 gets 2 child rows, row 1 gets 1, row 2 gets 5 (more than its 50 pixels hold).
@@ -322,6 +331,31 @@ TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
     EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 50), 50) << "never left of the start";
     EXPECT_EQ(g_->content_width, 364);
     EXPECT_EQ(rfObjectContentWidth(g_, Report("r1"), nullptr, 0, 0), 314) << "a sliding report is its columns' width";
+}
+
+// A graph in a child nested in a plain grid is built anew at every draw of every row (the one
+// child grid serves them all) and shown in that row's report.
+TEST_F(NestedReports, AChildsGraphIsBuiltForEachRowAndShownInItsReport)
+{
+    MakeFrom("release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+             "report(band=detail dataobject=\"graph\" x=\"10\" y=\"5\" width=\"100\" height=\"50\" name=r1)\n"
+             "data(1 2)\n");
+    qwt::GraphRecorder engine;
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    const auto shown = engine.starting("ShowGraph ");
+    ASSERT_EQ(shown.size(), 2u);
+    auto at = [](const std::string& call) { return call.substr(call.find(' ', call.find(' ') + 1) + 1); };
+    EXPECT_EQ(at(shown[0]).substr(at(shown[0]).find(' ') + 1), "10 5 40 20");
+    EXPECT_EQ(at(shown[1]).substr(at(shown[1]).find(' ') + 1), "10 65 40 20");
+    EXPECT_EQ(engine.starting("CreateGraph ").size(), 2u);
+    EXPECT_EQ(canvas.Pixel(20, 10), qwt::GraphRecorder::kGraphInk) << canvas.SaveOnFailure("nested-graph");
+    EXPECT_EQ(canvas.Pixel(20, 75), qwt::GraphRecorder::kGraphInk);
+    EXPECT_EQ(canvas.Pixel(20, 80), kPaper) << "row 1's child is one row high";
+    engine.clear();
+    Paint(canvas);
+    EXPECT_EQ(engine.starting("CreateGraph ").size(), 2u) << "built again";
+    EXPECT_EQ(engine.starting("DestroyGraph ").size(), 2u) << "the last row's graph before each build";
 }
 
 } // namespace
