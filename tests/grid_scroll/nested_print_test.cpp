@@ -182,4 +182,41 @@ TEST(NestedPrint, EachRowsChildPrintsInItsReport)
     rfDataExchangeHooks(old);
 }
 
+// The same in print preview, measured on the 600-dpi fake and shown at the screen's 96: the child's
+// rows where the screen has them (row 0's at 14 and 26, row 1's at 74), to a pixel of rounding.
+TEST(NestedPrint, EachRowsChildShowsInItsReportInThePreview)
+{
+    qwt::PrintFake printer;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadPrintedKid;
+    rows.load_nested_rows = FillPrintedKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"kid\" x=\"10\" y=\"5\" width=\"100\" height=\"50\" name=r1)\n"
+                             "data(1 2)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        rfDeviceScale(g);
+        rfLayoutPages(g, nullptr);
+        ASSERT_EQ(g->device_dpi_y, 600);
+        qwt::RenderCanvas canvas(300, 200, RGB(255, 255, 255));
+        RECT all{0, 0, 300, 200};
+        rfPaintDC(grid.window(), canvas.dc(), &all);
+        const COLORREF red = RGB(255, 0, 0);
+        EXPECT_EQ(canvas.Pixel(20, 18), red) << "row 0, child row 0" << canvas.SaveOnFailure("nested-preview");
+        EXPECT_EQ(canvas.Pixel(20, 30), red) << "row 0, child row 1";
+        EXPECT_FALSE(canvas.HasInk({11, 37, 40, 60})) << "row 0's child has two rows";
+        EXPECT_EQ(canvas.Pixel(20, 78), red) << "row 1, child row 0";
+        EXPECT_FALSE(canvas.HasInk({11, 86, 40, 200}));
+        EXPECT_EQ(canvas.BoundsOf(red).left, 10);
+    }
+    rfDataExchangeHooks(old);
+}
+
 }  // namespace
