@@ -1,5 +1,6 @@
 // A composite grid of two report objects printed on the 600-dpi fake: while the job runs each
-// row's children print in the parent's state, and afterwards they are back in its preview.
+// row's children print in the parent's state, and afterwards they are back in its preview; each
+// row's child printed, and shown in the preview, inside its report object.
 #include <gtest/gtest.h>
 
 #include <windows.h>
