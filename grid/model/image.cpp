@@ -28,7 +28,9 @@ constexpr uint8_t kLittleEndian = 0;
 constexpr uint8_t kBigEndian = 1;
 /* Files are written through a buffer of this size. */
 constexpr size_t kFileBuffer = 64000;
-/* Pointer-table entries per column and object, and the table's bound. */
+/* Pointer-table entries per column and object, and the table's bound: the table is sized for the
+ * items, and no image holds more records than the bound (the settings' records come on top of
+ * the items', so the items' share is no cap). */
 constexpr uint32_t kEntriesPerItem = 21;
 constexpr uint32_t kMaxEntries = 16000;
 /* The root record: the syntax text's reference, the references of the export and the import
@@ -99,7 +101,7 @@ bool grow(RF_IMAGE_WRITER* w, size_t more)
 /* Appends a record of the kind with room for length bytes (zeroed); its reference, or 0. */
 uint32_t appendRecord(RF_IMAGE_WRITER* w, unsigned kind, const void* data, size_t length, char** payload)
 {
-    if (w->count >= w->limit || length > 0x7FFFFFF0u || !grow(w, kRecordHead + padded(length))) {
+    if (w->count >= kMaxEntries || length > 0x7FFFFFF0u || !grow(w, kRecordHead + padded(length))) {
         w->failed = 1;
         return 0;
     }
@@ -239,8 +241,8 @@ int rfImageWriteDefinition(RF_IMAGE_WRITER* w, RF_INSTANCE* inst)
     int32_t columns = inst->definition->column_limit > 0 ? inst->definition->column_limit - 1 : 0;
     uint32_t items = static_cast<uint32_t>(columns + inst->object_count);
     w->limit = items * kEntriesPerItem < kMaxEntries ? items * kEntriesPerItem : kMaxEntries;
-    if (w->limit < kEntriesPerItem)
-        w->limit = kEntriesPerItem; /* room for the root, its text and the settings of a grid without items */
+    if (w->limit < 4)
+        w->limit = 4;
     w->written = shhash_new(w->limit / 4 + 1, writtenKey, 1, SHHASH_MODE_TEXT, w->stg, w->pool);
     if (!w->written || !grow(w, kHeaderSize)) {
         w->failed = 1;

@@ -135,7 +135,8 @@ struct RF_IMAGE_WRITER {
     size_t length;
     size_t capacity;
     uint32_t count;  /* records */
-    uint32_t limit;  /* (columns + objects) x 21 records, at most 16000 */
+    uint32_t limit;  /* the pointer table's size, (columns + objects) x 21 and at most 16000;
+                      * 16000 also bounds the records of an image */
     uint32_t root;
     int failed;
 };

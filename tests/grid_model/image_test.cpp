@@ -161,11 +161,12 @@ TEST(Image, BlocksAndStringsAreWrittenOnce)
     EXPECT_EQ(again.reference, b.reference);
     EXPECT_EQ(again.pointer, nullptr) << "nothing to fill a second time";
     EXPECT_EQ(rfImagePointerToOffset(&w, block + 1), 0u);
-    /* the pointer table of the grid's items: (columns + objects) x 21 records */
+    /* the pointer table of the grid's items: (columns + objects) x 21; no image holds more than
+     * 16000 records */
     EXPECT_EQ(w.limit, (2u + 3u) * 21u);
     while (rfImageWriteBlock(&w, &b, nullptr, 4, RF_IMAGE_OPAQUE))
         ;
-    EXPECT_EQ(w.count, w.limit);
+    EXPECT_EQ(w.count, 16000u);
     EXPECT_EQ(rfImageBytes(&w, nullptr), nullptr);
     rfImageWriterFree(&w);
 }
@@ -213,6 +214,26 @@ TEST(Image, SettingsTravelAsRecords)
                                    "export.pdf.method export.pdf.distill.custompostscript export.pdf.xslfop.print");
     EXPECT_STREQ(d, "2\nUTF-8\nfirst\nt1\n0\tif(1 > 0, 1, 0)\n2\n1\nt2\nyes\nc:\\log\\imp.txt\n1\n1\n0\tif(1 > 0, 1, 0)");
     rfPoolFree(back, d);
+    rfFree(back);
+}
+
+/* The setting records do not count against the pointer table of the grid's items: a grid of one
+ * column and one object with six full templates still writes its image. */
+TEST(Image, ManyTemplatesOnASmallGrid)
+{
+    std::string blocks = "export.xml(";
+    for (int i = 1; i <= 6; i++)
+        blocks += " template=(comment=\"c\" encoding=\"e\" internalsubset=\"i\" name=\"t" + std::to_string(i) +
+                  "\" publicid=\"p\" systemid=\"s\" xml=\"<x/>\" options=\"o\")";
+    Image image("release 9;\r\ntable(column=(type=long name=a))\r\n"
+                "column(band=detail id=1 x=\"9\" y=\"4\" height=\"76\" width=\"200\" name=a)\r\n" +
+                blocks + ")\r\n");
+    ASSERT_NE(image.inst, nullptr);
+    ASSERT_FALSE(image.bytes.empty()) << "the image was written";
+    ASSERT_EQ(rfImageLoadMemory(&image.reader, image.bytes.data(), image.bytes.size()), 1);
+    RF_INSTANCE* back = rfImageRead(&image.reader, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(written(back), written(image.inst));
     rfFree(back);
 }
 
