@@ -774,4 +774,42 @@ TEST_F(MenuBars, AssignedToolbarFieldsReachTheBars)
     EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20526)});
 }
 
+// A form's creation routine that adds a second top bar to its frame: the frame's layout is pending
+// when the routine returns.
+ToolBar* g_form_bars = nullptr;
+long QWAPI form_adding_a_bar(FN_WINDOW_CREATION*, HWND, long, void* replaced, long)
+{
+    ToolGroupInfo info{};
+    info.group_class = QWTB_CLASS_FRAME;
+    info.bar = 5;
+    info.owner = GetParent(GetParent(static_cast<HWND>(replaced)));
+    info.visible = 1;
+    info.alignment = QWTB_ALIGN_TOP;
+    info.row = -1;
+    info.caption = "Form";
+    const int group = LOWORD(FN_ToolGroupCreate(g_form_bars, &info));
+    FN_ToolItemAddBitmap(g_form_bars, group, 4001, "Form,Form", nullptr);
+    return 0;
+}
+
+TEST_F(MenuBars, AFormsWindowOpensWithTheBarsItsRoutineAddedLaidOut)
+{
+    HWND frame = open_frame(bar_with("&File", {button("&Open")}));
+    HWND client = GetDlgItem(frame, 2000);
+    HWND sheet = open_sheet(frame, bar_with("&Sheet", {{"Plain", {}, {}}}));
+    ASSERT_EQ(rect_in(client, frame).top, 26);
+    g_form_bars = FN_ToolBarOfWindow(frame);
+    ASSERT_NE(g_form_bars, nullptr);
+
+    FN_FORM_REC form = {};
+    form.replaced = sheet;
+    form.frame = frame;
+    form.mdi_client = client;
+    form.hook = form_adding_a_bar;
+    form.window_class = class_handle(windowstest::kSheetClassId);
+    ASSERT_EQ(FN_RunForm(s, &form), 1);
+    // No message was pumped: the layout ran on the form's creation path.
+    EXPECT_EQ(rect_in(client, frame).top, 52) << "two rows of bars above the client";
+}
+
 }  // namespace

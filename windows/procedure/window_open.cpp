@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "controls/controls.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "objects/libfiles.h"
@@ -25,6 +26,8 @@ namespace {
 
 // Class data word 14 of a window: centred over its parent when opened.
 constexpr unsigned kCentredWord = 14;
+// FN_ToolBarSize: only a pending layout, with the side windows erased.
+constexpr int kPendingToolbarLayout = 0x0A;
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 
@@ -199,6 +202,10 @@ bool create_window_contents(HWND window, FN_WINDOW_CREATION* block, bool sheet)
         wr->opened = 1;
         const auto hook = reinterpret_cast<FN_FORM_HOOK>(block->hook);
         wr->window_menu = reinterpret_cast<HMENU>(hook(block, window, 1, block->hook_argument, 0));
+        // The routine may have changed the frame's bars: their pending layout runs now rather
+        // than at their next paint, so the form opens beside bars already in place.
+        if (ToolBar* set = FN_ToolBarOfWindow(window))
+            FN_ToolBarSize(set, kPendingToolbarLayout);
     }
     return true;
 }
