@@ -55,7 +55,10 @@
  * - insert_instance_ref, clear_instance_ref (ob_insert_inst_ref_dbg, ob_clear_instance_ref): a
  *   counted reference to an object held in a slot of ours, entered under a source name, and its
  *   removal. Optional: without them the slot holds the object uncounted.
- * - status_window: the status line of a frame, or null. Optional: without it nothing is raised. */
+ * - status_window: the status line of a frame, or null. Optional: without it nothing is raised.
+ * - private_session, end_private_session: the menu painter's own session with its window-layer
+ *   record (made for embedding with the given instance), and its end. Optional: without them the
+ *   painter's set has no session of its own. */
 #define CONTROLS_HOOKS_TABLE(X) \
     X(optional, int, get_printer_info, (char* driver, char* device, char* port)) \
     X(optional, void*, control_record, (HWND window)) \
@@ -85,7 +88,9 @@
     X(optional, unsigned short, system_class, (obthis* session, void* object)) \
     X(optional, void, insert_instance_ref, (obthis* session, void* object, void** slot, const char* source)) \
     X(optional, void, clear_instance_ref, (obthis* session, void** slot)) \
-    X(optional, HWND, status_window, (HWND frame))
+    X(optional, HWND, status_window, (HWND frame)) \
+    X(optional, obthis*, private_session, (HINSTANCE instance)) \
+    X(optional, void, end_private_session, (obthis* session))
 QW_HOOK_ROWS(CONTROLS_HOOKS, CONTROLS_HOOKS_TABLE)
 
 void controls_install_hooks(const CONTROLS_HOOKS& rows);

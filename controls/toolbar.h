@@ -155,6 +155,7 @@ struct ToolBar {
     COLORREF mapped[3];
     int mapped_set;
     RECT painter_rect;
+    obthis* private_session; /* the menu painter's own, ended with the set */
 };
 
 namespace qw::controls::toolbar {

@@ -259,7 +259,9 @@ ToolBar* QWAPI FN_ToolBarInit(qwstg_context* context, obthis* session, HWND clie
 }
 
 // The menu painter's set: its bars lie in the painter window, which holds the set and a group list
-// in its extra words 0 and 4 as a bar window does; no frame, no session, the stored layout.
+// in its extra words 0 and 4 as a bar window does; no frame, the stored layout. The painter's
+// session is a private one with its own window-layer record on this module; the set's script
+// session stays empty, so that clicks and drop-downs take the paths of a set without session.
 ToolBar* QWAPI FN_ToolBarInitForMenuPainter(HWND window, qwstg_context* context)
 {
     if (!window || !IsWindow(window) || GetClassLongA(window, GCL_CBWNDEXTRA) < 2 * static_cast<LONG>(sizeof(LONG_PTR)))
@@ -278,6 +280,8 @@ ToolBar* QWAPI FN_ToolBarInitForMenuPainter(HWND window, qwstg_context* context)
     set->session = nullptr;
     set->frame_module = set->module;
     set->flags |= QWTB_PAINTER;
+    if (auto make = controls_hooks().rows().private_session)
+        set->private_session = make(set->module);
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(set));
     SetWindowLongPtrA(window, sizeof(LONG_PTR), reinterpret_cast<LONG_PTR>(list));
     return set;
@@ -300,6 +304,9 @@ void QWAPI FN_ToolBarUninit(ToolBar* set)
         SetWindowLongPtrA(set->client, 0, 0);
         SetWindowLongPtrA(set->client, sizeof(LONG_PTR), 0);
     }
+    if (set->private_session)
+        if (auto end = controls_hooks().rows().end_private_session)
+            end(set->private_session);
     qwstg_context* context = set->context;
     qwstg_free_pool(context, set->pool);
 }

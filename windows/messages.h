@@ -25,6 +25,7 @@ inline constexpr const char* kControlProperty = "CTLDATA";
 /* Descriptions of the storage contexts, by their use. */
 inline constexpr const char* kExecutableStorage = "Executable RTE/RTF";
 inline constexpr const char* kRuntimeCreateStorage = "RuntimeCreate RTE/RTF";
+inline constexpr const char* kPrivateSessionStorage = "Private RTE/RTF";
 inline constexpr const char* kRuntimeCreateMinimumStorage = "RuntimeCreateMinimum RTE/RTF";
 inline constexpr const char* kPluginStorage = "Plugin RTE/RTF";
 inline constexpr const char* kHelperStorage = "HelperApplication";

@@ -547,6 +547,12 @@ void subclass_drop_down_children(CTLDATA* record);
 void unsubclass_drop_down_children(CTLDATA* record);
 /* The window-layer record of a session, or null. */
 inline FN_RUNTIME_REC* record_of(obthis* s) { return s ? s->window_record : nullptr; }
+/* A private session of a tool of the development environment (the menu painter): its own
+ * storage context and trace channel, the runtime mode and a window-layer record made for
+ * embedding with the given instance; no library list, no application. Null when any step fails.
+ * end_private_session undoes it all. */
+obthis* create_private_session(HINSTANCE instance);
+void end_private_session(obthis* s);
 /* Process-wide use count of FN_Init, and the helper applications registered (tests). */
 long init_use_count();
 long helper_count();

@@ -700,6 +700,9 @@ void install_controls_rows()
     };
     rows.picture_release = [](obthis* s, HANDLE picture) { return FN_ResRelease(s, picture); };
     rows.picture_transparency = [](obthis* s, HWND window, const char* name) { return FN_ResFind(s, window, name, 1); };
+    // windows: the menu painter's private session
+    rows.private_session = [](HINSTANCE instance) { return qw::windows::create_private_session(instance); };
+    rows.end_private_session = [](obthis* s) { qw::windows::end_private_session(s); };
     // builtins: the toolbars' floating positions in logical units
     rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };
     controls_install_hooks(rows);

@@ -12,9 +12,12 @@
 
 #include "controls/controls.h"
 #include "controls/hooks.h"
+#include "controls/class_registry.h"
 #include "controls/testing.h"
+#include "controls/toolbar.h"
 #include "foundation/process.h"
 #include "foundation/storage.h"
+#include "windows/windowlayer.h"
 
 // Rectangles compare and print as values (found by argument lookup, so at global scope).
 static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -301,8 +304,21 @@ TEST_F(Toolbar, TheMenuPaintersSetLivesInThePainterWindow)
     HWND narrow = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, wc.hInstance,
                                   nullptr);
     EXPECT_EQ(FN_ToolBarInitForMenuPainter(narrow, context), nullptr) << "no room for the two words";
+    // The painter's private session comes from the window layer's row, on this module, and goes
+    // with the set; the set itself stays without a script session.
+    static std::vector<std::pair<std::string, void*>> sessions;
+    static obthis* const kPrivate = reinterpret_cast<obthis*>(0x5150);
+    sessions.clear();
+    CONTROLS_HOOKS rows = controls_hooks().rows();
+    rows.private_session = [](HINSTANCE instance) {
+        sessions.push_back({"made", instance});
+        return kPrivate;
+    };
+    rows.end_private_session = [](obthis* s) { sessions.push_back({"ended", s}); };
+    const CONTROLS_HOOKS previous = controls_hooks().exchange(rows);
     ToolBar* painter_set = FN_ToolBarInitForMenuPainter(painter, context);
     ASSERT_NE(painter_set, nullptr);
+    EXPECT_EQ(sessions, (std::vector<std::pair<std::string, void*>>{{"made", qw::controls::module_instance()}}));
     EXPECT_EQ(GetWindowLongPtrA(painter, 0), reinterpret_cast<LONG_PTR>(painter_set));
     EXPECT_NE(GetWindowLongPtrA(painter, sizeof(LONG_PTR)), 0);
     std::swap(set, painter_set);
@@ -316,6 +332,9 @@ TEST_F(Toolbar, TheMenuPaintersSetLivesInThePainterWindow)
     EXPECT_EQ(r.bottom - r.top, 200);
     std::swap(set, painter_set);
     FN_ToolBarUninit(painter_set);
+    controls_hooks().exchange(previous);
+    EXPECT_EQ(sessions, (std::vector<std::pair<std::string, void*>>{{"made", qw::controls::module_instance()},
+                                                                    {"ended", kPrivate}}));
     EXPECT_EQ(GetWindowLongPtrA(painter, 0), 0);
     EXPECT_EQ(GetWindowLongPtrA(painter, sizeof(LONG_PTR)), 0);
     DestroyWindow(painter);
@@ -1453,6 +1472,51 @@ TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
     uninit(set);
     end(context);
     DestroyWindow(frame);
+    FreeLibrary(module);
+}
+
+// The painter's private session through the real rows: a session of its own whose window-layer
+// record is made for embedding on qwcore, ended with the set (a second painter set works the same).
+TEST(ToolbarThroughModule, TheMenuPainterGetsAPrivateSessionOnTheRuntimeModule)
+{
+    char full[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
+    HMODULE module = LoadLibraryA(full);
+    ASSERT_NE(module, nullptr);
+    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
+    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
+    auto init = reinterpret_cast<decltype(&FN_ToolBarInitForMenuPainter)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInitForMenuPainter")));
+    auto uninit =
+        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
+    ASSERT_TRUE(begin && end && init && uninit);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+    wc.lpszClassName = "QwModulePainterWindow";
+    RegisterClassA(&wc);
+    HWND painter = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, wc.hInstance,
+                                   nullptr);
+    qwstg_context* context = begin(4096);
+    for (int round = 0; round < 2; ++round) {
+        ToolBar* set = init(painter, context);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->session, nullptr);
+        obthis* own = set->private_session;
+        ASSERT_NE(own, nullptr) << round;
+        FN_RUNTIME_REC* rec = own->window_record;
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->runtime_instance, module);
+        EXPECT_EQ(rec->exe_instance, module);
+        EXPECT_EQ(rec->embedded, 1);
+        EXPECT_NE(own->storage, context) << "its own storage";
+        uninit(set);
+        EXPECT_EQ(GetWindowLongPtrA(painter, 0), 0);
+    }
+    end(context);
+    DestroyWindow(painter);
     FreeLibrary(module);
 }
 

@@ -1,6 +1,6 @@
 // Runtimes made for hosts: a session with the default application object for an embedding host
 // (FN_RuntimeCreate), the minimum form without the window layer, the child sessions of a component
-// host, and their destruction.
+// host, the private sessions of the development environment's tools, and their destruction.
 // Relies on the object manager's session life cycle and groups, the interpreter's run state, the
 // context services and the project link (a row of the layer's hook table).
 #include "windows/launch/run_cycle.h"
@@ -121,6 +121,41 @@ obthis* create_reporting(RuntimeForm form, HINSTANCE instance, const char* appli
 }
 
 }  // namespace
+
+obthis* create_private_session(HINSTANCE instance)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    if (!storage)
+        return nullptr;
+    storage->name = text::kPrivateSessionStorage;
+    sh_dbg_channel* channel = sh_dbg_init(storage);
+    obthis* s = channel ? ob_mgr_init(channel, storage) : nullptr;
+    if (s) {
+        ob_set_mode(s, OB_MODE_RUNTIME);
+        s->flags |= OB_FLAG_HOST_SESSION;
+        rt_init(s, storage);
+        s->run_mode = 0;
+        if (FN_Init(s, storage, instance, 1))
+            return s;
+        ob_mgr_terminate(s);
+    }
+    if (channel)
+        sh_dbg_close(channel);
+    qwstg_end(storage);
+    return nullptr;
+}
+
+void end_private_session(obthis* s)
+{
+    if (!s)
+        return;
+    qwstg_context* storage = s->storage;
+    sh_dbg_channel* channel = s->trace;
+    FN_Uninit(s);
+    ob_mgr_terminate(s);
+    sh_dbg_close(channel);
+    qwstg_end(storage);
+}
 
 }  // namespace qw::windows
 
