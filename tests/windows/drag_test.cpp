@@ -237,6 +237,57 @@ TEST_F(Drag, AnAutomaticDragBeginsOnAPress)
     EXPECT_EQ(FN_DragAutoCheck(hwnd), 0) << "a window is not dragged";
 }
 
+// While a target handles its drag notification (its script may run a loop that pumps mouse moves)
+// the drag is not tracked and the automatic-drag query does not report it; afterwards both are back.
+struct DuringNotification {
+    WNDPROC previous = nullptr;
+    HWND dragged = nullptr;
+    UINT code = 0;
+    POINT at = {};
+    std::vector<long> tracked, auto_checked;
+} g_during;
+LRESULT CALLBACK moving_during_notification(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_COMMAND && HIWORD(wparam) == g_during.code) {
+        g_during.tracked.push_back(FN_DragTrack(g_during.dragged, &g_during.at));
+        g_during.auto_checked.push_back(FN_DragAutoCheck(g_during.dragged));
+    }
+    return CallWindowProcA(g_during.previous, window, message, wparam, lparam);
+}
+
+TEST_F(Drag, TrackingIsSuspendedWhileATargetHandlesItsNotification)
+{
+    CTLDATA* a = control(0);
+    CTLDATA* b = control(1);
+    ASSERT_EQ(FN_DragControl(s, a->object, 0), 1);
+    EXPECT_EQ(FN_DragAutoCheck(a->hwnd), 1) << "the running drag";
+    g_during = {};
+    g_during.dragged = a->hwnd;
+    g_during.code = 0x610;  // within the edit
+    g_during.at = centre_of(control(2)->hwnd, a->hwnd);  // a move over the list box
+    qwt::MessageRecorder recorder;
+    recorder.Watch(hwnd, "window");
+    g_during.previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(moving_during_notification)));
+    POINT over_b = centre_of(b->hwnd, a->hwnd);
+    EXPECT_EQ(FN_DragTrack(a->hwnd, &over_b), 1);  // enter B
+    EXPECT_EQ(FN_DragTrack(a->hwnd, &over_b), 1);  // within B: the nested move is not tracked
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_during.previous));
+    EXPECT_EQ(g_during.tracked, std::vector<long>{0});
+    EXPECT_EQ(g_during.auto_checked, std::vector<long>{0}) << "field 10 of the button: no automatic drag";
+    EXPECT_EQ(FN_DragSource(s), a->hwnd) << "the drag runs on";
+    EXPECT_EQ(FN_DragAutoCheck(a->hwnd), 1);
+    POINT over_list = centre_of(control(2)->hwnd, a->hwnd);
+    EXPECT_EQ(FN_DragTrack(a->hwnd, &over_list), 1) << "tracked again";
+    EXPECT_TRUE(recorder.Matches({
+        command(a->hwnd, 0x14),           // leave A
+        command(b->hwnd, 0x60E),          // enter B
+        command(b->hwnd, 0x610),          // within B, and nothing for the nested move
+        command(b->hwnd, 0x60F),          // leave B
+        command(control(2)->hwnd, 0x11),  // enter the list box
+    }));
+}
+
 // A list view with three of its four items selected drags the frame of their joined icon and
 // label areas: the region holds each selected item's label and not the item left out.
 class ListViewDrag : public windowstest::ErrorRecordingWindowTest {

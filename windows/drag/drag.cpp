@@ -391,10 +391,34 @@ HCURSOR make_cursor(obthis* s, HWND window, const char* name, long* default_arro
 }
 
 // A notification to a window (its private message) or a control's parent (WM_COMMAND).
+// While a drag notification is handled (its event script runs) the drag is not tracked: a move
+// reaching the dragged window from a loop the script runs (a message box, Yield) would send
+// notifications in the middle of the one being handled, or end the drag under the drop.
+class TrackingSuspended {
+public:
+    explicit TrackingSuspended(FN_RUNTIME_REC* rec) : rec_(rec), was_(rec && flag(rec, kSuspended))
+    {
+        if (rec_)
+            set_flag(rec_, kSuspended, true);
+    }
+    ~TrackingSuspended()
+    {
+        if (rec_)
+            set_flag(rec_, kSuspended, was_);
+    }
+    TrackingSuspended(const TrackingSuspended&) = delete;
+    TrackingSuspended& operator=(const TrackingSuspended&) = delete;
+
+private:
+    FN_RUNTIME_REC* rec_;
+    bool was_;
+};
+
 bool send_notification(HWND window, CTLDATA* r, int which)
 {
     if (!window || !IsWindow(window) || !r)
         return false;
+    TrackingSuspended suspended(record_of_window(window));
     if (code_of(r) == FN_CLASS_WINDOW) {
         SendMessageA(window, kWindowCodes.code[which], 0, 0);
         return true;
