@@ -1,5 +1,5 @@
 // The input method helpers over the input method manager; the input context of a window is taken
-// and released within each call.
+// and released within each call. The keyboard language switch chooses among the loaded layouts.
 #include "foundation/foundation.h"
 
 #include <imm.h>
@@ -35,9 +35,34 @@ struct Context {
     HIMC imc;
 };
 
+constexpr WORD kRightToLeft = 2;
+constexpr WORD kHebrew = 0x0D, kArabic = 0x01, kEnglish = 0x09;  // LANG_HEBREW, LANG_ARABIC, LANG_ENGLISH
+constexpr int kMaxLayouts = 64;
+
+WORD language_of(HKL layout) { return PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(layout))); }
+
 }  // namespace
 
 extern "C" {
+
+long QWAPI shSetKeyboardLanguage(long direction, long)
+{
+    const WORD right_to_left[] = {kHebrew, kArabic};
+    const WORD left_to_right[] = {kEnglish};
+    const WORD* wanted = direction == kRightToLeft ? right_to_left : left_to_right;
+    const int count = direction == kRightToLeft ? 2 : 1;
+    const WORD current = language_of(GetKeyboardLayout(0));
+    for (int k = 0; k < count; ++k)
+        if (current == wanted[k])
+            return 1;
+    HKL layouts[kMaxLayouts];
+    const int loaded = GetKeyboardLayoutList(kMaxLayouts, layouts);
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < loaded; ++i)
+            if (language_of(layouts[i]) == wanted[k] && ActivateKeyboardLayout(layouts[i], 0))
+                return language_of(GetKeyboardLayout(0)) == wanted[k] ? 1 : 0;
+    return 0;
+}
 
 long QWAPI GetIMEModeFromIMM(HWND window)
 {

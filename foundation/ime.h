@@ -1,6 +1,6 @@
 /* The input method helpers: the IME mode numbers 1 to 11 of scripts translated to and from the
- * input method manager's open state and conversion flags of a window's input context, and the
- * reading string of the last composition. Part of the foundation's front door
+ * input method manager's open state and conversion flags of a window's input context, the
+ * reading string of the last composition, and the switch of the keyboard input language. Part of the foundation's front door
  * (foundation/foundation.h); include that. */
 #ifndef QW_FOUNDATION_IME_H
 #define QW_FOUNDATION_IME_H
@@ -22,6 +22,12 @@ long QWAPI SetIMEModeToIMM(HWND window, long mode);
 /* The reading string of the current composition result, at most length bytes: the byte count, 0
  * without an input context, negative on a manager error. */
 long QWAPI GetComposionString(HWND window, char* buffer, long length);
+
+/* Switches the thread's keyboard input language: direction 2 to a right-to-left layout (Hebrew,
+ * else Arabic), any other to an English one, among the layouts the system has loaded; the second
+ * argument is unused. 1 when such a layout is active afterwards (it may have been already), 0
+ * when none is loaded. */
+long QWAPI shSetKeyboardLanguage(long direction, long unused);
 
 QW_EXTERN_C_END
 

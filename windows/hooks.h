@@ -35,6 +35,9 @@ struct CTLDATA;
     X(optional, long, treeview_item_handle, (obthis * s, HWND control, void* item))                       \
     X(optional, long, treeview_item_at_pointer, (obthis * s, HWND control))                               \
     X(optional, long, tab_item_at_pointer, (HWND control))                                                \
+    /* builtins, list views: FN_ListViewMoveSelected, a drop on a list view moving its selected items   \
+     * by the drag's distance when the drag started in it; empty: the items stay where they were */     \
+    X(optional, void, listview_move_selected, (HWND control))                                             \
     /* builtins: FN_ComboSetExtent, a drop-down list's horizontal scroll extent from its widest item,     \
      * after the initial fill of one with a horizontal scroll bar; empty: the extent stays 0 */           \
     X(optional, void, combo_set_extent, (obthis * s, CTLDATA * record))                                   \

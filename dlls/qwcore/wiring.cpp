@@ -243,6 +243,7 @@ void install_window_layer_rows()
         CTLDATA* record = FN_CtlFromHwnd(control);
         return record ? FN_ListViewItemAtPointer(record->session, record->object) : -1;
     };
+    rows.listview_move_selected = [](HWND control) { FN_ListViewMoveSelected(control); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     fn_install_layer_hooks(rows);
 }

@@ -369,4 +369,58 @@ TEST_F(ListViewDrag, ThreeSelectedItemsDragTheFrameOfTheirIconsAndLabels)
     EXPECT_EQ(FN_DragControl(s, list->object, 2), 1);
 }
 
+// A drop on the list view the drag started in moves its selected items by the drag's distance,
+// from the start point to the drop's message position; the unselected item stays.
+TEST_F(ListViewDrag, ADropOnItsOwnListViewMovesTheSelectedItems)
+{
+    ASSERT_TRUE(list && list->hwnd);
+    char text[] = "item";
+    for (int k = 0; k < 3; ++k) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = k;
+        item.pszText = text;
+        ASSERT_EQ(SendMessageA(list->hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), k);
+    }
+    for (int k : {0, 2}) {
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | (k == 2 ? LVIS_FOCUSED : 0);
+        SendMessageA(list->hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&state));
+    }
+    POINT before[3] = {};
+    for (int k = 0; k < 3; ++k)
+        SendMessageA(list->hwnd, LVM_GETITEMPOSITION, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&before[k]));
+    RECT area;
+    GetWindowRect(list->hwnd, &area);
+    qwt::PlaceCursor(area.left + 20, area.top + 60);
+    ASSERT_EQ(FN_DragControl(s, list->object, 0), 1);
+    POINT start = {};
+    GetCursorPos(&start);
+    POINT over = {start.x + 30, start.y + 40};
+    qwt::PlaceCursor(over.x, over.y);
+    POINT client = over;
+    ScreenToClient(list->hwnd, &client);
+    ASSERT_EQ(FN_DragTrack(list->hwnd, &client), 1);
+    // The drop's position is that of the last message taken from the queue.
+    PostMessageA(hwnd, WM_NULL, 0, 0);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+    const DWORD at = GetMessagePos();
+    const long dx = static_cast<short>(LOWORD(at)) - start.x, dy = static_cast<short>(HIWORD(at)) - start.y;
+    ASSERT_EQ(dx, 30);
+    ASSERT_EQ(dy, 40);
+    EXPECT_EQ(FN_DragControl(s, list->object, 1), 1);
+    POINT after[3] = {};
+    for (int k = 0; k < 3; ++k)
+        SendMessageA(list->hwnd, LVM_GETITEMPOSITION, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&after[k]));
+    for (int k : {0, 2}) {
+        EXPECT_EQ(after[k].x, before[k].x + 30) << k;
+        EXPECT_EQ(after[k].y, before[k].y + 40) << k;
+    }
+    EXPECT_EQ(after[1].x, before[1].x) << "not selected";
+    EXPECT_EQ(after[1].y, before[1].y);
+}
+
 }  // namespace

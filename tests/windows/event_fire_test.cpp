@@ -16,6 +16,7 @@
 #include "tests/windows/event_fire_fixture.h"
 #include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
+#include "windows/events/events.h"
 #include "windows/grid/engine.h"
 
 namespace windowstest {
@@ -554,6 +555,78 @@ TEST_F(GridNotifications, GridEventsTakeTheGridsArgumentWords)
     FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1003, 0x302), grid_window);
     EXPECT_TRUE(saw({{L, 0}}));
     qw::windows::grid::exchange_engine_slot(qw::windows::grid::entry_rfGetNotifyArgs, mine);
+}
+
+// The keyboard direction an edit or drop-down list asks for when it takes the focus: the
+// right-to-left bit differs between the single-line kinds (0x1000) and the multi-line ones (0x4000).
+TEST(KeyboardDirection, ByClassAndItsRightToLeftBit)
+{
+    const struct {
+        unsigned short code;
+        DWORD ex_style;
+        long direction;
+    } cases[] = {
+        {FN_CLASS_SINGLE_LINE_EDIT, 0x1000, 2},     {FN_CLASS_SINGLE_LINE_EDIT, 0x4000, 1},
+        {FN_CLASS_DROPDOWN_LIST, 0x7000, 2},        {FN_CLASS_DROPDOWN_PICTURE_LIST, 0, 1},
+        {FN_CLASS_MULTILINE_EDIT, 0x4000, 2},       {FN_CLASS_MULTILINE_EDIT, 0x1000, 1},
+        {FN_CLASS_EDIT_MASK, 0x6000, 2},            {FN_CLASS_EDIT_MASK, 0x3000, 1},
+        {FN_CLASS_COMMAND_BUTTON, 0x7000, 0},       {FN_CLASS_LIST_BOX, 0x1000, 0},
+    };
+    for (const auto& c : cases) {
+        CTLDATA r = {};
+        r.class_code = c.code;
+        r.ex_style = c.ex_style;
+        EXPECT_EQ(qw::windows::keyboard_direction(&r), c.direction) << c.code << " " << std::hex << c.ex_style;
+    }
+    EXPECT_EQ(qw::windows::keyboard_direction(nullptr), 0);
+}
+
+// A system character the grid does not use (code 0x912) is asked from the grid (message 0x543)
+// and offered to the window's mnemonics: taken, it becomes the grid's return code 1.
+LRESULT g_offered_character = 0;
+LRESULT CALLBACK offering_grid_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return message == 0x543 ? g_offered_character : DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(GridNotifications, ASystemCharacterTheGridPassesOnGoesToTheWindowsMnemonics)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = offering_grid_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwOfferingGrid";
+    RegisterClassA(&wc);
+    ShowWindow(window(), SW_SHOWNOACTIVATE);
+    HWND grid_window = CreateWindowA(wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window(),
+                                     reinterpret_cast<HMENU>(1004), wc.hInstance, nullptr);
+    HWND button = CreateWindowA("button", "Open", WS_CHILD | WS_VISIBLE, 20, 0, 20, 10, window(),
+                                reinterpret_cast<HMENU>(1005), wc.hInstance, nullptr);
+    CTLDATA* owner = control(window(), FN_CLASS_WINDOW, "window");
+    CTLDATA* grid = control(grid_window, FN_CLASS_GRID_CONTROL, "grid");
+    CTLDATA* taker = control(button, FN_CLASS_COMMAND_BUTTON, "button");
+    ASSERT_TRUE(owner && grid && taker);
+    taker->accelerator = 'o';
+    owner->first_child = taker;
+    ob_set_underlying_object(s, grid->object, &grid_instance);
+    const struct {
+        LRESULT character;
+        int codes;
+    } cases[] = {{'O', 1}, {'z', 0}, {0, 0}};
+    for (const auto& c : cases) {
+        g_grid.codes = 0;
+        g_offered_character = c.character;
+        recorder().calls = 0;
+        FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1004, 0x912), grid_window);
+        EXPECT_EQ(g_grid.codes, c.codes) << c.character;
+        EXPECT_EQ(recorder().calls, 0) << "the code maps to no event";
+        if (c.codes) {
+            EXPECT_EQ(g_grid.code, 1);
+            EXPECT_EQ(g_grid.code_window, grid_window);
+            EXPECT_EQ(GetFocus(), button) << "the mnemonic's control";
+        }
+    }
+    owner->first_child = nullptr;
+    ShowWindow(window(), SW_HIDE);
 }
 
 TEST_F(GridNotifications, GraphQueriesReadTheControlRecord)

@@ -196,6 +196,10 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
 void forget_private_messages(obthis* s);
 /* The application's open event with the command line as its argument: rtRoutineExec's result. */
 long run_open_event(obthis* s, OB_RTINST* application, const char* command_line);
+/* The keyboard direction a control taking the focus asks for: 2 when it reads right to left (a
+ * single-line edit or drop-down list with extended style 0x1000, a multi-line edit or edit mask
+ * with 0x4000), 1 for any other edit or drop-down list, 0 for a control of no such class. */
+long keyboard_direction(const CTLDATA* control);
 }  // namespace qw::windows
 
 #endif

@@ -270,7 +270,55 @@ void edit_side_work(CTLDATA* control, HWND parent, WPARAM wparam, HWND control_w
     }
 }
 
+// A grid's code 0x912 offers a system character it did not use: the window's mnemonics may take
+// it, and the grid then swallows the system command that follows.
+void grid_side_work(obthis* s, CTLDATA* control, unsigned short code, HWND control_window)
+{
+    constexpr unsigned short kSysCharOffered = 0x912;
+    constexpr UINT kWhichSysChar = 0x543;
+    if (code != kSysCharOffered || !control_window)
+        return;
+    const long character = static_cast<long>(SendMessageA(control_window, kWhichSysChar, 0, 0));
+    if (character && FN_MnemonicKey(control_window, character))
+        grid::set_return_code(s, control, 1);
+}
+
+// The side work of a control's WM_COMMAND before its event: a focus taken by an edit or a
+// drop-down list switches the keyboard to the control's reading direction.
+void command_side_work(obthis* s, CTLDATA* control, HWND parent, WPARAM wparam, HWND control_window)
+{
+    const unsigned short code = HIWORD(wparam);
+    if ((control->kind == FN_KIND_EDIT && code == EN_SETFOCUS) ||
+        (control->kind == FN_KIND_DROPDOWN && code == CBN_SETFOCUS)) {
+        if (const long direction = keyboard_direction(control))
+            shSetKeyboardLanguage(direction, 0);
+    }
+    if (control->kind == FN_KIND_EDIT)
+        edit_side_work(control, parent, wparam, control_window);
+    else if (control->kind == FN_KIND_GRID)
+        grid_side_work(s, control, code, control_window);
+}
+
 }  // namespace
+
+namespace qw::windows {
+
+long keyboard_direction(const CTLDATA* control)
+{
+    constexpr DWORD kRightAligned = 0x1000, kLeftScrollBar = 0x4000;
+    if (!control)
+        return 0;
+    switch (control->class_code & 0xFFFF) {
+    case FN_CLASS_SINGLE_LINE_EDIT:
+    case FN_CLASS_DROPDOWN_LIST:
+    case FN_CLASS_DROPDOWN_PICTURE_LIST: return (control->ex_style & kRightAligned) ? 2 : 1;
+    case FN_CLASS_MULTILINE_EDIT:
+    case FN_CLASS_EDIT_MASK: return (control->ex_style & kLeftScrollBar) ? 2 : 1;
+    default: return 0;
+    }
+}
+
+}  // namespace qw::windows
 
 extern "C" {
 
@@ -403,11 +451,15 @@ LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND contro
         };
         if (!s || !control->object)
             return to_toolbars();
-        if (message == WM_COMMAND && control->kind == FN_KIND_EDIT)
-            edit_side_work(control, parent, wparam, control_window);
+        if (message == WM_COMMAND)
+            command_side_work(s, control, parent, wparam, control_window);
         const unsigned short id = FN_NotifyEvent(control->kind, code);
         if (id == FN_EVT_NONE)
             return to_toolbars();
+        // A drop on a list view that the drag started in moves its selected items there.
+        if (id == FN_EVT_qwm_lvndragdrop && control->kind == FN_KIND_LIST_VIEW)
+            if (const auto move = fn_layer_hooks().listview_move_selected)
+                move(control_window);
         return fire_for_control(s, control, wparam, reinterpret_cast<LPARAM>(control_window), id, true, control_window);
     } catch (...) {
         return 0;
