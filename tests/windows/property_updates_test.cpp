@@ -223,6 +223,53 @@ TEST_F(MoreControls, LimitsRangesPositionsAndDrawingObjectsFollowTheirFields)
     EXPECT_EQ(rectangle->style & WS_VISIBLE, 0u);
 }
 
+// A custom user object's scroll settings (24 units per line down, 25 across, 26 lines per page
+// down, 27 across) set its scroll bars up at once, and its own scroll bars then scroll by them
+// (units are pixels in these tests).
+class ScrollingUserObject : public PropertyUpdates {
+protected:
+    void SetUp() override
+    {
+        PropertyUpdates::SetUp();
+        DestroyWindow(hwnd);
+        window = window_with(0, {{0, 16491, 10, 10, 200, 120, 0, 12, 22, nullptr, {{13, 1}, {14, 1}}}});
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        hwnd = window_of(window);
+    }
+    static std::pair<int, int> range(HWND w, int bar)
+    {
+        int low = -1, high = -1;
+        GetScrollRange(w, bar, &low, &high);
+        return {low, high};
+    }
+};
+
+TEST_F(ScrollingUserObject, ItsScrollFieldsSetUpItsScrollBars)
+{
+    CTLDATA* uo = control(0);
+    ASSERT_NE(uo, nullptr);
+    ASSERT_TRUE(GetWindowLongA(uo->hwnd, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(range(uo->hwnd, SB_VERT), std::make_pair(0, 120)) << "set up at its creation: the height";
+    assign(uo->object, 24, 8);
+    EXPECT_EQ(range(uo->hwnd, SB_VERT), std::make_pair(0, 800)) << "100 lines of 8";
+    EXPECT_EQ(range(uo->hwnd, SB_HORZ), std::make_pair(0, 200)) << "no units across: the width";
+    assign(uo->object, 26, 5);
+    FN_WndVScroll(uo->hwnd, SB_PAGEDOWN);
+    EXPECT_EQ(GetScrollPos(uo->hwnd, SB_VERT), 40) << "a page of 5 lines";
+    FN_WndVScroll(uo->hwnd, SB_LINEDOWN);
+    EXPECT_EQ(GetScrollPos(uo->hwnd, SB_VERT), 48);
+    FN_WndVScroll(uo->hwnd, SB_BOTTOM);
+    EXPECT_EQ(GetScrollPos(uo->hwnd, SB_VERT), 800);
+    // A smaller maximum takes the position back inside it.
+    assign(uo->object, 24, 2);
+    EXPECT_EQ(range(uo->hwnd, SB_VERT), std::make_pair(0, 200));
+    EXPECT_EQ(GetScrollPos(uo->hwnd, SB_VERT), 200);
+    assign(uo->object, 25, 3);
+    EXPECT_EQ(range(uo->hwnd, SB_HORZ), std::make_pair(0, 300));
+    FN_WndHScroll(uo->hwnd, SB_PAGEDOWN);
+    EXPECT_EQ(GetScrollPos(uo->hwnd, SB_HORZ), 30) << "the default page of 10 lines";
+}
+
 TEST_F(PropertyUpdates, RestylesAndExtendedStylesReachTheLiveWindows)
 {
     auto live = [](HWND w) { return static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)); };

@@ -320,6 +320,9 @@ long QWAPI FN_CtlActivateChildren(obthis* s, HWND window, CTLDATA* parent)
         }
         if (code == FN_CLASS_USER_OBJECT || code == FN_CLASS_TAB)
             count += FN_CtlActivateChildren(s, window, r);
+        // A custom user object with scroll bars sets them up from its scroll settings.
+        if (code == FN_CLASS_USER_OBJECT && r->hwnd && (r->style & (WS_HSCROLL | WS_VSCROLL)))
+            FN_WndScrollSetup(r->hwnd);
         // A tab control's pages take its display area, and its selected tab is selected once the
         // window's creation is over.
         if (code == FN_CLASS_TAB && r->hwnd) {

@@ -65,6 +65,33 @@ long units(long value, long mode)
     return convert ? convert(value, mode) : value;
 }
 
+// Where a scrolling record keeps its scroll words (across, then down) and the first of its four
+// scroll settings in the class data (units per line down and across, lines per page down and
+// across): a window's record and class-data words 4 to 7; a custom visual user object's run-time
+// data and class-data words 3 to 6. Nulls for any other record.
+struct ScrollWords {
+    unsigned long* state[2] = {};
+    unsigned long* sizes[2] = {};
+    unsigned first_setting = 0;
+};
+ScrollWords scroll_words(CTLDATA* r)
+{
+    constexpr unsigned kWindowSettings = 4, kUserObjectSettings = 3;
+    ScrollWords w;
+    if (!r || !r->class_data)
+        return w;
+    if (FN_WINDOW_REC* wr = window_record(r)) {
+        w = {{&wr->hscroll, &wr->vscroll}, {&wr->hscroll_sizes, &wr->vscroll_sizes}, kWindowSettings};
+    } else if ((r->class_code & 0xFFFF) == FN_CLASS_USER_OBJECT && r->runtime_data &&
+               static_cast<const long*>(r->class_data)[0] == 0) {
+        auto* run = static_cast<unsigned long*>(r->runtime_data);
+        w = {{&run[FN_UO_HSCROLL], &run[FN_UO_VSCROLL]},
+             {&run[FN_UO_HSCROLL_SIZES], &run[FN_UO_VSCROLL_SIZES]},
+             kUserObjectSettings};
+    }
+    return w;
+}
+
 // ---- handlers
 
 LRESULT OnCreate(HWND window, LPARAM lparam)
@@ -669,10 +696,11 @@ long QWAPI FN_DefaultCancelKey(HWND window, long key)
 void QWAPI FN_WndScrollSetup(HWND window)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
-    FN_WINDOW_REC* wr = window_record(r);
-    if (!wr || !r->class_data)
+    ScrollWords w = scroll_words(r);
+    if (!w.state[0])
         return;
-    const long* words = static_cast<const long*>(r->class_data);
+    FN_WINDOW_REC* wr = window_record(r);
+    const long* words = static_cast<const long*>(r->class_data) + w.first_setting;
     RECT client;
     GetClientRect(window, &client);
     struct Axis {
@@ -682,8 +710,8 @@ void QWAPI FN_WndScrollSetup(HWND window)
         unsigned long* state;
         unsigned long* sizes;
     } axes[] = {
-        {SB_HORZ, WS_HSCROLL, words[5], words[7], 3, client.right, r->width, &wr->hscroll, &wr->hscroll_sizes},
-        {SB_VERT, WS_VSCROLL, words[4], words[6], 4, client.bottom, r->height, &wr->vscroll, &wr->vscroll_sizes},
+        {SB_HORZ, WS_HSCROLL, words[1], words[3], 3, client.right, r->width, w.state[0], w.sizes[0]},
+        {SB_VERT, WS_VSCROLL, words[0], words[2], 4, client.bottom, r->height, w.state[1], w.sizes[1]},
     };
     for (Axis& a : axes) {
         if (!(r->style & a.style))
@@ -695,7 +723,7 @@ void QWAPI FN_WndScrollSetup(HWND window)
         } else {
             line = a.client_size / kScrollLines;
             maximum = a.record_size;
-            if (a.bar == SB_VERT && wr->kind == FN_WND_MDI_SHEET && wr->menu)
+            if (a.bar == SB_VERT && wr && wr->kind == FN_WND_MDI_SHEET && wr->menu)
                 maximum -= GetSystemMetrics(SM_CYMENU);
         }
         if (maximum < 0)
@@ -722,11 +750,11 @@ namespace {
 
 void scroll(HWND window, long code, bool horizontal)
 {
-    FN_WINDOW_REC* wr = window_record(window);
-    if (!wr)
+    ScrollWords w = scroll_words(FN_CtlFromHwnd(window));
+    if (!w.state[0])
         return;
-    unsigned long& state = horizontal ? wr->hscroll : wr->vscroll;
-    const unsigned long sizes = horizontal ? wr->hscroll_sizes : wr->vscroll_sizes;
+    unsigned long& state = *w.state[horizontal ? 0 : 1];
+    const unsigned long sizes = *w.sizes[horizontal ? 0 : 1];
     const long position = static_cast<long>(state >> 16), maximum = static_cast<long>(state & 0xFFFF);
     const long line = static_cast<long>(sizes >> 16), page = static_cast<long>(sizes & 0xFFFF);
     long delta = 0;

@@ -566,11 +566,11 @@ void tip_text(obthis* s, CTLDATA* r, const PropertyRow& row, unsigned long field
     FN_CtlUpdateTip(r, text);
 }
 
-// The scroll settings filled again; a window's scroll bars follow them.
+// The scroll settings filled again; the scroll bars of a window or custom user object follow them.
 void scroll_refill(obthis* s, CTLDATA* r)
 {
     FN_FieldRefill(s, r);
-    if (FN_WndRecord(r))
+    if (r->hwnd)
         FN_WndScrollSetup(r->hwnd);
 }
 
