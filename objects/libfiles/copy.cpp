@@ -11,6 +11,27 @@ namespace {
 
 const uint32_t kChunk = 4096;
 
+/* A chain reader of its own (its read-ahead is too big for the stack), in the library's
+ * storage context. */
+class ReaderOf {
+public:
+    explicit ReaderOf(LMI_LIBRARY* library)
+        : storage_(library->storage), reader_(static_cast<LmiReader*>(qwstg_alc(storage_, sizeof(LmiReader), nullptr)))
+    {
+    }
+    ~ReaderOf()
+    {
+        if (reader_) qwstg_fee(storage_, reader_);
+    }
+    ReaderOf(const ReaderOf&) = delete;
+    ReaderOf& operator=(const ReaderOf&) = delete;
+    LmiReader* get() const { return reader_; }
+
+private:
+    qwstg_context* storage_;
+    LmiReader* reader_;
+};
+
 /* Copies one entry (its record taken by value: the target's commit may move the directory of the
  * same handle) into `target` as `name`, lower-cased and checked already. */
 long copy_entry(LMI_LIBRARY* source, LMI_ENT_BLOCK ent, LMI_LIBRARY* target, const char* name)
@@ -20,11 +41,15 @@ long copy_entry(LMI_LIBRARY* source, LMI_ENT_BLOCK ent, LMI_LIBRARY* target, con
     w.keep_times = true;
     w.created = ent.created;
     w.modified = ent.modified;
-    LmiReader reader;
-    lmi_reader_start(&reader, ent);
+    ReaderOf reader(source);
+    if (!reader.get()) {
+        w.error = LMI_ERR_NO_MEMORY;
+        return lmi_close_entry(target);
+    }
+    lmi_reader_start(reader.get(), ent);
     unsigned char buffer[kChunk];
     for (;;) {
-        long n = lmi_reader_read(source, &reader, buffer, kChunk);
+        long n = lmi_reader_read(source, reader.get(), buffer, kChunk);
         if (n < 0) {
             w.error = n;
             break;
@@ -136,12 +161,16 @@ char* QWAPI LMI_GetHexAsciiForEntry(qwstg_context* storage, LMI_LIBRARY* library
         char* text = static_cast<char*>(qwstg_alc(storage, 2 * static_cast<size_t>(ent.length) + 1, nullptr));
         if (!text) return nullptr;
         static const char digits[] = "0123456789ABCDEF";
-        LmiReader reader;
-        lmi_reader_start(&reader, ent);
+        ReaderOf reader(library);
+        if (!reader.get()) {
+            qwstg_fee(storage, text);
+            return nullptr;
+        }
+        lmi_reader_start(reader.get(), ent);
         unsigned char buffer[kChunk];
         char* out = text;
         for (;;) {
-            long n = lmi_reader_read(library, &reader, buffer, kChunk);
+            long n = lmi_reader_read(library, reader.get(), buffer, kChunk);
             if (n < 0) {
                 qwstg_fee(storage, text);
                 return nullptr;

@@ -114,15 +114,17 @@ long load_next(LMI_LIBRARY* library, LmiReader* r)
         r->ahead_first = r->next;
         r->ahead_count = n;
     }
-    memcpy(&r->block, r->ahead + (r->next - r->ahead_first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
+    /* The block is used where it was read: it stays until the next read ahead. */
+    const LMI_DAT_BLOCK* block =
+        reinterpret_cast<const LMI_DAT_BLOCK*>(r->ahead + (r->next - r->ahead_first) * LMI_BLOCK_SIZE);
     uint32_t expected = r->remaining < LMI_DATA_BYTES ? r->remaining : LMI_DATA_BYTES;
-    if (memcmp(r->block.tag, LMI_TAG_DAT, LMI_TAG_SIZE) != 0 || r->block.used != expected)
-        return LMI_ERR_DAMAGED;
+    if (memcmp(block->tag, LMI_TAG_DAT, LMI_TAG_SIZE) != 0 || block->used != expected) return LMI_ERR_DAMAGED;
     r->blocks_left -= 1;
     r->remaining -= expected;
     bool last = r->remaining == 0;
-    if (last != (r->block.next == 0) || last != (r->blocks_left == 0)) return LMI_ERR_DAMAGED;
-    r->next = r->block.next;
+    if (last != (block->next == 0) || last != (r->blocks_left == 0)) return LMI_ERR_DAMAGED;
+    r->data = block->data;
+    r->next = block->next;
     r->used = expected;
     r->pos = 0;
     return LMI_OK;
@@ -194,7 +196,7 @@ long lmi_reader_read(LMI_LIBRARY* library, LmiReader* reader, void* buffer, uint
         }
         uint32_t n = reader->used - reader->pos;
         if (n > length - total) n = length - total;
-        memcpy(out + total, reader->block.data + reader->pos, n);
+        memcpy(out + total, reader->data + reader->pos, n);
         reader->pos += n;
         total += n;
     }

@@ -63,7 +63,7 @@ enum LmiEntryState { LMI_ENTRY_NONE = 0, LMI_ENTRY_READING = 1, LMI_ENTRY_WRITIN
 
 /* Blocks of a DAT* chain read in one call at most; a reader's handle reads this many (the file
  * allowing) whatever the chain's length. */
-#define LMI_READ_AHEAD_BLOCKS 64u
+#define LMI_READ_AHEAD_BLOCKS 128u
 
 /* Walks the DAT* chain of one entry, checking every block against the entry's record. */
 struct LmiReader {
@@ -73,13 +73,13 @@ struct LmiReader {
     uint32_t pos;           /* read position in the loaded block */
     uint32_t used;          /* bytes of the loaded block */
     long error;             /* sticky: once a block failed, every read fails */
-    LMI_DAT_BLOCK block;
+    const unsigned char* data; /* the loaded block's bytes, inside `ahead` */
     /* The blocks after `next` are read in one call with it; a chain laid out in adjacent blocks
      * then costs one read. Each block is still checked when the chain reaches it. The blocks are
      * forgotten whenever the handle's directory is read again or its file closed. */
     uint32_t ahead_first;
     uint32_t ahead_count;
-    unsigned char ahead[LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE];
+    alignas(4) unsigned char ahead[LMI_READ_AHEAD_BLOCKS * LMI_BLOCK_SIZE];
 };
 
 /* A new content for one entry, built while the old one stays readable. */
