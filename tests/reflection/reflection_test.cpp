@@ -485,6 +485,29 @@ TEST_F(Reflection, ListsAreArraysOfScriptObjects)
     EXPECT_EQ(ot_array_num_items(s(), reinterpret_cast<OB_NARRAY*>(enum_list.node.data)), 3u);
 }
 
+// TypeDefinition_GetClassType (an export no routine row binds): a new definition of the
+// definition's data type, never the one asked; an object without its native definition gives null.
+TEST_F(Reflection, TheClassTypeIsANewDefinitionOfTheDataType)
+{
+    // n_user's data type is the system class it is made from.
+    const struct {
+        const char* name;
+        const char* class_name;
+        const char* type_name;
+    } rows[] = {{"n_user", "ClassDefinition", "userobject"}, {"long", "SimpleTypeDefinition", "long"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OB_RTINST* d = find_type(row.name);
+        ASSERT_NE(d, nullptr);
+        OB_RTINST* type = object(call(TypeDefinition_GetClassType, d));
+        ASSERT_NE(type, nullptr);
+        EXPECT_NE(type, d) << "unshared";
+        EXPECT_STREQ(ob_get_native_ptr_field(s(), type)->class_name(), row.class_name);
+        EXPECT_EQ(name_of(type), row.type_name);
+    }
+    EXPECT_TRUE(is_null(call(TypeDefinition_GetClassType, create(kUser))));
+}
+
 TEST_F(Reflection, BoundRoutinesAndMissingDefinitions)
 {
     // fn1DLowerBound: 1 without argument or with dimension 1, -1 for another, null for a null one.
