@@ -74,7 +74,7 @@ long transfer(const char* name, const char* new_name, LMI_LIBRARY* source, LMI_L
     if (!lmi_name_is_valid(wanted, false) || !lmi_lower_name(wanted, target_name)) return LMI_ERR_BAD_NAME;
     if (!target->writable || (move && !source->writable)) return LMI_ERR_READ_ONLY;
     if (move && source == target && strcmp(source_name, target_name) == 0) return LMI_OK;
-    rc = copy_entry(source, source->dir.items[index].ent, target, target_name);
+    rc = copy_entry(source, lmi_ent(source, static_cast<uint32_t>(index)), target, target_name);
     if (rc != LMI_OK || !move) return rc;
     return LMI_DeleteEntry(source, source_name);
 }
@@ -156,7 +156,7 @@ char* QWAPI LMI_GetHexAsciiForEntry(qwstg_context* storage, LMI_LIBRARY* library
         char lower[LMI_NAME_FIELD];
         long index = lmi_lower_name(name, lower) ? lmi_find(library, lower) : -1;
         if (index < 0) return nullptr;
-        LMI_ENT_BLOCK ent = library->dir.items[index].ent;
+        LMI_ENT_BLOCK ent = lmi_ent(library, static_cast<uint32_t>(index));
         if (ent.length > 0x7FFFFFFEu / 2) return nullptr;
         char* text = static_cast<char*>(qwstg_alc(storage, 2 * static_cast<size_t>(ent.length) + 1, nullptr));
         if (!text) return nullptr;

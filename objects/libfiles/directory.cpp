@@ -9,6 +9,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 namespace {
 
 bool header_recognised(const LMI_HDR_BLOCK& header)
@@ -97,17 +99,11 @@ bool entry_sound(const LMI_LIBRARY* library, LMI_ENT_BLOCK* ent)
     return lmi_block_in_range(library, ent->first_data);
 }
 
-/* The sorts move small keys, never the records themselves (each holds a whole ENT* block). */
+/* The sort of the reads moves 8-byte keys. */
 int compare_keys(const void* a, const void* b)
 {
     uint64_t x = *static_cast<const uint64_t*>(a), y = *static_cast<const uint64_t*>(b);
     return x < y ? -1 : x > y;
-}
-
-int compare_names(const void* a, const void* b)
-{
-    return strcmp((*static_cast<const LmiDirEntry* const*>(a))->ent.name,
-                  (*static_cast<const LmiDirEntry* const*>(b))->ent.name);
 }
 
 /* ENT* blocks lying within this many blocks of each other are read in one call at open: the
@@ -141,13 +137,14 @@ long read_entry_blocks(LMI_LIBRARY* library)
             break;
         }
         for (; i < j; ++i) {
-            LmiDirEntry& entry = dir.items[static_cast<uint32_t>(order.items[i])];
-            memcpy(&entry.ent, span.items + (entry.ent_block - first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
-            if (!entry_sound(library, &entry.ent)) {
+            const uint32_t at = static_cast<uint32_t>(order.items[i]);
+            LMI_ENT_BLOCK& ent = lmi_ent(library, at);
+            memcpy(&ent, span.items + (dir.items[at].ent_block - first) * LMI_BLOCK_SIZE, LMI_BLOCK_SIZE);
+            if (!entry_sound(library, &ent)) {
                 rc = LMI_ERR_DAMAGED;
                 break;
             }
-            fjstrlwr(entry.ent.name);
+            fjstrlwr(ent.name);
         }
     }
     order.release(storage);
@@ -156,27 +153,17 @@ long read_entry_blocks(LMI_LIBRARY* library)
 }
 
 /* Puts the directory in name order. The writer keeps the NOD* chain in that order, so mostly this
- * is one pass; a chain out of order is sorted through pointers and copied once. */
+ * is one pass; a chain out of order is sorted (its 8-byte entries, not the records). */
 long sort_by_name(LMI_LIBRARY* library)
 {
     LmiVec<LmiDirEntry>& dir = library->dir;
     uint32_t i = 1;
-    while (i < dir.count && strcmp(dir.items[i - 1].ent.name, dir.items[i].ent.name) < 0) ++i;
+    while (i < dir.count && strcmp(lmi_ent(library, i - 1).name, lmi_ent(library, i).name) < 0) ++i;
     if (i >= dir.count) return LMI_OK;
-    qwstg_context* storage = library->storage;
-    LmiVec<LmiDirEntry*> order = {};
-    LmiVec<LmiDirEntry> sorted = {};
-    if (!order.reserve(storage, dir.count) || !sorted.reserve(storage, dir.capacity)) {
-        order.release(storage);
-        return LMI_ERR_NO_MEMORY;
-    }
-    for (uint32_t k = 0; k < dir.count; ++k) order.items[k] = &dir.items[k];
-    qsort(order.items, dir.count, sizeof(LmiDirEntry*), compare_names);
-    for (uint32_t k = 0; k < dir.count; ++k) sorted.items[k] = *order.items[k];
-    sorted.count = dir.count;
-    order.release(storage);
-    dir.release(storage);
-    dir = sorted;
+    const LMI_ENT_BLOCK* records = library->records.items;
+    std::sort(dir.items, dir.items + dir.count, [records](const LmiDirEntry& a, const LmiDirEntry& b) {
+        return strcmp(records[a.record].name, records[b.record].name) < 0;
+    });
     return LMI_OK;
 }
 
@@ -206,16 +193,19 @@ long load_directory(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
             owned->items[slot] = 1;
             LmiDirEntry entry;
             entry.ent_block = slot;
+            entry.record = library->dir.count;
             if (!library->dir.push(storage, entry)) return LMI_ERR_NO_MEMORY;
         }
         node = block.next;
     }
     if (library->dir.count != library->header.entry_count) return LMI_ERR_DAMAGED;
+    if (!library->records.reserve(storage, library->dir.count)) return LMI_ERR_NO_MEMORY;
+    library->records.count = library->dir.count;
     long rc = read_entry_blocks(library);
     if (rc == LMI_OK) rc = sort_by_name(library);
     if (rc != LMI_OK) return rc;
     for (uint32_t i = 1; i < library->dir.count; ++i)
-        if (strcmp(library->dir.items[i - 1].ent.name, library->dir.items[i].ent.name) == 0)
+        if (strcmp(lmi_ent(library, i - 1).name, lmi_ent(library, i).name) == 0)
             return LMI_ERR_DAMAGED;
     return LMI_OK;
 }
@@ -255,7 +245,7 @@ long check_ownership(LMI_LIBRARY* library, LmiVec<unsigned char>* owned)
         }
     }
     for (uint32_t e = 0; rc == LMI_OK && e < library->dir.count; ++e) {
-        const LMI_ENT_BLOCK& ent = library->dir.items[e].ent;
+        const LMI_ENT_BLOCK& ent = lmi_ent(library, e);
         uint32_t block = ent.first_data;
         for (uint32_t k = 0; k < ent.data_blocks; ++k) {
             uint32_t expected = k + 1 < ent.data_blocks ? LMI_DATA_BYTES : ent.length - k * LMI_DATA_BYTES;
@@ -285,6 +275,7 @@ long load(LMI_LIBRARY* library)
 {
     library->reader.ahead_count = 0; /* read under the directory being replaced */
     library->dir.count = 0;
+    library->records.count = 0;
     library->nodes.count = 0;
     library->free_blocks.count = 0;
     library->pending.count = 0;
@@ -296,6 +287,7 @@ long load(LMI_LIBRARY* library)
     if (rc != LMI_OK) {
         /* Nothing of a directory that failed a check is used. */
         library->dir.count = 0;
+        library->records.count = 0;
         library->nodes.count = 0;
         library->free_blocks.count = 0;
     }
@@ -309,6 +301,7 @@ void free_handle(LMI_LIBRARY* library)
     if (library->writable) lmi_unregister_writer(library);
     if (library->file != INVALID_HANDLE_VALUE) CloseHandle(library->file);
     library->dir.release(storage);
+    library->records.release(storage);
     library->nodes.release(storage);
     library->free_blocks.release(storage);
     library->pending.release(storage);
@@ -344,7 +337,7 @@ bool has_library_extension(const char* path)
 long lmi_find(const LMI_LIBRARY* library, const char* name)
 {
     uint32_t at = lmi_lower_bound(library, name);
-    if (at < library->dir.count && strcmp(library->dir.items[at].ent.name, name) == 0) return static_cast<long>(at);
+    if (at < library->dir.count && strcmp(lmi_ent(library, at).name, name) == 0) return static_cast<long>(at);
     return -1;
 }
 
@@ -354,21 +347,22 @@ uint32_t lmi_lower_bound(const LMI_LIBRARY* library, const char* name)
     uint32_t high = library->dir.count;
     while (low < high) {
         uint32_t mid = low + (high - low) / 2;
-        if (strcmp(library->dir.items[mid].ent.name, name) < 0) low = mid + 1;
+        if (strcmp(lmi_ent(library, mid).name, name) < 0) low = mid + 1;
         else high = mid;
     }
     return low;
 }
 
-void lmi_fill_info(const LmiDirEntry& entry, LMI_ENTRY_INFO* info)
+void lmi_fill_info(const LMI_LIBRARY* library, uint32_t index, LMI_ENTRY_INFO* info)
 {
+    const LMI_ENT_BLOCK& ent = lmi_ent(library, index);
     memset(info, 0, sizeof *info);
-    memcpy(info->name, entry.ent.name, LMI_NAME_FIELD);
-    memcpy(info->comment, entry.ent.comment, LMI_COMMENT_FIELD);
-    info->created = entry.ent.created;
-    info->modified = entry.ent.modified;
-    info->length = entry.ent.length;
-    info->ent_block = entry.ent_block;
+    memcpy(info->name, ent.name, LMI_NAME_FIELD);
+    memcpy(info->comment, ent.comment, LMI_COMMENT_FIELD);
+    info->created = ent.created;
+    info->modified = ent.modified;
+    info->length = ent.length;
+    info->ent_block = library->dir.items[index].ent_block;
 }
 
 long lmi_refresh_if_changed(LMI_LIBRARY* library)

@@ -26,8 +26,8 @@ long commit(LMI_LIBRARY* library)
     uint32_t first = w.chain.count ? w.chain.items[0] : 0;
     long index = lmi_find(library, w.name);
     if (index >= 0) {
-        LmiDirEntry& entry = library->dir.items[index];
-        LMI_ENT_BLOCK ent = entry.ent;
+        const uint32_t ent_block = library->dir.items[index].ent_block;
+        LMI_ENT_BLOCK ent = lmi_ent(library, static_cast<uint32_t>(index));
         ent.length = w.length;
         ent.first_data = first;
         ent.data_blocks = w.chain.count;
@@ -37,10 +37,10 @@ long commit(LMI_LIBRARY* library)
         /* The old chain, checked before anything refers to the new one. A chain that does not
          * check out is left alone: its blocks are not reused. */
         LmiVec<uint32_t> old = {};
-        bool release_old = lmi_collect_chain(library, entry.ent, &old) == LMI_OK;
+        bool release_old = lmi_collect_chain(library, lmi_ent(library, static_cast<uint32_t>(index)), &old) == LMI_OK;
         long rc = LMI_OK;
         if (library->header.block_count != library->disk_block_count) rc = lmi_write_header(library);
-        if (rc == LMI_OK && (!lmi_write_block(library, entry.ent_block, &ent) || !lmi_write_staged(library)))
+        if (rc == LMI_OK && (!lmi_write_block(library, ent_block, &ent) || !lmi_write_staged(library)))
             rc = LMI_ERR_IO;
         if (rc != LMI_OK) {
             old.release(library->storage);
@@ -48,7 +48,7 @@ long commit(LMI_LIBRARY* library)
             lmi_flush(library);
             return rc;
         }
-        entry.ent = ent;
+        lmi_ent(library, static_cast<uint32_t>(index)) = ent;
         if (release_old)
             for (uint32_t i = 0; i < old.count; ++i) lmi_release_pending(library, old.items[i]);
         old.release(library->storage);
@@ -60,24 +60,27 @@ long commit(LMI_LIBRARY* library)
             lmi_flush(library);
             return rc;
         }
-        memcpy(entry.ent.tag, LMI_TAG_ENT, LMI_TAG_SIZE);
-        memcpy(entry.ent.name, w.name, LMI_NAME_FIELD);
-        if (!w.keep_comment) memcpy(entry.ent.comment, w.comment, LMI_COMMENT_FIELD);
-        entry.ent.created = w.keep_times ? w.created : now;
-        entry.ent.modified = w.keep_times ? w.modified : now;
-        entry.ent.length = w.length;
-        entry.ent.first_data = first;
-        entry.ent.data_blocks = w.chain.count;
+        LMI_ENT_BLOCK ent = {};
+        memcpy(ent.tag, LMI_TAG_ENT, LMI_TAG_SIZE);
+        memcpy(ent.name, w.name, LMI_NAME_FIELD);
+        if (!w.keep_comment) memcpy(ent.comment, w.comment, LMI_COMMENT_FIELD);
+        ent.created = w.keep_times ? w.created : now;
+        ent.modified = w.keep_times ? w.modified : now;
+        ent.length = w.length;
+        ent.first_data = first;
+        ent.data_blocks = w.chain.count;
         uint32_t at = lmi_lower_bound(library, w.name);
         /* The entry's data and record go out now (one call when they are adjacent); the directory
          * that names it waits for the next flush, so a crash before it loses the entry whole. */
-        bool written = lmi_write_block(library, entry.ent_block, &entry.ent) && lmi_write_staged(library);
-        if (!written || !library->dir.reserve(library->storage, library->dir.count + 1)) {
+        bool written = lmi_write_block(library, entry.ent_block, &ent) && lmi_write_staged(library);
+        if (!written || !library->dir.reserve(library->storage, library->dir.count + 1) ||
+            !library->records.push(library->storage, ent)) {
             lmi_release_unreferenced(library, &entry.ent_block, 1);
             lmi_release_unreferenced(library, w.chain.items, w.chain.count);
             lmi_flush(library);
             return written ? LMI_ERR_NO_MEMORY : LMI_ERR_IO;
         }
+        entry.record = library->records.count - 1;
         memmove(library->dir.items + at + 1, library->dir.items + at,
                 (library->dir.count - at) * sizeof(LmiDirEntry));
         library->dir.items[at] = entry;
@@ -279,7 +282,7 @@ long QWAPI LMI_OpenEntry(LMI_LIBRARY* library, const char* name, long mode, cons
             if (rc != LMI_OK) return rc;
             long index = lmi_lower_name(name, lower) ? lmi_find(library, lower) : -1;
             if (index < 0) return LMI_ERR_NO_ENTRY;
-            lmi_reader_start(&library->reader, library->dir.items[index].ent, !library->writable);
+            lmi_reader_start(&library->reader, lmi_ent(library, static_cast<uint32_t>(index)), !library->writable);
             library->entry_state = LMI_ENTRY_READING;
             memcpy(library->entry_name, lower, LMI_NAME_FIELD);
             return LMI_OK;
@@ -341,12 +344,11 @@ long QWAPI LMI_DeleteEntry(LMI_LIBRARY* library, const char* name)
         if (index < 0) return LMI_ERR_NO_ENTRY;
         if (library->entry_state != LMI_ENTRY_NONE && strcmp(library->entry_name, lower) == 0)
             return LMI_ERR_ENTRY_STATE;
-        LmiDirEntry& entry = library->dir.items[index];
         LmiVec<uint32_t> chain = {};
-        if (lmi_collect_chain(library, entry.ent, &chain) == LMI_OK)
+        if (lmi_collect_chain(library, lmi_ent(library, static_cast<uint32_t>(index)), &chain) == LMI_OK)
             for (uint32_t i = 0; i < chain.count; ++i) lmi_release_pending(library, chain.items[i]);
         chain.release(library->storage);
-        lmi_release_pending(library, entry.ent_block);
+        lmi_release_pending(library, library->dir.items[index].ent_block);
         memmove(library->dir.items + index, library->dir.items + index + 1,
                 (library->dir.count - index - 1) * sizeof(LmiDirEntry));
         library->dir.count -= 1;
@@ -367,7 +369,7 @@ long QWAPI LMI_EntryInformation(LMI_LIBRARY* library, char* name, LMI_ENTRY_INFO
         fjstrlwr(name);
         long index = strlen(name) <= LMI_NAME_MAX ? lmi_find(library, name) : -1;
         if (index < 0) return LMI_ERR_NO_ENTRY;
-        lmi_fill_info(library->dir.items[index], info);
+        lmi_fill_info(library, static_cast<uint32_t>(index), info);
         return LMI_OK;
     } catch (...) {
         return LMI_ERR_IO;
@@ -388,15 +390,15 @@ long QWAPI LMI_ListEntriesExtended(LMI_LIBRARY* library, const char* pattern, LM
         /* The callback may change the library: the walk goes on from the last name handed out. */
         char last[LMI_NAME_FIELD] = "";
         for (uint32_t at = 0; at < library->dir.count;) {
-            const LmiDirEntry& entry = library->dir.items[at];
-            memcpy(last, entry.ent.name, LMI_NAME_FIELD);
-            if (shregExprMatch(entry.ent.name, compiled) > 0) {
+            const LMI_ENT_BLOCK& ent = lmi_ent(library, at);
+            memcpy(last, ent.name, LMI_NAME_FIELD);
+            if (shregExprMatch(ent.name, compiled) > 0) {
                 LMI_ENTRY_INFO info;
-                lmi_fill_info(entry, &info);
+                lmi_fill_info(library, at, &info);
                 callback(&info, data);
             }
             at = lmi_lower_bound(library, last);
-            if (at < library->dir.count && strcmp(library->dir.items[at].ent.name, last) == 0) ++at;
+            if (at < library->dir.count && strcmp(lmi_ent(library, at).name, last) == 0) ++at;
         }
         qwstg_fee(storage, compiled);
         return LMI_OK;

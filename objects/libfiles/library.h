@@ -53,10 +53,11 @@ struct LmiVec {
     }
 };
 
-/* One entry of the directory: its ENT* block number and record (name lower-cased). */
+/* One entry of the directory: its ENT* block number and where its record (name lower-cased) is
+ * kept. Inserting into the directory moves these 8 bytes, never the records. */
 struct LmiDirEntry {
     uint32_t ent_block;
-    LMI_ENT_BLOCK ent;
+    uint32_t record; /* index into the handle's records */
 };
 
 enum LmiEntryState { LMI_ENTRY_NONE = 0, LMI_ENTRY_READING = 1, LMI_ENTRY_WRITING = 2 };
@@ -114,6 +115,8 @@ struct LMI_LIBRARY {
     uint32_t disk_block_count;          /* the block count in the header on disk */
     LMI_HDR_BLOCK header;               /* in memory; block count grows with allocation */
     LmiVec<LmiDirEntry> dir;            /* sorted by name */
+    LmiVec<LMI_ENT_BLOCK> records;      /* the entries' records in no order (a deleted entry's
+                                           stays unused until the directory is read again) */
     LmiVec<uint32_t> nodes;             /* the NOD* chain on disk, in order */
     LmiVec<uint32_t> free_blocks;       /* read-write: free blocks, the head last */
     uint32_t free_clean;                /* free_blocks[0 .. free_clean) are FRE* on disk already */
@@ -135,6 +138,16 @@ struct LMI_LIBRARY {
     bool change_seen_valid;             /* a reader: the header was checked against ... */
     LONG change_seen;                   /* ... the word as it stood before that check */
 };
+
+/* The record of directory entry `index`. */
+inline LMI_ENT_BLOCK& lmi_ent(LMI_LIBRARY* library, uint32_t index)
+{
+    return library->records.items[library->dir.items[index].record];
+}
+inline const LMI_ENT_BLOCK& lmi_ent(const LMI_LIBRARY* library, uint32_t index)
+{
+    return library->records.items[library->dir.items[index].record];
+}
 
 /* Sees every write that reached a library file, in order: `data` and `length` at the absolute
  * file offset `at`, or, with `data` null, the file cut at `at`. Tests record the writes with it to
@@ -222,7 +235,8 @@ long lmi_find(const LMI_LIBRARY* library, const char* name);
 uint32_t lmi_lower_bound(const LMI_LIBRARY* library, const char* name);
 /* A read-only handle whose file changed since its directory was read reads it again. */
 long lmi_refresh_if_changed(LMI_LIBRARY* library);
-void lmi_fill_info(const LmiDirEntry& entry, LMI_ENTRY_INFO* info);
+/* The information of directory entry `index`. */
+void lmi_fill_info(const LMI_LIBRARY* library, uint32_t index, LMI_ENTRY_INFO* info);
 
 /* ---- open and close ---- */
 
