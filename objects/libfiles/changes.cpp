@@ -53,7 +53,7 @@ uint32_t word_index(const char* key)
 }
 
 /* The volume of the path is this machine's own. */
-bool on_local_volume(const char* path)
+bool volume_is_local(const char* path)
 {
     char volume[MAX_PATH];
     if (!GetVolumePathNameA(path, volume, MAX_PATH)) return false;
@@ -66,6 +66,50 @@ bool on_local_volume(const char* path)
     default:
         return false;
     }
+}
+
+/* The answers for the last folders asked about (asking the system costs as much as opening a
+ * small library): a folder stays on its volume while the process runs. */
+struct FolderAnswer {
+    char folder[MAX_PATH];
+    bool local;
+};
+constexpr int kFolderAnswers = 8;
+FolderAnswer g_folders[kFolderAnswers];
+int g_next_folder = 0;
+
+CRITICAL_SECTION* folders_lock()
+{
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+
+bool on_local_volume(const char* path)
+{
+    char folder[MAX_PATH];
+    lstrcpynA(folder, path, MAX_PATH);
+    char* slash = strrchr(folder, '\\');
+    if (!slash) return volume_is_local(path);
+    slash[1] = '\0';
+    EnterCriticalSection(folders_lock());
+    for (const FolderAnswer& a : g_folders) {
+        if (a.folder[0] && lstrcmpiA(a.folder, folder) == 0) {
+            bool local = a.local;
+            LeaveCriticalSection(folders_lock());
+            return local;
+        }
+    }
+    LeaveCriticalSection(folders_lock());
+    bool local = volume_is_local(folder);
+    EnterCriticalSection(folders_lock());
+    FolderAnswer& slot = g_folders[g_next_folder];
+    g_next_folder = (g_next_folder + 1) % kFolderAnswers;
+    lstrcpynA(slot.folder, folder, MAX_PATH);
+    slot.local = local;
+    LeaveCriticalSection(folders_lock());
+    return local;
 }
 
 } // namespace
