@@ -322,6 +322,7 @@ long rfUpdate(RF_INSTANCE* g, int no_reset, int no_accept)
             ok = writePass(u, RF_FILTER);
         if (ok && t.own && !rfTransCommit(&t))
             ok = false;
+        rfUpdateReadBackSettle(u, ok);
         if (ok) {
             memcpy(counts, u.counts, sizeof counts);
             if (!no_reset)

@@ -50,10 +50,22 @@ struct RF_UPDATE_CONTEXT {
     int buffer = RF_PRIMARY; /* the buffer being written */
     int32_t row = 0;         /* the row being written, 1-based */
     int32_t counts[3] = {};  /* rows inserted, updated, deleted */
+    /* Items replaced by values read back (identity, timestamp), with the slot they held: freed
+     * when the update succeeds, put back when it fails, since the database then holds the old
+     * ones again. */
+    struct ReadBack {
+        RF_ROW* row;
+        int column;
+        RF_ITEM_SLOT old;
+    };
+    std::vector<ReadBack> read_back;
 };
 
 /* Statement kinds of rfUpdateExecute. */
 constexpr char RF_UPDATE_DELETE = 'D', RF_UPDATE_INSERT = 'I', RF_UPDATE_MODIFY = 'U', RF_UPDATE_SELECT = 'S';
+
+/* The update's read-back values kept (it succeeded) or taken back (it failed). */
+void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded);
 
 /* ---- Statement generation (update_sql.cpp). Rows are a buffer's row array and a 0-based index. */
 /* The column names, the timestamp column and the identity column of the run. */

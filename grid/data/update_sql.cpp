@@ -73,6 +73,26 @@ struct ItemValue {
 
 }  // namespace
 
+void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded)
+{
+    RF_DEFINITION* def = u.definition;
+    if (u.read_back.empty())
+        return;
+    if (succeeded) {
+        for (const RF_UPDATE_CONTEXT::ReadBack& r : u.read_back)
+            rfItemValueFreeStored(u.grid, r.column, def->storage_mode, r.old);
+    } else {
+        /* latest first: an item read back twice gets its first value back */
+        for (auto r = u.read_back.rbegin(); r != u.read_back.rend(); ++r) {
+            rfItemValueFreeStored(u.grid, r->column, def->storage_mode, r->row->items[r->column]);
+            r->row->items[r->column] = r->old;
+        }
+        if (def->share_owner || def->share_list)
+            rfShareRowsChanged(rfDataOwner(u.grid), 1);
+    }
+    u.read_back.clear();
+}
+
 std::string rfUpdateNumberText(RF_UPDATE_CONTEXT& u, double value)
 {
     char text[kLiteralSize] = "";
@@ -361,11 +381,12 @@ void afterReadBack(RF_UPDATE_CONTEXT& u, RF_ROW* row, int column)
         rfShareRowsChanged(rfDataOwner(u.grid), 1);
 }
 
-/* Replaces an item of the row with a value read back (ownership passes). */
+/* Replaces an item of the row with a value read back (ownership passes); the old value is kept
+ * until the update ends. */
 void storeReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value)
 {
     RF_DEFINITION* def = u.definition;
-    rfItemValueFreeStored(u.grid, column, def->storage_mode, rows[index]->items[column]);
+    u.read_back.push_back({rows[index], column, rows[index]->items[column]});
     rows[index]->items[column] = 0;
     rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value);
     afterReadBack(u, rows[index], column);

@@ -279,6 +279,45 @@ TEST_F(RecordingUpdate, WhereOptionsAndTheTimestampChooseTheComparedColumns)
     }
 }
 
+/* The first UPDATE touches its row, every later one none. */
+int g_rows_calls = 0;
+void QWAPI firstRowOnly(DBI_SESSION* s) { s->answer = g_rows_calls++ == 0 ? 1 : 0; }
+
+TEST_F(RecordingUpdate, AFailedUpdateTakesBackTheTimestampsItReadBack)
+{
+    const char* stamped = "column=(type=number name=id dbname=\"emp.id\" key=yes) "
+                          "column=(type=char(10) name=name dbname=\"emp.name\" update=yes) "
+                          "column=(type=timestamp name=ts dbname=\"emp.ts\")";
+    restart();
+    tst.answer(DBIREQ_TIMESTAMP, 0, 0, reinterpret_cast<uintptr_t>("0x0002B"), "");
+    g_rows_calls = 0;
+    tst.handler(DBIREQ_ROWS, &firstRowOnly);
+    GridHost& h = grid(empSyntax("updatewhere=1", stamped));
+    RF_INSTANCE* g = h.grid;
+    for (const double* id : {&k7, &k8}) {
+        int32_t r = rfBufferRowCount(g->definition, RF_PRIMARY);
+        retrieved(id, "a");
+        ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, r, 3, qwstg_strdup(g->stg, "0x0001A", g->stg_pool)));
+        ASSERT_EQ(rfSetItemStringWorker(g, r + 1, 2, "z"), 0);
+    }
+    // the first row is written and its new timestamp read; the second finds no row: all is rolled back
+    EXPECT_EQ(rfOpUpdate(g, 0, 0), -1);
+    EXPECT_EQ(statements().size(), 2u);
+    EXPECT_EQ(tst.times(DBIREQ_ROLLBACK), 1);
+    // the rows hold the timestamps the database holds again, and keep their changes
+    EXPECT_EQ(h.text(1, 3), "0x0001A");
+    EXPECT_EQ(h.text(2, 3), "0x0001A");
+    EXPECT_EQ(rfRowStatus(g, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(h.text(1, 2), "z");
+    // so the next update compares the first row with its old timestamp again
+    g_rows_calls = -1;
+    tst.handler(DBIREQ_ROWS, nullptr);
+    tst.answer(DBIREQ_ROWS, 0, 0, 1, "");
+    EXPECT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes.back());
+    EXPECT_EQ(statements()[2], "UPDATE emp SET name = 'z' WHERE id = 7  AND tsequal(timestamp, 0x0001A) ");
+    EXPECT_EQ(h.text(1, 3), "0x0002B");
+}
+
 TEST_F(RecordingUpdate, ATimestampThatIsNoLiteralFailsTheRowInsteadOfEnteringTheStatement)
 {
     GridHost& h = grid(empSyntax("updatewhere=0",
