@@ -103,6 +103,12 @@ void install_wiring()
         return rfRowWindowPosition(instance, rect, &row);
     };
     data.resolve_color = rfResolveColor;
+    // Query mode's criteria (grid/authoring): a criteria cell's text checked and kept, and the
+    // search condition the criteria make for the retrieve.
+    data.query_criteria_check = [](RF_INSTANCE* instance, const char* text, int column, int32_t row) -> int {
+        return row < 0 || rfCriteriaCellSet(instance, text, column, row) == 0;
+    };
+    data.query_criteria_text = rfCriteriaToWhere;
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };

@@ -105,6 +105,22 @@ char* rfStrReplaceChar(qwstg_context* context, qwstg_subpool* pool, const char* 
  * driver's status is left in the session). */
 RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid);
 
+/* ---- Query mode's criteria (query_criteria.cpp). */
+/* The criteria rows of query mode. */
+#define RF_CRITERIA_ROWS 24
+/* 1 when the grid's source can take criteria (a select without a union or a nested select, in a
+ * grid that is no nested report, shares no other grid's rows and is of no crosstab, nested, OLE
+ * or rich-text style), 0 when not, -5 for no grid. */
+int rfCanChangeQryMode(RF_INSTANCE* grid);
+/* Parses and keeps what was typed into the criteria cell of the column in the criteria row
+ * (0-based): 0 accepted, 1 rejected (the cell then holds no criteria, or, refused by the equality
+ * rule of a column whose criteria are required, what it held). */
+int rfCriteriaCellSet(RF_INSTANCE* grid, const char* text, int column, int row);
+/* The search condition of all criteria in shown columns, in the grid's pool, in the form of the
+ * grid's select (plain SQL, or the painter select's WHERE items); null without criteria or
+ * without a connection. */
+char* rfCriteriaToWhere(RF_INSTANCE* grid);
+
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);
 

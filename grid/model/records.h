@@ -823,6 +823,7 @@ struct RF_DEFINITION {
     struct DBI_SESSION* cursor_session;
     int32_t db_error_code;
     char* db_error_text;
+    struct RF_QUERY_RECORD* query_record; /* query mode's criteria (grid authoring), in the grid's storage */
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
