@@ -15,7 +15,7 @@
 #include "database/sql/sql.h"
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
-#include "values/datetime.h"
+#include "values/values.h"
 
 namespace {
 
