@@ -276,6 +276,18 @@ TEST_P(OdbcRetrieve, ACrosstabsDataSourceIsDescribedByTheDatabase)
     EXPECT_EQ(s->status, 0) << s->message;
 }
 
+TEST_P(OdbcRetrieve, CriteriaRowsRestrictTheRetrieveWithinTheApplicationsCondition)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id <> 2 ORDER BY id"));
+    ASSERT_EQ(rfCriteriaCellSet(h.grid, "> 9997", 1, 0), 0);
+    ASSERT_EQ(rfCriteriaCellSet(h.grid, "< 3", 1, 1), 0);
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 4);
+    std::vector<std::string> ids;
+    for (long r = 1; r <= h.rows(); ++r)
+        ids.push_back(h.text(r, 1));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "9998", "9999", "10000"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcRetrieve, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              return std::string(info.param.name);
