@@ -44,6 +44,40 @@ TEST_F(RowsAndPages, RowsUnderAPoint)
     EXPECT_EQ(rfRowAtY(g(), 0, g()->client_height + 10), d->last_visible_row);
 }
 
+/* Between two rows lie only the trailers of the groups that end with the first (innermost first)
+ * and the headers of the groups that start with the second; each band's height is its own. */
+TEST(RowsUnderAPoint, BetweenRowsOnlyTheGroupsThatBreakThereCount)
+{
+    constexpr char kGroups[] =
+        "release 9;\nrowframe(units=1)\nheader(height=20)\ndetail(height=20)\nfooter(height=0)\n"
+        "table(column=(type=long name=a) column=(type=long name=b))\n"
+        "group(level=1 header.height=10 trailer.height=40 by=(\"a\"))\n"
+        "group(level=2 header.height=30 trailer.height=10 by=(\"b\"))\n"
+        "column(band=detail id=1 name=a x=0 y=0 width=40 height=18)\n"
+        "data(1 1 1 2 2 1)\n";
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kGroups, WS_CHILD | WS_VISIBLE, 300, 400);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->definition->last_visible_row, 2);
+    auto top = [&](int32_t row) { return rfObjYToWindow(g, g->detail_band, rfLayoutLine(g, row)->y, 0); };
+    const int bottom0 = top(0) + 20, bottom1 = top(1) + 20;
+    // row 0 ends only the inner group: its trailer (10), then the inner header of row 1 (30)
+    ASSERT_EQ(top(1), bottom0 + 40);
+    struct Case {
+        int y;
+        int32_t row;
+    } cases[] = {
+        {bottom0 + 5, 0},  // the inner trailer
+        {bottom0 + 15, 1}, // the inner header before row 1, not the outer trailer
+        {bottom1 + 5, 1},  // row 1 ends both: the inner trailer
+        {bottom1 + 45, 1}, // then the outer trailer (40)
+        {bottom1 + 55, 2}, // then the outer header of row 2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rfRowAtY(g, 0, c.y), c.row) << "y " << c.y;
+}
+
 TEST_F(RowsAndPages, PageRecordsByRowAndByPrintPosition)
 {
     EXPECT_EQ(rfPrintPageOfRow(g(), 3), nullptr) << "no page table";

@@ -15,6 +15,13 @@ RF_GOB_COLUMN* columnOf(RF_GOB* o)
     return o && o->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(o->part) : nullptr;
 }
 
+/* The group breaks a row's line record holds (null without groups). */
+const RF_GROUP_BREAK* breakOf(RF_INSTANCE* g, int32_t row)
+{
+    RF_LINE_RECORD* line = rfLayoutLine(g, row);
+    return line ? static_cast<const RF_GROUP_BREAK*>(line->group_break) : nullptr;
+}
+
 int perLine(const RF_INSTANCE* g) { return g->rows_per_detail > 1 ? g->rows_per_detail : 1; }
 
 RF_PAGE* pages(RF_INSTANCE* g) { return static_cast<RF_PAGE*>(g->page_table); }
@@ -99,20 +106,29 @@ int32_t rfRowAtY(RF_INSTANCE* g, int, int y)
         const int32_t bottom = top + (own ? line->height : band);
         if (y <= bottom)
             return r;
-        /* in the band space after the row: its group trailers, then the headers of the next row */
+        /* in the band space after the row: the trailers of the groups that end with it, innermost
+         * first, then the headers of the groups that start with the next row, outermost first */
         int32_t at = bottom;
-        for (RF_GROUP* grp = g->groups; grp; grp = grp->next) {
-            at += rfBandDeviceHeight(g, grp->trailer_band);
-            if (y <= at)
-                return r;
+        const RF_GROUP_BREAK* ends = breakOf(g, r);
+        if (ends && ends->ends) {
+            RF_GROUP* innermost = g->groups;
+            while (innermost && innermost->next)
+                innermost = innermost->next;
+            for (RF_GROUP* grp = innermost; grp; grp = grp->prev) {
+                at += rfBandDeviceHeight(g, grp->trailer_band);
+                if (y <= at)
+                    return r;
+                if (grp == ends->ends)
+                    break;
+            }
         }
-        if (r + 1 < rows) {
-            for (RF_GROUP* grp = g->groups; grp; grp = grp->next) {
+        const RF_GROUP_BREAK* starts = r + 1 < rows ? breakOf(g, r + 1) : nullptr;
+        if (starts && starts->starts)
+            for (RF_GROUP* grp = starts->starts; grp; grp = grp->next) {
                 at += rfBandDeviceHeight(g, grp->header_band);
                 if (y <= at)
                     return r + 1;
             }
-        }
         return r;
     }
     return first;
