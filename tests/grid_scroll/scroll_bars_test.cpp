@@ -236,6 +236,51 @@ TEST_F(VerticalBar, TheFixedBandsKeepTheirPixelsWhileTheRowsScroll)
     }
 }
 
+// A page that shows one row at a time: a scroll moves no pixels and redraws only what shows the
+// row's data (the column's cell grown by one), unless an object slides or grows with its data.
+TEST_F(VerticalBar, AOneRowPageRedrawsOnlyTheRowsData)
+{
+    const struct {
+        const char* label;
+        bool whole;
+    } cases[] = {
+        {"text(band=detail name=l text=\"Name\" x=\"10\" y=\"50\" width=\"60\" height=\"20\")", false},
+        {"text(band=detail name=l text=\"Name\" x=\"10\" y=\"50\" width=\"60\" height=\"20\" slideup=allabove)", true},
+    };
+    for (const auto& c : cases) {
+        const std::string syntax = std::string("release 9;\nrowframe(units=1)\ndetail(height=100)\n"
+                                               "table(column=(type=long name=a))\n"
+                                               "column(band=detail id=1 name=a x=10 y=10 width=80 height=20 tabsequence=10)\n") +
+                                   c.label + "\n" + Rows(5);
+        qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 150);
+        RF_INSTANCE* g = grid.instance();
+        ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+        UpdateWindow(grid.window());
+        ASSERT_EQ(g->detail_area_height, 100) << "cut to one whole row";
+        ASSERT_EQ(g->definition->last_visible_row, 0);
+        SendMessageA(grid.window(), WM_VSCROLL, SB_LINEDOWN, 0);
+        EXPECT_EQ(g->vscroll_y, 100);
+        ASSERT_EQ(g->definition->first_visible_row, 1);
+        RECT update{};
+        ASSERT_TRUE(GetUpdateRect(grid.window(), &update, FALSE));
+        RECT expected{};
+        if (c.whole) {
+            GetClientRect(grid.window(), &expected);
+        } else {
+            RF_GOB* column = nullptr;
+            for (int i = 0; i < g->object_count; ++i)
+                if (g->object_order[i]->kind == RF_KIND_COLUMN)
+                    column = g->object_order[i];
+            ASSERT_TRUE(rfItemRect(g, &expected, 1, column, 0));
+            InflateRect(&expected, 1, 1);
+        }
+        EXPECT_TRUE(EqualRect(&update, &expected))
+            << c.label << ": " << update.left << "," << update.top << "," << update.right << "," << update.bottom;
+        UpdateWindow(grid.window());
+        ShowWindow(host_.window(), SW_HIDE);
+    }
+}
+
 TEST(HorizontalScroll, TheLineStepIsAnEighthOfTheClientAtLeastTen)
 {
     qwt::GridHost host;

@@ -47,6 +47,75 @@ bool variableHeights(const RF_INSTANCE* g)
 
 int32_t rowTop(RF_INSTANCE* g, int32_t row) { return rfRowPlacement(g, row, nullptr); }
 
+/* Bits that keep a vertical scroll off the single-row path: query mode's own row-0 windows, the
+ * view's own refusal, and the definition's. */
+constexpr uint32_t kQueryOwnWindows = 0x40000000u;
+constexpr uint32_t kViewNoSingleRow = 0x00000080u;
+constexpr uint32_t kDefinitionNoSingleRow = 0x20000000u;
+constexpr uint32_t kSlidesOrGrows =
+    RF_GOBF_SLIDEUP_DIRECT | RF_GOBF_SLIDEUP_ALL | RF_GOBF_SLIDELEFT | RF_GOBF_SIZETODISPLAY | RF_GOBF_HEIGHT_AUTOSIZE;
+
+/* A page that shows one row of fixed height at a time (a form): scrolling it changes only what
+ * depends on the row, so nothing needs to move on the screen. */
+bool singleRowPath(RF_INSTANCE* g, int dy)
+{
+    const RF_DEFINITION* d = g->definition;
+    if (!dy || !d || pixelMode(g) || preview(g) || (g->view_flags2 & kQueryOwnWindows) ||
+        (g->view_flags & kViewNoSingleRow) || (d->flags & kDefinitionNoSingleRow))
+        return false;
+    const int32_t band = rfBandDeviceHeight(g, g->detail_band);
+    const int32_t rows = rfPrimaryRowCount(g);
+    if (band <= 0 || g->detail_area_height >= 2 * band || rows <= 0 || d->first_visible_row < 0 ||
+        d->first_visible_row != d->last_visible_row)
+        return false;
+    if (g->detail_band->height_autosize || g->groups || (g->view_flags2 & RF_VIEW2_OWN_HEIGHTS) ||
+        g->presentation_style == RF_STYLE_CROSSTAB || g->row_indicator_mode != 0 ||
+        (g->presentation_style == kGridStyle && g->sparse_count > 0))
+        return false;
+    const int32_t per_line = g->rows_per_detail > 1 ? g->rows_per_detail : 1;
+    const int64_t all = static_cast<int64_t>((rows + per_line - 1) / per_line) * band;
+    return g->vscroll_y >= 0 && g->vscroll_y < all;
+}
+
+struct RowRedraw {
+    int32_t row;
+};
+
+/* What shows the row's data is redrawn for it; an object whose place or size follows its data
+ * redraws the whole window and ends the walk. */
+int32_t redrawForRow(RF_INSTANCE* g, RF_GOB* o, void* data)
+{
+    const int32_t row = static_cast<RowRedraw*>(data)->row;
+    if (o->flags & kSlidesOrGrows) {
+        rfInvalidate(g, nullptr, 0);
+        return 1;
+    }
+    if (o->band != g->detail_band)
+        return 0;
+    if (o->kind == RF_KIND_COMPUTE || o->kind == RF_KIND_TABLEBLOB) {
+        rfObjectInvalidate(g, o, row, 0);
+        return 0;
+    }
+    auto* column = o->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(o->part) : nullptr;
+    if (!column)
+        return 0;
+    for (int pane = 0; pane < (g->split_x ? 2 : 1); ++pane) {
+        RECT cell{};
+        if (!rfItemRect(g, &cell, row, o, pane))
+            continue;
+        const uint32_t kind = column->edit_flags & RF_EDIT_KIND_MASK;
+        if (kind == RF_EDIT_CHECKBOX) {
+            rfInvalidateCheckBox(g, &cell, o, 0);
+        } else if (kind == RF_EDIT_RADIOBUTTONS) {
+            rfInvalidateRadioButtons(g, &cell, o, 0);
+        } else {
+            InflateRect(&cell, 1, 1);
+            rfInvalidate(g, &cell, 0);
+        }
+    }
+    return 0;
+}
+
 /* The vertical position a scroll code asks for, by rows (before the range clamp). */
 int32_t rowTarget(RF_INSTANCE* g, int code, int position)
 {
@@ -264,7 +333,11 @@ void rfScrollWindowArea(RF_INSTANCE* g, int32_t x, int32_t, int dx, int dy, int 
         stale_cell = rfCellRect(g, &stale, d->current_row, d->current_column, 0) != 0;
     if (dy)
         rfUpdateRowPositions(g);
-    if (!g->hwnd || !IsWindowVisible(g->hwnd)) {
+    if (singleRowPath(g, dy)) {
+        RowRedraw walk{d->last_visible_row};
+        rfForEachObject(g, &walk, redrawForRow, 0);
+        rfPlaceEditControl(g, nullptr);
+    } else if (!g->hwnd || !IsWindowVisible(g->hwnd)) {
         if (g->hwnd)
             rfInvalidate(g, nullptr, 0);
     } else if (HDC dc = GetDC(g->hwnd)) {
