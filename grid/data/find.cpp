@@ -4,6 +4,8 @@
  * that a required column still leaves null. Rows are 1-based here.
  * Relies on the model's expression compiler, the boolean evaluator and the group breaks. */
 #include <mbstring.h>
+#include <algorithm>
+#include <string>
 #include <string.h>
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
@@ -186,6 +188,56 @@ long rw_find(RF_INSTANCE* g, RoutineCall& c)
 long rw_find_group_change(RF_INSTANCE* g, RoutineCall& c)
 {
     return rfFindGroupChangeWorker(g, c.arg[0], c.arg[1]);
+}
+
+namespace {
+
+/* The variable a reference argument designates (itself, an object's field or an item of one),
+ * or null. */
+OT_DATA_NODE* referenced(obthis* s, long arg, OT_REFPAK** pack)
+{
+    auto* node = reinterpret_cast<OT_DATA_NODE*>(arg);
+    OT_REFPAK* p = node && ot_node_is_byref(node) ? static_cast<OT_REFPAK*>(ot_node_ptr(node)) : nullptr;
+    *pack = p;
+    if (!p || !p->target)
+        return nullptr;
+    auto* object = static_cast<OB_RTINST*>(p->target);
+    switch (p->kind) {
+    case OT_REFPAK_SIMPLE: return static_cast<OT_DATA_NODE*>(p->target);
+    case OT_REFPAK_FIELD: return ot_get_field_lv(s, object, p->field);
+    case OT_REFPAK_FIELD_ITEM: return ot_get_field_item_lv(s, object, p->field, p->item);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+/* FindRequired(buffer, ref row, ref column, ref name, updatable only): the search starts at the
+ * row and column the variables hold, and the three receive what was found (0, 0 and "" for
+ * nothing), whatever the answer. */
+long rw_find_required(RF_INSTANCE* g, RoutineCall& c)
+{
+    OT_REFPAK *row_pack, *column_pack, *name_pack;
+    OT_DATA_NODE* row_var = referenced(c.s, c.arg[1], &row_pack);
+    OT_DATA_NODE* column_var = referenced(c.s, c.arg[2], &column_pack);
+    referenced(c.s, c.arg[3], &name_pack);
+    long row = row_var && !ot_node_is_null(row_var) ? ot_get_long_value(c.s, row_var) : 0;
+    short column = column_var && !ot_node_is_null(column_var) ? static_cast<short>(ot_get_int_value(c.s, column_var)) : 0;
+    /* an object name is at most a syntax name; the column limit bounds nothing here, so the
+     * place is as long as the longest name the grid holds */
+    size_t longest = 1;
+    for (int i = 0; i < g->object_count; ++i)
+        if (const char* n = g->object_order[i] ? g->object_order[i]->name : nullptr)
+            longest = std::max(longest, strlen(n) + 1);
+    std::string name(longest, '\0');
+    const long r = rfFindRequiredWorker(g, c.arg[0], &row, &column, name.data(), c.arg[4]);
+    if (row_pack)
+        ot_assign_ref_long(c.s, row_pack, row, 0);
+    if (column_pack)
+        ot_assign_ref_int(c.s, column_pack, static_cast<unsigned short>(column), 0);
+    if (name_pack)
+        ot_assign_ref_string(c.s, name_pack, qwstg_strdup(c.s->storage, name.c_str(), c.s->lvalue_pool), 0);
+    return r;
 }
 
 }  // namespace qw::grid::data

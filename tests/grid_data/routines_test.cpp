@@ -734,5 +734,55 @@ TEST(ItemRoutines, DateGettersWantTheirOwnKindExactly)
     EXPECT_FALSE(is_null);
 }
 
+/* FindRequired starts where its row and column variables stand and writes what it found back
+ * into them and into the name variable, also when it found nothing. */
+TEST(FindRequiredRoutine, ReadsItsReferencesAndWritesTheFindBack)
+{
+    Script script;
+    rfRoutineExchangeWork(nullptr);
+    rfFree(g_grid);
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    g_grid = rfCompile("release 9;\ndetail(height=80)\ntable(column=(type=char(10) name=a) column=(type=long name=b))\n"
+                       "column(band=detail id=1 name=a x=1 y=1 width=50 height=20 tabsequence=10)\n"
+                       "column(band=detail id=2 name=b_obj x=60 y=1 width=50 height=20 edit.required=yes)\n"
+                       "data(\"r1\" 1 \"r2\" 2 \"r3\" 3)\n",
+                       error, nullptr, 0);
+    ASSERT_TRUE(g_grid) << error;
+    rfSetupInstance(g_grid);
+    rfRowStoreItem(g_grid, 1, 2, nullptr);
+    rfRowStoreItem(g_grid, 2, 2, nullptr);
+    obthis* s = script.session.get();
+    OT_DATA_NODE row{}, column{}, name{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
+    OT_REFPAK* packs[3] = {ot_build_simple_refpak(s, &row, OB_NO_GROUP), ot_build_simple_refpak(s, &column, OB_NO_GROUP),
+                           ot_build_simple_refpak(s, &name, OB_NO_GROUP)};
+    auto find = [&](long from_row, long from_column) {
+        row = longArg(from_row);
+        column = intArg(from_column);
+        OT_DATA_NODE out{};
+        const std::vector<OT_DATA_NODE> args = {intArg(RF_PRIMARY),
+                                                {reinterpret_cast<unsigned long>(packs[0]), OT_PASS_BYREF, OT_TYPE_LONG},
+                                                {reinterpret_cast<unsigned long>(packs[1]), OT_PASS_BYREF, OT_TYPE_INT},
+                                                {reinterpret_cast<unsigned long>(packs[2]), OT_PASS_BYREF, OT_TYPE_STRING},
+                                                flagArg(false)};
+        EXPECT_EQ(script.call(RF_FindRequired, args, &out), 1);
+        EXPECT_EQ(resultOf(out), 1);
+        return std::to_string(static_cast<long>(row.data)) + " " + std::to_string(static_cast<int16_t>(column.data)) +
+               " " + (ot_node_is_null(&name) ? "(null)" : static_cast<const char*>(ot_node_ptr(&name)));
+    };
+    struct Case {
+        long row, column;
+        const char* found;
+    } cases[] = {
+        {1, 1, "2 2 b_obj"}, // the first null required item
+        {2, 3, "3 2 b_obj"}, // past the last column: on at column 1 of the next row
+        {4, 1, "0 0 "},      // beyond the rows: nothing, and the variables say so
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.row, c.column), c.found) << c.row << "/" << c.column;
+    for (OT_REFPAK* p : packs)
+        ot_free_refpak(s, p);
+    ot_free_val_ptr(s, &name);
+}
+
 } // namespace
 
