@@ -59,7 +59,9 @@ void install_wiring()
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
     // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
     // crosstab dialog and syntax from SQL (grid/authoring) stay
-    // empty too: their operations answer -1 until the owners land.
+    // empty too: their operations answer -1 until the owners land. So do query mode's rows
+    // (grid/authoring): criteria check, criteria and sort texts, and the load of a nested
+    // report's criteria, which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
     // The screen renderer's invalidation and update of the grid window (grid/view) are filled.

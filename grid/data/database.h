@@ -58,6 +58,7 @@ enum RF_DB_MESSAGE : uint16_t {
     RF_MSG_NEST_RECURSION = 107,
     RF_MSG_NEST_LOAD_FAILED = 108,
     RF_MSG_NEST_ARGUMENTS = 39, /* "Nest arguments are incorrectly specified." */
+    RF_MSG_NEST_CRITERIA = 37,  /* criteria cannot be applied */
     RF_MSG_CAPTION = 146
 };
 

@@ -73,6 +73,10 @@ struct RF_ARG_PROMPT;
      * on, the sort text, each in the grid's pool; null when there are none. */                                   \
     X(optional, char*, query_criteria_text, (RF_INSTANCE * instance))                                             \
     X(optional, char*, query_sort_text, (RF_INSTANCE * instance))                                                 \
+    /* Query mode (grid/authoring): loads a criteria text into the criteria rows of a grid                        \
+     * without rows (query mode switched on around the load): 1, or 0 when the text cannot                        \
+     * be applied. Without the row no criteria can be applied: a nested child refuses them. */                    \
+    X(optional, int, query_load_criteria, (RF_INSTANCE * instance, const char* text))                             \
     /* The retrieval-argument dialog (grid/authoring): fills the typed texts of the prompt (in                    \
      * the grid's storage) and answers non-zero for OK; without the row the prompt counts as                      \
      * cancelled. */                                                                                              \

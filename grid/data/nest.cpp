@@ -456,6 +456,54 @@ void fillChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, NestChild* reco
     rfRetrieveArgsFree(child, args);
 }
 
+/* Gives the record's child copies of the rows another parent row's child was given (a child
+ * whose rows are copied, not retrieved, starts every parent row with the same rows). 0 when
+ * memory ran out part-way (the rows made so far stay). */
+int copyRows(RF_INSTANCE* child, const NestChild* from)
+{
+    RF_DEFINITION* def = child->definition;
+    const RF_BUFFER& source = from->buffers[RF_PRIMARY];
+    int ok = 1;
+    for (int32_t r = 0; ok && r < source.count; ++r) {
+        ok = rfRowStoreItem(child, r, 1, nullptr) &&
+             rfRowCopyValues(child, def->buffers[RF_PRIMARY].rows, r, child, source.rows, r);
+    }
+    rfAggrRecalcTableNow(child);
+    if (child->groups)
+        rfRegroup(child);
+    return ok;
+}
+
+/* Whether a select takes no criteria: a union, or a select nested in it. */
+bool selectRefusesCriteria(const char* select)
+{
+    if (!select)
+        return false;
+    if (rfFindKeyword(select, "union") >= 0)
+        return true;
+    const long first = rfFindKeyword(select, "select");
+    return first >= 0 && rfFindKeyword(select + first + 6, "select") >= 0;
+}
+
+/* The report's criteria on the parent row applied to the child through query mode: true when
+ * there are none or they were applied; false (the record refuses from now on) when the child's
+ * select takes none or query mode could not load them. */
+bool applyCriteria(RF_INSTANCE* parent, RF_GOB_REPORT* report, int32_t row, RF_INSTANCE* child)
+{
+    if (!report->criteria || rfBufferRowCount(child->definition, RF_PRIMARY) > 0)
+        return true;
+    const int32_t kept = parent->eval_row;
+    parent->eval_row = row;
+    const char* text = rfEvalStringAttr(parent, report->criteria);
+    parent->eval_row = kept;
+    if (!text || !*text)
+        return true;
+    if (selectRefusesCriteria(child->definition->select))
+        return false;
+    const RF_DATA_HOOKS& hooks = rfDataHooks();
+    return hooks.query_load_criteria && hooks.query_load_criteria(child, text) != 0;
+}
+
 } // namespace qw::grid::data
 
 using namespace qw::grid::data;
@@ -614,12 +662,23 @@ int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, int retr
     NestContext* c = contextOf(child);
     c->access = 1;
     loadRecord(child, record);
-    if (retrieve)
-        fillChild(parent, object, row, record);
-    else
-        record->flags |= RF_NESTF_COPIED;
     t->records.push_back(record);
     t->last_served[object] = record;
+    if (!retrieve) {
+        record->flags |= RF_NESTF_COPIED;
+    } else if (previous && (previous->flags & RF_NESTF_COPIED)) {
+        record->flags |= RF_NESTF_COPIED;
+        copyRows(child, previous);
+    } else if (!applyCriteria(parent, report, row, child)) {
+        record->flags |= RF_NESTF_NO_CRITERIA;
+        rfNestRelease(child);
+        nestMessage(parent, RF_MSG_NEST_CRITERIA, name);
+        return 0;
+    } else {
+        if (previous)
+            record->flags |= static_cast<uint16_t>(previous->flags & RF_NESTF_NO_RETRIEVE);
+        fillChild(parent, object, row, record);
+    }
     /* a child with report objects of its own lays its rows out, creating their children */
     rfNestUpdateRows(child);
     rfNestRelease(child);

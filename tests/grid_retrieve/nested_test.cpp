@@ -21,12 +21,12 @@ std::string tempFile(const char* stem, const char* ext)
 
 const char kParentColumns[] = "column=(type=long name=id dbname=\"nt_p.id\") column=(type=char(10) name=name dbname=\"nt_p.name\")";
 
-std::string parentSyntax(const char* child)
+std::string parentSyntax(const char* child, const char* more = "")
 {
     return std::string("release 9;\ndetail(height=60)\ntable(") + kParentColumns +
            " retrieve=\"SELECT id, name FROM nt_p ORDER BY id\")\n"
            "report(band=detail dataobject=\"" +
-           child + "\" x=\"0\" y=\"0\" width=\"200\" height=\"50\" nest_arguments=\"id\" name=r1)\n";
+           child + "\" x=\"0\" y=\"0\" width=\"200\" height=\"50\" nest_arguments=\"id\" name=r1" + more + ")\n";
 }
 
 /* The child: its rows of nt_c for one parent id, and optionally a report that nests nested. */
@@ -388,6 +388,113 @@ TEST_F(Nested, WithoutATransactionTheTopGridAsksItsOwnerForOneForItsChildren)
     EXPECT_EQ(childValues(g, 0), "10 11 ");
     EXPECT_EQ(childValues(g, 1), "20 21 22 ");
     EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+/* A child given its rows rather than retrieved hands copies of them to the next parent row. */
+TEST_F(Nested, AChildsCopiedRowsAreCopiedForTheNextParentRow)
+{
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(rfNestCreateChild(g, reportObject(g), 0, 0), 1);
+    EXPECT_EQ(childValues(g, 0), "") << "not retrieved";
+    auto number = [](RF_INSTANCE* child, int32_t v) {
+        auto* p = static_cast<int32_t*>(qwstg_alc(child->stg, sizeof v, child->stg_pool));
+        *p = v;
+        return p;
+    };
+    RF_INSTANCE* child = rfNestResolve(g, 0, reportObject(g));
+    ASSERT_NE(child, nullptr);
+    for (int32_t r = 0; r < 2; ++r) {
+        ASSERT_EQ(rfRowStoreItem(child, r, 1, number(child, 1)), 1);
+        ASSERT_EQ(rfRowStoreItem(child, r, 2, number(child, 7 + r)), 1);
+    }
+    rfNestRelease(child);
+    ASSERT_EQ(rfNestCreateChild(g, reportObject(g), 1, 1), 1);
+    EXPECT_EQ(childValues(g, 1), "7 8 ") << "copied; a retrieve would give 20 21 22";
+    // the copies are the row's own
+    child = rfNestResolve(g, 1, reportObject(g));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(rfRowSetItem(child, 0, 2, number(child, 9)), 1);
+    rfNestRelease(child);
+    EXPECT_EQ(childValues(g, 0), "7 8 ");
+    EXPECT_EQ(childValues(g, 1), "9 8 ");
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+/* What query mode was asked to load, and its answer. */
+std::vector<std::string> g_criteria;
+const char* g_refused_criteria = nullptr;
+int loadCriteria(RF_INSTANCE*, const char* text)
+{
+    g_criteria.push_back(text);
+    return !g_refused_criteria || strcmp(text, g_refused_criteria) != 0;
+}
+
+constexpr char kCannotApply[] =
+    "Rowframe Error|Cannot apply criteria to a select statement with a union or nested select or nested report.";
+
+/* A report's criteria, evaluated on each parent row, go to query mode before the child
+ * retrieves; criteria that cannot be applied are reported once and the report is tried no more. */
+TEST_F(Nested, CriteriaOfTheParentRowGoToQueryModeOrAreRefusedOnce)
+{
+    save(parentSyntax("d_child", " criteria=\"~t'v > ' + string(id * 10)\""), "d_parent");
+    save(childSyntax(), "d_child");
+    struct Case {
+        bool query_mode;
+        const char* refused;
+        std::vector<std::string> asked;
+        std::vector<std::string> values; // the children of the three rows
+        size_t boxes;
+    } cases[] = {
+        // without query mode no criteria can be applied
+        {false, nullptr, {}, {"", "", ""}, 1},
+        {true, nullptr, {"v > 10", "v > 20", "v > 30"}, {"10 11 ", "20 21 22 ", ""}, 0},
+        // refused on the second row: reported, and the third row is not asked
+        {true, "v > 20", {"v > 10", "v > 20"}, {"10 11 ", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        RF_INSTANCE* g = top("d_parent");
+        ASSERT_NE(g, nullptr);
+        boxes().clear();
+        g_criteria.clear();
+        g_refused_criteria = c.refused;
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.query_load_criteria = c.query_mode ? loadCriteria : nullptr;
+        const RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
+        rfNestUpdateRows(g);
+        rfDataExchangeHooks(previous);
+        EXPECT_EQ(g_criteria, c.asked);
+        for (int32_t row = 0; row < 3; ++row)
+            EXPECT_EQ(childValues(g, row), c.values[static_cast<size_t>(row)]) << "row " << row;
+        ASSERT_EQ(boxes().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes()[0], kCannotApply);
+        }
+    }
+}
+
+TEST_F(Nested, AChildSelectWithAUnionTakesNoCriteria)
+{
+    save(parentSyntax("d_union", " criteria=\"v > 0\""), "d_parent");
+    save("release 9;\ndetail(height=20)\ntable(column=(type=long name=pid dbname=\"nt_c.pid\") "
+         "column=(type=long name=v dbname=\"nt_c.v\") "
+         "retrieve=\"SELECT pid, v FROM nt_c WHERE pid = :pid UNION SELECT id, id FROM nt_p\" "
+         "arguments=((\"pid\", number)))\n",
+         "d_union");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    g_criteria.clear();
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.query_load_criteria = loadCriteria;
+    const RF_DATA_HOOKS previous = rfDataExchangeHooks(rows);
+    rfNestUpdateRows(g);
+    rfDataExchangeHooks(previous);
+    EXPECT_TRUE(g_criteria.empty()) << "query mode is not asked";
+    EXPECT_EQ(childValues(g, 0), "");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], kCannotApply);
 }
 
 }  // namespace
