@@ -18,6 +18,9 @@ constexpr uint32_t kListAlwaysShown = 0x08000000u;
 constexpr uint32_t kListArrowBorder = 0x04000000u;
 constexpr uint32_t kGridAlwaysShown = 0x10000000u;
 constexpr uint32_t kGridArrowBorder = 0x00200000u;
+/* The keyboard languages of shSetKeyboardLanguage. */
+constexpr long kKeyboardLeftToRight = 1;
+constexpr long kKeyboardRightToLeft = 2;
 
 RF_GOB_COLUMN* partOf(RF_GOB* object)
 {
@@ -349,6 +352,9 @@ void rfSetFocusCell(RF_INSTANCE* g, int32_t row, int column, int notify, int sel
         if (!rfIsInstance(g))
             return;
     }
+    /* typing goes on in the reading order of the column */
+    if (RF_GOB* object = column >= 0 ? tabObject(g, column) : nullptr)
+        shSetKeyboardLanguage((object->flags & RF_GOBF_RIGHTTOLEFT) ? kKeyboardRightToLeft : kKeyboardLeftToRight, 0);
 }
 
 void rfInvalidateCellFocusFrame(RF_INSTANCE* g)
