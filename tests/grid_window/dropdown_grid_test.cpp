@@ -218,6 +218,36 @@ TEST_F(DropDownGrids, DestroyingTheParentFreesTheChild)
     EXPECT_EQ(qwt::HeapBlocks(), before);
 }
 
+/* The open child is as wide as its cell with its frame, or the given percentage of that. */
+TEST_F(DropDownGrids, ThePercentWidthSizesTheOpenChildFromItsCell)
+{
+    const struct {
+        const char* options;
+        int percent;
+    } cases[] = {{"ddrf.autoretrieve=yes", 100}, {"ddrf.autoretrieve=yes ddrf.percentwidth=50", 50},
+                 {"ddrf.autoretrieve=yes ddrf.percentwidth=150", 150}};
+    for (const auto& c : cases) {
+        RF_INSTANCE* g = Open(ParentSyntax("d_kids", c.options));
+        ASSERT_TRUE(g);
+        RF_INSTANCE* child = Child(g);
+        ASSERT_TRUE(child);
+        rfShareParentTransaction(g, nullptr);
+        RECT cell{};
+        ASSERT_TRUE(rfCellRect(g, &cell, 0, 0, 0));
+        Key(g, VK_F4);
+        ASSERT_TRUE(IsWindowVisible(child->hwnd)) << c.options;
+        RECT shown{};
+        GetWindowRect(child->hwnd, &shown);
+        POINT left{cell.left - 1, 0};
+        ClientToScreen(window_, &left);
+        EXPECT_EQ(shown.left, left.x) << c.options;
+        EXPECT_EQ(shown.right - shown.left, (cell.right - cell.left + 2) * c.percent / 100) << c.options;
+        Key(g, VK_F4);
+        DestroyWindow(window_);
+        host_window_.reset();
+    }
+}
+
 TEST_F(DropDownGrids, AMissingNameLeavesTheColumnWithoutAChild)
 {
     RF_INSTANCE* g = Open(ParentSyntax("d_nowhere"));

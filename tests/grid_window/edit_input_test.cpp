@@ -3,6 +3,9 @@
 // windows, the edit window procedure's keys, and a grid destroyed inside a key notification.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <imm.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,6 +326,32 @@ TEST(EditStyles, CheckBoxesAndRadioButtonsHaveNoWindow)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->flags & RF_EDIT_KIND_MASK, RF_EDIT_CHECKBOX);
     EXPECT_EQ(box->edit_hwnd, nullptr);
+}
+
+/* A column's input mode is set on the edit window when the user enters it; leaving it keeps the
+ * mode the user left there for the next visit. */
+TEST(EditStyles, TheInputModeOfAColumnIsSetOnEntryAndKeptOnLeaving)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, columns({"edit.imemode=4", "edit.imemode=9"}).c_str(), WS_CHILD | WS_VISIBLE, 300, 100);
+    RF_INSTANCE* g = grid.instance();
+    HIMC context = ImmGetContext(g->hwnd);
+    if (!context)
+        GTEST_SKIP() << "no input context on this system";
+    ImmReleaseContext(g->hwnd, context);
+    auto mode = [&] { return GetIMEModeFromIMM(g->edit_hwnd); };
+    auto configured = [&](int column) {
+        return static_cast<RF_GOB_COLUMN*>(g->definition->columns[column].object->part)->ime_mode;
+    };
+    ASSERT_EQ(configured(2), 9);
+    rfUserMoveCell(g, 0, 1, 0);
+    ASSERT_TRUE(g->edit_hwnd);
+    EXPECT_EQ(mode(), 9);
+    SetIMEModeToIMM(g->edit_hwnd, 7); // the user's choice in the second column
+    rfUserMoveCell(g, 0, 0, 0);
+    EXPECT_EQ(configured(2), 7) << "kept on leaving";
+    rfUserMoveCell(g, 0, 1, 0);
+    EXPECT_EQ(mode(), 7);
 }
 
 /* ---- the edit window procedure */
