@@ -12,6 +12,7 @@
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
+#include "tests/support/dib_canvas.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/print_fake.h"
 
@@ -141,6 +142,35 @@ TEST_F(PreviewBands, EachBandHasItsPlaceAndClipOnThePage)
         << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom;
     g()->preview_scroll_y = 0;
     g()->hscroll_x = 0;
+}
+
+// Two newspaper columns on a preview page: the second shows the next page record, rows 13 to 24,
+// one column width to the right; nothing stands between them, and the positions come back after.
+TEST_F(Preview, NewspaperColumnsShowTheNextPageRecordBesideTheFirst)
+{
+    Modify("create rectangle(band=detail x='65' y='2' height='10' width='10' brush.hatch='6' brush.color='0' "
+           "pen.style='5' visible=\"0\tif(getrow() = 13, 1, 0)\" name=on13)");
+    Modify("rowframe.print.columns=2 rowframe.print.columns.width=90 rowframe.print.preview=yes");
+    ASSERT_EQ(g()->pages_across, 2);
+    const int32_t vscroll = g()->vscroll_y, first = FirstRow();
+    RECT client{};
+    GetClientRect(w(), &client);
+    qw_test::Canvas canvas(client.right, client.bottom);
+    rfPaintDC(w(), canvas.dc(), &client);
+    auto ink = [&](RECT r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (canvas.at(x, y) == RGB(0, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(RECT{155, 2, 165, 12})) << "row 13 heads the second column";
+    EXPECT_TRUE(ink(RECT{90, 0, 150, 240})) << "the second column's rows";
+    EXPECT_FALSE(ink(RECT{61, 0, 90, 240})) << "row 13 is not in the first column, nothing between them";
+    EXPECT_EQ(g()->vscroll_y, vscroll);
+    EXPECT_EQ(FirstRow(), first);
+    EXPECT_EQ(g()->snake_column, 0);
+    EXPECT_EQ(g()->page_origin_x, 0);
 }
 
 TEST_F(Preview, TheBarRunsOverAllPages)

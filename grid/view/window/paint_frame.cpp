@@ -97,10 +97,11 @@ void paintNewspaperColumns(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
     const int32_t saved_pages_before = g->print_across_index;
     const int16_t saved_origin = g->page_origin_x, saved_snake = g->snake_column;
     const int32_t step = rfUnitsToDeviceX(g, g->print_columns_width);
+    /* the layout's lines are in screen units already, the page records' tops in the device's */
     int32_t report_bottom = 0;
     const int32_t rows = rfPrimaryRowCount(g);
     if (RF_LINE_RECORD* l = rows > 0 ? rfLayoutLine(g, rows - 1) : nullptr)
-        report_bottom = deviceToScreenY(g, l->y + l->height);
+        report_bottom = l->y + l->height;
     int32_t counter = 1; /* pages of the record shown so far */
     for (int n = 1; n <= g->pages_across; ++n) {
         g->snake_column = static_cast<int16_t>(n);
