@@ -390,6 +390,25 @@ void rfPlaceEditControl(RF_INSTANCE* g, RF_PAINT_CONTEXT* context)
         lines = lines < 1 ? 1 : lines > 8 ? 8 : lines;
         if (list)
             rfPositionDropDown(g, list, &cell, (font_height + 1) * lines + 1, font_height + 2);
+    } else if (kind == RF_EDIT_DDRF) {
+        /* the child grid beside the cell, its lines of rows high with its header and footer */
+        RF_EDIT_STYLE* entry = rfEditStyleAt(g, g->edit_style_index);
+        RF_INSTANCE* child = entry && rfIsInstance(entry->dropdown_grid) ? entry->dropdown_grid : nullptr;
+        int height = font_height * 8 + 9;
+        if (child && part->edit.lines >= 1) {
+            const int32_t rows = rfPrimaryRowCount(child);
+            int32_t lines = part->edit.lines < rows ? part->edit.lines : rows;
+            lines = lines < 1 ? 1 : lines;
+            int32_t headers = 0;
+            for (RF_BAND* b = child->header_bands; b; b = b->next)
+                headers += rfBandDeviceHeight(child, b);
+            height = static_cast<int>(lines * rfBandDeviceHeight(child, child->detail_band) + headers +
+                                      rfBandDeviceHeight(child, child->footer_band) + 2);
+        }
+        if (child && child->hwnd)
+            rfPositionDropDown(g, child->hwnd, &cell, height, font_height + 2);
+    }
+    if (kind == RF_EDIT_DDLB || kind == RF_EDIT_DDRF) {
         rfDropDownEditRect(g, d->current_row, d->current_column, &place, font_height + 2);
         InflateRect(&place, -1, -1);
     }
