@@ -78,12 +78,6 @@ long itemTime(RF_INSTANCE* g, RoutineCall& c, int kind, unsigned short result_ty
     return 0;
 }
 
-bool isNumericValue(OT_DATA_NODE* v) { return ot_type_attr(v->type) == OT_ATTR_NUMERIC; }
-bool isTimeValue(OT_DATA_NODE* v)
-{
-    return v->type == OT_TYPE_DATE || v->type == OT_TYPE_TIME || v->type == OT_TYPE_DATETIME;
-}
-
 } // namespace
 
 long rw_get_item_string(RF_INSTANCE* g, RoutineCall& c)
@@ -155,63 +149,9 @@ long rw_set_item_status(RF_INSTANCE* g, RoutineCall& c)
 
 long rw_set_item(RF_INSTANCE* g, RoutineCall& c)
 {
-    /* a null value sets the item to null */
-    auto* value = reinterpret_cast<OT_DATA_NODE*>(c.arg[2]);
-    if (!value || ot_node_is_array(value))
-        return -1;
-    bool is_null = ot_node_is_null(value);
-    obthis* s = c.s;
-    long r = row(c);
-    int col = column(c);
-    switch (rfColumnTypeWorker(g, col)) {
-    case RF_COLTYPE_CHAR: {
-        if (value->type != OT_TYPE_STRING)
-            return -1;
-        const char* text = is_null ? nullptr : static_cast<const char*>(ot_node_ptr(value));
-        return rfSetItemStringWorker(g, r, col, text);
-    }
-    case RF_COLTYPE_NUMBER: {
-        if (!isNumericValue(value))
-            return -1;
-        double d = is_null ? 0 : ot_convert_to_double(s, value);
-        return rfSetItemDoubleWorker(g, r, col, is_null ? nullptr : &d);
-    }
-    case RF_COLTYPE_DECIMAL: {
-        if (!isNumericValue(value))
-            return -1;
-        PSH_DEC* d = is_null ? nullptr : ot_convert_to_dec(s, value);
-        long answer = rfSetItemDecimalWorker(g, r, col, d);
-        qwstg_fee(reinterpret_cast<const OB_THIS_HEAD*>(s)->storage, d);
-        return answer;
-    }
-    case RF_COLTYPE_REAL: {
-        if (!isNumericValue(value))
-            return -1;
-        float f = is_null ? 0 : ot_convert_to_float(s, value);
-        return rfSetItemRealWorker(g, r, col, is_null ? nullptr : &f);
-    }
-    case RF_COLTYPE_LONG: {
-        if (!isNumericValue(value))
-            return -1;
-        long l = is_null ? 0 : ot_convert_to_long(s, value);
-        return rfSetItemLongWorker(g, r, col, is_null ? nullptr : &l);
-    }
-    case RF_COLTYPE_ULONG: {
-        if (!isNumericValue(value))
-            return -1;
-        unsigned long u = is_null ? 0 : ot_convert_to_ulong(s, value);
-        return rfSetItemULongWorker(g, r, col, is_null ? nullptr : &u);
-    }
-    case RF_COLTYPE_DATETIME:
-    case RF_COLTYPE_DATE:
-    case RF_COLTYPE_TIME: {
-        if (!isTimeValue(value))
-            return -1;
-        const auto* t = is_null ? nullptr : static_cast<const PSH_TIME*>(ot_node_ptr(value));
-        return rfSetItemDateTimeWorker(g, r, col, t);
-    }
-    default: return -1;
-    }
+    bool mismatch = false;
+    long answer = rfSetItemFromScriptValue(g, c.s, row(c), column(c), reinterpret_cast<OT_DATA_NODE*>(c.arg[2]), &mismatch);
+    return mismatch ? -1 : answer;
 }
 
 } // namespace qw::grid::data

@@ -453,4 +453,10 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
         rfNestFree(inst);
     };
     rows->describe_data = rfDescribeDataText;
+    rows->get_item = rfItemToScriptValue;
+    rows->set_item = [](RF_INSTANCE* inst, obthis* s, long row, int column, OT_DATA_NODE* value) {
+        bool mismatch = false;
+        long answer = rfSetItemFromScriptValue(inst, s, row, column, value, &mismatch);
+        return mismatch ? -1 : answer == RF_OK ? 1 : 0;
+    };
 }

@@ -4,12 +4,15 @@
  * "<record name>.<name> = <value>" with the value written as the syntax writes it, so a script's
  * value can only ever be a value, never a further statement. A name that leads further (an object
  * of the grid, the object collection, the rows, an attribute prefix such as font) answers a further
- * sub-object. Relies on Describe, Modify and the attribute tables of the model, on the session's
+ * sub-object. A column object indexed by a row (emp_name[2]) is the item of that row, read and
+ * written as a value of the column's type through the item rows grid/data fills in the hook table.
+ * Relies on Describe, Modify and the attribute tables of the model, on the session's
  * argument interface and runtime errors, and on the local objects for the script-side objects. */
 #include <stdio.h>
 #include <string.h>
 #include "foundation/foundation.h"
 #include "grid/model/attrs.h"
+#include "grid/model/hooks.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 
@@ -241,6 +244,21 @@ OB_RTINST* prefixObject(obthis* s, RF_INSTANCE* inst, const RF_OBJECT_STORAGE* r
     return nullptr;
 }
 
+/* The column object a name denotes from the grid or its object collection, for <column>[row];
+ * null when it names none. */
+RF_GOB* indexedColumn(RF_INSTANCE* inst, const RF_OBJECT_STORAGE* r, const char* name)
+{
+    if (r->kind != RF_OSK_GRID && r->kind != RF_OSK_OBJECTS)
+        return nullptr;
+    RF_GOB* g = objectNamed(inst, name);
+    return g && g->kind == RF_KIND_COLUMN ? g : nullptr;
+}
+
+int columnOf(RF_GOB* g) { return static_cast<int>(static_cast<RF_GOB_COLUMN*>(g->part)->column); }
+
+/* A row index of the script: rows count from 1; 0 would be the current row of the item workers. */
+bool rowIndex(unsigned long index, int null) { return !null && index >= 1 && index <= 0x7FFFFFFFul; }
+
 /* The reading routines: the property name (with "(index)" for an item) answered by Describe. */
 long getProperty(obthis* s, bool item)
 {
@@ -253,8 +271,15 @@ long getProperty(obthis* s, bool item)
     RF_INSTANCE* inst = gridOf(r);
     if (!name || !inst || strlen(name) > RF_NAME_MAX * 2)
         return raise(s, kErrAccess, name);
-    if (r->kind == RF_OSK_DATA || (item && r->kind == RF_OSK_OBJECT))
-        return raise(s, kErrAccess, name); /* rows: read through the item workers, not built yet */
+    if (r->kind == RF_OSK_DATA)
+        return raise(s, kErrAccess, name); /* whole rows and columns of data: not reachable here */
+    if (RF_GOB* column = item ? indexedColumn(inst, r, name) : nullptr) {
+        /* <column>[row]: the item of that primary row, typed as its column */
+        const auto get = rfModelHooks().get_item;
+        if (!rowIndex(index, null) || !get || !get(inst, s, static_cast<long>(index), columnOf(column)))
+            return raise(s, kErrAccess, name);
+        return 1;
+    }
     if (!item) {
         bool leads = false;
         OB_RTINST* o = subObject(s, inst, r, name, &leads);
@@ -344,8 +369,18 @@ long setProperty(obthis* s, bool item)
     unsigned long index = item ? ot_get_ulongarg(s, &null) : 0;
     OT_DATA_NODE* value = ot_get_next_evaled_arg(s);
     RF_INSTANCE* inst = gridOf(r);
-    if (!name || !inst || strlen(name) > RF_NAME_MAX * 2 || r->kind == RF_OSK_OBJECTS || r->kind == RF_OSK_DATA ||
-        (item && r->kind == RF_OSK_OBJECT))
+    if (!name || !inst || strlen(name) > RF_NAME_MAX * 2 || r->kind == RF_OSK_DATA)
+        return raise(s, kErrAccess, name);
+    if (RF_GOB* column = item ? indexedColumn(inst, r, name) : nullptr) {
+        /* <column>[row] = value: written into the item, the value's type checked by the column */
+        const auto put = rfModelHooks().set_item;
+        int answer = rowIndex(index, null) && put ? put(inst, s, static_cast<long>(index), columnOf(column), value) : 0;
+        if (answer != 1)
+            return raise(s, answer < 0 ? kErrTypeMismatch : kErrAccess, name);
+        ot_no_return_val(s);
+        return 1;
+    }
+    if (r->kind == RF_OSK_OBJECTS)
         return raise(s, kErrAccess, name);
     /* the name must stay one property: no blanks, quotes, "=" or parentheses of its own */
     for (const char* c = name; *c; c++)

@@ -10,6 +10,8 @@
 #include "foundation/hook_table.h"
 #include "grid/model/model.h"
 
+struct OT_DATA_NODE;
+
 /* A required row is one a compile, a written syntax or a Describe of the settings cannot go on
  * without: the caller answers its failure (a compile message, a Describe "!") when it is missing.
  * The optional rows are the presentation's own geometry: without the presentation there is no
@@ -49,6 +51,15 @@
     /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
      * file; without it a grid has no rows to free. */                                            \
     X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \
+    /* Rows (grid/data): the dot notation's <column>[row]: sets the session's return value to the \
+     * item of the primary row (1-based) as a script value of the column's type (null for a null  \
+     * item); 1, or 0 for a row or column that is not there or a column no script value holds.   \
+     * Without it indexed column access is an error. */                                           \
+    X(optional, int, get_item, (RF_INSTANCE * instance, obthis * session, long row, int column))  \
+    /* Rows (grid/data): writes the script value into that item: 1, 0 for a row or column that is \
+     * not there, -1 for a value of a type the column cannot take. */                             \
+    X(optional, int, set_item,                                                                     \
+      (RF_INSTANCE * instance, obthis * session, long row, int column, OT_DATA_NODE * value))      \
     /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
      * when memory ran out. Without it Describe answers "!". */                                   \
     X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \
