@@ -331,6 +331,11 @@ TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
     EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 50), 50) << "never left of the start";
     EXPECT_EQ(g_->content_width, 364);
     EXPECT_EQ(rfObjectContentWidth(g_, Report("r1"), nullptr, 0, 0), 314) << "a sliding report is its columns' width";
+    // painted, the child's columns beyond its report (100 + 2 wide at 10) are cut: a at 12, b at 114
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    EXPECT_NE(canvas.Pixel(50, 28), kPaper) << "column a of row 0's first child row" << canvas.SaveOnFailure("nested-grid");
+    EXPECT_FALSE(canvas.HasInk({120, 0, 300, 300})) << "column b lies beyond the report";
 }
 
 // A graph in a child nested in a plain grid is built anew at every draw of every row (the one
