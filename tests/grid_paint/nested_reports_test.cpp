@@ -125,8 +125,8 @@ protected:
     }
     RF_GOB* Report(const char* name)
     {
-        for (RF_GOB* o = g_->detail_band->first_object; o; o = o->next)
-            if (o->name && strcmp(o->name, name) == 0)
+        for (int i = 0; i < g_->object_count; ++i)
+            if (RF_GOB* o = g_->object_order[i]; o->name && strcmp(o->name, name) == 0)
                 return o;
         return nullptr;
     }
@@ -336,6 +336,27 @@ TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
     Paint(canvas);
     EXPECT_NE(canvas.Pixel(50, 28), kPaper) << "column a of row 0's first child row" << canvas.SaveOnFailure("nested-grid");
     EXPECT_FALSE(canvas.HasInk({120, 0, 300, 300})) << "column b lies beyond the report";
+}
+
+// A report in the header band shows the child of the first row shown (two rows, 12 apart below
+// its header of 8, from the report's y 2); reset, it loses only that row's child.
+TEST_F(NestedReports, AHeaderReportShowsTheFirstRowsChild)
+{
+    MakeFrom("release 9;\nrowframe(units=1)\nheader(height=50)\ndetail(height=20)\ntable(column=(type=long name=id))\n"
+             "report(band=header dataobject=\"kid\" x=\"10\" y=\"2\" width=\"100\" height=\"46\" name=r1)\n"
+             "data(1 2 3)\n");
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    EXPECT_EQ(canvas.Pixel(15, 5), kBlue) << canvas.SaveOnFailure("nested-header");
+    EXPECT_EQ(canvas.Pixel(15, 16), kRed);
+    EXPECT_EQ(canvas.Pixel(15, 28), kRed);
+    EXPECT_EQ(canvas.Pixel(15, 40), kPaper) << "row 0's child has two rows";
+    EXPECT_FALSE(canvas.HasInk({0, 50, 300, 300})) << "the detail band has no report";
+    ASSERT_EQ(ChildRows(0, "r1"), 2);
+    EXPECT_EQ(ChildRows(1, "r1"), -1) << "only the row the header shows has one";
+    g_->eval_row = 0;
+    rfResetNestedChildren(g_, Report("r1"), 1);
+    EXPECT_EQ(ChildRows(0, "r1"), -1);
 }
 
 // A graph in a child nested in a plain grid is built anew at every draw of every row (the one
