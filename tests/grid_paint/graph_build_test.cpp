@@ -2,7 +2,8 @@
 // their order, the kept graph of RANGE 0 and the rebuilt one of a visible-rows range, the items of
 // plain and aggregated values and of a scatter graph, the engine codes of the grid's settings, the
 // font heights of a kept graph across a print job, a creation that fails, the rows of a group
-// range, graphs drawn directly into metafiles and printers, and the host told of a build.
+// range, graphs drawn directly into metafiles and printers, the host told of a build, and null
+// values and bounds.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -129,6 +130,38 @@ TEST_F(GraphBuild, AScatterGraphNeverMergesRows)
     const auto items = Items();
     EXPECT_EQ(items.size(), 3u);
     EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& s) { return s.rfind("[t:A]", 0) == 0; }), 2);
+}
+
+// Null values become items marked null: a date without its date, a time without its time, a
+// number that is the largest double; an axis bound that is null goes to the engine as 0.
+TEST_F(GraphBuild, NullValuesGiveItemsMarkedNullAndANullBoundIsZero)
+{
+    ASSERT_NE(Grid("release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+                   "table(column=(type=date name=d) column=(type=long name=x) column=(type=time name=t))\n"
+                   "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"d\" "
+                   "values=\"x\" values.minimumvalue='2' values.maximumvalue=\"0\tx\")\n"
+                   "graph(band=detail name=clock x='10' y='10' width='50' height='30' graphtype='1' category=\"t\" "
+                   "values=\"x\")\n"
+                   "data(null null 10:00:00 2024-01-31 5 null 2024-02-01 7 11:00:00)\n"),
+              nullptr);
+    ASSERT_NE(rfGraphObjectBuild(grid_, Object("chart"), 0, 100, 50, screen_.dc()), nullptr);
+    auto marked = [](const std::vector<std::string>& items) {
+        std::string out;
+        for (const std::string& item : items) {
+            const size_t mid = item.find("] [");
+            out += item.substr(0, mid).find(" null") != std::string::npos ? "N" : "-";
+            out += item.substr(mid).find(" null") != std::string::npos ? "N " : "- ";
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(Items()), "NN -- -- ") << "row 0 has neither a date nor a number";
+    EXPECT_EQ(Items()[1], "[d:2024-01-31] [n:5]");
+    EXPECT_EQ(engine_.starting("SetAxisMinMaxVal"), (std::vector<std::string>{"SetAxisMinMaxVal 0x1000 2 2 0"}))
+        << "the maximum is x of row 0, null";
+    engine_.clear();
+    ASSERT_NE(rfGraphObjectBuild(grid_, Object("clock"), 0, 100, 50, screen_.dc()), nullptr);
+    EXPECT_EQ(marked(Items()), "-N N- -- ");
+    EXPECT_EQ(Items()[0].substr(0, Items()[0].find(']') + 1), "[h:10:00:00]");
 }
 
 TEST_F(GraphBuild, TheEngineCodesOfTheGridsSettings)
