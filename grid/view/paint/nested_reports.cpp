@@ -272,9 +272,16 @@ void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
         if (style == kStyleGrid || style == kStyleCrosstab)
             width += 2;
         const auto top = static_cast<int16_t>(rfObjYToWindow(g, c->band, c->row_offset + rfObjectY(g, o, c, row), 1));
-        /* an autosized report is as high as its child laid out */
-        const int32_t height = (o->flags & RF_GOBF_HEIGHT_AUTOSIZE) ? rfObjectHeight(g, o, c, row, 1)
-                                                                    : rfAttrForRow(g, o->height);
+        /* an autosized report is as high as its child laid out; a fixed height is evaluated
+         * again, for the device the grid draws on now */
+        int32_t height;
+        if (o->flags & RF_GOBF_HEIGHT_AUTOSIZE) {
+            height = rfObjectHeight(g, o, c, row, 1);
+        } else {
+            if (o->height)
+                o->height->dynamic = 1;
+            height = rfAttrForRow(g, o->height);
+        }
         r = RECT{left, top, clamp16(int64_t{left} + width), clamp16(int64_t{top} + height)};
     }
     if (!rfNestPaintChild(g, o, row, &r, c))
