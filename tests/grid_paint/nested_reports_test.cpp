@@ -57,6 +57,10 @@ constexpr char kGraphKid[] =
     "graph(band=foreground name=chart x='0' y='0' width='40' height='20' graphtype='1' category=\"c\" "
     "values=\"x\")\n";
 
+// A child whose rows of 30 nest kid again, 60 x 26 at (20, 2) of each row.
+constexpr char kMid[] = "release 9;\nrowframe(units=1)\ndetail(height=30)\ntable(column=(type=long name=v))\n"
+                        "report(band=detail dataobject=\"kid\" x=\"20\" y=\"2\" width=\"60\" height=\"26\" name=inner)\n";
+
 int g_definitions = 0;
 int g_fills = 0;
 
@@ -65,6 +69,7 @@ RF_INSTANCE* LoadChild(RF_INSTANCE*, RF_INSTANCE*, const char* name)
     ++g_definitions;
     return qwt::CompileGrid(strcmp(name, "kid") == 0 ? kKid : strcmp(name, "grid") == 0 ? kGridKid
                                      : strcmp(name, "graph") == 0 ? kGraphKid
+                                     : strcmp(name, "mid") == 0   ? kMid
                                                                  : kOther);
 }
 
@@ -357,6 +362,26 @@ TEST_F(NestedReports, AHeaderReportShowsTheFirstRowsChild)
     g_->eval_row = 0;
     rfResetNestedChildren(g_, Report("r1"), 1);
     EXPECT_EQ(ChildRows(0, "r1"), -1);
+}
+
+// Two levels: row 0's mid child (rows at 5 and 35, cut at the report's 55) shows kid in each of
+// its rows at x 30: mid row 0's kid at 7 (header 8, rows at 16 and 28, cut at 7 + 26 = 33), mid
+// row 1's at 37 (its one row at 47, cut by the outer report's 55).
+TEST_F(NestedReports, AGrandchildIsCutByEveryReportItLiesIn)
+{
+    MakeFrom("release 9;\nrowframe(units=1)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+             "report(band=detail dataobject=\"mid\" x=\"10\" y=\"5\" width=\"100\" height=\"50\" name=r1)\n"
+             "data(1)\n");
+    qwt::RenderCanvas canvas(300, 300, kPaper);
+    Paint(canvas);
+    EXPECT_EQ(canvas.Pixel(35, 10), kBlue) << canvas.SaveOnFailure("nested-two-levels");
+    EXPECT_EQ(canvas.Pixel(35, 20), kRed);
+    EXPECT_EQ(canvas.Pixel(35, 30), kRed) << "kid's second row, cut";
+    EXPECT_EQ(canvas.Pixel(35, 34), kPaper) << "below the inner report";
+    EXPECT_EQ(canvas.Pixel(29, 20), kPaper) << "x from 10 + 20";
+    EXPECT_EQ(canvas.Pixel(35, 40), kBlue) << "mid row 1's kid";
+    EXPECT_EQ(canvas.Pixel(35, 52), kRed);
+    EXPECT_EQ(canvas.Pixel(35, 55), kPaper) << "cut by the outer report";
 }
 
 // A graph in a child nested in a plain grid is built anew at every draw of every row (the one
