@@ -1,13 +1,14 @@
 // Pictures, images, icons and pointers loaded from files for the window side: the file found as
-// given or beside a file of the library list (a picture also as an entry of those libraries,
-// through the row up to the library files), its picture read (picture_files.cpp) into a DIB
+// given or beside a file of the library list (else as an entry of those libraries, through the
+// row up to the library files), its picture read (picture_files.cpp) into a DIB
 // section and its rows (osLoadPicture), images of a picture at a requested size with every frame
 // of an animated picture (osImage*, osAnimatedPicture*), and icon and pointer files checked
-// before the platform's loader reads them (osLoadIcon, osLoadIconEx, osLoadCursor).
+// before the platform reads them (osLoadIcon, osLoadIconEx, osLoadCursor).
 //
 // Relies on the storage contexts and GDI.
 #include "foundation/pictures.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -48,13 +49,9 @@ std::string find_file(const char* name, const char* const* library_list)
 
 qw::foundation::HookTable<OS_PICTURE_HOOKS> g_hooks;
 
-// The picture's bytes: the file as found, else the entry of that name in the first library of
-// the list that holds one.
-bool read_named(const char* name, const char* const* library_list, std::vector<unsigned char>& bytes)
+// The bytes of the entry of that name in the first library of the list that holds one.
+bool read_entry(const char* name, const char* const* library_list, std::vector<unsigned char>& bytes)
 {
-    const std::string path = find_file(name, library_list);
-    if (!path.empty())
-        return read_file(path.c_str(), bytes);
     const auto read_entry = g_hooks.rows().read_library_entry;
     if (!read_entry || !name || !*name)
         return false;
@@ -65,6 +62,15 @@ bool read_named(const char* name, const char* const* library_list, std::vector<u
     }
     bytes.clear();
     return false;
+}
+
+// The picture's bytes: the file as found, else the entry of that name in a library of the list.
+bool read_named(const char* name, const char* const* library_list, std::vector<unsigned char>& bytes)
+{
+    const std::string path = find_file(name, library_list);
+    if (!path.empty())
+        return read_file(path.c_str(), bytes);
+    return read_entry(name, library_list, bytes);
 }
 
 BITMAPINFOHEADER header_of(long width, long height)
@@ -107,14 +113,21 @@ HBITMAP scaled_of(const Frame& frame, HDC dc, long width, long height)
     return bitmap;
 }
 
-// An icon or pointer file: the directory's reserved word, its kind and its entries inside the
-// file; an animated pointer is a RIFF "ACON" file.
-bool icon_file_sound(const std::string& path, bool pointer)
+bool is_animated_pointer(const std::vector<unsigned char>& file)
 {
-    std::vector<unsigned char> file;
-    if (!read_file(path.c_str(), file))
-        return false;
-    if (pointer && file.size() >= 12 && memcmp(file.data(), "RIFF", 4) == 0 && memcmp(&file[8], "ACON", 4) == 0)
+    return file.size() >= 12 && memcmp(file.data(), "RIFF", 4) == 0 && memcmp(&file[8], "ACON", 4) == 0;
+}
+
+unsigned long word32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned long>(p[3]) << 24);
+}
+
+// An icon or pointer file's bytes: the directory's reserved word, its kind and its entries inside
+// the file; an animated pointer is a RIFF "ACON" file.
+bool icon_bytes_sound(const std::vector<unsigned char>& file, bool pointer)
+{
+    if (pointer && is_animated_pointer(file))
         return true;
     if (file.size() < 6 || file[0] != 0 || file[1] != 0)
         return false;
@@ -123,19 +136,72 @@ bool icon_file_sound(const std::string& path, bool pointer)
         return false;
     for (unsigned k = 0; k < count; ++k) {
         const unsigned char* entry = &file[6 + k * 16];
-        const unsigned long size = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<unsigned long>(entry[11]) << 24);
-        const unsigned long offset =
-            entry[12] | (entry[13] << 8) | (entry[14] << 16) | (static_cast<unsigned long>(entry[15]) << 24);
+        const unsigned long size = word32(entry + 8), offset = word32(entry + 12);
         if (size == 0 || offset > file.size() || size > file.size() - offset)
             return false;
     }
     return true;
 }
 
+bool icon_file_sound(const std::string& path, bool pointer)
+{
+    std::vector<unsigned char> file;
+    return read_file(path.c_str(), file) && icon_bytes_sound(file, pointer);
+}
+
+// An icon or pointer from the bytes of a sound icon or pointer file (an entry of a library): the
+// picture of the directory nearest the size asked (the system's size without one; the deeper
+// colours on a tie) made by the platform from its image; a pointer's image is given its hot spot
+// first, as the platform's pointer resources hold it. Animated pointers are read from files only.
+HANDLE icon_from_bytes(const std::vector<unsigned char>& file, UINT type, long width, long height)
+{
+    const bool pointer = type == IMAGE_CURSOR;
+    if (is_animated_pointer(file))
+        return nullptr;
+    const int cx = width ? static_cast<int>(width) : GetSystemMetrics(pointer ? SM_CXCURSOR : SM_CXICON);
+    const int cy = height ? static_cast<int>(height) : GetSystemMetrics(pointer ? SM_CYCURSOR : SM_CYICON);
+    const unsigned count = file[4] | (file[5] << 8);
+    const unsigned char* best = nullptr;
+    long best_distance = 0;
+    unsigned best_depth = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned char* entry = &file[6 + k * 16];
+        const int w = entry[0] ? entry[0] : 256, h = entry[1] ? entry[1] : 256;
+        const long distance = labs(w - cx) + labs(h - cy);
+        const unsigned depth = pointer ? 0 : entry[6] | (entry[7] << 8);
+        if (!best || distance < best_distance || (distance == best_distance && depth > best_depth)) {
+            best = entry;
+            best_distance = distance;
+            best_depth = depth;
+        }
+    }
+    const unsigned long size = word32(best + 8), offset = word32(best + 12);
+    constexpr unsigned long kImageHeader = sizeof(BITMAPINFOHEADER);
+    if (size < kImageHeader)
+        return nullptr;
+    std::vector<unsigned char> image;
+    if (pointer) {
+        image.assign(best + 4, best + 8);  // the hot spot's x and y
+    }
+    image.insert(image.end(), file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + size));
+    constexpr DWORD kIconFormat = 0x00030000;
+    return CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), pointer ? FALSE : TRUE, kIconFormat,
+                                    cx, cy, LR_DEFAULTCOLOR);
+}
+
+// An icon or pointer file found as pictures are, or the entry of that name in a library of the
+// list; its bytes checked before the platform reads them.
 HANDLE load_icon_file(const char* name, const char* const* library_list, UINT type, long width, long height)
 {
+    const bool pointer = type == IMAGE_CURSOR;
     const std::string path = find_file(name, library_list);
-    if (path.empty() || !icon_file_sound(path, type == IMAGE_CURSOR))
+    if (path.empty()) {
+        std::vector<unsigned char> entry;
+        if (!read_entry(name, library_list, entry) || !icon_bytes_sound(entry, pointer))
+            return nullptr;
+        return icon_from_bytes(entry, type, width, height);
+    }
+    if (!icon_file_sound(path, pointer))
         return nullptr;
     const UINT flags = LR_LOADFROMFILE | (width || height ? 0 : LR_DEFAULTSIZE);
     return LoadImageA(nullptr, path.c_str(), type, width, height, flags);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/picture_hooks.h"
 #include "jpeglib.h"
 
 namespace {
@@ -436,6 +437,123 @@ TEST_F(PictureFiles, IconAndPointerFiles)
     beyond[18] = 0xF0;  // the picture's offset
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, write("beyond.ico", beyond).c_str(), 0, nullptr), nullptr);
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, (dir_ + "none.ico").c_str(), 0, nullptr), nullptr);
+}
+
+// Library entries served by a stand-in for the row up to the library files: entry name to bytes.
+std::vector<std::pair<std::string, Bytes>> g_entries;
+bool read_stand_in_entry(const char* library, const char* entry, std::vector<unsigned char>* bytes)
+{
+    for (const auto& [name, content] : g_entries)
+        if (strcmp(library, "lib.qwl") == 0 && name == entry) {
+            *bytes = content;
+            return true;
+        }
+    return false;
+}
+
+// An icon or pointer that is no file is read from the entry of that name in a library of the
+// list: the directory's picture nearest the size asked, a pointer with its hot spot; a damaged
+// entry, a pointer for an icon and an animated pointer (read from files only) give nothing.
+TEST_F(PictureFiles, IconsAndPointersStoredAsLibraryEntries)
+{
+    // An icon of two pictures, a blue one 16 and a red one 32 wide, so that the choice shows; a
+    // pointer whose hot spot is (3, 5).
+    const auto image = [](int size, unsigned long pixel) {
+        Bytes b;
+        for (unsigned long v : {40ul, static_cast<unsigned long>(size), static_cast<unsigned long>(2 * size)})
+            put32(b, v);
+        put16(b, 1);
+        put16(b, 32);
+        for (int k = 0; k < 6; ++k)
+            put32(b, 0);
+        for (int k = 0; k < size * size; ++k)
+            put32(b, pixel);
+        for (int k = 0; k < size; ++k)  // the mask rows, 32 bits each
+            put32(b, 0);
+        return b;
+    };
+    const Bytes blue = image(16, 0xFF0000FF), red = image(32, 0xFFFF0000);
+    Bytes icons;
+    for (unsigned v : {0u, 1u, 2u})
+        put16(icons, v);
+    unsigned long offset = 6 + 2 * 16;
+    for (const Bytes* picture : {&blue, &red}) {
+        const unsigned char size = picture == &blue ? 16 : 32;
+        icons.insert(icons.end(), {size, size, 0, 0});
+        put16(icons, 1);
+        put16(icons, 32);
+        put32(icons, static_cast<unsigned long>(picture->size()));
+        put32(icons, offset);
+        offset += static_cast<unsigned long>(picture->size());
+    }
+    icons.insert(icons.end(), blue.begin(), blue.end());
+    icons.insert(icons.end(), red.begin(), red.end());
+    Bytes pointer_file = icon_file(2);
+    pointer_file[10] = 3;  // the hot spot's x
+    pointer_file[12] = 5;  // and y
+    Bytes cut = icon_file(1);
+    cut.resize(40);
+    const Bytes animated = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'};
+    g_entries = {{"two.ico", icons}, {"one.cur", pointer_file}, {"cut.ico", cut}, {"moving.ani", animated}};
+    OS_PICTURE_HOOKS rows = {};
+    rows.read_library_entry = read_stand_in_entry;
+    const OS_PICTURE_HOOKS saved = osPictureHooks().exchange(rows);
+    const char* list[] = {"lib.qwl", nullptr};
+
+    struct Case {
+        long size;
+        COLORREF colour;
+    };
+    for (const Case& c : {Case{16, RGB(0, 0, 255)}, Case{32, RGB(255, 0, 0)}}) {
+        HICON icon = osLoadIconEx(storage_, nullptr, nullptr, "two.ico", 0, list, c.size, c.size);
+        ASSERT_NE(icon, nullptr) << c.size;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bits = {};
+        GetObjectA(info.hbmColor, sizeof bits, &bits);
+        EXPECT_EQ(bits.bmWidth, c.size);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, info.hbmColor);
+        EXPECT_EQ(GetPixel(dc, c.size / 2, c.size / 2), c.colour) << c.size;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    HICON icon = osLoadIcon(storage_, nullptr, nullptr, "two.ico", 0, list);
+    EXPECT_NE(icon, nullptr) << "at the system's size";
+    DestroyIcon(icon);
+    HCURSOR pointer = osLoadCursor(storage_, nullptr, nullptr, "one.cur", 0, list);
+    ASSERT_NE(pointer, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(pointer, &info));
+    EXPECT_FALSE(info.fIcon);
+    // At the system's pointer size, the 16-pixel picture's hot spot scaled with it, as for the
+    // same pointer read from a file.
+    const DWORD scale_x = GetSystemMetrics(SM_CXCURSOR), scale_y = GetSystemMetrics(SM_CYCURSOR);
+    EXPECT_EQ(info.xHotspot, 3 * scale_x / 16);
+    EXPECT_EQ(info.yHotspot, 5 * scale_y / 16);
+    HCURSOR from_file = osLoadCursor(storage_, nullptr, nullptr, write("hot.cur", pointer_file).c_str(), 0, nullptr);
+    ASSERT_NE(from_file, nullptr);
+    ICONINFO file_info = {};
+    ASSERT_TRUE(GetIconInfo(from_file, &file_info));
+    EXPECT_EQ(file_info.xHotspot, info.xHotspot);
+    EXPECT_EQ(file_info.yHotspot, info.yHotspot);
+    if (file_info.hbmColor)
+        DeleteObject(file_info.hbmColor);
+    DeleteObject(file_info.hbmMask);
+    DestroyCursor(from_file);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyCursor(pointer);
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "cut.ico", 0, list), nullptr);
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "one.cur", 0, list), nullptr);
+    EXPECT_EQ(osLoadCursor(storage_, nullptr, nullptr, "moving.ani", 0, list), nullptr);
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "none.ico", 0, list), nullptr);
+    osPictureHooks().exchange(saved);
+    g_entries.clear();
 }
 
 TEST(CentredWindows, OverTheOwnerAndInsideTheWorkArea)
