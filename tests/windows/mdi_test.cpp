@@ -73,6 +73,80 @@ protected:
     }
 };
 
+// Palette probes: child windows that note the palette messages they get (their own name and
+// the message's wParam) and answer WM_QUERYNEWPALETTE with their user data.
+struct PaletteNote {
+    std::string probe;
+    UINT message;
+    WPARAM wparam;
+};
+std::vector<PaletteNote> g_palette_notes;
+LRESULT CALLBACK palette_probe(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_QUERYNEWPALETTE || m == WM_PALETTECHANGED) {
+        char name[16] = {};
+        GetWindowTextA(w, name, sizeof name);
+        g_palette_notes.push_back({name, m, wp});
+        return m == WM_QUERYNEWPALETTE ? GetWindowLongPtrA(w, GWLP_USERDATA) : 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+HWND palette_probe_in(HWND parent, const char* name)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = palette_probe;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwPaletteProbe";
+    RegisterClassA(&wc);
+    return CreateWindowA("QwPaletteProbe", name, WS_CHILD, 0, 0, 5, 5, parent, nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
+// A window asks all its descendants to realise their palettes and answers 1 when one did; it
+// tells them of another window's palette change, not of its own. An MDI frame asks its active
+// sheet, and when the sheet realised none, tells its sheets the palette changed.
+TEST_F(MdiFrames, PaletteMessagesReachTheDescendantsAndAFramesSheets)
+{
+    OB_RTINST* main = window_object(0, false);
+    ASSERT_EQ(FN_WndOpen(s, main, nullptr), 1);
+    HWND w = window_of(main);
+    HWND outer = palette_probe_in(w, "outer");
+    HWND inner = palette_probe_in(outer, "inner");
+    ASSERT_TRUE(outer && inner);
+    g_palette_notes.clear();
+    EXPECT_EQ(SendMessageA(w, WM_QUERYNEWPALETTE, 0, 0), 0);
+    ASSERT_EQ(g_palette_notes.size(), 2u) << "every descendant is asked";
+    SetWindowLongPtrA(inner, GWLP_USERDATA, 1);
+    EXPECT_EQ(SendMessageA(w, WM_QUERYNEWPALETTE, 0, 0), 1) << "the grandchild realised one";
+    g_palette_notes.clear();
+    HWND other = reinterpret_cast<HWND>(0x1234);
+    SendMessageA(w, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(other), 0);
+    ASSERT_EQ(g_palette_notes.size(), 2u);
+    EXPECT_EQ(g_palette_notes[1].wparam, reinterpret_cast<WPARAM>(other));
+    g_palette_notes.clear();
+    SendMessageA(w, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(w), 0);
+    EXPECT_TRUE(g_palette_notes.empty()) << "the window changed it itself";
+
+    HWND frame = open_frame(kFrame);
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet_object(), frame, -1, 0), 1);
+    HWND sheet = reinterpret_cast<HWND>(SendMessageA(GetDlgItem(frame, 2000), WM_MDIGETACTIVE, 0, 0));
+    ASSERT_TRUE(sheet);
+    HWND probe = palette_probe_in(sheet, "sheet's");
+    SetWindowLongPtrA(probe, GWLP_USERDATA, 1);
+    g_palette_notes.clear();
+    EXPECT_EQ(SendMessageA(frame, WM_QUERYNEWPALETTE, 0, 0), 1);
+    ASSERT_EQ(g_palette_notes.size(), 1u);
+    EXPECT_EQ(g_palette_notes[0].message, static_cast<UINT>(WM_QUERYNEWPALETTE));
+    SetWindowLongPtrA(probe, GWLP_USERDATA, 0);
+    g_palette_notes.clear();
+    SendMessageA(frame, WM_QUERYNEWPALETTE, 0, 0);
+    ASSERT_EQ(g_palette_notes.size(), 2u) << "asked, then told of the frame's change";
+    EXPECT_EQ(g_palette_notes[1].message, static_cast<UINT>(WM_PALETTECHANGED));
+    EXPECT_EQ(g_palette_notes[1].wparam, reinterpret_cast<WPARAM>(frame));
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+}
+
 TEST_F(MdiFrames, FrameWithMicroHelpKeepsItsClientAboveTheStatusLine)
 {
     HWND frame = open_frame(kFrameWithMicroHelp);

@@ -1,6 +1,7 @@
 // The window procedure of the classes "FNWND390" and "FNWNS390" (FN_WindowWnd): one small
 // handler per message, the events each fires on the window's object, and the default processing
-// of a window by its procedure kind (FN_WndProc); the background, Enter and Escape on a window,
+// of a window by its procedure kind (FN_WndProc); the palette messages passed to the descendants
+// (an MDI frame: its sheets); the background, Enter and Escape on a window,
 // the scroll bars of a window, and the write-back of its position, size and state.
 //
 // Relies on the layer's records and lookups, the event firing entries and the private messages
@@ -175,6 +176,16 @@ void note_active_window(const Window& w)
     rec->accelerators = used->accelerators;
 }
 
+// A display of 256 colours or fewer chooses its colours by palette.
+bool palette_display()
+{
+    HDC screen = GetDC(nullptr);
+    const bool palette = screen && (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE);
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return palette;
+}
+
 LRESULT OnActivate(const Window& w, WPARAM wparam)
 {
     if (!IsWindowEnabled(w.hwnd))
@@ -196,6 +207,8 @@ LRESULT OnActivate(const Window& w, WPARAM wparam)
         }
         if (w.wr->kind == FN_WND_RESPONSE)
             FN_WndEnableOthers(w.s, w.hwnd, 0);
+        if (palette_display())
+            PostMessageA(w.hwnd, WM_QUERYNEWPALETTE, 0, 0);
     } else {
         FN_WndRememberFocus(w.hwnd);
         // A drag does not outlive its window's activation.
@@ -204,6 +217,66 @@ LRESULT OnActivate(const Window& w, WPARAM wparam)
         fire(w, FN_EVT_qwm_deactivate, wparam);
     }
     return 0;
+}
+
+// A palette message sent to every descendant of the window (or, for an MDI frame, to the
+// children of its client): true when any answered non-zero.
+struct PaletteSend {
+    UINT message;
+    WPARAM wparam;
+    bool answered;
+};
+BOOL CALLBACK send_palette(HWND child, LPARAM data)
+{
+    auto* send = reinterpret_cast<PaletteSend*>(data);
+    if (SendMessageA(child, send->message, send->wparam, 0))
+        send->answered = true;
+    return TRUE;
+}
+bool send_to_descendants(HWND window, UINT message, WPARAM wparam)
+{
+    PaletteSend send = {message, wparam, false};
+    EnumChildWindows(window, send_palette, reinterpret_cast<LPARAM>(&send));
+    return send.answered;
+}
+bool send_to_sheets(HWND client, UINT message, WPARAM wparam)
+{
+    PaletteSend send = {message, wparam, false};
+    for (HWND sheet = GetWindow(client, GW_CHILD); sheet; sheet = GetWindow(sheet, GW_HWNDNEXT))
+        send_palette(sheet, reinterpret_cast<LPARAM>(&send));
+    return send.answered;
+}
+
+// The window is about to be activated: an MDI frame asks its active sheet, which realises its
+// palette or lets the sheets know the palette changed; another window asks every descendant.
+// 1 when one realised a palette, else the window's event or the default.
+LRESULT OnQueryNewPalette(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (w.wr->kind == FN_WND_MDI_FRAME) {
+        if (HWND client = mdi_client_of(w.hwnd)) {
+            HWND sheet = reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+            if (sheet && SendMessageA(sheet, WM_QUERYNEWPALETTE, 0, 0))
+                return 1;
+            send_to_sheets(client, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(w.hwnd));
+        }
+    } else if (send_to_descendants(w.hwnd, WM_QUERYNEWPALETTE, 0)) {
+        return 1;
+    }
+    return fire_or_default(w, WM_QUERYNEWPALETTE, wparam, lparam);
+}
+
+// Another window changed the palette: an MDI frame tells its sheets, another window every
+// descendant (not when the window changed it itself); 1 when a descendant answered, else the
+// window's event or the default.
+LRESULT OnPaletteChanged(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    if (w.wr->kind == FN_WND_MDI_FRAME) {
+        if (HWND client = mdi_client_of(w.hwnd))
+            send_to_sheets(client, WM_PALETTECHANGED, wparam);
+    } else if (reinterpret_cast<HWND>(wparam) != w.hwnd && send_to_descendants(w.hwnd, WM_PALETTECHANGED, wparam)) {
+        return 1;
+    }
+    return fire_or_default(w, WM_PALETTECHANGED, wparam, lparam);
 }
 
 // The close query of the window and of the session's windows it owns, asked in turn.
@@ -476,6 +549,8 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SHOWWINDOW: return OnShowWindow(w, wparam, lparam);
     case WM_SETCURSOR: return OnSetCursor(w, wparam, lparam);
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w.record->icon);
+    case WM_QUERYNEWPALETTE: return OnQueryNewPalette(w, wparam, lparam);
+    case WM_PALETTECHANGED: return OnPaletteChanged(w, wparam, lparam);
     case WM_NOTIFY: {
         const LRESULT answer = FN_EvtNotifyNM(w.hwnd, message, wparam, reinterpret_cast<NMHDR*>(lparam));
         return answer ? answer : fire_or_default(w, message, wparam, lparam);
