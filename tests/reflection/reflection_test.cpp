@@ -4,6 +4,9 @@
 // definitions.
 #include "tests/ide/fixture.h"
 
+#include "sessions/window_hooks.h"
+#include "windows/events/events.h"
+
 #include <cctype>
 #include <string>
 
@@ -28,7 +31,7 @@ protected:
         point.autoinstantiate = true;
         t.enumeration("colour", kColour, {{"red", 0}, {"green", 1}, {"blue", 2}});
         // n_user: a bounded and an unbounded array, a function with a by-value and a by-reference
-        // argument, an event it scripts; n_child: a field of its own and il_count redeclared.
+        // argument, an event of its own and the system's constructor event it scripts; n_child: a field of its own and il_count redeclared.
         builder(t, kUser)
             .array_field("il_grid", qwlib::T_LONG,
                          qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG), {{1, 3}, {2, 5}}))
@@ -38,6 +41,9 @@ protected:
             .arg("as_text", qwlib::T_STRING, 2)
             .code("SM_RETURN 0 0")
             .event("ue_go", qwlib::kNoEvent)
+            .code("SM_RETURN 0 0")
+            // the system's constructor event, scripted here with its system event id
+            .event("constructor", static_cast<uint16_t>(FN_SysEvtSrch("qwm_constructor")))
             .code("SM_RETURN 0 0")
             // of_match overloads: (ref long array, string) and (string)
             .function("of_match", qwlib::T_LONG)
@@ -424,6 +430,21 @@ TEST(ArgumentTexts, TheirParts)
             EXPECT_EQ(parsed.bounds, row.bounds);
         }
     }
+}
+
+// A script of a system event names its event through the window layer's event table (its row
+// filled here as qwcore's wiring fills it).
+TEST_F(Reflection, ASystemEventsScriptNamesItsEvent)
+{
+    OB_WINDOW_HOOKS rows = ob_window_hooks();
+    rows.sys_event_name = [](long id) { return FN_SysEvtName(id); };
+    const OB_WINDOW_HOOKS saved = ob_exchange_window_hooks(rows);
+    OB_RTINST* constructor = script(find_class("n_user"), "constructor");
+    ASSERT_NE(constructor, nullptr);
+    EXPECT_EQ(call(ScriptDef_GetKind, constructor).node.data, 0u) << "an event";
+    EXPECT_EQ(static_cast<long>(call(ScriptDef_GetEventId, constructor).node.data), FN_SysEvtSrch("qwm_constructor"));
+    EXPECT_EQ(text(call(ScriptDef_GetEventIdName, constructor)), "qwm_constructor");
+    ob_exchange_window_hooks(saved);
 }
 
 TEST_F(Reflection, FindMatchingFunction)
