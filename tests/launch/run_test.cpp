@@ -378,9 +378,9 @@ HWND child_window(HWND parent, const char* cls, const char* text)
 }
 
 // The demo opens its main window from its open event, with the controls its create routine
-// listed in its control array; the window is closed from outside, as a person closing it would,
-// and its end ends the application. The trace shows the events in order.
-TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
+// listed in its control array and its menu; each click of its button shows the count in its
+// static text; closing the window ends the application. The trace shows the events in order.
+TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsWhenTheWindowCloses)
 {
     ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
     DeleteFileA("demo.dbg");
@@ -410,7 +410,7 @@ TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
         // Its controls, children of the window with the texts their create routines set: both
         // buttons of the platform, the static text drawn by the window layer.
         for (const auto& [text, kind] : {std::pair{"Hello from the Quillenworks runtime", DWORD(BS_OWNERDRAW)},
-                                         std::pair{"Close", DWORD(BS_PUSHBUTTON)}}) {
+                                         std::pair{"Count", DWORD(BS_PUSHBUTTON)}}) {
             HWND control = child_window(window, "button", text);
             EXPECT_NE(control, nullptr) << "\"" << text << "\"";
             if (control) {
@@ -418,6 +418,19 @@ TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
                 EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK, kind) << text;
             }
         }
+        HWND text = child_window(window, "button", "Hello from the Quillenworks runtime");
+        HWND button = child_window(window, "button", "Count");
+        if (text && button) {
+            char shown[64] = "";
+            for (const char* expected : {"Clicks: 1", "Clicks: 2"}) {
+                SendMessageA(button, BM_CLICK, 0, 0);
+                SendMessageA(text, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+                EXPECT_STREQ(shown, expected);
+            }
+        }
+        // The menu bar m_main ("&File" holding "E&xit") is the window's (its items are not
+        // readable from this process under Wine).
+        EXPECT_NE(GetMenu(window), nullptr) << "the window has its menu bar";
         PostMessageA(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &exit_code);
@@ -433,7 +446,7 @@ TEST(Demo, OpensItsWindowAndEndsWhenTheWindowCloses)
     size_t at = 0;
     for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
                              "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",
-                             "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
+                             "Executing event CLICKED for class CB_COUNT", "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
                              "Executing event CLOSE for class DEMO"}) {
         const size_t found = text.find(step, at);
         ASSERT_NE(found, std::string::npos) << "expected, in order: " << step << "\n" << text;
