@@ -206,7 +206,7 @@ qwlib::Group demo_group()
         auto menu = t.cls(m.name, m.id).super(kMenuClass).event("create", qwlib::kNoEvent).code(create + "SM_RETURN 0 0").vtable(0);
         if (!m.item)
             menu.event("clicked", qwlib::kNoEvent)
-                .code(" SM_PUSH_LOCAL_GLOBREF_RP " + std::to_string(kWindowReference) + "\n" + call(kCloseRoutine, 1) +
+                .code(" SM_PUSH_LOCAL_GLOBREF " + std::to_string(kWindowReference) + "\n" + call(kCloseRoutine, 1) +
                       " SM_POP\n SM_RETURN 0 0");
     }
     qwlib::assign_vtables(t, &qwlib::system_typedef());

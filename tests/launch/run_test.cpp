@@ -379,8 +379,9 @@ HWND child_window(HWND parent, const char* cls, const char* text)
 
 // The demo opens its main window from its open event, with the controls its create routine
 // listed in its control array and its menu; each click of its button shows the count in its
-// static text; closing the window ends the application. The trace shows the events in order.
-TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsWhenTheWindowCloses)
+// static text; its menu's Exit closes the window, whose end ends the application. The trace shows
+// the events in order.
+TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsFromItsMenu)
 {
     ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
     DeleteFileA("demo.dbg");
@@ -431,7 +432,13 @@ TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsWhenTheWindowCloses)
         // The menu bar m_main ("&File" holding "E&xit") is the window's (its items are not
         // readable from this process under Wine).
         EXPECT_NE(GetMenu(window), nullptr) << "the window has its menu bar";
-        PostMessageA(window, WM_CLOSE, 0, 0);
+        // Exit is the first ordinary item of the session's first menu bar: command 10001.
+        constexpr UINT kExitCommand = 10001;
+        PostMessageA(window, WM_COMMAND, kExitCommand, 0);
+        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "Exit did not end the demo";
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        }
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &exit_code);
     }
@@ -446,7 +453,8 @@ TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsWhenTheWindowCloses)
     size_t at = 0;
     for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
                              "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",
-                             "Executing event CLICKED for class CB_COUNT", "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
+                             "Executing event CLICKED for class CB_COUNT", "Executing event CLICKED for class M_EXIT",
+                             "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
                              "Executing event CLOSE for class DEMO"}) {
         const size_t found = text.find(step, at);
         ASSERT_NE(found, std::string::npos) << "expected, in order: " << step << "\n" << text;
