@@ -426,7 +426,10 @@ TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsFromItsMenu)
             for (const char* expected : {"Clicks: 1", "Clicks: 2"}) {
                 SendMessageA(button, BM_CLICK, 0, 0);
                 SendMessageA(text, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
-                EXPECT_STREQ(shown, expected);
+                EXPECT_STREQ(shown, expected) << "what the static text answers";
+                // From this process, the window's own text, which the control is not asked for.
+                GetWindowTextA(text, shown, sizeof shown);
+                EXPECT_STREQ(shown, expected) << "the window's own text";
             }
         }
         // The menu bar m_main ("&File" holding "E&xit") is the window's (its items are not

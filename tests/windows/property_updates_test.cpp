@@ -104,6 +104,10 @@ TEST_F(PropertyUpdates, TextsReachTheWindowsAndTheStaticTextAnswersItsNewText)
         ASSERT_NE(r, nullptr);
         assign_text(r->object, c.field, c.text);
         EXPECT_EQ(text_of(r->hwnd), c.text) << c.field;
+        // The window's own text, which another process reads without asking the window.
+        wchar_t own[128] = L"";
+        InternalGetWindowText(r->hwnd, own, 128);
+        EXPECT_EQ(std::wstring(own), std::wstring(c.text, c.text + strlen(c.text))) << c.field;
     }
 }
 

@@ -39,6 +39,8 @@ constexpr unsigned long kToolbarVisibleField = 31, kToolbarAlignmentField = 32, 
 constexpr long kMillisecondsPerSecond = 1000;
 constexpr unsigned long kMenuTextField = 4, kMenuCheckedField = 6, kMenuDefaultField = 7;
 constexpr unsigned long kCancelField = 23;
+// A static text's text: it draws and answers WM_GETTEXT from its record.
+constexpr unsigned long kStaticTextField = 24;
 // A pipeline object (no window): its name field names the definition to load.
 constexpr unsigned short kPipelineClass = 16511;
 constexpr unsigned long kPipelineNameField = 3;
@@ -72,6 +74,14 @@ void repaint(HWND window, bool erase)
 {
     InvalidateRect(window, nullptr, erase ? TRUE : FALSE);
     UpdateWindow(window);
+}
+
+// A static text's new text also becomes the window's own, which other processes and
+// accessibility tools read without asking the control. Its own WM_SETTEXT would store the text in
+// the object again and free the one the record points at, so the default procedure takes it.
+void keep_window_text(const CTLDATA* r)
+{
+    DefWindowProcA(r->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(r->text ? r->text : ""));
 }
 
 void show_hide(obthis* s, CTLDATA* r, long visible)
@@ -825,6 +835,8 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
         break;
     case PropertyOp::Refill:
         FN_FieldRefill(s, r);
+        if (code_of(r) == FN_CLASS_STATIC_TEXT && field == kStaticTextField)
+            keep_window_text(r);
         repaint(r->hwnd, true);
         break;
     case PropertyOp::Check:
