@@ -187,7 +187,7 @@ long read_values(obthis* s, DPinfo* r, unsigned long count, DPargs** out)
         v.items = static_cast<int16_t>(items);
         unsigned short item_type = 0;
         for (unsigned long k = 0; k < items; ++k) {
-            const OT_DATA_NODE* item = ot_array_index(s, array, k + 1);
+            const OT_DATA_NODE* item = ot_array_index(s, array, k);
             if (item == nullptr || ot_node_is_null(item))
                 continue;
             // An array of type any holds values of their own types: all must be one.

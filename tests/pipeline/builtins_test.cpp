@@ -137,12 +137,12 @@ protected:
         memcpy(p, &v, sizeof(T));
         return OT_DATA_NODE{reinterpret_cast<unsigned long>(p), OT_FLAGS_APART, type};
     }
-    /* A string array holding the texts (items of the array's own type). */
+    /* An array holding the items, from its first index (ot_array_index counts from 0). */
     OT_DATA_NODE array_of(unsigned short type, const std::vector<OT_DATA_NODE>& items)
     {
         OB_NARRAY* a = ot_array_create_unbounded(s, OT_TYPE_ANY, OT_FLAGS_APART);
         for (size_t i = 0; i < items.size(); ++i)
-            *ot_array_index(s, a, static_cast<unsigned long>(i + 1)) = items[i];
+            *ot_array_index(s, a, static_cast<unsigned long>(i)) = items[i];
         return OT_DATA_NODE{reinterpret_cast<unsigned long>(a), static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_ARRAY), type};
     }
 
