@@ -47,8 +47,7 @@ void invalidateRow(RF_INSTANCE* inst, int32_t row)
     }
 }
 
-/* Row focus indicator kinds; any other value is a bitmap of the host. */
-constexpr int16_t kIndicatorNone = 0, kIndicatorRectangle = 1, kIndicatorBuiltIn = 2, kIndicatorHostBitmap = 3;
+/* The engine's pointer bitmap resource, whose white ground takes the grid's background. */
 constexpr int kBuiltInPointerBitmap = 10;
 constexpr COLORREF kPointerGround = RGB(255, 255, 255);
 
@@ -68,7 +67,7 @@ void rfDrawRowFocusIndicator(RF_INSTANCE* inst, int32_t row)
     RECT r;
     if (!hooks.row_rect || !hooks.screen_invalidate || !hooks.row_rect(inst, row, &r))
         return; /* the row is not shown */
-    if (inst->row_indicator_mode == kIndicatorRectangle) {
+    if (inst->row_indicator_mode == RF_ROW_INDICATOR_RECTANGLE) {
         const RECT strips[] = {{r.left, r.top, r.right, r.top + 1},
                                {r.left, r.bottom - 1, r.right, r.bottom},
                                {r.left, r.top, r.left + 1, r.bottom},
@@ -91,14 +90,14 @@ int rfLoadRowPointerBitmap(RF_INSTANCE* inst, uint32_t position, uintptr_t kind)
 {
     if (rfIsNestedChild(inst))
         return RF_E_NO_GRID;
-    if (inst->row_indicator_mode == kIndicatorBuiltIn && inst->row_indicator_bitmap)
+    if (inst->row_indicator_mode == RF_ROW_INDICATOR_BUILT_IN && inst->row_indicator_bitmap)
         DeleteObject(inst->row_indicator_bitmap);
     inst->row_indicator_bitmap = nullptr;
     inst->row_indicator_width = inst->row_indicator_height = 0;
     /* a host's bitmap handle is kept whole; its kind is marked apart from the three named ones */
-    inst->row_indicator_mode = kind <= static_cast<uintptr_t>(kIndicatorBuiltIn) ? static_cast<int16_t>(kind) : kIndicatorHostBitmap;
+    inst->row_indicator_mode = kind <= static_cast<uintptr_t>(RF_ROW_INDICATOR_BUILT_IN) ? static_cast<int16_t>(kind) : static_cast<int16_t>(RF_ROW_INDICATOR_HOST_BITMAP);
     inst->row_indicator_offset = position == 0xFFFFFFFFu ? 0 : position;
-    if (kind == static_cast<uintptr_t>(kIndicatorBuiltIn)) {
+    if (kind == static_cast<uintptr_t>(RF_ROW_INDICATOR_BUILT_IN)) {
         inst->row_indicator_bitmap = LoadBitmapA(engineModule(), MAKEINTRESOURCEA(kBuiltInPointerBitmap));
         /* the pointer stands on the grid's own background: its white ground takes that colour */
         if (inst->row_indicator_bitmap && rfDataHooks().resolve_color) {
@@ -107,7 +106,7 @@ int rfLoadRowPointerBitmap(RF_INSTANCE* inst, uint32_t position, uintptr_t kind)
             shBitmapColorMap(nullptr, nullptr, inst->row_indicator_bitmap, &ground, &colour, 1);
         }
     }
-    else if (inst->row_indicator_mode == kIndicatorHostBitmap)
+    else if (inst->row_indicator_mode == RF_ROW_INDICATOR_HOST_BITMAP)
         inst->row_indicator_bitmap = reinterpret_cast<HBITMAP>(kind);
     BITMAP info;
     if (inst->row_indicator_bitmap && GetObjectA(inst->row_indicator_bitmap, sizeof info, &info)) {

@@ -120,6 +120,10 @@ void rfInstanceRelease(RF_INSTANCE* instance)
 {
     if (instance->resize_cursor)
         DestroyCursor(instance->resize_cursor);
+    /* a windowed grid lets these go with its window; a windowless one here */
+    if (instance->row_indicator_mode == RF_ROW_INDICATOR_BUILT_IN && instance->row_indicator_bitmap)
+        DeleteObject(instance->row_indicator_bitmap);
+    instance->row_indicator_bitmap = nullptr;
     if (rfModelHooks().release_cursors)
         rfModelHooks().release_cursors(instance);
     if (instance->edit_styles && rfModelHooks().release_edit_styles)

@@ -870,6 +870,15 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 
 /* ---- RF_INSTANCE: the compiled grid object. The presentation's fields come first, in its
  *      record order; the fields of the other subsystems follow. */
+/* Kinds of the current row's indicator: none, a focus rectangle, the engine's own pointer bitmap
+   (loaded for the instance and deleted with it), a host's bitmap (the host's to delete). */
+enum : int16_t {
+    RF_ROW_INDICATOR_NONE = 0,
+    RF_ROW_INDICATOR_RECTANGLE = 1,
+    RF_ROW_INDICATOR_BUILT_IN = 2,
+    RF_ROW_INDICATOR_HOST_BITMAP = 3,
+};
+
 struct RF_INSTANCE {
     char tag[RF_INSTANCE_TAG_SIZE];
     qwstg_context* stg;
@@ -908,9 +917,9 @@ struct RF_INSTANCE {
     int16_t screen_dpi_y;
     int32_t page_height;
     int32_t page_width;
-    int16_t row_indicator_mode;
+    int16_t row_indicator_mode; /* RF_ROW_INDICATOR_* */
     uint32_t row_indicator_offset;
-    HBITMAP row_indicator_bitmap;
+    HBITMAP row_indicator_bitmap; /* the instance's own only for RF_ROW_INDICATOR_BUILT_IN */
     int16_t row_indicator_height;
     int16_t row_indicator_width;
     uint32_t background_color;

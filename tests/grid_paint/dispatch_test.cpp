@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_layout/grid_fixture.h"
 #include "tests/support/grid_host.h"
@@ -269,6 +270,28 @@ TEST(RowIndicator, TheEnginesPointerStandsOnTheGridsBackground)
     // another kind lets the engine's bitmap go
     EXPECT_EQ(SendMessageA(window.window(), 0x541, 1, -1), 1);
     EXPECT_EQ(grid->row_indicator_bitmap, nullptr);
+}
+
+TEST(RowIndicator, AWindowlessGridDeletesTheEnginesPointerButNotAHostsBitmap)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* grid = rfCompile(gw::kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(grid) << error;
+    ASSERT_EQ(rfLoadRowPointerBitmap(grid, 0xFFFFFFFFu, 2), 1);
+    HBITMAP pointer = grid->row_indicator_bitmap;
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(GetObjectType(pointer), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(rfFree(grid), 1);
+    EXPECT_EQ(GetObjectType(pointer), 0u) << "the engine's pointer goes with the grid";
+
+    HBITMAP own = CreateBitmap(12, 8, 1, 1, nullptr);
+    ASSERT_TRUE(own);
+    grid = rfCompile(gw::kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(grid) << error;
+    ASSERT_EQ(rfLoadRowPointerBitmap(grid, 0xFFFFFFFFu, reinterpret_cast<uintptr_t>(own)), 1);
+    EXPECT_EQ(rfFree(grid), 1);
+    EXPECT_EQ(GetObjectType(own), static_cast<DWORD>(OBJ_BITMAP)) << "a host's bitmap stays the host's";
+    DeleteObject(own);
 }
 
 TEST(ObjectInvalidate, ATextForRowThreeInvalidatesItsRectangleWithItsBorderRoom)

@@ -15,7 +15,6 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr uint32_t kView2OleActive = 0x200;
 constexpr uint32_t kView2OleObjects = 0x400;
-constexpr int16_t kBuiltInRowBitmap = 2;
 
 void destroyWindow(HWND& window)
 {
@@ -54,7 +53,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
     rfDestroyEditStyles(inst);
     destroyCursor(inst->row_resize_cursor);
     destroyCursor(inst->split_cursor);
-    if (inst->row_indicator_mode == kBuiltInRowBitmap && inst->row_indicator_bitmap) {
+    if (inst->row_indicator_mode == RF_ROW_INDICATOR_BUILT_IN && inst->row_indicator_bitmap) {
         DeleteObject(inst->row_indicator_bitmap);
         inst->row_indicator_bitmap = nullptr;
     }
