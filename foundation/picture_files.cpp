@@ -1,5 +1,5 @@
 // The readers of picture files: a bitmap file (every bit depth, RLE compressed or not), a JPEG
-// picture (through libjpeg) and a GIF picture (its frames with their delays and transparent
+// picture (through libjpeg), a metafile (picture_metafiles.cpp) and a GIF picture (its frames with their delays and transparent
 // colour), each turned into rows of 24-bit pixels. The bytes come from outside: every length,
 // offset and code is checked against what the file holds, and a damaged or cut file is refused.
 //
@@ -472,6 +472,12 @@ bool read_picture(const std::vector<unsigned char>& file, std::vector<Frame>& fr
     }
     if (file.size() >= 6 && memcmp(file.data(), "GIF", 3) == 0)
         return GifReader(file).read(frames);
+    if (is_metafile(file)) {
+        if (!read_metafile(file, one))
+            return false;
+        frames.push_back(std::move(one));
+        return true;
+    }
     return false;
 }
 

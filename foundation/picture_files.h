@@ -25,6 +25,10 @@ struct Frame {
 
 long row_bytes(long width);
 bool read_file(const char* path, std::vector<unsigned char>& out);
+/* Metafile pictures (picture_metafiles.cpp): whether the bytes begin as a metafile, and the
+ * picture played at its own size; false for a damaged or cut one. */
+bool is_metafile(const std::vector<unsigned char>& file);
+bool read_metafile(const std::vector<unsigned char>& file, Frame& out);
 /* False for bytes that are no picture of these kinds, or a damaged or cut one. */
 bool read_picture(const std::vector<unsigned char>& file, std::vector<Frame>& frames);
 

@@ -439,6 +439,60 @@ TEST_F(PictureFiles, IconAndPointerFiles)
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, (dir_ + "none.ico").c_str(), 0, nullptr), nullptr);
 }
 
+// Metafile pictures played at their own size: an enhanced metafile and a placeable Windows
+// metafile holding a red 20 x 10 rectangle come out 20 x 10 and red; a cut one, or one whose
+// record runs past its end, is refused.
+TEST_F(PictureFiles, MetafilesArePlayedAtTheirOwnSize)
+{
+    const RECT area = {0, 0, 20, 10};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HDC recording = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    FillRect(recording, &area, red);
+    HENHMETAFILE emf = CloseEnhMetaFile(recording);
+    Bytes enhanced(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(enhanced.size()), enhanced.data());
+    DeleteEnhMetaFile(emf);
+    HDC old_recording = CreateMetaFileA(nullptr);
+    FillRect(old_recording, &area, red);
+    HMETAFILE wmf = CloseMetaFile(old_recording);
+    Bytes windows_file(GetMetaFileBitsEx(wmf, 0, nullptr));
+    GetMetaFileBitsEx(wmf, static_cast<UINT>(windows_file.size()), windows_file.data());
+    DeleteMetaFile(wmf);
+    DeleteObject(red);
+    // The placeable header: key, handle, the box 0, 0, 20, 10 in units of the screen's pixels
+    // per inch, reserved, checksum.
+    HDC screen = GetDC(nullptr);
+    const unsigned dpi = static_cast<unsigned>(GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    Bytes placeable;
+    put32(placeable, 0x9AC6CDD7);
+    for (unsigned v : {0u, 0u, 0u, 20u, 10u, dpi})
+        put16(placeable, v);
+    put32(placeable, 0);
+    put16(placeable, 0);
+    placeable.insert(placeable.end(), windows_file.begin(), windows_file.end());
+
+    for (const auto& [name, bytes] : {std::pair{"red.emf", enhanced}, std::pair{"red.wmf", placeable}}) {
+        osPictureRecord p = {};
+        ASSERT_NE(load(write(name, bytes), p), 0) << name;
+        EXPECT_EQ(p.width, 20) << name;
+        EXPECT_EQ(p.height, 10) << name;
+        EXPECT_EQ(pixel(p, 10, 5), RGB(255, 0, 0)) << name;
+        release(p);
+    }
+    Bytes cut = enhanced;
+    cut.resize(cut.size() - 8);
+    Bytes beyond = enhanced;
+    beyond[5] = 0xF0;  // the header record's length
+    Bytes wmf_beyond = placeable;
+    wmf_beyond[22 + 18 + 1] = 0xF0;  // the first record's length, in words
+    for (const auto& [name, bytes] : {std::pair{"cut.emf", cut}, std::pair{"beyond.emf", beyond},
+                                      std::pair{"beyond.wmf", wmf_beyond}}) {
+        osPictureRecord p = {};
+        EXPECT_EQ(load(write(name, bytes), p), 0) << name;
+    }
+}
+
 // Library entries served by a stand-in for the row up to the library files: entry name to bytes.
 std::vector<std::pair<std::string, Bytes>> g_entries;
 bool read_stand_in_entry(const char* library, const char* entry, std::vector<unsigned char>* bytes)
