@@ -133,6 +133,10 @@ void install_window_rows()
     ext.lookup_event_decl = [](long id, long* count, unsigned short* type, long* by_reference, const char** name,
                                long argument) { return FN_LookupEventDecl(id, count, type, by_reference, name, argument); };
     qw::ext::install_ext_window_rows(ext);
+    // objects/types: events declared at run time bind to the system event of their name
+    OB_TYPES_EVENT_ROWS events = {};
+    events.sys_event_search = [](const char* name) { return FN_SysEvtSrch(name); };
+    ob_install_types_event_rows(events);
 }
 
 // The component value API (sessions/component) calls the OLE layer.

@@ -179,6 +179,18 @@ unsigned short QWAPI ob_get_event_id_from_token(obthis* s, unsigned long handle,
 unsigned short QWAPI ob_get_event_token_id(obthis* s, unsigned long handle, const char* name, unsigned short* slot);
 /* The name of a routine of the class (an event's without its "+"), or null. */
 const char* QWAPI ob_get_routine_name(obthis* s, unsigned long handle, unsigned short routine_id);
+/* Declares an event of the class (its own, local), bound to the system event of its name when
+ * there is one: the return type name (null or empty for none), then per parameter its
+ * by-reference flag, type name, name and array flag (arrays may be null: by value, unnamed, not
+ * arrays). An event of that name the class declares already keeps its declaration. Answers the
+ * event's vtable slot, 0xFFFF when a type does not resolve, the class is not found or the system
+ * events cannot be looked up (types.h's event row). */
+unsigned short QWAPI ob_new_event(obthis* s, unsigned long handle, const char* name, const char* return_type,
+                                  long reserved, unsigned long count, const unsigned short* by_reference,
+                                  const char* const* type_names, const char* const* arg_names,
+                                  const unsigned short* array_flags, long reserved2);
+/* Removes the class's own event at the vtable slot: 1, or 0 when the class declares none there. */
+long QWAPI ob_delete_event(obthis* s, unsigned long handle, unsigned short vtable_id);
 
 /* ---- declaration support for libraries built in memory ---- */
 /* Re-points a class's Super (a handle) once the ancestor is declared: 1, or 0 when the class or

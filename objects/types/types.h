@@ -104,6 +104,19 @@ void ob_install_types_value_rows(const OB_TYPES_VALUE_ROWS& rows);
 const OB_TYPES_VALUE_ROWS& ob_types_value_rows();
 OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows);
 
+/* ---- the window layer's system events ----
+ * The system events are named by the window layer, floors up; its row is filled in the DLL's
+ * wiring file. Without it no event is declared (ob_new_event answers 0xFFFF). */
+#define OB_TYPES_EVENT_ROWS_TABLE(X)                                                                              \
+    /* FN_SysEvtSrch: the system event id of a name (any case), -1 when none */                                   \
+    X(optional, long, sys_event_search, (const char* name))
+
+QW_HOOK_ROWS(OB_TYPES_EVENT_ROWS, OB_TYPES_EVENT_ROWS_TABLE)
+
+void ob_install_types_event_rows(const OB_TYPES_EVENT_ROWS& rows);
+const OB_TYPES_EVENT_ROWS& ob_types_event_rows();
+OB_TYPES_EVENT_ROWS ob_exchange_types_event_rows(const OB_TYPES_EVENT_ROWS& rows);
+
 /* The loaded group of an id through the session's group accessor, or null. */
 OB_GROUP* ob_types_group(obthis* s, unsigned short id);
 /* The name of a group (in its pool), or null. */

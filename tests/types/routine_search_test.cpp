@@ -8,6 +8,8 @@
 
 #include "objects/types/types.h"
 
+#include <string>
+
 namespace typestest {
 namespace {
 
@@ -274,6 +276,58 @@ TEST_F(RoutineSearch, FunctionSearchAndNameLookups)
 
 namespace typestest {
 namespace {
+
+// Events declared at run time (the development environment's, OLE controls'): bound to the system
+// event of their name when there is one, their parameters from type names; removing one leaves
+// the others. Without the system event names nothing is declared.
+TEST_F(RoutineSearch, EventsDeclaredAndRemovedAtRunTime)
+{
+    qwt::give_protos(s(), g(), base, {{"open", {}, 0, true, 0, 0, 0xFFFF, 5}, {"calc", {}}});
+    const unsigned long handle = (static_cast<unsigned long>(base) << 16) | qwt::kTestGroupId;
+    OB_TYPES_EVENT_ROWS rows = {};
+    rows.sys_event_search = [](const char* name) -> long { return std::string(name) == "clicked" ? 7 : -1; };
+    const OB_TYPES_EVENT_ROWS saved = ob_exchange_types_event_rows(rows);
+
+    const unsigned short by_reference[] = {0, 1};
+    const char* const types[] = {"long", "string"};
+    const char* const names[] = {"al_x", "as_text"};
+    const unsigned short clicked =
+        ob_new_event(s(), handle, "Clicked", nullptr, 0, 2, by_reference, types, names, nullptr, 0);
+    ASSERT_NE(clicked, 0xFFFF);
+    EXPECT_EQ(ob_get_event_id_from_token(s(), handle, 7), clicked) << "bound to the system event of its name";
+    OB_GROUP* where = g();
+    unsigned short id = base;
+    OB_PROTO_ROW* row = ob_get_prototype(s(), &where, &id, clicked);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(ob_proto_is_event(*row->proto));
+    EXPECT_STREQ(ob_proto_name(where, *row->proto), "+clicked");
+    ASSERT_EQ(ob_proto_arg_count(*row->proto), 2u);
+    const OB_PROTO_ARG* a = ob_proto_args(where, *row->proto);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a[0].type, 2);  // long
+    EXPECT_EQ(ob_arg_pass_mode(a[0]), static_cast<unsigned>(OB_PASS_VALUE));
+    EXPECT_EQ(a[1].type, 6);  // string
+    EXPECT_EQ(ob_arg_pass_mode(a[1]), static_cast<unsigned>(OB_PASS_REFERENCE));
+
+    const unsigned short custom = ob_new_event(s(), handle, "ue_custom", "", 0, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(custom, 0xFFFF);
+    EXPECT_NE(custom, clicked);
+    EXPECT_EQ(ob_get_routine_type(s(), handle, custom), 1) << "an event without a system event";
+    const char* const unknown[] = {"w_nowhere"};
+    EXPECT_EQ(ob_new_event(s(), handle, "ue_bad", nullptr, 0, 1, nullptr, unknown, nullptr, nullptr, 0), 0xFFFF)
+        << "a type that does not resolve";
+
+    EXPECT_EQ(ob_delete_event(s(), handle, vid_of(base, 1)), 0) << "a function, not an event";
+    EXPECT_EQ(ob_delete_event(s(), handle, custom), 1);
+    EXPECT_EQ(ob_delete_event(s(), handle, custom), 0) << "gone";
+    EXPECT_EQ(ob_get_event_id_from_token(s(), handle, 7), clicked) << "the others stay";
+    EXPECT_EQ(ob_get_event_id_from_token(s(), handle, 5), vid_of(base, 0));
+
+    ob_exchange_types_event_rows(OB_TYPES_EVENT_ROWS{});
+    EXPECT_EQ(ob_new_event(s(), handle, "ue_later", nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, 0), 0xFFFF)
+        << "without the system event names";
+    ob_exchange_types_event_rows(saved);
+}
 
 TEST_F(RoutineSearch, EventsOfAClass)
 {
