@@ -205,11 +205,6 @@ QW_EXTERN_C_END
 #define RF_STATE_NESTED_OWNER 0x00001000u
 /* Retrieve flags: some row has been selected. */
 #define RF_RETRIEVE_SELECTED 0x20000000u
-/* Presentation styles the layer tests. */
-#define RF_STYLE_LABEL 2
-#define RF_STYLE_CROSSTAB 4
-#define RF_STYLE_COMPOSITE 5
-#define RF_STYLE_RICHTEXT 7
 
 /* The grid a window holds in its extra word 0; null unless IsWindow accepts the handle and the
  * word holds a live instance. */

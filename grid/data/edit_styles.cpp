@@ -13,8 +13,6 @@ constexpr uint32_t kStateNoEditArea = 0x00001000u;
 constexpr uint32_t kStateEditArea = 0x01000000u;
 constexpr uint32_t kDdlbEditable = 0x40000000u;
 constexpr uint32_t kDdrfEditable = 0x80000000u;
-/* Presentation styles without an edit area for edit-style columns. */
-constexpr int16_t kStyleTabular = 1;
 
 /* The current column object's edit-style entry; null without a table or an index. */
 RF_EDIT_STYLE* styleOf(RF_INSTANCE* g, RF_GOB_COLUMN* part)
@@ -62,7 +60,7 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
     RF_EDIT_STYLE* style = styleOf(g, part);
     uint32_t flags = style ? style->flags : part->edit_flags;
     uint32_t kind = flags & RF_EDIT_KIND_MASK;
-    if (kind == RF_EDIT_EDIT && (g->presentation_style == kStyleTabular || g->presentation_style == RF_STYLE_CROSSTAB))
+    if (kind == RF_EDIT_EDIT && (g->presentation_style == RF_STYLE_GRID || g->presentation_style == RF_STYLE_CROSSTAB))
         return 0;
     const auto& hooks = rfDataHooks();
     int32_t row = g->definition->current_row;

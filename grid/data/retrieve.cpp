@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kAllRows = 0x7FFFFFFF;
 constexpr int kFetchModeRows = 3;
-constexpr int kStyleComposite = 5;
 constexpr int kNumericBuffer = 44;
 
 RF_BUFFER& primary(RF_INSTANCE* g) { return g->definition->buffers[RF_PRIMARY]; }
@@ -288,7 +287,7 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
         return 0;
     if (def->source_kind == RF_SOURCE_UNBOUND) {
         /* nothing to execute: a composite grid shows one row of nulls, any other none */
-        if (g->presentation_style == kStyleComposite) {
+        if (g->presentation_style == RF_STYLE_COMPOSITE) {
             rfRowStoreItem(g, 0, 1, nullptr);
             def->first_visible_row = 0;
             def->last_visible_row = 0;

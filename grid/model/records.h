@@ -870,6 +870,17 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 
 /* ---- RF_INSTANCE: the compiled grid object. The presentation's fields come first, in its
  *      record order; the fields of the other subsystems follow. */
+/* Presentation styles (processing=): every other code is laid out as ordinary bands. */
+enum : int16_t {
+    RF_STYLE_GRID = 1,
+    RF_STYLE_LABEL = 2,
+    RF_STYLE_GRAPH = 3,
+    RF_STYLE_CROSSTAB = 4,
+    RF_STYLE_COMPOSITE = 5,
+    RF_STYLE_OLE = 6,
+    RF_STYLE_RICHTEXT = 7,
+};
+
 /* Kinds of the current row's indicator: none, a focus rectangle, the engine's own pointer bitmap
    (loaded for the instance and deleted with it), a host's bitmap (the host's to delete). */
 enum : int16_t {
@@ -968,7 +979,7 @@ struct RF_INSTANCE {
     char* sparse_text;
     RF_GOB** sparse_objects;
     int16_t sparse_count;
-    int16_t presentation_style;     /* processing= */
+    int16_t presentation_style;     /* processing=, RF_STYLE_* */
     int16_t syschar;
     void* region_list;
     void* library_list;

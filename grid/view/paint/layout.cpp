@@ -19,8 +19,6 @@ namespace {
 
 constexpr int32_t kEndlessPage = 0x7FFFFFFF;
 constexpr uint32_t kViewBit40 = 0x40u;
-constexpr int16_t kStyleLabel = 2;
-constexpr int16_t kStyleGraph = 3;
 
 
 bool nestedInParent(const RF_INSTANCE* g)
@@ -213,7 +211,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;
-        if (grid->presentation_style == kStyleLabel && H >= 1 && R > H)
+        if (grid->presentation_style == RF_STYLE_LABEL && H >= 1 && R > H)
             R = H;
         const int rows_per_detail = grid->rows_per_detail >= 2 ? grid->rows_per_detail : 1;
 
@@ -328,7 +326,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 Y += t;
                 Q += t;
             }
-            if (nested && grid->presentation_style == kStyleGraph)
+            if (nested && grid->presentation_style == RF_STYLE_GRAPH)
                 break;
         }
 
@@ -370,7 +368,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
     }
 
     /* 9. the graph presentation's width */
-    if (grid->presentation_style == kStyleGraph) {
+    if (grid->presentation_style == RF_STYLE_GRAPH) {
         if (printing)
             grid->content_width = rfUnitsToGridX(grid, grid->client_width - grid->page_origin_x);
         else if (preview)

@@ -15,11 +15,6 @@
 namespace qw::grid::view {
 namespace {
 
-constexpr int16_t kStyleGrid = 1;
-constexpr int16_t kStyleGraph = 3;
-constexpr int16_t kStyleCrosstab = 4;
-constexpr int16_t kStyleComposite = 5;
-constexpr int16_t kStyleOle = 6;
 
 bool metafile(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_METAFILE) != 0; }
 bool printing(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PRINTING) != 0; }
@@ -122,7 +117,7 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     p->report = report;
     const bool parent_nested = rfIsNestedChild(parent) != 0;
     auto* outer = parent_nested ? static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement) : nullptr;
-    p->composite = parent->presentation_style == kStyleComposite ? parent : outer ? outer->composite : nullptr;
+    p->composite = parent->presentation_style == RF_STYLE_COMPOSITE ? parent : outer ? outer->composite : nullptr;
     /* x in the parent's layout, so that the child's window x follow the parent's scrolling */
     p->x_offset = rfAttrForRow(parent, report->x) + (outer ? outer->x_offset : 0);
 
@@ -209,7 +204,7 @@ int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const REC
      *    presentations fill the rectangle) */
     int64_t visible = int64_t{rect->bottom} - rect->top;
     const int16_t style = child->presentation_style;
-    if (style != kStyleGraph && style != kStyleOle && visible > int64_t{bottom} - rect->top)
+    if (style != RF_STYLE_GRAPH && style != RF_STYLE_OLE && visible > int64_t{bottom} - rect->top)
         visible = int64_t{bottom} - rect->top;
     const RECT placed{left, rect->top, right, clamp16(rect->top + visible)};
     p->placement_rect = placed;
@@ -267,9 +262,9 @@ void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
         if (left > 32767)
             return;
         const int16_t style = child->presentation_style;
-        int32_t width = style == kStyleCrosstab ? rfUnitsToDeviceX(child, child->content_width)
+        int32_t width = style == RF_STYLE_CROSSTAB ? rfUnitsToDeviceX(child, child->content_width)
                                                 : rfAttrForRow(g, o->width);
-        if (style == kStyleGrid || style == kStyleCrosstab)
+        if (style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB)
             width += 2;
         const auto top = static_cast<int16_t>(rfObjYToWindow(g, c->band, c->row_offset + rfObjectY(g, o, c, row), 1));
         /* an autosized report is as high as its child laid out; a fixed height is evaluated

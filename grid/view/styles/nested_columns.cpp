@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr int16_t kStyleGrid = 1;
-constexpr int16_t kStyleGraph = 3;
-constexpr int16_t kStyleCrosstab = 4;
-constexpr int16_t kStyleComposite = 5;
-constexpr int16_t kStyleOle = 6;
 
 RF_NEST_PLACEMENT* placementOf(RF_INSTANCE* g)
 {
@@ -87,7 +82,7 @@ int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t sta
 
     const int16_t style = child->presentation_style;
     auto* list = static_cast<RF_REGION_LIST*>(child->region_list);
-    if ((style == kStyleGrid || style == kStyleCrosstab) && list) {
+    if ((style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB) && list) {
         /* the strips on the top grid's page; on paper the first one begins where the start lies
          * in its page, and one that does not fit there moves the report to the next page */
         child->page_width = top->page_width;
@@ -99,10 +94,10 @@ int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t sta
     }
 
     /* every composite further out is at least as wide as the child reaches */
-    if (style != kStyleGraph && style != kStyleOle) {
+    if (style != RF_STYLE_GRAPH && style != RF_STYLE_OLE) {
         const int32_t reach = rfUnitsToDeviceX(child, child->content_width) + x;
         for (RF_INSTANCE* a = grid; a; a = placementOf(a) ? placementOf(a)->parent : nullptr) {
-            if (a->presentation_style == kStyleComposite) {
+            if (a->presentation_style == RF_STYLE_COMPOSITE) {
                 const int32_t from = placementOf(a) ? placementOf(a)->x_offset : 0;
                 a->content_width = std::max(a->content_width, rfUnitsToGridX(a, reach - from));
             }

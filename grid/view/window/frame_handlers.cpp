@@ -27,8 +27,6 @@ constexpr uint32_t kGridAlwaysShown = 0x10000000u;
 constexpr uint32_t kListNoButton = 0x04000000u;
 constexpr uint32_t kGridNoButton = 0x00200000u;
 constexpr uint32_t kMaskSpin = 0x20000000u;
-constexpr int kStyleGraph = 3;
-constexpr int kStyleOle = 7;
 constexpr const char* kFitToPage = "rowframe.print.preview.zoom=-1";
 
 const RF_VIEW_HANDLERS& h() { return rfViewHandlers(); }
@@ -188,7 +186,7 @@ void rfRepaintFocus(RF_INSTANCE* g)
 {
     if (!g->hwnd)
         return;
-    if (g->presentation_style == kStyleGraph || g->presentation_style == kStyleOle) {
+    if (g->presentation_style == RF_STYLE_GRAPH || g->presentation_style == RF_STYLE_RICHTEXT) {
         invalidate(g, nullptr, FALSE);
     } else {
         rfInvalidateCellFocusFrame(g);
