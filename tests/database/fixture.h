@@ -120,6 +120,27 @@ protected:
     qwstg_context* storage = nullptr;
 };
 
+/* A session of the recording driver logged in and connected before each test (the records start
+ * empty again after the connection) and disconnected after it. */
+class ConnectedDbiTest : public DbiTest {
+protected:
+    void SetUp() override
+    {
+        DbiTest::SetUp();
+        session = login();
+        ASSERT_NE(session, nullptr);
+        DBI_Connect(session, "", "", "", "");
+        tst.reset();
+    }
+    void TearDown() override
+    {
+        if (session)
+            DBI_Disconnect(session);
+        DbiTest::TearDown();
+    }
+    DBI_SESSION* session = nullptr;
+};
+
 } // namespace dbtest
 
 #endif

@@ -40,15 +40,11 @@ std::string syntax(const char* select, const char* arguments, const char* extra 
            select + "\"" + (arguments ? std::string(" arguments=(") + arguments + ")" : "") + ")\n" + extra;
 }
 
-class DataSource : public dbtest::DbiTest {
+class DataSource : public dbtest::ConnectedDbiTest {
 protected:
     void SetUp() override
     {
-        DbiTest::SetUp();
-        session = login();
-        ASSERT_NE(session, nullptr);
-        DBI_Connect(session, "", "", "", "");
-        tst.reset();
+        ConnectedDbiTest::SetUp();
         tst.handler(DBIREQ_DESCRIBE, &describeThree);
     }
     void TearDown() override
@@ -56,9 +52,7 @@ protected:
         if (source)
             rfFree(source);
         host.reset();
-        if (session)
-            DBI_Disconnect(session);
-        DbiTest::TearDown();
+        ConnectedDbiTest::TearDown();
     }
     RF_INSTANCE* analyze(const std::string& text, bool connected = true)
     {
@@ -81,7 +75,6 @@ protected:
         return out;
     }
     using Texts = std::vector<std::string>;
-    DBI_SESSION* session = nullptr;
     std::unique_ptr<GridHost> host;
     RF_INSTANCE* source = nullptr;
 };

@@ -31,23 +31,17 @@ std::vector<uint8_t> rows(std::initializer_list<std::pair<const char*, uint8_t>>
     return out;
 }
 
-class DefaultArgs : public dbtest::DbiTest {
+class DefaultArgs : public dbtest::ConnectedDbiTest {
 protected:
     void SetUp() override
     {
-        DbiTest::SetUp();
-        session = login();
-        ASSERT_NE(session, nullptr);
-        DBI_Connect(session, "", "", "", "");
-        tst.reset();
+        ConnectedDbiTest::SetUp();
         tst.handler(DBIREQ_DATE_LITERAL, answerDate);
     }
     void TearDown() override
     {
         tst.handler(DBIREQ_DATE_LITERAL, nullptr);
-        if (session)
-            DBI_Disconnect(session);
-        DbiTest::TearDown();
+        ConnectedDbiTest::TearDown();
     }
     /* The substituted text ("<null>" for none) and the out index. */
     std::pair<std::string, int> run(const char* statement, const std::vector<uint8_t>* args)
@@ -59,7 +53,6 @@ protected:
         rfDefaultArgsFree(storage, text);
         return {out, index};
     }
-    DBI_SESSION* session = nullptr;
 };
 
 TEST_F(DefaultArgs, ReferencesOutsideQuotesGetTheDefaultOfTheirType)

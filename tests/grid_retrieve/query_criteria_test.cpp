@@ -19,23 +19,17 @@ std::string syntax(const char* select = "SELECT n, t FROM q", const char* column
            ")\ncolumn(band=detail id=2 name=t x=60 y=1 width=50 height=18)\n";
 }
 
-class QueryCriteria : public dbtest::DbiTest {
+class QueryCriteria : public dbtest::ConnectedDbiTest {
 protected:
     void SetUp() override
     {
-        DbiTest::SetUp();
-        session = login();
-        ASSERT_NE(session, nullptr);
-        DBI_Connect(session, "", "", "", "");
-        tst.reset();
+        ConnectedDbiTest::SetUp();
         tst.answer(DBIREQ_FETCH_NEXT, 1, DBI_RC_NOT_FOUND, 0, "");
     }
     void TearDown() override
     {
         host.reset();
-        if (session)
-            DBI_Disconnect(session);
-        DbiTest::TearDown();
+        ConnectedDbiTest::TearDown();
     }
     RF_INSTANCE* grid(const std::string& text)
     {
@@ -52,7 +46,6 @@ protected:
             rfPoolFree(host->grid, text);
         return out;
     }
-    DBI_SESSION* session = nullptr;
     std::unique_ptr<GridHost> host;
 };
 

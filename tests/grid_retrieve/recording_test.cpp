@@ -101,24 +101,18 @@ void QWAPI fetchBob(DBI_SESSION* s)
     *c->indicator = 3;
 }
 
-class RecordingRetrieve : public dbtest::DbiTest {
+class RecordingRetrieve : public dbtest::ConnectedDbiTest {
 protected:
     void SetUp() override
     {
-        DbiTest::SetUp();
-        session = login();
-        ASSERT_NE(session, nullptr);
-        DBI_Connect(session, "", "", "", "");
-        tst.reset();
+        ConnectedDbiTest::SetUp();
         tst.answer(DBIREQ_FETCH_NEXT, 1, DBI_RC_NOT_FOUND, 0, "");
         g_params.clear();
     }
     void TearDown() override
     {
         host.reset();
-        if (session)
-            DBI_Disconnect(session);
-        DbiTest::TearDown();
+        ConnectedDbiTest::TearDown();
     }
     GridHost& grid(const std::string& text)
     {
@@ -135,7 +129,6 @@ protected:
         const TST_RECORD* last = !r ? p : !p ? r : (r > p ? r : p);
         return last ? last->text[TST_ARG_TEXT] : "<none>";
     }
-    DBI_SESSION* session = nullptr;
     std::unique_ptr<GridHost> host;
 };
 
