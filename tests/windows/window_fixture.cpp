@@ -134,6 +134,7 @@ void WindowTest::SetUp()
         tree.sysdll(module, "tvev_sort@8");
     }
     tree_sort_calls().clear();
+    const auto more = more_classes(t);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("wapp");
     g.glbsyms.push_back({"wapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -145,6 +146,8 @@ void WindowTest::SetUp()
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"commandbutton", 0xFFFF, 0, 0, qwlib::kRefClass});
+    for (const auto& [name, id] : more)
+        g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
     g.tail = qwlib::tables(qwlib::SymBlock(), t);
     qwlib::Library lib;
     lib.add("wapp.apl", g.serialize());
@@ -164,6 +167,9 @@ void WindowTest::TearDown()
         qwstg_fee(s->storage, windows);
     }
     session.stop();
+    for (void** hold : holds_)
+        delete hold;
+    holds_.clear();
     fn_exchange_layer_hooks(hooks_);
     osSetMessageBoxHook(box_);
 }
@@ -199,6 +205,10 @@ OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& s
     set_text(w, 10, "Window under test");
     if (shapes.empty())
         return w;
+    // The window is held to the session's end: a control class's create routine ends at call
+    // depth 0, where a collection would take a window nothing refers to yet.
+    holds_.push_back(new void*(w));
+    w->addReference(holds_.back(), 0, "window_fixture", __LINE__);
     OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     unsigned k = 0;

@@ -10,10 +10,15 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/windows/executable_session.h"
 #include "windows/windowlayer.h"
+
+namespace qwlib {
+struct Typedef;
+}
 
 namespace windowstest {
 
@@ -44,6 +49,9 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Further classes of the test's group, declared before the vtables are built: the name and
+    // class id of each, for the group's symbols.
+    virtual std::vector<std::pair<std::string, unsigned short>> more_classes(qwlib::Typedef&) { return {}; }
 
     unsigned long class_handle(unsigned short id) const;
     static void set(OB_RTINST* o, unsigned long field, long value);
@@ -77,6 +85,7 @@ protected:
 private:
     FN_LAYER_HOOKS hooks_ = {};
     OS_MESSAGEBOX_HOOK box_ = nullptr;
+    std::vector<void**> holds_;  // the slots holding the windows made with controls
 };
 
 // A window test whose runtime errors are recorded, their numbers in errors(), instead of raised.
