@@ -383,6 +383,8 @@ void tv_structure_to_item(obthis* s, OB_RTINST* structure, FN_TVITEM_REC* record
                           std::string* label);
 /* The structure asks for its item to be the drop target. */
 bool tv_structure_wants_drop_target(obthis* s, OB_RTINST* structure);
+/* The record of a tree's native item (its item value); null for no item or a failed read. */
+FN_TVITEM_REC* tv_item_record(HWND tree, HTREEITEM item);
 }  // namespace qw::builtins::controls
 
 #endif

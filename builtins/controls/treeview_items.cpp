@@ -67,16 +67,6 @@ void give_handle(FN_TVHANDLE_TABLE* t, long h)
     t->slots[0] = kFreeMark | static_cast<unsigned long>(h);
 }
 
-FN_TVITEM_REC* record_of_item(HWND tree, HTREEITEM item)
-{
-    TVITEMA got = {};
-    got.mask = TVIF_PARAM | TVIF_HANDLE;
-    got.hItem = item;
-    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got)))
-        return nullptr;
-    return reinterpret_cast<FN_TVITEM_REC*>(got.lParam);
-}
-
 void set_children_flag(HWND tree, HTREEITEM parent)
 {
     if (!parent)
@@ -181,6 +171,16 @@ HTREEITEM tv_item_of(const CTLDATA* r, long h)
     return reinterpret_cast<HTREEITEM>(t->slots[h]);
 }
 
+FN_TVITEM_REC* tv_item_record(HWND tree, HTREEITEM item)
+{
+    TVITEMA got = {};
+    got.mask = TVIF_PARAM | TVIF_HANDLE;
+    got.hItem = item;
+    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got)))
+        return nullptr;
+    return reinterpret_cast<FN_TVITEM_REC*>(got.lParam);
+}
+
 }  // namespace qw::builtins::controls
 
 using namespace qw::builtins;
@@ -221,7 +221,7 @@ long QWAPI fnTVFindItem(obthis* s, unsigned long)
     const WPARAM how = code >= 0 && code < 10 ? kCodes[code] : TVGN_ROOT;
     auto* found = c.record ? reinterpret_cast<HTREEITEM>(c.send(TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)))
                            : nullptr;
-    const FN_TVITEM_REC* record = found ? record_of_item(c.hwnd(), found) : nullptr;
+    const FN_TVITEM_REC* record = found ? tv_item_record(c.hwnd(), found) : nullptr;
     return return_long(s, record ? record->handle : -1, false);
 }
 
@@ -338,7 +338,7 @@ void QWAPI FN_TreeViewOnDelete(NMTREEVIEWA* notice)
 
 long QWAPI FN_TreeViewItemHandle(obthis*, CTLDATA* record, HTREEITEM item)
 {
-    const FN_TVITEM_REC* r = record ? record_of_item(record->hwnd, item) : nullptr;
+    const FN_TVITEM_REC* r = record ? tv_item_record(record->hwnd, item) : nullptr;
     return r ? r->handle : 0;
 }
 

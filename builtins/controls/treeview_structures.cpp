@@ -64,16 +64,6 @@ void set_text_field(obthis* s, OB_RTINST* item, unsigned long field, const char*
     ob_set_field(s, item, field, &node);
 }
 
-FN_TVITEM_REC* item_record(HWND tree, HTREEITEM item)
-{
-    TVITEMA got = {};
-    got.mask = TVIF_PARAM | TVIF_HANDLE;
-    got.hItem = item;
-    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&got)))
-        return nullptr;
-    return reinterpret_cast<FN_TVITEM_REC*>(got.lParam);
-}
-
 }  // namespace
 
 void tv_structure_to_item(obthis* s, OB_RTINST* structure, FN_TVITEM_REC* record, TVITEMA* native,
@@ -178,7 +168,7 @@ long QWAPI fnTVSetItem(obthis* s, unsigned long)
     if (a.null())
         return return_int(s, 0, true);
     HTREEITEM item = tv_item_of(c.record, h);
-    FN_TVITEM_REC* record = item ? item_record(c.hwnd(), item) : nullptr;
+    FN_TVITEM_REC* record = item ? tv_item_record(c.hwnd(), item) : nullptr;
     if (!record || !structure)
         return return_int(s, -1, false);
     std::string label;
