@@ -3,7 +3,8 @@
 // exception, and the normalised numbers. The exception object of a record is made above this
 // floor (the hook row create_error_exception); without it the error is still recorded.
 // Relies on the session's mode, flags, halt flag and exception fields, the string table of the
-// module that holds this code (qwcore, or a test program), and the trace-event hook.
+// module that holds this code (qwcore, or a test program), the trace-event hook, and for the
+// location the routine frames, the group and class records and the line tables.
 #include "interpreter/interpreter.h"
 
 #include <windows.h>
@@ -147,15 +148,46 @@ void rt_message_text(long message_id, char* buffer, size_t size)
     snprintf(buffer, static_cast<size_t>(limit), "%s", compiled_text(message_id));
 }
 
-void rt_error_location(obthis*, RT_ERROR_LOCATION* location)
+void rt_error_location(obthis* s, RT_ERROR_LOCATION* location)
 {
-    // The running routine's names come from the session's routine frames, which the class layer
-    // keeps; until it does, an error has no location.
     location->window = "<no group>";
     location->object = "<no class>";
     location->routine = "<no rout>";
     location->kind = RT_ROUTINE_OBJECT_FUNCTION;
     location->line = 0;
+    const OB_ROUTINE_FRAME* frame = s ? s->top_frame : nullptr;
+    if (!frame)
+        return;
+    // The frame's opener word says what runs: 0 a global function, 2 an event, else a function.
+    location->kind = frame->caller[0] == RT_ROUTINE_GLOBAL_FUNCTION ? RT_ROUTINE_GLOBAL_FUNCTION
+                     : frame->caller[0] == RT_ROUTINE_EVENT         ? RT_ROUTINE_EVENT
+                                                                    : RT_ROUTINE_OBJECT_FUNCTION;
+    // The program counter is past the instruction being run by then: its line is the line of the
+    // byte before (an instruction is at least one word long).
+    // The line table is in ascending order of offsets; the entry at or before the byte wins.
+    if (const OB_PCODE_BLK* block = s->pcode; block && block->lines && block->work_line_count) {
+        const unsigned long at = s->pc ? s->pc - 1 : 0;
+        location->line = block->lines[0].line;
+        for (unsigned long i = 1; i < block->work_line_count && block->lines[i].offset <= at; ++i)
+            location->line = block->lines[i].line;
+    }
+    OB_GROUP* group = frame->group_id != OB_NO_GROUP ? ob_types_group(s, frame->group_id) : nullptr;
+    if (!group)
+        return;
+    if (const char* name = ob_types_group_name(group))
+        location->window = name;
+    if (const char* name = ob_type_slot_name(s, group, frame->class_id))
+        location->object = name;
+    unsigned short class_id = frame->class_id;
+    OB_GROUP* defining = group;
+    const OB_CLASS_ENTRY* entry = ob_get_class_entry(s, &defining, &class_id);
+    const OB_ROUTINE_HEADER* header = frame->routine ? frame->routine->header : nullptr;
+    if (entry && entry->protos && entry->record && header && header->proto < entry->record->protos)
+        if (const char* name = ob_proto_name(defining, entry->protos[header->proto])) {
+            location->routine = name[0] == '+' ? name + 1 : name;
+            if (name[0] == '+')
+                location->kind = RT_ROUTINE_EVENT;
+        }
 }
 
 void rt_compose_error_text(obthis*, long message_id, const char* message, const RT_ERROR_LOCATION* location,

@@ -97,8 +97,10 @@ QW_EXTERN_C_END
 /* The message text of an id from qwcore's string table, or from the compiled table where the
  * module carries none; "" for an id without text. At most RT_ERROR_TEXT_MAX bytes. */
 void rt_message_text(long message_id, char* buffer, size_t size);
-/* The location of the error being raised: the running routine's, or "<no group>", "<no class>",
- * "<no rout>" and line 0 without one. */
+/* The location of the error being raised, from the top routine frame: its group's and class's
+ * names, the routine's name (an event's without its "+"), its kind, and the source line of the
+ * instruction being run; "<no group>", "<no class>", "<no rout>" and line 0 for what is unknown.
+ * The names point into the group's pools. */
 void rt_error_location(obthis* s, RT_ERROR_LOCATION* location);
 /* The complete text of an error: the message, then for ids below 25000 the location
  * (" at line %d in %s event" or " at line %d in function %s", then " of object %s of %s." or

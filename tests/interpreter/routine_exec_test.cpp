@@ -352,6 +352,35 @@ TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)
     EXPECT_EQ(s()->call_depth, 0);
 }
 
+// An error names the routine it was raised in: the line of the failing instruction (the last of
+// its line here, so the line after it starts where the program counter already stands), the
+// event's name without its "+" or the function's, the class and the group.
+TEST_F(RoutineExec, ErrorTextNamesTheLineRoutineClassAndGroup)
+{
+    RaisedErrors raised;
+    give_protos(s(), g(), cls, {{"open", {}, L, true}, {"compute", {}, L}});
+    const char* divide = ".line 10\n SM_PUSH_CONST_INT 7\n .line 12\n SM_PUSH_CONST_INT 0\n SM_DIV_ANY\n"
+                         " .line 14\n SM_RETURN 1 0";
+    script(0, divide);
+    script(1, std::string(".line 3\n SM_PUSH_CONST_LONG 1 0\n") + divide);
+
+    struct Case {
+        unsigned short vid;
+        long event;
+        const char* text;
+    } cases[] = {
+        {0, 1, "Divide by zero at line 12 in open event of object w_app of test."},
+        {1, 0, "Divide by zero at line 12 in function compute of object w_app of test."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.vid, c.event), RT_RAN);
+        ASSERT_EQ(raised.records().size(), 1u) << c.text;
+        EXPECT_EQ(raised.records()[0].text, c.text);
+        EXPECT_EQ(raised.records()[0].line, 12);
+        EXPECT_EQ(raised.take_number(), 1);
+    }
+}
+
 TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
 {
     Recorder rec;
