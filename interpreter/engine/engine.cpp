@@ -184,7 +184,10 @@ bool Activation::fetch(const unsigned short*& instruction, unsigned& opcode, lon
     instruction = block_->code + s_->pc / 2;
     opcode = *instruction;
     if (opcode >= RT_OPCODE_COUNT) {
-        // Code from a library file that the loader has not vouched for: end cleanly.
+        // Code from a library file that the loader has not vouched for: end cleanly. The counter
+        // stands past the opcode word, as for every raising instruction, so the error's line is
+        // this instruction's.
+        s_->pc += 2;
         rt_error(s_, RT_ERR_NOOP);
         last = 0;
         return false;
@@ -328,8 +331,9 @@ long Activation::fast_loop()
         }
         default:
             if (opcode >= RT_OPCODE_COUNT) {
-                // Code from a library file that the loader has not vouched for: end cleanly.
-                s->pc = pc;
+                // Code from a library file that the loader has not vouched for: end cleanly (the
+                // counter past the opcode word, so the error's line is this instruction's).
+                s->pc = pc + 2;
                 s->stack_top = top;
                 rt_error(s, RT_ERR_NOOP);
                 return 0;

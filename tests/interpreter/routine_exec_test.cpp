@@ -354,31 +354,76 @@ TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)
 
 // An error names the routine it was raised in: the line of the failing instruction (the last of
 // its line here, so the line after it starts where the program counter already stands), the
-// event's name without its "+" or the function's, the class and the group.
+// event's name without its "+" or the function's, the class and the group; a global function's
+// text names no object. The error is unhandled, so it ends in the box that terminates the run.
 TEST_F(RoutineExec, ErrorTextNamesTheLineRoutineClassAndGroup)
 {
+    Recorder rec;
     RaisedErrors raised;
-    give_protos(s(), g(), cls, {{"open", {}, L, true}, {"compute", {}, L}});
+    // The global function's class derives from the system's function object (0x4061).
+    OB_GROUP* system = ob_create_group_structure(s(), "_typedef");
+    ASSERT_NE(system, nullptr);
+    OB_GROUP* const saved_system = s()->system_group;
+    s()->system_group = system;
+    struct Restore {
+        obthis* s;
+        OB_GROUP *system, *saved;
+        ~Restore()
+        {
+            s->system_group = saved;
+            ob_del_group_structure(s, system);
+        }
+    } restore{s(), system, saved_system};
+    unsigned long st = 0;
+    unsigned short function_object = OB_NO_CLASS;
+    for (int n = 0; function_object == OB_NO_CLASS || function_object < 0x4061; ++n)
+        function_object = ob_type_declare_class(s(), system, ("sys" + std::to_string(n)).c_str(), 1, OB_SLOT_CLASS,
+                                                OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(function_object, 0x4061);
+    const unsigned short f_sum =
+        ob_type_declare_class(s(), g(), "f_sum", 2, OB_SLOT_CLASS, function_object, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    give_protos(s(), g(), cls, {{"open", {}, L, true}, {"compute", {}, L}, {"broken", {}, L}});
+    give_protos(s(), g(), f_sum, {{"f_sum", {}, L}});
     const char* divide = ".line 10\n SM_PUSH_CONST_INT 7\n .line 12\n SM_PUSH_CONST_INT 0\n SM_DIV_ANY\n"
                          " .line 14\n SM_RETURN 1 0";
     script(0, divide);
     script(1, std::string(".line 3\n SM_PUSH_CONST_LONG 1 0\n") + divide);
+    scripts.give(s(), g(), f_sum, 0, divide);
 
     struct Case {
-        unsigned short vid;
+        unsigned short class_id, vid;
         long event;
         const char* text;
     } cases[] = {
-        {0, 1, "Divide by zero at line 12 in open event of object w_app of test."},
-        {1, 0, "Divide by zero at line 12 in function compute of object w_app of test."},
+        {cls, 0, 1, "Divide by zero at line 12 in open event of object w_app of test."},
+        {cls, 1, 0, "Divide by zero at line 12 in function compute of object w_app of test."},
+        {f_sum, 0, 0, "Divide by zero at line 12 in function f_sum"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.vid, c.event), RT_RAN);
+        const unsigned long handle = (static_cast<unsigned long>(c.class_id) << 16) | kTestGroupId;
+        g_recorded.boxes.clear();
+        EXPECT_EQ(rtRoutineExec(s(), handle, nullptr, RT_BY_CLASS, 0, nullptr, 0, c.vid, c.event, 1), RT_RAN);
         ASSERT_EQ(raised.records().size(), 1u) << c.text;
         EXPECT_EQ(raised.records()[0].text, c.text);
         EXPECT_EQ(raised.records()[0].line, 12);
         EXPECT_EQ(raised.take_number(), 1);
+        ASSERT_EQ(g_recorded.boxes.size(), 1u) << c.text;
+        EXPECT_EQ(g_recorded.boxes[0], std::string("Application terminated.\n\nError: ") + c.text);
+        s()->halt = 0;
     }
+
+    // An opcode no row knows, first on line 12: its error is on line 12 too.
+    script(2, ".line 10\n SM_PUSH_CONST_INT 7\n .line 12\n SM_RETURN 1 0");
+    OB_CLASS_ENTRY* e = entry();
+    OB_PCODE_BLK* block = ob_fetch_routine(e, e->protos[2].routine_id, nullptr)->pcode;
+    ASSERT_EQ(block->lines[1].offset, 4u);
+    block->code[2] = 0xFFFF;
+    run(e->protos[2].vtable_id, 0);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.records()[0].line, 12);
+    raised.take_number();
+    s()->halt = 0;
 }
 
 TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
