@@ -111,6 +111,12 @@ void install_wiring()
         return row < 0 || rfCriteriaCellSet(instance, text, column, row) == 0;
     };
     data.query_criteria_text = rfCriteriaToWhere;
+    // The expression dialog (grid/authoring) behind rfExprDialog and rfValidationExprDialog.
+    data.expr_dialog = [](RF_INSTANCE* instance, HWND owner, const char* caption, char** text, int allow_empty,
+                          int validation) -> int {
+        return validation ? rfValidationExprDialogRun(instance, owner, caption, text, allow_empty)
+                          : rfExprDialogRun(instance, owner, caption, text, allow_empty);
+    };
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };

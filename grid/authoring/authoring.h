@@ -8,6 +8,7 @@
 #define QW_GRID_AUTHORING_AUTHORING_H
 
 #include <stdint.h>
+#include <windows.h>
 
 #include "database/dbi/dbi.h"
 #include "grid/expr/eval/eval.h"
@@ -120,6 +121,71 @@ int rfCriteriaCellSet(RF_INSTANCE* grid, const char* text, int column, int row);
  * grid's select (plain SQL, or the painter select's WHERE items); null without criteria or
  * without a connection. */
 char* rfCriteriaToWhere(RF_INSTANCE* grid);
+
+/* ---- Object information for design tools (object_info_checks.cpp). */
+/* What a check works on: the caller fills the expression context's storage context, pool, text,
+ * column count (columns + 1) and column entries (entry 0 unused; each with its lower-cased name,
+ * or none, and its type); the check numbers the entries and builds the name hash itself. A check
+ * that refuses leaves the reason in the error text with its position. */
+typedef struct RF_INFO_CHECK {
+    RF_EXPR_CONTEXT expr;
+    char error[256];
+    int32_t error_position;
+} RF_INFO_CHECK;
+/* The number of expression functions the list holds. */
+#define RF_INFO_FUNCTION_COUNT 108
+
+QW_EXTERN_C_BEGIN
+/* The expression functions' templates ("abs( x )", "avg( #x for %s )", ...): with a list box each
+ * one goes at its end, the aggregation range filled in ("page" for range -2, "crosstab" for -3,
+ * "group n" for a group number n, "all" otherwise); without one the raw templates go into list
+ * (room for RF_INFO_FUNCTION_COUNT pointers) when given. The count is set to the number of
+ * templates, which is also the answer. */
+long QWAPI rfInfoFunctions(qwstg_context* stg, HWND list_box, int16_t range, long* count, const char** list);
+/* 1 when the text is an expression of any type, else 0 with the error text set. */
+long QWAPI rfInfoVerifyCompute(RF_INFO_CHECK* check);
+/* 1 when the text is a filter: a true/false expression without aggregate functions; else 0 with
+ * the error text set (the parser's message, or message 8, 96 or 9). */
+long QWAPI rfInfoVerifyFilter(RF_INFO_CHECK* check);
+/* A list of copies of the item texts of a comma-separated expression list, in the caller's pool
+ * (freed with shlist_deleteFree), or null with the error text set. */
+shlist* QWAPI rfInfoVerifyStmt(RF_INFO_CHECK* check);
+/* The parsed expression list itself in the caller's pool (rfExprFree), or null with the error
+ * text set. */
+RF_EXPR_NODE* QWAPI rfInfoParseStmt(RF_INFO_CHECK* check);
+/* The grid's processing code (1 grid, 2 label, 3 graph, 4 crosstab, ...), 0 without a grid. */
+long QWAPI rfInfoProcessType(RF_INSTANCE* grid);
+QW_EXTERN_C_END
+
+/* ---- The expression dialog "Modify Expression" (expression_dialog.cpp). */
+/* One run of the dialog. text is the current text on the way in (the caller's; it is never freed
+ * here) and, once accepted is set by OK, the new text in the grid's storage (null for an empty
+ * one that allow_empty permits). Mode 0 compiles an expression of any type, 1 a validation rule. */
+typedef struct RF_EXPR_DIALOG {
+    RF_INSTANCE* grid;
+    RF_DEFINITION* definition;
+    const char* caption;
+    char* text;
+    int allow_empty;
+    int mode;
+    int accepted;
+} RF_EXPR_DIALOG;
+/* Runs the dialog modally over the parent, in expression or validation mode: 1 after OK with *text
+ * the new text (null for an allowed empty one), 0 after Cancel or when the grid shows no dialogs;
+ * the caller owns the old and the new text. */
+int rfExprDialogRun(RF_INSTANCE* grid, HWND parent, const char* caption, char** text, int allow_empty);
+int rfValidationExprDialogRun(RF_INSTANCE* grid, HWND parent, const char* caption, char** text, int allow_empty);
+/* Replaces the edit's selection with the text and selects its placeholder: from a "#" to the
+ * blank or comma after it, else what stands between "(" and the first ")". */
+void rfExprInsert(HWND dialog, int edit_id, const char* text);
+/* 1 when the edit's text is acceptable: blank with allow_empty (*out null), or compiled for the
+ * grid (*out a copy in the grid's storage unless the result is shown, which message 153 does); 0
+ * after message 154 for a blank text or the compiler's own report. */
+int rfExprVerify(HWND dialog, RF_EXPR_DIALOG* record, int show_result, char** out);
+QW_EXTERN_C_BEGIN
+/* The dialog procedure of dialog 18; the record comes as the creation parameter. */
+INT_PTR QWAPI rfModifyExprDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
 
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);

@@ -1,0 +1,64 @@
+/* Inside grid/authoring: what the engine's editing dialogs share. Each keeps the address of its
+ * per-run record in a global memory block attached to the dialog window as a named property
+ * (removed and freed before the dialog ends), answers WM_CTLCOLORDLG and WM_CTLCOLORSTATIC with
+ * the button-face colour, and reports problems in task-modal boxes with the exclamation icon,
+ * captioned with the grid's title or an engine message. */
+#ifndef QW_GRID_AUTHORING_DIALOGS_H
+#define QW_GRID_AUTHORING_DIALOGS_H
+
+#include <windows.h>
+#include "grid/authoring/authoring.h"
+
+namespace qw::grid::authoring {
+
+/* Dialog resources of the engine. */
+constexpr int kArgumentDialog = 9;     /* "Specify Retrieval Arguments" */
+constexpr int kCriteriaDialog = 16;    /* "Specify Retrieval Criteria" */
+constexpr int kExpressionDialog = 18;  /* "Modify Expression" */
+
+/* Engine messages the dialogs show. */
+constexpr uint16_t kMsgRequiredEquality = 33;
+constexpr uint16_t kMsgNoCriteria = 37;
+constexpr uint16_t kMsgSupplyArgument = 83;
+constexpr uint16_t kMsgErrorCaption = 146; /* "Rowframe Error" */
+constexpr uint16_t kMsgCaption = 148;      /* "Rowframe" */
+constexpr uint16_t kMsgExpressionOk = 153;
+constexpr uint16_t kMsgNullExpression = 154;
+
+/* The module that carries the engine's dialogs and texts. */
+HINSTANCE dialogModule();
+
+/* Attaches a new global block holding the record's address under the name; false when no block
+ * could be made. */
+bool attachRecord(HWND dialog, const char* property, void* record);
+/* The record attached under the name, or null. */
+void* attachedRecord(HWND dialog, const char* property);
+/* Removes the property and frees its block (nothing when there is none). */
+void detachRecord(HWND dialog, const char* property);
+
+/* The engine message's text with its %s filled by the argument, in the grid's storage, freed by
+ * the caller with qwstg_fee; null when memory runs out. */
+char* messageText(RF_INSTANCE* grid, uint16_t number, const char* argument = nullptr);
+/* The task-modal box with the exclamation icon: the text, captioned with the grid's title or,
+ * without one, the engine message caption_message. */
+void showMessage(RF_INSTANCE* grid, const char* text, uint16_t caption_message);
+
+/* WM_CTLCOLORDLG and WM_CTLCOLORSTATIC: the button face as the background of the device context;
+ * the brush to answer. */
+INT_PTR buttonFaceColour(HDC dc);
+
+/* The wait cursor while it lives. */
+class WaitCursor {
+public:
+    WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(previous_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
+} // namespace qw::grid::authoring
+
+#endif
