@@ -218,9 +218,10 @@ void QWAPI FN_CtlFreeAll(obthis* s, CTLDATA* first);
  * text, the page's record as its value), the page marked as a page with its tab's index; the
  * index, or -1. A page that is not the selected tab's is hidden. */
 long QWAPI FN_TabSetPageItem(obthis* s, CTLDATA* page, HWND tab);
-/* The picture of a page's tab (field 31) added to the tab control's image list, its index put in
- * the tab item: 1, or 0 when no picture was made. Stand-in in creation/tab_picture_stub.cpp until
- * pictures are made from their names: 0. */
+/* The picture of a page's tab (field 31) added to the tab control's image list at the list's
+ * size (the picture's own for the first) with the page's mask colour, "NotFound!" for a name that
+ * loads as nothing; the list set on the tab when it was made, the 0-based index put in the tab item
+ * with TCIF_IMAGE: 1, or 0 when the page names no picture or none was made. */
 struct QWTCITEM;
 long QWAPI FN_TabSetPagePicture(obthis* s, CTLDATA* page, QWTCITEM* item);
 /* Background brush, pointer, font and icons from the session's shared resources (released

@@ -59,6 +59,9 @@ struct FN_TVHANDLE_TABLE {
     void* state_pictures;
 };
 static_assert(sizeof(FN_TVHANDLE_TABLE) == 6 * 4, "the handle table is the six words of the second kind data");
+static_assert(offsetof(FN_TVHANDLE_TABLE, pictures) == FN_TV_PICTURES * 4 &&
+                  offsetof(FN_TVHANDLE_TABLE, state_pictures) == FN_TV_STATE_PICTURES * 4,
+              "the picture lists are where the window layer makes and frees them");
 
 /* The block the tree view's comparison gets: the session, the control record and the sort type
  * (1 ascending, 2 descending). */

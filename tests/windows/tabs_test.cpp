@@ -17,6 +17,7 @@
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "sessions/dispatch/dispatch.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
 
@@ -97,12 +98,14 @@ protected:
         ASSERT_NE(node, nullptr);
         *node = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, node->type};
     }
-    OB_RTINST* page(const char* title)
+    OB_RTINST* page(const char* title, const char* picture = nullptr)
     {
         OB_RTINST* p = system_object(kUserObjectClass);
         set(p, 2, 1);
         set(p, 12, 1);
         set_text(p, 22, title);
+        if (picture)
+            set_text(p, 31, picture);
         OB_RTINST* edit = system_object(kEditClass);
         set(edit, 2, 1);
         set(edit, 24, 1);
@@ -114,7 +117,8 @@ protected:
     }
     // A window with a tab control of the pages titled, opened; the window watched for the
     // selection notifications.
-    void open_tabs(const std::vector<const char*>& titles, bool on_demand = false, long selected_tab = 1)
+    void open_tabs(const std::vector<const char*>& titles, bool on_demand = false, long selected_tab = 1,
+                   const std::vector<const char*>& pictures = {})
     {
         window = window_with(
             0, {{0, kTabClass, 10, 10, 300, 200, 10, 12, 0, nullptr, {{34, on_demand ? 1 : 0}, {37, selected_tab}}}});
@@ -123,8 +127,8 @@ protected:
         ASSERT_EQ(count, 1u);
         tab_object = static_cast<OB_RTINST*>(ot_node_ptr(static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false))));
         pages.clear();
-        for (const char* t : titles)
-            pages.push_back(page(t));
+        for (size_t k = 0; k < titles.size(); ++k)
+            pages.push_back(page(titles[k], k < pictures.size() ? pictures[k] : nullptr));
         set_objects(tab_object, 13, kUserObjectClass, pages);
         ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
         tab = FN_CtlFromObInst(s, tab_object);
@@ -637,6 +641,33 @@ TEST_F(TabControls, PageChangesReachTheirTab)
     EXPECT_STREQ(read(QWTCIF_TIPTEXT).pszTipText, "tip");
     EXPECT_EQ(FN_TabUpdatePage(s, p, 5), 0) << "a field its tab does not show";
     EXPECT_EQ(read(TCIF_TEXT | QWTCIF_VISIBLE).visible, FALSE) << "left as it was";
+}
+
+TEST_F(TabControls, PagesTabsShowTheirPicturesWithNotFoundForAMissingOne)
+{
+    // "NotFound!" is a resource of the built runtime library.
+    HMODULE runtime = LoadLibraryExA("qwcore.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(runtime, nullptr);
+    const HINSTANCE own = rec->runtime_instance;
+    rec->runtime_instance = runtime;
+    const std::string red = qw_test::write_bitmap_file("tabs", "red.bmp", 5, 4, RGB(255, 0, 0));
+    const std::string missing = red + ".missing";
+    open_tabs({"A", "B", "C"}, false, 1, {red.c_str(), nullptr, missing.c_str()});
+    rec->runtime_instance = own;
+    DeleteFileA(red.c_str());
+
+    auto list = reinterpret_cast<QWImageList>(SendMessageA(tab->hwnd, TCM_GETIMAGELIST, 0, 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(list), 2);
+    int x = 0, y = 0;
+    QWImageList_GetIconSize(list, &x, &y);
+    EXPECT_EQ(x, 5) << "the first picture's own size";
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(tab_item(0, TCIF_IMAGE).iImage, 0);
+    EXPECT_EQ(tab_item(1, TCIF_IMAGE).iImage, -1) << "a page without a picture";
+    EXPECT_EQ(tab_item(2, TCIF_IMAGE).iImage, 1) << "NotFound! in the missing picture's place";
+    DestroyWindow(window_of(window));
+    FreeLibrary(runtime);
 }
 
 TEST_F(TabControls, OpenTabAndCloseTab)

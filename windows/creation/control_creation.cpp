@@ -6,6 +6,7 @@
 // Relies on the control records filled from fields, the shared resources, the local objects'
 // field interface and the object queries of diagnostics/ide.
 #include "windows/windowlayer.h"
+#include "windows/creation/control_pictures.h"
 #include "windows/procedure/window_record.h"
 #include "windows/grid/engine.h"
 
@@ -31,6 +32,13 @@ constexpr unsigned long kTabPages = 13;
 constexpr long kStandardUserObject = 0, kExternalUserObject = 1;
 constexpr long kMultiLineLimitCap = 32768;
 constexpr long kPictureListEnd = 0x7FFF;
+// The first of the three picture size fields (width, height, mask colour) of the picture lists.
+constexpr unsigned long kListBoxPictureFields = 38, kDropDownPictureFields = 40;
+// A list view's kind data word of its extended styles; a tree view's indent word and field.
+constexpr unsigned kListViewExtendedStyles = 18, kTreeIndent = 0;
+constexpr unsigned long kTreeIndentField = 28;
+// Conversion modes of FN_ConvertUnits.
+enum { kPixelsToUnitsX = 1, kUnitsToPixelsX = 3 };
 // Tab stops are characters; the controls take dialog units.
 constexpr int kDialogUnitsPerCharacter = 4;
 
@@ -117,6 +125,8 @@ void init_drop_down(CTLDATA* r)
     const long* words = words_of(r);
     SendMessageA(r->hwnd, CB_LIMITTEXT, static_cast<WPARAM>(words[0]), 0);
     add_items(r->hwnd, CB_ADDSTRING, CB_SETITEMDATA, words);
+    if (code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
+        init_picture_list(r->session, r, kDropDownPictureFields, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT);
     if (words[1] && (r->style & WS_HSCROLL))
         if (const auto set_extent = fn_layer_hooks().combo_set_extent)
             set_extent(r->session, r);
@@ -133,15 +143,24 @@ void init_list_box(CTLDATA* r)
     const long* words = words_of(r);
     send_tab_stops(r->hwnd, LB_SETTABSTOPS, reinterpret_cast<const long*>(words[0]));
     add_items(r->hwnd, LB_ADDSTRING, LB_SETITEMDATA, words);
+    if (code_of(r) == FN_CLASS_PICTURE_LIST_BOX)
+        init_picture_list(r->session, r, kListBoxPictureFields, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT);
     if (words[1] && (r->style & WS_HSCROLL))
         FN_ListBoxSetExtent(r->session, r);
 }
 
-// The initial items of a list view (the labels of kind data word 2, their pictures from 1 in the
-// parallel list of word 3 while it lasts), then the re-sort by the control's sort type.
+// A list view: its extended styles (kind data word 18) and colours, its three picture lists, then
+// the initial items (the labels of word 2, their pictures from 1 in the parallel list of word 3
+// while it lasts) and the re-sort by the control's sort type.
 void init_list_view(CTLDATA* r)
 {
     const long* words = words_of(r);
+    SendMessageA(r->hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, words[kListViewExtendedStyles]);
+    const COLORREF back = FN_ColorResolve(r->background_colour);
+    SendMessageA(r->hwnd, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(back));
+    SendMessageA(r->hwnd, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(back));
+    SendMessageA(r->hwnd, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FN_ColorResolve(r->text_colour)));
+    init_list_view_pictures(r->session, r);
     auto* labels = reinterpret_cast<char**>(words[2]);
     auto* pictures = reinterpret_cast<const long*>(words[3]);
     const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
@@ -155,6 +174,26 @@ void init_list_view(CTLDATA* r)
     }
     if (hooks.listview_sort_by_type)
         hooks.listview_sort_by_type(r->session, r);
+}
+
+// A tree view: its pictures, its indent (a positive one in units set, else the control's own
+// written back in units into the indent field), its colours, and its lines drawn anew.
+void init_tree_view(obthis* s, CTLDATA* r)
+{
+    const long* words = words_of(r);
+    init_tree_view_pictures(s, r);
+    if (const auto convert = fn_layer_hooks().convert_units) {
+        if (words[kTreeIndent] > 0)
+            SendMessageA(r->hwnd, TVM_SETINDENT, static_cast<WPARAM>(convert(words[kTreeIndent], kUnitsToPixelsX)), 0);
+        else if (r->object)
+            ob_set_int_field(s, r->object, kTreeIndentField,
+                             convert(static_cast<long>(SendMessageA(r->hwnd, TVM_GETINDENT, 0, 0)), kPixelsToUnitsX));
+    }
+    SendMessageA(r->hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FN_ColorResolve(r->text_colour)));
+    SendMessageA(r->hwnd, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(FN_ColorResolve(r->background_colour)));
+    const LONG style = GetWindowLongA(r->hwnd, GWL_STYLE);
+    SetWindowLongA(r->hwnd, GWL_STYLE, style ^ TVS_HASLINES);
+    SetWindowLongA(r->hwnd, GWL_STYLE, style);
 }
 
 void init_scroll_bar(CTLDATA* r, bool vertical)
@@ -295,6 +334,10 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
     case FN_CLASS_LIST_VIEW:
         if (words)
             init_list_view(r);
+        break;
+    case FN_CLASS_TREE_VIEW:
+        if (words)
+            init_tree_view(s, r);
         break;
     case FN_CLASS_HSCROLL_BAR:
     case FN_CLASS_VSCROLL_BAR:
@@ -451,7 +494,7 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     return 1;
 }
 
-long QWAPI FN_TabSetPageItem(obthis*, CTLDATA* page, HWND tab)
+long QWAPI FN_TabSetPageItem(obthis* s, CTLDATA* page, HWND tab)
 {
     if (!page || !tab || !page->runtime_data)
         return -1;
@@ -468,6 +511,7 @@ long QWAPI FN_TabSetPageItem(obthis*, CTLDATA* page, HWND tab)
         item.mask |= QWTCIF_TIPTEXT;
         item.pszTipText = const_cast<char*>(tip);
     }
+    FN_TabSetPagePicture(s, page, &item);
     const long index = static_cast<long>(SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(count),
                                                       reinterpret_cast<LPARAM>(&item)));
     if (index < 0)

@@ -233,6 +233,12 @@ enum {
     FN_PAGE_CONSTRUCTED = 7,
     FN_UO_EXTERNAL_MODULE = 11
 };
+/* Run-time data words of a picture list box and a drop-down picture list box: the image list of
+ * its pictures, and their width and height. */
+enum { FN_PL_IMAGES = 0, FN_PL_PICTURE_WIDTH = 1, FN_PL_PICTURE_HEIGHT = 2 };
+/* Run-time data words of a tree view (its handle table) holding its picture list and its state
+ * picture list; both are destroyed with the record. */
+enum { FN_TV_PICTURES = 4, FN_TV_STATE_PICTURES = 5 };
 /* Class data words of a user object as a tab page: its tab's text and background colours, its
  * picture name, the picture's mask colour and its tip text (fields 29 to 33). */
 enum {
