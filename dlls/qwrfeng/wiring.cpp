@@ -111,6 +111,8 @@ void install_wiring()
         return row < 0 || rfCriteriaCellSet(instance, text, column, row) == 0;
     };
     data.query_criteria_text = rfCriteriaToWhere;
+    // The retrieval-argument dialog (grid/authoring) of a retrieve that lacks its arguments.
+    data.arg_prompt_dialog = rfArgDialogRun;
     // The expression dialog (grid/authoring) behind rfExprDialog and rfValidationExprDialog.
     data.expr_dialog = [](RF_INSTANCE* instance, HWND owner, const char* caption, char** text, int allow_empty,
                           int validation) -> int {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "database/dbi/dbi.h"
+#include "grid/data/hooks.h"
 #include "grid/expr/eval/eval.h"
 
 /* The retrieval arguments of a statement: a count, the count again, then one row per argument
@@ -185,6 +186,38 @@ int rfExprVerify(HWND dialog, RF_EXPR_DIALOG* record, int show_result, char** ou
 QW_EXTERN_C_BEGIN
 /* The dialog procedure of dialog 18; the record comes as the creation parameter. */
 INT_PTR QWAPI rfModifyExprDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
+/* ---- The retrieval-argument dialog "Specify Retrieval Arguments" (argument_dialog.cpp). */
+/* One run of the dialog over the data side's prompt record, whose texts it fills. */
+typedef struct RF_ARG_DIALOG {
+    RF_ARG_PROMPT* prompt;
+    const char* caption;   /* of the message boxes; null: message 146 */
+    HBITMAP marker;        /* of the current row */
+    HBRUSH background;
+    int16_t first;         /* the first argument shown */
+    int16_t marked;        /* the marker control of the marked row, -1 for none */
+    int filling;           /* set while the rows are filled: no change is taken */
+    WNDPROC edit_proc;     /* the value edits' own procedure */
+    int answer;            /* 1 after OK, 0 after Cancel */
+} RF_ARG_DIALOG;
+/* Runs the dialog modally for the prompt: 1 after OK (every argument has a text), 0 after Cancel
+ * or when the grid shows no dialogs. */
+int rfArgDialogRun(RF_INSTANCE* grid, RF_ARG_PROMPT* prompt);
+/* With check, 0 after message 83 for the first argument without a text; otherwise the value
+ * edits get their own procedure back and the answer is 1. */
+int rfArgDlgFinish(HWND dialog, RF_ARG_DIALOG* record, int check);
+/* Puts the marker on the row of the marker control, or takes it off. */
+void rfArgDlgMark(HWND dialog, RF_ARG_DIALOG* record, int marker, int on);
+/* Hides Help without a help file and subclasses the value edits. */
+void rfArgDlgInit(HWND dialog, RF_ARG_DIALOG* record);
+/* Shows the four rows from the first argument shown, and the scroll bar for more than four. */
+void rfArgDlgFill(HWND dialog, RF_ARG_DIALOG* record);
+QW_EXTERN_C_BEGIN
+/* The dialog procedure of dialog 9 (the record comes as the creation parameter) and the window
+ * procedure of its value edits. */
+INT_PTR QWAPI rfSelectArgDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT QWAPI RF_SubClassArgEditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
 /* Fills this folder's rows of the evaluator's upward calls. */

@@ -10,6 +10,7 @@
 #include "database/sql/sql.h"
 #include "grid/data/data.h"
 #include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
 
 /* A connection the grid works through: the application's session (SetTransObject), or one the
  * grid opened with its own settings (own is then 1 and the grid disconnects it). */
@@ -173,17 +174,7 @@ long rfGetSQLSelectText(RF_INSTANCE* grid, char** text);
 long rfSetSQLSelect(RF_INSTANCE* grid, const char* text);
 
 /* ---- The retrieval-argument prompt (arg_prompt.cpp). */
-struct RF_ARG_PROMPT_ENTRY {
-    const char* name;
-    char* text; /* as typed; null until typed */
-    int32_t array;
-    int16_t type; /* RF_ARG_TYPE_* */
-};
-struct RF_ARG_PROMPT {
-    RF_INSTANCE* grid;
-    int16_t count;
-    RF_ARG_PROMPT_ENTRY* entries;
-};
+/* The prompt record (RF_ARG_PROMPT) is in hooks.h, beside the dialog row that fills it. */
 /* A new argument list from the prompt, null when cancelled or the grid does not prompt. */
 RF_RETRIEVE_ARGS* rfPromptRetrieveArgs(RF_INSTANCE* grid);
 /* Converts the argument's typed text into entry index of the list (arrays split into elements). */

@@ -11,7 +11,20 @@
 #include "grid/model/model.h"
 
 struct RF_IMPORT_REQUEST;
-struct RF_ARG_PROMPT;
+/* What the retrieval-argument dialog works on: per declared argument its name, the text typed
+ * (in the grid's storage; null until the user typed one, even an empty one), its list flag
+ * (non-zero for an array) and its type (RF_ARG_TYPE_*). */
+struct RF_ARG_PROMPT_ENTRY {
+    const char* name;
+    char* text;
+    int32_t array;
+    int16_t type;
+};
+struct RF_ARG_PROMPT {
+    RF_INSTANCE* grid;
+    int16_t count;
+    RF_ARG_PROMPT_ENTRY* entries;
+};
 #define RF_DATA_HOOKS_TABLE(X)                                                                                    \
     /* Recomputes the y position of every row's line record. */                                                   \
     X(optional, void, update_row_positions, (RF_INSTANCE * instance))                                             \
