@@ -366,6 +366,8 @@ long QWAPI FN_CtlKeyDown(HWND control, UINT message, WPARAM key, LPARAM lparam);
 /* 1 when the control's window has a current default button that is enabled and visible. */
 long QWAPI FN_HasCurrentDefault(HWND control);
 void QWAPI FN_IdleStampInput(HWND window);
+/* The open drop-down lists among the window's descendants closed (a press elsewhere in it). */
+void QWAPI FN_CloseDropDowns(HWND window);
 /* The session's Idle timer (idle_timer.cpp): seconds above 0 set the Idle seconds, restart the
  * count from now and start the timer when it is not running (1; -1 when it cannot start); 0 or
  * less stops a running timer (1, or -1 when KillTimer failed or none was running). */

@@ -561,6 +561,8 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
         FN_IdleStampInput(w.hwnd);
+        if (message == WM_NCLBUTTONDOWN)
+            FN_CloseDropDowns(w.hwnd);
         return fire_or_default(w, message, wparam, lparam);
     case WM_KEYDOWN: return OnKeyDown(w, wparam, lparam);
     case WM_SYSKEYDOWN:
@@ -631,6 +633,7 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_LBUTTONDOWN:
         FN_IdleStampInput(w.hwnd);
+        FN_CloseDropDowns(w.hwnd);
         fire(w, FN_EVT_qwm_lbuttondown, wparam, lparam);
         return 0;
     case WM_LBUTTONUP:

@@ -1,0 +1,165 @@
+// The class procedure of custom visual user objects ("FNUDO390"): the object's position, size and
+// visibility fields follow the window (a tab page's visibility is its tab's), its scroll bars are
+// set up on every size and scroll it, its drawing objects are painted, its background is its
+// parent's where the parent paints one, and what its controls tell it (commands, notifications,
+// owner drawing, scroll notices) goes on to its parent, where the controls' events fire. A press
+// closes the open drop-downs inside it; a release fires the click event after the release's own.
+// The tail fires the message's event (the message table below WM_USER, the custom events from
+// WM_USER to WM_USER+74) and takes the default processing unless the script processed it.
+//
+// Relies on the layer's records and lookups, the event firing entries, the scrolling and parent
+// erase of the window procedure and the common input handling of the control procedures.
+#include "windows/procedure/window_record.h"
+
+#include "windows/records/layer_state.h"
+
+namespace qw::windows {
+
+namespace {
+
+constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField = 6, kHeightField = 7;
+constexpr UINT kLastCustomMessage = WM_USER + 74;
+
+long message_event(UINT message)
+{
+    if (message < WM_USER)
+        return FN_MsgEvent(message);
+    if (message <= kLastCustomMessage)
+        return static_cast<long>(message - WM_USER + FN_EVT_qwm_custom01);
+    return FN_EVT_NONE;
+}
+
+LRESULT tail(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return FN_EvtFireOrDefault(DefWindowProcA, window, message, wparam, lparam, message_event(message));
+}
+
+bool is_tab_page(const CTLDATA* r)
+{
+    return r->runtime_data && static_cast<const long*>(r->runtime_data)[FN_PAGE_IS_PAGE] != 0;
+}
+
+LRESULT paint(HWND window, WPARAM wparam, LPARAM lparam)
+{
+    PAINTSTRUCT ps;
+    if (HDC dc = BeginPaint(window, &ps))
+        FN_DrawObjPaintAll(window, dc);
+    EndPaint(window, &ps);
+    return tail(window, WM_PAINT, wparam, lparam);
+}
+
+LRESULT user_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        return DefWindowProcA(window, message, wparam, lparam);
+    HWND parent = GetParent(window);
+    switch (message) {
+    case WM_MOVE:
+        FN_CtlStorePos(window, kXField, kYField);
+        return tail(window, message, wparam, lparam);
+    case WM_SIZE:
+        FN_CtlStoreSize(window, kWidthField, kHeightField);
+        if (GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))
+            FN_WndScrollSetup(window);
+        return tail(window, message, wparam, lparam);
+    case WM_SHOWWINDOW:
+        if (!is_tab_page(r))
+            FN_CtlStoreVisible(window, kVisibleField, static_cast<long>(wparam));
+        return tail(window, message, wparam, lparam);
+    case WM_PAINT: return paint(window, wparam, lparam);
+    case WM_ERASEBKGND:
+        if (FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return 1;
+        return tail(window, message, wparam, lparam);
+    case WM_DRAWITEM:
+    case WM_KEYDOWN:
+        if (SendMessageA(parent, message, wparam, lparam))
+            return 1;
+        return tail(window, message, wparam, lparam);
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_PARENTNOTIFY: return tail(window, message, wparam, lparam);
+    case WM_NOTIFY:
+    case WM_SYSKEYDOWN:
+    case WM_COMMAND: return SendMessageA(parent, message, wparam, lparam);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (lparam) {
+            // A scroll bar or trackbar inside it: its parent's notification.
+            SendMessageA(parent, message, wparam, lparam);
+            return 0;
+        }
+        if (message == WM_HSCROLL)
+            FN_WndHScroll(window, static_cast<long>(wparam));
+        else
+            FN_WndVScroll(window, static_cast<long>(wparam));
+        return tail(window, message, wparam, lparam);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush = FN_CtlColorRoute(nullptr, reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam)))
+            return reinterpret_cast<LRESULT>(brush);
+        return tail(window, message, wparam, lparam);
+    case WM_LBUTTONUP: {
+        if (FN_CtlCommonInput(window, message, wparam, lparam))
+            return 0;
+        const LRESULT answer = tail(window, message, wparam, lparam);
+        if (IsWindow(window) && r->object)
+            FN_EvtFire(r->session, r->object, wparam, lparam, FN_EVT_qwm_lbuttonclk);
+        return answer;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+        if (FN_CtlCommonInput(window, message, wparam, lparam))
+            return 0;
+        FN_CloseDropDowns(window);
+        return tail(window, message, wparam, lparam);
+    case WM_NCDESTROY: {
+        const LRESULT answer = tail(window, message, wparam, lparam);
+        RemovePropA(window, MAKEINTATOM(control_property()));
+        return answer;
+    }
+    default: break;
+    }
+    if (FN_CtlCommonInput(window, message, wparam, lparam))
+        return 0;
+    return tail(window, message, wparam, lparam);
+}
+
+// The drop-down list boxes among the children, their open lists closed.
+BOOL CALLBACK close_drop_down(HWND child, LPARAM)
+{
+    const CTLDATA* r = FN_CtlFromHwnd(child);
+    const unsigned short code = r ? static_cast<unsigned short>(r->class_code & 0xFFFF) : 0;
+    if ((code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST) &&
+        SendMessageA(child, CB_GETDROPPEDSTATE, 0, 0))
+        SendMessageA(child, CB_SHOWDROPDOWN, FALSE, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace qw::windows
+
+using namespace qw::windows;
+
+LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    try {
+        return user_object_procedure(window, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI FN_CloseDropDowns(HWND window)
+{
+    if (window)
+        EnumChildWindows(window, close_drop_down, 0);
+}
