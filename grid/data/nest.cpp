@@ -28,7 +28,7 @@ struct NestChild {
     RF_AGGR_RESULTS* aggregates;
     uint16_t filter_changed;
     RF_GOB* report;
-    int32_t layout[4];
+    int32_t layout[RF_NEST_LAYOUT_WORDS];
     uint16_t band_kind;
     uint16_t flags; /* RF_NESTF_* */
 };
@@ -736,6 +736,14 @@ int rfNestTakeRebuild(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
         return 0;
     record->flags &= ~RF_NESTF_REBUILD;
     return 1;
+}
+
+int32_t* rfNestLayoutWords(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
+{
+    if (!grid || !rfIsInstance(grid) || !report || report->kind != RF_KIND_REPORT)
+        return nullptr;
+    NestChild* record = childRecord(grid, row, report, false);
+    return record ? record->layout : nullptr;
 }
 
 void rfNestResetChildren(RF_INSTANCE* grid, RF_GOB* report, int release)

@@ -220,4 +220,90 @@ TEST(NestedPrint, EachRowsChildShowsInItsReportInThePreview)
     rfDataExchangeHooks(old);
 }
 
+// A child longer than its parent's page, printed at 6.25 device pixels a unit on the fake's
+// 1600-pixel page: a header of 8 (50) with a blue mark, rows of 32 (200) with a red square 1
+// below each row's top (at 6). From the report at the page's top the rows begin at 50; rows 0 to
+// 6 end at 1450, row 7 would cross the page's bottom and begins on the second page below the
+// header shown again (rows 7 to 9 at 50, 250 and 450 there). Two pages.
+constexpr char kLongKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=32)\ntable(column=(type=long name=v))\n"
+    "rectangle(band=header x='0' y='0' height='6' width='20' brush.hatch='6' brush.color='16711680' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=detail x='0' y='1' height='30' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+RF_INSTANCE* LoadLongKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kLongKid); }
+
+int g_long_rows = 10;
+long FillLongKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long)
+{
+    for (int i = 0; i < g_long_rows; ++i)
+        rfInsertRow(child, 0);
+    return 1;
+}
+
+class NestedPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.load_child_definition = LoadLongKid;
+        rows.load_nested_rows = FillLongKid;
+        old_ = rfDataExchangeHooks(rows);
+    }
+    void TearDown() override { rfDataExchangeHooks(old_); }
+    /* Prints a one-row parent whose autosized report lies at y; the printed pages. */
+    void Print(const char* report_y, int rows)
+    {
+        g_long_rows = rows;
+        char syntax[512];
+        snprintf(syntax, sizeof syntax,
+                 "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                 "table(column=(type=long name=id))\n"
+                 "report(band=detail dataobject=\"kid\" x=\"0\" y=\"%s\" width=\"100\" height=\"50\" "
+                 "height.autosize=yes name=r1)\ndata(1)\n",
+                 report_y);
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, syntax, WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    qwt::PrintFake printer_;
+    RF_DATA_HOOKS old_{};
+};
+
+TEST_F(NestedPages, ALongChildGoesOnOverThePagesWithItsHeaderAgain)
+{
+    Print("0", 10);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(first.Pixel(50, 20), blue) << first.SaveOnFailure("nested-long-1");
+    EXPECT_EQ(first.Pixel(50, 150), red) << "row 0";
+    EXPECT_EQ(first.Pixel(50, 1350), red) << "row 6";
+    EXPECT_FALSE(first.HasInk({0, 1450, 300, 1600})) << "row 7 is not cut at the page's bottom";
+    EXPECT_EQ(second.Pixel(50, 20), blue) << "the header again" << second.SaveOnFailure("nested-long-2");
+    EXPECT_EQ(second.Pixel(50, 150), red) << "row 7";
+    EXPECT_EQ(second.Pixel(50, 550), red) << "row 9";
+    EXPECT_FALSE(second.HasInk({0, 650, 300, 1600})) << "ten rows";
+}
+
+// The report at y 232 (1450) of a row at the page's top: its first row would end at 1700, so
+// the whole report, header and rows, begins on the second page.
+TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
+{
+    Print("232", 2);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    EXPECT_FALSE(first.HasInk({0, 0, 300, 1600})) << first.SaveOnFailure("nested-move-1");
+    EXPECT_EQ(second.Pixel(50, 20), RGB(0, 0, 255)) << "the header" << second.SaveOnFailure("nested-move-2");
+    EXPECT_EQ(second.Pixel(50, 150), RGB(255, 0, 0)) << "row 0";
+    EXPECT_EQ(second.Pixel(50, 350), RGB(255, 0, 0)) << "row 1";
+    EXPECT_FALSE(second.HasInk({0, 450, 300, 1600}));
+}
+
 }  // namespace

@@ -214,9 +214,19 @@ int32_t rfObjectY(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* context, 
         int32_t y = lineSmallerY(grid, object, &which);
         return slides ? rfSlideUpY(grid, object, context, which, row) : y;
     }
-    if (slides)
-        return rfSlideUpY(grid, object, context, object->y, row);
-    return rfAttrForRow(grid, object->y);
+    const int32_t y = slides ? rfSlideUpY(grid, object, context, object->y, row) : rfAttrForRow(grid, object->y);
+    if (object->kind != RF_KIND_REPORT)
+        return y;
+    /* a report whose child cannot begin on the rest of its page begins on the next one */
+    int32_t move = rfNestedReportMove(grid, object, row, context ? context->hdc : nullptr);
+    if (move) {
+        RF_INSTANCE* child = rfNestResolve(grid, row, object);
+        if (child) {
+            move = previewScaled(grid, child, move);
+            rfNestRelease(child);
+        }
+    }
+    return y + move;
 }
 
 int32_t rfObjectBaseY(RF_INSTANCE* grid, RF_GOB* object)

@@ -275,7 +275,7 @@ RF_GOB* rfHitObjectInBand(RF_INSTANCE* g, RF_BAND* band, RF_GOB* last, int x, in
         if (o->kind == RF_KIND_REPORT) {
             RF_INSTANCE* child = (o->flags & RF_GOBF_HEIGHT_AUTOSIZE) ? rfNestResolve(g, row, o) : nullptr;
             /* a report without a laid-out child, or one still retrieving, hides the list's objects */
-            const bool laid_out = child && !rfRetrieveRunning(child) && rfNestPlaceChild(g, o, child);
+            const bool laid_out = child && !rfRetrieveRunning(child) && rfNestPlaceChild(g, o, child, row);
             if (laid_out)
                 report_height = rfNestedLaidOutHeight(child, dc);
             if (child)

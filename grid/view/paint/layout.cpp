@@ -208,15 +208,32 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             if (!printing && (grid->view_flags & RF_VIEW_PIXEL_SCROLL) && H < R)
                 H = R;
         }
+        /* a nested child on paper continues its parent's pages: their height, its rows starting
+         * where the report lies on its page, its headers' room kept at the top of each further
+         * page */
+        const bool on_pages = nested && placement->page_height > 0 && (printing || preview) &&
+                              !(grid->view_flags2 & RF_VIEW2_METAFILE);
+        const int32_t top_offset = on_pages ? rfNestedHeadersHeight(grid) : 0;
+        if (on_pages)
+            H = placement->page_height;
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;
+        /* a grid's children continue its pages when it is laid out on paper as a top grid */
+        const bool publishes = placement && (grid->view_flags2 & RF_VIEW2_COMPOSITE);
+        const int32_t children_page = !nested && paginate && (printing || preview) && H != kEndlessPage ? H : 0;
         if (grid->presentation_style == RF_STYLE_LABEL && H >= 1 && R > H)
             R = H;
         const int rows_per_detail = grid->rows_per_detail >= 2 ? grid->rows_per_detail : 1;
 
         /* 5. start */
         int32_t Q = 0, T = 0, N = 0, C = 1;
+        if (on_pages) {
+            Q = placement->parent_page_y % H + top_offset;
+            T = top_offset;
+            placement->page_phase = Q;
+            placement->first_page_y = 0;
+        }
         Table table;
         RF_PAGE* page = rfPageTableAppend(grid, &table.pages, &table.bytes, 0, N, Y);
         detail->slide_state = 0;
@@ -232,6 +249,12 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             auto* B = static_cast<RF_GROUP_BREAK*>(L->group_break);
             int32_t h = Q <= T ? G : 0;
             L->y = scaled(Y);
+            if (publishes) {
+                placement->layout_y = Y + h;
+                placement->layout_page_y = Q + h;
+                placement->layout_page_height = children_page;
+                placement->flags |= RF_NESTPL_LAYING_OUT;
+            }
             if (autosize) {
                 R = rfDetailRowHeight(grid, i, dc);
                 if (!printing && !(grid->view_flags & RF_VIEW_PIXEL_SCROLL) && R > grid->detail_area_height)
@@ -246,6 +269,14 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                             : 0;
             bool opened = false;
             auto pageBreak = [&](RF_GROUP* outer) {
+                if (on_pages && i == 0) {
+                    /* the child's first row does not fit under the report's top: the whole
+                     * report begins on the next page */
+                    placement->first_page_y = H - Q + top_offset;
+                    placement->page_phase = Q = T = top_offset;
+                    h = G;
+                    return;
+                }
                 Y = Y + H - Q;
                 if (i != 0) {
                     RF_PAGE* made = rfPageTableAppend(grid, &table.pages, &table.bytes, i, N, Y);
@@ -267,7 +298,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 } else {
                     ++C;
                 }
-                Q = T = 0;
+                Q = T = top_offset;
+                Y += top_offset;
                 h = G;
             };
             if (B) {
@@ -283,7 +315,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     t += rfGroupChainHeight(grid, B->ends, 0);
                 const int32_t need = t + h + Q + R;
                 RF_GROUP* outer = B->starts;
-                if (Q > T && paginate && ((outer && outer->newpage) || H < need)) {
+                const bool newpage = outer && outer->newpage && !(on_pages && i == 0);
+                if (Q > T && paginate && (newpage || H < need)) {
                     pageBreak(outer);
                 } else if (Q == 0 && paginate && outer && outer->resetpagecount) {
                     if (page)
@@ -305,6 +338,14 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             if (!opened && page)
                 page->last_row = i;
             L->y = scaled(Y);
+            /* a row moved to another place on its page by a break or its group headers is
+             * measured again there: its children run on from where it begins now */
+            if (publishes && children_page > 0 && autosize &&
+                (placement->layout_y != Y || placement->layout_page_y != Q)) {
+                placement->layout_y = Y;
+                placement->layout_page_y = Q;
+                R = rfDetailRowHeight(grid, i, dc);
+            }
             L->height = scaled(R);
             L->page = C;
             L->absolute_page = N + 1;
@@ -332,6 +373,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
 
         /* 7. end of rows */
         grid->view_flags &= ~RF_VIEW_PLACING_LAST_ROW;
+        if (publishes)
+            placement->flags &= ~RF_NESTPL_LAYING_OUT;
         if (window_dc)
             ReleaseDC(grid->hwnd, window_dc);
         if (printer_dc) {

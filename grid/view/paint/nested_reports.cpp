@@ -48,15 +48,6 @@ int32_t bodyHeight(RF_INSTANCE* child, HDC dc)
     return body;
 }
 
-/* The height of the header bands stacked as the window's band areas are (one pixel between two). */
-int32_t headersHeight(RF_INSTANCE* child)
-{
-    int32_t height = 0;
-    for (RF_BAND* b = child->header_bands; b; b = b->next)
-        height += rfBandDeviceHeight(child, b) + (b->next ? 1 : 0);
-    return height;
-}
-
 /* The header bands stacked down from top; the bottom of the last. */
 LONG placeHeaders(RF_INSTANCE* child, LONG left, LONG top, LONG right)
 {
@@ -86,6 +77,57 @@ void makeClip(RF_PAINT_CONTEXT* c, RF_BAND* band, const RECT& placed)
     slot = region;
 }
 
+/* A y of the child's layout as it shows: in print preview scaled back to the screen as its
+ * layout scales the rows it stores. */
+int32_t shown(const RF_INSTANCE* child, int64_t v)
+{
+    if (!(child->view_flags & RF_VIEW_PRINT_PREVIEW))
+        return static_cast<int32_t>(v);
+    double s = static_cast<double>(child->screen_dpi_y > 0 ? child->screen_dpi_y : 96) /
+               (child->device_dpi_y > 0 ? child->device_dpi_y : 96);
+    if (child->print_zoom_percent != 0 && child->print_zoom_percent != 100)
+        s = s * child->print_zoom_percent / 100;
+    const volatile float scale = static_cast<float>(s);
+    const volatile double product = static_cast<double>(v) * static_cast<double>(scale);
+    return static_cast<int32_t>(product);
+}
+
+/* A child running over several of its parent's pages shows its header bands again at the top of
+ * each further page that holds some of its rows (the layout kept their room there). */
+void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAINT_CONTEXT* inner,
+                   const RF_NEST_PLACEMENT* p, const RECT& placed, LONG rows_bottom)
+{
+    if (p->page_height <= 0 || !child->header_bands)
+        return;
+    const int32_t rows = rfPrimaryRowCount(child);
+    for (int64_t k = 1; k < 100000; ++k) {
+        const int64_t top = k * p->page_height - p->page_phase;
+        if (top <= 0)
+            continue;
+        const int64_t y = int64_t{p->detail_top} + shown(child, top);
+        if (y >= rows_bottom || y >= placed.bottom)
+            break;
+        /* the page's first row, for what the headers evaluate */
+        int32_t first = rows - 1;
+        for (int32_t r = 0; r < rows; ++r)
+            if (RF_LINE_RECORD* line = rfLayoutLine(child, r); line && p->detail_top + line->y >= y) {
+                first = r;
+                break;
+            }
+        placeHeaders(child, placed.left, clamp16(y), placed.right);
+        for (RF_BAND* b = child->header_bands; b; b = b->next) {
+            makeClip(parent_context, b, placed);
+            inner->band = b;
+            inner->clip_region = b->clip_region;
+            if (!metafile(child))
+                SelectClipRgn(inner->hdc, b->clip_region);
+            inner->row_offset = 0;
+            child->eval_row = first;
+            rfPaintBand(child, inner, b);
+        }
+    }
+}
+
 /* Forgets the GDI state the context remembers: the child selected its own objects. */
 void forgetSelections(RF_PAINT_CONTEXT* c)
 {
@@ -101,7 +143,7 @@ void forgetSelections(RF_PAINT_CONTEXT* c)
 
 using namespace qw::grid::view;
 
-RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child)
+RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child, int32_t row)
 {
     if (!parent || !report || !child)
         return nullptr;
@@ -118,8 +160,33 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     const bool parent_nested = rfIsNestedChild(parent) != 0;
     auto* outer = parent_nested ? static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement) : nullptr;
     p->composite = parent->presentation_style == RF_STYLE_COMPOSITE ? parent : outer ? outer->composite : nullptr;
+
+    /* the row's words: while the parent's layout measures the row, where the report begins on
+     * its page (the layout's units); the x the column layout gave the child */
+    int32_t* words = rfNestLayoutWords(parent, row, report);
+    auto* own = static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement);
+    if (words && own && (own->flags & RF_NESTPL_LAYING_OUT)) {
+        const int32_t kept = parent->eval_row;
+        parent->eval_row = row;
+        words[RF_NESTW_FLAGS] |= RF_NESTW_HAS_PAGE;
+        words[RF_NESTW_PAGE_Y] = own->layout_page_y + rfAttrForRow(parent, report->y);
+        words[RF_NESTW_PAGE_HEIGHT] = own->layout_page_height;
+        parent->eval_row = kept;
+    }
     /* x in the parent's layout, so that the child's window x follow the parent's scrolling */
-    p->x_offset = rfAttrForRow(parent, report->x) + (outer ? outer->x_offset : 0);
+    p->x_offset = words && (words[RF_NESTW_FLAGS] & RF_NESTW_HAS_X)
+                      ? words[RF_NESTW_X]
+                      : rfAttrForRow(parent, report->x) + (outer ? outer->x_offset : 0);
+    /* on paper the child continues the parent's pages */
+    const bool paper = (parent->view_flags & (RF_VIEW_PRINT_PREVIEW | RF_VIEW_DEVICE_SCALING)) != 0;
+    if (paper && words && (words[RF_NESTW_FLAGS] & RF_NESTW_HAS_PAGE) && words[RF_NESTW_PAGE_HEIGHT] > 0) {
+        p->page_height = words[RF_NESTW_PAGE_HEIGHT];
+        p->parent_page_y = words[RF_NESTW_PAGE_Y];
+    } else {
+        p->page_height = 0;
+        p->parent_page_y = 0;
+        p->first_page_y = 0;
+    }
 
     /* the parent's device, resolution and zoom */
     const uint32_t output = RF_VIEW_PRINT_PREVIEW | RF_VIEW_DEVICE_SCALING;
@@ -158,11 +225,41 @@ RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row)
             return nullptr;
         child = rfNestResolve(parent, row, report);
     }
-    if (child && !rfNestPlaceChild(parent, report, child)) {
+    if (child && !rfNestPlaceChild(parent, report, child, row)) {
         rfNestRelease(child);
         return nullptr;
     }
     return child;
+}
+
+int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC dc)
+{
+    /* only a report on its parent's pages can move: on the screen nothing is laid out here */
+    const int32_t* words = rfNestLayoutWords(parent, row, report);
+    auto* own = static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement);
+    const bool measuring = own && (own->flags & RF_NESTPL_LAYING_OUT);
+    const bool paper = (parent->view_flags & (RF_VIEW_PRINT_PREVIEW | RF_VIEW_DEVICE_SCALING)) != 0;
+    if (!paper || (measuring ? own->layout_page_height <= 0
+                             : !words || !(words[RF_NESTW_FLAGS] & RF_NESTW_HAS_PAGE) || words[RF_NESTW_PAGE_HEIGHT] <= 0))
+        return 0;
+    RF_INSTANCE* child = rfNestChildPlaced(parent, report, row);
+    if (!child)
+        return 0;
+    NestAccess access(child);
+    auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    if (!p || p->page_height <= 0 || rfPrimaryRowCount(child) <= 0)
+        return 0;
+    rfLayoutPages(child, dc);
+    return p->first_page_y;
+}
+
+int32_t rfNestedHeadersHeight(RF_INSTANCE* child)
+{
+    /* stacked as the window's band areas are: one pixel between two */
+    int32_t height = 0;
+    for (RF_BAND* b = child ? child->header_bands : nullptr; b; b = b->next)
+        height += rfBandDeviceHeight(child, b) + (b->next ? 1 : 0);
+    return height;
 }
 
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
@@ -170,7 +267,7 @@ int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)
     if (!child)
         return 0;
     const int32_t body = bodyHeight(child, dc);
-    return headersHeight(child) + body + rfBandDeviceHeight(child, child->footer_band);
+    return rfNestedHeadersHeight(child) + body + rfBandDeviceHeight(child, child->footer_band);
 }
 
 int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const RECT* rect, RF_PAINT_CONTEXT* c)
@@ -182,7 +279,7 @@ int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const REC
         return 0;
     NestAccess access(child);
     const int32_t rows = rfPrimaryRowCount(child);
-    RF_NEST_PLACEMENT* p = rows > 0 && child->detail_band ? rfNestPlaceChild(parent, report, child) : nullptr;
+    RF_NEST_PLACEMENT* p = rows > 0 && child->detail_band ? rfNestPlaceChild(parent, report, child, row) : nullptr;
     if (!p)
         return 0;
 
@@ -234,6 +331,16 @@ int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const REC
     inner.scratch = nullptr;
     inner.printer_hdc = nullptr;
     rfPaint(child, &inner);
+    if (p->page_height > 0 && rfIsInstance(child)) {
+        const size_t limit = child->definition->text_limit > 0 ? static_cast<size_t>(child->definition->text_limit) : 1;
+        inner.scratch = static_cast<char*>(qwstg_alc(child->stg, limit, child->stg_pool));
+        if (inner.scratch) {
+            inner.scratch[0] = 0;
+            repeatHeaders(child, c, &inner, p, placed, detail->rect.bottom);
+            qwstg_fee(child->stg, inner.scratch);
+            inner.scratch = nullptr;
+        }
+    }
     rfPaintContextEnd(&inner);
     if (rfIsInstance(child))
         rfFreeBandGdi(child);
@@ -257,11 +364,17 @@ void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
         if (!child)
             return;
         NestAccess access(child);
-        /* the parent's window x of the report's x, in the pane being painted */
-        const int32_t left = rfObjXToWindow(g, c->pane, rfAttrForRow(g, o->x), 0);
+        const int16_t style = child->presentation_style;
+        /* a grid-style child's columns on the pages: on paper its report may move to the next
+         * page strip; the parent's window x of where the child went, in the pane being painted */
+        if ((style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB) && child->region_list)
+            rfNestedGridColumnsLayout(g, o, rfAttrForRow(g, o->x));
+        auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+        auto* outer = rfIsNestedChild(g) ? static_cast<RF_NEST_PLACEMENT*>(g->nest_placement) : nullptr;
+        const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(g, o->x);
+        const int32_t left = rfObjXToWindow(g, c->pane, x, 0);
         if (left > 32767)
             return;
-        const int16_t style = child->presentation_style;
         int32_t width = style == RF_STYLE_CROSSTAB ? rfUnitsToDeviceX(child, child->content_width)
                                                 : rfAttrForRow(g, o->width);
         if (style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB)

@@ -43,7 +43,28 @@ struct RF_NEST_PLACEMENT {
     uint16_t flags;            /* RF_NESTPL_* */
     uint16_t spare;
     RECT placement_rect;       /* where the parent last painted the child */
+    /* the child on its parent's pages (device units of the layout): the page height, 0 while
+     * the parent is not laid out on pages; the y within its page where the child's detail rows
+     * begin at the child's y 0; how far the child moved down to begin on the next page */
+    int32_t page_height;
+    int32_t page_phase;
+    int32_t first_page_y;
+    /* a grid as a parent, while its layout measures a row (RF_NESTPL_LAYING_OUT): the row's y,
+     * its y within its page and the page height (0 without pages) */
+    int32_t layout_y;
+    int32_t layout_page_y;
+    int32_t layout_page_height;
 };
+#define RF_NESTPL_LAYING_OUT 0x0100u
+/* What the presentation keeps in a row's child record (rfNestLayoutWords of grid/data): which
+ * words are set, the x the column layout gave the child, the y within its page where the report
+ * begins and the page height of the parent's last layout (0: not on pages). */
+#define RF_NESTW_FLAGS 0
+#define RF_NESTW_X 1
+#define RF_NESTW_PAGE_Y 2
+#define RF_NESTW_PAGE_HEIGHT 3
+#define RF_NESTW_HAS_X 0x1
+#define RF_NESTW_HAS_PAGE 0x2
 #define RF_NESTPL_HAS_DC 0x0800u
 #define RF_NESTPL_NO_AUTOSIZE 0x1000u
 #define RF_NESTPL_MEASURING_ROW 0x4000u
@@ -259,11 +280,17 @@ RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
  * bands, rows, summary and footer. */
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
 /* The placement record of a nested child in its parent (made in the child's storage on first
- * use): the parent, the report object, the child's x offset in the parent's layout for the
- * parent's eval_row; the child takes over the parent's output (device scaling, print preview,
+ * use): the parent, the report object, the child's x offset in the parent's layout for the row
+ * (the one the column layout stored for it, else the report's x), where the row lies on the
+ * parent's pages; the child takes over the parent's output (device scaling, print preview,
  * metafile, resolutions, zoom) and horizontal scrolling, while its vertical window positions come
  * from the placement. Null when no record can be made. */
-RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child);
+RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child, int32_t row);
+/* How far the row's report moves down to begin on the next page of its parent, whose first
+ * row does not fit under the report's top (the child's layout units; 0 off paper). */
+int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC dc);
+/* The height of a nested child's header bands, stacked as the report shows them. */
+int32_t rfNestedHeadersHeight(RF_INSTANCE* child);
 /* The row's child of the report object, made when it has none yet, brought up to date when it
  * was marked for rebuilding, and placed (rfNestPlaceChild); bound for the caller until
  * rfNestRelease. Null when the row has no child. */

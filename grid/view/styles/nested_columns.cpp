@@ -68,7 +68,8 @@ int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t sta
     RF_INSTANCE* child = rfNestResolve(grid, grid->eval_row, report);
     if (!child)
         return 0;
-    RF_NEST_PLACEMENT* p = rfNestPlaceChild(grid, report, child);
+    const int32_t row = grid->eval_row;
+    RF_NEST_PLACEMENT* p = rfNestPlaceChild(grid, report, child, row);
     if (!p) {
         rfNestRelease(child);
         return 0;
@@ -76,7 +77,9 @@ int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t sta
     RF_INSTANCE* top = topOf(grid);
     const int32_t page = pageWidth(top);
     const bool paged = (top->view_flags & (RF_VIEW_PRINT_PREVIEW | RF_VIEW_DEVICE_SCALING)) != 0;
-    int32_t x = std::max(p->x_offset, start_x);
+    /* from the report's own x each time: an x this layout stored before may be a page move */
+    RF_NEST_PLACEMENT* outer = placementOf(grid);
+    int32_t x = std::max(rfAttrForRow(grid, report->x) + (outer ? outer->x_offset : 0), start_x);
     const int32_t remainder = page > 0 ? start_x % page : 0;
     const int32_t allowance = borderAllowance(static_cast<int16_t>(rfAttrForRow(grid, report->border)));
 
@@ -105,7 +108,12 @@ int32_t rfNestedGridColumnsLayout(RF_INSTANCE* grid, RF_GOB* report, int32_t sta
                 break;
         }
     }
+    /* kept for the row, so that its draws and measures place the child there too */
     p->x_offset = x;
+    if (int32_t* words = rfNestLayoutWords(grid, row, report)) {
+        words[RF_NESTW_FLAGS] |= RF_NESTW_HAS_X;
+        words[RF_NESTW_X] = x;
+    }
     rfNestRelease(child);
     return x;
 }
