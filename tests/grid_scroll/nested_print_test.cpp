@@ -306,4 +306,49 @@ TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
     EXPECT_FALSE(second.HasInk({0, 450, 300, 1600}));
 }
 
+// A grid-style child of three columns 100 wide (its first strip 102 with the room before it) in
+// a report at x 180 (1125 on paper) and 20 wide (125, and 2 for a grid-style child): the strip
+// does not fit in the 75 left of the 1200-pixel page, so the report begins on the second page
+// across, where it is cut at 127 (the child's columns lie 0, 102 and 204 along it); the pages
+// across reach it.
+constexpr char kGridKid[] =
+    "release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+    "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
+    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"100\" height=\"16\")\n"
+    "column(band=detail id=2 name=b x=\"102\" y=\"0\" width=\"100\" height=\"16\")\n"
+    "column(band=detail id=3 name=c x=\"204\" y=\"0\" width=\"100\" height=\"16\")\n";
+
+RF_INSTANCE* LoadGridKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kGridKid); }
+
+TEST(NestedPrint, AGridStyleChildThatDoesNotFitInThePageStripPrintsOnTheNextPageAcross)
+{
+    qwt::PrintFake printer;
+    g_long_rows = 2;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadGridKid;
+    rows.load_nested_rows = FillLongKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"grid\" x=\"180\" y=\"0\" width=\"20\" height=\"70\" "
+                             "name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        ASSERT_GE(printer.Pages().size(), 2u) << "the pages across reach the child";
+        const qwt::RenderCanvas& first = *printer.Pages()[0];
+        const qwt::RenderCanvas& second = *printer.Pages()[1];
+        EXPECT_FALSE(first.HasInk({0, 0, 1200, 1600})) << first.SaveOnFailure("nested-across-1");
+        EXPECT_NE(second.Pixel(50, 180), second.background()) << "column a of the first row"
+                                                              << second.SaveOnFailure("nested-across-2");
+        EXPECT_NE(second.Pixel(110, 180), second.background()) << "column b, inside the report";
+        EXPECT_FALSE(second.HasInk({128, 0, 1200, 1600})) << "cut at the report's right";
+    }
+    rfDataExchangeHooks(old);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
  * the layout, and the nest records of the data side (grid/data), which own the children's rows. */
 #include <string.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "grid/data/data.h"
@@ -415,6 +416,52 @@ void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     if (!metafile(g))
         SelectClipRgn(c->hdc, c->clip_region);
     DeleteObject(region);
+}
+
+void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
+{
+    (void)dc;
+    if (!grid || !grid->detail_band || rfPrimaryRowCount(grid) <= 0)
+        return;
+    /* the widest of the detail band's own objects and of the children its reports show, device
+     * units */
+    int32_t widest = -1;
+    bool reports = false;
+    for (RF_GOB* o = grid->detail_band->first_object; o; o = o->next) {
+        if (o->kind == RF_KIND_REPORT)
+            reports = true;
+        else if (rfHasGeometry(o))
+            widest = std::max(widest, rfAttrForRow(grid, o->x) + rfAttrForRow(grid, o->width));
+    }
+    if (!reports)
+        return;
+    auto* outer = rfIsNestedChild(grid) ? static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement) : nullptr;
+    const int32_t kept = grid->eval_row;
+    bool found = false;
+    const int32_t rows = rfPrimaryRowCount(grid);
+    for (int32_t row = 0; row < rows && rfIsInstance(grid); ++row) {
+        grid->eval_row = row;
+        for (RF_GOB* o = grid->detail_band->first_object; o; o = o->next) {
+            if (o->kind != RF_KIND_REPORT)
+                continue;
+            RF_INSTANCE* child = rfNestChildPlaced(grid, o, row);
+            if (!child)
+                continue;
+            NestAccess access(child);
+            const int16_t style = child->presentation_style;
+            if (style == RF_STYLE_GRAPH || style == RF_STYLE_OLE)
+                continue;
+            if ((style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB) && child->region_list)
+                rfNestedGridColumnsLayout(grid, o, rfAttrForRow(grid, o->x));
+            auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+            const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(grid, o->x);
+            widest = std::max(widest, rfUnitsToDeviceX(child, child->content_width) + x);
+            found = true;
+        }
+    }
+    grid->eval_row = kept;
+    if (found)
+        grid->content_width = rfUnitsToGridX(grid, widest);
 }
 
 void rfMarkNestedReports(RF_INSTANCE* grid)

@@ -301,6 +301,11 @@ RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row)
  * context's clip_region is selected again (not for metafile output while printing) and its GDI
  * selections count as unknown. 1 when painted, 0 for no child, no rows, or nothing visible. */
 int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const RECT* rect, RF_PAINT_CONTEXT* context);
+/* Takes the widest nested report as the grid's content_width (printing across pages): each row's
+ * child of the detail band's report objects, from where it lies in the row (a grid-style child
+ * after its column layout) to its content width, and the band's own objects; graph and OLE
+ * children do not count. Unchanged when the detail band shows no child. */
+void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc);
 /* Marks the children of the detail band's report objects on every row for rebuilding (laid out
  * and measured again at their next measure). */
 void rfMarkNestedReports(RF_INSTANCE* grid);

@@ -371,6 +371,9 @@ long runJob(Job& job, int show_dialog)
         rfForEachObject(g, reinterpret_cast<void*>(intptr_t{1}), rfNestedPrintPlace, RF_KIND_REPORT);
     if (g->region_list)
         rfRegionListLayout(static_cast<RF_REGION_LIST*>(g->region_list));
+    /* the pages across reach the widest nested report */
+    if (composite && g->nest_placement)
+        rfNestedReportsWidth(g, job.dc);
     /* 10. */
     int32_t bottom = 0;
     int32_t pages = pageCount(g, &bottom);
