@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 #include <windows.h>
+#include <vector>
 
 #include "database/dbi/dbi.h"
 #include "grid/data/hooks.h"
@@ -106,6 +107,9 @@ char* rfStrReplaceChar(qwstg_context* context, qwstg_subpool* pool, const char* 
  * connection or a statement, or when the statement cannot be prepared and described (the
  * driver's status is left in the session). */
 RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid);
+/* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
+ * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */
+std::vector<char> rfArgumentRows(const RF_DEFINITION* definition);
 
 /* ---- Query mode's criteria (query_criteria.cpp). */
 /* The criteria rows of query mode. */
@@ -156,6 +160,127 @@ shlist* QWAPI rfInfoVerifyStmt(RF_INFO_CHECK* check);
 RF_EXPR_NODE* QWAPI rfInfoParseStmt(RF_INFO_CHECK* check);
 /* The grid's processing code (1 grid, 2 label, 3 graph, 4 crosstab, ...), 0 without a grid. */
 long QWAPI rfInfoProcessType(RF_INSTANCE* grid);
+QW_EXTERN_C_END
+
+/* ---- Object information: a context over a compiled grid (object_info_context.cpp). The records
+ * are the caller's and are filled here; text fields point at the texts the compiler kept (0 when
+ * the attribute is not set) and stay valid while the grid lives; texts made here live until
+ * rfInfoEnd. */
+#pragma pack(push, 1)
+/* Sort keys: a 16-bit count, then per key its text and 'a' or 'd'. */
+typedef struct RF_INFO_SORT_KEY {
+    const char* text;
+    char direction;
+} RF_INFO_SORT_KEY;
+typedef struct RF_INFO_SORT_KEYS {
+    uint16_t count;
+    RF_INFO_SORT_KEY keys[1];
+} RF_INFO_SORT_KEYS;
+#pragma pack(pop)
+static_assert(sizeof(RF_INFO_SORT_KEY) == 5 && offsetof(RF_INFO_SORT_KEYS, keys) == 2, "information sort keys");
+
+/* One band, in display order: background, the headers by level, the group headers from the
+ * outermost in, the detail, the group trailers from the innermost out, summary, footer,
+ * foreground. number: a header's level (0 for the first), a group header's group (1 outermost),
+ * a trailer's n + 1 - its group's. */
+typedef struct RF_INFO_BAND {
+    RF_GOB* first_object;
+    int32_t height;
+    int16_t kind; /* RF_BAND_KIND */
+    int16_t number;
+    int16_t key_count;  /* group bands */
+    const char** keys;  /* group bands: the key texts */
+    const char* pointer;
+    const char* color;
+    RF_INFO_SORT_KEYS* sort; /* group header: the group's sort keys */
+    int32_t new_page;         /* group header */
+    int32_t reset_page_count; /* group header */
+    int32_t height_autosize;
+} RF_INFO_BAND;
+
+/* One column of the definition. */
+typedef struct RF_INFO_COLUMN {
+    const char* name;
+    const char* db_name;
+    const char* validation;
+    const char* validation_message;
+    const char* values;
+    const char* compute;
+    const char* initial;
+    int32_t length; /* char columns: the declared length */
+    int16_t column;
+    int16_t type; /* RF_COLTYPE */
+    int32_t key, update, criteria_dialog, identity, update_where;
+    int16_t scale;
+} RF_INFO_COLUMN;
+
+/* A stored-procedure method of the table block and its arguments, ended by a zeroed entry. */
+typedef struct RF_INFO_METHOD_ARG {
+    const char* name;
+    const char* takes;      /* the column or computed field it takes, or none */
+    const char* expression; /* an expression argument's text */
+    uint16_t word;          /* copied from the argument definition as it stands */
+    uint16_t zero;
+    int16_t direction; /* 1 IN, 2 OUT, 3 INOUT */
+    int32_t original;  /* 1 when a column argument takes the original value */
+} RF_INFO_METHOD_ARG;
+typedef struct RF_INFO_METHOD {
+    const char* name;
+    int16_t arg_count;
+    RF_INFO_METHOD_ARG args[1];
+} RF_INFO_METHOD;
+
+/* The table block. */
+typedef struct RF_INFO_TABLE {
+    RF_INFO_SORT_KEYS* sort;
+    RF_ARG_ROWS* arguments;
+    const char* update_table;
+    const char* filter;
+    const char* source; /* the select or procedure with its argument references */
+    const char* language;
+    const char* data;   /* the stored rows as "data(...)", or none */
+    int16_t column_count;
+    int16_t source_kind; /* 2 retrieve, 3 procedure, 4 unbound, 1 any other */
+    int16_t update_where;
+    int32_t key_in_place, updatable, retrieve_as_needed, in_memory;
+    char** crosstab_data;
+    RF_INFO_METHOD* insert_method;
+    RF_INFO_METHOD* delete_method;
+    RF_INFO_METHOD* update_method;
+} RF_INFO_TABLE;
+
+/* The context (filled by rfInfoBegin). */
+typedef struct RF_INFO_CONTEXT {
+    RF_INSTANCE* grid; /* a dynamic crosstab's template when it has one */
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    shlist* allocations;
+    shlist* bands; /* RF_INFO_BAND records */
+    RF_GOB* object;
+    int16_t column; /* -1 after rfInfoBegin */
+} RF_INFO_CONTEXT;
+
+QW_EXTERN_C_BEGIN
+/* 1 with the context built, 0 (nothing to end) without a grid or memory. */
+long QWAPI rfInfoBegin(RF_INSTANCE* grid, RF_INFO_CONTEXT* info);
+void QWAPI rfInfoEnd(RF_INFO_CONTEXT* info);
+/* 1 with the first or next band copied out and its first object current, 0 at the end. */
+long QWAPI rfInfoRegionFirst(RF_INFO_CONTEXT* info, RF_INFO_BAND* band);
+long QWAPI rfInfoRegionNext(RF_INFO_CONTEXT* info, RF_INFO_BAND* band);
+/* The first or next object of the current band that is not an internal one, 0 at the end. */
+RF_GOB* QWAPI rfInfoGetFirstObject(RF_INFO_CONTEXT* info);
+RF_GOB* QWAPI rfInfoGetNextObject(RF_INFO_CONTEXT* info);
+/* The object's kind 0 to 14, -1 for anything else. */
+long QWAPI rfInfoGetObjectType(RF_INFO_CONTEXT* info, RF_GOB* object);
+/* 1 with the first or next column filled in, 0 after the last or at a blob column. */
+long QWAPI rfInfoGetFirstColumn(RF_INFO_CONTEXT* info, RF_INFO_COLUMN* column);
+long QWAPI rfInfoGetNextColumn(RF_INFO_CONTEXT* info, RF_INFO_COLUMN* column);
+/* The table block; 1, or 0 without a grid. */
+long QWAPI rfInfoTable(RF_INFO_CONTEXT* info, RF_INFO_TABLE* table);
+/* The column count in the low half and the source kind in the high half. */
+long QWAPI rfInfoTableExtract(const RF_INFO_TABLE* table);
+/* The grid's sparse text (rowframe.sparse), or none. */
+const char* QWAPI rfInfoSparse(RF_INFO_CONTEXT* info);
 QW_EXTERN_C_END
 
 /* ---- The expression dialog "Modify Expression" (expression_dialog.cpp). */

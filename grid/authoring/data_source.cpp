@@ -17,26 +17,6 @@ namespace {
 
 constexpr size_t kNameMax = 40;
 
-/* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
- * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */
-std::vector<char> argumentRows(const RF_DEFINITION* def)
-{
-    const uint16_t count = def->args ? def->args->count : 0;
-    std::vector<char> bytes(offsetof(RF_ARG_ROWS, rows) + sizeof(RF_ARG_ROW) * (count ? count : 1), 0);
-    auto* rows = reinterpret_cast<RF_ARG_ROWS*>(bytes.data());
-    rows->count = rows->count2 = static_cast<int16_t>(count);
-    static const uint8_t kCodes[] = {0, 3, 1, 5, 7, 9};
-    for (uint16_t i = 0; i < count; ++i) {
-        const RF_ARG_DECL& d = rfArgEntries(def->args)[i];
-        RF_ARG_ROW& row = rows->rows[i];
-        if (d.name)
-            strncpy(row.name, d.name, kNameMax);
-        const uint8_t code = d.type < sizeof kCodes ? kCodes[d.type] : 1;
-        row.type = static_cast<uint8_t>(code + (d.array ? 1 : 0));
-    }
-    return bytes;
-}
-
 /* The grid column type of a described result column, and its length and scale. */
 uint8_t columnType(const DBI_COLUMN& c, int32_t* length, int16_t* scale)
 {
@@ -197,6 +177,27 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
 
 } // namespace
 
+/* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
+ * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */
+std::vector<char> rfArgumentRows(const RF_DEFINITION* def)
+{
+    const uint16_t count = def->args ? def->args->count : 0;
+    std::vector<char> bytes(offsetof(RF_ARG_ROWS, rows) + sizeof(RF_ARG_ROW) * (count ? count : 1), 0);
+    auto* rows = reinterpret_cast<RF_ARG_ROWS*>(bytes.data());
+    rows->count = rows->count2 = static_cast<int16_t>(count);
+    static const uint8_t kCodes[] = {0, 3, 1, 5, 7, 9};
+    for (uint16_t i = 0; i < count; ++i) {
+        const RF_ARG_DECL& d = rfArgEntries(def->args)[i];
+        RF_ARG_ROW& row = rows->rows[i];
+        if (d.name)
+            strncpy(row.name, d.name, kNameMax);
+        const uint8_t code = d.type < sizeof kCodes ? kCodes[d.type] : 1;
+        row.type = static_cast<uint8_t>(code + (d.array ? 1 : 0));
+    }
+    return bytes;
+}
+
+
 RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid)
 {
     if (!grid || !grid->definition)
@@ -222,7 +223,7 @@ RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid)
     for (char* p = *text ? text + 1 : text; *p; ++p)
         if (*p == '\r' || *p == '\n')
             *p = ' ';
-    std::vector<char> rows = argumentRows(def);
+    std::vector<char> rows = rfArgumentRows(def);
     auto* args = reinterpret_cast<const RF_ARG_ROWS*>(rows.data());
     int16_t unused = 0;
     char* substituted = rfDefaultArgs(grid->stg, text, s, args->count ? args : nullptr, &unused);
