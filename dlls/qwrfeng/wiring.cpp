@@ -49,6 +49,11 @@ void install_wiring()
     rows.describe_selected_data = rfDescribeSelectedData;
     // The controls of an OLE object that goes away or is modified (grid/view/ole).
     rows.ole_controls_destroy = rfOleControlsDestroy;
+    // The crosstab (grid/authoring): its objects' copies follow a Modify, a change of its settings
+    // computes it again, and what it keeps goes with the grid.
+    rows.crosstab_modify_object = rfModifyCrosstabGob;
+    rows.crosstab_rebuild = rfCrosstabSettingsChanged;
+    rows.release_crosstab = rfCrosstabRelease;
     rfModelInstallHooks(rows);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
@@ -70,6 +75,8 @@ void install_wiring()
         return rfWinProc(window, message, wparam, lparam);
     };
     data.screen_invalidate = rfInvalidate;
+    // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
+    data.crosstab_retrieve = rfCrosstabRetrieve;
     // The page layout and the visible row range (grid/view).
     data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
     data.update_row_positions = rfUpdateRowPositions;

@@ -1,5 +1,6 @@
-/* Front door of grid authoring support. So far: the crosstab columns' tests that the crosstab value
- * functions ask (is a column in a value group, does it stand under a header text), and the rows
+/* Front door of grid authoring support. So far: crosstabs (their retrieve, computation, rebuild
+ * and Modify, and the picture kept while they are rebuilt), the crosstab columns' tests that the
+ * crosstab value functions ask (is a column in a value group, does it stand under a header text), and the rows
  * this folder fills in the evaluator's table of upward calls, the text helper the presentation
  * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs) and grid syntax
  * generated from a column description (rfSyntaxFromDesc), both exported.
@@ -344,6 +345,32 @@ QW_EXTERN_C_BEGIN
 INT_PTR QWAPI rfSelectArgDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT QWAPI RF_SubClassArgEditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
+
+/* ---- Crosstabs (crosstab_*.cpp). */
+/* The retrieve of a crosstab grid: its source rows into a grid of their own (kept for later
+ * computations), then the crosstab computed and the grid rebuilt; while it works the window shows
+ * its last picture. 1, 0 when the source could not be read (its database error is the grid's),
+ * -1 when the grid has no crosstab object. */
+long rfCrosstabRetrieve(RF_INSTANCE* grid, struct RF_RETRIEVE_ARGS* arguments);
+/* Computes the crosstab again from the kept source rows and rebuilds a dynamic crosstab: one
+ * column per row expression, then per column key one per value expression, one row per row key,
+ * each cell the value expressions over the source rows of the cell. 0, or 1 after "Please
+ * refresh your crosstab definition." (a list that does not parse or is empty, a static crosstab,
+ * a rebuild that failed); a source without rows leaves the grid as it is. */
+int rfCrosstabCalcData(RF_INSTANCE* grid);
+/* The window's current picture kept in RF_INSTANCE.crosstab_image (not for a nested child, not
+ * when one is kept), and dropped again with the window invalidated. */
+void rfCrosstabKeepImage(RF_INSTANCE* grid);
+void rfCrosstabDropImage(RF_INSTANCE* grid);
+/* Frees the crosstab's kept source rows and template grid (the grid goes). */
+void rfCrosstabRelease(RF_INSTANCE* grid);
+/* After the statement changed an attribute of an object of a dynamic crosstab: the template
+ * object takes it, and so does every other copy of it, with references to the template's columns
+ * pointed at the copy's own (x stays each copy's). */
+void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statement);
+/* After a Modify batch changed the crosstab's settings: the template takes them and the crosstab
+ * is computed again. */
+void rfCrosstabSettingsChanged(RF_INSTANCE* grid, RF_GOB* object);
 
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);

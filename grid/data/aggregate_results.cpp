@@ -762,6 +762,10 @@ void rfAggrEvaluate(RF_INSTANCE* inst, RF_GOB* object, int32_t first_row, int32_
         auto* ole = static_cast<const RF_GOB_OLE*>(object->part);
         from = ole->aggr_first;
         to = ole->aggr_last > ole->aggr_first ? ole->aggr_last : inst->graph_aggregates->count;
+    } else if (object->kind == RF_KIND_CROSSTAB) {
+        auto* crosstab = static_cast<const RF_GOB_CROSSTAB*>(object->part);
+        from = crosstab->aggr_first;
+        to = crosstab->aggr_last;
     } else {
         return;
     }

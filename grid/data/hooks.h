@@ -116,6 +116,10 @@ struct RF_ARG_PROMPT {
       (RF_INSTANCE * instance, char** syntax, char** style, const char* action, const long* range))               \
     X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context))             \
     X(optional, long, crosstab_dialog, (RF_INSTANCE * instance))                                                  \
+    /* The retrieve of a crosstab grid (authoring): 1, 0 on failure, -1 for a grid without a                      \
+     * crosstab object (retrieved as any other). Without the row a crosstab grid's retrieve fails.                \
+     */                                                                                                           \
+    X(optional, long, crosstab_retrieve, (RF_INSTANCE * instance, struct RF_RETRIEVE_ARGS * arguments))           \
     /* The expression dialog (grid/authoring) over the owner window on *text, for a validation rule              \
      * when validation: 1 after OK with *text a new text in the grid's storage (null for an empty                 \
      * text when allow_empty), 0 after Cancel; the caller owns the old and the new text. Without                  \

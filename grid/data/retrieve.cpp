@@ -716,9 +716,20 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
 {
     RF_WAIT_CURSOR wait;
     RF_DEFINITION* def = g->definition;
-    long result = def->source_kind >= RF_SOURCE_RETRIEVE && def->source_kind <= RF_SOURCE_UNBOUND
-                      ? rfRetrieveExecute(g, args, paint, yield)
-                      : 0;
+    long result = -1;
+    if (g->presentation_style == RF_STYLE_CROSSTAB && !isNested(g)) {
+        /* a crosstab reads its source rows and is rebuilt from them, which replaces the
+           definition */
+        const RF_DATA_HOOKS& hooks = rfDataHooks();
+        result = hooks.crosstab_retrieve ? hooks.crosstab_retrieve(g, args) : 0;
+        if (!rfIsInstance(g))
+            return 0;
+        def = g->definition;
+    }
+    if (result < 0)
+        result = def->source_kind >= RF_SOURCE_RETRIEVE && def->source_kind <= RF_SOURCE_UNBOUND
+                     ? rfRetrieveExecute(g, args, paint, yield)
+                     : 0;
     rowsArrived(g);
     /* the children have retrieved through the session in use while the rows were laid out */
     if (rfIsInstance(g) && holdsNested(g) && !(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN))
@@ -760,6 +771,9 @@ long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
     else
         def->retrieve_flags &= ~RF_RETRIEVE_YIELDING;
     long result = retrieveRun(g, def->retrieve_args, paint, yield);
+    if (!rfIsInstance(g))
+        return -1;
+    def = g->definition;
     const RF_DATA_HOOKS& hooks = rfDataHooks();
     if (!(g->state_flags & RF_STATE_QUERY_MODE)) {
         if (hooks.update_row_positions)

@@ -57,6 +57,8 @@ void rfObjectAggrSlice(RF_INSTANCE* grid, RF_GOB* object, uint16_t first)
         slice = &static_cast<RF_GOB_GRAPH*>(object->part)->aggr_first;
     else if (object && object->part && object->kind == RF_KIND_OLE)
         slice = &static_cast<RF_GOB_OLE*>(object->part)->aggr_first;
+    else if (object && object->part && object->kind == RF_KIND_CROSSTAB)
+        slice = &static_cast<RF_GOB_CROSSTAB*>(object->part)->aggr_first;
     if (!slice)
         return;
     slice[0] = first;

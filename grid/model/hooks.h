@@ -114,8 +114,18 @@ struct OT_DATA_NODE;
      * Modify of those properties is an error. */                                                 \
     X(optional, void, query_sort, (RF_INSTANCE * instance, int on))                                \
     X(optional, void, query_clear, (RF_INSTANCE * instance))                                       \
-    /* Authoring: rebuilds the crosstab after one of its settings changed. */                     \
-    X(optional, void, crosstab_rebuild, (RF_INSTANCE * instance, RF_GOB * object))
+    /* Authoring: rebuilds the crosstab after a batch changed its settings (called once, after    \
+     * the batch).                                                                                 \
+     */                                                                                            \
+    X(optional, void, crosstab_rebuild, (RF_INSTANCE * instance, RF_GOB * object))                 \
+    /* Authoring: a statement changed an attribute of an object of a crosstab grid; its template  \
+     * object and the other copies take it too.                                                   \
+     */                                                                                            \
+    X(optional, void, crosstab_modify_object, (RF_INSTANCE * instance, RF_GOB * object, const char* statement)) \
+    /* Authoring: frees what a crosstab keeps beside its contents (its source rows, its template  \
+     * grid); the instance goes.                                                                  \
+     */                                                                                            \
+    X(optional, void, release_crosstab, (RF_INSTANCE * instance))
 QW_HOOK_ROWS(RF_MODEL_HOOKS, RF_MODEL_HOOKS_TABLE)
 
 /* Installs the non-null rows of the table (the DLL's wiring). */

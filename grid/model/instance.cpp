@@ -132,6 +132,8 @@ void rfInstanceRelease(RF_INSTANCE* instance)
         rfModelHooks().release_rows(instance);
     if (instance->definition && rfModelHooks().release_chains)
         rfModelHooks().release_chains(instance->definition);
+    if ((instance->crosstab_storage || instance->previous_grid) && rfModelHooks().release_crosstab)
+        rfModelHooks().release_crosstab(instance);
     if (instance->report_file && rfModelHooks().release_report_file)
         rfModelHooks().release_report_file(instance);
     qwstg_context* stg = instance->stg;

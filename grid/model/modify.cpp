@@ -145,12 +145,15 @@ public:
 
     /* The batch set rowframe.querymode itself. */
     bool querySet() const { return query_mode_set_; }
+    /* The crosstab object whose settings the batch changed, or null. */
+    RF_GOB* crosstabChanged() const { return crosstab_; }
 
     /* Runs one statement; false with the reason in message(). */
     bool run(const char* statement)
     {
         if (!begin(statement))
             return false;
+        statement_ = statement;
         bool ok;
         bool sets_flag = true;
         if (keyword(statement, "create"))
@@ -329,8 +332,10 @@ private:
             if (h.share_parent_transaction)
                 h.share_parent_transaction(inst_, g);
         }
-        if (g->kind == RF_KIND_CROSSTAB && h.crosstab_rebuild)
-            h.crosstab_rebuild(inst_, g);
+        if (g->kind == RF_KIND_CROSSTAB)
+            crosstab_ = g;
+        else if (inst_->presentation_style == RF_STYLE_CROSSTAB && h.crosstab_modify_object)
+            h.crosstab_modify_object(inst_, g, statement_);
         if (h.region_check_object && h.region_check_object(inst_, g) == 1)
             changes_.layout = true;
         if (h.object_invalidate)
@@ -718,6 +723,8 @@ private:
     }
 
     bool query_mode_set_ = false;
+    RF_GOB* crosstab_ = nullptr;
+    const char* statement_ = nullptr; /* the statement running */
     RF_INSTANCE* inst_;
     Compile c_;
     BatchChanges changes_;
@@ -732,43 +739,58 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
 {
     if (!rfIsInstance(inst) || !inst->definition)
         return nullptr;
-    Modifier m(inst);
     const char* s = statements ? statements : "";
     char* answer = nullptr;
-    /* a grid in query mode leaves it for the batch, without a refresh, and enters it again after
-       unless the batch itself set the mode */
-    const RF_MODEL_HOOKS& hooks = rfModelHooks();
-    const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
-    if (query)
-        hooks.query_mode(inst, 0);
-    while (*s) {
-        while (blank(*s))
-            s++;
-        if (!*s)
-            break;
-        const char* end = statementEnd(s);
-        size_t n = static_cast<size_t>(end - s);
-        char* statement = static_cast<char*>(qwstg_alc(inst->stg, n + 1, inst->stg_pool));
-        if (!statement) {
-            answer = qwstg_strdup(inst->stg, msg::kNoMemory, inst->stg_pool);
-            break;
+    RF_GOB* crosstab = nullptr;
+    {
+        Modifier m(inst);
+        /* a grid in query mode leaves it for the batch, without a refresh, and enters it again after
+           unless the batch itself set the mode */
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
+        if (query)
+            hooks.query_mode(inst, 0);
+        while (*s) {
+            while (blank(*s))
+                s++;
+            if (!*s)
+                break;
+            const char* end = statementEnd(s);
+            size_t n = static_cast<size_t>(end - s);
+            char* statement = static_cast<char*>(qwstg_alc(inst->stg, n + 1, inst->stg_pool));
+            if (!statement) {
+                answer = qwstg_strdup(inst->stg, msg::kNoMemory, inst->stg_pool);
+                break;
+            }
+            memcpy(statement, s, n);
+            statement[n] = 0;
+            bool ok = m.run(statement);
+            if (!ok) {
+                char text[RF_COMPILE_ERROR_SIZE];
+                snprintf(text, sizeof text, msg::kModifyError, statement, m.message());
+                answer = qwstg_strdup(inst->stg, text, inst->stg_pool);
+            }
+            qwstg_fee(inst->stg, statement);
+            if (!ok)
+                break;
+            s = end;
         }
-        memcpy(statement, s, n);
-        statement[n] = 0;
-        bool ok = m.run(statement);
-        if (!ok) {
-            char text[RF_COMPILE_ERROR_SIZE];
-            snprintf(text, sizeof text, msg::kModifyError, statement, m.message());
-            answer = qwstg_strdup(inst->stg, text, inst->stg_pool);
-        }
-        qwstg_fee(inst->stg, statement);
-        if (!ok)
-            break;
-        s = end;
+        m.finish();
+        if (query && !m.querySet() && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
+            hooks.query_mode(inst, 1);
+        crosstab = m.crosstabChanged();
     }
-    m.finish();
-    if (query && !m.querySet() && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
-        hooks.query_mode(inst, 1);
+    /* the rebuild replaces the objects the batch worked on: after it */
+    if (crosstab && rfModelHooks().crosstab_rebuild && rfIsInstance(inst)) {
+        /* the answer lives in the contents that the rebuild replaces */
+        char kept[RF_COMPILE_ERROR_SIZE] = {};
+        if (answer) {
+            snprintf(kept, sizeof kept, "%s", answer);
+            qwstg_fee(inst->stg, answer);
+        }
+        rfModelHooks().crosstab_rebuild(inst, crosstab);
+        answer = kept[0] && rfIsInstance(inst) ? qwstg_strdup(inst->stg, kept, inst->stg_pool) : nullptr;
+    }
     return answer;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
@@ -136,6 +137,38 @@ TEST_F(PaintFrame, CrosstabBeingRebuiltShowsItsLastPicture)
     EXPECT_EQ(canvas.Pixel(5, 5), kYellow);
     DestroyWindow(w());
     EXPECT_EQ(GetObjectType(picture), 0u) << "deleted with the window";
+}
+
+// The crosstab's rebuild keeps the window's picture as it was: whatever the grid would paint
+// meanwhile (here a red background), the window shows the kept yellow until the picture is
+// dropped; a nested child keeps none.
+TEST_F(PaintFrame, ACrosstabKeepsItsPictureForTheRebuildAndDropsIt)
+{
+    g()->presentation_style = 4;
+    rfCrosstabKeepImage(g());
+    ASSERT_NE(g()->crosstab_image, nullptr);
+    HBITMAP kept = g()->crosstab_image;
+    rfCrosstabKeepImage(g());
+    EXPECT_EQ(g()->crosstab_image, kept) << "one picture per rebuild";
+    const uint32_t yellow = g()->background_color;
+    g()->background_color = RGB(255, 0, 0);
+    qwt::RenderCanvas canvas(200, 150, kPaper);
+    InvalidateRect(w(), nullptr, FALSE);
+    rfPaintDC(w(), canvas.dc(), nullptr);
+    EXPECT_EQ(canvas.Pixel(5, 5), kYellow) << canvas.SaveOnFailure("crosstab-kept");
+    rfCrosstabDropImage(g());
+    EXPECT_EQ(g()->crosstab_image, nullptr);
+    EXPECT_EQ(GetObjectType(kept), 0u) << "deleted";
+    const RECT all{0, 0, 200, 150};
+    rfPaintDC(w(), canvas.dc(), &all);
+    EXPECT_EQ(canvas.Pixel(5, 5), RGB(255, 0, 0));
+    g()->background_color = yellow;
+
+    g()->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+    rfCrosstabKeepImage(g());
+    EXPECT_EQ(g()->crosstab_image, nullptr) << "a nested child is painted by its parent";
+    g()->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+    g()->presentation_style = 0;
 }
 
 TEST_F(PaintFrame, WmPaintReachesThePaintPass)

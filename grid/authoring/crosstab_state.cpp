@@ -1,0 +1,247 @@
+/* A crosstab grid's life between computations: the retrieve of its source rows into a grid of
+ * their own (kept for recomputing after a Modify), the computation and the rebuild, the picture
+ * the window shows while it is rebuilt, the messages, and the release of what the crosstab keeps.
+ * Relies on the data source analysis, the rows, the presentation's painting and the compiler. */
+#include <string.h>
+#include <string>
+#include <windows.h>
+#include "grid/authoring/crosstab_state.h"
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+namespace qw::grid::authoring {
+
+namespace {
+
+constexpr uint16_t kMsgRefresh = 100;
+constexpr uint16_t kMsgTooManyColumns = 102;
+constexpr uint16_t kMsgCaption = 146;
+constexpr uint32_t kStyleNoMessages = 0x10;
+
+void showMessage(RF_INSTANCE* grid, uint16_t number)
+{
+    if (grid->style_flags & kStyleNoMessages)
+        return;
+    char* text = rfLoadMessageText(grid->stg, grid->stg_pool, number, nullptr);
+    char* caption = grid->message_title ? nullptr : rfLoadMessageText(grid->stg, grid->stg_pool, kMsgCaption, nullptr);
+    osMessageBox(text ? text : "", grid->message_title ? grid->message_title : caption ? caption : "",
+                 MB_ICONEXCLAMATION | MB_TASKMODAL | MB_OK);
+    qwstg_fee(grid->stg, text);
+    qwstg_fee(grid->stg, caption);
+}
+
+/* The crosstab's settings as texts of their own: the rebuild replaces the object. */
+struct Settings {
+    std::string columns, rows, values;
+    bool complete = false;
+    explicit Settings(RF_INSTANCE* grid)
+    {
+        RF_GOB* object = rfCurrentCrosstab(grid);
+        auto* xt = object ? static_cast<const RF_GOB_CROSSTAB*>(object->part) : nullptr;
+        if (!xt || !xt->columns || !xt->rows || !xt->values)
+            return;
+        columns = xt->columns;
+        rows = xt->rows;
+        values = xt->values;
+        complete = true;
+    }
+};
+
+} // namespace
+
+CrosstabState* crosstabState(RF_INSTANCE* grid, bool make)
+{
+    auto* state = static_cast<CrosstabState*>(grid->crosstab_storage);
+    if (!state && make) {
+        state = static_cast<CrosstabState*>(qwstg_alc(grid->stg, sizeof(CrosstabState), nullptr));
+        if (state) {
+            state->source = nullptr;
+            grid->crosstab_storage = state;
+        }
+    }
+    return state;
+}
+
+int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
+{
+    /* what the host and the crosstab gave the grid, outside its contents */
+    RF_DEFINITION* def = grid->definition;
+    DBI_SESSION* app_session = def->app_session;
+    std::string settings[8];
+    bool has_setting[8] = {};
+    for (int i = 0; i < 8; ++i)
+        if (def->db_settings[i]) {
+            settings[i] = def->db_settings[i];
+            has_setting[i] = true;
+        }
+    std::string title = grid->message_title ? grid->message_title : "";
+    const bool has_title = grid->message_title != nullptr;
+    void* notify = grid->notify_func;
+    uint32_t mask[2] = {grid->event_mask[0], grid->event_mask[1]};
+    const uint32_t style = grid->style_flags;
+    const uint32_t view2 = grid->view_flags2;
+    RF_INSTANCE* templ = grid->previous_grid;
+    void* state = grid->crosstab_storage;
+    HBITMAP image = grid->crosstab_image;
+    const int32_t retrieves = grid->retrieve_count;
+    HWND window = grid->hwnd && IsWindow(grid->hwnd) ? grid->hwnd : nullptr;
+    if (!rfTakeContents(grid, compiled)) {
+        rfFree(compiled);
+        return 0;
+    }
+    grid->previous_grid = templ;
+    grid->crosstab_storage = state;
+    grid->crosstab_image = image;
+    grid->retrieve_count = retrieves;
+    def = grid->definition;
+    def->app_session = app_session;
+    for (int i = 0; i < 8; ++i)
+        def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool) : nullptr;
+    if (has_title)
+        grid->message_title = qwstg_strdup(grid->stg, title.c_str(), grid->stg_pool);
+    if (!window) {
+        grid->style_flags = style;
+        rfSetupInstance(grid);
+    } else {
+        /* the window takes the grid of new contents as at its creation */
+        RECT r = {};
+        GetClientRect(window, &r);
+        CREATESTRUCTA create = {};
+        create.lpCreateParams = grid;
+        create.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+        create.hwndParent = GetParent(window);
+        create.cx = r.right;
+        create.cy = r.bottom;
+        create.style = static_cast<LONG>(style);
+        SetWindowLongPtrA(window, 0, 0);
+        SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    grid->notify_func = notify;
+    grid->event_mask[0] = mask[0];
+    grid->event_mask[1] = mask[1];
+    grid->view_flags2 = (grid->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | (view2 & RF_VIEW2_NO_DIALOGS);
+    return 1;
+}
+
+} // namespace qw::grid::authoring
+
+using namespace qw::grid::authoring;
+
+int rfCrosstabCalcData(RF_INSTANCE* grid)
+{
+    if (!rfIsInstance(grid) || grid->presentation_style != RF_STYLE_CROSSTAB)
+        return 0;
+    CrosstabState* state = crosstabState(grid, false);
+    RF_INSTANCE* source = state ? state->source : nullptr;
+    Settings settings(grid);
+    if (!source || !settings.complete || source->definition->buffers[RF_PRIMARY].count <= 0)
+        return 0;
+    RF_GOB_CROSSTAB texts{};
+    texts.columns = const_cast<char*>(settings.columns.c_str());
+    texts.rows = const_cast<char*>(settings.rows.c_str());
+    texts.values = const_cast<char*>(settings.values.c_str());
+    CrosstabWork work;
+    int result = crosstabCompute(work, source, &texts);
+    if (result == 0) {
+        if (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC)
+            result = crosstabBuildDynamic(grid, work);
+        else
+            result = 1; /* a static crosstab needs its stored header keys, which it lacks */
+    }
+    crosstabComputeEnd(work);
+    if (result != 0)
+        showMessage(grid, kMsgRefresh);
+    else if (work.overflow && (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC))
+        showMessage(grid, kMsgTooManyColumns);
+    return result;
+}
+
+void rfCrosstabKeepImage(RF_INSTANCE* grid)
+{
+    if (!grid || !grid->hwnd || !IsWindow(grid->hwnd) || grid->crosstab_image ||
+        (grid->view_flags2 & RF_VIEW2_NESTED_CHILD))
+        return;
+    RECT r = {};
+    GetClientRect(grid->hwnd, &r);
+    if (r.right <= 0 || r.bottom <= 0)
+        return;
+    HDC window_dc = GetDC(grid->hwnd);
+    HDC memory = window_dc ? CreateCompatibleDC(window_dc) : nullptr;
+    HBITMAP image = window_dc ? CreateCompatibleBitmap(window_dc, r.right, r.bottom) : nullptr;
+    if (memory && image) {
+        HGDIOBJ old = SelectObject(memory, image);
+        /* the grid's own picture of its whole client area, whether or not the window is on the
+           screen */
+        rfPaintDC(grid->hwnd, memory, &r);
+        SelectObject(memory, old);
+        grid->crosstab_image = image;
+        image = nullptr;
+    }
+    if (image)
+        DeleteObject(image);
+    if (memory)
+        DeleteDC(memory);
+    if (window_dc)
+        ReleaseDC(grid->hwnd, window_dc);
+}
+
+void rfCrosstabDropImage(RF_INSTANCE* grid)
+{
+    if (!grid || !grid->crosstab_image)
+        return;
+    DeleteObject(grid->crosstab_image);
+    grid->crosstab_image = nullptr;
+    if (grid->hwnd && IsWindow(grid->hwnd))
+        InvalidateRect(grid->hwnd, nullptr, TRUE);
+}
+
+long rfCrosstabRetrieve(RF_INSTANCE* grid, RF_RETRIEVE_ARGS* arguments)
+{
+    if (!rfIsInstance(grid) || !rfCurrentCrosstab(grid))
+        return -1;
+    CrosstabState* state = crosstabState(grid, true);
+    if (!state)
+        return 0;
+    rfCrosstabKeepImage(grid);
+    RF_INSTANCE* source = rfAnalyzeDataSource(grid);
+    long result = 0;
+    if (source) {
+        rfSetupInstance(source);
+        rfSetTransWorker(source, grid->definition->app_session);
+        const long rows = rfOpRetrieve(source, 0, arguments);
+        if (rows < 0) {
+            /* the grid tells the source's database error */
+            RF_DEFINITION* def = grid->definition;
+            def->db_error_code = source->definition->db_error_code;
+            if (source->definition->db_error_text) {
+                qwstg_fee(grid->stg, def->db_error_text);
+                def->db_error_text = qwstg_strdup(grid->stg, source->definition->db_error_text, grid->stg_pool);
+            }
+            rfFree(source);
+            source = nullptr;
+        }
+    }
+    if (source) {
+        if (state->source)
+            rfFree(state->source);
+        state->source = source;
+        rfCrosstabCalcData(grid);
+        result = 1;
+    }
+    rfCrosstabDropImage(grid);
+    return result;
+}
+
+void rfCrosstabRelease(RF_INSTANCE* grid)
+{
+    if (auto* state = static_cast<CrosstabState*>(grid->crosstab_storage)) {
+        if (state->source && rfIsInstance(state->source))
+            rfFree(state->source);
+        qwstg_fee(grid->stg, state);
+        grid->crosstab_storage = nullptr;
+    }
+    if (grid->previous_grid && rfIsInstance(grid->previous_grid))
+        rfFree(grid->previous_grid);
+    grid->previous_grid = nullptr;
+}

@@ -1,0 +1,31 @@
+/* What a crosstab grid keeps between computations (the grid holding its source rows, the
+ * template grid as its previous grid) and the services the computation, the rebuild and Modify
+ * share. Internal to grid/authoring. */
+#ifndef QW_GRID_AUTHORING_CROSSTAB_STATE_H
+#define QW_GRID_AUTHORING_CROSSTAB_STATE_H
+
+#include "grid/authoring/crosstab_work.h"
+
+namespace qw::grid::authoring {
+
+/* RF_INSTANCE.crosstab_storage of a crosstab grid. */
+struct CrosstabState {
+    RF_INSTANCE* source; /* the source rows of the last retrieve (windowless, owned) */
+};
+
+CrosstabState* crosstabState(RF_INSTANCE* grid, bool make);
+/* The template grid of the crosstab (made from the grid's own syntax on first use), or null. */
+RF_INSTANCE* crosstabTemplate(RF_INSTANCE* grid);
+/* The text of the rebuilt grid: the template's syntax with a strip per column key. */
+char* crosstabSyntax(RF_INSTANCE* templ, const CrosstabWork& work);
+/* Rebuilds the grid from the template and fills its rows: 0, or 1 when the template or the new
+ * grid cannot be made (the grid is unchanged then). */
+int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& work);
+/* Puts the compiled grid's contents in the grid's place, keeping what the grid's host and the
+ * crosstab gave it (window, transaction, notifications, template, source rows, picture). 1, or 0
+ * with the compiled grid freed. */
+int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled);
+
+} // namespace qw::grid::authoring
+
+#endif

@@ -1,0 +1,71 @@
+/* The work of one crosstab computation, shared by the computation (crosstab_calc.cpp) and the
+ * rebuild of the crosstab grid (crosstab_build.cpp): the parsed column, row and value lists, one
+ * descriptor per result column with its cells, and the keys met. Internal to grid/authoring. */
+#ifndef QW_GRID_AUTHORING_CROSSTAB_WORK_H
+#define QW_GRID_AUTHORING_CROSSTAB_WORK_H
+
+#include <stdint.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "grid/authoring/authoring.h"
+
+namespace qw::grid::authoring {
+
+/* At most this many result columns after column 0. */
+constexpr int kCrosstabCapacity = 300;
+
+/* One cell: null, or a value of the descriptor's kind. */
+struct CrosstabCell {
+    bool null = true;
+    double number = 0;
+    std::string text;
+    PSH_TIME time{};
+};
+
+/* A result column: the row-key columns first ("row_column"), then, per column key, one per value
+ * expression. */
+struct CrosstabDesc {
+    std::string key;                 /* the column key's text at the deepest level */
+    uint8_t type = RF_COLTYPE_CHAR;  /* RF_COLTYPE of the expression */
+    uint16_t root = 0;               /* the expression's root code */
+    int template_column = 0;         /* row key: its expression; value: its template column */
+    int group_ends = 0;              /* column groups of upper levels ending here */
+    std::vector<std::string> levels; /* the key text per column expression */
+    std::vector<CrosstabCell> cells; /* one per crosstab row, in the order rows were made */
+};
+
+struct CrosstabWork {
+    RF_INSTANCE* source = nullptr; /* the grid holding the source rows */
+    RF_EXPR_LISTNODE* columns = nullptr;
+    RF_EXPR_LISTNODE* rows = nullptr;
+    RF_EXPR_LISTNODE* values = nullptr;
+    int row_keys = 0;
+    int value_count = 0;
+    int aggregate_values = 0; /* values beginning with sum(, max(, min(, count( or avg( */
+    int summary_columns = 0;
+    std::vector<CrosstabDesc> descs;
+    std::unordered_map<std::string, int> row_index;    /* joined row key -> crosstab row */
+    std::unordered_map<std::string, int> column_index; /* joined column key -> first descriptor */
+    std::vector<int32_t> group_sizes;
+    int current_group = 0;
+    int32_t slice_start = 0;
+    int crosstab_rows = 0;
+    bool overflow = false;
+    /* the object whose slice of the source's object-scope aggregates the values registered */
+    RF_GOB cell_object{};
+    RF_GOB_CROSSTAB cell_part{};
+};
+
+/* The type a result column of an expression root gets; a datetime over a plain date column
+ * counts as a date. */
+uint8_t crosstabTypeOf(const RF_EXPR_NODE* root);
+/* Parses the three lists against the source grid, registers the values' aggregates and runs both
+ * passes. 0, or 1 when a list does not parse or is empty. */
+int crosstabCompute(CrosstabWork& work, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab);
+/* Frees what crosstabCompute parsed and registered in the source grid. */
+void crosstabComputeEnd(CrosstabWork& work);
+
+} // namespace qw::grid::authoring
+
+#endif

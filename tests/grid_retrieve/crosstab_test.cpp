@@ -1,0 +1,246 @@
+// Crosstabs retrieved through our ODBC driver from a SQLite table: the grid rebuilt with a strip
+// of value columns per column key, one row per row key, the cells summed and counted over the
+// source rows of each cell (checked against sums done by hand), the header texts showing the key,
+// a second retrieve starting again from the template, Modify of a value column reaching every
+// copy and the template, and a change of the crosstab's settings computing it again.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include "tests/database/fixture.h"
+#include "tests/grid_retrieve/fixture.h"
+#include "grid/authoring/authoring.h"
+#include "grid/view/view.h"
+
+namespace {
+
+using grtest::GridHost;
+
+std::string sqliteFile()
+{
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/qw_grid_crosstab_%lu.db", GetCurrentProcessId());
+    return name;
+}
+
+// Source rows (region, dept, amount, qty); by hand, per dept and region, sum(amount) / count:
+//   A: East 15 / 2, North 1 / 1, West -
+//   B: East 7 / 1,  North -,     West 5 / 2
+//   C: East -,      North -,     West 4 / 1
+const char* const kRows[] = {
+    "('West', 'B', 2, 1)", "('East', 'A', 10, 1)", "('North', 'A', 1, 4)", "('East', 'B', 7, 1)",
+    "('West', 'C', 4, 2)", "('East', 'A', 5, 2)",  "('West', 'B', 3, 1)",
+};
+
+std::string crosstabSyntax(const char* values = "sum(amount for crosstab), count(qty for crosstab)")
+{
+    return std::string(
+               "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader(height=40)\ndetail(height=20)\n"
+               "table(column=(type=char(10) name=dept dbname=\"dept\") column=(type=number name=val dbname=\"val\") "
+               "column=(type=number name=cnt dbname=\"cnt\") "
+               "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\")\n"
+               "text(band=header text=\"@region\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val_t)\n"
+               "text(band=header text=\"Dept\" x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=dept_t)\n"
+               "column(band=detail id=1 x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=dept)\n"
+               "column(band=detail id=2 x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val)\n"
+               "column(band=detail id=3 x=\"160\" y=\"2\" height=\"16\" width=\"50\" name=cnt)\n"
+               "compute(band=detail expression=\"crosstabsum(1)\" x=\"220\" y=\"2\" height=\"16\" width=\"50\" "
+               "name=total)\n"
+               "crosstab(band=foreground columns=\"region\" rows=\"dept\" values=\"") +
+           values + "\" sourcenames=\"region, dept, amount, qty\")\n";
+}
+
+class Crosstab : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        std::string parm = dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000");
+        DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->status, 0) << s->message;
+        DBI_Connect(s, "", "", "", "");
+        ASSERT_EQ(s->status, 0) << s->message;
+        step("DROP TABLE IF EXISTS xt_sales");
+        step("CREATE TABLE xt_sales (region varchar(10), dept varchar(10), amount double precision, qty integer)");
+        for (const char* row : kRows)
+            step(std::string("INSERT INTO xt_sales VALUES ") + row);
+        DBI_Commit(s);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        step("DROP TABLE IF EXISTS xt_sales");
+        DBI_Commit(s);
+        DBI_Disconnect(s);
+        qwstg_end(storage);
+    }
+    void step(const std::string& sql)
+    {
+        DBI_Step(s, sql.c_str());
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    GridHost& grid(const std::string& syntax)
+    {
+        host.reset(); /* one host at a time: the message-box hook is the newest host's */
+        host = std::make_unique<GridHost>(syntax);
+        if (host->grid)
+            rfSetTransWorker(host->grid, s);
+        return *host;
+    }
+    std::string describe(const char* request)
+    {
+        char* text = rfDescribeCore(host->grid, request);
+        std::string out = text ? text : "<none>";
+        rfPoolFree(host->grid, text);
+        return out;
+    }
+    std::string modify(const char* statements)
+    {
+        char* text = rfModifyCore(host->grid, statements);
+        std::string out = text ? text : "";
+        rfPoolFree(host->grid, text);
+        return out;
+    }
+    long x(const char* name)
+    {
+        return atol(describe((std::string(name) + ".x").c_str()).c_str());
+    }
+    std::vector<std::string> columnNames()
+    {
+        std::vector<std::string> names;
+        RF_DEFINITION* def = host->grid->definition;
+        for (int c = 1; c < def->column_limit; ++c)
+            names.push_back(def->columns[c].name ? def->columns[c].name : "");
+        return names;
+    }
+    // The rows as "dept: cell cell ..." with <null> for a null cell.
+    std::vector<std::string> table()
+    {
+        std::vector<std::string> rows;
+        RF_DEFINITION* def = host->grid->definition;
+        for (long r = 1; r <= host->rows(); ++r) {
+            std::string line = host->text(r, 1) + ":";
+            for (int c = 2; c < def->column_limit; ++c)
+                line += " " + host->text(r, c);
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+    std::unique_ptr<GridHost> host;
+};
+
+const std::vector<std::string> kExpected = {
+    "A: 15 2 1 1 <null> <null>",
+    "B: 7 1 <null> <null> 5 2",
+    "C: <null> <null> <null> <null> 4 1",
+};
+
+TEST_F(Crosstab, ARetrieveBuildsAStripPerColumnKeyAndARowPerRowKey)
+{
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3) << (h.boxes.empty() ? "" : h.boxes.front());
+    EXPECT_TRUE(h.boxes.empty());
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"dept", "val", "cnt", "val_1", "cnt_1", "val_2", "cnt_2"}));
+    EXPECT_EQ(table(), kExpected);
+    // the strips lie side by side in key order, the row total behind them, each header text over
+    // its strip's first column
+    std::vector<long> xs;
+    for (const char* name : {"dept", "val", "cnt", "val_1", "cnt_1", "val_2", "cnt_2", "total"})
+        xs.push_back(x(name));
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && std::adjacent_find(xs.begin(), xs.end()) == xs.end())
+        << ::testing::PrintToString(xs);
+    EXPECT_EQ(x("val_t_1"), x("val_1"));
+    EXPECT_EQ(x("val_t_2"), x("val_2"));
+    EXPECT_EQ(describe("#4.name #7.name"), "val_1\ncnt_2");
+    // each strip's header text shows its key
+    EXPECT_EQ(describe("val_t.text val_t_1.text val_t_2.text dept_t.text"), "East\nNorth\nWest\nDept");
+    // value numbers and keys for the crosstab functions: the row total sums group 1's cells
+    EXPECT_EQ(describe("evaluate('crosstabsum(1)', 1) evaluate('crosstabsum(2)', 2) "
+                       "evaluate('crosstabsum(1, 1, \"West\")', 2)"),
+              "16\n3\n5");
+    EXPECT_EQ(h.grid->previous_grid->definition->column_limit, 4) << "the template keeps its three columns";
+}
+
+TEST_F(Crosstab, ASecondRetrieveStartsAgainFromTheTemplate)
+{
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    const int objects = h.grid->object_count;
+    step("INSERT INTO xt_sales VALUES ('South', 'C', 8, 1)");
+    DBI_Commit(s);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_EQ(h.grid->object_count, objects + 3) << "one strip more (two columns and a header), nothing kept";
+    EXPECT_EQ(columnNames().back(), "cnt_3");
+    EXPECT_EQ(h.text(3, 6), "8") << "South comes before West";
+    EXPECT_EQ(h.text(3, 8), "4");
+    EXPECT_EQ(describe("val_t_2.text val_t_3.text"), "South\nWest");
+}
+
+TEST_F(Crosstab, AModifyOfAValueColumnReachesEveryCopyAndTheTemplate)
+{
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    // an expression naming the column itself is pointed at each copy's own column
+    EXPECT_EQ(modify("val_1.color='0~tif(val_1 > 6, 255, 0)' cnt.background.color='65535'"), "");
+    const std::string own = describe("val.color");
+    EXPECT_NE(own.find("val > 6"), std::string::npos) << own;
+    EXPECT_NE(describe("val_1.color").find("val_1 > 6"), std::string::npos);
+    EXPECT_NE(describe("val_2.color").find("val_2 > 6"), std::string::npos);
+    EXPECT_EQ(describe("cnt.background.color cnt_1.background.color cnt_2.background.color"), "65535\n65535\n65535");
+    EXPECT_LT(x("val"), x("val_1")) << "x stays each copy's";
+    // the template took it: a new retrieve keeps it on every strip
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_NE(describe("val_2.color").find("val_2 > 6"), std::string::npos);
+    EXPECT_EQ(describe("cnt_2.background.color"), "65535");
+    EXPECT_EQ(table(), kExpected);
+}
+
+TEST_F(Crosstab, BadListsAskForARefreshAndNoRowsLeaveTheTemplate)
+{
+    struct Case {
+        const char* values;
+        bool refresh;
+    } cases[] = {
+        {"sum(nosuch for crosstab)", true},
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        GridHost& h = grid(crosstabSyntax(c.values));
+        rfOpRetrieve(h.grid, 0, nullptr);
+        ASSERT_EQ(h.boxes.size(), 1u);
+        EXPECT_EQ(h.boxes[0], "Rowframe Error|Please refresh your crosstab definition.");
+        EXPECT_EQ(h.grid->definition->column_limit, 4) << "the template stays";
+    }
+    step("DELETE FROM xt_sales");
+    DBI_Commit(s);
+    GridHost& h = grid(crosstabSyntax());
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 0);
+    EXPECT_TRUE(h.boxes.empty());
+    EXPECT_EQ(h.grid->definition->column_limit, 4);
+}
+
+TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
+{
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    step("DELETE FROM xt_sales");
+    DBI_Commit(s);
+    // the regions become the rows and the departments the columns, without a new retrieve
+    RF_GOB* crosstab = rfCurrentCrosstab(h.grid);
+    ASSERT_NE(crosstab, nullptr);
+    auto* xt = static_cast<RF_GOB_CROSSTAB*>(crosstab->part);
+    xt->columns = qwstg_strdup(h.grid->stg, "dept", h.grid->stg_pool);
+    xt->rows = qwstg_strdup(h.grid->stg, "region", h.grid->stg_pool);
+    rfCrosstabSettingsChanged(h.grid, crosstab);
+    EXPECT_EQ(h.rows(), 3);
+    EXPECT_EQ(columnNames().size(), 7u) << "A, B and C";
+    EXPECT_EQ(table(), (std::vector<std::string>{"East: 15 2 7 1 <null> <null>", "North: 1 1 <null> <null> <null> <null>",
+                                                 "West: <null> <null> 5 2 4 1"}));
+}
+
+}  // namespace
