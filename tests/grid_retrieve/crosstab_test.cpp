@@ -243,4 +243,47 @@ TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
                                                  "West: <null> <null> 5 2 4 1"}));
 }
 
+long heapBlocks()
+{
+    qwstg_statistics stats{};
+    qwstg_stat(nullptr, &stats);
+    return stats.used_blocks;
+}
+
+// Everything a crosstab makes (source rows, template, rebuilt contents) goes with the grid.
+TEST_F(Crosstab, TheGridTakesEverythingItMadeWithIt)
+{
+    {
+        GridHost warm(crosstabSyntax()); /* the first retrieve's caches of the process */
+        rfSetTransWorker(warm.grid, s);
+        rfOpRetrieve(warm.grid, 0, nullptr);
+    }
+    const long before = heapBlocks();
+    {
+        GridHost& h = grid(crosstabSyntax());
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+        EXPECT_EQ(modify("val_1.color='255'"), "");
+        host.reset();
+    }
+    EXPECT_EQ(heapBlocks(), before);
+}
+
+// More column keys than 300 result columns hold: the columns stop where the limit is reached
+// (with one row key and two values, 149 keys make 299 columns after column 0) and the grid warns.
+TEST_F(Crosstab, ThreeHundredColumnsAtMostWithAWarning)
+{
+    step("DELETE FROM xt_sales");
+    step("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
+         "INSERT INTO xt_sales SELECT printf('r%03d', x), 'A', x, 1 FROM c");
+    DBI_Commit(s);
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
+    EXPECT_EQ(h.grid->definition->column_limit, 1 + 1 + 2 * 149);
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0], "Rowframe Error|Warning: Crosstab can only hold up to 300 columns.");
+    EXPECT_EQ(h.text(1, 2), "1");
+    EXPECT_EQ(h.text(1, 2 + 2 * 148), "149") << "the last key kept is r149";
+}
+
 }  // namespace
