@@ -282,6 +282,13 @@ long QWAPI rfInfoTable(RF_INFO_CONTEXT* info, RF_INFO_TABLE* table);
 long QWAPI rfInfoTableExtract(const RF_INFO_TABLE* table);
 /* The grid's sparse text (rowframe.sparse), or none. */
 const char* QWAPI rfInfoSparse(RF_INFO_CONTEXT* info);
+/* The resources the library entry's grid object needs, in the pool: its pictures' file names (up
+ * to a TAB), "<name>.rfo" for the drop-down and nested grid objects it names and "<name>.fun" for
+ * the user functions its expressions call (computed fields, group keys and sorts, validations,
+ * the filter and the sort). An empty list when the entry cannot be loaded. */
+shlist* QWAPI rfInfoResourceNames(qwstg_context* stg, qwstg_subpool* pool, const char* library, const char* entry);
+/* Names the grid's report file, unless it has a name already. */
+void QWAPI rfInfoSetMTRFileName(RF_INSTANCE* grid, const wchar_t* name);
 QW_EXTERN_C_END
 
 /* ---- The expression dialog "Modify Expression" (expression_dialog.cpp). */

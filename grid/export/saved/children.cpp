@@ -490,6 +490,13 @@ int rfReportFileSource(RF_INSTANCE* grid)
     return record->open ? 2 : record->file.empty() ? 0 : 1;
 }
 
+void rfReportFileNameOnce(RF_INSTANCE* grid, const wchar_t* name)
+{
+    NestStorage* record = makeRecord(grid);
+    if (record->file.empty())
+        record->file = name;
+}
+
 void rfSavedModelRows(RF_MODEL_HOOKS* rows) { rows->release_report_file = rfReleaseReportFile; }
 
 void rfReleaseReportFile(RF_INSTANCE* grid)

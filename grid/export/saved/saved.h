@@ -102,6 +102,9 @@ IStorage* rfKeptNestedStorage(RF_INSTANCE* grid);
 /* Where a loaded grid's child definitions come from: 0 no report file, 1 the file's name only, 2 its
  * open storage. */
 int rfReportFileSource(RF_INSTANCE* grid);
+/* Gives the grid its report-file record when it has none and names its file, unless a name is
+ * there already (the first name stays). */
+void rfReportFileNameOnce(RF_INSTANCE* grid, const wchar_t* name);
 /* Frees the nested-storage record a loaded grid keeps, releasing what it holds open. */
 void rfReleaseReportFile(RF_INSTANCE* grid);
 /* Fills this folder's rows of the object model's upward calls (the record's release). */
