@@ -112,6 +112,10 @@ void install_wiring()
         return rfRowWindowPosition(instance, rect, &row);
     };
     data.resolve_color = rfResolveColor;
+    // An object repainted on a row: the objects that depend on the current row when it moves.
+    data.invalidate_object = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row) {
+        rfObjectInvalidate(instance, object, row, 0);
+    };
     // Query mode's criteria (grid/authoring): a criteria cell's text checked and kept, and the
     // search condition the criteria make for the retrieve.
     data.query_criteria_check = [](RF_INSTANCE* instance, const char* text, int column, int32_t row) -> int {

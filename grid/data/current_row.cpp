@@ -47,6 +47,81 @@ void invalidateRow(RF_INSTANCE* inst, int32_t row)
     }
 }
 
+/* ---- objects that depend on the current row: an expression of theirs calls currentRow(), itself or
+ * through computed fields that do. They are found when the row moves, so that a Modify that
+ * changes an expression or adds an object needs no list kept up to date. */
+
+/* Computed fields calling computed fields deeper than this count as not depending. */
+constexpr int kComputeDepth = 8;
+
+bool objectDependsOnCurrentRow(RF_INSTANCE* inst, RF_GOB* object, int depth);
+
+struct DependencySearch {
+    RF_INSTANCE* inst;
+    int depth;
+    bool found;
+};
+
+RF_GOB* computeNamed(RF_INSTANCE* inst, const char* name)
+{
+    for (int32_t i = 0; name && i < inst->object_count; i++) {
+        RF_GOB* o = inst->object_order[i];
+        if (o && o->kind == RF_KIND_COMPUTE && o->name && lstrcmpiA(o->name, name) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
+int usesCurrentRow(void* arg, const RF_EXPR_NODE* node)
+{
+    auto* search = static_cast<DependencySearch*>(arg);
+    if (node->code == RF_FN_CURRENTROW)
+        return 1;
+    if (node->code < RF_COMPUTE_NUMBER || node->code > RF_COMPUTE_TIME || search->depth >= kComputeDepth)
+        return 0;
+    RF_GOB* compute = computeNamed(search->inst, reinterpret_cast<const RF_EXPR_COMPREF*>(node)->name);
+    return compute && objectDependsOnCurrentRow(search->inst, compute, search->depth + 1);
+}
+
+void searchRoot(void* arg, RF_EXPR_NODE* root)
+{
+    auto* search = static_cast<DependencySearch*>(arg);
+    search->found = search->found || rfExprAnyNode(root, usesCurrentRow, search);
+}
+
+bool objectDependsOnCurrentRow(RF_INSTANCE* inst, RF_GOB* object, int depth)
+{
+    DependencySearch search{inst, depth, false};
+    rfObjectEachRoot(object, searchRoot, &search);
+    if (!search.found && object->kind == RF_KIND_COMPUTE && object->part)
+        searchRoot(&search, static_cast<RF_GOB_COMPUTE*>(object->part)->expression);
+    return search.found;
+}
+
+/* Repaints the objects that depend on the current row. One in the detail band may look different
+ * on every row (currentRow() alone shows the same number on each), so it is repainted on each
+ * row of the page; any other once. */
+void repaintCurrentRowDependents(RF_INSTANCE* inst)
+{
+    const auto& hooks = rfDataHooks();
+    if (!inst->hwnd || !hooks.invalidate_object || !inst->object_order)
+        return;
+    RF_DEFINITION* def = inst->definition;
+    const int32_t count = primary(inst).count;
+    const int32_t first = def->first_visible_row < 0 ? 0 : def->first_visible_row;
+    const int32_t last = def->last_visible_row < count ? def->last_visible_row : count - 1;
+    for (int32_t i = 0; i < inst->object_count; i++) {
+        RF_GOB* object = inst->object_order[i];
+        if (!object || !objectDependsOnCurrentRow(inst, object, 0))
+            continue;
+        if (object->band != inst->detail_band)
+            hooks.invalidate_object(inst, object, def->current_row);
+        else
+            for (int32_t row = first; row <= last; row++)
+                hooks.invalidate_object(inst, object, row);
+    }
+}
+
 /* The engine's pointer bitmap resource, whose white ground takes the grid's background. */
 constexpr int kBuiltInPointerBitmap = 10;
 constexpr COLORREF kPointerGround = RGB(255, 255, 255);
@@ -129,9 +204,13 @@ void rfSetCurrentRow(RF_INSTANCE* inst, int32_t next, int32_t old, int notify)
     }
     if (inst->row_indicator_mode)
         rfDrawRowFocusIndicator(inst, old);
+    /* the dependent objects where they were (old row current), then where they come to be */
+    def->current_row = old;
+    repaintCurrentRowDependents(inst);
     def->current_row = next;
     if (inst->row_indicator_mode)
         rfDrawRowFocusIndicator(inst, next);
+    repaintCurrentRowDependents(inst);
     if ((inst->event_mask[1] & 0x80000000u) && notify && !(inst->view_flags2 & RF_VIEW2_ROW_CHANGE_GUARD)) {
         inst->view_flags2 |= RF_VIEW2_ROW_CHANGE_GUARD;
         inst->event_args[0] = primary(inst).rows ? static_cast<uint32_t>(def->current_row + 1) : 0;

@@ -41,6 +41,8 @@ struct RF_ARG_PROMPT {
     X(optional, void, set_focus_cell, (RF_INSTANCE * instance, int32_t row, int column, int flags))               \
     /* Repaints the list of objects that depend on the current row or the row count. */                           \
     X(optional, void, invalidate_object_list, (RF_INSTANCE * instance, void* list))                               \
+    /* Repaints one object as it shows on a row (0-based; any row for an object outside the detail band). */      \
+    X(optional, void, invalidate_object, (RF_INSTANCE * instance, RF_GOB * object, int32_t row))                  \
     /* The screen renderer: invalidates the rectangle (null: the whole window), then updates. */                  \
     X(optional, void, screen_invalidate, (RF_INSTANCE * instance, const RECT* rect, int erase))                   \
     X(optional, void, screen_update, (RF_INSTANCE * instance))                                                    \

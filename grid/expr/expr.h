@@ -76,7 +76,7 @@ enum RF_EXPR_CODE : uint16_t {
     RF_CASE_NUMBER = 258, RF_CASE_STRING = 259, RF_CASE_DATE = 260, RF_CASE_TIME = 261,
     RF_WHEN_RANGE = 262, RF_WHEN_IS_EQ = 263, RF_WHEN_IS_GE = 264, RF_WHEN_IS_GT = 265,
     RF_WHEN_IS_LE = 266, RF_WHEN_IS_LT = 267, RF_WHEN_IS_NE = 268,
-    RF_STRCOL_EQ_CONST = 271,
+    RF_FN_CURRENTROW = 270, RF_STRCOL_EQ_CONST = 271,
     RF_MAX_CODE = 276
 };
 
@@ -400,6 +400,8 @@ RF_EXPR_NODE* rfExprCopyShallow(qwstg_context* stg, qwstg_subpool* pool, const R
 void rfExprSetRowOffset(RF_EXPR_NODE* node, int value);
 void rfExprFree(qwstg_context* stg, RF_EXPR_NODE* node);
 int rfExprHasAggregate(const RF_EXPR_NODE* node);
+/* 1 when test answers non-zero for a node of the tree (the search stops there), else 0. */
+int rfExprAnyNode(const RF_EXPR_NODE* node, int (*test)(void* arg, const RF_EXPR_NODE* node), void* arg);
 int rfExprEqual(const RF_EXPR_NODE* a, const RF_EXPR_NODE* b);
 
 /* A list holder of the collectors: the list is appended to (node pointers, or new texts). */

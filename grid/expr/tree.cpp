@@ -419,6 +419,13 @@ int rfExprHasAggregate(const RF_EXPR_NODE* node)
     return found ? 1 : 0;
 }
 
+int rfExprAnyNode(const RF_EXPR_NODE* node, int (*test)(void* arg, const RF_EXPR_NODE* node), void* arg)
+{
+    bool found = false;
+    search(const_cast<RF_EXPR_NODE*>(node), [&](RF_EXPR_NODE* n) { found = found || test(arg, n) != 0; });
+    return found ? 1 : 0;
+}
+
 int rfExprEqual(const RF_EXPR_NODE* a, const RF_EXPR_NODE* b)
 {
     return equal(a, b) ? 1 : 0;

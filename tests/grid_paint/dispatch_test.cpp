@@ -1,11 +1,13 @@
 // The object drawing dispatch: the skips of the walk, metafile output ignoring the update region,
-// the print yield (cancel and WM_QUIT), the animation table's growth, the row indicator's rules
-// and the invalidation of an object for a row.
+// the print yield (cancel and WM_QUIT), the animation table's growth, the row indicator's rules,
+// the invalidation of an object for a row and of the objects that depend on the current row.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string.h>
+
+#include <vector>
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
@@ -319,6 +321,74 @@ TEST(ObjectInvalidate, ATextForRowThreeInvalidatesItsRectangleWithItsBorderRoom)
     EXPECT_EQ(r.right, 61);
     EXPECT_EQ(r.top, top - 1);
     EXPECT_EQ(r.bottom, top + 16 + 1);
+    delete recorder;
+}
+
+TEST(CurrentRowDependents, AreRepaintedWhereTheyWereAndWhereTheyComeToBe)
+{
+    // mark's colour and pos's value follow the current row, via through pos; plain and fixed do not
+    static const char kDependents[] =
+        "release 9;\nrowframe(units=1)\nheader(height=30)\ndetail(height=20)\n"
+        "table(column=(type=long name=a))\n"
+        "text(band=detail name=mark text=\"x\" x=\"10\" y=\"2\" height=\"16\" width=\"50\" "
+        "color=\"0~tif(getrow() = currentrow(), 255, 0)\")\n"
+        "text(band=detail name=plain text=\"y\" x=\"70\" y=\"2\" height=\"16\" width=\"20\")\n"
+        "compute(band=header name=pos expression=\"currentrow()\" x=\"5\" y=\"4\" height=\"20\" width=\"40\")\n"
+        "compute(band=header name=via expression=\"pos * 2\" x=\"50\" y=\"4\" height=\"20\" width=\"30\")\n"
+        "text(band=header name=fixed text=\"t\" x=\"100\" y=\"4\" height=\"20\" width=\"30\")\n"
+        "data(1 2 3 4 5 6 7 8 9 10)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kDependents, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 100);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    grid->definition->current_row = 0;
+    // a 100-pixel window below a 30-pixel header holds rows 1 to 3 on its page
+    ASSERT_EQ(grid->definition->first_visible_row, 0);
+    ASSERT_EQ(grid->definition->last_visible_row, 2);
+    auto* recorder = new qwt::RecordingRenderer(grid);
+    void* saved = grid->renderer;
+    grid->renderer = recorder;
+    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 3, 0), 0);
+    grid->renderer = saved;
+    EXPECT_EQ(grid->definition->current_row, 2);
+    std::vector<RECT> seen;
+    for (const auto& call : recorder->calls)
+        if (call.what == "invalidateRect")
+            seen.push_back(call.rect);
+    delete recorder;
+    // once with the old row current, once with the new: mark on each row shown, then pos and via
+    const std::vector<RECT> pass = {{10, 32, 60, 48}, {10, 52, 60, 68}, {10, 72, 60, 88},
+                                    {5, 4, 45, 24}, {50, 4, 80, 24}};
+    std::vector<RECT> expected = pass;
+    expected.insert(expected.end(), pass.begin(), pass.end());
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(EqualRect(&seen[i], &expected[i]))
+            << i << ": " << seen[i].left << "," << seen[i].top << "," << seen[i].right << "," << seen[i].bottom;
+}
+
+TEST(CurrentRowDependents, AGridWithoutThemRepaintsNothingWhenTheRowMoves)
+{
+    static const char kPlain[] =
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=a))\n"
+        "text(band=detail name=t text=\"x\" x=\"10\" y=\"2\" height=\"16\" width=\"50\" "
+        "color=\"0~tif(getrow() = 2, 255, 0)\")\n"
+        "data(1 2 3 4 5)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kPlain, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 100);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    grid->definition->current_row = 0;
+    auto* recorder = new qwt::RecordingRenderer(grid);
+    void* saved = grid->renderer;
+    grid->renderer = recorder;
+    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 4, 0), 0);
+    grid->renderer = saved;
+    EXPECT_TRUE(recorder->calls.empty());
     delete recorder;
 }
 

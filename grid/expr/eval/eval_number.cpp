@@ -373,7 +373,7 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     case RF_CASE_NUMBER: return choiceNumber(n, c);
     case RF_FN_GETROW: return c->row + reinterpret_cast<const RF_EXPR_ROWARG*>(n)->row_offset + 1.0;
     case 190: return c->source ? c->source->buffers[RF_PRIMARY].count : 0; /* ROWCOUNT */
-    case 270: { /* CURRENTROW */
+    case RF_FN_CURRENTROW: {
         int32_t current = c->grid->definition ? c->grid->definition->current_row : -1;
         int32_t count = c->source ? c->source->buffers[RF_PRIMARY].count : 0;
         return current >= 0 && current < count ? current + 1.0 : RF_NULL_NUMBER;
