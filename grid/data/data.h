@@ -718,12 +718,13 @@ long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column, const long
 long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
 long rfSetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, const PSH_TIME* value);
 long rfSetItemStringWorker(RF_INSTANCE* instance, long row, int column, const char* text);
-/* Items as script values (primary buffer). ToScriptValue sets the session's return value to the
- * item as a value of the column's type (a null item a null of it): 1, 0 for a row below 1 or not
+/* Items as script values. ToScriptValue sets the session's return value to the item of a buffer
+ * (its original value when original is non-zero) as a value of the column's type (a null item a
+ * null of it): 1, 0 for a row below 1 or not
  * there, or a column no script value holds (blobs). FromScriptValue writes the value (null makes
  * the item null): the setter's code, or RF_E_TYPE with *mismatch for a value the column cannot
- * take. */
-int rfItemToScriptValue(RF_INSTANCE* instance, obthis* session, long row, int column);
+ * take; it writes the primary buffer. */
+int rfItemToScriptValue(RF_INSTANCE* instance, obthis* session, long row, int column, long buffer, long original);
 long rfSetItemFromScriptValue(RF_INSTANCE* instance, obthis* session, long row, int column, OT_DATA_NODE* value,
                               bool* mismatch);
 /* The repaint, editor and sharing step after a setter changed primary row index's item. */

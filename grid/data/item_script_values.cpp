@@ -32,7 +32,7 @@ unsigned short scriptType(int column_type)
 
 } // namespace
 
-int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column)
+int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column, long buffer, long original)
 {
     if (!inst || !s || row < 1)
         return 0;
@@ -46,7 +46,8 @@ int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column)
     case RF_COLTYPE_CHAR: {
         char* text = nullptr;
         long length = 0;
-        answer = rfGetItemTextAllocWorker(inst, row, column, &text, 0, RF_PRIMARY, 0, &length, inst->stg, inst->stg_pool);
+        answer = rfGetItemTextAllocWorker(inst, row, column, &text, 0, buffer, original, &length, inst->stg,
+                                          inst->stg_pool);
         if (answer == RF_OK) {
             node = {reinterpret_cast<unsigned long>(ob_dup_string(s, text ? text : "")), OT_FLAGS_APART, OT_TYPE_STRING};
             ot_set_return_val(s, &node);
@@ -57,7 +58,7 @@ int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column)
     }
     case RF_COLTYPE_DECIMAL: {
         PSH_DEC d{};
-        if ((answer = rfGetItemDecimalWorker(inst, row, column, &d, RF_PRIMARY, 0)) == RF_OK)
+        if ((answer = rfGetItemDecimalWorker(inst, row, column, &d, buffer, original)) == RF_OK)
             ot_set_return_dec(s, &d, 0);
         break;
     }
@@ -65,7 +66,7 @@ int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column)
     case RF_COLTYPE_TIME:
     case RF_COLTYPE_DATETIME: {
         PSH_TIME t{};
-        if ((answer = rfGetItemDateTimeWorker(inst, row, column, &t, RF_PRIMARY, 0)) == RF_OK) {
+        if ((answer = rfGetItemDateTimeWorker(inst, row, column, &t, buffer, original)) == RF_OK) {
             auto* copy = static_cast<PSH_TIME*>(
                 qwstg_alc(reinterpret_cast<const OB_THIS_HEAD*>(s)->storage, sizeof t, nullptr));
             if (!copy)
@@ -78,7 +79,7 @@ int rfItemToScriptValue(RF_INSTANCE* inst, obthis* s, long row, int column)
     }
     default: {
         double d = 0;
-        if ((answer = rfGetItemDoubleWorker(inst, row, column, &d, RF_PRIMARY, 0)) != RF_OK)
+        if ((answer = rfGetItemDoubleWorker(inst, row, column, &d, buffer, original)) != RF_OK)
             break;
         if (type == RF_COLTYPE_NUMBER) {
             ot_set_return_double(s, &d, 0);

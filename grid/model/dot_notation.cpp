@@ -6,6 +6,11 @@
  * of the grid, the object collection, the rows, an attribute prefix such as font) answers a further
  * sub-object. A column object indexed by a row (emp_name[2]) is the item of that row, read and
  * written as a value of the column's type through the item rows grid/data fills in the hook table.
+ * The rows as a table take two indexes, row and column: data[2, 3], and with a buffer and a version
+ * data.filter[2, 3], data.primary.original[2, 3]; a column takes one: emp_name.delete[2],
+ * emp_name.primary.original[2]. Only the current values of the primary buffer can be written.
+ * An indexed routine gets its indexes after the name, then (when it writes) the value: the
+ * argument count says how many there are.
  * Relies on Describe, Modify and the attribute tables of the model, on the session's
  * argument interface and runtime errors, and on the local objects for the script-side objects. */
 #include <stdio.h>
@@ -21,7 +26,10 @@ namespace {
 /* Runtime errors of the dot notation (texts in the interpreter's message table). */
 constexpr long kErrNameNotFound = 20536;
 constexpr long kErrTypeMismatch = 20537;
+constexpr long kErrSubscripts = 20538;
 constexpr long kErrAccess = 20539;
+/* The most indexes an item takes (row and column of the data table). */
+constexpr int kMaxIndexes = 2;
 /* The system class of the grid sub-objects and the field that holds their record. */
 constexpr unsigned short kRfObjectClass = 16521;
 constexpr unsigned long kRecordField = 1;
@@ -259,24 +267,172 @@ int columnOf(RF_GOB* g) { return static_cast<int>(static_cast<RF_GOB_COLUMN*>(g-
 /* A row index of the script: rows count from 1; 0 would be the current row of the item workers. */
 bool rowIndex(unsigned long index, int null) { return !null && index >= 1 && index <= 0x7FFFFFFFul; }
 
+/* The indexes of an indexed routine: their count from the argument count (one when the count
+ * says less), the values, and whether one was null. */
+struct Indexes {
+    int count = 0;
+    unsigned long value[kMaxIndexes] = {};
+    int null = 0;
+};
+
+/* Reads them; false when there are more than an item takes (nothing more is read then). */
+bool readIndexes(obthis* s, long argc, bool writes, Indexes* out)
+{
+    long count = argc - (writes ? 2 : 1);
+    out->count = count < 1 ? 1 : static_cast<int>(count > kMaxIndexes ? kMaxIndexes + 1 : count);
+    if (out->count > kMaxIndexes)
+        return false;
+    for (int i = 0; i < out->count; i++) {
+        int null = 0;
+        out->value[i] = ot_get_ulongarg(s, &null);
+        out->null |= null;
+    }
+    return true;
+}
+
+/* What a data path names: a buffer, then the version of its values ("current" or "original"). */
+struct DataPath {
+    long buffer = RF_PRIMARY;
+    bool original = false;
+    int depth = 0; /* 0 nothing named yet, 1 the buffer, 2 the buffer and the version */
+};
+
+/* Takes one more word of a path; false when the word does not belong there. */
+bool extendPath(DataPath* p, const char* word)
+{
+    static const struct {
+        const char* word;
+        long buffer;
+    } kBuffers[] = {{"primary", RF_PRIMARY}, {"filter", RF_FILTER}, {"delete", RF_DELETE}};
+    if (p->depth == 0) {
+        for (const auto& b : kBuffers)
+            if (_stricmp(word, b.word) == 0) {
+                p->buffer = b.buffer;
+                p->depth = 1;
+                return true;
+            }
+        return false;
+    }
+    if (p->depth == 1 && (_stricmp(word, "current") == 0 || _stricmp(word, "original") == 0)) {
+        p->original = _stricmp(word, "original") == 0;
+        p->depth = 2;
+        return true;
+    }
+    return false;
+}
+
+/* The path a data record holds: the words of its name after the first ("data" or the column's
+ * name). */
+DataPath recordPath(const RF_OBJECT_STORAGE* r)
+{
+    DataPath p;
+    char words[kTextMax];
+    snprintf(words, sizeof words, "%s", r->name);
+    char* next = strchr(words, '.');
+    while (next) {
+        char* word = next + 1;
+        next = strchr(word, '.');
+        if (next)
+            *next = 0;
+        extendPath(&p, word);
+    }
+    return p;
+}
+
+/* The data path an indexed name reaches from a record, and the column when the record is (below)
+ * a column object; false when the name is no data access from there. With two indexes the path
+ * is the grid's data table, with one a column's. */
+bool dataTarget(RF_INSTANCE* inst, const RF_OBJECT_STORAGE* r, const char* name, int indexes, DataPath* path,
+                RF_GOB** column)
+{
+    *path = DataPath{};
+    *column = nullptr;
+    if (indexes == 2) {
+        if (r->kind == RF_OSK_GRID || r->kind == RF_OSK_OBJECTS)
+            return _stricmp(name, "data") == 0;
+        if (r->kind == RF_OSK_DATA && !r->object) {
+            *path = recordPath(r);
+            return extendPath(path, name);
+        }
+        return false;
+    }
+    if (r->kind == RF_OSK_OBJECT && r->object && r->object->kind == RF_KIND_COLUMN) {
+        *column = r->object;
+        return extendPath(path, name);
+    }
+    if (r->kind == RF_OSK_DATA && r->object) {
+        *column = r->object;
+        *path = recordPath(r);
+        return extendPath(path, name);
+    }
+    (void)inst;
+    return false;
+}
+
+/* The further data record a plain name leads to from the grid's data record or a column object:
+ * the buffer. Null with *leads false when the name leads nowhere there. */
+OB_RTINST* dataSubObject(obthis* s, RF_INSTANCE* inst, const RF_OBJECT_STORAGE* r, const char* name, bool* leads)
+{
+    *leads = false;
+    DataPath path;
+    RF_GOB* object = nullptr;
+    if (r->kind == RF_OSK_DATA)
+        path = recordPath(r), object = r->object;
+    else if (r->kind == RF_OSK_OBJECT && r->object && r->object->kind == RF_KIND_COLUMN)
+        object = r->object;
+    else
+        return nullptr;
+    /* only the buffer leads further: its version is the name of the indexed read itself */
+    if (path.depth >= 1 || !extendPath(&path, name))
+        return nullptr;
+    *leads = true;
+    char further[kTextMax];
+    snprintf(further, sizeof further, "%s.%s", r->name, name);
+    return newScriptObject(s, inst, RF_OSK_DATA, object, further);
+}
+
 /* The reading routines: the property name (with "(index)" for an item) answered by Describe. */
-long getProperty(obthis* s, bool item)
+long getProperty(obthis* s, bool item, long argc)
 {
     RF_OBJECT_STORAGE* r = currentRecord(s);
     const char* name = nameArgument(s);
-    int null = 0;
-    unsigned long index = item ? ot_get_ulongarg(s, &null) : 0;
+    Indexes indexes;
+    if (item && !readIndexes(s, argc, false, &indexes))
+        return raise(s, kErrSubscripts, name);
+    int null = indexes.null;
+    unsigned long index = indexes.value[0];
     if (!item)
         ot_get_next_evaled_arg(s); /* the second argument says nothing the answer depends on */
     RF_INSTANCE* inst = gridOf(r);
     if (!name || !inst || strlen(name) > RF_NAME_MAX * 2)
         return raise(s, kErrAccess, name);
+    DataPath path;
+    RF_GOB* data_column = nullptr;
+    if (item && dataTarget(inst, r, name, indexes.count, &path, &data_column)) {
+        /* an item of the data table (row, column) or of a column (row), in a buffer and version */
+        const auto get = rfModelHooks().get_item;
+        const int column = data_column ? columnOf(data_column) : static_cast<int>(indexes.value[1]);
+        const bool fits = indexes.count == 1 || (indexes.value[1] >= 1 && indexes.value[1] <= 0x7FFF);
+        if (!rowIndex(index, null) || !fits || !get ||
+            !get(inst, s, static_cast<long>(index), column, path.buffer, path.original ? 1 : 0))
+            return raise(s, kErrAccess, name);
+        return 1;
+    }
+    if (item && indexes.count == 2) /* nothing else takes a row and a column */
+        return raise(s, r->kind == RF_OSK_DATA ? kErrAccess : kErrSubscripts, name);
+    if (!item) {
+        bool leads = false;
+        OB_RTINST* o = dataSubObject(s, inst, r, name, &leads);
+        if (leads)
+            return o ? returnObject(s, o) : raise(s, kErrAccess, name);
+    }
     if (r->kind == RF_OSK_DATA)
         return raise(s, kErrAccess, name); /* whole rows and columns of data: not reachable here */
     if (RF_GOB* column = item ? indexedColumn(inst, r, name) : nullptr) {
         /* <column>[row]: the item of that primary row, typed as its column */
         const auto get = rfModelHooks().get_item;
-        if (!rowIndex(index, null) || !get || !get(inst, s, static_cast<long>(index), columnOf(column)))
+        if (!rowIndex(index, null) || !get ||
+            !get(inst, s, static_cast<long>(index), columnOf(column), RF_PRIMARY, 0))
             return raise(s, kErrAccess, name);
         return 1;
     }
@@ -361,15 +517,37 @@ bool writeValue(obthis* s, OT_DATA_NODE* v, RF_SYNTAX_WRITER* w, bool* mismatch)
 }
 
 /* The writing routines: the assignment as one Modify statement. */
-long setProperty(obthis* s, bool item)
+long setProperty(obthis* s, bool item, long argc)
 {
     RF_OBJECT_STORAGE* r = currentRecord(s);
     const char* name = nameArgument(s);
-    int null = 0;
-    unsigned long index = item ? ot_get_ulongarg(s, &null) : 0;
+    Indexes indexes;
+    if (item && !readIndexes(s, argc, true, &indexes))
+        return raise(s, kErrSubscripts, name);
+    int null = indexes.null;
+    unsigned long index = indexes.value[0];
     OT_DATA_NODE* value = ot_get_next_evaled_arg(s);
     RF_INSTANCE* inst = gridOf(r);
-    if (!name || !inst || strlen(name) > RF_NAME_MAX * 2 || r->kind == RF_OSK_DATA)
+    if (!name || !inst || strlen(name) > RF_NAME_MAX * 2)
+        return raise(s, kErrAccess, name);
+    DataPath path;
+    RF_GOB* data_column = nullptr;
+    if (item && dataTarget(inst, r, name, indexes.count, &path, &data_column)) {
+        /* only the current values of the primary buffer take a value */
+        const auto put = rfModelHooks().set_item;
+        const int column = data_column ? columnOf(data_column) : static_cast<int>(indexes.value[1]);
+        const bool fits = indexes.count == 1 || (indexes.value[1] >= 1 && indexes.value[1] <= 0x7FFF);
+        int answer = 0;
+        if (path.buffer == RF_PRIMARY && !path.original && rowIndex(index, null) && fits && put)
+            answer = put(inst, s, static_cast<long>(index), column, value);
+        if (answer != 1)
+            return raise(s, answer < 0 ? kErrTypeMismatch : kErrAccess, name);
+        ot_no_return_val(s);
+        return 1;
+    }
+    if (item && indexes.count == 2)
+        return raise(s, r->kind == RF_OSK_DATA ? kErrAccess : kErrSubscripts, name);
+    if (r->kind == RF_OSK_DATA)
         return raise(s, kErrAccess, name);
     if (RF_GOB* column = item ? indexedColumn(inst, r, name) : nullptr) {
         /* <column>[row] = value: written into the item, the value's type checked by the column */
@@ -413,37 +591,37 @@ long setProperty(obthis* s, bool item)
 
 /* ---- the routines of the sub-objects */
 
-QW_EXTERN_C long QWAPI rfGetProperty(obthis* s, long)
+QW_EXTERN_C long QWAPI rfGetProperty(obthis* s, long argc)
 {
     try {
-        return getProperty(s, false);
+        return getProperty(s, false, argc);
     } catch (...) {
         return 0;
     }
 }
 
-QW_EXTERN_C long QWAPI rfGetPropertyItem(obthis* s, long)
+QW_EXTERN_C long QWAPI rfGetPropertyItem(obthis* s, long argc)
 {
     try {
-        return getProperty(s, true);
+        return getProperty(s, true, argc);
     } catch (...) {
         return 0;
     }
 }
 
-QW_EXTERN_C long QWAPI rfSetProperty(obthis* s, long)
+QW_EXTERN_C long QWAPI rfSetProperty(obthis* s, long argc)
 {
     try {
-        return setProperty(s, false);
+        return setProperty(s, false, argc);
     } catch (...) {
         return 0;
     }
 }
 
-QW_EXTERN_C long QWAPI rfSetPropertyItem(obthis* s, long)
+QW_EXTERN_C long QWAPI rfSetPropertyItem(obthis* s, long argc)
 {
     try {
-        return setProperty(s, true);
+        return setProperty(s, true, argc);
     } catch (...) {
         return 0;
     }

@@ -51,11 +51,14 @@ struct OT_DATA_NODE;
     /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
      * file; without it a grid has no rows to free. */                                            \
     X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \
-    /* Rows (grid/data): the dot notation's <column>[row]: sets the session's return value to the \
-     * item of the primary row (1-based) as a script value of the column's type (null for a null  \
-     * item); 1, or 0 for a row or column that is not there or a column no script value holds.   \
-     * Without it indexed column access is an error. */                                           \
-    X(optional, int, get_item, (RF_INSTANCE * instance, obthis * session, long row, int column))  \
+    /* Rows (grid/data): the dot notation's indexed items: sets the session's return value to the \
+     * item of the row (1-based) of the buffer (RF_BUFFER_CODE), its original value when original \
+     * is non-zero, as a script value of the column's type (null for a null item); 1, or 0 for a  \
+     * row or column that is not there or a column no script value holds. Without it indexed     \
+     * item access is an error. */                                                                \
+    X(optional, int, get_item,                                                                     \
+      (RF_INSTANCE * instance, obthis * session, long row, int column, long buffer,                \
+       long original))                                                                             \
     /* Rows (grid/data): writes the script value into that item: 1, 0 for a row or column that is \
      * not there, -1 for a value of a type the column cannot take. */                             \
     X(optional, int, set_item,                                                                     \

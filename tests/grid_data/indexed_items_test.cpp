@@ -1,6 +1,7 @@
 /* The dot notation's <column>[row] over a grid window with rows: the items read as script values
  * of their columns' types and written from script values, through the object storage routines the
- * way a script's indexed access reaches them, with the runtime errors raised. */
+ * way a script's indexed access reaches them, with the runtime errors raised. Also the rows as a
+ * table, data[row, column], and the buffers and versions of both forms. */
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -188,6 +189,144 @@ TEST_F(IndexedItems, BadRowsTypesAndNamesRaiseAndChangeNothing)
     EXPECT_EQ(takeError(), 20539);
     rfModelExchangeHooks(saved);
     EXPECT_EQ(item(1, 1), "Smith");
+}
+
+/* The data table and the buffers: records as a script reaches them through data, data.<buffer>
+ * and <column>.<buffer>; row 1 changed (its original kept), row 2 filtered out. */
+struct DataTable : IndexedItems {
+    void SetUp() override
+    {
+        IndexedItems::SetUp();
+        obthis* s = session;
+        RF_GOB* column = nullptr;
+        for (int32_t i = 0; i < grid.inst->object_count; i++)
+            if (RF_GOB* o = grid.inst->object_order[i]; o->name && strcmp(o->name, "emp_name") == 0)
+                column = o;
+        ASSERT_NE(column, nullptr);
+        ob_set_ptr_field(s, &data, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data"));
+        ob_set_ptr_field(s, &primary, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data.primary"));
+        ob_set_ptr_field(s, &column_object, 1, rfNewObjectStorage(grid.inst, RF_OSK_OBJECT, column, "emp_name"));
+        ob_set_ptr_field(s, &column_primary, 1,
+                         rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.primary"));
+        ob_set_ptr_field(s, &column_filter, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.filter"));
+        call(&root, rfSetPropertyItem, {text("data"), index(1), index(1), text("Jones")});
+        ASSERT_EQ(takeError(), 0);
+        ASSERT_EQ(rfOpSetFilter(grid.inst, "emp_id > 0"), 0);
+        ASSERT_GE(rfOpFilter(grid.inst), 0);
+        ASSERT_EQ(rfOpFilteredCount(grid.inst), 1);
+    }
+    void TearDown() override
+    {
+        for (OB_RTINST* o : {&data, &primary, &column_object, &column_primary, &column_filter})
+            call(o, rfDestroyObjectStorage, {});
+        IndexedItems::TearDown();
+    }
+    /* The text of a read, "<error>" when it raised, "null" for a null. */
+    std::string read(OB_RTINST* self, const char* name, std::vector<unsigned long> at)
+    {
+        std::vector<OT_DATA_NODE> args{text(name)};
+        for (unsigned long i : at)
+            args.push_back(index(i));
+        OT_DATA_NODE n = call(self, rfGetPropertyItem, args);
+        if (long e = takeError())
+            return "<" + std::to_string(e) + ">";
+        if (ot_node_is_null(&n))
+            return "null";
+        if (n.type == OT_TYPE_STRING)
+            return static_cast<const char*>(ot_node_ptr(&n));
+        return std::to_string(static_cast<long>(n.data));
+    }
+    long write(OB_RTINST* self, const char* name, std::vector<unsigned long> at, OT_DATA_NODE value)
+    {
+        std::vector<OT_DATA_NODE> args{text(name)};
+        for (unsigned long i : at)
+            args.push_back(index(i));
+        args.push_back(value);
+        call(self, rfSetPropertyItem, args);
+        return takeError();
+    }
+    qwt::TestInstance data{nullptr, 2};
+    qwt::TestInstance primary{nullptr, 2};
+    qwt::TestInstance column_object{nullptr, 2};
+    qwt::TestInstance column_primary{nullptr, 2};
+    qwt::TestInstance column_filter{nullptr, 2};
+};
+
+TEST_F(DataTable, ItemsOfEveryBufferAndVersionByRowAndColumn)
+{
+    struct Case {
+        OB_RTINST* self;
+        const char* where; /* the script's form */
+        const char* name;
+        std::vector<unsigned long> at;
+        const char* value;
+    } cases[] = {
+        {&root, "data[1, 1]", "data", {1, 1}, "Jones"},
+        {&objects, "object.data[1, 2]", "data", {1, 2}, "1"},
+        {&data, "data.primary[1, 1]", "primary", {1, 1}, "Jones"},
+        {&primary, "data.primary.current[1, 1]", "current", {1, 1}, "Jones"},
+        {&primary, "data.primary.original[1, 1]", "original", {1, 1}, "Smith"},
+        {&data, "data.filter[1, 1]", "filter", {1, 1}, "Baker"},
+        {&data, "data.filter[1, 2]", "filter", {1, 2}, "-2"},
+        {&data, "data.delete[1, 1]", "delete", {1, 1}, "<20539>"}, /* no row there */
+        {&column_object, "emp_name.primary[1]", "primary", {1}, "Jones"},
+        {&column_primary, "emp_name.primary.original[1]", "original", {1}, "Smith"},
+        {&column_object, "emp_name.filter[1]", "filter", {1}, "Baker"},
+        {&column_filter, "emp_name.filter.current[1]", "current", {1}, "Baker"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.self, c.name, c.at), c.value) << c.where;
+}
+
+TEST_F(DataTable, OnlyThePrimaryCurrentValuesAreWritten)
+{
+    EXPECT_EQ(write(&data, "primary", {1, 2}, number(42)), 0);
+    EXPECT_EQ(item(1, 2), "42");
+    EXPECT_EQ(write(&column_object, "primary", {1}, text("Lee")), 0);
+    EXPECT_EQ(item(1, 1), "Lee");
+    EXPECT_EQ(read(&primary, "original", {1, 1}), "Smith") << "the first original stays";
+    struct Case {
+        OB_RTINST* self;
+        const char* where;
+        const char* name;
+        std::vector<unsigned long> at;
+        long error;
+    } cases[] = {
+        {&primary, "data.primary.original[1, 1]", "original", {1, 1}, 20539},
+        {&data, "data.filter[1, 1]", "filter", {1, 1}, 20539},
+        {&column_primary, "emp_name.primary.original[1]", "original", {1}, 20539},
+        {&root, "data[1, 2] (a long column)", "data", {1, 2}, 20537},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write(c.self, c.name, c.at, text("zz")), c.error) << c.where;
+    EXPECT_EQ(item(1, 1), "Lee");
+    EXPECT_EQ(item(1, 2), "42");
+}
+
+TEST_F(DataTable, WrongSubscriptsAndPlacesRaise)
+{
+    struct Case {
+        OB_RTINST* self;
+        const char* where;
+        const char* name;
+        std::vector<unsigned long> at;
+        const char* answer;
+    } cases[] = {
+        {&root, "data[1, 1, 1]", "data", {1, 1, 1}, "<20538>"},
+        {&root, "emp_name[1, 1]", "emp_name", {1, 1}, "<20538>"},
+        {&column_object, "emp_name.primary[1, 1]", "primary", {1, 1}, "<20538>"},
+        {&root, "data[0, 1]", "data", {0, 1}, "<20539>"},
+        {&root, "data[1, 0]", "data", {1, 0}, "<20539>"},
+        {&root, "data[1, 99]", "data", {1, 99}, "<20539>"},
+        {&root, "data[2, 1] (row 2 was filtered out)", "data", {2, 1}, "<20539>"},
+        {&root, "data[1, 6] (a blob)", "data", {1, 6}, "<20539>"},
+        {&data, "data.current[1, 1]", "current", {1, 1}, "<20539>"},
+        {&data, "data.primary[1] (a whole row)", "primary", {1}, "<20539>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.self, c.name, c.at), c.answer) << c.where;
+    EXPECT_EQ(write(&root, "data", {1, 1, 1}, text("zz")), 20538);
+    EXPECT_EQ(item(1, 1), "Jones");
 }
 
 } // namespace
