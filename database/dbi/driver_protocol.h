@@ -55,7 +55,8 @@ typedef struct DBI_SESSION {
     qwstg_context* storage;             /* 507 */
     void* work;                         /* 511 */
     shlist* syntax_lines;               /* 515 */
-    uint8_t reserved_519[8];
+    char* data_source;                  /* 519: the data source the driver connected to, or null */
+    uint8_t reserved_523[4];
     int32_t open_cursor;                /* 527 */
     uint8_t reserved_531[7];
     uint8_t no_delimit;                 /* 538 */
@@ -332,7 +333,7 @@ static_assert(offsetof(DBI_SESSION, arg_int) == 443 && offsetof(DBI_SESSION, arg
                   offsetof(DBI_SESSION, storage) == 507 && offsetof(DBI_SESSION, work) == 511 &&
                   offsetof(DBI_SESSION, syntax_lines) == 515,
               "block arguments");
-static_assert(offsetof(DBI_SESSION, open_cursor) == 527 && offsetof(DBI_SESSION, no_delimit) == 538 &&
+static_assert(offsetof(DBI_SESSION, data_source) == 519 && offsetof(DBI_SESSION, open_cursor) == 527 && offsetof(DBI_SESSION, no_delimit) == 538 &&
                   offsetof(DBI_SESSION, blob_io) == 541 && offsetof(DBI_SESSION, return_data) == 542 &&
                   offsetof(DBI_SESSION, extra_text) == 546 && offsetof(DBI_SESSION, prompt) == 550 &&
                   offsetof(DBI_SESSION, no_catalog) == 551 && offsetof(DBI_SESSION, flags) == 552 &&

@@ -124,6 +124,7 @@ DBI_SESSION* clone_session(DBI_SESSION* s)
     c->login_b = dup(s, s->login_b);
     c->login_c = dup(s, s->login_c);
     c->dbparm = dup(s, s->dbparm);
+    c->data_source = dup(s, s->data_source);
     c->extra_text = dup(s, s->extra_text ? s->extra_text : "");
     char name[16];
     DBI_LibraryName(nullptr, 0, name, s->dbms, nullptr);
@@ -280,6 +281,7 @@ long QWAPI DBI_TerminateSQL(DBI_SESSION* s)
     free_text(s, s->login_a);
     free_text(s, s->connect_d);
     free_text(s, s->dbparm);
+    free_text(s, s->data_source);
     free_text(s, s->extra_text);
     free_catalog_hash(s, s->valid_hash);
     free_catalog_hash(s, s->editstyle_hash);

@@ -236,6 +236,15 @@ void connect(DBI_SESSION* s)
         return;
     }
     c->connected = true;
+    // The data source the connection reached (none when the text named a driver): a grid that
+    // copies this connection's settings into its own names it when the DBParm is empty.
+    if (s->data_source != nullptr)
+        qwstg_fee(s->storage, s->data_source);
+    s->data_source = nullptr;
+    SQLCHAR source[SQL_MAX_DSN_LENGTH + 1] = {};
+    SQLSMALLINT source_length = 0;
+    if (succeeded(SQLGetInfo(c->dbc, SQL_DATA_SOURCE_NAME, source, sizeof source, &source_length)) && source[0])
+        s->data_source = qwstg_strdup(s->storage, reinterpret_cast<const char*>(source), nullptr);
     SQLCHAR quote[8] = {};
     SQLSMALLINT quote_length = 0;
     if (succeeded(SQLGetInfo(c->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quote_length)) && quote[0] != ' ')

@@ -8,6 +8,8 @@
 #include <mbstring.h>
 #include <string.h>
 
+#include <string>
+
 #include "grid/data/data.h"
 #include "database/dbi/dbi.h"
 #include "grid/data/item_text.h"
@@ -400,8 +402,13 @@ void rfShareParentTransaction(RF_INSTANCE* g, RF_GOB* only)
         if (own_settings) {
             /* the parent's connection in the child's own settings, in their order: DBMS, log id,
              * log password, server, database, user id, database password, DBParm. They hold the
-             * log-in texts: kept in the child's memory only. */
+             * log-in texts: kept in the child's memory only. A parent without a DBParm that
+             * reached a named data source gives the child that data source as its DBParm. */
             const char* texts[kSettings] = {};
+            std::string source_parm;
+            if (session && (!session->dbparm || !*session->dbparm) && session->data_source &&
+                *session->data_source)
+                source_parm = std::string("DSN=") + session->data_source;
             if (session) {
                 texts[0] = session->dbms;
                 texts[1] = session->login_b;
@@ -410,7 +417,7 @@ void rfShareParentTransaction(RF_INSTANCE* g, RF_GOB* only)
                 texts[4] = session->connect_a;
                 texts[5] = session->connect_b;
                 texts[6] = session->connect_c;
-                texts[7] = session->dbparm;
+                texts[7] = source_parm.empty() ? session->dbparm : source_parm.c_str();
             }
             for (int k = 0; k < kSettings; ++k)
                 rfSetDBSettingWorker(child, k, texts[k] ? texts[k] : "");
