@@ -190,11 +190,7 @@ long rw_find_group_change(RF_INSTANCE* g, RoutineCall& c)
     return rfFindGroupChangeWorker(g, c.arg[0], c.arg[1]);
 }
 
-namespace {
-
-/* The variable a reference argument designates (itself, an object's field or an item of one),
- * or null. */
-OT_DATA_NODE* referenced(obthis* s, long arg, OT_REFPAK** pack)
+OT_DATA_NODE* rfReferencedVariable(obthis* s, long arg, OT_REFPAK** pack)
 {
     auto* node = reinterpret_cast<OT_DATA_NODE*>(arg);
     OT_REFPAK* p = node && ot_node_is_byref(node) ? static_cast<OT_REFPAK*>(ot_node_ptr(node)) : nullptr;
@@ -210,17 +206,15 @@ OT_DATA_NODE* referenced(obthis* s, long arg, OT_REFPAK** pack)
     }
 }
 
-} // namespace
-
 /* FindRequired(buffer, ref row, ref column, ref name, updatable only): the search starts at the
  * row and column the variables hold, and the three receive what was found (0, 0 and "" for
  * nothing), whatever the answer. */
 long rw_find_required(RF_INSTANCE* g, RoutineCall& c)
 {
     OT_REFPAK *row_pack, *column_pack, *name_pack;
-    OT_DATA_NODE* row_var = referenced(c.s, c.arg[1], &row_pack);
-    OT_DATA_NODE* column_var = referenced(c.s, c.arg[2], &column_pack);
-    referenced(c.s, c.arg[3], &name_pack);
+    OT_DATA_NODE* row_var = rfReferencedVariable(c.s, c.arg[1], &row_pack);
+    OT_DATA_NODE* column_var = rfReferencedVariable(c.s, c.arg[2], &column_pack);
+    rfReferencedVariable(c.s, c.arg[3], &name_pack);
     long row = row_var && !ot_node_is_null(row_var) ? ot_get_long_value(c.s, row_var) : 0;
     short column = column_var && !ot_node_is_null(column_var) ? static_cast<short>(ot_get_int_value(c.s, column_var)) : 0;
     /* an object name is at most a syntax name; the column limit bounds nothing here, so the

@@ -71,6 +71,9 @@ int rfScriptColumnArg(obthis* s, RF_INSTANCE* grid, bool* is_null);
 int rfScriptRetrieveYields(obthis* s, OB_RTINST* object);
 /* Retrieve with its arguments (the count of the call above 0). */
 long rfScriptRetrieveWithArgs(RF_INSTANCE* grid, RoutineCall& call);
+/* The variable a reference argument designates (itself, an object's field or an item of one),
+ * or null; *pack receives the reference for the assignments. */
+OT_DATA_NODE* rfReferencedVariable(obthis* s, long arg, OT_REFPAK** pack);
 /* A copy of text in the session's storage, for a return value. */
 char* rfScriptStringCopy(obthis* s, const char* text);
 

@@ -256,6 +256,23 @@ TEST_F(DropDownGrids, AMissingNameLeavesTheColumnWithoutAChild)
     EXPECT_EQ(Child(g), nullptr);
     EXPECT_TRUE(g->edit_hwnd) << "the column still edits through its value display";
     EXPECT_EQ(Key(g, VK_DOWN), 0) << "an arrow without a child is consumed, nothing moves";
+    EXPECT_EQ(rfOpGetChild(g, "k"), nullptr);
+}
+
+TEST_F(DropDownGrids, TheChildIsFoundByItsColumnsName)
+{
+    RF_INSTANCE* g = Open(ParentSyntax("d_kids"));
+    ASSERT_TRUE(g);
+    RF_INSTANCE* child = Child(g);
+    ASSERT_TRUE(child);
+    const struct {
+        const char* name;
+        RF_INSTANCE* child;
+    } cases[] = {{"k", child}, {"K", child}, {"d_kids", nullptr}, {"", nullptr}, {nullptr, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rfOpGetChild(g, c.name), c.child) << (c.name ? c.name : "null");
+    EXPECT_EQ(SendMessageA(window_, 0x54B, 0, reinterpret_cast<LPARAM>("k")), reinterpret_cast<LRESULT>(child->hwnd))
+        << "the grid message answers the child's window";
 }
 
 TEST_F(DropDownGrids, TheParentsTransactionRetrievesTheChildAndDownTakesItsRows)
@@ -430,6 +447,22 @@ TEST_F(DropDownGrids, AChildWithItsOwnSettingsTakesTheParentsTextsInOrder)
         EXPECT_STREQ(text, expected[i]) << i;
     }
     EXPECT_EQ(fake.status, 0) << "the parent session's status is cleared";
+    /* the last setting: the DBParm, or without one the data source the parent reached */
+    char empty[] = "", accounts[] = "Accounts";
+    const struct {
+        char* dbparm;
+        char* data_source;
+        const char* parm;
+    } parms[] = {{parm, accounts, "p=1"}, {empty, accounts, "DSN=Accounts"}, {nullptr, accounts, "DSN=Accounts"},
+                 {empty, empty, ""}, {empty, nullptr, ""}};
+    for (const auto& p : parms) {
+        fake.dbparm = p.dbparm;
+        fake.data_source = p.data_source;
+        rfShareParentTransaction(g, nullptr);
+        char text[32] = "?";
+        rfGetDBSettingWorker(child, RF_DB_SETTING_COUNT - 1, text, sizeof text);
+        EXPECT_STREQ(text, p.parm) << (p.dbparm ? p.dbparm : "null") << " / " << (p.data_source ? p.data_source : "null");
+    }
     g->definition->app_session = nullptr;
     rfFree(g);
     EXPECT_FALSE(rfIsInstance(child)) << "the child goes with its parent";
