@@ -110,6 +110,7 @@ void RawFetch(benchmark::State& state)
             rows++;
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (rows != kRows || id != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0 ||
+            created.month != 1 || created.day != 15 || created.hour != 10 || created.minute != 20 ||
             created.second != 30)
             state.SkipWithError("the raw loop fetched wrong rows");
     }
@@ -144,10 +145,15 @@ void GridRetrieve(benchmark::State& state)
         long rows = rfOpRetrieve(grid, 0, nullptr);
         state.PauseTiming();
         char name[32] = "";
-        double amount = 0;
+        double id = 0, amount = 0;
+        PSH_TIME created{};
+        rfGetItemDoubleWorker(grid, kRows, 1, &id, RF_PRIMARY, 0);
         rfGetItemTextWorker(grid, kRows, 2, name, sizeof name - 1, RF_PRIMARY, 0);
         rfGetItemDoubleWorker(grid, kRows, 3, &amount, RF_PRIMARY, 0);
-        if (rows != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0)
+        rfGetItemDateTimeWorker(grid, kRows, 4, &created, RF_PRIMARY, 0);
+        if (rows != kRows || id != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0 ||
+            created.month != 0 || created.day != 15 || created.hour != 10 || created.minute != 20 ||
+            created.second != 30)
             state.SkipWithError("the grid retrieved wrong rows");
         state.ResumeTiming();
     }
