@@ -310,6 +310,27 @@ TEST_F(NestedReports, MarkedChildrenAreBroughtUpToDateAtTheirNextMeasure)
     EXPECT_EQ(rfNestTakeRebuild(g_, 0, Report("r1")), 0) << "the measure took the mark";
 }
 
+// A composite's child by its report's name: made (on an empty row when the composite has none)
+// and answered; another object or name gives none.
+TEST_F(NestedReports, ACompositesChildIsFoundByItsReportsName)
+{
+    MakeFrom("release 9;\nrowframe(units=1 processing=5)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+             "report(band=detail dataobject=\"grid\" x=\"10\" y=\"0\" width=\"100\" height=\"50\" name=r1)\n"
+             "text(band=detail text=\"t\" x=\"120\" y=\"0\" width=\"20\" height=\"20\" name=t1)\n");
+    ASSERT_EQ(g_->presentation_style, 5);
+    ASSERT_EQ(rfBufferRowCount(g_->definition, RF_PRIMARY), 0);
+    RF_INSTANCE* child = rfOpGetChild(g_, "R1");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(rfBufferRowCount(g_->definition, RF_PRIMARY), 1) << "the composite got its one row";
+    EXPECT_EQ(g_->definition->current_row, 0);
+    RF_INSTANCE* bound = rfNestResolve(g_, 0, Report("r1"));
+    EXPECT_EQ(bound, child) << "the row's child";
+    rfNestRelease(bound);
+    EXPECT_EQ(rfOpGetChild(g_, "r1"), child) << "asked again: the same child";
+    EXPECT_EQ(rfOpGetChild(g_, "t1"), nullptr);
+    EXPECT_EQ(rfOpGetChild(g_, "nothing"), nullptr);
+}
+
 // The child of a composite at x 10 with border 1 (8 of room): its strips laid out, 306 + 8 wide,
 // and the composite as wide as the child reaches (10 + 314).
 TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
