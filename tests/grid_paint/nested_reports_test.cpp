@@ -261,6 +261,24 @@ TEST_F(NestedReports, AnAccessDuringARetrieveLeavesTheRetrievesRowsLoaded)
     EXPECT_EQ(ChildRows(0, "r1"), 2);
 }
 
+// The layout makes and lays out every row's children before anything is painted: two reports on
+// three rows; report 1's child, laid out last for row 2, reaches 8 + 5 x 12 down.
+TEST_F(NestedReports, TheLayoutMakesEveryRowsChildren)
+{
+    Make();
+    EXPECT_EQ(g_fills, 6);
+    EXPECT_EQ(ChildRows(0, "r1"), 2);
+    EXPECT_EQ(ChildRows(1, "r1"), 1);
+    EXPECT_EQ(ChildRows(2, "r2"), 5);
+    RF_INSTANCE* child = rfNestResolve(g_, 2, Report("r1"));
+    ASSERT_NE(child, nullptr);
+    auto* placement = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->extent, 68);
+    rfNestRelease(child);
+    EXPECT_EQ(g_->eval_row, 0) << "the layout leaves eval_row as it found it";
+}
+
 TEST_F(NestedReports, ResetChildrenDiscardsOneReportsChildrenAndKeepsTheOthers)
 {
     Make();
@@ -299,7 +317,8 @@ TEST_F(NestedReports, MarkedChildrenAreBroughtUpToDateAtTheirNextMeasure)
     Make("0", "yes");
     ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 0), 2);
     rfMarkNestedReports(g_);
-    EXPECT_EQ(rfNestTakeRebuild(g_, 1, Report("r1")), 0) << "row 1 has no child to mark";
+    EXPECT_EQ(rfNestTakeRebuild(g_, 1, Report("r1")), 1) << "the layout made row 1's child too";
+    EXPECT_EQ(rfNestTakeRebuild(g_, 7, Report("r1")), 0) << "no row 7, no child to mark";
     // a row added to row 0's child shows in its height once measured again
     RF_INSTANCE* child = rfNestResolve(g_, 0, Report("r1"));
     ASSERT_NE(child, nullptr);
@@ -341,8 +360,9 @@ TEST_F(NestedReports, AGridStyleChildLaysOutItsColumnsAndWidensItsComposite)
              "data(1 2)\n");
     ASSERT_EQ(g_->presentation_style, 5);
     g_->content_width = 0;
+    g_->eval_row = 7;
+    EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 0), 0) << "no row 7, no child";
     g_->eval_row = 0;
-    EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 0), 0) << "no child yet";
     ASSERT_EQ(rfNestUpdateChild(g_, Report("r1"), 0), 2);
     EXPECT_EQ(rfNestedGridColumnsLayout(g_, Report("r1"), 0), 10);
     RF_INSTANCE* child = rfNestResolve(g_, 0, Report("r1"));

@@ -104,6 +104,9 @@ protected:
         rfSetupInstance(g);
         g->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
         rfSetTransWorker(g, s);
+        /* with the layout deferred (redraw off) the retrieve makes no children: the tests make
+         * them as the layout would */
+        g->view_flags |= RF_VIEW_LAYOUT_DEFERRED;
         EXPECT_EQ(rfOpRetrieve(g, 0, nullptr), 3) << g->definition->db_error_text;
         return g;
     }
@@ -238,6 +241,7 @@ TEST_F(Nested, AnAutosizedRowGrowsWithItsChildsLaidOutRows)
     RF_INSTANCE* g = top("d_parent");
     ASSERT_NE(g, nullptr);
     g->autosize_margin = -1;
+    g->view_flags &= ~RF_VIEW_LAYOUT_DEFERRED;
     // the margin below the report is 10; children of 2, 3 and 0 rows are 40, 60 and 0 high
     EXPECT_EQ(rfLayoutPages(g, nullptr), 60 + 70 + 60);
     const int32_t y[] = {0, 60, 130}, height[] = {60, 70, 60};

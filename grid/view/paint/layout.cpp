@@ -239,6 +239,9 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         detail->slide_state = 0;
 
         /* 6. the rows */
+        const int32_t kept_eval_row = grid->eval_row;
+        const bool walks_reports =
+            (grid->view_flags2 & RF_VIEW2_COMPOSITE) && grid->definition->nested_report_count > 0;
         for (int32_t i = 0; i < rows; ++i) {
             const bool last = i == rows - 1;
             if (last)
@@ -253,7 +256,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 placement->layout_y = Y + h;
                 placement->layout_page_y = Q + h;
                 placement->layout_page_height = children_page;
-                placement->flags |= RF_NESTPL_LAYING_OUT;
+                placement->flags |= RF_NESTPL_LAYING_OUT | (preview ? RF_NESTPL_PARENT_PREVIEW : 0);
             }
             if (autosize) {
                 R = rfDetailRowHeight(grid, i, dc);
@@ -347,6 +350,18 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 R = rfDetailRowHeight(grid, i, dc);
             }
             L->height = scaled(R);
+            /* a grid with report objects has every row's children made and laid out */
+            if (walks_reports) {
+                grid->eval_row = i;
+                detail->slide_state = 0;
+                const int armed = rfSlideArm(grid, detail, 1);
+                rfForEachObject(grid, reinterpret_cast<void*>(static_cast<intptr_t>(i)), rfNestLayoutReport,
+                                RF_KIND_REPORT);
+                if (armed)
+                    rfSlideArm(grid, detail, 0);
+                if (!rfIsInstance(grid))
+                    return 0;
+            }
             L->page = C;
             L->absolute_page = N + 1;
             if (rows_per_detail < 2 || (i + 1) % rows_per_detail == 0 || B || last) {
@@ -372,9 +387,10 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         }
 
         /* 7. end of rows */
+        grid->eval_row = kept_eval_row;
         grid->view_flags &= ~RF_VIEW_PLACING_LAST_ROW;
         if (publishes)
-            placement->flags &= ~RF_NESTPL_LAYING_OUT;
+            placement->flags &= ~(RF_NESTPL_LAYING_OUT | RF_NESTPL_PARENT_PREVIEW);
         if (window_dc)
             ReleaseDC(grid->hwnd, window_dc);
         if (printer_dc) {
@@ -389,6 +405,9 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         if (preview) {
             grid->view_flags = (grid->view_flags | RF_VIEW_PRINT_PREVIEW) & ~(RF_VIEW_DEVICE_SCALING | kViewBit40);
             grid->detail_area_height = saved_area;
+            /* the reports' positions were evaluated on the printer for their children */
+            if (walks_reports && !printer_dc)
+                rfFreePictureCache(grid);
         }
 
         /* 8. the page table */

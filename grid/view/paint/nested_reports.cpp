@@ -418,6 +418,31 @@ void rfDrawReportObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     DeleteObject(region);
 }
 
+int32_t rfNestLayoutReport(RF_INSTANCE* grid, RF_GOB* report, void* data)
+{
+    /* a report outside the detail band shows the child of the row it is drawn for: made then */
+    if (!grid || !report || report->kind != RF_KIND_REPORT || !report->band ||
+        report->band != grid->detail_band)
+        return 0;
+    const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
+    RF_INSTANCE* child = rfNestChildPlaced(grid, report, row);
+    if (!child)
+        return 0;
+    NestAccess access(child);
+    auto* own = static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement);
+    HDC dc = own && (own->flags & RF_NESTPL_HAS_DC) ? own->measure_dc : nullptr;
+    if (auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement))
+        p->extent = rfNestedLaidOutHeight(child, dc);
+    /* measured on the printer for a preview layout, the child shows the preview as its parent */
+    if (own && (own->flags & RF_NESTPL_PARENT_PREVIEW))
+    {
+        child->view_flags = (child->view_flags | RF_VIEW_PRINT_PREVIEW) & ~RF_VIEW_DEVICE_SCALING;
+        child->laid_out_for_printer = 0;
+        rfFreePictureCache(child);
+    }
+    return 0;
+}
+
 void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
 {
     (void)dc;

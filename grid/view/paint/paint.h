@@ -301,6 +301,10 @@ RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row)
  * context's clip_region is selected again (not for metafile output while printing) and its GDI
  * selections count as unknown. 1 when painted, 0 for no child, no rows, or nothing visible. */
 int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const RECT* rect, RF_PAINT_CONTEXT* context);
+/* The layout's walk over the report objects of a grid with report objects (an object-walk
+ * callback; data is the row as an intptr_t): the row's child of a detail report made or brought
+ * up to date and laid out, its extent left in its placement. Answers 0 (the walk goes on). */
+int32_t rfNestLayoutReport(RF_INSTANCE* grid, RF_GOB* report, void* data);
 /* Takes the widest nested report as the grid's content_width (printing across pages): each row's
  * child of the detail band's report objects, from where it lies in the row (a grid-style child
  * after its column layout) to its content width, and the band's own objects; graph and OLE
