@@ -255,7 +255,8 @@ public:
     std::string build(const char* text)
     {
         std::vector<std::string> lines = splitLines(text);
-        strip_ = valueStrip(lines, w_.row_keys, w_.value_count, onePixel(t_));
+        pixel_ = onePixel(t_);
+        strip_ = valueStrip(lines, w_.row_keys, w_.value_count, pixel_);
         std::string out;
         int column = 0;
         for (std::string& line : lines)
@@ -383,9 +384,22 @@ private:
         const int v = value_column ? static_cast<int>(id) - w_.row_keys - 1 : 0;
         const std::string name = attrText(line, "name");
         const std::string band = attrText(line, "band");
+        const int level = headerLevel(band);
+        const bool spans = !value_column && level >= 1 && level < w_.columns->count;
         for (int k = 0; k < groups_; ++k) {
             std::string copy = line;
             const CrosstabDesc& d = w_.descs[static_cast<size_t>(w_.row_keys + k * w_.value_count + v)];
+            int run = 1;
+            if (spans) {
+                /* a header of an upper level stands once over all strips of its key */
+                if (k > 0 && sameKeyTo(k - 1, k, level))
+                    continue;
+                while (k + run < groups_ && sameKeyTo(k, k + run, level))
+                    run++;
+                long width = 0;
+                if (run > 1 && attrNumber(copy, "width", &width))
+                    setAttr(copy, "width", quoted(width + (run - 1) * strip_.width + pixel_));
+            }
             if (value_column)
                 setAttr(copy, "id", std::to_string(w_.row_keys + k * w_.value_count + v + 1));
             if (k > 0) {
@@ -421,12 +435,32 @@ private:
         return out;
     }
 
-    /* The key a header text of the band shows: header[L] of an upper level the key of level L,
-     * every other band the deepest key. */
+    /* The level of a header band: header[n] is level n - 1, the first header band level 0. */
+    static int headerLevel(const std::string& band)
+    {
+        int n = 0;
+        if (sscanf(band.c_str(), "header[%d]", &n) == 1 && n >= 1)
+            return n - 1;
+        return 0;
+    }
+
+    /* Groups a and b have the same keys of the levels down to the level (1 the outermost). */
+    bool sameKeyTo(int a, int b, int level) const
+    {
+        const CrosstabDesc& x = w_.descs[static_cast<size_t>(w_.row_keys + a * w_.value_count)];
+        const CrosstabDesc& y = w_.descs[static_cast<size_t>(w_.row_keys + b * w_.value_count)];
+        for (int i = 0; i < level && i < static_cast<int>(x.levels.size()); ++i)
+            if (x.levels[static_cast<size_t>(i)] != y.levels[static_cast<size_t>(i)])
+                return false;
+        return true;
+    }
+
+    /* The key a header text of the band shows: a header band of level L (1 or more) the key of
+     * level L, counted from the outermost; the first header band the deepest key. */
     std::string keyOfBand(const CrosstabDesc& d, const std::string& band) const
     {
-        int level = 0;
-        if (sscanf(band.c_str(), "header[%d]", &level) == 1 && level >= 1 && level < static_cast<int>(d.levels.size()))
+        const int level = headerLevel(band);
+        if (level >= 1 && level <= static_cast<int>(d.levels.size()))
             return d.levels[static_cast<size_t>(level - 1)];
         return d.key;
     }
@@ -445,6 +479,7 @@ private:
     const CrosstabWork& w_;
     int groups_ = 0;
     Strip strip_;
+    long pixel_ = 1;
     std::vector<std::string> table_; /* the template's column lines */
     std::set<std::string> names_;
 };

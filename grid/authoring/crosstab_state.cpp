@@ -206,6 +206,14 @@ long rfCrosstabRetrieve(RF_INSTANCE* grid, RF_RETRIEVE_ARGS* arguments)
     rfCrosstabKeepImage(grid);
     RF_INSTANCE* source = rfAnalyzeDataSource(grid);
     long result = 0;
+    DBI_SESSION* session = grid->definition->app_session;
+    if (!source && session && session->status != 0 && session->message[0]) {
+        /* the statement could not be described: the driver's reason is the grid's */
+        RF_DEFINITION* def = grid->definition;
+        def->db_error_code = session->status;
+        qwstg_fee(grid->stg, def->db_error_text);
+        def->db_error_text = qwstg_strdup(grid->stg, session->message, grid->stg_pool);
+    }
     if (source) {
         rfSetupInstance(source);
         rfSetTransWorker(source, grid->definition->app_session);

@@ -222,6 +222,13 @@ TEST_F(Crosstab, BadListsAskForARefreshAndNoRowsLeaveTheTemplate)
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 0);
     EXPECT_TRUE(h.boxes.empty());
     EXPECT_EQ(h.grid->definition->column_limit, 4);
+    // a source that cannot be read fails the retrieve with the database's reason
+    step("DROP TABLE xt_sales");
+    DBI_Commit(s);
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), -1);
+    ASSERT_NE(h.grid->definition->db_error_text, nullptr);
+    EXPECT_NE(std::string(h.grid->definition->db_error_text).find("xt_sales"), std::string::npos)
+        << h.grid->definition->db_error_text;
 }
 
 TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
@@ -284,6 +291,37 @@ TEST_F(Crosstab, ThreeHundredColumnsAtMostWithAWarning)
     EXPECT_EQ(h.boxes[0], "Rowframe Error|Warning: Crosstab can only hold up to 300 columns.");
     EXPECT_EQ(h.text(1, 2), "1");
     EXPECT_EQ(h.text(1, 2 + 2 * 148), "149") << "the last key kept is r149";
+}
+
+// Two column expressions: a header of the outer level stands once over the strips of its key,
+// widened over them; the inner level's header is in every strip; the functions' header tests
+// read both keys.
+TEST_F(Crosstab, AnOuterHeaderSpansTheStripsOfItsKey)
+{
+    GridHost& h = grid(
+        "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader[1](height=20)\nheader[2](height=20)\n"
+        "header[3](height=20)\ndetail(height=20)\n"
+        "table(column=(type=number name=qty dbname=\"qty\") column=(type=number name=val dbname=\"val\") "
+        "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\")\n"
+        "text(band=header[2] text=\"@region\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=r_t)\n"
+        "text(band=header[3] text=\"@dept\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=d_t)\n"
+        "column(band=detail id=1 x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=qty)\n"
+        "column(band=detail id=2 x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val)\n"
+        "crosstab(band=foreground columns=\"region, dept\" rows=\"qty\" values=\"sum(amount for crosstab)\" "
+        "sourcenames=\"region, dept, amount, qty\")\n");
+    // keys East/A, East/B, North/A, West/B, West/C; rows by qty 1, 2, 4
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_EQ(table(), (std::vector<std::string>{"1: 10 7 <null> 5 <null>", "2: 5 <null> <null> <null> 4",
+                                                 "4: <null> <null> 1 <null> <null>"}));
+    EXPECT_EQ(describe("r_t.text r_t_2.text r_t_3.text r_t_1.text"), "East\nNorth\nWest\n?");
+    EXPECT_EQ(describe("d_t.text d_t_1.text d_t_2.text d_t_3.text d_t_4.text"), "A\nB\nA\nB\nC");
+    // over East's two strips: from the first column's x to the second's right edge (two columns of
+    // 50 one pixel apart), and one pixel
+    EXPECT_EQ(describe("r_t.width"), "102");
+    EXPECT_EQ(describe("r_t_2.width"), "50");
+    // level 1 (the deepest) is the dept, level 2 the region
+    EXPECT_EQ(describe("evaluate('crosstabsum(1, 2, \"West\")', 1) evaluate('crosstabsum(1, 1, \"A\")', 2)"),
+              "5\n5");
 }
 
 }  // namespace
