@@ -373,7 +373,7 @@ void rfCrosstabDropImage(RF_INSTANCE* grid);
 void rfCrosstabRelease(RF_INSTANCE* grid);
 /* After the statement changed an attribute of an object of a dynamic crosstab: the template
  * object takes it, and so does every other copy of it, with references to the template's columns
- * pointed at the copy's own (x stays each copy's). */
+ * pointed at the copy's own (x, and a text with an "@" key placeholder, stay each copy's). */
 void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statement);
 /* After a Modify batch changed the crosstab's settings: the template takes them and the crosstab
  * is computed again. */

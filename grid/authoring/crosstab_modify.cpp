@@ -137,8 +137,10 @@ void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statemen
     const std::string base_name = base->name;
     char* answer = rfModifyCore(templ, (base_name + "." + rest).c_str());
     rfPoolFree(templ, answer);
-    /* an x of one group would put every copy on one place: the copies keep theirs */
-    if (_stricmp(attribute.c_str(), "x") != 0) {
+    /* an x of one group would put every copy on one place, and a text with a key placeholder
+       shows each copy's own key only after the next rebuild: the copies keep theirs */
+    const bool keyed_text = _stricmp(attribute.c_str(), "text") == 0 && rest.find('@') != std::string::npos;
+    if (_stricmp(attribute.c_str(), "x") != 0 && !keyed_text) {
         std::vector<std::pair<std::string, int>> copies;
         for (int i = 0; i < grid->object_count; ++i) {
             RF_GOB* g = grid->object_order[i];

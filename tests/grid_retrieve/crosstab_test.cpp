@@ -192,10 +192,15 @@ TEST_F(Crosstab, AModifyOfAValueColumnReachesEveryCopyAndTheTemplate)
     EXPECT_NE(describe("val_2.color").find("val_2 > 6"), std::string::npos);
     EXPECT_EQ(describe("cnt.background.color cnt_1.background.color cnt_2.background.color"), "65535\n65535\n65535");
     EXPECT_LT(x("val"), x("val_1")) << "x stays each copy's";
+    // a header with a key placeholder: the template takes it, the copies show their keys at the
+    // next rebuild
+    EXPECT_EQ(modify("val_t.text='Sum @region'"), "");
+    EXPECT_EQ(describe("val_t_1.text"), "North");
     // the template took it: a new retrieve keeps it on every strip
     ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
     EXPECT_NE(describe("val_2.color").find("val_2 > 6"), std::string::npos);
     EXPECT_EQ(describe("cnt_2.background.color"), "65535");
+    EXPECT_EQ(describe("val_t.text val_t_2.text"), "Sum East\nSum West");
     EXPECT_EQ(table(), kExpected);
 }
 
