@@ -122,7 +122,8 @@ std::string replaceWord(const std::string& text, const std::string& name, const 
     while (i < text.size()) {
         if (_strnicmp(text.c_str() + i, name.c_str(), name.size()) == 0 &&
             (i == 0 || !identifierChar(static_cast<unsigned char>(text[i - 1]))) &&
-            (i + name.size() >= text.size() || !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
+            (i + name.size() >= text.size() ||
+             !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
             out += by;
             i += name.size();
         } else {
@@ -289,7 +290,8 @@ private:
             return name;
         std::string proposed = name + "_" + std::to_string(k);
         for (unsigned long n = static_cast<unsigned long>(k); names_.count(lower(proposed.c_str())); ++n)
-            proposed = (name.size() >= 35 ? name.substr(0, 34) : name) + "_" + std::to_string(k) + "_" + std::to_string(n);
+            proposed = (name.size() >= 35 ? name.substr(0, 34) : name) + "_" + std::to_string(k) + "_" +
+                       std::to_string(n);
         names_.insert(lower(proposed.c_str()));
         return proposed;
     }
@@ -352,9 +354,9 @@ private:
         size_t close = word.find('(') != std::string::npos ? line.find(')', at) : std::string::npos;
         size_t end = close != std::string::npos ? close + 1 : valueEnd(line, at);
         std::string current = line.substr(at, end - at);
-        uint8_t now = current.compare(0, 4, "char") == 0 ? RF_COLTYPE_CHAR
-                      : current == "date"                ? RF_COLTYPE_DATE
-                      : current == "time"                ? RF_COLTYPE_TIME
+        uint8_t now = current.compare(0, 4, "char") == 0                ? RF_COLTYPE_CHAR
+                      : current == "date"                               ? RF_COLTYPE_DATE
+                      : current == "time"                               ? RF_COLTYPE_TIME
                       : current == "datetime" || current == "timestamp" ? RF_COLTYPE_DATETIME
                                                                         : RF_COLTYPE_NUMBER;
         if (family(now) != family(type))
@@ -519,7 +521,8 @@ void populate(RF_INSTANCE* grid, const CrosstabWork& w)
         for (int c = 1; c <= columns; ++c) {
             const CrosstabDesc& d = w.descs[static_cast<size_t>(c - 1)];
             if (static_cast<size_t>(r) < d.cells.size())
-                rfRowStoreItem(grid, r, c, itemOf(grid, c, d.cells[static_cast<size_t>(r)], def->columns[c].coltype));
+                rfRowStoreItem(grid, r, c,
+                               itemOf(grid, c, d.cells[static_cast<size_t>(r)], def->columns[c].coltype));
         }
     for (int c = 1; c <= columns; ++c) {
         RF_COLUMN& col = def->columns[c];
@@ -531,8 +534,8 @@ void populate(RF_INSTANCE* grid, const CrosstabWork& w)
         col.model_index = static_cast<uint16_t>(v == 0 ? w.value_count : v);
         const CrosstabDesc& d = w.descs[static_cast<size_t>(c - 1)];
         const size_t n = d.levels.size();
-        auto* headers = static_cast<RF_CROSSTAB_HEADERS*>(
-            qwstg_alc(grid->stg, offsetof(RF_CROSSTAB_HEADERS, texts) + sizeof(char*) * (n ? n : 1), grid->stg_pool));
+        auto* headers = static_cast<RF_CROSSTAB_HEADERS*>(qwstg_alc(
+            grid->stg, offsetof(RF_CROSSTAB_HEADERS, texts) + sizeof(char*) * (n ? n : 1), grid->stg_pool));
         if (!headers)
             continue;
         headers->count = static_cast<uint16_t>(n);
@@ -542,7 +545,7 @@ void populate(RF_INSTANCE* grid, const CrosstabWork& w)
     }
 }
 
-} // namespace
+}  // namespace
 
 RF_INSTANCE* crosstabTemplate(RF_INSTANCE* grid)
 {
@@ -591,4 +594,4 @@ int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& w)
     return 0;
 }
 
-} // namespace qw::grid::authoring
+}  // namespace qw::grid::authoring

@@ -182,8 +182,7 @@ int findRow(CrosstabWork& w, int32_t row, bool* made)
     w.row_index.emplace(key, index);
     appendNullCells(w);
     /* the deepest row key now; the upper ones when their runs close */
-    w.descs[static_cast<size_t>(w.row_keys - 1)].cells.push_back(
-        evalValue(w, w.rows->items[w.row_keys - 1], row));
+    w.descs[static_cast<size_t>(w.row_keys - 1)].cells.push_back(evalValue(w, w.rows->items[w.row_keys - 1], row));
     return index;
 }
 
@@ -285,7 +284,7 @@ std::vector<std::string> splitList(const char* text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 uint8_t crosstabTypeOf(const RF_EXPR_NODE* root)
 {
@@ -368,4 +367,4 @@ void crosstabComputeEnd(CrosstabWork& w)
     w.columns = w.rows = w.values = nullptr;
 }
 
-} // namespace qw::grid::authoring
+}  // namespace qw::grid::authoring

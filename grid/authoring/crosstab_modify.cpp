@@ -26,7 +26,8 @@ std::string replaceWord(const std::string& text, const std::string& name, const 
     while (i < text.size()) {
         if (_strnicmp(text.c_str() + i, name.c_str(), name.size()) == 0 &&
             (i == 0 || !identifierChar(static_cast<unsigned char>(text[i - 1]))) &&
-            (i + name.size() >= text.size() || !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
+            (i + name.size() >= text.size() ||
+             !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
             out += by;
             i += name.size();
         } else {
@@ -109,12 +110,13 @@ std::string adaptedFor(RF_INSTANCE* grid, RF_INSTANCE* templ, const std::string&
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statement)
 {
-    if (g_busy || !grid || !object || !object->name || !statement || grid->presentation_style != RF_STYLE_CROSSTAB ||
-        object->kind == RF_KIND_CROSSTAB || !grid->previous_grid || !rfIsInstance(grid->previous_grid))
+    if (g_busy || !grid || !object || !object->name || !statement ||
+        grid->presentation_style != RF_STYLE_CROSSTAB || object->kind == RF_KIND_CROSSTAB ||
+        !grid->previous_grid || !rfIsInstance(grid->previous_grid))
         return;
     RF_INSTANCE* templ = grid->previous_grid;
     int own = 0;

@@ -23,8 +23,12 @@ void showMessage(RF_INSTANCE* grid, uint16_t number)
     if (grid->style_flags & kStyleNoMessages)
         return;
     char* text = rfLoadMessageText(grid->stg, grid->stg_pool, number, nullptr);
-    char* caption = grid->message_title ? nullptr : rfLoadMessageText(grid->stg, grid->stg_pool, kMsgCaption, nullptr);
-    osMessageBox(text ? text : "", grid->message_title ? grid->message_title : caption ? caption : "",
+    char* caption = grid->message_title ? nullptr
+                                        : rfLoadMessageText(grid->stg, grid->stg_pool, kMsgCaption, nullptr);
+    osMessageBox(text ? text : "",
+                 grid->message_title ? grid->message_title
+                 : caption           ? caption
+                                     : "",
                  MB_ICONEXCLAMATION | MB_TASKMODAL | MB_OK);
     qwstg_fee(grid->stg, text);
     qwstg_fee(grid->stg, caption);
@@ -47,7 +51,7 @@ struct Settings {
     }
 };
 
-} // namespace
+}  // namespace
 
 CrosstabState* crosstabState(RF_INSTANCE* grid, bool make)
 {
@@ -96,7 +100,8 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
     def = grid->definition;
     def->app_session = app_session;
     for (int i = 0; i < 8; ++i)
-        def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool) : nullptr;
+        def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool)
+                                             : nullptr;
     if (has_title)
         grid->message_title = qwstg_strdup(grid->stg, title.c_str(), grid->stg_pool);
     if (!window) {
@@ -124,7 +129,7 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
     return 1;
 }
 
-} // namespace qw::grid::authoring
+}  // namespace qw::grid::authoring
 
 using namespace qw::grid::authoring;
 

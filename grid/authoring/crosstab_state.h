@@ -26,6 +26,6 @@ int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& work);
  * with the compiled grid freed. */
 int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled);
 
-} // namespace qw::grid::authoring
+}  // namespace qw::grid::authoring
 
 #endif

@@ -66,6 +66,6 @@ int crosstabCompute(CrosstabWork& work, RF_INSTANCE* source, const RF_GOB_CROSST
 /* Frees what crosstabCompute parsed and registered in the source grid. */
 void crosstabComputeEnd(CrosstabWork& work);
 
-} // namespace qw::grid::authoring
+}  // namespace qw::grid::authoring
 
 #endif

@@ -35,8 +35,10 @@ const char* const kRows[] = {
 std::string crosstabSyntax(const char* values = "sum(amount for crosstab), count(qty for crosstab)")
 {
     return std::string(
-               "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader(height=40)\ndetail(height=20)\n"
-               "table(column=(type=char(10) name=dept dbname=\"dept\") column=(type=number name=val dbname=\"val\") "
+               "release 9;\nrowframe(units=1 processing=4 "
+               "crosstab.dynamic=yes)\nheader(height=40)\ndetail(height=20)\n"
+               "table(column=(type=char(10) name=dept dbname=\"dept\") column=(type=number name=val "
+               "dbname=\"val\") "
                "column=(type=number name=cnt dbname=\"cnt\") "
                "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\")\n"
                "text(band=header text=\"@region\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val_t)\n"
@@ -56,7 +58,8 @@ protected:
     void SetUp() override
     {
         storage = qwstg_begin(0);
-        std::string parm = dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000");
+        std::string parm = dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + sqliteFile() +
+                                                       ";Timeout=2000");
         DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &s);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->status, 0) << s->message;
@@ -103,10 +106,7 @@ protected:
         rfPoolFree(host->grid, text);
         return out;
     }
-    long x(const char* name)
-    {
-        return atol(describe((std::string(name) + ".x").c_str()).c_str());
-    }
+    long x(const char* name) { return atol(describe((std::string(name) + ".x").c_str()).c_str()); }
     std::vector<std::string> columnNames()
     {
         std::vector<std::string> names;
@@ -190,7 +190,8 @@ TEST_F(Crosstab, AModifyOfAValueColumnReachesEveryCopyAndTheTemplate)
     EXPECT_NE(own.find("val > 6"), std::string::npos) << own;
     EXPECT_NE(describe("val_1.color").find("val_1 > 6"), std::string::npos);
     EXPECT_NE(describe("val_2.color").find("val_2 > 6"), std::string::npos);
-    EXPECT_EQ(describe("cnt.background.color cnt_1.background.color cnt_2.background.color"), "65535\n65535\n65535");
+    EXPECT_EQ(describe("cnt.background.color cnt_1.background.color cnt_2.background.color"),
+              "65535\n65535\n65535");
     EXPECT_LT(x("val"), x("val_1")) << "x stays each copy's";
     // a header with a key placeholder: the template takes it, the copies show their keys at the
     // next rebuild
@@ -251,8 +252,9 @@ TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
     rfCrosstabSettingsChanged(h.grid, crosstab);
     EXPECT_EQ(h.rows(), 3);
     EXPECT_EQ(columnNames().size(), 7u) << "A, B and C";
-    EXPECT_EQ(table(), (std::vector<std::string>{"East: 15 2 7 1 <null> <null>", "North: 1 1 <null> <null> <null> <null>",
-                                                 "West: <null> <null> 5 2 4 1"}));
+    EXPECT_EQ(table(),
+              (std::vector<std::string>{"East: 15 2 7 1 <null> <null>", "North: 1 1 <null> <null> <null> <null>",
+                                        "West: <null> <null> 5 2 4 1"}));
 }
 
 long heapBlocks()
@@ -304,7 +306,8 @@ TEST_F(Crosstab, ThreeHundredColumnsAtMostWithAWarning)
 TEST_F(Crosstab, AnOuterHeaderSpansTheStripsOfItsKey)
 {
     GridHost& h = grid(
-        "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader[1](height=20)\nheader[2](height=20)\n"
+        "release 9;\nrowframe(units=1 processing=4 "
+        "crosstab.dynamic=yes)\nheader[1](height=20)\nheader[2](height=20)\n"
         "header[3](height=20)\ndetail(height=20)\n"
         "table(column=(type=number name=qty dbname=\"qty\") column=(type=number name=val dbname=\"val\") "
         "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\")\n"
