@@ -362,8 +362,9 @@ long rfCrosstabRetrieve(RF_INSTANCE* grid, struct RF_RETRIEVE_ARGS* arguments);
 /* Computes the crosstab again from the kept source rows and rebuilds a dynamic crosstab: one
  * column per row expression, then per column key one per value expression, one row per row key,
  * each cell the value expressions over the source rows of the cell. 0, or 1 after "Please
- * refresh your crosstab definition." (a list that does not parse or is empty, a static crosstab,
- * a rebuild that failed); a source without rows leaves the grid as it is. */
+ * refresh your crosstab definition." (a list that does not parse or is empty, a static crosstab
+ * whose columns or crosstab data do not fit, a rebuild that failed); a static crosstab keeps its
+ * columns and only gets its rows; a source without rows leaves the grid as it is. */
 int rfCrosstabCalcData(RF_INSTANCE* grid);
 /* The window's current picture kept in RF_INSTANCE.crosstab_image (not for a nested child, not
  * when one is kept), and dropped again with the window invalidated. */

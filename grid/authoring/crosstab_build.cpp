@@ -547,6 +547,11 @@ void populate(RF_INSTANCE* grid, const CrosstabWork& w)
 
 }  // namespace
 
+void* crosstabItem(RF_INSTANCE* grid, int column, const CrosstabCell& cell)
+{
+    return itemOf(grid, column, cell, grid->definition->columns[column].coltype);
+}
+
 RF_INSTANCE* crosstabTemplate(RF_INSTANCE* grid)
 {
     if (grid->previous_grid && rfIsInstance(grid->previous_grid))

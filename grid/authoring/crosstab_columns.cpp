@@ -24,7 +24,7 @@ int systemCompare(const char* a, const char* b)
     return lstrcmpA(a, b);
 }
 
-} // namespace
+}  // namespace
 
 int rfCrosstabColumnInGroup(RF_INSTANCE* grid, int column, int group)
 {

@@ -10,15 +10,9 @@ namespace {
 constexpr long kNameBuckets = 17;
 constexpr size_t kNameMax = 261;
 
-bool lead(unsigned char c)
-{
-    return IsDBCS() && IsDBCSLeadByte(c);
-}
+bool lead(unsigned char c) { return IsDBCS() && IsDBCSLeadByte(c); }
 
-bool asciiLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool asciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /* An identifier character after the first: a letter, digit, byte of 128 and above, "_" or "$". */
 bool nameChar(unsigned char c)
@@ -60,10 +54,7 @@ bool validName(const char* piece, long n)
     return true;
 }
 
-const char* QWAPI lowerKey(void* entry, void*)
-{
-    return static_cast<const char*>(entry);
-}
+const char* QWAPI lowerKey(void* entry, void*) { return static_cast<const char*>(entry); }
 
 const RF_GOB_CROSSTAB* crosstabOf(RF_INSTANCE* grid)
 {
@@ -75,7 +66,7 @@ const RF_GOB_CROSSTAB* crosstabOf(RF_INSTANCE* grid)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 shlist* rfCrosstabSourceList(RF_INSTANCE* grid)
 {

@@ -151,8 +151,10 @@ int rfCrosstabCalcData(RF_INSTANCE* grid)
     if (result == 0) {
         if (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC)
             result = crosstabBuildDynamic(grid, work);
-        else
-            result = 1; /* a static crosstab needs its stored header keys, which it lacks */
+        else {
+            rfDiscardAllRows(grid, 0);
+            result = crosstabFillStatic(grid, work);
+        }
     }
     crosstabComputeEnd(work);
     if (result != 0)

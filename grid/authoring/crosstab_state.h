@@ -21,6 +21,12 @@ char* crosstabSyntax(RF_INSTANCE* templ, const CrosstabWork& work);
 /* Rebuilds the grid from the template and fills its rows: 0, or 1 when the template or the new
  * grid cannot be made (the grid is unchanged then). */
 int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& work);
+/* Fills the rows of a static crosstab from the cells by the keys its value columns carry in the
+ * table's crosstab data: 0, or 1 when the columns do not fit the lists (count, a multiple of the
+ * value count, types) or the crosstab data does not fit the columns. */
+int crosstabFillStatic(RF_INSTANCE* grid, const CrosstabWork& work);
+/* The cell as an item of the grid's column, in the grid's storage; null for a null cell. */
+void* crosstabItem(RF_INSTANCE* grid, int column, const CrosstabCell& cell);
 /* Puts the compiled grid's contents in the grid's place, keeping what the grid's host and the
  * crosstab gave it (window, transaction, notifications, template, source rows, picture). 1, or 0
  * with the compiled grid freed. */

@@ -332,4 +332,38 @@ TEST_F(Crosstab, AnOuterHeaderSpansTheStripsOfItsKey)
               "5\n5");
 }
 
+std::string staticSyntax(const char* data)
+{
+    return std::string(
+               "release 9;\nrowframe(units=1 processing=4)\nheader(height=20)\ndetail(height=20)\n"
+               "table(column=(type=char(10) name=dept dbname=\"dept\") column=(type=number name=c1 dbname=\"c1\") "
+               "column=(type=number name=c2 dbname=\"c2\") column=(type=number name=c3 dbname=\"c3\") "
+               "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\" crosstabdata=\"") +
+           data +
+           "\")\n"
+           "column(band=detail id=1 x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=dept)\n"
+           "crosstab(band=foreground columns=\"region\" rows=\"dept\" values=\"sum(amount for crosstab)\" "
+           "sourcenames=\"region, dept, amount, qty\")\n";
+}
+
+// A static crosstab keeps its columns: each value column takes the cells of the key the crosstab
+// data gives it (South is no key of the source: its column stays null); data that does not fit
+// the columns asks for a refresh.
+TEST_F(Crosstab, AStaticCrosstabFillsItsOwnColumnsByTheirKeys)
+{
+    GridHost& h = grid(staticSyntax("East~tSouth~tWest"));
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_TRUE(h.boxes.empty());
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"dept", "c1", "c2", "c3"}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: 15 <null> <null>", "B: 7 <null> 5", "C: <null> <null> 4"}));
+    EXPECT_EQ(describe("evaluate('crosstabsum(1)', 2) evaluate('crosstabsum(1, 1, \"West\")', 2)"), "12\n5");
+    for (const char* data : {"East~tWest", ""}) {
+        SCOPED_TRACE(data);
+        GridHost& bad = grid(staticSyntax(data));
+        rfOpRetrieve(bad.grid, 0, nullptr);
+        ASSERT_EQ(bad.boxes.size(), 1u);
+        EXPECT_EQ(bad.boxes[0], "Rowframe Error|Please refresh your crosstab definition.");
+    }
+}
+
 }  // namespace
