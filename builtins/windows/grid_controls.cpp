@@ -102,9 +102,12 @@ long QWAPI FN_RowframeEventMask(obthis* s, unsigned long class_handle, unsigned 
     *second = kSecondWordBase;
     if (!s)
         return 0;
-    for (const GridEventBit& row : kGridEventBits)
-        if (ob_get_event_id_from_token(s, class_handle, row.event) != OB_NO_INDEX)
+    // Only the events the script implements: the grid classes declare every grid event.
+    for (const GridEventBit& row : kGridEventBits) {
+        const unsigned short slot = ob_get_event_id_from_token(s, class_handle, row.event);
+        if (slot != OB_NO_INDEX && ob_is_routine_implemented(s, class_handle, slot))
             *(row.word == 1 ? first : second) |= row.bit;
+    }
     return 1;
 }
 

@@ -328,6 +328,9 @@ long QWAPI ob_has_events(obthis* s, unsigned long handle);
 long QWAPI ob_has_scripts(obthis* s, unsigned long handle);
 /* Non-zero when the slot holds a defined routine (the class or an ancestor has a script for it). */
 long QWAPI ob_does_event_script_exist(obthis* s, unsigned long handle, unsigned short vtable_id);
+/* Non-zero when something implements the slot's routine: a script with code, or a function of a
+ * library, the system or an extension. A system class declares its events without either. */
+long QWAPI ob_is_routine_implemented(obthis* s, unsigned long handle, unsigned short vtable_id);
 
 /* ---- fields and the instance image ---- */
 /* The class's instance image: its Super's (built first) and one node per own instance variable

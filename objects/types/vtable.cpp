@@ -483,4 +483,23 @@ long QWAPI ob_does_event_script_exist(obthis* s, unsigned long handle, unsigned 
     return r && r->header && r->header->state == 1 ? 1 : 0;
 }
 
+long QWAPI ob_is_routine_implemented(obthis* s, unsigned long handle, unsigned short vtable_id)
+{
+    if (!s)
+        return 0;
+    OB_GROUP* g = ob_types_group(s, static_cast<unsigned short>(handle & 0xFFFF));
+    unsigned short id = static_cast<unsigned short>(handle >> 16);
+    if (!g)
+        return 0;
+    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
+    OB_CLASS_ENTRY* e = index != OB_NO_INDEX && g ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->record || !e->protos || index >= e->record->protos)
+        return 0;
+    const OB_PROTO& p = e->proto_rows && e->proto_rows[index].proto ? *e->proto_rows[index].proto : e->protos[index];
+    const unsigned kind = ob_proto_kind(p);
+    if (kind != OB_IMPL_SCRIPT && kind != OB_IMPL_SCRIPT_1)
+        return 1;
+    return ob_does_event_script_exist(s, handle, vtable_id);
+}
+
 QW_EXTERN_C_END

@@ -39,13 +39,17 @@ unsigned long class_handle_of(obthis* s, OB_RTINST* object)
     return (static_cast<unsigned long>(class_id) << 16) | group_id;
 }
 
-// The slot of the class's event for a system event (from its event map), or OB_NO_INDEX.
+// The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
+// OB_NO_INDEX when nothing implements it (the system classes declare their events without
+// scripts): such an event is not fired, and leaves the Message object as it was.
 unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
 {
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
     const unsigned long handle = class_handle_of(s, object);
-    return handle ? ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id)) : OB_NO_INDEX;
+    const unsigned short slot =
+        handle ? ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id)) : OB_NO_INDEX;
+    return slot != OB_NO_INDEX && ob_is_routine_implemented(s, handle, slot) ? slot : OB_NO_INDEX;
 }
 
 bool not_firing(obthis* s)
