@@ -77,7 +77,9 @@ void EventFiring::SetUp()
     auto cls = t.cls("evtctl", 0x8001).super(16520);
     for (const char* const* name = kDeclaredEvents; *name; ++name) {
         const long id = FN_SysEvtSrch(*name);
-        cls.event(std::string("ev_") + (*name + 4), static_cast<uint16_t>(id));
+        // An event the button class declares is handled under its name.
+        cls.event(qwlib::system_event_name(16520, static_cast<uint16_t>(id), std::string("ev_") + (*name + 4)),
+                  static_cast<uint16_t>(id));
         long count = 0;
         FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
         for (long a = 0; a < count; ++a) {

@@ -286,6 +286,11 @@ TEST_F(EventFiring, MessagesReachTheScriptOrThePreviousProcedure)
     fire(WM_USER + 4, id("qwm_timer"));
     EXPECT_EQ(recorder().message_number, static_cast<unsigned long>(WM_USER + 4));
     EXPECT_TRUE(saw({{UL, 1}, {L, 2}}));
+    // So does an event the button class declares that this script does not implement.
+    recorder().calls = 0;
+    fire(WM_USER + 7, id("qwm_bnsetfocus"));
+    EXPECT_EQ(recorder().calls, 1);
+    EXPECT_EQ(recorder().message_number, static_cast<unsigned long>(WM_USER + 7));
     fire(WM_USER + 5, FN_EVT_NONE);
     // A suspended session fires nothing: the message goes on.
     rec->suspended = 1;
@@ -294,6 +299,8 @@ TEST_F(EventFiring, MessagesReachTheScriptOrThePreviousProcedure)
     EXPECT_TRUE(steps.Matches({
         qwt::Event("win", "event"),
         qwt::Event("win", "event"),
+        qwt::Event("win", "event"),
+        qwt::Event("previous", "message"),
         qwt::Event("win", "event"),
         qwt::Event("previous", "message"),
         qwt::Event("win", "event"),

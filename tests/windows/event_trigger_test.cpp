@@ -121,6 +121,59 @@ TEST_F(Triggers, EnumeratedEventsByTheSystemClassOfTheObject)
     EXPECT_EQ(recorder().calls, 1);
 }
 
+// The enumerated-event table: each covered class's events in slot order with the values of their
+// names among the script events (activate! 0 ... clicked! 4, close! 5, constructor! 8,
+// destructor! 14, idle! 26, open! 49, selected! 82, systemerror! 88 ... viewchange! 94).
+TEST(EnumeratedEvents, MapAClassAndValueToTheSlotOfItsEvent)
+{
+    EXPECT_EQ(qw::windows::enumerated_event_count(), 523);
+    const struct {
+        unsigned short cls;
+        long value;
+        unsigned short slot;
+    } kRows[] = {
+        {16492, 5, 19},    {16492, 26, 20},   {16492, 49, 21},   {16492, 88, 22},   // application
+        {16492, 6, 23},    {16492, 7, 24},                                          // its connection events
+        {16536, 4, 37},    {16536, 82, 38},   {16537, 4, 37},    {16537, 82, 38},   // the menus
+        {16483, 8, 19},    {16501, 14, 20},   {16506, 8, 19},    {16522, 14, 20},   // small non-visual classes
+        {16511, 58, 23},   {16511, 56, 25},                                         // pipeline start, end
+        {16499, 8, 19},    {16499, 10, 23},   {16499, 93, 35},                      // data store, its grid events
+        {16520, 4, 50},    {16520, 67, 60},   {16558, 4, 50},                       // command and picture button
+        {16500, 0, 37},    {16500, 5, 39},    {16500, 49, 53},   {16500, 90, 61},   // window
+        {16498, 4, 50},    {16498, 93, 83},                                         // grid control
+        {16553, 1, 52},    {16553, 85, 78},   {16534, 24, 67},                      // tree view, list view
+        {16547, 22, 109},  {16551, 84, 65},   {16555, 42, 58},   {16528, 40, 57},   // rich text, tab, scroll bars
+        {16557, 44, 60},   {16543, 94, 67},   {16541, 50, 54},                      // edit mask, OLE controls
+    };
+    for (const auto& r : kRows)
+        EXPECT_EQ(qw::windows::enumerated_event_slot(r.cls, r.value), r.slot) << r.cls << " " << r.value;
+    // Values a class has no event for; classes without events (drawing objects, the MDI client,
+    // the abstract bases) and values past the last.
+    const struct {
+        unsigned short cls;
+        long value;
+    } kNone[] = {{16492, 4}, {16520, 26}, {16536, 8}, {16530, 8}, {16535, 8}, {16486, 8}, {16500, 95}, {16500, -1}};
+    for (const auto& r : kNone)
+        EXPECT_EQ(qw::windows::enumerated_event_slot(r.cls, r.value), OB_NO_INDEX) << r.cls << " " << r.value;
+}
+
+TEST_F(Triggers, AButtonsEventByValueRunsTheScriptOfItsInheritedEvent)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    // clicked! is the button's clicked event, which the script class handles.
+    const OT_DATA_NODE clicked = {4, OT_FLAGS_INLINE16, 16440};
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {clicked})), 1);
+    ASSERT_EQ(recorder().calls, 1);
+    EXPECT_EQ(call(fnPostEvent, ctl->object, {clicked}).data & 0xFFFF, 1u);
+    EXPECT_EQ(recorder().calls, 1) << "posted: not yet";
+    serve_queue();
+    EXPECT_EQ(recorder().calls, 2);
+    // idle! is no event of a button.
+    const OT_DATA_NODE idle = {26, OT_FLAGS_INLINE16, 16440};
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {idle})), -1);
+}
+
 TEST_F(Triggers, TabFormsReachEveryPage)
 {
     CTLDATA* tab = control(window(), 16551, "tab");

@@ -54,7 +54,7 @@ protected:
         auto add = [&](const std::string& name, uint16_t id, const std::vector<uint16_t>& events) {
             qwlib::ClassBuilder cls = t.cls(name.c_str(), id).super(kGridControlClass);
             for (size_t k = 0; k < events.size(); ++k)
-                cls.event(("ue_" + std::to_string(k)).c_str(), events[k]);
+                cls.event(qwlib::system_event_name(kGridControlClass, events[k], "ue_" + std::to_string(k)), events[k]);
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
         };
         std::vector<uint16_t> all;

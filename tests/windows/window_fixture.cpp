@@ -98,10 +98,12 @@ void WindowTest::SetUp()
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     qwlib::Typedef t;
     t.cls("wapp", 0x8000).super(qwlib::kSysApplication);
-    auto declare = [&](qwlib::ClassBuilder cls, const auto& rows) {
+    // An event the system class declares is handled under its name.
+    auto declare = [&](qwlib::ClassBuilder cls, uint16_t super, const auto& rows) {
+        cls.super(super);
         for (const EventRow& row : rows) {
             const long id = FN_SysEvtSrch(row.event);
-            cls.event(row.event + 4, static_cast<uint16_t>(id));
+            cls.event(qwlib::system_event_name(super, static_cast<uint16_t>(id), row.event + 4), static_cast<uint16_t>(id));
             long count = 0;
             FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
             for (long a = 0; a < count; ++a) {
@@ -113,9 +115,9 @@ void WindowTest::SetUp()
             cls.sysdll(module, row.routine);
         }
     };
-    declare(t.cls("w_test", kWindowClassId).super(qwlib::kSysWindow), kWindowEvents);
-    declare(t.cls("cb_ok", kButtonClassId).super(16520), kButtonEvents);
-    declare(t.cls("w_sheet", kSheetClassId).super(qwlib::kSysWindow), kSheetEvents);
+    declare(t.cls("w_test", kWindowClassId), qwlib::kSysWindow, kWindowEvents);
+    declare(t.cls("cb_ok", kButtonClassId), 16520, kButtonEvents);
+    declare(t.cls("w_sheet", kSheetClassId), qwlib::kSysWindow, kSheetEvents);
     t.cls("m_test", kMenuClassId)
         .super(16536)
         .event("clicked", qwlib::kNoEvent)
@@ -124,7 +126,7 @@ void WindowTest::SetUp()
         .sysdll(module, "mev_selected@8");
     {
         const long id = FN_SysEvtSrch("qwm_tvnsort");
-        auto tree = t.cls("tv_sorted", kSortedTreeClassId).super(16553).event("tvnsort", static_cast<uint16_t>(id));
+        auto tree = t.cls("tv_sorted", kSortedTreeClassId).super(16553).event("sort", static_cast<uint16_t>(id));
         for (long a = 0; a < 2; ++a) {
             unsigned short type = 0;
             const char* arg = nullptr;

@@ -192,6 +192,10 @@ void raise_call_depth(obthis* s);
 void lower_call_depth(obthis* s);
 /* FN_EvtFire that also gives the script's return value (0 when it did not run). */
 long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, long* value);
+/* The enumerated-event table: its row count, and the routine slot of the first row for the system
+ * class code and enumerated value (0xFFFF when none). */
+long enumerated_event_count();
+unsigned short enumerated_event_slot(unsigned short system_class, long value);
 /* Forgets what the session queued behind its private messages (FN_Uninit). */
 void forget_private_messages(obthis* s);
 /* The application's open event with the command line as its argument: rtRoutineExec's result. */

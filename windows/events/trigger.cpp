@@ -30,15 +30,20 @@ constexpr long kReferenceLine = 3;
 constexpr unsigned char kFlagParameters = 0x01;  // word and long parameters given
 constexpr unsigned char kFlagLongText = 0x02;    // the long parameter is a text the record owns
 
-// The rows of the enumerated-event table: a system class's script events by enumerated value.
+// The rows of the enumerated-event table, packed (10 bytes a row): a system class's script events
+// in slot order with the values of their names in the enumeration of script events. The rows are
+// made by the system type group's generator from the group's description.
+#pragma pack(push, 1)
 struct EnumeratedEvent {
     unsigned long class_code;
     unsigned long value;
     unsigned short slot;
 };
+#pragma pack(pop)
+static_assert(sizeof(EnumeratedEvent) == 10);
 constexpr EnumeratedEvent kEnumeratedEvents[] = {
 #define FN_ENUMERATED_EVENT(class_code, value, slot) {class_code, value, slot},
-#include "windows/events/enumerated_events.def"
+#include "windows/events/enumerated_events.inc"
 #undef FN_ENUMERATED_EVENT
 };
 
@@ -267,6 +272,19 @@ long run_builtin(obthis* s, unsigned long argc, unsigned short result_type, Body
 
 }  // namespace
 
+long enumerated_event_count()
+{
+    return static_cast<long>(std::size(kEnumeratedEvents));
+}
+
+unsigned short enumerated_event_slot(unsigned short system_class, long value)
+{
+    for (const EnumeratedEvent& row : kEnumeratedEvents)
+        if ((row.class_code & 0xFFFF) == system_class && row.value == static_cast<unsigned long>(value))
+            return row.slot;
+    return OB_NO_INDEX;
+}
+
 void forget_private_messages(obthis* s)
 {
     qw::Lock lock(g_queued_lock);
@@ -386,13 +404,7 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
             qwstg_fee(s->storage, name);
         }
     } else if (record->object) {
-        const unsigned short system_class = ob_get_obinst_system_class(s, record->object);
-        for (const EnumeratedEvent& row : kEnumeratedEvents)
-            if ((row.class_code & 0xFFFF) == system_class &&
-                row.value == static_cast<unsigned long>(record->enumerated_event)) {
-                slot = row.slot;
-                break;
-            }
+        slot = enumerated_event_slot(ob_get_obinst_system_class(s, record->object), record->enumerated_event);
     }
     if (slot == OB_NO_INDEX) {
         FN_TrigFree(record);

@@ -55,9 +55,10 @@ const Row kRows[] = {
 struct SysEvent {
     uint16_t id;
     const char* name;
+    const char* arguments;  // "type name, ..." with "ref" before a by-reference argument
 };
 const SysEvent kSysEvents[] = {
-#define QW_SYSEVT(id, name, pattern, arguments) {id, #name},
+#define QW_SYSEVT(id, name, pattern, arguments) {id, #name, arguments},
 #include "windows/sysevents.def"
 #undef QW_SYSEVT
 };
@@ -67,6 +68,12 @@ const SysEvent kSysEvents[] = {
 constexpr uint16_t kFirstClass = 0x4060, kLastClass = 0x411D;
 constexpr uint16_t kRoot = 0x4060;
 constexpr uint16_t kVarArgs = 2 << 1;  // pass mode 2: a variable argument list
+constexpr uint16_t kByReference = 1 << 1;  // pass mode 1
+// The enumeration of script events (PostEvent and TriggerEvent by value) and the classes whose
+// events the enumerated-event table covers: the window layer's classes and the non-visual classes
+// of the same block of codes.
+constexpr uint16_t kScriptEventEnum = 16440;
+constexpr uint16_t kFirstCoveredClass = 16483, kLastCoveredClass = 16559;
 
 struct Member {
     char kind;  // V, B or R
@@ -122,6 +129,52 @@ std::string name_from_entry(const std::string& entry)
     for (char c : s)
         if (c != '_')
             out += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The declared arguments of a system event (windows/sysevents.def), for the events of a system
+// class that restate none of their own.
+std::vector<Arg> sysevent_arguments(const std::string& event)
+{
+    static const std::pair<const char*, uint16_t> kTypes[] = {
+        {"int", T_INT},         {"long", T_LONG},         {"string", T_STRING},        {"boolean", T_BOOL},
+        {"uint", T_UINT},       {"ulong", T_ULONG},       {"char", T_CHAR},            {"keycode", 16427},
+        {"dragged-object", 16488}, {"grid-object", 16521}, {"sql-request", 16456}, {"sql-type", 16457},
+        {"grid-buffer", 16560}};
+    const char* text = nullptr;
+    for (const SysEvent& e : kSysEvents)
+        if (event == e.name)
+            text = e.arguments;
+    std::vector<Arg> out;
+    if (!text)
+        return out;
+    std::string all = text;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t comma = all.find(',', at);
+        if (comma == std::string::npos)
+            comma = all.size();
+        std::string one = all.substr(at, comma - at);
+        at = comma + 1;
+        while (!one.empty() && one.front() == ' ')
+            one.erase(0, 1);
+        Arg a;
+        if (one.rfind("ref ", 0) == 0) {
+            a.flags = kByReference;
+            one.erase(0, 4);
+        }
+        const size_t blank = one.find(' ');
+        if (blank == std::string::npos)
+            throw std::runtime_error(event + ": an argument without a name");
+        const std::string type = one.substr(0, blank);
+        a.name = one.substr(blank + 1);
+        for (const auto& [t, code] : kTypes)
+            if (type == t)
+                a.type = code;
+        if (!a.type)
+            throw std::runtime_error(event + ": an argument of the unknown type " + type);
+        out.push_back(a);
+    }
     return out;
 }
 
@@ -309,7 +362,7 @@ private:
                 if (!m.text.empty() && id == kNoEvent)
                     throw std::runtime_error(c.name + "." + m.name + ": no system event " + m.text);
                 b.event(m.name, id);
-                for (const Arg& a : m.args)
+                for (const Arg& a : m.args.empty() && m.kind == 'V' ? sysevent_arguments(m.text) : m.args)
                     b.arg(a.name, a.type, a.flags);
                 if (m.kind == 'B')
                     b.sysdll(LIB_CORE, "qwbody_" + std::to_string(c.code) + "_" + std::to_string(v));
@@ -490,6 +543,15 @@ const Typedef& system_typedef()
     return *g_system;
 }
 
+std::string system_event_name(uint16_t code, uint16_t event_id, const std::string& otherwise)
+{
+    const ClassLayout l = class_layout(system_typedef(), code);
+    for (const auto& [id, slot] : l.event_map)
+        if (id == event_id && slot < l.rows.size())
+            return l.rows[slot].name.substr(l.rows[slot].name.rfind('+', 0) == 0 ? 1 : 0);
+    return otherwise;
+}
+
 const TypeSlot* system_class(const std::string& name)
 {
     for (const TypeSlot& s : system_typedef().slots)
@@ -650,6 +712,40 @@ std::vector<NativeModule> native_modules()
     return modules;
 }
 
+std::vector<EnumeratedEvent> enumerated_events()
+{
+    const Typedef& t = system_typedef();
+    const Description& d = description();
+    const auto e = d.enums.find(kScriptEventEnum);
+    if (e == d.enums.end())
+        throw std::runtime_error("the enumeration of script events is not described");
+    std::vector<EnumeratedEvent> rows;
+    std::map<uint16_t, bool> used;
+    for (const TypeSlot& s : t.slots) {
+        if (!s.present || s.kind != kSlotClass || s.class_id < kFirstCoveredClass || s.class_id > kLastCoveredClass)
+            continue;
+        const ClassLayout l = class_layout(t, s.class_id);
+        for (size_t slot = 0; slot < l.rows.size(); ++slot) {
+            const VtableRow& r = l.rows[slot];
+            const std::string name = r.name.substr(r.name.rfind('+', 0) == 0 ? 1 : 0);
+            if (!r.event || name == "create" || name == "destroy")
+                continue;
+            const EnumItem* item = nullptr;
+            for (const EnumItem& i : e->second.items)
+                if (same_text(i.name, name + "!"))
+                    item = &i;
+            if (!item)
+                throw std::runtime_error(s.name + "." + name + " is no item of the script events");
+            used[item->value] = true;
+            rows.push_back({s.class_id, item->value, static_cast<uint16_t>(slot)});
+        }
+    }
+    for (const EnumItem& i : e->second.items)
+        if (!used.count(i.value))
+            throw std::runtime_error("the script event " + i.name + " is no event of a covered class");
+    return rows;
+}
+
 SystemCounts system_counts()
 {
     SystemCounts n;
@@ -680,6 +776,13 @@ SystemCounts system_counts()
         }
         n.classes_with_rows += served;
     }
+    const std::vector<EnumeratedEvent> events = enumerated_events();
+    n.enumerated_events = events.size();
+    for (size_t i = 0; i < events.size(); ++i)
+        n.enumerated_classes += i == 0 || events[i].class_code != events[i - 1].class_code;
+    for (const TypeSlot& s : t.slots)
+        if (s.present && s.kind == kSlotEnum && s.class_id == kScriptEventEnum)
+            n.script_events = s.items.size();
     return n;
 }
 

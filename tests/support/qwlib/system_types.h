@@ -35,6 +35,11 @@ const Typedef& system_typedef();
 // The class of the system type group with that name (case-insensitive), or null.
 const TypeSlot* system_class(const std::string& name);
 
+// The name of the event that the system class (or an ancestor) declares for a system event id, or
+// `otherwise` when it declares none. A script class handles an inherited event under its name: a
+// second event of the same id would not be in the class's event map.
+std::string system_event_name(uint16_t code, uint16_t event_id, const std::string& otherwise);
+
 // An application group "<name>.apl": its class (0x8000) derives from the system application class
 // and has an open and a close event with the given code, on the application's event slots.
 Group application_group(const std::string& name, const std::string& open_code = "SM_RETURN 0 0",
@@ -76,6 +81,18 @@ struct NativeModule {
 // without kind, a field a body writes not declared with the type it writes.
 std::vector<NativeModule> native_modules();
 
+// The enumerated-event table: for each class of the window layer and each non-visual class of the
+// same block of codes, its events (its own and inherited, create and destroy aside) in slot order,
+// each with the value of its name in the enumeration of script events ("clicked!" ...). Throws
+// std::runtime_error when an event's name is no item of that enumeration or an item names no
+// event.
+struct EnumeratedEvent {
+    uint16_t class_code = 0;
+    uint16_t value = 0;
+    uint16_t slot = 0;
+};
+std::vector<EnumeratedEvent> enumerated_events();
+
 // The counts the description is checked against (see the generator).
 struct SystemCounts {
     size_t class_entries = 0;          // present classes from 0x4060
@@ -84,6 +101,8 @@ struct SystemCounts {
     size_t classes_with_rows = 0;      // classes with at least one routine served by a library
     size_t rows = 0, named = 0, bodies = 0, stubs = 0;
     uint16_t highest_routine = 0;
+    size_t enumerated_events = 0, enumerated_classes = 0;  // the enumerated-event table's rows and classes
+    size_t script_events = 0;                              // items of the script events' enumeration
 };
 SystemCounts system_counts();
 
