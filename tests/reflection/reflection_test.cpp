@@ -447,6 +447,45 @@ TEST_F(Reflection, ASystemEventsScriptNamesItsEvent)
     ob_exchange_window_hooks(saved);
 }
 
+// A system class lists the events it declares, named by their system events, with the system
+// events' arguments; its descendants inherit them unscripted.
+TEST_F(Reflection, ASystemClassesEventsCarryTheirSystemEventsAndArguments)
+{
+    OB_WINDOW_HOOKS rows = ob_window_hooks();
+    rows.sys_event_name = [](long id) { return FN_SysEvtName(id); };
+    const OB_WINDOW_HOOKS saved = ob_exchange_window_hooks(rows);
+    const struct {
+        const char* cls;
+        const char* event;
+        const char* sysevent;
+        std::vector<std::pair<const char*, const char*>> args;  // name, type
+    } kEvents[] = {
+        {"window", "key", "qwm_keydown", {{"key", "keycode"}, {"keyflags", "unsignedlong"}}},
+        {"window", "queryclose", "qwm_closequery", {}},
+        {"commandbutton", "clicked", "qwm_bnclicked", {}},
+        {"picturebutton", "dragdrop", "qwm_bndragdrop", {{"source", "controlobject"}}},
+        {"listview", "headerclicked", "qwm_lvncolumnclick", {{"column", "integer"}}},
+        {"rowframe", "itemchanged", "qwm_rfnitemchange", {{"row", "long"}, {"rfo", "rfobject"}, {"data", "string"}}},
+    };
+    for (const auto& e : kEvents) {
+        OB_RTINST* cls = find_class(e.cls);
+        ASSERT_NE(cls, nullptr) << e.cls;
+        OB_RTINST* event = script(cls, e.event);
+        ASSERT_NE(event, nullptr) << e.cls << "." << e.event;
+        EXPECT_EQ(call(ScriptDef_GetKind, event).node.data, 0u) << e.event;
+        EXPECT_EQ(text(call(ScriptDef_GetEventIdName, event)), e.sysevent);
+        EXPECT_FALSE(flag(ScriptDef_GetIsScripted, event)) << e.event;
+        EXPECT_EQ(call(ScriptDef_ArgsUpperBound, event).node.data, e.args.size()) << e.event;
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            OB_RTINST* a = object(call(ScriptDef_GetArgument, event, item(static_cast<long>(i + 1))));
+            ASSERT_NE(a, nullptr) << e.event << " " << i;
+            EXPECT_EQ(text(call(VariableDef_GetName, a)), e.args[i].first);
+            EXPECT_EQ(name_of(object(call(VariableDef_GetTypeInfo, a))), e.args[i].second);
+        }
+    }
+    ob_exchange_window_hooks(saved);
+}
+
 TEST_F(Reflection, FindMatchingFunction)
 {
     OB_RTINST* user = find_class("n_user");
