@@ -11,6 +11,8 @@
 #include "grid/data/hooks.h"
 #include "grid/data/routines.h"
 #include "tests/support/pcode_asm.h"
+#include "objects/instances/local/local.h"
+#include "tests/support/test_instance.h"
 
 using namespace qw::grid::data;
 
@@ -784,5 +786,45 @@ TEST(FindRequiredRoutine, ReadsItsReferencesAndWritesTheFindBack)
     ot_free_val_ptr(s, &name);
 }
 
-} // namespace
+/* GetChild makes the child grid object its variable holds stand for the child of the named report
+ * of a composite grid; a name without a child answers -1 and leaves the object alone. */
+TEST(GetChildRoutine, TheReferencedObjectStandsForTheChild)
+{
+    Script script;
+    rfRoutineExchangeWork(nullptr);
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = [](RF_INSTANCE*, RF_INSTANCE*, const char*) -> RF_INSTANCE* {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        return rfCompile("release 9;\ndetail(height=20)\ntable(column=(type=long name=v))\n", error, nullptr, 0);
+    };
+    rows.load_nested_rows = [](RF_INSTANCE*, RF_INSTANCE*, const char*, const char*, int, long) -> long { return 1; };
+    RF_DATA_HOOKS saved = rfDataExchangeHooks(rows);
+    rfFree(g_grid);
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    g_grid = rfCompile("release 9;\nrowframe(units=1 processing=5)\ndetail(height=60)\ntable(column=(type=long name=id))\n"
+                       "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" name=r1)\n",
+                       error, nullptr, 0);
+    ASSERT_TRUE(g_grid) << error;
+    rfSetupInstance(g_grid);
+    obthis* s = script.session.get();
+    constexpr unsigned short kChildGridClass = 16516;
+    qwt::TestInstance child_object{nullptr, 2};
+    OT_DATA_NODE variable{reinterpret_cast<unsigned long>(&child_object), OT_FLAGS_APART, kChildGridClass};
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, OB_NO_GROUP);
+    const OT_DATA_NODE reference{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, kChildGridClass};
+    OT_DATA_NODE out{};
+    EXPECT_EQ(script.call(RF_GetChild, {textArg("id"), reference}, &out), 1);
+    EXPECT_EQ(resultOf(out), -1) << "no object of that name has a child";
+    EXPECT_EQ(ob_get_underlying_object(s, &child_object), nullptr);
+    EXPECT_EQ(script.call(RF_GetChild, {textArg("R1"), reference}, &out), 1);
+    EXPECT_EQ(resultOf(out), 1);
+    RF_INSTANCE* child = rfOpGetChild(g_grid, "r1");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ob_get_underlying_object(s, &child_object), child);
+    EXPECT_EQ(ob_get_long_field(s, &child_object, 0), 0) << "a windowless child has no window";
+    EXPECT_TRUE(g_raised.empty());
+    ot_free_refpak(s, pack);
+    rfDataExchangeHooks(saved);
+}
 
+} // namespace
