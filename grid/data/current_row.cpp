@@ -1,6 +1,8 @@
 /* The current row and column and row selection: reading them, moving the current row with the
  * row-changing and row-change notifications around the move, and the selected bit of each row's
  * line record. Rows are 0-based in the definition and 1-based in every answer. */
+#include <vector>
+
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 
@@ -51,25 +53,26 @@ void invalidateRow(RF_INSTANCE* inst, int32_t row)
  * through computed fields that do. They are found when the row moves, so that a Modify that
  * changes an expression or adds an object needs no list kept up to date. */
 
-/* Computed fields calling computed fields deeper than this count as not depending. */
-constexpr int kComputeDepth = 8;
-
-bool objectDependsOnCurrentRow(RF_INSTANCE* inst, RF_GOB* object, int depth);
+/* What is known of each object of the grid's object list during one search: each is looked at
+ * once, and a computed field met again while it is being looked at (a cycle) counts as not
+ * depending. */
+enum class Dependence : uint8_t { Unknown, Searching, Depends, Independent };
 
 struct DependencySearch {
     RF_INSTANCE* inst;
-    int depth;
-    bool found;
+    std::vector<Dependence>* known;
 };
 
-RF_GOB* computeNamed(RF_INSTANCE* inst, const char* name)
+bool dependsOnCurrentRow(DependencySearch& search, int32_t index);
+
+int32_t computeNamed(RF_INSTANCE* inst, const char* name)
 {
     for (int32_t i = 0; name && i < inst->object_count; i++) {
         RF_GOB* o = inst->object_order[i];
         if (o && o->kind == RF_KIND_COMPUTE && o->name && lstrcmpiA(o->name, name) == 0)
-            return o;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 int usesCurrentRow(void* arg, const RF_EXPR_NODE* node)
@@ -77,25 +80,38 @@ int usesCurrentRow(void* arg, const RF_EXPR_NODE* node)
     auto* search = static_cast<DependencySearch*>(arg);
     if (node->code == RF_FN_CURRENTROW)
         return 1;
-    if (node->code < RF_COMPUTE_NUMBER || node->code > RF_COMPUTE_TIME || search->depth >= kComputeDepth)
+    if (node->code < RF_COMPUTE_NUMBER || node->code > RF_COMPUTE_TIME)
         return 0;
-    RF_GOB* compute = computeNamed(search->inst, reinterpret_cast<const RF_EXPR_COMPREF*>(node)->name);
-    return compute && objectDependsOnCurrentRow(search->inst, compute, search->depth + 1);
+    const int32_t compute = computeNamed(search->inst, reinterpret_cast<const RF_EXPR_COMPREF*>(node)->name);
+    return compute >= 0 && dependsOnCurrentRow(*search, compute);
 }
+
+struct RootSearch {
+    DependencySearch* search;
+    bool found;
+};
 
 void searchRoot(void* arg, RF_EXPR_NODE* root)
 {
-    auto* search = static_cast<DependencySearch*>(arg);
-    search->found = search->found || rfExprAnyNode(root, usesCurrentRow, search);
+    auto* r = static_cast<RootSearch*>(arg);
+    r->found = r->found || rfExprAnyNode(root, usesCurrentRow, r->search);
 }
 
-bool objectDependsOnCurrentRow(RF_INSTANCE* inst, RF_GOB* object, int depth)
+bool dependsOnCurrentRow(DependencySearch& search, int32_t index)
 {
-    DependencySearch search{inst, depth, false};
-    rfObjectEachRoot(object, searchRoot, &search);
-    if (!search.found && object->kind == RF_KIND_COMPUTE && object->part)
-        searchRoot(&search, static_cast<RF_GOB_COMPUTE*>(object->part)->expression);
-    return search.found;
+    Dependence& known = (*search.known)[static_cast<size_t>(index)];
+    if (known != Dependence::Unknown)
+        return known == Dependence::Depends;
+    known = Dependence::Searching;
+    RF_GOB* object = search.inst->object_order[index];
+    RootSearch r{&search, false};
+    if (object) {
+        rfObjectEachRoot(object, searchRoot, &r);
+        if (!r.found && object->kind == RF_KIND_COMPUTE && object->part)
+            searchRoot(&r, static_cast<RF_GOB_COMPUTE*>(object->part)->expression);
+    }
+    (*search.known)[static_cast<size_t>(index)] = r.found ? Dependence::Depends : Dependence::Independent;
+    return r.found;
 }
 
 /* Repaints the objects that depend on the current row. One in the detail band may look different
@@ -110,9 +126,11 @@ void repaintCurrentRowDependents(RF_INSTANCE* inst)
     const int32_t count = primary(inst).count;
     const int32_t first = def->first_visible_row < 0 ? 0 : def->first_visible_row;
     const int32_t last = def->last_visible_row < count ? def->last_visible_row : count - 1;
+    std::vector<Dependence> known(static_cast<size_t>(inst->object_count), Dependence::Unknown);
+    DependencySearch search{inst, &known};
     for (int32_t i = 0; i < inst->object_count; i++) {
         RF_GOB* object = inst->object_order[i];
-        if (!object || !objectDependsOnCurrentRow(inst, object, 0))
+        if (!object || !dependsOnCurrentRow(search, i))
             continue;
         if (object->band != inst->detail_band)
             hooks.invalidate_object(inst, object, def->current_row);
