@@ -291,6 +291,36 @@ TEST_F(NestedPages, ALongChildGoesOnOverThePagesWithItsHeaderAgain)
     EXPECT_FALSE(second.HasInk({0, 650, 300, 1600})) << "ten rows";
 }
 
+// The same child in print preview, measured on the printer and shown at 0.16 of it: the header
+// to 8, row k from 8 + 32k, row 6 ending at 232; row 7 waits for the second page (it would show
+// from 232 to 264 over the first page's bottom at 256).
+TEST_F(NestedPages, InThePreviewTheLongChildsRowsStopAtThePagesBottom)
+{
+    g_long_rows = 10;
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                         "table(column=(type=long name=id))\n"
+                         "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                         "height.autosize=yes name=r1)\ndata(1)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 400);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
+    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+    rfDeviceScale(g);
+    rfLayoutPages(g, nullptr);
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    RECT all{0, 0, 300, 400};
+    rfPaintDC(grid.window(), canvas.dc(), &all);
+    const COLORREF red = RGB(255, 0, 0);
+    EXPECT_EQ(canvas.Pixel(8, 3), RGB(0, 0, 255)) << "the header" << canvas.SaveOnFailure("nested-long-preview");
+    EXPECT_EQ(canvas.Pixel(8, 26), red) << "row 0";
+    EXPECT_EQ(canvas.Pixel(8, 218), red) << "row 6";
+    for (int y = 234; y < 256; y += 4)
+        EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not shown over the page's bottom, y " << y;
+}
+
 // The report at y 232 (1450) of a row at the page's top: its first row would end at 1700, so
 // the whole report, header and rows, begins on the second page.
 TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)

@@ -385,7 +385,9 @@ int32_t rfAutosizeHeight(RF_INSTANCE* grid, RF_GOB* object, RF_PAINT_CONTEXT* co
             break;
         if (RF_INSTANCE* child = rfNestChildPlaced(grid, object, row)) {
             HDC dc = context ? context->hdc : nullptr;
-            height = previewScaled(grid, child, rfNestedLaidOutHeight(child, dc));
+            /* a child in the preview itself stores its heights scaled back to the screen */
+            const int32_t laid_out = rfNestedLaidOutHeight(child, dc);
+            height = (child->view_flags & RF_VIEW_PRINT_PREVIEW) ? laid_out : previewScaled(grid, child, laid_out);
             rfNestRelease(child);
         }
         break;
