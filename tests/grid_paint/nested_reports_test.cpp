@@ -261,6 +261,34 @@ TEST_F(NestedReports, AnAccessDuringARetrieveLeavesTheRetrievesRowsLoaded)
     EXPECT_EQ(ChildRows(0, "r1"), 2);
 }
 
+// In the right pane of a grid split at 150 the report at x 10 starts at 150 + 10 + 5F/4 (F the
+// frame width), and so does its child's square, however far the left pane is scrolled.
+TEST_F(NestedReports, TheRightPaneShowsTheChildAtTheReportsPlaceInIt)
+{
+    Make();
+    g_->split_x = 150;
+    const int left = 150 + 10 + 5 * GetSystemMetrics(SM_CXFRAME) / 4;
+    for (int scrolled : {0, 40}) {
+        g_->hscroll_x = scrolled;
+        qwt::RenderCanvas canvas(300, 300, kPaper);
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        RECT pane{150, 0, 300, 300};
+        HRGN region = CreateRectRgnIndirect(&pane);
+        SelectClipRgn(canvas.dc(), region);
+        c.update_region = region;
+        c.pane = 1;
+        rfPaint(g_, &c);
+        rfPaintContextEnd(&c);
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(region);
+        const int x = left;
+        EXPECT_EQ(canvas.BoundsOf(kRed).left, x) << scrolled << canvas.SaveOnFailure("nested-right-pane");
+        EXPECT_EQ(canvas.Pixel(x + 2, 8), kBlue) << "the child's header, " << scrolled;
+        EXPECT_EQ(canvas.Pixel(x + 2, 19), kRed) << "its first row, " << scrolled;
+    }
+}
+
 // The layout makes and lays out every row's children before anything is painted: two reports on
 // three rows; report 1's child, laid out last for row 2, reaches 8 + 5 x 12 down.
 TEST_F(NestedReports, TheLayoutMakesEveryRowsChildren)
