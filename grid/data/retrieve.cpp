@@ -725,6 +725,11 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
         if (!rfIsInstance(g))
             return 0;
         def = g->definition;
+        if (result == 0 && def->app_session && def->app_session->status != 0) {
+            /* the source rows could not be read: the grid reports the driver's reason */
+            RF_TRANSACTION t{g, def->app_session, nullptr, 0};
+            rfReportDbError(&t, RF_MSG_SELECT_ERROR, nullptr);
+        }
     }
     if (result < 0)
         result = def->source_kind >= RF_SOURCE_RETRIEVE && def->source_kind <= RF_SOURCE_UNBOUND

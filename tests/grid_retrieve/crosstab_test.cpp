@@ -228,13 +228,15 @@ TEST_F(Crosstab, BadListsAskForARefreshAndNoRowsLeaveTheTemplate)
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 0);
     EXPECT_TRUE(h.boxes.empty());
     EXPECT_EQ(h.grid->definition->column_limit, 4);
-    // a source that cannot be read fails the retrieve with the database's reason
+    // a source that cannot be read fails the retrieve with the database's reason, told to the host
     step("DROP TABLE xt_sales");
     DBI_Commit(s);
+    h.want(0x20000000);
     EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), -1);
-    ASSERT_NE(h.grid->definition->db_error_text, nullptr);
-    EXPECT_NE(std::string(h.grid->definition->db_error_text).find("xt_sales"), std::string::npos)
-        << h.grid->definition->db_error_text;
+    ASSERT_EQ(h.count(RFN_DBERROR), 1);
+    EXPECT_EQ(h.notices.back().text.rfind("Select error: ", 0), 0u) << h.notices.back().text;
+    EXPECT_NE(h.notices.back().text.find("xt_sales"), std::string::npos) << h.notices.back().text;
+    EXPECT_EQ(h.boxes.size(), 1u);
 }
 
 TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
