@@ -54,6 +54,9 @@ void install_wiring()
     rows.crosstab_modify_object = rfModifyCrosstabGob;
     rows.crosstab_rebuild = rfCrosstabSettingsChanged;
     rows.release_crosstab = rfCrosstabRelease;
+    // Query mode (grid/authoring): rowframe.querymode, querysort and queryclear, and the switch
+    // around a batch.
+    rfAuthoringModelRows(&rows);
     rfModelInstallHooks(rows);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
@@ -64,9 +67,8 @@ void install_wiring()
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
     // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
     // crosstab dialog and syntax from SQL (grid/authoring) stay
-    // empty too: their operations answer -1 until the owners land. So do query mode's rows
-    // (grid/authoring): criteria check, criteria and sort texts, and the load of a nested
-    // report's criteria, which a child then refuses with message 37.
+    // empty too: their operations answer -1 until the owners land. So does the load of a nested
+    // report's criteria (grid/authoring), which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
     // The screen renderer's invalidation and update of the grid window (grid/view) are filled.
@@ -116,12 +118,10 @@ void install_wiring()
     data.invalidate_object = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row) {
         rfObjectInvalidate(instance, object, row, 0);
     };
-    // Query mode's criteria (grid/authoring): a criteria cell's text checked and kept, and the
-    // search condition the criteria make for the retrieve.
-    data.query_criteria_check = [](RF_INSTANCE* instance, const char* text, int column, int32_t row) -> int {
-        return row < 0 || rfCriteriaCellSet(instance, text, column, row) == 0;
-    };
-    data.query_criteria_text = rfCriteriaToWhere;
+    // Query mode's criteria (grid/authoring): a criteria cell's text checked and kept, the
+    // search condition and the sort list the criteria make for the retrieve, and FindRequired
+    // over the criteria rows.
+    rfAuthoringDataRows(&data);
     // The retrieval-argument dialog (grid/authoring) of a retrieve that lacks its arguments.
     data.arg_prompt_dialog = rfArgDialogRun;
     // The expression dialog (grid/authoring) behind rfExprDialog and rfValidationExprDialog.

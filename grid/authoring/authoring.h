@@ -127,6 +127,34 @@ int rfCriteriaCellSet(RF_INSTANCE* grid, const char* text, int column, int row);
  * grid's select (plain SQL, or the painter select's WHERE items); null without criteria or
  * without a connection. */
 char* rfCriteriaToWhere(RF_INSTANCE* grid);
+/* The sort list of the sort row in shown columns (by column number: " 2 asc , 1 desc ", or the
+ * painter select's ORDER items), in the grid's pool; null with the sort row off, without a
+ * connection or when no column is sorted. */
+char* rfCriteriaToOrder(RF_INSTANCE* grid);
+
+/* ---- Query mode's switch and rows (query_mode.cpp). */
+/* Switches query mode over: on, the criteria rows (24 of them, the sort row first when it is on)
+ * take the data rows' place in the primary buffer, which keep theirs in the query record; off,
+ * they change places again. With refresh the grid is laid out and shown from its first row.
+ * 1, or 0 when the grid cannot take criteria (or, switching on, is a label or graph). */
+int rfQueryEditWindows(RF_INSTANCE* grid, int refresh);
+/* Turns the sort row over, switching query mode on first. */
+void rfQuerySortToggle(RF_INSTANCE* grid);
+/* Forgets every criterion and the sort row: 24 empty criteria rows. */
+void rfQueryClear(RF_INSTANCE* grid);
+/* The grid row number (1-based) of the last criteria row holding criteria in a shown column, that
+ * of the first criteria row when none does; 0 without criteria. */
+long rfCriteriaRowsUsed(RF_INSTANCE* grid);
+/* The first cell at or after the criteria row (0-based) and column that breaks the equality rule
+ * of a column whose criteria are required: its grid row (1-based), column and column name; the
+ * outputs stay as they were when none does. */
+void rfCriteriaFindRequired(RF_INSTANCE* grid, long* row, short* column, char* name, long first_row,
+                            int first_column);
+/* Fills this folder's rows of the model's and the data side's upward calls (query mode). */
+struct RF_MODEL_HOOKS;
+struct RF_DATA_HOOKS;
+void rfAuthoringModelRows(RF_MODEL_HOOKS* rows);
+void rfAuthoringDataRows(RF_DATA_HOOKS* rows);
 
 /* ---- Object information for design tools (object_info_checks.cpp). */
 /* What a check works on: the caller fills the expression context's storage context, pool, text,

@@ -14,42 +14,11 @@
 
 #include "database/sql/sql.h"
 #include "grid/authoring/authoring.h"
+#include "grid/authoring/query_record.h"
 #include "grid/data/data.h"
 #include "values/values.h"
 
-namespace {
-
-enum : int16_t { kOperator = 1, kConnector = 2, kValue = 3 };
-
-struct Token {
-    int16_t kind;
-    int16_t implicit; /* an "=" the parser supplied */
-    std::string text;
-};
-using Cell = std::vector<Token>;
-
-/* A cell's token list as the query record keeps it, in the grid's storage: count, capacity (25,
- * grown by 25) and the tokens with texts of their own. */
-struct StoredToken {
-    int16_t kind;
-    int16_t implicit;
-    char* text;
-};
-struct StoredCell {
-    int16_t count;
-    int16_t capacity;
-    StoredToken* tokens;
-};
-constexpr int16_t kTokenStep = 25;
-
-} // namespace
-
-/* The query record: per column (1 to the column count) the cells of the criteria rows, each null
- * until it first holds criteria. It lives in the grid's storage. */
-struct RF_QUERY_RECORD {
-    int32_t column_count;
-    StoredCell*** cells;
-};
+namespace qw::grid::authoring {
 
 namespace {
 
@@ -62,15 +31,22 @@ T* poolArray(RF_INSTANCE* g, size_t count)
     return static_cast<T*>(p);
 }
 
-RF_QUERY_RECORD* recordOf(RF_INSTANCE* g, bool make)
+constexpr int16_t kTokenStep = 25;
+
+} // namespace
+
+RF_QUERY_RECORD* queryRecord(RF_INSTANCE* g, bool make)
 {
     RF_DEFINITION* def = g->definition;
     RF_QUERY_RECORD* r = def->query_record;
     if (!r && make) {
         r = poolArray<RF_QUERY_RECORD>(g, 1);
         StoredCell*** cells = r ? poolArray<StoredCell**>(g, static_cast<size_t>(def->column_limit)) : nullptr;
-        if (!cells)
+        if (!cells) {
+            if (r)
+                qwstg_fee(g->stg, r);
             return nullptr;
+        }
         r->column_count = def->column_limit;
         r->cells = cells;
         def->query_record = r;
@@ -78,13 +54,13 @@ RF_QUERY_RECORD* recordOf(RF_INSTANCE* g, bool make)
     return r;
 }
 
-StoredCell* cellOf(RF_INSTANCE* g, RF_QUERY_RECORD* r, int column, int row, bool make)
+StoredCell* queryCell(RF_INSTANCE* g, RF_QUERY_RECORD* r, int column, int row, bool make)
 {
-    if (!r || column < 1 || column >= r->column_count || row < 0 || row >= RF_CRITERIA_ROWS)
+    if (!r || column < 1 || column >= r->column_count || row < 0 || row >= kCellsUsedMax)
         return nullptr;
     StoredCell**& cells = r->cells[column];
     if (!cells && make)
-        cells = poolArray<StoredCell*>(g, RF_CRITERIA_ROWS);
+        cells = poolArray<StoredCell*>(g, kCellSlots);
     if (!cells)
         return nullptr;
     if (!cells[row] && make)
@@ -92,7 +68,7 @@ StoredCell* cellOf(RF_INSTANCE* g, RF_QUERY_RECORD* r, int column, int row, bool
     return cells[row];
 }
 
-Cell load(const StoredCell* cell)
+Cell loadCell(const StoredCell* cell)
 {
     Cell out;
     for (int16_t i = 0; cell && i < cell->count; ++i)
@@ -108,7 +84,7 @@ void clearCell(RF_INSTANCE* g, StoredCell* cell)
     cell->count = 0;
 }
 
-bool store(RF_INSTANCE* g, StoredCell* cell, const Cell& tokens)
+bool storeCell(RF_INSTANCE* g, StoredCell* cell, const Cell& tokens)
 {
     clearCell(g, cell);
     if (static_cast<size_t>(cell->capacity) < tokens.size()) {
@@ -129,6 +105,42 @@ bool store(RF_INSTANCE* g, StoredCell* cell, const Cell& tokens)
     }
     return true;
 }
+
+void freeCells(RF_INSTANCE* g, RF_QUERY_RECORD* r)
+{
+    for (int column = 1; r && column < r->column_count; ++column) {
+        StoredCell** cells = r->cells[column];
+        if (!cells)
+            continue;
+        for (int i = 0; i < kCellSlots; ++i)
+            if (StoredCell* cell = cells[i]) {
+                clearCell(g, cell);
+                if (cell->tokens)
+                    qwstg_fee(g->stg, cell->tokens);
+                qwstg_fee(g->stg, cell);
+            }
+        qwstg_fee(g->stg, cells);
+        r->cells[column] = nullptr;
+    }
+}
+
+bool criteriaColumnShown(RF_INSTANCE* g, const RF_COLUMN& c)
+{
+    return !c.object || !c.object->visible || rfEvalNumericAttr(g, c.object->visible) != 0;
+}
+
+bool criteriaRequired(const RF_COLUMN& c)
+{
+    const RF_GOB* object = c.object;
+    const auto* part = object && object->kind == RF_KIND_COLUMN ? static_cast<const RF_GOB_COLUMN*>(object->part) : nullptr;
+    return part && (part->column_options & RF_COLOPT_CRITERIA_REQUIRED);
+}
+
+} // namespace qw::grid::authoring
+
+using namespace qw::grid::authoring;
+
+namespace {
 
 bool numericColumn(uint8_t type)
 {
@@ -212,19 +224,19 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
     if (word("and") || word("or")) {
         if (!earlier)
             return false;
-        cell.push_back({kConnector, 0, t[i].text});
+        cell.push_back({kTokenConnector, 0, t[i].text});
         ++i;
     }
     auto rest = [&](size_t from) { return std::string(text + t[from].start); };
     std::string prefix;
     bool op = false;
     if (word("like")) {
-        cell.push_back({kOperator, 0, "like"});
+        cell.push_back({kTokenOperator, 0, "like"});
         op = true;
         ++i;
     } else if (word("not")) {
         if (t[i + 1].kind == kWord && _stricmp(t[i + 1].text.c_str(), "like") == 0) {
-            cell.push_back({kOperator, 0, "not like"});
+            cell.push_back({kTokenOperator, 0, "not like"});
             op = true;
             i += 2;
         } else {
@@ -232,7 +244,7 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
             ++i;
         }
     } else if (word("in")) {
-        cell.push_back({kOperator, 0, "in"});
+        cell.push_back({kTokenOperator, 0, "in"});
         ++i;
         if (!(t[i].kind == kSymbol && t[i].text == "("))
             return false;
@@ -251,7 +263,7 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
                 break;
             return false;
         }
-        cell.push_back({kValue, 0, list + ")"});
+        cell.push_back({kTokenValue, 0, list + ")"});
         return true;
     }
     if (!op && prefix.empty() && t[i].kind != kWord) {
@@ -261,7 +273,7 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
             for (const char* o : kOperators)
                 known = known || t[i].text == o;
             if (known) {
-                cell.push_back({kOperator, 0, t[i].text});
+                cell.push_back({kTokenOperator, 0, t[i].text});
                 op = true;
                 ++i;
             } else if (t[i].text != "-" && t[i].text != "+") {
@@ -270,22 +282,22 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
         }
     }
     if (!op)
-        cell.push_back({kOperator, 1, "="});
+        cell.push_back({kTokenOperator, 1, "="});
     if (t[i].kind == kEnd)
-        return prefix.empty() ? false : (cell.push_back({kValue, 0, "not"}), true);
+        return prefix.empty() ? false : (cell.push_back({kTokenValue, 0, "not"}), true);
     if (!prefix.empty() || (!op && t[i].kind == kWord)) {
         /* a value that starts with a word */
         if (numeric)
             return false;
-        cell.push_back({kValue, 0, prefix + rest(i)});
+        cell.push_back({kTokenValue, 0, prefix + rest(i)});
         return true;
     }
     if (numeric && isNumber(t[i]) && t[i + 1].kind == kEnd)
-        cell.push_back({kValue, 0, t[i].text});
+        cell.push_back({kTokenValue, 0, t[i].text});
     else if (t[i].kind == kString && t[i + 1].kind == kEnd)
-        cell.push_back({kValue, 0, t[i].text});
+        cell.push_back({kTokenValue, 0, t[i].text});
     else
-        cell.push_back({kValue, 0, rest(i)});
+        cell.push_back({kTokenValue, 0, rest(i)});
     return true;
 }
 
@@ -293,13 +305,14 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
 bool equalityHolds(RF_INSTANCE* g, RF_QUERY_RECORD* r, int column)
 {
     bool equal = false, other = false, broken = false;
-    for (int row = 0; row < RF_CRITERIA_ROWS; ++row) {
-        const Cell cell = load(cellOf(g, r, column, row, false));
+    const int first = firstCriteriaCell(g);
+    for (int row = first; row < first + RF_CRITERIA_ROWS; ++row) {
+        const Cell cell = loadCell(queryCell(g, r, column, row, false));
         bool value_seen = false, connector = false;
         for (const Token& t : cell) {
-            if (t.kind == kOperator)
+            if (t.kind == kTokenOperator)
                 (t.text == "=" ? equal : other) = true;
-            else if (t.kind == kConnector) {
+            else if (t.kind == kTokenConnector) {
                 connector = true;
                 if (_stricmp(t.text.c_str(), "or") == 0)
                     broken = true;
@@ -313,11 +326,11 @@ bool equalityHolds(RF_INSTANCE* g, RF_QUERY_RECORD* r, int column)
     }
     /* values in different rows with no connector between them count as following each other */
     int rows_with_values = 0;
-    for (int row = 0; row < RF_CRITERIA_ROWS; ++row) {
-        const Cell cell = load(cellOf(g, r, column, row, false));
+    for (int row = first; row < first + RF_CRITERIA_ROWS; ++row) {
+        const Cell cell = loadCell(queryCell(g, r, column, row, false));
         for (const Token& t : cell)
-            if (t.kind == kValue) {
-                    bool joined = cell.front().kind == kConnector;
+            if (t.kind == kTokenValue) {
+                    bool joined = cell.front().kind == kTokenConnector;
                     if (rows_with_values++ > 0 && !joined)
                         broken = true;
                     break;
@@ -411,10 +424,6 @@ void writeValue(Builder& b, const RF_COLUMN& c, const std::string& value, bool r
     }
 }
 
-bool columnShown(RF_INSTANCE* g, const RF_COLUMN& c)
-{
-    return !c.object || !c.object->visible || rfEvalNumericAttr(g, c.object->visible) != 0;
-}
 
 } // namespace
 
@@ -454,39 +463,40 @@ int rfCanChangeQryMode(RF_INSTANCE* g)
 int rfCriteriaCellSet(RF_INSTANCE* g, const char* text, int column, int row)
 {
     RF_DEFINITION* def = g->definition;
-    if (column < 1 || column >= def->column_limit || row < 0 || row >= RF_CRITERIA_ROWS)
+    const int first = firstCriteriaCell(g);
+    if (column < 1 || column >= def->column_limit || row < 0 || row >= first + RF_CRITERIA_ROWS)
         return 1;
-    RF_QUERY_RECORD* r = recordOf(g, true);
-    StoredCell* cell = cellOf(g, r, column, row, true);
+    RF_QUERY_RECORD* r = queryRecord(g, true);
+    StoredCell* cell = queryCell(g, r, column, row, true);
     if (!cell)
         return 1;
-    const RF_GOB* object = def->columns[column].object;
-    const auto* part = object && object->kind == RF_KIND_COLUMN ? static_cast<const RF_GOB_COLUMN*>(object->part) : nullptr;
-    const bool required = part && (part->column_options & RF_COLOPT_CRITERIA_REQUIRED);
+    if (row < first) /* the sort cell keeps whatever it is given, unparsed */
+        return storeCell(g, cell, {{kTokenValue, 0, text ? text : ""}}) ? 0 : 1;
+    const bool required = criteriaRequired(def->columns[column]);
     const char* p = text ? text : "";
     while (isspace(static_cast<unsigned char>(*p)))
         ++p;
-    const Cell before = load(cell);
+    const Cell before = loadCell(cell);
     if (!*p) {
         clearCell(g, cell);
         if (required && !equalityHolds(g, r, column)) {
-            store(g, cell, before); /* the rule keeps what the cell held */
+            storeCell(g, cell, before); /* the rule keeps what the cell held */
             return 1;
         }
         return 0;
     }
     bool earlier = false;
     for (int c = 1; c < column && !earlier; ++c)
-        earlier = !load(cellOf(g, r, c, row, false)).empty();
-    for (int previous = 0; previous < row && !earlier; ++previous)
+        earlier = !loadCell(queryCell(g, r, c, row, false)).empty();
+    for (int previous = first; previous < row && !earlier; ++previous)
         for (int c = 1; c < def->column_limit && !earlier; ++c)
-            earlier = !load(cellOf(g, r, c, previous, false)).empty();
+            earlier = !loadCell(queryCell(g, r, c, previous, false)).empty();
     Cell parsed;
     if (!parse(g, p, column, earlier, parsed)) {
         clearCell(g, cell);
         return 1;
     }
-    if (!store(g, cell, parsed))
+    if (!storeCell(g, cell, parsed))
         return 1;
     return required && !equalityHolds(g, r, column) ? 1 : 0;
 }
@@ -494,23 +504,24 @@ int rfCriteriaCellSet(RF_INSTANCE* g, const char* text, int column, int row)
 char* rfCriteriaToWhere(RF_INSTANCE* g)
 {
     RF_DEFINITION* def = g->definition;
-    RF_QUERY_RECORD* r = recordOf(g, false);
+    RF_QUERY_RECORD* r = queryRecord(g, false);
     DBI_SESSION* s = def->app_session ? def->app_session : def->session_in_use;
     if (!r || !s || !def->select)
         return nullptr;
     Builder b{g, s, _strnicmp(def->select, "QWSELECT", 8) == 0, {}};
     bool first_overall = true, connector = false;
-    for (int row = 0; row < RF_CRITERIA_ROWS; ++row) {
+    const int first = firstCriteriaCell(g);
+    for (int row = first; row < first + RF_CRITERIA_ROWS; ++row) {
         bool first_of_row = true;
         for (int column = 1; column < def->column_limit; ++column) {
-            const Cell cell = load(cellOf(g, r, column, row, false));
+            const Cell cell = loadCell(queryCell(g, r, column, row, false));
             const RF_COLUMN& c = def->columns[column];
-            if (cell.empty() || !columnShown(g, c))
+            if (cell.empty() || !criteriaColumnShown(g, c))
                 continue;
             const std::string name = dbName(s, c, b.painter);
             bool raw = false;
             for (const Token& t : cell) {
-                if (t.kind == kConnector) {
+                if (t.kind == kTokenConnector) {
                     const bool row_change = first_of_row && !first_overall;
                     if (b.painter) {
                         if (row_change)
@@ -520,7 +531,7 @@ char* rfCriteriaToWhere(RF_INSTANCE* g)
                         b.out += (row_change ? ") " : " ") + t.text + " ";
                     }
                     connector = true;
-                } else if (t.kind == kOperator) {
+                } else if (t.kind == kTokenOperator) {
                     if (!connector && !first_overall) {
                         if (b.painter) {
                             if (first_of_row) {
@@ -554,4 +565,51 @@ char* rfCriteriaToWhere(RF_INSTANCE* g)
         b.out += "))";
     }
     return qwstg_strdup(g->stg, b.out.c_str(), g->stg_pool);
+}
+
+char* rfCriteriaToOrder(RF_INSTANCE* g)
+{
+    RF_DEFINITION* def = g->definition;
+    RF_QUERY_RECORD* r = queryRecord(g, false);
+    DBI_SESSION* s = def->app_session ? def->app_session : def->session_in_use;
+    if (!r || !s || !def->select || !querySortOn(g))
+        return nullptr;
+    const bool painter = _strnicmp(def->select, "QWSELECT", 8) == 0;
+    char* ascending = rfLoadMessageText(g->stg, g->stg_pool, kMsgAscending, nullptr);
+    char* unsorted = rfLoadMessageText(g->stg, g->stg_pool, kMsgNotSorted, nullptr);
+    std::string out;
+    /* the columns in the order of their objects, else by number */
+    std::vector<int> columns;
+    for (int i = 0; i < g->object_count; ++i) {
+        const RF_GOB* object = g->object_order[i];
+        if (object->kind == RF_KIND_COLUMN)
+            columns.push_back(static_cast<const RF_GOB_COLUMN*>(object->part)->column);
+    }
+    if (columns.empty())
+        for (int column = 1; column < def->column_limit; ++column)
+            columns.push_back(column);
+    std::vector<bool> seen(static_cast<size_t>(def->column_limit), false);
+    for (int column : columns) {
+        if (column < 1 || column >= def->column_limit || seen[static_cast<size_t>(column)])
+            continue;
+        seen[static_cast<size_t>(column)] = true;
+        const RF_COLUMN& c = def->columns[column];
+        if (!c.object || !criteriaColumnShown(g, c))
+            continue;
+        for (const Token& t : loadCell(queryCell(g, r, column, 0, false))) {
+            if (t.kind != kTokenValue || (unsorted && t.text == unsorted))
+                continue;
+            const bool up = ascending && t.text == ascending;
+            if (painter) {
+                out += " ORDER(NAME = \"" + std::to_string(column) + "\" ASC =  " + (up ? "yes) " : "no) ");
+            } else {
+                if (!out.empty())
+                    out += ",";
+                out += " " + std::to_string(column) + " " + (up ? "asc " : "desc ");
+            }
+        }
+    }
+    rfPoolFree(g, ascending);
+    rfPoolFree(g, unsorted);
+    return out.empty() ? nullptr : qwstg_strdup(g->stg, out.c_str(), g->stg_pool);
 }

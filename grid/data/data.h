@@ -233,6 +233,17 @@ private:
     bool bound_ = false;
 };
 
+/* A grid in query mode taken out of it for one operation on its data rows (query mode's switch
+ * through the model's row, without a refresh) and put back into it when the operation ends. */
+struct RF_QUERY_ASIDE {
+    explicit RF_QUERY_ASIDE(RF_INSTANCE* instance);
+    ~RF_QUERY_ASIDE();
+    RF_QUERY_ASIDE(const RF_QUERY_ASIDE&) = delete;
+    RF_QUERY_ASIDE& operator=(const RF_QUERY_ASIDE&) = delete;
+    RF_INSTANCE* instance;
+    bool active; /* the grid was taken out of query mode */
+};
+
 /* Nested children (bound for one operation) and grids sharing rows. */
 RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child);
 void rfNestRelease(RF_INSTANCE* child);

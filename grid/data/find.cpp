@@ -150,8 +150,12 @@ long rfFindRequiredWorker(RF_INSTANCE* inst, long buffer, long* row, short* colu
     *row = 0;
     *column = 0;
     *name = 0;
-    if (g->state_flags & RF_STATE_QUERY_MODE)
-        return RF_OK; /* the criteria rows belong to query mode */
+    if (g->state_flags & RF_STATE_QUERY_MODE) {
+        /* the criteria rows: the cells that break a required column's equality rule */
+        if (const auto& find = rfDataHooks().query_find_required)
+            find(g, row, column, name, r - 1, c);
+        return RF_OK;
+    }
     const RF_BUFFER* buf = buffer == RF_PRIMARY || buffer == RF_FILTER ? &def->buffers[buffer] : nullptr;
     if (!buf || r < 1 || r > buf->count)
         return RF_OK;

@@ -88,6 +88,11 @@ struct RF_ARG_PROMPT {
      * on, the sort text, each in the grid's pool; null when there are none. */                                   \
     X(optional, char*, query_criteria_text, (RF_INSTANCE * instance))                                             \
     X(optional, char*, query_sort_text, (RF_INSTANCE * instance))                                                 \
+    /* Query mode (grid/authoring): FindRequired over the criteria rows from the criteria row                     \
+     * (0-based) and column on: the first cell breaking a required column's equality rule, its                    \
+     * outputs left as they are when none does. Without the row nothing is found. */                               \
+    X(optional, void, query_find_required,                                                                        \
+      (RF_INSTANCE * instance, long* row, short* column, char* name, long first_row, int first_column))           \
     /* Query mode (grid/authoring): loads a criteria text into the criteria rows of a grid                        \
      * without rows (query mode switched on around the load): 1, or 0 when the text cannot                        \
      * be applied. Without the row no criteria can be applied: a nested child refuses them. */                    \

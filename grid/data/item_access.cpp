@@ -78,6 +78,7 @@ struct Item {
 template <class Step>
 long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, Step&& step)
 {
+    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
     RF_GRID_SCOPE scope(g, false);
     if (!scope.instance)
         return RF_E_NO_GRID;
@@ -157,6 +158,7 @@ void copyText(char* out, const char* text, long length)
 template <class Make>
 long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
 {
+    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
     RF_GRID_SCOPE scope(g, true);
     RF_INSTANCE* inst = scope.instance;
     if (!inst || !inst->definition)
@@ -177,10 +179,13 @@ long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
     (void)fits;
     rfRowSetItem(inst, row - 1, column, value);
     inst->state_flags |= RF_STATE_AGGR_DIRTY;
-    if (is_string && inst->presentation_style == RF_STYLE_RICHTEXT && inst->hwnd)
-        SendMessageA(inst->hwnd, 0xC1E, static_cast<WPARAM>(column), static_cast<LPARAM>(row));
-    else
-        rfAfterSetItem(inst, row - 1, column);
+    /* while the criteria rows are shown, nothing of the data rows is repainted */
+    if (!aside.active) {
+        if (is_string && inst->presentation_style == RF_STYLE_RICHTEXT && inst->hwnd)
+            SendMessageA(inst->hwnd, 0xC1E, static_cast<WPARAM>(column), static_cast<LPARAM>(row));
+        else
+            rfAfterSetItem(inst, row - 1, column);
+    }
     if (rfIsNestedChild(inst))
         rfNestSyncChild(inst);
     return RF_OK;
@@ -375,6 +380,7 @@ long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text,
 {
     if (length < 0 || (length && !text))
         return RF_E_NO_GRID;
+    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
     RF_GRID_SCOPE scope(g, false);
     if (!scope.instance)
         return RF_E_NO_GRID;

@@ -744,10 +744,34 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
 
 }  // namespace
 
+namespace {
+
+long retrieveDataRows(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments, bool query);
+
+}  // namespace
+
 long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
 {
+    /* a grid in query mode retrieves its data rows behind the criteria rows, which it shows again
+       afterwards; the answer is the count of the data rows */
+    const RF_MODEL_HOOKS& model = rfModelHooks();
+    if (!(g->state_flags & RF_STATE_QUERY_MODE) || !model.query_mode)
+        return retrieveDataRows(g, yield, arguments, false);
+    model.query_mode(g, 0, 0);
+    if (g->state_flags & RF_STATE_QUERY_MODE)
+        return -1;
+    long result = retrieveDataRows(g, yield, arguments, true);
+    if (rfIsInstance(g) && !(g->state_flags & RF_STATE_QUERY_MODE))
+        model.query_mode(g, 1, 0);
+    return result;
+}
+
+namespace {
+
+long retrieveDataRows(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments, bool query)
+{
     RF_DEFINITION* def = g->definition;
-    int paint = (g->state_flags & RF_STATE_QUERY_MODE) ? 0 : yield;
+    int paint = query ? 0 : yield;
     if (arguments && !rfSetRetrieveArgs(g, arguments))
         return -1;
     g->retrieve_count++;
@@ -780,7 +804,7 @@ long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
         return -1;
     def = g->definition;
     const RF_DATA_HOOKS& hooks = rfDataHooks();
-    if (!(g->state_flags & RF_STATE_QUERY_MODE)) {
+    if (!query) {
         if (hooks.update_row_positions)
             hooks.update_row_positions(g);
         if (hooks.update_scroll_bars)
@@ -804,6 +828,8 @@ long rfRetrieveCore(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments)
         notifyEnd(g);
     return result == 0 ? -1 : primary(g).count;
 }
+
+}  // namespace
 
 long rfOpRetrieve(RF_INSTANCE* inst, int yield, void* arguments)
 {

@@ -5,6 +5,7 @@
 #include <string.h>
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
+#include "grid/model/hooks.h"
 
 using namespace qw::grid::data;
 
@@ -136,6 +137,21 @@ RF_INSTANCE* rfDataOwner(RF_INSTANCE* inst)
 {
     /* an owner never shares another grid's data itself, so one step reaches it */
     return inst && inst->definition && inst->definition->share_owner ? inst->definition->share_owner : inst;
+}
+
+RF_QUERY_ASIDE::RF_QUERY_ASIDE(RF_INSTANCE* inst) : instance(inst), active(false)
+{
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    if (!inst || !rfIsInstance(inst) || !(inst->state_flags & RF_STATE_QUERY_MODE) || !hooks.query_mode)
+        return;
+    hooks.query_mode(inst, 0, 0);
+    active = !(inst->state_flags & RF_STATE_QUERY_MODE);
+}
+
+RF_QUERY_ASIDE::~RF_QUERY_ASIDE()
+{
+    if (active && rfIsInstance(instance) && !(instance->state_flags & RF_STATE_QUERY_MODE))
+        rfModelHooks().query_mode(instance, 1, 0);
 }
 
 RF_BUFFER* rfBuffer(RF_INSTANCE* inst, int buffer)

@@ -287,18 +287,22 @@ char* rfBuildSelect(RF_INSTANCE* g, const char* select, RF_RETRIEVE_ARGS* argume
     /* query mode's criteria and sort */
     char* merged = nullptr;
     if (hooks.query_criteria_text) {
-        if (char* criteria = hooks.query_criteria_text(g)) {
-            char* with_where = rfSelectMergeClauses(g, select, criteria, s);
-            rfPoolFree(g, criteria);
-            char* sort = hooks.query_sort_text ? hooks.query_sort_text(g) : nullptr;
-            merged = with_where && sort ? rfSelectOrderByClause(g, with_where, sort, s) : with_where;
-            if (merged != with_where)
+        /* the sort row orders the rows also when no criteria restrict them */
+        char* criteria = hooks.query_criteria_text(g);
+        char* sort = hooks.query_sort_text ? hooks.query_sort_text(g) : nullptr;
+        if (criteria || sort) {
+            char* with_where = criteria ? rfSelectMergeClauses(g, select, criteria, s) : nullptr;
+            const char* base = criteria ? with_where : select;
+            merged = base && sort ? rfSelectOrderByClause(g, base, sort, s) : with_where;
+            if (merged != with_where && with_where)
                 rfPoolFree(g, with_where);
-            if (sort)
-                rfPoolFree(g, sort);
             if (merged)
                 select = merged;
         }
+        if (criteria)
+            rfPoolFree(g, criteria);
+        if (sort)
+            rfPoolFree(g, sort);
     }
     struct Free {
         RF_INSTANCE* g;

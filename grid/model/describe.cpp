@@ -520,10 +520,10 @@ char* rfDescribeGrid(RF_INSTANCE* inst, const char* request)
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
     const bool query = rfIsInstance(inst) && (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
     if (query)
-        hooks.query_mode(inst, 0);
+        hooks.query_mode(inst, 0, 0);
     char* answer = rfDescribeCore(inst, request);
     if (query && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
-        hooks.query_mode(inst, 1);
+        hooks.query_mode(inst, 1, 0);
     return answer;
 }
 

@@ -110,8 +110,10 @@ struct OT_DATA_NODE;
     X(optional, char*, describe_selected_data, (RF_INSTANCE * instance))                           \
     /* Rows (grid/data): opens (disk 1) or closes (0) the disk storage of the rows. */             \
     X(optional, void, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                   \
-    /* Authoring: leaves query mode around a batch (on 0) and enters it again (on 1). */          \
-    X(optional, void, query_mode, (RF_INSTANCE * instance, int on))                                \
+    /* Authoring: query mode off (0) or on (1), shown again from the first row with refresh (the   \
+     * property), or not (around a batch that works on the data rows).                           \
+     */                                                                                           \
+    X(optional, void, query_mode, (RF_INSTANCE * instance, int on, int refresh))                   \
     /* Authoring: querysort asks for the sort row of query mode on (1) or off (0), the owner     \
      * turning its flag over when it differs; queryclear forgets all criteria. Without them the    \
      * Modify of those properties is an error. */                                                 \

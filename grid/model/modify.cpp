@@ -440,7 +440,7 @@ private:
             if (yes < 0)
                 return rfSyntaxError(&c_.ctx, msg::kYesNoExpectedIn, path);
             if (h.query_mode)
-                h.query_mode(inst_, yes);
+                h.query_mode(inst_, yes, 1);
             query_mode_set_ = true;
             return true;
         }
@@ -749,7 +749,7 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
         const RF_MODEL_HOOKS& hooks = rfModelHooks();
         const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
         if (query)
-            hooks.query_mode(inst, 0);
+            hooks.query_mode(inst, 0, 0);
         while (*s) {
             while (blank(*s))
                 s++;
@@ -777,7 +777,7 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
         }
         m.finish();
         if (query && !m.querySet() && rfIsInstance(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE))
-            hooks.query_mode(inst, 1);
+            hooks.query_mode(inst, 1, 0);
         crosstab = m.crosstabChanged();
     }
     /* the rebuild replaces the objects the batch worked on: after it */

@@ -171,7 +171,7 @@ struct RecordingRows {
         rows.preview_changed = [](RF_INSTANCE*) { record("preview"); };
         rows.query_sort = [](RF_INSTANCE*, int on) { record(on ? "sort on" : "sort off"); };
         rows.query_clear = [](RF_INSTANCE*) { record("clear"); };
-        rows.query_mode = [](RF_INSTANCE* i, int on) {
+        rows.query_mode = [](RF_INSTANCE* i, int on, int) {
             record(on ? "query on" : "query off");
             i->state_flags = on ? i->state_flags | RF_STATE_QUERY_MODE : i->state_flags & ~RF_STATE_QUERY_MODE;
         };
@@ -294,11 +294,16 @@ TEST(Modify, QueryPropertiesWithoutQueryModeAreErrors)
 {
     Grid g;
     ASSERT_NE(g.inst, nullptr) << g.error;
+    RF_MODEL_HOOKS rows = rfModelHooks();
+    rows.query_sort = nullptr;
+    rows.query_clear = nullptr;
+    const RF_MODEL_HOOKS old = rfModelExchangeHooks(rows);
     for (const char* statement : {"rowframe.querysort=yes", "rowframe.queryclear=yes"}) {
         const std::string error = g.modify(statement);
         EXPECT_NE(error.find("is not available"), std::string::npos) << statement << ": " << error;
     }
     EXPECT_NE(g.modify("rowframe.querysort=maybe").find("yes or no expected"), std::string::npos);
+    rfModelExchangeHooks(old);
 }
 
 /* ---- Contents teardown and take-over. */

@@ -7,6 +7,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "grid/authoring/authoring.h"
+#include "grid/data/item_text.h"
 #include "values/values.h"
 
 namespace {
@@ -286,6 +287,33 @@ TEST_P(OdbcRetrieve, CriteriaRowsRestrictTheRetrieveWithinTheApplicationsConditi
     for (long r = 1; r <= h.rows(); ++r)
         ids.push_back(h.text(r, 1));
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "9998", "9999", "10000"}));
+}
+
+TEST_P(OdbcRetrieve, CriteriaAndTheSortRowTypedInQueryModeSelectAndOrderTheRows)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id <> 9999 ORDER BY id") +
+                       "column(band=detail id=1 name=id x=1 y=1 width=50 height=18 tabsequence=10)\n"
+                       "column(band=detail id=2 name=name x=60 y=1 width=50 height=18 tabsequence=20)\n");
+    auto modify = [&](const char* statement) {
+        char* answer = rfModifyCore(h.grid, statement);
+        EXPECT_EQ(answer, nullptr) << statement << ": " << answer;
+        rfPoolFree(h.grid, answer);
+    };
+    auto type = [&](long row, int column, const char* text) {
+        ASSERT_EQ(rfSetCurrentRowColWorker(h.grid, row, column), RF_OK);
+        ASSERT_EQ(rfSetCurrentTextWorker(h.grid, text), RF_OK);
+        ASSERT_EQ(rfAcceptTextCore(h.grid, 0, 0), 1) << text;
+    };
+    modify("rowframe.querymode=yes rowframe.querysort=yes");
+    type(1, 1, "Descending");
+    type(2, 1, "> 9997");
+    type(3, 2, "n5");
+    modify("rowframe.querymode=no");
+    EXPECT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3) << h.grid->definition->db_error_text;
+    std::vector<std::string> ids;
+    for (long r = 1; r <= h.rows(); ++r)
+        ids.push_back(h.text(r, 1));
+    EXPECT_EQ(ids, (std::vector<std::string>{"10000", "9998", "5"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcRetrieve, ::testing::ValuesIn(targets()),
