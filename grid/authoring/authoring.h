@@ -150,6 +150,12 @@ long rfCriteriaRowsUsed(RF_INSTANCE* grid);
  * outputs stay as they were when none does. */
 void rfCriteriaFindRequired(RF_INSTANCE* grid, long* row, short* column, char* name, long first_row,
                             int first_column);
+/* The criteria of a grid whose contents a fresh compile replaces: taken out of the old contents
+ * (null without criteria; a grid leaves query mode first), then given to the new contents, the
+ * cells of each column to the new column of its name (columns no longer there lose theirs), with
+ * the criteria rows rebuilt from them. */
+void* rfCriteriaCarryOut(RF_INSTANCE* grid);
+void rfCriteriaCarryIn(RF_INSTANCE* grid, void* carried);
 /* Fills this folder's rows of the model's and the data side's upward calls (query mode). */
 struct RF_MODEL_HOOKS;
 struct RF_DATA_HOOKS;

@@ -258,9 +258,9 @@ int rfQueryEditWindows(RF_INSTANCE* g, int refresh)
             appendCriteriaRows(g, r);
             def->current_row = primaryRows(g).count > 0 ? 0 : -1;
             def->first_visible_row = 0;
-            if (!nested)
-                createQueryWindows(g);
         }
+        if (on && !nested)
+            createQueryWindows(g); /* once per grid window */
         r->saved = shown;
         r->saved_current_row = current;
         r->saved_first_visible_row = first_visible;
@@ -395,8 +395,79 @@ void rfCriteriaFindRequired(RF_INSTANCE* g, long* row, short* column, char* name
     }
 }
 
+namespace {
+
+/* The criteria of a grid between its old contents and the new: per column name the cells of the
+ * criteria rows (and the sort row), in the heap, not in the contents that go. */
+struct CarriedCriteria {
+    bool sort;
+    std::vector<std::pair<std::string, std::vector<Cell>>> columns;
+};
+
+}  // namespace
+
+void* rfCriteriaCarryOut(RF_INSTANCE* g)
+{
+    RF_QUERY_RECORD* r = g && g->definition ? queryRecord(g, false) : nullptr;
+    if (!r)
+        return nullptr;
+    auto* carried = new CarriedCriteria{querySortOn(g), {}};
+    RF_DEFINITION* def = g->definition;
+    for (int column = 1; column < r->column_count && column < def->column_limit; ++column) {
+        const RF_COLUMN& c = def->columns[column];
+        if (!r->cells[column] || !c.name || (c.flags & RF_COLF_DESTROYED))
+            continue;
+        std::vector<Cell> cells;
+        for (int index = 0; index < kCellsUsedMax; ++index)
+            cells.push_back(loadCell(queryCell(g, r, column, index, false)));
+        carried->columns.emplace_back(c.name, std::move(cells));
+    }
+    /* the criteria rows go with the old contents; their items are freed as rows */
+    freeRows(g, r->saved);
+    r->saved_valid = 0;
+    return carried;
+}
+
+void rfCriteriaCarryIn(RF_INSTANCE* g, void* handle)
+{
+    auto* carried = static_cast<CarriedCriteria*>(handle);
+    RF_QUERY_RECORD* r = g->definition ? queryRecord(g, true) : nullptr;
+    if (r) {
+        if (carried->sort)
+            g->view_flags2 |= kView2QuerySort;
+        else
+            g->view_flags2 &= ~kView2QuerySort;
+        RF_DEFINITION* def = g->definition;
+        for (const auto& [name, cells] : carried->columns)
+            for (int column = 1; column < def->column_limit; ++column) {
+                const RF_COLUMN& c = def->columns[column];
+                if (!c.name || _stricmp(c.name, name.c_str()) != 0 || (c.flags & RF_COLF_DESTROYED))
+                    continue;
+                for (int index = 0; index < static_cast<int>(cells.size()); ++index)
+                    if (StoredCell* cell = !cells[index].empty() ? queryCell(g, r, column, index, true) : nullptr)
+                        storeCell(g, cell, cells[index]);
+                break;
+            }
+        /* the criteria rows rebuilt from the cells, kept as the row set not shown */
+        Busy busy(g);
+        setQueryFlags(g, true);
+        RF_BUFFER data = primaryRows(g);
+        primaryRows(g) = RF_BUFFER{};
+        appendCriteriaRows(g, r);
+        r->saved = primaryRows(g);
+        r->saved_current_row = r->saved.count > 0 ? 0 : -1;
+        r->saved_first_visible_row = 0;
+        r->saved_valid = 1;
+        primaryRows(g) = data;
+        setQueryFlags(g, false);
+    }
+    delete carried;
+}
+
 void rfAuthoringModelRows(RF_MODEL_HOOKS* rows)
 {
+    rows->query_carry_out = rfCriteriaCarryOut;
+    rows->query_carry_in = rfCriteriaCarryIn;
     rows->query_mode = [](RF_INSTANCE* g, int on, int refresh) {
         if (inQueryMode(g) != (on != 0))
             rfQueryEditWindows(g, refresh);

@@ -92,6 +92,13 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
 {
     if (!rfIsInstance(inst) || !rfIsInstance(compiled) || inst == compiled || compiled->hwnd || compiled->contents_stg)
         return 0;
+    /* query mode's criteria stay with the grid: it leaves query mode for the change and enters
+       it again with the criteria of the columns that are still there */
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
+    if (query)
+        hooks.query_mode(inst, 0, 0);
+    void* criteria = hooks.query_carry_out && hooks.query_carry_in ? hooks.query_carry_out(inst) : nullptr;
     Kept kept(inst);
     releaseContents(inst);
     memcpy(inst, compiled, sizeof *inst);
@@ -101,5 +108,9 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
     rfUnregisterInstance(compiled);
     compiled->tag[0] = 0;
     qwstg_fee(compiled->stg, compiled);
+    if (criteria)
+        hooks.query_carry_in(inst, criteria);
+    if (query && !(inst->state_flags & RF_STATE_QUERY_MODE))
+        hooks.query_mode(inst, 1, 0);
     return 1;
 }

@@ -119,6 +119,12 @@ struct OT_DATA_NODE;
      * Modify of those properties is an error. */                                                 \
     X(optional, void, query_sort, (RF_INSTANCE * instance, int on))                                \
     X(optional, void, query_clear, (RF_INSTANCE * instance))                                       \
+    /* Authoring: the criteria of a grid whose contents a fresh compile replaces, taken out      \
+     * before the old contents go (null when there are none) and given to the new contents       \
+     * after (the columns matched by name). Without them the criteria go with the old contents.   \
+     */                                                                                           \
+    X(optional, void*, query_carry_out, (RF_INSTANCE * instance))                                  \
+    X(optional, void, query_carry_in, (RF_INSTANCE * instance, void* carried))                     \
     /* Authoring: rebuilds the crosstab after a batch changed its settings (called once, after    \
      * the batch).                                                                                 \
      */                                                                                            \

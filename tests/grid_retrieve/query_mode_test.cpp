@@ -177,6 +177,39 @@ TEST_F(QueryMode, ClearingForgetsTheCriteriaAndTheSortRowButNotTheFilteredRows)
     EXPECT_EQ(rfCriteriaRowsUsed(host->grid), 1);
 }
 
+TEST_F(QueryMode, TheCriteriaOfTheColumnsStillThereSurviveAFreshCompile)
+{
+    ASSERT_NE(grid(), nullptr);
+    ASSERT_EQ(modify("rowframe.querysort=yes"), "");
+    ASSERT_EQ(type(2, 1, "> 1"), 1);
+    ASSERT_EQ(type(3, 2, "b"), 1);
+    ASSERT_EQ(type(4, 3, "= 7"), 1);
+    ASSERT_EQ(type(1, 2, "Descending"), 1);
+    // the new contents: t first, k gone, a new column m, n last
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* compiled = rfCompile(
+        "release 9;\ndetail(height=20)\ntable(column=(type=char(10) name=t dbname=\"t\") "
+        "column=(type=char(5) name=m dbname=\"m\") column=(type=number name=n dbname=\"n\") "
+        "retrieve=\"SELECT t, m, n FROM q\")\n"
+        "column(band=detail id=1 name=t x=1 y=1 width=50 height=18 tabsequence=10)\n"
+        "column(band=detail id=2 name=m x=60 y=1 width=50 height=18 tabsequence=20)\n"
+        "column(band=detail id=3 name=n x=120 y=1 width=50 height=18 tabsequence=30)\n",
+        error, nullptr, 0);
+    ASSERT_NE(compiled, nullptr) << error;
+    ASSERT_EQ(rfTakeContents(host->grid, compiled), 1);
+    ASSERT_TRUE(inQueryMode()) << "the grid is in query mode again";
+    ASSERT_EQ(host->rows(), RF_CRITERIA_ROWS + 1) << "with the sort row";
+    EXPECT_EQ(shown(1, 1), "Descending");
+    EXPECT_EQ(shown(1, 3), "(not sorted)");
+    EXPECT_EQ(shown(2, 3), "> 1 ");
+    EXPECT_EQ(shown(3, 1), "b ");
+    EXPECT_EQ(shown(4, 2), "<null>") << "k's criterion went with k";
+    rfSetTransWorker(host->grid, session); /* the transaction belongs to the definition */
+    EXPECT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 0);
+    EXPECT_EQ(tst.texts(DBIREQ_PREPARE),
+              std::vector<std::string>{"SELECT t, m, n FROM q where (((n >  1)) or ((t = 'b'))) order by  1 desc "});
+}
+
 TEST_F(QueryMode, OnlyAGridThatCanTakeCriteriaSwitches)
 {
     struct Case {
