@@ -210,6 +210,35 @@ std::vector<Lexeme> lex(const char* text)
     return out;
 }
 
+std::string doubledQuotes(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out;
+}
+
+/* A signed integer or decimal number, with blanks around it at most. */
+bool signedNumber(const std::string& text)
+{
+    size_t i = 0, n = text.size();
+    while (i < n && isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    while (i < n && isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    size_t digits = 0, points = 0;
+    for (; i < n && (isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'); ++i)
+        (text[i] == '.' ? points : digits)++;
+    while (i < n && isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    return i == n && digits > 0 && points <= 1;
+}
+
 bool isNumber(const Lexeme& l) { return l.kind == kNumber && std::count(l.text.begin(), l.text.end(), '.') <= 1; }
 
 /* Parses the text into the cell's tokens: false rejects it. */
@@ -255,7 +284,7 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
                 return false;
             if (list.size() > 1)
                 list += ",";
-            list += numeric ? item.text : "'" + item.text + "'";
+            list += numeric ? item.text : "'" + doubledQuotes(item.text) + "'";
             ++i;
             if (t[i].kind == kSymbol && t[i].text == ",")
                 continue;
@@ -298,6 +327,11 @@ bool parse(RF_INSTANCE* g, const char* text, int column, bool earlier, Cell& cel
         cell.push_back({kTokenValue, 0, t[i].text});
     else
         cell.push_back({kTokenValue, 0, rest(i)});
+    /* a numeric column's value goes into the SQL unquoted: it must be a number (or, in a nested
+       report, the name of a parent column), never text that would change the statement */
+    const std::string& value = cell.back().text;
+    if (numeric && !signedNumber(value) && !(value[0] == ':' && rfIsNestedChild(g)))
+        return false;
     return true;
 }
 

@@ -71,6 +71,11 @@ TEST_F(QueryCriteria, ACellTakesOperatorsListsPatternsAndPlainValues)
         {1, "abc", 1, "<none>"},
         {1, "or 5", 1, "<none>"}, /* no earlier criterion to join */
         {2, "! x", 1, "<none>"},
+        // nothing typed changes the statement: a numeric column takes numbers only, and quotes
+        // inside a list item are doubled like those of a value
+        {1, "> 1) or (1=1", 1, "<none>"},
+        {1, "= 1 2", 1, "<none>"},
+        {2, "in ('x'') or (''1''=''1')", 0, "(((t in ('x'') or (''1''=''1'))))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -124,8 +124,9 @@ TEST_F(QueryMode, ACriterionTheCellRefusesIsReportedAndNotKept)
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_NE(host->boxes[0].find("Specified criteria is invalid."), std::string::npos) << host->boxes[0];
     EXPECT_EQ(shown(1, 1), "<null>");
-    EXPECT_EQ(type(1, 1, "like"), 1) << "an operator word alone is a value";
-    EXPECT_EQ(shown(1, 1), "'like'");
+    EXPECT_EQ(type(1, 2, "like"), 1) << "an operator word alone is a value";
+    EXPECT_EQ(shown(1, 2), "'like'");
+    EXPECT_EQ(type(1, 1, "like"), -1) << "which a numeric column does not take";
 }
 
 TEST_F(QueryMode, TheSortRowOrdersTheNextRetrieve)
