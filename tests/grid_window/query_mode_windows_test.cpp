@@ -90,6 +90,13 @@ TEST(QueryModeWindows, TheQueryEditWindowsAreMadeOnceAndTheCriteriaRowsShownFrom
     char* shown = rfItemFormattedText(g, 1, g->definition->columns[2].object);
     EXPECT_STREQ(shown, ">= 3");
     rfPoolFree(g, shown);
+    // the criteria rows paint as texts, also in a number column and under the sort row
+    RedrawWindow(grid.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(modify(grid.window(), "rowframe.querysort=yes"), "");
+    EXPECT_EQ(g->definition->buffers[RF_PRIMARY].count, 25);
+    RedrawWindow(grid.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(modify(grid.window(), "rowframe.querysort=no"), "");
+    ASSERT_TRUE(grid.alive());
 
     EXPECT_EQ(modify(grid.window(), "rowframe.querymode=no"), "");
     EXPECT_EQ(g->state_flags & RF_STATE_QUERY_MODE, 0u);
