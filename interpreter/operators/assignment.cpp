@@ -83,6 +83,25 @@ bool holds_object(const OT_DATA_NODE* n)
     return is_class_type(n->type) && ot_node_style(n) == OT_STYLE_APART && !ot_node_is_array(n);
 }
 
+// True when the data word is an item's of the array (owning its items) or of an array inside it.
+bool array_holds(obthis* s, OB_NARRAY* array, unsigned long data, unsigned depth)
+{
+    constexpr unsigned kMaxNesting = 16;
+    if (!array || !array->owns_values || depth > kMaxNesting)
+        return false;
+    const unsigned long count = ob_narray_item_count(array);
+    for (unsigned long i = 0; i < count; ++i) {
+        const auto* item = static_cast<const OT_DATA_NODE*>(ob_narray_item(s, array, i, false));
+        if (!item || !owns_block(item))
+            continue;
+        if (item->data == data)
+            return true;
+        if (ot_node_is_array(item) && array_holds(s, static_cast<OB_NARRAY*>(ot_node_ptr(item)), data, depth + 1))
+            return true;
+    }
+    return false;
+}
+
 void drop_reference(obthis* s, OT_DATA_NODE* n)
 {
     if (holds_object(n) && n->data)
@@ -226,20 +245,33 @@ void QWAPI ot_assign_lvalue_array(obthis* s, OT_DATA_NODE* n, OB_NARRAY* array, 
     }
 }
 
-void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* n, OT_DATA_NODE* value, unsigned short declared)
+void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* n, OT_DATA_NODE* given, unsigned short declared)
 {
-    if (!s || !n || !value)
+    if (!s || !n || !given)
         return;
+    // The value as given: it may be the target node itself, or designate data the target holds
+    // (code that did not copy first), so the target's old value is freed only once the new one is
+    // in place, and never when the new one is that very data.
+    OT_DATA_NODE taken = *given;
+    OT_DATA_NODE* const value = &taken;
     // An object keeps a counted hold while the node's old value is freed, which may be its last
     // other reference.
     OB_RTINST* held = holds_object(value) && value->data ? static_cast<OB_RTINST*>(ot_node_ptr(value)) : nullptr;
     void* hold_slot = held;
     if (held)
         held->addReference(&hold_slot, 0, kSource, kLineAnyHold);
-    if (holds_object(n))
+    OT_DATA_NODE old = *n;
+    if (holds_object(n)) {
         drop_reference(s, n);
-    else
-        ot_free_out_node(s, n);
+        old = {};
+    } else if (owns_block(value) && value->data != old.data && ot_node_is_array(&old) && owns_block(&old) &&
+               array_holds(s, static_cast<OB_NARRAY*>(ot_node_ptr(&old)), value->data, 0)) {
+        // An item of the array the target holds: the target keeps a copy of its own.
+        if (ot_node_is_array(value))
+            ot_node_set_ptr(value, ot_copy_array(s, static_cast<OB_NARRAY*>(ot_node_ptr(value))));
+        else
+            value->flags = static_cast<unsigned short>(value->flags | OT_FLAG_BORROWED);
+    }
     const unsigned short type = declared == OT_TYPE_ANY ? value->type : declared;
     n->flags = static_cast<unsigned short>(value->flags & ~OT_FLAG_BORROWED);
     n->type = type;
@@ -291,6 +323,8 @@ void QWAPI ot_assign_lvalue_any(obthis* s, OT_DATA_NODE* n, OT_DATA_NODE* value,
             break;
         }
     }
+    if (!(ot_node_style(n) == OT_STYLE_APART && n->data == old.data))
+        ot_free_out_node(s, &old);
     if (held)
         ob_clear_instance_ref(s, &hold_slot);
 }

@@ -141,4 +141,49 @@ TEST(Assignment, StringsAreTakenOverOrCopied)
     ot_free_val_ptr(s, &v);
 }
 
+// An any assigned what it already holds, by code that did not copy the value first: its own
+// value (through a plain push of the variable, or the very node), or an item of the array it
+// holds. The old value goes only after the new one is in, never when it is the same data, and
+// an item the old array frees is copied first: the variable ends with a live block of its own.
+TEST(Assignment, AnAnyKeepsAValueItAlreadyHolds)
+{
+    TestSession s;
+    qwstg_context* const storage = s.get()->storage;
+    auto text = [&](const char* t) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(qwstg_strdup(storage, t, s.get()->lvalue_pool)),
+                            OT_FLAGS_APART, OT_TYPE_STRING};
+    };
+    auto live_text = [&](const OT_DATA_NODE& n) -> std::string {
+        const void* block = ot_node_ptr(&n);
+        return block && qwstg_sz(storage, block) ? static_cast<const char*>(block) : "<freed>";
+    };
+
+    {
+        Locals locals(s, {text("kept")});
+        run(s, lvalue(&locals[0]) + "SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_ANY 0 8\n SM_RETURN 0 0");
+        EXPECT_EQ(locals[0].type, OT_TYPE_STRING);
+        EXPECT_EQ(live_text(locals[0]), "kept") << "its own value, pushed plainly";
+        ot_free_out_node(s, &locals[0]);
+    }
+    {
+        OT_DATA_NODE n = text("same");
+        ot_assign_lvalue_any(s, &n, &n, OT_TYPE_ANY);
+        EXPECT_EQ(live_text(n), "same") << "the node itself";
+        ot_free_out_node(s, &n);
+    }
+    {
+        constexpr unsigned long kStrings = (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | OB_NO_GROUP;
+        OB_NARRAY* items = ot_array_create_unbounded(s, kStrings, OT_FLAGS_APART);
+        ASSERT_NE(items, nullptr);
+        *ob_array_index(s, items, 1, nullptr) = text("one");
+        *ob_array_index(s, items, 2, nullptr) = text("two");
+        OT_DATA_NODE n = {reinterpret_cast<unsigned long>(items), OT_FLAGS_APART | OT_FLAG_ARRAY, OT_TYPE_STRING};
+        OT_DATA_NODE item = *ob_array_index(s, items, 2, nullptr);
+        ot_assign_lvalue_any(s, &n, &item, OT_TYPE_ANY);
+        EXPECT_FALSE(ot_node_is_array(&n));
+        EXPECT_EQ(live_text(n), "two") << "an item of the array it held";
+        ot_free_out_node(s, &n);
+    }
+}
+
 }  // namespace
