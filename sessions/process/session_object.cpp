@@ -162,6 +162,9 @@ long __stdcall OB_SESSION_OBJECT::create_object_using(const char*, OB_RTINST** o
     return OB_E_FAIL;
 }
 
+void (*OB_SESSION_OBJECT::adding_observer)(OB_SESSION_OBJECT*) = nullptr;
+void (*OB_SESSION_OBJECT::end_waiting_observer)(OB_SESSION_OBJECT*) = nullptr;
+
 namespace {
 // The adds under way on this thread, so that a session ending on it does not wait for its own.
 thread_local long t_adding = 0;
@@ -179,6 +182,8 @@ long __stdcall OB_SESSION_OBJECT::add_request(OB_REQUEST* request)
     if (!s)
         return OB_E_FAIL;
     ++t_adding;
+    if (adding_observer)
+        adding_observer(this);
     const long result = ob_add_request(s, request);
     --t_adding;
     EnterCriticalSection(&lock_);
@@ -195,6 +200,8 @@ void OB_SESSION_OBJECT::close_requests()
     // session's own thread, which is the one ending it.
     while (requests_in_flight_ > t_adding) {
         LeaveCriticalSection(&lock_);
+        if (end_waiting_observer)
+            end_waiting_observer(this);
         Sleep(1);
         EnterCriticalSection(&lock_);
     }

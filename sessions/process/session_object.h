@@ -85,6 +85,11 @@ struct OB_SESSION_OBJECT : IUnknown {
     /* The session is ending: requests are refused from now on, and the call returns once the
      * adds that other threads have under way are done (its own thread's are not waited for). */
     void close_requests();
+    /* Tests see an add inside its window with these (null otherwise): `adding` runs on the adding
+     * thread once the add has taken the session and before it queues the request, `end_waiting`
+     * on the ending thread each time close_requests finds adds under way and waits for them. */
+    static void (*adding_observer)(OB_SESSION_OBJECT* object);
+    static void (*end_waiting_observer)(OB_SESSION_OBJECT* object);
 
 private:
     OB_SESSION_OBJECT(obthis* s, bool owns, qwstg_context* storage);

@@ -258,6 +258,55 @@ TEST(SessionObject, RequestsAddedWhileTheSessionEndsNeverReachAGoneSession)
     }
 }
 
+// An add that has taken the session holds the session's end until it has queued its request: the
+// end is seen waiting while the add is stopped inside its window, and the add then succeeds.
+TEST(SessionObject, TheEndWaitsForAnAddUnderWay)
+{
+    Runtime runtime;
+    Log log;
+    OB_SESSION_OBJECT* object = new_object();
+    ASSERT_NE(object, nullptr);
+    object->AddRef();  // the adder's hold
+    obthis* s = object->session();
+    static HANDLE in_add, go_on, end_waits;
+    in_add = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    go_on = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    end_waits = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OB_SESSION_OBJECT::adding_observer = [](OB_SESSION_OBJECT*) {
+        SetEvent(in_add);
+        WaitForSingleObject(go_on, kBound);
+    };
+    OB_SESSION_OBJECT::end_waiting_observer = [](OB_SESSION_OBJECT*) { SetEvent(end_waits); };
+
+    long added = 1;
+    Thread adder([&] {
+        TestRequest* r = new TestRequest(log, "r", Kind::RemoteAsync);
+        r->AddRef();
+        added = object->add_request(r);
+        r->Release();
+    });
+    ASSERT_EQ(WaitForSingleObject(in_add, kBound), static_cast<DWORD>(WAIT_OBJECT_0));
+    Thread ender([&] {
+        ob_mgr_terminate(s);
+        SetEvent(ended);
+    });
+    HANDLE first[] = {end_waits, ended};
+    EXPECT_EQ(WaitForMultipleObjects(2, first, FALSE, kBound), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "the end went on while an add had the session";
+    SetEvent(go_on);
+    ASSERT_TRUE(adder.join());
+    ASSERT_TRUE(ender.join());
+    OB_SESSION_OBJECT::adding_observer = nullptr;
+    OB_SESSION_OBJECT::end_waiting_observer = nullptr;
+    EXPECT_EQ(added, 0) << "the add reached the queue";
+    EXPECT_EQ(object->add_request(nullptr), OB_E_FAIL) << "refused once the session ended";
+    object->Release();
+    object->Release();
+    for (HANDLE h : {in_add, go_on, end_waits, ended})
+        CloseHandle(h);
+}
+
 TEST(SessionObject, OneInstanceHandlePerInstance)
 {
     Runtime runtime;
