@@ -646,6 +646,43 @@ TEST_F(Reflection, AnotherLibraryListHasAnAuxiliarySessionOfItsOwn)
     EXPECT_EQ(s()->typeinfo_sessions, nullptr);
 }
 
+// The auxiliary session's library files stay open while a definition made in it is held, and
+// are closed when the record's count drops back to 1 (only its list's own): another program can
+// then take the file for itself. The session is kept and opens the file again for the next question.
+TEST_F(Reflection, TheAuxiliarySessionClosesItsLibraryFilesAtTheCountOfOne)
+{
+    std::string other = library("closing.qwl", {{"n_other.udo", grouptest::main_class_group("n_other").serialize()}});
+    char* list[] = {other.data()};
+    char module[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr), 0u);
+    s()->runtime_library = qwstg_strdup(s()->storage, module, nullptr);
+    auto taken_alone = [&] {
+        HANDLE h = CreateFileA(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(h);
+        return true;
+    };
+
+    OB_RTINST* d = ob_class_definition_from_name(s(), "n_other", list, 1);
+    ASSERT_NE(d, nullptr);
+    OB_TYPEINFO_SESSION* record = ob_get_typeinfo_session(s(), list, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->refs, 2) << "the list's and the definition's";
+    EXPECT_FALSE(taken_alone()) << "read by the auxiliary session";
+    call(ClassDefinitionObject_destroyObject, d);
+    EXPECT_EQ(record->refs, 1);
+    EXPECT_TRUE(taken_alone()) << "closed at the count of 1";
+
+    OB_RTINST* again = ob_class_definition_from_name(s(), "n_other", list, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ob_get_typeinfo_session(s(), list, 1), record) << "the session was kept";
+    EXPECT_EQ(name_of(again), "n_other");
+    call(ClassDefinitionObject_destroyObject, again);
+    EXPECT_TRUE(taken_alone());
+    ob_free_typeinfo_sessions(s());
+}
+
 TEST_F(Reflection, GlobalFunctionsAlongAnotherList)
 {
     // The group f_twice: its class on a root class, with the global function f_twice(long).
