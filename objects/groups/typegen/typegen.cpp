@@ -11,6 +11,9 @@
 //                                    which named functions it exports)
 //     qw_typegen --rtc <list> <def>  the rich-text library stand-in's entries
 //     qw_typegen --events <def>      the enumerated-event table of the window layer
+//     qw_typegen --append <library> <module>
+//                                    append the entries of a library file to a module (the
+//                                    grid companion library stand-in's compiled definitions)
 #include "objects/groups/typegen/native_tables.h"
 #include "tests/support/qwlib/system_types.h"
 
@@ -90,9 +93,25 @@ int main(int argc, char** argv)
                 return 1;
             return qwlib::runtime_library().write_file(argv[2]) ? 0 : 1;
         }
+        if (argc == 4 && std::string(argv[1]) == "--append") {
+            const qwlib::BlockFileReader read(qwlib::read_file(argv[2]));
+            if (!read.ok()) {
+                fprintf(stderr, "qw_typegen: %s: %s\n", argv[2], read.fault().c_str());
+                return 1;
+            }
+            qwlib::Library lib;
+            for (const qwlib::Entry& e : read.entries())
+                lib.add(e.name, e.bytes, e.comment);
+            const qwlib::Bytes module = qwlib::read_file(argv[3]);
+            if (module.empty() || !qwlib::write_bytes(argv[3], qwlib::with_library(module, lib))) {
+                fprintf(stderr, "qw_typegen: cannot append to %s\n", argv[3]);
+                return 1;
+            }
+            return 0;
+        }
         if (argc != 2) {
             fprintf(stderr, "usage: qw_typegen <module> | --library <file> | --tables <def> <source> <list> | "
-                            "--rtc <list> <def> | --events <def>\n");
+                            "--rtc <list> <def> | --events <def> | --append <library> <module>\n");
             return 2;
         }
         if (!check_numbering())
