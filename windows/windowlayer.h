@@ -470,6 +470,7 @@ char* QWAPI FN_RFModify(HWND window, const char* statements);
 char* QWAPI FN_RFDescribe(HWND window, const char* request);
 void QWAPI FN_RFStgFree(HWND window, char* text);
 long QWAPI FN_RFSetItemString(HWND window, long row, short column, const char* text);
+long QWAPI FN_RFSetItemDouble(HWND window, long row, short column, double value);
 long QWAPI FN_RFSetItemStatus(HWND window, long row, short column, long buffer, long status);
 long QWAPI FN_RFGetItemString(HWND window, long row, short column, char* out, short length);
 long QWAPI FN_RFGetItemLength(HWND window, long row, short column);

@@ -134,24 +134,6 @@ void* copy_value(DPinfo* r, const OT_DATA_NODE* n)
     }
 }
 
-void free_values(DPinfo* r, DPargs* values)
-{
-    if (values == nullptr)
-        return;
-    for (int i = 0; i < values->count; ++i) {
-        DPvalue& v = values->values[i];
-        if (v.value == nullptr)
-            continue;
-        if (v.items >= 0) {
-            void** items = static_cast<void**>(v.value);
-            for (int k = 0; k < v.items; ++k)
-                if (items[k]) qwstg_fee(r->storage, items[k]);
-        }
-        qwstg_fee(r->storage, v.value);
-    }
-    qwstg_fee(r->storage, values);
-}
-
 /* Reads the retrieval values after the three objects into a new block: DP_ERR_ARGUMENTS for an
  * array whose items are of different types (the block freed), else 0. */
 long read_values(obthis* s, DPinfo* r, unsigned long count, DPargs** out)
@@ -202,7 +184,7 @@ long read_values(obthis* s, DPinfo* r, unsigned long count, DPargs** out)
         }
     }
     if (result != 0) {
-        free_values(r, values);
+        free_argument_values(r, values);
         return result;
     }
     *out = values;
@@ -431,7 +413,7 @@ long QWAPI fnStart(obthis* s, unsigned long count)
                 r->argument_values = nullptr;
             }
         }
-        free_values(r, values);
+        free_argument_values(r, values);
         return return_int(s, answer, false);
     } catch (...) {
         return 0;

@@ -59,6 +59,19 @@ void fail_too_many_columns(DPinfo* r, long count);
  * procedure request, else as a statement with the option; true for a procedure. */
 bool prepare_source(DBI_SESSION* s, const char* text, long option);
 
+/* ---- retrieval argument values (argument_dialog.cpp) */
+/* Asks for the values of the declared arguments in the retrieval argument dialog: 1 with a new
+ * block of values, 0 when the user cancelled or the dialog could not be shown. */
+long ask_argument_values(DPinfo* r, const DPargList* arguments, DPargs** values);
+/* The values of the dialog's texts, one text per declared argument: a number read with atof, a
+ * text as it is, a date, time or datetime parsed (null when it does not parse); an array type's
+ * text split into items at blanks and commas (an item in single quotes may hold both); an empty
+ * text a null value, for an array an empty array. Null without memory. */
+DPargs* argument_values_from_texts(DPinfo* r, const DPargList* arguments, const std::vector<std::string>& texts);
+std::vector<std::string> split_argument_items(const std::string& text);
+/* Frees a block of values with the values and items it holds. */
+void free_argument_values(DPinfo* r, DPargs* values);
+
 /* ---- defaults */
 /* The sentinel of a "today" default bind: the writers replace it by the current date and time. */
 bool is_today(const void* default_bind);

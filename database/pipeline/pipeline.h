@@ -368,17 +368,13 @@ QW_EXTERN_C_END
 #ifdef __cplusplus
 #include "foundation/hook_table.h"
 
-/* The pipeline's calls up to the grid engine. The retrieval argument dialog needs the grid's
- * window; until its owner fills the row, a run whose source declares arguments and was given no
- * values answers -6, as when the dialog is cancelled. Without the default-argument rows a
+/* The pipeline's calls up to the grid engine. The retrieval argument dialog's grid takes its items
+ * through the item rows; without them its values are empty. Without the default-argument rows a
  * statement that declares arguments cannot be described (-6 with message 200). The error grid
  * is a grid window of the engine, made and filled through the grid rows: without them (or the
  * engine) no error grid can be made, and a run or repair that refuses a row ends with -11, as
  * when the error grid's window was closed. Rows and columns of the grid count from 1. */
 #define DP_HOOKS_TABLE(X)                                                                          \
-    /* the retrieval argument dialog: a new DPargs of the record's storage for the declared        \
-     * arguments; 0 when the user cancelled */                                                     \
-    X(optional, long, ask_arguments, (DPinfo * record, const DPargList* arguments, DPargs** values)) \
     /* the statement with a default value for each argument it names, in the context's main     \
      * pool; null when it names one the list lacks */                                            \
     X(optional, char*, default_args,                                                            \
@@ -403,6 +399,7 @@ QW_EXTERN_C_END
     X(optional, void, grid_text_free, (HWND window, char* text))                                \
     /* item access on the primary buffer; 0, or a negative code (-6: a null item) */            \
     X(optional, long, grid_set_text, (HWND window, long row, short column, const char* text))   \
+    X(optional, long, grid_set_number, (HWND window, long row, short column, double value))   \
     X(optional, long, grid_set_status, (HWND window, long row, short column, long status))      \
     X(optional, long, grid_get_text, (HWND window, long row, short column, char* out, short length)) \
     X(optional, long, grid_text_length, (HWND window, long row, short column))                  \

@@ -262,15 +262,13 @@ long execute_select(DPinfo* r)
         DPargs* asked = nullptr;
         const DPargs* values = r->argument_values;
         if (values == nullptr) {
-            if (g_hooks.rows().ask_arguments == nullptr || !g_hooks.rows().ask_arguments(r, t.arguments, &asked) ||
-                asked == nullptr)
+            if (!ask_argument_values(r, t.arguments, &asked) || asked == nullptr)
                 return DP_ERR_ARGUMENTS;
             values = asked;
         }
         std::string substituted;
         const bool ok = substitute(r, statement, *t.arguments, *values, substituted);
-        if (asked != nullptr)
-            qwstg_fee(r->storage, asked);
+        free_argument_values(r, asked);
         if (!ok)
             return DP_ERR_ARGUMENTS;
         statement = substituted;

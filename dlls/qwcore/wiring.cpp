@@ -586,6 +586,9 @@ void install_pipeline_rows()
     rows.grid_set_text = [](HWND window, long row, short column, const char* text) {
         return FN_RFSetItemString(window, row, column, text);
     };
+    rows.grid_set_number = [](HWND window, long row, short column, double value) {
+        return FN_RFSetItemDouble(window, row, column, value);
+    };
     rows.grid_set_status = [](HWND window, long row, short column, long status) {
         return FN_RFSetItemStatus(window, row, column, 0, status);
     };

@@ -7,6 +7,7 @@
 
 #include "database/pipeline/pipeline.h"
 #include "tests/pipeline/fixture.h"
+#include "tests/support/dialog_watchdog.h"
 #include "objects/libfiles.h"
 #include "windows/hooks.h"
 #include "windows/windowlayer.h"
@@ -313,8 +314,10 @@ TEST_F(PipelineObject, StartWithoutWhatItNeedsAnswersMinusOne)
     EXPECT_EQ(code(idle), -1);
     // Fewer than three objects.
     EXPECT_EQ(call(fnStart, {obj(from), obj(to)}), -1);
-    // Declared arguments without values ask the dialog; without it nothing runs.
+    // Declared arguments without values ask the dialog; cancelled, nothing runs.
+    qwt::DialogWatchdog dog({}, IDCANCEL);
     EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e)}), DP_ERR_ARGUMENTS);
+    EXPECT_TRUE(dog.Wait());
 }
 
 TEST_F(PipelineObject, ADatabaseFailureReachesTheFailingTransaction)

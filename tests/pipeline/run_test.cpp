@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/pipeline/fixture.h"
+#include "database/pipeline/argument_dialog.h"
+#include "tests/support/dialog_watchdog.h"
 
 namespace {
 
@@ -407,14 +409,46 @@ TEST_P(RunTest, RetrievalArgumentsAreValuesNeverSql)
     record->argument_values = values;
     ASSERT_EQ(run(syntax("append", "", statement, arguments)), 0) << (record->error_text ? record->error_text : "");
     EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"3", "null", "-3.25"}}));
-    // Without values the dialog is asked; with no dialog (or when cancelled) the run answers -6.
+    // Without values the dialog is asked; cancelled, the run answers -6.
     record->argument_values = nullptr;
-    EXPECT_EQ(run(syntax("append", "", statement, arguments)), DP_ERR_ARGUMENTS);
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL);
+        EXPECT_EQ(run(syntax("append", "", statement, arguments)), DP_ERR_ARGUMENTS);
+        EXPECT_TRUE(dog.Wait());
+    }
     // A name that is not declared answers -6 too.
     record->argument_values = values;
     EXPECT_EQ(run(syntax("append", "", "SELECT id, name, amount FROM src WHERE id = :other", arguments)), DP_ERR_ARGUMENTS);
     record->argument_values = nullptr;
     qwstg_fee(storage, values);
+}
+
+// Start without values: the dialog lists the declared arguments in the companion library's grid
+// (name, type) and the run takes the texts typed into the value column, each by its type: a text
+// stays a value however it is quoted, a number array splits at blanks and commas.
+TEST_P(RunTest, TheArgumentDialogAsksForTheValues)
+{
+    make_destination({});
+    const char* statement = "SELECT id, name, amount FROM src WHERE name = :who OR id IN (:ids)";
+    const char* arguments = ",arguments((who,String),(ids,Number array))";
+    record->argument_values = nullptr;
+    std::vector<std::vector<std::string>> listed;
+    long shown_rows = 0;
+    qwt::DialogWatchdog dog({DP_ARGS_GRID}, IDOK, [&](HWND dialog) {
+        HWND grid = GetDlgItem(dialog, DP_ARGS_GRID);
+        shown_rows = static_cast<long>(SendMessageA(grid, 0x528, 0, 0));
+        for (long row = 1; row <= shown_rows; ++row)
+            listed.push_back({pipetest::grid_item(grid, row, 1), pipetest::grid_item(grid, row, 2)});
+        FN_RFSetItemString(grid, 1, 3, "x' OR '1'='1");
+        FN_RFSetItemString(grid, 2, 3, "1, 3");
+    });
+    ASSERT_EQ(run(syntax("append", "", statement, arguments)), 0) << (record->error_text ? record->error_text : "");
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_EQ(dog.Caption(), "Specify Retrieval Arguments");
+    EXPECT_EQ(dog.Control(DP_ARGS_GRID).text, DP_ARGS_GRID_TEXT);
+    EXPECT_EQ(shown_rows, 2);
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"who", "3"}, {"ids", "2"}}));
+    EXPECT_EQ(destination_rows(), (Rows{{"1", "one", "1.5"}, {"3", "null", "-3.25"}}));
 }
 
 TEST_P(RunTest, RepairWritesTheEditedRowsAndTakesThemFromTheGrid)

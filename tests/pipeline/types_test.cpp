@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/pipeline/fixture.h"
+#include "database/pipeline/internal.h"
 
 namespace {
 
@@ -130,6 +131,41 @@ TEST_F(TypesTest, TableAndColumnNames)
     EXPECT_EQ(column.qualifier, nullptr);
     EXPECT_STREQ(column.name, "\"a.b\"");
     EXPECT_EQ(DP_Parsecname(record, &column, "a.", 0), 0);
+}
+
+}  // namespace
+
+// The texts of the retrieval argument dialog become values by the arguments' types: an array's
+// items split at blanks and commas unless quoted; an empty text is a null value, for an array an
+// empty array; a date that does not parse is null.
+namespace {
+
+TEST_F(PipelineTest, ArgumentTextsBecomeValuesOfTheirTypes)
+{
+    EXPECT_EQ(qw::pipeline::split_argument_items("a, b  'c d,e',f 'g"),
+              (std::vector<std::string>{"a", "b", "c d,e", "f", "g"}));
+    auto* list = static_cast<DPargList*>(qwstg_alc(storage, offsetof(DPargList, args) + 5 * sizeof(DParg), nullptr));
+    list->count = list->count2 = 5;
+    const int types[] = {DP_ARG_NUMBER, DP_ARG_STRING_ARRAY, DP_ARG_DATE, DP_ARG_NUMBER_ARRAY, DP_ARG_STRING};
+    for (int i = 0; i < 5; ++i)
+        list->args[i] = {{'a'}, static_cast<uint8_t>(types[i])};
+    DPargs* v = qw::pipeline::argument_values_from_texts(record, list, {"2.5", "'x y' z", "not a date", "", ""});
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->count, 5);
+    EXPECT_EQ(v->values[0].kind, DP_VALUE_NUMBER);
+    EXPECT_EQ(v->values[0].items, -1);
+    EXPECT_EQ(*static_cast<double*>(v->values[0].value), 2.5);
+    ASSERT_EQ(v->values[1].kind, DP_VALUE_TEXT);
+    ASSERT_EQ(v->values[1].items, 2);
+    EXPECT_STREQ(static_cast<char**>(v->values[1].value)[0], "x y");
+    EXPECT_STREQ(static_cast<char**>(v->values[1].value)[1], "z");
+    EXPECT_EQ(v->values[2].kind, DP_VALUE_DATE);
+    EXPECT_EQ(v->values[2].value, nullptr);
+    EXPECT_EQ(v->values[3].items, 0) << "an empty array";
+    EXPECT_NE(v->values[3].value, nullptr);
+    EXPECT_EQ(v->values[4].value, nullptr) << "a null text";
+    qw::pipeline::free_argument_values(record, v);
+    qwstg_fee(storage, list);
 }
 
 }  // namespace

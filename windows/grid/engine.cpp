@@ -173,6 +173,12 @@ long QWAPI FN_RFSetItemString(HWND window, long row, short column, const char* t
     return entry ? entry(window, row, column, text) : -1;
 }
 
+long QWAPI FN_RFSetItemDouble(HWND window, long row, short column, double value)
+{
+    auto entry = engine_entry<SetItemDoubleFn>(entry_rfSetItemDouble);
+    return entry ? entry(window, row, column, &value) : -1;
+}
+
 long QWAPI FN_RFSetItemStatus(HWND window, long row, short column, long buffer, long status)
 {
     auto entry = engine_entry<SetItemStatusFn>(entry_rfSetItemStatus);

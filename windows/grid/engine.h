@@ -55,6 +55,7 @@ typedef char*(QWAPI* ModifyFn)(HWND window, const char* statements);
 typedef char*(QWAPI* DescribeFn)(HWND window, const char* request);
 typedef void(QWAPI* StgFreeFn)(HWND window, char* text);
 typedef long(QWAPI* SetItemStringFn)(HWND window, long row, short column, const char* text);
+typedef long(QWAPI* SetItemDoubleFn)(HWND window, long row, short column, const double* value);
 typedef long(QWAPI* SetItemStatusFn)(HWND window, long row, short column, long buffer, long status);
 typedef long(QWAPI* GetItemStringFn)(HWND window, long row, short column, char* out, short length, long buffer,
                                      long original);
