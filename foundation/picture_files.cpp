@@ -80,6 +80,11 @@ bool read_bitmap(const std::vector<unsigned char>& file, Frame& out)
     // GDI renders the checked bitmap into the frame's 24-bit rows.
     std::vector<unsigned char> described(header_size + (colours + masks) * 4);
     memcpy(described.data(), header, described.size());
+    out.palette.clear();
+    for (unsigned long k = 0; bits <= 8 && k < colours; ++k) {
+        const unsigned char* quad = header + header_size + k * 4;  // blue, green, red, reserved
+        out.palette.push_back({quad[2], quad[1], quad[0], 0});
+    }
     auto* source = reinterpret_cast<BITMAPINFO*>(described.data());
     source->bmiHeader.biSizeImage = image_size;
     out.width = width;
@@ -317,6 +322,8 @@ private:
         frame.width = width_;
         frame.height = height_;
         frame.delay = delay;
+        for (size_t k = 0; k < palette_count; ++k)
+            frame.palette.push_back({palette[k * 3], palette[k * 3 + 1], palette[k * 3 + 2], 0});
         if (has_transparent) {
             const unsigned char* t = &palette[transparent * 3];
             frame.transparent = RGB(t[0], t[1], t[2]);
@@ -452,6 +459,19 @@ bool read_file(const char* path, std::vector<unsigned char>& out)
     }
     CloseHandle(file);
     return ok;
+}
+
+HPALETTE palette_of(const Frame& frame)
+{
+    const size_t count = frame.palette.size();
+    if (count == 0 || count > 256)
+        return nullptr;
+    std::vector<unsigned char> block(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = static_cast<WORD>(count);
+    memcpy(logical->palPalEntry, frame.palette.data(), count * sizeof(PALETTEENTRY));
+    return CreatePalette(logical);
 }
 
 bool read_picture(const std::vector<unsigned char>& file, std::vector<Frame>& frames)

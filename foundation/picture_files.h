@@ -14,14 +14,20 @@ namespace qw::pictures {
 constexpr unsigned long kMaxFileBytes = 256ul * 1024 * 1024;
 
 /* One frame of a picture: bottom-up rows of blue, green and red bytes, each row padded to four
- * bytes; a GIF frame's delay in milliseconds and its transparent colour. */
+ * bytes; a GIF frame's delay in milliseconds and its transparent colour; the colour table of a
+ * picture of 256 colours or fewer (a bitmap of 8 bits or fewer, a GIF frame), empty for the
+ * others. */
 struct Frame {
     long width = 0, height = 0;
     std::vector<unsigned char> pixels;
     long delay = 0;
     bool has_transparent = false;
     COLORREF transparent = 0;
+    std::vector<PALETTEENTRY> palette;
 };
+
+/* A logical palette of the frame's colour table; null without one. */
+HPALETTE palette_of(const Frame& frame);
 
 long row_bytes(long width);
 bool read_file(const char* path, std::vector<unsigned char>& out);

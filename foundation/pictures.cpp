@@ -207,6 +207,30 @@ HANDLE load_icon_file(const char* name, const char* const* library_list, UINT ty
     return LoadImageA(nullptr, path.c_str(), type, width, height, flags);
 }
 
+// The image's palette selected into a device context (in the background: drawing does not take
+// the foreground palette from the window that has it) and realised while it lives.
+class SelectedPalette {
+public:
+    SelectedPalette(HDC dc, HPALETTE palette) : dc_(dc)
+    {
+        if (palette) {
+            old_ = SelectPalette(dc, palette, TRUE);
+            RealizePalette(dc);
+        }
+    }
+    ~SelectedPalette()
+    {
+        if (old_)
+            SelectPalette(dc_, old_, TRUE);
+    }
+    SelectedPalette(const SelectedPalette&) = delete;
+    SelectedPalette& operator=(const SelectedPalette&) = delete;
+
+private:
+    HDC dc_;
+    HPALETTE old_ = nullptr;
+};
+
 // An image of decoded frames at the size asked, or at the first frame's own size; null for an
 // empty size or when the storage or GDI fails.
 osImageRecord* image_of(const osImageRequest* request, const std::vector<Frame>& frames, bool own)
@@ -241,6 +265,7 @@ osImageRecord* image_of(const osImageRequest* request, const std::vector<Frame>&
     }
     image->frame_count = static_cast<long>(count);
     image->bitmap = image->frames[0];
+    image->palette = palette_of(frames.front());
     if (request->flags & OS_IMAGE_TRANSPARENT) {
         image->flags |= OS_IMAGE_TRANSPARENT;
         image->transparent = request->transparent;
@@ -287,6 +312,7 @@ long QWAPI osLoadPicture(qwstg_context* storage, qwstg_subpool* pool, HDC, const
         picture->height = frame.height;
         picture->info = info;
         picture->bits = bits;
+        picture->palette = palette_of(frame);
         if (frame.has_transparent) {
             picture->flags |= OS_PICTURE_TRANSPARENT;
             picture->transparent = frame.transparent;
@@ -334,6 +360,7 @@ void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y)
 {
     if (!image || !image->bitmap || !dc)
         return;
+    const SelectedPalette palette(dc, image->palette);
     if (image->flags & OS_IMAGE_TRANSPARENT) {
         osDrawTransparentBitmap(dc, image->bitmap, x, y, image->transparent);
         return;
@@ -364,6 +391,7 @@ long QWAPI osImagePrint(osImageRecord* image, HDC dc, long x, long y)
     ReleaseDC(nullptr, screen);
     if (rows <= 0)
         return 0;
+    const SelectedPalette palette(dc, image->palette);
     const int done = StretchDIBits(dc, x, y, image->width, image->height, 0, 0, image->width, image->height,
                                    bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     return done > 0 ? 1 : 0;
@@ -376,6 +404,8 @@ void QWAPI osImageDestroy(osImageRecord* image)
     for (long k = 0; image->frames && k < image->frame_count; ++k)
         if (image->frames[k])
             DeleteObject(image->frames[k]);
+    if (image->palette)
+        DeleteObject(image->palette);
     qwstg_fee(image->storage, image->frames);
     qwstg_fee(image->storage, image->delays);
     qwstg_fee(image->storage, image);

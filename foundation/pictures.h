@@ -16,7 +16,8 @@ QW_EXTERN_C_BEGIN
 /* A picture that osLoadPicture loaded: a bitmap of the picture (a 24-bit DIB section), its size
  * and its pixel rows again in the storage context (bottom-up 24-bit rows, each padded to four
  * bytes, described by info). The caller frees the bitmap (DeleteObject) and the two blocks
- * (qwstg_fee); the palette is null for these pictures. */
+ * (qwstg_fee), and the palette when there is one: the picture's own colour table for a picture
+ * of 256 colours or fewer (a bitmap of 8 bits or fewer, a GIF picture), null for the others. */
 typedef struct osPictureRecord {
     HBITMAP bitmap;
     HPALETTE palette;
@@ -69,6 +70,7 @@ typedef struct osImageRecord {
     long frame;          /* the current frame */
     HBITMAP* frames;     /* frame_count bitmaps at the image's size (frames[0] is bitmap at first) */
     long* delays;        /* milliseconds per frame */
+    HPALETTE palette;    /* the picture's colour table (see osPictureRecord), or null; the image's */
 } osImageRecord;
 
 /* An image of the picture file at the size asked (or its own), or null when it cannot be loaded
@@ -79,7 +81,8 @@ osImageRecord* QWAPI osImageCreate(const osImageRequest* request);
  * picture's own size (the request's name and library list are not read). Null for bytes that are
  * no picture, a damaged or cut one, or an empty size; never a read past `count` bytes. */
 osImageRecord* QWAPI osImageCreateMemory(const osImageRequest* request, const void* bytes, unsigned long count);
-/* Draws the current frame at (x, y); the transparent colour, when there is one, is left. */
+/* Draws the current frame at (x, y) with its palette selected and realised in the background; the
+ * transparent colour, when there is one, is left. */
 void QWAPI osImageDraw(osImageRecord* image, HDC dc, long x, long y);
 void QWAPI osImageDestroy(osImageRecord* image);
 /* Prints the current frame at (x, y) as a device-independent bitmap (a printer DC need not take

@@ -527,6 +527,8 @@ long draw_picture(HDC dc, long map_mode, HWND window, qwstg_context* storage, co
     SetMapMode(dc, map_mode);
     if (picture.bitmap)
         DeleteObject(picture.bitmap);
+    if (picture.palette)
+        DeleteObject(picture.palette);
     if (picture.info)
         qwstg_fee(storage, picture.info);
     if (picture.bits)

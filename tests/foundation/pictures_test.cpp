@@ -175,6 +175,8 @@ protected:
     {
         if (p.bitmap)
             DeleteObject(p.bitmap);
+        if (p.palette)
+            DeleteObject(p.palette);
         qwstg_fee(storage_, p.info);
         qwstg_fee(storage_, p.bits);
         p = {};
@@ -293,6 +295,57 @@ TEST_F(PictureFiles, JpegAndGifPictures)
     EXPECT_EQ(load("beside.gif", p, libraries), 1);
     release(p);
     EXPECT_EQ(load("beside.gif", p), 0);
+}
+
+// The colours of a palette, in order; empty for none.
+std::vector<COLORREF> entries(HPALETTE palette)
+{
+    std::vector<COLORREF> all;
+    PALETTEENTRY e[256];
+    const UINT n = palette ? GetPaletteEntries(palette, 0, 256, e) : 0;
+    for (UINT k = 0; k < n; ++k)
+        all.push_back(RGB(e[k].peRed, e[k].peGreen, e[k].peBlue));
+    return all;
+}
+
+TEST_F(PictureFiles, PicturesOfFewColoursCarryTheirColourTableAsAPalette)
+{
+    const std::vector<unsigned long> three = {0x000000, 0x00FF00, 0x0000FF};  // black, green, blue
+    const struct {
+        const char* name;
+        Bytes file;
+        std::vector<COLORREF> palette;
+    } cases[] = {
+        {"p8.bmp", bitmap_file(8, 3, 2, three, {0, 1, 2, 0, 2, 1, 0, 0}), {RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}},
+        {"p1.bmp", bitmap_file(1, 2, 1, {0xFFFFFF, 0xFF0000}, {0x40, 0, 0, 0}), {RGB(255, 255, 255), RGB(255, 0, 0)}},
+        {"p24.bmp", bitmap_file(24, 1, 1, {}, {1, 2, 3, 0}), {}},
+        {"p.gif", kTransparentGif, {RGB(255, 255, 255), RGB(0, 0, 0)}},
+        {"p.jpg", jpeg_file(8, 8, 200, 10, 10), {}},
+    };
+    HDC screen = GetDC(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.file);
+        osPictureRecord p;
+        ASSERT_EQ(load(path, p), 1);
+        EXPECT_EQ(entries(p.palette), c.palette);
+        release(p);
+        // The image made of it keeps the palette, and destroying the image deletes it.
+        osImageRequest request = {};
+        request.storage = storage_;
+        request.dc = screen;
+        request.name = path.c_str();
+        request.flags = OS_IMAGE_OWN_SIZE;
+        osImageRecord* image = osImageCreate(&request);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(entries(image->palette), c.palette);
+        HPALETTE palette = image->palette;
+        osImageDestroy(image);
+        if (palette) {
+            EXPECT_EQ(GetObjectType(palette), 0u);
+        }
+    }
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(PictureFiles, ImagesAtTheSizeAskedAndTheirFrames)

@@ -199,6 +199,74 @@ TEST_F(Pictures, APictureButtonsPictureIsInsetByThree)
     EXPECT_EQ(count(canvas, {0, 0, 40, 3}, kRed), 0) << "the frame's rows";
 }
 
+// A 2 x 1 bitmap file of 8 bits with a colour table of red and green.
+Bytes two_colour_bitmap_file()
+{
+    Bytes b(54 + 8 + 4, 0);
+    auto put32 = [&](size_t at, unsigned long v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<unsigned long>(b.size()));
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 1);
+    b[26] = 1;
+    b[28] = 8;
+    put32(46, 2);
+    put32(54, 0x00FF0000);  // red
+    put32(58, 0x0000FF00);  // green
+    b[62] = 0;
+    b[63] = 1;
+    return b;
+}
+
+TEST_F(Pictures, APictureOfFewColoursRealisesItsPaletteWhenAsked)
+{
+    const std::string two = write("two.bmp", two_colour_bitmap_file());
+    const std::string red = write("red.bmp", bitmap_file(4, 4, kRed));
+    struct Case {
+        const char* name;
+        ControlShape shape;
+        bool palette;
+    } cases[] = {
+        {"picture", {0, 16517, 0, 0, 40, 30, 0, 13, 15, two.c_str(), {}}, true},
+        {"picture button", {0, 16558, 0, 50, 40, 30, 0, 21, 26, two.c_str(), {}}, true},
+        {"true-colour picture", {0, 16517, 0, 0, 40, 30, 0, 13, 15, red.c_str(), {}}, false},
+    };
+    // On a display without a palette no colour changes, so nothing is repainted and the answer is 0.
+    HDC screen = GetDC(nullptr);
+    const bool palette_display = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(nullptr, screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTLDATA* r = open(c.shape);
+        osImageRecord* image = FN_CtlPictureImage(r);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->palette != nullptr, c.palette);
+        if (c.palette) {
+            PALETTEENTRY entries[2] = {};
+            ASSERT_EQ(GetPaletteEntries(image->palette, 0, 2, entries), 2u);
+            EXPECT_EQ(RGB(entries[0].peRed, entries[0].peGreen, entries[0].peBlue), kRed);
+            EXPECT_EQ(RGB(entries[1].peRed, entries[1].peGreen, entries[1].peBlue), RGB(0, 255, 0));
+        }
+        const LRESULT asked = SendMessageA(r->hwnd, WM_QUERYNEWPALETTE, 0, 0);
+        const LRESULT changed = SendMessageA(r->hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window_of(window)), 0);
+        if (!palette_display) {
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(changed, 0);
+        }
+        // The window's device context keeps no palette of the picture's afterwards.
+        HDC dc = GetDC(r->hwnd);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+        ReleaseDC(r->hwnd, dc);
+        DestroyWindow(window_of(window));
+    }
+}
+
 TEST_F(Pictures, AStockNameIsAPrivateCopyOfTheSharedBitmap)
 {
     // The stock bitmaps are resources of the built runtime library, not of this program.

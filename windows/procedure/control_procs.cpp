@@ -18,6 +18,7 @@
 #include <string>
 
 #include "controls/controls.h"
+#include "foundation/foundation.h"
 #include "objects/instances/local/local.h"
 #include "windows/records/layer_state.h"
 
@@ -385,6 +386,35 @@ bool drop_down_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPA
     }
 }
 
+// The palette of the picture a picture shows, or an owner-drawn picture button's; null for a
+// picture without one (true-colour pictures have none).
+HPALETTE picture_palette(CTLDATA* r)
+{
+    constexpr LONG kOwnerDrawn = 0x0B;
+    if (code_of(r) == FN_CLASS_PICTURE_BUTTON && (GetWindowLongA(r->hwnd, GWL_STYLE) & 0x0F) != kOwnerDrawn)
+        return nullptr;
+    const osImageRecord* image = FN_CtlPictureImage(r);
+    return image ? image->palette : nullptr;
+}
+
+// The picture's palette realised in the control's window (in the foreground when the control is
+// asked for its palette, else in the background) and the old one put back: the number of colours
+// that changed, the control repainted when any did.
+LRESULT realize_picture_palette(HWND window, HPALETTE palette, bool foreground)
+{
+    HDC dc = GetDC(window);
+    if (!dc)
+        return 0;
+    HPALETTE old = SelectPalette(dc, palette, foreground ? FALSE : TRUE);
+    const UINT changed = RealizePalette(dc);
+    SelectPalette(dc, old, TRUE);
+    ReleaseDC(window, dc);
+    if (changed == GDI_ERROR || changed == 0)
+        return 0;
+    InvalidateRect(window, nullptr, TRUE);
+    return static_cast<LRESULT>(changed);
+}
+
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
@@ -471,6 +501,9 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             FN_PictureAnimationStep(r);
             return 0;
         }
+        if (message == WM_QUERYNEWPALETTE || (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wparam) != window))
+            if (HPALETTE palette = picture_palette(r))
+                return realize_picture_palette(window, palette, message == WM_QUERYNEWPALETTE);
         break;
     case FN_CLASS_GROUP_BOX:
         if (message == WM_NCHITTEST) {

@@ -96,5 +96,11 @@ void rfFreeObjectImage(RF_GOB* object)
     part->image = nullptr;
 }
 
-/* The images carry no palette of their own (they are true-colour sections). */
-HPALETTE rfObjectPalette(RF_GOB*) { return nullptr; }
+/* The palette of a bitmap object's loaded picture (pictures of 256 colours or fewer carry their
+ * colour table), or null. */
+HPALETTE rfObjectPalette(RF_GOB* object)
+{
+    RF_GOB_BITMAP* part = bitmapOf(object);
+    const auto* image = part ? static_cast<const osImageRecord*>(part->image) : nullptr;
+    return image ? image->palette : nullptr;
+}
