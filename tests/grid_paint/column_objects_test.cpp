@@ -281,6 +281,15 @@ TEST_F(ColumnCells, ASelectedRowShowsTheHighlightColoursOnTheScreenOnly)
     c->background.color = nullptr;
 }
 
+TEST_F(ColumnCells, ACellWithoutBackgroundAttributesLeavesWhatLiesBehindIt)
+{
+    qwt::RenderCanvas canvas(300, 100, kGreen);
+    Draw(Object("l"), canvas.dc());
+    EXPECT_EQ(canvas.Pixel(200, 30), kGreen) << canvas.SaveOnFailure("no background");
+    const RECT ink = canvas.BoundsOf(RGB(0, 0, 0));
+    EXPECT_LT(ink.right - ink.left, 100) << "only the text's ink is black, not the cell";
+}
+
 TEST_F(ColumnCells, AFormatColourColoursTheTextUnlessTheRowIsHighlighted)
 {
     static const char kRed[] =

@@ -43,13 +43,15 @@ constexpr char kKid[] = "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail
 constexpr char kOther[] = "release 9;\nrowframe(units=1)\ndetail(height=12)\n"
                           "table(column=(type=long name=w) column=(type=long name=x))\n";
 
-// A grid-style child of three columns 100 wide: the strips at 2, 104 and 206, 306 wide.
+// A grid-style child of three columns 100 wide, filled black: the strips at 2, 104 and 206, 306
+// wide.
+#define GRID_KID_COLUMN(id, name, x)                                                                    \
+    "column(band=detail id=" #id " name=" #name " x=\"" #x "\" y=\"0\" width=\"100\" height=\"16\" " \
+    "background.mode=\"0\" background.color=\"0\")\n"
 constexpr char kGridKid[] =
     "release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
     "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
-    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"100\" height=\"16\")\n"
-    "column(band=detail id=2 name=b x=\"102\" y=\"0\" width=\"100\" height=\"16\")\n"
-    "column(band=detail id=3 name=c x=\"204\" y=\"0\" width=\"100\" height=\"16\")\n";
+    GRID_KID_COLUMN(1, a, 0) GRID_KID_COLUMN(2, b, 102) GRID_KID_COLUMN(3, c, 204);
 
 // A child with a graph of its rows over it, 40 x 20 at its top left.
 constexpr char kGraphKid[] =

@@ -137,6 +137,15 @@ TEST_F(Texts, AnOpaqueBackgroundIsFilledBeforeTheText)
     EXPECT_EQ(canvas.Pixel(90, 70), kPaper) << "right and bottom exclusive";
 }
 
+TEST_F(Texts, ATextWithoutBackgroundAttributesLeavesWhatLiesBehindIt)
+{
+    Make(TextObject(""));
+    qwt::RenderCanvas canvas(200, 200, kPaper);
+    Draw(canvas.dc());
+    EXPECT_EQ(canvas.Pixel(85, 65), kPaper) << canvas.SaveOnFailure("no background");
+    EXPECT_EQ(bk_mode_, TRANSPARENT);
+}
+
 TEST_F(Texts, ASelectedRowsTextTakesTheHighlightTransparently)
 {
     Make(TextObject("x", "background.mode=\"0\" background.color=\"255\" color=\"0\""));

@@ -340,13 +340,14 @@ TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
 // a report at x 180 (1125 on paper) and 20 wide (125, and 2 for a grid-style child): the strip
 // does not fit in the 75 left of the 1200-pixel page, so the report begins on the second page
 // across, where it is cut at 127 (the child's columns lie 0, 102 and 204 along it); the pages
-// across reach it.
+// across reach it. The child's cells are filled black, so that they show.
+#define GRID_KID_COLUMN(id, name, x)                                                                    \
+    "column(band=detail id=" #id " name=" #name " x=\"" #x "\" y=\"0\" width=\"100\" height=\"16\" " \
+    "background.mode=\"0\" background.color=\"0\")\n"
 constexpr char kGridKid[] =
     "release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
     "table(column=(type=long name=a) column=(type=long name=b) column=(type=long name=c))\n"
-    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"100\" height=\"16\")\n"
-    "column(band=detail id=2 name=b x=\"102\" y=\"0\" width=\"100\" height=\"16\")\n"
-    "column(band=detail id=3 name=c x=\"204\" y=\"0\" width=\"100\" height=\"16\")\n";
+    GRID_KID_COLUMN(1, a, 0) GRID_KID_COLUMN(2, b, 102) GRID_KID_COLUMN(3, c, 204);
 
 RF_INSTANCE* LoadGridKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kGridKid); }
 

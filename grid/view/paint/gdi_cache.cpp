@@ -314,7 +314,8 @@ void rfSetBackground(RF_INSTANCE* grid, RF_BACKGROUND* background, RF_PAINT_CONT
     if (!grid || !background || !context)
         return;
     auto mode = static_cast<int16_t>(attr(grid, background->mode));
-    auto stored = static_cast<uint32_t>(attr(grid, background->color));
+    // An object that names no background colour shows what lies behind it (not black).
+    auto stored = background->color ? static_cast<uint32_t>(attr(grid, background->color)) : kTransparentBit;
     uint32_t colour = (stored & kTransparentBit) ? stored : rfResolveColor(stored);
     if (mode != context->transparent) {
         bool transparent = (colour & kTransparentBit) || mode == 1;
