@@ -64,7 +64,7 @@ std::string assign_created(const char* field, int index, const std::string& cls)
     return " SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(" + std::string(field) + " " + std::to_string(index) +
            ")\n SM_DOT_LV 1\n SM_PUSH_CONST_STRING string(" + cls + ")\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 2\n";
 }
-// this.<array field>[item] = create <class>
+// this.<array field>[item] = create <class>, the item counted from 0 as p-code indexes are
 std::string add_created(const char* field, int index, int item, const std::string& cls)
 {
     return " SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(" + std::string(field) + " " + std::to_string(index) +
@@ -102,7 +102,7 @@ qwlib::Group mdi_group()
     auto frame = t.cls("w_orders", kFrame).super(qwlib::kSysWindow);
     frame.event("create", qwlib::kNoEvent)
         .code(assign_text("title", 10, kFrameTitle) + assign_text("menuname", 11, "m_orders") +
-              assign_created("menuid", 12, "m_orders") + add_created("control", 22, 1, "mdi_orders") + " SM_RETURN 0 0")
+              assign_created("menuid", 12, "m_orders") + add_created("control", 22, 0, "mdi_orders") + " SM_RETURN 0 0")
         .vtable(0);
     frame.event("open", qwlib::sysevent_id("qwm_open"))
         .code(global_rp(kSheet1Ref) + global(kFrameRef) + call(kOpenSheetRow, 2) + global_rp(kSheet2Ref) +
@@ -115,10 +115,10 @@ qwlib::Group mdi_group()
     t.cls("mdi_orders", kClient).super(kMdiClientClass);
     // The menu bar holds "&File", which holds "&Close".
     t.cls("m_orders", kBar).super(kMenuClass).event("create", qwlib::kNoEvent)
-        .code(add_created("item", 9, 1, "m_file") + " SM_RETURN 0 0")
+        .code(add_created("item", 9, 0, "m_file") + " SM_RETURN 0 0")
         .vtable(0);
     t.cls("m_file", kFileMenu).super(kMenuClass).event("create", qwlib::kNoEvent)
-        .code(assign_text("text", 4, "&File") + add_created("item", 9, 1, "m_close") + " SM_RETURN 0 0")
+        .code(assign_text("text", 4, "&File") + add_created("item", 9, 0, "m_close") + " SM_RETURN 0 0")
         .vtable(0);
     // Close(w_orders); message.longparam = 7
     t.cls("m_close", kCloseItem)
