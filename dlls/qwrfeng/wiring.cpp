@@ -124,6 +124,8 @@ void install_wiring()
     rfAuthoringDataRows(&data);
     // The retrieval-argument dialog (grid/authoring) of a retrieve that lacks its arguments.
     data.arg_prompt_dialog = rfArgDialogRun;
+    // The prompt for criteria (grid/authoring) of a retrieve whose columns ask for it.
+    data.criteria_dialog = rfCriteriaPromptRun;
     // The expression dialog (grid/authoring) behind rfExprDialog and rfValidationExprDialog.
     data.expr_dialog = [](RF_INSTANCE* instance, HWND owner, const char* caption, char** text, int allow_empty,
                           int validation) -> int {

@@ -414,6 +414,35 @@ void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statemen
  * is computed again. */
 void rfCrosstabSettingsChanged(RF_INSTANCE* grid, RF_GOB* object);
 
+/* ---- The prompt for criteria "Specify Retrieval Criteria" (criteria_dialog.cpp). */
+/* One run of the dialog. */
+typedef struct RF_QRY_DIALOG {
+    RF_INSTANCE* grid;
+    char* select;                 /* the grid's select on entry (the caller's) */
+    char* result;                 /* after OK: the select with the criteria, in the grid's storage */
+    HWND criteria;                /* the criteria grid's window */
+    void* parent_names;           /* a nested report's parent names, or null for the retrieve's prompt */
+    const RF_ARG_ROWS* arguments; /* the grid's retrieval arguments, or null */
+    int accepted;
+} RF_QRY_DIALOG;
+/* Builds the criteria grid over the frame of the dialog: 1, or 0 when its syntax does not
+ * generate or compile (the dialog then has no criteria grid). */
+int rfCriteriaGridBuild(HWND dialog, RF_QRY_DIALOG* record);
+/* The OK step: 1 with the new select and the kept criteria data, 0 to stay in the dialog. */
+int rfCriteriaAccept(HWND dialog, RF_QRY_DIALOG* record);
+/* The retrieve's prompt for the grid's select (freed here): the select with the criteria, or null
+ * when cancelled. */
+char* rfCriteriaPromptRun(RF_INSTANCE* grid, char* select);
+QW_EXTERN_C_BEGIN
+/* Runs the dialog for the grid window: the new select (in the grid's storage) after OK, null after
+ * Cancel or when refused (message 37 when the select cannot take criteria); the select given is
+ * freed in every case. With parent names the criteria text given is shown and the answer is a
+ * copy of the criteria accepted (an empty text when there are none). */
+char* QWAPI rfQryDialog(HWND window, char* select, void* parent_names, const char* criteria,
+                        const RF_ARG_ROWS* arguments);
+INT_PTR QWAPI rfQryDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);
 

@@ -101,6 +101,11 @@ struct RF_ARG_PROMPT {
      * the grid's storage) and answers non-zero for OK; without the row the prompt counts as                      \
      * cancelled. */                                                                                              \
     X(optional, int, arg_prompt_dialog, (RF_INSTANCE * instance, struct RF_ARG_PROMPT * prompt))                  \
+    /* The prompt for criteria (grid/authoring) of a retrieve whose columns ask for it: the select                \
+     * with the criteria typed merged in, in the grid's storage, or null when cancelled; the                      \
+     * select given (in the grid's storage) is freed in every case. Without the row the retrieve                  \
+     * goes on with its select. */                                                                                \
+    X(optional, char*, criteria_dialog, (RF_INSTANCE * instance, char* select))                                   \
     /* Refills a drop-down list column's list window from the value list, from index on. */                       \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))                   \
     /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their                    \

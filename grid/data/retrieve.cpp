@@ -27,6 +27,19 @@ bool isNested(const RF_INSTANCE* g) { return (g->view_flags2 & RF_VIEW2_NESTED_C
  * session stays until then. */
 bool holdsNested(const RF_INSTANCE* g) { return !isNested(g) && g->definition->nested_report_count > 0; }
 
+/* A retrieve statement of a grid shown to the user whose columns ask for the prompt for criteria. */
+bool wantsCriteriaPrompt(const RF_INSTANCE* g)
+{
+    const RF_DEFINITION* def = g->definition;
+    if (def->source_kind != RF_SOURCE_RETRIEVE || isNested(g) || (g->view_flags2 & RF_VIEW2_NO_DIALOGS) || !g->hwnd ||
+        !rfDataHooks().criteria_dialog)
+        return false;
+    for (int c = 1; c < def->column_limit; c++)
+        if (def->columns[c].flags & RF_COLF_CRITERIA_DIALOG)
+            return true;
+    return false;
+}
+
 int32_t atLeast(int32_t value, int32_t minimum) { return value > minimum ? value : minimum; }
 
 /* The bind type and buffer size of a result column fetched into a grid column of type; false
@@ -294,8 +307,10 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
         }
         return 1;
     }
+    /* the prompt for criteria edits the SQL text itself, so its arguments are written into it */
+    const bool criteria_prompt = wantsCriteriaPrompt(g);
     long style = 0;
-    if (def->source_kind != RF_SOURCE_PROCEDURE) {
+    if (def->source_kind != RF_SOURCE_PROCEDURE && !criteria_prompt) {
         style = rfDriverAttribute(s, DBIREQ_BIND_STYLE);
     }
     char* built = rfBuildSelect(g, def->select, args, s, style, &params);
@@ -305,6 +320,8 @@ long rfRetrieveExecute(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yi
         rfReportDbError(&t, RF_MSG_BAD_ARGUMENTS, nullptr);
         return 0;
     }
+    if (criteria_prompt && !(built = rfDataHooks().criteria_dialog(g, built)))
+        return 0;
     /* the host may read and replace the text before it is prepared */
     rfSetPreviewText(g, built);
     qwstg_fee(g->stg, built);

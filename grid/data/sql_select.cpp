@@ -5,6 +5,7 @@
 #include <string.h>
 #include "grid/data/database.h"
 #include "grid/data/error_frame.h"
+#include "grid/data/hooks.h"
 
 namespace {
 
@@ -62,6 +63,26 @@ long rfGetSQLSelectText(RF_INSTANCE* g, char** text)
         if (sql) {
             qwstg_fee(g->stg, retrieve);
             retrieve = sql;
+        }
+    }
+    /* in query mode the select carries the criteria typed and the sort row's order */
+    if ((g->state_flags & RF_STATE_QUERY_MODE) && rfDataHooks().query_criteria_text) {
+        const RF_DATA_HOOKS& hooks = rfDataHooks();
+        char* criteria = hooks.query_criteria_text(g);
+        char* sort = hooks.query_sort_text ? hooks.query_sort_text(g) : nullptr;
+        if (criteria) {
+            if (char* merged = rfSelectMergeClauses(g, retrieve, criteria, def->app_session)) {
+                qwstg_fee(g->stg, retrieve);
+                retrieve = merged;
+            }
+            rfPoolFree(g, criteria);
+        }
+        if (sort) {
+            if (char* ordered = rfSelectOrderByClause(g, retrieve, sort, def->app_session)) {
+                qwstg_fee(g->stg, retrieve);
+                retrieve = ordered;
+            }
+            rfPoolFree(g, sort);
         }
     }
     *text = retrieve;
