@@ -207,6 +207,28 @@ TEST_F(CriteriaDialog, TheRetrieveOfAGridThatAsksForCriteriaPreparesThem)
     EXPECT_TRUE(tst.texts(DBIREQ_PREPARE).empty()) << "a cancelled prompt retrieves nothing";
 }
 
+TEST_F(CriteriaDialog, ARequiredColumnWantsEqualities)
+{
+    std::string syntax = kSyntax;
+    syntax.replace(syntax.find("tabsequence=10"), 14, "tabsequence=10 criteria.required=yes");
+    makeGrid(syntax.c_str());
+    bool stayed = false;
+    std::vector<std::string> seen;
+    InDialog act([&](HWND dialog) {
+        seen = boxes();
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(rfQryDialog(window, select(), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(g_seen);
+    EXPECT_TRUE(stayed) << "OK stays in the dialog";
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "One or more values for 'n' must be provided.  Only equality (=) is allowed.")
+        << "the heading of the column";
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(CriteriaDialog, ASelectThatCannotTakeCriteriaIsRefused)
 {
     std::string syntax = kSyntax;
