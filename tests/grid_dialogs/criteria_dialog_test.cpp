@@ -229,6 +229,36 @@ TEST_F(CriteriaDialog, ARequiredColumnWantsEqualities)
     EXPECT_TRUE(seen.empty());
 }
 
+/* A design tool's criteria of a nested report: the criteria text given is shown, every column
+ * takes criteria, and the answer is the criteria accepted. */
+TEST_F(CriteriaDialog, ANestedReportsCriteriaComeBackAsText)
+{
+    int parent_names = 0;
+    std::string shown, hidden;
+    char* answer = nullptr;
+    {
+        InDialog act([&](HWND dialog) {
+            RF_INSTANCE* criteria = rfInstanceOfWindow(GetDlgItem(dialog, 111));
+            if (criteria) {
+                if (char* text = rfItemFormattedText(criteria, 0, criteria->definition->columns[1].object)) {
+                    shown = text;
+                    rfPoolFree(criteria, text);
+                }
+                hidden = describe(criteria, "#2.visible");
+                type(dialog, 2, 2, "'x'");
+            }
+            press(dialog, IDOK);
+        });
+        answer = rfQryDialog(window, select(), &parent_names, "> 7\t", nullptr);
+        EXPECT_TRUE(g_seen);
+    }
+    EXPECT_EQ(shown, "> 7");
+    EXPECT_NE(hidden, "0") << "every column takes criteria";
+    ASSERT_TRUE(answer);
+    EXPECT_STREQ(answer, "> 7\t\r\n\t'x'");
+    qwstg_fee(grid->stg, answer);
+}
+
 TEST_F(CriteriaDialog, ASelectThatCannotTakeCriteriaIsRefused)
 {
     std::string syntax = kSyntax;
