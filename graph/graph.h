@@ -1,17 +1,31 @@
 /* The graph engine: its script entries, each a native routine (session, argument count) that reads
  * its arguments through the session's current argument list, exported from qwrfeng by name; and the
- * entries the grid presentation's graph objects reach through their graph table (grid/view/view.h),
- * which qwrfeng's wiring fills. Until the engine is built they are stand-ins: no graph is made (0),
- * and the entries that take a graph do nothing and answer 0. */
+ * handle interface of a graph (a graph handle is the graph record's address), which the grid
+ * presentation's graph objects reach through their graph table (grid/view/view.h), filled by
+ * qwrfeng's wiring. Series, data points and categories are numbered from 1; axis 0 is the series
+ * axis, 1 the category axis, 2 the value axis. Drawing and the script entries are stand-ins until
+ * they are built: nothing is drawn, and the script entries answer as entries that cannot be
+ * called. */
 #ifndef QW_GRAPH_GRAPH_H
 #define QW_GRAPH_GRAPH_H
 
 #include <windows.h>
 
+#include <stdint.h>
+
 #include "foundation/foundation.h"
 #include "foundation/qwapi.h"
 
 struct obthis;
+
+/* One value handed to the graph: data word (a double, a text or a PSH_TIME by the type), flag word
+ * (bit 0 null), type word (4 number, 6 text, 13 time, 14 date). */
+struct BGR_VALUE_NODE {
+    void* data;
+    uint16_t flags;
+    uint16_t type;
+};
+static_assert(sizeof(BGR_VALUE_NODE) == 8, "value node");
 
 #define QW_GRAPH_SCRIPT_ENTRIES(X) \
     X(fngrAddCategory) \
@@ -70,7 +84,7 @@ QW_GRAPH_SCRIPT_ENTRIES(QW_GRAPH_DECLARE)
 
 /* A new graph in its own pool of the storage context for the window: its handle, 0 on failure. */
 void* QWAPI BGR_CreateGraph(void* session, qwstg_context* storage, HWND window, long height, long width);
-/* Releases the graph and its pool; null is ignored. */
+/* Releases the graph and everything in its pool; null is ignored. */
 void QWAPI BGR_DestroyGraph(void* graph);
 /* The graph at (x, y) in width by height: through its kept bitmap on the screen, or drawn directly
  * into the device context (text measured on the measuring one). 0. */
@@ -99,10 +113,13 @@ void QWAPI BGR_SetTitle(void* graph, const char* text);
 /* The display attributes of text element 1 to 9 (a BGR_DISPATTR record) and its font height. */
 void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
 void QWAPI BGR_SetFontHeight(void* graph, long element, long height);
-/* A new series at the end: its id. */
-long QWAPI BGR_CreateSeries(void* graph, const char* name, long flags);
-/* Appends a data item (count value nodes: category, value) to the series: its id. */
-long QWAPI BGR_InsertItemObData(void* graph, long series, long flags, void* nodes, long count);
+/* A new series at position (0 or past the end: appended; a sorted graph keeps its order): its
+ * number; an existing series of that name answers its number; -1 for a negative position. */
+long QWAPI BGR_CreateSeries(void* graph, const char* name, long position);
+/* Inserts a data point of count (1 or 2) BGR_VALUE_NODEs, (value) or (category, value), a scatter
+ * graph's (x, y), at position (0 appends, or for a category the series already holds, changes its
+ * point): its number; -1 for no series or a data type the graph refuses. */
+long QWAPI BGR_InsertItemObData(void* graph, long series, long position, void* nodes, long count);
 void QWAPI BGR_SetItemNull(void* graph, long series, long item);
 void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text);
 void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value);
@@ -112,6 +129,60 @@ void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
 void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum);
 void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value);
 void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
+
+/* The last graph made (0 when its record could not be allocated). */
+void* QWAPI BGR_GetLastGraph(void);
+/* Empties the graph: 0 all series and the categories, 1 all series, 2 the data points and the
+ * categories, 3 the data points. 0; -1 for a null graph or another what. */
+long QWAPI BGR_Reset(void* graph, long what);
+long QWAPI BGR_GetGraphType(void* graph);
+
+/* Categories, numbered from 1: the number of the category (an existing equal one's), or -1;
+ * -2 for a value node that cannot be read. */
+long QWAPI BGR_InsertCategory(void* graph, long position, const char* text);
+long QWAPI BGR_InsertCategoryObData(void* graph, long position, BGR_VALUE_NODE* value);
+long QWAPI BGR_FindCategory(void* graph, const char* text);
+long QWAPI BGR_FindCategoryObData(void* graph, BGR_VALUE_NODE* value);
+long QWAPI BGR_DeleteCategory(void* graph, const char* text);
+long QWAPI BGR_DeleteCategoryObData(void* graph, BGR_VALUE_NODE* value);
+long QWAPI BGR_SetCategoryLabel(void* graph, long number, const char* text);
+long QWAPI BGR_GetCategoryCount(void* graph);
+/* The label of category number, null when there is none; a number or date-time is formatted into
+ * one shared buffer, overwritten by the next call. */
+const char* QWAPI BGR_GetCategoryLabel(void* graph, long number);
+
+/* Series, numbered from 1. */
+long QWAPI BGR_DestroySeries(void* graph, long series);
+long QWAPI BGR_GetSeriesByName(void* graph, const char* name);
+long QWAPI BGR_GetSeriesCount(void* graph);
+const char* QWAPI BGR_GetSeriesName(void* graph, long series);
+long QWAPI BGR_SetSeriesName(void* graph, long series, const char* name);
+long QWAPI BGR_GetSeriesColor(void* graph, long series, uint32_t* out);
+long QWAPI BGR_GetSeriesBkColor(void* graph, long series, uint32_t* out);
+long QWAPI BGR_GetSeriesShadeColor(void* graph, long series, uint32_t* out);
+/* 0 changed, 1 unchanged, -1 no series. */
+long QWAPI BGR_SetSeriesColor(void* graph, long series, uint32_t color);
+long QWAPI BGR_SetSeriesBkColor(void* graph, long series, uint32_t color);
+long QWAPI BGR_SetSeriesShadeColor(void* graph, long series, uint32_t color);
+
+/* Data points of a series, numbered from 1. */
+long QWAPI BGR_GetItemCount(void* graph, long series);
+/* Inserts the point (x, y) at position (0 appends); data type 2 only: -3 for date-time, -2 other. */
+long QWAPI BGR_InsertItemDouble(void* graph, long series, long position, double* values, long type);
+long QWAPI BGR_SetItemObData(void* graph, long series, long item, void* nodes, long count);
+long QWAPI BGR_DeleteItem(void* graph, long series, long item);
+long QWAPI BGR_ItemIsNull(void* graph, long series, long item);
+/* Selector 0 the category (x) value, 1 the value, 2 the series number. */
+double QWAPI BGR_GetItemNumber(void* graph, long series, long item, long selector);
+const char* QWAPI BGR_GetItemString(void* graph, long series, long item, long selector);
+long QWAPI BGR_GetItemPieExplodePercent(void* graph, long series, long item, long* out);
+long QWAPI BGR_SetItemPieExplodePercent(void* graph, long series, long item, long percent);
+long QWAPI BGR_ResetItemColors(void* graph, long series, long item);
+long QWAPI BGR_GetItemColor(void* graph, long series, long item, uint32_t* out);
+long QWAPI BGR_SetItemColor(void* graph, long series, long item, uint32_t color);
+/* Checks a data type (1 text, 2 number, 3 date-time) for axis 0, 1 or 2 and adopts it: 1 accepted,
+ * 0 refused, -1 null graph. */
+long QWAPI BGR_ValidItemDataType(void* graph, long axis, long type);
 QW_EXTERN_C_END
 
 #endif

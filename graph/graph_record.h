@@ -1,0 +1,147 @@
+/* The graph record and the records it owns: axes, categories, series and their data points, with
+ * their values and colours. A graph lives in a sub-pool of its owner's storage context; the record
+ * itself is allocated there and its members' own memory is released when the graph is destroyed,
+ * together with the pool. Internal to the graph engine. */
+#ifndef QW_GRAPH_GRAPH_RECORD_H
+#define QW_GRAPH_GRAPH_RECORD_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graph/graph.h"
+
+namespace qw::graph {
+
+/* Data types of the three axes. */
+enum DataType : long { kTypeString = 1, kTypeNumber = 2, kTypeDateTime = 3 };
+
+/* One value of an axis: text, number or date-time; a date-time says which of its parts it holds. */
+struct Value {
+    long type = kTypeString;
+    std::string text;
+    double number = 0.0;
+    PSH_TIME time{};
+    bool has_date = false;
+    bool has_time = false;
+};
+/* The value's text as a label: the text itself, a number as %g, a date as yyyy-mm-dd, a time as
+ * hh:mm:ss. */
+std::string valueText(const Value& v);
+/* <0, 0, >0 by the values' order; values of different types order by their type. */
+int valueCompare(const Value& a, const Value& b);
+/* The value read as a number: false for a text that is no number. */
+bool valueNumber(const Value& v, double* out);
+
+/* Foreground, background and shade colours and the fill pattern of an element. */
+struct Style {
+    uint32_t fore = 0;
+    uint32_t back = 0xFFFFFF;
+    uint32_t shade = 0x808080;
+    long fill = 0;
+};
+
+struct Category {
+    Value value;
+    std::string label; /* empty: the value's text */
+};
+
+struct Item {
+    bool null = false;
+    Value x;
+    Value y;
+    long explode = 0;
+    std::unique_ptr<Style> style; /* null: the series' style */
+};
+
+struct Series {
+    std::string name;
+    std::string label;
+    Style style;
+    bool own_style = false; /* a colour was set: no default colour by position any more */
+    long line_type = 0;
+    long symbol = 0;
+    long overlay = 0;
+    std::vector<Item> items;
+};
+
+constexpr int kAxisSettings = 17; /* the one-value axis settings, in the order of the entries */
+struct Axis {
+    long settings[kAxisSettings]{};
+    std::string label;
+    double round_to = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    PSH_TIME min_time{};
+    PSH_TIME max_time{};
+};
+
+constexpr int kGraphSettings = 18; /* the one-value graph settings, in the order of the entries */
+constexpr int kTextElements = 10;
+constexpr size_t kDisplayAttrBytes = 26 + sizeof(LOGFONTA);
+/* Indices of a few graph settings the engine itself reads. */
+enum GraphSetting {
+    kSetType = 0, kSetBorder, kSetColor, kSetBkColor, kSetShade, kSetPerspective, kSetRotation, kSetDepth,
+    kSetElevation, kSetGap, kSetOverlap, kSetNullPlot, kSetLegend, kSetSeriesType, kSetCategoryType,
+    kSetValueType, kSetSeriesSort, kSetCategorySort
+};
+enum Sort : long { kSortNone = 0, kSortAscending = 1, kSortDescending = 2 };
+
+struct Graph {
+    qwstg_context* storage = nullptr;
+    qwstg_subpool* pool = nullptr;
+    void* owner = nullptr;
+    HWND window = nullptr;
+    long width = 0;
+    long height = 0;
+    long margin_x = 0;
+    long margin_y = 0;
+    long settings[kGraphSettings]{};
+    Style style;
+    std::string title;
+    Axis axes[3];
+    /* the display-attribute records of the text elements, without their two text pointers */
+    unsigned char text[kTextElements][kDisplayAttrBytes]{};
+    long font_height[kTextElements]{};
+    std::vector<Category> categories;
+    std::vector<Series> series;
+    bool needs_redraw = true;
+};
+
+inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }
+/* Series n (1-based) or null. */
+Series* seriesAt(Graph* g, long n);
+/* Point p (1-based) of series s, or null. */
+Item* itemAt(Graph* g, long s, long p);
+/* The drawing kind of a graph type: the basic type the type draws as. */
+long drawKind(long type);
+/* Graph setting i. */
+inline long setting(const Graph* g, int i) { return g->settings[i]; }
+/* The n-th default colour, and a colour's default shade (its channels halved, flags kept). */
+uint32_t defaultColor(long n);
+uint32_t defaultShade(uint32_t color);
+/* A colour value resolved: the flag bits that select a system colour give its current value with
+ * the flag byte kept; other values stay as they are. */
+uint32_t resolveColor(uint32_t value);
+/* Empties the data points (what 2 and 3) or removes the series (0 and 1), and the categories for
+ * 0 and 2: the work of BGR_Reset. */
+void resetGraph(Graph* g, long what);
+/* Sorts the series or the categories by the graph's sort setting. */
+void sortSeries(Graph* g);
+void sortCategories(Graph* g);
+/* Converts a value node (number, text, time, date) to a value; false for a null or unknown node. */
+bool nodeValue(const BGR_VALUE_NODE& node, Value* out);
+/* The axis data type a value node carries (0 for an unknown node). */
+long nodeDataType(const BGR_VALUE_NODE& node);
+/* Checks a data type for an axis and adopts it, emptying what no longer fits: 1 accepted, 0
+ * refused. */
+long adoptDataType(Graph* g, long axis, long type);
+/* Finds or adds the category of a value: its number, 0 on failure. */
+long categoryFor(Graph* g, Value value);
+
+}  // namespace qw::graph
+
+#endif

@@ -1,0 +1,160 @@
+/* The series of a graph: created by name (a name met again answers the existing series), kept in
+ * the order of the series sort, numbered from 1, with colours by position until one is set. */
+#include "graph/graph_record.h"
+
+#include <cstring>
+
+namespace qw::graph {
+namespace {
+
+void colourByPosition(Graph* g, long from)
+{
+    for (long n = from; n <= static_cast<long>(g->series.size()); ++n) {
+        Series& s = g->series[n - 1];
+        if (s.own_style)
+            continue;
+        s.style.fore = defaultColor(n);
+        s.style.shade = defaultShade(s.style.fore);
+        s.style.back = g->style.fore;
+    }
+}
+
+long findName(const Graph* g, const char* name)
+{
+    for (size_t i = 0; i < g->series.size(); ++i)
+        if (g->series[i].name == name)
+            return static_cast<long>(i) + 1;
+    return -1;
+}
+
+using ColorField = uint32_t Style::*;
+
+long getColor(void* graph, long n, uint32_t* out, ColorField field)
+{
+    Series* s = seriesAt(asGraph(graph), n);
+    if (!s)
+        return -1;
+    if (out)
+        *out = resolveColor(s->style.*field);
+    return 0;
+}
+
+long setColor(void* graph, long n, uint32_t color, ColorField field)
+{
+    Graph* g = asGraph(graph);
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return -1;
+    g->needs_redraw = true;
+    s->own_style = true;
+    const uint32_t value = resolveColor(color);
+    if (s->style.*field == value)
+        return 1;
+    s->style.*field = value;
+    return 0;
+}
+
+}  // namespace
+}  // namespace qw::graph
+
+using namespace qw::graph;
+
+extern "C" {
+
+long QWAPI BGR_CreateSeries(void* graph, const char* name, long position)
+{
+    Graph* g = asGraph(graph);
+    if (!g || position < 0)
+        return -1;
+    const char* text = name ? name : "";
+    if (long found = findName(g, text); found > 0)
+        return found;
+    const long count = static_cast<long>(g->series.size());
+    const long sort = g->settings[kSetSeriesSort];
+    long at;  // 1-based place
+    if (sort == kSortAscending || sort == kSortDescending) {
+        at = 1;
+        while (at <= count) {
+            const int c = std::strcmp(text, g->series[at - 1].name.c_str());
+            if (sort == kSortAscending ? c < 0 : c > 0)
+                break;
+            ++at;
+        }
+    } else {
+        at = position == 0 || position > count ? count + 1 : position;
+    }
+    Series s;
+    s.name = text;
+    s.label = text;
+    g->series.insert(g->series.begin() + (at - 1), std::move(s));
+    colourByPosition(g, at);
+    g->needs_redraw = true;
+    return at;
+}
+
+long QWAPI BGR_DestroySeries(void* graph, long n)
+{
+    Graph* g = asGraph(graph);
+    if (!seriesAt(g, n))
+        return -1;
+    g->series.erase(g->series.begin() + (n - 1));
+    colourByPosition(g, n);
+    g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetSeriesByName(void* graph, const char* name)
+{
+    Graph* g = asGraph(graph);
+    return g && name ? findName(g, name) : -1;
+}
+
+long QWAPI BGR_GetSeriesCount(void* graph)
+{
+    Graph* g = asGraph(graph);
+    return g ? static_cast<long>(g->series.size()) : 0;
+}
+
+const char* QWAPI BGR_GetSeriesName(void* graph, long n)
+{
+    Series* s = seriesAt(asGraph(graph), n);
+    return s ? s->name.c_str() : nullptr;
+}
+
+long QWAPI BGR_SetSeriesName(void* graph, long n, const char* name)
+{
+    Graph* g = asGraph(graph);
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return -1;
+    s->name = name ? name : "";
+    g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetSeriesColor(void* graph, long n, uint32_t* out)
+{
+    return getColor(graph, n, out, &Style::fore);
+}
+long QWAPI BGR_GetSeriesBkColor(void* graph, long n, uint32_t* out)
+{
+    return getColor(graph, n, out, &Style::back);
+}
+long QWAPI BGR_GetSeriesShadeColor(void* graph, long n, uint32_t* out)
+{
+    return getColor(graph, n, out, &Style::shade);
+}
+long QWAPI BGR_SetSeriesColor(void* graph, long n, uint32_t color)
+{
+    return setColor(graph, n, color, &Style::fore);
+}
+long QWAPI BGR_SetSeriesBkColor(void* graph, long n, uint32_t color)
+{
+    return setColor(graph, n, color, &Style::back);
+}
+long QWAPI BGR_SetSeriesShadeColor(void* graph, long n, uint32_t color)
+{
+    return setColor(graph, n, color, &Style::shade);
+}
+
+}  // extern "C"

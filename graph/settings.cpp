@@ -1,0 +1,216 @@
+/* The graph's settings: the one-value settings of the whole graph and of its three axes, the title,
+ * the text elements' display attributes and font heights, axis labels and scale limits. Sorting
+ * settings re-sort what the graph holds; data-type settings adopt the type as a checked insert
+ * would. */
+#include "graph/graph_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qw::graph {
+namespace {
+
+Axis* axisOf(Graph* g, long axis)
+{
+    return g && axis >= 0 && axis <= 2 ? &g->axes[axis] : nullptr;
+}
+
+void setValue(Graph* g, int index, long value)
+{
+    if (!g)
+        return;
+    switch (index) {
+    case kSetColor:
+        g->style.fore = resolveColor(static_cast<uint32_t>(value));
+        break;
+    case kSetBkColor:
+        g->style.back = resolveColor(static_cast<uint32_t>(value));
+        break;
+    case kSetShade:
+        g->style.shade = resolveColor(static_cast<uint32_t>(value));
+        break;
+    default:
+        break;
+    }
+    g->settings[index] = value;
+    if (index == kSetSeriesSort)
+        sortSeries(g);
+    else if (index == kSetCategorySort)
+        sortCategories(g);
+    g->needs_redraw = true;
+}
+
+template <typename T>
+void sortBy(std::vector<T>& list, long sort, const Value& (*key)(const T&))
+{
+    if (sort != kSortAscending && sort != kSortDescending)
+        return;
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) {
+        const int c = valueCompare(key(a), key(b));
+        return sort == kSortAscending ? c < 0 : c > 0;
+    });
+}
+
+}  // namespace
+
+void sortSeries(Graph* g)
+{
+    const long sort = g->settings[kSetSeriesSort];
+    if (sort != kSortAscending && sort != kSortDescending)
+        return;
+    std::stable_sort(g->series.begin(), g->series.end(), [&](const Series& a, const Series& b) {
+        const int c = std::strcmp(a.name.c_str(), b.name.c_str());
+        return sort == kSortAscending ? c < 0 : c > 0;
+    });
+}
+
+void sortCategories(Graph* g)
+{
+    sortBy<Category>(g->categories, g->settings[kSetCategorySort], [](const Category& c) -> const Value& {
+        return c.value;
+    });
+}
+
+}  // namespace qw::graph
+
+using namespace qw::graph;
+
+extern "C" {
+
+#define QW_GRAPH_SETTING_INDEX(name) kEntry##name,
+enum : int { QW_GRAPH_VALUE_ENTRIES(QW_GRAPH_SETTING_INDEX) kEntryValueCount };
+enum : int { QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_SETTING_INDEX) kEntryAxisCount };
+#undef QW_GRAPH_SETTING_INDEX
+static_assert(kEntryValueCount == kGraphSettings && kEntryAxisCount == kAxisSettings, "setting tables");
+static_assert(int(kEntrySetCategorySort) == int(kSetCategorySort) && int(kEntrySetAllColors) == int(kSetColor),
+              "setting order");
+
+#define QW_GRAPH_VALUE_SETTER(name) \
+    void QWAPI BGR_##name(void* graph, long value) { setValue(asGraph(graph), kEntry##name, value); }
+QW_GRAPH_VALUE_SETTER(SetGraphType)
+QW_GRAPH_VALUE_SETTER(SetBorder)
+QW_GRAPH_VALUE_SETTER(SetAllColors)
+QW_GRAPH_VALUE_SETTER(SetAllBkColors)
+QW_GRAPH_VALUE_SETTER(SetShadeColor)
+QW_GRAPH_VALUE_SETTER(SetPerspective)
+QW_GRAPH_VALUE_SETTER(SetRotation)
+QW_GRAPH_VALUE_SETTER(SetDepth)
+QW_GRAPH_VALUE_SETTER(SetElevation)
+QW_GRAPH_VALUE_SETTER(SetGap)
+QW_GRAPH_VALUE_SETTER(SetOverlap)
+QW_GRAPH_VALUE_SETTER(SetNullDataPlotOption)
+QW_GRAPH_VALUE_SETTER(SetLegend)
+QW_GRAPH_VALUE_SETTER(SetSeriesSort)
+QW_GRAPH_VALUE_SETTER(SetCategorySort)
+#undef QW_GRAPH_VALUE_SETTER
+
+void QWAPI BGR_SetSeriesDataType(void* graph, long value)
+{
+    if (Graph* g = asGraph(graph))
+        adoptDataType(g, 0, value);
+}
+void QWAPI BGR_SetCategoryDataType(void* graph, long value)
+{
+    if (Graph* g = asGraph(graph))
+        adoptDataType(g, 1, value);
+}
+void QWAPI BGR_SetValueDataType(void* graph, long value)
+{
+    if (Graph* g = asGraph(graph))
+        adoptDataType(g, 2, value);
+}
+
+long QWAPI BGR_GetGraphType(void* graph)
+{
+    Graph* g = asGraph(graph);
+    return g ? g->settings[kSetType] : -1;
+}
+
+#define QW_GRAPH_AXIS_SETTER(name)                                                                    \
+    void QWAPI BGR_##name(void* graph, long axis, long value)                                       \
+    {                                                                                                 \
+        if (Axis* a = axisOf(asGraph(graph), axis)) {                                                 \
+            a->settings[kEntry##name] = value;                                                             \
+            asGraph(graph)->needs_redraw = true;                                                      \
+        }                                                                                             \
+    }
+QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_AXIS_SETTER)
+#undef QW_GRAPH_AXIS_SETTER
+
+void QWAPI BGR_SetTitle(void* graph, const char* text)
+{
+    if (Graph* g = asGraph(graph)) {
+        g->title = text ? text : "";
+        g->needs_redraw = true;
+    }
+}
+
+void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !attributes || element < 0 || element >= kTextElements)
+        return;
+    std::memcpy(g->text[element], attributes, kDisplayAttrBytes);
+    g->needs_redraw = true;
+}
+
+void QWAPI BGR_SetFontHeight(void* graph, long element, long height)
+{
+    Graph* g = asGraph(graph);
+    if (!g || element < 0 || element >= kTextElements)
+        return;
+    g->font_height[element] = height;
+    g->needs_redraw = true;
+}
+
+void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis)) {
+        a->label = text ? text : "";
+        asGraph(graph)->needs_redraw = true;
+    }
+}
+
+void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis))
+        a->round_to = value;
+}
+
+void QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum)
+{
+    BGR_SetAxisMinVal(graph, axis, minimum);
+    BGR_SetAxisMaxVal(graph, axis, maximum);
+}
+
+void QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
+        a->maximum = *value;
+}
+
+void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
+        a->minimum = *value;
+}
+
+void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)
+{
+    BGR_SetAxisMinValDateTime(graph, axis, minimum);
+    BGR_SetAxisMaxValDateTime(graph, axis, maximum);
+}
+
+void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
+        a->max_time = *value;
+}
+
+void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value)
+{
+    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
+        a->min_time = *value;
+}
+
+}  // extern "C"

@@ -1,0 +1,285 @@
+// The graph record through its handle interface: creation and reset, series, categories and data
+// points with their numbering, colours and the data types the axes adopt.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/storage.h"
+#include "graph/graph.h"
+
+namespace {
+
+class GraphData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        ASSERT_NE(storage, nullptr);
+        graph = BGR_CreateGraph(nullptr, storage, nullptr, 50, 100);
+        ASSERT_NE(graph, nullptr);
+    }
+    void TearDown() override
+    {
+        BGR_DestroyGraph(graph);
+        qwstg_end(storage);
+    }
+    // Appends (category, value) to the series: the point's number.
+    long add(long series, const char* category, double value)
+    {
+        BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(category), 0x0D00, 6}, {&value, 0x0D00, 4}};
+        return BGR_InsertItemObData(graph, series, 0, nodes, 2);
+    }
+    std::string label(long n)
+    {
+        const char* text = BGR_GetCategoryLabel(graph, n);
+        return text ? text : "<null>";
+    }
+    qwstg_context* storage = nullptr;
+    void* graph = nullptr;
+};
+
+TEST_F(GraphData, CreationAndTheLastGraph)
+{
+    EXPECT_EQ(BGR_GetLastGraph(), graph);
+    EXPECT_EQ(BGR_GetGraphType(graph), 6);  // column
+    // no storage context, no pool: nothing made, and the last graph stays
+    EXPECT_EQ(BGR_CreateGraph(nullptr, nullptr, nullptr, 10, 10), nullptr);
+    EXPECT_EQ(BGR_GetLastGraph(), graph);
+    void* other = BGR_CreateGraph(nullptr, storage, nullptr, 0, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(BGR_GetLastGraph(), other);
+    EXPECT_EQ(BGR_GetSeriesCount(other), 0);
+    EXPECT_EQ(BGR_GetCategoryCount(other), 0);
+    BGR_DestroyGraph(other);
+    BGR_DestroyGraph(nullptr);
+}
+
+TEST_F(GraphData, SeriesAreUniqueByNameAndKeptSorted)
+{
+    EXPECT_EQ(BGR_CreateSeries(graph, "Beta", 0), 1);
+    EXPECT_EQ(BGR_CreateSeries(graph, "Alpha", 0), 1);  // ascending by default: before Beta
+    EXPECT_EQ(BGR_CreateSeries(graph, "Beta", 0), 2);   // the existing one
+    EXPECT_EQ(BGR_GetSeriesCount(graph), 2);
+    EXPECT_STREQ(BGR_GetSeriesName(graph, 2), "Beta");
+    EXPECT_EQ(BGR_GetSeriesName(graph, 3), nullptr);
+    EXPECT_EQ(BGR_GetSeriesByName(graph, "Beta"), 2);
+    EXPECT_EQ(BGR_GetSeriesByName(graph, "Gamma"), -1);
+    EXPECT_EQ(BGR_CreateSeries(graph, "X", -1), -1);
+
+    BGR_SetSeriesSort(graph, 0);
+    EXPECT_EQ(BGR_CreateSeries(graph, "A0", 10), 3);  // past the end: appended
+    EXPECT_EQ(BGR_CreateSeries(graph, "Z", 1), 1);    // unsorted: at the position
+    EXPECT_STREQ(BGR_GetSeriesName(graph, 2), "Alpha");
+
+    BGR_SetSeriesSort(graph, 2);  // descending re-sorts what is there
+    const char* expected[] = {"Z", "Beta", "Alpha", "A0"};
+    for (long n = 1; n <= 4; ++n)
+        EXPECT_STREQ(BGR_GetSeriesName(graph, n), expected[n - 1]) << n;
+
+    EXPECT_EQ(BGR_DestroySeries(graph, 2), 0);
+    EXPECT_EQ(BGR_DestroySeries(graph, 4), -1);
+    EXPECT_EQ(BGR_GetSeriesByName(graph, "Alpha"), 2);
+}
+
+TEST_F(GraphData, SeriesColoursFollowTheirPositionUntilSet)
+{
+    uint32_t c = 0;
+    ASSERT_EQ(BGR_CreateSeries(graph, "B", 0), 1);
+    ASSERT_EQ(BGR_GetSeriesColor(graph, 1, &c), 0);
+    EXPECT_EQ(c, 0x0000FFu);  // default colour 1, red
+    ASSERT_EQ(BGR_GetSeriesShadeColor(graph, 1, &c), 0);
+    EXPECT_EQ(c, 0x00007Fu);
+    ASSERT_EQ(BGR_GetSeriesBkColor(graph, 1, &c), 0);
+    EXPECT_EQ(c, 0u);  // the graph's foreground
+    // A sorts before B: B moves to 2 and takes default colour 2
+    ASSERT_EQ(BGR_CreateSeries(graph, "A", 0), 1);
+    BGR_GetSeriesColor(graph, 2, &c);
+    EXPECT_EQ(c, 0x00FF00u);
+    // a colour set stays with the series wherever it moves
+    EXPECT_EQ(BGR_SetSeriesColor(graph, 2, 0x123456), 0);
+    EXPECT_EQ(BGR_SetSeriesColor(graph, 2, 0x123456), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "0", 0), 1);
+    BGR_GetSeriesColor(graph, 3, &c);
+    EXPECT_EQ(c, 0x123456u);
+    BGR_GetSeriesColor(graph, 2, &c);
+    EXPECT_EQ(c, 0x00FF00u);  // A, now second
+    EXPECT_EQ(BGR_GetSeriesColor(graph, 4, &c), -1);
+    // a system colour is stored as its current value with its flag byte
+    EXPECT_EQ(BGR_SetSeriesColor(graph, 1, 0x02000000), 0);
+    BGR_GetSeriesColor(graph, 1, &c);
+    EXPECT_EQ(c, 0x02000000u | GetSysColor(COLOR_WINDOWTEXT));
+}
+
+TEST_F(GraphData, CategoriesAreUniqueAndSorted)
+{
+    EXPECT_EQ(BGR_InsertCategory(graph, 0, "pears"), 1);
+    EXPECT_EQ(BGR_InsertCategory(graph, 0, "apples"), 1);
+    EXPECT_EQ(BGR_InsertCategory(graph, 0, "pears"), 2);
+    EXPECT_EQ(BGR_GetCategoryCount(graph), 2);
+    EXPECT_EQ(BGR_FindCategory(graph, "pears"), 2);
+    EXPECT_EQ(BGR_FindCategory(graph, "plums"), -1);
+    EXPECT_EQ(BGR_SetCategoryLabel(graph, 1, "Apples"), 0);
+    EXPECT_EQ(label(1), "Apples");
+    EXPECT_EQ(label(3), "<null>");
+    EXPECT_EQ(BGR_DeleteCategory(graph, "apples"), 0);
+    EXPECT_EQ(BGR_DeleteCategory(graph, "apples"), -1);
+    EXPECT_EQ(label(1), "pears");
+
+    BGR_VALUE_NODE null_node = {nullptr, 0x0D01, 6};
+    EXPECT_EQ(BGR_InsertCategoryObData(graph, 0, &null_node), -2);
+    EXPECT_EQ(BGR_FindCategoryObData(graph, &null_node), -2);
+    EXPECT_EQ(BGR_GetCategoryCount(graph), 1);
+    EXPECT_EQ(BGR_GetCategoryCount(nullptr), -1);
+}
+
+TEST_F(GraphData, DateCategoriesShareOneLabelBuffer)
+{
+    ASSERT_EQ(BGR_ValidItemDataType(graph, 1, 3), 1);
+    PSH_TIME first{0, 126, 2, 5, PSH_TIME_NO_TIME, 0, 0, 0};  // 2026-03-05
+    PSH_TIME second{0, 99, 11, 31, PSH_TIME_NO_TIME, 0, 0, 0}; // 1999-12-31
+    BGR_VALUE_NODE a = {&first, 0x0D00, 14}, b = {&second, 0x0D00, 14};
+    EXPECT_EQ(BGR_InsertCategoryObData(graph, 0, &a), 1);
+    EXPECT_EQ(BGR_InsertCategoryObData(graph, 0, &b), 1);  // earlier date first
+    const char* text = BGR_GetCategoryLabel(graph, 2);
+    EXPECT_STREQ(text, "2026-03-05");
+    EXPECT_EQ(BGR_GetCategoryLabel(graph, 1), text);  // the same buffer, overwritten
+    EXPECT_STREQ(text, "1999-12-31");
+    EXPECT_EQ(BGR_FindCategoryObData(graph, &a), 2);
+}
+
+TEST_F(GraphData, DataPointsByCategory)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "Sales", 0), 1);
+    EXPECT_EQ(add(1, "Q1", 10), 1);
+    EXPECT_EQ(add(1, "Q2", 25.5), 2);
+    EXPECT_EQ(add(1, "Q1", 12), 1);  // the category's point changes
+    EXPECT_EQ(add(2, "Q1", 1), -1);  // no series 2
+    EXPECT_EQ(BGR_GetItemCount(graph, 1), 2);
+    EXPECT_EQ(BGR_GetItemCount(graph, 2), -1);
+    EXPECT_EQ(BGR_GetCategoryCount(graph), 2);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 1), 12.0);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 2, 1), 25.5);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 2, 0), 2.0);  // a text category: the point's number
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 2, 2), 1.0);  // the series
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 3, 1), 0.0);
+    EXPECT_STREQ(BGR_GetItemString(graph, 1, 2, 0), "Q2");
+    EXPECT_STREQ(BGR_GetItemString(graph, 1, 2, 1), "25.5");
+    EXPECT_STREQ(BGR_GetItemString(graph, 1, 2, 2), "Sales");
+
+    EXPECT_EQ(BGR_ItemIsNull(graph, 1, 1), 0);
+    BGR_SetItemNull(graph, 1, 1);
+    EXPECT_EQ(BGR_ItemIsNull(graph, 1, 1), 1);
+    EXPECT_EQ(BGR_ItemIsNull(graph, 1, 9), 1);
+    double v = 7;
+    BGR_VALUE_NODE one = {&v, 0x0D00, 4};
+    EXPECT_EQ(BGR_SetItemObData(graph, 1, 1, &one, 1), 0);
+    EXPECT_EQ(BGR_ItemIsNull(graph, 1, 1), 0);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 1), 7.0);
+    EXPECT_STREQ(BGR_GetItemString(graph, 1, 1, 0), "Q1");  // the category kept
+
+    EXPECT_EQ(BGR_DeleteItem(graph, 1, 1), 0);
+    EXPECT_EQ(BGR_DeleteItem(graph, 1, 2), -1);
+    EXPECT_STREQ(BGR_GetItemString(graph, 1, 1, 0), "Q2");
+
+    double xy[2] = {3, 4};
+    EXPECT_EQ(BGR_InsertItemDouble(graph, 1, 0, xy, 3), -3);
+    EXPECT_EQ(BGR_InsertItemDouble(graph, 1, 0, xy, 1), -2);
+    EXPECT_EQ(BGR_GetItemCount(graph, 1), 1);
+    EXPECT_EQ(BGR_InsertItemDouble(graph, 1, 1, xy, 2), 1);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 0), 3.0);
+}
+
+TEST_F(GraphData, ResetEmptiesWhatItNames)
+{
+    struct Case {
+        long what;
+        long series, points, categories;
+    } cases[] = {{0, 0, -1, 0}, {1, 0, -1, 2}, {2, 2, 0, 0}, {3, 2, 0, 2}};
+    for (const Case& c : cases) {
+        BGR_CreateSeries(graph, "a", 0);
+        BGR_CreateSeries(graph, "b", 0);
+        add(1, "x", 1);
+        add(2, "y", 2);
+        ASSERT_EQ(BGR_Reset(graph, c.what), 0);
+        EXPECT_EQ(BGR_GetSeriesCount(graph), c.series) << c.what;
+        EXPECT_EQ(BGR_GetItemCount(graph, 1), c.points) << c.what;
+        EXPECT_EQ(BGR_GetCategoryCount(graph), c.categories) << c.what;
+        if (c.series) {
+            EXPECT_STREQ(BGR_GetSeriesName(graph, 2), "b");
+        }
+        BGR_Reset(graph, 0);
+    }
+    EXPECT_EQ(BGR_Reset(graph, 4), -1);
+    EXPECT_EQ(BGR_Reset(nullptr, 0), -1);
+}
+
+TEST_F(GraphData, AxesAdoptOrRefuseDataTypes)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "Q1", 5);
+    // a number category on a text category axis: the axis takes numbers, the old data goes
+    double year = 2024, value = 9;
+    BGR_VALUE_NODE nodes[2] = {{&year, 0x0D00, 4}, {&value, 0x0D00, 4}};
+    EXPECT_EQ(BGR_InsertItemObData(graph, 1, 0, nodes, 2), 1);
+    EXPECT_EQ(BGR_GetItemCount(graph, 1), 1);
+    EXPECT_EQ(BGR_GetCategoryCount(graph), 1);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 0), 2024.0);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "2024");
+    EXPECT_EQ(BGR_FindCategory(graph, "2024"), 1);  // a text read as the axis's number
+
+    struct Case {
+        long type, axis, data_type, answer;
+    } cases[] = {
+        {6, 0, 1, 1}, {6, 0, 2, 0},          // the series axis: names only
+        {13, 1, 1, 0},                       // scatter x values are no text
+        {6, 2, 1, 0},                        // values are no text
+        {9, 2, 3, 0}, {12, 2, 3, 0},          // stacked and pie graphs: numbers only
+        {9, 2, 2, 1}, {6, 5, 2, 0},
+    };
+    for (const Case& c : cases) {
+        BGR_SetGraphType(graph, c.type);
+        EXPECT_EQ(BGR_ValidItemDataType(graph, c.axis, c.data_type), c.answer) << c.type << "/" << c.axis;
+        EXPECT_EQ(BGR_GetItemCount(graph, 1), 1) << "refusing or keeping a type keeps the data";
+    }
+    EXPECT_EQ(BGR_ValidItemDataType(nullptr, 2, 2), -1);
+    // a text value is refused unless it reads as a number
+    BGR_SetGraphType(graph, 6);
+    BGR_VALUE_NODE texts[2] = {{&year, 0x0D00, 4}, {const_cast<char*>("abc"), 0x0D00, 6}};
+    EXPECT_EQ(BGR_InsertItemObData(graph, 1, 0, texts, 2), -1);
+    texts[1].data = const_cast<char*>("12.5");
+    EXPECT_EQ(BGR_InsertItemObData(graph, 1, 0, texts, 2), 1);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 1), 12.5);
+}
+
+TEST_F(GraphData, PointColoursAndPieSlices)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    for (const char* c : {"a", "b", "c"})
+        add(1, c, 1);
+    uint32_t colour = 0;
+    ASSERT_EQ(BGR_GetItemColor(graph, 1, 3, &colour), 0);
+    EXPECT_EQ(colour, 0x0000FFu);  // the series'
+    BGR_SetGraphType(graph, 12);
+    BGR_GetItemColor(graph, 1, 3, &colour);
+    EXPECT_EQ(colour, 0xFF0000u);  // pie slice 3: default colour 3
+    EXPECT_EQ(BGR_SetItemColor(graph, 1, 3, 0x010203), 0);
+    EXPECT_EQ(BGR_SetItemColor(graph, 1, 3, 0x010203), 1);
+    BGR_GetItemColor(graph, 1, 3, &colour);
+    EXPECT_EQ(colour, 0x010203u);
+    EXPECT_EQ(BGR_ResetItemColors(graph, 1, 3), 0);
+    BGR_GetItemColor(graph, 1, 3, &colour);
+    EXPECT_EQ(colour, 0xFF0000u);
+    EXPECT_EQ(BGR_GetItemColor(graph, 1, 4, &colour), -1);
+
+    long percent = -1;
+    EXPECT_EQ(BGR_SetItemPieExplodePercent(graph, 1, 2, 501), -1);
+    EXPECT_EQ(BGR_SetItemPieExplodePercent(graph, 1, 2, 500), 0);
+    EXPECT_EQ(BGR_GetItemPieExplodePercent(graph, 1, 2, &percent), 0);
+    EXPECT_EQ(percent, 500);
+    EXPECT_EQ(BGR_GetItemPieExplodePercent(graph, 2, 1, &percent), -2);
+    EXPECT_EQ(BGR_GetItemPieExplodePercent(graph, 1, 4, &percent), -1);
+    EXPECT_EQ(BGR_GetItemPieExplodePercent(graph, 1, 2, nullptr), -1);
+}
+
+}  // namespace
