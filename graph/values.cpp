@@ -7,14 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "values/values.h"
+
 namespace qw::graph {
 namespace {
 
+// Value node types: the grid's (4 number, 6 text, 13 time, 14 date) are the script's own codes,
+// whose other number and date types come from scripts' graph functions.
 constexpr uint16_t kNodeNull = 1;
-constexpr uint16_t kNodeNumber = 4;
-constexpr uint16_t kNodeText = 6;
-constexpr uint16_t kNodeTime = 13;
-constexpr uint16_t kNodeDate = 14;
+constexpr uint16_t kNodeInt = 1, kNodeLong = 2, kNodeReal = 3, kNodeNumber = 4, kNodeDecimal = 5, kNodeText = 6,
+                   kNodeUInt = 9, kNodeULong = 10, kNodeDate = 12, kNodeTime = 13, kNodeDateTime = 14;
 
 long timeKey(const PSH_TIME& t, bool date)
 {
@@ -101,32 +103,68 @@ bool valueNumber(const Value& v, double* out)
 long nodeDataType(const BGR_VALUE_NODE& node)
 {
     switch (node.type) {
-    case kNodeNumber: return kTypeNumber;
+    case kNodeInt: case kNodeLong: case kNodeReal: case kNodeNumber: case kNodeDecimal: case kNodeUInt:
+    case kNodeULong:
+        return kTypeNumber;
     case kNodeText: return kTypeString;
-    case kNodeTime: case kNodeDate: return kTypeDateTime;
+    case kNodeDate: case kNodeTime: case kNodeDateTime: return kTypeDateTime;
     default: return 0;
     }
 }
 
 bool nodeValue(const BGR_VALUE_NODE& node, Value* out)
 {
-    if ((node.flags & kNodeNull) || !node.data)
+    if (node.flags & kNodeNull)
         return false;
     *out = Value{};
     out->type = nodeDataType(node);
+    const uintptr_t word = reinterpret_cast<uintptr_t>(node.data);
+    switch (node.type) {
+    case kNodeInt:
+        out->number = static_cast<int16_t>(word);
+        return true;
+    case kNodeUInt:
+        out->number = static_cast<uint16_t>(word);
+        return true;
+    case kNodeLong:
+        out->number = static_cast<int32_t>(word);
+        return true;
+    case kNodeULong:
+        out->number = static_cast<uint32_t>(word);
+        return true;
+    case kNodeReal: {
+        float f;
+        const uint32_t bits = static_cast<uint32_t>(word);
+        std::memcpy(&f, &bits, sizeof f);
+        out->number = f;
+        return true;
+    }
+    default:
+        break;
+    }
+    if (!node.data)
+        return false;
     switch (node.type) {
     case kNodeNumber:
         out->number = *static_cast<const double*>(node.data);
         return true;
+    case kNodeDecimal:
+        ConvDecToDouble(&out->number, static_cast<const PSH_DEC*>(node.data));
+        return true;
     case kNodeText:
         out->text = static_cast<const char*>(node.data);
         return true;
-    case kNodeTime:
     case kNodeDate:
-        out->time = *static_cast<const PSH_TIME*>(node.data);
-        out->has_date = out->time.year != PSH_TIME_NO_DATE;
-        out->has_time = node.type == kNodeTime && out->time.hour != PSH_TIME_NO_TIME;
+    case kNodeTime:
+    case kNodeDateTime: {
+        const PSH_TIME& t = *static_cast<const PSH_TIME*>(node.data);
+        out->time = t;
+        out->has_date = node.type != kNodeTime && t.year != PSH_TIME_NO_DATE;
+        // a date carries a time only when it has one other than midnight
+        out->has_time = t.hour != PSH_TIME_NO_TIME &&
+                        (node.type == kNodeTime || t.hour || t.minute || t.second || t.usec);
         return out->has_date || out->has_time;
+    }
     default:
         return false;
     }

@@ -1,0 +1,394 @@
+// The graph functions of scripts on graph controls, grid controls and data stores: each finds its
+// graph (a graph control's own, or a grid's graph object named by a first argument), reads its
+// arguments in script order, calls the graph's handle interface and sets the script result. No
+// entry raises a runtime error: failure is the result (-1, -1.0 or ""), a null argument gives the
+// initial result flagged null. A change that succeeded repaints the calling object's window.
+#include "graph/graph.h"
+
+#include <cstring>
+
+#include "grid/data/data.h"
+#include "interpreter/interpreter.h"
+#include "windows/windowlayer.h"
+
+namespace {
+
+constexpr UINT kGridGraphByName = 0x54A;  // a grid's graph object of the name: its graph handle
+constexpr long kScatter = 13;
+
+// One entry's call: the calling object, the null flag of the arguments read so far, the graph.
+struct Call {
+    obthis* s;
+    OB_RTINST* object = nullptr;
+    int null = 0;
+    void* graph = nullptr;
+    bool grid = false;
+    unsigned long count;
+
+    // Graph controls only: the control's own graph.
+    Call(obthis* session, unsigned long argument_count, bool grid_too) : s(session), count(argument_count)
+    {
+        ot_get_curr_obinst_expr(s, &object, &null);
+        if (!grid_too || !GR_IsRowframe(s, object)) {
+            graph = null ? nullptr : GR_GetPGraph(s, object);
+            return;
+        }
+        grid = true;
+        int name_null = 0;
+        char* name = static_cast<char*>(ot_get_valptr_arg(s, &name_null));
+        null |= name_null;
+        if (!null && name) {
+            HWND window = GR_GetHandle(s, object);
+            graph = window ? reinterpret_cast<void*>(rfSendMessage(window, kGridGraphByName, 0,
+                                                                   reinterpret_cast<LPARAM>(name)))
+                           : nullptr;
+        }
+        if (name)
+            qwstg_fee(s->storage, name);
+        if (count)
+            --count;  // the count without the graph name
+    }
+
+    long intArg()
+    {
+        int n = 0;
+        const long v = ot_get_intarg(s, &n);
+        null |= n;
+        return v;
+    }
+    long longArg()
+    {
+        int n = 0;
+        const long v = ot_get_longarg(s, &n);
+        null |= n;
+        return v;
+    }
+    // A text argument: held until the call ends.
+    const char* textArg()
+    {
+        int n = 0;
+        char* text = static_cast<char*>(ot_get_valptr_arg(s, &n));
+        null |= n;
+        if (text)
+            texts[held++ % 2] = text;
+        return text;
+    }
+    // A value argument as a value node for the graph.
+    BGR_VALUE_NODE valueArg()
+    {
+        OT_DATA_NODE* node = ot_get_next_evaled_arg(s);
+        BGR_VALUE_NODE v = {nullptr, 0x0D01, 0};
+        if (!node || ot_node_is_null(node)) {
+            null = 1;
+            return v;
+        }
+        std::memcpy(&v, node, sizeof v);
+        return v;
+    }
+    bool go() const { return !null && graph; }
+
+    void redraw() const
+    {
+        if (HWND window = GR_GetHandle(s, object)) {
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+        }
+    }
+
+    long returnInt(long value) const
+    {
+        OT_DATA_NODE r = {static_cast<unsigned short>(value), static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? 1 : 0)),
+                          OT_TYPE_INT};
+        ot_set_return_val(s, &r);
+        return 1;
+    }
+    long returnLong(long value) const
+    {
+        OT_DATA_NODE r = {static_cast<unsigned long>(value), static_cast<unsigned short>(OT_FLAGS_INLINE32 | (null ? 1 : 0)),
+                          OT_TYPE_LONG};
+        ot_set_return_val(s, &r);
+        return 1;
+    }
+    long returnText(const char* text) const
+    {
+        const size_t n = text && !null ? std::strlen(text) : 0;
+        char* copy = static_cast<char*>(qwstg_alc(s->storage, n + 1, s->string_pool));
+        if (copy) {
+            if (n)
+                std::memcpy(copy, text, n);
+            copy[n] = '\0';
+        }
+        OT_DATA_NODE r = {0, static_cast<unsigned short>(OT_FLAGS_APART | (null || !copy ? 1 : 0)), OT_TYPE_STRING};
+        ot_node_set_ptr(&r, copy);
+        ot_set_return_val(s, &r);
+        return 1;
+    }
+    long returnDouble(double value) const
+    {
+        ot_set_return_double(s, &value, null ? 1 : 0);
+        return 1;
+    }
+
+    ~Call()
+    {
+        for (char* t : texts)
+            if (t)
+                qwstg_fee(s->storage, t);
+    }
+
+    char* texts[2] = {nullptr, nullptr};
+    int held = 0;
+};
+
+// The series of the name, or -1.
+long seriesByName(void* graph, const char* name)
+{
+    const long n = BGR_GetSeriesByName(graph, name);
+    return n >= 1 ? n : -1;
+}
+
+// The data point's value nodes of an add, insert or modify: (value) or, from a script's (value,
+// category), the graph's (category, value); a scatter graph keeps (x, y).
+long readValues(Call& c, BGR_VALUE_NODE* nodes, long count)
+{
+    if (count < 1)
+        return 0;
+    if (count > 2)
+        count = 2;
+    for (long i = 0; i < count; ++i)
+        nodes[i] = c.valueArg();
+    if (count == 2 && !GR_IsGraphTypeScatter(c.s, c.object))
+        std::swap(nodes[0], nodes[1]);
+    return count;
+}
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI fngrAddSeries(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const char* name = c.textArg();
+    if (!c.go())
+        return c.returnInt(-1);
+    const long n = BGR_CreateSeries(c.graph, name, 0);
+    if (n != 0)
+        c.redraw();
+    return c.returnInt(n);
+}
+
+long QWAPI fngrInsertSeries(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const char* name = c.textArg();
+    const long position = c.intArg();
+    if (!c.go())
+        return c.returnInt(-1);
+    const long n = BGR_CreateSeries(c.graph, name, position);
+    if (n != 0)
+        c.redraw();
+    return c.returnInt(n);
+}
+
+long QWAPI fngrDeleteSeries(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const char* name = c.textArg();
+    if (!c.go())
+        return c.returnInt(-1);
+    const long n = seriesByName(c.graph, name);
+    if (n < 1 || BGR_DestroySeries(c.graph, n) != 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrFindSeries(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    return c.returnInt(c.go() ? seriesByName(c.graph, name) : -1);
+}
+
+long QWAPI fngrSeriesCount(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    return c.returnInt(c.go() ? BGR_GetSeriesCount(c.graph) : -1);
+}
+
+long QWAPI fngrSeriesName(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long n = c.intArg();
+    return c.returnText(c.go() ? BGR_GetSeriesName(c.graph, n) : nullptr);
+}
+
+long QWAPI fngrAddCategory(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    BGR_VALUE_NODE value = c.valueArg();
+    if (!c.go())
+        return c.returnInt(-1);
+    const long n = BGR_InsertCategoryObData(c.graph, 0, &value);
+    if (n > 0)
+        c.redraw();
+    return c.returnInt(n);
+}
+
+long QWAPI fngrInsertCategory(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    BGR_VALUE_NODE value = c.valueArg();
+    const long position = c.intArg();
+    if (!c.go())
+        return c.returnInt(-1);
+    const long n = BGR_InsertCategoryObData(c.graph, position, &value);
+    if (n > 0)
+        c.redraw();
+    return c.returnInt(n);
+}
+
+long QWAPI fngrDeleteCategory(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    BGR_VALUE_NODE value = c.valueArg();
+    if (!c.go() || BGR_DeleteCategoryObData(c.graph, &value) != 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrFindCategory(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    BGR_VALUE_NODE value = c.valueArg();
+    return c.returnInt(c.go() ? BGR_FindCategoryObData(c.graph, &value) : -1);
+}
+
+long QWAPI fngrCategoryCount(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    return c.returnInt(c.go() ? BGR_GetCategoryCount(c.graph) : -1);
+}
+
+long QWAPI fngrCategoryName(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long n = c.intArg();
+    return c.returnText(c.go() ? BGR_GetCategoryLabel(c.graph, n) : nullptr);
+}
+
+long QWAPI fngrAddData(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const long series = c.intArg();
+    BGR_VALUE_NODE nodes[2];
+    const long count = readValues(c, nodes, static_cast<long>(c.count) - 1);
+    if (!c.go())
+        return c.returnLong(-1);
+    const long n = BGR_InsertItemObData(c.graph, series, 0, nodes, count);
+    if (n != -1)
+        c.redraw();
+    return c.returnLong(n);
+}
+
+long QWAPI fngrInsertData(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const long series = c.intArg();
+    const long position = c.intArg();
+    BGR_VALUE_NODE nodes[2];
+    const long count = readValues(c, nodes, static_cast<long>(c.count) - 2);
+    if (!c.go())
+        return c.returnLong(-1);
+    const long n = BGR_InsertItemObData(c.graph, series, position, nodes, count);
+    if (n != -1)
+        c.redraw();
+    return c.returnLong(n);
+}
+
+long QWAPI fngrModifyData(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    BGR_VALUE_NODE nodes[2];
+    const long count = readValues(c, nodes, static_cast<long>(c.count) - 2);
+    if (!c.go() || BGR_SetItemObData(c.graph, series, point, nodes, count) < 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrDeleteData(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    if (!c.go() || BGR_DeleteItem(c.graph, series, point) != 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrDataCount(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    if (!c.go())
+        return c.returnLong(-1);
+    const long n = seriesByName(c.graph, name);
+    return c.returnLong(n >= 1 ? BGR_GetItemCount(c.graph, n) : -1);
+}
+
+long QWAPI fngrGetData(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    long type = 1;
+    if (c.count >= 3) {
+        int n = 0;
+        type = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+        c.null |= n;
+    }
+    return c.returnDouble(c.go() ? BGR_GetItemNumber(c.graph, series, point, type) : -1.0);
+}
+
+long QWAPI fngrReset(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    int n = 0;
+    const long kind = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+    c.null |= n;
+    if (!c.go() || BGR_Reset(c.graph, kind) != 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrResetDataColors(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    if (!c.go() || BGR_ResetItemColors(c.graph, series, point) != 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrSetDataPieExplode(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    const long percent = c.intArg();
+    if (!c.go() || BGR_SetItemPieExplodePercent(c.graph, series, point, percent) < 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+}  // extern "C"
