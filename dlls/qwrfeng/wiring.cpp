@@ -118,6 +118,10 @@ void install_wiring()
     data.invalidate_object = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row) {
         rfObjectInvalidate(instance, object, row, 0);
     };
+    // The objects that show a column, repainted on every row after an update.
+    data.invalidate_object_list = [](RF_INSTANCE* instance, void* list) {
+        rfInvalidateObjectList(instance, static_cast<shlist*>(list), -1);
+    };
     // Query mode's criteria (grid/authoring): a criteria cell's text checked and kept, the
     // search condition and the sort list the criteria make for the retrieve, and FindRequired
     // over the criteria rows.

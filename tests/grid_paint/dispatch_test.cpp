@@ -392,4 +392,42 @@ TEST(CurrentRowDependents, AGridWithoutThemRepaintsNothingWhenTheRowMoves)
     delete recorder;
 }
 
+TEST(ObjectListRepaint, AllRowsMeansEveryRowOfThePageForDetailObjectsAndOnceForOthers)
+{
+    // a column shown by a detail column and a header compute: -1 repaints the detail object on
+    // rows 1 to 3 (the page of a 100-pixel window below a 30-pixel header), the header one once
+    static const char kShown[] =
+        "release 9;\nrowframe(units=1)\nheader(height=30)\ndetail(height=20)\n"
+        "table(column=(type=long name=a))\n"
+        "column(band=detail id=1 name=a x=\"10\" y=\"2\" height=\"16\" width=\"50\")\n"
+        "compute(band=header name=top expression=\"a\" x=\"5\" y=\"4\" height=\"20\" width=\"40\")\n"
+        "data(1 2 3 4 5 6 7 8 9 10)\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kShown, WS_CHILD | WS_VISIBLE, 200, 100);
+    RF_INSTANCE* grid = window.instance();
+    rfSetScrollSteps(grid, 200, 100);
+    rfLayoutPages(grid, nullptr);
+    rfUpdateRowPositions(grid);
+    grid->definition->current_row = 0;
+    ASSERT_EQ(grid->definition->last_visible_row, 2);
+    shlist* list = shlist_new(grid->stg, grid->stg_pool);
+    shlist_insert(list, rfObjectByName(grid, "a", 1));
+    shlist_insert(list, rfObjectByName(grid, "top", 3));
+    auto* recorder = new qwt::RecordingRenderer(grid);
+    void* saved = grid->renderer;
+    grid->renderer = recorder;
+    rfInvalidateObjectList(grid, list, -1);
+    grid->renderer = saved;
+    std::vector<RECT> seen;
+    for (const auto& call : recorder->calls)
+        if (call.what == "invalidateRect")
+            seen.push_back(call.rect);
+    delete recorder;
+    const std::vector<RECT> expected = {{10, 32, 60, 48}, {10, 52, 60, 68}, {10, 72, 60, 88}, {5, 4, 45, 24}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(EqualRect(&seen[i], &expected[i]))
+            << i << ": " << seen[i].left << "," << seen[i].top << "," << seen[i].right << "," << seen[i].bottom;
+}
+
 } // namespace

@@ -238,6 +238,20 @@ void rfObjectInvalidate(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int eras
 
 void rfObjectInvalidateRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase)
 {
+    if (row < 0) {
+        /* Every row: an object of the detail band on each row of the page, any other once. */
+        RF_DEFINITION* def = grid->definition;
+        if (object->band != grid->detail_band || !def) {
+            rfObjectInvalidateRect(grid, object, def && def->current_row >= 0 ? def->current_row : 0, erase);
+            return;
+        }
+        const int32_t count = rfDataOwner(grid)->definition->buffers[RF_PRIMARY].count;
+        const int32_t first = def->first_visible_row < 0 ? 0 : def->first_visible_row;
+        const int32_t last = def->last_visible_row < count ? def->last_visible_row : count - 1;
+        for (int32_t r = first; r <= last; r++)
+            rfObjectInvalidateRect(grid, object, r, erase);
+        return;
+    }
     const int32_t saved_row = grid->eval_row;
     grid->eval_row = row;
     RECT rect{};
@@ -264,5 +278,5 @@ void rfInvalidateObjectList(RF_INSTANCE* grid, shlist* list, int32_t row)
         return;
     for (RF_GOB* object = static_cast<RF_GOB*>(shlist_get_first(list)); object;
          object = static_cast<RF_GOB*>(shlist_get_next(list)))
-        rfObjectInvalidate(grid, object, row < 0 ? grid->eval_row : row, 0);
+        rfObjectInvalidate(grid, object, row, 0);
 }
