@@ -150,6 +150,11 @@ long rfCriteriaRowsUsed(RF_INSTANCE* grid);
  * outputs stay as they were when none does. */
 void rfCriteriaFindRequired(RF_INSTANCE* grid, long* row, short* column, char* name, long first_row,
                             int first_column);
+/* Criteria rows given as text (rows by line, cells of the columns 1, 2, ... by tab, as Describe
+ * of the rows writes them) taken as the criteria of the grid in place of its own; a cell may name
+ * a parent column (":name") in a nested report. 1, or 0 when a cell is refused, a row has more
+ * cells than the grid columns or there are more than 24 rows. */
+int rfQueryLoadCriteria(RF_INSTANCE* grid, const char* text);
 /* The criteria of a grid whose contents a fresh compile replaces: taken out of the old contents
  * (null without criteria; a grid leaves query mode first), then given to the new contents, the
  * cells of each column to the new column of its name (columns no longer there lose theirs), with

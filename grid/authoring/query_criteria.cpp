@@ -459,6 +459,35 @@ void writeValue(Builder& b, const RF_COLUMN& c, const std::string& value, bool r
 }
 
 
+/* A value naming a column of the parent grid (":name") in a nested report: the parent row's item
+ * as text; *null for a null item; " ? " when the item cannot be read. */
+std::string parentValue(RF_INSTANCE* g, const std::string& value, bool* null)
+{
+    *null = false;
+    RF_INSTANCE* parent = nullptr;
+    int32_t row = 0;
+    if (!rfNestParentRow(g, &parent, &row))
+        return " ? ";
+    /* the parent answers for itself, not through its own parent */
+    const uint32_t nested = parent->view_flags2 & RF_VIEW2_NESTED_CHILD;
+    parent->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+    char text[513] = "";
+    const int column = rfColumnNumberByName(parent, value.c_str() + 1);
+    const long answer = column > 0 ? rfGetItemTextWorker(parent, row + 1, column, text, sizeof text - 1, RF_PRIMARY, 0)
+                                   : RF_E_COLUMN;
+    parent->view_flags2 |= nested;
+    if (answer == RF_E_NULL) {
+        *null = true;
+        return " NULL ";
+    }
+    return answer == RF_OK ? std::string(text) : std::string(" ? ");
+}
+
+bool parentReference(RF_INSTANCE* g, const Token& t)
+{
+    return t.kind == kTokenValue && !t.text.empty() && t.text[0] == ':' && rfIsNestedChild(g);
+}
+
 } // namespace
 
 int rfCanChangeQryMode(RF_INSTANCE* g)
@@ -554,7 +583,8 @@ char* rfCriteriaToWhere(RF_INSTANCE* g)
                 continue;
             const std::string name = dbName(s, c, b.painter);
             bool raw = false;
-            for (const Token& t : cell) {
+            for (size_t k = 0; k < cell.size(); ++k) {
+                const Token& t = cell[k];
                 if (t.kind == kTokenConnector) {
                     const bool row_change = first_of_row && !first_overall;
                     if (b.painter) {
@@ -581,8 +611,23 @@ char* rfCriteriaToWhere(RF_INSTANCE* g)
                     std::string open = std::string(first_overall ? "(" : "") + (first_of_row ? "(" : "") + "(";
                     b.out += b.painter ? " WHERE(EXP1 = \"" + open + name + "\" " : open + name;
                     first_overall = first_of_row = connector = false;
-                    b.out += b.painter ? " OP = \"" + t.text + "\" " : " " + t.text + " ";
+                    /* a parent column whose item is null is compared with "is" */
+                    bool null = false;
+                    if (k + 1 < cell.size() && parentReference(g, cell[k + 1]))
+                        parentValue(g, cell[k + 1].text, &null);
+                    const std::string op = null ? "is" : t.text;
+                    b.out += b.painter ? " OP = \"" + op + "\" " : " " + op + " ";
                     raw = t.text == "in";
+                } else if (parentReference(g, t)) {
+                    bool null = false;
+                    const std::string value = parentValue(g, t.text, &null);
+                    if (null || !numericColumn(c.coltype) || signedNumber(value)) {
+                        writeValue(b, c, value, null);
+                    } else {
+                        /* a parent's text that is no number is quoted, never written bare */
+                        const std::string quoted = doubledQuotes(value);
+                        b.out += b.painter ? " EXP2 = \"'" + tildeEscape(quoted) + "')\"" : "'" + quoted + "')";
+                    }
                 } else {
                     writeValue(b, c, t.text, raw);
                 }

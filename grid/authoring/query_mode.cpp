@@ -481,8 +481,43 @@ void rfAuthoringModelRows(RF_MODEL_HOOKS* rows)
     rows->query_clear = rfQueryClear;
 }
 
+int rfQueryLoadCriteria(RF_INSTANCE* g, const char* text)
+{
+    RF_QUERY_RECORD* r = g && g->definition && text ? queryRecord(g, true) : nullptr;
+    if (!r)
+        return 0;
+    freeCells(g, r);
+    const int first = firstCriteriaCell(g);
+    int row = first;
+    for (const char* line = text; *line;) {
+        const char* end = line + strcspn(line, "\r\n");
+        if (end > line) {
+            if (row >= first + RF_CRITERIA_ROWS)
+                return 0;
+            int column = 1;
+            for (const char* cell = line; cell <= end; ++column) {
+                const char* stop = cell;
+                while (stop < end && *stop != '\t')
+                    ++stop;
+                const std::string criterion(cell, stop);
+                if (criterion.find_first_not_of(" ") != std::string::npos &&
+                    (column >= g->definition->column_limit ||
+                     rfCriteriaCellSet(g, criterion.c_str(), column, row) != 0))
+                    return 0;
+                cell = stop + 1;
+            }
+            ++row;
+        }
+        line = end;
+        while (*line == '\r' || *line == '\n')
+            ++line;
+    }
+    return 1;
+}
+
 void rfAuthoringDataRows(RF_DATA_HOOKS* rows)
 {
+    rows->query_load_criteria = rfQueryLoadCriteria;
     rows->query_criteria_check = [](RF_INSTANCE* g, const char* text, int column, int32_t row) -> int {
         return row < 0 || rfCriteriaCellSet(g, text, column, row) == 0;
     };

@@ -209,6 +209,9 @@ QW_EXTERN_C_END
 /* The grid a window holds in its extra word 0; null unless IsWindow accepts the handle and the
  * word holds a live instance. */
 RF_INSTANCE* rfInstanceFromWindow(HWND window);
+/* The parent grid and its row (0-based) whose rows a nested child holds now: 1, or 0 when the
+ * grid is no nested child or holds no parent row's rows. */
+int rfNestParentRow(RF_INSTANCE* child, RF_INSTANCE** parent, int32_t* row);
 /* 1 when the instance is a nested child (its rows live in a row of its parent). */
 int rfIsNestedChild(const RF_INSTANCE* instance);
 /* 1 while the grid lives: a windowed grid while its window exists, a windowless one while it is

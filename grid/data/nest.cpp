@@ -532,6 +532,16 @@ RF_INSTANCE* rfNestResolve(RF_INSTANCE* grid, int32_t row, RF_GOB* report)
     return child;
 }
 
+int rfNestParentRow(RF_INSTANCE* child, RF_INSTANCE** parent, int32_t* row)
+{
+    NestContext* c = rfIsNestedChild(child) ? contextOf(child) : nullptr;
+    if (!c || !c->parent || !rfIsInstance(c->parent) || c->loaded_row < 0)
+        return 0;
+    *parent = c->parent;
+    *row = c->loaded_row;
+    return 1;
+}
+
 RF_INSTANCE* rfNestBindSelf(RF_INSTANCE* child)
 {
     NestContext* c = rfIsNestedChild(child) ? contextOf(child) : nullptr;

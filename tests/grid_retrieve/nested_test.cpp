@@ -479,6 +479,22 @@ TEST_F(Nested, CriteriaOfTheParentRowGoToQueryModeOrAreRefusedOnce)
     }
 }
 
+/* Query mode loads a report's criteria rows (cells by tab) into the child, and a cell naming a
+ * parent column takes that column's item of the parent row. */
+TEST_F(Nested, TheCriteriaRowsOfAReportRestrictEachChildByItsParentRow)
+{
+    save(parentSyntax("d_child", " criteria=\"~t'= :id' + char(9) + '> ' + string(id * 10)\""), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    boxes().clear();
+    rfNestUpdateRows(g);
+    EXPECT_EQ(childValues(g, 0), "11 ");
+    EXPECT_EQ(childValues(g, 1), "21 22 ");
+    EXPECT_EQ(childValues(g, 2), "");
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 TEST_F(Nested, AChildSelectWithAUnionTakesNoCriteria)
 {
     save(parentSyntax("d_union", " criteria=\"v > 0\""), "d_parent");
