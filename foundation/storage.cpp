@@ -5,6 +5,9 @@
 // the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
 // Small blocks (up to 256 bytes) are made in a few fixed sizes, and a freed one waits on its
 // sub-pool's list of that size for the next request: most allocations then never reach the heap.
+// Every freed small block is kept, so a pool never holds more small blocks than at its busiest
+// moment (a grid that retrieves again reuses the rows of the last retrieve), and they all go
+// with the pool's heap.
 // Sub-pools made "nofast", and every pool while QW_HEAP_CHECK or QW_HEAP_FILL is set, keep each
 // block a heap block of its own, so that the heap's checks see every use.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
@@ -32,10 +35,9 @@ constexpr uint32_t kOwnBlock = 1;               // a block of its own on the pro
 constexpr uint32_t kSizeShift = 8;              // flags bits 8-11: 1 + the small size it was made in
 constexpr uint32_t kSizeMask = 0xF00;
 
-// The sizes small blocks are made in, and how many freed blocks of each a sub-pool keeps.
+// The sizes small blocks are made in.
 constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
-constexpr long kSmallKept = 512;
 
 int small_kind(size_t size) {
     for (int k = 0; k < kSmallKinds; ++k)
@@ -240,9 +242,9 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
     if (!ctx || size == 0 || size > 0x7FFFFFF0u)
         return nullptr;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
-    size_t threshold = qw::heap::switches().pool_threshold;
-    bool own = threshold != 0 && size > threshold;
-    int kind = own || p->nofast || qw::heap::switches().check || qw::heap::switches().fill ? -1 : small_kind(size);
+    const qw::heap::Switches& sw = qw::heap::switches();
+    bool own = sw.pool_threshold != 0 && size > sw.pool_threshold;
+    int kind = own || p->nofast || sw.check || sw.fill ? -1 : small_kind(size);
     qw::Lock lock(p->context->lock);
     BlockHeader* h = nullptr;
     if (kind >= 0 && p->spare[kind]) {
@@ -266,7 +268,7 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
         link_own(p, h);
     ++p->blocks;
     p->bytes += static_cast<long>(size);
-    if (qw::heap::switches().fill)
+    if (sw.fill)
         memset(h + 1, qw::heap::kFillNew, size);
     return h + 1;
 }
@@ -289,7 +291,7 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     if (h->flags & kOwnBlock) {
         unlink_own(p, h);
         HeapFree(GetProcessHeap(), 0, h);
-    } else if (kind >= 0 && p->spare_count[kind] < kSmallKept) {
+    } else if (kind >= 0) {
         h->next = p->spare[kind];
         p->spare[kind] = h;
         ++p->spare_count[kind];
@@ -338,13 +340,9 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
         nh->prev = nh->next = nullptr;
         memcpy(nh + 1, h + 1, old_size);
         h->magic = kDeadMagic;
-        if (p->spare_count[kind] < kSmallKept) {
-            h->next = p->spare[kind];
-            p->spare[kind] = h;
-            ++p->spare_count[kind];
-        } else {
-            HeapFree(p->heap, 0, h);
-        }
+        h->next = p->spare[kind];
+        p->spare[kind] = h;
+        ++p->spare_count[kind];
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
         return nh + 1;
     }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -187,6 +188,35 @@ TEST(Storage, SmallBlocksReusedStayExact) {
     qwstg_stat(c, &s);
     EXPECT_EQ(s.used_blocks, 2);
     EXPECT_EQ(s.bytes_in_use, 19);
+    qwstg_end(c);
+}
+
+// A pool keeps every small block freed, however many, and serves the next requests of that size
+// from them (a grid retrieving again reuses the blocks of the rows it let go); they go with it.
+TEST(Storage, EveryFreedSmallBlockIsReused) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    constexpr int kBlocks = 5000;
+    std::vector<void*> first;
+    for (int i = 0; i < kBlocks; ++i)
+        first.push_back(qwstg_alc(c, 40, pool));
+    for (void* b : first)
+        qwstg_fee(c, b);
+    std::sort(first.begin(), first.end());
+    for (int i = 0; i < kBlocks; ++i)  // blocks of another size take none of them
+        qwstg_alc(c, 100, pool);
+    int reused = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+        void* b = qwstg_alc(c, 33 + i % 16, pool);  // any size made in the same size
+        reused += std::binary_search(first.begin(), first.end(), b) ? 1 : 0;
+    }
+    EXPECT_EQ(reused, kBlocks);
+    qwstg_statistics s;
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 2 * kBlocks);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 1);
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 0);
     qwstg_end(c);
 }
 
