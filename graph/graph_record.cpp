@@ -27,8 +27,10 @@ void initDefaults(Graph* g)
     g->style.shade = defaultShade(0xFFFFFF);
     static const char kNone[] = "(None)";
     g->title = kNone;
-    for (Axis& a : g->axes)
+    for (Axis& a : g->axes) {
         a.label = kNone;
+        a.settings[kAxisAutoScale] = 1;
+    }
 }
 
 }  // namespace

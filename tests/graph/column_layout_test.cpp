@@ -1,0 +1,108 @@
+// The bars of clustered column graphs: rectangles worked by hand from the plot area, the value
+// axis scale and the bar width, gap and overlap formulas.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/storage.h"
+#include "graph/column_layout.h"
+
+namespace {
+
+using qw::graph::BarElement;
+
+class ColumnLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        graph = BGR_CreateGraph(nullptr, storage, nullptr, 200, 300);
+        ASSERT_NE(graph, nullptr);
+    }
+    void TearDown() override
+    {
+        BGR_DestroyGraph(graph);
+        qwstg_end(storage);
+    }
+    void add(long series, const char* category, double value)
+    {
+        BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(category), 0x0D00, 6}, {&value, 0x0D00, 4}};
+        ASSERT_GT(BGR_InsertItemObData(graph, series, 0, nodes, 2), 0);
+    }
+    long layout(std::vector<BarElement>* bars)
+    {
+        const qw::graph::Graph* g = qw::graph::asGraph(graph);
+        return qw::graph::layoutColumns(g, plot, qw::graph::scaleValueAxis(g), bars);
+    }
+    qwstg_context* storage = nullptr;
+    void* graph = nullptr;
+    qw::graph::PlotArea plot = {0, 0, 300, 200};
+};
+
+TEST_F(ColumnLayout, OneSeriesRisesFromTheBottom)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    add(1, "b", 25);
+    add(1, "c", 40);
+    std::vector<BarElement> bars;
+    ASSERT_EQ(layout(&bars), 0);
+    // axis 0 to 40; unit width 300 / (3 + 4) = 42.86 -> 42; gap (300 - 126) / 4 = 43.5; pitch 85.5
+    const BarElement expected[] = {
+        {1, 1, 44, 150, 42, 50, 75010},
+        {1, 2, 129, 75, 42, 125, 75007},
+        {1, 3, 215, 0, 42, 200, 75004},
+    };
+    ASSERT_EQ(bars.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bars[i].point, expected[i].point);
+        EXPECT_EQ(bars[i].x, expected[i].x) << i;
+        EXPECT_EQ(bars[i].y, expected[i].y) << i;
+        EXPECT_EQ(bars[i].width, expected[i].width) << i;
+        EXPECT_EQ(bars[i].height, expected[i].height) << i;
+        EXPECT_EQ(bars[i].layer, expected[i].layer) << i;
+    }
+}
+
+TEST_F(ColumnLayout, TwoSeriesAcrossZeroWithANullPoint)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "b", 0), 2);
+    add(1, "x", 60);
+    add(1, "y", -20);
+    add(2, "x", 30);
+    add(2, "y", 5);
+    BGR_SetItemNull(graph, 2, 2);
+    plot = {10, 20, 300, 200};
+    std::vector<BarElement> bars;
+    ASSERT_EQ(layout(&bars), 0);
+    // axis -20 to 60 (zero at 20 + 150 = 170); unit 300 / (2 x 2 + 3) = 42.86 -> 42; group 84;
+    // gap (300 - 168) / 3 = 44; pitch 128; series 2 first, shifted by one bar
+    struct {
+        long series, point, x, y, width, height;
+    } expected[] = {
+        {2, 1, 96, 95, 42, 75},    // 30: 220 - 125.5 -> 95
+        {1, 1, 54, 20, 42, 150},   // 60: the top
+        {1, 2, 182, 170, 42, 50},  // -20: down to the bottom
+    };
+    ASSERT_EQ(bars.size(), 3u) << "the null point leaves an empty place";
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bars[i].series, expected[i].series) << i;
+        EXPECT_EQ(bars[i].point, expected[i].point) << i;
+        EXPECT_EQ(bars[i].x, expected[i].x) << i;
+        EXPECT_EQ(bars[i].y, expected[i].y) << i;
+        EXPECT_EQ(bars[i].width, expected[i].width) << i;
+        EXPECT_EQ(bars[i].height, expected[i].height) << i;
+    }
+}
+
+TEST_F(ColumnLayout, NothingToLayOut)
+{
+    std::vector<BarElement> bars;
+    EXPECT_EQ(layout(&bars), -2);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    EXPECT_EQ(layout(&bars), -1);
+    EXPECT_TRUE(bars.empty());
+}
+
+}  // namespace
