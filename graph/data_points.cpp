@@ -91,6 +91,8 @@ const char* textOf(const Value& v)
 long adoptDataType(Graph* g, long axis, long type)
 {
     const long kind = drawKind(g->settings[kSetType]);
+    if (type == 4 || type == 5)  // a date or a time: values of the date-time kind
+        type = kTypeDateTime;
     switch (axis) {
     case 0:
         return type == kTypeString ? 1 : 0;
