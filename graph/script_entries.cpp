@@ -85,6 +85,18 @@ struct Call {
         std::memcpy(&v, node, sizeof v);
         return v;
     }
+    // A by-reference argument: its pack (null without one); its null flag counts only when asked.
+    OT_REFPAK* refArg(bool counts)
+    {
+        unsigned short* declared = nullptr;
+        OT_DATA_NODE* node = ot_get_next_lvalue_arg(s, &declared);
+        if (!node)
+            return nullptr;
+        OT_REFPAK* pack = reinterpret_cast<OT_REFPAK*>(node->data);
+        if (counts && (ot_node_is_null(node) || !pack))
+            null = 1;
+        return pack;
+    }
     bool go() const { return !null && graph; }
 
     void redraw() const
@@ -160,6 +172,14 @@ long readValues(Call& c, BGR_VALUE_NODE* nodes, long count)
     if (count == 2 && !GR_IsGraphTypeScatter(c.s, c.object))
         std::swap(nodes[0], nodes[1]);
     return count;
+}
+
+// The colour getter of a colour type: 0 colour, 1 background, 2 shade, any other the line colour,
+// which is the colour while no line colour of its own is built.
+using SeriesColorGetter = long(QWAPI*)(void*, long, uint32_t*);
+SeriesColorGetter seriesColorGetter(long colour_type)
+{
+    return colour_type == 1 ? BGR_GetSeriesBkColor : colour_type == 2 ? BGR_GetSeriesShadeColor : BGR_GetSeriesColor;
 }
 
 }  // namespace
@@ -388,6 +408,56 @@ long QWAPI fngrSetDataPieExplode(obthis* s, unsigned long argc)
     if (!c.go() || BGR_SetItemPieExplodePercent(c.graph, series, point, percent) < 0)
         return c.returnInt(-1);
     c.redraw();
+    return c.returnInt(1);
+}
+
+long QWAPI fngrGetDataPieExplode(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    OT_REFPAK* pack = c.refArg(true);
+    long percent = 0;
+    if (!c.go() || !pack || BGR_GetItemPieExplodePercent(c.graph, series, point, &percent) != 0)
+        return c.returnInt(-1);
+    ot_assign_ref_int(s, pack, static_cast<unsigned short>(percent), 0);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrDataStyleColor(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    int n = 0;
+    const long colour_type = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+    c.null |= n;
+    OT_REFPAK* pack = c.refArg(false);
+    uint32_t colour = 0;
+    if (!c.go() || !pack || point < 1 || point > BGR_GetItemCount(c.graph, series))
+        return c.returnInt(-1);
+    // the point's own colour for type 0; the others are the series' while points keep no others
+    const long got = colour_type == 0 ? BGR_GetItemColor(c.graph, series, point, &colour)
+                                      : seriesColorGetter(colour_type)(c.graph, series, &colour);
+    if (got < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_long(s, pack, static_cast<long>(colour), 0);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrSeriesStyleColor(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    int n = 0;
+    const long colour_type = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+    c.null |= n;
+    OT_REFPAK* pack = c.refArg(false);
+    uint32_t colour = 0;
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1 || !pack || seriesColorGetter(colour_type)(c.graph, series, &colour) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_long(s, pack, static_cast<long>(colour), 0);
     return c.returnInt(1);
 }
 

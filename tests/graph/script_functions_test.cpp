@@ -139,3 +139,46 @@ TEST_F(ScriptFunctions, NullArgumentsAndMissingGraphs)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(ScriptFunctions, GettersAssignTheirReferences)
+{
+    ASSERT_EQ(as_int(on(fngrAddSeries, {string_("s")})), 1);
+    ASSERT_EQ(as_long(on(fngrAddData, {int_(1), long_(4), string_("a")})), 1);
+    ASSERT_EQ(BGR_SetItemPieExplodePercent(graph, 1, 1, 30), 0);
+    OT_DATA_NODE percent = int_(-7), colour = long_(-7);
+    OT_REFPAK* percent_pack = ot_build_simple_refpak(s(), &percent, OB_NO_GROUP);
+    OT_REFPAK* colour_pack = ot_build_simple_refpak(s(), &colour, OB_NO_GROUP);
+    auto ref = [](OT_REFPAK* pack, const OT_DATA_NODE& v) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF),
+                            v.type};
+    };
+    EXPECT_EQ(as_int(on(fngrGetDataPieExplode, {int_(1), int_(1), ref(percent_pack, percent)})), 1);
+    EXPECT_EQ(static_cast<short>(percent.data), 30);
+    percent.data = 5;
+    EXPECT_EQ(as_int(on(fngrGetDataPieExplode, {int_(1), int_(2), ref(percent_pack, percent)})), -1);
+    EXPECT_EQ(static_cast<short>(percent.data), 5) << "nothing stored";
+
+    // colour types: 0 colour (default colour 1), 1 background (the graph's foreground), 2 shade
+    const struct {
+        long type;
+        unsigned long colour;
+    } cases[] = {{0, 0x0000FF}, {1, 0}, {2, 0x00007F}, {7, 0x0000FF}};
+    for (const auto& c : cases) {
+        colour.data = 0xDEAD;
+        EXPECT_EQ(as_int(on(fngrSeriesStyleColor, {string_("s"), int_(c.type), ref(colour_pack, colour)})), 1) << c.type;
+        EXPECT_EQ(colour.data, c.colour) << c.type;
+        colour.data = 0xDEAD;
+        EXPECT_EQ(as_int(on(fngrDataStyleColor, {int_(1), int_(1), int_(c.type), ref(colour_pack, colour)})), 1) << c.type;
+        EXPECT_EQ(colour.data, c.colour) << c.type;
+    }
+    EXPECT_EQ(as_int(on(fngrSeriesStyleColor, {string_("t"), int_(0), ref(colour_pack, colour)})), -1);
+    EXPECT_EQ(as_int(on(fngrDataStyleColor, {int_(1), int_(2), int_(0), ref(colour_pack, colour)})), -1);
+    ot_free_refpak(s(), percent_pack);
+    ot_free_refpak(s(), colour_pack);
+}
+
+}  // namespace
+}  // namespace qwt
