@@ -5,9 +5,11 @@
 // the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
 // Small blocks (up to 256 bytes) are made in a few fixed sizes, and a freed one waits on its
 // sub-pool's list of that size for the next request: most allocations then never reach the heap.
-// Every freed small block is kept, so a pool never holds more small blocks than at its busiest
-// moment (a grid that retrieves again reuses the rows of the last retrieve), and they all go
-// with the pool's heap.
+// New small blocks are cut from chunks the pool takes from its heap, so a burst of small requests
+// (a retrieve storing rows) costs one heap call per chunk rather than one per block. Every freed
+// small block is kept, so a pool never holds more small blocks than at its busiest moment (a
+// grid that retrieves again reuses the rows of the last retrieve); chunks and blocks all go with
+// the pool's heap.
 // Sub-pools made "nofast", and every pool while QW_HEAP_CHECK or QW_HEAP_FILL is set, keep each
 // block a heap block of its own, so that the heap's checks see every use.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
@@ -38,6 +40,7 @@ constexpr uint32_t kSizeMask = 0xF00;
 // The sizes small blocks are made in.
 constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
+constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
 
 int small_kind(size_t size) {
     for (int k = 0; k < kSmallKinds; ++k)
@@ -73,6 +76,8 @@ struct qwstg_subpool {
     BlockHeader* own_blocks;
     BlockHeader* spare[kSmallKinds];  // freed small blocks by size, linked through `next`
     long spare_count[kSmallKinds];
+    char* chunk;  // the uncut rest of the chunk small blocks are cut from
+    size_t chunk_left;
     char name[QWSTG_POOL_NAME_MAX + 1];
 };
 
@@ -120,6 +125,33 @@ void unlink_own(qwstg_subpool* p, BlockHeader* h) {
         p->own_blocks = h->next;
     if (h->next)
         h->next->prev = h->prev;
+}
+
+// A small block of the kind: a freed one, else one cut from the pool's chunk (under the lock).
+BlockHeader* take_small(qwstg_subpool* p, int kind) {
+    if (BlockHeader* h = p->spare[kind]) {
+        p->spare[kind] = h->next;
+        --p->spare_count[kind];
+        return h;
+    }
+    size_t made = kSmallSizes[kind] + sizeof(BlockHeader);
+    if (p->chunk_left < made) {
+        char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, kChunkSize));
+        if (!chunk)
+            return nullptr;
+        p->chunk = chunk;
+        p->chunk_left = kChunkSize;
+    }
+    BlockHeader* h = reinterpret_cast<BlockHeader*>(p->chunk);
+    p->chunk += made;
+    p->chunk_left -= made;
+    return h;
+}
+
+void keep_small(qwstg_subpool* p, BlockHeader* h, int kind) {
+    h->next = p->spare[kind];
+    p->spare[kind] = h;
+    ++p->spare_count[kind];
 }
 
 // Makes a sub-pool and links it into the context (under the context lock).
@@ -246,15 +278,9 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
     bool own = sw.pool_threshold != 0 && size > sw.pool_threshold;
     int kind = own || p->nofast || sw.check || sw.fill ? -1 : small_kind(size);
     qw::Lock lock(p->context->lock);
-    BlockHeader* h = nullptr;
-    if (kind >= 0 && p->spare[kind]) {
-        h = p->spare[kind];
-        p->spare[kind] = h->next;
-        --p->spare_count[kind];
-    } else {
-        size_t made = kind >= 0 ? kSmallSizes[kind] : size;
-        h = static_cast<BlockHeader*>(HeapAlloc(own ? GetProcessHeap() : p->heap, 0, made + sizeof(BlockHeader)));
-    }
+    BlockHeader* h = kind >= 0 ? take_small(p, kind)
+                               : static_cast<BlockHeader*>(
+                                     HeapAlloc(own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
     if (!h) {
         exhausted();
         return nullptr;
@@ -292,9 +318,7 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
         unlink_own(p, h);
         HeapFree(GetProcessHeap(), 0, h);
     } else if (kind >= 0) {
-        h->next = p->spare[kind];
-        p->spare[kind] = h;
-        ++p->spare_count[kind];
+        keep_small(p, h, kind);
     } else {
         HeapFree(p->heap, 0, h);
     }
@@ -325,11 +349,8 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
     // needs, so that it is still kept for reuse when freed (a string that grows a few bytes at a
     // time passes through every small size).
     if (const int to = kind >= 0 ? small_kind(size) : -1; to >= 0) {
-        BlockHeader* nh = p->spare[to];
-        if (nh) {
-            p->spare[to] = nh->next;
-            --p->spare_count[to];
-        } else if (!(nh = static_cast<BlockHeader*>(HeapAlloc(p->heap, 0, kSmallSizes[to] + sizeof(BlockHeader))))) {
+        BlockHeader* nh = take_small(p, to);
+        if (!nh) {
             exhausted();
             return nullptr;
         }
@@ -340,9 +361,22 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
         nh->prev = nh->next = nullptr;
         memcpy(nh + 1, h + 1, old_size);
         h->magic = kDeadMagic;
-        h->next = p->spare[kind];
-        p->spare[kind] = h;
-        ++p->spare_count[kind];
+        keep_small(p, h, kind);
+        p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
+        return nh + 1;
+    }
+    if (kind >= 0) {  // a small block grown past the small sizes: cut blocks are not heap blocks
+        BlockHeader* nh = static_cast<BlockHeader*>(HeapAlloc(p->heap, 0, size + sizeof(BlockHeader)));
+        if (!nh) {
+            exhausted();
+            return nullptr;
+        }
+        *nh = *h;
+        nh->flags &= ~kSizeMask;
+        nh->size = static_cast<uint32_t>(size);
+        memcpy(nh + 1, h + 1, old_size);
+        h->magic = kDeadMagic;
+        keep_small(p, h, kind);
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
         return nh + 1;
     }

@@ -220,6 +220,34 @@ TEST(Storage, EveryFreedSmallBlockIsReused) {
     qwstg_end(c);
 }
 
+// Small blocks are cut side by side from larger chunks: one grown past the small sizes moves out
+// whole and its neighbours, written before and after, keep their contents.
+TEST(Storage, AGrownSmallBlockLeavesItsNeighboursAlone) {
+    qwstg_context* c = qwstg_begin(0);
+    char* blocks[3];
+    for (int i = 0; i < 3; ++i) {
+        blocks[i] = static_cast<char*>(qwstg_alc(c, 200, nullptr));
+        memset(blocks[i], 'a' + i, 200);
+    }
+    char* grown = static_cast<char*>(qwstg_realc(c, blocks[1], 5000, nullptr));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(qwstg_sz(c, grown), 5000u);
+    EXPECT_EQ(std::count(grown, grown + 200, 'b'), 200);
+    memset(grown + 200, 'x', 4800);
+    grown = static_cast<char*>(qwstg_realc(c, grown, 9000, nullptr));  // now a heap block of its own
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::count(grown, grown + 200, 'b') + std::count(grown + 200, grown + 5000, 'x'), 5000);
+    EXPECT_EQ(std::count(blocks[0], blocks[0] + 200, 'a'), 200);
+    EXPECT_EQ(std::count(blocks[2], blocks[2] + 200, 'c'), 200);
+    char* reused = static_cast<char*>(qwstg_alc(c, 250, nullptr));  // the place the grown one left
+    EXPECT_EQ(reused, blocks[1]);
+    qwstg_statistics s;
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 4);
+    EXPECT_EQ(s.bytes_in_use, 200 + 9000 + 200 + 250);
+    qwstg_end(c);
+}
+
 TEST(Storage, StatisticsSumOverSubPools) {
     qwstg_context* c = qwstg_begin(4096);
     qwstg_subpool* pool = qwstg_new_pool(c);
