@@ -22,6 +22,37 @@ enum {
     OB_BUILD_WRITE_FAILED = 25955
 };
 
+
+/* Results of the trace writer, the trace control, the reader and the models; scripts see them as
+ * values of the system enumerated type 16562. */
+typedef enum {
+    OB_TRACE_OK = 1,
+    OB_TRACE_BEGUN = 2,          /* a run is begun: begin, enable and disable refused */
+    OB_TRACE_NOT_BEGUN = 3,
+    OB_TRACE_CLOSE_ERROR = 4,    /* the stream was in error at close: no tables, no final header */
+    OB_TRACE_OPEN_ERROR = 5,
+    OB_TRACE_READ_ERROR = 6,
+    OB_TRACE_WRITE_ERROR = 7,
+    OB_TRACE_NOT_OPEN = 8,
+    OB_TRACE_ALREADY_OPEN = 9,
+    OB_TRACE_NO_MORE = 10,
+    OB_TRACE_INVALID_FILE = 11,
+    OB_TRACE_NO_MODEL = 12,
+    OB_TRACE_MODEL_BUILT = 13,
+    OB_TRACE_BAD_ARGUMENTS = 14, /* or the event kind is not enabled */
+    OB_TRACE_NO_FILE_NAMED = 15,
+    OB_TRACE_BAD_PROGRESS = 16,
+    OB_TRACE_BAD_PROGRESS_EVENT = 17,
+    OB_TRACE_SECURED = 24,
+    OB_TRACE_NO_LIBRARIES = 25
+} OB_TRACE_RESULT;
+
+/* The system enumerated type of trace results. */
+#define OB_TRACE_RESULT_TYPE 16562
+
+/* Timers of a trace file. */
+enum { OB_TIMER_NONE = 1, OB_TIMER_CLOCK = 2, OB_TIMER_PROCESS = 3, OB_TIMER_THREAD = 4 };
+
 QW_EXTERN_C_BEGIN
 
 /* Reads the entry "ob.exe" of the library appended to an executable (or any library file) and
@@ -38,6 +69,23 @@ long QWAPI ob_resolve_indirect_reference(obthis* s, OB_GROUP* group, OB_GLBSYM* 
 /* Reports a build problem by its message number: 1 when the build may go on, 0 when it must
  * stop (a runtime session outside a link raises 20511 or 20507 instead). */
 long __cdecl ob_build_error(obthis* s, long number, OB_GROUP* group, ...);
+
+/* The session's trace file. Open creates (truncates) the file and writes its opening header; only
+ * User events are enabled then. Close ends a begun run, writes the group and library tables and
+ * the complete header. Begin and end bracket a traced run; kinds are enabled and disabled only
+ * between runs. */
+OB_TRACE_RESULT QWAPI ob_open_trace(obthis* s, const char* file_name, long timer_kind);
+OB_TRACE_RESULT QWAPI ob_close_trace(obthis* s);
+OB_TRACE_RESULT QWAPI ob_begin_trace(obthis* s, const char* label);
+OB_TRACE_RESULT QWAPI ob_end_trace(obthis* s);
+OB_TRACE_RESULT QWAPI ob_enable_event_trace(obthis* s, long kind);
+OB_TRACE_RESULT QWAPI ob_disable_event_trace(obthis* s, long kind);
+/* Appends one activity record: after the sub-kind, for kinds 7 and 8 a number and a text, for
+ * kind 9 entry the label, else the kind's payload words. The caller has checked that the run is
+ * begun and the kind enabled. 7 after a write failure, which closes the trace. */
+OB_TRACE_RESULT __cdecl _ob_trace_event(obthis* s, long kind, long sub_kind, ...);
+/* A text rendering of a closed trace file; refused (9) while the session has a trace file open. */
+OB_TRACE_RESULT QWAPI ob_dump_trace(obthis* s, const char* trace_file, const char* output_file);
 
 QW_EXTERN_C_END
 

@@ -293,7 +293,13 @@ void install_interpreter_rows()
     // ole (not built): write_log
     // database/esql: the end of a run commits or rolls back and disconnects every connection
     rows.disconnect_all = [](obthis* s) { rtdb_disconnect_all(s); };
-    // diagnostics (not built): trace_event
+    // diagnostics: the session's trace file, one activity record per event
+    rows.trace_event = [](obthis* s, long kind, long sub_kind, unsigned long a, unsigned long b, unsigned long c) {
+        if (kind == RT_ACTIVITY_ERROR || kind == 7)
+            _ob_trace_event(s, kind, sub_kind, a, reinterpret_cast<const char*>(b));
+        else
+            _ob_trace_event(s, kind, sub_kind, a, b, c);
+    };
     // diagnostics: the compiler library's evaluation of breakpoint conditions
     rows.evaluate_expression = [](obthis* s, const char* text, OT_DATA_NODE* value, const char** error) -> long {
         const long evaluated = ob_cm_evaluate_expression(s, text, value);

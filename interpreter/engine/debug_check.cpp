@@ -285,7 +285,7 @@ void rt_trace_instruction(obthis* s, const unsigned short* instruction)
     } else if (static_cast<unsigned long>(line) != s->trace_line) {
         rt_trace(s, kTraceLines, kInstructionAtLine, static_cast<int>(line));
         if (rt_trace_event_wanted(s, RT_TRACE_LINES) && rt_hooks().trace_event)
-            rt_hooks().trace_event(s, RT_TRACE_LINES, 3, static_cast<unsigned long>(line), 0);
+            rt_hooks().trace_event(s, RT_ACTIVITY_LINE, 3, static_cast<unsigned long>(line), 0, 0);
     }
     s->trace_line = static_cast<unsigned long>(line);
 }

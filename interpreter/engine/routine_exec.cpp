@@ -271,10 +271,11 @@ bool is_global_function_class(obthis* s, OB_GROUP* g, unsigned short class_id)
 
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
-void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id)
+void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id, OB_RTINST* instance)
 {
     if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, RT_TRACE_ROUTINES, sub_kind, handle, vtable_id);
+        rt_hooks().trace_event(s, RT_ACTIVITY_ROUTINE, sub_kind, handle, vtable_id,
+                               reinterpret_cast<unsigned long>(instance));
 }
 
 typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
@@ -406,7 +407,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
-    trace_event_record(s, 1, handle, vtable_id);
+    trace_event_record(s, 1, handle, vtable_id, instance);
     ob_set_curr_rtinst_and_return(s, instance);
     long result = RT_RAN;
     switch (kind) {
@@ -445,7 +446,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
             timed_collection(s);
     }
     ob_unset_curr_rtinst_and_return(s);
-    trace_event_record(s, 2, handle, vtable_id);
+    trace_event_record(s, 2, handle, vtable_id, instance);
     rt_lower_call_depth(s);
     return result;
 }

@@ -218,8 +218,8 @@ long QWAPI rt_user_error(obthis* s, long number, const char* text, long run_flag
     if (!s)
         return 0;
     if (rt_trace_event_wanted(s, RT_TRACE_ERRORS) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, RT_TRACE_ERRORS, 3, static_cast<unsigned long>(number),
-                               reinterpret_cast<unsigned long>(text ? text : ""));
+        rt_hooks().trace_event(s, RT_ACTIVITY_ERROR, 3, static_cast<unsigned long>(number),
+                               reinterpret_cast<unsigned long>(text ? text : ""), 0);
     const bool script = has_system_error_script(s);
     if (run_flag && !script) {
         RT_ERROR_STRUCT bare = {};

@@ -85,7 +85,7 @@ long unavailable(obthis* s, const unsigned short* ins)
 void trace_sql(obthis* s, const unsigned short* ins, long sub_kind)
 {
     if (rt_trace_event_wanted(s, RT_TRACE_SQL) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, RT_TRACE_SQL, sub_kind, *ins, 0);
+        rt_hooks().trace_event(s, RT_ACTIVITY_SQL, sub_kind, *ins, 0, 0);
 }
 
 // Runs one statement: the row (and the host-variable row when the statement pops variables) must

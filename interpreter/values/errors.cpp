@@ -100,8 +100,8 @@ void fill_record(obthis* s, long message_id, const char* message, const RT_ERROR
 long raise(obthis* s, RT_ERROR_STRUCT* record, const char* class_name)
 {
     if (rt_trace_event_wanted(s, RT_TRACE_ERRORS) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, RT_TRACE_ERRORS, kErrorEvent, record->number,
-                               reinterpret_cast<unsigned long>(record->text ? record->text : ""));
+        rt_hooks().trace_event(s, RT_ACTIVITY_ERROR, kErrorEvent, record->number,
+                               reinterpret_cast<unsigned long>(record->text ? record->text : ""), 0);
     if (s->mode == OB_MODE_SAVE_NATIVE) {
         if (rt_hooks().terminate)
             rt_hooks().terminate(s, 1);

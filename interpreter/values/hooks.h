@@ -31,8 +31,10 @@ struct OB_CLASS_ENTRY;
     X(optional, void, write_log, (const char* caption, const char* text))                                         \
     /* database interface: rtdb_disconnect_all at the end of a run */                                             \
     X(optional, void, disconnect_all, (obthis * s))                                                               \
-    /* trace file: _ob_trace_event (session, kind, sub-kind, two payload words) */                                \
-    X(optional, void, trace_event, (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b))      \
+    /* trace file: _ob_trace_event (session, activity kind, sub-kind, up to three payload words: a */           \
+    /* Routine record's class word, routine id and object; a User or Error record's number and text) */         \
+    X(optional, void, trace_event,                                                                                \
+      (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b, unsigned long c))                   \
     /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                         \
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))         \
     /* local objects: ob_create_object (1 created, 0 failed, else the class resolution's answer); */              \
@@ -87,14 +89,25 @@ RT_HOOKS rt_exchange_hooks(const RT_HOOKS& hooks);
  * run start checks it), or null. */
 const char* rt_missing_required_hook();
 
-/* Trace-event kinds (bits of the session's trace-event options). */
+/* Activity kinds of trace events, as the trace file numbers them. */
 enum {
-    RT_TRACE_ROUTINES = 1,
-    RT_TRACE_LINES = 2,
-    RT_TRACE_SQL = 4,
-    RT_TRACE_ERRORS = 8,
-    RT_TRACE_CREATE = 0x20,
-    RT_TRACE_DESTROY = 0x40
+    RT_ACTIVITY_ROUTINE = 1,
+    RT_ACTIVITY_LINE = 2,
+    RT_ACTIVITY_SQL = 4,
+    RT_ACTIVITY_CREATE = 5,
+    RT_ACTIVITY_DESTROY = 6,
+    RT_ACTIVITY_ERROR = 8,
+    RT_ACTIVITY_GARBAGE_COLLECT = 10
+};
+/* Bits of the session's trace-event options: bit k asks for activity kind k. */
+enum {
+    RT_TRACE_ROUTINES = 1 << RT_ACTIVITY_ROUTINE,
+    RT_TRACE_LINES = 1 << RT_ACTIVITY_LINE,
+    RT_TRACE_SQL = 1 << RT_ACTIVITY_SQL,
+    RT_TRACE_CREATE = 1 << RT_ACTIVITY_CREATE,
+    RT_TRACE_DESTROY = 1 << RT_ACTIVITY_DESTROY,
+    RT_TRACE_ERRORS = 1 << RT_ACTIVITY_ERROR,
+    RT_TRACE_GARBAGE_COLLECT = 1 << RT_ACTIVITY_GARBAGE_COLLECT
 };
 /* True when the session's trace-event options ask for that kind of event. */
 bool rt_trace_event_wanted(const obthis* s, unsigned long kind);

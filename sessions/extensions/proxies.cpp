@@ -36,7 +36,7 @@ enum { kActivityCreate = 5, kActivityDestroy = 6, kActivityBegin = 1, kActivityE
 void activity(obthis* s, unsigned long kind_bit, long kind, long sub_kind, unsigned long class_handle, const void* proxy)
 {
     if (rt_trace_event_wanted(s, kind_bit) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, kind, sub_kind, class_handle, reinterpret_cast<unsigned long>(proxy));
+        rt_hooks().trace_event(s, kind, sub_kind, class_handle, reinterpret_cast<unsigned long>(proxy), 0);
 }
 
 // A class with fields whose ancestors' groups changed after its own group was built gets its

@@ -38,9 +38,9 @@ int QWAPI record_box(const char* text, const char*, unsigned)
     g_boxes.push_back(text ? text : "");
     return IDOK;
 }
-void record_error(obthis*, long kind, long, unsigned long, unsigned long text)
+void record_error(obthis*, long kind, long, unsigned long, unsigned long text, unsigned long)
 {
-    if (kind == RT_TRACE_ERRORS)
+    if (kind == RT_ACTIVITY_ERROR)
         g_errors.push_back(reinterpret_cast<const char*>(text));
 }
 

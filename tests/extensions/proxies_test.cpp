@@ -249,7 +249,7 @@ TEST_F(Proxies, ACollectionInADestroyEventOfAFramesObjectLeavesTheFrameAlone)
 // proxy; a kind the session does not ask for is not written.
 std::vector<std::vector<unsigned long>> g_activity;
 
-void record_activity(obthis*, long kind, long sub_kind, unsigned long a, unsigned long b)
+void record_activity(obthis*, long kind, long sub_kind, unsigned long a, unsigned long b, unsigned long)
 {
     g_activity.push_back({static_cast<unsigned long>(kind), static_cast<unsigned long>(sub_kind), a, b});
 }

@@ -125,7 +125,7 @@ TEST(EmbeddedSql, AnswersTracesAndAMissingRuntime)
         rec.want_events(s, RT_TRACE_SQL);
         run(s, "SM_PUSH_CONST_REF 7L\n SM_DBCOMMIT\n SM_RETURN 0 0");
         ASSERT_EQ(g_recorded.events.size(), 2u);
-        EXPECT_EQ(g_recorded.events[0].kind, RT_TRACE_SQL);
+        EXPECT_EQ(g_recorded.events[0].kind, RT_ACTIVITY_SQL);
         EXPECT_EQ(g_recorded.events[0].sub_kind, 1);
         EXPECT_EQ(g_recorded.events[0].a, 5u);  // the opcode
         EXPECT_EQ(g_recorded.events[1].sub_kind, 2);

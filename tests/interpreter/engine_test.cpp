@@ -181,7 +181,7 @@ TEST(Engine, UnsupportedOpcodesFailAfterRaising25010)
         g_recorded.events.clear();
         EXPECT_EQ(run(s, listing).code, RT_EXEC_FAILED) << listing;
         ASSERT_EQ(g_recorded.events.size(), 1u) << listing;
-        EXPECT_EQ(g_recorded.events[0].kind, RT_TRACE_ERRORS);
+        EXPECT_EQ(g_recorded.events[0].kind, RT_ACTIVITY_ERROR);
         EXPECT_EQ(g_recorded.events[0].sub_kind, 3);
         EXPECT_EQ(g_recorded.events[0].a, 11u);  // 25010 is shown as R0011
     }
@@ -374,7 +374,7 @@ struct HaltPlan {
 };
 HaltPlan g_plan;
 
-void halting_event(obthis* s, long, long, unsigned long, unsigned long)
+void halting_event(obthis* s, long, long, unsigned long, unsigned long, unsigned long)
 {
     const int n = g_plan.checks++;
     if (n == 0 && g_plan.nested) {
@@ -432,7 +432,7 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
 
     // Inside a foreign call the halt only sets the flags; the loop stops after the instruction.
     s.get()->halt = s.get()->halt_in_progress = 0;
-    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long) {
+    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long, unsigned long) {
         RtForeignCallScope foreign;
         g_plan.answer = rt_external_halt();
     };
@@ -442,7 +442,7 @@ TEST(Engine, ExternalHaltLeavesTheInnermostActivation)
     s.get()->halt = s.get()->halt_in_progress = 0;
 
     // So it does when the system's frames lie between, even without a scope that says so.
-    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long) {
+    h.trace_event = [](obthis*, long, long, unsigned long, unsigned long, unsigned long) {
         CallWindowProcA(halting_window_procedure, nullptr, WM_NULL, 0, 0);
     };
     HookScope system_hooks(h);

@@ -10,7 +10,7 @@ Recorded g_recorded;
 
 namespace {
 
-void record_event(obthis*, long kind, long sub_kind, unsigned long a, unsigned long)
+void record_event(obthis*, long kind, long sub_kind, unsigned long a, unsigned long, unsigned long)
 {
     g_recorded.events.push_back({kind, sub_kind, a});
 }

@@ -35,7 +35,7 @@ void activity(obthis* s, unsigned long kind_bit, long kind, long sub_kind, const
 {
     if (rt_trace_event_wanted(s, kind_bit) && rt_hooks().trace_event)
         rt_hooks().trace_event(s, kind, sub_kind, (static_cast<unsigned long>(class_id) << 16) | group_id,
-                               reinterpret_cast<unsigned long>(o));
+                               reinterpret_cast<unsigned long>(o), 0);
 }
 
 bool is_menu(obthis* s, OB_GROUP* group, unsigned short class_id)

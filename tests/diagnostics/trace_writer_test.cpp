@@ -1,0 +1,306 @@
+// The session's trace file: records written by the control operations, by the producers through
+// the hook row and by a p-code run, checked byte for byte against hand-built images (no timer, so
+// that no record carries a time); the record sizes and times of the clock timer; the refusals of
+// the control operations; the text dump of a closed file and of one that was never closed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "diagnostics/diagnostics.h"
+#include "diagnostics/trace/trace_format.h"
+#include "interpreter/interpreter.h"
+#include "tests/support/pcode_asm.h"
+
+namespace tracetest {
+namespace {
+
+using qwt::TestSession;
+
+std::string temp_name(const char* stem)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    static int counter = 0;
+    return std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+std::string file_bytes(const std::string& name, bool text = false)
+{
+    std::ifstream in(name, text ? std::ios::in : std::ios::in | std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Little-endian pieces of an expected image.
+struct Bytes {
+    std::string b;
+    Bytes& u8(unsigned v)
+    {
+        b += static_cast<char>(v);
+        return *this;
+    }
+    Bytes& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
+    Bytes& text(const std::string& t)
+    {
+        u32(static_cast<uint32_t>(t.size()));
+        b += t;
+        return *this;
+    }
+    Bytes& field(const std::string& t)
+    {
+        std::string f = t.substr(0, 32);
+        f.resize(32, '\0');
+        b += f;
+        return *this;
+    }
+};
+
+uint32_t word_at(const std::string& image, size_t offset)
+{
+    uint32_t v = 0;
+    memcpy(&v, image.data() + offset, sizeof v);
+    return v;
+}
+
+// A session with an application entry name, one group (the test group, id 1, "test.grp") whose
+// modification time is fixed and the library list of the runtime's library and "qwtest.qwd".
+class TraceWriter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        obthis* s = session.get();
+        s->appl_entry = qwstg_strdup(s->storage, "payroll.pbl", nullptr);
+        file = temp_name("qwtrace_");
+    }
+    void TearDown() override
+    {
+        ob_close_trace(session.get());
+        DeleteFileA(file.c_str());
+    }
+    // Fixes the modification times of the occupied group slots and closes the file.
+    OB_TRACE_RESULT close()
+    {
+        obthis* s = session.get();
+        for (unsigned long i = 0; i < s->group_count; ++i)
+            s->group_table[i].modified = 0x11223344;
+        return ob_close_trace(s);
+    }
+    obthis* s() { return session.get(); }
+
+    TestSession session;
+    std::string file;
+};
+
+// The header at close: magic, version, "payroll", no timer, then the tables after the records.
+Bytes closed_header(uint32_t group_table, uint32_t library_table, uint32_t activities)
+{
+    Bytes h;
+    h.field("QWTRACE").field("INTEL 01 193").field("payroll");
+    h.u32(0).u32(group_table).u32(library_table).u32(1).u32(1).u32(0);  // groupMax patched by caller
+    h.u64(0).u64(0).u32(OB_TIMER_NONE).u32(activities);
+    for (int i = 0; i < 6; ++i)
+        h.u32(0);
+    return h;
+}
+
+TEST_F(TraceWriter, ControlAndProducersWriteTheRecordsOfTheFormat)
+{
+    ASSERT_EQ(ob_open_trace(s(), file.c_str(), OB_TIMER_NONE), OB_TRACE_OK);
+    ASSERT_NE(s()->trace_event_options, nullptr);
+    const unsigned long& enabled = *static_cast<unsigned long*>(s()->trace_event_options);
+    EXPECT_EQ(enabled, 0x80u);  // only User events after opening
+    EXPECT_EQ(ob_enable_event_trace(s(), OB_ACT_LINE), OB_TRACE_OK);
+    EXPECT_EQ(enabled, 0x86u);  // lines bring routines with them
+    EXPECT_EQ(ob_disable_event_trace(s(), OB_ACT_ROUTINE), OB_TRACE_OK);
+    EXPECT_EQ(enabled, 0x80u);  // and routines take lines away
+    EXPECT_EQ(ob_enable_event_trace(s(), OB_ACT_LINE), OB_TRACE_OK);
+    EXPECT_EQ(ob_enable_event_trace(s(), OB_ACT_ERROR), OB_TRACE_OK);
+    EXPECT_EQ(ob_enable_event_trace(s(), 33), OB_TRACE_OK);  // kind mod 32: bit 1
+    EXPECT_EQ(enabled, 0x186u);
+    EXPECT_FALSE(rt_trace_event_wanted(s(), RT_TRACE_LINES));  // nothing flows before a run is begun
+
+    ASSERT_EQ(ob_begin_trace(s(), "first run"), OB_TRACE_OK);
+    EXPECT_EQ(ob_enable_event_trace(s(), OB_ACT_ESQL), OB_TRACE_BEGUN);
+    EXPECT_EQ(ob_disable_event_trace(s(), OB_ACT_LINE), OB_TRACE_BEGUN);
+    EXPECT_EQ(enabled, 0x186u);
+    EXPECT_EQ(ob_begin_trace(s(), "again"), OB_TRACE_BEGUN);
+    EXPECT_TRUE(rt_trace_event_wanted(s(), RT_TRACE_LINES));
+    EXPECT_FALSE(rt_trace_event_wanted(s(), RT_TRACE_SQL));
+
+    // A routine with two lines, run by the engine: its line records.
+    auto routine = qwt::assemble(session, ".line 7\n SM_PUSH_CONST_INT 5\n .line 9\n SM_RETURN 1 0");
+    EXPECT_EQ(qwt::run(s(), routine->block()).code, RT_EXEC_OK);
+    // The producers' row: a routine entry and exit on an object, an error with its text.
+    ASSERT_NE(rt_hooks().trace_event, nullptr);
+    rt_hooks().trace_event(s(), RT_ACTIVITY_ROUTINE, OB_ACT_ENTRY, 0x80020001, 3, 0xABCD0010);
+    rt_hooks().trace_event(s(), RT_ACTIVITY_ERROR, OB_ACT_SINGLE, 20001, reinterpret_cast<unsigned long>("bad"), 0);
+    rt_hooks().trace_event(s(), RT_ACTIVITY_ROUTINE, OB_ACT_EXIT, 0x80020001, 3, 0xABCD0010);
+    EXPECT_EQ(_ob_trace_event(s(), OB_ACT_USER, OB_ACT_SINGLE, 0xFFFFFFFFu, ""), OB_TRACE_OK);
+    EXPECT_EQ(_ob_trace_event(s(), OB_ACT_GARBAGE_COLLECT, OB_ACT_ENTRY), OB_TRACE_OK);
+    EXPECT_EQ(ob_end_trace(s()), OB_TRACE_OK);
+    EXPECT_EQ(ob_end_trace(s()), OB_TRACE_NOT_BEGUN);
+    EXPECT_FALSE(rt_trace_event_wanted(s(), RT_TRACE_LINES));
+    ASSERT_EQ(close(), OB_TRACE_OK);
+    EXPECT_EQ(s()->trace_record, nullptr);
+    EXPECT_EQ(s()->trace_event_options, nullptr);
+
+    Bytes records;
+    records.u8(9).u8(1).text("first run");
+    records.u8(2).u8(3).u32(7);
+    records.u8(2).u8(3).u32(9);
+    records.u8(1).u8(1).u32(0x80020001).u32(3).u32(0xABCD0010);
+    records.u8(8).u8(3).u32(20001).text("bad");
+    records.u8(1).u8(2).u32(0x80020001).u32(3).u32(0xABCD0010);
+    records.u8(7).u8(3).u32(0xFFFFFFFF).u32(0);  // an empty text: its length word only
+    records.u8(10).u8(1);                        // no timer: kind and sub-kind only
+    records.u8(9).u8(2);
+    const uint32_t group_table = OB_TRACE_HEADER_SIZE + static_cast<uint32_t>(records.b.size());
+    Bytes groups;
+    groups.u16(qwt::kTestGroupId).u32(0x11223344).text("test.grp");
+    const uint32_t library_table = group_table + static_cast<uint32_t>(groups.b.size());
+    groups.text(qwt::kTestLibrary);  // the runtime's own library, first in the list, is left out
+
+    const std::string image = file_bytes(file);
+    ASSERT_GE(image.size(), static_cast<size_t>(OB_TRACE_HEADER_SIZE));
+    Bytes header = closed_header(group_table, library_table, 9);
+    const uint32_t group_max = word_at(image, 116);
+    EXPECT_GT(group_max, static_cast<uint32_t>(qwt::kTestGroupId));
+    memcpy(header.b.data() + 116, &group_max, 4);
+    EXPECT_EQ(image, header.b + records.b + groups.b);
+}
+
+TEST_F(TraceWriter, ClockRecordsCarryRisingTimesWithoutTheWritersCost)
+{
+    ASSERT_EQ(ob_open_trace(s(), file.c_str(), OB_TIMER_CLOCK), OB_TRACE_OK);
+    ASSERT_EQ(ob_enable_event_trace(s(), OB_ACT_LINE), OB_TRACE_OK);
+    ASSERT_EQ(ob_begin_trace(s(), ""), OB_TRACE_OK);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(_ob_trace_event(s(), OB_ACT_LINE, OB_ACT_SINGLE, static_cast<unsigned long>(i)), OB_TRACE_OK);
+    EXPECT_EQ(_ob_trace_event(s(), OB_ACT_ROUTINE, OB_ACT_ENTRY, 1ul, 2ul, 3ul), OB_TRACE_OK);
+    ASSERT_EQ(close(), OB_TRACE_OK);
+
+    const std::string image = file_bytes(file);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    uint64_t ticks = 0, skew = 0;
+    memcpy(&ticks, image.data() + 120, 8);
+    memcpy(&skew, image.data() + 128, 8);
+    EXPECT_EQ(ticks, static_cast<uint64_t>(frequency.QuadPart));
+    EXPECT_EQ(word_at(image, 136), static_cast<uint32_t>(OB_TIMER_CLOCK));
+    EXPECT_EQ(word_at(image, 140), 53u);
+    // Begin entry (2 + 8 + 4 + 0), 50 lines of 14 bytes, a routine of 22, the Begin exit of 10.
+    const uint32_t group_table = word_at(image, 100);
+    EXPECT_EQ(group_table, OB_TRACE_HEADER_SIZE + 14 + 50 * 14 + 22 + 10);
+    uint64_t previous = 0;
+    size_t at = OB_TRACE_HEADER_SIZE + 14;
+    for (int i = 0; i < 50; ++i, at += 14) {
+        ASSERT_EQ(image[at], OB_ACT_LINE);
+        uint64_t time = 0;
+        memcpy(&time, image.data() + at + 2, 8);
+        EXPECT_GE(time, previous);
+        previous = time;
+        EXPECT_EQ(word_at(image, at + 10), static_cast<uint32_t>(i));
+    }
+    EXPECT_GT(skew, 0u);  // writing 53 records took some ticks
+}
+
+TEST_F(TraceWriter, ControlRefusals)
+{
+    EXPECT_EQ(ob_close_trace(s()), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(ob_begin_trace(s(), "x"), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(ob_end_trace(s()), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(ob_enable_event_trace(s(), 1), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(ob_disable_event_trace(s(), 1), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(_ob_trace_event(s(), OB_ACT_LINE, OB_ACT_SINGLE, 1ul), OB_TRACE_NOT_OPEN);
+    // A file that cannot be created, a timer that is not one of the four: nothing is open after.
+    EXPECT_EQ(ob_open_trace(s(), (temp_name("nofolder_") + "\\x.trc").c_str(), OB_TIMER_NONE), OB_TRACE_OPEN_ERROR);
+    EXPECT_EQ(ob_open_trace(s(), file.c_str(), 5), OB_TRACE_BAD_ARGUMENTS);
+    EXPECT_EQ(s()->trace_record, nullptr);
+
+    ASSERT_EQ(ob_open_trace(s(), file.c_str(), OB_TIMER_NONE), OB_TRACE_OK);
+    const std::string other = temp_name("qwtrace_other_");
+    EXPECT_EQ(ob_open_trace(s(), other.c_str(), OB_TIMER_CLOCK), OB_TRACE_ALREADY_OPEN);
+    EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ob_dump_trace(s(), file.c_str(), other.c_str()), OB_TRACE_ALREADY_OPEN);
+    EXPECT_EQ(ob_end_trace(s()), OB_TRACE_NOT_BEGUN);
+    // The first file is still the one written: closing while begun ends the run first.
+    ASSERT_EQ(ob_begin_trace(s(), "r"), OB_TRACE_OK);
+    ASSERT_EQ(close(), OB_TRACE_OK);
+    const std::string image = file_bytes(file);
+    EXPECT_EQ(word_at(image, 140), 2u);
+    EXPECT_EQ(image.substr(OB_TRACE_HEADER_SIZE), Bytes().u8(9).u8(1).text("r").u8(9).u8(2).b +
+                                                      Bytes().u16(qwt::kTestGroupId).u32(0x11223344).text("test.grp").text("qwtest.qwd").b);
+}
+
+TEST_F(TraceWriter, DumpOfAClosedFileAndOfOneNeverClosed)
+{
+    ASSERT_EQ(ob_open_trace(s(), file.c_str(), OB_TIMER_NONE), OB_TRACE_OK);
+    ASSERT_EQ(ob_enable_event_trace(s(), 201), OB_TRACE_OK);  // a plain kind here: bit 9
+    ASSERT_EQ(ob_enable_event_trace(s(), OB_ACT_ESQL), OB_TRACE_OK);
+    ASSERT_EQ(ob_begin_trace(s(), "label"), OB_TRACE_OK);
+    _ob_trace_event(s(), OB_ACT_ESQL, OB_ACT_ENTRY, 15ul);
+    _ob_trace_event(s(), OB_ACT_OBJECT_CREATE, OB_ACT_EXIT, 0x40B90000ul, 0ul);
+    _ob_trace_event(s(), OB_ACT_USER, OB_ACT_SINGLE, 255ul, "note");
+    ASSERT_EQ(close(), OB_TRACE_OK);
+
+    const std::string out = temp_name("qwdump_");
+    ASSERT_EQ(ob_dump_trace(s(), file.c_str(), out.c_str()), OB_TRACE_OK);
+    const uint32_t group_max = word_at(file_bytes(file), 116);
+    const std::string expected = "Magic:           QWTRACE\n"
+                                 "Version:         INTEL 01 193\n"
+                                 "Application Name:payroll\n"
+                                 "Time stamp:      OB_TIMER_NONE\n"
+                                 "Platform:        WINTEL32\n"
+                                 "Group count:     1\n"
+                                 "Group max:\t\t" + std::to_string(group_max) + "\n"
+                                 "Group table:     211\n"  // 168 and records of 11, 6, 10, 14 and 2 bytes
+                                 "Total Time Skew: 0\n"
+                                 "Ticks Per Sec:   0\n"
+                                 "Num Activities:  5\n"
+                                 "\n"
+                                 "\nGroup Table:\n\n"
+                                 "Group ID:   1   Mod Time: 11223344   Name: test.grp\n"
+                                 "\n\n"
+                                 "Library Name: qwtest.qwd\n"
+                                 "\n\n"
+                                 "Begin Entry    " "   00000005 label\n"
+                                 "ESQL Entry     " "   0000000F \n"
+                                 "Object Create Exit " "   40B90000 00000000 \n"
+                                 "User           " "   000000FF note\n"
+                                 "Begin Exit     " "   \n";
+    EXPECT_EQ(file_bytes(out, true), expected);  // written in text mode
+
+    // The opening header alone, as a session that never closed leaves it: no tables, no records.
+    Bytes never;
+    never.field("QWTRACE").field("INTEL 01 193").field("app");
+    for (int i = 0; i < 6; ++i)
+        never.u32(0);
+    never.u64(0).u64(0).u32(OB_TIMER_NONE).u32(0);
+    for (int i = 0; i < 6; ++i)
+        never.u32(0);
+    never.u8(7).u8(3).u32(1).text("lost");  // records that no close counted
+    {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        f << never.b;
+    }
+    ASSERT_EQ(ob_dump_trace(s(), file.c_str(), out.c_str()), OB_TRACE_OK);
+    const std::string dumped = file_bytes(out, true);
+    EXPECT_NE(dumped.find("Group table:     0\n"), std::string::npos);
+    EXPECT_NE(dumped.find("Time stamp:      OB_TIMER_NONE\n"), std::string::npos);
+    EXPECT_EQ(dumped.substr(dumped.find("Num Activities:")), "Num Activities:  0\n\n\nGroup Table:\n\n\n\n\n\n");
+    DeleteFileA(out.c_str());
+
+    EXPECT_EQ(ob_dump_trace(s(), (file + ".missing").c_str(), out.c_str()), OB_TRACE_OPEN_ERROR);
+}
+
+}  // namespace
+}  // namespace tracetest
