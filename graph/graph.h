@@ -164,6 +164,18 @@ long QWAPI BGR_GetSeriesShadeColor(void* graph, long series, uint32_t* out);
 long QWAPI BGR_SetSeriesColor(void* graph, long series, uint32_t color);
 long QWAPI BGR_SetSeriesBkColor(void* graph, long series, uint32_t color);
 long QWAPI BGR_SetSeriesShadeColor(void* graph, long series, uint32_t color);
+/* Fill pattern: 0 changed, 1 unchanged, -1 no series. */
+long QWAPI BGR_GetSeriesFill(void* graph, long series, int16_t* out);
+long QWAPI BGR_SetSeriesFill(void* graph, long series, long pattern);
+/* The line-type word: style in bits 0-7, width in bits 8-15 (styles 5, 88 and 99 keep no width).
+ * Getters: -1 for a null output, -2 for no series. */
+long QWAPI BGR_GetSeriesLineTypeEx(void* graph, long series, int16_t* style, int16_t* width);
+long QWAPI BGR_SetSeriesLineTypeEx(void* graph, long series, long style, long width);
+/* The overlay flag: refused with 1 (and cleared) on line, pie and scatter graphs; set, the series
+ * drops its line type and takes the default symbol of its number. */
+long QWAPI BGR_GetSeriesOverlay(void* graph, long series, long* out);
+long QWAPI BGR_SetSeriesOverlay(void* graph, long series, long flag);
+long QWAPI BGR_GetSeriesBitmapEnum(void* graph, long series, long* out);
 
 /* Data points of a series, numbered from 1. */
 long QWAPI BGR_GetItemCount(void* graph, long series);

@@ -157,4 +157,93 @@ long QWAPI BGR_SetSeriesShadeColor(void* graph, long n, uint32_t color)
     return setColor(graph, n, color, &Style::shade);
 }
 
+long QWAPI BGR_GetSeriesFill(void* graph, long n, int16_t* out)
+{
+    Series* s = seriesAt(asGraph(graph), n);
+    if (!s)
+        return -1;
+    if (out)
+        *out = static_cast<int16_t>(s->style.fill);
+    return 0;
+}
+
+long QWAPI BGR_SetSeriesFill(void* graph, long n, long pattern)
+{
+    Graph* g = asGraph(graph);
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return -1;
+    g->needs_redraw = true;
+    if (s->style.fill == pattern)
+        return 1;
+    s->style.fill = pattern;
+    return 0;
+}
+
+long QWAPI BGR_GetSeriesLineTypeEx(void* graph, long n, int16_t* style, int16_t* width)
+{
+    if (!style || !width)
+        return -1;
+    Series* s = seriesAt(asGraph(graph), n);
+    if (!s)
+        return -2;
+    *style = static_cast<int16_t>(s->line_type & 0xFF);
+    *width = static_cast<int8_t>((s->line_type >> 8) & 0xFF);
+    return 0;
+}
+
+long QWAPI BGR_SetSeriesLineTypeEx(void* graph, long n, long style, long width)
+{
+    Graph* g = asGraph(graph);
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return -1;
+    // the special styles keep no width
+    s->line_type = style == 5 || style == 88 || style == 99 ? style : style | (width << 8);
+    g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetSeriesOverlay(void* graph, long n, long* out)
+{
+    if (!out)
+        return -1;
+    Series* s = seriesAt(asGraph(graph), n);
+    if (!s)
+        return -2;
+    *out = s->overlay;
+    return 0;
+}
+
+long QWAPI BGR_SetSeriesOverlay(void* graph, long n, long flag)
+{
+    Graph* g = asGraph(graph);
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return -1;
+    const long kind = drawKind(g->settings[kSetType]);
+    if (kind == 11 || kind == 12 || kind == 13) {  // line, pie and scatter graphs take no overlays
+        s->overlay = 0;
+        return 1;
+    }
+    s->overlay = flag ? 1 : 0;
+    if (flag) {
+        s->line_type = 0;
+        s->symbol = (n - 1) % 13 + 1;  // the default symbol of the series' number
+    }
+    g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetSeriesBitmapEnum(void* graph, long n, long* out)
+{
+    if (!out)
+        return -1;
+    Series* s = seriesAt(asGraph(graph), n);
+    if (!s)
+        return -2;
+    *out = s->symbol;
+    return 0;
+}
+
 }  // extern "C"

@@ -111,6 +111,43 @@ TEST_F(GraphData, SeriesColoursFollowTheirPositionUntilSet)
     EXPECT_EQ(c, 0x02000000u | GetSysColor(COLOR_WINDOWTEXT));
 }
 
+TEST_F(GraphData, SeriesFillLineAndOverlay)
+{
+    BGR_SetSeriesSort(graph, 0);
+    for (int i = 1; i <= 15; ++i)
+        ASSERT_EQ(BGR_CreateSeries(graph, std::to_string(i).c_str(), 0), i);
+    int16_t style = 0, width = 0, fill = -1;
+    EXPECT_EQ(BGR_SetSeriesFill(graph, 1, 3), 0);
+    EXPECT_EQ(BGR_SetSeriesFill(graph, 1, 3), 1);
+    ASSERT_EQ(BGR_GetSeriesFill(graph, 1, &fill), 0);
+    EXPECT_EQ(fill, 3);
+    EXPECT_EQ(BGR_SetSeriesFill(graph, 16, 3), -1);
+
+    const struct {
+        long style, width, stored_style, stored_width;
+    } lines[] = {{2, 3, 2, 3}, {5, 3, 5, 0}, {88, 2, 88, 0}};
+    for (const auto& c : lines) {
+        ASSERT_EQ(BGR_SetSeriesLineTypeEx(graph, 1, c.style, c.width), 0);
+        ASSERT_EQ(BGR_GetSeriesLineTypeEx(graph, 1, &style, &width), 0);
+        EXPECT_EQ(style, c.stored_style) << c.style;
+        EXPECT_EQ(width, c.stored_width) << c.style;
+    }
+    EXPECT_EQ(BGR_GetSeriesLineTypeEx(graph, 1, nullptr, &width), -1);
+    EXPECT_EQ(BGR_GetSeriesLineTypeEx(graph, 16, &style, &width), -2);
+
+    long flag = -1, symbol = -1;
+    EXPECT_EQ(BGR_SetSeriesOverlay(graph, 15, 1), 0);  // a column graph takes overlays
+    BGR_GetSeriesOverlay(graph, 15, &flag);
+    BGR_GetSeriesBitmapEnum(graph, 15, &symbol);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(symbol, 2) << "series 15 repeats the symbol of series 2";
+    BGR_SetGraphType(graph, 11);
+    EXPECT_EQ(BGR_SetSeriesOverlay(graph, 1, 1), 1);  // a line graph refuses them
+    BGR_GetSeriesOverlay(graph, 1, &flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(BGR_GetSeriesOverlay(graph, 16, &flag), -2);
+}
+
 TEST_F(GraphData, CategoriesAreUniqueAndSorted)
 {
     EXPECT_EQ(BGR_InsertCategory(graph, 0, "pears"), 1);
