@@ -123,16 +123,16 @@ unsigned long word32(const unsigned char* p)
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned long>(p[3]) << 24);
 }
 
-// An icon or pointer file's bytes: the directory's reserved word, its kind and its entries inside
-// the file; an animated pointer is a RIFF "ACON" file.
-bool icon_bytes_sound(const std::vector<unsigned char>& file, bool pointer)
+bool animated_pointer_sound(const std::vector<unsigned char>& file);
+
+// An icon or pointer directory's bytes: its reserved word, its kind (1 icon, 2 pointer) and its
+// entries inside the bytes.
+bool directory_sound(const std::vector<unsigned char>& file, unsigned expected_kind)
 {
-    if (pointer && is_animated_pointer(file))
-        return true;
     if (file.size() < 6 || file[0] != 0 || file[1] != 0)
         return false;
     const unsigned kind = file[2] | (file[3] << 8), count = file[4] | (file[5] << 8);
-    if (kind != (pointer ? 2u : 1u) || count == 0 || 6 + count * 16ul > file.size())
+    if (kind != expected_kind || count == 0 || 6 + count * 16ul > file.size())
         return false;
     for (unsigned k = 0; k < count; ++k) {
         const unsigned char* entry = &file[6 + k * 16];
@@ -143,21 +143,117 @@ bool icon_bytes_sound(const std::vector<unsigned char>& file, bool pointer)
     return true;
 }
 
+// An icon or pointer file's bytes (see directory_sound); an animated pointer is a RIFF "ACON"
+// file, checked chunk by chunk.
+bool icon_bytes_sound(const std::vector<unsigned char>& file, bool pointer)
+{
+    if (pointer && is_animated_pointer(file))
+        return animated_pointer_sound(file);
+    return directory_sound(file, pointer ? 2u : 1u);
+}
+
+// The chunks of an animated pointer: each inside the RIFF's length and the file; the header
+// ("anih", 36 bytes) with at least one frame and no more frames than the frame list ("LIST"
+// "fram") holds, each frame ("icon") a sound pointer or icon file; the step sequence ("seq ") and
+// the step rates ("rate"), when there, hold every step, and the sequence names frames only.
+bool animated_pointer_sound(const std::vector<unsigned char>& file)
+{
+    constexpr unsigned long kHeaderSize = 36, kSequenceFlag = 2, kMaxSteps = 4096;
+    const unsigned long riff = word32(&file[4]);
+    if (riff < 4 || riff > file.size() - 8)
+        return false;
+    const unsigned long end = 8 + riff;
+    const unsigned char* header = nullptr;
+    const unsigned char* sequence = nullptr;
+    unsigned long frames = 0, sequence_size = 0, rate_size = 0;
+    bool rates = false;
+    auto is = [&](unsigned long at, const char* id) { return memcmp(&file[at], id, 4) == 0; };
+    for (unsigned long at = 12; at + 8 <= end;) {
+        const unsigned long size = word32(&file[at + 4]), data = at + 8;
+        if (size > end - data)
+            return false;
+        if (is(at, "anih")) {
+            if (size < kHeaderSize)
+                return false;
+            header = &file[data];
+        } else if (is(at, "seq ")) {
+            sequence = &file[data];
+            sequence_size = size;
+        } else if (is(at, "rate")) {
+            rates = true;
+            rate_size = size;
+        } else if (is(at, "LIST") && size >= 4 && is(data, "fram")) {
+            for (unsigned long f = data + 4; f + 8 <= data + size;) {
+                const unsigned long frame_size = word32(&file[f + 4]), frame = f + 8;
+                if (frame_size > data + size - frame)
+                    return false;
+                if (is(f, "icon")) {
+                    const std::vector<unsigned char> bytes(file.begin() + static_cast<long>(frame),
+                                                           file.begin() + static_cast<long>(frame + frame_size));
+                    if (!directory_sound(bytes, 2) && !directory_sound(bytes, 1))
+                        return false;
+                    ++frames;
+                }
+                f = frame + frame_size + (frame_size & 1);
+            }
+        }
+        at = data + size + (size & 1);
+    }
+    if (!header)
+        return false;
+    const unsigned long frame_count = word32(header + 4), step_count = word32(header + 8), flags = word32(header + 32);
+    const unsigned long steps = step_count ? step_count : frame_count;
+    if (frame_count == 0 || frame_count > frames || steps > kMaxSteps)
+        return false;
+    if (rates && rate_size < steps * 4)
+        return false;
+    if (flags & kSequenceFlag) {
+        if (!sequence || sequence_size < steps * 4)
+            return false;
+        for (unsigned long k = 0; k < steps; ++k)
+            if (word32(sequence + k * 4) >= frame_count)
+                return false;
+    }
+    return true;
+}
+
 bool icon_file_sound(const std::string& path, bool pointer)
 {
     std::vector<unsigned char> file;
     return read_file(path.c_str(), file) && icon_bytes_sound(file, pointer);
 }
 
+HANDLE animated_pointer_from_bytes(const std::vector<unsigned char>& file, long width, long height)
+{
+    char folder[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "qwa", 0, path))
+        return nullptr;
+    HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    bool written = false;
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD count = 0;
+        written = WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &count, nullptr) && count == file.size();
+        CloseHandle(out);
+    }
+    HANDLE pointer = nullptr;
+    if (written) {
+        const UINT flags = LR_LOADFROMFILE | (width || height ? 0 : LR_DEFAULTSIZE);
+        pointer = LoadImageA(nullptr, path, IMAGE_CURSOR, static_cast<int>(width), static_cast<int>(height), flags);
+    }
+    DeleteFileA(path);
+    return pointer;
+}
+
 // An icon or pointer from the bytes of a sound icon or pointer file (an entry of a library): the
 // picture of the directory nearest the size asked (the system's size without one; the deeper
 // colours on a tie) made by the platform from its image; a pointer's image is given its hot spot
-// first, as the platform's pointer resources hold it. Animated pointers are read from files only.
+// first, as the platform's pointer resources hold it. An animated pointer is handed to the
+// platform's pointer file loader through a temporary file of its checked bytes.
 HANDLE icon_from_bytes(const std::vector<unsigned char>& file, UINT type, long width, long height)
 {
     const bool pointer = type == IMAGE_CURSOR;
     if (is_animated_pointer(file))
-        return nullptr;
+        return pointer ? animated_pointer_from_bytes(file, width, height) : nullptr;
     const int cx = width ? static_cast<int>(width) : GetSystemMetrics(pointer ? SM_CXCURSOR : SM_CXICON);
     const int cy = height ? static_cast<int>(height) : GetSystemMetrics(pointer ? SM_CYCURSOR : SM_CYICON);
     const unsigned count = file[4] | (file[5] << 8);

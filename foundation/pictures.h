@@ -108,9 +108,9 @@ void QWAPI osAnimatedPictureNext(osImageRecord* image);
 void QWAPI osAnimatedPictureDraw(osImageRecord* image, HWND window, long x, long y);
 long QWAPI osAnimatedPictureTimer(osImageRecord* image, long* delay);
 
-/* An icon or pointer file (found as osLoadPicture finds pictures, a library entry included; an
- * animated pointer as a file only) at the system's size, or at the size given; null when it
- * cannot be loaded. */
+/* An icon or pointer file (found as osLoadPicture finds pictures, a library entry included, an
+ * animated pointer too) at the system's size, or at the size given; null when it cannot be loaded
+ * or its directory or chunks reach past its bytes. */
 HICON QWAPI osLoadIcon(qwstg_context* storage, qwstg_subpool* pool, HWND window, const char* name, long reserved,
                        const char* const* library_list);
 HICON QWAPI osLoadIconEx(qwstg_context* storage, qwstg_subpool* pool, HWND window, const char* name,

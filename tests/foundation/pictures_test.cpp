@@ -558,9 +558,71 @@ bool read_stand_in_entry(const char* library, const char* entry, std::vector<uns
     return false;
 }
 
+// An animated pointer of two frames (each the pointer file of icon_file), shown 10 jiffies each.
+Bytes animated_pointer_file()
+{
+    const Bytes frame = icon_file(2);
+    Bytes frames = {'f', 'r', 'a', 'm'};
+    for (int k = 0; k < 2; ++k) {
+        frames.insert(frames.end(), {'i', 'c', 'o', 'n'});
+        put32(frames, static_cast<unsigned long>(frame.size()));
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    Bytes body = {'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h'};
+    put32(body, 36);
+    for (unsigned long v : {36ul, 2ul, 2ul, 0ul, 0ul, 0ul, 0ul, 10ul, 1ul})  // size, frames, steps, ..., rate, flags
+        put32(body, v);
+    body.insert(body.end(), {'L', 'I', 'S', 'T'});
+    put32(body, static_cast<unsigned long>(frames.size()));
+    body.insert(body.end(), frames.begin(), frames.end());
+    Bytes b = {'R', 'I', 'F', 'F'};
+    put32(b, static_cast<unsigned long>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// An animated pointer is read from a file or from a library entry; one whose chunks reach past
+// its bytes, or that names more frames than it holds, is refused either way.
+TEST_F(PictureFiles, AnimatedPointersFromFilesAndLibraryEntries)
+{
+    const Bytes good = animated_pointer_file();
+    Bytes long_frame = good;
+    long_frame[good.size() - icon_file(2).size() - 4] = 0xFF;  // the last frame's length low byte
+    long_frame[good.size() - icon_file(2).size() - 2] = 0x10;  // past the RIFF's end
+    Bytes more_frames = good;
+    more_frames[12 + 8 + 4] = 3;  // anih: three frames of the two
+    Bytes long_riff = good;
+    long_riff[5] = 0x7F;  // a RIFF longer than the file
+    g_entries = {{"good.ani", good}, {"frame.ani", long_frame}, {"frames.ani", more_frames}, {"riff.ani", long_riff}};
+    OS_PICTURE_HOOKS rows = {};
+    rows.read_library_entry = read_stand_in_entry;
+    const OS_PICTURE_HOOKS saved = osPictureHooks().exchange(rows);
+    const char* list[] = {"lib.qwl", nullptr};
+    for (const bool entry : {false, true}) {
+        SCOPED_TRACE(entry ? "entry" : "file");
+        for (const auto& [name, bytes] : g_entries) {
+            const std::string where = entry ? name : write(name.c_str(), bytes);
+            HCURSOR pointer = osLoadCursor(storage_, nullptr, nullptr, where.c_str(), 0, entry ? list : nullptr);
+            EXPECT_EQ(pointer != nullptr, name == "good.ani") << name;
+            if (pointer) {
+                ICONINFO info = {};
+                EXPECT_TRUE(GetIconInfo(pointer, &info));
+                EXPECT_FALSE(info.fIcon);
+                if (info.hbmColor)
+                    DeleteObject(info.hbmColor);
+                DeleteObject(info.hbmMask);
+                DestroyCursor(pointer);
+            }
+        }
+    }
+    EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "good.ani", 0, list), nullptr) << "no icon";
+    osPictureHooks().exchange(saved);
+    g_entries.clear();
+}
+
 // An icon or pointer that is no file is read from the entry of that name in a library of the
 // list: the directory's picture nearest the size asked, a pointer with its hot spot; a damaged
-// entry, a pointer for an icon and an animated pointer (read from files only) give nothing.
+// entry and a pointer for an icon give nothing.
 TEST_F(PictureFiles, IconsAndPointersStoredAsLibraryEntries)
 {
     // An icon of two pictures, a blue one 16 and a red one 32 wide, so that the choice shows; a
@@ -601,7 +663,7 @@ TEST_F(PictureFiles, IconsAndPointersStoredAsLibraryEntries)
     Bytes cut = icon_file(1);
     cut.resize(40);
     const Bytes animated = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'C', 'O', 'N'};
-    g_entries = {{"two.ico", icons}, {"one.cur", pointer_file}, {"cut.ico", cut}, {"moving.ani", animated}};
+    g_entries = {{"two.ico", icons}, {"one.cur", pointer_file}, {"cut.ico", cut}, {"empty.ani", animated}};
     OS_PICTURE_HOOKS rows = {};
     rows.read_library_entry = read_stand_in_entry;
     const OS_PICTURE_HOOKS saved = osPictureHooks().exchange(rows);
@@ -657,7 +719,7 @@ TEST_F(PictureFiles, IconsAndPointersStoredAsLibraryEntries)
     DestroyCursor(pointer);
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "cut.ico", 0, list), nullptr);
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "one.cur", 0, list), nullptr);
-    EXPECT_EQ(osLoadCursor(storage_, nullptr, nullptr, "moving.ani", 0, list), nullptr);
+    EXPECT_EQ(osLoadCursor(storage_, nullptr, nullptr, "empty.ani", 0, list), nullptr) << "an animated pointer without its header";
     EXPECT_EQ(osLoadIcon(storage_, nullptr, nullptr, "none.ico", 0, list), nullptr);
     osPictureHooks().exchange(saved);
     g_entries.clear();
