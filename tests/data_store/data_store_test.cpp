@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,14 +100,19 @@ protected:
         session.run_with_runtime_library();
         ASSERT_TRUE(session.open_system_types());
         obthis* s = session;
+        // A collection at the end of every outermost call, as a slow run gets from the timed
+        // one: the objects the test holds must be kept by their references, not by timing.
+        s->gc_time_limit = 0;
         rec = FN_Init(s, s->storage, GetModuleHandleA(nullptr), 0);
         ASSERT_NE(rec, nullptr);
     }
     void TearDown() override
     {
         obthis* s = session;
+        // An object's destruction clears its slot here.
         for (auto it = made.rbegin(); it != made.rend(); ++it)
-            ob_destroy_obinst(s, *it);
+            if (*it)
+                ob_destroy_obinst(s, *it);
         rtdb_disconnect_all(s);
         FN_Uninit(s);
         if (!file.empty())
@@ -117,9 +124,25 @@ protected:
     {
         OB_RTINST* o = nullptr;
         EXPECT_EQ(ob_instantiate_system_object(session, code, &o), 0);
-        if (o)
-            made.push_back(o);
+        return hold(o);
+    }
+    // The test keeps an object in a slot of `made` with a reference record, as any holder of an
+    // object does: the session's collection takes an object nothing refers to.
+    OB_RTINST* hold(OB_RTINST* o, bool first = false)
+    {
+        if (!o)
+            return nullptr;
+        OB_RTINST*& slot = first ? made.emplace_front(o) : made.emplace_back(o);
+        ob_insert_instance_ref(session, o, &slot);
         return o;
+    }
+    // Destroys a held object before the end of the test.
+    void destroy(OB_RTINST* o)
+    {
+        auto it = std::find(made.begin(), made.end(), o);
+        ASSERT_NE(it, made.end());
+        ob_clear_instance_ref_no_del(session, &*it);
+        ob_destroy_obinst(session, o);
     }
     long invoke(OB_RTINST* o, unsigned short routine, std::vector<OT_DATA_NODE> args, OT_DATA_NODE* out)
     {
@@ -175,10 +198,7 @@ protected:
         OT_DATA_NODE node{};
         if (ob_create_object_using(s, &node, nullptr, "ds_refusing") != 0)
             return nullptr;
-        auto* store = static_cast<OB_RTINST*>(ot_node_ptr(&node));
-        if (store)
-            made.push_back(store);
-        return store;
+        return hold(static_cast<OB_RTINST*>(ot_node_ptr(&node)));
     }
     // The store's RetrieveStart event runs and refuses: Retrieve answers -1 and fetches no row,
     // where a store of the system class fetches the table's three.
@@ -191,8 +211,6 @@ protected:
             invoke(store, kCreate, {text_arg(kSyntax)}, &out);
             ASSERT_EQ(static_cast<short>(out.data), 1);
         }
-        // The transaction is made after the Creates, whose collections would take an object the
-        // test holds no reference to.
         OB_RTINST* t = connected();
         ASSERT_NE(t, nullptr);
         struct Case {
@@ -210,7 +228,7 @@ protected:
     }
 
     sctest::DllSession session{1};
-    std::vector<OB_RTINST*> made;
+    std::deque<OB_RTINST*> made;  // slots that keep their elements' places
     std::string library;
     std::string file;
     FN_RUNTIME_REC* rec = nullptr;
@@ -259,8 +277,7 @@ TEST_F(DataStore, MadeGivenAGridRetrievedAndDestroyed)
     EXPECT_EQ(item(store, 3, 2), "three");
 
     // The destruction hook takes the window and the record with the object.
-    made.erase(std::find(made.begin(), made.end(), store));
-    ob_destroy_obinst(s, store);
+    destroy(store);
     EXPECT_FALSE(IsWindow(window));
 }
 
@@ -341,7 +358,7 @@ TEST_F(DataStore, CreateFromAResultSetReplacesTheStorageChild)
     ASSERT_EQ(static_cast<long>(out.data), 1);
     auto* result_set = reinterpret_cast<OB_RTINST*>(variable.data);
     ASSERT_NE(result_set, nullptr);
-    made.insert(made.begin(), result_set);  // destroyed after the stores
+    hold(result_set, true);  // destroyed after the stores
 
     long blocks = 0;
     OB_RTINST* before = ob_get_inst_field(s, store, kStorageField);
@@ -490,8 +507,6 @@ TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
     ASSERT_NE(storage_child, nullptr);
     EXPECT_NE(ob_get_ptr_field(s, storage_child, 1), nullptr);
 
-    // The transaction is made after the swap, whose collection would take an object the test
-    // holds no reference to.
     OB_RTINST* t = connected();
     ASSERT_NE(t, nullptr);
     invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
@@ -500,8 +515,7 @@ TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
     EXPECT_EQ(static_cast<long>(out.data), 3);
     EXPECT_EQ(item(store, 2, 2), "two");
 
-    made.erase(std::find(made.begin(), made.end(), store));
-    ob_destroy_obinst(s, store);
+    destroy(store);
     EXPECT_EQ(FN_CtlFromObInst(s, store), nullptr);
 }
 
