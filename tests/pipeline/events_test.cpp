@@ -44,9 +44,13 @@ TEST_F(PipelineEvents, TheSystemEventsRunTheirScripts)
 {
     for (OT_DATA_NODE& counter : g_runs)
         counter.data = 0;
+    // A collection after every event, as a slow run gets from the timed one: the test keeps the
+    // pipeline by a reference record, as any holder of an object does.
+    s()->gc_time_limit = 0;
     unsigned short group_id = 0;
     OB_RTINST* pipe = ob_create_obinst(s(), ob_global_reference(s(), "n_pipe", &group_id));
     ASSERT_NE(pipe, nullptr);
+    ob_insert_instance_ref(s(), pipe, &pipe);
     // {start, meter, end} runs after each event.
     const struct {
         long event;
@@ -58,7 +62,9 @@ TEST_F(PipelineEvents, TheSystemEventsRunTheirScripts)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(g_runs[i].data, step.runs[i]) << i;
     }
+    ASSERT_NE(pipe, nullptr) << "kept through the collections";
     ob_destroy_obinst(s(), pipe);
+    EXPECT_EQ(pipe, nullptr) << "the destruction clears the reference";
 }
 
 }  // namespace
