@@ -87,6 +87,18 @@ OB_TRACE_RESULT __cdecl _ob_trace_event(obthis* s, long kind, long sub_kind, ...
 /* A text rendering of a closed trace file; refused (9) while the session has a trace file open. */
 OB_TRACE_RESULT QWAPI ob_dump_trace(obthis* s, const char* trace_file, const char* output_file);
 
+/* The script's global trace functions (the system functions' routine table binds them by name):
+ * each sets a trace result (or null for a null argument) as its script result and answers 1. */
+long QWAPI FN_OpenTrace(obthis* s, unsigned long count);
+long QWAPI FN_CloseTrace(obthis* s, unsigned long count);
+long QWAPI FN_BeginTrace(obthis* s, unsigned long count);
+long QWAPI FN_EndTrace(obthis* s, unsigned long count);
+long QWAPI FN_EnableEventTrace(obthis* s, unsigned long count);
+long QWAPI FN_DisableEventTrace(obthis* s, unsigned long count);
+long QWAPI FN_TraceUserEvent(obthis* s, unsigned long count);
+long QWAPI FN_TraceErrorEvent(obthis* s, unsigned long count);
+long QWAPI FN_DumpTrace(obthis* s, unsigned long count);
+
 QW_EXTERN_C_END
 
 struct OT_DATA_NODE;

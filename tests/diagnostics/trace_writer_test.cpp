@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/trace/trace_format.h"
@@ -300,6 +301,90 @@ TEST_F(TraceWriter, DumpOfAClosedFileAndOfOneNeverClosed)
     DeleteFileA(out.c_str());
 
     EXPECT_EQ(ob_dump_trace(s(), (file + ".missing").c_str(), out.c_str()), OB_TRACE_OPEN_ERROR);
+}
+
+}  // namespace
+}  // namespace tracetest
+
+namespace tracetest {
+namespace {
+
+using Builtin = long(QWAPI*)(obthis*, unsigned long);
+
+// Calls a global built-in as the interpreter does and answers its script result: the trace result,
+// or -1 when the result is null.
+long call(obthis* s, Builtin builtin, std::vector<OT_DATA_NODE> args)
+{
+    const unsigned long given = static_cast<unsigned long>(args.size());
+    args.push_back({0, OT_FLAG_NULL, OT_TYPE_VOID});
+    ob_set_curr_rtinst_and_return(s, nullptr);
+    ot_set_arglist(s, args.data(), nullptr);
+    EXPECT_EQ(builtin(s, given), 1);
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group;
+    const OT_RETURN_VAL* r = ot_take_return_val(s, &group);
+    EXPECT_NE(r, nullptr);
+    if (!r)
+        return 0;
+    EXPECT_EQ(r->node.type, OB_TRACE_RESULT_TYPE);
+    return (r->node.flags & OT_FLAG_NULL) ? -1 : static_cast<long>(r->node.data & 0xFFFF);
+}
+
+OT_DATA_NODE text(obthis* s, const std::string& t)
+{
+    char* p = static_cast<char*>(qwstg_alc(s->storage, t.size() + 1, nullptr));
+    memcpy(p, t.c_str(), t.size() + 1);
+    return {reinterpret_cast<unsigned long>(p), OT_FLAGS_APART, OT_TYPE_STRING};
+}
+OT_DATA_NODE number(long v) { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+OT_DATA_NODE small(long v) { return {static_cast<unsigned short>(v), OT_FLAGS_INLINE16, OT_TYPE_INT}; }
+OT_DATA_NODE null_text() { return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_STRING}; }
+
+TEST_F(TraceWriter, ScriptFunctionsBracketTheRunWithTheSystemRoutine)
+{
+    EXPECT_EQ(call(s(), FN_EnableEventTrace, {small(201)}), OB_TRACE_NOT_OPEN);
+    EXPECT_EQ(call(s(), FN_OpenTrace, {null_text(), small(OB_TIMER_NONE)}), -1);
+    EXPECT_EQ(call(s(), FN_OpenTrace, {text(s(), file)}), OB_TRACE_OK);  // one argument: nothing opened
+    EXPECT_EQ(s()->trace_record, nullptr);
+    ASSERT_EQ(call(s(), FN_OpenTrace, {text(s(), file), small(OB_TIMER_NONE)}), OB_TRACE_OK);
+    EXPECT_EQ(call(s(), FN_EnableEventTrace, {small(201)}), OB_TRACE_OK);
+    // 201: statements, routines, collections, user, error, create, destroy.
+    EXPECT_EQ(*static_cast<unsigned long*>(s()->trace_event_options), 0x5F2u);
+    EXPECT_EQ(call(s(), FN_DisableEventTrace, {small(OB_ACT_OBJECT_DESTROY)}), OB_TRACE_OK);
+    EXPECT_EQ(call(s(), FN_TraceUserEvent, {number(1), text(s(), "early")}), OB_TRACE_BAD_ARGUMENTS);  // not begun
+    EXPECT_EQ(call(s(), FN_BeginTrace, {}), OB_TRACE_BAD_ARGUMENTS);
+    ASSERT_EQ(call(s(), FN_BeginTrace, {null_text()}), OB_TRACE_OK);  // a null label is the empty text
+    EXPECT_EQ(call(s(), FN_EnableEventTrace, {small(OB_ACT_LINE)}), OB_TRACE_BEGUN);
+    EXPECT_EQ(call(s(), FN_TraceUserEvent, {number(7), null_text()}), -1);
+    EXPECT_EQ(call(s(), FN_TraceErrorEvent, {number(300), text(s(), "failed")}), OB_TRACE_OK);
+    EXPECT_EQ(call(s(), FN_DumpTrace, {text(s(), file), text(s(), file + ".txt")}), OB_TRACE_ALREADY_OPEN);
+    EXPECT_EQ(call(s(), FN_CloseTrace, {small(1)}), OB_TRACE_BAD_ARGUMENTS);
+    ASSERT_EQ(call(s(), FN_EndTrace, {}), OB_TRACE_OK);
+    EXPECT_EQ(call(s(), FN_EndTrace, {}), OB_TRACE_NOT_BEGUN);
+    ASSERT_EQ(close(), OB_TRACE_OK);
+    EXPECT_EQ(call(s(), FN_EndTrace, {}), OB_TRACE_NOT_OPEN);
+
+    const std::string image = file_bytes(file);
+    const uint32_t group_table = word_at(image, 100);
+    ASSERT_GT(group_table, static_cast<uint32_t>(OB_TRACE_HEADER_SIZE));
+    Bytes records;
+    records.u8(9).u8(1).text("");
+    records.u8(1).u8(1).u32(0xFFFFFFFF).u32(0xFFFF).u32(0);
+    records.u8(8).u8(3).u32(300).text("failed");
+    records.u8(1).u8(2).u32(0xFFFFFFFF).u32(0xFFFF).u32(0);
+    records.u8(9).u8(2);
+    EXPECT_EQ(image.substr(OB_TRACE_HEADER_SIZE, group_table - OB_TRACE_HEADER_SIZE), records.b);
+}
+
+TEST_F(TraceWriter, SecuredSessionsOpenAndDumpNothing)
+{
+    const unsigned long saved = s()->security;
+    s()->security = 1;
+    EXPECT_EQ(call(s(), FN_OpenTrace, {text(s(), file), small(OB_TIMER_NONE)}), OB_TRACE_SECURED);
+    EXPECT_EQ(call(s(), FN_DumpTrace, {text(s(), file), text(s(), file + ".txt")}), OB_TRACE_SECURED);
+    s()->security = saved;
+    EXPECT_EQ(s()->trace_record, nullptr);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
