@@ -445,6 +445,65 @@ long QWAPI fngrDataStyleColor(obthis* s, unsigned long argc)
     return c.returnInt(1);
 }
 
+constexpr unsigned short kEnumFillPattern = 0x4016;
+constexpr unsigned short kEnumSymbol = 0x4026;
+constexpr unsigned short kEnumLineStyle = 0x4031;
+
+long QWAPI fngrSeriesStyleBool(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    OT_REFPAK* pack = c.refArg(false);
+    long flag = 0;
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1 || !pack || BGR_GetSeriesOverlay(c.graph, series, &flag) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_bool(s, pack, flag ? 1 : 0, 0);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrSeriesStyleFillPat(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    OT_REFPAK* pack = c.refArg(false);
+    int16_t fill = 0;
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1 || !pack || BGR_GetSeriesFill(c.graph, series, &fill) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, pack, static_cast<unsigned short>(fill), 0, kEnumFillPattern);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrSeriesStyleSymType(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    OT_REFPAK* pack = c.refArg(false);
+    long symbol = 0;
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1 || !pack || BGR_GetSeriesBitmapEnum(c.graph, series, &symbol) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, pack, static_cast<unsigned short>(symbol), 0, kEnumSymbol);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrSeriesStyleLine(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    OT_REFPAK* style_pack = c.refArg(false);
+    OT_REFPAK* width_pack = c.count > 2 ? c.refArg(false) : nullptr;
+    int16_t style = 0, width = 0;
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1 || !style_pack || BGR_GetSeriesLineTypeEx(c.graph, series, &style, &width) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, style_pack, static_cast<unsigned short>(style), 0, kEnumLineStyle);
+    if (width_pack)
+        ot_assign_ref_int(s, width_pack, static_cast<unsigned short>(width), 0);
+    return c.returnInt(1);
+}
+
 long QWAPI fngrSeriesStyleColor(obthis* s, unsigned long argc)
 {
     Call c(s, argc, true);

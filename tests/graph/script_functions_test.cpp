@@ -176,6 +176,28 @@ TEST_F(ScriptFunctions, GettersAssignTheirReferences)
     }
     EXPECT_EQ(as_int(on(fngrSeriesStyleColor, {string_("t"), int_(0), ref(colour_pack, colour)})), -1);
     EXPECT_EQ(as_int(on(fngrDataStyleColor, {int_(1), int_(2), int_(0), ref(colour_pack, colour)})), -1);
+
+    // the series' overlay, fill, symbol and line, each as its variable's kind
+    ASSERT_EQ(BGR_SetSeriesFill(graph, 1, 4), 0);
+    ASSERT_EQ(BGR_SetSeriesLineTypeEx(graph, 1, 2, 3), 0);
+    ASSERT_EQ(BGR_SetSeriesOverlay(graph, 1, 1), 0);  // takes symbol 1
+    OT_DATA_NODE flag = bool_(false), fill = int_(0), symbol = int_(0), style = int_(0), width = int_(0);
+    fill.type = 0x4016, symbol.type = 0x4026, style.type = 0x4031;
+    OT_REFPAK* packs[] = {ot_build_simple_refpak(s(), &flag, OB_NO_GROUP), ot_build_simple_refpak(s(), &fill, OB_NO_GROUP),
+                          ot_build_simple_refpak(s(), &symbol, OB_NO_GROUP), ot_build_simple_refpak(s(), &style, OB_NO_GROUP),
+                          ot_build_simple_refpak(s(), &width, OB_NO_GROUP)};
+    EXPECT_EQ(as_int(on(fngrSeriesStyleBool, {string_("s"), ref(packs[0], flag)})), 1);
+    EXPECT_EQ(as_int(on(fngrSeriesStyleFillPat, {string_("s"), ref(packs[1], fill)})), 1);
+    EXPECT_EQ(as_int(on(fngrSeriesStyleSymType, {string_("s"), ref(packs[2], symbol)})), 1);
+    EXPECT_EQ(as_int(on(fngrSeriesStyleLine, {string_("s"), ref(packs[3], style), ref(packs[4], width)})), 1);
+    EXPECT_EQ(flag.data & 0xFFFF, 1u);
+    EXPECT_EQ(fill.data & 0xFFFF, 4u);
+    EXPECT_EQ(symbol.data & 0xFFFF, 1u);
+    EXPECT_EQ(style.data & 0xFFFF, 0u) << "an overlay drops its line type";
+    EXPECT_EQ(width.data & 0xFFFF, 0u);
+    EXPECT_EQ(as_int(on(fngrSeriesStyleBool, {string_("none"), ref(packs[0], flag)})), -1);
+    for (OT_REFPAK* p : packs)
+        ot_free_refpak(s(), p);
     ot_free_refpak(s(), percent_pack);
     ot_free_refpak(s(), colour_pack);
 }
