@@ -166,3 +166,38 @@ TEST_F(TraceReader, RefusedFilesAndCutRecords)
 
 }  // namespace
 }  // namespace tracereader
+
+#include "diagnostics/profiling/timer_values.h"
+#include "tests/support/pcode_asm.h"
+#include "values/values.h"
+
+namespace tracereader {
+namespace {
+
+// Ticks as seconds, cut off after the microseconds.
+TEST(TimerValues, TicksBecomeSecondsCutAfterTheMicroseconds)
+{
+    qwt::TestSession session;
+    struct Case {
+        int64_t value, ticks_per_second;
+        double seconds;
+    } cases[] = {
+        {15, 10, 1.5},                      // one and a half
+        {1, 3, 0.333333},                   // truncated, not rounded
+        {2, 3, 0.666666},
+        {12345678, 10000000, 1.234567},
+        {99, 0, 0},                         // no timer
+        {5000000000LL, 1000, 5000000},      // beyond 32 bits of ticks
+    };
+    for (const Case& c : cases) {
+        PSH_DEC* d = timerValueToSeconds(session.get(), c.value, c.ticks_per_second);
+        ASSERT_NE(d, nullptr);
+        double got = -1;
+        ConvDecToDouble(&got, d);
+        EXPECT_DOUBLE_EQ(got, c.seconds) << c.value << " / " << c.ticks_per_second;
+        qwstg_fee(session.get()->storage, d);
+    }
+}
+
+}  // namespace
+}  // namespace tracereader
