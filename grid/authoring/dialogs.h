@@ -47,6 +47,30 @@ void showMessage(RF_INSTANCE* grid, const char* text, uint16_t caption_message);
  * the brush to answer. */
 INT_PTR buttonFaceColour(HDC dc);
 
+/* What a dialog whose record is attached under the property answers after its WM_INITDIALOG:
+ * commands go to its handler (id, notification code) while the record is there, the button face
+ * is its background, and the record is detached when the window goes. */
+template <class Record>
+INT_PTR commonDialogMessage(HWND dialog, UINT message, WPARAM wparam, const char* property,
+                            void (*command)(HWND, Record*, int, int))
+{
+    auto* record = static_cast<Record*>(attachedRecord(dialog, property));
+    switch (message) {
+    case WM_COMMAND:
+        if (record)
+            command(dialog, record, LOWORD(wparam), HIWORD(wparam));
+        return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return buttonFaceColour(reinterpret_cast<HDC>(wparam));
+    case WM_DESTROY:
+        detachRecord(dialog, property);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
 /* The wait cursor while it lives. */
 class WaitCursor {
 public:

@@ -262,21 +262,7 @@ QW_EXTERN_C INT_PTR QWAPI rfModifyExprDlgProc(HWND dialog, UINT message, WPARAM 
     try {
         if (message == WM_INITDIALOG)
             return onInitDialog(dialog, reinterpret_cast<RF_EXPR_DIALOG*>(lparam));
-        auto* record = static_cast<RF_EXPR_DIALOG*>(attachedRecord(dialog, kProperty));
-        switch (message) {
-        case WM_COMMAND:
-            if (record)
-                onCommand(dialog, record, LOWORD(wparam), HIWORD(wparam));
-            return TRUE;
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSTATIC:
-            return buttonFaceColour(reinterpret_cast<HDC>(wparam));
-        case WM_DESTROY:
-            detachRecord(dialog, kProperty);
-            return FALSE;
-        default:
-            return FALSE;
-        }
+        return commonDialogMessage<RF_EXPR_DIALOG>(dialog, message, wparam, kProperty, onCommand);
     } catch (...) {
         return FALSE;
     }

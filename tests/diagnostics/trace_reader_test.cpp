@@ -10,34 +10,13 @@
 #include <string>
 
 #include "diagnostics/trace/trace_reader.h"
+#include "tests/diagnostics/trace_bytes.h"
 
 namespace tracereader {
 namespace {
 
-struct Bytes {
-    std::string b;
-    Bytes& u8(unsigned v)
-    {
-        b += static_cast<char>(v);
-        return *this;
-    }
-    Bytes& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
-    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
-    Bytes& text(const std::string& t)
-    {
-        u32(static_cast<uint32_t>(t.size()));
-        b += t;
-        return *this;
-    }
-    Bytes& field(const std::string& t)
-    {
-        std::string f = t.substr(0, 32);
-        f.resize(32, '\0');
-        b += f;
-        return *this;
-    }
-};
+using tracetest::Bytes;
+
 
 // A closed file with the clock timer at 1000 ticks a second: a run with a routine, a line, a
 // statement, an object, a user event, then the tables (two groups, one library).

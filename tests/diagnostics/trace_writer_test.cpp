@@ -16,6 +16,7 @@
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/trace/trace_format.h"
 #include "interpreter/interpreter.h"
+#include "tests/diagnostics/trace_bytes.h"
 #include "tests/support/pcode_asm.h"
 
 namespace tracetest {
@@ -39,31 +40,6 @@ std::string file_bytes(const std::string& name, bool text = false)
     return bytes.str();
 }
 
-// Little-endian pieces of an expected image.
-struct Bytes {
-    std::string b;
-    Bytes& u8(unsigned v)
-    {
-        b += static_cast<char>(v);
-        return *this;
-    }
-    Bytes& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
-    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
-    Bytes& text(const std::string& t)
-    {
-        u32(static_cast<uint32_t>(t.size()));
-        b += t;
-        return *this;
-    }
-    Bytes& field(const std::string& t)
-    {
-        std::string f = t.substr(0, 32);
-        f.resize(32, '\0');
-        b += f;
-        return *this;
-    }
-};
 
 uint32_t word_at(const std::string& image, size_t offset)
 {

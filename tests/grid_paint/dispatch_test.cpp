@@ -296,32 +296,57 @@ TEST(RowIndicator, AWindowlessGridDeletesTheEnginesPointerButNotAHostsBitmap)
     DeleteObject(own);
 }
 
+// A grid window of the syntax laid out for its size, its rows placed.
+struct LaidOutGrid {
+    qwt::GridHost host;
+    qwt::GridWindow window;
+    RF_INSTANCE* grid;
+    LaidOutGrid(const char* syntax, int width, int height)
+        : window(host, syntax, WS_CHILD | WS_VISIBLE, width, height), grid(window.instance())
+    {
+        rfSetScrollSteps(grid, width, height);
+        rfLayoutPages(grid, nullptr);
+        rfUpdateRowPositions(grid);
+    }
+};
+
+// The rectangles the grid's renderer is asked to invalidate while the step runs, in order.
+template <class Step>
+std::vector<RECT> invalidatedBy(RF_INSTANCE* grid, Step step)
+{
+    auto* recorder = new qwt::RecordingRenderer(grid);
+    void* saved = grid->renderer;
+    grid->renderer = recorder;
+    step();
+    grid->renderer = saved;
+    std::vector<RECT> seen;
+    for (const auto& call : recorder->calls)
+        if (call.what == "invalidateRect")
+            seen.push_back(call.rect);
+    delete recorder;
+    return seen;
+}
+
+void expectRects(const std::vector<RECT>& seen, const std::vector<RECT>& expected)
+{
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(EqualRect(&seen[i], &expected[i]))
+            << i << ": " << seen[i].left << "," << seen[i].top << "," << seen[i].right << "," << seen[i].bottom;
+}
+
 TEST(ObjectInvalidate, ATextForRowThreeInvalidatesItsRectangleWithItsBorderRoom)
 {
     static const char kTexts[] =
         "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=a))\n"
         "text(band=detail name=t text=\"x\" x=\"10\" y=\"2\" height=\"16\" width=\"50\" border=\"2\")\n"
         "data(1 2 3 4 5)\n";
-    qwt::GridHost host;
-    qwt::GridWindow window(host, kTexts, WS_CHILD | WS_VISIBLE, 200, 200);
-    RF_INSTANCE* grid = window.instance();
-    rfSetScrollSteps(grid, 200, 200);
-    rfLayoutPages(grid, nullptr);
-    rfUpdateRowPositions(grid);
-    auto* recorder = new qwt::RecordingRenderer(grid);
-    void* saved = grid->renderer;
-    grid->renderer = recorder;
+    LaidOutGrid g(kTexts, 200, 200);
+    RF_INSTANCE* grid = g.grid;
     RF_GOB* text = grid->detail_band->first_object;
-    rfObjectInvalidate(grid, text, 2, 0);
-    grid->renderer = saved;
-    ASSERT_EQ(recorder->calls.size(), 1u);
-    const RECT r = recorder->calls[0].rect;
+    const std::vector<RECT> seen = invalidatedBy(grid, [&] { rfObjectInvalidate(grid, text, 2, 0); });
     const LONG top = grid->detail_band->rect.top + 2 * 20 + 2;
-    EXPECT_EQ(r.left, 9);
-    EXPECT_EQ(r.right, 61);
-    EXPECT_EQ(r.top, top - 1);
-    EXPECT_EQ(r.bottom, top + 16 + 1);
-    delete recorder;
+    expectRects(seen, {{9, top - 1, 61, top + 16 + 1}});
 }
 
 TEST(CurrentRowDependents, AreRepaintedWhereTheyWereAndWhereTheyComeToBe)
@@ -337,36 +362,21 @@ TEST(CurrentRowDependents, AreRepaintedWhereTheyWereAndWhereTheyComeToBe)
         "compute(band=header name=via expression=\"pos * 2\" x=\"50\" y=\"4\" height=\"20\" width=\"30\")\n"
         "text(band=header name=fixed text=\"t\" x=\"100\" y=\"4\" height=\"20\" width=\"30\")\n"
         "data(1 2 3 4 5 6 7 8 9 10)\n";
-    qwt::GridHost host;
-    qwt::GridWindow window(host, kDependents, WS_CHILD | WS_VISIBLE, 200, 100);
-    RF_INSTANCE* grid = window.instance();
-    rfSetScrollSteps(grid, 200, 100);
-    rfLayoutPages(grid, nullptr);
-    rfUpdateRowPositions(grid);
+    LaidOutGrid g(kDependents, 200, 100);
+    RF_INSTANCE* grid = g.grid;
     grid->definition->current_row = 0;
     // a 100-pixel window below a 30-pixel header holds rows 1 to 3 on its page
     ASSERT_EQ(grid->definition->first_visible_row, 0);
     ASSERT_EQ(grid->definition->last_visible_row, 2);
-    auto* recorder = new qwt::RecordingRenderer(grid);
-    void* saved = grid->renderer;
-    grid->renderer = recorder;
-    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 3, 0), 0);
-    grid->renderer = saved;
+    const std::vector<RECT> seen =
+        invalidatedBy(grid, [&] { EXPECT_EQ(rfSetCurrentRowColWorker(grid, 3, 0), 0); });
     EXPECT_EQ(grid->definition->current_row, 2);
-    std::vector<RECT> seen;
-    for (const auto& call : recorder->calls)
-        if (call.what == "invalidateRect")
-            seen.push_back(call.rect);
-    delete recorder;
     // once with the old row current, once with the new: mark on each row shown, then pos and via
     const std::vector<RECT> pass = {{10, 32, 60, 48}, {10, 52, 60, 68}, {10, 72, 60, 88},
                                     {5, 4, 45, 24}, {50, 4, 80, 24}};
     std::vector<RECT> expected = pass;
     expected.insert(expected.end(), pass.begin(), pass.end());
-    ASSERT_EQ(seen.size(), expected.size());
-    for (size_t i = 0; i < seen.size(); ++i)
-        EXPECT_TRUE(EqualRect(&seen[i], &expected[i]))
-            << i << ": " << seen[i].left << "," << seen[i].top << "," << seen[i].right << "," << seen[i].bottom;
+    expectRects(seen, expected);
 }
 
 TEST(CurrentRowDependents, AGridWithoutThemRepaintsNothingWhenTheRowMoves)
@@ -376,20 +386,10 @@ TEST(CurrentRowDependents, AGridWithoutThemRepaintsNothingWhenTheRowMoves)
         "text(band=detail name=t text=\"x\" x=\"10\" y=\"2\" height=\"16\" width=\"50\" "
         "color=\"0~tif(getrow() = 2, 255, 0)\")\n"
         "data(1 2 3 4 5)\n";
-    qwt::GridHost host;
-    qwt::GridWindow window(host, kPlain, WS_CHILD | WS_VISIBLE, 200, 100);
-    RF_INSTANCE* grid = window.instance();
-    rfSetScrollSteps(grid, 200, 100);
-    rfLayoutPages(grid, nullptr);
-    rfUpdateRowPositions(grid);
+    LaidOutGrid g(kPlain, 200, 100);
+    RF_INSTANCE* grid = g.grid;
     grid->definition->current_row = 0;
-    auto* recorder = new qwt::RecordingRenderer(grid);
-    void* saved = grid->renderer;
-    grid->renderer = recorder;
-    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 4, 0), 0);
-    grid->renderer = saved;
-    EXPECT_TRUE(recorder->calls.empty());
-    delete recorder;
+    EXPECT_TRUE(invalidatedBy(grid, [&] { EXPECT_EQ(rfSetCurrentRowColWorker(grid, 4, 0), 0); }).empty());
 }
 
 TEST(ObjectListRepaint, AllRowsMeansEveryRowOfThePageForDetailObjectsAndOnceForOthers)
@@ -402,32 +402,15 @@ TEST(ObjectListRepaint, AllRowsMeansEveryRowOfThePageForDetailObjectsAndOnceForO
         "column(band=detail id=1 name=a x=\"10\" y=\"2\" height=\"16\" width=\"50\")\n"
         "compute(band=header name=top expression=\"a\" x=\"5\" y=\"4\" height=\"20\" width=\"40\")\n"
         "data(1 2 3 4 5 6 7 8 9 10)\n";
-    qwt::GridHost host;
-    qwt::GridWindow window(host, kShown, WS_CHILD | WS_VISIBLE, 200, 100);
-    RF_INSTANCE* grid = window.instance();
-    rfSetScrollSteps(grid, 200, 100);
-    rfLayoutPages(grid, nullptr);
-    rfUpdateRowPositions(grid);
+    LaidOutGrid g(kShown, 200, 100);
+    RF_INSTANCE* grid = g.grid;
     grid->definition->current_row = 0;
     ASSERT_EQ(grid->definition->last_visible_row, 2);
     shlist* list = shlist_new(grid->stg, grid->stg_pool);
     shlist_insert(list, rfObjectByName(grid, "a", 1));
     shlist_insert(list, rfObjectByName(grid, "top", 3));
-    auto* recorder = new qwt::RecordingRenderer(grid);
-    void* saved = grid->renderer;
-    grid->renderer = recorder;
-    rfInvalidateObjectList(grid, list, -1);
-    grid->renderer = saved;
-    std::vector<RECT> seen;
-    for (const auto& call : recorder->calls)
-        if (call.what == "invalidateRect")
-            seen.push_back(call.rect);
-    delete recorder;
-    const std::vector<RECT> expected = {{10, 32, 60, 48}, {10, 52, 60, 68}, {10, 72, 60, 88}, {5, 4, 45, 24}};
-    ASSERT_EQ(seen.size(), expected.size());
-    for (size_t i = 0; i < seen.size(); ++i)
-        EXPECT_TRUE(EqualRect(&seen[i], &expected[i]))
-            << i << ": " << seen[i].left << "," << seen[i].top << "," << seen[i].right << "," << seen[i].bottom;
+    expectRects(invalidatedBy(grid, [&] { rfInvalidateObjectList(grid, list, -1); }),
+                {{10, 32, 60, 48}, {10, 52, 60, 68}, {10, 72, 60, 88}, {5, 4, 45, 24}});
 }
 
 } // namespace

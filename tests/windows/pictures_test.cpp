@@ -15,6 +15,7 @@
 #include "foundation/foundation.h"
 #include "objects/libfiles.h"
 #include "objects/instances/local/local.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/support/dib_canvas.h"
 #include "tests/windows/window_fixture.h"
 
@@ -29,30 +30,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 // A 24-bit bitmap file of one colour.
 Bytes bitmap_file(int width, int height, COLORREF colour)
 {
-    const int row = (width * 3 + 3) & ~3;
-    const unsigned long size = 54 + static_cast<unsigned long>(row * height);
-    Bytes b(size, 0);
-    auto put32 = [&](size_t at, unsigned long v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + k] = static_cast<unsigned char>(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned long>(width));
-    put32(22, static_cast<unsigned long>(height));
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = &b[54 + static_cast<size_t>(y * row + x * 3)];
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    return b;
+    return qw_test::one_colour_bitmap(width, height, colour);
 }
 
 // Two one-pixel frames: black for 100 ms, then white for 200 ms.
