@@ -14,6 +14,7 @@
  * Relies on Describe, Modify and the attribute tables of the model, on the session's
  * argument interface and runtime errors, and on the local objects for the script-side objects. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "foundation/foundation.h"
 #include "grid/model/attrs.h"
@@ -83,6 +84,52 @@ RF_INSTANCE* gridOf(const RF_OBJECT_STORAGE* r)
     if (r->hwnd)
         return rfInstanceOfWindow(r->hwnd);
     return rfIsInstance(r->instance) && r->instance->definition ? r->instance : nullptr;
+}
+
+RF_GOB* objectNamed(RF_INSTANCE* inst, const char* name);
+
+/* The object a record names, looked up again by the name it was taken under: a retrieve that
+ * rebuilds the grid (a crosstab) or any other change that puts freshly compiled contents in place
+ * frees the objects a record was made over, so its pointer is only a hint and is never followed
+ * before it is found among the grid's live objects. The record follows the new object, which
+ * takes over the script object when it has none yet. False when the name is gone from the grid:
+ * the caller raises the access error. Records without an object always answer true. */
+bool refreshObject(RF_INSTANCE* inst, RF_OBJECT_STORAGE* r, obthis* s)
+{
+    if (!r->object)
+        return true;
+    char name[RF_NAME_MAX + 2];
+    size_t n = strcspn(r->name, ".");
+    if (n > RF_NAME_MAX)
+        n = RF_NAME_MAX;
+    memcpy(name, r->name, n);
+    name[n] = 0;
+    RF_GOB* found = nullptr;
+    for (int i = 0; i < inst->object_count && !found; i++)
+        if (inst->object_order[i] == r->object &&
+            (name[0] == '#' || (r->object->name && _stricmp(r->object->name, name) == 0)))
+            found = r->object; /* still the grid's own */
+    if (!found && name[0] == '#') {
+        /* a nameless object: a column by its number */
+        const int column = atoi(name + 1);
+        for (int i = 0; i < inst->object_count && !found; i++) {
+            RF_GOB* g = inst->object_order[i];
+            if (g && g->kind == RF_KIND_COLUMN && (!g->name || !*g->name) &&
+                static_cast<RF_GOB_COLUMN*>(g->part)->column == column)
+                found = g;
+        }
+    } else if (!found) {
+        found = objectNamed(inst, name);
+    }
+    if (!found)
+        return false;
+    if (found != r->object) {
+        void* self = s ? s->instance : nullptr;
+        if (r->kind == RF_OSK_OBJECT && !found->vm_object && self)
+            found->vm_object = self;
+        r->object = found;
+    }
+    return true;
 }
 
 /* The name statements know an object by: its own, or "#" and its column for a nameless column. */
@@ -406,6 +453,8 @@ long getProperty(obthis* s, bool item, long argc)
     RF_INSTANCE* inst = gridOf(r);
     if (!name || !inst || strlen(name) > RF_NAME_MAX * 2)
         return raise(s, kErrAccess, name);
+    if (!refreshObject(inst, r, s))
+        return raise(s, kErrAccess, name); /* its object is gone from the grid */
     DataPath path;
     RF_GOB* data_column = nullptr;
     if (item && dataTarget(inst, r, name, indexes.count, &path, &data_column)) {
@@ -530,6 +579,8 @@ long setProperty(obthis* s, bool item, long argc)
     RF_INSTANCE* inst = gridOf(r);
     if (!name || !inst || strlen(name) > RF_NAME_MAX * 2)
         return raise(s, kErrAccess, name);
+    if (!refreshObject(inst, r, s))
+        return raise(s, kErrAccess, name); /* its object is gone from the grid */
     DataPath path;
     RF_GOB* data_column = nullptr;
     if (item && dataTarget(inst, r, name, indexes.count, &path, &data_column)) {

@@ -249,4 +249,41 @@ TEST_F(DotNotation, ErrorsAndValuesThatStayValues)
     EXPECT_EQ(emp_gob_->vm_object, nullptr);
 }
 
+/* A rebuild (a crosstab's retrieve, a grid made again from a result set) frees the objects and
+ * puts freshly compiled ones in their place: a script object kept across it follows its object
+ * by name, and one whose object is gone raises the access error. */
+TEST_F(DotNotation, AKeptObjectFollowsItsNameIntoRebuiltContents)
+{
+    obthis* s = session;
+    std::string wider = kEmployees;
+    wider.replace(wider.rfind("width=\"329\""), 11, "width=\"500\"");
+    char error[RF_COMPILE_ERROR_SIZE];
+    RF_INSTANCE* compiled = rfCompile(wider.c_str(), error, s, 0);
+    ASSERT_NE(compiled, nullptr) << error;
+    ASSERT_EQ(rfTakeContents(inst_, compiled), 1);
+
+    EXPECT_EQ(get(&emp_, "width"), "500");
+    EXPECT_EQ(takeError(), 0);
+    set(&emp_, "width", number(410));
+    EXPECT_EQ(takeError(), 0);
+    EXPECT_EQ(describe("emp_name.width"), "410");
+    /* the new object takes over the kept script object, so the grid answers that one again */
+    OB_RTINST* again = nullptr;
+    ASSERT_EQ(get(&root_, "emp_name", &again), "<object>");
+    EXPECT_EQ(again, &emp_);
+
+    /* contents without the object: every access fails the same way, nothing is followed */
+    std::string renamed = kEmployees;
+    renamed.replace(renamed.rfind("name=emp_name"), 13, "name=other");
+    ASSERT_NE(compiled = rfCompile(renamed.c_str(), error, s, 0), nullptr) << error;
+    ASSERT_EQ(rfTakeContents(inst_, compiled), 1);
+    for (const char* name : {"width", "font", "primary"}) {
+        get(&emp_, name);
+        EXPECT_EQ(takeError(), 20539) << name;
+    }
+    set(&emp_, "width", number(1));
+    EXPECT_EQ(takeError(), 20539);
+    EXPECT_EQ(describe("other.width"), "329");
+}
+
 } // namespace
