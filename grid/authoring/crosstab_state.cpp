@@ -7,6 +7,7 @@
 #include <windows.h>
 #include "grid/authoring/crosstab_state.h"
 #include "grid/data/data.h"
+#include "grid/data/database.h"
 #include "grid/view/view.h"
 
 namespace qw::grid::authoring {
@@ -89,6 +90,14 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
     HBITMAP image = grid->crosstab_image;
     const int32_t retrieves = grid->retrieve_count;
     HWND window = grid->hwnd && IsWindow(grid->hwnd) ? grid->hwnd : nullptr;
+    /* the argument values of the last retrieve stay the grid's: statements built later (reselect,
+       update) and expressions naming an argument read them, and nothing asks for them again */
+    RF_DEFINITION* next = compiled->definition;
+    if (def->retrieve_args && next && next->args && next->args->count > 0 &&
+        def->retrieve_args->count >= next->args->count && !rfSetRetrieveArgs(compiled, def->retrieve_args)) {
+        rfFree(compiled);
+        return 0;
+    }
     if (!rfTakeContents(grid, compiled)) {
         rfFree(compiled);
         return 0;

@@ -259,6 +259,29 @@ TEST_F(Crosstab, ChangedSettingsComputeTheCrosstabAgainFromTheKeptRows)
                                         "West: <null> <null> 5 2 4 1"}));
 }
 
+// The argument values of a retrieve stay the grid's across its rebuild.
+TEST_F(Crosstab, TheRetrieveArgumentsStayWithTheRebuiltGrid)
+{
+    std::string syntax = crosstabSyntax();
+    const std::string from = "FROM xt_sales\"";
+    syntax.replace(syntax.find(from), from.size(), "FROM xt_sales WHERE amount >= :lo\" arguments=((\"lo\", number))");
+    GridHost& h = grid(syntax);
+    ASSERT_NE(h.grid, nullptr);
+    double lo = 4;
+    RF_RETRIEVE_ARGS args{1, {{RF_ARG_TYPE_NUMBER, RF_RETRIEVE_SINGLE, &lo}}};
+    // amounts of at least 4: A East 15 / 2, B East 7 / 1, C West 4 / 1
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, &args), 3) << (h.boxes.empty() ? "" : h.boxes.front());
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: 15 2 <null> <null>", "B: 7 1 <null> <null>",
+                                                 "C: <null> <null> 4 1"}));
+    const RF_RETRIEVE_ARGS* kept = h.grid->definition->retrieve_args;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->count, 1);
+    EXPECT_EQ(kept->entries[0].type, RF_ARG_TYPE_NUMBER);
+    ASSERT_NE(kept->entries[0].value, nullptr);
+    EXPECT_EQ(*static_cast<const double*>(kept->entries[0].value), 4.0);
+    EXPECT_NE(kept->entries[0].value, &lo);
+}
+
 long heapBlocks()
 {
     qwstg_statistics stats{};
