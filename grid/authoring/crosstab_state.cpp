@@ -7,7 +7,6 @@
 #include <windows.h>
 #include "grid/authoring/crosstab_state.h"
 #include "grid/data/data.h"
-#include "grid/data/database.h"
 #include "grid/view/view.h"
 
 namespace qw::grid::authoring {

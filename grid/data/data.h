@@ -507,6 +507,8 @@ int rfColumnNumberByName(RF_INSTANCE* instance, const char* name);
 void rfSetDefaultMasks(RF_INSTANCE* instance);
 /* Set-up of a windowless grid after its compile: 1, or 0 for an instance without the tag. */
 int rfSetupInstance(RF_INSTANCE* instance);
+/* Copies the argument list into the definition after checking it: 1, or 0 after the message. */
+int rfSetRetrieveArgs(RF_INSTANCE* grid, const RF_RETRIEVE_ARGS* arguments);
 
 /* Operations. Each takes the grid the caller addressed; the counts answer 0 when a nested child
  * cannot be bound. */

@@ -155,8 +155,6 @@ long rfRetrieveCore(RF_INSTANCE* grid, int yield, RF_RETRIEVE_ARGS* arguments);
 /* After rows arrived: sorted, filtered, the aggregates and groups recomputed, the pages laid out
  * again (not for a nested child). */
 void rfRowsArrived(RF_INSTANCE* grid);
-/* Copies the argument list into the definition after checking it: 1, or 0 after the message. */
-int rfSetRetrieveArgs(RF_INSTANCE* grid, const RF_RETRIEVE_ARGS* arguments);
 void rfRetrieveArgsFree(RF_INSTANCE* grid, RF_RETRIEVE_ARGS* arguments);
 void rfRetrieveCancel(RF_INSTANCE* grid);
 /* Closes an open retrieve-as-needed cursor of a grid that goes, telling nobody. */
