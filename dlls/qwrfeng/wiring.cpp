@@ -79,6 +79,8 @@ void install_wiring()
     data.screen_invalidate = rfInvalidate;
     // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
     data.crosstab_retrieve = rfCrosstabRetrieve;
+    data.crosstab_source = rfCrosstabSource;
+    data.crosstab_loaded = rfCrosstabLoaded;
     // The page layout and the visible row range (grid/view).
     data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
     data.update_row_positions = rfUpdateRowPositions;

@@ -398,6 +398,11 @@ QW_EXTERN_C_END
  * its last picture. 1, 0 when the source could not be read (its database error is the grid's),
  * -1 when the grid has no crosstab object. */
 long rfCrosstabRetrieve(RF_INSTANCE* grid, struct RF_RETRIEVE_ARGS* arguments);
+/* The windowless grid holding the source rows of a dynamic crosstab, or null. */
+RF_INSTANCE* rfCrosstabSource(RF_INSTANCE* grid);
+/* Takes loaded source rows (a windowless grid) as the crosstab's and computes it again: 1, or 0
+ * with source freed when the grid is no crosstab. */
+int rfCrosstabLoaded(RF_INSTANCE* grid, RF_INSTANCE* source);
 /* Computes the crosstab again from the kept source rows and rebuilds a dynamic crosstab: one
  * column per row expression, then per column key one per value expression, one row per row key,
  * each cell the value expressions over the source rows of the cell. 0, or 1 after "Please

@@ -256,6 +256,30 @@ long rfCrosstabRetrieve(RF_INSTANCE* grid, RF_RETRIEVE_ARGS* arguments)
     return result;
 }
 
+RF_INSTANCE* rfCrosstabSource(RF_INSTANCE* grid)
+{
+    if (!rfIsInstance(grid) || grid->presentation_style != RF_STYLE_CROSSTAB || !rfCurrentCrosstab(grid))
+        return nullptr;
+    CrosstabState* state = crosstabState(grid, false);
+    return state && rfIsInstance(state->source) ? state->source : nullptr;
+}
+
+int rfCrosstabLoaded(RF_INSTANCE* grid, RF_INSTANCE* source)
+{
+    CrosstabState* state = rfIsInstance(grid) && grid->presentation_style == RF_STYLE_CROSSTAB && rfCurrentCrosstab(grid)
+                               ? crosstabState(grid, true)
+                               : nullptr;
+    if (!state) {
+        rfFree(source);
+        return 0;
+    }
+    if (state->source && state->source != source)
+        rfFree(state->source);
+    state->source = source;
+    rfCrosstabCalcData(grid);
+    return 1;
+}
+
 void rfCrosstabRelease(RF_INSTANCE* grid)
 {
     if (auto* state = static_cast<CrosstabState*>(grid->crosstab_storage)) {

@@ -132,6 +132,12 @@ struct RF_ARG_PROMPT {
      * crosstab object (retrieved as any other). Without the row a crosstab grid's retrieve fails.                \
      */                                                                                                           \
     X(optional, long, crosstab_retrieve, (RF_INSTANCE * instance, struct RF_RETRIEVE_ARGS * arguments))           \
+    /* The source rows a dynamic crosstab keeps (authoring): its windowless source grid, or null.                 \
+     * Saved data of a crosstab are its source rows. */                                                           \
+    X(optional, RF_INSTANCE*, crosstab_source, (RF_INSTANCE * instance))                                          \
+    /* Saved source rows were loaded into source (a windowless grid over the saved columns): the                  \
+     * crosstab keeps it and is computed again from it. 1, or 0 (source freed) when it cannot. */                 \
+    X(optional, int, crosstab_loaded, (RF_INSTANCE * instance, RF_INSTANCE * source))                             \
     /* The expression dialog (grid/authoring) over the owner window on *text, for a validation rule              \
      * when validation: 1 after OK with *text a new text in the grid's storage (null for an empty                 \
      * text when allow_empty), 0 after Cancel; the caller owns the old and the new text. Without                  \

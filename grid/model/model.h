@@ -349,6 +349,8 @@ void rfSyntaxAppendLine(RF_SYNTAX_WRITER* d, const char* text);
 /* The canonical syntax of the instance (the text of Describe "rowframe.syntax"), in the grid's
  * storage; null when memory ran out or a service the text needs is not there. */
 char* rfSyntaxWrite(RF_INSTANCE* instance);
+/* The type text of a column as the table section writes it ("char(10)", "number", ...). */
+const char* rfColumnTypeWord(const RF_COLUMN* column, char* buf, size_t size);
 /* The same without the setting blocks that end it (export.xml, import.xml, export.pdf): the text
  * the compiled image keeps, the settings travelling as records of their own. */
 char* rfSyntaxWriteBody(RF_INSTANCE* instance);

@@ -558,3 +558,8 @@ bool buildTableExpressions(Compile& c, const RawSection& s)
 }
 
 } // namespace rfmodel
+
+const char* rfColumnTypeWord(const RF_COLUMN* column, char* buf, size_t size)
+{
+    return rfmodel::columnTypeWord(*column, buf, size);
+}

@@ -10,6 +10,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "grid/authoring/authoring.h"
+#include "grid/export/saved/saved.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -280,6 +281,51 @@ TEST_F(Crosstab, TheRetrieveArgumentsStayWithTheRebuiltGrid)
     ASSERT_NE(kept->entries[0].value, nullptr);
     EXPECT_EQ(*static_cast<const double*>(kept->entries[0].value), 4.0);
     EXPECT_NE(kept->entries[0].value, &lo);
+}
+
+// Saved data of a crosstab are its source rows: a grid of the same definition that loads them
+// is computed from them, with no database behind it, and keeps the arguments.
+TEST_F(Crosstab, SavedDataComputeTheCrosstabAgainWhenLoaded)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    {
+        GridHost& h = grid(crosstabSyntax());
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+        RF_BUFFER* rows = rfBuffer(h.grid, RF_PRIMARY);
+        ASSERT_EQ(rfDataStreamWrite(stream, nullptr, h.grid, rows->rows, rows->count, nullptr, RF_PRIMARY), 0);
+    }
+    step("DELETE FROM xt_sales");
+    DBI_Commit(s);
+    GridHost& h = grid(crosstabSyntax());
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(rfDataStreamRead(stream, h.grid, nullptr, nullptr, RF_PRIMARY), 0);
+    EXPECT_EQ(columnNames().size(), 7u);
+    EXPECT_EQ(table(), kExpected);
+
+    // damaged descriptors load nothing and leave the grid as it was
+    GridHost& bad = grid(crosstabSyntax());
+    const int before = bad.grid->definition->column_limit;
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULARGE_INTEGER size{};
+    stream->Seek(start, STREAM_SEEK_END, &size);
+    std::vector<char> bytes(size.LowPart);
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    stream->Read(bytes.data(), size.LowPart, nullptr);
+    const char* name = "region";
+    auto at = std::search(bytes.begin(), bytes.end(), name, name + 6);
+    ASSERT_NE(at, bytes.end());
+    *at = ' '; // " egion": no name
+    IStream* damaged = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &damaged), S_OK);
+    damaged->Write(bytes.data(), size.LowPart, nullptr);
+    damaged->Seek(start, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(rfDataStreamRead(damaged, bad.grid, nullptr, nullptr, RF_PRIMARY), -8);
+    EXPECT_EQ(bad.grid->definition->column_limit, before);
+    EXPECT_EQ(bad.rows(), 0);
+    damaged->Release();
+    stream->Release();
 }
 
 long heapBlocks()

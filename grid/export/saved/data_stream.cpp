@@ -4,9 +4,12 @@
  * every value against the exact size and ranges of its column's type, before anything is
  * allocated or stored. Relies on the rows' front door (grid/data) for the buffers and item forms. */
 #include <string.h>
+#include <string>
+#include <vector>
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/export/saved/saved_internal.h"
+#include "grid/view/view.h"
 
 namespace qw::grid::exporting {
 
@@ -412,6 +415,18 @@ long rfDataStreamWrite(IStream* stream, IStorage* nested, RF_INSTANCE* grid, RF_
     RF_DEFINITION* def = grid->definition;
     bool primary = buffer == RF_PRIMARY;
     const RF_RETRIEVE_ARGS* args = primary ? def->retrieve_args : nullptr;
+    /* the data of a dynamic crosstab are its source rows: the crosstab is computed from them again
+       when they are loaded */
+    const auto source_of = rfDataHooks().crosstab_source;
+    RF_INSTANCE* source = primary && grid->presentation_style == RF_STYLE_CROSSTAB && source_of ? source_of(grid)
+                                                                                                : nullptr;
+    RF_INSTANCE* owner = grid;
+    if (source) {
+        grid = source;
+        def = source->definition;
+        rows = rfBuffer(source, RF_PRIMARY)->rows;
+        count = rfBuffer(source, RF_PRIMARY)->count;
+    }
     bool ok = putHeader(x, args ? 1 : 0, static_cast<uint32_t>(def->column_limit));
     if (ok && primary)
         ok = putDescriptors(x, def);
@@ -435,9 +450,82 @@ long rfDataStreamWrite(IStream* stream, IStorage* nested, RF_INSTANCE* grid, RF_
         ok = putArguments(x, args);
     ok = ok && x.Flush();
     if (ok && primary)
-        ok = SaveDropDownData(grid, nested) == 0;
+        ok = SaveDropDownData(owner, nested) == 0;
     return ok ? RF_STG_OK : RF_STG_E_STORAGE;
 }
+
+namespace {
+
+/* The windowless grid that takes a crosstab's saved source rows; freed unless taken. */
+struct SourceGrid {
+    RF_INSTANCE* grid = nullptr;
+    ~SourceGrid()
+    {
+        if (grid)
+            rfFree(grid);
+    }
+    RF_INSTANCE* take()
+    {
+        RF_INSTANCE* g = grid;
+        grid = nullptr;
+        return g;
+    }
+};
+
+/* A name the saved columns may carry: it becomes a name of the grid's syntax, so nothing but the
+   characters of a name. */
+bool columnName(const char* name)
+{
+    if (!*name || strlen(name) > RF_NAME_MAX)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' ||
+              *c == '$' || *c == '#' || *c == '%' || *c == '-'))
+            return false;
+    return !(name[0] >= '0' && name[0] <= '9');
+}
+
+/* A grid over the columns the descriptors describe (their names, types, lengths and scales), made
+   in the crosstab grid's session; null when a descriptor does not describe a column. */
+RF_INSTANCE* sourceGrid(RF_INSTANCE* owner, const unsigned char* descriptors, uint32_t columns, unsigned size,
+                        unsigned name_size, bool swap)
+{
+    std::string text = "release 9;\ntable(";
+    for (uint32_t c = 1; c < columns; ++c) {
+        const unsigned char* d = descriptors + static_cast<size_t>(c) * size;
+        const char* name = reinterpret_cast<const char*>(d);
+        if (!memchr(d, 0, name_size) || !columnName(name))
+            return nullptr;
+        uint32_t length;
+        memcpy(&length, d + name_size, 4);
+        if (swap)
+            shFlipLong(&length);
+        RF_COLUMN column{};
+        column.coltype = d[name_size + 4];
+        column.scale = d[name_size + 5];
+        if (column.coltype == RF_COLTYPE_CHAR) {
+            if (length < 1 || length > 0x7FFFFFF)
+                return nullptr;
+            column.length = static_cast<int32_t>(length + 1);
+        }
+        char type[64];
+        text += "column=(type=";
+        text += rfColumnTypeWord(&column, type, sizeof type);
+        text += " name=";
+        text += name;
+        text += ") ";
+    }
+    text += ")\n";
+    char error[RF_COMPILE_ERROR_SIZE];
+    RF_INSTANCE* source = rfCompile(text.c_str(), error, owner->session, 0);
+    if (source && (source->definition->column_limit != static_cast<int>(columns) || !rfSetupInstance(source))) {
+        rfFree(source);
+        return nullptr;
+    }
+    return source;
+}
+
+}  // namespace
 
 long rfDataStreamRead(IStream* stream, RF_INSTANCE* grid, IStorage* nested, IStorage* outer, int buffer)
 {
@@ -459,13 +547,31 @@ long rfDataStreamRead(IStream* stream, RF_INSTANCE* grid, IStorage* nested, ISto
     memcpy(&columns, head + 8, 4);
     if (swap)
         shFlipLong(&columns);
-    if (columns < 1 || columns > 65535 || columns != static_cast<uint32_t>(def->column_limit))
-        return RF_STG_E_STORAGE;
     bool primary = buffer == RF_PRIMARY;
+    /* a dynamic crosstab's data are its source rows, in columns of their own */
+    const auto loaded = rfDataHooks().crosstab_loaded;
+    const bool crosstab = primary && loaded && grid->presentation_style == RF_STYLE_CROSSTAB && rfCurrentCrosstab(grid);
+    if (columns < 1 || columns > 65535 || (!crosstab && columns != static_cast<uint32_t>(def->column_limit)))
+        return RF_STG_E_STORAGE;
+    RF_INSTANCE* owner = grid;
+    SourceGrid source;
     if (primary) {
+        std::vector<unsigned char> descriptors;
+        if (x.Left() / descriptor < columns)
+            return RF_STG_E_STORAGE;
+        descriptors.resize(static_cast<size_t>(columns) * descriptor);
+        if (!x.Get(descriptors.data(), static_cast<unsigned long>(descriptors.size())))
+            return RF_STG_E_STORAGE;
+        if (crosstab) {
+            source.grid = sourceGrid(owner, descriptors.data(), columns, descriptor, name_size, swap);
+            if (!source.grid)
+                return RF_STG_E_STORAGE;
+            grid = source.grid;
+            def = grid->definition;
+        }
         for (uint32_t c = 0; c < columns; ++c) {
-            unsigned char d[kLongDescriptor];
-            if (!x.Get(d, descriptor) || !memchr(d, 0, name_size))
+            const unsigned char* d = descriptors.data() + static_cast<size_t>(c) * descriptor;
+            if (!memchr(d, 0, name_size))
                 return RF_STG_E_STORAGE;
             if (c == 0)
                 continue;
@@ -530,7 +636,10 @@ long rfDataStreamRead(IStream* stream, RF_INSTANCE* grid, IStorage* nested, ISto
                 def->row_id_counter = words[0];
         }
     }
-    if (primary && arguments && !getArguments(x, grid, swap))
+    if (primary && arguments && !getArguments(x, owner, swap))
+        return RF_STG_E_STORAGE;
+    grid = owner;
+    if (source.grid && !loaded(grid, source.take()))
         return RF_STG_E_STORAGE;
     if (primary && LoadDropDownData(grid, rfIsNestedChild(grid) ? outer : nested) != 0)
         return RF_STG_E_STORAGE;
