@@ -112,26 +112,6 @@ std::string escaped(const std::string& text)
     return out;
 }
 
-bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
-
-/* Every whole-word occurrence of a name (any case) replaced. */
-std::string replaceWord(const std::string& text, const std::string& name, const std::string& by)
-{
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (_strnicmp(text.c_str() + i, name.c_str(), name.size()) == 0 &&
-            (i == 0 || !identifierChar(static_cast<unsigned char>(text[i - 1]))) &&
-            (i + name.size() >= text.size() ||
-             !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
-            out += by;
-            i += name.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
 
 /* The text attribute with every "@" word (to the next blank) replaced by the key. */
 void replaceKey(std::string& line, const std::string& key)
@@ -597,6 +577,26 @@ int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& w)
         return 1;
     populate(grid, w);
     return 0;
+}
+
+bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
+
+std::string replaceWord(const std::string& text, const std::string& name, const std::string& by)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (_strnicmp(text.c_str() + i, name.c_str(), name.size()) == 0 &&
+            (i == 0 || !identifierChar(static_cast<unsigned char>(text[i - 1]))) &&
+            (i + name.size() >= text.size() ||
+             !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
+            out += by;
+            i += name.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 }  // namespace qw::grid::authoring

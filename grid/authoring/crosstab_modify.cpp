@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "grid/authoring/crosstab_state.h"
+#include "grid/authoring/crosstab_work.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -17,25 +18,6 @@ using namespace qw::grid::authoring;
 
 thread_local bool g_busy = false;
 
-bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
-
-std::string replaceWord(const std::string& text, const std::string& name, const std::string& by)
-{
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (_strnicmp(text.c_str() + i, name.c_str(), name.size()) == 0 &&
-            (i == 0 || !identifierChar(static_cast<unsigned char>(text[i - 1]))) &&
-            (i + name.size() >= text.size() ||
-             !identifierChar(static_cast<unsigned char>(text[i + name.size()])))) {
-            out += by;
-            i += name.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
 
 RF_GOB* objectNamed(RF_INSTANCE* grid, const std::string& name)
 {

@@ -117,18 +117,7 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
         rfSetupInstance(grid);
     } else {
         /* the window takes the grid of new contents as at its creation */
-        RECT r = {};
-        GetClientRect(window, &r);
-        CREATESTRUCTA create = {};
-        create.lpCreateParams = grid;
-        create.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-        create.hwndParent = GetParent(window);
-        create.cx = r.right;
-        create.cy = r.bottom;
-        create.style = static_cast<LONG>(style);
-        SetWindowLongPtrA(window, 0, 0);
-        SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
-        InvalidateRect(window, nullptr, TRUE);
+        rfWindowTakeGrid(window, grid, style);
     }
     grid->notify_func = notify;
     grid->event_mask[0] = mask[0];

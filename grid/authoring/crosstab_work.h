@@ -12,6 +12,11 @@
 
 namespace qw::grid::authoring {
 
+/* A character that may stand in a name of the grid's expressions. */
+bool identifierChar(unsigned char c);
+/* The text with every whole-word occurrence of the name (any case) replaced. */
+std::string replaceWord(const std::string& text, const std::string& name, const std::string& by);
+
 /* At most this many result columns after column 0. */
 constexpr int kCrosstabCapacity = 300;
 

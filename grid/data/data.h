@@ -209,6 +209,9 @@ QW_EXTERN_C_END
 /* The grid a window holds in its extra word 0; null unless IsWindow accepts the handle and the
  * word holds a live instance. */
 RF_INSTANCE* rfInstanceFromWindow(HWND window);
+/* An existing grid window takes the grid as at its creation (WM_CREATE with the grid and the style)
+ * and is repainted: 1, or 0 when the window did not take it (it holds a grid already). */
+int rfWindowTakeGrid(HWND window, RF_INSTANCE* grid, uint32_t style);
 /* The parent grid and its row (0-based) whose rows a nested child holds now: 1, or 0 when the
  * grid is no nested child or holds no parent row's rows. */
 int rfNestParentRow(RF_INSTANCE* child, RF_INSTANCE** parent, int32_t* row);

@@ -488,23 +488,29 @@ long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* rs, RF_INSTANCE** out)
     if (!window) {
         rfSetupInstance(grid);
     } else {
-        /* the window takes the grid of new contents as at its creation: it adopts a grid only
-         * while it holds none */
-        RECT r = {};
-        GetClientRect(window, &r);
-        CREATESTRUCTA create = {};
-        create.lpCreateParams = grid;
-        create.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-        create.hwndParent = GetParent(window);
-        create.cx = r.right;
-        create.cy = r.bottom;
-        create.style = static_cast<LONG>(flags);
-        SetWindowLongPtrA(window, 0, 0);
-        SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
-        if (rfInstanceFromWindow(window) != grid)
+        if (!rfWindowTakeGrid(window, grid, flags))
             return RF_E_NO_GRID;
-        InvalidateRect(window, nullptr, TRUE);
     }
     *out = grid;
     return fillFromResultSet(grid, rs);
+}
+
+int rfWindowTakeGrid(HWND window, RF_INSTANCE* grid, uint32_t style)
+{
+    /* the window takes the grid as at its creation: it adopts a grid only while it holds none */
+    RECT r = {};
+    GetClientRect(window, &r);
+    CREATESTRUCTA create = {};
+    create.lpCreateParams = grid;
+    create.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    create.hwndParent = GetParent(window);
+    create.cx = r.right;
+    create.cy = r.bottom;
+    create.style = static_cast<LONG>(style);
+    SetWindowLongPtrA(window, 0, 0);
+    SendMessageA(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+    if (rfInstanceFromWindow(window) != grid)
+        return 0;
+    InvalidateRect(window, nullptr, TRUE);
+    return 1;
 }
