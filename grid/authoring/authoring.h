@@ -298,7 +298,488 @@ typedef struct RF_INFO_CONTEXT {
     shlist* bands; /* RF_INFO_BAND records */
     RF_GOB* object;
     int16_t column; /* -1 after rfInfoBegin */
+    shlist* crosstab_sources; /* the crosstab record's source names, freed by rfInfoEnd */
 } RF_INFO_CONTEXT;
+
+/* ---- The per-kind object records (object_info_records.cpp): attribute fields point at the
+ * attribute's text as written (0 when not set), flag fields are 0 or 1. */
+/* The font block: height, width, weight, italic, underline, strikethrough, charset, pitch,
+ * family, face, orientation, escapement. */
+typedef struct RF_INFO_FONT {
+    const char* height;
+    const char* width;
+    const char* weight;
+    const char* italic;
+    const char* underline;
+    const char* strikethrough;
+    const char* charset;
+    const char* pitch;
+    const char* family;
+    const char* face;
+    const char* orientation;
+    const char* escapement;
+} RF_INFO_FONT;
+typedef struct RF_INFO_HTML {
+    const char* link;
+    const char* target;
+    const char* args;
+} RF_INFO_HTML;
+/* The position flags of the objects that have all seven. */
+typedef struct RF_INFO_POSITION {
+    int32_t resizeable, moveable, height_autosize, slide_left, slide_up_all, slide_up_direct, hide_snaked;
+} RF_INFO_POSITION;
+/* Those of the objects without height autosize. */
+typedef struct RF_INFO_POSITION6 {
+    int32_t resizeable, moveable, slide_left, slide_up_all, slide_up_direct, hide_snaked;
+} RF_INFO_POSITION6;
+
+typedef struct RF_INFO_COLUMN_OBJECT {
+    const char* visible;
+    const char* name;
+    const char* format;
+    RF_INFO_FONT font;
+    const char* background_mode;
+    const char* background_color;
+    const char* color;
+    const char* width;
+    const char* height;
+    const char* x;
+    const char* y;
+    const char* alignment;
+    const char* border;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_HTML html;
+    const char* value_is_html;
+    const char* appended_html;
+    uint32_t edit_style;          /* kind bits 1, 2, 4, 8, 16, 32 and the style's option bits */
+    const char* edit_name;        /* edit.name */
+    const char* ddrf_name;        /* drop-down grid: ddrf.name */
+    const char* display_column;   /* drop-down grid: ddrf.displaycolumn; edit mask: the spin range */
+    const char* data_column;      /* drop-down grid: ddrf.datacolumn */
+    const char* edit_format;      /* edit: edit.format; edit mask: editmask.mask */
+    const char* protect;
+    int32_t row_in_detail;        /* from 1 */
+    int16_t percent_width;        /* drop-down grid */
+    int16_t limit;
+    int16_t column;
+    int16_t tab_sequence;         /* 0 reports column x 10 */
+    int16_t lines;                /* drop-down grid */
+    int32_t bitmap_name;
+    int32_t focus_rectangle;      /* edit and edit mask */
+    char accelerator;
+    RF_INFO_POSITION position;
+    uint8_t column_flags;         /* 0x80 criteria.required, 0x40 criteria.override_edit, 0x20 crosstab.repeat, 0x10 right to left */
+    int16_t ime_mode;             /* edit, drop-down grid and edit mask */
+} RF_INFO_COLUMN_OBJECT;
+
+typedef struct RF_INFO_COMPUTE {
+    const char* visible;
+    const char* name;
+    RF_INFO_FONT font;
+    const char* background_mode;
+    const char* background_color;
+    const char* color;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* format;
+    const char* expression;
+    const char* alignment;
+    const char* border;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_HTML html;
+    const char* value_is_html;
+    const char* appended_html;
+    int16_t result_type; /* 2 number, 5 time, 3 datetime, 1 otherwise */
+    RF_INFO_POSITION position;
+} RF_INFO_COMPUTE;
+
+typedef struct RF_INFO_TEXT {
+    const char* visible;
+    const char* name;
+    RF_INFO_FONT font;
+    const char* background_mode;
+    const char* background_color;
+    const char* color;
+    const char* alignment;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* text;
+    const char* border;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_HTML html;
+    const char* value_is_html;
+    const char* appended_html;
+    RF_INFO_POSITION position;
+} RF_INFO_TEXT;
+
+typedef struct RF_INFO_BITMAP {
+    const char* visible;
+    const char* name;
+    const char* file_name;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* invert;
+    const char* tag;
+    const char* pointer;
+    const char* border;
+    RF_INFO_HTML html;
+    const char* appended_html;
+    RF_INFO_POSITION6 position;
+} RF_INFO_BITMAP;
+
+typedef struct RF_INFO_BUTTON {
+    const char* visible;
+    const char* name;
+    RF_INFO_FONT font;
+    const char* background_mode;
+    const char* background_color;
+    const char* color;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* text;
+    const char* tag;
+    const char* pointer;
+    const char* file_name;
+    int32_t action; /* 0 to 20 */
+    const char* vertical_alignment;
+    const char* horizontal_alignment;
+    RF_INFO_POSITION position;
+    int32_t default_picture, suppress_events, enabled;
+} RF_INFO_BUTTON;
+
+typedef struct RF_INFO_GROUPBOX {
+    const char* visible;
+    const char* name;
+    RF_INFO_FONT font;
+    const char* background_mode;
+    const char* background_color;
+    const char* color;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* text;
+    const char* border;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_POSITION position;
+    int32_t further; /* a further flag of the object (none is kept: 0) */
+} RF_INFO_GROUPBOX;
+
+typedef struct RF_INFO_LINE {
+    const char* visible;
+    const char* name;
+    const char* pen_style;
+    const char* pen_width;
+    const char* pen_color;
+    const char* background_mode;
+    const char* background_color;
+    const char* x1;
+    const char* y1;
+    const char* x2;
+    const char* y2;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_POSITION6 position;
+} RF_INFO_LINE;
+
+/* Rectangle and ellipse; the round rectangle adds its ellipse width and height after height. */
+typedef struct RF_INFO_RECT {
+    const char* visible;
+    const char* name;
+    const char* pen_style;
+    const char* pen_width;
+    const char* pen_color;
+    const char* brush_color;
+    const char* brush_hatch;
+    const char* background_mode;
+    const char* background_color;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_POSITION6 position;
+} RF_INFO_RECT;
+typedef struct RF_INFO_ROUNDRECT {
+    const char* visible;
+    const char* name;
+    const char* pen_style;
+    const char* pen_width;
+    const char* pen_color;
+    const char* brush_color;
+    const char* brush_hatch;
+    const char* background_mode;
+    const char* background_color;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* ellipse_width;
+    const char* ellipse_height;
+    const char* tag;
+    const char* pointer;
+    RF_INFO_POSITION6 position;
+} RF_INFO_ROUNDRECT;
+
+/* The nest arguments of a report: a 16-bit count, then the argument texts. */
+#pragma pack(push, 2)
+typedef struct RF_INFO_ARGUMENTS {
+    uint16_t count;
+    const char* texts[1];
+} RF_INFO_ARGUMENTS;
+#pragma pack(pop)
+static_assert(offsetof(RF_INFO_ARGUMENTS, texts) == 2, "nest arguments");
+
+typedef struct RF_INFO_REPORT {
+    const char* visible;
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* criteria;
+    const char* data_object;
+    const char* tag;
+    const char* pointer;
+    const char* border;
+    RF_INFO_ARGUMENTS* nest_arguments;
+    /* the position flags in this record's own order */
+    int32_t resizeable, moveable, slide_left, slide_up_all, slide_up_direct, height_autosize, hide_snaked;
+    const char* new_page;
+    const char* trail_footer;
+} RF_INFO_REPORT;
+
+typedef struct RF_INFO_BLOB {
+    const char* visible;
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* table;
+    const char* key_clause;
+    const char* column_db_name;
+    const char* template_file;
+    const char* ole_class;
+    const char* client_name;
+    const char* tag;
+    const char* pointer;
+    const char* border;
+    RF_INFO_POSITION6 position;
+} RF_INFO_BLOB;
+
+typedef struct RF_INFO_OLE {
+    const char* visible;
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* tag;
+    const char* pointer;
+    const char* border;
+    const char* target;
+    const char* group_by;
+    const void* further1;   /* the object's kept data, as it stands */
+    const char* client_name;
+    const void* further2;   /* none is kept: 0 */
+    int16_t type;           /* the type number of the syntax */
+    int32_t activation, display_type, contents_allowed, link_update; /* numbers */
+    int32_t range;
+    int32_t drag_target;
+    int32_t binary_index;
+    RF_INFO_POSITION6 position;
+    int32_t size_to_display;
+} RF_INFO_OLE;
+
+/* Crosstab: its lists, its source names (when it has them) and a flag byte of which only 0x80
+ * (crosstab only) and 0x40 (dynamic) are set; the record is not zeroed. */
+typedef struct RF_INFO_CROSSTAB {
+    const char* columns;
+    const char* rows;
+    const char* values;
+    shlist* source_names;
+    uint8_t flags;
+} RF_INFO_CROSSTAB;
+
+/* A graph's text block (font, background colour, text colour, alignment, format, autosize,
+ * display expression) and axis block. */
+typedef struct RF_INFO_GRAPH_TEXT {
+    RF_INFO_FONT font;
+    const char* background_color;
+    const char* text_color;
+    const char* alignment;
+    const char* format;
+    const char* autosize;
+    const char* display_expression;
+} RF_INFO_GRAPH_TEXT;
+typedef struct RF_INFO_AXIS {
+    const char* autoscale;
+    const char* display_every_n_labels;
+    const char* drop_lines;
+    const char* frame;
+    const char* label;
+    const char* major_divisions;
+    const char* major_grid_line;
+    const char* major_tic;
+    const char* maximum_value;
+    const char* minimum_value;
+    const char* maximum_datetime;
+    const char* minimum_datetime;
+    const char* minor_divisions;
+    const char* minor_grid_line;
+    const char* minor_tic;
+    const char* origin_line;
+    const char* primary_line;
+    const char* round_to;
+    const char* round_to_unit;
+    const char* scale_type;
+    const char* scale_value;
+    const char* secondary_line;
+    const char* shade_back_edge;
+    RF_INFO_GRAPH_TEXT text;
+    RF_INFO_GRAPH_TEXT label_text;
+} RF_INFO_AXIS;
+static_assert(sizeof(RF_INFO_GRAPH_TEXT) == 18 * 4 && sizeof(RF_INFO_AXIS) == 59 * 4, "graph blocks");
+
+typedef struct RF_INFO_GRAPH {
+    const char* visible;
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* tag;
+    const char* pointer;
+    const char* graph_type;
+    const char* color;
+    const char* background_color;
+    const char* shade_color;
+    const char* perspective;
+    const char* rotation;
+    const char* title;
+    RF_INFO_GRAPH_TEXT title_text;
+    RF_INFO_GRAPH_TEXT pie_text;
+    RF_INFO_AXIS series_axis;
+    RF_INFO_AXIS category_axis;
+    RF_INFO_AXIS values_axis;
+    const char* series;
+    const char* series_sort;
+    const char* category;
+    const char* category_sort;
+    const char* values;
+    const char* spacing;
+    const char* depth;
+    const char* elevation;
+    const char* overlap_percent;
+    const char* border;
+    const char* legend;
+    RF_INFO_GRAPH_TEXT legend_text;
+    int16_t range;
+    /* the position flags in this record's own order */
+    int32_t resizeable, moveable, size_to_display, slide_left, slide_up_all, slide_up_direct, hide_snaked;
+    int16_t series_type, category_type, values_type; /* 2 number, 5 time, 3 datetime, 1 otherwise; 0 without */
+} RF_INFO_GRAPH;
+
+/* The rich-text input fields of the grid record: computed fields, then columns. */
+typedef struct RF_INFO_COMPUTE_FIELD {
+    struct RF_INFO_COMPUTE_FIELD* next;
+    const char* name;
+    const char* expression;
+    const char* format;
+    uint16_t flags; /* 0x20 always; 0x40 lineremove; 0x80 bit 0x20 of the object's flags clear; 0x100 multiline; 0x01 alignment 1 */
+    int16_t width;
+    int16_t result_type;
+} RF_INFO_COMPUTE_FIELD;
+typedef struct RF_INFO_COLUMN_FIELD {
+    struct RF_INFO_COLUMN_FIELD* next;
+    const char* name;
+    const char* format;
+    uint16_t flags;
+    int16_t width;
+} RF_INFO_COLUMN_FIELD;
+
+/* The grid's settings (rfInfoRowframe). */
+typedef struct RF_INFO_ROWFRAME {
+    int32_t timer_interval;
+    int32_t color;
+    int32_t rows_per_detail; /* 1 for the label style */
+    const char* pointer;
+    int16_t units;
+    int16_t processing;
+    char document_name[32];
+    char printer_name[64];
+    int32_t orientation, margin_left, margin_right, margin_top, margin_bottom, columns_width;
+    int16_t columns, paper_size, paper_source;
+    int32_t can_use_default_printer, prompt, buttons, preview_buttons, override_print_job, clip_text, collate;
+    const char* ole_client_class;
+    const char* ole_client_name;
+    const char* label_name; /* label style only, as the label fields below */
+    int16_t label_width, label_height, label_rows, label_rows_spacing, label_columns, label_columns_spacing;
+    int32_t label_top_down, label_sheet;
+    int32_t label_shape; /* 3 oval, 5 rectangle, 6 round rectangle */
+    int16_t label_ellipse_height, label_ellipse_width;
+    int16_t grid_lines, row_resize;
+    int32_t column_move, selected_mouse, html_grid;
+    const char* html_table[7];     /* generateCSS, noWrap, border, cellSpacing, cellPadding, styleSheet, width */
+    const char* html_generation[22];
+    void* export_templates;
+    void* import_templates;
+    int32_t import_trace;
+    const char* import_trace_file;
+    uint32_t richtext_words[3];    /* rich-text style only, as the settings hold them */
+    RF_INFO_COMPUTE_FIELD* compute_fields;
+    RF_INFO_COLUMN_FIELD* column_fields;
+    int32_t richtext_flags[13];    /* headerfooter, wordwrap, returnsvisible, spacesvisible, tabsvisible,
+                                      inputfieldsvisible, pictureframe, inputfieldnamesvisible, popmenu,
+                                      toolbar, tabbar, rulerbar, displayonly */
+    int16_t richtext_scale;        /* 1000 for units 2, else 2540 */
+    int32_t input_field_background_color;
+    int32_t richtext_background_color;
+    const char* initial_file;
+    int32_t hide_gray_line;
+} RF_INFO_ROWFRAME;
+
+QW_EXTERN_C_BEGIN
+/* Each zeroes the record and fills it from the object: 1, or 0 for an object of another kind. */
+long QWAPI rfInfoColumn(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_COLUMN_OBJECT* record);
+long QWAPI rfInfoCompute(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_COMPUTE* record);
+long QWAPI rfInfoText(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_TEXT* record);
+long QWAPI rfInfoBitmap(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_BITMAP* record);
+long QWAPI rfInfoButton(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_BUTTON* record);
+long QWAPI rfInfoGroupBox(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_GROUPBOX* record);
+long QWAPI rfInfoLine(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_LINE* record);
+long QWAPI rfInfoOval(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_RECT* record);
+long QWAPI rfInfoRect(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_RECT* record);
+long QWAPI rfInfoRoundRect(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_ROUNDRECT* record);
+long QWAPI rfInfoReport(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_REPORT* record);
+long QWAPI rfInfoBlob(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_BLOB* record);
+long QWAPI rfInfoOle(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_OLE* record);
+long QWAPI rfInfoGraph(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_GRAPH* record);
+long QWAPI rfInfoCrosstab(RF_INFO_CONTEXT* info, RF_GOB* object, RF_INFO_CROSSTAB* record);
+/* The grid's settings: 1, or 0 without a grid. A rich-text grid without rich-text settings gets
+ * them, kept by the grid. */
+long QWAPI rfInfoRowframe(RF_INFO_CONTEXT* info, RF_INFO_ROWFRAME* record);
+/* The grid's width in its units: the report's width, times the newspaper columns when there are
+ * two or more; -5 for a window that holds no grid. */
+long QWAPI rfInfoGetRFWidth(HWND window);
+QW_EXTERN_C_END
+
+/* A zeroed block of the context's pool, freed by rfInfoEnd; null when memory runs out. */
+void* rfInfoAllocate(RF_INFO_CONTEXT* info, size_t size);
 
 QW_EXTERN_C_BEGIN
 /* 1 with the context built, 0 (nothing to end) without a grid or memory. */

@@ -15,27 +15,13 @@ const char* rootText(const void* root)
     return root ? static_cast<const RF_EXPR_ROOT*>(root)->text : nullptr;
 }
 
-/* A block of the context's pool entered in the allocation list; null when memory runs out. */
-void* allocate(RF_INFO_CONTEXT* info, size_t size)
-{
-    void* block = qwstg_alc(info->stg, size, info->pool);
-    if (!block)
-        return nullptr;
-    memset(block, 0, size);
-    if (!shlist_insert(info->allocations, block)) {
-        qwstg_fee(info->stg, block);
-        return nullptr;
-    }
-    return block;
-}
-
 /* The sort keys as the information records give them: a 16-bit count, then 5-byte entries of
  * the key's text and "a" or "d". */
 RF_INFO_SORT_KEYS* sortEntries(RF_INFO_CONTEXT* info, const RF_SORT_KEYS* keys)
 {
     if (!keys)
         return nullptr;
-    auto* out = static_cast<RF_INFO_SORT_KEYS*>(allocate(info, offsetof(RF_INFO_SORT_KEYS, keys) +
+    auto* out = static_cast<RF_INFO_SORT_KEYS*>(rfInfoAllocate(info, offsetof(RF_INFO_SORT_KEYS, keys) +
                                                                      sizeof(RF_INFO_SORT_KEY) * (keys->count + 1)));
     if (!out)
         return nullptr;
@@ -51,7 +37,7 @@ bool addBand(RF_INFO_CONTEXT* info, const RF_BAND* band, int16_t kind, int16_t n
 {
     if (!band)
         return true;
-    auto* record = static_cast<RF_INFO_BAND*>(allocate(info, sizeof(RF_INFO_BAND)));
+    auto* record = static_cast<RF_INFO_BAND*>(rfInfoAllocate(info, sizeof(RF_INFO_BAND)));
     if (!record)
         return false;
     record->first_object = band->first_object;
@@ -64,7 +50,7 @@ bool addBand(RF_INFO_CONTEXT* info, const RF_BAND* band, int16_t kind, int16_t n
     if (group) {
         record->key_count = static_cast<int16_t>(group->key_count);
         if (group->key_count) {
-            auto* keys = static_cast<const char**>(allocate(info, sizeof(char*) * group->key_count));
+            auto* keys = static_cast<const char**>(rfInfoAllocate(info, sizeof(char*) * group->key_count));
             if (!keys)
                 return false;
             for (uint16_t k = 0; k < group->key_count; k++)
@@ -172,7 +158,7 @@ RF_INFO_METHOD* methodRecord(RF_INFO_CONTEXT* info, const RF_METHOD& method)
     if (!method.procedure)
         return nullptr;
     auto* record = static_cast<RF_INFO_METHOD*>(
-        allocate(info, offsetof(RF_INFO_METHOD, args) + sizeof(RF_INFO_METHOD_ARG) * (method.arg_count + 1)));
+        rfInfoAllocate(info, offsetof(RF_INFO_METHOD, args) + sizeof(RF_INFO_METHOD_ARG) * (method.arg_count + 1)));
     if (!record)
         return nullptr;
     record->name = method.procedure;
@@ -195,6 +181,19 @@ RF_INFO_METHOD* methodRecord(RF_INFO_CONTEXT* info, const RF_METHOD& method)
 }
 
 } // namespace
+
+void* rfInfoAllocate(RF_INFO_CONTEXT* info, size_t size)
+{
+    void* block = qwstg_alc(info->stg, size, info->pool);
+    if (!block)
+        return nullptr;
+    memset(block, 0, size);
+    if (!shlist_insert(info->allocations, block)) {
+        qwstg_fee(info->stg, block);
+        return nullptr;
+    }
+    return block;
+}
 
 long QWAPI rfInfoBegin(RF_INSTANCE* grid, RF_INFO_CONTEXT* info)
 {
@@ -232,6 +231,9 @@ void QWAPI rfInfoEnd(RF_INFO_CONTEXT* info)
             shlist_deleteFree(info->allocations);
         if (info->bands)
             shlist_delete(info->bands);
+        if (info->crosstab_sources)
+            rfDeleteCrosstabSourceList(info->grid, info->crosstab_sources);
+        info->crosstab_sources = nullptr;
         info->allocations = nullptr;
         info->bands = nullptr;
         info->object = nullptr;
@@ -314,7 +316,7 @@ long QWAPI rfInfoTable(RF_INFO_CONTEXT* info, RF_INFO_TABLE* out)
         out->sort = sortEntries(info, def->sort);
         if (def->args && def->args->count) {
             std::vector<char> rows = rfArgumentRows(def);
-            if (void* copy = allocate(info, rows.size())) {
+            if (void* copy = rfInfoAllocate(info, rows.size())) {
                 memcpy(copy, rows.data(), rows.size());
                 out->arguments = static_cast<RF_ARG_ROWS*>(copy);
             }
