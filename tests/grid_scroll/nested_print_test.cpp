@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -253,16 +255,17 @@ protected:
     }
     void TearDown() override { rfDataExchangeHooks(old_); }
     /* Prints a one-row parent whose autosized report lies at y; the printed pages. */
-    void Print(const char* report_y, int rows)
+    void Print(const char* report_y, int rows) { PrintReportOf("kid", report_y, rows); }
+    void PrintReportOf(const char* dataobject, const char* report_y, int rows)
     {
         g_long_rows = rows;
         char syntax[512];
         snprintf(syntax, sizeof syntax,
                  "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
                  "table(column=(type=long name=id))\n"
-                 "report(band=detail dataobject=\"kid\" x=\"0\" y=\"%s\" width=\"100\" height=\"50\" "
+                 "report(band=detail dataobject=\"%s\" x=\"0\" y=\"%s\" width=\"100\" height=\"50\" "
                  "height.autosize=yes name=r1)\ndata(1)\n",
-                 report_y);
+                 dataobject, report_y);
         qwt::GridHost host;
         qwt::GridWindow grid(host, syntax, WS_CHILD | WS_VISIBLE, 300, 200);
         RF_INSTANCE* g = grid.instance();
@@ -289,6 +292,216 @@ TEST_F(NestedPages, ALongChildGoesOnOverThePagesWithItsHeaderAgain)
     EXPECT_EQ(second.Pixel(50, 150), red) << "row 7";
     EXPECT_EQ(second.Pixel(50, 550), red) << "row 9";
     EXPECT_FALSE(second.HasInk({0, 650, 300, 1600})) << "ten rows";
+}
+
+// The long child as a grandchild: the top grid's report shows a child with a header of 8 (50,
+// a green mark at x 250) whose one row holds the long child's report. The grandchild's rows
+// run on over the top grid's pages: from 100 (both headers above them) rows 0 to 6 end at 1500,
+// row 7 would cross the page's bottom and begins on the second page below both headers shown
+// again (the green one at 0, the blue one at 50): rows 7 to 9 at 100, 300 and 500.
+constexpr char kMidKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=40 height.autosize=yes)\n"
+    "table(column=(type=long name=m) column=(type=long name=n))\n"
+    "rectangle(band=header x='40' y='0' height='6' width='20' brush.hatch='6' brush.color='65280' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"40\" height.autosize=yes "
+    "name=r2)\n";
+
+RF_INSTANCE* LoadMidOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* name)
+{
+    return qwt::CompileGrid(strcmp(name, "mid") == 0 ? kMidKid : kLongKid);
+}
+
+/* The middle child (two columns) gets one row, the long one its rows. */
+long FillMidOrLongKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long)
+{
+    const int rows = child->definition->column_limit > 2 ? 1 : g_long_rows;
+    for (int i = 0; i < rows; ++i)
+        rfInsertRow(child, 0);
+    return 1;
+}
+
+TEST_F(NestedPages, AGrandchildGoesOnOverTheTopGridsPagesBelowBothHeaders)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadMidOrLongKid;
+    rows.load_nested_rows = FillMidOrLongKid;
+    rfDataExchangeHooks(rows);
+    PrintReportOf("mid", "0", 10);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    EXPECT_EQ(first.Pixel(300, 20), green) << first.SaveOnFailure("nested-grand-1");
+    EXPECT_EQ(first.Pixel(50, 75), blue);
+    EXPECT_EQ(first.Pixel(50, 150), red) << "row 0";
+    EXPECT_EQ(first.Pixel(50, 1400), red) << "row 6";
+    EXPECT_FALSE(first.HasInk({0, 1500, 1200, 1600})) << "row 7 is not cut at the page's bottom";
+    EXPECT_EQ(second.Pixel(300, 20), green)
+        << "the child's header again" << second.SaveOnFailure("nested-grand-2");
+    EXPECT_EQ(second.Pixel(50, 75), blue) << "the grandchild's header below it";
+    EXPECT_FALSE(second.HasInk({0, 0, 200, 50})) << "no grandchild's row under the child's header";
+    EXPECT_EQ(second.Pixel(50, 150), red) << "row 7";
+    EXPECT_EQ(second.Pixel(50, 600), red) << "row 9";
+    EXPECT_FALSE(second.HasInk({0, 700, 1200, 1600})) << "ten rows";
+}
+
+// A child whose group asks for a new page, its report at 40 (250) of a row at the page's top:
+// its first row begins the group, so the whole report begins on the second page.
+constexpr char kGroupKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=32)\n"
+    "table(column=(type=long name=v))\n"
+    "group(level=1 header.height=0 trailer.height=0 by=(\"v\") newpage=yes)\n"
+    "rectangle(band=header x='0' y='0' height='6' width='20' brush.hatch='6' brush.color='16711680' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=detail x='0' y='1' height='30' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+RF_INSTANCE* LoadGroupKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kGroupKid); }
+
+long FillGroupKid(RF_INSTANCE* top, RF_INSTANCE* child, const char* name, const char* long_name, int object,
+                  long row)
+{
+    FillLongKid(top, child, name, long_name, object, row);
+    rfRegroup(child);
+    return 1;
+}
+
+TEST_F(NestedPages, AChildWhoseFirstGroupAsksForANewPageBeginsOnTheNextPage)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadGroupKid;
+    rows.load_nested_rows = FillGroupKid;
+    rfDataExchangeHooks(rows);
+    Print("40", 2);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    EXPECT_FALSE(first.HasInk({0, 0, 1200, 1600})) << first.SaveOnFailure("nested-newpage-group-1");
+    EXPECT_EQ(second.Pixel(50, 20), RGB(0, 0, 255))
+        << "the header" << second.SaveOnFailure("nested-newpage-group-2");
+    EXPECT_EQ(second.Pixel(50, 150), RGB(255, 0, 0)) << "row 0";
+    EXPECT_EQ(second.Pixel(50, 350), RGB(255, 0, 0)) << "row 1";
+    EXPECT_FALSE(second.HasInk({0, 450, 1200, 1600}));
+}
+
+// Reports of a composite printed (one row at the page's top). The long child's header is 50, its
+// rows 200; a child with a footer of 8 (50, a green mark) after its two rows ends at 500 when
+// its footer trails them, and at the page's bottom (footer at 1550) when trail_footer is off.
+constexpr char kFootKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=32)\nfooter(height=8)\n"
+    "table(column=(type=long name=v))\n"
+    "rectangle(band=header x='0' y='0' height='6' width='20' brush.hatch='6' brush.color='16711680' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=detail x='0' y='1' height='30' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=footer x='0' y='0' height='6' width='20' brush.hatch='6' brush.color='65280' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+RF_INSTANCE* LoadFootOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* name)
+{
+    return qwt::CompileGrid(strcmp(name, "foot") == 0 ? kFootKid : kLongKid);
+}
+
+class CompositePages : public NestedPages {
+protected:
+    void SetUp() override
+    {
+        NestedPages::SetUp();
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.load_child_definition = LoadFootOrLongKid;
+        rfDataExchangeHooks(rows);
+        g_long_rows = 2;
+    }
+    /* Prints a composite of the given report objects over its one row. */
+    void PrintComposite(const std::string& reports, const char* rowframe = "")
+    {
+        const std::string syntax = std::string("release 9;\nrowframe(units=1 processing=5") + rowframe +
+                                   ")\ndetail(height=50 height.autosize=yes)\n"
+                                   "table(column=(type=long name=id))\n" +
+                                   reports + "data(1)\n";
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_EQ(g->presentation_style, RF_STYLE_COMPOSITE);
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+};
+
+TEST_F(CompositePages, AFooterThatDoesNotTrailItsRowsEndsTheReportAtThePagesBottom)
+{
+    const COLORREF green = RGB(0, 255, 0);
+    struct Case {
+        const char* trail;
+        int footer_y;
+    } cases[] = {{"yes", 475}, {"no", 1575}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trail);
+        const size_t before = printer_.Pages().size();
+        PrintComposite(std::string("report(band=detail dataobject=\"foot\" x=\"0\" y=\"0\" width=\"100\" "
+                                   "height=\"50\" height.autosize=yes trail_footer=") +
+                       c.trail + " name=r1)\n");
+        ASSERT_EQ(printer_.Pages().size(), before + 1);
+        const qwt::RenderCanvas& page = *printer_.Pages()[before];
+        EXPECT_EQ(page.Pixel(50, 350), RGB(255, 0, 0)) << "row 1" << page.SaveOnFailure("composite-footer");
+        EXPECT_EQ(page.Pixel(50, c.footer_y), green) << "the footer";
+        EXPECT_EQ(page.BoundsOf(green).top, c.footer_y - 25) << "the footer once";
+    }
+}
+
+// A second report at 80 (500) below the first (header and two rows: 450): with newpage it begins
+// at the second page's top, else right where it lies.
+TEST_F(CompositePages, AReportWithNewpageBeginsAtTheNextPagesTop)
+{
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    for (const char* newpage : {"no", "yes"}) {
+        SCOPED_TRACE(newpage);
+        const size_t before = printer_.Pages().size();
+        PrintComposite(std::string("report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" "
+                                   "height=\"50\" height.autosize=yes name=r1)\n"
+                                   "report(band=detail dataobject=\"kid\" x=\"0\" y=\"80\" width=\"100\" "
+                                   "height=\"50\" height.autosize=yes newpage=") +
+                       newpage + " name=r2)\n");
+        const bool moves = strcmp(newpage, "yes") == 0;
+        ASSERT_EQ(printer_.Pages().size(), before + (moves ? 2 : 1));
+        const qwt::RenderCanvas& first = *printer_.Pages()[before];
+        EXPECT_EQ(first.Pixel(50, 350), red)
+            << "the first report's row 1" << first.SaveOnFailure("composite-newpage");
+        if (!moves) {
+            EXPECT_EQ(first.Pixel(50, 520), blue) << "the second report's header";
+            EXPECT_EQ(first.Pixel(50, 850), red) << "its row 1";
+            continue;
+        }
+        EXPECT_FALSE(first.HasInk({0, 450, 1200, 1600}));
+        const qwt::RenderCanvas& second = *printer_.Pages()[before + 1];
+        EXPECT_EQ(second.Pixel(50, 20), blue)
+            << "the second report's header" << second.SaveOnFailure("composite-newpage-2");
+        EXPECT_EQ(second.Pixel(50, 150), red) << "its row 0";
+        EXPECT_EQ(second.Pixel(50, 350), red) << "its row 1";
+        EXPECT_FALSE(second.HasInk({0, 450, 1200, 1600}));
+    }
+}
+
+// A composite printed in two newspaper columns 100 (625) apart: the long child's rows 7 to 9 go
+// on in the second column of the same sheet below its header shown again there.
+TEST_F(CompositePages, AChildGoesOnInTheNextNewspaperColumn)
+{
+    g_long_rows = 10;
+    PrintComposite("report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                   "height.autosize=yes name=r1)\n",
+                   " print.columns=2 print.columns.width=100");
+    ASSERT_EQ(printer_.Pages().size(), 1u);
+    const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(sheet.Pixel(50, 20), blue) << sheet.SaveOnFailure("composite-columns");
+    EXPECT_EQ(sheet.Pixel(50, 1350), red) << "row 6";
+    EXPECT_FALSE(sheet.HasInk({0, 1450, 625, 1600})) << "row 7 is not cut at the column's bottom";
+    EXPECT_EQ(sheet.Pixel(675, 20), blue) << "the header again in the second column";
+    EXPECT_EQ(sheet.Pixel(675, 150), red) << "row 7";
+    EXPECT_EQ(sheet.Pixel(675, 550), red) << "row 9";
+    EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
 }
 
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header

@@ -213,15 +213,23 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
          * page */
         const bool on_pages = nested && placement->page_height > 0 && (printing || preview) &&
                               !(grid->view_flags2 & RF_VIEW2_METAFILE);
-        const int32_t top_offset = on_pages ? rfNestedHeadersHeight(grid) : 0;
-        if (on_pages)
+        /* on a further page the rows begin below the headers of every nested grid around the
+         * child, shown again there, and its own */
+        const int32_t own_headers = on_pages ? rfNestedHeadersHeight(grid) : 0;
+        if (on_pages) {
+            rfNestedEnclosingRoom(grid, &placement->enclosing_headers, &placement->enclosing_footers);
             H = placement->page_height;
+        }
+        const int32_t top_offset = on_pages ? own_headers + placement->enclosing_headers : 0;
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;
-        /* a grid's children continue its pages when it is laid out on paper as a top grid */
+        /* a grid's children continue its pages when it is laid out on paper as a top grid, or
+         * as a child that continues its own parent's pages */
         const bool publishes = placement && (grid->view_flags2 & RF_VIEW2_COMPOSITE);
-        const int32_t children_page = !nested && paginate && (printing || preview) && H != kEndlessPage ? H : 0;
+        int32_t children_page = 0;
+        if ((!nested || on_pages) && paginate && (printing || preview) && H != kEndlessPage)
+            children_page = H;
         if (grid->presentation_style == RF_STYLE_LABEL && H >= 1 && R > H)
             R = H;
         const int rows_per_detail = grid->rows_per_detail >= 2 ? grid->rows_per_detail : 1;
@@ -229,7 +237,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         /* 5. start */
         int32_t Q = 0, T = 0, N = 0, C = 1;
         if (on_pages) {
-            Q = placement->parent_page_y % H + top_offset;
+            Q = placement->parent_page_y % H + own_headers;
             T = top_offset;
             placement->page_phase = Q;
             placement->first_page_y = 0;
@@ -318,7 +326,10 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     t += rfGroupChainHeight(grid, B->ends, 0);
                 const int32_t need = t + h + Q + R;
                 RF_GROUP* outer = B->starts;
-                const bool newpage = outer && outer->newpage && !(on_pages && i == 0);
+                /* on its first row a child breaks for a newpage group (its report begins on
+                 * the next page) unless the report above it was padded to its page's end */
+                const bool newpage = outer && outer->newpage &&
+                                     !(on_pages && i == 0 && rfNestedPaddedBefore(grid));
                 if (Q > T && paginate && (newpage || H < need)) {
                     pageBreak(outer);
                 } else if (Q == 0 && paginate && outer && outer->resetpagecount) {
@@ -384,6 +395,15 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             }
             if (nested && grid->presentation_style == RF_STYLE_GRAPH)
                 break;
+        }
+
+        /* a child of a composite whose footer does not trail its rows ends at the page's
+         * bottom: its footer there */
+        if (on_pages) {
+            const int32_t summary = !grid->groups && grid->summary_band && grid->summary_band->first_object
+                                        ? rfBandDeviceHeight(grid, grid->summary_band)
+                                        : 0;
+            Y += rfNestedPadToPageEnd(grid, Q, H, summary);
         }
 
         /* 7. end of rows */

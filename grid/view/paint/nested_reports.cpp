@@ -105,7 +105,7 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
         const int64_t top = k * p->page_height - p->page_phase;
         if (top <= 0)
             continue;
-        const int64_t y = int64_t{p->detail_top} + shown(child, top);
+        const int64_t y = int64_t{p->detail_top} + shown(child, top + p->enclosing_headers);
         if (y >= rows_bottom || y >= placed.bottom)
             break;
         /* the page's first row, for what the headers evaluate */
@@ -127,6 +127,13 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
             rfPaintBand(child, inner, b);
         }
     }
+}
+
+/* Whether a report object asks to begin on a new page. */
+bool newpageReport(RF_INSTANCE* parent, RF_GOB* report)
+{
+    auto* part = static_cast<RF_GOB_REPORT*>(report->part);
+    return part && part->newpage && rfAttrForRow(parent, part->newpage) != 0;
 }
 
 /* Forgets the GDI state the context remembers: the child selected its own objects. */
@@ -158,6 +165,7 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     }
     p->parent = parent;
     p->report = report;
+    p->parent_row = row;
     const bool parent_nested = rfIsNestedChild(parent) != 0;
     auto* outer = parent_nested ? static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement) : nullptr;
     p->composite = parent->presentation_style == RF_STYLE_COMPOSITE ? parent : outer ? outer->composite : nullptr;
@@ -169,9 +177,23 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     if (words && own && (own->flags & RF_NESTPL_LAYING_OUT)) {
         const int32_t kept = parent->eval_row;
         parent->eval_row = row;
+        /* where the report lies in the row: below what it slides up against */
+        const int32_t y = (report->flags & (RF_GOBF_SLIDEUP_DIRECT | RF_GOBF_SLIDEUP_ALL))
+                              ? rfSlideUpY(parent, report, nullptr, report->y, row)
+                              : rfAttrForRow(parent, report->y);
+        const int32_t H = own->layout_page_height;
+        /* a report with newpage in a composite begins at the top of the next page, unless it
+         * is at a page's top already */
+        int32_t move = 0;
+        if (H > 0 && parent->presentation_style == RF_STYLE_COMPOSITE && newpageReport(parent, report)) {
+            const int32_t at = (own->layout_page_y + y) % H;
+            if (at > 0)
+                move = H - at;
+        }
         words[RF_NESTW_FLAGS] |= RF_NESTW_HAS_PAGE;
-        words[RF_NESTW_PAGE_Y] = own->layout_page_y + rfAttrForRow(parent, report->y);
-        words[RF_NESTW_PAGE_HEIGHT] = own->layout_page_height;
+        words[RF_NESTW_PAGE_Y] = own->layout_page_y + y + move;
+        words[RF_NESTW_PAGE_HEIGHT] = H;
+        words[RF_NESTW_NEWPAGE_MOVE] = move;
         parent->eval_row = kept;
     }
     /* x in the parent's layout, so that the child's window x follow the parent's scrolling */
@@ -183,10 +205,13 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     if (paper && words && (words[RF_NESTW_FLAGS] & RF_NESTW_HAS_PAGE) && words[RF_NESTW_PAGE_HEIGHT] > 0) {
         p->page_height = words[RF_NESTW_PAGE_HEIGHT];
         p->parent_page_y = words[RF_NESTW_PAGE_Y];
+        p->newpage_move = words[RF_NESTW_NEWPAGE_MOVE];
     } else {
         p->page_height = 0;
         p->parent_page_y = 0;
         p->first_page_y = 0;
+        p->newpage_move = 0;
+        p->enclosing_headers = p->enclosing_footers = 0;
     }
 
     /* the parent's device, resolution and zoom */
@@ -251,7 +276,7 @@ int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC
     if (!p || p->page_height <= 0 || rfPrimaryRowCount(child) <= 0)
         return 0;
     rfLayoutPages(child, dc);
-    return p->first_page_y;
+    return p->newpage_move + p->first_page_y;
 }
 
 int32_t rfNestedHeadersHeight(RF_INSTANCE* child)
@@ -261,6 +286,81 @@ int32_t rfNestedHeadersHeight(RF_INSTANCE* child)
     for (RF_BAND* b = child ? child->header_bands : nullptr; b; b = b->next)
         height += rfBandDeviceHeight(child, b) + (b->next ? 1 : 0);
     return height;
+}
+
+void rfNestedEnclosingRoom(RF_INSTANCE* child, int32_t* headers, int32_t* footers)
+{
+    int32_t above = 0, below = 0;
+    auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;
+    /* every nested grid around the child that runs on over the same pages, up to the top grid */
+    for (int depth = 0; p && p->parent && rfIsNestedChild(p->parent) && depth < 64; ++depth) {
+        RF_INSTANCE* parent = p->parent;
+        auto* outer = static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement);
+        if (!outer || outer->page_height <= 0)
+            break;
+        above += rfNestedHeadersHeight(parent);
+        below += rfBandDeviceHeight(parent, parent->footer_band);
+        p = outer;
+    }
+    if (headers)
+        *headers = above;
+    if (footers)
+        *footers = below;
+}
+
+int32_t rfNestedPadToPageEnd(RF_INSTANCE* child, int32_t page_y, int32_t page_height, int32_t below_rows)
+{
+    auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;
+    if (!p || !p->parent || !p->report || p->parent->presentation_style != RF_STYLE_COMPOSITE)
+        return 0;
+    RF_INSTANCE* owner = p->parent;
+    auto* part = static_cast<RF_GOB_REPORT*>(p->report->part);
+    /* the footer trails the rows unless the report says otherwise */
+    const int32_t kept = owner->eval_row;
+    owner->eval_row = p->parent_row;
+    const bool trails = !part || !part->trail_footer || rfAttrForRow(owner, part->trail_footer) != 0;
+    owner->eval_row = kept;
+    int32_t pad = 0;
+    if (!trails && page_height > 0) {
+        pad = page_height - page_y - below_rows - rfBandDeviceHeight(child, child->footer_band) -
+              p->enclosing_footers;
+        if (pad < 0)
+            pad = 0;
+    }
+    const bool padded = !trails;
+    if (int32_t* words = rfNestLayoutWords(owner, p->parent_row, p->report))
+        words[RF_NESTW_FLAGS] = padded ? words[RF_NESTW_FLAGS] | RF_NESTW_PADDED
+                                       : words[RF_NESTW_FLAGS] & ~RF_NESTW_PADDED;
+    if (auto* own = static_cast<RF_NEST_PLACEMENT*>(owner->nest_placement))
+        own->owner_flags = padded ? own->owner_flags | RF_NESTPL_OWNER_PADDED
+                                  : own->owner_flags & ~RF_NESTPL_OWNER_PADDED;
+    return pad;
+}
+
+int rfNestedPaddedBefore(RF_INSTANCE* child)
+{
+    auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;
+    if (!p || !p->parent || !p->report || !p->report->band || p->parent->presentation_style != RF_STYLE_COMPOSITE)
+        return 0;
+    RF_INSTANCE* owner = p->parent;
+    const int32_t kept = owner->eval_row;
+    owner->eval_row = p->parent_row;
+    /* the report that lies nearest above this one in the same band */
+    const int32_t y = rfAttrForRow(owner, p->report->y);
+    RF_GOB* above = nullptr;
+    int32_t above_y = 0;
+    for (RF_GOB* o = p->report->band->first_object; o; o = o->next) {
+        if (o == p->report || o->kind != RF_KIND_REPORT)
+            continue;
+        const int32_t oy = rfAttrForRow(owner, o->y);
+        if (oy < y && (!above || oy > above_y)) {
+            above = o;
+            above_y = oy;
+        }
+    }
+    owner->eval_row = kept;
+    const int32_t* words = above ? rfNestLayoutWords(owner, p->parent_row, above) : nullptr;
+    return words && (words[RF_NESTW_FLAGS] & RF_NESTW_PADDED) ? 1 : 0;
 }
 
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc)

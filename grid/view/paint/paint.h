@@ -54,17 +54,31 @@ struct RF_NEST_PLACEMENT {
     int32_t layout_y;
     int32_t layout_page_y;
     int32_t layout_page_height;
+    /* the child on pages: the room its enclosing nested grids keep above its rows at the top of
+     * a further page (their headers shown again there) and below them (their footers); how far
+     * a report with newpage moved down to the next page's top */
+    int32_t enclosing_headers;
+    int32_t enclosing_footers;
+    int32_t newpage_move;
+    /* a composite as an owner: RF_NESTPL_OWNER_PADDED while the report laid out last was padded
+     * to its page's bottom */
+    uint32_t owner_flags;
+    int32_t parent_row; /* the parent's row the child was last placed for */
 };
+#define RF_NESTPL_OWNER_PADDED 0x00010000u
 #define RF_NESTPL_LAYING_OUT 0x0100u
 /* What the presentation keeps in a row's child record (rfNestLayoutWords of grid/data): which
  * words are set, the x the column layout gave the child, the y within its page where the report
- * begins and the page height of the parent's last layout (0: not on pages). */
+ * begins, the page height of the parent's last layout (0: not on pages) and how far a report
+ * with newpage moved down to begin at a page's top. */
 #define RF_NESTW_FLAGS 0
 #define RF_NESTW_X 1
 #define RF_NESTW_PAGE_Y 2
 #define RF_NESTW_PAGE_HEIGHT 3
+#define RF_NESTW_NEWPAGE_MOVE 4
 #define RF_NESTW_HAS_X 0x1
 #define RF_NESTW_HAS_PAGE 0x2
+#define RF_NESTW_PADDED 0x4 /* the child was padded to its page's bottom */
 #define RF_NESTPL_HAS_DC 0x0800u
 #define RF_NESTPL_NO_AUTOSIZE 0x1000u
 #define RF_NESTPL_MEASURING_ROW 0x4000u
@@ -291,6 +305,18 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
 int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC dc);
 /* The height of a nested child's header bands, stacked as the report shows them. */
 int32_t rfNestedHeadersHeight(RF_INSTANCE* child);
+/* The room the nested grids around a child on its pages take at a page's top (their header
+ * bands, shown again there) and at its bottom (their footers), summed up the chain of parents
+ * that run on over the same pages; 0 for a child of a top grid. */
+void rfNestedEnclosingRoom(RF_INSTANCE* child, int32_t* headers, int32_t* footers);
+/* A child of a composite whose report object has trail_footer off ends at its page's bottom
+ * (less the footers around it), its footer there: the room to add below its rows, which end at
+ * y within page_y of a page page_height high (0 when the rule does not apply or nothing is
+ * left). Records in the row's words and in the composite's owner flags whether it padded. */
+int32_t rfNestedPadToPageEnd(RF_INSTANCE* child, int32_t page_y, int32_t page_height, int32_t below_rows);
+/* 1 when the report object above the child's own in its composite parent's row was padded to
+ * its page's bottom (a newpage group then does not break before the child's first row). */
+int rfNestedPaddedBefore(RF_INSTANCE* child);
 /* The row's child of the report object, made when it has none yet, brought up to date when it
  * was marked for rebuilding, and placed (rfNestPlaceChild); bound for the caller until
  * rfNestRelease. Null when the row has no child. */
