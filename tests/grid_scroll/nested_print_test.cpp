@@ -403,7 +403,7 @@ RF_INSTANCE* LoadFootOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* name)
     return qwt::CompileGrid(strcmp(name, "foot") == 0 ? kFootKid : kLongKid);
 }
 
-class CompositePages : public NestedPages {
+class ReportsOnPages : public NestedPages {
 protected:
     void SetUp() override
     {
@@ -430,7 +430,7 @@ protected:
     }
 };
 
-TEST_F(CompositePages, AFooterThatDoesNotTrailItsRowsEndsTheReportAtThePagesBottom)
+TEST_F(ReportsOnPages, AFooterThatDoesNotTrailItsRowsEndsTheReportAtThePagesBottom)
 {
     const COLORREF green = RGB(0, 255, 0);
     struct Case {
@@ -453,7 +453,7 @@ TEST_F(CompositePages, AFooterThatDoesNotTrailItsRowsEndsTheReportAtThePagesBott
 
 // A second report at 80 (500) below the first (header and two rows: 450): with newpage it begins
 // at the second page's top, else right where it lies.
-TEST_F(CompositePages, AReportWithNewpageBeginsAtTheNextPagesTop)
+TEST_F(ReportsOnPages, AReportWithNewpageBeginsAtTheNextPagesTop)
 {
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
     for (const char* newpage : {"no", "yes"}) {
@@ -484,9 +484,28 @@ TEST_F(CompositePages, AReportWithNewpageBeginsAtTheNextPagesTop)
     }
 }
 
+// The child with a footer, its report at 20 (125) of a row at the page's top, seven rows: row 6
+// would end at 1575 and its footer cross the page's bottom, so row 6 begins the second page
+// below the header again (at 50) and the footer follows it (at 250).
+TEST_F(ReportsOnPages, ARowLeavesRoomForTheFooterAtThePagesBottom)
+{
+    PrintReportOf("foot", "20", 7);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    EXPECT_EQ(first.Pixel(50, 145), blue) << first.SaveOnFailure("nested-footer-1");
+    EXPECT_EQ(first.Pixel(50, 1250), red) << "row 5";
+    EXPECT_FALSE(first.HasInk({0, 1375, 1200, 1600})) << "neither row 6 nor the footer";
+    EXPECT_EQ(second.Pixel(50, 20), blue) << "the header again" << second.SaveOnFailure("nested-footer-2");
+    EXPECT_EQ(second.Pixel(50, 150), red) << "row 6";
+    EXPECT_EQ(second.Pixel(50, 275), green) << "the footer";
+    EXPECT_FALSE(second.HasInk({0, 300, 1200, 1600}));
+}
+
 // A composite printed in two newspaper columns 100 (625) apart: the long child's rows 7 to 9 go
 // on in the second column of the same sheet below its header shown again there.
-TEST_F(CompositePages, AChildGoesOnInTheNextNewspaperColumn)
+TEST_F(ReportsOnPages, AChildGoesOnInTheNextNewspaperColumn)
 {
     g_long_rows = 10;
     PrintComposite("report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "

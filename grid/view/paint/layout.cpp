@@ -221,6 +221,11 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             H = placement->page_height;
         }
         const int32_t top_offset = on_pages ? own_headers + placement->enclosing_headers : 0;
+        /* and a row leaves room below it for its footer and theirs, so that none is cut by the
+         * page's bottom */
+        const int32_t footer_room = on_pages ? rfBandDeviceHeight(grid, grid->footer_band) +
+                                                   placement->enclosing_footers
+                                             : 0;
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;
@@ -324,7 +329,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     h = rfGroupChainHeight(grid, B->starts, 1);
                 if (B->ends)
                     t += rfGroupChainHeight(grid, B->ends, 0);
-                const int32_t need = t + h + Q + R;
+                const int32_t need = t + h + Q + R + footer_room;
                 RF_GROUP* outer = B->starts;
                 /* on its first row a child breaks for a newpage group (its report begins on
                  * the next page) unless the report above it was padded to its page's end */
@@ -338,7 +343,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     C = 1;
                 }
                 B->headers_y = scaled(Y);
-            } else if (Q > T && H >= 1 && H < t + Q + R) {
+            } else if (Q > T && H >= 1 && H < t + Q + R + footer_room) {
                 if (paginate) {
                     pageBreak(nullptr);
                 } else {
