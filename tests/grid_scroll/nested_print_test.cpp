@@ -553,6 +553,41 @@ TEST_F(NestedPages, InThePreviewTheLongChildsRowsStopAtThePagesBottom)
         EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not shown over the page's bottom, y " << y;
 }
 
+// The grandchild in print preview, at 0.16 of the printer: both headers to 16, row k from
+// 16 + 32k, row 6 ending at 240; row 7 waits for the second page.
+TEST_F(NestedPages, InThePreviewTheGrandchildsRowsStopAtThePagesBottom)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadMidOrLongKid;
+    rows.load_nested_rows = FillMidOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_long_rows = 10;
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                         "table(column=(type=long name=id))\n"
+                         "report(band=detail dataobject=\"mid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                         "height.autosize=yes name=r1)\ndata(1)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 400);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
+    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+    rfDeviceScale(g);
+    rfLayoutPages(g, nullptr);
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    RECT all{0, 0, 300, 400};
+    rfPaintDC(grid.window(), canvas.dc(), &all);
+    const COLORREF red = RGB(255, 0, 0);
+    EXPECT_EQ(canvas.Pixel(48, 3), RGB(0, 255, 0))
+        << "the child's header" << canvas.SaveOnFailure("nested-grand-preview");
+    EXPECT_EQ(canvas.Pixel(8, 11), RGB(0, 0, 255)) << "the grandchild's header";
+    EXPECT_EQ(canvas.Pixel(8, 34), red) << "row 0";
+    EXPECT_EQ(canvas.Pixel(8, 226), red) << "row 6";
+    for (int y = 242; y < 256; y += 4)
+        EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not shown over the page's bottom, y " << y;
+}
+
 // The report at y 232 (1450) of a row at the page's top: its first row would end at 1700, so
 // the whole report, header and rows, begins on the second page.
 TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
