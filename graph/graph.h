@@ -15,8 +15,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/qwapi.h"
-
-struct obthis;
+#include "windows/windowlayer.h"
 
 /* One value handed to the graph: data word (a double, a text or a PSH_TIME by the type), flag word
  * (bit 0 null), type word (4 number, 6 text, 13 time, 14 date). */
@@ -129,6 +128,40 @@ void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
 void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum);
 void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value);
 void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
+
+/* A graph built from a host's graph definition (a graph control's: window, size, title, colours,
+ * settings, the three axes and the title, legend and label display settings), in a new pool of
+ * the storage context; 0 on failure. With the definition's use-defaults flag only window, size and
+ * colours are taken (the shade derived from the background). */
+void* QWAPI BGR_ReCreateGraph(const BGR_GRAPH_DEF* definition, qwstg_context* storage, void* owner);
+/* The graph's foreground and background colours (as BGR_SetAllColors and BGR_SetAllBkColors). */
+void QWAPI BGR_SetColor(void* graph, long colour);
+void QWAPI BGR_SetBkColor(void* graph, long colour);
+/* Axis 0, 1 or 2 from an axis definition: scale (manual bounds only when they do not cross, by the
+ * record's data type), styles, data type (0: the axis's default), label and the display settings
+ * of its value texts and label; read back into one (bounds only for a manual scale). 0; -1 for no
+ * graph, axis or record. */
+long QWAPI BGR_SetAxisValues(void* graph, long axis, const BGR_AXIS_DEF* record);
+long QWAPI BGR_GetAxisValues(void* graph, long axis, BGR_AXIS_DEF* out);
+/* The display settings of text element 0 to 9 (texts not kept: null): 0; -1 for no graph, element
+ * or record. */
+long QWAPI BGR_GetDisplayAttributes(void* graph, long element, BGR_DISPLAY_DEF* out);
+/* The graph's settings as stored: title, resolved colours, overlap, gap and depth in percent, the
+ * 3D view, legend position, border; the sorts into out (0). */
+const char* QWAPI BGR_GetTitle(void* graph);
+uint32_t QWAPI BGR_GetColor(void* graph);
+uint32_t QWAPI BGR_GetBkColor(void* graph);
+uint32_t QWAPI BGR_GetShadeColor(void* graph);
+long QWAPI BGR_GetOverlap(void* graph);
+long QWAPI BGR_GetGap(void* graph);
+long QWAPI BGR_GetDepth(void* graph);
+long QWAPI BGR_GetElevation(void* graph);
+long QWAPI BGR_GetRotation(void* graph);
+long QWAPI BGR_GetPerspective(void* graph);
+long QWAPI BGR_GetLegend(void* graph);
+long QWAPI BGR_GetBorder(void* graph);
+long QWAPI BGR_GetSeriesSort(void* graph, long* out);
+long QWAPI BGR_GetCategorySort(void* graph, long* out);
 
 /* The last graph made (0 when its record could not be allocated). */
 void* QWAPI BGR_GetLastGraph(void);

@@ -491,6 +491,10 @@ long QWAPI FN_RFDragObjectCreate(obthis* s, OB_RTINST* grid, void** object, long
 /* The graph queries of the grid engine, by the object's control record: its window (null
  * without one); 1 for a grid control or data store; the graph handle (run-time word 0) or 0;
  * 1 for a graph of the scatter type (13). */
+/* A graph control's graph made by the graph engine from its record and graph block (the old one
+ * destroyed first), its handle in run-time word 0: 1, or 0 when no graph could be made (no
+ * engine, no graph entries, no graph block). */
+long QWAPI FN_GraphInit(obthis* s, CTLDATA* record);
 HWND QWAPI GR_GetHandle(obthis* s, OB_RTINST* object);
 long QWAPI GR_IsRowframe(obthis* s, OB_RTINST* object);
 void* QWAPI GR_GetPGraph(obthis* s, OB_RTINST* object);

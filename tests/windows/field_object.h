@@ -1,5 +1,5 @@
 // An object whose fields a test sets by index, as the window layer reads a window's or control's
-// properties: 16-bit, 32-bit, string and array fields (arrays of strings or integers made in the
+// properties: 16-bit, 32-bit, double, string, object and array fields (arrays of strings or integers made in the
 // session, their items the test's own texts).
 #ifndef QW_TESTS_WINDOWS_FIELD_OBJECT_H
 #define QW_TESTS_WINDOWS_FIELD_OBJECT_H
@@ -49,6 +49,15 @@ public:
         for (long v : items)
             *node(array, k++) = {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT};
         fields[f] = {reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, OT_TYPE_INT};
+    }
+    // An object field holding another object (a part object of a system class).
+    void set_object(unsigned long f, OB_RTINST* object)
+    {
+        fields[f] = {reinterpret_cast<unsigned long>(object), OT_FLAGS_APART, OT_CLASS_SYSTEM | 1u};
+    }
+    void set_double(unsigned long f, double* value)
+    {
+        fields[f] = {reinterpret_cast<unsigned long>(value), OT_FLAGS_APART, OT_TYPE_DOUBLE};
     }
     long get_int(unsigned long f) { return ob_get_int_field(s_, this, f); }
 

@@ -356,7 +356,8 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
         break;
     case FN_CLASS_PICTURE:
     case FN_CLASS_PICTURE_HYPERLINK:
-    case FN_CLASS_PICTURE_BUTTON: FN_OwnerInit(s, r); break;
+    case FN_CLASS_PICTURE_BUTTON:
+    case FN_CLASS_GRAPH: FN_OwnerInit(s, r); break;
     default: break;
     }
     if (r->icon) {

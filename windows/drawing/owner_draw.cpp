@@ -4,14 +4,15 @@
 // painted after its non-client area, and the answers to WM_MEASUREITEM and WM_DELETEITEM.
 //
 // Pictures are drawn from the image their run-time data holds (word 0: made from the picture name,
-// drawing/pictures.cpp, or by the script's SetPicture); a picture without one shows the dotted
-// frame.
+// drawing/pictures.cpp, or by the script's SetPicture), graphs by the graph engine (grid/); a
+// picture or graph without one shows the dotted frame.
 //
 // Relies on the records of windows/records, the stored colours of windows/resources and the image
 // lists of the custom controls.
 #include "windows/windowlayer.h"
 
 #include "controls/controls.h"
+#include "windows/grid/engine.h"
 #include "foundation/foundation.h"
 
 namespace qw::windows {
@@ -233,9 +234,16 @@ long QWAPI FN_OwnerDraw(obthis*, CTLDATA* record, DRAWITEMSTRUCT* item)
         draw_static_text(record, item);
         return 1;
     case FN_CLASS_GRAPH:
+        if (selection_only)
+            return 0;
+        if (!grid::graph_draw(record, item))
+            dotted_frame(item->hDC, item->rcItem);
+        if (focused(item) && grid::graph_focus_rectangle(record))
+            focus_rectangle(item->hDC, item->rcItem, 0);
+        return 1;
     case FN_CLASS_OLE_CONTROL:
     case FN_CLASS_OLE_CUSTOM_CONTROL:
-        // No graph or control object exists yet: the dotted frame.
+        // No control object exists yet: the dotted frame.
         if (selection_only)
             return 0;
         dotted_frame(item->hDC, item->rcItem);
@@ -270,6 +278,10 @@ long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* imag
 
 void QWAPI FN_CtlFreePicture(obthis*, CTLDATA* record)
 {
+    if (record && code_of(record) == FN_CLASS_GRAPH) {
+        grid::graph_free(record);
+        return;
+    }
     if (!record || !holds_picture(record) || !record->runtime_data)
         return;
     long* words = static_cast<long*>(record->runtime_data);

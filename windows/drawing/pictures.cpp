@@ -156,8 +156,10 @@ void QWAPI FN_PictureInit(obthis* s, CTLDATA* r)
 
 void QWAPI FN_OwnerInit(obthis* s, CTLDATA* r)
 {
-    // Graphs and OLE controls get their objects from the engines, which are not bound yet.
-    if (r && holds_picture(r))
+    // OLE controls get their objects from their engine, which is not bound yet.
+    if (r && code_of(r) == FN_CLASS_GRAPH)
+        FN_GraphInit(s, r);
+    else if (r && holds_picture(r))
         FN_PictureInit(s, r);
 }
 

@@ -96,6 +96,21 @@ void* grid_of(obthis* s, const CTLDATA* record);
 const unsigned long* notify_words(obthis* s, const CTLDATA* record);
 void set_return_code(obthis* s, const CTLDATA* record, long code);
 
+// A graph control's graph (run-time word 0), null without one; drawn into the item's rectangle
+// through the engine (1), or 0 without a graph; whether its focus rectangle is drawn; destroyed
+// through the engine, the word cleared.
+void* graph_of(CTLDATA* record);
+long graph_draw(CTLDATA* record, const DRAWITEMSTRUCT* item);
+bool graph_focus_rectangle(CTLDATA* record);
+void graph_free(CTLDATA* record);
+// A graph control's field assigned by a script: the record filled again and the setting handed to
+// the graph, then a repaint; nothing without a graph but for the focus rectangle (33), which is
+// kept and repainted.
+void graph_update(obthis* s, CTLDATA* record, unsigned long field);
+// A part of the graph changed (index 0 to 11 of its run-time parts): that part's record filled
+// again in the graph block and handed to the graph, then a repaint.
+void graph_part_update(obthis* s, CTLDATA* record, OB_RTINST* part, long index);
+
 }  // namespace qw::windows::grid
 
 #endif

@@ -44,6 +44,15 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_PICTURE_BUTTON, 29, 29, Op::ClassWordRepaint, 0, 8, 0},
     {FN_CLASS_PICTURE_BUTTON, 30, 30, Op::PictureReload, 0, 2, 0},
     {FN_CLASS_PICTURE_BUTTON, 31, 31, Op::TipText, 0, 6, 0},
+    // graph: pointer, enabled, border (14 on, 32 type); the graph's settings handed to its graph
+    {FN_CLASS_GRAPH, 12, 12, Op::Pointer, 0, 0, 0},
+    {FN_CLASS_GRAPH, 13, 13, Op::Enable, 0, 0, 0},
+    {FN_CLASS_GRAPH, 14, 14, Op::Border, 0, 14, 32},
+    {FN_CLASS_GRAPH, 32, 32, Op::Border, 0, 14, 32},
+    {FN_CLASS_GRAPH, 15, 21, Op::Graph, 0, 0, 0},
+    {FN_CLASS_GRAPH, 23, 26, Op::Graph, 0, 0, 0},
+    {FN_CLASS_GRAPH, 30, 30, Op::Graph, 0, 0, 0},
+    {FN_CLASS_GRAPH, 33, 35, Op::Graph, 0, 0, 0},
     // picture and picture hyperlink: own size (word 0), name (1), words 2 to 4, the tip text (6) and
     // a hyperlink's link address (5, and run-time word 1)
     {FN_CLASS_PICTURE, 12, 12, Op::Pointer, 0, 0, 0},
@@ -445,7 +454,7 @@ constexpr unsigned short kStandardClasses[] = {
     FN_CLASS_HTRACKBAR,      FN_CLASS_VTRACKBAR,        FN_CLASS_HPROGRESS_BAR,    FN_CLASS_VPROGRESS_BAR,
     FN_CLASS_HSCROLL_BAR,    FN_CLASS_VSCROLL_BAR,      FN_CLASS_TAB,              FN_CLASS_RICH_TEXT_EDIT,
     FN_CLASS_PICTURE_BUTTON, FN_CLASS_PICTURE,          FN_CLASS_PICTURE_HYPERLINK, FN_CLASS_EDIT_MASK,
-    FN_CLASS_LIST_VIEW,      FN_CLASS_TREE_VIEW,        FN_CLASS_GRID_CONTROL};
+    FN_CLASS_LIST_VIEW,      FN_CLASS_TREE_VIEW,        FN_CLASS_GRID_CONTROL,     FN_CLASS_GRAPH};
 
 constexpr const char* kOpNames[] = {
 #define QW_PROPERTY_OP(name) #name,

@@ -18,6 +18,7 @@
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
+#include "windows/grid/engine.h"
 #include "objects/instances/local/local.h"
 #include "windows/procedure/window_record.h"
 #include "windows/properties/property_table.h"
@@ -1020,6 +1021,9 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::TreeIndent:
         SendMessageA(r->hwnd, TVM_SETINDENT, static_cast<WPARAM>(units_to_pixels(value, true)), 0);
         break;
+    case PropertyOp::Graph:
+        grid::graph_update(s, r, field);
+        break;
     case PropertyOp::TreeCheckBoxes:
         style_bits(r, *row, value);
         // Without check boxes the tree's state pictures go.
@@ -1186,8 +1190,12 @@ long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, uns
             menu_update(s, object, field);
             break;
         case FN_CLASS_GRAPH_DISPLAY_ATTR:
-        case FN_CLASS_GRAPH_AXIS:
-            break;  // no graph exists until the graph engine is bound
+        case FN_CLASS_GRAPH_AXIS: {
+            long part = -1;
+            if (CTLDATA* graph = FN_GraphFromSubObject(s, object, &part))
+                grid::graph_part_update(s, graph, object, part);
+            break;
+        }
         case FN_APPLICATION_CLASS:
             object_update(s, object, code, field);
             break;

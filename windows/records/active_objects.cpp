@@ -17,7 +17,6 @@ namespace qw::windows {
 namespace {
 
 constexpr long kReferenceLine = 1; // line word of the references this file takes
-constexpr unsigned long kGraphSubObjectSlots = 12;
 
 template <class Visit>
 CTLDATA* find_record(FN_RUNTIME_REC* rec, Visit&& matches)
@@ -185,12 +184,12 @@ CTLDATA* QWAPI FN_GraphFromSubObject(obthis* s, OB_RTINST* sub_object, long* slo
         *slot = -1;
     if (!sub_object)
         return nullptr;
-    // A graph's run-time data begins with its sub-objects' slots.
+    // A graph's run-time data holds its graph, then its sub-objects' slots.
     return find_record(record_of(s), [&](CTLDATA* record) {
         if ((record->class_code & 0xFFFF) != FN_CLASS_GRAPH || !record->runtime_data)
             return false;
-        auto* slots = static_cast<OB_RTINST**>(record->runtime_data);
-        for (unsigned long i = 0; i < kGraphSubObjectSlots; ++i) {
+        auto* slots = static_cast<OB_RTINST**>(record->runtime_data) + FN_GRAPH_PARTS;
+        for (unsigned long i = 0; i < FN_GRAPH_PART_COUNT; ++i) {
             if (slots[i] == sub_object) {
                 if (slot)
                     *slot = static_cast<long>(i);

@@ -17,6 +17,7 @@
 #include "foundation/foundation.h"
 #include "objects/objects.h"
 #include "objects/instances/local/local.h"
+#include "interpreter/interpreter.h"
 
 namespace qw::windows {
 
@@ -33,12 +34,42 @@ enum { kPixelsToUnitsX = 1, kPixelsToUnitsY = 2, kUnitsToPixelsX = 3, kUnitsToPi
 // The terminators of the lists taken from array fields.
 constexpr long kPictureListEnd = 0x7FFF;
 
+// The font group of eight fields from a: height, weight, character set, pitch, family, face,
+// italic, underline. An all-zero font is "none of its own" (height -1); one without a face takes
+// the system font.
+void font_group(obthis* s, OB_RTINST* o, unsigned long a, LOGFONTA* out)
+{
+    LOGFONTA& f = *out;
+    const auto i = [&](unsigned long field) { return ob_get_int_field(s, o, field); };
+    f = LOGFONTA{};
+    f.lfHeight = i(a);
+    f.lfWeight = i(a + 1);
+    f.lfCharSet = static_cast<BYTE>(i(a + 2));
+    const long pitch = i(a + 3), family = i(a + 4);
+    BYTE pitch_family = pitch == 1 || pitch == 2 ? static_cast<BYTE>(pitch) : 0;
+    if (family >= 1 && family <= 5)
+        pitch_family = static_cast<BYTE>(pitch_family + family * 0x10);
+    f.lfPitchAndFamily = pitch_family;
+    if (const char* face = static_cast<const char*>(ob_get_ptr_field(s, o, a + 5)))
+        lstrcpynA(f.lfFaceName, face, LF_FACESIZE);  // keeps double-byte characters whole
+    f.lfItalic = static_cast<BYTE>(i(a + 6));
+    f.lfUnderline = static_cast<BYTE>(i(a + 7));
+    static const LOGFONTA kZero = {};
+    if (memcmp(&f, &kZero, sizeof f) == 0) {
+        f.lfHeight = -1;  // no font of its own: the parent's
+    } else if (!f.lfFaceName[0]) {
+        f.lfCharSet = 0;
+        strcpy(f.lfFaceName, "System");
+    }
+}
+
 class Filler {
 public:
     Filler(obthis* s, CTLDATA* record) : s_(s), r_(record), o_(record->object) {}
 
     bool ok() const { return ok_; }
     qwstg_context* storage() const { return s_->storage; }
+    obthis* session() const { return s_; }
     void fail() { ok_ = false; }
     long i(unsigned long f) const { return ob_get_int_field(s_, o_, f); }
     long l(unsigned long f) const { return ob_get_long_field(s_, o_, f); }
@@ -114,30 +145,7 @@ public:
         r_->auto_drag = i(10);
         r_->bring_to_top = i(11);
     }
-    void font(unsigned long a)
-    {
-        LOGFONTA& f = r_->font_description;
-        f = LOGFONTA{};
-        f.lfHeight = i(a);
-        f.lfWeight = i(a + 1);
-        f.lfCharSet = static_cast<BYTE>(i(a + 2));
-        const long pitch = i(a + 3), family = i(a + 4);
-        BYTE pitch_family = pitch == 1 || pitch == 2 ? static_cast<BYTE>(pitch) : 0;
-        if (family >= 1 && family <= 5)
-            pitch_family = static_cast<BYTE>(pitch_family + family * 0x10);
-        f.lfPitchAndFamily = pitch_family;
-        if (const char* face = str(a + 5))
-            lstrcpynA(f.lfFaceName, face, LF_FACESIZE);  // keeps double-byte characters whole
-        f.lfItalic = static_cast<BYTE>(i(a + 6));
-        f.lfUnderline = static_cast<BYTE>(i(a + 7));
-        static const LOGFONTA kZero = {};
-        if (memcmp(&f, &kZero, sizeof f) == 0) {
-            f.lfHeight = -1;  // no font of its own: the parent's
-        } else if (!f.lfFaceName[0]) {
-            f.lfCharSet = 0;
-            strcpy(f.lfFaceName, "System");
-        }
-    }
+    void font(unsigned long a) { font_group(s_, o_, a, &r_->font_description); }
     void colours(unsigned long a)
     {
         r_->text_colour = static_cast<unsigned long>(l(a));
@@ -961,6 +969,67 @@ void fill_shape(Filler& f, bool round)
     }
 }
 
+// A graph: an owner-drawn button whose graph the graph engine makes from the graph block of its
+// class data (FN_GRAPH_BLOCK); run-time word 0 holds the graph, words 1 to 12 its part objects.
+void fill_graph(Filler& f, CTLDATA* r)
+{
+    f.class_name("button");
+    f.style(0x4400000B);
+    f.common();
+    f.geometry(4);
+    f.drag();
+    f.pointer(12);
+    f.tab(8);
+    f.colours(16);
+    f.text(21);
+    f.enabled(13);
+    f.border(14, 32);
+    auto* block = reinterpret_cast<FN_GRAPH_BLOCK*>(f.class_data((sizeof(FN_GRAPH_BLOCK) + 3) / 4));
+    if (!block)
+        return;
+    obthis* s = f.session();
+    OB_RTINST* o = r->object;
+    block->type = f.i(15);
+    block->shade = f.l(18);
+    block->overlap = f.i(19);
+    block->gap = f.i(20);
+    OB_RTINST* title = ob_get_inst_field(s, o, 22);
+    graph_display_def(s, title, &block->title);
+    block->elevation = f.i(23);
+    block->rotation = f.i(24);
+    block->perspective = f.i(25);
+    block->depth = f.i(26);
+    OB_RTINST* axes[3];
+    for (unsigned k = 0; k < 3; ++k) {
+        axes[k] = ob_get_inst_field(s, o, 27 + k);
+        graph_axis_def(s, axes[k], &block->axes[k]);
+    }
+    block->legend = f.i(30);
+    OB_RTINST* legend = ob_get_inst_field(s, o, 31);
+    graph_display_def(s, legend, &block->legend_display);
+    block->focus_rectangle = f.i(33);
+    block->series_sort = f.i(34) == 3 ? 0 : f.i(34);
+    block->category_sort = f.i(35) == 3 ? 0 : f.i(35);
+    OB_RTINST* labels = ob_get_inst_field(s, o, 36);
+    if (labels)
+        graph_display_def(s, labels, &block->label_display);
+    else
+        block->label_display = block->legend_display;
+    f.runtime_data(FN_GRAPH_RUNTIME_WORDS);
+    if (!r->runtime_data)
+        return;
+    // The parts, in the order the property layer numbers them.
+    auto** parts = static_cast<OB_RTINST**>(r->runtime_data) + FN_GRAPH_PARTS;
+    parts[0] = title;
+    parts[1] = legend;
+    for (unsigned k = 0; k < 3; ++k) {
+        parts[2 + 3 * k] = axes[k];
+        parts[3 + 3 * k] = axes[k] ? ob_get_inst_field(s, axes[k], 19) : nullptr;
+        parts[4 + 3 * k] = axes[k] ? ob_get_inst_field(s, axes[k], 20) : nullptr;
+    }
+    parts[11] = labels;
+}
+
 // A data store's record: the engine's window class, an empty text of its own, and its
 // definition's name.
 // A grid control's window is the grid engine's, made from the definition the class data names.
@@ -1017,7 +1086,75 @@ void fill_mdi_client(Filler& f, CTLDATA* r)
     r->bring_to_top = f.i(10);
 }
 
+// A numeric field of a graph part, whatever its script type (16-bit ones signed).
+long part_number(obthis* s, OB_RTINST* o, unsigned long f)
+{
+    OT_DATA_NODE* node = ob_get_field_data(s, o, f);
+    return node && !ot_node_is_null(node) ? static_cast<long>(ot_get_longlong_value(s, node)) : 0;
+}
+
+const char* part_text(obthis* s, OB_RTINST* o, unsigned long f)
+{
+    const char* text = static_cast<const char*>(ob_get_ptr_field(s, o, f));
+    return text ? text : "";
+}
+
 }  // namespace
+
+void graph_display_def(obthis* s, OB_RTINST* o, BGR_DISPLAY_DEF* out)
+{
+    *out = BGR_DISPLAY_DEF{};
+    out->format = out->expression = "";
+    if (!o)
+        return;
+    out->text_colour = static_cast<unsigned long>(part_number(s, o, 8));
+    out->back_colour = static_cast<unsigned long>(part_number(s, o, 9));
+    out->back_mode = static_cast<short>(part_number(s, o, 10));
+    out->autosize = part_number(s, o, 13);
+    long alignment = part_number(s, o, 11);
+    if (alignment < 0 || alignment > 2) {
+        ob_set_int_field(s, o, 11, 0);
+        alignment = 0;
+    }
+    out->alignment = alignment;
+    font_group(s, o, 0, &out->font);
+    out->font.lfEscapement = part_number(s, o, 14);
+    out->format = part_text(s, o, 12);
+    out->expression = part_text(s, o, 15);
+}
+
+void graph_axis_def(obthis* s, OB_RTINST* o, BGR_AXIS_DEF* out)
+{
+    *out = BGR_AXIS_DEF{};
+    out->label = "";
+    graph_display_def(s, nullptr, &out->text);
+    graph_display_def(s, nullptr, &out->label_display);
+    if (!o)
+        return;
+    out->label = part_text(s, o, 0);
+    out->auto_scale = part_number(s, o, 1);
+    double* bounds[3] = {&out->minimum, &out->maximum, &out->round_to};
+    for (unsigned long k = 0; k < 3; ++k) {
+        OT_DATA_NODE* node = ob_get_field_data(s, o, 2 + k);
+        *bounds[k] = node && !ot_node_is_null(node) ? ot_get_double_value(s, node) : 0.0;
+    }
+    out->major_divisions = static_cast<short>(part_number(s, o, 5));
+    out->minor_divisions = static_cast<short>(part_number(s, o, 6));
+    for (unsigned long k = 0; k < 12; ++k)
+        out->styles[k] = part_number(s, o, 7 + k);
+    graph_display_def(s, ob_get_inst_field(s, o, 19), &out->text);
+    graph_display_def(s, ob_get_inst_field(s, o, 20), &out->label_display);
+    out->data_type = part_number(s, o, 21);
+    out->round_to_unit = part_number(s, o, 22);
+    out->label_every_n = static_cast<short>(part_number(s, o, 23));
+    PSH_TIME* times[2] = {&out->min_time, &out->max_time};
+    for (unsigned long k = 0; k < 2; ++k) {
+        OT_DATA_NODE* node = ob_get_field_data(s, o, 24 + k);
+        if (node && !ot_node_is_null(node) && node->type >= OT_TYPE_DATE && node->type <= OT_TYPE_DATETIME &&
+            ot_node_ptr(node))
+            *times[k] = *static_cast<const PSH_TIME*>(ot_node_ptr(node));
+    }
+}
 
 }  // namespace qw::windows
 
@@ -1068,6 +1205,7 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_RICH_TEXT_EDIT: fill_rich_text(f, record); break;
     case FN_CLASS_GRID_CONTROL: fill_grid_control(f, record); break;
     case FN_CLASS_DATA_STORE: fill_data_store(f, record); break;
+    case FN_CLASS_GRAPH: fill_graph(f, record); break;
     default: return 0;
     }
     return f.ok() ? 1 : 0;
@@ -1131,7 +1269,8 @@ void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record)
         record->text = nullptr;
         break;
     case FN_CLASS_PICTURE:
-    case FN_CLASS_PICTURE_HYPERLINK: FN_CtlFreePicture(s, record); break;
+    case FN_CLASS_PICTURE_HYPERLINK:
+    case FN_CLASS_GRAPH: FN_CtlFreePicture(s, record); break;
     case FN_CLASS_USER_OBJECT:
         if (auto* run = static_cast<long*>(record->runtime_data); run && run[FN_UO_EXTERNAL_MODULE]) {
             FreeLibrary(reinterpret_cast<HMODULE>(run[FN_UO_EXTERNAL_MODULE]));

@@ -279,6 +279,92 @@ inline unsigned long FN_TabAlignment(CTLDATA* r, long alignment)
 /* The window property that asks the creation of a page to leave its controls for later. */
 #define FN_CREATE_ON_DEMAND_PROPERTY "CreateOnDemand"
 
+/* The records a graph control exchanges with the graph engine in the other library, packed as the
+ * engine reads them. A text element's display settings (94 bytes): text and background colours,
+ * background mode, automatic size, horizontal alignment (0 left, 1 centre, 2 right), the font,
+ * and its display format and expression texts. */
+#pragma pack(push, 1)
+struct BGR_DISPLAY_DEF {
+    long reserved[2];
+    unsigned long text_colour;
+    unsigned long back_colour;
+    short back_mode;
+    long autosize;
+    long alignment;
+    LOGFONTA font;
+    const char* format;
+    const char* expression;
+};
+/* One axis (306 bytes): label text, scale, the twelve style words (value type, scale type, frame,
+ * primary, secondary, major grid, minor grid, drop and origin lines, major and minor ticks,
+ * shade back edge), the display settings of its value texts and of its label, data type,
+ * round-to unit, label every n and the date-time bounds. */
+struct BGR_AXIS_DEF {
+    const char* label;
+    long auto_scale;
+    double minimum, maximum, round_to;
+    short major_divisions, minor_divisions;
+    long styles[12];
+    BGR_DISPLAY_DEF text;
+    BGR_DISPLAY_DEF label_display;
+    long data_type;
+    long round_to_unit;
+    short label_every_n;
+    PSH_TIME min_time, max_time;
+};
+/* A graph control's class data: its graph block, filled from the control's fields (graph type 15,
+ * shade 18, overlap 19, spacing 20, title attributes 22, 3D view 23-26, the axes of fields 27
+ * category, 28 values and 29 series, legend 30 and its attributes 31, focus rectangle 33, the
+ * sorts 34 and 35 (3 stored as 0), the label attributes 36, the legend's when 36 holds none). */
+struct FN_GRAPH_BLOCK {
+    long type, shade, reserved, overlap, gap;
+    BGR_DISPLAY_DEF title;
+    long elevation, rotation, perspective, depth;
+    BGR_AXIS_DEF axes[3];
+    long legend;
+    BGR_DISPLAY_DEF legend_display;
+    long focus_rectangle;
+    long series_sort, category_sort;
+    BGR_DISPLAY_DEF label_display;
+};
+/* The graph definition the engine builds a graph from (1372 bytes): the window, size, title and
+ * resolved colours of the control, its settings, the series, category and value axes, and the
+ * title, legend and label display settings. */
+struct BGR_GRAPH_DEF {
+    long use_defaults;
+    HWND window;
+    long type, width, height;
+    const char* title;
+    unsigned long fore_colour, shade_colour, back_colour;
+    unsigned char reserved[12];
+    long border;
+    short overlap, gap, elevation, rotation, perspective, depth;
+    BGR_AXIS_DEF series_axis, category_axis, value_axis;
+    BGR_DISPLAY_DEF reserved_display;
+    BGR_DISPLAY_DEF title_display;
+    short reserved2;
+    long legend;
+    BGR_DISPLAY_DEF legend_display;
+    long series_sort, category_sort;
+    BGR_DISPLAY_DEF label_display;
+};
+#pragma pack(pop)
+static_assert(sizeof(BGR_DISPLAY_DEF) == 94 && offsetof(BGR_DISPLAY_DEF, font) == 26, "display record");
+static_assert(sizeof(BGR_AXIS_DEF) == 306 && offsetof(BGR_AXIS_DEF, text) == 84 &&
+                  offsetof(BGR_AXIS_DEF, label_display) == 178 && offsetof(BGR_AXIS_DEF, data_type) == 272 &&
+                  offsetof(BGR_AXIS_DEF, min_time) == 282,
+              "axis record");
+static_assert(sizeof(BGR_GRAPH_DEF) == 1372 && offsetof(BGR_GRAPH_DEF, border) == 0x30 &&
+                  offsetof(BGR_GRAPH_DEF, series_axis) == 0x40 && offsetof(BGR_GRAPH_DEF, category_axis) == 0x172 &&
+                  offsetof(BGR_GRAPH_DEF, value_axis) == 0x2a4 && offsetof(BGR_GRAPH_DEF, title_display) == 0x434 &&
+                  offsetof(BGR_GRAPH_DEF, legend) == 0x494 && offsetof(BGR_GRAPH_DEF, series_sort) == 0x4f6 &&
+                  offsetof(BGR_GRAPH_DEF, label_display) == 0x4fe,
+              "graph definition");
+/* A graph control's run-time words: the graph handle, then its twelve part objects (fields 22,
+ * 31, 27 with its label and title attributes 19 and 20, 28 with its two, 29 with its two, 36),
+ * by which a changed part finds its graph. */
+enum { FN_GRAPH_HANDLE = 0, FN_GRAPH_PARTS = 1, FN_GRAPH_PART_COUNT = 12, FN_GRAPH_RUNTIME_WORDS = 13 };
+
 /* The window record of a window's control record, or null for another record. */
 inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)
 {
@@ -286,6 +372,11 @@ inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)
 }
 
 namespace qw::windows {
+/* A graph part's records filled from its object (null: zeros, empty texts): a display-attribute
+ * object's text settings (an alignment outside 0 to 2 is written back as 0), an axis object's
+ * settings with its value-text and label attributes (fields 19 and 20). */
+void graph_display_def(obthis* s, OB_RTINST* attributes, BGR_DISPLAY_DEF* out);
+void graph_axis_def(obthis* s, OB_RTINST* axis, BGR_AXIS_DEF* out);
 /* The control kind of a system class code; FN_KIND_WINDOWLESS for codes without a record kind
  * and for unknown codes. */
 long control_kind(unsigned short class_code);
