@@ -99,6 +99,17 @@ long QWAPI FN_TraceUserEvent(obthis* s, unsigned long count);
 long QWAPI FN_TraceErrorEvent(obthis* s, unsigned long count);
 long QWAPI FN_DumpTrace(obthis* s, unsigned long count);
 
+/* The routines of the system classes over trace files and their models, bound by name from the
+ * system type group's routine tables; each works on the native of the object it runs on (field
+ * 0), sets its script result and answers 1 (0 fails the call as a built-in). */
+#define OB_TRACE_CLASS_ROUTINES(X)                                                                   \
+    X(traceFile_GetLastError) X(traceFile_GetNumberOfActivities) X(traceFile_GetFileName)            \
+    X(traceFile_GetApplicationName) X(traceFile_GetCollectionTime) X(traceFile_Open)                 \
+    X(traceFile_Close) X(traceFile_NextActivity) X(traceFile_Reset)
+#define OB_DECLARE_TRACE_CLASS_ROUTINE(name) long QWAPI name(obthis* s, unsigned long count);
+OB_TRACE_CLASS_ROUTINES(OB_DECLARE_TRACE_CLASS_ROUTINE)
+#undef OB_DECLARE_TRACE_CLASS_ROUTINE
+
 QW_EXTERN_C_END
 
 struct OT_DATA_NODE;

@@ -8,7 +8,8 @@ PSH_DEC* timerValueToSeconds(obthis* s, int64_t value, int64_t ticks_per_second)
     auto* result = static_cast<PSH_DEC*>(qwstg_alc(s->storage, sizeof(PSH_DEC), s->lvalue_pool));
     if (!result)
         return nullptr;
-    ZeroDecimal(result);
+    // Without ticks per second (no timer) every time is the whole number 0.
+    ConvUnsLongToDecimal(result, 0ul);
     if (ticks_per_second == 0)
         return result;
     const int64_t seconds = value / ticks_per_second;

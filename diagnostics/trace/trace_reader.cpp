@@ -115,7 +115,18 @@ const char* TraceBeginEnd::description() const
     return g_description;
 }
 
-TraceFile::~TraceFile() { Close(); }
+TraceFile::~TraceFile()
+{
+    Close();
+    delete group_map_;
+}
+
+bool TraceFile::BuildGroupMap(obthis* caller)
+{
+    delete group_map_;
+    group_map_ = TraceGroupMap::build(caller, *this);
+    return group_map_ != nullptr;
+}
 
 bool TraceFile::read_header()
 {

@@ -5,7 +5,9 @@
 #define QW_DIAGNOSTICS_TRACE_TRACE_READER_H
 
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/profiling/native_system_object.h"
 #include "diagnostics/trace/trace_format.h"
+#include "diagnostics/trace/trace_group_map.h"
 
 #include <cstdio>
 #include <string>
@@ -93,9 +95,12 @@ struct TraceGroupItem {
     std::string name;
 };
 
-class TraceFile {
+/* The native of a script TraceFile object, and the reader the models embed. */
+class TraceFile : public NativeSystemObject {
 public:
-    virtual ~TraceFile();
+    TraceFile() = default;
+    ~TraceFile() override;
+    const char* class_name() const override { return "TraceFile"; }
     /* 1; 5 for a null name or a file that cannot be read; 9 when one is open; 11 when the header
      * is not that of a closed trace file (the file is closed again). */
     virtual OB_TRACE_RESULT Open(const char* file_name);
@@ -110,6 +115,19 @@ public:
     virtual bool NextGroup(TraceGroupItem& item);
     virtual bool FirstLibrary(std::string& name);
     virtual bool NextLibrary(std::string& name);
+    /* Builds the group map of the open file in a private session of the caller's (false when its
+     * libraries cannot be set up: no map then). The activity position is lost: Reset afterwards. */
+    virtual bool BuildGroupMap(obthis* caller);
+
+    /* The map, or null before BuildGroupMap or when it failed. */
+    TraceGroupMap* group_map() const { return group_map_; }
+    /* The map handed over to a model that outlives the reader's use of it. */
+    TraceGroupMap* take_group_map()
+    {
+        TraceGroupMap* map = group_map_;
+        group_map_ = nullptr;
+        return map;
+    }
 
     bool is_open() const { return file_ != nullptr; }
     const OB_TRACE_HEADER& header() const { return header_; }
@@ -121,6 +139,7 @@ private:
     bool read_header();
 
     FILE* file_ = nullptr;
+    TraceGroupMap* group_map_ = nullptr;
     std::string name_;
     OB_TRACE_HEADER header_ = {};
     uint32_t group_position_ = 0, library_position_ = 0;

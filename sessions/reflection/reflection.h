@@ -84,4 +84,8 @@ OB_REFLECTION_ROUTINES(OB_DECLARE_REFLECTION_ROUTINE)
 
 QW_EXTERN_C_END
 
+/* Ends an auxiliary session made by ob_create_typeinfo_runtime with its storage context; the
+ * calling thread is bound to the owner again. */
+void ob_end_typeinfo_runtime(obthis* owner, obthis* runtime);
+
 #endif

@@ -74,21 +74,28 @@ OB_TYPEINFO_SESSION::~OB_TYPEINFO_SESSION()
     for (Definition* d : definitions)
         delete d;
     built.clear();
-    if (runtime && runtime != owner) {
-        const auto destroy = ob_window_hooks().runtime_destroy;
-        if (destroy)
-            destroy(runtime);
-        else
-            ob_mgr_terminate(runtime);
-        rt_add_task(owner);
-        if (storage)
-            qwstg_end(storage);
-    }
+    if (runtime && runtime != owner)
+        ob_end_typeinfo_runtime(owner, runtime);
     if (names) {
         for (unsigned long i = 0; i < count; ++i)
             QwHeap_free(names[i]);
         QwHeap_free(names);
     }
+}
+
+void ob_end_typeinfo_runtime(obthis* owner, obthis* runtime)
+{
+    if (!runtime || runtime == owner)
+        return;
+    qwstg_context* storage = runtime->storage;
+    if (const auto destroy = ob_window_hooks().runtime_destroy)
+        destroy(runtime);
+    else
+        ob_mgr_terminate(runtime);
+    if (owner)
+        rt_add_task(owner);
+    if (storage)
+        qwstg_end(storage);
 }
 
 extern "C" {

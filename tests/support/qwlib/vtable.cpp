@@ -33,6 +33,8 @@ std::array<uint16_t, 4> null_node(uint16_t type)
         flags = 0x0D01;
     else if (type == 6 || type == 11)
         flags = 0x0C01;
+    else if (type == 5)
+        flags = 0x0C3F;  // a decimal without declared places: assignments keep every digit
     return {0, 0, flags, type};
 }
 
