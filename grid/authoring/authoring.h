@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 #include <windows.h>
+#include <string>
 #include <vector>
 
 #include "database/dbi/dbi.h"
@@ -904,6 +905,60 @@ void rfModifyCrosstabGob(RF_INSTANCE* grid, RF_GOB* object, const char* statemen
 /* After a Modify batch changed the crosstab's settings: the template takes them and the crosstab
  * is computed again. */
 void rfCrosstabSettingsChanged(RF_INSTANCE* grid, RF_GOB* object);
+
+/* ---- Crosstab definitions (crosstab_define.cpp, crosstab_generate.cpp). */
+/* A crosstab text that is an expression rather than a plain name: empty, longer than 261 bytes,
+ * not beginning with a letter (or a byte of 128 or more), or holding one of ( + ) * - / : % = ' "
+ * outside a double-byte character. */
+int rfCrosstabIsExpression(const char* text);
+/* The base column name of a value: a plain name itself, the plain-name argument's first word of
+ * f(x for crosstab), else "val". */
+std::string rfCrosstabValueName(const char* value);
+/* The header label of a value: the given text, else " " for a value without "(", else
+ * "<function> of <name>" capitalised word by word (Sum Of Emp Salary). */
+std::string rfCrosstabValueLabel(const char* given, const char* value);
+
+/* Which column expression of a new definition stands where in the old one. */
+typedef struct RF_CROSSTAB_MAP_ENTRY {
+    int16_t matched; /* 1 */
+    int16_t reserved;
+    int16_t old_index;
+    int16_t new_index;
+} RF_CROSSTAB_MAP_ENTRY;
+/* The map from a crosstab's lists before a change (its previous grid) to the lists after it;
+ * the model indexes of the previous grid's columns name the new entries they become. */
+typedef struct RF_CROSSTAB_MODEL {
+    RF_INSTANCE* previous;
+    int16_t old_rows, old_columns, old_values;
+    int32_t columns_changed, values_changed, rows_changed;
+    RF_CROSSTAB_MAP_ENTRY* map; /* one per new column expression, or null when nothing matched */
+    int16_t map_count;
+    char* columns; /* the new lists */
+    char* rows;
+    char* values;
+} RF_CROSSTAB_MODEL;
+
+QW_EXTERN_C_BEGIN
+/* A static crosstab of the grid's source rows (its kept source rows, else its own primary rows):
+ * 1 with the new compiled grid (windowless; the caller keeps it as the grid's previous grid or
+ * frees it), 0 without a crosstab object, lists that parse, rows, or when it does not generate.
+ * More column keys than 300 columns hold: the first 300 and message 102. */
+long QWAPI rfCrosstabDef(RF_INSTANCE* grid, RF_INSTANCE** made);
+/* A dynamic crosstab: one template column per value over the grid's source definition. */
+long QWAPI rfCrosstabDefDynamic(RF_INSTANCE* grid, RF_INSTANCE** made);
+/* The same after the lists changed: the model's lists go into the crosstab object, the names of
+ * surviving columns are carried over from the model's previous grid. The static form computes
+ * over the source given (a grid holding the source rows). */
+long QWAPI rfCrosstabModifyStatic(RF_INSTANCE* grid, RF_INSTANCE** made, RF_CROSSTAB_MODEL* model, RF_INSTANCE* source);
+long QWAPI rfCrosstabModifyDynamic(RF_INSTANCE* grid, RF_INSTANCE** made, RF_CROSSTAB_MODEL* model,
+                                   RF_INSTANCE* previous);
+/* The model of new lists against the previous grid's crosstab, the lists parsed over the source
+ * grid (the crosstab grid's source definition): null when the previous grid has no crosstab or a
+ * list does not parse or is empty. Freed with rfCrosstabFreeModel. */
+RF_CROSSTAB_MODEL* QWAPI rfCrosstabBuildModel(RF_INSTANCE* previous, const char* columns, const char* rows,
+                                              const char* values, RF_INSTANCE* source);
+void QWAPI rfCrosstabFreeModel(RF_CROSSTAB_MODEL* model);
+QW_EXTERN_C_END
 
 /* ---- The prompt for criteria "Specify Retrieval Criteria" (criteria_dialog.cpp). */
 /* One run of the dialog. */

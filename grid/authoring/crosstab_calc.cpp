@@ -237,7 +237,9 @@ RF_EXPR_LISTNODE* parseList(RF_INSTANCE* source, const char* text)
     return list;
 }
 
-bool isAggregateValue(const char* text)
+}  // namespace
+
+bool crosstabIsAggregate(const char* text)
 {
     static const char* const kWords[] = {"sum(", "max(", "min(", "count(", "avg("};
     if (!text || strlen(text) < 6)
@@ -248,9 +250,7 @@ bool isAggregateValue(const char* text)
     return false;
 }
 
-/* The value texts one by one: the list's items in the order written, cut at commas outside
- * parentheses and quotes. */
-std::vector<std::string> splitList(const char* text)
+std::vector<std::string> crosstabItems(const char* text)
 {
     std::vector<std::string> out;
     std::string piece;
@@ -281,10 +281,12 @@ std::vector<std::string> splitList(const char* text)
             piece += c;
     }
     out.push_back(piece);
+    /* each item without the blanks after it */
+    for (std::string& item : out)
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+            item.pop_back();
     return out;
 }
-
-}  // namespace
 
 uint8_t crosstabTypeOf(const RF_EXPR_NODE* root)
 {
@@ -305,7 +307,7 @@ uint8_t crosstabTypeOf(const RF_EXPR_NODE* root)
     }
 }
 
-int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab)
+int crosstabParse(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab)
 {
     w.source = source;
     rfExprContext(source);
@@ -313,6 +315,25 @@ int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB*
     w.values = parseList(source, crosstab->values);
     w.rows = parseList(source, crosstab->rows);
     if (!w.columns || !w.values || !w.rows)
+        return 1;
+    w.row_keys = w.rows->count;
+    w.value_count = w.values->count;
+    for (const std::string& text : crosstabItems(crosstab->values))
+        w.aggregate_values += crosstabIsAggregate(text.c_str()) ? 1 : 0;
+    for (int i = 0; i < w.row_keys; ++i) {
+        CrosstabDesc d;
+        d.key = "row_column";
+        d.root = w.rows->items[i]->code;
+        d.type = crosstabTypeOf(w.rows->items[i]);
+        d.template_column = i;
+        w.descs.push_back(std::move(d));
+    }
+    return 0;
+}
+
+int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab)
+{
+    if (crosstabParse(w, source, crosstab) != 0)
         return 1;
     /* the values' aggregates over the rows of each cell: the object-scope slice of the cell */
     w.cell_object.kind = RF_KIND_CROSSTAB;
@@ -322,18 +343,6 @@ int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB*
         if (!rfExprRegisterAggregates(source, w.values->items[i]))
             return 1;
     rfObjectAggrSlice(source, &w.cell_object, mark);
-    w.row_keys = w.rows->count;
-    w.value_count = w.values->count;
-    for (const std::string& text : splitList(crosstab->values))
-        w.aggregate_values += isAggregateValue(text.c_str()) ? 1 : 0;
-    for (int i = 0; i < w.row_keys; ++i) {
-        CrosstabDesc d;
-        d.key = "row_column";
-        d.root = w.rows->items[i]->code;
-        d.type = crosstabTypeOf(w.rows->items[i]);
-        d.template_column = i;
-        w.descs.push_back(std::move(d));
-    }
     RF_BUFFER& rows = source->definition->buffers[RF_PRIMARY];
     if (rows.count <= 0)
         return 0;

@@ -146,6 +146,12 @@ void rfCrosstabSettingsChanged(RF_INSTANCE* grid, RF_GOB* object)
 {
     if (g_busy || !grid || !object || object->kind != RF_KIND_CROSSTAB || !object->part)
         return;
+    /* new lists, or a switch to dynamic: a template of its own, then the crosstab computed */
+    g_busy = true;
+    const int redefined = crosstabRedefine(grid, object);
+    g_busy = false;
+    if (redefined != 0)
+        return;
     /* the template takes the new settings, then the crosstab is computed again */
     RF_INSTANCE* templ = grid->previous_grid && rfIsInstance(grid->previous_grid) ? grid->previous_grid : nullptr;
     RF_GOB* target = templ ? rfCurrentCrosstab(templ) : nullptr;

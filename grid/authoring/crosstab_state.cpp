@@ -18,7 +18,9 @@ constexpr uint16_t kMsgTooManyColumns = 102;
 constexpr uint16_t kMsgCaption = 146;
 constexpr uint32_t kStyleNoMessages = 0x10;
 
-void showMessage(RF_INSTANCE* grid, uint16_t number)
+}  // namespace
+
+void crosstabShowMessage(RF_INSTANCE* grid, uint16_t number)
 {
     if (grid->style_flags & kStyleNoMessages)
         return;
@@ -33,6 +35,8 @@ void showMessage(RF_INSTANCE* grid, uint16_t number)
     qwstg_fee(grid->stg, text);
     qwstg_fee(grid->stg, caption);
 }
+
+namespace {
 
 /* The crosstab's settings as texts of their own: the rebuild replaces the object. */
 struct Settings {
@@ -155,9 +159,9 @@ int rfCrosstabCalcData(RF_INSTANCE* grid)
     }
     crosstabComputeEnd(work);
     if (result != 0)
-        showMessage(grid, kMsgRefresh);
+        crosstabShowMessage(grid, kMsgRefresh);
     else if (work.overflow && (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC))
-        showMessage(grid, kMsgTooManyColumns);
+        crosstabShowMessage(grid, kMsgTooManyColumns);
     return result;
 }
 

@@ -31,6 +31,14 @@ void* crosstabItem(RF_INSTANCE* grid, int column, const CrosstabCell& cell);
  * crosstab gave it (window, transaction, notifications, template, source rows, picture). 1, or 0
  * with the compiled grid freed. */
 int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled);
+/* The message of the grid's table in a task-modal box captioned with the grid's title (message
+ * 146 without one), unless the grid suppresses message boxes. */
+void crosstabShowMessage(RF_INSTANCE* grid, uint16_t number);
+/* After a Modify of the crosstab: when its lists differ from the template's or it became
+ * dynamic, a new template is generated over the source definition (kept as the previous grid)
+ * and the crosstab computed from it. 1 rebuilt, 0 nothing to define anew, -1 failed (the lists
+ * and the flag are given back). */
+int crosstabRedefine(RF_INSTANCE* grid, RF_GOB* object);
 
 }  // namespace qw::grid::authoring
 

@@ -65,11 +65,33 @@ struct CrosstabWork {
 /* The type a result column of an expression root gets; a datetime over a plain date column
  * counts as a date. */
 uint8_t crosstabTypeOf(const RF_EXPR_NODE* root);
+/* The items of a list text in the order written, cut at commas outside parentheses and quotes,
+ * without the blanks around each. */
+std::vector<std::string> crosstabItems(const char* text);
+/* A value text that begins with sum(, max(, min(, count( or avg( and is 6 bytes or longer. */
+bool crosstabIsAggregate(const char* text);
+/* Parses the three lists against the source grid and makes the row keys' descriptors, nothing
+ * computed: 0, or 1 when a list does not parse or is empty. */
+int crosstabParse(CrosstabWork& work, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab);
 /* Parses the three lists against the source grid, registers the values' aggregates and runs both
  * passes. 0, or 1 when a list does not parse or is empty. */
 int crosstabCompute(CrosstabWork& work, RF_INSTANCE* source, const RF_GOB_CROSSTAB* crosstab);
 /* Frees what crosstabCompute parsed and registered in the source grid. */
 void crosstabComputeEnd(CrosstabWork& work);
+
+/* What a crosstab grid is generated from: the crosstab grid (its units, retrieve, arguments and
+ * source names), the lists, static or dynamic, and in a regeneration the model of the change. */
+struct CrosstabGeneration {
+    RF_INSTANCE* grid = nullptr;
+    const RF_GOB_CROSSTAB* texts = nullptr;
+    bool dynamic = false;
+    const RF_CROSSTAB_MODEL* model = nullptr;
+};
+/* The compiled crosstab grid (windowless, the caller's) of a work record whose descriptors are
+ * the row keys and the value columns (a dynamic crosstab's: one per value, keyed by the "@"
+ * placeholders of the column expressions), or null with the generator's or compiler's reason in
+ * the error text (256 bytes). */
+RF_INSTANCE* crosstabGenerate(const CrosstabGeneration& in, const CrosstabWork& work, char* error);
 
 }  // namespace qw::grid::authoring
 

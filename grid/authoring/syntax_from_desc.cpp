@@ -1,8 +1,9 @@
 /* Grid syntax generated from a caller's column description (rfSyntaxFromDesc): the release line
  * and the rowframe clause, the table block of the described columns, the tabular layout of one
  * column and one heading per entry, and the closing htmltable clause. The presentation-style
- * string is read in full; of the layouts only the tabular one is made, and a description that
- * brings a style header or captured attributes is refused, since neither has a writer yet.
+ * string is read in full; of the layouts the tabular and the crosstab ones are made, and a
+ * description that brings a style header or captured attributes is refused, since neither has a
+ * writer yet.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
@@ -65,6 +66,11 @@ struct Gen {
     bool html_css = false, html_nowrap = false;
     long max_width = 0;
     std::string column_clause, text_clause; /* built once per generation */
+    /* the crosstab clause */
+    bool crosstab_texts = false;
+    std::string xt_columns, xt_rows, xt_values, xt_source_names;
+    long xt_rows_count = 0, xt_values_count = 0, xt_columns_count = 0;
+    std::vector<std::string> computations;
 };
 
 long sign(long v) { return v < 0 ? -1 : 1; }
@@ -539,18 +545,28 @@ struct Parser {
                 return false;
             std::string text;
             bool flag = false;
-            long v = 0;
-            if (!_stricmp(n, "columns") || !_stricmp(n, "rows") || !_stricmp(n, "values") || !_stricmp(n, "sourcenames"))
-                return string(text);
+            static const struct { const char* word; std::string Gen::*field; } kTexts[] = {
+                {"columns", &Gen::xt_columns}, {"rows", &Gen::xt_rows}, {"values", &Gen::xt_values},
+                {"sourcenames", &Gen::xt_source_names}};
+            for (const auto& t : kTexts)
+                if (!_stricmp(n, t.word)) {
+                    g.crosstab_texts = true;
+                    return string(g.*t.field);
+                }
             if (!_stricmp(n, "crosstabonly"))
                 return yesNo(flag);
-            if (!_stricmp(n, "numrows") || !_stricmp(n, "numvalues") || !_stricmp(n, "numcolumns"))
-                return number(v);
+            if (!_stricmp(n, "numrows"))
+                return number(g.xt_rows_count);
+            if (!_stricmp(n, "numvalues"))
+                return number(g.xt_values_count);
+            if (!_stricmp(n, "numcolumns"))
+                return number(g.xt_columns_count);
             if (!_stricmp(n, "computations")) {
                 if (!string(text))
                     return false;
-                for (Token t = tokens.next(); t.kind == Tok::string && !t.text.empty(); t = tokens.next()) {
-                }
+                g.computations.assign(1, text);
+                for (Token t = tokens.next(); t.kind == Tok::string && !t.text.empty(); t = tokens.next())
+                    g.computations.push_back(t.text);
                 tokens.reject();
                 return true;
             }
@@ -861,6 +877,17 @@ bool writeTable(Gen& g)
         }
     }
     g.out += ")";
+    if (g.crosstab_texts) {
+        g.out += "\r\ncrosstab(crosstabonly = yes band = foreground columns = \"";
+        appendEscaped(g, g.xt_columns.c_str());
+        g.out += "\" rows = \"";
+        appendEscaped(g, g.xt_rows.c_str());
+        g.out += "\" values = \"";
+        appendEscaped(g, g.xt_values.c_str());
+        g.out += "\" sourcenames = \"";
+        appendEscaped(g, g.xt_source_names.c_str());
+        g.out += "\")";
+    }
     return true;
 }
 
@@ -976,6 +1003,91 @@ bool writeTabular(Gen& g)
     return true;
 }
 
+/* The crosstab layout: the tabular one, then per row level but the last a group whose trailer
+ * totals the values under a "<key> Total" text, and the summary with "Grand Total" under the
+ * first entry and the totals of all rows under the value entries (a count is summed again). */
+bool writeCrosstab(Gen& g)
+{
+    if (!writeTabular(g))
+        return false;
+    if (g.computations.empty() || g.computations[0].empty())
+        return true;
+    const int count = g.desc->count;
+    const long r = pixelsToUnitsY(g, g.column_font.line + 3);
+    const long tl = pixelsToUnitsY(g, g.text_font.line);
+    append(g, "\r\nsummary(height=%ld)", tl * 3 / 2);
+    const std::string bold =
+        fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
+    auto nameOf = [&](int i) {
+        char name[42];
+        memcpy(name, entry(g, i).name, 41);
+        name[41] = 0;
+        return std::string(name);
+    };
+    for (long level = 0; level < g.xt_rows_count && level < count; ++level) {
+        const bool grouped = level < g.xt_rows_count - 1;
+        if (grouped) {
+            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1, tl * 3 / 2);
+            g.out += " \"" + nameOf(static_cast<int>(level)) + "\"))";
+        }
+        long x = g.left_margin;
+        size_t k = 0;
+        for (int i = 0; i < count; ++i) {
+            const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+            std::string heading = c.heading ? c.heading : nameOf(i);
+            if (!c.heading)
+                qwstg_str_wordcap(&heading[0]);
+            long th = 0, tw = 0;
+            textExtent(g, heading.c_str(), th, tw);
+            long w = entryWidth(g, c);
+            if (w < tw)
+                w = tw;
+            char place[160];
+            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, r, w);
+            const std::string name = nameOf(i);
+            if (i == level && grouped) {
+                /* a row key that is no text is made one before the word is joined to it */
+                const std::string key = c.type == RF_COLTYPE_CHAR ? name : "string(" + name + ")";
+                append(g, "\r\ncompute(band=trailer.%ld ", level + 1);
+                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " + bold + ")";
+            }
+            if (i == 0 && level == 0)
+                g.out += "\r\ncompute(band=summary " + std::string(place) +
+                         "alignment=\"1\" expression=\"~\"Grand Total~\"\"" + bold + ")";
+            if (i >= g.xt_rows_count) {
+                const std::string f = k < g.computations.size() ? g.computations[k] : std::string();
+                k = g.xt_values_count > 0 && static_cast<long>(k + 1) >= g.xt_values_count ? 0 : k + 1;
+                static const char* const kFunctions[] = {"sum", "max", "min", "count", "avg"};
+                bool known = false;
+                for (const char* fn : kFunctions)
+                    known = known || f == fn;
+                if (known) {
+                    const bool counted = f == "count";
+                    if (grouped) {
+                        append(g, "\r\ncompute(band=trailer.%ld ", level + 1);
+                        g.out += place;
+                        if (counted)
+                            append(g, "expression=\"sum(%s for group %ld )\" ", name.c_str(), level + 1);
+                        else
+                            append(g, "expression=\"%s(%s for group %ld)\" ", f.c_str(), name.c_str(), level + 1);
+                        g.out += bold + ")";
+                    }
+                    if (level == 0) {
+                        g.out += "\r\ncompute(band=summary " + std::string(place);
+                        if (counted)
+                            append(g, "expression=\"sum(%s for all )\" ", name.c_str());
+                        else
+                            append(g, "expression=\"%s(%s for all )\" ", f.c_str(), name.c_str());
+                        g.out += bold + ")";
+                    }
+                }
+            }
+            x += w + g.hspread;
+        }
+    }
+    return true;
+}
+
 const char* styleName(int style)
 {
     static const char* const kNames[] = {"", "tabular", "form", "label", "graph", "crosstab", "group", "nested", "ole", "richtext"};
@@ -1020,13 +1132,13 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
     bool captured = desc->style != nullptr;
     for (int i = 0; i < desc->count; ++i)
         captured = captured || desc->columns[i].attributes != nullptr;
-    if (captured || g.style != kTabular) {
+    if (captured || (g.style != kTabular && g.style != kCrosstab)) {
         if (error)
             snprintf(error, 256, kNotGenerated, styleName(g.style));
         return nullptr;
     }
     writeHeader(g);
-    if (!writeTabular(g))
+    if (!(g.style == kCrosstab ? writeCrosstab(g) : writeTabular(g)))
         return nullptr;
     append(g, "\r\nhtmltable(border=\"%li\" cellpadding=\"%li\" cellspacing=\"%li\" generatecss=\"%s\" nowrap=\"%s\")",
            g.html_border, g.html_padding, g.html_spacing, g.html_css ? "yes" : "no", g.html_nowrap ? "yes" : "no");

@@ -52,6 +52,8 @@ inline constexpr char kRowframeAttributeExpected[] = "Attribute expected in rowf
 inline constexpr char kUnitsValues[] = "units must be 0, 1, 2 or 3.";
 inline constexpr char kLabelShapeValues[] = "label.shape must be oval, ellipse, rectangle or roundrectangle.";
 inline constexpr char kCrosstabDynamicYesNo[] = "crosstab.dynamic needs yes or no.";
+inline constexpr char kCrosstabListNeeded[] = "%s needs a list of expressions.";
+inline constexpr char kCrosstabNone[] = "The grid has no crosstab for %s.";
 inline constexpr char kNoSuchHeaderBand[] = "header[%d] is no header band (header[1] is the first).";
 
 /* Groups */

@@ -276,6 +276,43 @@ private:
         return rowframe(item, sets_flag);
     }
 
+    RF_GOB* crosstabObject() const
+    {
+        for (int i = 0; i < inst_->object_count; ++i)
+            if (inst_->object_order[i]->kind == RF_KIND_CROSSTAB && inst_->object_order[i]->part)
+                return inst_->object_order[i];
+        return nullptr;
+    }
+
+    /* rowframe.crosstab.columns, rows, values (a list each) and sourcenames: the crosstab object
+     * takes the text, and the crosstab is rebuilt after the batch. */
+    bool crosstabList(const char* path, const char* text)
+    {
+        RF_GOB* g = crosstabObject();
+        auto* xt = g ? static_cast<RF_GOB_CROSSTAB*>(g->part) : nullptr;
+        const char* what = path + 9;
+        char** field = !_stricmp(what, "columns")       ? (xt ? &xt->columns : nullptr)
+                       : !_stricmp(what, "rows")        ? (xt ? &xt->rows : nullptr)
+                       : !_stricmp(what, "values")      ? (xt ? &xt->values : nullptr)
+                       : !_stricmp(what, "sourcenames") ? (xt ? &xt->source_names : nullptr)
+                                                        : nullptr;
+        if (!xt && (!_stricmp(what, "columns") || !_stricmp(what, "rows") || !_stricmp(what, "values") ||
+                    !_stricmp(what, "sourcenames")))
+            return rfSyntaxError(&c_.ctx, msg::kCrosstabNone, path);
+        if (!field)
+            return rfSyntaxError(&c_.ctx, msg::kModifyUnknownProperty, path);
+        const bool names = field == &xt->source_names;
+        if (!text || (!names && !*text))
+            return rfSyntaxError(&c_.ctx, msg::kCrosstabListNeeded, path);
+        char* copy = *text ? qwstg_strdup(inst_->stg, text, inst_->stg_pool) : nullptr;
+        if (*text && !copy)
+            return rfSyntaxError(&c_.ctx, "%s", msg::kNoMemory);
+        qwstg_fee(inst_->stg, *field);
+        *field = copy;
+        crosstab_ = g;
+        return true;
+    }
+
     RF_GOB* objectNamed(const char* lower)
     {
         if (!inst_->name_index)
@@ -466,6 +503,8 @@ private:
                 h.disk_storage_set_mode(inst_, disk);
             return true;
         }
+        if (startsWith(path, "crosstab.") && strcmp(path, "crosstab.dynamic") != 0)
+            return crosstabList(path, text);
         if (strcmp(path, "table.sort") == 0)
             return sort(text);
         if (strcmp(path, "table.filter") == 0)
@@ -490,8 +529,12 @@ private:
         s.count = 1;
         s.index = -1;
         const uint32_t preview = inst_->view_flags & RF_VIEW_PRINT_PREVIEW;
+        const uint32_t dynamic = inst_->model_flags & RF_MODEL_CROSSTAB_DYNAMIC;
         if (!buildRowframe(c_, s))
             return false;
+        /* a crosstab made dynamic is defined anew after the batch */
+        if ((inst_->model_flags & RF_MODEL_CROSSTAB_DYNAMIC) != dynamic && crosstabObject())
+            crosstab_ = crosstabObject();
         /* entering or leaving preview, or rulers that change the sheet shown, lay the grid out again */
         const bool sheet = preview && strcmp(path, "print.preview.rulers") == 0;
         if (((inst_->view_flags & RF_VIEW_PRINT_PREVIEW) != preview || sheet) && h.preview_changed)

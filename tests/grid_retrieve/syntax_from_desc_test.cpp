@@ -145,6 +145,44 @@ TEST_F(SyntaxFromDesc, TwoRowsPerDetailWriteEveryColumnTwice)
     EXPECT_EQ(describe(text, "a_1.id a_2.id a_2.row_in_detail"), "1\n1\n2");
 }
 
+// The crosstab layout over two row entries and a summed and a counted value: a group by the first
+// row with a "<key> Total" text and the group's totals in its trailer (the count summed again),
+// the summary with "Grand Total" and the totals of all rows, and the crosstab block after the
+// table; a computation that is no aggregate writes no totals; NUMROWS 1 writes no group.
+TEST_F(SyntaxFromDesc, TheCrosstabLayoutTotalsItsGroupsAndAllRows)
+{
+    Desc d(4);
+    d.set(0, "dept", RF_COLTYPE_CHAR, 20).set(1, "qty", RF_COLTYPE_NUMBER, 15).set(2, "amount", RF_COLTYPE_NUMBER, 15);
+    d.set(3, "cnt", RF_COLTYPE_NUMBER, 15);
+    const std::string style = " style(type=crosstab headers = 3) rowframe(crosstab.dynamic = yes units=1)  crosstab("
+                              "crosstabonly = yes numrows = 2  numcolumns = 1 numvalues = 2 columns = \"region\" "
+                              "rows = \"dept, qty\" values = \"sum(amount for crosstab), count(x for crosstab)\" "
+                              "sourcenames = \"a~\"b\" computations = \"sum\" \"count\" ) ";
+    const std::string text = generate(d, style.c_str());
+    ASSERT_NE(text, "<null>") << error;
+    for (const char* piece :
+         {" crosstab.dynamic= yes)", "\r\nheader[3](height=", "\r\nsummary(height=",
+          "\r\ngroup(level=1 header.height=1 trailer.height=", "by=( \"dept\"))",
+          "expression=\"dept + ~\" Total~\"\" ", "expression=\"sum(amount for group 1)\" ",
+          "expression=\"sum(cnt for group 1 )\" ", "expression=\"~\"Grand Total~\"\"",
+          "expression=\"sum(amount for all )\" ", "expression=\"sum(cnt for all )\" ",
+          "\r\ncrosstab(crosstabonly = yes band = foreground columns = \"region\" rows = \"dept, qty\" values = "
+          "\"sum(amount for crosstab), count(x for crosstab)\" sourcenames = \"a~\"b\")"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+    EXPECT_EQ(text.find("for group 2"), std::string::npos) << "the last row entry gets no group";
+    EXPECT_EQ(text.find("tabsequence"), std::string::npos);
+    EXPECT_EQ(describe(text, "crosstab.rows crosstab.sourcenames crosstab.dynamic"), "dept, qty\na\"b\nyes");
+
+    std::string one = style;
+    one.replace(one.find("numrows = 2"), 11, "numrows = 1");
+    one.replace(one.find("\"count\""), 7, "\"first\"");
+    const std::string single = generate(d, one.c_str());
+    EXPECT_EQ(single.find("group("), std::string::npos);
+    EXPECT_NE(single.find("sum(qty for all )"), std::string::npos) << "qty is a value entry now";
+    EXPECT_EQ(single.find("first("), std::string::npos) << "no aggregate: no totals";
+    EXPECT_EQ(describe(single, "crosstab.values"), "sum(amount for crosstab), count(x for crosstab)");
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);
