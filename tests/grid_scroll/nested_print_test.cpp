@@ -553,6 +553,36 @@ TEST_F(NestedPages, InThePreviewTheLongChildsRowsStopAtThePagesBottom)
         EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not shown over the page's bottom, y " << y;
 }
 
+// The long child's header with two marks: at 40 (250) shown when page() is 2, at 80 (500) when
+// pagecount() is 2. The child prints on the top grid's two pages, so its header counts them.
+RF_INSTANCE* LoadPagedKid(RF_INSTANCE*, RF_INSTANCE*, const char*)
+{
+    const std::string marks =
+        std::string(kLongKid) +
+        "rectangle(band=header x='40' y='0' height='6' width='20' brush.hatch='6' brush.color='0' pen.style='5' "
+        "pen.width='1' pen.color='0' background.mode='2' background.color='0' visible=\"0\tif(page() = 2, 1, "
+        "0)\")\n"
+        "rectangle(band=header x='80' y='0' height='6' width='20' brush.hatch='6' brush.color='0' pen.style='5' "
+        "pen.width='1' pen.color='0' background.mode='2' background.color='0' "
+        "visible=\"0\tif(pagecount() = 2, 1, 0)\")\n";
+    return qwt::CompileGrid(marks.c_str());
+}
+
+TEST_F(NestedPages, AChildsPageAndPageCountAreTheTopGridsPrintedPages)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadPagedKid;
+    rfDataExchangeHooks(rows);
+    Print("0", 10);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const qwt::RenderCanvas& page = *printer_.Pages()[i];
+        EXPECT_EQ(page.HasInk({250, 0, 375, 50}), i == 1)
+            << "page() = 2 on page " << i + 1 << page.SaveOnFailure("nested-page-marks");
+        EXPECT_TRUE(page.HasInk({500, 0, 625, 50})) << "pagecount() = 2 on page " << i + 1;
+    }
+}
+
 // The grandchild in print preview, at 0.16 of the printer: both headers to 16, row k from
 // 16 + 32k, row 6 ending at 240; row 7 waits for the second page.
 TEST_F(NestedPages, InThePreviewTheGrandchildsRowsStopAtThePagesBottom)

@@ -75,6 +75,19 @@ int32_t widestObject(RF_INSTANCE* g, RF_GOB* o, void* data)
     return 0;
 }
 
+/* The grid whose pages a grid prints on: a nested child's top grid (children keep no page table
+ * of their own; their rows run on over the top grid's pages), else the grid itself. */
+RF_INSTANCE* pageOwner(RF_INSTANCE* g)
+{
+    for (int depth = 0; g && rfIsNestedChild(g) && depth < 64; ++depth) {
+        auto* p = static_cast<RF_NEST_PLACEMENT*>(g->nest_placement);
+        if (!p || !p->parent)
+            break;
+        g = p->parent;
+    }
+    return g;
+}
+
 } // namespace
 } // namespace qw::grid::view
 
@@ -194,6 +207,7 @@ RF_PAGE* rfPrintPageOfRow(RF_INSTANCE* g, int32_t row)
 
 int32_t rfCurrentPrintPage(RF_INSTANCE* g, int absolute)
 {
+    g = pageOwner(g);
     RF_PAGE* table = g ? pages(g) : nullptr;
     if (!table || g->page_table_last < 0)
         return 0;
@@ -226,6 +240,11 @@ int32_t rfCurrentPrintPage(RF_INSTANCE* g, int absolute)
 
 int32_t rfPrintPageCount(RF_INSTANCE* g, int32_t row)
 {
+    /* a nested child counts the pages of the report it is printed in */
+    if (RF_INSTANCE* top = pageOwner(g); top != g) {
+        g = top;
+        row = -1;
+    }
     if (!g || !pages(g) || g->page_table_last < 0)
         return 0;
     if (row < 0)
