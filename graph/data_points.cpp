@@ -294,6 +294,7 @@ long QWAPI BGR_ResetItemColors(void* graph, long series, long item)
     if (!it)
         return -1;
     it->style.reset();
+    it->own_line = false;
     g->needs_redraw = true;
     return 0;
 }

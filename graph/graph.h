@@ -225,6 +225,40 @@ long QWAPI BGR_SetItemPieExplodePercent(void* graph, long series, long item, lon
 long QWAPI BGR_ResetItemColors(void* graph, long series, long item);
 long QWAPI BGR_GetItemColor(void* graph, long series, long item, uint32_t* out);
 long QWAPI BGR_SetItemColor(void* graph, long series, long item, uint32_t color);
+/* A point's other colours and its fill pattern: its own once set, else the series' (a pie slice
+ * never coloured: the default colour of its number and that colour's shade). Getters 0, -1 for no
+ * point or output; setters 0 changed, 1 unchanged, -1 no point. */
+long QWAPI BGR_GetItemBkColor(void* graph, long series, long item, uint32_t* out);
+long QWAPI BGR_GetItemShadeColor(void* graph, long series, long item, uint32_t* out);
+long QWAPI BGR_SetItemBkColor(void* graph, long series, long item, uint32_t color);
+long QWAPI BGR_SetItemShadeColor(void* graph, long series, long item, uint32_t color);
+long QWAPI BGR_GetItemFill(void* graph, long series, long item, int16_t* out);
+long QWAPI BGR_SetItemFill(void* graph, long series, long item, long pattern);
+/* A point's line type word (88: the series'), read as style and width: 0 (99 for a missing point),
+ * -1 for a null output, -2 for no series (99 stored); set: 0, -1 no point. */
+long QWAPI BGR_GetItemLineType(void* graph, long series, long item, int16_t* out);
+long QWAPI BGR_GetItemLineTypeEx(void* graph, long series, long item, int16_t* style, int16_t* width);
+long QWAPI BGR_SetItemLineType(void* graph, long series, long item, long word);
+long QWAPI BGR_SetItemLineTypeEx(void* graph, long series, long item, long style, long width);
+/* The line colour a point draws with: its own line colour, its own colour, the series' line colour,
+ * the series' colour, the first there is. 0; -1 null output or no point; -2 no series. Set: 0
+ * changed, 1 unchanged, -1 no point. */
+long QWAPI BGR_GetItemLineColor(void* graph, long series, long item, uint32_t* out);
+long QWAPI BGR_SetItemLineColor(void* graph, long series, long item, uint32_t color);
+/* A point's symbol (88: the series'; 99 read for a missing point): 0, -1 null output, -2 no
+ * series; set: 0, -1 for symbol 77 or no point. */
+long QWAPI BGR_GetItemBitmapEnum(void* graph, long series, long item, long* out);
+long QWAPI BGR_SetItemBitmapEnum(void* graph, long series, long item, long symbol);
+/* Selector 0 the category (x) value, 1 the value, as a date-time: 0; -1 for no point, another
+ * selector or a value that is no date-time; selector 2 answers the series number. */
+long QWAPI BGR_GetItemDateTime(void* graph, long series, long item, long selector, PSH_TIME* out);
+/* A series' whole line type word; its line colour (its colour until one is set); its symbol (77
+ * refused with -1). */
+long QWAPI BGR_GetSeriesLineType(void* graph, long series, int16_t* out);
+long QWAPI BGR_SetSeriesLineType(void* graph, long series, long word);
+long QWAPI BGR_GetSeriesLineColor(void* graph, long series, uint32_t* out);
+long QWAPI BGR_SetSeriesLineColor(void* graph, long series, uint32_t color);
+long QWAPI BGR_SetSeriesBitmapEnum(void* graph, long series, long symbol);
 /* Checks a data type (1 text, 2 number, 3 date-time) for axis 0, 1 or 2 and adopts it: 1 accepted,
  * 0 refused, -1 null graph. */
 long QWAPI BGR_ValidItemDataType(void* graph, long axis, long type);

@@ -49,12 +49,19 @@ struct Category {
     std::string label; /* empty: the value's text */
 };
 
+/* A data point's line type and symbol of 88: the series' own apply. */
+constexpr long kSeriesStyle = 88;
+
 struct Item {
     bool null = false;
     Value x;
     Value y;
     long explode = 0;
     std::unique_ptr<Style> style; /* null: the series' style */
+    long line_type = kSeriesStyle;
+    long symbol = kSeriesStyle;
+    bool own_line = false;        /* a line colour of its own was set */
+    uint32_t line_colour = 0;
 };
 
 struct Series {
@@ -65,6 +72,8 @@ struct Series {
     long line_type = 0;
     long symbol = 0;
     long overlay = 0;
+    bool own_line = false; /* a line colour of its own was set: lines and symbols take it */
+    uint32_t line_colour = 0;
     std::vector<Item> items;
 };
 

@@ -9,6 +9,7 @@
 
 #include "grid/data/data.h"
 #include "interpreter/interpreter.h"
+#include "objects/objects.h"
 #include "windows/windowlayer.h"
 
 namespace {
@@ -174,12 +175,90 @@ long readValues(Call& c, BGR_VALUE_NODE* nodes, long count)
     return count;
 }
 
-// The colour getter of a colour type: 0 colour, 1 background, 2 shade, any other the line colour,
-// which is the colour while no line colour of its own is built.
+// The colour getters and setters of a colour type: 0 colour, 1 background, 2 shade, any other the
+// line colour.
 using SeriesColorGetter = long(QWAPI*)(void*, long, uint32_t*);
+using SeriesColorSetter = long(QWAPI*)(void*, long, uint32_t);
+using ItemColorGetter = long(QWAPI*)(void*, long, long, uint32_t*);
+using ItemColorSetter = long(QWAPI*)(void*, long, long, uint32_t);
 SeriesColorGetter seriesColorGetter(long colour_type)
 {
-    return colour_type == 1 ? BGR_GetSeriesBkColor : colour_type == 2 ? BGR_GetSeriesShadeColor : BGR_GetSeriesColor;
+    return colour_type == 0 ? BGR_GetSeriesColor
+           : colour_type == 1 ? BGR_GetSeriesBkColor
+           : colour_type == 2 ? BGR_GetSeriesShadeColor
+                              : BGR_GetSeriesLineColor;
+}
+SeriesColorSetter seriesColorSetter(long colour_type)
+{
+    return colour_type == 0 ? BGR_SetSeriesColor
+           : colour_type == 1 ? BGR_SetSeriesBkColor
+           : colour_type == 2 ? BGR_SetSeriesShadeColor
+                              : BGR_SetSeriesLineColor;
+}
+ItemColorGetter itemColorGetter(long colour_type)
+{
+    return colour_type == 0 ? BGR_GetItemColor
+           : colour_type == 1 ? BGR_GetItemBkColor
+           : colour_type == 2 ? BGR_GetItemShadeColor
+                              : BGR_GetItemLineColor;
+}
+ItemColorSetter itemColorSetter(long colour_type)
+{
+    return colour_type == 0 ? BGR_SetItemColor
+           : colour_type == 1 ? BGR_SetItemBkColor
+           : colour_type == 2 ? BGR_SetItemShadeColor
+                              : BGR_SetItemLineColor;
+}
+
+// The script's enumerations the style entries read and store.
+constexpr unsigned short kEnumFillPattern = 0x4016;
+constexpr unsigned short kEnumColourType = 0x401C;
+constexpr unsigned short kEnumSymbol = 0x4026;
+constexpr unsigned short kEnumLineStyle = 0x4031;
+constexpr unsigned short kNoClass = 0xC000;
+
+// The style argument of SetDataStyle and SetSeriesStyle: its value unconverted (16 bits) and its
+// enumeration type, a group's own type resolved through the argument's declared type.
+struct StyleArg {
+    long value = 0;
+    unsigned short type = 0;
+};
+StyleArg styleArg(Call& c)
+{
+    StyleArg a;
+    unsigned short* declared = nullptr;
+    OT_DATA_NODE* node = ot_get_next_lvalue_arg(c.s, &declared);
+    if (!node || ot_node_is_null(node)) {
+        c.null = 1;
+        return a;
+    }
+    a.value = static_cast<int16_t>(node->data & 0xFFFF);
+    a.type = node->type;
+    if (a.type == OT_TYPE_BOOL)
+        return a;
+    const unsigned short group = declared ? *declared : 0xFFFF;
+    if ((a.type & OT_CLASS_SPACE_MASK) != OT_CLASS_SYSTEM && group != 0xFFFF && a.type != kNoClass) {
+        const unsigned long handle = ob_classhndl_indirect(c.s, (static_cast<unsigned long>(a.type) << 16) | group);
+        const unsigned short resolved = static_cast<unsigned short>(handle >> 16);
+        if (resolved != kNoClass)
+            a.type = resolved;
+    }
+    return a;
+}
+
+// The extra argument of a style setter: the line width for a line style, else the colour.
+struct StyleExtra {
+    bool given = false;
+    long value = 0;
+};
+StyleExtra styleExtra(Call& c, const StyleArg& style, unsigned long needed)
+{
+    StyleExtra e;
+    if (c.count <= needed)
+        return e;
+    e.given = true;
+    e.value = style.type == kEnumLineStyle ? c.intArg() : c.longArg();
+    return e;
 }
 
 }  // namespace
@@ -436,18 +515,166 @@ long QWAPI fngrDataStyleColor(obthis* s, unsigned long argc)
     uint32_t colour = 0;
     if (!c.go() || !pack || point < 1 || point > BGR_GetItemCount(c.graph, series))
         return c.returnInt(-1);
-    // the point's own colour for type 0; the others are the series' while points keep no others
-    const long got = colour_type == 0 ? BGR_GetItemColor(c.graph, series, point, &colour)
-                                      : seriesColorGetter(colour_type)(c.graph, series, &colour);
-    if (got < 0)
+    if (itemColorGetter(colour_type)(c.graph, series, point, &colour) < 0)
         return c.returnInt(-1);
     ot_assign_ref_long(s, pack, static_cast<long>(colour), 0);
     return c.returnInt(1);
 }
 
-constexpr unsigned short kEnumFillPattern = 0x4016;
-constexpr unsigned short kEnumSymbol = 0x4026;
-constexpr unsigned short kEnumLineStyle = 0x4031;
+long QWAPI fngrDataStyleFillPat(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    OT_REFPAK* pack = c.refArg(false);
+    int16_t fill = 0;
+    if (!c.go() || !pack || BGR_GetItemFill(c.graph, series, point, &fill) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, pack, static_cast<unsigned short>(fill), 0, kEnumFillPattern);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrDataStyleSymType(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    OT_REFPAK* pack = c.refArg(false);
+    long symbol = 0;
+    if (!c.go() || !pack || BGR_GetItemBitmapEnum(c.graph, series, point, &symbol) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, pack, static_cast<unsigned short>(symbol), 0, kEnumSymbol);
+    return c.returnInt(1);
+}
+
+long QWAPI fngrDataStyleLine(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    OT_REFPAK* style_pack = c.refArg(false);
+    OT_REFPAK* width_pack = c.count > 3 ? c.refArg(false) : nullptr;
+    int16_t style = 0, width = 0;
+    if (!c.go() || !style_pack || BGR_GetItemLineTypeEx(c.graph, series, point, &style, &width) < 0)
+        return c.returnInt(-1);
+    ot_assign_ref_enum(s, style_pack, static_cast<unsigned short>(style), 0, kEnumLineStyle);
+    if (width_pack)
+        ot_assign_ref_int(s, width_pack, static_cast<unsigned short>(width), 0);
+    return c.returnInt(1);
+}
+
+// GetDataValue(series, point, ref variable [, data type]): the point's value stored by the
+// variable's type (a double, a text, a date, time or date-time); other types store nothing.
+long QWAPI fngrGetDataValue(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    OT_REFPAK* pack = c.refArg(true);
+    long type = 1;
+    if (c.count >= 4) {
+        int n = 0;
+        type = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+        c.null |= n;
+    }
+    if (!c.go() || !pack)
+        return c.returnInt(-1);
+    switch (pack->type) {
+    case OT_TYPE_DOUBLE: {
+        const double value = BGR_GetItemNumber(c.graph, series, point, type);
+        unsigned long words[2];
+        std::memcpy(words, &value, sizeof words);
+        ot_assign_ref_double(s, pack, words[0], words[1], 0);
+        return c.returnInt(1);
+    }
+    case OT_TYPE_STRING: {
+        const char* text = BGR_GetItemString(c.graph, series, point, type);
+        if (!text)
+            return c.returnInt(-1);
+        char* copy = qwstg_strdup(s->storage, text, s->string_pool);
+        if (!copy)
+            return c.returnInt(-1);
+        ot_assign_ref_string(s, pack, copy, 0);
+        return c.returnInt(1);
+    }
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME: {
+        PSH_TIME value{};
+        if (BGR_GetItemDateTime(c.graph, series, point, type, &value) != 0)
+            return c.returnInt(-1);
+        auto* block = static_cast<PSH_TIME*>(qwstg_alc(s->storage, sizeof(PSH_TIME), s->string_pool));
+        if (!block)
+            return c.returnInt(-1);
+        *block = value;
+        ot_assign_ref_datetime(s, pack, block, 0);
+        return c.returnInt(1);
+    }
+    default:
+        return c.returnInt(-1);
+    }
+}
+
+// SetDataStyle(series, point, style [, colour or width]): by the style's enumeration the point's
+// fill pattern, a colour of the colour type, its symbol, or its line style (and width).
+long QWAPI fngrSetDataStyle(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const long series = c.intArg();
+    const long point = c.intArg();
+    const StyleArg style = styleArg(c);
+    const StyleExtra extra = styleExtra(c, style, 3);
+    if (!c.go())
+        return c.returnInt(-1);
+    long r;
+    switch (style.type) {
+    case kEnumFillPattern: r = BGR_SetItemFill(c.graph, series, point, style.value); break;
+    case kEnumColourType:
+        r = itemColorSetter(style.value)(c.graph, series, point, static_cast<uint32_t>(extra.value));
+        break;
+    case kEnumSymbol: r = BGR_SetItemBitmapEnum(c.graph, series, point, style.value); break;
+    default:
+        r = BGR_SetItemLineType(c.graph, series, point, style.value);
+        if (r >= 0 && extra.given)
+            r = BGR_SetItemLineTypeEx(c.graph, series, point, style.value, extra.value);
+        break;
+    }
+    if (r < 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
+
+// SetSeriesStyle(name, style [, colour or width]): as SetDataStyle for the series, and a boolean
+// style sets its overlay flag.
+long QWAPI fngrSetSeriesStyle(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    const char* name = c.textArg();
+    const StyleArg style = styleArg(c);
+    const StyleExtra extra = styleExtra(c, style, 2);
+    const long series = c.go() ? seriesByName(c.graph, name) : -1;
+    if (series < 1)
+        return c.returnInt(-1);
+    long r;
+    switch (style.type) {
+    case kEnumFillPattern: r = BGR_SetSeriesFill(c.graph, series, style.value); break;
+    case kEnumColourType:
+        r = seriesColorSetter(style.value)(c.graph, series, static_cast<uint32_t>(extra.value));
+        break;
+    case kEnumSymbol: r = BGR_SetSeriesBitmapEnum(c.graph, series, style.value); break;
+    case OT_TYPE_BOOL: r = BGR_SetSeriesOverlay(c.graph, series, style.value ? 1 : 0); break;
+    default:
+        r = BGR_SetSeriesLineType(c.graph, series, style.value);
+        if (r >= 0 && extra.given)
+            r = BGR_SetSeriesLineTypeEx(c.graph, series, style.value, extra.value);
+        break;
+    }
+    if (r < 0)
+        return c.returnInt(-1);
+    c.redraw();
+    return c.returnInt(1);
+}
 
 long QWAPI fngrSeriesStyleBool(obthis* s, unsigned long argc)
 {

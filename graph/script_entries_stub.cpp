@@ -1,5 +1,4 @@
-// The graph functions of scripts not built yet (styles, pie explode reading, data values by
-// reference, import, save, clipboard and pointer): each answers as an entry that cannot be called
+// The graph functions of scripts not built yet (import, save, clipboard and pointer): each answers as an entry that cannot be called
 // (runtime error 20515 with its own name, result 0), so scripts see what a missing entry gives.
 // Replaced in place, entry by entry.
 #include "graph/graph.h"
@@ -23,17 +22,11 @@ extern "C" {
 #define QW_GRAPH_ENTRY(name)                                                                                     \
     long QWAPI name(obthis* s, unsigned long) { return unavailable(s, #name); }
 QW_GRAPH_ENTRY(fngrClipboard)
-QW_GRAPH_ENTRY(fngrDataStyleFillPat)
-QW_GRAPH_ENTRY(fngrDataStyleLine)
-QW_GRAPH_ENTRY(fngrDataStyleSymType)
-QW_GRAPH_ENTRY(fngrGetDataValue)
 QW_GRAPH_ENTRY(fngrImportClipboard)
 QW_GRAPH_ENTRY(fngrImportFile)
 QW_GRAPH_ENTRY(fngrImportString)
 QW_GRAPH_ENTRY(fngrObjectAtPointer)
 QW_GRAPH_ENTRY(fngrSaveAs)
-QW_GRAPH_ENTRY(fngrSetDataStyle)
-QW_GRAPH_ENTRY(fngrSetSeriesStyle)
 #undef QW_GRAPH_ENTRY
 
 }  // extern "C"

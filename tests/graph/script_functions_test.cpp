@@ -204,3 +204,101 @@ TEST_F(ScriptFunctions, GettersAssignTheirReferences)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(ScriptFunctions, StyleSettersFollowTheStylesEnumerationAndTheGettersReadThePoints)
+{
+    ASSERT_EQ(as_int(on(fngrAddSeries, {string_("s")})), 1);
+    ASSERT_EQ(as_long(on(fngrAddData, {int_(1), long_(4), string_("a")})), 1);
+    ASSERT_EQ(as_long(on(fngrAddData, {int_(1), long_(6), string_("b")})), 2);
+    auto enum_ = [&](unsigned short type, long v) {
+        OT_DATA_NODE n = int_(v);
+        n.type = type;
+        return n;
+    };
+    const unsigned short kFill = 0x4016, kColourType = 0x401C, kSymbol = 0x4026, kLine = 0x4031;
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(1), enum_(kFill, 3)})), 1);
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(1), enum_(kColourType, 1), long_(RGB(1, 2, 3))})), 1);
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(1), enum_(kColourType, 7), long_(RGB(4, 5, 6))})), 1);
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(2), enum_(kSymbol, 5)})), 1);
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(2), enum_(kLine, 2), int_(4)})), 1);
+    EXPECT_EQ(as_int(on(fngrSetDataStyle, {int_(1), int_(9), enum_(kFill, 3)})), -1) << "no such point";
+    EXPECT_TRUE(is_null(on(fngrSetDataStyle, {int_(1), int_(1), null_of(kFill)})));
+
+    int16_t fill = -1, style = -1, width = -1;
+    uint32_t colour = 0;
+    long symbol = -1;
+    EXPECT_EQ(BGR_GetItemFill(graph, 1, 1, &fill), 0);
+    EXPECT_EQ(fill, 3);
+    EXPECT_EQ(BGR_GetItemFill(graph, 1, 2, &fill), 0);
+    EXPECT_EQ(fill, 0) << "the series' fill";
+    EXPECT_EQ(BGR_GetItemBkColor(graph, 1, 1, &colour), 0);
+    EXPECT_EQ(colour, RGB(1, 2, 3));
+    EXPECT_EQ(BGR_GetItemLineColor(graph, 1, 1, &colour), 0);
+    EXPECT_EQ(colour, RGB(4, 5, 6));
+    EXPECT_EQ(BGR_GetItemBitmapEnum(graph, 1, 2, &symbol), 0);
+    EXPECT_EQ(symbol, 5);
+    EXPECT_EQ(BGR_GetItemLineTypeEx(graph, 1, 2, &style, &width), 0);
+    EXPECT_EQ(style, 2);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(BGR_GetItemLineType(graph, 1, 7, &style), 0);
+    EXPECT_EQ(style, 99) << "a missing point reads 99";
+    EXPECT_EQ(BGR_GetItemLineType(graph, 4, 1, &style), -2);
+
+    // the series: line colour, symbol (77 refused), overlay by a boolean
+    EXPECT_EQ(as_int(on(fngrSetSeriesStyle, {string_("s"), enum_(kColourType, 3), long_(RGB(7, 8, 9))})), 1);
+    EXPECT_EQ(BGR_GetSeriesLineColor(graph, 1, &colour), 0);
+    EXPECT_EQ(colour, RGB(7, 8, 9));
+    EXPECT_EQ(BGR_GetItemLineColor(graph, 1, 2, &colour), 0);
+    EXPECT_EQ(colour, RGB(7, 8, 9)) << "a point without colours of its own takes the series' line colour";
+    EXPECT_EQ(as_int(on(fngrSetSeriesStyle, {string_("s"), enum_(kSymbol, 77)})), -1);
+    EXPECT_EQ(as_int(on(fngrSetSeriesStyle, {string_("s"), enum_(kSymbol, 9)})), 1);
+    EXPECT_EQ(BGR_GetItemBitmapEnum(graph, 1, 1, &symbol), 0);
+    EXPECT_EQ(symbol, 9) << "a point's symbol 88 reads the series'";
+    EXPECT_EQ(as_int(on(fngrSetSeriesStyle, {string_("s"), bool_(true)})), 1);
+    long overlay = 0;
+    EXPECT_EQ(BGR_GetSeriesOverlay(graph, 1, &overlay), 0);
+    EXPECT_EQ(overlay, 1);
+    EXPECT_EQ(as_int(on(fngrSetSeriesStyle, {string_("t"), enum_(kFill, 1)})), -1) << "no such series";
+
+    // the getters into by-reference variables
+    auto ref = [](OT_REFPAK* pack, const OT_DATA_NODE& v) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF),
+                            v.type};
+    };
+    OT_DATA_NODE fill_var = enum_(kFill, 0), line_var = enum_(kLine, 0), width_var = int_(0), symbol_var = enum_(kSymbol, 0);
+    OT_REFPAK* packs[] = {ot_build_simple_refpak(s(), &fill_var, OB_NO_GROUP),
+                          ot_build_simple_refpak(s(), &line_var, OB_NO_GROUP),
+                          ot_build_simple_refpak(s(), &width_var, OB_NO_GROUP),
+                          ot_build_simple_refpak(s(), &symbol_var, OB_NO_GROUP)};
+    EXPECT_EQ(as_int(on(fngrDataStyleFillPat, {int_(1), int_(1), ref(packs[0], fill_var)})), 1);
+    EXPECT_EQ(fill_var.data & 0xFFFF, 3u);
+    EXPECT_EQ(as_int(on(fngrDataStyleLine, {int_(1), int_(2), ref(packs[1], line_var), ref(packs[2], width_var)})), 1);
+    EXPECT_EQ(line_var.data & 0xFFFF, 2u);
+    EXPECT_EQ(width_var.data & 0xFFFF, 4u);
+    EXPECT_EQ(as_int(on(fngrDataStyleSymType, {int_(1), int_(2), ref(packs[3], symbol_var)})), 1);
+    EXPECT_EQ(symbol_var.data & 0xFFFF, 5u);
+    EXPECT_EQ(as_int(on(fngrDataStyleFillPat, {int_(1), int_(3), ref(packs[0], fill_var)})), -1);
+
+    // GetDataValue by the variable's type: a double, a text (the category with data type 0), no int
+    OT_DATA_NODE number = double_(0), label = string_("x"), whole = int_(-3);
+    OT_REFPAK* value_packs[] = {ot_build_simple_refpak(s(), &number, OB_NO_GROUP),
+                                ot_build_simple_refpak(s(), &label, OB_NO_GROUP),
+                                ot_build_simple_refpak(s(), &whole, OB_NO_GROUP)};
+    EXPECT_EQ(as_int(on(fngrGetDataValue, {int_(1), int_(2), ref(value_packs[0], number)})), 1);
+    EXPECT_DOUBLE_EQ(ot_get_double_value(s(), &number), 6.0);
+    EXPECT_EQ(as_int(on(fngrGetDataValue, {int_(1), int_(2), ref(value_packs[1], label), int_(0)})), 1);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&label)), "b");
+    EXPECT_EQ(as_int(on(fngrGetDataValue, {int_(1), int_(2), ref(value_packs[2], whole)})), -1);
+    EXPECT_EQ(static_cast<short>(whole.data), -3) << "an int variable is left as it was";
+    for (OT_REFPAK* p : packs)
+        ot_free_refpak(s(), p);
+    for (OT_REFPAK* p : value_packs)
+        ot_free_refpak(s(), p);
+    EXPECT_TRUE(take_errors().empty());
+}
+
+}  // namespace
+}  // namespace qwt
