@@ -671,6 +671,7 @@ long rfGetChangesBlobWorker(RF_INSTANCE* grid, char** bytes, const char*, long* 
     RF_INSTANCE* g = scope.instance;
     if (!g)
         return RF_E_NO_GRID;
+    RF_QUERY_ASIDE aside(g); /* the changes of the data rows, not of the criteria rows */
     RF_DEFINITION* def = g->definition;
     int32_t counts[RF_BUFFER_COUNT];
     for (int b = 0; b < RF_BUFFER_COUNT; b++)

@@ -419,6 +419,7 @@ long rfOpSaveAs(RF_INSTANCE* inst, long type, const char* file)
     const auto& hooks = rfDataHooks();
     if (!scope.instance)
         return -1;
+    RF_QUERY_ASIDE aside(scope.instance); /* the data rows are saved, not the criteria rows */
     return hooks.save_as ? hooks.save_as(scope.instance, type, file) : -1;
 }
 

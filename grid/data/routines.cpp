@@ -252,6 +252,7 @@ long rw_save_as_ascii(RF_INSTANCE* g, RoutineCall& c)
     const auto& hooks = rfDataHooks();
     if (!hooks.save_as_text)
         return -1;
+    RF_QUERY_ASIDE aside(g); /* the data rows are saved, not the criteria rows */
     return hooks.save_as_text(g, text(c, 0), pick(1, "\t"), pick(2, "\""), pick(3, "\r\n"));
 }
 

@@ -411,6 +411,7 @@ long QWAPI rfSaveDataStorage(IStorage* storage, HWND window)
         IStream* data = nullptr;
         IStorage* nest = nullptr;
         long result = RF_STG_E_STORAGE;
+        RF_QUERY_ASIDE aside(grid); /* the data rows, not the criteria rows */
         if (CreateStream(storage, "data", &data) && CreateStorage(storage, "neststg", &nest)) {
             RF_BUFFER* buf = rfBuffer(grid, RF_PRIMARY);
             result = rfDataStreamWrite(data, nest, grid, buf->rows, buf->count, nullptr, RF_PRIMARY);
@@ -491,6 +492,7 @@ long QWAPI rfSaveDataToStorage(RF_INSTANCE* grid, const WCHAR* file, const char*
             IStream* stream = nullptr;
             long result = RF_STG_E_STORAGE;
             if (CreateStream(storage, name, &stream)) {
+                RF_QUERY_ASIDE aside(grid); /* the data rows, not the criteria rows */
                 FlagScope headers(grid, RF_EXPORTF_ROW_HEADERS, false);
                 RF_BUFFER* buf = rfBuffer(grid, RF_PRIMARY);
                 result = rfDataStreamWrite(stream, storage, grid, buf->rows, buf->count, nullptr, RF_PRIMARY);

@@ -372,6 +372,7 @@ long QWAPI rfSaveReportFile(RF_INSTANCE* grid, IStorage* storage, long row_heade
 
 static long saveReportFile(RF_INSTANCE* grid, IStorage* storage, long row_headers)
 {
+    RF_QUERY_ASIDE aside(grid); /* a grid in query mode saves its data rows and their count */
     char* syntax = rfDescribeCore(grid, "rowframe.syntax");
     if (!syntax || !*syntax || *syntax == '!') {
         rfPoolFree(grid, syntax);
@@ -450,6 +451,7 @@ long rfSaveAllBuffers(RF_INSTANCE* grid, IStorage* storage, long row_headers)
 {
     if (!rfIsInstance(grid) || !storage)
         return RF_STG_E_ARGUMENT;
+    RF_QUERY_ASIDE aside(grid); /* the data rows, not the criteria rows */
     FlagScope headers(grid, RF_EXPORTF_ROW_HEADERS, row_headers != 0);
     RF_DEFINITION* def = rfDataOwner(grid)->definition;
     bool deleted = rfBufferRowCount(def, RF_DELETE) > 0;
