@@ -181,7 +181,7 @@ void copyName(char* out, size_t size, const char* name)
         lstrcpynA(out, name, static_cast<int>(size));
 }
 
-}  // namespace
+} // namespace
 
 long QWAPI rfInfoColumn(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COLUMN_OBJECT* out)
 {
@@ -405,7 +405,7 @@ void shape(const RF_GOB* o, const RF_GOB_SHAPE& p, Record& r)
     r.pointer = text(o->pointer);
     r.position = position6(o);
 }
-}  // namespace
+} // namespace
 
 long QWAPI rfInfoOval(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_RECT* out)
 {

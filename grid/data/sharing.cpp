@@ -2,7 +2,8 @@
  * grid keeps copies of the owner's buffer fields and its own line record in every row (its layout,
  * selection and group data), at the index it got when it started sharing. Row operations run on
  * the owner and then re-point and redisplay the sharing grids; ending the sharing takes a grid's
- * line records out of the rows and renumbers the others.
+ * line records out of the rows and renumbers the others. An owner in query mode shows criteria
+ * rows: sharing starts, ends and propagates over the data rows behind them.
  * Relies on the row store (line records), the aggregates and groups, and the presentation's rows
  * of the data hook table. */
 #include <string.h>
@@ -16,6 +17,29 @@
 namespace {
 
 RF_INSTANCE* ownerOf(RF_INSTANCE* g) { return g->definition ? g->definition->share_owner : nullptr; }
+
+bool inQueryMode(const RF_INSTANCE* g) { return (g->state_flags & RF_STATE_QUERY_MODE) != 0; }
+
+/* The criteria rows of an owner in query mode (its primary rows then) keep line-record arrays of
+ * the owner's count, as the data rows do, with an empty place for the grid that came: no sharing
+ * grid shows them, and freeing them reads no place past their array. */
+bool growCriteriaLines(RF_INSTANCE* owner)
+{
+    RF_BUFFER& buf = owner->definition->buffers[RF_PRIMARY];
+    const uint16_t count = owner->definition->line_record_count;
+    for (int32_t r = 0; r < buf.count; ++r) {
+        RF_ROW_HEADER* h = buf.rows[r] ? rfRowHeader(buf.rows[r]) : nullptr;
+        if (!h || !h->lines)
+            continue;
+        auto* lines = static_cast<RF_LINE_RECORD**>(
+            qwstg_realc(owner->stg, h->lines, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
+        if (!lines)
+            return false;
+        h->lines = lines;
+        h->lines[count - 1] = nullptr;
+    }
+    return true;
+}
 
 /* Gives S its line record in rows [first, end) of the array. */
 bool addLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_ROW** rows, int32_t first, int32_t end)
@@ -84,7 +108,7 @@ void redisplay(RF_INSTANCE* s, bool focus, bool keep_focus)
 
 void rfShareSetBuffers(RF_INSTANCE* s, RF_DEFINITION* owner_def, int focus, int keep_focus)
 {
-    if (!s || !s->definition || !owner_def)
+    if (!s || !s->definition || !owner_def || inQueryMode(s))
         return;
     RF_DEFINITION* def = s->definition;
     for (int b = 0; b < RF_BUFFER_COUNT; ++b)
@@ -100,7 +124,8 @@ void rfShareSetBuffers(RF_INSTANCE* s, RF_DEFINITION* owner_def, int focus, int 
 
 void rfShareRowsChanged(RF_INSTANCE* owner, int focus)
 {
-    if (!owner || !owner->definition || !owner->definition->share_list)
+    /* the criteria rows an owner shows in query mode are its own */
+    if (!owner || !owner->definition || !owner->definition->share_list || inQueryMode(owner))
         return;
     shlist* list = owner->definition->share_list;
     for (auto* s = static_cast<RF_INSTANCE*>(shlist_get_first(list)); s; s = static_cast<RF_INSTANCE*>(shlist_get_next(list))) {
@@ -160,6 +185,10 @@ void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)
         }
     if (!found)
         return;
+    uint16_t index = g->definition->line_record_index;
+    if (inQueryMode(owner)) /* the criteria rows shown lose the grid's place too */
+        removeLineRecords(owner, g, odef->buffers[RF_PRIMARY], index);
+    RF_QUERY_ASIDE aside(owner); /* the data rows behind them */
     /* the grid goes away with empty buffers */
     RF_BUFFER saved[RF_BUFFER_COUNT];
     memcpy(saved, odef->buffers, sizeof saved);
@@ -167,7 +196,6 @@ void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)
     if (rfIsInstance(g))
         rfShareSetBuffers(g, odef, 1, 0);
     memcpy(odef->buffers, saved, sizeof saved);
-    uint16_t index = g->definition->line_record_index;
     for (RF_BUFFER& buf : odef->buffers)
         removeLineRecords(owner, g, buf, index);
     g->definition->line_record_index = 0;
@@ -212,8 +240,18 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
         rfShareDataOffWorker(s);
     RF_DEFINITION* sdef = s->definition;
     RF_DEFINITION* odef = owner->definition;
+    /* a sharing grid shows the owner's rows, never criteria: it leaves query mode (its own data rows
+     * come back, to be discarded below) and forgets its criteria */
+    const RF_MODEL_HOOKS& model = rfModelHooks();
+    if (inQueryMode(s) && model.query_mode) {
+        model.query_mode(s, 0, 0);
+        if (!rfIsInstance(s) || inQueryMode(s))
+            return RF_E_NO_GRID;
+    }
     if (sdef->buffers[RF_PRIMARY].count || sdef->buffers[RF_FILTER].count || sdef->buffers[RF_DELETE].count)
         rfResetData(s);
+    if (sdef->query_record && model.query_clear)
+        model.query_clear(s);
     /* the grid's own (empty) arrays give way to the owner's */
     for (RF_BUFFER& buf : sdef->buffers) {
         qwstg_fee(s->stg, buf.rows);
@@ -225,8 +263,13 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
     if (!odef->line_record_count)
         odef->line_record_count = 1;
     sdef->line_record_index = odef->line_record_count++;
-    addAllLineRecords(owner, s);
-    rfShareSetBuffers(s, odef, 1, 0);
+    if (inQueryMode(owner))
+        growCriteriaLines(owner);
+    {
+        RF_QUERY_ASIDE aside(owner); /* the data rows behind the criteria rows an owner shows */
+        addAllLineRecords(owner, s);
+        rfShareSetBuffers(s, odef, 1, 0);
+    }
     /* the sharing grid's drop-down children retrieve through the owner's transaction now */
     if (rfModelHooks().share_parent_transaction && rfIsInstance(s))
         rfModelHooks().share_parent_transaction(s, nullptr);

@@ -1,10 +1,13 @@
 /* Data sharing: a grid showing another grid's rows through its own line record in every row,
  * refused pairs, sorting in the owner reaching every grid while selection stays per grid, and the
- * end of the sharing with the line records taken out and the indexes renumbered. */
+ * end of the sharing with the line records taken out and the indexes renumbered; an owner in query
+ * mode shares the data rows behind its criteria rows, and a sharer leaves query mode. */
 #include <gtest/gtest.h>
 #include <string>
 #include "dlls/qwrfeng/wiring.h"
+#include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
+#include "grid/data/item_text.h"
 
 namespace {
 
@@ -112,6 +115,97 @@ TEST(Sharing, ASharerThatGoesAwayLeavesTheOwnerWhole)
     delete first;
     EXPECT_EQ(sharer.inst->definition->share_owner, nullptr);
     EXPECT_EQ(rfOpRowCount(sharer.inst), 0);
+}
+
+/* Rows a-b-c under a select that takes criteria, with one criterion typed in query mode. */
+struct QueryGrid {
+    QueryGrid()
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        inst = rfCompile("release 9;\ndetail(height=20)\ntable(column=(type=char(10) name=k dbname=\"k\") "
+                         "column=(type=long name=x dbname=\"x\") column=(type=datetime name=d dbname=\"d\") "
+                         "retrieve=\"SELECT k, x, d FROM q\")\n"
+                         "column(band=detail id=1 name=k x=1 y=1 width=50 height=18 tabsequence=10)\n"
+                         "column(band=detail id=2 name=x x=60 y=1 width=50 height=18 tabsequence=20)\n"
+                         "data(\"a\" 1 null \"b\" 2 null \"c\" 3 null)\n",
+                         error, nullptr, 0);
+        EXPECT_TRUE(inst) << error;
+        if (inst)
+            rfSetupInstance(inst);
+    }
+    ~QueryGrid() { rfFree(inst); }
+    void query(bool on, const char* criterion = nullptr)
+    {
+        char* answer = rfModifyCore(inst, on ? "rowframe.querymode=yes" : "rowframe.querymode=no");
+        EXPECT_STREQ(answer ? answer : "", "");
+        rfPoolFree(inst, answer);
+        if (criterion) {
+            EXPECT_EQ(rfSetCurrentRowColWorker(inst, 1, 2), RF_OK);
+            EXPECT_EQ(rfSetCurrentTextWorker(inst, criterion), RF_OK);
+            EXPECT_EQ(rfAcceptTextCore(inst, 0, 0), 1);
+        }
+    }
+    bool inQuery() const { return inst->state_flags & RF_STATE_QUERY_MODE; }
+    RF_BUFFER& primary() const { return inst->definition->buffers[RF_PRIMARY]; }
+    /* The k items shown, or the x items (criteria rows hold texts there). */
+    std::string keys() const
+    {
+        std::string out;
+        for (int32_t r = 0; r < primary().count; ++r)
+            out += primary().rows[r]->items[1] ? reinterpret_cast<const char*>(primary().rows[r]->items[1]) : "-";
+        return out;
+    }
+    RF_INSTANCE* inst;
+};
+
+TEST(Sharing, AnOwnerInQueryModeSharesTheDataRowsBehindItsCriteria)
+{
+    QueryGrid owner, sharer;
+    ASSERT_TRUE(owner.inst && sharer.inst);
+    owner.query(true, "> 1");
+    ASSERT_TRUE(owner.inQuery());
+    ASSERT_EQ(rfShareDataWorker(owner.inst, sharer.inst), 0);
+    EXPECT_EQ(sharer.keys(), "abc") << "the sharer shows the data rows, not the criteria rows";
+    EXPECT_TRUE(owner.inQuery()) << "the owner is in query mode again";
+    EXPECT_EQ(owner.primary().count, RF_CRITERIA_ROWS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(owner.primary().rows[0]->items[2]), "> 1");
+    /* the rows shown after the owner left query mode hold both grids' line records */
+    owner.query(false);
+    ASSERT_EQ(owner.primary().count, 3);
+    for (int32_t r = 0; r < 3; ++r) {
+        RF_ROW_HEADER* h = rfRowHeader(owner.primary().rows[r]);
+        ASSERT_TRUE(h->lines[0] && h->lines[1]);
+        EXPECT_EQ(h->lines[0]->owner, owner.inst);
+        EXPECT_EQ(h->lines[1]->owner, sharer.inst);
+    }
+    /* the criteria rows, shown again, go with the criteria they hold */
+    owner.query(true);
+    char* answer = rfModifyCore(owner.inst, "rowframe.queryclear=yes");
+    EXPECT_STREQ(answer ? answer : "", "");
+    rfPoolFree(owner.inst, answer);
+    EXPECT_EQ(rfShareDataOffWorker(sharer.inst), 0);
+    EXPECT_EQ(sharer.primary().count, 0);
+    EXPECT_TRUE(owner.inQuery());
+    owner.query(false);
+    EXPECT_EQ(owner.keys(), "abc");
+    EXPECT_EQ(owner.inst->definition->line_record_count, 1);
+    EXPECT_EQ(rfRowHeader(owner.primary().rows[0])->lines[1], nullptr) << "the sharer's line record is gone";
+}
+
+TEST(Sharing, ASharerLeavesQueryModeAndForgetsItsCriteria)
+{
+    QueryGrid owner, sharer;
+    ASSERT_TRUE(owner.inst && sharer.inst);
+    sharer.query(true, "> 2");
+    ASSERT_EQ(rfShareDataWorker(owner.inst, sharer.inst), 0);
+    EXPECT_FALSE(sharer.inQuery());
+    EXPECT_EQ(sharer.keys(), "abc");
+    EXPECT_EQ(sharer.primary().rows, owner.primary().rows) << "the owner's rows, not its own";
+    EXPECT_EQ(rfCanChangeQryMode(sharer.inst), 0) << "no query mode while sharing";
+    EXPECT_EQ(rfShareDataOffWorker(sharer.inst), 0);
+    sharer.query(true);
+    ASSERT_EQ(sharer.primary().count, RF_CRITERIA_ROWS);
+    EXPECT_EQ(sharer.primary().rows[0]->items[2], 0u) << "the criterion typed before is forgotten";
 }
 
 } // namespace

@@ -396,4 +396,4 @@ TEST(InfoRecords, TheGridWidthIsTheReportWidthInItsUnitsTimesTheNewspaperColumns
     EXPECT_EQ(rfInfoGetRFWidth(nullptr), -5);
 }
 
-}  // namespace
+} // namespace

@@ -148,4 +148,4 @@ TEST(QueryModeExport, SaveAsWorksOnTheDataRowsAndComesBackToQueryMode)
     q.expectCriteriaShown();
 }
 
-}  // namespace
+} // namespace
