@@ -105,7 +105,26 @@ long QWAPI FN_DumpTrace(obthis* s, unsigned long count);
 #define OB_TRACE_CLASS_ROUTINES(X)                                                                   \
     X(traceFile_GetLastError) X(traceFile_GetNumberOfActivities) X(traceFile_GetFileName)            \
     X(traceFile_GetApplicationName) X(traceFile_GetCollectionTime) X(traceFile_Open)                 \
-    X(traceFile_Close) X(traceFile_NextActivity) X(traceFile_Reset)
+    X(traceFile_Close) X(traceFile_NextActivity) X(traceFile_Reset)                                   \
+    X(prof_GetCollectionTime) X(prof_GetNumberOfActivities) X(prof_GetTraceFileName)               \
+    X(prof_GetTraceApplicationName) X(prof_DeleteModel) X(prof_SetTraceFileName)                   \
+    X(prof_BuildModel) X(prof_DestroyModel) X(prof_RoutineList) X(prof_ClassList)                  \
+    X(prof_SystemRoutine) X(profClass_GetLibraryName) X(profClass_GetName)                         \
+    X(profClass_RoutineList) X(profRoutine_GetName) X(profRoutine_GetKind)                         \
+    X(profRoutine_GetClass) X(profRoutine_GetHitCount) X(profRoutine_GetAbsoluteSelfTime)          \
+    X(profRoutine_GetMinSelfTime) X(profRoutine_GetMaxSelfTime)                                    \
+    X(profRoutine_GetAbsoluteTotalTime) X(profRoutine_GetMinTotalTime)                             \
+    X(profRoutine_GetMaxTotalTime) X(profRoutine_GetPercentSelfTime)                               \
+    X(profRoutine_GetPercentTotalTime) X(profRoutine_IncomingCallList)                             \
+    X(profRoutine_OutgoingCallList) X(profRoutine_LineList) X(profLine_GetLineNumber)              \
+    X(profLine_GetRoutine) X(profLine_GetHitCount) X(profLine_GetAbsoluteSelfTime)                 \
+    X(profLine_GetMinSelfTime) X(profLine_GetMaxSelfTime) X(profLine_GetAbsoluteTotalTime)         \
+    X(profLine_GetMinTotalTime) X(profLine_GetMaxTotalTime) X(profLine_GetPercentSelfTime)         \
+    X(profLine_GetPercentTotalTime) X(profLine_OutgoingCallList) X(profCall_GetCallingRoutine)     \
+    X(profCall_GetCallingLine) X(profCall_GetCalledRoutine) X(profCall_GetHitCount)                \
+    X(profCall_GetAbsoluteSelfTime) X(profCall_GetAbsoluteTotalTime)                               \
+    X(profCall_GetPercentCallerTotalTime) X(profCall_GetPercentCalleeSelfTime)                     \
+    X(profCall_GetPercentCalleeTotalTime)
 #define OB_DECLARE_TRACE_CLASS_ROUTINE(name) long QWAPI name(obthis* s, unsigned long count);
 OB_TRACE_CLASS_ROUTINES(OB_DECLARE_TRACE_CLASS_ROUTINE)
 #undef OB_DECLARE_TRACE_CLASS_ROUTINE

@@ -7,7 +7,9 @@
 
 #include "tests/ide/fixture.h"
 
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,37 @@ protected:
     {
         const char* n = o ? ob_get_obinst_class_name(s(), o) : nullptr;
         return n ? n : "<none>";
+    }
+
+    // The objects a list routine assigns to its by-reference array argument (after it the extra
+    // arguments), and the routine's trace result.
+    std::vector<OB_RTINST*> list(Routine routine, OB_RTINST* on, long* answer = nullptr,
+                                 std::vector<OT_DATA_NODE> extra = {})
+    {
+        OT_DATA_NODE variable = {0, static_cast<unsigned short>(OT_FLAGS_ARRAY | OT_FLAG_NULL), OT_TYPE_ANY};
+        OT_REFPAK* pack = ot_build_simple_refpak(s(), &variable, OB_NO_GROUP);
+        std::vector<OT_DATA_NODE> args = {{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_ANY}};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const long r = result(call(routine, on, args));
+        if (answer)
+            *answer = r;
+        std::vector<OB_RTINST*> out;
+        auto* array = ot_node_is_null(&variable) ? nullptr : static_cast<OB_NARRAY*>(ot_node_ptr(&variable));
+        for (unsigned long i = 0; array && i < ob_narray_item_count(array); ++i) {
+            auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(s(), array, i, false));
+            out.push_back(item && !ot_node_is_null(item) ? static_cast<OB_RTINST*>(ot_node_ptr(item)) : nullptr);
+        }
+        qwstg_fee(s()->storage, pack);
+        return out;
+    }
+    static OT_DATA_NODE int_arg(long v) { return {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT}; }
+    static OT_DATA_NODE long_arg(long v) { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+    static double real(const OT_RETURN_VAL& r)
+    {
+        EXPECT_EQ(r.node.type, OT_TYPE_DOUBLE);
+        double d = 0;
+        std::memcpy(&d, r.buffer, sizeof d);
+        return d;
     }
 
     std::string file;
