@@ -4,6 +4,7 @@
 #include "diagnostics/profiling/progress.h"
 
 #include "diagnostics/ide/ide.h"
+#include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 
 namespace {
@@ -28,6 +29,8 @@ OB_TRACE_RESULT TraceProgress::set_up(obthis* s, unsigned long total, OB_RTINST*
         vtable_id == 0xFFFF)
         return OB_TRACE_BAD_PROGRESS;
     bool fits = arg_count == 2 && arg_types && arg_types[0] == OT_TYPE_LONG && arg_types[1] == OT_TYPE_LONG;
+    if (arg_types)
+        QwHeap_free(arg_types);
     const unsigned long handle = ob_get_obinst_class_hndl(s, object);
     RT_ROUTINE_INFO info = {};
     if (fits && rtRoutineInfo(s, handle, object, RT_BY_INSTANCE, 0, vtable_id, &info) != 0) {
@@ -43,6 +46,7 @@ OB_TRACE_RESULT TraceProgress::set_up(obthis* s, unsigned long total, OB_RTINST*
     percent_ = percent;
     interval_ = static_cast<unsigned long>(static_cast<unsigned long long>(total) * (percent > 100 ? 0 : percent) / 100);
     event_ = vtable_id;
+    is_event_ = is_event ? 1 : 0;
     object_ = object;
     ob_insert_inst_ref_dbg(s, object, &object_, kReferenceSource, __LINE__);
     return OB_TRACE_OK;
@@ -58,7 +62,7 @@ bool TraceProgress::step(unsigned long n)
         return true;
     OT_DATA_NODE args[2] = {long_node(current_), long_node(total_)};
     const unsigned long handle = ob_get_obinst_class_hndl(session_, object_);
-    const long ran = rtRoutineExec(session_, handle, object_, RT_BY_INSTANCE, 0, args, 2, event_, 1, 0);
+    const long ran = rtRoutineExec(session_, handle, object_, RT_BY_INSTANCE, 0, args, 2, event_, is_event_, 0);
     if (ran != RT_RAN)
         return ran == RT_NOTHING_RAN;
     const rtData* answer = rtReturnValGet(session_);
@@ -76,4 +80,5 @@ void TraceProgress::reset()
     current_ = total_ = interval_ = 0;
     percent_ = kNeverFires;
     event_ = 0;
+    is_event_ = 0;
 }

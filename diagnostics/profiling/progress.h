@@ -29,6 +29,7 @@ private:
     long percent_ = 0;
     OB_RTINST* object_ = nullptr;   /* counted */
     unsigned short event_ = 0;
+    long is_event_ = 0;
 };
 
 #endif

@@ -275,6 +275,41 @@ TEST_F(ProfilingClass, ABrokenTraceStillBuilds)
     EXPECT_EQ(time(profRoutine_GetAbsoluteTotalTime, rb), "0.004");
 }
 
+TEST_F(ProfilingClass, TheProgressFunctionFiresAtEachStepAndFalseSkipsTheActivity)
+{
+    // Six calls of B, twelve activities. A step of 25 percent fires at 3, 6, 9 and 12; answering
+    // false skips those four: the entry of the second call, the exits of the third and sixth.
+    // What is left: call 1; call 3 holding call 4, closed by the exit of call 5; call 6 never left.
+    const uint32_t b = vtables["of_none"], w = app_class(kUser);
+    Bytes r;
+    for (uint64_t i = 0; i < 6; ++i) {
+        r.u8(1).u8(1).u64(10 * i).u32(w).u32(b).u32(1);
+        r.u8(1).u8(2).u64(10 * i + 5).u32(w).u32(b).u32(1);
+    }
+    write(closed_file(r, 12));
+    OB_RTINST* user = create(kUser);
+    const OT_DATA_NODE object = {reinterpret_cast<unsigned long>(user), OT_FLAGS_APART, kUser};
+    // The session fixture's own group is current under the id the loader also gave "app": the
+    // interpreter's calls look groups up by id through the current group first.
+    ob_push_current_group(s(), group);
+    const struct {
+        const char* function;
+        long percent, hits;
+    } rows[] = {{"of_go_on", 25, 6}, {"of_skip", 25, 3}, {"of_skip", 500, 6}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.function);
+        OB_RTINST* p = make("Profiling");
+        ASSERT_EQ(result(call(prof_SetTraceFileName, p, {text_arg(file.c_str())})), OB_TRACE_OK);
+        ASSERT_EQ(result(call(prof_BuildModel, p, {object, text_arg(row.function), long_arg(row.percent)})),
+                  OB_TRACE_OK);
+        OB_RTINST* called = routine_named(p, "of_none()");
+        ASSERT_NE(called, nullptr);
+        EXPECT_EQ(count(profRoutine_GetHitCount, called), row.hits) << "percent " << row.percent;
+        call(prof_DeleteModel, p);
+    }
+    ob_pop_current_group(s(), 1);
+}
+
 TEST_F(ProfilingClass, RefusalsAndAnswersWithoutAModel)
 {
     OB_RTINST* p = make("Profiling");

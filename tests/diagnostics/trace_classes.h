@@ -41,7 +41,16 @@ protected:
             .arg("as_only", qwlib::T_STRING, 6)
             .code("SM_RETURN 0 0")
             .event("ue_go", qwlib::kNoEvent)
-            .code("SM_RETURN 0 0");
+            .code("SM_RETURN 0 0")
+            // progress answers: go on, and skip the activity just read
+            .function("of_go_on", qwlib::T_BOOL)
+            .arg("al_now", qwlib::T_LONG)
+            .arg("al_total", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_BOOL 1\n SM_RETURN 1 0")
+            .function("of_skip", qwlib::T_BOOL)
+            .arg("al_now", qwlib::T_LONG)
+            .arg("al_total", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_BOOL 0\n SM_RETURN 1 0");
     }
     void SetUp() override
     {
