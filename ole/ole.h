@@ -17,10 +17,84 @@ QW_EXTERN_C_BEGIN
 int QWAPI QWROI_ProcessAttach(HINSTANCE module);
 /* Unload step: waits for the OLE mutex and destroys the cached runtimes. */
 void QWAPI QWROI_ProcessDetach(void);
-/* Makes sure OLE is initialised for the calling thread. */
-void QWAPI QWROI_Init(void);
-/* The calling thread's OLE controls are ended (a session's end). */
-void QWAPI QWROI_Term(void);
+/* The calling thread's OLE runtime record: made on the first call (its own storage, OLE
+ * initialised, the clipboard formats registered, the message filter installed), else one more
+ * reference. 0, or a failure packed as (code << 16) | 0xFF9D. */
+long QWAPI QWROI_Init(void);
+/* Drops a reference of the thread's record and ends it with the last: 0 when ended (or when the
+ * thread has none), else (remaining << 16) | 0x0063. */
+long QWAPI QWROI_Term(void);
+/* The active automation objects of the thread (0 without a record). */
+long QWAPI QWROI_GetActiveObjectCount(void);
+/* Shows the OLE error box for a packed or plain failure value over the window (never under a
+ * server, nor for codes outside -6000..6000); 1 when the value is negative, else 0. */
+long QWAPI QWROI_ErrorMessage(HWND window, long value);
+
+/* ---- The automation client (the language's OLE object). */
+#ifdef __cplusplus
+struct obthis;
+struct OB_RTINST;
+struct OB_NARRAY;
+struct OT_DATA_NODE;
+#else
+typedef struct obthis obthis;
+typedef struct OB_RTINST OB_RTINST;
+typedef struct OB_NARRAY OB_NARRAY;
+typedef struct OT_DATA_NODE OT_DATA_NODE;
+#endif
+/* A property or method call: the member, the value of a write, the subscripts of an indexed
+ * property (count of them) or the script array of a method's arguments (count of them). */
+typedef struct QWROI_DISPATCH_CALL {
+    obthis* session;
+    OT_DATA_NODE* value;
+    const char* name;
+    unsigned long count;
+    const long* subscripts;
+    OB_NARRAY* arguments;
+} QWROI_DISPATCH_CALL;
+/* A connect: the class text (a programmatic identifier, a braced class id or "clsid:" and its 36
+ * characters) and the file. */
+typedef struct QWROI_CONNECT_CALL {
+    const char* class_name;
+    const char* file_name;
+} QWROI_CONNECT_CALL;
+
+/* Results: 0, or (code << 16) | the entry's low half: the connect table's answer for the connects,
+ * 0xFFFF for a control's dispatcher in Clear, 0xFFF7 otherwise. A null dispatcher is -4072. */
+long QWAPI QWROI_DispatcherCreate(void** out);
+long QWAPI QWROI_DispatcherCreateObInst(void* dispatcher, obthis* s, OB_RTINST** out);
+long QWAPI QWROI_DispatcherDestroy(void* dispatcher);
+long QWAPI QWROI_DispatcherClear(void* dispatcher);
+long QWAPI QWROI_DispatcherOpenNew(void* dispatcher, QWROI_CONNECT_CALL* call);
+long QWAPI QWROI_DispatcherOpen(void* dispatcher, QWROI_CONNECT_CALL* call);
+long QWAPI QWROI_DispatcherGetProperty(void* dispatcher, QWROI_DISPATCH_CALL* call);
+long QWAPI QWROI_DispatcherSetProperty(void* dispatcher, QWROI_DISPATCH_CALL* call);
+long QWAPI QWROI_DispatcherCallMethod(void* dispatcher, QWROI_DISPATCH_CALL* call);
+long QWAPI QWROI_DispatcherAssign(void* dispatcher, IDispatch* pointer);
+/* The text of an OLE automation object: its default property when that is a text, in the
+ * session's lvalue sub-pool; 0, or E_FAIL and null. */
+long QWAPI QWROI_DispatcherGetValueString(obthis* s, OB_RTINST* instance, char** out);
+/* Fills an exception record for a script error number n: DISP_E_EXCEPTION, code n + 1000, the
+ * error's text, the source given (or the platform's name); the strings are the caller's. */
+long QWAPI QWROI_PopulateOLEException(void* owner, EXCEPINFO* info, const char* source, long n);
+
+/* The built-in routines of the OLE automation object (its routine table names them): each
+ * (session, argument count), 1 when it ran, 0 to fail the call. */
+#define QWROI_AUTOMATION_BUILTINS(X)                                                                   \
+    X(QWROI_Set_Property) X(QWROI_Get_Property) X(QWROI_Set_Property_Item) X(QWROI_Get_Property_Item) \
+    X(QWROI_Invoke_Method) X(QWROI_Create_Object) X(QWROI_Destroy_Object) X(QWROI_Open_Object)       \
+    X(QWROI_New_Object) X(QWROI_Open_RemoteObject) X(QWROI_New_RemoteObject) X(QWROI_Clear_Object)   \
+    X(QWROI_DispatchersysSetAutomationPointer) X(QWROI_DispatchersysSetAutomationTimeOut)            \
+    X(QWROI_DispatchersysGetNativePointer) X(QWROI_DispatchersysReleaseNativePointer)                \
+    X(QWROI_DispatchersysSetLocale) X(QWROI_IsAlive)
+#define QWROI_DECLARE_BUILTIN(name) long QWAPI name(obthis* s, unsigned long count);
+QWROI_AUTOMATION_BUILTINS(QWROI_DECLARE_BUILTIN)
+#undef QWROI_DECLARE_BUILTIN
+
+/* Script values and VARIANTs: 0 or a negative OLE code. Blob mode 1 makes a byte array a blob;
+ * the session object (null: none) wraps script objects that are not automation objects. */
+long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);
+long QWAPI QWOLE_ObDataToVariant(obthis* s, OT_DATA_NODE* value, VARIANT* result, void* session_object);
 
 /* ---- Control objects: results. A packed result holds an internal code in its high half and a
  * script result code in its low half (0xFFF7 for any failure); 0 is success. */

@@ -257,7 +257,12 @@ void install_builtins_values_rows()
 {
     BUILTINS_VALUES_HOOKS rows = {};
     // grid engine, bound by the window layer's loader (not built): grid_set_action_code
-    // ole (not built): ole_value_string, ole_drag
+    // ole: an OLE object's text is its default property
+    rows.ole_value_string = [](obthis* s, OB_RTINST* object) -> char* {
+        char* text = nullptr;
+        return QWROI_DispatcherGetValueString(s, object, &text) == 0 ? text : nullptr;
+    };
+    // ole (not built): ole_drag
     builtins_install_values_hooks(rows);
 }
 

@@ -1,0 +1,113 @@
+// The thread's message filter: a call rejected by a busy server is retried at once for 300 ms,
+// then every 300 ms until the automation call time-out runs out, and then cancelled; while an
+// outgoing call waits, paint messages are dispatched, input that piles up after 3 s is thrown
+// away, and a top-level call that outlasts the time-out is cancelled. A filter registered before
+// this one, while it stays readable, answers for pending messages instead.
+#include "ole/runtime.h"
+
+#include "ole/messages.h"
+
+namespace qw::ole {
+namespace {
+
+constexpr DWORD kRetryAtOnceMs = 300;
+constexpr DWORD kRetryEveryMs = 300;
+constexpr DWORD kCancelCall = static_cast<DWORD>(-1);
+constexpr DWORD kDiscardInputAfterMs = 3000;
+constexpr UINT kLastKeyMessage = 0x108;
+constexpr LPARAM kKeyWasDown = 1 << 30;
+
+// Whether user input waits in the thread's queue, looked at without taking anything.
+bool InputWaiting()
+{
+    static const UINT kKinds[] = {WM_KEYDOWN,       WM_SYSKEYDOWN,    WM_LBUTTONDOWN,   WM_RBUTTONDOWN,
+                                  WM_MBUTTONDOWN,   WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN,
+                                  WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_NCLBUTTONDBLCLK,
+                                  WM_NCRBUTTONDBLCLK, WM_NCMBUTTONDBLCLK};
+    MSG m;
+    for (UINT kind : kKinds)
+        if (PeekMessageA(&m, nullptr, kind, kind, PM_NOREMOVE | PM_NOYIELD)) {
+            if ((kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN) && (m.lParam & kKeyWasDown))
+                continue;  // an auto-repeat alone is no new input
+            return true;
+        }
+    return false;
+}
+
+// Asks the filter that was there before; a fault inside it counts as "wait, do not process".
+DWORD AskPrevious(IMessageFilter* previous, HTASK callee, DWORD elapsed, DWORD pending_type)
+{
+    DWORD answer = PENDINGMSG_WAITNOPROCESS;
+    try {
+        answer = previous->MessagePending(callee, elapsed, pending_type);
+    } catch (...) {
+        answer = PENDINGMSG_WAITNOPROCESS;
+    }
+    return answer;
+}
+
+} // namespace
+
+MessageFilter::MessageFilter(ApplicationData* o) : owner(o)
+{
+    if (FAILED(CoRegisterMessageFilter(this, &previous)))
+        previous = nullptr;
+}
+
+MessageFilter::~MessageFilter()
+{
+    previous = nullptr;
+    IMessageFilter* replaced = nullptr;
+    CoRegisterMessageFilter(nullptr, &replaced);  // the replaced filter is not put back
+}
+
+HRESULT STDMETHODCALLTYPE MessageFilter::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMessageFilter)) {
+        *out = static_cast<IMessageFilter*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+DWORD STDMETHODCALLTYPE MessageFilter::RetryRejectedCall(HTASK, DWORD elapsed, DWORD)
+{
+    if (elapsed <= kRetryAtOnceMs)
+        return 0;
+    return static_cast<long>(elapsed) > owner->call_timeout ? kCancelCall : kRetryEveryMs;
+}
+
+DWORD STDMETHODCALLTYPE MessageFilter::MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type)
+{
+    if (previous && !IsBadReadPtr(previous, 4))
+        return AskPrevious(previous, callee, elapsed, pending_type);
+    if (static_cast<long>(elapsed) > owner->call_timeout && pending_type == PENDINGTYPE_TOPLEVEL) {
+        busy = 0;  // the layer's debug output of kFilterCancelled goes nowhere
+        return PENDINGMSG_CANCELCALL;
+    }
+    MSG last = {};
+    MSG m;
+    if (elapsed > kDiscardInputAfterMs && !busy && InputWaiting()) {
+        busy = 1;
+        while (PeekMessageA(&m, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE | PM_NOYIELD))
+            last = m;
+        while (PeekMessageA(&m, nullptr, WM_KEYDOWN, kLastKeyMessage, PM_REMOVE | PM_NOYIELD))
+            last = m;
+        busy = 0;
+    }
+    if (busy)
+        return PENDINGMSG_WAITDEFPROCESS;
+    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_NOYIELD)) {
+        DispatchMessageA(&m);
+        last = m;
+    }
+    if (last.hwnd)
+        PostMessageA(last.hwnd, WM_PAINT, 0, 0);
+    return PENDINGMSG_WAITNOPROCESS;
+}
+
+} // namespace qw::ole

@@ -1,0 +1,160 @@
+/* Inside ole/: the OLE layer's codes and the texts it shows or passes to scripts, each written
+ * once. Failures are negative codes of two families (-4001 on: the layer's objects; -6001 on: the
+ * OLE objects, the array iterator and the application data); their texts are error_texts.def. */
+#ifndef QW_OLE_MESSAGES_H
+#define QW_OLE_MESSAGES_H
+
+namespace qw::ole {
+
+enum Code : long {
+    kOk = 0,
+    kMaxTasks = -4003,            /* the thread table cannot grow */
+    kTaskNotInitialised = -4004,  /* the thread has no OLE record */
+    kSubsystemFailed = -4012,
+    kNoInfo = -4074,
+    kNoListWindow = -4075,
+    kNotConnected = -4076,
+    kInvokeNoName = -4077,
+    kInvokeBadName = -4078,
+    kInvokeFailed = -4079,
+    kInvokeBadType = -4080,
+    kSetNoName = -4081,
+    kSetBadName = -4082,
+    kSetFailed = -4083,
+    kGetNoName = -4085,
+    kGetBadName = -4086,
+    kGetFailed = -4087,
+    kNoDispatcher = -4072,
+    kAttachedToControl = -4102,
+    kNoClass = -4116,
+    kCreateFailed = -4117,
+    kNoIDispatch = -4118,
+    kOpenBadClass = -4119,
+    kOpenCreateFailed = -4120,
+    kOpenNoIDispatch = -4121,
+    kActiveObjectFailed = -4122,
+    kParseNameFailed = -4123,
+    kBindFailed = -4124,
+    kNoPersistFile = -4125,
+    kListKeyFailed = -4127,
+    kListNoMemory = -4128,
+    kSetBadParamCount = -4129,
+    kSetTypeMismatch = -4130,
+    kGetBadParamCount = -4131,
+    kInvokeBadParamCount = -4132,
+    kInvokeTypeMismatch = -4133,
+    kFileTextFailed = -4142,
+    kClassTextFailed = -4147,
+    kWorkStringFailed = -4153,
+    kDocTableFailed = -4156,
+    kDocEntryFailed = -4157,
+    kNoDocWindow = -4158,
+    kMasterCreateFailed = -4160,
+    kMasterBadKind = -4161,
+    kMasterStorageFailed = -4162,
+    kNoRemoteEntries = -4164,
+    kRemoteHostBuffer = -4165,
+    kRemoteTextBuffer = -4166,
+    kNoHostName = -4169,
+    kNotAllInterfaces = -4170,
+    kAccessDenied = -4171,
+    kServerUnavailable = -4180,
+    kPointerNotConnected = -4181,
+    kPointerNotObject = -4182,
+    kPointerNotAutomation = -4183,
+    kTxnContextFailed = -4184,
+    kTxnContextClass = -4185,
+    kOleTooOld = -6001,
+    kOleLibrariesTooOld = -6002,
+    kOleInitializeFailed = -6003,
+    kAppDataIncomplete = -6035,
+    kDispatcherDestroying = -6095,
+    kDispatcherNoMemory = -6096,
+    kDispatcherIncomplete = -6094,
+    kNoDispatchable = -6101,
+    kNoIUnknown = -6111,
+    kUnsupportedType = -6113,
+    kPersistLoadFailed = -6122,
+    kBindContextFailed = -6118,
+    kNativeNotConnected = -6195,
+    kVectorsCount = -6219,
+    kVectorsIndex = -6220,
+    kVectorsBounds = -6221,
+    kCopyToSafeNoArray = -6222,
+    kCopyToSafeNoSession = -6223,
+    kCopyToSafePut = -6225,
+    kCopyToObNoSession = -6227,
+    kCopyToObNoSafeArray = -6228,
+    kCopyToObGet = -6229,
+    kCreateObNoSafeArray = -6230,
+    kCreateObNoSession = -6231,
+    kCreateObFailed = -6232,
+    kCreateSafeNoSession = -6233,
+    kCreateSafeNoArray = -6234,
+    kCreateSafeBounds = -6235,
+    kCreateSafeFailed = -6236,
+    kGetObNoArray = -6237,
+    kGetSafeNoArray = -6238,
+    kSetObNotArray = -6239,
+    kSetObNoArray = -6240,
+    kSetSafeNotArray = -6241,
+    kLowerBoundFailed = -6242,
+    kUpperBoundFailed = -6243,
+    kVariantNotArray = -6246,
+    kCoerceFailed = -6247,
+    kClassFactoryTableFailed = -6250,
+    kTypeInfoNotFound = -6000,
+};
+
+/* Markers of packed results: (code << 16) | marker. */
+constexpr unsigned short kMarkNegative = 0xFF9D;  /* -99 */
+constexpr unsigned short kMarkPositive = 0x0063;  /* +99 */
+constexpr unsigned short kMarkFailed = 0xFFF7;    /* -9 */
+
+inline long Pack(long code, unsigned short low)
+{
+    return static_cast<long>((static_cast<unsigned long>(code) << 16) | low);
+}
+
+/* The text of a code of either family, null for a code without one. */
+const char* ErrorText(long code);
+
+/* Texts of the layer. */
+inline constexpr char kEventExternalException[] = "externalexception";
+inline constexpr char kEventError[] = "error";
+inline constexpr char kFacilityError[] = "Facility Error:\n %d - %s!\n\nUser Error:\n%d";
+inline constexpr char kFacilityInformation[] = "Facility Information:\n %d - %s!\n\nUser Information:\n%d";
+inline constexpr char kErrorBoxCaption[] = "QW Remote Object";
+inline constexpr char kWordSource[] = "Microsoft Word";
+inline constexpr char kDefaultSource[] = "Quillenworks";
+inline constexpr char kComponentDied[] = "Component died, exception caught by Quillenworks";
+inline constexpr char kNoErrorInformation[] = "Component provided no error information";
+inline constexpr char kOleRuntimeError[] = "OLERuntimeError";
+inline constexpr char kOleObjectClass[] = "oleObject";
+inline constexpr char kFilterCancelled[] = "QWOLEMessageFilter::MessagePending() - CALL CANCELED FOR TIMEOUT";
+
+/* The clipboard formats every thread registers. */
+inline constexpr char kFormatEmbeddedObject[] = "Embedded Object";
+inline constexpr char kFormatEmbedSource[] = "Embed Source";
+inline constexpr char kFormatObjectDescriptor[] = "Object Descriptor";
+inline constexpr char kFormatLinkSource[] = "Link Source";
+inline constexpr char kFormatLinkSourceDescriptor[] = "Link Source Descriptor";
+
+/* Runtime errors of scripts' automation calls. */
+enum : long {
+    kErrNameNotFoundCall = 20532,
+    kErrBadParamTypeCall = 20533,
+    kErrParamCountCall = 20534,
+    kErrCall = 20535,
+    kErrNameNotFoundProperty = 20536,
+    kErrTypeMismatchProperty = 20537,
+    kErrSubscriptsProperty = 20538,
+    kErrProperty = 20539,
+};
+
+/* Word's answer to a call that asks for a result it does not give. */
+constexpr unsigned short kWordNoResultCode = 5007;
+
+} // namespace qw::ole
+
+#endif

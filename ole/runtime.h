@@ -1,0 +1,128 @@
+/* Inside ole/: the per-thread OLE runtime record and its OLE state. The first OLE entry point a
+ * thread calls makes its record (QWROI_Init): its own storage context, OLE initialised, the
+ * clipboard formats registered, the message filter installed, the thread's class factories,
+ * object counts and automation call time-out kept. A process-wide table keyed by thread id, under
+ * the OLE mutex, finds each thread's record. */
+#ifndef QW_OLE_RUNTIME_H
+#define QW_OLE_RUNTIME_H
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "ole/utility.h"
+#include "objects/objects.h"
+
+namespace qw::ole {
+
+class Application;
+
+/* QWOLEMessageFilter: the thread's IMessageFilter. It enforces the owner's call time-out, keeps
+ * windows painted during long calls and discards input that piles up while a call hangs. It does
+ * not count references: its owner deletes it. */
+class MessageFilter : public IMessageFilter {
+public:
+    explicit MessageFilter(class ApplicationData* owner);
+    virtual ~MessageFilter();
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 999; }
+    ULONG STDMETHODCALLTYPE Release() override { return 0; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override { return SERVERCALL_ISHANDLED; }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type) override;
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type) override;
+
+    IMessageFilter* previous = nullptr;
+    class ApplicationData* owner;
+    int busy = 0;
+};
+
+/* QWOLEAPPLICATIONDATA, states of its construction. */
+enum AppDataState : int {
+    kAppDataConstructing = 0,
+    kAppDataReady = 1,
+    kAppDataNoOwner = 2,
+    kAppDataOleTooOld = 3,
+    kAppDataLibrariesTooOld = 4,
+    kAppDataOleInitFailed = 5,
+    kAppDataNoFactoryTable = 6,
+};
+
+constexpr long kDefaultCallTimeout = 300000;
+
+class ApplicationData : public StorageObject {
+public:
+    explicit ApplicationData(Application* owner);
+    ~ApplicationData() override;
+    void SetCallTimeout(long milliseconds) { call_timeout = milliseconds > 0 ? milliseconds : kDefaultCallTimeout; }
+    bool Idle() const { return objects == 0 && server_locks == 0 && active_objects == 0; }
+    void ActiveUp() { ++active_objects; }
+    void ActiveDown()
+    {
+        if (active_objects > 0)
+            --active_objects;
+    }
+
+    Application* owner;
+    int state = kAppDataConstructing;
+    /* Registered numbers of "Embed Source", "Embedded Object", "Object Descriptor", "Link
+     * Source" and "Link Source Descriptor", and the formats objects are offered in. */
+    UINT embed_source = 0, embedded_object = 0, object_descriptor = 0, link_source = 0, link_source_descriptor = 0;
+    FORMATETC object_formats[5] = {};
+    long object_format_count = 0;
+    long server_locks = 0;
+    long objects = 0;
+    bool client_initialised = false;  /* the COM client initialised OLE: neither initialise nor end it */
+    bool ole_initialised = false;
+    RefTable* class_factories = nullptr;
+    MessageFilter* filter = nullptr;
+    long call_timeout = kDefaultCallTimeout;
+    long active_objects = 0;
+};
+
+/* QWROIDOCWINDOW: one per window that holds OLE controls. */
+class DocWindow : public StorageObject {
+public:
+    explicit DocWindow(HWND w) : window(w) {}
+    ~DocWindow() override;
+    RefTable* controls = nullptr;
+    HWND window;
+};
+
+/* A master runtime: a session made for the record, with the context it owns. */
+struct MasterRuntime {
+    qwstg_context* storage = nullptr;
+    obthis* session = nullptr;
+    bool borrowed = false;
+};
+
+/* QWROIAPPLICATION: the calling thread's OLE runtime record. */
+class Application : public StorageObject {
+public:
+    ~Application() override;
+    long AddDocWindow(HWND window);
+    long FindDocWindow(HWND window) const;
+    DocWindow* DocWindowAt(long position) const;
+    long RemoveDocWindow(HWND window);
+    long GetMasterRuntime(long kind, obthis** out);
+    void AdoptRuntime(obthis* session);
+
+    long references = 0;
+    ApplicationData* data = nullptr;
+    RefTable* doc_windows = nullptr;
+    bool destroying = false;
+    MasterRuntime masters[2];
+};
+
+/* The calling thread's record, or null. */
+Application* CurrentApplication();
+/* The calling thread's application data, or null. */
+ApplicationData* CurrentApplicationData();
+/* Which server hosts the process, as the transaction context service answers now (0 none). */
+long HostingKind();
+/* Whether a hosting kind is one of the servers (1, 2, 3, 5), under which no box is shown. */
+bool HostedByServer(long kind);
+/* Set while DllGetClassObject makes a record: the client has initialised COM. */
+void SetHostedByClient(bool flag);
+
+} // namespace qw::ole
+
+#endif
