@@ -362,8 +362,10 @@ DATE DateTimeToDate(const PSH_TIME* t, unsigned short type)
     }
     if (type != OT_TYPE_DATE && t->hour != PSH_TIME_NO_TIME)
         fraction = (t->hour * 3600.0 + t->minute * 60.0 + t->second + t->usec * 0.000001) / kSecondsPerDay;
+    // Before 1899-12-30 a DATE counts its days down and its time of day up (-1.25 is 1899-12-29
+    // 06:00), so the fraction is taken away there.
     DATE d = 0;
-    VarDateFromR8(days + fraction, &d);
+    VarDateFromR8(days < 0 ? days - fraction : days + fraction, &d);
     return d;
 }
 

@@ -1,0 +1,209 @@
+// The OLE automation object as scripts use it: its built-ins called the way the interpreter
+// calls them, on an object whose field 1 holds the automation client, against servers every
+// prefix registers (Scripting.Dictionary, Scripting.FileSystemObject). Connects answer their
+// small integers; members a server does not have raise the runtime errors of scripts'
+// automation calls; the exports pack the same failures for C callers.
+#include "tests/builtins/builtin_call.h"
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ole/dispatcher.h"
+#include "ole/runtime.h"
+#include "ole/ole.h"
+#include "tests/support/test_instance.h"
+
+namespace {
+
+constexpr char kDictionary[] = "Scripting.Dictionary";
+constexpr char kDictionaryClsid[] = "clsid:EE09B103-97E0-11CF-978F-00A02463E06F";
+
+class Automation : public qwt::BuiltinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QWROI_Init(), 0);
+        call_on(QWROI_Create_Object, {});
+        ASSERT_NE(dispatcher(), nullptr);
+    }
+    void TearDown() override
+    {
+        call_on(QWROI_Destroy_Object, {});
+        EXPECT_EQ(dispatcher(), nullptr);
+        QWROI_Term();
+    }
+    qw::ole::Dispatcher* dispatcher() { return reinterpret_cast<qw::ole::Dispatcher*>(object.fields[1].data); }
+    OT_RETURN_VAL call_on(qwt::Builtin builtin, std::vector<OT_DATA_NODE> args, long* answer = nullptr)
+    {
+        return qwt::call_builtin(s(), builtin, std::move(args), &object, answer);
+    }
+    short connect(const char* cls) { return as_int(call_on(QWROI_New_Object, {string_(cls)})); }
+    // A method call as a script's dot notation makes it: the name, the count and the arguments.
+    OT_RETURN_VAL invoke(const char* name, std::vector<OT_DATA_NODE> args, long* answer = nullptr)
+    {
+        OB_NARRAY* a = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | 0xFFFF, 0);
+        for (size_t i = 0; i < args.size(); ++i)
+            *ot_array_index(s(), a, static_cast<unsigned long>(i)) = args[i];
+        const OT_DATA_NODE array = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_ANY};
+        return call_on(QWROI_Invoke_Method, {string_(name), ulong_(args.size()), array}, answer);
+    }
+    OT_RETURN_VAL get(const char* name, long* answer = nullptr) { return call_on(QWROI_Get_Property, {string_(name)}, answer); }
+
+    qwt::TestInstance object{nullptr, 4};
+};
+
+TEST_F(Automation, DictionaryConnectsStoresAndAnswers)
+{
+    ASSERT_EQ(connect(kDictionary), 0);
+    EXPECT_EQ(QWROI_GetActiveObjectCount(), 1);
+    call_on(QWROI_Set_Property, {string_("CompareMode"), long_(1)});
+    EXPECT_EQ(as_long(get("CompareMode")), 1);
+    invoke("Add", {string_("a"), long_(1)});
+    invoke("Add", {string_("b"), string_("two")});
+    const OT_RETURN_VAL count = get("Count");
+    EXPECT_EQ(count.node.type, OT_TYPE_LONG);
+    EXPECT_EQ(as_long(count), 2);
+    const OT_RETURN_VAL exists = invoke("Exists", {string_("A")});
+    EXPECT_EQ(exists.node.type, OT_TYPE_BOOL);
+    EXPECT_EQ(exists.node.data, 1u) << "text compare: A is a";
+    EXPECT_EQ(invoke("Exists", {string_("z")}).node.data, 0u);
+    // Item is a property: the method call is retried as a property read.
+    const OT_RETURN_VAL item = invoke("Item", {string_("b")});
+    EXPECT_EQ(item.node.type, OT_TYPE_STRING);
+    EXPECT_EQ(text(item), "two");
+    // Keys answers a SAFEARRAY of VARIANTs: a script array of the key texts.
+    const OT_RETURN_VAL keys = invoke("Keys", {});
+    ASSERT_TRUE(ot_node_is_array(&keys.node));
+    auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(&keys.node));
+    ASSERT_EQ(ot_array_num_items(s(), array), 2u);
+    OT_DATA_NODE* first = ot_array_index(s(), array, 0);
+    OT_DATA_NODE* second = ot_array_index(s(), array, 1);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(first)), "a");
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(second)), "b");
+    EXPECT_TRUE(take_errors().empty());
+
+    EXPECT_EQ(as_int(call_on(QWROI_Clear_Object, {})), 0);
+    EXPECT_EQ(QWROI_GetActiveObjectCount(), 0);
+}
+
+// Scripts see the errors 20532, 20536 and 20535 as 32, 36 and 35.
+TEST_F(Automation, UnknownMembersRaiseTheirRuntimeErrors)
+{
+    ASSERT_EQ(connect(kDictionary), 0);
+    long answer = 1;
+    invoke("NoSuchMethod", {long_(1)}, &answer);
+    EXPECT_EQ(answer, 0) << "the call fails";
+    EXPECT_EQ(take_errors(), std::vector<long>{32});
+    EXPECT_NE(last_error_text().find("Name not found calling external object function NoSuchMethod"), std::string::npos)
+        << last_error_text();
+    get("NoSuchProperty", &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(take_errors(), std::vector<long>{36});
+    EXPECT_NE(last_error_text().find("Name not found accessing external object property NoSuchProperty"),
+              std::string::npos);
+    call_on(QWROI_Set_Property, {string_("NoSuchProperty"), long_(1)}, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(take_errors(), std::vector<long>{36});
+    // Add of a key that is there already: the server's exception, an error of the call.
+    invoke("Add", {string_("k"), long_(1)});
+    invoke("Add", {string_("k"), long_(2)}, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(take_errors(), std::vector<long>{35});
+}
+
+TEST_F(Automation, ConnectsAnswerTheirTableIntegers)
+{
+    EXPECT_EQ(connect("No.Such.Class"), -2);
+    EXPECT_EQ(connect(""), -2);
+    EXPECT_EQ(connect(kDictionaryClsid), 0) << "clsid: and 36 characters";
+    EXPECT_EQ(as_int(call_on(QWROI_Open_Object, {string_("c:\\no\\such\\file.xyz")})), -6)
+        << "a file name alone that names nothing";
+    EXPECT_EQ(as_int(call_on(QWROI_Open_Object, {string_(""), string_(kDictionary)})), -5)
+        << "a class without a file: no active object";
+    EXPECT_EQ(as_int(call_on(QWROI_Open_Object, {string_(""), string_("No.Such.Class")})), -2);
+    EXPECT_EQ(as_int(call_on(QWROI_Open_RemoteObject, {string_(""), string_("file.xyz")})), -11)
+        << "a file without a host";
+    EXPECT_EQ(as_int(call_on(QWROI_New_RemoteObject, {string_(""), string_(kDictionary)})), -11);
+    EXPECT_TRUE(take_errors().empty()) << "connects raise nothing";
+}
+
+TEST_F(Automation, NativePointerTimeoutAndLocale)
+{
+    OT_DATA_NODE pointer = {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG};
+    OT_REFPAK* pack = ot_build_simple_refpak(s(), &pointer, 0xFFFF);
+    const OT_DATA_NODE by_ref = {reinterpret_cast<unsigned long>(pack),
+                                 static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_ULONG};
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysGetNativePointer, {by_ref})), -1) << "not connected";
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), 0) << "0 releases nothing";
+    ASSERT_EQ(connect(kDictionary), 0);
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysGetNativePointer, {by_ref})), 0);
+    ASSERT_NE(pointer.data, 0u);
+    EXPECT_EQ(reinterpret_cast<IUnknown*>(pointer.data), dispatcher()->unknown);
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), 0);
+    EXPECT_EQ(pointer.data, 0u);
+    ot_free_refpak(s(), pack);
+
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysSetAutomationTimeOut, {long_(5000)})), 0);
+    EXPECT_EQ(qw::ole::CurrentApplicationData()->call_timeout, 5000);
+    call_on(QWROI_DispatchersysSetAutomationTimeOut, {long_(-1)});
+    EXPECT_EQ(qw::ole::CurrentApplicationData()->call_timeout, 300000);
+
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysSetLocale, {long_(0x0409), long_(1)})), 0);
+    EXPECT_EQ(dispatcher()->locale, 0x00010409u);
+    EXPECT_EQ(get("Count").node.data, 0u) << "an unknown sort id falls back to a locale that works";
+
+    const OT_RETURN_VAL alive = call_on(QWROI_IsAlive, {});
+    EXPECT_EQ(alive.node.type, OT_TYPE_BOOL);
+    EXPECT_EQ(alive.node.data, 1u);
+    call_on(QWROI_Clear_Object, {});
+    EXPECT_EQ(call_on(QWROI_IsAlive, {}).node.data, 0u);
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysSetAutomationPointer, {long_(3)})), -1) << "not an object";
+}
+
+TEST_F(Automation, DefaultPropertyIsTheObjectsTextOnlyForAutomationObjects)
+{
+    ASSERT_EQ(connect(kDictionary), 0);
+    char* text = nullptr;
+    EXPECT_EQ(QWROI_DispatcherGetValueString(s(), &object, &text), E_FAIL) << "an object of no automation class";
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
+{
+    EXPECT_EQ(QWROI_DispatcherClear(nullptr), static_cast<long>(0xF018FFF7u)) << "-4072 with 0xFFF7";
+    EXPECT_EQ(QWROI_DispatcherDestroy(nullptr), 0);
+    std::thread([] {
+        void* d = nullptr;
+        ASSERT_EQ(QWROI_DispatcherCreate(&d), 0);
+        ASSERT_NE(d, nullptr);
+        QWROI_CONNECT_CALL open = {kDictionary, nullptr};
+        EXPECT_EQ(QWROI_DispatcherOpen(d, &open), static_cast<long>((static_cast<unsigned long>(-4122) << 16) | 0xFFFB));
+        QWROI_CONNECT_CALL bad = {"No.Such.Class", nullptr};
+        EXPECT_EQ(QWROI_DispatcherOpenNew(d, &bad), static_cast<long>((static_cast<unsigned long>(-4116) << 16) | 0xFFFE));
+        QWROI_CONNECT_CALL good = {kDictionary, nullptr};
+        EXPECT_EQ(QWROI_DispatcherOpenNew(d, &good), 0);
+        QWROI_DISPATCH_CALL count = {nullptr, nullptr, nullptr, 0, nullptr, nullptr};
+        EXPECT_EQ(QWROI_DispatcherGetProperty(d, &count), static_cast<long>((static_cast<unsigned long>(-4085) << 16) | 0xFFF7))
+            << "no member name";
+        EXPECT_EQ(QWROI_DispatcherClear(d), 0);
+        EXPECT_EQ(QWROI_DispatcherGetProperty(d, &count), static_cast<long>((static_cast<unsigned long>(-4076) << 16) | 0xFFF7))
+            << "not connected";
+        EXPECT_EQ(QWROI_DispatcherDestroy(d), 0);
+        QWROI_Term();
+    }).join();
+
+    EXCEPINFO info;
+    ASSERT_EQ(QWROI_PopulateOLEException(nullptr, &info, nullptr, 20535), 0);
+    EXPECT_EQ(info.scode, DISP_E_EXCEPTION);
+    EXPECT_EQ(info.wCode, 21535);
+    EXPECT_STREQ(info.bstrSource, L"Quillenworks");
+    EXPECT_STREQ(info.bstrHelpFile, L"");
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+}
+
+} // namespace
