@@ -4,6 +4,7 @@
 #include "dlls/qwrfeng/wiring.h"
 #include "foundation/foundation.h"
 #include "grid/view/view.h"
+#include "ole/ole.h"
 
 namespace gw {
 namespace {
@@ -15,6 +16,9 @@ public:
     void SetUp() override
     {
         saved_ = osSetMessageBoxHook(answerBox);
+        // The test thread's OLE record, which lives as long as the thread, is made before a grid
+        // counts the heap blocks it leaves.
+        QWROI_Init();
         qw::qwrfeng::install_wiring();
         ASSERT_EQ(rfEngineInit(GetModuleHandleA(nullptr)), 1);
         wired_ = rfViewHandlers();
@@ -22,6 +26,7 @@ public:
     void TearDown() override
     {
         rfEngineTerm();
+        QWROI_Term();
         osSetMessageBoxHook(saved_);
     }
     static RF_VIEW_HANDLERS wired_;
