@@ -65,9 +65,8 @@ void install_wiring()
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
-    // The rows for save-as and import (grid/export), the HTML form and action (grid/web), the
-    // crosstab dialog and syntax from SQL (grid/authoring) stay
-    // empty too: their operations answer -1 until the owners land. So does the load of a nested
+    // The rows for save-as and import (grid/export), the HTML form and action (grid/web) and
+    // syntax from SQL (grid/authoring) stay empty too: their operations answer -1 until the owners land. So does the load of a nested
     // report's criteria (grid/authoring), which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
@@ -81,6 +80,8 @@ void install_wiring()
     data.crosstab_retrieve = rfCrosstabRetrieve;
     data.crosstab_source = rfCrosstabSource;
     data.crosstab_loaded = rfCrosstabLoaded;
+    // The crosstab definition dialog (grid/authoring) of the script's CrosstabDialog.
+    data.crosstab_dialog = [](RF_INSTANCE* instance) -> long { return rfCrosstabDLG(instance->hwnd); };
     // The page layout and the visible row range (grid/view).
     data.layout_pages = [](RF_INSTANCE* instance, int) { rfLayoutPages(instance, nullptr); };
     data.update_row_positions = rfUpdateRowPositions;

@@ -1,5 +1,5 @@
-/* Front door of grid authoring support. So far: crosstabs (their retrieve, computation, rebuild
- * and Modify, and the picture kept while they are rebuilt), the crosstab columns' tests that the
+/* Front door of grid authoring support. So far: crosstabs (their definition, syntax generation
+ * and definition dialog, their retrieve, computation, rebuild and Modify, and the picture kept while they are rebuilt), the crosstab columns' tests that the
  * crosstab value functions ask (is a column in a value group, does it stand under a header text), and the rows
  * this folder fills in the evaluator's table of upward calls, the text helper the presentation
  * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs) and grid syntax
@@ -958,6 +958,12 @@ long QWAPI rfCrosstabModifyDynamic(RF_INSTANCE* grid, RF_INSTANCE** made, RF_CRO
 RF_CROSSTAB_MODEL* QWAPI rfCrosstabBuildModel(RF_INSTANCE* previous, const char* columns, const char* rows,
                                               const char* values, RF_INSTANCE* source);
 void QWAPI rfCrosstabFreeModel(RF_CROSSTAB_MODEL* model);
+/* The crosstab definition dialog over a crosstab grid window: 1 after OK (the crosstab defined
+ * anew as a dynamic crosstab and computed from the rows it keeps), 0 when cancelled or refused
+ * (no crosstab grid, message boxes suppressed, no source definition; lists that do not name the
+ * source's columns after message 38). */
+long QWAPI rfCrosstabDLG(HWND window);
+INT_PTR QWAPI rfCrosstabDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
 /* ---- The prompt for criteria "Specify Retrieval Criteria" (criteria_dialog.cpp). */

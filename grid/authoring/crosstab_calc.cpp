@@ -288,6 +288,16 @@ std::vector<std::string> crosstabItems(const char* text)
     return out;
 }
 
+uint16_t crosstabRootOf(RF_INSTANCE* source, const char* text)
+{
+    RF_EXPR_LISTNODE* list = parseList(source, text);
+    if (!list)
+        return 0;
+    const uint16_t code = list->items[0] ? list->items[0]->code : 0;
+    rfExprFree(source->stg, reinterpret_cast<RF_EXPR_NODE*>(list));
+    return code;
+}
+
 uint8_t crosstabTypeOf(const RF_EXPR_NODE* root)
 {
     if (!root)

@@ -53,9 +53,9 @@ void setText(RF_INSTANCE* grid, char** field, const char* text)
     *field = copy;
 }
 
-/* The grid whose columns the lists name: the kept source rows, else a source definition made
- * from the grid's retrieve (kept), else the grid itself. */
-RF_INSTANCE* definitionSource(RF_INSTANCE* grid)
+}  // namespace
+
+RF_INSTANCE* crosstabSourceDefinition(RF_INSTANCE* grid)
 {
     if (CrosstabState* state = crosstabState(grid, false))
         if (state->source && rfIsInstance(state->source))
@@ -70,7 +70,16 @@ RF_INSTANCE* definitionSource(RF_INSTANCE* grid)
             state->source = made;
             return made;
         }
-    return grid;
+    return nullptr;
+}
+
+namespace {
+
+/* The grid whose columns the lists name: the crosstab's source definition, else the grid. */
+RF_INSTANCE* definitionSource(RF_INSTANCE* grid)
+{
+    RF_INSTANCE* source = crosstabSourceDefinition(grid);
+    return source ? source : grid;
 }
 
 /* The text of a column expression as a placeholder key: "@col" for an expression. */

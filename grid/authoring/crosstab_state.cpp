@@ -158,6 +158,17 @@ int rfCrosstabCalcData(RF_INSTANCE* grid)
         }
     }
     crosstabComputeEnd(work);
+    if (result == 0) {
+        /* the rows in the order of the row keys, filtered, summed and grouped */
+        RF_DEFINITION* def = grid->definition;
+        const int relayout = grid->hwnd && IsWindow(grid->hwnd) ? 1 : 0;
+        if (def->sort)
+            rfSortRows(grid, relayout);
+        if (def->filter)
+            rfApplyFilter(grid, 0, relayout);
+        rfAggrRecalcTable(grid);
+        rfRegroup(grid);
+    }
     if (result != 0)
         crosstabShowMessage(grid, kMsgRefresh);
     else if (work.overflow && (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC))

@@ -34,6 +34,9 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled);
 /* The message of the grid's table in a task-modal box captioned with the grid's title (message
  * 146 without one), unless the grid suppresses message boxes. */
 void crosstabShowMessage(RF_INSTANCE* grid, uint16_t number);
+/* The grid whose columns a crosstab's lists name: its kept source rows, else a source definition
+ * made from its retrieve (kept with it); null without either. */
+RF_INSTANCE* crosstabSourceDefinition(RF_INSTANCE* grid);
 /* After a Modify of the crosstab: when its lists differ from the template's or it became
  * dynamic, a new template is generated over the source definition (kept as the previous grid)
  * and the crosstab computed from it. 1 rebuilt, 0 nothing to define anew, -1 failed (the lists

@@ -68,6 +68,9 @@ uint8_t crosstabTypeOf(const RF_EXPR_NODE* root);
 /* The items of a list text in the order written, cut at commas outside parentheses and quotes,
  * without the blanks around each. */
 std::vector<std::string> crosstabItems(const char* text);
+/* The root code of the first item of the text parsed over the source grid, 0 when it does not
+ * parse. */
+uint16_t crosstabRootOf(RF_INSTANCE* source, const char* text);
 /* A value text that begins with sum(, max(, min(, count( or avg( and is 6 bytes or longer. */
 bool crosstabIsAggregate(const char* text);
 /* Parses the three lists against the source grid and makes the row keys' descriptors, nothing

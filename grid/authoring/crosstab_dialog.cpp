@@ -1,0 +1,483 @@
+/* The crosstab definition dialog "Crosstab Definition" (dialog 19): the columns of the crosstab's
+ * source in one list, its column, row and value expressions in three more; the user drags items
+ * between them (into Values a column becomes its sum, or its count when it is no number; out of
+ * Values a value becomes its argument; dragged off every list an item goes), double-clicks one to
+ * edit it in the expression dialog, and on OK the crosstab is defined anew as a dynamic crosstab
+ * and computed from the rows it keeps. Relies on the crosstab definitions, the expression dialog,
+ * the rows of the list grids and the shared dialog helpers. */
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "foundation/foundation.h"
+#include "grid/authoring/crosstab_state.h"
+#include "grid/authoring/crosstab_work.h"
+#include "grid/authoring/dialogs.h"
+#include "grid/data/data.h"
+#include "grid/view/view.h"
+
+using namespace qw::grid::authoring;
+
+namespace {
+
+constexpr const char kProperty[] = "CRFDILOG";
+constexpr int kDialog = 19;
+enum : int { kHelp = 110, kColumns = 111, kRows = 112, kValues = 113, kSource = 114, kDynamic = 118 };
+/* The list grids' notifications. */
+enum : int { kNotifyDoubleClicked = 0x500, kNotifyClicked = 0x501, kNotifyEnter = 0x904 };
+constexpr uint16_t kMsgCannotRecreate = 38;
+constexpr uint16_t kMsgCaption = 146;
+constexpr int kDragCursor = 17;
+/* A list row is 166 thousandths of an inch high; the marker arrows stand 52 above its top. */
+constexpr long kRowHeight = 166, kArrow = 52;
+
+struct CrosstabDialog {
+    RF_INSTANCE* grid = nullptr;
+    RF_GOB* object = nullptr;
+    RF_INSTANCE* source = nullptr;
+    long clicked_row = 0;
+    int drag_list = 0;
+    int resolution = 96;
+    HCURSOR drag_cursor = nullptr;
+    bool own_cursor = false;
+    bool dragging = false;
+    HFONT drag_font = nullptr;
+    std::string columns, rows, values;
+    bool dynamic = true;
+};
+
+RF_INSTANCE* listOf(HWND dialog, int id) { return rfInstanceOfWindow(GetDlgItem(dialog, id)); }
+
+long rowCount(HWND dialog, int id)
+{
+    RF_INSTANCE* list = listOf(dialog, id);
+    return list ? rfOpRowCount(list) : 0;
+}
+
+std::string rowText(HWND dialog, int id, long row)
+{
+    RF_INSTANCE* list = listOf(dialog, id);
+    char* text = nullptr;
+    long length = 0;
+    if (!list || rfGetItemTextAllocWorker(list, row, 1, &text, 0, RF_PRIMARY, 0, &length, list->stg, list->stg_pool) < 0)
+        return {};
+    std::string out = text ? text : "";
+    qwstg_fee(list->stg, text);
+    return out;
+}
+
+/* A new row before the row (after the last for 0 or a row past it) holding the text. */
+void insertRow(HWND dialog, int id, long before, const std::string& text)
+{
+    RF_INSTANCE* list = listOf(dialog, id);
+    if (!list)
+        return;
+    if (before > rfOpRowCount(list))
+        before = 0;
+    const long row = rfOpInsertRow(list, before);
+    if (row > 0)
+        rfSetItemStringWorker(list, row, 1, text.c_str());
+}
+
+void modify(HWND dialog, int id, const std::string& statements)
+{
+    if (RF_INSTANCE* list = listOf(dialog, id))
+        rfPoolFree(list, rfModifyCore(list, statements.c_str()));
+}
+
+long describeNumber(RF_INSTANCE* list, const char* request)
+{
+    char* text = rfDescribeCore(list, request);
+    const long n = text ? atol(text) : 0;
+    rfPoolFree(list, text);
+    return n;
+}
+
+void select(HWND dialog, int id, long row, int on)
+{
+    if (RF_INSTANCE* list = listOf(dialog, id))
+        rfSelectRowWorker(list, row, on, 1);
+}
+
+void enableOk(HWND dialog)
+{
+    EnableWindow(GetDlgItem(dialog, IDOK),
+                 rowCount(dialog, kColumns) > 0 && rowCount(dialog, kRows) > 0 && rowCount(dialog, kValues) > 0);
+}
+
+void hideMarker(HWND dialog, int id) { modify(dialog, id, "r1.visible=0 r2.visible=0 r3.visible=0"); }
+
+/* The list (Columns, Rows or Values) whose area holds the point of the dialog's client area, and
+ * the row before which a drop there goes with its offset k from the first row shown. */
+int targetAt(HWND dialog, const CrosstabDialog* d, POINT at, long* drop_row, long* k)
+{
+    POINT screen = at;
+    ClientToScreen(dialog, &screen);
+    for (int id : {kColumns, kRows, kValues}) {
+        HWND window = GetDlgItem(dialog, id);
+        RECT area{};
+        GetClientRect(window, &area);
+        POINT inside = screen;
+        ScreenToClient(window, &inside);
+        if (!PtInRect(&area, inside))
+            continue;
+        RF_INSTANCE* list = rfInstanceOfWindow(window);
+        const long rows = list ? rfOpRowCount(list) : 0;
+        if (rows <= 0) {
+            *drop_row = 1;
+            *k = 0;
+            return id;
+        }
+        const long first = describeNumber(list, "rowframe.firstrowonpage");
+        const long last = describeNumber(list, "rowframe.lastrowonpage");
+        long offset = (inside.y * 1000 / d->resolution + kRowHeight / 2) / kRowHeight;
+        if (last + 1 < first + offset)
+            offset = last - first + 1;
+        *drop_row = first + offset;
+        *k = offset;
+        return id;
+    }
+    return 0;
+}
+
+void moveMarker(HWND dialog, const CrosstabDialog* d, POINT at)
+{
+    long row = 0, k = 0;
+    const int target = targetAt(dialog, d, at, &row, &k);
+    for (int id : {kColumns, kRows, kValues}) {
+        if (id != target) {
+            hideMarker(dialog, id);
+            continue;
+        }
+        char text[160];
+        snprintf(text, sizeof text, "r1.visible=1 r2.visible=1 r3.visible=1 r1.y=%ld r2.y=%ld r3.y=%ld", k * kRowHeight,
+                 k * kRowHeight - kArrow, k * kRowHeight - kArrow);
+        modify(dialog, id, text);
+    }
+}
+
+POINT pointOf(LPARAM lparam)
+{
+    return POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+}
+
+/* A value's argument: the text between its first "(" and " for crosstab)"; empty without both. */
+std::string argumentOf(const std::string& value)
+{
+    const size_t open = value.find('(');
+    if (open == std::string::npos)
+        return {};
+    size_t at = open + 1;
+    while (at < value.size() && value[at] == ' ')
+        at++;
+    const char marker[] = " for crosstab)";
+    for (size_t i = at; i + strlen(marker) <= value.size(); ++i)
+        if (_strnicmp(value.c_str() + i, marker, strlen(marker)) == 0)
+            return value.substr(at, i - at);
+    return {};
+}
+
+void beginDrag(HWND dialog, CrosstabDialog* d, int id)
+{
+    RF_INSTANCE* list = listOf(dialog, id);
+    const long row = list ? rfOpGetClickedRow(list) : 0;
+    if (row <= 0 || row > rfOpRowCount(list))
+        return;
+    d->drag_list = id;
+    d->clicked_row = row;
+    select(dialog, id, row, 1);
+    rfSetRC(GetDlgItem(dialog, id), 1, list);
+    SetCapture(dialog);
+    d->dragging = true;
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(dialog, &at);
+    moveMarker(dialog, d, at);
+}
+
+void drop(HWND dialog, CrosstabDialog* d, POINT at)
+{
+    ReleaseCapture();
+    d->dragging = false;
+    const int from = d->drag_list;
+    const long row = d->clicked_row;
+    select(dialog, from, row, 0);
+    long before = 0, k = 0;
+    const int target = targetAt(dialog, d, at, &before, &k);
+    const std::string text = rowText(dialog, from, row);
+    bool stays = false;
+    if (target && target != from) {
+        if (from == kValues || target == kValues) {
+            std::string moved;
+            if (target == kValues) {
+                const uint16_t root = crosstabRootOf(d->source, text.c_str());
+                const bool number = root == RF_ROOT_NUMBER || root == RF_ROOT_INTEGER;
+                moved = (number ? "sum(" : "count(") + text + " for crosstab)";
+            } else {
+                moved = argumentOf(text);
+            }
+            if (!moved.empty())
+                insertRow(dialog, target, before, moved);
+        } else {
+            insertRow(dialog, target, before, text);
+        }
+    } else if (target == from) {
+        stays = true;
+        if (before != row && before != row + 1) {
+            RF_INSTANCE* list = listOf(dialog, from);
+            rfOpDeleteRow(list, row);
+            insertRow(dialog, from, before > row ? before - 1 : before, text);
+        }
+    }
+    if (from != kSource && !stays)
+        if (RF_INSTANCE* list = listOf(dialog, from))
+            rfOpDeleteRow(list, row);
+    for (int id : {kColumns, kRows, kValues})
+        hideMarker(dialog, id);
+    d->drag_list = 0;
+    d->clicked_row = 0;
+    enableOk(dialog);
+}
+
+void editItem(HWND dialog, CrosstabDialog* d, int id)
+{
+    RF_INSTANCE* list = listOf(dialog, id);
+    const long row = list ? rfOpGetClickedRow(list) : 0;
+    if (row <= 0 || row > rfOpRowCount(list))
+        return;
+    select(dialog, id, row, 1);
+    const std::string text = rowText(dialog, id, row);
+    char* edited = const_cast<char*>(text.c_str());
+    if (rfExprDialogRun(d->source, dialog, "Crosstab", &edited, 0) > 0 && edited) {
+        rfSetItemStringWorker(list, row, 1, edited);
+        qwstg_fee(d->source->stg, edited);
+    }
+    select(dialog, id, row, 0);
+}
+
+std::string collect(HWND dialog, int id)
+{
+    std::string text;
+    for (long row = 1; row <= rowCount(dialog, id); ++row)
+        text += (row > 1 ? ", " : "") + rowText(dialog, id, row);
+    return text;
+}
+
+void initialize(HWND dialog, CrosstabDialog* d)
+{
+    if (HDC screen = GetDC(nullptr)) {
+        d->resolution = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    if (d->resolution <= 0)
+        d->resolution = 96;
+    const RF_DEFINITION* def = d->source->definition;
+    for (int c = 1; c < def->column_limit; ++c) {
+        std::string name = def->columns[c].name ? def->columns[c].name : "";
+        if (!name.empty() && isdigit(static_cast<unsigned char>(name[0])))
+            name = "#" + name.substr(0, std::min<size_t>(name.find('='), 149));
+        insertRow(dialog, kSource, 0, name);
+    }
+    LOGFONTA font{};
+    font.lfHeight = -(8 * d->resolution / 72);
+    font.lfWeight = 400;
+    font.lfCharSet = 0;
+    font.lfQuality = 1;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    strcpy(font.lfFaceName, "MS Sans Serif");
+    d->drag_font = CreateFontIndirectA(&font);
+    for (int id : {kSource, kColumns, kRows, kValues})
+        hideMarker(dialog, id);
+    RECT area{};
+    GetClientRect(GetDlgItem(dialog, kRows), &area);
+    const long width = area.right * 1000 / d->resolution;
+    char marker[96];
+    snprintf(marker, sizeof marker, "r1.width=%ld r3.x=%ld", width, width + 1000 / d->resolution - 41);
+    for (int id : {kColumns, kRows, kValues})
+        modify(dialog, id, marker);
+    auto* xt = static_cast<RF_GOB_CROSSTAB*>(d->object->part);
+    const struct {
+        int id;
+        const char* text;
+    } lists[] = {{kColumns, xt->columns}, {kRows, xt->rows}, {kValues, xt->values}};
+    for (const auto& l : lists)
+        for (const std::string& item : crosstabItems(l.text))
+            if (!item.empty())
+                insertRow(dialog, l.id, 0, item);
+    CheckDlgButton(dialog, kDynamic, BST_CHECKED);
+    enableOk(dialog);
+}
+
+void onCommand(HWND dialog, CrosstabDialog* d, int id, int code)
+{
+    switch (id) {
+    case IDOK:
+        if (rowCount(dialog, kColumns) <= 0 || rowCount(dialog, kRows) <= 0 || rowCount(dialog, kValues) <= 0) {
+            MessageBeep(0);
+            return;
+        }
+        d->columns = collect(dialog, kColumns);
+        d->rows = collect(dialog, kRows);
+        d->values = collect(dialog, kValues);
+        d->dynamic = IsDlgButtonChecked(dialog, kDynamic) == BST_CHECKED;
+        detachRecord(dialog, kProperty);
+        EndDialog(dialog, 1);
+        return;
+    case IDCANCEL:
+        detachRecord(dialog, kProperty);
+        EndDialog(dialog, 0);
+        return;
+    case kHelp:
+        rfDialogHelp(d->grid, nullptr);
+        return;
+    case kColumns:
+    case kRows:
+    case kValues:
+    case kSource:
+        if (code == kNotifyClicked)
+            beginDrag(dialog, d, id);
+        else if (code == kNotifyDoubleClicked && id != kSource)
+            editItem(dialog, d, id);
+        else if (code == kNotifyEnter) {
+            rfSetRC(GetDlgItem(dialog, id), 1, listOf(dialog, id));
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+/* The crosstab takes the lists as a dynamic crosstab, defined anew over its source: 0, or 1 when
+ * the lists do not parse or the definition fails (the crosstab keeps what it had). */
+int applyDefinition(CrosstabDialog* d)
+{
+    if (d->columns.empty() || d->rows.empty() || d->values.empty())
+        return 1;
+    WaitCursor wait;
+    RF_INSTANCE* grid = d->grid;
+    auto* xt = static_cast<RF_GOB_CROSSTAB*>(d->object->part);
+    const uint32_t flags = grid->model_flags;
+    auto set = [&](char** field, const std::string& text) {
+        char* copy = qwstg_strdup(grid->stg, text.c_str(), grid->stg_pool);
+        qwstg_fee(grid->stg, *field);
+        *field = copy;
+    };
+    set(&xt->columns, d->columns);
+    set(&xt->rows, d->rows);
+    set(&xt->values, d->values);
+    grid->model_flags |= RF_MODEL_CROSSTAB_DYNAMIC;
+    if (crosstabRedefine(grid, d->object) < 0) {
+        grid->model_flags = flags;
+        return 1;
+    }
+    return 0;
+}
+
+int runDialog(HWND window)
+{
+    RF_INSTANCE* grid = rfInstanceOfWindow(window);
+    if (!grid || grid->presentation_style != RF_STYLE_CROSSTAB || (grid->style_flags & 0x10) ||
+        (grid->view_flags2 & RF_VIEW2_NO_DIALOGS))
+        return 0;
+    RF_GOB* object = rfCurrentCrosstab(grid);
+    if (!object || !object->part)
+        return 0;
+    WaitCursor wait;
+    CrosstabDialog d;
+    d.grid = grid;
+    d.object = object;
+    d.source = crosstabSourceDefinition(grid);
+    if (!d.source)
+        return 0;
+    /* the lists must name the source's columns */
+    {
+        CrosstabWork check;
+        const int failed = crosstabParse(check, d.source, static_cast<RF_GOB_CROSSTAB*>(object->part));
+        crosstabComputeEnd(check);
+        if (failed) {
+            char* text = messageText(grid, kMsgCannotRecreate);
+            showMessage(grid, text, kMsgCaption);
+            qwstg_fee(grid->stg, text);
+            return 0;
+        }
+    }
+    d.drag_cursor = LoadCursorA(dialogModule(), MAKEINTRESOURCEA(kDragCursor));
+    d.own_cursor = d.drag_cursor != nullptr;
+    if (!d.drag_cursor)
+        d.drag_cursor = LoadCursorA(nullptr, IDC_SIZEALL);
+    HWND owner = rfTopLevelParent(window, 1);
+    const bool was_enabled = owner && IsWindowEnabled(owner);
+    if (owner)
+        EnableWindow(owner, FALSE);
+    const INT_PTR result = DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(kDialog), owner, rfCrosstabDlgProc,
+                                           reinterpret_cast<LPARAM>(&d));
+    if (owner && was_enabled)
+        EnableWindow(owner, TRUE);
+    int answer = 0;
+    if (result > 0) {
+        if (applyDefinition(&d) == 0 && IsWindow(window)) {
+            SendMessageA(window, WM_VSCROLL, SB_TOP, 0);
+            InvalidateRect(window, nullptr, TRUE);
+            UpdateWindow(window);
+        }
+        answer = static_cast<int>(result);
+    } else if (IsWindow(window)) {
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    if (d.drag_font)
+        DeleteObject(d.drag_font);
+    if (d.own_cursor)
+        DestroyCursor(d.drag_cursor);
+    return answer;
+}
+
+}  // namespace
+
+QW_EXTERN_C long QWAPI rfCrosstabDLG(HWND window)
+{
+    try {
+        return runDialog(window);
+    } catch (...) {
+        return 0;
+    }
+}
+
+QW_EXTERN_C INT_PTR QWAPI rfCrosstabDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    try {
+        if (message == WM_INITDIALOG) {
+            auto* d = reinterpret_cast<CrosstabDialog*>(lparam);
+            if (!d || !attachRecord(dialog, kProperty, d)) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            initialize(dialog, d);
+            shCenterWindow(dialog);
+            return TRUE;
+        }
+        auto* d = static_cast<CrosstabDialog*>(attachedRecord(dialog, kProperty));
+        switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_MOUSEMOVE:
+            SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
+            if (d && d->dragging)
+                moveMarker(dialog, d, pointOf(lparam));
+            return TRUE;
+        case WM_LBUTTONUP:
+            if (d && d->dragging)
+                drop(dialog, d, pointOf(lparam));
+            return TRUE;
+        default:
+            return commonDialogMessage<CrosstabDialog>(dialog, message, wparam, kProperty, onCommand);
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}
