@@ -3,9 +3,8 @@
  * handle interface of a graph (a graph handle is the graph record's address), which the grid
  * presentation's graph objects reach through their graph table (grid/view/view.h), filled by
  * qwrfeng's wiring. Series, data points and categories are numbered from 1; axis 0 is the series
- * axis, 1 the category axis, 2 the value axis. Drawing and the script entries are stand-ins until
- * they are built: nothing is drawn, and the script entries answer as entries that cannot be
- * called. */
+ * axis, 1 the category axis, 2 the value axis. Graphs are drawn into a kept picture of their size
+ * or directly into a context; the last drawing answers which graph object lies under a point. */
 #ifndef QW_GRAPH_GRAPH_H
 #define QW_GRAPH_GRAPH_H
 
@@ -89,6 +88,9 @@ void QWAPI BGR_DestroyGraph(void* graph);
  * into the device context (text measured on the measuring one). 0. */
 long QWAPI BGR_ShowGraph(void* graph, HDC dc, long x, long y, long width, long height);
 long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y, long width, long height);
+/* The graph object at (x, y) of the last drawing, in the graph's own pixels: its object type
+ * (untouched when nothing is hit), its series and data point numbers (0 for none). 0. */
+long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* series, long* point);
 /* Settings of a graph taking one value: type, border, colours, view angles, gap and overlap,
  * null-data plotting, legend position, the data types and sorts of the series, categories and
  * values. */

@@ -27,10 +27,19 @@ void initDefaults(Graph* g)
     g->style.shade = defaultShade(0xFFFFFF);
     static const char kNone[] = "(None)";
     g->title = kNone;
+    /* axis lines: the primary line and the frame drawn, the others none (5); outside major ticks;
+     * the value axis has its origin line and reaches 100 until data scale it */
+    constexpr int kDropLines = 1, kMajorGrid = 4, kMajorTic = 5, kMinorGrid = 7, kOriginLine = 9, kSecondary = 11;
+    constexpr long kNoLine = 5, kOutsideTic = 2;
     for (Axis& a : g->axes) {
         a.label = kNone;
         a.settings[kAxisAutoScale] = 1;
+        for (int i : {kDropLines, kMajorGrid, kMinorGrid, kOriginLine, kSecondary})
+            a.settings[i] = kNoLine;
+        a.settings[kMajorTic] = kOutsideTic;
     }
+    g->axes[2].settings[kOriginLine] = 0;
+    g->axes[2].maximum = 100.0;
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ enum GraphSetting {
 };
 enum Sort : long { kSortNone = 0, kSortAscending = 1, kSortDescending = 2 };
 
+/* The scene and the kept picture of a drawn graph, made at its first draw. */
+struct Drawing;
+struct DrawingDeleter {
+    void operator()(Drawing* d) const;
+};
+
 struct Graph {
     qwstg_context* storage = nullptr;
     qwstg_subpool* pool = nullptr;
@@ -120,6 +126,7 @@ struct Graph {
     std::vector<Category> categories;
     std::vector<Series> series;
     bool needs_redraw = true;
+    std::unique_ptr<Drawing, DrawingDeleter> drawing;
 };
 
 inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }

@@ -1,15 +1,20 @@
-// The bars of clustered column graphs: rectangles worked by hand from the plot area, the value
-// axis scale and the bar width, gap and overlap formulas.
+// The bars of column and bar graphs: rectangles worked by hand from the plot area, the value axis
+// scale and the bar width, gap and overlap formulas.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "foundation/storage.h"
-#include "graph/column_layout.h"
+#include "graph/elements.h"
+#include "graph/layout.h"
 
 namespace {
 
 using qw::graph::BarElement;
+
+struct Bar {
+    long series, point, x, y, width, height, layer;
+};
 
 class ColumnLayout : public ::testing::Test {
 protected:
@@ -29,14 +34,23 @@ protected:
         BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(category), 0x0D00, 6}, {&value, 0x0D00, 4}};
         ASSERT_GT(BGR_InsertItemObData(graph, series, 0, nodes, 2), 0);
     }
-    long layout(std::vector<BarElement>* bars)
+    // Lays the graph out in the plot area with the given layout routine: its answer, and the bars.
+    long layout(std::vector<Bar>* bars, long (*routine)(qw::graph::Pass&) = qw::graph::layoutColumns)
     {
-        const qw::graph::Graph* g = qw::graph::asGraph(graph);
-        return qw::graph::layoutColumns(g, plot, qw::graph::scaleValueAxis(g), bars);
+        qw::graph::Pass p;
+        p.begin(qw::graph::asGraph(graph), &scene);
+        p.layout.box[qw::graph::kBoxPlot] = plot;
+        const long r = routine(p);
+        bars->clear();
+        for (const auto& e : scene.elements())
+            if (auto* b = dynamic_cast<const BarElement*>(e.get()))
+                bars->push_back({b->series, b->point, b->x, b->y, b->width, b->height, b->layer});
+        return r;
     }
+    qw::graph::Scene scene;
     qwstg_context* storage = nullptr;
     void* graph = nullptr;
-    qw::graph::PlotArea plot = {0, 0, 300, 200};
+    qw::graph::Box plot = {0, 0, 300, 200};
 };
 
 TEST_F(ColumnLayout, OneSeriesRisesFromTheBottom)
@@ -45,10 +59,10 @@ TEST_F(ColumnLayout, OneSeriesRisesFromTheBottom)
     add(1, "a", 10);
     add(1, "b", 25);
     add(1, "c", 40);
-    std::vector<BarElement> bars;
+    std::vector<Bar> bars;
     ASSERT_EQ(layout(&bars), 0);
     // axis 0 to 40; unit width 300 / (3 + 4) = 42.86 -> 42; gap (300 - 126) / 4 = 43.5; pitch 85.5
-    const BarElement expected[] = {
+    const Bar expected[] = {
         {1, 1, 44, 150, 42, 50, 75010},
         {1, 2, 129, 75, 42, 125, 75007},
         {1, 3, 215, 0, 42, 200, 75004},
@@ -74,7 +88,7 @@ TEST_F(ColumnLayout, TwoSeriesAcrossZeroWithANullPoint)
     add(2, "y", 5);
     BGR_SetItemNull(graph, 2, 2);
     plot = {10, 20, 300, 200};
-    std::vector<BarElement> bars;
+    std::vector<Bar> bars;
     ASSERT_EQ(layout(&bars), 0);
     // axis -20 to 60 (zero at 20 + 150 = 170); unit 300 / (2 x 2 + 3) = 42.86 -> 42; group 84;
     // gap (300 - 168) / 3 = 44; pitch 128; series 2 first, shifted by one bar
@@ -98,7 +112,7 @@ TEST_F(ColumnLayout, TwoSeriesAcrossZeroWithANullPoint)
 
 TEST_F(ColumnLayout, NothingToLayOut)
 {
-    std::vector<BarElement> bars;
+    std::vector<Bar> bars;
     EXPECT_EQ(layout(&bars), -2);
     ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
     EXPECT_EQ(layout(&bars), -1);

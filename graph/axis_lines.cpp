@@ -1,0 +1,270 @@
+/* The axes of flat graphs: the axis line and the frame line opposite it, tick marks, grid lines, the
+ * origin line, and the tick labels as text elements. The value axis stands left of the plot (at
+ * its bottom on bar graphs) and is labelled on its divisions, from zero upward and then downward so
+ * that zero is labelled once; the category axis labels the middle of each category group. */
+#include <cmath>
+
+#include "graph/elements.h"
+#include "graph/layout.h"
+
+namespace qw::graph {
+namespace {
+
+constexpr long kAxisLayer = 99999;
+constexpr long kOriginLayer = -1;
+constexpr int kCategoryAxis = 1, kValueAxis = 2;
+
+long rnd(double x) { return static_cast<long>(std::trunc(x + 0.5)); }
+
+struct Label {
+    long index;   /* 1-based in walk order; the category number on a category axis */
+    double along; /* position along the axis */
+    std::string text;
+};
+
+/* One axis placed along a side of the plot. */
+struct Placement {
+    bool vertical;
+    long from, to;          /* the pixels of the axis's minimum and maximum ends */
+    long axis_at, opposite; /* the cross coordinate of the axis line and of the frame line */
+    long label_at;          /* the cross coordinate the labels start at */
+    int side;               /* the side the ticks point to: -1 left, +1 down */
+    POINT at(long along, long cross) const { return vertical ? POINT{cross, along} : POINT{along, cross}; }
+};
+
+std::string categoryText(const Graph* g, long c)
+{
+    if (c < 1 || c > static_cast<long>(g->categories.size()))
+        return std::to_string(c);
+    const Category& cat = g->categories[c - 1];
+    return cat.label.empty() ? labelText(cat.value) : cat.label;
+}
+
+/* The labels of the value axis on its divisions in walk order: from zero up, then from zero down;
+ * from the minimum up, or from the maximum down when everything is negative. */
+std::vector<Label> valueLabels(const AxisScale& a, const Placement& at)
+{
+    const int n = a.divisions > 0 ? a.divisions : 5;
+    const double lo = toScale(a.scale_type, a.minimum), hi = toScale(a.scale_type, a.maximum);
+    std::vector<int> order;
+    if (lo < 0 && hi > 0 && a.scale_type == kScaleLinear) {
+        const int zero = static_cast<int>(std::lround(-lo / (hi - lo) * n));
+        for (int k = zero; k <= n; ++k)
+            order.push_back(k);
+        for (int k = zero - 1; k >= 0; --k)
+            order.push_back(k);
+    } else if (hi <= 0 && lo < 0) {
+        for (int k = n; k >= 0; --k)
+            order.push_back(k);
+    } else {
+        for (int k = 0; k <= n; ++k)
+            order.push_back(k);
+    }
+    std::vector<Label> out;
+    long index = 1;
+    for (int k : order) {
+        double v = fromScale(a.scale_type, lo + (hi - lo) * k / n);
+        if (std::fabs(v) < 1e-9 * std::max(std::fabs(a.minimum), std::fabs(a.maximum)))
+            v = 0;
+        const double along = at.from + (at.to - at.from) * static_cast<double>(k) / n;
+        out.push_back({index++, along, formatNumber(v)});
+    }
+    return out;
+}
+
+/* The labels of the category axis: the middle of each group on bar and column graphs, evenly
+ * from the start on area and line graphs. */
+std::vector<Label> categoryLabels(const Pass& p, const Placement& at, double* step_out)
+{
+    const int C = p.slots();
+    std::vector<Label> out;
+    if (C == 0 || (p.g->categories.empty() && p.kind != kKindColumn && p.kind != kKindBar))
+        return out;
+    const long L = std::labs(at.to - at.from);
+    const double dir = at.to >= at.from ? 1.0 : -1.0;
+    double first, step;
+    if (p.kind == kKindBar || p.kind == kKindColumn) {
+        const BarLayout b = p.bars(L);
+        step = barPitch(b);
+        first = at.from + dir * (barGap(b) + step) / 2;
+    } else if (C == 1) {
+        step = 0;
+        first = at.from + dir * L / 2.0;
+    } else {
+        step = static_cast<double>(L) / (C - 1);
+        first = at.from;
+    }
+    *step_out = step;
+    for (long c = 1; c <= C; ++c)
+        out.push_back({c, first + dir * step * (c - 1), categoryText(p.g, c)});
+    return out;
+}
+
+/* (from, to) of a tick at c by the tick style, side and length. */
+void tickExtent(long style, long c, int side, long length, long* from, long* to)
+{
+    switch (style) {
+    case 1:
+        *from = side == 1 ? c - length : c;
+        *to = side == 1 ? c : c + length;
+        break;
+    case 2:
+        *from = side == -1 ? c - length : c;
+        *to = side == -1 ? c : c + length;
+        break;
+    case 3:
+        *from = c - length;
+        *to = c + length;
+        break;
+    default:
+        *from = *to = c;
+        break;
+    }
+}
+
+/* A line of an axis; on 3D bars and columns in model coordinates at the given depth. */
+void line(Pass& p, long clicked, POINT a, POINT b, long style, long layer = kAxisLayer, long z = 0)
+{
+    if ((style & 0xFF) == kLineNone)
+        return;
+    auto e = std::make_unique<LineElement>(clicked, 0, 0, layer, a, b, style);
+    e->style = &p.g->style;
+    e->model = p.projected;
+    e->za = e->zb = z;
+    p.scene->add(std::move(e));
+}
+
+void tick(Pass& p, const Placement& at, long clicked, long along, long style, long length)
+{
+    if (!style)
+        return;
+    long from, to;
+    tickExtent(style, at.axis_at, at.side, length, &from, &to);
+    line(p, clicked, at.at(along, from), at.at(along, to + 1), 0);
+}
+
+/* Draws one axis: its lines, the labels with their ticks and grid lines. */
+void drawAxis(Pass& p, int axis, const Placement& at)
+{
+    const Axis& a = p.g->axes[axis];
+    const long* s = a.settings;
+    if ((s[kAxisPrimary] & 0xFF) == kLineNone)
+        return;
+    const bool values = axis == kValueAxis || p.kind == kKindScatter;
+    const long type = axis == kValueAxis ? kObjValueAxis : kObjCategoryAxis;
+    const long across = axis == kValueAxis ? kObjCategoryAxis : kObjValueAxis; /* the perpendicular axis */
+    line(p, type, at.at(at.from, at.axis_at), at.at(at.to, at.axis_at), s[kAxisPrimary]);
+    line(p, type, at.at(at.from, at.opposite), at.at(at.to, at.opposite), s[kAxisSecondary]);
+
+    const AxisScale& v = axis == kValueAxis ? p.values : p.xvalues;
+    if (values && v.minimum < 0 && v.maximum > 0 && v.scale_type == kScaleLinear) {
+        const long zero = valueToPos(v, at.from, at.to, 0.0);
+        line(p, across, at.at(zero, at.axis_at), at.at(zero, at.opposite), s[kAxisOrigin], kOriginLayer);
+    }
+
+    double category_step = 0;
+    const std::vector<Label> labels = values ? valueLabels(v, at) : categoryLabels(p, at, &category_step);
+    if (labels.empty())
+        return;
+    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
+    long widest = 0, tallest = 0;
+    for (const Label& l : labels) {
+        long w, h;
+        textExtent(attrs, p.scene->ref, l.text, &w, &h);
+        widest = std::max(widest, w);
+        tallest = std::max(tallest, h);
+    }
+    const long every = s[kAxisEveryN] > 0 ? static_cast<int16_t>(s[kAxisEveryN]) : 1;
+    const int n = v.divisions > 0 ? v.divisions : 5;
+    const double spacing = values ? std::fabs(double(at.to - at.from)) / n : category_step;
+    const long band = at.vertical ? p.layout.box[kBoxVertTexts].width : p.layout.box[kBoxHorzTexts].height;
+    const long minor = values ? s[kAxisMinorDivs] : 0;
+
+    for (const Label& l : labels) {
+        const long pos = rnd(l.along);
+        const bool shown = (l.index - 1) % every == 0;
+        if (shown) {
+            std::unique_ptr<TextElement> e;
+            if (at.vertical) {
+                const long h = rnd(spacing) * every;
+                e = std::make_unique<TextElement>(values ? type : kObjCategory, 0, values ? 0 : l.index, -1,
+                                                  at.label_at, pos - tallest / 2,
+                                                  RECT{at.label_at - band, pos, band, h}, l.text, attrs, 2, 0);
+            } else {
+                const long w = std::min(widest, rnd(spacing ? spacing : widest)) * every;
+                e = std::make_unique<TextElement>(values ? type : kObjCategory, 0, values ? 0 : l.index, -1, pos,
+                                                  at.label_at, RECT{pos - w / 2, at.label_at, w, band}, l.text,
+                                                  attrs, 1, 0);
+            }
+            e->painter = type;
+            e->model = p.projected;
+            p.scene->add(std::move(e));
+        }
+        if (shown || values)
+            tick(p, at, type, pos, s[kAxisMajorTicStyle], p.major_tick);
+        const bool inside = at.vertical ? pos < at.from : pos > at.from;
+        if (inside || !values)
+            if (pos != at.from)
+                line(p, type, at.at(pos, at.axis_at), at.at(pos, at.opposite), s[kAxisMajorGrid], kAxisLayer,
+                     p.projected ? p.depth() : 0);
+        if (values && minor >= 1) {
+            const double step = (at.to - at.from) / static_cast<double>(n) / minor;
+            for (long i = 1; i < minor; ++i) {
+                const long m = rnd(l.along + i * step);
+                if (at.vertical ? m < at.to : m > at.to)
+                    break;
+                tick(p, at, type, m, s[kAxisMinorTicStyle], p.minor_tick);
+                line(p, type, at.at(m, at.axis_at), at.at(m, at.opposite), s[kAxisMinorGrid], kAxisLayer,
+                     p.projected ? p.depth() : 0);
+            }
+        }
+    }
+}
+
+Placement vertical(const Pass& p)
+{
+    const Box& plot = p.plot();
+    const long T = 3 * p.major_tick / 2;
+    return {true, plot.bottom(), plot.top, plot.left, plot.right(), plot.left - T, -1};
+}
+
+Placement horizontal(const Pass& p)
+{
+    const Box& plot = p.plot();
+    const long T = 3 * p.major_tick / 2;
+    return {false, plot.left, plot.right(), plot.bottom(), plot.top, plot.bottom() + T, +1};
+}
+
+}  // namespace
+
+void axisTextExtent(Pass& p, int axis, long* width, long* height)
+{
+    *width = *height = 0;
+    if ((p.g->axes[axis].settings[kAxisPrimary] & 0xFF) == kLineNone)
+        return;
+    const bool horizontal_values = p.kind == kKindBar;
+    Placement at = (axis == kValueAxis) != horizontal_values ? vertical(p) : horizontal(p);
+    double step = 0;
+    const bool values = axis == kValueAxis || p.kind == kKindScatter;
+    const std::vector<Label> labels = values ? valueLabels(axis == kValueAxis ? p.values : p.xvalues, at)
+                                             : categoryLabels(p, at, &step);
+    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
+    for (const Label& l : labels) {
+        long w, h;
+        textExtent(attrs, p.scene->ref, l.text, &w, &h);
+        *width = std::max(*width, w);
+        *height = std::max(*height, h);
+    }
+}
+
+long drawAxesFront(Pass& p)
+{
+    if (p.kind == kKindPie)
+        return 0;
+    const bool bar = p.kind == kKindBar;
+    drawAxis(p, bar ? kValueAxis : kCategoryAxis, horizontal(p));
+    drawAxis(p, bar ? kCategoryAxis : kValueAxis, vertical(p));
+    return 0;
+}
+
+}  // namespace qw::graph

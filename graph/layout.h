@@ -1,0 +1,155 @@
+/* The layout of a graph's draw pass: the ten layout rectangles of title, legend, body, axis
+ * labels, axis texts and plot area; the state of one pass (the graph, its scene, the scaled value
+ * axis and the type's flags); and the routines that turn the graph into elements: the bar and
+ * column layouts, the line layouts, the legend and the axes. Internal to the graph engine. */
+#ifndef QW_GRAPH_LAYOUT_H
+#define QW_GRAPH_LAYOUT_H
+
+#include "graph/axis_scale.h"
+#include "graph/scene.h"
+
+namespace qw::graph {
+
+enum LayoutIndex : int {
+    kBoxTitle = 0,
+    kBoxLegend,
+    kBoxBody,
+    kBoxHorzLabel,
+    kBoxVertLabel,
+    kBoxSeriesLabel,
+    kBoxHorzTexts,
+    kBoxVertTexts,
+    kBoxSeriesTexts,
+    kBoxPlot,
+    kBoxCount
+};
+enum BaseKind : long {
+    kKindArea = 0,
+    kKindBar = 1,
+    kKindColumn = 6,
+    kKindLine = 11,
+    kKindPie = 12,
+    kKindScatter = 13
+};
+constexpr long kNoRoom = 1001;
+/* The one-value axis settings the drawing reads, by their place in the axis entries. */
+enum AxisField : int {
+    kAxisDrop = 1,
+    kAxisFrameLine = 2,
+    kAxisMajorGrid = 4,
+    kAxisMajorTicStyle = 5,
+    kAxisMinorGrid = 7,
+    kAxisMinorTicStyle = 8,
+    kAxisOrigin = 9,
+    kAxisPrimary = 10,
+    kAxisSecondary = 11,
+    kAxisEveryN = 13
+};
+
+struct Box {
+    long left = 0, top = 0, width = 0, height = 0;
+    long right() const { return left + width; }
+    long bottom() const { return top + height; }
+};
+
+struct Layout {
+    Box box[kBoxCount];
+    long center_x = 0, center_y = 0, size = 0;
+};
+
+/* What the layout arithmetic needs, measured by the draw pass: sizes in pixels, the title's
+ * height (the measured one, or (4 ch)/5 for an empty title), the legend's widest and tallest
+ * entry text, the axis texts and labels, and T, the room of each axis's ticks. */
+struct LayoutInput {
+    long width = 0, height = 0, cw = 0, ch = 0;
+    long title_height = 0;
+    long legend_position = 0;
+    bool legend_shown = false;
+    long legend_width = 0, legend_height = 0, legend_entries = 0;
+    long kind = kKindColumn;
+    bool three_d = false, objects_3d = false;
+    BarLayout object_bars; /* with 3D objects: the bars whose depth the body gives up (length unset) */
+    long horz_texts = 0, vert_texts = 0, series_texts = 0; /* text height, text width, text width */
+    long horz_label = 0, vert_label = 0, series_label = 0; /* label height, label width, label width */
+    long tick_horz = 0, tick_vert = 0, tick_series = 0;
+    long pie_label_width = 0, pie_label_height = 0;
+};
+
+/* Lays the rectangles out: 0, -1 for a legend position outside 0 to 4, 1001 when there is no room
+ * for the plot (the rectangles as far as computed). */
+long layoutGraph(const LayoutInput& in, Layout* out);
+
+/* One draw pass over a graph. */
+struct Pass {
+    Graph* g = nullptr;
+    Scene* scene = nullptr;
+    Layout layout;
+    AxisScale values;
+    AxisScale xvalues; /* scatter graphs: the category axis scaled for the x values */
+    long type = 6, kind = kKindColumn;
+    bool three_d = false, stacked = false, objects_3d = false;
+    bool projected = false; /* 3D bars and columns: boxes and axes in model coordinates */
+    long cw = 0, ch = 0;
+    long major_tick = 0, minor_tick = 0; /* tick lengths: H/75 and H/150 */
+
+    /* Starts a pass over the graph: the type's flags, the tick lengths, the value axis scaled for
+     * the data (the stacked sums on stacked graphs). */
+    void begin(Graph* graph, Scene* s);
+    /* The bar widths along an axis of length pixels. */
+    BarLayout bars(double length) const;
+    /* The slot count: the larger of the category count and every series' point count. */
+    int slots() const;
+    const Box& plot() const { return layout.box[kBoxPlot]; }
+    /* The base line of the value axis between from (its minimum end) and to. */
+    long baseLine(long from, long to) const;
+    /* The depth fraction (0.1 to 5, 1 when unset); the depth of the plot box in pixels; the depth
+     * the rows of 3D columns (the axis texts' width) or bars (the plot's width) share. */
+    double depthFraction() const;
+    long depth() const;
+    double depthLength(bool column) const;
+};
+
+/* The bar and column layouts: 0, -1 without data points and categories, -2 without series (the
+ * stacked forms answer 0 then). */
+long layoutColumns(Pass& p);
+long layoutBars(Pass& p);
+long layoutStackedColumns(Pass& p);
+long layoutStackedBars(Pass& p);
+/* Flat lines: overlay 0 the series of a line graph, 1 the overlay series of area and column
+ * graphs; the overlay series of bar graphs. 1 without data points, else 0. */
+long layoutLines(Pass& p, int overlay);
+long layoutBarOverlayLines(Pass& p);
+/* 3D columns and bars: 0, -1 without data points and categories, -2 without series. */
+long layoutColumns3D(Pass& p);
+long layoutBars3D(Pass& p);
+/* Flat areas: -1 without data points, else 0. */
+long layoutArea(Pass& p);
+/* Flat pies: 1 without series, else 0; the radius left for a pie of radius r0 whose slices are
+ * exploded; the widest and tallest slice label of a pie of one series. */
+long layoutPie(Pass& p);
+double pieRadius(const Graph* g, double r0);
+void pieLabelExtent(Pass& p, long* width, long* height);
+/* Scatter graphs: 0. */
+long layoutScatter(Pass& p);
+
+/* The legend: its widest and tallest entry text (1 when it has no position), and its entries in
+ * the legend rectangle (1 no position, 2 a pie without categories, 3 fewer than two series). */
+bool legendShown(const Graph* g);
+long legendTextExtent(Pass& p, long* width, long* height);
+long layoutLegend(Pass& p);
+
+/* The axes of flat graphs: the widest and tallest tick label of the category and value axes, and
+ * their lines, ticks, grid lines and labels. */
+void axisTextExtent(Pass& p, int axis, long* width, long* height);
+long drawAxesFront(Pass& p);
+
+/* The whole pass: layout, background, title, axis labels, legend, the type's elements, the axes,
+ * then every shape painted in order. The layout's answer. */
+long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout = nullptr);
+/* The draw passes a graph has run and the scene of its last one (null before its first). */
+long drawPasses(void* graph);
+const Scene* graphScene(void* graph);
+
+}  // namespace qw::graph
+
+#endif

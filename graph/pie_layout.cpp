@@ -1,0 +1,128 @@
+/* Flat pie graphs: every series a ring around the plot centre, the last series outermost; every
+ * positive value a slice of its share of the series total, from twelve o'clock clockwise, pulled
+ * out along its middle by the point's explode percentage. The pie shrinks so that exploded slices
+ * stay within the plot; a pie of one series labels its slices at the end of leader lines. */
+#include <cmath>
+
+#include "graph/elements.h"
+#include "graph/layout.h"
+
+namespace qw::graph {
+namespace {
+
+constexpr double kTwelve = 1.570796, kTurn = 6.283184;
+
+double pointValue(const Item& item, long j)
+{
+    double v;
+    return valueNumber(item.y, &v) ? v : static_cast<double>(j);
+}
+
+long trunc(double x) { return static_cast<long>(std::trunc(x)); }
+
+}  // namespace
+
+double pieRadius(const Graph* g, double r0)
+{
+    if (r0 <= 0)
+        return 1.0;
+    const long m = static_cast<long>(g->series.size());
+    double largest = 0;
+    for (long i = m; i >= 1; --i) {
+        const Series& s = g->series[i - 1];
+        long explode = 0, most = 0;
+        for (const Item& item : s.items) {
+            explode = item.explode;
+            most = std::max(most, explode);
+        }
+        largest = std::max(largest, most * 0.01 * r0 * std::sqrt(double(i) / m));
+    }
+    return r0 * r0 / (largest + r0);
+}
+
+std::string pieLabel(const Series& s, long j)
+{
+    const Item& item = s.items[j - 1];
+    return item.y.type == kTypeNumber ? formatNumber(item.y.number) : labelText(item.y);
+}
+
+long layoutPie(Pass& p)
+{
+    const Graph* g = p.g;
+    const long m = static_cast<long>(g->series.size());
+    if (m == 0)
+        return 1;
+    const long r0 = p.layout.size / 2;
+    const double R = pieRadius(g, r0);
+    const long cx = p.layout.center_x, cy = p.layout.center_y;
+    const TextAttrs label_attrs = textAttrs(g, kTextPie);
+    for (long i = m; i >= 1; --i) {
+        const Series& s = g->series[i - 1];
+        const long ro = trunc(R * i / m + 0.5), ri = trunc(R * (i - 1) / m + 0.5);
+        double total = 0;
+        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j)
+            if (!s.items[j - 1].null)
+                total += pointValue(s.items[j - 1], j);
+        if (total <= 0)
+            continue;
+        double share = 0, a1 = kTwelve;
+        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
+            const Item& item = s.items[j - 1];
+            const double v = pointValue(item, j);
+            if (item.null || v <= 0)
+                continue;
+            share += v / total;
+            const double a2 = kTwelve + kTurn * share, mid = (a1 + a2) * 0.5;
+            const double e = item.explode * 0.01;
+            const long sx = cx - trunc(std::cos(mid) * ro * e), sy = cy - trunc(std::sin(mid) * ro * e);
+            Style style = item.style ? *item.style : s.style;
+            style.fore = resolveColor(style.fore);
+            style.back = resolveColor(style.back);
+            style.shade = resolveColor(style.shade);
+            if (!item.style || item.style->fore == s.style.fore) {
+                style.fore = defaultColor(j);
+                style.shade = defaultShade(style.fore);
+            }
+            auto slice = std::make_unique<SliceElement>(i, j, sx, sy, ro, a2, a1);
+            slice->ownStyle(style);
+            p.scene->add(std::move(slice));
+            if (m == 1) {
+                const std::string text = pieLabel(s, j);
+                if (!text.empty()) {
+                    const long rm = (ri + ro) / 2;
+                    const POINT from{sx - trunc(std::cos(mid) * rm - 0.5), sy - trunc(std::sin(mid) * rm - 0.5)};
+                    const POINT to{cx - trunc(std::cos(mid) * 1.1 * r0 - 0.5),
+                                   cy - trunc(std::sin(mid) * 1.1 * r0 - 0.5)};
+                    p.scene->add(std::make_unique<LineElement>(kObjItem, i, j, -1, from, to, 0))->style =
+                        &g->style;
+                    auto label = std::make_unique<TextElement>(kObjItem, i, j, -1, to.x, to.y, RECT{0, 0, -1, -1},
+                                                               text, label_attrs, to.x <= cx ? 2 : 0,
+                                                               to.y < cy ? 1 : 0);
+                    label->painter = 12;
+                    p.scene->add(std::move(label));
+                }
+            }
+            a1 = a2;
+        }
+    }
+    return 0;
+}
+
+void pieLabelExtent(Pass& p, long* width, long* height)
+{
+    *width = *height = 0;
+    const Graph* g = p.g;
+    if (g->series.size() != 1)
+        return;
+    const TextAttrs attrs = textAttrs(g, kTextPie);
+    const Series& s = g->series[0];
+    for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
+        long w, h;
+        if (!s.items[j - 1].null && textExtent(attrs, p.scene->ref, pieLabel(s, j), &w, &h) == 0) {
+            *width = std::max(*width, w);
+            *height = std::max(*height, h);
+        }
+    }
+}
+
+}  // namespace qw::graph

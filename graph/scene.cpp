@@ -1,0 +1,72 @@
+/* The element tree of a draw pass: elements with their shapes, the drawing order and the hit test.
+ * Shapes are painted from the largest layer down, so a layer key says what lies behind; among
+ * equal layers the newest shape comes first, and shapes without a layer come last. The hit test
+ * walks the same order backwards: what was painted last, on top, is found first. */
+#include "graph/scene.h"
+
+namespace qw::graph {
+
+Element* Scene::add(std::unique_ptr<Element> element)
+{
+    if (!element)
+        return nullptr;
+    element->build(*this);
+    elements_.push_back(std::move(element));
+    return elements_.back().get();
+}
+
+void Scene::clear()
+{
+    order_.clear();
+    elements_.clear();
+}
+
+void Scene::buildOrder()
+{
+    order_.clear();
+    std::vector<Shape*> all;
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+        for (auto s = (*it)->shapes.rbegin(); s != (*it)->shapes.rend(); ++s)
+            all.push_back(s->get());
+    std::vector<Shape*> solid, flat;
+    for (int pass = 0; pass < 2; ++pass)
+        for (Shape* s : all) {
+            if ((s->layer == kNoLayer) != (pass == 1))
+                continue;
+            s->project(projection);
+            s->computeExtent(*this);
+            const bool deep = s->is3D();
+            if (deep && s->kind() == kShapeFace && s->extent.c > 0)
+                continue; /* a face turned away from the viewer */
+            std::vector<Shape*>& list = deep ? solid : flat;
+            auto at = list.end();
+            if (s->layer != kNoLayer)
+                for (auto o = list.begin(); o != list.end(); ++o)
+                    if ((*o)->layer < s->layer ||
+                        (deep && (*o)->layer == s->layer && (*o)->extent.max_z < s->extent.max_z)) {
+                        at = o;
+                        break;
+                    }
+            list.insert(at, s);
+        }
+    order_ = std::move(solid);
+    order_.insert(order_.end(), flat.begin(), flat.end());
+}
+
+void Scene::paint()
+{
+    for (Shape* s : order_) {
+        SavedAttrs saved;
+        s->draw(*this, ref, dc, &saved);
+    }
+}
+
+Element* Scene::hitTest(long x, long y) const
+{
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+        if ((*it)->hitTest(x, y))
+            return (*it)->owner;
+    return nullptr;
+}
+
+}  // namespace qw::graph

@@ -1,0 +1,181 @@
+/* The drawing entries of the graph engine: a graph shown on the screen through a kept picture of
+ * its size, redrawn only when the graph changed or its size did; drawn directly into a printer or
+ * metafile context; and the clicked-object lookup over the shapes of the last pass, falling back to
+ * the axis bands when no shape is hit. */
+#include "graph/graph.h"
+#include "graph/layout.h"
+
+namespace qw::graph {
+
+struct Drawing {
+    Scene scene;
+    Layout layout; /* of the last pass, for the axis bands of the clicked-object lookup */
+    long kind = 0;
+    HBITMAP picture = nullptr;
+    long passes = 0; /* draw passes run, for the tests of the kept picture */
+    ~Drawing()
+    {
+        if (picture)
+            DeleteObject(picture);
+    }
+};
+
+void DrawingDeleter::operator()(Drawing* d) const { delete d; }
+
+namespace {
+
+Drawing& drawingOf(Graph* g)
+{
+    if (!g->drawing)
+        g->drawing.reset(new Drawing);
+    return *g->drawing;
+}
+
+void resize(Graph* g, long width, long height)
+{
+    if (g->width == width && g->height == height)
+        return;
+    g->width = width;
+    g->height = height;
+    if (g->drawing && g->drawing->picture) {
+        DeleteObject(g->drawing->picture);
+        g->drawing->picture = nullptr;
+    }
+    g->needs_redraw = true;
+}
+
+void run(Graph* g, HDC ref, HDC dc)
+{
+    Drawing& d = drawingOf(g);
+    drawGraph(g, &d.scene, ref, dc, &d.layout);
+    d.kind = drawKind(g->settings[kSetType]);
+    ++d.passes;
+}
+
+/* Redraws the kept picture: 0, -1 when no picture can be made. */
+long update(Graph* g, HDC dc)
+{
+    Drawing& d = drawingOf(g);
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return -1;
+    if (!d.picture)
+        d.picture = CreateCompatibleBitmap(dc, g->width, g->height);
+    if (!d.picture) {
+        DeleteDC(memory);
+        g->needs_redraw = true;
+        return -1;
+    }
+    HGDIOBJ old = SelectObject(memory, d.picture);
+    run(g, dc, memory);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    g->needs_redraw = false;
+    return 0;
+}
+
+long direct(Graph* g, HDC ref, HDC dc, long x, long y)
+{
+    POINT old{};
+    OffsetViewportOrgEx(dc, x, y, &old);
+    run(g, ref, dc);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    return 0;
+}
+
+bool inBox(const Box& b, long x, long y)
+{
+    return b.width > 0 && b.height > 0 && x >= b.left && x <= b.right() && y >= b.top && y <= b.bottom();
+}
+
+}  // namespace
+
+long drawPasses(void* graph)
+{
+    Graph* g = asGraph(graph);
+    return g && g->drawing ? g->drawing->passes : 0;
+}
+
+const Scene* graphScene(void* graph)
+{
+    Graph* g = asGraph(graph);
+    return g && g->drawing ? &g->drawing->scene : nullptr;
+}
+
+}  // namespace qw::graph
+
+using namespace qw::graph;
+
+extern "C" {
+
+long QWAPI BGR_ShowGraph(void* graph, HDC dc, long x, long y, long width, long height)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !dc || width <= 0 || height <= 0)
+        return 0;
+    try {
+        resize(g, width, height);
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        Drawing& d = drawingOf(g);
+        if (!d.picture || g->needs_redraw)
+            update(g, dc);
+        if (d.picture) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ previous = SelectObject(memory, d.picture);
+            BitBlt(dc, x, y, g->width, g->height, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, previous);
+            DeleteDC(memory);
+        } else {
+            direct(g, dc, dc, x, y);
+        }
+        SetCursor(old);
+    } catch (...) {
+    }
+    return 0;
+}
+
+long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y, long width, long height)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !dc || width <= 0 || height <= 0)
+        return 0;
+    try {
+        resize(g, width, height);
+        direct(g, measure ? measure : dc, dc, x, y);
+        g->needs_redraw = true; /* the kept picture did not see this pass */
+    } catch (...) {
+    }
+    return 0;
+}
+
+long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* series, long* point)
+{
+    if (series)
+        *series = 0;
+    if (point)
+        *point = 0;
+    Graph* g = asGraph(graph);
+    if (!g || !g->drawing)
+        return 0;
+    const Element* e = g->drawing->scene.hitTest(x, y);
+    if (e) {
+        if (type)
+            *type = e->clicked;
+        if (series)
+            *series = e->series > 0 && e->series <= static_cast<long>(g->series.size()) ? e->series : 0;
+        if (point)
+            *point = e->point;
+        return 0;
+    }
+    const Drawing& d = *g->drawing;
+    if (type && d.kind != kKindPie) {
+        const bool bar = d.kind == kKindBar;
+        if (inBox(d.layout.box[kBoxHorzTexts], x, y))
+            *type = bar ? kObjValueAxis : kObjCategoryAxis;
+        else if (inBox(d.layout.box[kBoxVertTexts], x, y))
+            *type = bar ? kObjCategoryAxis : kObjValueAxis;
+    }
+    return 0;
+}
+
+}  // extern "C"

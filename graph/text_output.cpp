@@ -1,0 +1,371 @@
+/* Graph texts: attributes from a text element's display-attribute record, tilde escapes,
+ * measuring, anchors and boxes, and the output line by line. Every measure and output selects the
+ * element's font on the context it is given and restores the context afterwards. */
+#include "graph/text_output.h"
+
+#include <cmath>
+#include <cstring>
+#include <mbstring.h>
+#include <vector>
+
+#include "values/formats.h"
+
+namespace qw::graph {
+namespace {
+
+constexpr double kDegree = 0.01745328888888889;
+constexpr size_t kMaskSize = 512;
+constexpr char kDefaultFace[] = "Arial";
+constexpr char kGeneralFormat[] = "[General]";
+
+/* Offsets of the display-attribute record as the graph keeps it. */
+constexpr size_t kAttrTextColor = 8, kAttrBackColor = 12, kAttrAutosize = 18, kAttrAlign = 22, kAttrFont = 26;
+
+template <typename T>
+T fieldAt(const unsigned char* record, size_t offset)
+{
+    T v;
+    std::memcpy(&v, record + offset, sizeof v);
+    return v;
+}
+
+bool recordSet(const unsigned char* record)
+{
+    for (size_t i = 0; i < kDisplayAttrBytes; ++i)
+        if (record[i])
+            return true;
+    return false;
+}
+
+LOGFONTA defaultFont()
+{
+    LOGFONTA f{};
+    f.lfWeight = FW_NORMAL;
+    f.lfOutPrecision = OUT_STROKE_PRECIS;
+    f.lfClipPrecision = 0x30;
+    f.lfQuality = PROOF_QUALITY;
+    f.lfPitchAndFamily = 0x26;
+    std::strcpy(f.lfFaceName, kDefaultFace);
+    return f;
+}
+
+int hexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; }
+
+/* The element's font selected into dc for one measure or output. */
+class FontScope {
+public:
+    FontScope(const TextAttrs& attrs, HDC dc) : dc_(dc), font_(CreateFontIndirectA(&attrs.font))
+    {
+        old_ = font_ ? SelectObject(dc, font_) : nullptr;
+    }
+    ~FontScope()
+    {
+        if (old_)
+            SelectObject(dc_, old_);
+        if (font_)
+            DeleteObject(font_);
+    }
+    bool ok() const { return old_ != nullptr; }
+
+private:
+    HDC dc_;
+    HFONT font_;
+    HGDIOBJ old_;
+};
+
+std::vector<std::string> splitLines(const std::string& decoded)
+{
+    std::vector<std::string> lines(1);
+    for (char c : decoded) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TextAttrs textAttrs(const Graph* g, int kind)
+{
+    TextAttrs a;
+    const unsigned char* record = g->text[kind];
+    if (recordSet(record)) {
+        a.color = fieldAt<uint32_t>(record, kAttrTextColor);
+        a.back = fieldAt<uint32_t>(record, kAttrBackColor);
+        a.autosize = fieldAt<int32_t>(record, kAttrAutosize) != 0;
+        a.halign = fieldAt<int32_t>(record, kAttrAlign);
+        a.font = fieldAt<LOGFONTA>(record, kAttrFont);
+        if (!a.font.lfFaceName[0])
+            std::strcpy(a.font.lfFaceName, kDefaultFace);
+    } else {
+        a.font = defaultFont();
+    }
+    const long s = static_cast<int16_t>(std::min(g->width, g->height)) / 20;
+    if (a.autosize)
+        a.font.lfHeight = kind == kTextTitle ? static_cast<long>(std::trunc(s * 1.5)) : s;
+    else if (g->font_height[kind])
+        a.font.lfHeight = g->font_height[kind];
+    return a;
+}
+
+std::string decodeText(const std::string& text)
+{
+    std::string out;
+    const unsigned char* src = reinterpret_cast<const unsigned char*>(text.c_str());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c != '~' || i + 1 >= n || _mbsbtype(src, i) != 0) {
+            out += c;
+            continue;
+        }
+        const char e = text[++i];
+        switch (e) {
+        case 'b':
+        case 'B':
+            out += '\b';
+            break;
+        case 'f':
+        case 'F':
+        case 'v':
+        case 'V':
+            out += '\v';
+            break;
+        case 'n':
+        case 'N':
+            out += '\n';
+            break;
+        case 'r':
+        case 'R':
+            out += '\r';
+            break;
+        case 't':
+        case 'T':
+            out += '\t';
+            break;
+        case 'h':
+        case 'H':
+        case 'o':
+        case 'O': {
+            const bool hex = e == 'h' || e == 'H';
+            int value = 0, digits = 0;
+            while (digits < (hex ? 2 : 3) && i + 1 < n) {
+                const int d = hex                                        ? hexDigit(text[i + 1])
+                              : text[i + 1] >= '0' && text[i + 1] <= '7' ? text[i + 1] - '0'
+                                                                         : -1;
+                if (d < 0)
+                    break;
+                value = value * (hex ? 16 : 8) + d;
+                ++digits;
+                ++i;
+            }
+            if (!digits || !value)
+                return out; /* the byte 0 ends the text */
+            out += static_cast<char>(value);
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '9') {
+                int value = e - '0', digits = 1;
+                while (digits < 3 && i + 1 < n && text[i + 1] >= '0' && text[i + 1] <= '9') {
+                    value = value * 10 + (text[++i] - '0');
+                    ++digits;
+                }
+                if (value % 256 == 0)
+                    return out;
+                out += static_cast<char>(value % 256);
+            } else {
+                out += e;
+            }
+        }
+    }
+    return out;
+}
+
+UINT textAlignFlags(long halign, long vanchor)
+{
+    UINT flags = halign == 0   ? TA_LEFT
+                 : halign == 1 ? TA_CENTER
+                 : halign == 2 ? TA_RIGHT
+                               : static_cast<UINT>(halign);
+    if (vanchor == 1)
+        flags = (flags & ~0xFFu) | ((flags + TA_BOTTOM) & 0xFF);
+    else if (vanchor == 2)
+        flags = (flags & ~0xFFu) | ((flags + TA_BASELINE) & 0xFF);
+    return flags;
+}
+
+long textLineHeight(const TextAttrs& attrs, HDC dc)
+{
+    FontScope font(attrs, dc);
+    TEXTMETRICA tm{};
+    if (!font.ok() || !GetTextMetricsA(dc, &tm))
+        return 0;
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* width, long* height)
+{
+    *width = *height = 0;
+    if (text.empty())
+        return 1;
+    FontScope font(attrs, dc);
+    if (!font.ok())
+        return -1;
+    INT widths[256];
+    TEXTMETRICA tm{};
+    if (!GetCharWidthA(dc, 0, 255, widths) || !GetTextMetricsA(dc, &tm))
+        return -2;
+    const std::vector<std::string> lines = splitLines(decodeText(text));
+    long widest = 0;
+    for (const std::string& line : lines) {
+        long w = 0;
+        for (unsigned char c : line)
+            w += widths[c];
+        widest = std::max(widest, w);
+    }
+    *width = widest;
+    *height = static_cast<long>(lines.size()) * (tm.tmHeight + tm.tmExternalLeading);
+    return 0;
+}
+
+long textExtent(const TextAttrs& attrs, HDC dc, const std::string& text, long* width, long* height)
+{
+    long w, h;
+    const long r = measureText(attrs, dc, text, &w, &h);
+    if (r != 0) {
+        *width = *height = 0;
+        return r;
+    }
+    const long e = attrs.font.lfEscapement;
+    if (e == 0 || e == 1800 || e == 3600) {
+        *width = w;
+        *height = h;
+    } else if (e == 900 || e == 2700) {
+        *width = h;
+        *height = w;
+    } else {
+        const double a = e * 0.1 * kDegree, b = a + 90 * kDegree;
+        *width = static_cast<long>(std::trunc(std::fabs(w * std::cos(a)) + 0.5) +
+                                   std::trunc(std::fabs(h * std::cos(b)) + 0.5));
+        *height = static_cast<long>(std::trunc(std::fabs(w * std::sin(a)) + 0.5) +
+                                    std::trunc(std::fabs(h * std::sin(b)) + 0.5));
+    }
+    return 0;
+}
+
+long textAnchor(const TextAttrs& attrs, HDC dc, const std::string& text, long box_width, long box_height, long* x,
+                long* y)
+{
+    long w, h;
+    const long r = measureText(attrs, dc, text, &w, &h);
+    if (r == 1)
+        return 1;
+    if (r != 0)
+        return -2;
+    long dx;
+    switch (attrs.halign) {
+    case 0:
+        dx = -(w / 2);
+        *x += 1;
+        break;
+    case 2:
+        dx = w / 2;
+        *x += box_width - 1;
+        break;
+    default:
+        dx = 0;
+        *x += box_width / 2;
+        break;
+    }
+    const long dy = attrs.vanchor == 1 ? -(h / 2) : h / 2;
+    *y += box_height / 2 + 1;
+    const long e = attrs.font.lfEscapement;
+    if (e == 0) {
+        *y -= dy;
+    } else {
+        const double a = e * 0.1 * kDegree;
+        *x += static_cast<int16_t>(std::trunc(std::cos(a) * dx - std::sin(a) * dy));
+        *y -= static_cast<int16_t>(std::trunc(std::sin(a) * dx + std::cos(a) * dy));
+    }
+    return 0;
+}
+
+long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, long y, long halign, long vanchor,
+             RECT* box)
+{
+    long w, h;
+    if (textExtent(attrs, dc, text, &w, &h) < 0)
+        return -1;
+    if (halign == 88)
+        halign = attrs.halign;
+    if (vanchor == 88)
+        vanchor = attrs.vanchor;
+    long ox = halign == 2 ? w : halign == 0 ? 0 : w / 2, oy = 0;
+    if (vanchor == 1 || vanchor == 2) {
+        FontScope font(attrs, dc);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        oy = vanchor == 1 ? tm.tmHeight + tm.tmExternalLeading : tm.tmAscent;
+    }
+    *box = RECT{x - ox, y - oy, x - ox + w, y - oy + h};
+    return 0;
+}
+
+long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
+              long vanchor)
+{
+    const std::vector<std::string> lines = splitLines(decodeText(text));
+    FontScope font(attrs, dc);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    const long line_height = tm.tmHeight + tm.tmExternalLeading;
+    const bool transparent = (attrs.back & 0x20000000u) != 0;
+    const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;
+    const COLORREF old_color = SetTextColor(dc, resolveColor(attrs.color) & 0xFFFFFF);
+    const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
+    const UINT old_align = SetTextAlign(
+        dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
+    const long e = attrs.font.lfEscapement;
+    const double b = (e * 0.1 + 270) * kDegree;
+    for (size_t k = 0; k < lines.size() && !lines[k].empty(); ++k) {
+        POINT p{x, y};
+        const long d = static_cast<long>(k) * line_height;
+        if (e == 0) {
+            p.y += d;
+        } else {
+            p.x += static_cast<long>(std::trunc(std::cos(b) * d));
+            p.y -= static_cast<long>(std::trunc(std::sin(b) * d));
+        }
+        /* Positions are in the target's logical units, as those of every other shape: the
+         * target's own mapping applies, whatever context measured the text. */
+        TextOutA(dc, p.x, p.y, lines[k].c_str(), static_cast<int>(lines[k].size()));
+    }
+    SetTextAlign(dc, old_align);
+    SetBkColor(dc, old_back);
+    SetTextColor(dc, old_color);
+    if (transparent)
+        SetBkMode(dc, old_mode);
+    return 0;
+}
+
+std::string formatNumber(double value, const char* format)
+{
+    unsigned char mask[kMaskSize];
+    const char* text = format && *format ? format : kGeneralFormat;
+    if (shformatCmplNumericMask(mask, text, sizeof mask) != SHFORMAT_OK &&
+        shformatCmplNumericMask(mask, kGeneralFormat, sizeof mask) != SHFORMAT_OK)
+        return valueText(Value{kTypeNumber, {}, value});
+    char out[256];
+    shformatDouble(out, sizeof out, mask, value, 0);
+    return out;
+}
+
+std::string labelText(const Value& value)
+{
+    return value.type == kTypeNumber ? formatNumber(value.number) : valueText(value);
+}
+
+}  // namespace qw::graph

@@ -1,0 +1,75 @@
+/* Graph texts: the text attributes of a text element (font, colours, alignment, automatic size),
+ * tilde escapes, measuring of multi-line and rotated text, the anchor of a text in a box, the
+ * number and date formats of labels through the display formats of the values layer, and the
+ * output of a text line by line. Internal to the graph engine. */
+#ifndef QW_GRAPH_TEXT_OUTPUT_H
+#define QW_GRAPH_TEXT_OUTPUT_H
+
+#include <windows.h>
+
+#include <string>
+
+#include "graph/graph_record.h"
+
+namespace qw::graph {
+
+/* The text elements of a graph, by their number in the display-attribute entries. */
+enum TextKind : int {
+    kTextTitle = 1,
+    kTextSeriesLabel = 2,
+    kTextCategoryLabel = 3,
+    kTextValueLabel = 4,
+    kTextSeriesAxis = 5,
+    kTextCategoryAxis = 6,
+    kTextValueAxis = 7,
+    kTextLegend = 8,
+    kTextPie = 9
+};
+
+struct TextAttrs {
+    LOGFONTA font{};
+    uint32_t color = 0; /* text colour word */
+    uint32_t back = kTransparentText;
+    bool autosize = true;
+    long halign = 0;  /* 0 left, 1 centre, 2 right (88 and 99 centre) */
+    long vanchor = 1; /* 0 top, 1 bottom, 2 baseline */
+    static constexpr uint32_t kTransparentText = 0x20FFFFFFu;
+};
+
+/* The attributes of text element kind of the graph: its display-attribute record, or the
+ * engine's defaults (Arial, automatic size, left-aligned, transparent) when none was set; the
+ * font height is the element's own when given, else the automatic height min(W, H) / 20 (one and
+ * a half times that for the title). */
+TextAttrs textAttrs(const Graph* g, int kind);
+
+/* Expands the tilde escapes of a graph text. */
+std::string decodeText(const std::string& text);
+/* SetTextAlign flags of a horizontal alignment and a vertical anchor. */
+UINT textAlignFlags(long halign, long vanchor);
+/* tmHeight + tmExternalLeading of the attributes' font on dc. */
+long textLineHeight(const TextAttrs& attrs, HDC dc);
+/* The unrotated size of a (decoded) text: 0, 1 with 0 by 0 for an empty text, -1 when the font
+ * cannot be selected, -2 when the character widths cannot be read. */
+long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* width, long* height);
+/* The size of the text turned by its escapement. */
+long textExtent(const TextAttrs& attrs, HDC dc, const std::string& text, long* width, long* height);
+/* The drawing point of a text in a box of the given size whose left top is (*x, *y): 0, 1 for an
+ * empty text, -2 when measuring fails. */
+long textAnchor(const TextAttrs& attrs, HDC dc, const std::string& text, long box_width, long box_height, long* x,
+                long* y);
+/* The box of a text drawn at (x, y) with its alignment: 0, -1 when it cannot be measured. */
+long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, long y, long halign, long vanchor,
+             RECT* box);
+/* Writes the text line by line from (x, y) on dc, in dc's logical units (ref measured it),
+ * alignment codes 88 meaning the attributes' own; the output stops at the first empty line. 0. */
+long drawText(const TextAttrs& attrs, HDC ref, HDC dc, const std::string& text, long x, long y, long halign,
+              long vanchor);
+
+/* A number as the label of an axis, in the display format (empty: "[General]"). */
+std::string formatNumber(double value, const char* format = nullptr);
+/* A label value of the graph: text as it is, numbers in the general format, dates and times. */
+std::string labelText(const Value& value);
+
+}  // namespace qw::graph
+
+#endif

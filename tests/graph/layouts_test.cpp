@@ -1,0 +1,387 @@
+// The line, legend and axis layouts as data: the elements each makes, with positions worked by hand
+// from the plot area and the scaled value axis.
+#include <tuple>
+
+#include "tests/graph/graph_fixture.h"
+
+namespace {
+
+using namespace qw::graph;
+
+using Points = std::vector<std::pair<long, long>>;
+
+Points pointsOf(const PolylineElement* e)
+{
+    Points out;
+    for (const POINT& p : e->points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+class Layouts : public qw_test::GraphFixture {};
+
+TEST_F(Layouts, ANullPointBreaksTheLineUnlessTheGraphJoinsItsNeighbours)
+{
+    BGR_SetGraphType(graph, 11);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    const double values[] = {10, 20, 0, 30, 40};
+    for (int i = 0; i < 5; ++i)
+        add(1, names[i], values[i]);
+    BGR_SetItemNull(graph, 1, 3);
+    // axis 0 to 40 over 200 pixels; five points 75 pixels apart
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutLines(p, 0), 0);
+    auto lines = elements<PolylineElement>();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(pointsOf(lines[0]), (Points{{0, 150}, {75, 100}}));
+    EXPECT_EQ(pointsOf(lines[1]), (Points{{225, 50}, {300, 0}}));
+    EXPECT_EQ(lines[0]->clicked, kObjSeries);
+    EXPECT_EQ(lines[0]->layer, -1);
+    EXPECT_TRUE(elements<LineElement>().empty()) << "no drop lines by default";
+
+    scene.clear();
+    BGR_SetNullDataPlotOption(graph, 1);
+    Pass joined = pass({0, 0, 300, 200});
+    layoutLines(joined, 0);
+    lines = elements<PolylineElement>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(pointsOf(lines[0]), (Points{{0, 150}, {75, 100}, {225, 50}, {300, 0}}));
+}
+
+TEST_F(Layouts, APointOfItsOwnColourStartsANewPolylineAndDropLinesFollowTheAxes)
+{
+    BGR_SetGraphType(graph, 11);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    add(1, "b", 20);
+    add(1, "c", 40);
+    BGR_SetItemColor(graph, 1, 3, 0x00FF00);
+    BGR_SetAxisDropLines(graph, 1, 0);
+    Pass p = pass({0, 0, 300, 200});
+    layoutLines(p, 0);
+    const auto lines = elements<PolylineElement>();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(pointsOf(lines[0]), (Points{{0, 150}, {150, 100}}));
+    EXPECT_EQ(pointsOf(lines[1]), (Points{{150, 100}, {300, 0}}));
+    EXPECT_EQ(lines[1]->drawStyle()->fore, 0x00FF00u);
+    // category drop lines from the second point on; the last one too, as no secondary line is drawn
+    const auto drops = elements<LineElement>();
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(std::make_tuple(drops[0]->a.x, drops[0]->a.y, drops[0]->b.y, drops[0]->point),
+              std::make_tuple(150L, 100L, 200L, 2L));
+    EXPECT_EQ(drops[1]->layer, 25000);
+}
+
+TEST_F(Layouts, OverlayLinesRunThroughTheMiddleOfTheColumnGroups)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "b", 0), 2);
+    add(1, "x", 10);
+    add(1, "y", 20);
+    add(2, "x", 30);
+    add(2, "y", 40);
+    ASSERT_EQ(BGR_SetSeriesOverlay(graph, 2, 1), 0);
+    // one clustered series: unit 300 / (2 + 3) = 60, gap 60, pitch 120; x0 = (60 + 120) / 2 = 90
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutColumns(p), 0);
+    ASSERT_EQ(layoutLines(p, 1), 0);
+    const auto bars = elements<BarElement>();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0]->x, 60);
+    const auto lines = elements<PolylineElement>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(pointsOf(lines[0]), (Points{{90, 50}, {210, 0}}));
+    EXPECT_EQ(lines[0]->series, 2);
+    const auto markers = elements<MarkerElement>();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(
+        std::make_tuple(markers[1]->x, markers[1]->y, markers[1]->size, markers[1]->symbol, markers[1]->layer),
+        std::make_tuple(210L, 0L, 5L, 2L, -101L));
+    EXPECT_EQ(markers[1]->clicked, kObjItem);
+    EXPECT_EQ(markers[1]->point, 2);
+}
+
+TEST_F(Layouts, BarsRunUpwardFromTheBottom)
+{
+    BGR_SetGraphType(graph, 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    add(1, "b", 40);
+    // plot 300 wide, 200 high: unit 200 / (2 + 3) = 40, gap 40, pitch 80; values along 0..40 of 300
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutBars(p), 0);
+    const auto bars = elements<BarElement>();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(std::make_tuple(bars[0]->x, bars[0]->y, bars[0]->width, bars[0]->height),
+              std::make_tuple(0L, 120L, 75L, 40L));  // y = 200 - 40 - 40
+    EXPECT_EQ(std::make_tuple(bars[1]->x, bars[1]->y, bars[1]->width, bars[1]->height),
+              std::make_tuple(0L, 40L, 300L, 40L));
+}
+
+TEST_F(Layouts, StackedColumnsSumEachSignApart)
+{
+    BGR_SetGraphType(graph, 9);
+    for (const char* s : {"a", "b", "c", "d"})
+        BGR_CreateSeries(graph, s, 0);
+    add(1, "x", 20);
+    add(2, "x", -10);
+    add(3, "x", 0);
+    add(4, "x", 20);
+    // sums 40 and -10: axis -10 to 40 (step 10); zero at 200 - 10/50 x 200 = 160; one stack of
+    // width 300 / (2 x 1 + 1) = 100 at 100
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutStackedColumns(p), 0);
+    const auto bars = elements<BarElement>();
+    ASSERT_EQ(bars.size(), 3u) << "a zero leaves no element";
+    struct {
+        long series, y, height, layer;
+    } expected[] = {{1, 80, 80, 74996}, {2, 160, 40, 75004}, {4, 0, 80, 74992}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bars[i]->series, expected[i].series) << i;
+        EXPECT_EQ(bars[i]->x, 100) << i;
+        EXPECT_EQ(bars[i]->width, 100) << i;
+        EXPECT_EQ(bars[i]->y, expected[i].y) << i;
+        EXPECT_EQ(bars[i]->height, expected[i].height) << i;
+        EXPECT_EQ(bars[i]->layer, expected[i].layer) << i;
+    }
+}
+
+TEST_F(Layouts, LegendEntriesStackDownAtTheRight)
+{
+    for (const char* s : {"a", "b", "c"})
+        BGR_CreateSeries(graph, s, 0);
+    ASSERT_EQ(BGR_SetSeriesOverlay(graph, 2, 1), 0);
+    BGR_SetLegend(graph, 2);
+    Pass p = pass({0, 0, 200, 200});
+    // swatch 12 x 8 (300/25, 200/25); mx = 24 / 3 = 8, my = trunc(7.7) = 7; pitch (90 - 9) / 3 = 27
+    p.layout.box[kBoxLegend] = {200, 50, 80, 90};
+    ASSERT_EQ(layoutLegend(p), 0);
+    const auto boxes = elements<BoxElement>();
+    ASSERT_EQ(boxes.size(), 3u);  // the frame and the two plain series' swatches
+    EXPECT_EQ(std::make_tuple(boxes[0]->box.left, boxes[0]->box.top, boxes[0]->clicked, boxes[0]->layer),
+              std::make_tuple(200L, 50L, long(kObjLegend), 99999L));
+    const auto texts = elements<TextElement>();
+    ASSERT_EQ(texts.size(), 3u);
+    // the overlay first, then the others
+    const struct {
+        const char* text;
+        long series, y;
+    } expected[] = {{"b", 2, 77}, {"a", 1, 104}, {"c", 3, 131}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[i]->text, expected[i].text) << i;
+        EXPECT_EQ(texts[i]->series, expected[i].series) << i;
+        EXPECT_EQ(texts[i]->x, 228) << i;
+        EXPECT_EQ(texts[i]->y, expected[i].y) << i;
+        EXPECT_EQ(texts[i]->box.right, 60) << i;
+        EXPECT_EQ(texts[i]->painter, kObjLegend) << i;
+    }
+    EXPECT_EQ(std::make_tuple(boxes[1]->box.left, boxes[1]->box.top, boxes[1]->box.right, boxes[1]->series),
+              std::make_tuple(208L, 96L, 12L, 1L));
+    const auto markers = elements<MarkerElement>();
+    ASSERT_EQ(markers.size(), 1u) << "the overlay's swatch is its symbol";
+    EXPECT_EQ(std::make_tuple(markers[0]->x, markers[0]->y, markers[0]->size), std::make_tuple(214L, 73L, 8L));
+}
+
+TEST_F(Layouts, ABottomLegendOfManySeriesNarrowsItsSwatches)
+{
+    for (const char* s : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+        BGR_CreateSeries(graph, s, 0);
+    BGR_SetLegend(graph, 4);
+    Pass p = pass({0, 0, 200, 100});
+    p.layout.box[kBoxLegend] = {4, 150, 292, 20};
+    ASSERT_EQ(layoutLegend(p), 0);
+    // pitch (292 - 24) / 10 = 26; swatch 12 > 26/4: 26/6 = 4; my = 2, line y = 150 + 20 - 6
+    const auto boxes = elements<BoxElement>();
+    ASSERT_EQ(boxes.size(), 11u);
+    EXPECT_EQ(std::make_tuple(boxes[2]->box.left, boxes[2]->box.top, boxes[2]->box.right),
+              std::make_tuple(38L, 164 - 8L, 4L));
+    EXPECT_EQ(elements<TextElement>()[1]->box.right, 26 - 12);
+}
+
+TEST_F(Layouts, TheLegendNeedsTwoSeries)
+{
+    BGR_CreateSeries(graph, "a", 0);
+    BGR_SetLegend(graph, 2);
+    EXPECT_FALSE(legendShown(g));
+    Pass p = pass({0, 0, 200, 100});
+    EXPECT_EQ(layoutLegend(p), 3);
+    BGR_SetGraphType(graph, 12);
+    EXPECT_FALSE(legendShown(g));
+    BGR_InsertCategory(graph, 0, "x");
+    EXPECT_TRUE(legendShown(g)) << "a pie lists its categories";
+}
+
+TEST_F(Layouts, TheValueAxisIsLabelledFromZeroUpThenDown)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    add(1, "x", 60);
+    add(1, "y", -20);
+    BGR_SetAxisLabelEveryN(graph, 2, 2);
+    // axis -20 to 60 in four divisions over (40, 20)-(240, 180): 40 pixels a division, zero at 140
+    Pass p = pass({40, 20, 200, 160});
+    ASSERT_EQ(drawAxesFront(p), 0);
+    std::vector<std::tuple<std::string, long, long>> labels;
+    for (const TextElement* t : elements<TextElement>())
+        labels.emplace_back(t->text, t->clicked, t->point);
+    // every second value label (0, 40, -20), then the categories at the middle of their groups
+    const decltype(labels) expected = {{"x", kObjCategory, 1},
+                                       {"y", kObjCategory, 2},
+                                       {"0", kObjValueAxis, 0},
+                                       {"40", kObjValueAxis, 0},
+                                       {"-20", kObjValueAxis, 0}};
+    EXPECT_EQ(labels, expected);
+    const auto texts = elements<TextElement>();
+    EXPECT_EQ(std::make_tuple(texts[0]->x, texts[0]->y, texts[1]->x), std::make_tuple(100L, 183L, 180L));
+    EXPECT_EQ(texts[2]->x, 37);  // 40 - T (3 x 2 / 2)
+    EXPECT_EQ(texts[2]->halign, 2);
+
+    std::vector<std::tuple<long, long, long, long, long>> lines;
+    for (const LineElement* l : elements<LineElement>())
+        lines.emplace_back(l->a.x, l->a.y, l->b.x, l->b.y, l->clicked);
+    const long cat = kObjCategoryAxis, val = kObjValueAxis;
+    const decltype(lines) expected_lines = {
+        {40, 180, 240, 180, cat},                              // the category axis line
+        {100, 180, 100, 183, cat}, {180, 180, 180, 183, cat},  // its ticks, outward and down
+        {40, 180, 40, 20, val},                                // the value axis line
+        {40, 140, 240, 140, cat},                              // the origin line, the category axis's
+        {38, 140, 41, 140, val},   {38, 100, 41, 100, val},   {38, 60, 41, 60, val},
+        {38, 20, 41, 20, val},     {38, 180, 41, 180, val},  // a tick at every division, labelled or not
+    };
+    EXPECT_EQ(lines, expected_lines);
+}
+
+Points pointsOf(const std::vector<POINT>& points)
+{
+    Points out;
+    for (const POINT& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+TEST_F(Layouts, AreasAreTrapezoidsDownToTheBaseLine)
+{
+    BGR_SetGraphType(graph, 0);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    add(1, "b", 20);
+    add(1, "c", 40);
+    // step 299 / 2 = 149.5: x 0, 150, 299; values 10, 20, 40 at 150, 100, 0; the base line at 200
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutArea(p), 0);
+    const auto areas = elements<AreaElement>();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(pointsOf(areas[0]->points), (Points{{1, 200}, {1, 150}, {150, 100}, {150, 200}, {1, 200}}));
+    EXPECT_EQ(pointsOf(areas[1]->points), (Points{{151, 200}, {151, 100}, {299, 0}, {299, 200}, {151, 200}}));
+    EXPECT_EQ(areas[0]->layer, 75000);
+    EXPECT_EQ(areas[0]->drawStyle()->back, areas[0]->drawStyle()->fore) << "no seam between trapezoids";
+    const auto hits = elements<LineElement>();
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_TRUE(hits[2]->hidden);
+    EXPECT_EQ(std::make_tuple(hits[2]->a.x, hits[2]->a.y, hits[2]->b.y, hits[2]->point),
+              std::make_tuple(299L, 200L, 0L, 3L));
+}
+
+TEST_F(Layouts, IsolatedAreaPointsAreSlivers)
+{
+    BGR_SetGraphType(graph, 0);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    const double values[] = {10, 0, 30, 0, 40};
+    for (int i = 0; i < 5; ++i)
+        add(1, names[i], values[i]);
+    BGR_SetItemNull(graph, 1, 2);
+    BGR_SetItemNull(graph, 1, 4);
+    // step 299 / 4 = 74.75: x 0, 75, 150, 224, 299
+    Pass p = pass({0, 0, 300, 200});
+    layoutArea(p);
+    const auto areas = elements<AreaElement>();
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(pointsOf(areas[0]->points), (Points{{1, 200}, {1, 150}, {3, 150}, {3, 200}, {1, 200}}));
+    EXPECT_EQ(pointsOf(areas[1]->points), (Points{{149, 200}, {149, 50}, {151, 50}, {151, 200}, {149, 200}}));
+    EXPECT_EQ(pointsOf(areas[2]->points), (Points{{297, 200}, {297, 0}, {299, 0}, {299, 200}, {297, 200}}));
+}
+
+TEST_F(Layouts, PieSlicesRunClockwiseFromTwelveOClock)
+{
+    BGR_SetGraphType(graph, 12);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 1);
+    add(1, "b", 1);
+    add(1, "c", 2);
+    Pass p = pass({0, 0, 300, 200});
+    p.layout.size = 200;
+    p.layout.center_x = 150;
+    p.layout.center_y = 100;
+    ASSERT_EQ(layoutPie(p), 0);
+    const auto slices = elements<SliceElement>();
+    ASSERT_EQ(slices.size(), 3u);
+    const double quarter = 1.570796;
+    EXPECT_NEAR(slices[0]->a1, quarter, 1e-9);
+    EXPECT_NEAR(slices[0]->a2, 2 * quarter, 1e-6);
+    EXPECT_NEAR(slices[2]->a2 - slices[2]->a1, 2 * quarter, 1e-6);
+    EXPECT_EQ(slices[0]->radius, 100);
+    // from twelve o'clock (150, 1) to three o'clock (250, 100), then the centre
+    const auto* outline = static_cast<const PolygonShape*>(slices[0]->shapes[0].get());
+    EXPECT_EQ(pointsOf({outline->points.front()}), (Points{{150, 1}}));
+    EXPECT_EQ(pointsOf({outline->points[outline->points.size() - 3]}), (Points{{250, 100}}));
+    EXPECT_EQ(pointsOf({outline->points[outline->points.size() - 2]}), (Points{{150, 100}}));
+    // slices without a colour of their own take the cycle by position, shaded at half intensity
+    EXPECT_EQ(slices[1]->drawStyle()->fore, 0x00FF00u);
+    EXPECT_EQ(slices[1]->drawStyle()->shade, 0x007F00u);
+    // one series: every slice is labelled at the end of its leader line
+    const auto texts = elements<TextElement>();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(std::make_tuple(texts[0]->text, texts[0]->x, texts[0]->y, texts[0]->halign, texts[0]->vanchor),
+              std::make_tuple(std::string("1"), 228L, 23L, 0L, 1L));
+    const auto leaders = elements<LineElement>();
+    ASSERT_EQ(leaders.size(), 3u);
+    EXPECT_EQ(std::make_tuple(leaders[0]->a.x, leaders[0]->a.y), std::make_tuple(185L, 66L));
+}
+
+TEST_F(Layouts, AnExplodedSliceMovesOutAndThePieShrinks)
+{
+    BGR_SetGraphType(graph, 12);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 1);
+    add(1, "b", 1);
+    add(1, "c", 2);
+    ASSERT_EQ(BGR_SetItemPieExplodePercent(graph, 1, 1, 20), 0);
+    EXPECT_NEAR(pieRadius(g, 100), 10000.0 / 120, 1e-9);
+    Pass p = pass({0, 0, 300, 200});
+    p.layout.size = 200;
+    p.layout.center_x = 150;
+    p.layout.center_y = 100;
+    layoutPie(p);
+    const auto slices = elements<SliceElement>();
+    ASSERT_EQ(slices.size(), 3u);
+    // radius 83; the first slice's middle at 135 degrees: 0.2 x 83 = 16.6 out, 11.7 each way
+    EXPECT_EQ(std::make_tuple(slices[0]->radius, slices[0]->cx, slices[0]->cy), std::make_tuple(83L, 161L, 89L));
+    EXPECT_EQ(std::make_tuple(slices[1]->cx, slices[1]->cy), std::make_tuple(150L, 100L));
+}
+
+TEST_F(Layouts, ScatterPointsAreJoinedInSeriesOrder)
+{
+    BGR_SetGraphType(graph, 13);
+    BGR_SetCategoryDataType(graph, 2);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    double points[3][2] = {{1, 10}, {3, 30}, {2, 20}};
+    for (auto& xy : points)
+        ASSERT_GT(BGR_InsertItemDouble(graph, 1, 0, xy, 2), 0);
+    // x 0 to 3 over 0..300, y 0 to 30 over 200..0
+    Pass p = pass({0, 0, 300, 201});
+    ASSERT_EQ(layoutScatter(p), 0);
+    std::vector<std::tuple<long, long, long, long>> lines;
+    for (const LineElement* l : elements<LineElement>())
+        lines.emplace_back(l->a.x, l->a.y, l->b.x, l->b.y);
+    EXPECT_EQ(lines, (decltype(lines){{100, 133, 300, 0}, {300, 0, 200, 67}}));
+    EXPECT_EQ(elements<LineElement>()[0]->layer, 50000);
+
+    scene.clear();
+    BGR_SetItemNull(graph, 1, 2);
+    Pass broken = pass({0, 0, 300, 201});
+    layoutScatter(broken);
+    EXPECT_TRUE(elements<LineElement>().empty()) << "a null point breaks the line on both sides";
+}
+
+}  // namespace

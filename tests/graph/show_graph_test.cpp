@@ -1,0 +1,184 @@
+// Whole graphs drawn through the drawing entries into a DIB canvas: the pixels of the background,
+// the bars and the axis line where the layout puts them (worked by hand from the font's metrics),
+// the clicked object under a point, the kept picture and the direct drawing.
+#include <cstring>
+
+#include "tests/graph/graph_fixture.h"
+#include "tests/support/dib_canvas.h"
+
+namespace {
+
+using namespace qw::graph;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+class ShowGraph : public qw_test::GraphFixture {
+protected:
+    void SetUp() override
+    {
+        GraphFixture::SetUp();
+        // no title and no axis titles: the plot follows from the font's metrics and the tick labels
+        BGR_SetTitle(graph, "");
+        for (long axis = 0; axis < 3; ++axis)
+            BGR_SetAxisLabel(graph, axis, "");
+        ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+        add(1, "a", 10);
+        add(1, "b", 20);
+        add(1, "c", 40);
+        // the automatic font height min(300, 200) / 20 = 10 gives the character sizes
+        LOGFONTA f{};
+        f.lfHeight = 10;
+        f.lfWeight = FW_NORMAL;
+        f.lfOutPrecision = OUT_STROKE_PRECIS;
+        f.lfClipPrecision = 0x30;
+        f.lfQuality = PROOF_QUALITY;
+        f.lfPitchAndFamily = 0x26;
+        std::strcpy(f.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirectA(&f);
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        TEXTMETRICA tm;
+        GetTextMetricsA(canvas.dc(), &tm);
+        INT widths[256];
+        GetCharWidthA(canvas.dc(), 0, 255, widths);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+        cw = tm.tmAveCharWidth;
+        ch = tm.tmHeight;
+        // the value axis runs 0 to 40 labelled every 10; the category labels are one line high
+        long labels = 0;
+        for (const char* text : {"0", "10", "20", "30", "40"})
+            labels = std::max<long>(labels, widths[uint8_t(text[0])] + (text[1] ? widths[uint8_t(text[1])] : 0));
+        const long line = tm.tmHeight + tm.tmExternalLeading;
+        // title (4 ch)/5 high; body below it; T = 3 x (200/75) / 2 = 3 beside the texts of each axis
+        const long y0 = ch / 3 + 4 * ch / 5 + ch / 5;
+        const long body_top = y0 + ch / 3, body_left = cw / 3;
+        const long body_width = 300 - 2 * (cw / 3), body_height = 200 - 2 * (ch / 3) - body_top;
+        const long VT = labels + 3, HT = line + 3;
+        plot = {body_left + VT + cw / 5, body_top, body_width - (VT + cw / 5), body_height - HT};
+    }
+    qw_test::Canvas canvas{300, 200};
+    long cw = 0, ch = 0;
+    Box plot;
+};
+
+TEST_F(ShowGraph, ColumnsStandOnTheAxisWhereTheLayoutPutsThem)
+{
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
+    // unit width PW / 7; the third column, value 40, fills the plot's height
+    const BarLayout b = [&] {
+        BarLayout l;
+        l.length = plot.width;
+        l.slots = 3;
+        l.gap = 1.0;
+        return l;
+    }();
+    const long w = static_cast<long>(barUnitWidth(b));
+    const long x3 = static_cast<long>(plot.left + barGap(b) + 2 * barPitch(b) + 0.5);
+    EXPECT_EQ(canvas.at(x3 + w / 2, plot.top + 2), kRed) << "the top of the 40 column";
+    EXPECT_EQ(canvas.at(x3 + w / 2, plot.bottom() - 2), kRed);
+    const long x1 = static_cast<long>(plot.left + barGap(b) + 0.5);
+    EXPECT_EQ(canvas.at(x1 + w / 2, plot.top + plot.height * 3 / 4 + 3), kRed) << "the 10 column's quarter";
+    EXPECT_EQ(canvas.at(x1 + w / 2, plot.top + plot.height * 3 / 4 - 3), kWhite);
+    EXPECT_EQ(canvas.at(x1 - 3, plot.bottom() - 5), kWhite) << "the gap between the axis and the first column";
+    // the value axis line down the plot's left edge, the category axis along its bottom
+    EXPECT_EQ(canvas.at(plot.left, plot.top + 10), kBlack);
+    EXPECT_EQ(canvas.at(plot.left + 10, plot.bottom()), kBlack);
+    EXPECT_EQ(canvas.at(plot.left + 10, plot.bottom() - 2), kWhite);
+    // the border frames the graph
+    EXPECT_EQ(canvas.at(0, 100), kBlack);
+    EXPECT_EQ(canvas.at(150, 199), kBlack);
+
+    long type = -5, series = -5, point = -5;
+    ASSERT_EQ(BGR_GetClickedObject(graph, x3 + w / 2, plot.top + 20, &type, &series, &point), 0);
+    EXPECT_EQ(std::make_tuple(type, series, point), std::make_tuple(long(kObjItem), 1L, 3L));
+    type = -5;
+    BGR_GetClickedObject(graph, x1 + w / 2, plot.top + 5, &type, &series, &point);
+    EXPECT_EQ(std::make_tuple(type, series, point), std::make_tuple(-5L, 0L, 0L)) << "above the column: nothing";
+    BGR_GetClickedObject(graph, x1 + w / 2, plot.bottom() + 2, &type, &series, &point);
+    EXPECT_EQ(type, kObjCategoryAxis) << "the band under the plot";
+}
+
+TEST_F(ShowGraph, TheKeptPictureIsDrawnAgainOnlyAfterAChange)
+{
+    qw_test::Canvas screen(400, 300);
+    ASSERT_EQ(BGR_ShowGraph(graph, screen.dc(), 50, 40, 300, 200), 0);
+    EXPECT_EQ(drawPasses(graph), 1);
+    EXPECT_EQ(screen.at(50, 140), kBlack) << "the border at the graph's place";
+    EXPECT_EQ(screen.at(49, 140), qw_test::kSentinel);
+    EXPECT_EQ(screen.at(60, 45), kWhite);
+    BGR_ShowGraph(graph, screen.dc(), 50, 40, 300, 200);
+    EXPECT_EQ(drawPasses(graph), 1);
+    BGR_SetSeriesColor(graph, 1, 0x00FF00);
+    BGR_ShowGraph(graph, screen.dc(), 50, 40, 300, 200);
+    EXPECT_EQ(drawPasses(graph), 2);
+    BGR_ShowGraph(graph, screen.dc(), 0, 0, 200, 200);
+    EXPECT_EQ(drawPasses(graph), 3) << "a new size draws again";
+    EXPECT_EQ(screen.at(199, 100), kBlack);
+}
+
+TEST_F(ShowGraph, DirectDrawingMovesTheOriginAndLeavesItAsItWas)
+{
+    qw_test::Canvas page(400, 300);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, page.dc(), page.dc(), 100, 50, 300, 200), 0);
+    EXPECT_EQ(page.at(100, 150), kBlack);
+    EXPECT_EQ(page.at(99, 150), qw_test::kSentinel);
+    POINT origin;
+    GetViewportOrgEx(page.dc(), &origin);
+    EXPECT_EQ(std::make_pair(origin.x, origin.y), std::make_pair(0L, 0L));
+}
+
+TEST_F(ShowGraph, AGraphWithoutRoomShowsItsBackgroundAndTitle)
+{
+    // texts of a fixed height 12, as a grid sets them: 40 pixels leave no room for the plot
+    unsigned char record[94] = {};
+    const uint32_t transparent = 0x20FFFFFF;
+    std::memcpy(record + 12, &transparent, 4);
+    LOGFONTA font{};
+    font.lfHeight = 12;
+    std::strcpy(font.lfFaceName, "Arial");
+    std::memcpy(record + 26, &font, sizeof font);
+    for (long element = 0; element < 10; ++element)
+        BGR_SetDisplayAttributes(graph, element, record);
+    BGR_SetTitle(graph, "Sales");
+    qw_test::Canvas small(300, 40);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, small.dc(), small.dc(), 0, 0, 300, 40), 0);
+    int title = 0;
+    for (int y = 1; y < 39; ++y)
+        for (int x = 1; x < 299; ++x)
+            title += small.at(x, y) != kWhite;
+    EXPECT_GT(title, 10) << "the title's ink";
+    const Scene* scene = graphScene(graph);
+    ASSERT_NE(scene, nullptr);
+    for (const auto& e : scene->elements())
+        EXPECT_NE(e->kind, kElemBar);
+}
+
+TEST_F(ShowGraph, TheTitleIsWrittenInItsBox)
+{
+    BGR_SetTitle(graph, "Sales");
+    BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200);
+    // the title's box: (cw, ch/5) to (300 - cw, ch/5 + the title font's line height)
+    const Scene* scene = graphScene(graph);
+    const TextElement* title = nullptr;
+    for (const auto& e : scene->elements())
+        if (e->clicked == kObjTitle)
+            title = static_cast<const TextElement*>(e.get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->box.left, cw);
+    EXPECT_EQ(title->box.top, ch / 5);
+    long ink_top = 1000, ink_bottom = -1;
+    const long body_top = title->box.top + title->box.bottom + ch / 5 + ch / 3;
+    for (int y = 1; y < body_top; ++y)
+        for (int x = plot.left + 2; x < 300 - cw; ++x)  // right of the value axis' labels
+            if (canvas.at(x, y) == kBlack) {
+                ink_top = std::min<long>(ink_top, y);
+                ink_bottom = std::max<long>(ink_bottom, y);
+            }
+    EXPECT_GE(ink_top, title->box.top);
+    EXPECT_LE(ink_bottom, title->box.top + title->box.bottom);
+    long type = -1, series, point;
+    BGR_GetClickedObject(graph, title->box.left + 5, title->box.top + 2, &type, &series, &point);
+    EXPECT_EQ(type, kObjTitle);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The 3D view and the boxes of 3D columns: projected points worked by hand from the matrices, the
+// faces a box shows from a view, and the rows and boxes of the layout.
+#include "graph/projection.h"
+#include "tests/graph/graph_fixture.h"
+
+namespace {
+
+using namespace qw::graph;
+
+ViewSettings front()
+{
+    ViewSettings v;
+    v.width = 300;
+    v.height = 200;
+    v.depth = 100;
+    v.cx = 150;
+    v.cy = 100;
+    v.perspective = 1;
+    return v;
+}
+
+TEST(GraphView, AFrontViewScalesTowardTheCentreAndDeeperPointsShrinkMore)
+{
+    Projection view;
+    view.setup(front());
+    EXPECT_DOUBLE_EQ(view.scale(), 0.8);
+    // q = 1 + (1 - 0.8) x 0.04 / 2 = 1.004: x 150 + 80 / 1.004 = 229.7, y 100 - 40 / 1.004 = 60.2
+    Point3 p = view.project({250, 50, 0});
+    EXPECT_EQ(std::make_tuple(p.x, p.y, p.z), std::make_tuple(230L, 60L, -39L));
+    // at depth 100: z' = 40, q = 1 + 90 x 0.04 / 100 = 1.036: 150 + 77.2, 100 - 38.6
+    p = view.project({250, 50, 100});
+    EXPECT_EQ(std::make_tuple(p.x, p.y, p.z), std::make_tuple(227L, 61L, 40L));
+    // the centre of the front stays where it is
+    p = view.project({150, 100, 50});
+    EXPECT_EQ(std::make_tuple(p.x, p.y), std::make_tuple(150L, 100L));
+}
+
+TEST(GraphView, ATurnedBoxThatDoesNotFitShrinksTheScale)
+{
+    ViewSettings v = front();
+    v.depth = 400;  // D2 800: turned by 30 degrees the box reaches 300 cos 30 + 800 sin 30 = 659.8
+    v.rotation = 30;
+    Projection view;
+    view.setup(v);
+    EXPECT_NEAR(view.scale(), 300 / 659.8076211 * 1.3, 1e-6);
+    v.fit = false;
+    view.setup(v);
+    EXPECT_DOUBLE_EQ(view.scale(), 0.8) << "pies keep their scale";
+}
+
+class Boxes3D : public qw_test::GraphFixture {
+protected:
+    // the faces of the box that are painted, by their layer offset from the box's layer
+    std::vector<long> shownFaces(long left, long bottom)
+    {
+        ViewSettings v = front();
+        v.perspective = 10;
+        scene.clear();
+        scene.projection.setup(v);
+        scene.add(std::make_unique<BoxElement3D>(1, 1, 1000, left, bottom, 20, 60, 40, 40));
+        scene.buildOrder();
+        std::vector<long> out;
+        for (const Shape* s : scene.order())
+            out.push_back(s->layer - 1000);
+        return out;
+    }
+};
+
+TEST_F(Boxes3D, ABoxShowsTheFacesTurnedToTheViewerBackToFront)
+{
+    // seen from the centre of the front (150, 100); offsets 0 front, 1 top, 2 right, 3 left, 4 bottom
+    EXPECT_EQ(shownFaces(20, 60), (std::vector<long>{4, 2, 0})) << "up and left: its bottom and right side";
+    EXPECT_EQ(shownFaces(220, 180), (std::vector<long>{3, 1, 0})) << "down and right: its left side and top";
+    EXPECT_EQ(shownFaces(120, 180), (std::vector<long>{1, 0})) << "below the centre: its top";
+}
+
+TEST_F(Boxes3D, ColumnsStandInDepthRowsTheLastSeriesAtTheBack)
+{
+    BGR_SetGraphType(graph, 7);
+    BGR_CreateSeries(graph, "a", 0);
+    BGR_CreateSeries(graph, "b", 0);
+    add(1, "x", 10);
+    add(1, "y", 20);
+    add(2, "x", 30);
+    add(2, "y", 40);
+    // D = 298: row depth 298 / 5 = 59.6, row step 119, first row at trunc(298 - 1 - 60.1 - 59.6) = 177;
+    // unit 300 / 5 = 60, gap 60, pitch 120
+    auto layout = [&] {
+        scene.clear();
+        Pass p = pass({0, 0, 300, 200});
+        EXPECT_EQ(layoutColumns3D(p), 0);
+        std::vector<std::tuple<long, long, long, long, long, long>> out;
+        for (const BoxElement3D* b : elements<BoxElement3D>())
+            out.emplace_back(b->series, b->point, b->x, b->z, b->height, b->layer);
+        return out;
+    };
+    using Boxes = std::vector<std::tuple<long, long, long, long, long, long>>;
+    EXPECT_EQ(layout(), (Boxes{{2, 1, 60, 177, 150, 75000},
+                               {2, 2, 180, 177, 200, 74994},
+                               {1, 1, 60, 58, 50, 74988},
+                               {1, 2, 180, 58, 100, 74982}}));
+    const auto boxes = elements<BoxElement3D>();
+    EXPECT_EQ(std::make_tuple(boxes[0]->y, boxes[0]->width, boxes[0]->depth), std::make_tuple(200L, 60L, 59L));
+    BGR_SetRotation(graph, 10);  // the far side first: the same places, the other order
+    EXPECT_EQ(layout(), (Boxes{{2, 2, 180, 177, 200, 75000},
+                               {2, 1, 60, 177, 150, 74994},
+                               {1, 2, 180, 58, 100, 74988},
+                               {1, 1, 60, 58, 50, 74982}}));
+}
+
+TEST_F(Boxes3D, A3DColumnGraphIsDrawnAndHit)
+{
+    BGR_SetGraphType(graph, 7);
+    BGR_SetElevation(graph, 20);
+    BGR_SetRotation(graph, -20);
+    BGR_SetPerspective(graph, 2);
+    BGR_CreateSeries(graph, "a", 0);
+    add(1, "x", 40);
+    qw_test::Canvas canvas(300, 200);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
+    // the box's front face is hit at its projected centre, and painted in the series colour there
+    const Scene* s = graphScene(graph);
+    const FaceShape* face = nullptr;
+    for (const Shape* shape : s->order())
+        if (shape->kind() == kShapeFace && shape->layer == 75000)
+            face = static_cast<const FaceShape*>(shape);
+    ASSERT_NE(face, nullptr);
+    const long x = (face->extent.min_x + face->extent.max_x) / 2,
+               y = (face->extent.min_y + face->extent.max_y) / 2;
+    EXPECT_EQ(canvas.at(x, y), RGB(255, 0, 0));
+    long type = -1, series = -1, point = -1;
+    BGR_GetClickedObject(graph, x, y, &type, &series, &point);
+    EXPECT_EQ(std::make_tuple(type, series, point), std::make_tuple(long(kObjItem), 1L, 1L));
+}
+
+}  // namespace
