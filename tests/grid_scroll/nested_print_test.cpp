@@ -679,4 +679,39 @@ TEST(NestedPrint, AGridStyleChildThatDoesNotFitInThePageStripPrintsOnTheNextPage
     rfDataExchangeHooks(old);
 }
 
+// The same child in a report at x 0 wide enough for it (500, 3125): its columns of 625 follow the
+// 1200-pixel page strips, one strip each (a second column would end beyond 1200), so it prints
+// on three pages across, each column at the left of its page.
+TEST(NestedPrint, AGridStyleChildWiderThanThePageGoesOnOverThePagesAcross)
+{
+    qwt::PrintFake printer;
+    g_long_rows = 2;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadGridKid;
+    rows.load_nested_rows = FillLongKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(
+            host,
+            "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
+            "report(band=detail dataobject=\"grid\" x=\"0\" y=\"0\" width=\"500\" height=\"70\" "
+            "name=r1)\ndata(1)\n",
+            WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        ASSERT_EQ(printer.Pages().size(), 3u) << "three pages across";
+        for (size_t i = 0; i < 3; ++i) {
+            const qwt::RenderCanvas& page = *printer.Pages()[i];
+            EXPECT_NE(page.Pixel(50, 180), page.background())
+                << "a column's first row on page " << i + 1 << page.SaveOnFailure("nested-wide");
+            EXPECT_NE(page.Pixel(600, 180), page.background()) << "the column is whole on page " << i + 1;
+            EXPECT_FALSE(page.HasInk({700, 0, 1200, 1600})) << "no second column on page " << i + 1;
+        }
+    }
+    rfDataExchangeHooks(old);
+}
+
 }  // namespace
