@@ -503,6 +503,38 @@ TEST_F(ReportsOnPages, ARowLeavesRoomForTheFooterAtThePagesBottom)
     EXPECT_FALSE(second.HasInk({0, 300, 1200, 1600}));
 }
 
+// The same with the long child and a top grid whose summary of 8 (50, a green mark) follows
+// its one row: row 6 would end at 1575 and the summary cross the page's bottom, so row 6 begins
+// the second page and the summary follows it (at 250).
+TEST_F(ReportsOnPages, ARowInTheLastRowLeavesRoomForTheSummaryAfterIt)
+{
+    g_long_rows = 7;
+    qwt::GridHost host;
+    qwt::GridWindow grid(
+        host,
+        "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\nsummary(height=8)\n"
+        "table(column=(type=long name=id))\n"
+        "report(band=detail dataobject=\"kid\" x=\"0\" y=\"20\" width=\"100\" height=\"50\" "
+        "height.autosize=yes name=r1)\n"
+        "rectangle(band=summary x='0' y='0' height='6' width='20' brush.hatch='6' brush.color='65280' "
+        "pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+        "data(1)\n",
+        WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grid.instance();
+    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+    EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+    EXPECT_EQ(first.Pixel(50, 1250), red) << "row 5" << first.SaveOnFailure("nested-summary-1");
+    EXPECT_FALSE(first.HasInk({0, 1375, 1200, 1600})) << "neither row 6 nor the summary";
+    EXPECT_EQ(second.Pixel(50, 150), red) << "row 6" << second.SaveOnFailure("nested-summary-2");
+    EXPECT_EQ(second.Pixel(50, 275), green) << "the summary";
+    EXPECT_FALSE(second.HasInk({0, 300, 1200, 1600}));
+}
+
 // A composite printed in two newspaper columns 100 (625) apart: the long child's rows 7 to 9 go
 // on in the second column of the same sheet below its header shown again there.
 TEST_F(ReportsOnPages, AChildGoesOnInTheNextNewspaperColumn)

@@ -221,11 +221,12 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             H = placement->page_height;
         }
         const int32_t top_offset = on_pages ? own_headers + placement->enclosing_headers : 0;
-        /* and a row leaves room below it for its footer and theirs, so that none is cut by the
-         * page's bottom */
-        const int32_t footer_room = on_pages ? rfBandDeviceHeight(grid, grid->footer_band) +
-                                                   placement->enclosing_footers
-                                             : 0;
+        /* and a row leaves room below it for its footer and theirs, and for the summaries that
+         * follow it, so that none is cut by the page's bottom */
+        int32_t footer_room = 0;
+        if (on_pages)
+            footer_room = rfBandDeviceHeight(grid, grid->footer_band) + placement->enclosing_footers +
+                          rfNestedSummaryRoom(grid);
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;

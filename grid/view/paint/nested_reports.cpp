@@ -308,6 +308,28 @@ void rfNestedEnclosingRoom(RF_INSTANCE* child, int32_t* headers, int32_t* footer
         *footers = below;
 }
 
+int32_t rfNestedSummaryRoom(RF_INSTANCE* child)
+{
+    int32_t room = 0;
+    auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;
+    /* up the chain while each grid's report lies in the last row of the grid around it: that
+     * grid's summary follows right below */
+    for (int depth = 0; p && p->parent && p->report && p->report->band && depth < 64; ++depth) {
+        RF_INSTANCE* parent = p->parent;
+        const int kind = p->report->band->kind;
+        if (kind != RF_BAND_DETAIL && kind != RF_BAND_BACKGROUND && kind != RF_BAND_FOREGROUND)
+            break;
+        if (p->parent_row != rfPrimaryRowCount(parent) - 1)
+            break;
+        if (parent->summary_band && parent->summary_band->first_object)
+            room += rfBandDeviceHeight(parent, parent->summary_band);
+        if (!rfIsNestedChild(parent))
+            break;
+        p = static_cast<RF_NEST_PLACEMENT*>(parent->nest_placement);
+    }
+    return room;
+}
+
 int32_t rfNestedPadToPageEnd(RF_INSTANCE* child, int32_t page_y, int32_t page_height, int32_t below_rows)
 {
     auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;

@@ -309,6 +309,10 @@ int32_t rfNestedHeadersHeight(RF_INSTANCE* child);
  * bands, shown again there) and at its bottom (their footers), summed up the chain of parents
  * that run on over the same pages; 0 for a child of a top grid. */
 void rfNestedEnclosingRoom(RF_INSTANCE* child, int32_t* headers, int32_t* footers);
+/* The room a nested child's rows leave below them for the summaries that follow them: that of
+ * each grid around it, up the chain while the child lies in that grid's last row (its report
+ * in the detail, background or foreground band). */
+int32_t rfNestedSummaryRoom(RF_INSTANCE* child);
 /* A child of a composite whose report object has trail_footer off ends at its page's bottom
  * (less the footers around it), its footer there: the room to add below its rows, which end at
  * y within page_y of a page page_height high (0 when the rule does not apply or nothing is
