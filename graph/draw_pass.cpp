@@ -110,8 +110,14 @@ long layoutData(Pass& p)
         return p.projected ? layoutColumns3D(p) : p.stacked ? layoutStackedColumns(p) : layoutColumns(p);
     case kKindLine:
         return layoutLines(p, 0);
+    case kKindArea:
+        return layoutArea(p);
+    case kKindPie:
+        return layoutPie(p);
+    case kKindScatter:
+        return layoutScatter(p);
     default:
-        return 0; /* area, pie and scatter graphs are not drawn yet */
+        return 0;
     }
 }
 

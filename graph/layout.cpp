@@ -29,7 +29,10 @@ long layoutGraph(const LayoutInput& in, Layout* out)
 
     Box& legend = r[kBoxLegend];
     Box& body = r[kBoxBody];
-    const long lw = in.legend_width + W / 35 + 4 * cw3;
+    /* An entry needs room for its margin, its swatch and the gap before its text: W/35 + 4(cw/3)
+     * alone leaves the texts of a side legend cut at the graph's edge. */
+    const long entry_room = W / 25 + 2 * (static_cast<long>(0.5 + 0.08 * W) / 3) + cw3;
+    const long lw = in.legend_width + std::max(W / 35 + 4 * cw3, entry_room);
     const long lh = in.legend_height + in.legend_height / 10;
     const long position = in.legend_shown ? in.legend_position : 0;
     switch (position) {

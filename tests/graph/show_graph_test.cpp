@@ -181,4 +181,28 @@ TEST_F(ShowGraph, TheTitleIsWrittenInItsBox)
     EXPECT_EQ(type, kObjTitle);
 }
 
+TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
+{
+    const struct {
+        long type, kind;
+    } cases[] = {{0, kElemArea}, {1, kElemBar},       {4, kElemBar},    {6, kElemBar},  {7, kElemBox},
+                 {2, kElemBox},  {11, kElemPolyline}, {12, kElemSlice}, {13, kElemLine}};
+    // a scatter graph's points carry numbers on both axes: a second series of (x, y) points
+    ASSERT_EQ(BGR_CreateSeries(graph, "xy", 0), 2);
+    for (const auto& c : cases) {
+        BGR_SetGraphType(graph, c.type);
+        if (c.type == 13) {
+            BGR_SetCategoryDataType(graph, 2);
+            double points[2][2] = {{1, 5}, {2, 8}};
+            for (auto& xy : points)
+                ASSERT_GT(BGR_InsertItemDouble(graph, 2, 0, xy, 2), 0);
+        }
+        ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
+        long found = 0;
+        for (const auto& e : graphScene(graph)->elements())
+            found += e->kind == c.kind && (c.type != 13 || e->layer == 50000);  // not the axis lines
+        EXPECT_GE(found, 1) << "type " << c.type;
+    }
+}
+
 }  // namespace

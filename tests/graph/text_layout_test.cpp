@@ -142,7 +142,8 @@ TEST(GraphLayout, WithoutALegend)
 
 TEST(GraphLayout, LegendPositions)
 {
-    // legend text 40 x 10: width 40 + 300/35 + 8 = 56, height 10 + 1 = 11; three entries
+    // legend text 40 x 10: width 40 + the entry's room 300/25 + 2 x 8 + 2 = 70, height 10 + 1 = 11; three
+    // entries
     LayoutInput in = plain();
     in.legend_shown = true;
     in.legend_width = 40;
@@ -152,10 +153,10 @@ TEST(GraphLayout, LegendPositions)
         long position;
         Box legend, body;
     } cases[] = {
-        // left: height 11 x 3 + 20 = 53, top (200 - 53)/2 = 73; body left 2 + 56 + 2
-        {1, {2, 73, 56, 53}, {60, 19, 238, 173}},
-        // right: left 300 - 4 - 56
-        {2, {240, 73, 56, 53}, {2, 19, 236, 173}},
+        // left: height 11 x 3 + 20 = 53, top (200 - 53)/2 = 73; body left 2 + 70 + 2
+        {1, {2, 73, 70, 53}, {74, 19, 224, 173}},
+        // right: left 300 - 4 - 70
+        {2, {226, 73, 70, 53}, {2, 19, 222, 173}},
         // top: height 4 x 4 = 16 (11 is smaller); body top 19 + 16 + 12
         {3, {4, 19, 292, 16}, {2, 47, 296, 149}},
         // bottom: top 200 - 16 - 12 = 172; body height 172 - 8 - 15
