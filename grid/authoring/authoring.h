@@ -995,6 +995,37 @@ char* QWAPI rfQryDialog(HWND window, char* select, void* parent_names, const cha
 INT_PTR QWAPI rfQryDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
+/* ---- The criteria page of a host's property sheet (criteria_page.cpp). The host's record, given
+ * as the lParam of the page; the page's template holds the frame static 110 where the criteria
+ * grid goes. */
+struct RF_CRIT_PAGE;
+typedef void(QWAPI* RF_CRIT_PAGE_APPLY)(struct RF_CRIT_PAGE* page);
+/* RF_CRIT_PAGE.flags */
+#define RF_CRIT_PAGE_REBUILD 0x20
+#define RF_CRIT_PAGE_BUILT 0x40
+#define RF_CRIT_PAGE_APPLIED 0x80
+typedef struct RF_CRIT_PAGE {
+    HWND grid;                 /* the grid window the criteria are for */
+    long help_context;
+    qwstg_context* stg;        /* the host's: the criteria text handed to it is made there */
+    qwstg_subpool* pool;
+    RF_CRIT_PAGE_APPLY apply;  /* called with the record after an apply took the criteria */
+    char* select;              /* the grid's select (the host's) */
+    char** criteria;           /* where the host keeps its criteria text */
+    const RF_ARG_ROWS* arguments;
+    void* parent_names;        /* a nested report's parent names, or null */
+    RF_QRY_DIALOG* dialog;     /* the page's run, made on first use and gone with the page window */
+    uint8_t flags;             /* RF_CRIT_PAGE_* */
+} RF_CRIT_PAGE;
+QW_EXTERN_C_BEGIN
+/* The dialog procedure of the criteria page. */
+INT_PTR QWAPI RF_MTXcritDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+/* The grid's kept criteria (null without any) as the host's criteria text, in the host's storage,
+ * its previous text freed; the page marked applied. Nothing when the record's window holds no
+ * grid. */
+void QWAPI rfInvokeCriteriaUpdate(RF_CRIT_PAGE* page);
+QW_EXTERN_C_END
+
 /* Fills this folder's rows of the evaluator's upward calls. */
 void rfAuthoringEvalRows(RF_EVAL_HOOKS* rows);
 

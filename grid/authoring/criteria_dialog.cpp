@@ -181,10 +181,13 @@ std::string arrowStatements(RF_INSTANCE* criteria)
     return m;
 }
 
-/* The style text of the criteria grid from the font of the dialog's OK button. */
+/* The style text of the criteria grid from the font of the dialog's OK button (a property page's
+ * is its sheet's). */
 std::string styleText(HWND dialog)
 {
     HWND ok = GetDlgItem(dialog, IDOK);
+    if (!ok)
+        ok = GetDlgItem(GetParent(dialog), IDOK);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(ok, WM_GETFONT, 0, 0));
     HDC dc = GetDC(ok);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
@@ -353,6 +356,10 @@ void onCommand(HWND dialog, RF_QRY_DIALOG* record, int id, int code)
 int rfCriteriaGridBuild(HWND dialog, RF_QRY_DIALOG* record)
 {
     RF_INSTANCE* grid = record->grid;
+    /* a page built again gets a new criteria grid */
+    if (record->criteria && IsWindow(record->criteria))
+        DestroyWindow(record->criteria);
+    record->criteria = nullptr;
     if (!grid->help_file || !*grid->help_file)
         ShowWindow(GetDlgItem(dialog, kHelp), SW_HIDE);
     RF_INSTANCE* criteria = compileCriteriaGrid(dialog, record);

@@ -3,8 +3,10 @@
  * for criteria hidden), OK merging the criteria typed into the select and keeping them for the
  * next run, Cancel leaving both alone, and the retrieve of a grid whose columns ask for the
  * prompt preparing the select with the criteria. The modal dialog is driven by a timer of the
- * test's own thread, which acts in the dialog and presses its button. */
+ * test's own thread, which acts in the dialog and presses its button. The criteria page of a
+ * host's property sheet, driven by the sheet's notifications. */
 #include <windows.h>
+#include <prsht.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
+#include "controls/controls.h"
 #include "grid/view/view.h"
 #include "tests/database/fixture.h"
 
@@ -269,6 +272,169 @@ TEST_F(CriteriaDialog, ASelectThatCannotTakeCriteriaIsRefused)
     EXPECT_FALSE(g_seen) << "no dialog";
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "Cannot apply criteria to a select statement with a union or nested select or nested report.");
+}
+
+/* A host's property sheet standing in for the platform's: OK, Cancel and Apply buttons, and what
+ * the page tells it (PSM_UNCHANGED) or posts it (OK). */
+struct Sheet {
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message == WM_USER + 109)
+            ++current->unchanged;
+        if (message == WM_COMMAND && LOWORD(wparam) == IDOK && !lparam)
+            ++current->ok_posted;
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+    Sheet()
+    {
+        current = this;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "criteria_test_sheet";
+        RegisterClassA(&wc);
+        window = CreateWindowA("criteria_test_sheet", "sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+        CreateWindowA("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 300, 250, 60, 20, window,
+                      reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        apply = CreateWindowA("BUTTON", "Apply", WS_CHILD | WS_VISIBLE, 440, 250, 60, 20, window,
+                              reinterpret_cast<HMENU>(QWPS_APPLY_ID), nullptr, nullptr);
+    }
+    ~Sheet()
+    {
+        DestroyWindow(window);
+        current = nullptr;
+    }
+    /* The page's answer to a notification of the sheet. */
+    LONG notify(HWND page, UINT code) const
+    {
+        NMHDR header{window, 0, code};
+        SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+        return GetWindowLongA(page, DWLP_MSGRESULT);
+    }
+    static inline Sheet* current = nullptr;
+    HWND window = nullptr;
+    HWND apply = nullptr;
+    int unchanged = 0;
+    int ok_posted = 0;
+};
+
+int g_applied = 0;
+void QWAPI applyCriteria(RF_CRIT_PAGE* page)
+{
+    ++g_applied;
+    rfInvokeCriteriaUpdate(page);
+}
+
+/* The page over the sheet for the host's record. */
+HWND makePage(Sheet& sheet, RF_CRIT_PAGE& record, QWPROPSHEETPAGE& psp)
+{
+    psp = QWPROPSHEETPAGE{};
+    psp.dwSize = sizeof psp;
+    psp.lParam = reinterpret_cast<LPARAM>(&record);
+    return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3016), sheet.window, RF_MTXcritDlgProc,
+                              reinterpret_cast<LPARAM>(&psp));
+}
+
+TEST_F(CriteriaDialog, ThePageTakesTheCriteriaWhenTheSheetAppliesThem)
+{
+    Sheet sheet;
+    char* host_text = nullptr;
+    RF_CRIT_PAGE record{};
+    record.grid = window;
+    record.stg = grid->stg;
+    record.pool = grid->stg_pool;
+    record.apply = applyCriteria;
+    record.select = select();
+    record.criteria = &host_text;
+    QWPROPSHEETPAGE psp;
+    g_applied = 0;
+    HWND page = makePage(sheet, record, psp);
+    ASSERT_TRUE(page);
+    RF_INSTANCE* criteria = rfInstanceOfWindow(GetDlgItem(page, 111));
+    ASSERT_TRUE(criteria) << "the criteria grid is on the page";
+    EXPECT_TRUE(criteria->state_flags & RF_STATE_QUERY_MODE);
+    EXPECT_EQ(record.flags, RF_CRIT_PAGE_BUILT);
+    EXPECT_EQ(sheet.unchanged, 1);
+
+    type(page, 1, 1, "> 5");
+    EXPECT_EQ(sheet.notify(page, PSN_APPLY), 0);
+    EXPECT_EQ(g_applied, 1);
+    ASSERT_TRUE(host_text);
+    EXPECT_STREQ(host_text, "> 5\t") << "the host's criteria text";
+    EXPECT_EQ(record.flags, RF_CRIT_PAGE_BUILT | RF_CRIT_PAGE_APPLIED);
+    EXPECT_EQ(sheet.unchanged, 2);
+
+    /* applied, with Apply disabled: leaving the page takes nothing */
+    EnableWindow(sheet.apply, FALSE);
+    type(page, 1, 1, "< 2");
+    EXPECT_EQ(sheet.notify(page, PSN_KILLACTIVE), 0);
+    EXPECT_STREQ(grid->criteria_data, "> 5\t");
+    EXPECT_EQ(sheet.notify(page, PSN_SETACTIVE), 0);
+    EXPECT_EQ(sheet.unchanged, 3) << "told unchanged while Apply is disabled";
+    EnableWindow(sheet.apply, TRUE);
+    EXPECT_EQ(sheet.notify(page, PSN_KILLACTIVE), 0);
+    EXPECT_STREQ(grid->criteria_data, "< 2\t") << "taken, but only an apply hands them over";
+    EXPECT_STREQ(host_text, "> 5\t");
+    EXPECT_EQ(g_applied, 1);
+
+    /* the criteria grid's accept is the sheet's OK */
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(111, 0x904), reinterpret_cast<LPARAM>(GetDlgItem(page, 111)));
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(sheet.ok_posted, 1);
+
+    DestroyWindow(page);
+    EXPECT_EQ(record.dialog, nullptr) << "the page's run goes with it";
+    RF_CRIT_PAGE stray = record;
+    stray.grid = sheet.window;
+    stray.flags = 0;
+    rfInvokeCriteriaUpdate(&stray);
+    EXPECT_STREQ(host_text, "> 5\t") << "no grid, nothing handed";
+    EXPECT_EQ(stray.flags, 0);
+    qwstg_fee(grid->stg, host_text);
+    qwstg_fee(grid->stg, record.select);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CriteriaDialog, APageWhoseCriteriaBreakTheEqualityRuleIsKept)
+{
+    std::string syntax = kSyntax;
+    syntax.replace(syntax.find("tabsequence=10"), 14, "tabsequence=10 criteria.required=yes");
+    makeGrid(syntax.c_str());
+    Sheet sheet;
+    RF_CRIT_PAGE record{};
+    record.grid = window;
+    record.stg = grid->stg;
+    record.pool = grid->stg_pool;
+    record.select = select();
+    QWPROPSHEETPAGE psp;
+    HWND page = makePage(sheet, record, psp);
+    ASSERT_TRUE(page);
+    HWND first = GetDlgItem(page, 111);
+    EXPECT_EQ(sheet.notify(page, PSN_KILLACTIVE), 1) << "the required column is empty: the page stays";
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "One or more values for 'n' must be provided.  Only equality (=) is allowed.");
+    type(page, 1, 1, "= 5");
+    EXPECT_EQ(sheet.notify(page, PSN_KILLACTIVE), 0);
+    EXPECT_STREQ(grid->criteria_data, "= 5\t");
+
+    /* the host asks for the page again: a new criteria grid showing the kept criteria */
+    record.flags |= RF_CRIT_PAGE_REBUILD;
+    EXPECT_EQ(sheet.notify(page, PSN_SETACTIVE), 0);
+    HWND again = GetDlgItem(page, 111);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(record.flags & RF_CRIT_PAGE_REBUILD, 0);
+    RF_INSTANCE* criteria = rfInstanceOfWindow(again);
+    ASSERT_TRUE(criteria);
+    char* text = rfItemFormattedText(criteria, 0, criteria->definition->columns[1].object);
+    EXPECT_STREQ(text ? text : "", "= 5");
+    rfPoolFree(criteria, text);
+    DestroyWindow(page);
+    qwstg_fee(grid->stg, record.select);
 }
 
 } // namespace
