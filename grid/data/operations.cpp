@@ -355,9 +355,14 @@ int rfResetData(RF_INSTANCE* inst)
     RF_DEFINITION* def = inst->definition;
     if (def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN)
         rfRetrieveCancel(inst);
-    rfDiscardAllRows(inst, !(inst->state_flags & RF_STATE_QUERY_MODE));
-    def->current_row = -1;
-    def->current_column = -1;
+    {
+        /* in query mode the data rows behind the criteria rows go; the criteria stay */
+        const bool query = (inst->state_flags & RF_STATE_QUERY_MODE) != 0;
+        RF_QUERY_ASIDE aside(inst);
+        rfDiscardAllRows(inst, !query);
+        def->current_row = -1;
+        def->current_column = -1;
+    }
     const auto& hooks = rfDataHooks();
     if (inst->presentation_style != RF_STYLE_RICHTEXT) {
         if (hooks.update_row_positions)

@@ -1,7 +1,7 @@
 /* A grid in query mode shows criteria rows in place of its data rows; saving and exporting work on
  * the data rows behind them and leave the grid in query mode with its criteria: the saved report
  * file and its row count, the data stream of a storage, the change blob and the save-as of the
- * operation layer (seen through its row). */
+ * operation layer (seen through its row); Reset discards the data rows and keeps the criteria. */
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -146,6 +146,17 @@ TEST(QueryModeExport, SaveAsWorksOnTheDataRowsAndComesBackToQueryMode)
     EXPECT_EQ(g_seen.rows, "1:a;2:b;3:c;");
     EXPECT_EQ(g_seen.calls, 2);
     q.expectCriteriaShown();
+}
+
+TEST(QueryModeExport, ResetDiscardsTheDataRowsAndKeepsTheCriteria)
+{
+    QueryGrid q;
+    ASSERT_TRUE(q.grid);
+    EXPECT_EQ(rfOpReset(q.grid), 1);
+    q.expectCriteriaShown();
+    q.modify("rowframe.querymode=no");
+    EXPECT_EQ(rows(q.grid), "") << "the data rows are gone";
+    EXPECT_EQ(q.grid->definition->buffers[RF_PRIMARY].count, 0);
 }
 
 } // namespace
