@@ -28,6 +28,19 @@ bool is_live(OB_GROUP_ENTRY* e, void* word)
 
 const char* entry_label(OB_GROUP_ENTRY* e) { return e->entry_name ? e->entry_name : ""; }
 
+// Keeps the session's collector out (as while it runs) for the life of the guard.
+class CollectionHeld {
+public:
+    explicit CollectionHeld(obthis* s) : s_(s), was_(s->gc_collecting) { s_->gc_collecting = 1; }
+    ~CollectionHeld() { s_->gc_collecting = was_; }
+    CollectionHeld(const CollectionHeld&) = delete;
+    CollectionHeld& operator=(const CollectionHeld&) = delete;
+
+private:
+    obthis* s_;
+    decltype(obthis::gc_collecting) was_;
+};
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
@@ -98,6 +111,10 @@ void QWAPI ob_free_group_instances(obthis* s, OB_GROUP* group)
         if (!e)
             return;
         if (e->live_instances != 0) {
+            // The destructors run scripts that may end at call depth 0, where the timed collection
+            // would remove unused groups, this one among them, while it is being emptied: no
+            // collection until it is.
+            CollectionHeld held(s);
             ob_clear_instance_free_chain(s, group);
             // A destruction takes the instance off the list (and may move the table): take the
             // entry and the array again after each one.

@@ -76,8 +76,11 @@ OB_RTINST* ControlTest::structure(unsigned short system_class)
 {
     OB_RTINST* o = nullptr;
     EXPECT_EQ(ob_instantiate_system_object(s, system_class, &o), 0);
-    if (o)
+    if (o) {
+        // Held as a script's variable holds it: a call ending at call depth 0 may collect.
+        hold(o);
         structures_.push_back(o);
+    }
     return o;
 }
 

@@ -21,6 +21,9 @@ protected:
     void SetUp() override
     {
         Import::SetUp();
+        // The test holds its objects where no collection looks (no script variable): collections
+        // run only where a test asks for one.
+        s()->gc_time_limit = 0x7FFFFFFF;
         ASSERT_EQ(import({target, "qwxtest.dll"}), 1);
         group = open("n_counter.udo");
         ASSERT_NE(group, nullptr);

@@ -43,6 +43,14 @@ extern "C" __declspec(dllexport) long __stdcall rt_test_native_take(obthis* s, u
     return 1;
 }
 
+// A destructor of machine code that, like a script ending at call depth 0, gives the timed
+// collection its turn.
+extern "C" __declspec(dllexport) long __stdcall rt_test_native_collect(obthis* s, unsigned long)
+{
+    ob_run_garbage_collection(s, 0);
+    return 1;
+}
+
 namespace {
 
 constexpr char kNative[] = "rt_test_native_take@8";
@@ -244,6 +252,40 @@ TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
         EXPECT_EQ(run(c.vid, 1), RT_RAN);
         EXPECT_EQ(collections_traced() - before, c.collections) << c.vid;
     }
+}
+
+// Removing a group destroys its instances, whose destructors may give the timed collection its
+// turn; that collection would remove the group being emptied (and free it under the removal).
+TEST_F(RoutineExec, TheDestructorsOfARemovedGroupsInstancesDoNotCollectTheGroup)
+{
+    GroupLoader* loader = ob_session_loader(s());
+    ASSERT_NE(loader, nullptr);
+    OB_GROUP* leaving = ob_create_group_structure(s(), "n_leaving");
+    ASSERT_NE(leaving, nullptr);
+    const unsigned short id = kTestGroupId + 9;
+    ASSERT_EQ(loader->registerGroup(s(), leaving, kTestLibrary, "n_leaving.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1, id), 0u);
+    OB_GROUP* const saved = s()->current_group;
+    s()->current_group = leaving;
+    unsigned long st = 9;
+    const unsigned short leaving_class =
+        ob_type_declare_class(s(), leaving, "n_leaving", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    ASSERT_EQ(ob_build_instance_image(s(), leaving, leaving_class), 0);
+    give_protos(s(), leaving, leaving_class,
+                {{"constructor", {}, 0, true},
+                 {"destructor", {}, 0, true, OB_IMPL_SYSDLL, 0, 0xFFFF, 0xFFFF, module, "rt_test_native_collect@8"}});
+    OB_RTINST* o = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), leaving, leaving_class, nullptr, &o), 0);
+    ASSERT_NE(o, nullptr);
+    s()->current_group = saved;
+
+    s()->gc_time_limit = 0;
+    session.trace({111});
+    ob_remove_group(s(), leaving);
+    const std::string trace = session.trace_text();
+    EXPECT_EQ(trace.find("Collecting unused group: n_leaving"), std::string::npos) << trace;
+    EXPECT_EQ(s()->gc_collecting, 0) << "the collector is let in again";
+    EXPECT_EQ(ob_get_group(s(), id), nullptr) << "the group is gone";
 }
 
 TEST_F(RoutineExec, ArgumentMatrix)

@@ -488,6 +488,7 @@ TEST_F(MenuChange, TheWindowLayersChangeBuildsTheGivenMenusBar)
 {
     HWND w = open_with_menu(test_bar());
     OB_RTINST* other = menu({nullptr, {}, {{"&View", {}, {{"&Zoom", {{8, kCtrl | 'Z'}}, {}}}}}});
+    hold(other);
     ASSERT_EQ(FN_WindowChangeMenu(s, FN_CtlFromHwnd(w), other, 1, -1), 1);
     HMENU bar = GetMenu(w);
     ASSERT_EQ(GetMenuItemCount(bar), 1);

@@ -190,6 +190,12 @@ void WindowTest::set_text(OB_RTINST* o, unsigned long field, const char* text)
     qw::windows::set_object_text_field(s, o, field, copy);
 }
 
+void WindowTest::hold(OB_RTINST* o)
+{
+    holds_.push_back(new void*(o));
+    o->addReference(holds_.back(), 0, "window_fixture", __LINE__);
+}
+
 HWND WindowTest::window_of(OB_RTINST* o) { return reinterpret_cast<HWND>(qw::windows::object_long_field(o, 0)); }
 
 OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& shapes, unsigned short window_class)
@@ -205,12 +211,11 @@ OB_RTINST* WindowTest::window_with(long type, const std::vector<ControlShape>& s
     set(w, 9, 1);   // title bar
     set(w, 20, type);
     set_text(w, 10, "Window under test");
+    // Any call that ends at call depth 0 (a control class's create routine, a response window's
+    // events) may collect, and a collection takes a window nothing refers to.
+    hold(w);
     if (shapes.empty())
         return w;
-    // The window is held to the session's end: a control class's create routine ends at call
-    // depth 0, where a collection would take a window nothing refers to yet.
-    holds_.push_back(new void*(w));
-    w->addReference(holds_.back(), 0, "window_fixture", __LINE__);
     OB_NARRAY* controls = ob_narray_create_dynamic(s, nullptr, (16488ul << 16) | s->system_group_id,
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     unsigned k = 0;

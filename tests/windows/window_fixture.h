@@ -77,6 +77,8 @@ protected:
     // text ("Hello world", not in the tab order).
     OB_RTINST* window_object(long type = 0, bool with_controls = true, bool default_button = false);
     static HWND window_of(OB_RTINST* o);
+    // Holds an object to the session's end, as a script's variable would.
+    void hold(OB_RTINST* o);
 
     ExecutableSession session;
     obthis* s = nullptr;
@@ -85,7 +87,7 @@ protected:
 private:
     FN_LAYER_HOOKS hooks_ = {};
     OS_MESSAGEBOX_HOOK box_ = nullptr;
-    std::vector<void**> holds_;  // the slots holding the windows made with controls
+    std::vector<void**> holds_;  // the slots of hold()
 };
 
 // A window test whose runtime errors are recorded, their numbers in errors(), instead of raised.
