@@ -746,4 +746,40 @@ TEST(NestedPrint, AGridStyleChildWiderThanThePageGoesOnOverThePagesAcross)
     rfDataExchangeHooks(old);
 }
 
+// A free-form child whose red square lies at 200 (1250), beyond the 1200-pixel page, in a report
+// 300 wide: the pages across reach it, and the second one shows it at 50.
+constexpr char kWideKid[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=32)\ntable(column=(type=long name=v))\n"
+    "rectangle(band=detail x='200' y='1' height='30' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+RF_INSTANCE* LoadWideKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::CompileGrid(kWideKid); }
+
+TEST(NestedPrint, ThePagesAcrossReachAFreeFormChildWiderThanThePage)
+{
+    qwt::PrintFake printer;
+    g_long_rows = 1;
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadWideKid;
+    rows.load_nested_rows = FillLongKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"wide\" x=\"0\" y=\"0\" width=\"300\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        ASSERT_EQ(printer.Pages().size(), 2u) << "two pages across";
+        const qwt::RenderCanvas& second = *printer.Pages()[1];
+        EXPECT_EQ(second.Pixel(100, 100), RGB(255, 0, 0)) << second.SaveOnFailure("nested-wide-free");
+    }
+    rfDataExchangeHooks(old);
+}
+
 }  // namespace

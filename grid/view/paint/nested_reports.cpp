@@ -598,8 +598,13 @@ void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
             const int16_t style = child->presentation_style;
             if (style == RF_STYLE_GRAPH || style == RF_STYLE_OLE)
                 continue;
-            if ((style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB) && child->region_list)
+            if ((style == RF_STYLE_GRID || style == RF_STYLE_CROSSTAB) && child->region_list) {
                 rfNestedGridColumnsLayout(grid, o, rfAttrForRow(grid, o->x));
+            } else {
+                /* a free-form child reaches as far as its objects do (its own reports included:
+                 * a grandchild shows no wider than its report) */
+                rfComputeReportWidth(child);
+            }
             auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
             const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(grid, o->x);
             widest = std::max(widest, rfUnitsToDeviceX(child, child->content_width) + x);
