@@ -13,6 +13,7 @@
 
 #include "ole/dispatcher.h"
 #include "ole/runtime.h"
+#include "standins/automation/automation_server.h"
 #include "ole/ole.h"
 #include "tests/support/test_instance.h"
 
@@ -169,6 +170,48 @@ TEST_F(Automation, DefaultPropertyIsTheObjectsTextOnlyForAutomationObjects)
     char* text = nullptr;
     EXPECT_EQ(QWROI_DispatcherGetValueString(s(), &object, &text), E_FAIL) << "an object of no automation class";
     EXPECT_EQ(text, nullptr);
+}
+
+// Arguments passed by reference come back with what the server left in them, in the variable's
+// own type; a server's exception without an externalexception event is an error of the call.
+TEST_F(Automation, StandInServerWritesBackByReferenceAndRaises)
+{
+    ASSERT_EQ(connect(QWS_AUTOMATION_PROGID), 0);
+    OT_DATA_NODE number = long_(21);
+    OT_DATA_NODE small = int_(5);
+    OT_DATA_NODE word = string_("abc");
+    std::vector<OT_REFPAK*> packs;
+    auto by_ref = [&](OT_DATA_NODE& target) {
+        packs.push_back(ot_build_simple_refpak(s(), &target, 0xFFFF));
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(packs.back()),
+                            static_cast<unsigned short>((target.flags & ~OT_PASS_MASK) | OT_PASS_BYREF), target.type};
+    };
+    invoke("Twice", {by_ref(number)});
+    EXPECT_EQ(number.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<long>(number.data), 42);
+    invoke("twice", {by_ref(small)});
+    EXPECT_EQ(small.type, OT_TYPE_INT);
+    EXPECT_EQ(small.data & 0xFFFF, 10u);
+    invoke("Shout", {by_ref(word)});
+    EXPECT_EQ(word.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&word)), "abc!");
+    for (OT_REFPAK* p : packs)
+        ot_free_refpak(s(), p);
+    EXPECT_TRUE(take_errors().empty());
+
+    const OT_RETURN_VAL echoed = invoke("Echo", {double_(2.5)});
+    EXPECT_EQ(echoed.node.type, OT_TYPE_DOUBLE);
+    EXPECT_EQ(as_double(echoed), 2.5);
+
+    // Name is a property only: the method call is retried as a read.
+    call_on(QWROI_Set_Property, {string_("Name"), string_("stand-in")});
+    EXPECT_EQ(text(get("Name")), "stand-in");
+    EXPECT_EQ(text(invoke("Name", {})), "stand-in");
+
+    long answer = 1;
+    invoke("Fail", {}, &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(take_errors(), std::vector<long>{35});
 }
 
 TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
