@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ole/dispatcher.h"
+#include "objects/instances/local/local.h"
 #include "ole/runtime.h"
 #include "standins/automation/automation_server.h"
 #include "ole/ole.h"
@@ -212,6 +213,60 @@ TEST_F(Automation, StandInServerWritesBackByReferenceAndRaises)
     invoke("Fail", {}, &answer);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(take_errors(), std::vector<long>{35});
+}
+
+// The OLE object as the interpreter reaches it: the system type group that qwcore.dll carries
+// binds its routines by entry name to qwcore.dll's exports, the language's OLE object inherits
+// them from the automation class, and a call through its routine rows connects and reads.
+class ScriptRows : public qwt::BuiltinTest {
+protected:
+    void SetUp() override
+    {
+        char full[MAX_PATH];
+        ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
+        ASSERT_EQ(ob_open_typedef_group(s(), full, "_typedef.grp", 0), 1);
+    }
+    unsigned long ole_object() const { return (16512ul << 16) | s()->system_group_id; }
+};
+
+TEST_F(ScriptRows, TheOleObjectsRowsNameTheExports)
+{
+    const struct {
+        unsigned long routine;
+        const char* entry;
+    } rows[] = {{21, "QWROI_Set_Property"}, {22, "QWROI_Get_Property"}, {25, "QWROI_Invoke_Method"},
+                {26, "QWROI_Create_Object"}, {31, "QWROI_Open_Object"}, {32, "QWROI_New_Object"},
+                {36, "QWROI_Clear_Object"}, {38, "QWROI_DispatchersysSetAutomationTimeOut"},
+                {44, "QWROI_DispatchersysSetLocale"}, {45, "QWROI_IsAlive"}};
+    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(core, nullptr);
+    for (const auto& r : rows) {
+        RT_ROUTINE_INFO info = {};
+        ASSERT_EQ(rtRoutineInfo(s(), ole_object(), nullptr, RT_BY_CLASS, 0, r.routine, &info), 1) << r.routine;
+        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
+        EXPECT_EQ(entry, r.entry) << r.routine;
+        EXPECT_NE(GetProcAddress(core, r.entry), nullptr) << r.entry;
+        rt_free_call_info_values(s(), &info);
+    }
+    FreeLibrary(core);
+}
+
+TEST_F(ScriptRows, ConnectAndReadThroughTheRoutineRows)
+{
+    OB_RTINST* ole = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(s(), 16512, &ole), 0);
+    ASSERT_NE(ole, nullptr);
+    EXPECT_NE(ob_get_field_data(s(), ole, 1)->data, 0u) << "the create routine made the automation client";
+    rtData cls[] = {string_(kDictionary)};
+    ASSERT_EQ(rtRoutineExec(s(), 0, ole, RT_BY_INSTANCE, 0, cls, 1, 32, 0, 1), RT_RAN);
+    ASSERT_NE(rtReturnValGet(s()), nullptr);
+    EXPECT_EQ(static_cast<short>(rtReturnValGet(s())->data), 0);
+    rtData count[] = {string_("Count")};
+    ASSERT_EQ(rtRoutineExec(s(), 0, ole, RT_BY_INSTANCE, 0, count, 1, 22, 0, 1), RT_RAN);
+    ASSERT_NE(rtReturnValGet(s()), nullptr);
+    EXPECT_EQ(rtReturnValGet(s())->type, OT_TYPE_LONG);
+    EXPECT_EQ(rtReturnValGet(s())->data, 0u);
+    ob_destroy_obinst(s(), ole);
 }
 
 TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
