@@ -160,7 +160,7 @@ extern "C" {
 long QWAPI QWROI_Create_Object(obthis* s, unsigned long count)
 {
     try {
-        if (!s || (QWROI_Init() >> 16) != 0)
+        if (!s || QWROI_Init() != 0)
             return 0;
         if (Application* a = CurrentApplication())
             a->AdoptRuntime(s);

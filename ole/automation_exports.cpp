@@ -45,8 +45,8 @@ long QWAPI QWROI_DispatcherCreate(void** out)
         if (!out)
             return Pack(kNoInfo, kMarkFailed);
         *out = nullptr;
-        if (const long r = QWROI_Init(); (r >> 16) != 0)
-            return static_cast<long>((static_cast<unsigned long>(r) << 16) + kMarkNegative);
+        if (const long r = QWROI_Init(); r != 0)
+            return r;  // already packed with 0xFF9D
         Dispatcher* d = nullptr;
         const long code = CreateDispatcher(nullptr, nullptr, &d);
         *out = d;
@@ -159,6 +159,27 @@ long QWAPI QWROI_DispatcherAssign(void* dispatcher, IDispatch* pointer)
     } catch (...) {
     }
     return 0;
+}
+
+long QWAPI QWROI_DispatcherListBox(void* dispatcher, QWROI_LISTBOX_INFO* info)
+{
+    try {
+        return dispatcher ? Packed(AsDispatcher(dispatcher)->EnumMethods(info), kMarkFailed)
+                          : Pack(kNoDispatcher, kMarkFailed);
+    } catch (...) {
+        return Pack(kWorkStringFailed, kMarkFailed);
+    }
+}
+
+long QWAPI QWROI_DispatcherClassNameListBox(void*, HWND window, int combo)
+{
+    try {
+        if (const long r = QWROI_Init(); r != 0)
+            return r;  // already packed with 0xFF9D
+        return Packed(ClassNameList(window, combo != 0), kMarkFailed);
+    } catch (...) {
+        return Pack(kListNoMemory, kMarkFailed);
+    }
 }
 
 long QWAPI QWROI_DispatcherGetValueString(obthis* s, OB_RTINST* instance, char** out)

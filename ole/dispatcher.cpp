@@ -655,6 +655,145 @@ long Dispatcher::SetProperty(Call* call)
     return kSetFailed;
 }
 
+namespace {
+
+constexpr size_t kEntryLimit = 1000;
+constexpr char kEntryCut[] = "...";
+
+struct ListMessages {
+    UINT reset, add, find;
+};
+ListMessages Messages(bool combo)
+{
+    return combo ? ListMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_FINDSTRINGEXACT}
+                 : ListMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_FINDSTRINGEXACT};
+}
+
+std::string Narrow(BSTR text)
+{
+    if (!text)
+        return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// "Name(type name, ...)" of a function; the list stops with "..." past 1000 characters.
+std::string Entry(ITypeInfo* info, const FUNCDESC* f)
+{
+    BSTR names[64] = {};
+    UINT count = 0;
+    info->GetNames(f->memid, names, 64, &count);
+    std::string text = Narrow(names[0]);
+    if (f->cParams > 0) {
+        text += "(";
+        for (SHORT i = 0; i < f->cParams; ++i) {
+            if (text.size() > kEntryLimit) {
+                text += kEntryCut;
+                break;
+            }
+            if (i)
+                text += ", ";
+            const ELEMDESC& e = f->lprgelemdescParam[i];
+            text += TypeText(info, e.tdesc, e.paramdesc.wParamFlags);
+            if (static_cast<UINT>(i + 1) < count && names[i + 1])
+                text += " " + Narrow(names[i + 1]);
+        }
+        text += ")";
+    }
+    for (UINT i = 0; i < count; ++i)
+        SysFreeString(names[i]);
+    return text;
+}
+
+} // namespace
+
+long Dispatcher::EnumMethods(const QWROI_LISTBOX_INFO* info)
+{
+    if (!dispatch)
+        return kNoDispatchable;
+    if (!info)
+        return kNoInfo;
+    if (!info->window)
+        return kNoListWindow;
+    const ListMessages m = Messages(info->combo != 0);
+    ITypeInfo* type = nullptr;
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(dispatch->GetTypeInfo(0, kSystemDefaultLocale, &type)) || !type)
+        return 0;
+    if (FAILED(type->GetTypeAttr(&attributes)) || !attributes) {
+        type->Release();
+        return 0;
+    }
+    SendMessageA(info->window, m.reset, 0, 0);
+    for (UINT i = 0; i < attributes->cFuncs; ++i) {
+        FUNCDESC* f = nullptr;
+        if (FAILED(type->GetFuncDesc(i, &f)) || !f)
+            continue;
+        const bool method = (f->invkind & INVOKE_FUNC) != 0;
+        const bool read = (f->invkind & INVOKE_PROPERTYGET) != 0;
+        if ((method || info->mode != 0) && (read || info->mode != 2)) {
+            const std::string text = Entry(type, f);
+            SendMessageA(info->window, m.add, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        type->ReleaseFuncDesc(f);
+    }
+    if (info->mode == 2 || info->mode == 7)
+        for (UINT i = 0; i < attributes->cVars; ++i) {
+            VARDESC* v = nullptr;
+            if (FAILED(type->GetVarDesc(i, &v)) || !v)
+                continue;
+            BSTR name = nullptr;
+            if (SUCCEEDED(type->GetDocumentation(v->memid, &name, nullptr, nullptr, nullptr)) && name) {
+                const std::string text = Narrow(name);
+                SendMessageA(info->window, m.add, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                SysFreeString(name);
+            }
+            type->ReleaseVarDesc(v);
+        }
+    type->ReleaseTypeAttr(attributes);
+    type->Release();
+    return 0;
+}
+
+long ClassNameList(HWND window, bool combo)
+{
+    const ListMessages m = Messages(combo);
+    IMalloc* allocator = nullptr;
+    if (FAILED(CoGetMalloc(1, &allocator)) || !allocator)
+        return kListNoMemory;
+    HKEY root = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root) != ERROR_SUCCESS) {
+        allocator->Release();
+        return kListKeyFailed;
+    }
+    SendMessageA(window, m.reset, 0, 0);
+    char name[257];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        CLSID cls = CLSID_NULL;
+        const std::wstring w = Wide(name);
+        if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(w.c_str()), &cls)) || IsEqualCLSID(cls, CLSID_NULL))
+            continue;
+        LPOLESTR prog_id = nullptr;
+        if (SUCCEEDED(ProgIDFromCLSID(cls, &prog_id)) && prog_id) {
+            const std::string text = Narrow(prog_id);
+            if (!text.empty() &&
+                SendMessageA(window, m.find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())) < 0)
+                SendMessageA(window, m.add, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            allocator->Free(prog_id);
+        }
+    }
+    SendMessageA(window, combo ? CB_SETCURSEL : LB_SETCURSEL, 0, 0);
+    RegCloseKey(root);
+    allocator->Release();
+    return 0;
+}
+
 long Dispatcher::GetNativePointer(IUnknown** out)
 {
     if (!unknown)

@@ -63,6 +63,7 @@ public:
     long Invoke(Call* call);
     long GetProperty(Call* call);
     long SetProperty(Call* call);
+    long EnumMethods(const QWROI_LISTBOX_INFO* info);
     long GetNativePointer(IUnknown** out);
     long SetAutomationPointer(OT_DATA_NODE* argument);
     void SetLocale(unsigned short language, unsigned short sort) { locale = (static_cast<LCID>(sort) << 16) | language; }
@@ -96,6 +97,8 @@ private:
 long CreateDispatcher(obthis* s, OB_RTINST* object, Dispatcher** out);
 Dispatcher* DispatcherOf(obthis* s, OB_RTINST* object);
 void ReleaseDispatcher(Dispatcher* d);
+/* The programmatic identifiers of HKEY_CLASSES_ROOT into a list (0, -4127, -4128). */
+long ClassNameList(HWND window, bool combo);
 /* The system class of an instance (0 for none). */
 unsigned short SystemClassOf(obthis* s, OB_RTINST* instance);
 

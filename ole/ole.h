@@ -59,6 +59,14 @@ typedef struct QWROI_CONNECT_CALL {
     const char* file_name;
 } QWROI_CONNECT_CALL;
 
+/* A list of members: the list box (or combo box, by the flag) to fill and the mode: 0 methods, 2
+ * property reads and variables, 7 every member and the variables, others every member. */
+typedef struct QWROI_LISTBOX_INFO {
+    HWND window;
+    int32_t combo;
+    int32_t mode;
+} QWROI_LISTBOX_INFO;
+
 /* Results: 0, or (code << 16) | the entry's low half: the connect table's answer for the connects,
  * 0xFFFF for a control's dispatcher in Clear, 0xFFF7 otherwise. A null dispatcher is -4072. */
 long QWAPI QWROI_DispatcherCreate(void** out);
@@ -71,6 +79,11 @@ long QWAPI QWROI_DispatcherGetProperty(void* dispatcher, QWROI_DISPATCH_CALL* ca
 long QWAPI QWROI_DispatcherSetProperty(void* dispatcher, QWROI_DISPATCH_CALL* call);
 long QWAPI QWROI_DispatcherCallMethod(void* dispatcher, QWROI_DISPATCH_CALL* call);
 long QWAPI QWROI_DispatcherAssign(void* dispatcher, IDispatch* pointer);
+/* The server's members into the list of the record (entries "Name(type name, ...)"). */
+long QWAPI QWROI_DispatcherListBox(void* dispatcher, QWROI_LISTBOX_INFO* info);
+/* The programmatic identifiers of the registered classes into a list box or combo box (first one
+ * selected); the first argument is not used. */
+long QWAPI QWROI_DispatcherClassNameListBox(void* unused, HWND window, int combo);
 /* The text of an OLE automation object: its default property when that is a text, in the
  * session's lvalue sub-pool; 0, or E_FAIL and null. */
 long QWAPI QWROI_DispatcherGetValueString(obthis* s, OB_RTINST* instance, char** out);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +214,53 @@ TEST_F(Automation, StandInServerWritesBackByReferenceAndRaises)
     invoke("Fail", {}, &answer);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(take_errors(), std::vector<long>{35});
+}
+
+std::vector<std::string> list_entries(HWND list)
+{
+    std::vector<std::string> out;
+    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[1100] = {};
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool contains(const std::vector<std::string>& v, const std::string& text)
+{
+    return std::find(v.begin(), v.end(), text) != v.end();
+}
+
+// The members of a server's type information by mode, with their parameters' type texts; and
+// the registered classes by their programmatic identifiers, each once.
+TEST_F(Automation, MemberAndClassListsFillAListBox)
+{
+    HWND list = CreateWindowA("LISTBOX", "", WS_POPUP | LBS_HASSTRINGS, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    QWROI_LISTBOX_INFO info = {list, 0, 0};
+    EXPECT_EQ(QWROI_DispatcherListBox(dispatcher(), &info), static_cast<long>((static_cast<unsigned long>(-6101) << 16) | 0xFFF7))
+        << "not connected";
+    ASSERT_EQ(connect(kDictionary), 0);
+    ASSERT_EQ(QWROI_DispatcherListBox(dispatcher(), &info), 0);
+    const std::vector<std::string> methods = list_entries(list);
+    EXPECT_TRUE(contains(methods, "Add(any Key, any Item)")) << ::testing::PrintToString(methods);
+    EXPECT_TRUE(contains(methods, "Exists(any Key)"));
+    EXPECT_FALSE(contains(methods, "Count")) << "mode 0: methods only";
+    info.mode = 2;
+    ASSERT_EQ(QWROI_DispatcherListBox(dispatcher(), &info), 0);
+    const std::vector<std::string> reads = list_entries(list);
+    EXPECT_TRUE(contains(reads, "Count")) << ::testing::PrintToString(reads);
+    EXPECT_TRUE(contains(reads, "Item(any Key)"));
+    EXPECT_FALSE(contains(reads, "Add(any Key, any Item)")) << "mode 2: property reads only";
+    info.window = nullptr;
+    EXPECT_EQ(QWROI_DispatcherListBox(dispatcher(), &info), static_cast<long>((static_cast<unsigned long>(-4075) << 16) | 0xFFF7));
+
+    ASSERT_EQ(QWROI_DispatcherClassNameListBox(nullptr, list, 0), 0);
+    const std::vector<std::string> classes = list_entries(list);
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), std::string(kDictionary)), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0) << "the first entry is selected";
+    DestroyWindow(list);
 }
 
 // The OLE object as the interpreter reaches it: the system type group that qwcore.dll carries
