@@ -124,7 +124,20 @@ long QWAPI FN_DumpTrace(obthis* s, unsigned long count);
     X(profCall_GetCallingLine) X(profCall_GetCalledRoutine) X(profCall_GetHitCount)                \
     X(profCall_GetAbsoluteSelfTime) X(profCall_GetAbsoluteTotalTime)                               \
     X(profCall_GetPercentCallerTotalTime) X(profCall_GetPercentCalleeSelfTime)                     \
-    X(profCall_GetPercentCalleeTotalTime)
+    X(profCall_GetPercentCalleeTotalTime)                                                          \
+    X(trTree_GetCollectionTime) X(trTree_GetNumberOfActivities) X(trTree_GetTraceFileName)         \
+    X(trTree_GetTraceApplicationName) X(trTree_SetTraceFileName) X(trTree_BuildModel)              \
+    X(trTree_DestroyModel) X(trTree_DeleteModel) X(treeNode_GetActivityType)                       \
+    X(treeNode_GetParentNode) X(treeComposite_EntryList) X(treeRoutine_GetName)                    \
+    X(treeRoutine_GetClassName) X(treeRoutine_GetLibraryName) X(treeRoutine_GetIsEvent)            \
+    X(treeRoutine_GetEnterTimerValue) X(treeRoutine_GetExitTimerValue)                             \
+    X(treeRoutine_GetObjectId) X(treeGC_GetEnterTimerValue) X(treeGC_GetExitTimerValue)            \
+    X(treeObject_GetClassName) X(treeObject_GetObjectId) X(treeObject_GetIsCreate)                 \
+    X(treeObject_GetEnterTimerValue) X(treeObject_GetExitTimerValue) X(treeLine_GetLineNumber)     \
+    X(treeLine_GetTimerValue) X(treeESQL_GetName) X(treeESQL_GetEnterTimerValue)                   \
+    X(treeESQL_GetExitTimerValue) X(treeUser_GetMessage) X(treeUser_GetArgument)                   \
+    X(treeUser_GetTimerValue) X(treeError_GetMessage) X(treeError_GetSeverity)                     \
+    X(treeError_GetTimerValue)
 #define OB_DECLARE_TRACE_CLASS_ROUTINE(name) long QWAPI name(obthis* s, unsigned long count);
 OB_TRACE_CLASS_ROUTINES(OB_DECLARE_TRACE_CLASS_ROUTINE)
 #undef OB_DECLARE_TRACE_CLASS_ROUTINE

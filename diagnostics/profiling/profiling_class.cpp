@@ -3,7 +3,7 @@
 // ProfileCall, whose getters answer in seconds and percentages and null without a native.
 // Relies on the model and the shared results of the trace script classes.
 #include "diagnostics/profiling/profiling_model.h"
-#include "diagnostics/profiling/script_results.h"
+#include "diagnostics/profiling/model_routines.h"
 
 namespace {
 
@@ -69,18 +69,6 @@ long call_list(obthis* s, ProfileRoutine* r, bool incoming)
     return return_trace_result(s, OB_TRACE_OK);
 }
 
-std::string application_name(const OB_TRACE_HEADER& h)
-{
-    return std::string(h.application_name, strnlen(h.application_name, sizeof h.application_name));
-}
-
-// Unbinds the model from the object it runs on and deletes it with everything it owns.
-void delete_model(obthis* s, ProfilingModel* m)
-{
-    ob_set_native_ptr_field(s, this_object(s), nullptr);
-    delete m;
-}
-
 }  // namespace
 
 extern "C" {
@@ -123,56 +111,12 @@ long QWAPI prof_DeleteModel(obthis* s, unsigned long)
 
 long QWAPI prof_SetTraceFileName(obthis* s, unsigned long count)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        if (ob_session_is_secured(s))
-            return return_trace_result(s, OB_TRACE_SECURED);
-        std::string name;
-        OB_RTINST* self = this_object(s);
-        if (count < 1 || !text_argument(s, name) || !self)
-            return return_trace_result(s, 0, true);
-        if (!m) {
-            m = new ProfilingModel(s);
-            m->attach_script_object(s, self);
-        }
-        return return_trace_result(s, m->set_trace_file_name(name.c_str()));
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return set_trace_file_name_routine(s, count, m); });
 }
 
 long QWAPI prof_BuildModel(obthis* s, unsigned long count)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        if (ob_session_is_secured(s))
-            return return_trace_result(s, OB_TRACE_SECURED);
-        OB_RTINST* object = nullptr;
-        std::string event;
-        long percent_step = 0;
-        if (count >= 3) {
-            int null_object = 0, null_percent = 0;
-            ot_get_obinstarg(s, &object, &null_object);
-            const bool have_event = text_argument(s, event);
-            percent_step = ot_get_simple_longarg(s, &null_percent);
-            if (null_object || !have_event || null_percent)
-                return return_trace_result(s, OB_TRACE_BAD_PROGRESS, true);
-            if (!object)
-                return return_trace_result(s, OB_TRACE_BAD_PROGRESS);
-            percent_step = percent_step < 0 ? 0 : percent_step > 100 ? 101 : percent_step;
-        }
-        if (!m || m->file_name.empty())
-            return return_trace_result(s, OB_TRACE_NO_FILE_NAMED);
-        if (m->built)
-            return return_trace_result(s, OB_TRACE_MODEL_BUILT);
-        if (object) {
-            const OB_TRACE_RESULT r =
-                m->progress.set_up(s, m->header.activity_count, object, event.c_str(), percent_step);
-            if (r != OB_TRACE_OK)
-                return return_trace_result(s, r);
-        } else {
-            m->progress.reset();
-        }
-        const OB_TRACE_RESULT r = m->build();
-        m->progress.reset();
-        return return_trace_result(s, r);
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return build_model_routine(s, count, m, true); });
 }
 
 long QWAPI prof_DestroyModel(obthis* s, unsigned long)

@@ -316,16 +316,7 @@ ProfilingModel::~ProfilingModel() { discard(); }
 
 OB_TRACE_RESULT ProfilingModel::set_trace_file_name(const char* name)
 {
-    if (built)
-        return OB_TRACE_MODEL_BUILT;
-    const OB_TRACE_RESULT r = reader.Open(name);
-    if (r != OB_TRACE_OK)
-        return r;
-    file_name = name;
-    header = reader.header();
-    ticks_per_second = static_cast<int64_t>(header.ticks_per_second);
-    reader.Close();
-    return OB_TRACE_OK;
+    return built ? OB_TRACE_MODEL_BUILT : name_file(name);
 }
 
 ProfGroup* ProfilingModel::group_of(uint16_t group_id)
@@ -443,7 +434,7 @@ bool ProfilingModel::accumulate(std::unique_ptr<TraceActivityNode>& current, Pro
 
 OB_TRACE_RESULT ProfilingModel::build()
 {
-    OB_TRACE_RESULT r = reader.Open(file_name.c_str());
+    const OB_TRACE_RESULT r = begin_build(session);
     if (r != OB_TRACE_OK)
         return r;
     TraceGroupItem item;
@@ -452,12 +443,6 @@ OB_TRACE_RESULT ProfilingModel::build()
         g->entry_name = item.name;
         g->time = item.time;
     }
-    if (!reader.BuildGroupMap(session)) {
-        reader.Close();
-        groups.clear();
-        return OB_TRACE_NO_LIBRARIES;
-    }
-    map = reader.take_group_map();
     reader.Reset();
 
     root = new ProfileRoutine(this, nullptr, 0, PROF_SYSTEM_ROOT);
@@ -510,9 +495,7 @@ void ProfilingModel::discard()
     esql.reset();
     groups.clear();
     root = garbage_collect = nullptr;
-    delete map;
-    map = nullptr;
-    reader.Close();
+    end_build();
     built = false;
 }
 

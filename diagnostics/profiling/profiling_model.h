@@ -5,9 +5,8 @@
 #ifndef QW_DIAGNOSTICS_PROFILING_PROFILING_MODEL_H
 #define QW_DIAGNOSTICS_PROFILING_PROFILING_MODEL_H
 
+#include "diagnostics/profiling/model_source.h"
 #include "diagnostics/profiling/native_system_object.h"
-#include "diagnostics/profiling/progress.h"
-#include "diagnostics/trace/trace_reader.h"
 
 #include <cstdint>
 #include <memory>
@@ -141,7 +140,7 @@ struct ProfGroup {
 };
 
 /* The native of a Profiling object. */
-class ProfilingModel : public NativeSystemObject {
+class ProfilingModel : public NativeSystemObject, public TraceModelSource {
 public:
     explicit ProfilingModel(obthis* s) : session(s) {}
     ~ProfilingModel() override;
@@ -158,11 +157,6 @@ public:
     std::vector<ProfileClass*> class_list() const;
 
     obthis* session;
-    std::string file_name;
-    int64_t ticks_per_second = 0;
-    OB_TRACE_HEADER header = {};
-    TraceFile reader;
-    TraceGroupMap* map = nullptr;
     bool built = false;
     std::vector<std::unique_ptr<ProfGroup>> groups;     /* by trace group id */
     std::vector<ProfileRoutine*> routines;              /* owned, in order of creation */
@@ -170,7 +164,6 @@ public:
     ProfileRoutine* garbage_collect = nullptr;
     std::unique_ptr<ProfileRoutine> system_routine;     /* the pseudo-routine, in no list */
     std::unique_ptr<ProfileClass> esql;
-    TraceProgress progress;
 
 private:
     ProfGroup* group_of(uint16_t group_id);
