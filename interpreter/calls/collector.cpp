@@ -84,6 +84,21 @@ void mark_session_holds(obthis* s)
         ob_mark_value_references(s, &s->returned_slot->node);
 }
 
+// The trace file's records of one collection run: its entry before the marks, its exit after the
+// sweep (or when the run fails), written only while a traced run records collections.
+struct CollectionRecords {
+    explicit CollectionRecords(obthis* session) : s(session) { write(1); }
+    ~CollectionRecords() { write(2); }
+    CollectionRecords(const CollectionRecords&) = delete;
+    CollectionRecords& operator=(const CollectionRecords&) = delete;
+    void write(long sub_kind) const
+    {
+        if (rt_trace_event_wanted(s, RT_TRACE_GARBAGE_COLLECT) && rt_hooks().trace_event)
+            rt_hooks().trace_event(s, RT_ACTIVITY_GARBAGE_COLLECT, sub_kind, 0, 0, 0);
+    }
+    obthis* s;
+};
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
@@ -203,6 +218,7 @@ void QWAPI ob_run_garbage_collection(obthis* s, long forced)
             return;
         s->gc_collecting = 1;
         ObTraceScope scope(s, kTraceMarks, "ob_run_garbage_collection");
+        CollectionRecords records(s);
 
         for (unsigned long id = 0; id < s->group_count; ++id)
             if (OB_GROUP* group = loaded_group(s, id))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/trace/trace_format.h"
 #include "interpreter/interpreter.h"
 #include "tests/diagnostics/trace_bytes.h"
 #include "values/values.h"
@@ -47,6 +48,11 @@ protected:
             .arg("al_now", qwlib::T_LONG)
             .arg("al_total", qwlib::T_LONG)
             .code("SM_PUSH_CONST_BOOL 1\n SM_RETURN 1 0")
+            // a routine of two lines, for traced runs
+            .function("of_steps", qwlib::T_BOOL)
+            .arg("al_now", qwlib::T_LONG)
+            .arg("al_total", qwlib::T_LONG)
+            .code(".line 5\n SM_PUSH_CONST_BOOL 1\n .line 6\n SM_RETURN 1 0")
             .function("of_skip", qwlib::T_BOOL)
             .arg("al_now", qwlib::T_LONG)
             .arg("al_total", qwlib::T_LONG)

@@ -155,39 +155,63 @@ TEST_F(TraceWriter, ControlAndProducersWriteTheRecordsOfTheFormat)
     EXPECT_EQ(image, header.b + records.b + groups.b);
 }
 
-TEST_F(TraceWriter, ClockRecordsCarryRisingTimesWithoutTheWritersCost)
+// The kernel plus user time of the process or the thread so far, in 100 ns units.
+uint64_t cpu_time(bool thread)
 {
-    ASSERT_EQ(ob_open_trace(s(), file.c_str(), OB_TIMER_CLOCK), OB_TRACE_OK);
-    ASSERT_EQ(ob_enable_event_trace(s(), OB_ACT_LINE), OB_TRACE_OK);
-    ASSERT_EQ(ob_begin_trace(s(), ""), OB_TRACE_OK);
-    for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(_ob_trace_event(s(), OB_ACT_LINE, OB_ACT_SINGLE, static_cast<unsigned long>(i)), OB_TRACE_OK);
-    EXPECT_EQ(_ob_trace_event(s(), OB_ACT_ROUTINE, OB_ACT_ENTRY, 1ul, 2ul, 3ul), OB_TRACE_OK);
-    ASSERT_EQ(close(), OB_TRACE_OK);
+    FILETIME created, exited, kernel, user;
+    const BOOL ok = thread ? GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)
+                           : GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ticks = [](const FILETIME& f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    return ok ? ticks(kernel) + ticks(user) : 0;
+}
 
-    const std::string image = file_bytes(file);
+TEST_F(TraceWriter, TimedRecordsCarryRisingTimesOfTheirTimer)
+{
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    uint64_t ticks = 0, skew = 0;
-    memcpy(&ticks, image.data() + 120, 8);
-    memcpy(&skew, image.data() + 128, 8);
-    EXPECT_EQ(ticks, static_cast<uint64_t>(frequency.QuadPart));
-    EXPECT_EQ(word_at(image, 136), static_cast<uint32_t>(OB_TIMER_CLOCK));
-    EXPECT_EQ(word_at(image, 140), 53u);
-    // Begin entry (2 + 8 + 4 + 0), 50 lines of 14 bytes, a routine of 22, the Begin exit of 10.
-    const uint32_t group_table = word_at(image, 100);
-    EXPECT_EQ(group_table, OB_TRACE_HEADER_SIZE + 14 + 50 * 14 + 22 + 10);
-    uint64_t previous = 0;
-    size_t at = OB_TRACE_HEADER_SIZE + 14;
-    for (int i = 0; i < 50; ++i, at += 14) {
-        ASSERT_EQ(image[at], OB_ACT_LINE);
-        uint64_t time = 0;
-        memcpy(&time, image.data() + at + 2, 8);
-        EXPECT_GE(time, previous);
-        previous = time;
-        EXPECT_EQ(word_at(image, at + 10), static_cast<uint32_t>(i));
+    const struct {
+        long timer;
+        uint64_t ticks_per_second;
+    } timers[] = {{OB_TIMER_CLOCK, static_cast<uint64_t>(frequency.QuadPart)},
+                  {OB_TIMER_PROCESS, 10000000},
+                  {OB_TIMER_THREAD, 10000000}};
+    for (const auto& t : timers) {
+        SCOPED_TRACE(t.timer);
+        ASSERT_EQ(ob_open_trace(s(), file.c_str(), t.timer), OB_TRACE_OK);
+        ASSERT_EQ(ob_enable_event_trace(s(), OB_ACT_LINE), OB_TRACE_OK);
+        ASSERT_EQ(ob_begin_trace(s(), ""), OB_TRACE_OK);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(_ob_trace_event(s(), OB_ACT_LINE, OB_ACT_SINGLE, static_cast<unsigned long>(i)), OB_TRACE_OK);
+        EXPECT_EQ(_ob_trace_event(s(), OB_ACT_ROUTINE, OB_ACT_ENTRY, 1ul, 2ul, 3ul), OB_TRACE_OK);
+        ASSERT_EQ(close(), OB_TRACE_OK);
+        // The process and thread timers count CPU time spent so far: no record lies beyond it.
+        const uint64_t spent = t.timer == OB_TIMER_CLOCK ? UINT64_MAX : cpu_time(t.timer == OB_TIMER_THREAD);
+
+        const std::string image = file_bytes(file);
+        uint64_t ticks = 0, skew = 0;
+        memcpy(&ticks, image.data() + 120, 8);
+        memcpy(&skew, image.data() + 128, 8);
+        EXPECT_EQ(ticks, t.ticks_per_second);
+        EXPECT_EQ(word_at(image, 136), static_cast<uint32_t>(t.timer));
+        EXPECT_EQ(word_at(image, 140), 53u);
+        // Begin entry (2 + 8 + 4 + 0), 50 lines of 14 bytes, a routine of 22, the Begin exit of 10.
+        const uint32_t group_table = word_at(image, 100);
+        EXPECT_EQ(group_table, OB_TRACE_HEADER_SIZE + 14 + 50 * 14 + 22 + 10);
+        uint64_t previous = 0;
+        size_t at = OB_TRACE_HEADER_SIZE + 14;
+        for (int i = 0; i < 50; ++i, at += 14) {
+            ASSERT_EQ(image[at], OB_ACT_LINE);
+            uint64_t time = 0;
+            memcpy(&time, image.data() + at + 2, 8);
+            EXPECT_GE(time, previous);
+            EXPECT_LE(time, spent);
+            previous = time;
+            EXPECT_EQ(word_at(image, at + 10), static_cast<uint32_t>(i));
+        }
+        if (t.timer == OB_TIMER_CLOCK) {
+            EXPECT_GT(skew, 0u);  // writing 53 records took some ticks of the fine clock
+        }
     }
-    EXPECT_GT(skew, 0u);  // writing 53 records took some ticks
 }
 
 TEST_F(TraceWriter, ControlRefusals)
