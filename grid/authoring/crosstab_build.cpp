@@ -13,12 +13,15 @@
 #include "grid/authoring/crosstab_work.h"
 #include "grid/authoring/crosstab_state.h"
 #include "grid/data/data.h"
+#include "grid/view/view.h"
 
 namespace qw::grid::authoring {
 
 namespace {
 
 constexpr size_t kNameMax = 261;
+/* The progress texts around moving the cells into the rows. */
+constexpr unsigned kMsgPopulating = 157, kMsgBuilding = 158;
 
 std::vector<std::string> splitLines(const char* text)
 {
@@ -575,7 +578,9 @@ int crosstabBuildDynamic(RF_INSTANCE* grid, const CrosstabWork& w)
         return 1;
     if (!crosstabTakeContents(grid, built))
         return 1;
+    rfRaiseErrorString(grid, kMsgPopulating);
     populate(grid, w);
+    rfRaiseErrorString(grid, kMsgBuilding);
     return 0;
 }
 

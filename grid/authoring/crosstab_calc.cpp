@@ -8,10 +8,14 @@
 #include <algorithm>
 #include "grid/authoring/crosstab_work.h"
 #include "grid/data/data.h"
+#include "grid/view/view.h"
 
 namespace qw::grid::authoring {
 
 namespace {
+
+/* The progress texts of the passes. */
+constexpr unsigned kMsgColumns = 155, kMsgRows = 156;
 
 RF_ROW** sourceRows(CrosstabWork& w) { return w.source->definition->buffers[RF_PRIMARY].rows; }
 
@@ -358,6 +362,8 @@ int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB*
         return 0;
     /* the passes sort the rows in place; the source keeps its own order */
     std::vector<RF_ROW*> order(rows.rows, rows.rows + rows.count);
+    if (w.progress)
+        rfRaiseErrorString(w.progress, kMsgColumns);
     columnPass(w, 0, rows.count, 0);
     for (size_t d = static_cast<size_t>(w.row_keys); d < w.descs.size(); d += static_cast<size_t>(w.value_count)) {
         std::string key;
@@ -365,6 +371,8 @@ int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB*
             key += level;
         w.column_index.emplace(key, static_cast<int>(d));
     }
+    if (w.progress)
+        rfRaiseErrorString(w.progress, kMsgRows);
     int32_t start = 0;
     for (size_t g = 0; g < w.group_sizes.size(); ++g) {
         w.current_group = static_cast<int>(g) + 1;

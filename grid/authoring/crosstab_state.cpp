@@ -14,6 +14,7 @@ namespace qw::grid::authoring {
 namespace {
 
 constexpr uint16_t kMsgRefresh = 100;
+constexpr unsigned kMsgPopulating = 157;
 constexpr uint16_t kMsgTooManyColumns = 102;
 constexpr uint16_t kMsgCaption = 146;
 constexpr uint32_t kStyleNoMessages = 0x10;
@@ -148,12 +149,14 @@ int rfCrosstabCalcData(RF_INSTANCE* grid)
     texts.rows = const_cast<char*>(settings.rows.c_str());
     texts.values = const_cast<char*>(settings.values.c_str());
     CrosstabWork work;
+    work.progress = grid;
     int result = crosstabCompute(work, source, &texts);
     if (result == 0) {
         if (grid->model_flags & RF_MODEL_CROSSTAB_DYNAMIC)
             result = crosstabBuildDynamic(grid, work);
         else {
             rfDiscardAllRows(grid, 0);
+            rfRaiseErrorString(grid, kMsgPopulating);
             result = crosstabFillStatic(grid, work);
         }
     }

@@ -42,6 +42,7 @@ struct CrosstabDesc {
 
 struct CrosstabWork {
     RF_INSTANCE* source = nullptr; /* the grid holding the source rows */
+    RF_INSTANCE* progress = nullptr; /* the grid told the progress texts, or null */
     RF_EXPR_LISTNODE* columns = nullptr;
     RF_EXPR_LISTNODE* rows = nullptr;
     RF_EXPR_LISTNODE* values = nullptr;

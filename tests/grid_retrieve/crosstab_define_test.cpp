@@ -55,6 +55,35 @@ protected:
     std::vector<RF_INSTANCE*> made;
 };
 
+// The names and labels of values and the expression test of row and column texts.
+TEST(CrosstabTexts, NamesLabelsAndExpressions)
+{
+    struct Case {
+        const char* value;
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"sum(emp_salary for crosstab)", "emp_salary", "Sum Of Emp Salary"},
+        {"count(qty for crosstab)", "qty", "Count Of Qty"},
+        {"sum(a+b for crosstab)", "val", "Sum Of Val"},
+        {"avg(  price   FOR CROSSTAB)", "price", "Avg Of Price"},
+        {"max(x)", "val", "Max Of Val"},
+        {"amount", "amount", " "},
+        {"amount * 2", "val", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(rfCrosstabValueName(c.value), c.name);
+        EXPECT_EQ(rfCrosstabValueLabel(nullptr, c.value), c.label);
+    }
+    EXPECT_EQ(rfCrosstabValueLabel("East", "sum(x for crosstab)"), "East");
+    for (const char* text : {"", "1dept", "_dept", "dept + 1", "year(d)", "a:b", "'x'", "a=b"})
+        EXPECT_EQ(rfCrosstabIsExpression(text), 1) << text;
+    for (const char* text : {"dept", "emp_salary", "d2"})
+        EXPECT_EQ(rfCrosstabIsExpression(text), 0) << text;
+    EXPECT_EQ(rfCrosstabIsExpression(std::string(262, 'a').c_str()), 1) << "longer than 261 bytes";
+}
+
 TEST_F(CrosstabDefinition, ADynamicDefinitionIsATemplateOfOneColumnPerValue)
 {
     GridHost& h = grid(crosstabSyntax());
@@ -144,6 +173,28 @@ TEST_F(CrosstabDefinition, TwoColumnLevelsTotalEachOuterKey)
 
 // The model of new lists against the template: which old row and value columns become which new
 // entries, what changed, and where each new column expression stood.
+// A grid that asks for message texts is told the computation's progress: the two passes, then
+// filling the rows (and, dynamic, the rebuild around it); one that does not is told nothing.
+TEST_F(CrosstabDefinition, TheComputationTellsItsProgress)
+{
+    auto progress = [](const GridHost& h) {
+        std::vector<std::string> texts;
+        for (const grtest::Notice& n : h.notices)
+            if (n.code == grtest::kMessageText)
+                texts.push_back(n.text);
+        return texts;
+    };
+    GridHost& h = grid(crosstabSyntax());
+    h.want(0x2000);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_EQ(progress(h), (std::vector<std::string>{"Calculating crosstab columns.", "Calculating crosstab rows.",
+                                                     "Populating crosstab.", "Building crosstab."}));
+    GridHost& quiet = grid(crosstabSyntax());
+    quiet.want(0);
+    ASSERT_EQ(rfOpRetrieve(quiet.grid, 0, nullptr), 3);
+    EXPECT_TRUE(progress(quiet).empty());
+}
+
 TEST_F(CrosstabDefinition, TheModelMapsTheOldListsOntoTheNew)
 {
     GridHost& h = grid(crosstabSyntax());

@@ -14,6 +14,9 @@
 
 namespace grtest {
 
+/* The grid's message text (a progress text in word 0). */
+constexpr int kMessageText = 2338;
+
 struct Notice {
     int code;
     uint32_t words[5];
@@ -103,6 +106,8 @@ private:
             n.text = reinterpret_cast<const char*>(n.words[1]);
         else if (n.code == RFN_SQL && n.words[2])
             n.text = reinterpret_cast<const char*>(n.words[2]);
+        else if (n.code == kMessageText && n.words[0])
+            n.text = reinterpret_cast<const char*>(n.words[0]);
         h->notices.push_back(n);
         if (h->on_code)
             rfSetRC(nullptr, h->on_code(n.code), h->grid);
