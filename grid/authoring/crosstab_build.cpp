@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+#include <algorithm>
+#include <map>
 #include <set>
 #include "grid/authoring/crosstab_work.h"
 #include "grid/authoring/crosstab_state.h"
@@ -196,6 +198,69 @@ long onePixel(const RF_INSTANCE* grid)
     }
 }
 
+/* The level of the first crosstab aggregate with one (crosstabsum(1, 2, "...")) in an expression,
+ * 0 without. */
+int crosstabLevel(const std::string& expression)
+{
+    for (size_t at = expression.find("crosstab"); at != std::string::npos; at = expression.find("crosstab", at + 1)) {
+        size_t open = expression.find('(', at);
+        if (open == std::string::npos)
+            break;
+        int value = 0, level = 0;
+        if (sscanf(expression.c_str() + open, "( %d , %d", &value, &level) == 2 && level >= 1)
+            return level;
+    }
+    return 0;
+}
+
+/* The key a subtotal of the level tests at a column: with three levels or more the parts from the
+ * outermost joined up to the level, else the one part the level names. */
+std::string keyPartsText(const std::vector<std::string>& parts, int level)
+{
+    const int n = static_cast<int>(parts.size());
+    if (n == 0 || level > n || level < 1)
+        return {};
+    if (n >= 3) {
+        std::string joined;
+        for (int i = 0; i < n - level + 1; ++i)
+            joined += parts[static_cast<size_t>(i)];
+        return joined;
+    }
+    return parts[static_cast<size_t>(n - level)];
+}
+
+/* Every "@" of the expression attribute, with what follows it up to the closing (escaped) quote,
+ * replaced by the key as the text of a string literal inside the quoted attribute. */
+void replaceKeyQuoted(std::string& line, const std::string& key)
+{
+    size_t at = attrAt(line, "expression");
+    if (at == std::string::npos || line[at] != '"')
+        return;
+    const size_t end = valueEnd(line, at) - 1;
+    std::string value = line.substr(at + 1, end - at - 1), out;
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] == '@') {
+            out += escaped(escaped(key));
+            while (i < value.size() && !(value[i] == '~' && i + 1 < value.size() && value[i + 1] == '"'))
+                i++;
+        } else if (value[i] == '~' && i + 1 < value.size()) {
+            out += value.substr(i, 2);
+            i += 2;
+        } else {
+            out += value[i++];
+        }
+    }
+    line.replace(at + 1, end - at - 1, out);
+}
+
+/* A computed field of the detail band totalling the cells of an outer key ("@" placeholders for the
+ * key): copied after every column group that closes a group of its level. */
+struct Subtotal {
+    std::string name;
+    int level = 0;
+    long x = 0, width = 0;
+};
+
 struct Strip {
     long left = 0;  /* x of the first value column object */
     long width = 0; /* from it to the right edge of the last one, and one pixel */
@@ -241,6 +306,7 @@ public:
         std::vector<std::string> lines = splitLines(text);
         pixel_ = onePixel(t_);
         strip_ = valueStrip(lines, w_.row_keys, w_.value_count, pixel_);
+        findSubtotals(lines);
         std::string out;
         int column = 0;
         for (std::string& line : lines)
@@ -257,6 +323,102 @@ public:
     }
 
 private:
+    void findSubtotals(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines) {
+            long x = 0, width = 0;
+            const std::string expression = attrText(line, "expression");
+            if (!startsWith(line, "compute(band=detail ") || expression.find('@') == std::string::npos ||
+                !attrNumber(line, "x", &x) || !attrNumber(line, "width", &width) || strip_.width <= 0 ||
+                x < strip_.left + strip_.width)
+                continue;
+            const int level = crosstabLevel(expression);
+            if (level < 1)
+                continue;
+            subtotals_.push_back({attrText(line, "name"), level, x, width});
+        }
+        std::sort(subtotals_.begin(), subtotals_.end(), [](const Subtotal& a, const Subtotal& b) { return a.x < b.x; });
+        if (!subtotals_.empty()) {
+            sub_left_ = subtotals_.front().x;
+            for (const Subtotal& t : subtotals_)
+                sub_right_ = std::max(sub_right_, t.x + t.width + pixel_);
+        }
+        /* after group k the subtotals of the levels it closes, side by side */
+        offsets_.assign(static_cast<size_t>(groups_) + 1, 0);
+        for (int k = 0; k < groups_; ++k) {
+            long extra = 0;
+            for (const Subtotal& t : subtotals_)
+                if (closes(k, t.level))
+                    extra += t.width + pixel_;
+            offsets_[static_cast<size_t>(k) + 1] = offsets_[static_cast<size_t>(k)] + extra;
+        }
+    }
+
+    /* The last value column of group k closes the groups of the subtotal's level. */
+    bool closes(int k, int level) const
+    {
+        const CrosstabDesc& last = w_.descs[static_cast<size_t>(w_.row_keys + k * w_.value_count + w_.value_count - 1)];
+        return last.group_ends >= level - 1;
+    }
+
+    /* The subtotal whose column holds the x, or null. */
+    const Subtotal* subtotalAt(long x) const
+    {
+        for (const Subtotal& t : subtotals_)
+            if (x >= t.x && x < t.x + t.width)
+                return &t;
+        return nullptr;
+    }
+
+    /* The copies of a subtotal or of an object standing over it, after every group closing its level. */
+    void subtotalCopies(std::string& out, const std::string& line, const Subtotal& t, long x)
+    {
+        const std::string name = attrText(line, "name");
+        const bool is_total = startsWith(line, "compute(band=detail ") && name == t.name;
+        int copy = 0;
+        for (int k = 0; k < groups_; ++k) {
+            if (!closes(k, t.level))
+                continue;
+            long at = strip_.left + (k + 1) * strip_.width + offsets_[static_cast<size_t>(k)];
+            for (const Subtotal& before : subtotals_) {
+                if (&before == &t)
+                    break;
+                if (closes(k, before.level))
+                    at += before.width + pixel_;
+            }
+            const CrosstabDesc& last = w_.descs[static_cast<size_t>(w_.row_keys + k * w_.value_count + w_.value_count - 1)];
+            const std::string key = keyPartsText(last.levels, t.level);
+            std::string c = line;
+            const std::string total_name = copy == 0 ? t.name : totalName(t.name, copy);
+            if (copy > 0 && !name.empty())
+                setAttr(c, "name", is_total ? total_name : copyName(name, copy));
+            if (copy > 0 && !is_total && !t.name.empty()) {
+                /* a companion names its own subtotal */
+                size_t at_name = attrAt(c, "name");
+                std::string head = at_name == std::string::npos ? c : c.substr(0, at_name);
+                std::string tail = at_name == std::string::npos ? "" : c.substr(at_name);
+                c = replaceWord(head, t.name, total_name) + tail;
+            }
+            setAttr(c, "x", quoted(at + (x - t.x)));
+            if (is_total)
+                replaceKeyQuoted(c, key);
+            replaceKey(c, key);
+            out += c + "\r\n";
+            copy++;
+        }
+    }
+
+    /* The name of a subtotal's later copy, the same for the subtotal and its companions. */
+    std::string totalName(const std::string& name, int copy)
+    {
+        auto found = total_names_.find({name, copy});
+        if (found != total_names_.end())
+            return found->second;
+        const std::string made = copyName(name, copy);
+        total_names_[{name, copy}] = made;
+        return made;
+    }
+
     static std::string lower(const char* name)
     {
         std::string s = name;
@@ -362,6 +524,11 @@ private:
         }
         const bool value_column = is_column && id > w_.row_keys && id <= last_value;
         const bool in_strip = placed && strip_.width > 0 && x >= strip_.left && x < strip_.left + strip_.width;
+        if (!value_column && !in_strip && placed)
+            if (const Subtotal* t = subtotalAt(x)) {
+                subtotalCopies(out, line, *t, x);
+                return;
+            }
         if (!value_column && !in_strip) {
             out += (placed ? shifted(line, x) : line) + "\r\n";
             return;
@@ -394,7 +561,7 @@ private:
                     copy = renamedReferences(copy, k);
             }
             if (placed)
-                setAttr(copy, "x", quoted(x + k * strip_.width));
+                setAttr(copy, "x", quoted(x + k * strip_.width + offsets_[static_cast<size_t>(k)]));
             replaceKey(copy, keyOfBand(d, band));
             out += copy + "\r\n";
         }
@@ -453,10 +620,14 @@ private:
     /* An object right of the strip moves past all groups. */
     std::string shifted(const std::string& line, long x) const
     {
-        if (strip_.width <= 0 || x < strip_.left + strip_.width || groups_ <= 1)
+        if (strip_.width <= 0 || x < strip_.left + strip_.width || (groups_ <= 1 && subtotals_.empty()))
             return line;
+        long by = (groups_ - 1) * strip_.width + offsets_.back();
+        /* the template's own subtotals gave way to their copies */
+        if (!subtotals_.empty() && x >= sub_right_)
+            by -= sub_right_ - sub_left_;
         std::string moved = line;
-        setAttr(moved, "x", quoted(x + (groups_ - 1) * strip_.width));
+        setAttr(moved, "x", quoted(x + by));
         return moved;
     }
 
@@ -467,6 +638,10 @@ private:
     long pixel_ = 1;
     std::vector<std::string> table_; /* the template's column lines */
     std::set<std::string> names_;
+    std::vector<Subtotal> subtotals_;
+    long sub_left_ = 0, sub_right_ = 0;
+    std::vector<long> offsets_; /* per group: the room the subtotals before it take */
+    std::map<std::pair<std::string, int>, std::string> total_names_;
 };
 
 /* The cell as an item of the column, in the grid's storage; null for a null cell or marker. */

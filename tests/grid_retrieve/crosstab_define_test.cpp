@@ -4,6 +4,7 @@
 // out by hand, the model of a change of the lists, and Modify of the lists defining the crosstab
 // anew from the rows it keeps.
 #include <string.h>
+#include <algorithm>
 #include "tests/grid_retrieve/crosstab_fixture.h"
 #include "grid/authoring/authoring.h"
 #include "grid/view/view.h"
@@ -169,6 +170,35 @@ TEST_F(CrosstabDefinition, TwoColumnLevelsTotalEachOuterKey)
     EXPECT_EQ(describe("evaluate('sum_amount', 1) evaluate('sum_amount_2', 1) evaluate('sum_amount_1', 3) "
                        "evaluate('sum_amount_2', 2)"),
               "17\n5\n1\n4");
+}
+
+// A dynamic crosstab over two column expressions: after the columns of each outer key a copy of
+// the template's subtotal, naming its key, and the texts over it; everything behind moves right.
+TEST_F(CrosstabDefinition, ADynamicCrosstabTotalsEachOuterKeyAfterItsColumns)
+{
+    GridHost& h = grid(crosstabSyntax());
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
+    EXPECT_EQ(modify("rowframe.crosstab.columns='region, dept' rowframe.crosstab.rows='qty' "
+                     "rowframe.crosstab.values='sum(amount for crosstab)'"),
+              "");
+    // keys East/A, East/B, North/A, West/B, West/C; rows by qty 1, 2, 4
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"qty", "val", "val_1", "val_2", "val_3", "val_4"}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"1: 10 7 <null> 5 <null>", "2: 5 <null> <null> <null> 4",
+                                                 "4: <null> <null> 1 <null> <null>"}));
+    EXPECT_EQ(describe("sum_amount.expression sum_amount_1.expression sum_amount_2.expression sum_amount_3.expression"),
+              "crosstabsum(1, 2, \"East\")\ncrosstabsum(1, 2, \"North\")\ncrosstabsum(1, 2, \"West\")\n?");
+    EXPECT_EQ(describe("evaluate('sum_amount', 1) evaluate('sum_amount_2', 1) evaluate('sum_amount_1', 3) "
+                       "evaluate('sum_amount_2', 2)"),
+              "17\n5\n1\n4");
+    EXPECT_EQ(describe("sum_amount_t.text sum_amount_t_1.text sum_amount_t_2.text"),
+              "East Sum Of Amount\nNorth Sum Of Amount\nWest Sum Of Amount");
+    std::vector<long> xs;
+    for (const char* name : {"qty", "val", "val_1", "sum_amount", "val_2", "sum_amount_1", "val_3", "val_4",
+                             "sum_amount_2", "grand_sum_amount"})
+        xs.push_back(x(name));
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && std::adjacent_find(xs.begin(), xs.end()) == xs.end())
+        << ::testing::PrintToString(xs);
+    EXPECT_EQ(x("sum_amount_t_1"), x("sum_amount_1"));
 }
 
 // The model of new lists against the template: which old row and value columns become which new
