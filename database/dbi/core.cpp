@@ -30,13 +30,15 @@ const char* message_text(long id, char* buffer, size_t size)
     if (size == 0)
         return buffer;
     buffer[0] = 0;
-    if (LoadStringA(os_get_instance(), static_cast<UINT>(id), buffer, static_cast<int>(size)) > 0)
-        return buffer;
+    /* the message table first (the string table is made from it): where one module carries the
+       resources of several subsystems, as a test program does, another's string of the same
+       number must not stand in for ours */
     for (const MessageRow& row : kMessages)
         if (row.id == id) {
             copy_text(buffer, size, row.text);
-            break;
+            return buffer;
         }
+    LoadStringA(os_get_instance(), static_cast<UINT>(id), buffer, static_cast<int>(size));
     return buffer;
 }
 
