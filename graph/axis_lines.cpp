@@ -187,9 +187,10 @@ void drawAxis(Pass& p, int axis, const Placement& at)
             std::unique_ptr<TextElement> e;
             if (at.vertical) {
                 const long h = rnd(spacing) * every;
-                e = std::make_unique<TextElement>(values ? type : kObjCategory, 0, values ? 0 : l.index, -1,
-                                                  at.label_at, pos - tallest / 2,
-                                                  RECT{at.label_at - band, pos, band, h}, l.text, attrs, 2, 0);
+                const bool left = at.side < 0;
+                e = std::make_unique<TextElement>(
+                    values ? type : kObjCategory, 0, values ? 0 : l.index, -1, at.label_at, pos - tallest / 2,
+                    RECT{left ? at.label_at - band : at.label_at, pos, band, h}, l.text, attrs, left ? 2 : 0, 0);
             } else {
                 const long w = std::min(widest, rnd(spacing ? spacing : widest)) * every;
                 e = std::make_unique<TextElement>(values ? type : kObjCategory, 0, values ? 0 : l.index, -1, pos,
@@ -221,10 +222,36 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     }
 }
 
+/* The side tests of 3D graphs: the vertical axis stands at the right when the view is turned so
+ * that the right side shows, the floor at the top when the box is seen from below. */
+}  // namespace
+
+bool rightSideShows(const Pass& p)
+{
+    if (!p.projected || static_cast<int16_t>(p.g->settings[kSetRotation]) <= 0)
+        return false;
+    const long x = p.g->width - p.g->margin_x, y = p.g->height / 2, d = p.depth() - 2;
+    return p.scene->projection.project({x, y, d}).x <= p.scene->projection.project({x, y, 0}).x;
+}
+
+namespace {
+
+bool rightSide(const Pass& p) { return rightSideShows(p); }
+
+bool topSide(const Pass& p)
+{
+    if (!p.projected || static_cast<int16_t>(p.g->settings[kSetElevation]) >= 0)
+        return false;
+    const long x = p.g->width / 2, y = p.g->margin_y, d = p.depth() - 2;
+    return p.scene->projection.project({x, y, d}).y >= p.scene->projection.project({x, y, 0}).y;
+}
+
 Placement vertical(const Pass& p)
 {
     const Box& plot = p.plot();
     const long T = 3 * p.major_tick / 2;
+    if (rightSide(p))
+        return {true, plot.bottom(), plot.top, plot.right(), plot.left, plot.right() + T, +1};
     return {true, plot.bottom(), plot.top, plot.left, plot.right(), plot.left - T, -1};
 }
 
@@ -235,7 +262,73 @@ Placement horizontal(const Pass& p)
     return {false, plot.left, plot.right(), plot.bottom(), plot.top, plot.bottom() + T, +1};
 }
 
+/* A line along the depth of a 3D graph's box. */
+void depthLine(Pass& p, long clicked, Point3 a, Point3 b, long style)
+{
+    if ((style & 0xFF) == kLineNone)
+        return;
+    auto e = std::make_unique<LineElement>(clicked, 0, 0, kAxisLayer, POINT{a.x, a.y}, POINT{b.x, b.y}, style);
+    e->style = &p.g->style;
+    e->model = true;
+    e->za = a.z;
+    e->zb = b.z;
+    p.scene->add(std::move(e));
+}
+
+/* A wall of the axis: filled in the shade style first when the axis shades its back edge, then
+ * outlined in the axis's frame style. */
+void wall(Pass& p, const Axis& axis, const Point3 (&corners)[4])
+{
+    const long* s = axis.settings;
+    if ((s[kAxisPrimary] & 0xFF) == kLineNone || (s[kAxisFrameLine] & 0xFF) == kLineNone)
+        return;
+    if (s[kAxisShadeBackEdge])
+        p.scene->add(std::make_unique<WallElement>(corners, true, 0))->style = &p.g->style;
+    p.scene->add(std::make_unique<WallElement>(corners, false, s[kAxisFrameLine]))->style = &p.g->style;
+}
+
 }  // namespace
+
+long drawAxesBack(Pass& p)
+{
+    if (!p.projected)
+        return 0;
+    const Box& plot = p.plot();
+    const long left = plot.left, right = plot.right(), top = plot.top, bottom = plot.bottom(), D = p.depth();
+    const bool right_side = rightSide(p), top_side = topSide(p);
+    const bool bar = p.kind == kKindBar;
+    const Axis& series = p.g->axes[0];
+    const Axis& horizontal = p.g->axes[bar ? kValueAxis : kCategoryAxis];
+    const Axis& vertical = p.g->axes[bar ? kCategoryAxis : kValueAxis];
+    const long floor = top_side ? top : bottom, ceiling = top_side ? bottom : top;
+    const long edge = right_side ? right : left, opposite = right_side ? left : right;
+
+    wall(p, series, {{left, top, D}, {right, top, D}, {right, bottom, D}, {left, bottom, D}});
+    if ((series.settings[kAxisPrimary] & 0xFF) != kLineNone) {
+        depthLine(p, kObjSeriesAxis, {edge, floor, 0}, {edge, floor, D}, series.settings[kAxisPrimary]);
+        depthLine(p, kObjSeriesAxis, {edge, ceiling, 0}, {edge, ceiling, D}, series.settings[kAxisSecondary]);
+    }
+    wall(p, horizontal, {{left, floor, D}, {right, floor, D}, {right, floor, 0}, {left, floor, 0}});
+    wall(p, vertical, {{edge, top, 0}, {edge, top, D}, {edge, bottom, D}, {edge, bottom, 0}});
+
+    const long grid = series.settings[kAxisMajorGrid];
+    const long count = static_cast<long>(p.g->series.size());
+    if ((grid & 0xFF) == kLineNone || count == 0)
+        return 1;
+    const bool on_side = (vertical.settings[kAxisFrameLine] & 0xFF) != kLineNone;
+    const bool on_floor = (horizontal.settings[kAxisFrameLine] & 0xFF) != kLineNone;
+    const double step = static_cast<double>(D) / (count + 1);
+    for (long k = 1; k <= count; ++k) {
+        const long z = rnd(k * step);
+        if (z <= 0 || z > D)
+            continue;
+        if (on_floor)
+            depthLine(p, kObjSeriesAxis, {edge, floor, z}, {opposite, floor, z}, grid);
+        if (on_side)
+            depthLine(p, kObjSeriesAxis, {edge, floor, z}, {edge, ceiling, z}, grid);
+    }
+    return 0;
+}
 
 void axisTextExtent(Pass& p, int axis, long* width, long* height)
 {

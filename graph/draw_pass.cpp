@@ -270,6 +270,18 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         view.rotation = static_cast<int16_t>(g->settings[kSetRotation]);
         view.perspective = std::max<int16_t>(1, static_cast<int16_t>(g->settings[kSetPerspective]));
         scene->projection.setup(view);
+        if (result == 0 && rightSideShows(p)) {
+            /* the vertical axis block moves to the right of the plot, which starts at the body's left */
+            Box* r = p.layout.box;
+            const long shift = r[kBoxPlot].left - (body.left + in.tick_vert);
+            for (int i : {kBoxPlot, kBoxHorzTexts, kBoxHorzLabel})
+                r[i].left -= shift;
+            r[kBoxVertTexts].left = r[kBoxPlot].right();
+            r[kBoxVertLabel].left = r[kBoxVertTexts].right();
+            p.layout.center_x = r[kBoxPlot].left + r[kBoxPlot].width / 2;
+            view.cx = p.layout.center_x;
+            scene->projection.setup(view);
+        }
     }
 
     fillRect(scene->cache, g->style, dc, 0, 0, W, H, g->settings[kSetBorder] != 0);
@@ -286,6 +298,7 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         layoutPie(p);
     } else if (result == 0) {
         const bool axes_first = p.kind == kKindLine || p.kind == kKindScatter;
+        drawAxesBack(p);
         if (axes_first)
             drawAxesFront(p);
         layoutData(p);

@@ -187,4 +187,26 @@ void SliceElement::build(Scene&)
     shapes.push_back(std::make_unique<PolygonShape>(this, 0, nullptr, hidden, layer, std::move(points)));
 }
 
+WallElement::WallElement(const Point3 (&c)[4], bool filled, long line_style)
+    : Element(filled ? kElemWall : kElemWallOutline, kObjGraph, 0, -1, kNoLayer), corners{c[0], c[1], c[2], c[3]},
+      filled(filled), line_style(line_style)
+{
+    selector = filled ? 2 : 0;
+}
+
+void WallElement::build(Scene&)
+{
+    shapes.clear();
+    std::vector<Point3> outline(std::begin(corners), std::end(corners));
+    outline.push_back(corners[0]);
+    if (filled) {
+        auto face = std::make_unique<FaceShape>(this, selector, nullptr, hidden, layer, std::move(outline));
+        face->solid = false;
+        shapes.push_back(std::move(face));
+    } else if ((line_style & 0xFF) != kLineNone) {
+        shapes.push_back(std::make_unique<Polyline3DShape>(this, selector, nullptr, hidden, layer,
+                                                           std::move(outline), penWord(line_style)));
+    }
+}
+
 }  // namespace qw::graph

@@ -17,6 +17,8 @@ enum ElementKind : long {
     kElemLegendBox = 6,
     kElemText = 7,
     kElemBox = 9,
+    kElemWallOutline = 10,
+    kElemWall = 14,
     kElemPolyline = 19
 };
 
@@ -107,6 +109,16 @@ public:
     void build(Scene& scene) override;
     long cx, cy, radius;
     double a2, a1;
+};
+
+/* A wall of a 3D graph's box: four model corners, filled in the shade style or outlined. */
+class WallElement : public Element {
+public:
+    WallElement(const Point3 (&corners)[4], bool filled, long line_style);
+    void build(Scene& scene) override;
+    Point3 corners[4];
+    bool filled;
+    long line_style;
 };
 
 /* The pen style word of a line style: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none;

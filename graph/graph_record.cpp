@@ -39,6 +39,7 @@ void initDefaults(Graph* g)
         a.settings[kMajorTic] = kOutsideTic;
     }
     g->axes[2].settings[kOriginLine] = 0;
+    g->axes[1].settings[12] = 1; /* the category axis shades its back edge */
     g->axes[2].maximum = 100.0;
 }
 

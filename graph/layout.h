@@ -43,6 +43,7 @@ enum AxisField : int {
     kAxisOrigin = 9,
     kAxisPrimary = 10,
     kAxisSecondary = 11,
+    kAxisShadeBackEdge = 12,
     kAxisEveryN = 13
 };
 
@@ -142,6 +143,11 @@ long layoutLegend(Pass& p);
  * their lines, ticks, grid lines and labels. */
 void axisTextExtent(Pass& p, int axis, long* width, long* height);
 long drawAxesFront(Pass& p);
+/* Whether a 3D graph is turned so that its right side shows: its vertical axis stands at the right. */
+bool rightSideShows(const Pass& p);
+/* The open box of 3D bars and columns: the back wall, the floor and the side wall with the series
+ * axis along the depth and its grid lines. 0; 1 when no series grid lines were asked for. */
+long drawAxesBack(Pass& p);
 
 /* The whole pass: layout, background, title, axis labels, legend, the type's elements, the axes,
  * then every shape painted in order. The layout's answer. */

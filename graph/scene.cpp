@@ -40,13 +40,21 @@ void Scene::buildOrder()
                 continue; /* a face turned away from the viewer */
             std::vector<Shape*>& list = deep ? solid : flat;
             auto at = list.end();
-            if (s->layer != kNoLayer)
+            if (s->layer != kNoLayer) {
                 for (auto o = list.begin(); o != list.end(); ++o)
                     if ((*o)->layer < s->layer ||
                         (deep && (*o)->layer == s->layer && (*o)->extent.max_z < s->extent.max_z)) {
                         at = o;
                         break;
                     }
+            } else if (deep) {
+                /* 3D shapes without a layer (the walls) go by depth alone: before everything nearer */
+                for (auto o = list.begin(); o != list.end(); ++o)
+                    if ((*o)->extent.max_z <= s->extent.max_z) {
+                        at = o;
+                        break;
+                    }
+            }
             list.insert(at, s);
         }
     order_ = std::move(solid);

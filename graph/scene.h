@@ -145,12 +145,13 @@ class FaceShape : public PolygonShape {
 public:
     FaceShape(Element* owner, long selector, const Style* style, bool hidden, long layer,
               std::vector<Point3> model);
-    long kind() const override { return kShapeFace; }
+    long kind() const override { return solid ? kShapeFace : kShapePolygon; }
     void project(const Projection& view) override;
     void computeExtent(Scene& scene) override;
     bool is3D() const override { return true; }
     std::vector<Point3> model;
     std::vector<long> depth; /* the projected depth of each point */
+    bool solid = true;       /* a face of a solid; a wall is painted from either side */
 };
 
 /* A polyline of model points. */

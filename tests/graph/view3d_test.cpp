@@ -134,3 +134,77 @@ TEST_F(Boxes3D, A3DColumnGraphIsDrawnAndHit)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+class Walls : public qw_test::GraphFixture {
+protected:
+    void SetUp() override
+    {
+        GraphFixture::SetUp();
+        BGR_SetGraphType(graph, 7);
+        BGR_CreateSeries(graph, "a", 0);
+        BGR_CreateSeries(graph, "b", 0);
+        add(1, "x", 10);
+        add(2, "x", 20);
+    }
+    // The walls a back pass makes over the plot (0, 0, 300, 200), depth 300, in order: filled or
+    // outlined, and the x of their first corner.
+    std::vector<std::pair<bool, long>> walls()
+    {
+        scene.clear();
+        Pass p = pass({0, 0, 300, 200});
+        ViewSettings v;
+        v.width = 300;
+        v.height = 200;
+        v.depth = p.depth();
+        v.cx = 150;
+        v.cy = 100;
+        v.elevation = 20;
+        v.rotation = static_cast<int16_t>(g->settings[kSetRotation]);
+        v.perspective = 2;
+        scene.projection.setup(v);
+        drawAxesBack(p);
+        std::vector<std::pair<bool, long>> out;
+        for (const WallElement* w : elements<WallElement>())
+            out.emplace_back(w->filled, w->corners[0].x);
+        return out;
+    }
+};
+
+TEST_F(Walls, TheBackWallTheFloorAndTheSideWallFilledBeforeTheirOutlines)
+{
+    // the category axis shades its back edge: the floor is filled, then outlined
+    using Made = std::vector<std::pair<bool, long>>;
+    EXPECT_EQ(walls(), (Made{{false, 0}, {true, 0}, {false, 0}, {false, 0}}));
+    BGR_SetAxisShadeBackEdge(graph, 0, 1);
+    BGR_SetAxisShadeBackEdge(graph, 2, 1);
+    EXPECT_EQ(walls(), (Made{{true, 0}, {false, 0}, {true, 0}, {false, 0}, {true, 0}, {false, 0}}));
+    // turned so that the right side shows: the side wall stands at the right edge
+    BGR_SetRotation(graph, 30);
+    EXPECT_EQ(walls().back(), (std::pair<bool, long>{false, 300}));
+    // no frame on the value axis: no side wall
+    BGR_SetAxisFrame(graph, 2, 5);
+    EXPECT_EQ(walls().size(), 4u);
+}
+
+TEST_F(Walls, SeriesGridLinesStandAtThirdsOfTheDepth)
+{
+    BGR_SetAxisMajorGridLine(graph, 0, 0);
+    walls();
+    // the depth is the axis texts' width, 300: two series give lines at 100 and 200, on the floor
+    // and up the side wall; the series axis line runs along the depth at the floor's edge
+    std::vector<std::tuple<long, long, long, long>> depths;
+    for (const LineElement* l : elements<LineElement>())
+        depths.emplace_back(l->za, l->zb, l->a.y, l->b.y);
+    using Lines = std::vector<std::tuple<long, long, long, long>>;
+    EXPECT_EQ(depths, (Lines{{0, 300, 200, 200},
+                             {100, 100, 200, 200},
+                             {100, 100, 200, 0},
+                             {200, 200, 200, 200},
+                             {200, 200, 200, 0}}));
+}
+
+}  // namespace
