@@ -35,6 +35,17 @@ std::string valueText(const Value& v);
 int valueCompare(const Value& a, const Value& b);
 /* The value read as a number: false for a text that is no number. */
 bool valueNumber(const Value& v, double* out);
+/* The value's text through a compiled display mask of its type; without one a text as it is, a
+ * number rounded half up to a whole number, a date-time as "y/m/d h:m s.us". */
+std::string valueFormat(const Value& v, const void* mask);
+/* A text read into a value of its type: 0; a number: -1 no number, -2 characters after it, -3 out
+ * of range; a date-time tried as a time, a date, a date and time (-1 when none reads). */
+long valueParse(Value* v, const char* text);
+/* The kind of a date-time record by what it holds: 3 date and time (or neither), 4 date, 5 time. */
+long dateTimeKind(const PSH_TIME& t);
+/* The display format a date-time of that kind takes: "[TIME]" for a time shown "[General]",
+ * "[General]" for a date or date-time shown "[TIME]" (either in any case), else the format. */
+const char* formatForKind(const char* format, long kind);
 
 /* Foreground, background and shade colours and the fill pattern of an element. */
 struct Style {

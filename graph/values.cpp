@@ -1,5 +1,6 @@
 /* The values of the graph's axes: conversion from the value nodes that callers hand over, their
- * label texts, their order and their reading as numbers. */
+ * label texts, their order and their reading as numbers; their texts through display masks, texts
+ * read into values, and the kind of a date-time. */
 #include "graph/graph_record.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "values/formats.h"
 #include "values/values.h"
 
 namespace qw::graph {
@@ -97,6 +99,90 @@ bool valueNumber(const Value& v, double* out)
     }
     default:
         return false;
+    }
+}
+
+long dateTimeKind(const PSH_TIME& t)
+{
+    const bool date = t.year != PSH_TIME_NO_DATE, time = t.hour != PSH_TIME_NO_TIME;
+    return date && !time ? 4 : !date && time ? 5 : 3;
+}
+
+const char* formatForKind(const char* format, long kind)
+{
+    static const char kTime[] = "[TIME]", kGeneral[] = "[General]";
+    if (format && kind == 5 && lstrcmpiA(format, kGeneral) == 0)
+        return kTime;
+    if (format && kind != 5 && lstrcmpiA(format, kTime) == 0)
+        return kGeneral;
+    return format;
+}
+
+std::string valueFormat(const Value& v, const void* mask)
+{
+    char buffer[1024];
+    buffer[0] = '\0';
+    const bool masked = mask && *static_cast<const unsigned char*>(mask);
+    switch (v.type) {
+    case kTypeNumber:
+        if (masked)
+            shformatDouble(buffer, sizeof buffer - 1, mask, v.number, 0);
+        else
+            wsprintfA(buffer, "%d", static_cast<int>(v.number + 0.5));
+        return buffer;
+    case kTypeDateTime: {
+        const PSH_TIME& t = v.time;
+        if (masked)
+            shformatDateTime(buffer, sizeof buffer - 1, mask, &t, 0);
+        else
+            wsprintfA(buffer, "%ld/%d/%d %d:%d %d.%d", static_cast<long>(t.year) + PSH_TIME_YEAR_BASE, t.month + 1,
+                      t.day, t.hour, t.minute, t.second, static_cast<int>(t.usec));
+        return buffer;
+    }
+    default:
+        if (!masked)
+            return v.text;
+        shformatString(buffer, sizeof buffer - 1, mask, v.text.c_str(), 0);
+        return buffer;
+    }
+}
+
+long valueParse(Value* v, const char* text)
+{
+    if (!text)
+        text = "";
+    switch (v->type) {
+    case kTypeNumber: {
+        char* end = nullptr;
+        errno = 0;
+        const double d = std::strtod(text, &end);
+        if (end == text)
+            return -1;
+        if (*end)
+            return -2;
+        if (errno == ERANGE)
+            return -3;
+        v->number = d;
+        return 0;
+    }
+    case kTypeDateTime: {
+        static const int kModes[] = {SHDT_MODE_TIME, SHDT_MODE_DATE, SHDT_MODE_DATETIME};
+        for (int mode : kModes) {
+            PSH_TIME t{};
+            t.year = PSH_TIME_NO_DATE;
+            t.hour = PSH_TIME_NO_TIME;
+            if (shdtParse(&t, text, mode) == 0) {
+                v->time = t;
+                v->has_date = t.year != PSH_TIME_NO_DATE;
+                v->has_time = t.hour != PSH_TIME_NO_TIME;
+                return 0;
+            }
+        }
+        return -1;
+    }
+    default:
+        v->text = text;
+        return 0;
     }
 }
 
