@@ -16,6 +16,8 @@
 #include "foundation/qwapi.h"
 #include "windows/windowlayer.h"
 
+struct RF_IMPORT_REQUEST;
+
 /* One value handed to the graph: data word (a double, a text or a PSH_TIME by the type), flag word
  * (bit 0 null), type word (4 number, 6 text, 13 time, 14 date). */
 struct BGR_VALUE_NODE {
@@ -164,6 +166,21 @@ long QWAPI BGR_GetLegend(void* graph);
 long QWAPI BGR_GetBorder(void* graph);
 long QWAPI BGR_GetSeriesSort(void* graph, long* out);
 long QWAPI BGR_GetCategorySort(void* graph, long* out);
+
+/* Data points imported from a request (the grid's import request): records of series name,
+ * category and value from a tab-separated or comma-separated text, a dBase or XML file (by the
+ * request's format, or a file's extension), a string or the clipboard. The number of records
+ * imported, or -2 a field that is no value of its axis or a type the graph refuses, -3 an unknown
+ * format, -4 a point refused, -5 a source that cannot be read, -8 an unknown extension (rows read
+ * before an error stay); -1 for no graph or request. */
+long QWAPI BGR_Import(void* graph, RF_IMPORT_REQUEST* request);
+/* The data as a table (series, category, value) through the save-as writer of the file type (bit
+ * 15 ignored; 15 the clipboard); a negative heading writes the column names first; without a
+ * name the save dialog asks for one. The writer's answer, 1 when the dialog was cancelled, -1 on
+ * failure. */
+long QWAPI BGR_SaveAs(void* graph, const char* file, long type, long heading);
+/* The graph drawn into a bitmap of its size, put on the clipboard: 0, or -1. */
+long QWAPI BGR_Clipboard(void* graph);
 
 /* The last graph made (0 when its record could not be allocated). */
 void* QWAPI BGR_GetLastGraph(void);

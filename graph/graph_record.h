@@ -41,6 +41,10 @@ std::string valueFormat(const Value& v, const void* mask);
 /* A text read into a value of its type: 0; a number: -1 no number, -2 characters after it, -3 out
  * of range; a date-time tried as a time, a date, a date and time (-1 when none reads). */
 long valueParse(Value* v, const char* text);
+/* A value made from a text for a wanted type: 0 detect (a time when the text has a colon, a date,
+ * a date and time, a number, else a text), 1 text, 2 number, 3 to 5 date-time; 0, or -1 when the
+ * text is no value of the wanted type. */
+long valueFromText(const char* text, long wanted, Value* out);
 /* The kind of a date-time record by what it holds: 3 date and time (or neither), 4 date, 5 time. */
 long dateTimeKind(const PSH_TIME& t);
 /* The display format a date-time of that kind takes: "[TIME]" for a time shown "[General]",

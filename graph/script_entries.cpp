@@ -5,6 +5,8 @@
 // initial result flagged null. A change that succeeded repaints the calling object's window.
 #include "graph/graph.h"
 
+#include <commdlg.h>
+
 #include <cstring>
 
 #include "grid/data/data.h"
@@ -674,6 +676,197 @@ long QWAPI fngrSetSeriesStyle(obthis* s, unsigned long argc)
         return c.returnInt(-1);
     c.redraw();
     return c.returnInt(1);
+}
+
+}  // extern "C"
+
+namespace {
+
+constexpr unsigned short kEnumSaveAs = 0x404A;
+constexpr long kErrSecuredSession = 20569;  // "Function %s cannot be called from a secured runtime session"
+constexpr long kNoFileChosen = -3;
+constexpr long kSaveAsPdf = 14;
+constexpr char kImportFilter[] =
+    "Tab separated file(.txt)\0*.txt\0CSV(.csv)\0*.csv\0XML(.xml)\0*.xml\0Dbase II & III(.dbf)\0*.dbf\0";
+constexpr char kImportTitle[] = "Select Import File";
+
+// The sources of the import entries, in the columns of the kind table.
+enum ImportSource { kFromClipboard = 0, kFromString = 1, kFromFile = 2 };
+
+// The request's kind word of an import type (the save-as enumeration), or of none.
+uint16_t importKind(ImportSource source, bool typed, long type)
+{
+    struct Row {
+        long type;
+        uint16_t kinds[3];
+    };
+    static const Row kRows[] = {{1, {0x0101, 0x0102, 0x0108}},
+                                {2, {0x0801, 0x0802, 0x0808}},
+                                {7, {0x0080, 0x0080, 0x0208}},
+                                {8, {0x0080, 0x0080, 0x0208}},
+                                {15, {0x0401, 0x0402, 0x0408}}};
+    static const uint16_t kUntyped[3] = {0x0101, 0x0102, 0x0004};
+    if (!typed)
+        return kUntyped[source];
+    for (const Row& r : kRows)
+        if (r.type == type)
+            return r.kinds[source];
+    return RF_IMPORT_UNSUPPORTED;
+}
+
+// The optional import type: an argument of the save-as enumeration, read without its null flag.
+uint16_t readImportType(Call& c, ImportSource source)
+{
+    const OT_ARGLIST& list = c.s->args;
+    const bool more = list.args && (!c.s->args_counted || list.cursor < c.s->arg_count);
+    if (!more || c.count == 0 || list.args[list.cursor].type != kEnumSaveAs)
+        return importKind(source, false, 0);
+    int ignored = 0;
+    const long type = static_cast<int16_t>(ot_get_simple_intarg(c.s, &ignored));
+    --c.count;
+    return importKind(source, true, type);
+}
+
+// The optional rows and columns: first row, last row, first column and a fourth number.
+void readImportRange(Call& c, RF_IMPORT_REQUEST* r)
+{
+    const unsigned long n = c.count;
+    r->first_row = n > 0 ? c.longArg() : 1;
+    r->last_row = n > 1 && !c.null ? c.longArg() : -1;
+    r->first_column = static_cast<int16_t>(n > 2 && !c.null ? c.intArg() : -1);
+    r->last_column = -1;
+    r->first_target_column = static_cast<int16_t>(n > 3 && !c.null ? c.intArg() : -1);
+}
+
+long runImport(Call& c, RF_IMPORT_REQUEST* request)
+{
+    const long r = BGR_Import(c.graph, request);
+    if (r > 0)
+        c.redraw();
+    return c.returnLong(r);
+}
+
+// The open dialog of ImportFile: the chosen path in the session's storage (null when cancelled).
+char* askImportFile(obthis* s, OB_RTINST* object)
+{
+    char path[256] = "", title[256] = "";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GR_GetHandle(s, object);
+    dialog.hInstance = bgrModule();
+    dialog.lpstrFilter = kImportFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    dialog.lpstrFileTitle = title;
+    dialog.nMaxFileTitle = sizeof title;
+    dialog.lpstrTitle = kImportTitle;
+    dialog.lpstrDefExt = "*.txt";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_EXTENSIONDIFFERENT;
+    if (!GetOpenFileNameA(&dialog))
+        return nullptr;
+    return qwstg_strdup(s->storage, path, s->string_pool);
+}
+
+// The file-type code of a save-as type.
+long saveCode(long type)
+{
+    static const long kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 2, 2, 2, 11, 12, 2, kSaveAsPdf, 13};
+    return type >= 0 && type < static_cast<long>(sizeof kCodes / sizeof kCodes[0]) ? kCodes[type] : 2;
+}
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI fngrImportClipboard(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    RF_IMPORT_REQUEST request = {nullptr, readImportType(c, kFromClipboard), 1, -1, -1, -1, -1};
+    readImportRange(c, &request);
+    if (!c.go())
+        return c.returnLong(-1);
+    return runImport(c, &request);
+}
+
+long QWAPI fngrImportString(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, false);
+    RF_IMPORT_REQUEST request = {nullptr, readImportType(c, kFromString), 1, -1, -1, -1, -1};
+    request.source = c.count ? c.textArg() : nullptr;
+    if (c.count)
+        --c.count;
+    readImportRange(c, &request);
+    if (!c.go() || !request.source)
+        return c.returnLong(-1);
+    return runImport(c, &request);
+}
+
+long QWAPI fngrImportFile(obthis* s, unsigned long argc)
+{
+    if (ob_session_is_secured(s)) {
+        _rt_formatted_error(s, kErrSecuredSession, "ImportFile");
+        return 0;
+    }
+    Call c(s, argc, false);
+    RF_IMPORT_REQUEST request = {nullptr, readImportType(c, kFromFile), 1, -1, -1, -1, -1};
+    int name_null = 0;  // a null name asks for one, as a missing one does
+    char* name = c.count ? static_cast<char*>(ot_get_valptr_arg(s, &name_null)) : nullptr;
+    if (c.count)
+        --c.count;
+    readImportRange(c, &request);
+    char* chosen = nullptr;
+    long result = -1;
+    if (c.go()) {
+        request.source = name;
+        if (!name || !*name) {
+            chosen = askImportFile(s, c.object);
+            if (chosen)
+                request = {chosen, RF_IMPORT_FILE_UNTYPED, 1, 0, 1, 0, 1};
+        }
+        if (!request.source || !*request.source)
+            result = c.returnLong(kNoFileChosen);
+        else
+            result = runImport(c, &request);
+    } else {
+        result = c.returnLong(-1);
+    }
+    if (name)
+        qwstg_fee(s->storage, name);
+    if (chosen)
+        qwstg_fee(s->storage, chosen);
+    return result;
+}
+
+long QWAPI fngrSaveAs(obthis* s, unsigned long argc)
+{
+    if (ob_session_is_secured(s)) {
+        _rt_formatted_error(s, kErrSecuredSession, "SaveAs");
+        return 0;
+    }
+    Call c(s, argc, true);
+    const char* name = nullptr;
+    long type = 1, headers = 1;
+    if (c.count >= 2) {
+        name = c.textArg();
+        int n = 0;
+        type = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+        c.null |= n;
+        headers = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
+        c.null |= n;
+    }
+    if (!c.go())
+        return c.returnInt(-1);
+    const long code = saveCode(type);
+    if (code == kSaveAsPdf)
+        return c.returnInt(-1);  // a graph's data as PDF goes through a grid's report, not built here
+    const long heading = headers ? static_cast<long>(code | 0xFFFF8000ul) : code;
+    return c.returnInt(BGR_SaveAs(c.graph, name, code, heading) >= 0 ? 1 : -1);
+}
+
+long QWAPI fngrClipboard(obthis* s, unsigned long argc)
+{
+    Call c(s, argc, true);
+    return c.returnInt(c.go() && BGR_Clipboard(c.graph) >= 0 ? 1 : -1);
 }
 
 long QWAPI fngrSeriesStyleBool(obthis* s, unsigned long argc)

@@ -1,4 +1,4 @@
-// The graph functions of scripts not built yet (import, save, clipboard and pointer): each answers as an entry that cannot be called
+// The graph functions of scripts not built yet (the object under the pointer): each answers as an entry that cannot be called
 // (runtime error 20515 with its own name, result 0), so scripts see what a missing entry gives.
 // Replaced in place, entry by entry.
 #include "graph/graph.h"
@@ -21,12 +21,7 @@ extern "C" {
 
 #define QW_GRAPH_ENTRY(name)                                                                                     \
     long QWAPI name(obthis* s, unsigned long) { return unavailable(s, #name); }
-QW_GRAPH_ENTRY(fngrClipboard)
-QW_GRAPH_ENTRY(fngrImportClipboard)
-QW_GRAPH_ENTRY(fngrImportFile)
-QW_GRAPH_ENTRY(fngrImportString)
 QW_GRAPH_ENTRY(fngrObjectAtPointer)
-QW_GRAPH_ENTRY(fngrSaveAs)
 #undef QW_GRAPH_ENTRY
 
 }  // extern "C"

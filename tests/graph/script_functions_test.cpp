@@ -302,3 +302,49 @@ TEST_F(ScriptFunctions, StyleSettersFollowTheStylesEnumerationAndTheGettersReadT
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
+{
+    OT_DATA_NODE csv = int_(2);
+    csv.type = 0x404A;  // the save-as enumeration: CSV
+    EXPECT_EQ(as_long(on(fngrImportString, {csv, string_("s,Q1,4\ns,Q2,5\n")})), 2);
+    EXPECT_EQ(as_long(on(fngrImportString, {string_("t\tQ1\t6")})), 1) << "tab-separated without a type";
+    EXPECT_EQ(BGR_GetSeriesCount(graph), 2);
+    OT_RETURN_VAL r = on(fngrImportString, {null_of(OT_TYPE_STRING)});
+    EXPECT_TRUE(is_null(r));
+    EXPECT_EQ(as_long(r), -1);
+    // rows 2 to 2 of the text
+    EXPECT_EQ(as_long(on(fngrImportString, {string_("u\tQ1\t1\nv\tQ1\t2\nw\tQ1\t3"), long_(2), long_(2)})), 1);
+    EXPECT_EQ(BGR_GetSeriesByName(graph, "v"), 3);
+    EXPECT_EQ(BGR_GetSeriesByName(graph, "u"), -1);
+
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    const std::string out = std::string(folder) + "graph script save.csv";
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_(out), int_(2), int_(0)})), 1);
+    FILE* f = fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char bytes[128] = {};
+    fread(bytes, 1, sizeof bytes - 1, f);
+    fclose(f);
+    DeleteFileA(out.c_str());
+    EXPECT_STREQ(bytes, "s,Q1,4\r\ns,Q2,5\r\nt,Q1,6\r\nv,Q1,2\r\n");
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_(out), int_(17), int_(0)})), -1) << "no PDF of a graph control";
+    EXPECT_TRUE(take_errors().empty());
+
+    // a secured session refuses the file functions with 20569 and no result
+    s()->security = 1;
+    long answers[2] = {-1, -1};
+    call_builtin(s(), fngrImportFile, {string_("x.txt")}, &graph_object, &answers[0]);
+    call_builtin(s(), fngrSaveAs, {string_(out), int_(2), int_(0)}, &graph_object, &answers[1]);
+    EXPECT_EQ(answers[0], 0);
+    EXPECT_EQ(answers[1], 0);
+    EXPECT_EQ(take_errors(), (std::vector<long>{69, 69})) << "20569 as scripts see it";
+    s()->security = 0;
+}
+
+}  // namespace
+}  // namespace qwt
