@@ -240,6 +240,44 @@ const char kGraph[] =
     "category.label='Region' values.labeldispattr.font.escapement='900' legend='4' border='3' range= 2 "
     "sizetodisplay=1 moveable=1)\n";
 
+TEST(InfoRecords, TableBlobsOleObjectsAndGroupBoxesAnswerTheirFields)
+{
+    Compiled c("release 9;\nrowframe(units=1)\ndetail(height=90)\n"
+               "table(column=(type=long name=id dbname=\"pics.id\") column=(type=blob name=pic dbname=\"pics.pic\"))\n"
+               "tableblob(band=detail id=2 name=tb table=\"pics\" keyclause=\"id = :id\" oleclass=\"Word\" "
+               "template=\"a.doc\" x=\"1\" y=\"2\" width=\"30\" height=\"20\" moveable=1)\n"
+               "ole(band=detail name=o1 target=\"id\" activation=\"1\" displaytype=\"2\" range= -3 "
+               "x=\"40\" y=\"2\" width=\"30\" height=\"20\" sizetodisplay=1 dragtarget=yes)\n"
+               "groupbox(band=detail name=gb text=\"Box\" x=\"1\" y=\"40\" width=\"80\" height=\"40\" border=\"2\")\n");
+    RF_INFO_BLOB b;
+    ASSERT_EQ(rfInfoBlob(&c.info, c.object("tb"), &b), 1);
+    EXPECT_EQ(str(b.table), "pics");
+    EXPECT_EQ(str(b.key_clause), "id = :id");
+    EXPECT_EQ(str(b.column_db_name), "pics.pic");
+    EXPECT_EQ(str(b.template_file), "a.doc");
+    EXPECT_EQ(str(b.ole_class), "Word");
+    EXPECT_EQ(str(b.client_name), "No Name") << "the default client name";
+    EXPECT_EQ(b.position.moveable, 1);
+
+    RF_INFO_OLE o;
+    ASSERT_EQ(rfInfoOle(&c.info, c.object("o1"), &o), 1);
+    EXPECT_EQ(str(o.target), "id");
+    EXPECT_EQ(o.group_by, nullptr);
+    EXPECT_EQ(o.activation, 1) << "numbers, not texts";
+    EXPECT_EQ(o.display_type, 2);
+    EXPECT_EQ(o.contents_allowed, 2) << "the default";
+    EXPECT_EQ(o.range, -3) << "sign-extended";
+    EXPECT_EQ(o.drag_target, 1);
+    EXPECT_EQ(o.binary_index, 0);
+    EXPECT_EQ(o.size_to_display, 1);
+
+    RF_INFO_GROUPBOX g;
+    ASSERT_EQ(rfInfoGroupBox(&c.info, c.object("gb"), &g), 1);
+    EXPECT_EQ(str(g.text), "Box");
+    EXPECT_EQ(str(g.border), "2");
+    EXPECT_EQ(rfInfoText(&c.info, c.object("gb"), nullptr), 0) << "no record";
+}
+
 TEST(InfoRecords, AGraphAnswersItsTextsBlocksAxesAndExpressionTypes)
 {
     Compiled c(kGraph);
