@@ -208,4 +208,16 @@ TEST(Sharing, ASharerLeavesQueryModeAndForgetsItsCriteria)
     EXPECT_EQ(sharer.primary().rows[0]->items[2], 0u) << "the criterion typed before is forgotten";
 }
 
+TEST(Sharing, AnOwnerInQueryModeThatGoesAwayLeavesItsSharerEmpty)
+{
+    QueryGrid sharer;
+    auto* owner = new QueryGrid;
+    ASSERT_TRUE(owner->inst && sharer.inst);
+    ASSERT_EQ(rfShareDataWorker(owner->inst, sharer.inst), 0);
+    owner->query(true, "> 1");
+    delete owner;
+    EXPECT_EQ(sharer.inst->definition->share_owner, nullptr);
+    EXPECT_EQ(sharer.primary().count, 0);
+}
+
 } // namespace
