@@ -109,9 +109,9 @@ long layoutData(Pass& p)
     case kKindColumn:
         return p.projected ? layoutColumns3D(p) : p.stacked ? layoutStackedColumns(p) : layoutColumns(p);
     case kKindLine:
-        return layoutLines(p, 0);
+        return p.projected ? layoutLines3D(p) : layoutLines(p, 0);
     case kKindArea:
-        return layoutArea(p);
+        return p.projected ? layoutArea3D(p) : layoutArea(p);
     case kKindPie:
         return layoutPie(p);
     case kKindScatter:
@@ -132,7 +132,7 @@ void Pass::begin(Graph* graph, Scene* s)
     three_d = among(kTypes3D, type);
     objects_3d = among(kTypesObjects3D, type);
     stacked = among(kTypesStacked, type);
-    projected = three_d && (kind == kKindColumn || kind == kKindBar);
+    projected = three_d && kind != kKindPie;
     major_tick = g->height / 75;
     minor_tick = g->height / 150;
     double low, high;
@@ -297,7 +297,7 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
     if (result == 0 && p.kind == kKindPie) {
         layoutPie(p);
     } else if (result == 0) {
-        const bool axes_first = p.kind == kKindLine || p.kind == kKindScatter;
+        const bool axes_first = (p.kind == kKindLine && !p.projected) || p.kind == kKindScatter;
         drawAxesBack(p);
         if (axes_first)
             drawAxesFront(p);

@@ -187,6 +187,61 @@ void SliceElement::build(Scene&)
     shapes.push_back(std::make_unique<PolygonShape>(this, 0, nullptr, hidden, layer, std::move(points)));
 }
 
+RibbonElement::RibbonElement(long clicked, long series, long point, long layer, Point3 a, Point3 b, long depth)
+    : Element(kElemRibbon, clicked, series, point, layer), a(a), b(b), depth(depth)
+{
+    selector = a.y < b.y ? 2 : 0;
+}
+
+void RibbonElement::build(Scene&)
+{
+    shapes.clear();
+    const long back = a.z + depth;
+    auto face = std::make_unique<FaceShape>(
+        this, selector, nullptr, hidden, layer,
+        std::vector<Point3>{
+            {a.x, a.y, a.z}, {a.x, a.y, back}, {b.x, b.y, back}, {b.x, b.y, a.z}, {a.x, a.y, a.z}});
+    face->solid = false;
+    shapes.push_back(std::move(face));
+}
+
+SlabElement::SlabElement(long clicked, long series, long point, long layer, std::vector<POINT> outline, long z,
+                         long depth)
+    : Element(kElemSlab, clicked, series, point, layer), outline(std::move(outline)), z(z), depth(depth)
+{
+    if (!this->outline.empty() &&
+        (this->outline.back().x != this->outline.front().x || this->outline.back().y != this->outline.front().y))
+        this->outline.push_back(this->outline.front());
+}
+
+/* The side faces: 1 (the background) where the edge runs leftward, 2 (the shade) where it turns
+ * against the first edge's direction, else 0. */
+void SlabElement::build(Scene&)
+{
+    shapes.clear();
+    if (outline.size() < 2)
+        return;
+    const long back = z + depth;
+    const bool first_down = outline[1].y > outline[0].y;
+    const long side_layer = layer == kNoLayer ? layer : layer + 1;
+    for (size_t i = 1; i < outline.size(); ++i) {
+        const POINT& p = outline[i - 1];
+        const POINT& q = outline[i];
+        const long sel = q.x < p.x ? 1 : (first_down ? q.y < p.y : q.y > p.y) ? 2 : 0;
+        auto side = std::make_unique<FaceShape>(
+            this, sel, nullptr, hidden, side_layer,
+            std::vector<Point3>{{p.x, p.y, z}, {p.x, p.y, back}, {q.x, q.y, back}, {q.x, q.y, z}, {p.x, p.y, z}});
+        side->solid = false;
+        shapes.push_back(std::move(side));
+    }
+    std::vector<Point3> front;
+    for (const POINT& p : outline)
+        front.push_back({p.x, p.y, z});
+    auto face = std::make_unique<FaceShape>(this, selector, nullptr, hidden, layer, std::move(front));
+    face->solid = false;
+    shapes.push_back(std::move(face));
+}
+
 WallElement::WallElement(const Point3 (&c)[4], bool filled, long line_style)
     : Element(filled ? kElemWall : kElemWallOutline, kObjGraph, 0, -1, kNoLayer), corners{c[0], c[1], c[2], c[3]},
       filled(filled), line_style(line_style)

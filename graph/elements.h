@@ -19,6 +19,8 @@ enum ElementKind : long {
     kElemBox = 9,
     kElemWallOutline = 10,
     kElemWall = 14,
+    kElemRibbon = 17,
+    kElemSlab = 18,
     kElemPolyline = 19
 };
 
@@ -109,6 +111,26 @@ public:
     void build(Scene& scene) override;
     long cx, cy, radius;
     double a2, a1;
+};
+
+/* A segment of a 3D line: the quad standing from A to B through the series' depth row, in the
+ * shade style when it falls to the right. */
+class RibbonElement : public Element {
+public:
+    RibbonElement(long clicked, long series, long point, long layer, Point3 a, Point3 b, long depth);
+    void build(Scene& scene) override;
+    Point3 a, b;
+    long depth;
+};
+
+/* A stretch of a 3D area: the closed outline at the front of its depth row and a side face along
+ * every edge of it; no back face. */
+class SlabElement : public Element {
+public:
+    SlabElement(long clicked, long series, long point, long layer, std::vector<POINT> outline, long z, long depth);
+    void build(Scene& scene) override;
+    std::vector<POINT> outline;
+    long z, depth;
 };
 
 /* A wall of a 3D graph's box: four model corners, filled in the shade style or outlined. */

@@ -89,7 +89,7 @@ struct Pass {
     AxisScale xvalues; /* scatter graphs: the category axis scaled for the x values */
     long type = 6, kind = kKindColumn;
     bool three_d = false, stacked = false, objects_3d = false;
-    bool projected = false; /* 3D bars and columns: boxes and axes in model coordinates */
+    bool projected = false; /* 3D graphs but pies: their elements and axes in model coordinates */
     long cw = 0, ch = 0;
     long major_tick = 0, minor_tick = 0; /* tick lengths: H/75 and H/150 */
 
@@ -123,6 +123,10 @@ long layoutBarOverlayLines(Pass& p);
 /* 3D columns and bars: 0, -1 without data points and categories, -2 without series. */
 long layoutColumns3D(Pass& p);
 long layoutBars3D(Pass& p);
+/* 3D lines (1 without data points, else 0) and 3D areas (-1 without data points, -2 without
+ * series, else 0). */
+long layoutLines3D(Pass& p);
+long layoutArea3D(Pass& p);
 /* Flat areas: -1 without data points, else 0. */
 long layoutArea(Pass& p);
 /* Flat pies: 1 without series, else 0; the radius left for a pie of radius r0 whose slices are

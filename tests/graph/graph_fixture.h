@@ -14,6 +14,15 @@
 
 namespace qw_test {
 
+using Points = std::vector<std::pair<long, long>>;
+inline Points pointsOf(const std::vector<POINT>& points)
+{
+    Points out;
+    for (const POINT& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
 class GraphFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -8,15 +8,10 @@ namespace {
 
 using namespace qw::graph;
 
-using Points = std::vector<std::pair<long, long>>;
+using qw_test::Points;
+using qw_test::pointsOf;
 
-Points pointsOf(const PolylineElement* e)
-{
-    Points out;
-    for (const POINT& p : e->points)
-        out.emplace_back(p.x, p.y);
-    return out;
-}
+Points pointsOf(const PolylineElement* e) { return pointsOf(e->points); }
 
 class Layouts : public qw_test::GraphFixture {};
 
@@ -249,14 +244,6 @@ TEST_F(Layouts, TheValueAxisIsLabelledFromZeroUpThenDown)
         {38, 20, 41, 20, val},     {38, 180, 41, 180, val},  // a tick at every division, labelled or not
     };
     EXPECT_EQ(lines, expected_lines);
-}
-
-Points pointsOf(const std::vector<POINT>& points)
-{
-    Points out;
-    for (const POINT& p : points)
-        out.emplace_back(p.x, p.y);
-    return out;
 }
 
 TEST_F(Layouts, AreasAreTrapezoidsDownToTheBaseLine)

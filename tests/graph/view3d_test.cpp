@@ -208,3 +208,56 @@ TEST_F(Walls, SeriesGridLinesStandAtThirdsOfTheDepth)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+using qw_test::Points;
+using qw_test::pointsOf;
+
+class Rows3D : public qw_test::GraphFixture {};
+
+TEST_F(Rows3D, A3DLineIsARibbonOfOneQuadPerSegmentShadedWhereItFalls)
+{
+    BGR_SetGraphType(graph, 16);
+    BGR_CreateSeries(graph, "s", 0);
+    add(1, "a", 10);
+    add(1, "b", 40);
+    add(1, "c", 20);
+    // one series: D = 298, row depth 298 / 3 = 99.3, first row at trunc(298 - 1 - 99.8 - 99.3) = 97;
+    // points 150 apart; values 10, 40, 20 at 150, 0, 100
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutLines3D(p), 0);
+    const auto ribbons = elements<RibbonElement>();
+    ASSERT_EQ(ribbons.size(), 2u);
+    EXPECT_EQ(std::make_tuple(ribbons[0]->a.x, ribbons[0]->a.y, ribbons[0]->b.x, ribbons[0]->b.y, ribbons[0]->a.z),
+              std::make_tuple(0L, 150L, 150L, 0L, 97L));
+    EXPECT_EQ(ribbons[0]->depth, 99);
+    EXPECT_EQ(ribbons[0]->selector, 0) << "rising";
+    EXPECT_EQ(ribbons[1]->selector, 2) << "falling";
+    EXPECT_EQ(ribbons[1]->layer, 75000 - 4);
+    size_t hidden = 0;
+    for (const LineElement* l : elements<LineElement>())
+        hidden += l->hidden && l->model && l->clicked == kObjItem;
+    EXPECT_EQ(hidden, 3u) << "every point is hit through a hidden line across its row";
+}
+
+TEST_F(Rows3D, A3DAreaCrossingZeroSplitsIntoTwoSlabsAtTheCrossing)
+{
+    BGR_SetGraphType(graph, 15);
+    BGR_CreateSeries(graph, "s", 0);
+    add(1, "a", 10);
+    add(1, "b", -10);
+    // axis -10 to 10, the base line at 100; the points at (0, 0) and (300, 200) cross it at 150
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutArea3D(p), 0);
+    std::vector<Points> slabs;
+    for (const SlabElement* s : elements<SlabElement>())
+        if (!s->hidden)
+            slabs.push_back(pointsOf(s->outline));
+    EXPECT_EQ(slabs, (std::vector<Points>{{{0, 100}, {0, 0}, {150, 100}, {0, 100}},
+                                          {{150, 100}, {300, 200}, {300, 100}, {150, 100}}}));
+}
+
+}  // namespace
