@@ -106,6 +106,9 @@ protected:
         set_text(p, 22, title);
         if (picture)
             set_text(p, 31, picture);
+        // Tab text colour (29) and tab background colour (30), as a compiled page carries them.
+        set(p, 29, RGB(0, 0, 128));
+        set(p, 30, RGB(200, 210, 220));
         OB_RTINST* edit = system_object(kEditClass);
         set(edit, 2, 1);
         set(edit, 24, 1);
@@ -253,6 +256,17 @@ TEST_F(TabControls, PagesGetTheirTabsInOrder)
     }
     EXPECT_TRUE(IsWindowVisible(page_record(0)->hwnd));
     EXPECT_FALSE(IsWindowVisible(page_record(1)->hwnd)) << "only the selected tab's page shows";
+}
+
+TEST_F(TabControls, APagesTabTakesItsColoursAtCreation)
+{
+    open_tabs({"A", "B"});
+    for (long k = 0; k < 2; ++k) {
+        const QWTCITEM item = tab_item(k, QWTCIF_BACKCOLOR | QWTCIF_TABCOLOR | QWTCIF_TEXTCOLOR);
+        EXPECT_EQ(item.text_colour, RGB(0, 0, 128)) << k;
+        EXPECT_EQ(item.backdrop, RGB(200, 210, 220)) << k;
+        EXPECT_EQ(item.tab_colour, RGB(200, 210, 220)) << k;
+    }
 }
 
 TEST_F(TabControls, TheOpenedWindowSelectsTheTabOfItsSelectedFieldAndPagesFollowTheTabsSize)

@@ -502,8 +502,12 @@ long QWAPI FN_TabSetPageItem(obthis* s, CTLDATA* page, HWND tab)
     const long* words = words_of(page);
     const long count = static_cast<long>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
     QWTCITEM item = {};
-    item.mask = TCIF_TEXT | TCIF_PARAM | QWTCIF_VISIBLE | QWTCIF_DISABLED;
+    item.mask = TCIF_TEXT | TCIF_PARAM | QWTCIF_VISIBLE | QWTCIF_DISABLED | QWTCIF_BACKCOLOR | QWTCIF_TABCOLOR |
+                QWTCIF_TEXTCOLOR;
     item.pszText = page->text ? page->text : const_cast<char*>("");
+    // The page's tab background colour stands behind the tab and fills it.
+    item.backdrop = item.tab_colour = FN_ColorResolve(words ? static_cast<unsigned long>(words[FN_PAGE_TAB_BACK_COLOUR]) : 0);
+    item.text_colour = FN_ColorResolve(words ? static_cast<unsigned long>(words[FN_PAGE_TAB_TEXT_COLOUR]) : 0);
     item.iImage = -1;
     item.lParam = reinterpret_cast<LPARAM>(page);
     item.visible = (page->style & WS_VISIBLE) ? TRUE : FALSE;
