@@ -254,6 +254,28 @@ protected:
         old_ = rfDataExchangeHooks(rows);
     }
     void TearDown() override { rfDataExchangeHooks(old_); }
+    /* Paints a one-row parent whose autosized report at 0 shows the data object, in print
+     * preview measured on the 600-dpi fake, into a canvas of 300 x 400. */
+    void Preview(const char* dataobject, qwt::RenderCanvas& canvas)
+    {
+        char syntax[512];
+        snprintf(syntax, sizeof syntax,
+                 "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                 "table(column=(type=long name=id))\n"
+                 "report(band=detail dataobject=\"%s\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                 "height.autosize=yes name=r1)\ndata(1)\n",
+                 dataobject);
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, syntax, WS_CHILD | WS_VISIBLE, 300, 400);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        rfDeviceScale(g);
+        rfLayoutPages(g, nullptr);
+        RECT all{0, 0, 300, 400};
+        rfPaintDC(grid.window(), canvas.dc(), &all);
+    }
     /* Prints a one-row parent whose autosized report lies at y; the printed pages. */
     void Print(const char* report_y, int rows) { PrintReportOf("kid", report_y, rows); }
     void PrintReportOf(const char* dataobject, const char* report_y, int rows)
@@ -561,22 +583,8 @@ TEST_F(ReportsOnPages, AChildGoesOnInTheNextNewspaperColumn)
 TEST_F(NestedPages, InThePreviewTheLongChildsRowsStopAtThePagesBottom)
 {
     g_long_rows = 10;
-    qwt::GridHost host;
-    qwt::GridWindow grid(host,
-                         "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
-                         "table(column=(type=long name=id))\n"
-                         "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
-                         "height.autosize=yes name=r1)\ndata(1)\n",
-                         WS_CHILD | WS_VISIBLE, 300, 400);
-    RF_INSTANCE* g = grid.instance();
-    ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
-    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
-    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
-    rfDeviceScale(g);
-    rfLayoutPages(g, nullptr);
     qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
-    RECT all{0, 0, 300, 400};
-    rfPaintDC(grid.window(), canvas.dc(), &all);
+    Preview("kid", canvas);
     const COLORREF red = RGB(255, 0, 0);
     EXPECT_EQ(canvas.Pixel(8, 3), RGB(0, 0, 255)) << "the header" << canvas.SaveOnFailure("nested-long-preview");
     EXPECT_EQ(canvas.Pixel(8, 26), red) << "row 0";
@@ -624,22 +632,8 @@ TEST_F(NestedPages, InThePreviewTheGrandchildsRowsStopAtThePagesBottom)
     rows.load_nested_rows = FillMidOrLongKid;
     rfDataExchangeHooks(rows);
     g_long_rows = 10;
-    qwt::GridHost host;
-    qwt::GridWindow grid(host,
-                         "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
-                         "table(column=(type=long name=id))\n"
-                         "report(band=detail dataobject=\"mid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
-                         "height.autosize=yes name=r1)\ndata(1)\n",
-                         WS_CHILD | WS_VISIBLE, 300, 400);
-    RF_INSTANCE* g = grid.instance();
-    ASSERT_NE(g->view_flags & RF_VIEW_PRINT_PREVIEW, 0u);
-    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
-    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
-    rfDeviceScale(g);
-    rfLayoutPages(g, nullptr);
     qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
-    RECT all{0, 0, 300, 400};
-    rfPaintDC(grid.window(), canvas.dc(), &all);
+    Preview("mid", canvas);
     const COLORREF red = RGB(255, 0, 0);
     EXPECT_EQ(canvas.Pixel(48, 3), RGB(0, 255, 0))
         << "the child's header" << canvas.SaveOnFailure("nested-grand-preview");
@@ -665,6 +659,25 @@ TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
     EXPECT_FALSE(second.HasInk({0, 450, 300, 1600}));
 }
 
+/* Prints the parent on the fake, its reports' children made by the loader with rows rows each. */
+void PrintWithChildren(RF_INSTANCE* (*load)(RF_INSTANCE*, RF_INSTANCE*, const char*), int rows, const char* parent)
+{
+    g_long_rows = rows;
+    RF_DATA_HOOKS hooks = rfDataHooks();
+    hooks.load_child_definition = load;
+    hooks.load_nested_rows = FillLongKid;
+    const RF_DATA_HOOKS old = rfDataExchangeHooks(hooks);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, parent, WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    rfDataExchangeHooks(old);
+}
+
 // A grid-style child of three columns 100 wide (its first strip 102 with the room before it) in
 // a report at x 180 (1125 on paper) and 20 wide (125, and 2 for a grid-style child): the strip
 // does not fit in the 75 left of the 1200-pixel page, so the report begins on the second page
@@ -683,32 +696,18 @@ RF_INSTANCE* LoadGridKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::
 TEST(NestedPrint, AGridStyleChildThatDoesNotFitInThePageStripPrintsOnTheNextPageAcross)
 {
     qwt::PrintFake printer;
-    g_long_rows = 2;
-    RF_DATA_HOOKS rows = rfDataHooks();
-    rows.load_child_definition = LoadGridKid;
-    rows.load_nested_rows = FillLongKid;
-    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
-    {
-        qwt::GridHost host;
-        qwt::GridWindow grid(host,
-                             "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
-                             "report(band=detail dataobject=\"grid\" x=\"180\" y=\"0\" width=\"20\" height=\"70\" "
-                             "name=r1)\ndata(1)\n",
-                             WS_CHILD | WS_VISIBLE, 300, 200);
-        RF_INSTANCE* g = grid.instance();
-        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
-        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
-        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
-        ASSERT_GE(printer.Pages().size(), 2u) << "the pages across reach the child";
-        const qwt::RenderCanvas& first = *printer.Pages()[0];
-        const qwt::RenderCanvas& second = *printer.Pages()[1];
-        EXPECT_FALSE(first.HasInk({0, 0, 1200, 1600})) << first.SaveOnFailure("nested-across-1");
-        EXPECT_NE(second.Pixel(50, 180), second.background()) << "column a of the first row"
-                                                              << second.SaveOnFailure("nested-across-2");
-        EXPECT_NE(second.Pixel(110, 180), second.background()) << "column b, inside the report";
-        EXPECT_FALSE(second.HasInk({128, 0, 1200, 1600})) << "cut at the report's right";
-    }
-    rfDataExchangeHooks(old);
+    PrintWithChildren(LoadGridKid, 2,
+                      "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
+                      "report(band=detail dataobject=\"grid\" x=\"180\" y=\"0\" width=\"20\" height=\"70\" "
+                      "name=r1)\ndata(1)\n");
+    ASSERT_GE(printer.Pages().size(), 2u) << "the pages across reach the child";
+    const qwt::RenderCanvas& first = *printer.Pages()[0];
+    const qwt::RenderCanvas& second = *printer.Pages()[1];
+    EXPECT_FALSE(first.HasInk({0, 0, 1200, 1600})) << first.SaveOnFailure("nested-across-1");
+    EXPECT_NE(second.Pixel(50, 180), second.background())
+        << "column a of the first row" << second.SaveOnFailure("nested-across-2");
+    EXPECT_NE(second.Pixel(110, 180), second.background()) << "column b, inside the report";
+    EXPECT_FALSE(second.HasInk({128, 0, 1200, 1600})) << "cut at the report's right";
 }
 
 // The same child in a report at x 0 wide enough for it (500, 3125): its columns of 625 follow the
@@ -717,33 +716,18 @@ TEST(NestedPrint, AGridStyleChildThatDoesNotFitInThePageStripPrintsOnTheNextPage
 TEST(NestedPrint, AGridStyleChildWiderThanThePageGoesOnOverThePagesAcross)
 {
     qwt::PrintFake printer;
-    g_long_rows = 2;
-    RF_DATA_HOOKS rows = rfDataHooks();
-    rows.load_child_definition = LoadGridKid;
-    rows.load_nested_rows = FillLongKid;
-    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
-    {
-        qwt::GridHost host;
-        qwt::GridWindow grid(
-            host,
-            "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
-            "report(band=detail dataobject=\"grid\" x=\"0\" y=\"0\" width=\"500\" height=\"70\" "
-            "name=r1)\ndata(1)\n",
-            WS_CHILD | WS_VISIBLE, 300, 200);
-        RF_INSTANCE* g = grid.instance();
-        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
-        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
-        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
-        ASSERT_EQ(printer.Pages().size(), 3u) << "three pages across";
-        for (size_t i = 0; i < 3; ++i) {
-            const qwt::RenderCanvas& page = *printer.Pages()[i];
-            EXPECT_NE(page.Pixel(50, 180), page.background())
-                << "a column's first row on page " << i + 1 << page.SaveOnFailure("nested-wide");
-            EXPECT_NE(page.Pixel(600, 180), page.background()) << "the column is whole on page " << i + 1;
-            EXPECT_FALSE(page.HasInk({700, 0, 1200, 1600})) << "no second column on page " << i + 1;
-        }
+    PrintWithChildren(LoadGridKid, 2,
+                      "release 9;\nrowframe(units=1)\ndetail(height=80)\ntable(column=(type=long name=id))\n"
+                      "report(band=detail dataobject=\"grid\" x=\"0\" y=\"0\" width=\"500\" height=\"70\" "
+                      "name=r1)\ndata(1)\n");
+    ASSERT_EQ(printer.Pages().size(), 3u) << "three pages across";
+    for (size_t i = 0; i < 3; ++i) {
+        const qwt::RenderCanvas& page = *printer.Pages()[i];
+        EXPECT_NE(page.Pixel(50, 180), page.background())
+            << "a column's first row on page " << i + 1 << page.SaveOnFailure("nested-wide");
+        EXPECT_NE(page.Pixel(600, 180), page.background()) << "the column is whole on page " << i + 1;
+        EXPECT_FALSE(page.HasInk({700, 0, 1200, 1600})) << "no second column on page " << i + 1;
     }
-    rfDataExchangeHooks(old);
 }
 
 // A free-form child whose red square lies at 200 (1250), beyond the 1200-pixel page, in a report
@@ -758,28 +742,14 @@ RF_INSTANCE* LoadWideKid(RF_INSTANCE*, RF_INSTANCE*, const char*) { return qwt::
 TEST(NestedPrint, ThePagesAcrossReachAFreeFormChildWiderThanThePage)
 {
     qwt::PrintFake printer;
-    g_long_rows = 1;
-    RF_DATA_HOOKS rows = rfDataHooks();
-    rows.load_child_definition = LoadWideKid;
-    rows.load_nested_rows = FillLongKid;
-    const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
-    {
-        qwt::GridHost host;
-        qwt::GridWindow grid(host,
-                             "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
-                             "table(column=(type=long name=id))\n"
-                             "report(band=detail dataobject=\"wide\" x=\"0\" y=\"0\" width=\"300\" height=\"50\" "
-                             "height.autosize=yes name=r1)\ndata(1)\n",
-                             WS_CHILD | WS_VISIBLE, 300, 200);
-        RF_INSTANCE* g = grid.instance();
-        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
-        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
-        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
-        ASSERT_EQ(printer.Pages().size(), 2u) << "two pages across";
-        const qwt::RenderCanvas& second = *printer.Pages()[1];
-        EXPECT_EQ(second.Pixel(100, 100), RGB(255, 0, 0)) << second.SaveOnFailure("nested-wide-free");
-    }
-    rfDataExchangeHooks(old);
+    PrintWithChildren(LoadWideKid, 1,
+                      "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                      "table(column=(type=long name=id))\n"
+                      "report(band=detail dataobject=\"wide\" x=\"0\" y=\"0\" width=\"300\" height=\"50\" "
+                      "height.autosize=yes name=r1)\ndata(1)\n");
+    ASSERT_EQ(printer.Pages().size(), 2u) << "two pages across";
+    const qwt::RenderCanvas& second = *printer.Pages()[1];
+    EXPECT_EQ(second.Pixel(100, 100), RGB(255, 0, 0)) << second.SaveOnFailure("nested-wide-free");
 }
 
 }  // namespace
