@@ -60,8 +60,9 @@ protected:
 
 TEST_F(Automation, DictionaryConnectsStoresAndAnswers)
 {
+    const long active = QWROI_GetActiveObjectCount();
     ASSERT_EQ(connect(kDictionary), 0);
-    EXPECT_EQ(QWROI_GetActiveObjectCount(), 1);
+    EXPECT_EQ(QWROI_GetActiveObjectCount(), active + 1);
     call_on(QWROI_Set_Property, {string_("CompareMode"), long_(1)});
     EXPECT_EQ(as_long(get("CompareMode")), 1);
     invoke("Add", {string_("a"), long_(1)});
@@ -89,7 +90,7 @@ TEST_F(Automation, DictionaryConnectsStoresAndAnswers)
     EXPECT_TRUE(take_errors().empty());
 
     EXPECT_EQ(as_int(call_on(QWROI_Clear_Object, {})), 0);
-    EXPECT_EQ(QWROI_GetActiveObjectCount(), 0);
+    EXPECT_EQ(QWROI_GetActiveObjectCount(), active);
 }
 
 // Scripts see the errors 20532, 20536 and 20535 as 32, 36 and 35.
