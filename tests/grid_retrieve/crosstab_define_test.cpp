@@ -142,6 +142,26 @@ TEST_F(CrosstabDefinition, AStaticDefinitionNamesAColumnPerKey)
               "16\n12\n4");
 }
 
+// More column keys than 300 columns hold: the static definition stops at the limit (one row key,
+// one value: 299 keys after column 0 and the row) and warns.
+TEST_F(CrosstabDefinition, AStaticDefinitionHoldsThreeHundredColumnsAtMost)
+{
+    step("DELETE FROM xt_sales");
+    step("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) "
+         "INSERT INTO xt_sales SELECT printf('r%03d', x), 'A', x, 1 FROM c");
+    DBI_Commit(s);
+    GridHost& h = grid(crosstabSyntax("sum(amount for crosstab)"));
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
+    h.boxes.clear();
+    RF_INSTANCE* g = nullptr;
+    ASSERT_EQ(rfCrosstabDef(h.grid, &g), 1);
+    keep(g);
+    EXPECT_EQ(g->definition->column_limit, 1 + 1 + 299);
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0], "Rowframe Error|Warning: Crosstab can only hold up to 300 columns.");
+    EXPECT_EQ(describeOf(g, "amount_298_t.text"), "r299");
+}
+
 // Two column expressions: after the columns of each outer key its total, whose expression names the
 // key; the outer keys with the number of columns they span in crosstabdata(1), and once over them
 // in the band above; retrieved again, the totals sum each outer key's cells.
@@ -199,6 +219,22 @@ TEST_F(CrosstabDefinition, ADynamicCrosstabTotalsEachOuterKeyAfterItsColumns)
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && std::adjacent_find(xs.begin(), xs.end()) == xs.end())
         << ::testing::PrintToString(xs);
     EXPECT_EQ(x("sum_amount_t_1"), x("sum_amount_1"));
+}
+
+// A static crosstab made dynamic by Modify is defined anew as a dynamic one and computed.
+TEST_F(CrosstabDefinition, ModifyOfTheDynamicFlagMakesAStaticCrosstabDynamic)
+{
+    std::string syntax = crosstabSyntax("sum(amount for crosstab)");
+    syntax.replace(syntax.find(" crosstab.dynamic=yes"), 21, "");
+    GridHost& h = grid(syntax);
+    rfOpRetrieve(h.grid, 0, nullptr); /* no crosstab data: the static columns do not fit */
+    h.boxes.clear();
+    EXPECT_EQ(describe("rowframe.crosstab.dynamic"), "no");
+    EXPECT_EQ(modify("rowframe.crosstab.dynamic=yes"), "");
+    EXPECT_TRUE(h.boxes.empty()) << h.boxes.front();
+    EXPECT_EQ(describe("rowframe.crosstab.dynamic"), "yes");
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"dept", "amount", "amount_1", "amount_2"}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: 15 1 <null>", "B: 7 <null> 5", "C: <null> <null> 4"}));
 }
 
 // The model of new lists against the template: which old row and value columns become which new
