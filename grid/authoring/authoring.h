@@ -938,6 +938,29 @@ typedef struct RF_CROSSTAB_MODEL {
     char* values;
 } RF_CROSSTAB_MODEL;
 
+/* The look a description brings along (RF_SYNTAX_DESC.style): the grid it was made from (its
+ * colour and units the defaults, its header, detail and summary heights reused), in a crosstab
+ * regeneration the model, and the fonts, backgrounds, colours, borders and heights of its texts and
+ * columns (null or 0 when not given) as the object information writes them. */
+typedef struct RF_SYNTAX_DESC_BACKGROUND {
+    const char* mode;
+    const char* color;
+} RF_SYNTAX_DESC_BACKGROUND;
+typedef struct RF_SYNTAX_DESC_STYLE {
+    RF_INSTANCE* grid;
+    const RF_CROSSTAB_MODEL* model;
+    const RF_INFO_FONT* text_font;
+    const RF_SYNTAX_DESC_BACKGROUND* text_background;
+    const char* text_color;
+    const char* text_border;
+    int32_t text_height;
+    const RF_INFO_FONT* column_font;
+    const RF_SYNTAX_DESC_BACKGROUND* column_background;
+    const char* column_color;
+    int32_t column_height;
+    const char* column_border;
+} RF_SYNTAX_DESC_STYLE;
+
 QW_EXTERN_C_BEGIN
 /* A static crosstab of the grid's source rows (its kept source rows, else its own primary rows):
  * 1 with the new compiled grid (windowless; the caller keeps it as the grid's previous grid or

@@ -290,6 +290,47 @@ private:
                "\" computations = " + computations + ") ";
     }
 
+    /* The look of the generated grid: the first text of the first header band and the first
+     * column's object of the grid (in a regeneration of the previous grid). */
+    bool captureLook(RF_INFO_CONTEXT& info, RF_SYNTAX_DESC_STYLE& look, RF_INFO_TEXT& text, RF_INFO_COLUMN_OBJECT& column,
+                     RF_SYNTAX_DESC_BACKGROUND& text_bg, RF_SYNTAX_DESC_BACKGROUND& column_bg)
+    {
+        RF_INSTANCE* from = in_.model && rfIsInstance(in_.model->previous) ? in_.model->previous : in_.grid;
+        memset(&info, 0, sizeof info);
+        if (!rfInfoBegin(from, &info))
+            return false;
+        look.grid = from;
+        look.model = in_.model;
+        RF_GOB* first_text = nullptr;
+        for (int i = 0; i < from->object_count && !first_text; ++i) {
+            RF_GOB* g = from->object_order[i];
+            if (g->kind == RF_KIND_TEXT && from->header_bands && g->band == from->header_bands)
+                first_text = g;
+        }
+        if (first_text && rfInfoText(&info, first_text, &text)) {
+            look.text_font = &text.font;
+            text_bg = {text.background_mode, text.background_color};
+            look.text_background = &text_bg;
+            look.text_color = text.color;
+            look.text_height = text.height ? atol(text.height) : 0;
+            if (levels() == 1)
+                look.text_border = text.border;
+        }
+        const RF_DEFINITION* def = from->definition;
+        RF_GOB* first_column = nullptr;
+        for (int c = 1; c < def->column_limit && !first_column; ++c)
+            first_column = def->columns[c].object;
+        if (first_column && rfInfoColumn(&info, first_column, &column)) {
+            look.column_font = &column.font;
+            column_bg = {column.background_mode, column.background_color};
+            look.column_background = &column_bg;
+            look.column_color = column.color;
+            look.column_height = column.height ? atol(column.height) : 0;
+            look.column_border = column.border;
+        }
+        return true;
+    }
+
     RF_INSTANCE* compile(char* error)
     {
         RF_INSTANCE* grid = in_.grid;
@@ -305,7 +346,13 @@ private:
         }
         std::vector<char> block(offsetof(RF_SYNTAX_DESC, columns) + sizeof(RF_SYNTAX_DESC_COLUMN) * columns.size());
         auto* desc = reinterpret_cast<RF_SYNTAX_DESC*>(block.data());
-        desc->style = nullptr;
+        RF_INFO_CONTEXT info;
+        RF_SYNTAX_DESC_STYLE look{};
+        RF_INFO_TEXT text{};
+        RF_INFO_COLUMN_OBJECT column{};
+        RF_SYNTAX_DESC_BACKGROUND text_bg{}, column_bg{};
+        const bool captured = captureLook(info, look, text, column, text_bg, column_bg);
+        desc->style = captured ? &look : nullptr;
         desc->count = static_cast<int16_t>(columns.size());
         memcpy(desc->columns, columns.data(), sizeof(RF_SYNTAX_DESC_COLUMN) * columns.size());
         /* the retrieve of the crosstab grid, with its argument references */
@@ -318,6 +365,8 @@ private:
         char* syntax = rfSyntaxFromDesc(grid->stg, grid->stg_pool, desc, source && *source ? source : nullptr,
                                         args->count ? args : nullptr, style.c_str(), error);
         qwstg_fee(grid->stg, source);
+        if (captured)
+            rfInfoEnd(&info);
         if (!syntax)
             return nullptr;
         RF_INSTANCE* made = rfCompile(syntax, error, grid->session, 0);

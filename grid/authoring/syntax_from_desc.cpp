@@ -1,9 +1,9 @@
 /* Grid syntax generated from a caller's column description (rfSyntaxFromDesc): the release line
  * and the rowframe clause, the table block of the described columns, the tabular layout of one
  * column and one heading per entry, and the closing htmltable clause. The presentation-style
- * string is read in full; of the layouts the tabular and the crosstab ones are made, and a
- * description that brings a style header or captured attributes is refused, since neither has a
- * writer yet.
+ * string is read in full; of the layouts the tabular and the crosstab ones are made, with the
+ * fonts, colours and heights of a style header; a description whose entries bring captured
+ * attributes is refused, since they have no writer yet.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
@@ -15,6 +15,7 @@
 
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
+#include "grid/view/view.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kMaxColumns = 1000;
 constexpr uint16_t kMsgStyleInvalid = 98;
 constexpr uint16_t kMsgTooManyColumns = 92;
 /* Why a valid request is still refused: its writers are not here. */
-constexpr const char kNotGenerated[] = "A description with a style header, captured attributes or the '%s' style cannot be generated.";
+constexpr const char kNotGenerated[] = "A description with captured attributes or the '%s' style cannot be generated.";
 
 enum StyleCode { kTabular = 1, kForm, kLabel, kGraph, kCrosstab, kGroup, kNested, kOle, kRichText };
 
@@ -71,6 +72,8 @@ struct Gen {
     std::string xt_columns, xt_rows, xt_values, xt_source_names;
     long xt_rows_count = 0, xt_values_count = 0, xt_columns_count = 0;
     std::vector<std::string> computations;
+    /* the look the description brings, or null */
+    const RF_SYNTAX_DESC_STYLE* look = nullptr;
 };
 
 long sign(long v) { return v < 0 ? -1 : 1; }
@@ -677,6 +680,11 @@ void styleAfterDefaults(Gen& g)
 
 bool parseStyle(Gen& g, const char* style)
 {
+    /* the look's grid gives the colour and units, unless the style string names its own */
+    if (g.look && rfIsInstance(g.look->grid)) {
+        g.color = static_cast<long>(g.look->grid->background_color);
+        g.units = g.look->grid->units;
+    }
     styleDefaults(g);
     if (!style || !*style)
         return true;
@@ -747,8 +755,45 @@ std::string fontClause(const Font& f, int border, long color, int bg_mode, long 
     return text;
 }
 
+/* A captured font (the texts as the object information gives them; missing ones left out). */
+std::string descFont(const RF_INFO_FONT& f, bool bold)
+{
+    std::string out;
+    auto put = [&](const char* name, const char* value) {
+        if (value)
+            out += std::string(name) + "=\"" + value + "\" ";
+    };
+    put("font.face", f.face);
+    put("font.height", f.height);
+    put("font.weight", bold ? "700" : f.weight);
+    put("font.charset", f.charset);
+    put("font.pitch", f.pitch);
+    put("font.family", f.family);
+    if (f.underline && f.underline[0] != '0')
+        out += "font.underline=\"1\" ";
+    if (f.italic && f.italic[0] != '0')
+        out += "font.italic=\"1\" ";
+    return out;
+}
+
+/* The captured background, colour and border, each when given. */
+std::string descLook(const RF_SYNTAX_DESC_BACKGROUND* background, const char* color, const char* border)
+{
+    std::string out;
+    if (background && background->mode && background->color)
+        out += std::string(" background.mode=\"") + background->mode + "\" background.color=\"" + background->color + "\" ";
+    if (color)
+        out += std::string("color =\"") + color + "\" ";
+    if (border)
+        out += std::string("border =\"") + border + "\" ";
+    return out;
+}
+
 void writeColumnAttrs(Gen& g)
 {
+    if (g.column_clause.empty() && g.look && g.look->column_font)
+        g.column_clause = descFont(*g.look->column_font, false) +
+                          descLook(g.look->column_background, g.look->column_color, g.look->column_border);
     if (g.column_clause.empty())
         g.column_clause = fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode,
                                      g.column_bg_color, true, 0);
@@ -760,6 +805,9 @@ void writeColumnAttrs(Gen& g)
 
 void writeTextAttrs(Gen& g)
 {
+    if (g.text_clause.empty() && g.look && g.look->text_font)
+        g.text_clause = descFont(*g.look->text_font, false) +
+                        descLook(g.look->text_background, g.look->text_color, g.look->text_border);
     if (g.text_clause.empty())
         g.text_clause = fontClause(g.text_font, g.text_border, g.text_color, g.text_bg_mode, g.text_bg_color, true, 0);
     g.out += g.text_clause;
@@ -922,13 +970,27 @@ bool writeTabular(Gen& g)
         }
     const long r = pixelsToUnitsY(g, g.column_font.line + 3);
     const long tl = pixelsToUnitsY(g, g.text_font.line);
+    RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
+    const RF_CROSSTAB_MODEL* model = g.look ? g.look->model : nullptr;
     if (g.headers > 1) {
-        for (int k = 1; k <= g.headers; ++k)
-            append(g, "\r\nheader[%d](height=%ld)", k, tl + g.header_top + g.header_bottom);
+        for (int k = 1; k <= g.headers; ++k) {
+            long height = tl + g.header_top + g.header_bottom;
+            if (G && G->header_bands) {
+                RF_BAND* same = model && !model->columns_changed && !model->values_changed
+                                    ? rfFindHeaderBand(G->header_bands, k)
+                                    : nullptr;
+                height = same ? same->height : G->header_bands->height;
+            }
+            append(g, "\r\nheader[%d](height=%ld)", k, height);
+        }
     } else {
-        append(g, "\r\nheader(height=%ld)", pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
+        append(g, "\r\nheader(height=%ld)",
+               G && G->header_bands ? static_cast<long>(G->header_bands->height)
+                                    : pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
     }
-    append(g, "\r\ndetail(height=%ld)", g.detail_top + r + g.detail_bottom);
+    append(g, "\r\ndetail(height=%ld)",
+           G && G->detail_band ? static_cast<long>(G->detail_band->height) : g.detail_top + r + g.detail_bottom);
+    const long column_height = g.look && g.look->column_height ? g.look->column_height : r;
     long x = g.left_margin;
     int id = 1;
     long tab = 10;
@@ -959,13 +1021,13 @@ bool writeTabular(Gen& g)
                 w = tw;
             const int alignment = numberLike(c.type) ? 1 : 0;
             if (c.expression) {
-                append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, r, w);
+                append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, column_height, w);
                 append(g, "alignment=\"%d\" ", alignment);
                 g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color,
                                     false, 700);
                 append(g, " name=%s )", name);
             } else {
-                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top, r, w);
+                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top, column_height, w);
                 if (g.rows_per_detail != 1)
                     append(g, "row_in_detail=%d ", n);
                 if (!g.report && g.style != kCrosstab) {
@@ -985,7 +1047,8 @@ bool writeTabular(Gen& g)
             else
                 append(g, "\r\ntext(band=header[%d] text=\"", g.headers);
             appendEscaped(g, heading.c_str());
-            append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.header_top, th, text_width);
+            append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.header_top,
+                   g.look && g.look->text_height ? static_cast<long>(g.look->text_height) : th, text_width);
             writeTextAttrs(g);
             if (g.style == kCrosstab)
                 g.out += " alignment=\"0\" ";
@@ -1015,7 +1078,14 @@ bool writeCrosstab(Gen& g)
     const int count = g.desc->count;
     const long r = pixelsToUnitsY(g, g.column_font.line + 3);
     const long tl = pixelsToUnitsY(g, g.text_font.line);
-    append(g, "\r\nsummary(height=%ld)", tl * 3 / 2);
+    long h = g.look ? g.look->column_height : 0;
+    if (g.look && g.look->text_height > h)
+        h = g.look->text_height;
+    RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
+    append(g, "\r\nsummary(height=%ld)",
+           G && G->summary_band && G->summary_band->height > 1 ? static_cast<long>(G->summary_band->height)
+           : h                                                   ? h * 3 / 2
+                                                                 : tl * 3 / 2);
     const std::string bold =
         fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
     auto nameOf = [&](int i) {
@@ -1027,7 +1097,7 @@ bool writeCrosstab(Gen& g)
     for (long level = 0; level < g.xt_rows_count && level < count; ++level) {
         const bool grouped = level < g.xt_rows_count - 1;
         if (grouped) {
-            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1, tl * 3 / 2);
+            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1, (h ? h : tl) * 3 / 2);
             g.out += " \"" + nameOf(static_cast<int>(level)) + "\"))";
         }
         long x = g.left_margin;
@@ -1043,7 +1113,7 @@ bool writeCrosstab(Gen& g)
             if (w < tw)
                 w = tw;
             char place[160];
-            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, r, w);
+            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, h ? h : r, w);
             const std::string name = nameOf(i);
             if (i == level && grouped) {
                 /* a row key that is no text is made one before the word is joined to it */
@@ -1127,9 +1197,10 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
         g.dpi_y = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
     }
+    g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(desc->style);
     if (!parseStyle(g, style))
         return nullptr;
-    bool captured = desc->style != nullptr;
+    bool captured = false;
     for (int i = 0; i < desc->count; ++i)
         captured = captured || desc->columns[i].attributes != nullptr;
     if (captured || (g.style != kTabular && g.style != kCrosstab)) {

@@ -87,7 +87,11 @@ TEST(CrosstabTexts, NamesLabelsAndExpressions)
 
 TEST_F(CrosstabDefinition, ADynamicDefinitionIsATemplateOfOneColumnPerValue)
 {
-    GridHost& h = grid(crosstabSyntax());
+    // the grid's first header text and first column give the template their look
+    std::string syntax = crosstabSyntax();
+    syntax.replace(syntax.find(" name=val_t)"), 12, " font.face=\"Arial\" color=\"255\" name=val_t)");
+    syntax.replace(syntax.find(" name=dept)"), 11, " font.face=\"Courier New\" font.weight=\"700\" name=dept)");
+    GridHost& h = grid(syntax);
     ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
     RF_INSTANCE* g = nullptr;
     ASSERT_EQ(rfCrosstabDefDynamic(h.grid, &g), 1);
@@ -103,6 +107,9 @@ TEST_F(CrosstabDefinition, ADynamicDefinitionIsATemplateOfOneColumnPerValue)
               "Dept\nSum Of Amount\nCount Of Qty\nTotal Count Of Qty\n@region");
     EXPECT_EQ(describeOf(g, "crosstab_h1.x amount.x"), describeOf(g, "amount.x amount.x"));
     EXPECT_EQ(describeOf(g, "#2.crosstab.repeat #1.crosstab.repeat"), "yes\nno");
+    EXPECT_EQ(describeOf(g, "amount_t.font.face amount_t.color qty.font.face qty.font.weight rowframe.units"),
+              "Arial\n255\nCourier New\n700\n1");
+    EXPECT_EQ(describeOf(g, "header[1].height header[3].height detail.height"), "40\n40\n20");
     auto* headers = static_cast<RF_CROSSTAB_HEADERS*>(g->definition->columns[3].crosstab);
     ASSERT_NE(headers, nullptr);
     ASSERT_EQ(headers->count, 1);

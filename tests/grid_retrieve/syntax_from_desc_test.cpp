@@ -183,6 +183,48 @@ TEST_F(SyntaxFromDesc, TheCrosstabLayoutTotalsItsGroupsAndAllRows)
     EXPECT_EQ(describe(single, "crosstab.values"), "sum(amount for crosstab), count(x for crosstab)");
 }
 
+// A style header brings the look of the grid the description came from: its colour and units,
+// its header and detail heights, and the captured fonts, colours, borders and heights of its texts
+// and columns (only what is given).
+TEST_F(SyntaxFromDesc, AStyleHeaderBringsTheLookOfItsGrid)
+{
+    char compile_error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* from = rfCompile("release 9;\nrowframe(units=1 color=255)\nheader(height=37)\ndetail(height=23)\n"
+                                  "table(column=(type=number name=a dbname=\"a\"))\n",
+                                  compile_error, nullptr, 0);
+    ASSERT_TRUE(from) << compile_error;
+    RF_INFO_FONT text_font{};
+    text_font.face = "Arial";
+    text_font.height = "-10";
+    text_font.weight = "400";
+    text_font.underline = "1";
+    RF_INFO_FONT column_font{};
+    column_font.face = "Courier New";
+    column_font.height = "-8";
+    column_font.weight = "700";
+    RF_SYNTAX_DESC_BACKGROUND ground{"2", "65535"};
+    RF_SYNTAX_DESC_STYLE look{};
+    look.grid = from;
+    look.text_font = &text_font;
+    look.text_color = "128";
+    look.text_height = 17;
+    look.column_font = &column_font;
+    look.column_background = &ground;
+    look.column_border = "5";
+    look.column_height = 19;
+    Desc d(1);
+    d.set(0, "a", RF_COLTYPE_NUMBER, 10, 60);
+    d.get()->style = &look;
+    const std::string text = generate(d, "style(type=tabular)");
+    ASSERT_NE(text, "<null>") << error;
+    EXPECT_NE(text.find("rowframe(units=1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nheader(height=37)\r\ndetail(height=23)"), std::string::npos) << text;
+    EXPECT_EQ(describe(text, "rowframe.color a.font.face a.font.weight a.background.color a.border a.height "
+                             "a_t.font.face a.font.underline a_t.font.underline a_t.color a_t.height"),
+              "255\nCourier New\n700\n65535\n5\n19\nArial\n\n1\n128\n17");
+    rfFree(from);
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);
@@ -193,11 +235,11 @@ TEST_F(SyntaxFromDesc, RefusalsSayWhy)
     EXPECT_STREQ(error, "Style string 'nosuch(a=1)' is not valid.");
     EXPECT_EQ(generate(d, "style(type=form)"), "<null>");
     EXPECT_NE(strstr(error, "'form'"), nullptr) << error;
-    int style_header = 0;
-    d.get()->style = &style_header;
+    void* captured = nullptr;
+    d.at(0).attributes = &captured;
     EXPECT_EQ(generate(d, ""), "<null>");
     EXPECT_NE(error[0], 0);
-    d.get()->style = nullptr;
+    d.at(0).attributes = nullptr;
 
     Desc wide(1001);
     for (int i = 0; i < 1001; ++i)
