@@ -1,7 +1,8 @@
 /* A grid in query mode shows criteria rows in place of its data rows; saving and exporting work on
  * the data rows behind them and leave the grid in query mode with its criteria: the saved report
  * file and its row count, the data stream of a storage, the change blob and the save-as of the
- * operation layer (seen through its row); Reset discards the data rows and keeps the criteria. */
+ * operation layer (seen through its row); loading saved rows fills the data rows; Reset discards the
+ * data rows and keeps the criteria. */
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -96,13 +97,15 @@ TEST(QueryModeExport, AReportFileHoldsTheDataRowsAndTheGridStaysInQueryMode)
     rfFree(loaded);
     back->Release();
 
-    /* the data stream of a storage alone, read back into the same grid out of query mode */
+    /* the data stream of a storage alone, read back into the same grid, still in query mode: the
+     * rows loaded are its data rows again */
     ASSERT_EQ(rfStgCreateMemory(nullptr, 0, 0, &stg), 0);
     EXPECT_EQ(rfSaveAllBuffers(q.grid, stg, 0), 0);
     q.expectCriteriaShown();
-    q.modify("rowframe.querymode=no");
     EXPECT_EQ(rfLoadDataStorage(stg, q.grid, 0), 0);
-    EXPECT_EQ(rows(q.grid), "1:a;2:b;3:c;") << "what was saved were the data rows";
+    q.expectCriteriaShown();
+    q.modify("rowframe.querymode=no");
+    EXPECT_EQ(rows(q.grid), "1:a;2:b;3:c;") << "what was saved and loaded were the data rows";
     stg->Release();
 }
 

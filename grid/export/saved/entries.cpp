@@ -111,6 +111,7 @@ long loadNamedStream(RF_INSTANCE* grid, const WCHAR* file, const char* name)
     }
     long result = RF_STG_E_STORAGE;
     if (stream) {
+        RF_QUERY_ASIDE aside(grid); /* into the data rows, not the criteria rows */
         FlagScope headers(grid, RF_EXPORTF_ROW_HEADERS, false);
         result = rfDataStreamRead(stream, grid, nullptr, storage, RF_PRIMARY);
     }

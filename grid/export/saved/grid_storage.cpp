@@ -541,6 +541,8 @@ long QWAPI rfLoadDataStorage(IStorage* storage, RF_INSTANCE* grid, long row_head
         IStream* data = nullptr;
         if (!OpenStream(storage, "data", &data))
             return RF_STG_E_STORAGE;
+        /* the saved rows become the data rows behind the criteria rows of a grid in query mode */
+        RF_QUERY_ASIDE aside(grid);
         IStorage* nest = nullptr;
         OpenStorage(storage, "neststg", RF_STGM_READ, &nest);
         KeepOpenStorage(grid, storage);
