@@ -474,7 +474,7 @@ void setOriginal(RF_INSTANCE* g, RF_ROW_HEADER* h, int column, void* value)
         memset(h->originals, 0xFF, bytes);
     }
     if (h->originals[column] != RF_NO_ORIGINAL)
-        rfItemValueFreeStored(g, column, def->storage_mode, h->originals[column]);
+        rfItemValueFreeStored(g, h, column, def->storage_mode, h->originals[column]);
     if (value && def->storage_mode == RF_STORAGE_DISK) {
         h->originals[column] = rfDiskValueWrite(g, value, column);
         qwstg_fee(g->stg, value);

@@ -24,6 +24,20 @@ struct RF_DISK_STORAGE {
 
 /* ---- Rows of the buffers. */
 RF_ROW_HEADER* rfRowHeader(const RF_ROW* row);
+/* Whether p lies in the row block after the header (the row's own line-record array and line
+ * record, values stored with the row): such parts go with the row block, never on their own. */
+inline bool rfRowHolds(const RF_ROW_HEADER* header, const void* p)
+{
+    if (!header)
+        return false;
+    const char* inner = reinterpret_cast<const char*>(header + 1);
+    const char* at = static_cast<const char*>(p);
+    return at >= inner && at < inner + header->inner_bytes;
+}
+inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
+{
+    return rfRowHolds(header, reinterpret_cast<const void*>(slot));
+}
 /* The definition's buffer (0 primary, 1 delete, 2 filter); null for another code. */
 RF_BUFFER* rfBuffer(RF_INSTANCE* instance, int buffer);
 /* The grid that holds the rows: the shared-data owner, or the grid itself. */
@@ -37,6 +51,20 @@ int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value
  * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index
  * beyond the count, a bad column or no memory (the value is then not stored). */
 int rfBufferStoreItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value);
+/* A value of a row made whole: size bytes at data (null for a null item); a text gets its
+ * terminator added. */
+struct RF_ROW_VALUE {
+    int column;
+    const void* data;
+    uint32_t size;
+    bool text;
+};
+/* Appends a row to a buffer with copies of the values, as rfBufferStoreItem of each in turn would
+ * (in memory the values go inside the row block). 1, or 0 for a bad buffer or column or no memory. */
+int rfBufferAppendRow(RF_INSTANCE* instance, int buffer, const RF_ROW_VALUE* values, int count);
+/* Makes the row's line-record array hold count entries (data sharing adds one per grid); the
+ * array, or null without memory (the old one stays). */
+RF_LINE_RECORD** rfRowLinesGrow(RF_INSTANCE* owner, RF_ROW_HEADER* header, uint16_t count);
 /* Frees the last row of a buffer with its items (a row that could not be read whole). */
 void rfBufferDropLastRow(RF_INSTANCE* instance, int buffer);
 /* Allocates a zeroed row with its line records and the next row id into rows[index]. */
@@ -87,7 +115,8 @@ int rfItemValueRelease(RF_INSTANCE* instance, int column, int mode, void* value)
 int rfItemValueStore(RF_INSTANCE* instance, int mode, RF_ROW** rows, int32_t index, int column,
                      void* value);
 /* Frees a slot's content when it is held in memory. */
-void rfItemValueFreeStored(RF_INSTANCE* instance, int column, int mode, RF_ITEM_SLOT slot);
+void rfItemValueFreeStored(RF_INSTANCE* instance, const RF_ROW_HEADER* row_header, int column, int mode,
+                           RF_ITEM_SLOT slot);
 /* The bytes a value of the column's type takes (text: its length + 1); 0 for blobs and nulls. */
 size_t rfItemValueSize(RF_INSTANCE* instance, int column, const void* value);
 /* A copy of a value of the column's type in the grid's storage; null for null. */

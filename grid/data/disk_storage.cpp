@@ -24,7 +24,8 @@ void rowsStore(RF_INSTANCE* inst, RF_BUFFER& buf)
                 !isBlobKind(columnType(inst, c))) {
                 void* v = reinterpret_cast<void*>(h->originals[c]);
                 h->originals[c] = rfDiskValueWrite(inst, v, c);
-                qwstg_fee(inst->stg, v);
+                if (!rfRowHolds(h, v))
+                    qwstg_fee(inst->stg, v);
             }
             if (row->items[c])
                 rfItemValueStore(inst, RF_STORAGE_DISK, buf.rows, r, c, reinterpret_cast<void*>(row->items[c]));

@@ -564,7 +564,7 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
     auto freeOriginals = [&] {
         for (int c = 1; h->originals && c < def->column_limit; ++c)
             if (h->originals[c] != RF_NO_ORIGINAL)
-                rfItemValueFreeStored(inst, c, mode, h->originals[c]);
+                rfItemValueFreeStored(inst, h, c, mode, h->originals[c]);
         qwstg_fee(inst->stg, h->originals);
         h->originals = nullptr;
     };
@@ -585,7 +585,7 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
         }
     } else if (status == 0) {
         if (h->originals && h->originals[column] != RF_NO_ORIGINAL) {
-            rfItemValueFreeStored(inst, column, mode, h->originals[column]);
+            rfItemValueFreeStored(inst, h, column, mode, h->originals[column]);
             h->originals[column] = RF_NO_ORIGINAL;
             if (key)
                 h->status &= static_cast<uint16_t>(~RF_ROWF_KEY_CHANGED);

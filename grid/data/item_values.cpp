@@ -120,13 +120,14 @@ int rfItemValueStore(RF_INSTANCE* inst, int mode, RF_ROW** rows, int32_t index, 
     }
     /* a failed append leaves the offset 0: the item reads as null */
     slot = rfDiskValueWrite(inst, value, column);
-    qwstg_fee(inst->stg, value);
+    if (!rfRowHolds(rfRowHeader(rows[index]), value))
+        qwstg_fee(inst->stg, value);
     return 1;
 }
 
-void rfItemValueFreeStored(RF_INSTANCE* inst, int column, int mode, RF_ITEM_SLOT slot)
+void rfItemValueFreeStored(RF_INSTANCE* inst, const RF_ROW_HEADER* h, int column, int mode, RF_ITEM_SLOT slot)
 {
-    if (!slot || slot == RF_NO_ORIGINAL || onDisk(inst, column, mode))
+    if (!slot || slot == RF_NO_ORIGINAL || onDisk(inst, column, mode) || rfRowHolds(h, slot))
         return;
     if (isBlobKind(columnType(inst, column)) && rfDataHooks().ole_blob_release)
         rfDataHooks().ole_blob_release(inst, column, reinterpret_cast<void*>(slot));

@@ -243,7 +243,7 @@ void storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
             else
                 value = rfItemValueCopy(g, column, c->data);
         }
-        rfItemValueFreeStored(g, column, def->storage_mode, row->items[column]);
+        rfItemValueFreeStored(g, rfRowHeader(row), column, def->storage_mode, row->items[column]);
         row->items[column] = 0;
         rfItemValueStore(g, def->storage_mode, rows, index, column, value);
         h->change_count++;

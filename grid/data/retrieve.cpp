@@ -7,6 +7,7 @@
  * rfRetrieveMore reaches its end. Relies on the database interface, the row store and the
  * notifications. */
 #include <string.h>
+#include <vector>
 #include "grid/data/database.h"
 #include "grid/data/update.h"
 #include "grid/data/error_frame.h"
@@ -164,23 +165,44 @@ bool bindColumns(RF_INSTANCE* g, RF_TRANSACTION* t, DBI_SESSION* s, const char* 
     return true;
 }
 
-/* One fetched value in the form the grid stores it, null for a null. */
-void* fetchedValue(RF_INSTANCE* g, int column, const DBI_COLUMN* c)
+/* A fetched value as the grid stores it, into v (its column set): no data for a null. */
+void fetchedValue(RF_INSTANCE* g, const DBI_COLUMN* c, RF_ROW_VALUE& v)
 {
+    v.data = nullptr;
+    v.size = 0;
+    v.text = false;
     if (!c->indicator || *c->indicator < 0 || !c->data)
-        return nullptr;
+        return;
     if (c->bind_type == DBI_TYPE_STRING || c->bind_type == DBI_TYPE_TIMESTAMP) {
-        const char* text = static_cast<const char*>(c->data);
-        size_t n = strnlen(text, static_cast<size_t>(c->length));
-        auto* copy = static_cast<char*>(qwstg_alc(g->stg, n + 1, g->stg_pool));
-        if (copy) {
-            memcpy(copy, text, n);
-            copy[n] = 0;
-        }
-        return copy;
+        v.size = static_cast<uint32_t>(strnlen(static_cast<const char*>(c->data), static_cast<size_t>(c->length)));
+        v.text = true;
+    } else if (!(v.size = static_cast<uint32_t>(rfItemValueSize(g, v.column, c->data)))) {
+        return;
     }
-    return rfItemValueCopy(g, column, c->data);
+    v.data = c->data;
 }
+
+/* The result columns of the statement that fill grid columns, in order, with their grid column. */
+struct FetchedColumns {
+    const shlist* list = nullptr;
+    std::vector<const DBI_COLUMN*> results;
+    std::vector<RF_ROW_VALUE> values;
+
+    void map(const RF_DEFINITION* def, const shlist* columns)
+    {
+        list = columns;
+        results.clear();
+        values.clear();
+        int column = 0;
+        for (shlist_node* n = columns ? columns->first : nullptr; n; n = n->next) {
+            column = nextFetched(def, column);
+            if (column == 0)
+                break;
+            results.push_back(static_cast<const DBI_COLUMN*>(n->data));
+            values.push_back(RF_ROW_VALUE{column, nullptr, 0, false});
+        }
+    }
+};
 
 DBI_SESSION* statementSession(RF_DEFINITION* def)
 {
@@ -438,19 +460,22 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
     const RF_DATA_HOOKS& hooks = rfDataHooks();
     bool blob_session_asked = false;
     DBI_SESSION* blob_session = nullptr;
+    FetchedColumns fetched;
+    bool remap = true;
     while (limit-- > 0) {
         shlist* columns = s->columns;
         DBI_FetchNext(s, &columns);
         if (s->status != 0)
             break;
         int32_t index = primary(g).count;
-        int column = 0;
-        for (shlist_node* n = s->columns ? s->columns->first : nullptr; n; n = n->next) {
-            column = nextFetched(def, column);
-            if (column == 0)
-                break;
-            rfRowStoreItem(g, index, column, fetchedValue(g, column, static_cast<DBI_COLUMN*>(n->data)));
-        }
+        /* the pairing holds while the statement's list stays and no event ran in between */
+        if (remap || fetched.list != s->columns)
+            fetched.map(def, s->columns);
+        remap = yield != 0;
+        for (size_t i = 0; i < fetched.results.size(); ++i)
+            fetchedValue(g, fetched.results[i], fetched.values[i]);
+        if (!fetched.values.empty())
+            rfBufferAppendRow(g, RF_PRIMARY, fetched.values.data(), static_cast<int>(fetched.values.size()));
         if (def->has_blob_columns && index < primary(g).count) {
             /* blobs are read by the row's key, on a connection of their own when the driver
                cannot run a second statement while the cursor is open */

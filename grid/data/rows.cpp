@@ -33,43 +33,58 @@ bool growBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, int32_t capacity)
     return true;
 }
 
-RF_LINE_RECORD* newLineRecord(RF_INSTANCE* grid)
+size_t lineRecordBytes(const RF_INSTANCE* grid)
 {
     int levels = grid->group_levels > 0 ? grid->group_levels : 0;
-    size_t bytes = offsetof(RF_LINE_RECORD, aggregates) + sizeof(void*) * static_cast<size_t>(levels ? levels : 1);
+    return offsetof(RF_LINE_RECORD, aggregates) + sizeof(void*) * static_cast<size_t>(levels ? levels : 1);
+}
+
+void initLineRecord(RF_INSTANCE* grid, RF_LINE_RECORD* line)
+{
+    /* the presentation converts the detail height to device units when it lays the rows out */
+    line->height = grid->detail_band ? grid->detail_band->height : 0;
+    line->owner = grid;
+}
+
+RF_LINE_RECORD* newLineRecord(RF_INSTANCE* grid)
+{
+    size_t bytes = lineRecordBytes(grid);
     auto* line = static_cast<RF_LINE_RECORD*>(qwstg_alc(grid->stg, bytes, grid->stg_pool));
     if (!line)
         return nullptr;
     memset(line, 0, bytes);
-    /* the presentation converts the detail height to device units when it lays the rows out */
-    line->height = grid->detail_band ? grid->detail_band->height : 0;
-    line->owner = grid;
+    initLineRecord(grid, line);
     return line;
 }
 
-/* A zeroed row with a line-record array of the definition's count and the next row id; only the
- * grid's own line record is made. */
-RF_ROW* newRow(RF_INSTANCE* inst)
+/* Values stored with the row start on 8 bytes within the block. */
+constexpr size_t kValueAlign = 8;
+size_t aligned(size_t n) { return (n + kValueAlign - 1) & ~(kValueAlign - 1); }
+
+/* A zeroed row with a line-record array of the definition's count and the next row id, in one
+ * block with the grid's own line record and `extra` bytes for values, which *values points at;
+ * other grids' line records are made by data sharing. */
+RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr)
 {
     RF_DEFINITION* def = inst->definition;
-    auto* row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, rowBytes(def), inst->stg_pool));
     uint16_t lines = def->line_record_count ? def->line_record_count : 1;
-    auto* array = static_cast<RF_LINE_RECORD**>(qwstg_alc(inst->stg, sizeof(RF_LINE_RECORD*) * lines, inst->stg_pool));
-    RF_LINE_RECORD* own = newLineRecord(inst);
-    if (!row || !array || !own) {
-        void* parts[] = {row, array, own};
-        for (void* p : parts)
-            if (p)
-                qwstg_fee(inst->stg, p);
+    size_t head = rowBytes(def);
+    size_t parts = sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
+    size_t value_at = extra ? aligned(head + parts) : head + parts;
+    size_t bytes = value_at + extra;
+    auto* row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, bytes, inst->stg_pool));
+    if (!row)
         return nullptr;
-    }
-    memset(row, 0, rowBytes(def));
-    memset(array, 0, sizeof(RF_LINE_RECORD*) * lines);
-    array[0] = own;
+    memset(row, 0, value_at);
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + def->column_limit);
     row->items[0] = reinterpret_cast<RF_ITEM_SLOT>(h);
-    h->lines = array;
+    h->inner_bytes = static_cast<uint16_t>(bytes - head);
+    h->lines = reinterpret_cast<RF_LINE_RECORD**>(h + 1);
+    h->lines[0] = reinterpret_cast<RF_LINE_RECORD*>(h->lines + lines);
+    initLineRecord(inst, h->lines[0]);
     h->row_id = ++def->row_id_counter;
+    if (values)
+        *values = reinterpret_cast<char*>(row) + value_at;
     return row;
 }
 
@@ -81,8 +96,10 @@ void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
     RF_DEFINITION* def = inst->definition;
     rfRowHeaderFree(inst, rows, index);
     RF_ROW* row = rows[index];
+    const RF_ROW_HEADER* h = rfRowHeader(row);
     for (int c = 1; c < def->column_limit; ++c)
-        rfItemValueFreeStored(inst, c, def->storage_mode, row->items[c]);
+        if (row->items[c] && !rfRowHolds(h, row->items[c]))
+            rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
     qwstg_fee(inst->stg, row);
     rows[index] = nullptr;
 }
@@ -115,6 +132,37 @@ void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
     ++h->change_count;
     rfStateTableCountStore(inst, h);
 }
+
+/* Appends a new row to the buffer of the owner inst (see newRow), placed below the last one. */
+RF_ROW* appendRow(RF_INSTANCE* inst, RF_BUFFER& buf, int buffer, size_t extra = 0, char** values = nullptr)
+{
+    RF_DEFINITION* def = inst->definition;
+    int32_t index = buf.count;
+    if (index >= buf.capacity) {
+        int32_t growth = buffer != RF_PRIMARY           ? kDeleteGrowth
+                         : buf.capacity / 10 > kMinGrowth ? buf.capacity / 10
+                                                          : kMinGrowth;
+        if (!growBuffer(inst, buf, buf.capacity + growth))
+            return nullptr;
+    }
+    RF_ROW* row = newRow(inst, extra, values);
+    if (!row)
+        return nullptr;
+    RF_LINE_RECORD* line = rfRowHeader(row)->lines[0];
+    if (index > 0) {
+        RF_LINE_RECORD* previous = rfRowHeader(buf.rows[index - 1])->lines[0];
+        int per_line = inst->rows_per_detail > 0 ? inst->rows_per_detail : 1;
+        line->y = previous->y + (index % per_line == 0 ? previous->height : 0);
+    }
+    buf.rows[index] = row;
+    ++buf.count;
+    if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD))
+        ++def->nested_row_count;
+    return row;
+}
+
+/* Values larger than this together are stored in blocks of their own. */
+constexpr size_t kMaxInnerValues = 32768;
 
 RF_ROW* rowOf(RF_INSTANCE* inst, int buffer, int32_t index)
 {
@@ -188,32 +236,63 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     /* a row beyond the count would leave rows missing in between */
     if (index < 0 || index > buf.count || !validColumn(def, column))
         return 0;
-    if (index == buf.count) {
-        if (index >= buf.capacity) {
-            int32_t growth = buffer != RF_PRIMARY           ? kDeleteGrowth
-                             : buf.capacity / 10 > kMinGrowth ? buf.capacity / 10
-                                                              : kMinGrowth;
-            if (!growBuffer(inst, buf, buf.capacity + growth))
-                return 0;
-        }
-        RF_ROW* row = newRow(inst);
-        if (!row)
-            return 0;
-        RF_LINE_RECORD* line = rfRowHeader(row)->lines[0];
-        if (index > 0) {
-            RF_LINE_RECORD* previous = rfRowHeader(buf.rows[index - 1])->lines[0];
-            int per_line = inst->rows_per_detail > 0 ? inst->rows_per_detail : 1;
-            line->y = previous->y + (index % per_line == 0 ? previous->height : 0);
-        }
-        buf.rows[index] = row;
-        ++buf.count;
-        if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD))
-            ++def->nested_row_count;
-    }
+    if (index == buf.count && !appendRow(inst, buf, buffer))
+        return 0;
     RF_ROW* row = buf.rows[index];
     rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
     ++rfRowHeader(row)->change_count;
     rfStateTableCountStore(inst, rfRowHeader(row));
+    return 1;
+}
+
+int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values, int count)
+{
+    inst = rfDataOwner(inst);
+    RF_DEFINITION* def = inst->definition;
+    if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT || count <= 0)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (!validColumn(def, values[i].column))
+            return 0;
+    RF_BUFFER& buf = def->buffers[buffer];
+    size_t extra = 0;
+    bool inner = def->storage_mode != RF_STORAGE_DISK;
+    for (int i = 0; inner && i < count; ++i)
+        if (values[i].data)
+            extra += aligned(values[i].size + (values[i].text ? 1 : 0));
+    if (extra > kMaxInnerValues)
+        inner = false;
+    char* at = nullptr;
+    RF_ROW* row = appendRow(inst, buf, buffer, inner ? extra : 0, &at);
+    if (!row)
+        return 0;
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    int32_t index = buf.count - 1;
+    for (int i = 0; i < count; ++i) {
+        const RF_ROW_VALUE& v = values[i];
+        size_t bytes = v.size + (v.text ? 1 : 0);
+        char* value = nullptr;
+        if (v.data) {
+            if (inner) {
+                value = at;
+                at += aligned(bytes);
+            } else {
+                /* without memory the item stays null */
+                value = static_cast<char*>(qwstg_alc(inst->stg, bytes, inst->stg_pool));
+            }
+            if (value) {
+                memcpy(value, v.data, v.size);
+                if (v.text)
+                    value[v.size] = 0;
+            }
+        }
+        if (inner)
+            row->items[v.column] = reinterpret_cast<RF_ITEM_SLOT>(value); /* in memory */
+        else
+            rfItemValueStore(inst, def->storage_mode, buf.rows, index, v.column, value);
+        ++h->change_count;
+        rfStateTableCountStore(inst, h);
+    }
     return 1;
 }
 
@@ -272,7 +351,7 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
     if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
         h->originals[column] = row->items[column]; /* the first original, in its stored form */
     else
-        rfItemValueFreeStored(owner, column, def->storage_mode, row->items[column]);
+        rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
     rfItemValueStore(owner, def->storage_mode, buf.rows, index, column, value);
     return 1;
 }
@@ -295,9 +374,31 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
             h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(original);
         }
     }
-    rfItemValueFreeStored(owner, column, def->storage_mode, row->items[column]);
+    rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
     rfItemValueStore(owner, def->storage_mode, buf->rows, index, column, value);
     return 1;
+}
+
+RF_LINE_RECORD** rfRowLinesGrow(RF_INSTANCE* owner, RF_ROW_HEADER* h, uint16_t count)
+{
+    if (!rfRowHolds(h, h->lines)) {
+        auto* lines = static_cast<RF_LINE_RECORD**>(
+            qwstg_realc(owner->stg, h->lines, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
+        if (lines)
+            h->lines = lines;
+        return lines;
+    }
+    /* the array made with the row ends where the row's own line record begins */
+    auto held = static_cast<uint16_t>(reinterpret_cast<char*>(h->lines[0]) - reinterpret_cast<char*>(h->lines)) /
+                sizeof(RF_LINE_RECORD*);
+    if (count <= held)
+        return h->lines;
+    auto* lines = static_cast<RF_LINE_RECORD**>(qwstg_alc(owner->stg, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
+    if (!lines)
+        return nullptr;
+    memcpy(lines, h->lines, sizeof(RF_LINE_RECORD*) * held);
+    memset(lines + held, 0, sizeof(RF_LINE_RECORD*) * (count - held));
+    return h->lines = lines;
 }
 
 void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
@@ -312,13 +413,15 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
             if (RF_LINE_RECORD* line = h->lines[k]) {
                 /* the group data is the showing grid's, in its storage (gone with a freed grid) */
                 RF_INSTANCE* shower = line->owner ? line->owner : inst;
-                if (rfIsInstance(shower)) {
+                if (shower == inst || rfIsInstance(shower)) {
                     rfNestLineFree(shower, line);
                     rfGroupLineFree(shower, line);
-                    qwstg_fee(shower->stg, line);
+                    if (!rfRowHolds(h, line))
+                        qwstg_fee(shower->stg, line);
                 }
             }
-        qwstg_fee(inst->stg, h->lines);
+        if (!rfRowHolds(h, h->lines))
+            qwstg_fee(inst->stg, h->lines);
         h->lines = nullptr;
     }
     rfRowOriginalsFree(inst, h);
@@ -331,7 +434,7 @@ void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
     RF_DEFINITION* def = inst->definition;
     for (int c = 1; c < def->column_limit; ++c)
         if (h->originals[c] != RF_NO_ORIGINAL)
-            rfItemValueFreeStored(inst, c, def->storage_mode, h->originals[c]);
+            rfItemValueFreeStored(inst, h, c, def->storage_mode, h->originals[c]);
     qwstg_fee(inst->stg, h->originals);
     h->originals = nullptr;
 }
@@ -353,7 +456,7 @@ int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
         /* the delete buffer holds no blob objects */
         for (int c = 1; c < def->column_limit; ++c)
             if (isBlobKind(columnType(inst, c)) && row->items[c]) {
-                rfItemValueFreeStored(inst, c, def->storage_mode, row->items[c]);
+                rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
                 row->items[c] = 0;
             }
         h->status |= RF_ROWF_DELETED;

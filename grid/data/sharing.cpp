@@ -31,11 +31,8 @@ bool growCriteriaLines(RF_INSTANCE* owner)
         RF_ROW_HEADER* h = buf.rows[r] ? rfRowHeader(buf.rows[r]) : nullptr;
         if (!h || !h->lines)
             continue;
-        auto* lines = static_cast<RF_LINE_RECORD**>(
-            qwstg_realc(owner->stg, h->lines, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
-        if (!lines)
+        if (!rfRowLinesGrow(owner, h, count))
             return false;
-        h->lines = lines;
         h->lines[count - 1] = nullptr;
     }
     return true;
@@ -51,11 +48,8 @@ bool addLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_ROW** rows, int32_t f
         if (!h)
             continue;
         /* every row's array holds at least the count before this grid came: it grows by one */
-        auto* lines = static_cast<RF_LINE_RECORD**>(
-            qwstg_realc(owner->stg, h->lines, sizeof(RF_LINE_RECORD*) * count, owner->stg_pool));
-        if (!lines)
+        if (!rfRowLinesGrow(owner, h, count))
             return false;
-        h->lines = lines;
         if (!(h->lines[index] = rfLineRecordNew(s)))
             return false;
     }

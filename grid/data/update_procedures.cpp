@@ -260,7 +260,7 @@ void procedureOutputs(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t index, R
         default:
             continue; /* blobs keep their item */
         }
-        rfItemValueFreeStored(g, c, def->storage_mode, rows[index]->items[c]);
+        rfItemValueFreeStored(g, rfRowHeader(rows[index]), c, def->storage_mode, rows[index]->items[c]);
         rows[index]->items[c] = 0;
         rfItemValueStore(g, def->storage_mode, rows, index, c, value);
     }

@@ -80,11 +80,11 @@ void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded)
         return;
     if (succeeded) {
         for (const RF_UPDATE_CONTEXT::ReadBack& r : u.read_back)
-            rfItemValueFreeStored(u.grid, r.column, def->storage_mode, r.old);
+            rfItemValueFreeStored(u.grid, rfRowHeader(r.row), r.column, def->storage_mode, r.old);
     } else {
         /* latest first: an item read back twice gets its first value back */
         for (auto r = u.read_back.rbegin(); r != u.read_back.rend(); ++r) {
-            rfItemValueFreeStored(u.grid, r->column, def->storage_mode, r->row->items[r->column]);
+            rfItemValueFreeStored(u.grid, rfRowHeader(r->row), r->column, def->storage_mode, r->row->items[r->column]);
             r->row->items[r->column] = r->old;
         }
         if (def->share_owner || def->share_list)

@@ -693,7 +693,7 @@ struct RF_ROW_HEADER {
     RF_ITEM_SLOT* originals; /* one entry per item slot, RF_NO_ORIGINAL where none is kept */
     RF_LINE_RECORD** lines;  /* line_record_count entries */
     uint16_t status;         /* RF_ROWF_* */
-    uint16_t spare;
+    uint16_t inner_bytes;    /* bytes of the row block after the header: parts freed with the row */
     uint32_t row_id;
     uint32_t origin_row_id;  /* the id in the grid a change blob brought the row from */
     int32_t change_count;
@@ -703,7 +703,10 @@ static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status) == 
                   offsetof(RF_ROW_HEADER, row_id) == 12,
               "RF_ROW_HEADER layout");
 
-/* One allocation: column_limit item slots (slot 0 points at the header), then the header. */
+/* One allocation: column_limit item slots (slot 0 points at the header), the header, then the
+ * line-record array and the grid's own line record as the row was made, and the values stored
+ * with a row that was made whole (a fetched row). Whatever lies in the inner bytes goes with the
+ * row block and is never freed on its own. */
 struct RF_ROW {
     RF_ITEM_SLOT items[1];
 };

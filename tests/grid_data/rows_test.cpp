@@ -6,6 +6,7 @@
 #include <string>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "tests/foundation/child_run.h"
 
 namespace {
 
@@ -254,6 +255,98 @@ TEST(RowStore, DiskStorageKeepsEveryValue)
     EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "late");
     EXPECT_EQ(g.textAt(RF_PRIMARY, 2, 1), "third");
     EXPECT_EQ(*reinterpret_cast<int32_t*>(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals[2]), -12);
+}
+
+/* A row made whole (as a retrieve makes its rows) holds its values, line-record array and line
+ * record inside its own block: they go with it and are never freed on their own, through a first
+ * original, a change, the disk storage and back, data sharing, the delete buffer and the end. The
+ * heap's check switch reports a free of anything that is no block of its own; its fill switch
+ * turns a value read after its block went into other bytes. */
+std::string g_boxes;
+int QWAPI recordBox(const char* text, const char*, unsigned)
+{
+    g_boxes += text;
+    return IDIGNORE;
+}
+
+void wholeRowsLiveAndGoWithTheirBlock()
+{
+    g_boxes.clear();
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(recordBox);
+    {
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        const int32_t b = -12;
+        const double c = 1.5;
+        const PSH_TIME e{0, 100, 1, 29, PSH_TIME_NO_TIME, 0, 0, 0};
+        const RF_ROW_VALUE row[] = {{1, "abcdef", 3, true}, {2, &b, 4, false}, {3, &c, 8, false},
+                                    {4, nullptr, 0, false}, {5, &e, sizeof e, false}};
+        for (int r = 0; r < 2; ++r)
+            ASSERT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, row, 5), 1);
+        EXPECT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, row, 0), 0) << "no values";
+        const RF_ROW_VALUE bad[] = {{11, &b, 4, false}};
+        EXPECT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, bad, 1), 0) << "column beyond the count";
+        ASSERT_EQ(g.buf(RF_PRIMARY).count, 2);
+        const std::string expected[] = {"", std::string("abc\0", 4), std::string("\xF4\xFF\xFF\xFF", 4),
+                                        std::string(reinterpret_cast<const char*>(&c), 8), "<null>",
+                                        std::string(reinterpret_cast<const char*>(&e), sizeof e)};
+        RF_ROW* first = g.buf(RF_PRIMARY).rows[0];
+        RF_ROW_HEADER* h = rfRowHeader(first);
+        for (int col = 1; col <= 5; ++col) {
+            EXPECT_EQ(bytesOf(g, 0, col), expected[col]) << "column " << col;
+            EXPECT_EQ(rfRowHolds(h, first->items[col]), col != 4) << "column " << col;
+        }
+        EXPECT_TRUE(rfRowHolds(h, h->lines) && rfRowHolds(h, h->lines[0]));
+        EXPECT_EQ(h->change_count, 5) << "one change per value, as storing each item counts";
+        EXPECT_EQ(rfRowHeader(g.buf(RF_PRIMARY).rows[1])->row_id, 2u);
+
+        /* the value inside the row becomes the kept original; the next change frees only its own */
+        ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, g.val<int32_t>(99)), 1);
+        ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, g.val<int32_t>(98)), 1);
+        EXPECT_EQ(*reinterpret_cast<int32_t*>(h->originals[2]), -12);
+        EXPECT_EQ(g.longAt(0), 98);
+        ASSERT_EQ(rfRowSetItem(g.inst, 0, 1, g.text("new")), 1);
+
+        ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_DISK), 1);
+        ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_MEMORY), 1);
+        EXPECT_EQ(g.textAt(RF_PRIMARY, 0, 1), "new");
+        EXPECT_EQ(g.longAt(0), 98);
+        EXPECT_EQ(*reinterpret_cast<int32_t*>(rfRowHeader(first)->originals[2]), -12);
+        for (int col = 1; col <= 5; ++col)
+            EXPECT_EQ(bytesOf(g, 1, col), expected[col]) << "row 2 column " << col;
+
+        /* a sharing grid's line record needs a longer array than the row was made with */
+        Grid other;
+        ASSERT_NE(other.inst, nullptr) << other.error;
+        ASSERT_EQ(rfShareDataWorker(g.inst, other.inst), 0);
+        RF_ROW_HEADER* second = rfRowHeader(g.buf(RF_PRIMARY).rows[1]);
+        EXPECT_FALSE(rfRowHolds(second, second->lines)) << "the grown array is a block of its own";
+        EXPECT_TRUE(rfRowHolds(second, second->lines[0]));
+        ASSERT_NE(second->lines[1], nullptr);
+        EXPECT_EQ(second->lines[1]->owner, other.inst);
+        ASSERT_EQ(rfShareDataOffWorker(other.inst), 0);
+        EXPECT_EQ(second->lines[1], nullptr);
+
+        EXPECT_EQ(rfRowDelete(g.inst, 1, 0), 1);
+        EXPECT_EQ(g.buf(RF_DELETE).count, 1);
+        EXPECT_EQ(bytesOf(g, 0, 3), expected[3]);
+    }
+    osSetMessageBoxHook(old);
+    EXPECT_EQ(g_boxes, "");
+}
+
+TEST(RowStore, AWholeRowHoldsItsPartsUntilItGoes)
+{
+    wholeRowsLiveAndGoWithTheirBlock();
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "WholeRowChild.*"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "WholeRowChild.*"), 0u);
+}
+
+TEST(WholeRowChild, UnderTheHeapSwitches)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    wholeRowsLiveAndGoWithTheirBlock();
 }
 
 } // namespace

@@ -725,7 +725,7 @@ long rfOriginalsStreamRead(IStream* stream, RF_INSTANCE* grid, int buffer)
                 memset(h->originals, 0xFF, bytes);
             }
             if (h->originals[c] != RF_NO_ORIGINAL)
-                rfItemValueFreeStored(grid, static_cast<int>(c), def->storage_mode, h->originals[c]);
+                rfItemValueFreeStored(grid, h, static_cast<int>(c), def->storage_mode, h->originals[c]);
             h->originals[c] = originalSlot(grid, static_cast<int>(c), value);
         }
     }
