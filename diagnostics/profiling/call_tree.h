@@ -39,7 +39,7 @@ public:
     virtual bool has_entry_list() const { return true; }
     void destroy_script_objects() override;
 
-    std::vector<TraceTreeNode*> children;  /* owned, in file order */
+    std::vector<TraceTreeNode*> children; /* owned, in file order */
 };
 
 /* A routine, a collection or an object's creation or destruction: entered and left. */
@@ -73,7 +73,10 @@ public:
     TraceTreeObject(TraceTreeComposite* parent, const TraceObject& o);
     const char* class_name() const override { return "TraceTreeObject"; }
     int activity_type() const override { return creation ? OB_ACT_OBJECT_CREATE : OB_ACT_OBJECT_DESTROY; }
-    bool exit_test(const TraceActivityNode& exit) override { return static_cast<int>(exit.kind) == activity_type(); }
+    bool exit_test(const TraceActivityNode& exit) override
+    {
+        return static_cast<int>(exit.kind) == activity_type();
+    }
     uint16_t group_id, class_id;
     uint32_t object_id;
     bool creation;
@@ -81,7 +84,10 @@ public:
 
 class TraceTreeLine : public TraceTreeNode {
 public:
-    TraceTreeLine(TraceTreeComposite* parent, const TraceLine& l) : TraceTreeNode(parent), line(l.line), time(l.time) {}
+    TraceTreeLine(TraceTreeComposite* parent, const TraceLine& l)
+        : TraceTreeNode(parent), line(l.line), time(l.time)
+    {
+    }
     const char* class_name() const override { return "TraceTreeLine"; }
     int activity_type() const override { return OB_ACT_LINE; }
     uint32_t line;
@@ -91,7 +97,9 @@ public:
 class TraceTreeESQL : public TraceTreeNode {
 public:
     TraceTreeESQL(TraceTreeComposite* parent, const TraceESQL& e)
-        : TraceTreeNode(parent), statement(e.statement), enter(e.time) {}
+        : TraceTreeNode(parent), statement(e.statement), enter(e.time)
+    {
+    }
     const char* class_name() const override { return "TraceTreeESQL"; }
     int activity_type() const override { return OB_ACT_ESQL; }
     uint32_t statement;
@@ -102,7 +110,9 @@ public:
 class TraceTreeMessage : public TraceTreeNode {
 public:
     TraceTreeMessage(TraceTreeComposite* parent, const TraceMessage& m)
-        : TraceTreeNode(parent), kind(m.kind), time(m.time), number(m.number), message(m.message) {}
+        : TraceTreeNode(parent), kind(m.kind), time(m.time), number(m.number), message(m.message)
+    {
+    }
     const char* class_name() const override { return kind == OB_ACT_USER ? "TraceTreeUser" : "TraceTreeError"; }
     int activity_type() const override { return static_cast<int>(kind); }
     unsigned kind;

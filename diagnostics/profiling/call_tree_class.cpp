@@ -14,17 +14,7 @@ constexpr unsigned short kTreeNodeCode = 16581;
 constexpr unsigned short kGlobalFunctionsClass = 16569;
 constexpr unsigned short kSystemClassFirst = 0x4000, kSystemClassLast = 0x7FFF;
 
-template <typename T, typename Body>
-long with(obthis* s, Body&& body)
-{
-    try {
-        return body(this_native<T>(s));
-    } catch (...) {
-        return 0;
-    }
-}
-
-// The tree's group map and ticks per second, for the names and times of a node.
+// The tree's group map, for the names of a node.
 TraceGroupMap* map_of(TraceTreeNode* n)
 {
     TraceTree* t = n ? n->tree() : nullptr;
@@ -55,27 +45,22 @@ extern "C" {
 
 long QWAPI trTree_GetCollectionTime(obthis* s, unsigned long)
 {
-    return with<TraceTree>(s, [&](TraceTree* t) {
-        return return_seconds(s, t ? static_cast<int64_t>(t->header.time_skew) : 0, t ? t->ticks_per_second : 0, !t);
-    });
+    return with<TraceTree>(s, [&](TraceTree* t) { return source_collection_time(s, t); });
 }
 
 long QWAPI trTree_GetNumberOfActivities(obthis* s, unsigned long)
 {
-    return with<TraceTree>(s, [&](TraceTree* t) {
-        return qw::builtins::return_long(s, t ? static_cast<long>(t->header.activity_count) : 0, false);
-    });
+    return with<TraceTree>(s, [&](TraceTree* t) { return source_activity_count(s, t); });
 }
 
 long QWAPI trTree_GetTraceFileName(obthis* s, unsigned long)
 {
-    return with<TraceTree>(s, [&](TraceTree* t) { return return_text(s, t ? t->file_name : std::string()); });
+    return with<TraceTree>(s, [&](TraceTree* t) { return source_file_name(s, t); });
 }
 
 long QWAPI trTree_GetTraceApplicationName(obthis* s, unsigned long)
 {
-    return with<TraceTree>(
-        s, [&](TraceTree* t) { return return_text(s, t ? application_name(t->header) : std::string()); });
+    return with<TraceTree>(s, [&](TraceTree* t) { return source_application_name(s, t); });
 }
 
 long QWAPI trTree_SetTraceFileName(obthis* s, unsigned long count)
@@ -90,22 +75,12 @@ long QWAPI trTree_BuildModel(obthis* s, unsigned long count)
 
 long QWAPI trTree_DestroyModel(obthis* s, unsigned long)
 {
-    return with<TraceTree>(s, [&](TraceTree* t) {
-        if (!t || !t->built)
-            return return_trace_result(s, OB_TRACE_NO_MODEL);
-        // The native goes with its tree: a later SetTraceFileName starts afresh.
-        delete_model(s, t);
-        return return_trace_result(s, OB_TRACE_OK);
-    });
+    return with<TraceTree>(s, [&](TraceTree* t) { return destroy_model_routine(s, t); });
 }
 
 long QWAPI trTree_DeleteModel(obthis* s, unsigned long)
 {
-    return with<TraceTree>(s, [&](TraceTree* t) {
-        if (t)
-            delete_model(s, t);
-        return return_trace_result(s, OB_TRACE_OK);
-    });
+    return with<TraceTree>(s, [&](TraceTree* t) { return delete_model_routine(s, t); });
 }
 
 // ---- every node, and every composite's (and the tree's) children
@@ -147,14 +122,16 @@ long QWAPI treeRoutine_GetName(obthis* s, unsigned long)
 {
     return with<TraceTreeRoutine>(s, [&](TraceTreeRoutine* r) {
         TraceGroupMap* map = map_of(r);
-        return node_text(s, r, map ? map->routine_signature(r->group_id, r->class_id, r->routine_id, true) : "<unknown>");
+        return node_text(
+            s, r, map ? map->routine_signature(r->group_id, r->class_id, r->routine_id, true) : "<unknown>");
     });
 }
 
 long QWAPI treeRoutine_GetClassName(obthis* s, unsigned long)
 {
     return with<TraceTreeRoutine>(s, [&](TraceTreeRoutine* r) {
-        return node_text(s, r, r && r->class_id != kGlobalFunctionsClass ? qualified_name(r, r->group_id, r->class_id) : "");
+        return node_text(
+            s, r, r && r->class_id != kGlobalFunctionsClass ? qualified_name(r, r->group_id, r->class_id) : "");
     });
 }
 
@@ -186,32 +163,37 @@ long QWAPI treeRoutine_GetExitTimerValue(obthis* s, unsigned long)
 
 long QWAPI treeRoutine_GetObjectId(obthis* s, unsigned long)
 {
-    return with<TraceTreeRoutine>(s, [&](TraceTreeRoutine* r) { return qw::builtins::return_ulong(s, r ? r->object_id : 0, !r); });
+    return with<TraceTreeRoutine>(
+        s, [&](TraceTreeRoutine* r) { return qw::builtins::return_ulong(s, r ? r->object_id : 0, !r); });
 }
 
 // ---- TraceTreeGarbageCollect
 
 long QWAPI treeGC_GetEnterTimerValue(obthis* s, unsigned long)
 {
-    return with<TraceTreeGarbageCollect>(s, [&](TraceTreeGarbageCollect* g) { return node_seconds(s, g, g ? g->enter : 0); });
+    return with<TraceTreeGarbageCollect>(
+        s, [&](TraceTreeGarbageCollect* g) { return node_seconds(s, g, g ? g->enter : 0); });
 }
 
 long QWAPI treeGC_GetExitTimerValue(obthis* s, unsigned long)
 {
-    return with<TraceTreeGarbageCollect>(s, [&](TraceTreeGarbageCollect* g) { return node_seconds(s, g, g ? g->exit : 0); });
+    return with<TraceTreeGarbageCollect>(
+        s, [&](TraceTreeGarbageCollect* g) { return node_seconds(s, g, g ? g->exit : 0); });
 }
 
 // ---- TraceTreeObject
 
 long QWAPI treeObject_GetClassName(obthis* s, unsigned long)
 {
-    return with<TraceTreeObject>(
-        s, [&](TraceTreeObject* o) { return node_text(s, o, o ? qualified_name(o, o->group_id, o->class_id) : ""); });
+    return with<TraceTreeObject>(s, [&](TraceTreeObject* o) {
+        return node_text(s, o, o ? qualified_name(o, o->group_id, o->class_id) : "");
+    });
 }
 
 long QWAPI treeObject_GetObjectId(obthis* s, unsigned long)
 {
-    return with<TraceTreeObject>(s, [&](TraceTreeObject* o) { return qw::builtins::return_ulong(s, o ? o->object_id : 0, !o); });
+    return with<TraceTreeObject>(
+        s, [&](TraceTreeObject* o) { return qw::builtins::return_ulong(s, o ? o->object_id : 0, !o); });
 }
 
 long QWAPI treeObject_GetIsCreate(obthis* s, unsigned long)
@@ -234,7 +216,8 @@ long QWAPI treeObject_GetExitTimerValue(obthis* s, unsigned long)
 
 long QWAPI treeLine_GetLineNumber(obthis* s, unsigned long)
 {
-    return with<TraceTreeLine>(s, [&](TraceTreeLine* l) { return qw::builtins::return_ulong(s, l ? l->line : 0, !l); });
+    return with<TraceTreeLine>(
+        s, [&](TraceTreeLine* l) { return qw::builtins::return_ulong(s, l ? l->line : 0, !l); });
 }
 
 long QWAPI treeLine_GetTimerValue(obthis* s, unsigned long)
@@ -267,20 +250,20 @@ TraceTreeMessage* message_of(obthis* s, unsigned kind)
 }
 }  // namespace
 
-#define QW_MESSAGE_ROUTINES(prefix, kind)                                                                        \
-    long QWAPI prefix##_GetMessage(obthis* s, unsigned long)                                                     \
-    {                                                                                                            \
-        return with<TraceTreeMessage>(s, [&](TraceTreeMessage*) {                                                \
-            TraceTreeMessage* m = message_of(s, kind);                                                           \
-            return node_text(s, m, m ? m->message : "");                                                        \
-        });                                                                                                      \
-    }                                                                                                            \
-    long QWAPI prefix##_GetTimerValue(obthis* s, unsigned long)                                                  \
-    {                                                                                                            \
-        return with<TraceTreeMessage>(s, [&](TraceTreeMessage*) {                                                \
-            TraceTreeMessage* m = message_of(s, kind);                                                           \
-            return node_seconds(s, m, m ? m->time : 0);                                                          \
-        });                                                                                                      \
+#define QW_MESSAGE_ROUTINES(prefix, kind)                                                                         \
+    long QWAPI prefix##_GetMessage(obthis* s, unsigned long)                                                      \
+    {                                                                                                             \
+        return with<TraceTreeMessage>(s, [&](TraceTreeMessage*) {                                                 \
+            TraceTreeMessage* m = message_of(s, kind);                                                            \
+            return node_text(s, m, m ? m->message : "");                                                          \
+        });                                                                                                       \
+    }                                                                                                             \
+    long QWAPI prefix##_GetTimerValue(obthis* s, unsigned long)                                                   \
+    {                                                                                                             \
+        return with<TraceTreeMessage>(s, [&](TraceTreeMessage*) {                                                 \
+            TraceTreeMessage* m = message_of(s, kind);                                                            \
+            return node_seconds(s, m, m ? m->time : 0);                                                           \
+        });                                                                                                       \
     }
 QW_MESSAGE_ROUTINES(treeUser, OB_ACT_USER)
 QW_MESSAGE_ROUTINES(treeError, OB_ACT_ERROR)

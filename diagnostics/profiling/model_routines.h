@@ -4,11 +4,47 @@
 #ifndef QW_DIAGNOSTICS_PROFILING_MODEL_ROUTINES_H
 #define QW_DIAGNOSTICS_PROFILING_MODEL_ROUTINES_H
 
+#include "diagnostics/profiling/model_source.h"
 #include "diagnostics/profiling/script_results.h"
 
 #include <string>
 
 namespace qw::profiling {
+
+/* Runs the body with the native of the object the routine runs on (null when it has none); a C++
+ * failure fails the call as a built-in. */
+template <typename T, typename Body>
+long with(obthis* s, Body&& body)
+{
+    try {
+        return body(this_native<T>(s));
+    } catch (...) {
+        return 0;
+    }
+}
+
+inline std::string application_name(const OB_TRACE_HEADER& h)
+{
+    return std::string(h.application_name, strnlen(h.application_name, sizeof h.application_name));
+}
+
+/* The header's values of a model's trace file: null, 0 or the empty text without a model. */
+inline long source_collection_time(obthis* s, const TraceModelSource* m)
+{
+    return return_seconds(s, m ? static_cast<int64_t>(m->header.time_skew) : 0, m ? m->ticks_per_second : 0, !m);
+}
+inline long source_activity_count(obthis* s, const TraceModelSource* m)
+{
+    return qw::builtins::return_long(s, m ? static_cast<long>(m->header.activity_count) : 0, false);
+}
+inline long source_file_name(obthis* s, const TraceModelSource* m)
+{
+    return return_text(s, m ? m->file_name : std::string());
+}
+inline long source_application_name(obthis* s, const TraceModelSource* m)
+{
+    return return_text(s, m ? application_name(m->header) : std::string());
+}
 
 template <typename Model>
 long set_trace_file_name_routine(obthis* s, unsigned long count, Model* m)
@@ -62,17 +98,25 @@ long build_model_routine(obthis* s, unsigned long count, Model* m, bool null_res
     return return_trace_result(s, r);
 }
 
-/* Unbinds the model from the object the routine runs on and deletes it with what it owns. */
+/* Unbinds the model from the object the routine runs on and deletes it with what it owns: 1. */
 template <typename Model>
-void delete_model(obthis* s, Model* m)
+long delete_model_routine(obthis* s, Model* m)
 {
-    ob_set_native_ptr_field(s, this_object(s), nullptr);
-    delete m;
+    if (m) {
+        ob_set_native_ptr_field(s, this_object(s), nullptr);
+        delete m;
+    }
+    return return_trace_result(s, OB_TRACE_OK);
 }
 
-inline std::string application_name(const OB_TRACE_HEADER& h)
+/* 12 without a built model; else the model goes with its native, so that a later naming of a
+ * trace file starts afresh. */
+template <typename Model>
+long destroy_model_routine(obthis* s, Model* m)
 {
-    return std::string(h.application_name, strnlen(h.application_name, sizeof h.application_name));
+    if (!m || !m->built)
+        return return_trace_result(s, OB_TRACE_NO_MODEL);
+    return delete_model_routine(s, m);
 }
 
 }  // namespace qw::profiling

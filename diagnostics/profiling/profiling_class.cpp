@@ -15,18 +15,6 @@ constexpr unsigned short kProfileClassCode = 16575, kProfileRoutineCode = 16577,
 // Routines of the built-in global functions' class have no ProfileClass for scripts.
 constexpr unsigned short kGlobalFunctionsClass = 16569;
 
-// Runs the body with the native of the object (null when it has none); a C++ failure fails the
-// call as a built-in.
-template <typename T, typename Body>
-long with(obthis* s, Body&& body)
-{
-    try {
-        return body(this_native<T>(s));
-    } catch (...) {
-        return 0;
-    }
-}
-
 int64_t ticks_of(const ProfileRoutine* r) { return r ? r->model->ticks_per_second : 0; }
 
 long seconds(obthis* s, bool have, int64_t ticks, int64_t ticks_per_second)
@@ -34,7 +22,10 @@ long seconds(obthis* s, bool have, int64_t ticks, int64_t ticks_per_second)
     return return_seconds(s, have ? ticks : 0, ticks_per_second, !have);
 }
 
-long percent(obthis* s, bool have, double value) { return qw::builtins::return_double(s, have ? value : 0.0, !have); }
+long percent(obthis* s, bool have, double value)
+{
+    return qw::builtins::return_double(s, have ? value : 0.0, !have);
+}
 
 template <typename T>
 std::vector<NativeSystemObject*> natives(const std::vector<T*>& items)
@@ -71,42 +62,46 @@ long call_list(obthis* s, ProfileRoutine* r, bool incoming)
 
 }  // namespace
 
+// A getter of the statistics of a native: its ticks in seconds, or a percentage; null without it.
+#define QW_TIME_GETTER(name, Native, ticks, per_second)                                                           \
+    long QWAPI name(obthis* s, unsigned long)                                                                     \
+    {                                                                                                             \
+        return with<Native>(                                                                                      \
+            s, [&](Native* n) { return seconds(s, n != nullptr, n ? (ticks) : 0, n ? (per_second) : 0); });       \
+    }
+#define QW_PERCENT_GETTER(name, Native, value)                                                                    \
+    long QWAPI name(obthis* s, unsigned long)                                                                     \
+    {                                                                                                             \
+        return with<Native>(s, [&](Native* n) { return percent(s, n != nullptr, n ? (value) : 0.0); });           \
+    }
+
 extern "C" {
 
 // ---- Profiling
 
 long QWAPI prof_GetCollectionTime(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        return seconds(s, m != nullptr, m ? static_cast<int64_t>(m->header.time_skew) : 0, m ? m->ticks_per_second : 0);
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return source_collection_time(s, m); });
 }
 
 long QWAPI prof_GetNumberOfActivities(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        return qw::builtins::return_long(s, m ? static_cast<long>(m->header.activity_count) : 0, false);
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return source_activity_count(s, m); });
 }
 
 long QWAPI prof_GetTraceFileName(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return return_text(s, m ? m->file_name : std::string()); });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return source_file_name(s, m); });
 }
 
 long QWAPI prof_GetTraceApplicationName(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(
-        s, [&](ProfilingModel* m) { return return_text(s, m ? application_name(m->header) : std::string()); });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return source_application_name(s, m); });
 }
 
 long QWAPI prof_DeleteModel(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        if (m)
-            delete_model(s, m);
-        return return_trace_result(s, OB_TRACE_OK);
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return delete_model_routine(s, m); });
 }
 
 long QWAPI prof_SetTraceFileName(obthis* s, unsigned long count)
@@ -121,13 +116,7 @@ long QWAPI prof_BuildModel(obthis* s, unsigned long count)
 
 long QWAPI prof_DestroyModel(obthis* s, unsigned long)
 {
-    return with<ProfilingModel>(s, [&](ProfilingModel* m) {
-        if (!m || !m->built)
-            return return_trace_result(s, OB_TRACE_NO_MODEL);
-        // The native goes with its model: a later SetTraceFileName starts afresh.
-        delete_model(s, m);
-        return return_trace_result(s, OB_TRACE_OK);
-    });
+    return with<ProfilingModel>(s, [&](ProfilingModel* m) { return destroy_model_routine(s, m); });
 }
 
 long QWAPI prof_RoutineList(obthis* s, unsigned long)
@@ -193,8 +182,9 @@ long QWAPI profRoutine_GetName(obthis* s, unsigned long)
 
 long QWAPI profRoutine_GetKind(obthis* s, unsigned long)
 {
-    return with<ProfileRoutine>(
-        s, [&](ProfileRoutine* r) { return qw::builtins::return_enum(s, kRoutineKindEnum, r ? r->script_kind() : 0, !r); });
+    return with<ProfileRoutine>(s, [&](ProfileRoutine* r) {
+        return qw::builtins::return_enum(s, kRoutineKindEnum, r ? r->script_kind() : 0, !r);
+    });
 }
 
 long QWAPI profRoutine_GetClass(obthis* s, unsigned long)
@@ -209,33 +199,19 @@ long QWAPI profRoutine_GetClass(obthis* s, unsigned long)
 
 long QWAPI profRoutine_GetHitCount(obthis* s, unsigned long)
 {
-    return with<ProfileRoutine>(
-        s, [&](ProfileRoutine* r) { return qw::builtins::return_long(s, r ? static_cast<long>(r->stats.hits) : 0, !r); });
+    return with<ProfileRoutine>(s, [&](ProfileRoutine* r) {
+        return qw::builtins::return_long(s, r ? static_cast<long>(r->stats.hits) : 0, !r);
+    });
 }
 
-#define QW_ROUTINE_TIME(name, member)                                                                      \
-    long QWAPI name(obthis* s, unsigned long)                                                              \
-    {                                                                                                      \
-        return with<ProfileRoutine>(                                                                       \
-            s, [&](ProfileRoutine* r) { return seconds(s, r != nullptr, r ? r->stats.member : 0, ticks_of(r)); }); \
-    }
-QW_ROUTINE_TIME(profRoutine_GetAbsoluteSelfTime, self)
-QW_ROUTINE_TIME(profRoutine_GetMinSelfTime, min_self)
-QW_ROUTINE_TIME(profRoutine_GetMaxSelfTime, max_self)
-QW_ROUTINE_TIME(profRoutine_GetAbsoluteTotalTime, total)
-QW_ROUTINE_TIME(profRoutine_GetMinTotalTime, min_total)
-QW_ROUTINE_TIME(profRoutine_GetMaxTotalTime, max_total)
-#undef QW_ROUTINE_TIME
-
-long QWAPI profRoutine_GetPercentSelfTime(obthis* s, unsigned long)
-{
-    return with<ProfileRoutine>(s, [&](ProfileRoutine* r) { return percent(s, r != nullptr, r ? r->percent_self : 0); });
-}
-
-long QWAPI profRoutine_GetPercentTotalTime(obthis* s, unsigned long)
-{
-    return with<ProfileRoutine>(s, [&](ProfileRoutine* r) { return percent(s, r != nullptr, r ? r->percent_total : 0); });
-}
+QW_TIME_GETTER(profRoutine_GetAbsoluteSelfTime, ProfileRoutine, n->stats.self, ticks_of(n))
+QW_TIME_GETTER(profRoutine_GetMinSelfTime, ProfileRoutine, n->stats.min_self, ticks_of(n))
+QW_TIME_GETTER(profRoutine_GetMaxSelfTime, ProfileRoutine, n->stats.max_self, ticks_of(n))
+QW_TIME_GETTER(profRoutine_GetAbsoluteTotalTime, ProfileRoutine, n->stats.total, ticks_of(n))
+QW_TIME_GETTER(profRoutine_GetMinTotalTime, ProfileRoutine, n->stats.min_total, ticks_of(n))
+QW_TIME_GETTER(profRoutine_GetMaxTotalTime, ProfileRoutine, n->stats.max_total, ticks_of(n))
+QW_PERCENT_GETTER(profRoutine_GetPercentSelfTime, ProfileRoutine, n->percent_self)
+QW_PERCENT_GETTER(profRoutine_GetPercentTotalTime, ProfileRoutine, n->percent_total)
 
 long QWAPI profRoutine_IncomingCallList(obthis* s, unsigned long)
 {
@@ -265,39 +241,25 @@ long QWAPI profLine_GetLineNumber(obthis* s, unsigned long)
 
 long QWAPI profLine_GetRoutine(obthis* s, unsigned long)
 {
-    return with<ProfileLine>(s, [&](ProfileLine* l) { return return_native(s, kProfileRoutineCode, l ? l->routine : nullptr); });
+    return with<ProfileLine>(
+        s, [&](ProfileLine* l) { return return_native(s, kProfileRoutineCode, l ? l->routine : nullptr); });
 }
 
 long QWAPI profLine_GetHitCount(obthis* s, unsigned long)
 {
-    return with<ProfileLine>(
-        s, [&](ProfileLine* l) { return qw::builtins::return_long(s, l ? static_cast<long>(l->stats.hits) : 0, !l); });
+    return with<ProfileLine>(s, [&](ProfileLine* l) {
+        return qw::builtins::return_long(s, l ? static_cast<long>(l->stats.hits) : 0, !l);
+    });
 }
 
-#define QW_LINE_TIME(name, member)                                                                          \
-    long QWAPI name(obthis* s, unsigned long)                                                               \
-    {                                                                                                       \
-        return with<ProfileLine>(s, [&](ProfileLine* l) {                                                   \
-            return seconds(s, l != nullptr, l ? l->stats.member : 0, l ? ticks_of(l->routine) : 0);         \
-        });                                                                                                 \
-    }
-QW_LINE_TIME(profLine_GetAbsoluteSelfTime, self)
-QW_LINE_TIME(profLine_GetMinSelfTime, min_self)
-QW_LINE_TIME(profLine_GetMaxSelfTime, max_self)
-QW_LINE_TIME(profLine_GetAbsoluteTotalTime, total)
-QW_LINE_TIME(profLine_GetMinTotalTime, min_total)
-QW_LINE_TIME(profLine_GetMaxTotalTime, max_total)
-#undef QW_LINE_TIME
-
-long QWAPI profLine_GetPercentSelfTime(obthis* s, unsigned long)
-{
-    return with<ProfileLine>(s, [&](ProfileLine* l) { return percent(s, l != nullptr, l ? l->percent_self : 0); });
-}
-
-long QWAPI profLine_GetPercentTotalTime(obthis* s, unsigned long)
-{
-    return with<ProfileLine>(s, [&](ProfileLine* l) { return percent(s, l != nullptr, l ? l->percent_total : 0); });
-}
+QW_TIME_GETTER(profLine_GetAbsoluteSelfTime, ProfileLine, n->stats.self, ticks_of(n->routine))
+QW_TIME_GETTER(profLine_GetMinSelfTime, ProfileLine, n->stats.min_self, ticks_of(n->routine))
+QW_TIME_GETTER(profLine_GetMaxSelfTime, ProfileLine, n->stats.max_self, ticks_of(n->routine))
+QW_TIME_GETTER(profLine_GetAbsoluteTotalTime, ProfileLine, n->stats.total, ticks_of(n->routine))
+QW_TIME_GETTER(profLine_GetMinTotalTime, ProfileLine, n->stats.min_total, ticks_of(n->routine))
+QW_TIME_GETTER(profLine_GetMaxTotalTime, ProfileLine, n->stats.max_total, ticks_of(n->routine))
+QW_PERCENT_GETTER(profLine_GetPercentSelfTime, ProfileLine, n->percent_self)
+QW_PERCENT_GETTER(profLine_GetPercentTotalTime, ProfileLine, n->percent_total)
 
 long QWAPI profLine_OutgoingCallList(obthis* s, unsigned long)
 {
@@ -311,18 +273,21 @@ long QWAPI profLine_OutgoingCallList(obthis* s, unsigned long)
 
 long QWAPI profCall_GetCallingRoutine(obthis* s, unsigned long)
 {
-    return with<ProfileCall>(
-        s, [&](ProfileCall* c) { return return_native(s, kProfileRoutineCode, c ? c->calling_routine : nullptr); });
+    return with<ProfileCall>(s, [&](ProfileCall* c) {
+        return return_native(s, kProfileRoutineCode, c ? c->calling_routine : nullptr);
+    });
 }
 
 long QWAPI profCall_GetCallingLine(obthis* s, unsigned long)
 {
-    return with<ProfileCall>(s, [&](ProfileCall* c) { return return_native(s, kProfileLineCode, c ? c->calling_line : nullptr); });
+    return with<ProfileCall>(
+        s, [&](ProfileCall* c) { return return_native(s, kProfileLineCode, c ? c->calling_line : nullptr); });
 }
 
 long QWAPI profCall_GetCalledRoutine(obthis* s, unsigned long)
 {
-    return with<ProfileCall>(s, [&](ProfileCall* c) { return return_native(s, kProfileRoutineCode, c ? c->called : nullptr); });
+    return with<ProfileCall>(
+        s, [&](ProfileCall* c) { return return_native(s, kProfileRoutineCode, c ? c->called : nullptr); });
 }
 
 long QWAPI profCall_GetHitCount(obthis* s, unsigned long)
@@ -331,31 +296,13 @@ long QWAPI profCall_GetHitCount(obthis* s, unsigned long)
         s, [&](ProfileCall* c) { return qw::builtins::return_long(s, c ? static_cast<long>(c->hits) : 0, !c); });
 }
 
-long QWAPI profCall_GetAbsoluteSelfTime(obthis* s, unsigned long)
-{
-    return with<ProfileCall>(
-        s, [&](ProfileCall* c) { return seconds(s, c != nullptr, c ? c->self : 0, c ? ticks_of(c->called) : 0); });
-}
+QW_TIME_GETTER(profCall_GetAbsoluteSelfTime, ProfileCall, n->self, ticks_of(n->called))
+QW_TIME_GETTER(profCall_GetAbsoluteTotalTime, ProfileCall, n->total, ticks_of(n->called))
+QW_PERCENT_GETTER(profCall_GetPercentCallerTotalTime, ProfileCall, n->percent_caller_total)
+QW_PERCENT_GETTER(profCall_GetPercentCalleeSelfTime, ProfileCall, n->percent_callee_self)
+QW_PERCENT_GETTER(profCall_GetPercentCalleeTotalTime, ProfileCall, n->percent_callee_total)
 
-long QWAPI profCall_GetAbsoluteTotalTime(obthis* s, unsigned long)
-{
-    return with<ProfileCall>(
-        s, [&](ProfileCall* c) { return seconds(s, c != nullptr, c ? c->total : 0, c ? ticks_of(c->called) : 0); });
-}
-
-long QWAPI profCall_GetPercentCallerTotalTime(obthis* s, unsigned long)
-{
-    return with<ProfileCall>(s, [&](ProfileCall* c) { return percent(s, c != nullptr, c ? c->percent_caller_total : 0); });
-}
-
-long QWAPI profCall_GetPercentCalleeSelfTime(obthis* s, unsigned long)
-{
-    return with<ProfileCall>(s, [&](ProfileCall* c) { return percent(s, c != nullptr, c ? c->percent_callee_self : 0); });
-}
-
-long QWAPI profCall_GetPercentCalleeTotalTime(obthis* s, unsigned long)
-{
-    return with<ProfileCall>(s, [&](ProfileCall* c) { return percent(s, c != nullptr, c ? c->percent_callee_total : 0); });
-}
+#undef QW_TIME_GETTER
+#undef QW_PERCENT_GETTER
 
 }  // extern "C"

@@ -110,7 +110,8 @@ std::string ProfileRoutine::name(bool strip) const
 
 int ProfileRoutine::script_kind() const
 {
-    if (kind == PROF_FUNCTION && cls && cls->group && model->map && model->map->is_event(cls->group->id, cls->id, id))
+    if (kind == PROF_FUNCTION && cls && cls->group && model->map &&
+        model->map->is_event(cls->group->id, cls->id, id))
         return PROF_EVENT;
     return kind;
 }
@@ -177,7 +178,8 @@ void ProfileRoutine::merge_outgoing()
     std::vector<ProfileCall*> list;
     bool any = false;
     for (ProfileCall* c : outgoing) {
-        auto same = std::find_if(list.begin(), list.end(), [c](const ProfileCall* m) { return m->called == c->called; });
+        auto same = std::find_if(list.begin(), list.end(),
+                                 [c](const ProfileCall* m) { return m->called == c->called; });
         if (same == list.end()) {
             list.push_back(c);
             continue;
@@ -224,7 +226,8 @@ const std::vector<ProfileCall*>& ProfileRoutine::incoming_calls(bool merged)
         std::vector<ProfileRoutine*> callers;
         bool any = false;
         for (ProfileCall* c : incoming)
-            if (c->calling_routine && std::find(callers.begin(), callers.end(), c->calling_routine) == callers.end()) {
+            if (c->calling_routine &&
+                std::find(callers.begin(), callers.end(), c->calling_routine) == callers.end()) {
                 callers.push_back(c->calling_routine);
                 c->calling_routine->merge_outgoing();
                 any = any || !c->calling_routine->merged_outgoing_.empty();

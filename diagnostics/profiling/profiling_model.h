@@ -32,8 +32,13 @@ double profile_percent(int64_t v, int64_t b);
 
 /* Routine kinds as scripts see them (the system enumerated type 16578). */
 enum ProfileRoutineKind {
-    PROF_FUNCTION = 1, PROF_EVENT = 2, PROF_ESQL = 3, PROF_SYSTEM_ROOT = 4,
-    PROF_GARBAGE_COLLECT = 5, PROF_OBJECT_CREATE = 6, PROF_OBJECT_DESTROY = 7
+    PROF_FUNCTION = 1,
+    PROF_EVENT = 2,
+    PROF_ESQL = 3,
+    PROF_SYSTEM_ROOT = 4,
+    PROF_GARBAGE_COLLECT = 5,
+    PROF_OBJECT_CREATE = 6,
+    PROF_OBJECT_DESTROY = 7
 };
 
 /* One call edge: from a calling line (none for a call merged by called routine) to a routine. */
@@ -70,7 +75,9 @@ public:
 class ProfileRoutine : public NativeSystemObject {
 public:
     ProfileRoutine(ProfilingModel* model, ProfileClass* cls, uint16_t id, int kind)
-        : id(id), kind(kind), cls(cls), model(model) {}
+        : id(id), kind(kind), cls(cls), model(model)
+    {
+    }
     ~ProfileRoutine() override;
     const char* class_name() const override { return "ProfileRoutine"; }
 
@@ -93,9 +100,9 @@ public:
     int kind;
     ProfileClass* cls;
     ProfilingModel* model;
-    std::vector<ProfileLine*> lines;          /* owned, ascending line number */
-    std::vector<ProfileCall*> incoming;       /* owned, one per calling line */
-    std::vector<ProfileCall*> outgoing;       /* the callees' records */
+    std::vector<ProfileLine*> lines;    /* owned, ascending line number */
+    std::vector<ProfileCall*> incoming; /* owned, one per calling line */
+    std::vector<ProfileCall*> outgoing; /* the callees' records */
     bool has_lines = false;
     ProfileStatistics stats;
     double percent_self = 0, percent_total = 0;
@@ -123,8 +130,8 @@ public:
     /* Routines by id, then the create and destroy routines when they exist. */
     std::vector<ProfileRoutine*> routine_list() const;
 
-    uint16_t id;          /* 0xFFFF for "<ESQL>" */
-    ProfGroup* group;     /* null for "<ESQL>" */
+    uint16_t id;      /* 0xFFFF for "<ESQL>" */
+    ProfGroup* group; /* null for "<ESQL>" */
     ProfilingModel* model;
     std::vector<ProfileRoutine*> routines;
     ProfileRoutine* create_routine = nullptr;
@@ -135,7 +142,7 @@ struct ProfGroup {
     uint16_t id = 0;
     uint32_t time = 0;
     std::string entry_name;
-    std::vector<std::unique_ptr<ProfileClass>> classes;  /* by class id & 0x3FFF */
+    std::vector<std::unique_ptr<ProfileClass>> classes; /* by class id & 0x3FFF */
     ProfileClass* class_of(ProfilingModel* model, uint16_t class_id);
 };
 
@@ -158,11 +165,11 @@ public:
 
     obthis* session;
     bool built = false;
-    std::vector<std::unique_ptr<ProfGroup>> groups;     /* by trace group id */
-    std::vector<ProfileRoutine*> routines;              /* owned, in order of creation */
+    std::vector<std::unique_ptr<ProfGroup>> groups; /* by trace group id */
+    std::vector<ProfileRoutine*> routines;          /* owned, in order of creation */
     ProfileRoutine* root = nullptr;
     ProfileRoutine* garbage_collect = nullptr;
-    std::unique_ptr<ProfileRoutine> system_routine;     /* the pseudo-routine, in no list */
+    std::unique_ptr<ProfileRoutine> system_routine; /* the pseudo-routine, in no list */
     std::unique_ptr<ProfileClass> esql;
 
 private:

@@ -44,7 +44,8 @@ OB_TRACE_RESULT TraceProgress::set_up(obthis* s, unsigned long total, OB_RTINST*
     session_ = s;
     total_ = total;
     percent_ = percent;
-    interval_ = static_cast<unsigned long>(static_cast<unsigned long long>(total) * (percent > 100 ? 0 : percent) / 100);
+    interval_ = static_cast<unsigned long>(static_cast<unsigned long long>(total) * (percent > 100 ? 0 : percent) /
+                                           100);
     event_ = vtable_id;
     is_event_ = is_event ? 1 : 0;
     object_ = object;

@@ -27,7 +27,7 @@ private:
     obthis* session_ = nullptr;
     unsigned long current_ = 0, total_ = 0, interval_ = 0;
     long percent_ = 0;
-    OB_RTINST* object_ = nullptr;   /* counted */
+    OB_RTINST* object_ = nullptr; /* counted */
     unsigned short event_ = 0;
     long is_event_ = 0;
 };

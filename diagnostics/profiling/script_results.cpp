@@ -8,10 +8,6 @@
 #include "objects/instances/local/local.h"
 
 namespace qw::profiling {
-namespace {
-constexpr unsigned short kNullObjectItem = 0x0C01;  // the items of an array of objects start null
-}
-
 long return_trace_result(obthis* s, long result, bool null)
 {
     return qw::builtins::return_enum(s, OB_TRACE_RESULT_TYPE, result, null);
@@ -53,20 +49,13 @@ bool assign_object_list(obthis* s, qw::builtins::RefArg& target, const char* cla
     const unsigned long handle = ob_get_local_class(s, s->system_group, class_name, 1, &status);
     if ((handle >> 16) == OB_NO_CLASS || handle == 0)
         return false;
-    const unsigned short item_class = static_cast<unsigned short>(handle >> 16);
-    OB_NARRAY* array = ob_narray_create_dynamic(s, s->lvalue_pool, handle, sizeof(OT_DATA_NODE), kNullObjectItem, 0,
-                                                1, ob_array_item_init_callback);
+    std::vector<OB_RTINST*> instances;
+    for (NativeSystemObject* n : items)
+        instances.push_back(n ? n->script_object(s) : nullptr);
+    OB_NARRAY* array = ot_object_array(s, handle, instances.data(), static_cast<unsigned long>(instances.size()));
     if (!array)
         return false;
-    if (!items.empty())
-        ob_dynarray_grow(s, static_cast<OB_DYNARRAY*>(array->items), static_cast<unsigned long>(items.size()), 0);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, static_cast<unsigned long>(i), false))) {
-            ot_init_data_node(s, node, item_class, kNullObjectItem);
-            if (OB_RTINST* instance = items[i] ? items[i]->script_object(s) : nullptr)
-                ot_assign_lvalue_obinst(s, node, instance, 0);
-        }
-    ot_assign_ref_array(s, target.pack, array, 0, item_class);
+    ot_assign_ref_array(s, target.pack, array, 0, static_cast<unsigned short>(handle >> 16));
     return true;
 }
 
@@ -76,7 +65,8 @@ void set_text_field(obthis* s, OB_RTINST* instance, unsigned long index, const s
     ob_set_field(s, instance, index, &node);
 }
 
-void set_seconds_field(obthis* s, OB_RTINST* instance, unsigned long index, int64_t ticks, int64_t ticks_per_second)
+void set_seconds_field(obthis* s, OB_RTINST* instance, unsigned long index, int64_t ticks,
+                       int64_t ticks_per_second)
 {
     PSH_DEC* value = timerValueToSeconds(s, ticks, ticks_per_second);
     if (!value)

@@ -41,7 +41,8 @@ bool assign_object_list(obthis* s, qw::builtins::RefArg& target, const char* cla
 
 /* Field setters of the activity objects, values copied into the instance. */
 void set_text_field(obthis* s, OB_RTINST* instance, unsigned long index, const std::string& text);
-void set_seconds_field(obthis* s, OB_RTINST* instance, unsigned long index, int64_t ticks, int64_t ticks_per_second);
+void set_seconds_field(obthis* s, OB_RTINST* instance, unsigned long index, int64_t ticks,
+                       int64_t ticks_per_second);
 
 }  // namespace qw::profiling
 

@@ -20,15 +20,23 @@ constexpr unsigned short kSystemClassFirst = 0x4000, kSystemClassLast = 0x7FFF;
 
 // Field indexes of the activity classes.
 enum : unsigned long {
-    kFieldKind = 0, kFieldSubKind = 1, kFieldTime = 2,
-    kFieldLibrary = 3, kFieldClass = 4,
-    kFieldRoutineName = 5, kFieldIsEvent = 6, kFieldRoutineObject = 7,
+    kFieldKind = 0,
+    kFieldSubKind = 1,
+    kFieldTime = 2,
+    kFieldLibrary = 3,
+    kFieldClass = 4,
+    kFieldRoutineName = 5,
+    kFieldIsEvent = 6,
+    kFieldRoutineObject = 7,
     kFieldObjectObject = 5,
-    kFieldDetail = 3,     // line, statement name, message, label
-    kFieldNumber = 4      // argument or severity
+    kFieldDetail = 3,  // line, statement name, message, label
+    kFieldNumber = 4   // argument or severity
 };
 
-bool is_system_class(unsigned short class_id) { return class_id >= kSystemClassFirst && class_id <= kSystemClassLast; }
+bool is_system_class(unsigned short class_id)
+{
+    return class_id >= kSystemClassFirst && class_id <= kSystemClassLast;
+}
 
 std::string application_name(const OB_TRACE_HEADER& h)
 {
@@ -47,11 +55,13 @@ void fill_activity(obthis* s, OB_RTINST* o, const TraceActivityNode& a, TraceFil
         const bool system = is_system_class(r->class_id);
         set_text_field(s, o, kFieldLibrary, map && !system ? map->library_name(r->group_id) : "");
         set_text_field(s, o, kFieldClass,
-                       map && r->class_id != kGlobalFunctionsClass ? map->qualified_class_name(r->group_id, r->class_id)
-                                                                  : "");
+                       map && r->class_id != kGlobalFunctionsClass
+                           ? map->qualified_class_name(r->group_id, r->class_id)
+                           : "");
         set_text_field(s, o, kFieldRoutineName,
                        map ? map->routine_signature(r->group_id, r->class_id, r->routine_id, true) : "<unknown>");
-        ob_set_int_field(s, o, kFieldIsEvent, map && map->is_event(r->group_id, r->class_id, r->routine_id) ? 1 : 0);
+        ob_set_int_field(s, o, kFieldIsEvent,
+                         map && map->is_event(r->group_id, r->class_id, r->routine_id) ? 1 : 0);
         ob_set_ulong_field(s, o, kFieldRoutineObject, r->object_id);
     } else if (auto* ob = dynamic_cast<const TraceObject*>(&a)) {
         const bool system = is_system_class(ob->class_id);

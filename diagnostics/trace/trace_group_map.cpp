@@ -52,8 +52,8 @@ struct ProtoArgs {
         unsigned long access = 0, obsolete = 0, inherited = 0;
         unsigned short event_id = 0;
         const char* dll = nullptr;
-        args = ob_get_proto_info(s, handle, routine, &count, &name, &return_type, &access, &dll, &obsolete, &event_id,
-                                 &is_event, &inherited);
+        args = ob_get_proto_info(s, handle, routine, &count, &name, &return_type, &access, &dll, &obsolete,
+                                 &event_id, &is_event, &inherited);
         found = name != nullptr;
     }
     ~ProtoArgs()
@@ -68,6 +68,12 @@ struct ProtoArgs {
     ProtoArgs(const ProtoArgs&) = delete;
     ProtoArgs& operator=(const ProtoArgs&) = delete;
 };
+
+// The routine's name, with the "+" of an event unless stripped.
+std::string name_of(const ProtoArgs& p, bool strip)
+{
+    return std::string(p.is_event && !strip ? "+" : "") + p.name;
+}
 
 }  // namespace
 
@@ -123,7 +129,7 @@ long TraceGroupMap::set_up_session(TraceFile& reader)
 
 short TraceGroupMap::resolve(unsigned short group)
 {
-    if (!private_ || group >= groups_.size() || !groups_[group])
+    if (!private_ || group == kNoGroupId || group >= groups_.size() || !groups_[group])
         return -1;
     TraceGroupMapGroup& g = *groups_[group];
     if (g.group_id != -1)
@@ -150,9 +156,18 @@ short TraceGroupMap::resolve(unsigned short group)
     return g.group_id;
 }
 
+bool TraceGroupMap::class_handle(unsigned short group, unsigned short class_id, OB_CLASS_HNDL& handle)
+{
+    const short id = resolve(group);
+    if (id < 0)
+        return false;
+    handle = ob_make_class_hndl(static_cast<unsigned short>(id), class_id);
+    return true;
+}
+
 std::string TraceGroupMap::library_name(unsigned short group)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
+    const short id = resolve(group);
     const char* library = id < 0 ? nullptr : ob_get_group_lib(private_, static_cast<unsigned short>(id));
     if (!library || static_cast<unsigned short>(id) == private_->system_group_id)
         return "";
@@ -164,15 +179,17 @@ std::string TraceGroupMap::library_name(unsigned short group)
 
 std::string TraceGroupMap::group_name(unsigned short group)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
+    const short id = resolve(group);
     const char* name = id < 0 ? nullptr : ob_get_group_name(private_, static_cast<unsigned short>(id));
     return name ? name : "";
 }
 
 std::string TraceGroupMap::class_name(unsigned short group, unsigned short class_id)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
-    const char* name = id < 0 ? nullptr : ob_class_name(private_, ob_make_class_hndl(static_cast<unsigned short>(id), class_id));
+    const short id = resolve(group);
+    const char* name = id < 0 ? nullptr
+                              : ob_class_name(private_,
+                                              ob_make_class_hndl(static_cast<unsigned short>(id), class_id));
     return name ? name : "";
 }
 
@@ -190,21 +207,19 @@ std::string TraceGroupMap::qualified_class_name(unsigned short group, unsigned s
 std::string TraceGroupMap::routine_name(unsigned short group, unsigned short class_id, unsigned short routine,
                                         bool strip)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
-    if (id < 0)
+    OB_CLASS_HNDL handle = 0;
+    if (!class_handle(group, class_id, handle))
         return kUnknown;
-    ProtoArgs p(private_, ob_make_class_hndl(static_cast<unsigned short>(id), class_id), routine);
-    if (!p.found)
-        return kUnknown;
-    return std::string(p.is_event && !strip ? "+" : "") + p.name;
+    ProtoArgs p(private_, handle, routine);
+    return p.found ? name_of(p, strip) : kUnknown;
 }
 
 bool TraceGroupMap::is_event(unsigned short group, unsigned short class_id, unsigned short routine)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
-    if (id < 0)
+    OB_CLASS_HNDL handle = 0;
+    if (!class_handle(group, class_id, handle))
         return false;
-    ProtoArgs p(private_, ob_make_class_hndl(static_cast<unsigned short>(id), class_id), routine);
+    ProtoArgs p(private_, handle, routine);
     return p.found && p.is_event;
 }
 
@@ -213,13 +228,13 @@ std::string TraceGroupMap::statement_name(unsigned long code) { return ob_trace_
 std::string TraceGroupMap::routine_signature(unsigned short group, unsigned short class_id, unsigned short routine,
                                              bool strip)
 {
-    const short id = group == kNoGroupId ? -1 : resolve(group);
-    if (id < 0)
+    OB_CLASS_HNDL handle = 0;
+    if (!class_handle(group, class_id, handle))
         return kUnknown;
-    ProtoArgs p(private_, ob_make_class_hndl(static_cast<unsigned short>(id), class_id), routine);
+    ProtoArgs p(private_, handle, routine);
     if (!p.found)
         return kUnknown;
-    std::string text = std::string(p.is_event && !strip ? "+" : "") + p.name + "(";
+    std::string text = name_of(p, strip) + "(";
     for (unsigned long i = 0; i < p.count && p.args; ++i) {
         const OB_PROTOARG_INFO& a = p.args[i];
         if (i)

@@ -5,7 +5,7 @@
 #ifndef QW_DIAGNOSTICS_TRACE_TRACE_GROUP_MAP_H
 #define QW_DIAGNOSTICS_TRACE_TRACE_GROUP_MAP_H
 
-#include "objects/objects.h"
+#include "diagnostics/ide/ide.h"
 
 #include <string>
 #include <vector>
@@ -52,8 +52,10 @@ public:
 
 private:
     explicit TraceGroupMap(obthis* caller) : caller_(caller) {}
-    /* The group's id in the private session, or -1. */
+    /* The group's id in the private session, or -1 (also for the id 0xFFFF of no group). */
     short resolve(unsigned short group);
+    /* The class handle in the private session; false when the group stays unresolved. */
+    bool class_handle(unsigned short group, unsigned short class_id, OB_CLASS_HNDL& handle);
 
     obthis* private_ = nullptr;
     qwstg_context* private_storage_ = nullptr;

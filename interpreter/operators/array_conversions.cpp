@@ -2,7 +2,8 @@
 // element type, from the array an any value holds (nested arrays of any becoming objects or
 // structures), and of an array into an instance whose user fields take its items. Every result is
 // a new array in the session's lvalue sub-pool that owns its item values; items are copied and
-// converted one by one (numbers converted in place, everything else deep-copied).
+// converted one by one (numbers converted in place, everything else deep-copied). Also the new
+// array of given objects that native routines hand to scripts.
 // Relies on the array records of the object manager, the typed getters and type checks of the
 // values layer, and object creation through the interpreter's rows.
 #include "interpreter/interpreter.h"
@@ -443,3 +444,24 @@ void QWAPI ot_assign_converted(obthis* s, OT_DATA_NODE* target, OT_DATA_NODE* va
 }
 
 }  // extern "C"
+
+OB_NARRAY* ot_object_array(obthis* s, unsigned long class_handle, OB_RTINST* const* instances, unsigned long count)
+{
+    constexpr unsigned short kNullObjectItem = 0x0C01;  // items of an array of objects start null
+    if (!s)
+        return nullptr;
+    const auto item_class = static_cast<unsigned short>(class_handle >> 16);
+    OB_NARRAY* array = ob_narray_create_dynamic(s, s->lvalue_pool, class_handle, kElementSize, kNullObjectItem, 0, 1,
+                                                ob_array_item_init_callback);
+    if (!array)
+        return nullptr;
+    if (count)
+        ob_dynarray_grow(s, static_cast<OB_DYNARRAY*>(array->items), count, 0);
+    for (unsigned long i = 0; i < count; ++i)
+        if (auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, i, false))) {
+            ot_init_data_node(s, node, item_class, kNullObjectItem);
+            if (instances[i])
+                ot_assign_lvalue_obinst(s, node, instances[i], 0);
+        }
+    return array;
+}

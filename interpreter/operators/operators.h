@@ -202,4 +202,10 @@ long QWAPI ot_set_obinst_array_item(obthis* s, OB_RTINST* instance, unsigned lon
 
 QW_EXTERN_C_END
 
+/* A new dynamic array in the l-value pool whose items are objects of the class handle, one item
+ * per instance given in order (a null instance leaves its item null); null when it cannot be
+ * made. */
+OB_NARRAY* ot_object_array(obthis* s, unsigned long class_handle, OB_RTINST* const* instances, unsigned long count);
+
+
 #endif

@@ -25,7 +25,6 @@ constexpr unsigned short kAccessEnum = 16601;
 constexpr unsigned short kArgumentKindEnum = 16602;
 constexpr unsigned short kCardinalityEnum = 16603;
 constexpr unsigned short kCategoryEnum = 16605;
-constexpr unsigned short kNullObjectItem = 0x0C01;  // the items of an array of objects start null
 
 OB_RTINST* current_instance(obthis* s)
 {
@@ -92,18 +91,12 @@ long return_list(obthis* s, unsigned short code, const char* class_name, const s
     if ((handle >> 16) == kNoType || handle == 0)
         handle = (static_cast<unsigned long>(code) << 16) | s->system_group_id;
     const unsigned short item_class = static_cast<unsigned short>(handle >> 16);
-    OB_NARRAY* array = ob_narray_create_dynamic(s, s->lvalue_pool, handle, sizeof(OT_DATA_NODE), kNullObjectItem, 0,
-                                                1, ob_array_item_init_callback);
+    std::vector<OB_RTINST*> instances;
+    for (T* item : items)
+        instances.push_back(item ? item->script_object(s) : nullptr);
+    OB_NARRAY* array = ot_object_array(s, handle, instances.data(), static_cast<unsigned long>(instances.size()));
     if (!array)
         return set_node(s, 0, OT_FLAGS_ARRAY, item_class, true);
-    if (!items.empty())
-        ob_dynarray_grow(s, static_cast<OB_DYNARRAY*>(array->items), static_cast<unsigned long>(items.size()), 0);
-    for (size_t i = 0; i < items.size(); ++i)
-        if (auto* node = static_cast<OT_DATA_NODE*>(ob_narray_item(s, array, static_cast<unsigned long>(i), false))) {
-            ot_init_data_node(s, node, item_class, kNullObjectItem);
-            if (OB_RTINST* instance = items[i] ? items[i]->script_object(s) : nullptr)
-                ot_assign_lvalue_obinst(s, node, instance, 0);
-        }
     return set_node(s, reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, item_class, false);
 }
 

@@ -48,10 +48,10 @@ TEST_F(CallTreeClass, TheRunAsATreeWithEveryNodeClass)
 {
     const uint32_t w = app_class(kUser);
     Bytes r;
-    r.u8(9).u8(1).u64(1).text("run");                                      // no node
-    r.u8(1).u8(1).u64(2).u32(kSystemRoutineWord).u32(0xFFFF).u32(0);       // the run's pseudo-routine
+    r.u8(9).u8(1).u64(1).text("run");                                 // no node
+    r.u8(1).u8(1).u64(2).u32(kSystemRoutineWord).u32(0xFFFF).u32(0);  // the run's pseudo-routine
     r.u8(2).u8(3).u64(3).u32(7);
-    r.u8(1).u8(2).u64(4).u32(w).u32(vtables["of_compute"]).u32(0x44);    // closes it: begun inside of_compute
+    r.u8(1).u8(2).u64(4).u32(w).u32(vtables["of_compute"]).u32(0x44);  // closes it: begun inside of_compute
     r.u8(1).u8(1).u64(10).u32(w).u32(vtables["of_none"]).u32(5);
     r.u8(2).u8(3).u64(11).u32(3);
     r.u8(7).u8(3).u64(12).u32(9).text("note");
@@ -65,8 +65,8 @@ TEST_F(CallTreeClass, TheRunAsATreeWithEveryNodeClass)
     r.u8(10).u8(1).u64(20);
     r.u8(10).u8(2).u64(21);
     r.u8(1).u8(2).u64(22).u32(w).u32(vtables["of_none"]).u32(5);
-    r.u8(9).u8(2).u64(30);                                                 // at top level: skipped
-    r.u8(1).u8(2).u64(31).u32(w).u32(vtables["of_read"]).u32(0);         // entered before the run
+    r.u8(9).u8(2).u64(30);                                        // at top level: skipped
+    r.u8(1).u8(2).u64(31).u32(w).u32(vtables["of_read"]).u32(0);  // entered before the run
     OB_RTINST* t = built_tree(r, 19);
     EXPECT_EQ(static_cast<long>(call(trTree_GetNumberOfActivities, t).node.data), 19);
     EXPECT_EQ(seconds(call(trTree_GetCollectionTime, t)), "0.003");
@@ -95,8 +95,8 @@ TEST_F(CallTreeClass, TheRunAsATreeWithEveryNodeClass)
     EXPECT_EQ(seconds(call(treeRoutine_GetExitTimerValue, main)), "0.022");
     const std::vector<OB_RTINST*> inside = children(main);
     ASSERT_EQ(inside.size(), 6u);
-    const char* classes[] = {"tracetreeline", "tracetreeuser", "tracetreeobject", "tracetreeesql", "tracetreeerror",
-                             "tracetreegarbagecollect"};
+    const char* classes[] = {"tracetreeline", "tracetreeuser",  "tracetreeobject",
+                             "tracetreeesql", "tracetreeerror", "tracetreegarbagecollect"};
     for (size_t i = 0; i < inside.size(); ++i) {
         EXPECT_EQ(class_of(inside[i]), classes[i]);
         EXPECT_EQ(object(call(treeNode_GetParentNode, inside[i])), main);

@@ -108,8 +108,9 @@ TEST_F(ProfilingClass, RoutinesLinesAndCallsOfARunWithRecursionAndAStatement)
     {
         OT_DATA_NODE variable = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), 16577};
         OT_REFPAK* pack = ot_build_simple_refpak(s(), &variable, OB_NO_GROUP);
-        EXPECT_EQ(result(call(prof_SystemRoutine, p, {{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, 16577}})),
-                  OB_TRACE_OK);
+        EXPECT_EQ(
+            result(call(prof_SystemRoutine, p, {{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, 16577}})),
+            OB_TRACE_OK);
         root = static_cast<OB_RTINST*>(ot_node_ptr(&variable));
         qwstg_fee(s()->storage, pack);
     }
@@ -257,14 +258,14 @@ TEST_F(ProfilingClass, ABrokenTraceStillBuilds)
     // whose exit never comes: each abandons what is open; the rest is accumulated.
     const uint32_t a = vtables["of_compute"], b = vtables["of_none"], w = app_class(kUser);
     Bytes r;
-    r.u8(1).u8(2).u64(5).u32(w).u32(b).u32(1);    // top-level exit: skipped
+    r.u8(1).u8(2).u64(5).u32(w).u32(b).u32(1);  // top-level exit: skipped
     r.u8(1).u8(1).u64(10).u32(w).u32(a).u32(1);
-    r.u8(1).u8(2).u64(20).u32(w).u32(a).u32(1);   // a: 10 ms
+    r.u8(1).u8(2).u64(20).u32(w).u32(a).u32(1);  // a: 10 ms
     r.u8(1).u8(1).u64(30).u32(w).u32(a).u32(1);
-    r.u8(10).u8(2).u64(35);                        // not a's exit: consistency error
+    r.u8(10).u8(2).u64(35);  // not a's exit: consistency error
     r.u8(1).u8(1).u64(40).u32(w).u32(b).u32(1);
-    r.u8(1).u8(2).u64(44).u32(w).u32(b).u32(1);   // b: 4 ms
-    r.u8(1).u8(1).u64(50).u32(w).u32(a).u32(1);   // never left
+    r.u8(1).u8(2).u64(44).u32(w).u32(b).u32(1);  // b: 4 ms
+    r.u8(1).u8(1).u64(50).u32(w).u32(a).u32(1);  // never left
     OB_RTINST* p = built_model(r, 8);
     OB_RTINST* ra = routine_named(p, "of_compute(long, Ref string) long");
     OB_RTINST* rb = routine_named(p, "of_none()");
@@ -321,7 +322,8 @@ TEST_F(ProfilingClass, RefusalsAndAnswersWithoutAModel)
     EXPECT_TRUE(list(prof_RoutineList, p, &answer).empty());
     EXPECT_EQ(answer, OB_TRACE_NO_MODEL);
     EXPECT_EQ(result(call(prof_SetTraceFileName, p, {null_text_arg()})), -1);
-    EXPECT_EQ(result(call(prof_SetTraceFileName, p, {text_arg((folder + "none.trc").c_str())})), OB_TRACE_OPEN_ERROR);
+    EXPECT_EQ(result(call(prof_SetTraceFileName, p, {text_arg((folder + "none.trc").c_str())})),
+              OB_TRACE_OPEN_ERROR);
 
     write(closed_file(main_run(), 18));
     ASSERT_EQ(result(call(prof_SetTraceFileName, p, {text_arg(file.c_str())})), OB_TRACE_OK);
@@ -331,7 +333,8 @@ TEST_F(ProfilingClass, RefusalsAndAnswersWithoutAModel)
     const OT_DATA_NODE some = {reinterpret_cast<unsigned long>(user), OT_FLAGS_APART, kUser};
     EXPECT_EQ(result(call(prof_BuildModel, p, {null_object, text_arg("ue_go"), long_arg(10)})), -1);
     EXPECT_EQ(result(call(prof_BuildModel, p, {some, text_arg("ue_none"), long_arg(10)})), OB_TRACE_BAD_PROGRESS);
-    EXPECT_EQ(result(call(prof_BuildModel, p, {some, text_arg("ue_go"), long_arg(10)})), OB_TRACE_BAD_PROGRESS_EVENT);
+    EXPECT_EQ(result(call(prof_BuildModel, p, {some, text_arg("ue_go"), long_arg(10)})),
+              OB_TRACE_BAD_PROGRESS_EVENT);
     EXPECT_EQ(result(call(prof_BuildModel, p)), OB_TRACE_OK);
     EXPECT_EQ(result(call(prof_BuildModel, p)), OB_TRACE_MODEL_BUILT);
     EXPECT_EQ(result(call(prof_SetTraceFileName, p, {text_arg(file.c_str())})), OB_TRACE_MODEL_BUILT);

@@ -111,7 +111,10 @@ protected:
         f << bytes;
     }
     // The class word of a class of "app" in the files.
-    static uint32_t app_class(unsigned short class_id) { return (static_cast<uint32_t>(class_id) << 16) | kAppGroup; }
+    static uint32_t app_class(unsigned short class_id)
+    {
+        return (static_cast<uint32_t>(class_id) << 16) | kAppGroup;
+    }
 
     // A new instance of a system class by its name.
     OB_RTINST* make(const char* class_name)
@@ -162,7 +165,10 @@ protected:
     {
         return {reinterpret_cast<unsigned long>(t), OT_FLAGS_APART, OT_TYPE_STRING};
     }
-    static OT_DATA_NODE null_text_arg() { return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_STRING}; }
+    static OT_DATA_NODE null_text_arg()
+    {
+        return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_STRING};
+    }
     // Fields of an activity object.
     std::string text_field(OB_RTINST* o, unsigned long i)
     {
@@ -173,7 +179,8 @@ protected:
     std::string seconds_field(OB_RTINST* o, unsigned long i)
     {
         OT_DATA_NODE* n = ob_get_field_data(s(), o, i);
-        return n && !ot_node_is_null(n) ? decimal_text(static_cast<const PSH_DEC*>(ot_get_valptr(s(), n))) : "<null>";
+        return n && !ot_node_is_null(n) ? decimal_text(static_cast<const PSH_DEC*>(ot_get_valptr(s(), n)))
+                                        : "<null>";
     }
     std::string class_of(OB_RTINST* o)
     {
@@ -202,8 +209,14 @@ protected:
         qwstg_fee(s()->storage, pack);
         return out;
     }
-    static OT_DATA_NODE int_arg(long v) { return {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT}; }
-    static OT_DATA_NODE long_arg(long v) { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+    static OT_DATA_NODE int_arg(long v)
+    {
+        return {static_cast<unsigned long>(v) & 0xFFFF, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    }
+    static OT_DATA_NODE long_arg(long v)
+    {
+        return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    }
     static double real(const OT_RETURN_VAL& r)
     {
         EXPECT_EQ(r.node.type, OT_TYPE_DOUBLE);

@@ -6,8 +6,8 @@
 namespace traceclasses {
 namespace {
 
-constexpr uint32_t kUserObjectClass = 16491u << 16 | kTypedefGroup;   // a system class
-constexpr uint32_t kGlobalFunctions = 16569u << 16 | kTypedefGroup;   // the built-in global functions
+constexpr uint32_t kUserObjectClass = 16491u << 16 | kTypedefGroup;  // a system class
+constexpr uint32_t kGlobalFunctions = 16569u << 16 | kTypedefGroup;  // the built-in global functions
 
 class TraceFileClass : public TraceClassTest {
 protected:
@@ -58,14 +58,15 @@ TEST_F(TraceFileClass, ActivitiesComeAsObjectsOfTheirKindsClassesWithTheirFields
     const std::vector<OB_RTINST*> a = all_activities(f);
     ASSERT_EQ(a.size(), 12u);
     EXPECT_EQ(result(call(traceFile_GetLastError, f)), OB_TRACE_NO_MORE);
-    const char* classes[] = {"tracebeginend", "traceroutine", "traceline",   "traceesql",
-                             "traceobject",   "traceuser",    "traceerror",  "traceroutine",
+    const char* classes[] = {"tracebeginend", "traceroutine", "traceline",     "traceesql",
+                             "traceobject",   "traceuser",    "traceerror",    "traceroutine",
                              "traceroutine",  "traceobject",  "tracebeginend", "tracegarbagecollect"};
     const struct {
         long kind, sub_kind;
         const char* time;
-    } common[] = {{9, 1, "0.005"}, {1, 1, "1.5"},  {2, 3, "2"},     {4, 1, "2.001"}, {5, 2, "2.002"}, {7, 3, "2.003"},
-                  {8, 3, "2.004"}, {1, 2, "2.005"}, {1, 1, "2.006"}, {6, 1, "2.007"}, {9, 2, "3"},     {10, 1, "4.001"}};
+    } common[] = {{9, 1, "0.005"}, {1, 1, "1.5"},   {2, 3, "2"},     {4, 1, "2.001"},
+                  {5, 2, "2.002"}, {7, 3, "2.003"}, {8, 3, "2.004"}, {1, 2, "2.005"},
+                  {1, 1, "2.006"}, {6, 1, "2.007"}, {9, 2, "3"},     {10, 1, "4.001"}};
     for (size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(class_of(a[i]), classes[i]);

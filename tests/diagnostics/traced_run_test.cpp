@@ -24,7 +24,8 @@ TEST_F(TracedRun, ProfiledAndRebuiltAsATree)
     s()->gc_last_time = GetTickCount();
     OT_DATA_NODE args[2] = {long_arg(1), long_arg(2)};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(rtRoutineExec(s(), handle(kUser), user, RT_BY_INSTANCE, 0, args, 2, vtables["of_steps"], 0, 0), RT_RAN);
+        EXPECT_EQ(rtRoutineExec(s(), handle(kUser), user, RT_BY_INSTANCE, 0, args, 2, vtables["of_steps"], 0, 0),
+                  RT_RAN);
     ob_run_garbage_collection(s(), 1);
     ob_pop_current_group(s(), 1);
     ASSERT_EQ(ob_end_trace(s()), OB_TRACE_OK);
