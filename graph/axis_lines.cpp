@@ -228,7 +228,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
 
 bool rightSideShows(const Pass& p)
 {
-    if (!p.projected || static_cast<int16_t>(p.g->settings[kSetRotation]) <= 0)
+    if (!p.projected || p.kind == kKindPie || static_cast<int16_t>(p.g->settings[kSetRotation]) <= 0)
         return false;
     const long x = p.g->width - p.g->margin_x, y = p.g->height / 2, d = p.depth() - 2;
     return p.scene->projection.project({x, y, d}).x <= p.scene->projection.project({x, y, 0}).x;
@@ -240,7 +240,7 @@ bool rightSide(const Pass& p) { return rightSideShows(p); }
 
 bool topSide(const Pass& p)
 {
-    if (!p.projected || static_cast<int16_t>(p.g->settings[kSetElevation]) >= 0)
+    if (!p.projected || p.kind == kKindPie || static_cast<int16_t>(p.g->settings[kSetElevation]) >= 0)
         return false;
     const long x = p.g->width / 2, y = p.g->margin_y, d = p.depth() - 2;
     return p.scene->projection.project({x, y, d}).y >= p.scene->projection.project({x, y, 0}).y;
@@ -291,7 +291,7 @@ void wall(Pass& p, const Axis& axis, const Point3 (&corners)[4])
 
 long drawAxesBack(Pass& p)
 {
-    if (!p.projected)
+    if (!p.projected || p.kind == kKindPie)
         return 0;
     const Box& plot = p.plot();
     const long left = plot.left, right = plot.right(), top = plot.top, bottom = plot.bottom(), D = p.depth();

@@ -113,7 +113,7 @@ long layoutData(Pass& p)
     case kKindArea:
         return p.projected ? layoutArea3D(p) : layoutArea(p);
     case kKindPie:
-        return layoutPie(p);
+        return p.projected ? layoutPie3D(p) : layoutPie(p);
     case kKindScatter:
         return layoutScatter(p);
     default:
@@ -132,7 +132,7 @@ void Pass::begin(Graph* graph, Scene* s)
     three_d = among(kTypes3D, type);
     objects_3d = among(kTypesObjects3D, type);
     stacked = among(kTypesStacked, type);
-    projected = three_d && kind != kKindPie;
+    projected = three_d;
     major_tick = g->height / 75;
     minor_tick = g->height / 150;
     double low, high;
@@ -263,14 +263,16 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         ViewSettings view;
         view.width = body.width;
         view.height = body.height;
-        view.depth = p.depth();
+        /* a pie turns about the middle of its own depth, the others about the middle of their box */
+        view.depth = p.kind == kKindPie ? std::trunc(2 * p.depthFraction() * (p.layout.size / 2)) : p.depth();
         view.cx = p.layout.center_x;
         view.cy = p.layout.center_y;
         view.elevation = static_cast<int16_t>(g->settings[kSetElevation]);
         view.rotation = static_cast<int16_t>(g->settings[kSetRotation]);
         view.perspective = std::max<int16_t>(1, static_cast<int16_t>(g->settings[kSetPerspective]));
+        view.fit = p.kind != kKindPie;
         scene->projection.setup(view);
-        if (result == 0 && rightSideShows(p)) {
+        if (result == 0 && p.kind != kKindPie && rightSideShows(p)) {
             /* the vertical axis block moves to the right of the plot, which starts at the body's left */
             Box* r = p.layout.box;
             const long shift = r[kBoxPlot].left - (body.left + in.tick_vert);
@@ -295,7 +297,7 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
     if (in.legend_shown)
         layoutLegend(p);
     if (result == 0 && p.kind == kKindPie) {
-        layoutPie(p);
+        p.projected ? layoutPie3D(p) : layoutPie(p);
     } else if (result == 0) {
         const bool axes_first = (p.kind == kKindLine && !p.projected) || p.kind == kKindScatter;
         drawAxesBack(p);

@@ -164,13 +164,12 @@ SliceElement::SliceElement(long series, long point, long cx, long cy, long radiu
 {
 }
 
-void SliceElement::build(Scene&)
+std::vector<POINT> SliceElement::outline() const
 {
-    shapes.clear();
     const double sweep = a2 - a1;
     const long k = static_cast<long>(std::trunc(0.5 + std::fabs(sweep) * radius * 0.2));
     if (k < 1)
-        return;
+        return {};
     auto at = [&](double a) {
         return POINT{cx - static_cast<long>(std::trunc(std::cos(a) * radius - 0.5)),
                      cy - static_cast<long>(std::trunc(std::sin(a) * radius - 0.5))};
@@ -184,7 +183,52 @@ void SliceElement::build(Scene&)
     points.push_back(at(a2));
     points.push_back({cx, cy});
     points.push_back(at(a1));
-    shapes.push_back(std::make_unique<PolygonShape>(this, 0, nullptr, hidden, layer, std::move(points)));
+    return points;
+}
+
+void SliceElement::build(Scene&)
+{
+    shapes.clear();
+    std::vector<POINT> points = outline();
+    if (!points.empty())
+        shapes.push_back(std::make_unique<PolygonShape>(this, 0, nullptr, hidden, layer, std::move(points)));
+}
+
+Slice3DElement::Slice3DElement(long series, long point, long cx, long cy, long radius, double a2, double a1,
+                               long z, long depth)
+    : SliceElement(series, point, cx, cy, radius, a2, a1), z(z), depth(depth)
+{
+    kind = kElemSlice3D;
+    layer = z;
+}
+
+void Slice3DElement::build(Scene&)
+{
+    shapes.clear();
+    const std::vector<POINT> points = outline();
+    if (points.empty())
+        return;
+    const long back = z + depth;
+    auto face = [&](std::vector<Point3> corners, long sel, long key) {
+        auto f = std::make_unique<FaceShape>(this, sel, nullptr, hidden, key, std::move(corners));
+        f->solid = false;
+        shapes.push_back(std::move(f));
+    };
+    std::vector<Point3> top;
+    for (const POINT& p : points)
+        top.push_back({p.x, p.y, z});
+    face(std::move(top), 0, layer);
+    /* the outline runs along the arc, then to the centre and back to the arc's start */
+    const size_t n = points.size();
+    const POINT c = points[n - 2];
+    const POINT a = points[n - 1], b = points[n - 3];
+    face({{c.x, c.y, z}, {a.x, a.y, z}, {a.x, a.y, back}, {c.x, c.y, back}, {c.x, c.y, z}}, 2, kNoLayer);
+    face({{c.x, c.y, z}, {b.x, b.y, z}, {b.x, b.y, back}, {c.x, c.y, back}, {c.x, c.y, z}}, 2, kNoLayer);
+    for (size_t i = 0; i + 3 < n; ++i) {
+        const POINT& p = points[i];
+        const POINT& q = points[i + 1];
+        face({{p.x, p.y, z}, {q.x, q.y, z}, {q.x, q.y, back}, {p.x, p.y, back}, {p.x, p.y, z}}, 2, kNoLayer);
+    }
 }
 
 RibbonElement::RibbonElement(long clicked, long series, long point, long layer, Point3 a, Point3 b, long depth)

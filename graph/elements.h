@@ -17,6 +17,7 @@ enum ElementKind : long {
     kElemLegendBox = 6,
     kElemText = 7,
     kElemBox = 9,
+    kElemSlice3D = 11,
     kElemWallOutline = 10,
     kElemWall = 14,
     kElemRibbon = 17,
@@ -109,6 +110,8 @@ class SliceElement : public Element {
 public:
     SliceElement(long series, long point, long cx, long cy, long radius, double a2, double a1);
     void build(Scene& scene) override;
+    /* The outline from a1 to a2 and back through the centre; empty for a tiny slice. */
+    std::vector<POINT> outline() const;
     long cx, cy, radius;
     double a2, a1;
 };
@@ -130,6 +133,16 @@ public:
     SlabElement(long clicked, long series, long point, long layer, std::vector<POINT> outline, long z, long depth);
     void build(Scene& scene) override;
     std::vector<POINT> outline;
+    long z, depth;
+};
+
+/* A slice of a 3D pie: its top sector at the front of its depth row, the two radial faces and the
+ * wall along its arc. */
+class Slice3DElement : public SliceElement {
+public:
+    Slice3DElement(long series, long point, long cx, long cy, long radius, double a2, double a1, long z,
+                   long depth);
+    void build(Scene& scene) override;
     long z, depth;
 };
 

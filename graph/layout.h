@@ -89,7 +89,7 @@ struct Pass {
     AxisScale xvalues; /* scatter graphs: the category axis scaled for the x values */
     long type = 6, kind = kKindColumn;
     bool three_d = false, stacked = false, objects_3d = false;
-    bool projected = false; /* 3D graphs but pies: their elements and axes in model coordinates */
+    bool projected = false; /* 3D graphs: their elements (and axes) in model coordinates */
     long cw = 0, ch = 0;
     long major_tick = 0, minor_tick = 0; /* tick lengths: H/75 and H/150 */
 
@@ -132,6 +132,7 @@ long layoutArea(Pass& p);
 /* Flat pies: 1 without series, else 0; the radius left for a pie of radius r0 whose slices are
  * exploded; the widest and tallest slice label of a pie of one series. */
 long layoutPie(Pass& p);
+long layoutPie3D(Pass& p);
 double pieRadius(const Graph* g, double r0);
 void pieLabelExtent(Pass& p, long* width, long* height);
 /* Scatter graphs: 0. */

@@ -108,6 +108,82 @@ long layoutPie(Pass& p)
     return 0;
 }
 
+/* The 3D pie: the rings stand in depth rows, the last series at the back, their radii growing with
+ * the square root of their number; labels of a pie of one series are placed at the projected
+ * outer edge of their slice. */
+long layoutPie3D(Pass& p)
+{
+    const Graph* g = p.g;
+    const long m = static_cast<long>(g->series.size());
+    if (m == 0)
+        return 1;
+    const long r0 = p.layout.size / 2;
+    const double R = pieRadius(g, r0);
+    const long cx = p.layout.center_x, cy = p.layout.center_y;
+    const double gap = g->settings[kSetGap] / 100.0;
+    const double Dp = 2 * p.depthFraction() * R;
+    const double rd = std::trunc(Dp) / ((m + 1) * gap + m);
+    const long depth = trunc(rd + 0.5), row_step = trunc((gap + 1) * rd + 0.5);
+    long z = trunc(Dp - 0.5 - gap * rd) - trunc(rd + 0.5) - 1;
+    const TextAttrs label_attrs = textAttrs(g, kTextPie);
+    for (long i = m; i >= 1; --i, z -= row_step) {
+        const Series& s = g->series[i - 1];
+        const double r = R * std::sqrt(double(i) / m);
+        const long ro = trunc(r + 0.5);
+        double total = 0;
+        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j)
+            if (!s.items[j - 1].null)
+                total += pointValue(s.items[j - 1], j);
+        if (total <= 0)
+            continue;
+        double share = 0, a1 = kTwelve;
+        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
+            const Item& item = s.items[j - 1];
+            const double v = pointValue(item, j);
+            if (item.null || v <= 0)
+                continue;
+            share += v / total;
+            const double a2 = kTwelve + kTurn * share, mid = (a1 + a2) * 0.5;
+            const double e = item.explode * 0.01;
+            const long sx = cx - trunc(std::cos(mid) * r * e), sy = cy - trunc(std::sin(mid) * r * e);
+            Style style = item.style ? *item.style : s.style;
+            style.back = resolveColor(style.back);
+            if (!item.style || item.style->fore == s.style.fore) {
+                style.fore = defaultColor(j);
+                style.shade = defaultShade(style.fore);
+            } else {
+                style.fore = resolveColor(style.fore);
+                style.shade = resolveColor(style.shade);
+            }
+            auto slice = std::make_unique<Slice3DElement>(i, j, sx, sy, ro, a2, a1, z, depth);
+            slice->ownStyle(style);
+            p.scene->add(std::move(slice));
+            const std::string text = m == 1 ? pieLabel(s, j) : std::string();
+            if (!text.empty()) {
+                const Point3 inner{sx - trunc((std::cos(mid) * r + 1) * 0.5),
+                                   sy - trunc((std::sin(mid) * r + 1) * 0.5), z - 1};
+                const Point3 outer{sx - trunc(std::cos(mid) * r * 1.1), sy - trunc(std::sin(mid) * r * 1.1), z};
+                const Point3 edge = p.scene->projection.project(outer);
+                auto leader = std::make_unique<LineElement>(kObjItem, i, j, z - 1, POINT{inner.x, inner.y},
+                                                            POINT{outer.x, outer.y}, 0);
+                leader->model = true;
+                leader->za = inner.z;
+                leader->zb = outer.z;
+                leader->style = &g->style;
+                p.scene->add(std::move(leader));
+                const Point3 centre = p.scene->projection.project({cx, cy, z});
+                auto label = std::make_unique<TextElement>(kObjItem, i, j, -1, edge.x, edge.y, RECT{0, 0, -1, -1},
+                                                           text, label_attrs, edge.x <= centre.x ? 2 : 0,
+                                                           edge.y <= centre.y ? 1 : 0);
+                label->painter = 12;
+                p.scene->add(std::move(label));
+            }
+            a1 = a2;
+        }
+    }
+    return 0;
+}
+
 void pieLabelExtent(Pass& p, long* width, long* height)
 {
     *width = *height = 0;

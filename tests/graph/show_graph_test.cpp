@@ -185,8 +185,9 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
 {
     const struct {
         long type, kind;
-    } cases[] = {{0, kElemArea}, {1, kElemBar},       {4, kElemBar},    {6, kElemBar},  {7, kElemBox},
-                 {2, kElemBox},  {11, kElemPolyline}, {12, kElemSlice}, {13, kElemLine}};
+    } cases[] = {{0, kElemArea},  {1, kElemBar},      {4, kElemBar},       {6, kElemBar},
+                 {7, kElemBox},   {2, kElemBox},      {11, kElemPolyline}, {12, kElemSlice},
+                 {13, kElemLine}, {14, kElemSlice3D}, {15, kElemSlab},     {16, kElemRibbon}};
     // a scatter graph's points carry numbers on both axes: a second series of (x, y) points
     ASSERT_EQ(BGR_CreateSeries(graph, "xy", 0), 2);
     for (const auto& c : cases) {

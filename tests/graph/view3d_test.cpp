@@ -261,3 +261,38 @@ TEST_F(Rows3D, A3DAreaCrossingZeroSplitsIntoTwoSlabsAtTheCrossing)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+class Pie3D : public qw_test::GraphFixture {};
+
+TEST_F(Pie3D, SlicesStandInTheDepthRowOfTheirRing)
+{
+    BGR_SetGraphType(graph, 14);
+    BGR_SetDepth(graph, 50);
+    BGR_CreateSeries(graph, "s", 0);
+    add(1, "a", 1);
+    add(1, "b", 3);
+    // R = 100: Dp = 2 x 0.5 x 100 = 100, row depth 100 / 3 = 33.3: depth 33, the row at
+    // trunc(100 - 0.5 - 33.3) - 33 - 1 = 32
+    Pass p = pass({0, 0, 300, 200});
+    p.layout.size = 200;
+    p.layout.center_x = 150;
+    p.layout.center_y = 100;
+    ASSERT_EQ(layoutPie3D(p), 0);
+    const auto slices = elements<Slice3DElement>();
+    ASSERT_EQ(slices.size(), 2u);
+    EXPECT_EQ(std::make_tuple(slices[0]->z, slices[0]->depth, slices[0]->layer, slices[0]->radius),
+              std::make_tuple(32L, 33L, 32L, 100L));
+    EXPECT_NEAR(slices[1]->a2 - slices[1]->a1, 1.5 * 3.141592, 1e-5);
+    // the top sector, the two radial faces, and one wall per step of the arc
+    const auto* top = static_cast<const FaceShape*>(slices[0]->shapes[0].get());
+    const size_t arc = top->model.size() - 2;
+    EXPECT_EQ(slices[0]->shapes.size(), 1 + 2 + (arc - 1));
+    EXPECT_EQ(top->model[0].z, 32);
+    EXPECT_EQ(elements<TextElement>().size(), 2u) << "one series: every slice is labelled";
+}
+
+}  // namespace
