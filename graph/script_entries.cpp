@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <utility>
 
 #include "grid/data/data.h"
 #include "interpreter/interpreter.h"
@@ -861,6 +862,52 @@ long QWAPI fngrSaveAs(obthis* s, unsigned long argc)
         return c.returnInt(-1);  // a graph's data as PDF goes through a grid's report, not built here
     const long heading = headers ? static_cast<long>(code | 0xFFFF8000ul) : code;
     return c.returnInt(BGR_SaveAs(c.graph, name, code, heading) >= 0 ? 1 : -1);
+}
+
+// ObjectAtPointer(ref series, ref data point) on a graph control, or (graph name, ref series, ref
+// data point) on a grid control: the type of the graph object under the mouse pointer, the series
+// and data point numbers into the variables.
+long QWAPI fngrObjectAtPointer(obthis* s, unsigned long)
+{
+    constexpr unsigned short kEnumObjectType = 0x4020;
+    OB_RTINST* object = nullptr;
+    int null = 0;
+    ot_get_curr_obinst_expr(s, &object, &null);
+    void* graph = nullptr;
+    POINT point = {};
+    HWND window = null ? nullptr : GR_GetHandle(s, object);
+    if (window) {
+        GetCursorPos(&point);
+        ScreenToClient(window, &point);
+        if (!GR_IsRowframe(s, object)) {
+            graph = GR_GetPGraph(s, object);
+        } else {
+            int name_null = 0;
+            char* name = static_cast<char*>(ot_get_valptr_arg(s, &name_null));
+            null |= name_null;
+            long row = 0;
+            if (name && !name_null && static_cast<int16_t>(rfClientToObject(window, name, &point, &row)) >= 0)
+                graph = reinterpret_cast<void*>(rfSendMessage(window, kGridGraphByName, 0, reinterpret_cast<LPARAM>(name)));
+            if (name)
+                qwstg_fee(s->storage, name);
+        }
+    }
+    unsigned short* declared = nullptr;
+    OT_DATA_NODE* series_node = ot_get_next_lvalue_arg(s, &declared);
+    OT_DATA_NODE* point_node = ot_get_next_lvalue_arg(s, &declared);
+    long type = 0;
+    if (!null && graph) {
+        long series = 0, item = 0;
+        BGR_GetClickedObject(graph, point.x, point.y, &type, &series, &item);
+        for (auto [node, value] : {std::pair{series_node, series}, std::pair{point_node, item}})
+            if (node && node->data)
+                ot_assign_ref_int(s, reinterpret_cast<OT_REFPAK*>(node->data), static_cast<unsigned short>(value), 0);
+        null = 0;
+    }
+    OT_DATA_NODE r = {static_cast<unsigned short>(type), static_cast<unsigned short>(OT_FLAGS_ENUM_CONST | (null ? 1 : 0)),
+                      kEnumObjectType};
+    ot_set_return_val(s, &r);
+    return 1;
 }
 
 long QWAPI fngrClipboard(obthis* s, unsigned long argc)

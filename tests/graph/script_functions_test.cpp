@@ -348,3 +348,48 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(ScriptFunctions, ObjectAtPointerAsksTheGraphAtTheCursor)
+{
+    auto ref = [](OT_REFPAK* pack, const OT_DATA_NODE& v) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF),
+                            v.type};
+    };
+    OT_DATA_NODE series = int_(-1), point = int_(-1);
+    OT_REFPAK* packs[] = {ot_build_simple_refpak(s(), &series, OB_NO_GROUP), ot_build_simple_refpak(s(), &point, OB_NO_GROUP)};
+    // without a window there is nothing under the pointer: 0, the variables as they were
+    OT_RETURN_VAL r = on(fngrObjectAtPointer, {ref(packs[0], series), ref(packs[1], point)});
+    EXPECT_EQ(r.node.type, 0x4020);
+    EXPECT_EQ(as_int(r), 0);
+    EXPECT_EQ(static_cast<short>(series.data), -1);
+
+    // a drawn graph in a window: the object at the cursor's place in the window
+    HWND window = CreateWindowA("static", "", WS_POPUP | WS_VISIBLE, 40, 40, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    FN_CtlFromObInst(s(), &graph_object)->hwnd = window;
+    ASSERT_EQ(as_int(on(fngrAddSeries, {string_("s")})), 1);
+    ASSERT_EQ(as_long(on(fngrAddData, {int_(1), long_(4), string_("a")})), 1);
+    HDC dc = GetDC(window);
+    BGR_ShowGraph(graph, dc, 0, 0, 100, 100);
+    ReleaseDC(window, dc);
+    ASSERT_TRUE(SetCursorPos(40 + 50, 40 + 90));
+    long type = 0, s_at = 0, p_at = 0;
+    BGR_GetClickedObject(graph, 50, 90, &type, &s_at, &p_at);
+    r = on(fngrObjectAtPointer, {ref(packs[0], series), ref(packs[1], point)});
+    EXPECT_EQ(as_int(r), type);
+    EXPECT_FALSE(is_null(r));
+    EXPECT_EQ(static_cast<short>(series.data), s_at);
+    EXPECT_EQ(static_cast<short>(point.data), p_at);
+    FN_CtlFromObInst(s(), &graph_object)->hwnd = nullptr;
+    DestroyWindow(window);
+    for (OT_REFPAK* p : packs)
+        ot_free_refpak(s(), p);
+    EXPECT_TRUE(take_errors().empty());
+}
+
+}  // namespace
+}  // namespace qwt
