@@ -153,6 +153,9 @@ Item* itemAt(Graph* g, long s, long p);
 long drawKind(long type);
 /* Graph setting i. */
 inline long setting(const Graph* g, int i) { return g->settings[i]; }
+/* The line type word of a style and width: width in bits 8-15, except for styles 5 (none), 88 (the
+ * series') and 99, which keep none. */
+long lineTypeWord(long style, long width);
 /* The n-th default colour, and a colour's default shade (its channels halved, flags kept). */
 uint32_t defaultColor(long n);
 uint32_t defaultShade(uint32_t color);

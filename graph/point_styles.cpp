@@ -54,8 +54,6 @@ long setItemColour(void* graph, long series, long item, uint32_t colour, ColorFi
     return 0;
 }
 
-long lineWord(long style, long width) { return style == 5 || style == 88 || style == 99 ? style : style | (width << 8); }
-
 /* The line type word a point draws with: its own, or the series'. */
 long itemLineWord(const Series& s, const Item& it) { return it.line_type == kSeriesStyle ? s.line_type : it.line_type; }
 
@@ -159,7 +157,7 @@ long QWAPI BGR_SetItemLineType(void* graph, long series, long item, long word)
 
 long QWAPI BGR_SetItemLineTypeEx(void* graph, long series, long item, long style, long width)
 {
-    return BGR_SetItemLineType(graph, series, item, lineWord(style, width));
+    return BGR_SetItemLineType(graph, series, item, lineTypeWord(style, width));
 }
 
 long QWAPI BGR_GetItemLineColor(void* graph, long series, long item, uint32_t* out)

@@ -55,6 +55,13 @@ long setColor(void* graph, long n, uint32_t color, ColorField field)
 }
 
 }  // namespace
+
+long lineTypeWord(long style, long width)
+{
+    // the special styles keep no width
+    return style == 5 || style == kSeriesStyle || style == 99 ? style : style | (width << 8);
+}
+
 }  // namespace qw::graph
 
 using namespace qw::graph;
@@ -198,8 +205,7 @@ long QWAPI BGR_SetSeriesLineTypeEx(void* graph, long n, long style, long width)
     Series* s = seriesAt(g, n);
     if (!s)
         return -1;
-    // the special styles keep no width
-    s->line_type = style == 5 || style == 88 || style == 99 ? style : style | (width << 8);
+    s->line_type = lineTypeWord(style, width);
     g->needs_redraw = true;
     return 0;
 }
