@@ -129,9 +129,12 @@ void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value);
 void QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum);
 void QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value);
 void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
-void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum);
-void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value);
-void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
+/* The date-time bounds of a manual scale. Both: 0; -1 no axis or minimum, -2 no maximum, -3 the
+ * maximum not after the minimum. The maximum: -1 no axis or no minimum yet, -3 none given, -4 not
+ * after the minimum. The minimum: -1 no axis, -2 none given, -3 not before a maximum set. */
+long QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum);
+long QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value);
+long QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
 
 /* A graph built from a host's graph definition (a graph control's: window, size, title, colours,
  * settings, the three axes and the title, legend and label display settings), in a new pool of

@@ -57,6 +57,7 @@ void applyAxis(Graph* g, long axis, const BGR_AXIS_DEF& r)
     Axis& a = g->axes[axis];
     a.minimum = a.maximum = 0.0;
     a.min_time = a.max_time = PSH_TIME{};
+    a.has_min_time = a.has_max_time = false;
     a.settings[kAxisAutoScale] = r.auto_scale;
     if (!r.auto_scale) {
         if (isNumberAxis(g, axis, r.data_type)) {
@@ -65,8 +66,7 @@ void applyAxis(Graph* g, long axis, const BGR_AXIS_DEF& r)
                 a.maximum = r.maximum;
             }
         } else if (r.data_type >= 3 && r.data_type <= 5) {
-            a.min_time = r.min_time;
-            a.max_time = r.max_time;
+            BGR_SetAxisMinMaxValDateTime(g, axis, const_cast<PSH_TIME*>(&r.min_time), const_cast<PSH_TIME*>(&r.max_time));
         }
     }
     a.round_to = r.round_to;

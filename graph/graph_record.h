@@ -101,8 +101,10 @@ struct Axis {
     double round_to = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
-    PSH_TIME min_time{};
+    PSH_TIME min_time{}; /* the date-time bounds of a manual scale, when set */
     PSH_TIME max_time{};
+    bool has_min_time = false;
+    bool has_max_time = false;
 };
 
 constexpr int kGraphSettings = 18; /* the one-value graph settings, in the order of the entries */

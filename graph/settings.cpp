@@ -3,6 +3,7 @@
  * settings re-sort what the graph holds; data-type settings adopt the type as a checked insert
  * would. */
 #include "graph/graph_record.h"
+#include "graph/datetime_scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -195,22 +196,47 @@ void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value)
         a->minimum = *value;
 }
 
-void QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)
+long QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)
 {
-    BGR_SetAxisMinValDateTime(graph, axis, minimum);
-    BGR_SetAxisMaxValDateTime(graph, axis, maximum);
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a || !minimum)
+        return -1;
+    if (!maximum)
+        return -2;
+    if (compareDateTime(*maximum, *minimum) <= 0)
+        return -3;
+    a->min_time = *minimum;
+    a->max_time = *maximum;
+    a->has_min_time = a->has_max_time = true;
+    return 0;
 }
 
-void QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value)
+long QWAPI BGR_SetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* value)
 {
-    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
-        a->max_time = *value;
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a || !a->has_min_time)
+        return -1;
+    if (!value)
+        return -3;
+    if (compareDateTime(*value, a->min_time) <= 0)
+        return -4;
+    a->max_time = *value;
+    a->has_max_time = true;
+    return 0;
 }
 
-void QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value)
+long QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value)
 {
-    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
-        a->min_time = *value;
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a)
+        return -1;
+    if (!value)
+        return -2;
+    if (a->has_max_time && compareDateTime(*value, a->max_time) >= 0)
+        return -3;
+    a->min_time = *value;
+    a->has_min_time = true;
+    return 0;
 }
 
 }  // extern "C"

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/storage.h"
 #include "graph/datetime_scale.h"
+#include "graph/graph.h"
 #include "values/values.h"
 
 namespace {
@@ -201,6 +203,46 @@ TEST(DateTimeScaling, GeneralNumberText)
     EXPECT_STREQ(formatGeneralNumber(buffer, sizeof buffer, 12.5), "12.5");
     EXPECT_STREQ(formatGeneralNumber(buffer, sizeof buffer, 1e20), "1e+20");
     EXPECT_EQ(formatGeneralNumber(nullptr, 8, 1.0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DateTimeBounds, SetOnlyInOrder)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    ASSERT_NE(storage, nullptr);
+    void* g = BGR_CreateGraph(nullptr, storage, nullptr, 50, 100);
+    ASSERT_NE(g, nullptr);
+    PSH_TIME may = date(2004, 5, 1), june = date(2004, 6, 1), july = date(2004, 7, 1);
+    EXPECT_EQ(BGR_SetAxisMaxValDateTime(g, 1, &june), -1) << "no minimum yet";
+    EXPECT_EQ(BGR_SetAxisMinValDateTime(g, 1, &june), 0);
+    EXPECT_EQ(BGR_SetAxisMaxValDateTime(g, 1, &may), -4) << "not after the minimum";
+    EXPECT_EQ(BGR_SetAxisMaxValDateTime(g, 1, &july), 0);
+    EXPECT_EQ(BGR_SetAxisMinValDateTime(g, 1, &july), -3) << "not before the maximum";
+    EXPECT_EQ(BGR_SetAxisMinMaxValDateTime(g, 1, &july, &may), -3);
+    EXPECT_EQ(BGR_SetAxisMinMaxValDateTime(g, 1, &may, nullptr), -2);
+    EXPECT_EQ(BGR_SetAxisMinMaxValDateTime(g, 1, &may, &july), 0);
+
+    // an axis definition of a manual date axis carries them, and reads them back
+    BGR_AXIS_DEF d{};
+    d.label = "";
+    d.auto_scale = 0;
+    d.data_type = 3;
+    d.min_time = june;
+    d.max_time = may;  // crossing: refused, the bounds stay unset
+    ASSERT_EQ(BGR_SetAxisValues(g, 1, &d), 0);
+    BGR_AXIS_DEF back{};
+    ASSERT_EQ(BGR_GetAxisValues(g, 1, &back), 0);
+    EXPECT_EQ(back.min_time.day, 0);
+    d.max_time = july;
+    ASSERT_EQ(BGR_SetAxisValues(g, 1, &d), 0);
+    ASSERT_EQ(BGR_GetAxisValues(g, 1, &back), 0);
+    EXPECT_EQ(back.min_time.month, 5);
+    EXPECT_EQ(back.max_time.month, 6);
+    BGR_DestroyGraph(g);
+    qwstg_end(storage);
 }
 
 }  // namespace
