@@ -318,6 +318,31 @@ TEST_F(ScriptRows, ConnectAndReadThroughTheRoutineRows)
     ob_destroy_obinst(s(), ole);
 }
 
+// An interface that a call answers arrives as a new OLE object of its own, whose text is its
+// default property.
+TEST_F(ScriptRows, ReturnedInterfaceIsAnOleObjectWithItsDefaultProperty)
+{
+    OB_RTINST* fso = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(s(), 16512, &fso), 0);
+    ASSERT_NE(fso, nullptr);
+    EXPECT_EQ(static_cast<short>(qwt::call_builtin(s(), QWROI_New_Object, {string_("Scripting.FileSystemObject")}, fso).node.data), 0);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    OB_NARRAY* a = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | 0xFFFF, 0);
+    *ot_array_index(s(), a, 0) = string_(windows);
+    const OT_DATA_NODE args = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_ANY};
+    const OT_RETURN_VAL folder = qwt::call_builtin(s(), QWROI_Invoke_Method, {string_("GetFolder"), ulong_(1), args}, fso);
+    ASSERT_EQ(folder.node.type, 16512);
+    auto* instance = static_cast<OB_RTINST*>(ot_node_ptr(&folder.node));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, fso) << "a new OLE object";
+    char* text = nullptr;
+    ASSERT_EQ(QWROI_DispatcherGetValueString(s(), instance, &text), 0);
+    EXPECT_EQ(_stricmp(text, windows), 0) << text;
+    ob_destroy_obinst(s(), instance);
+    ob_destroy_obinst(s(), fso);
+}
+
 TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
 {
     EXPECT_EQ(QWROI_DispatcherClear(nullptr), static_cast<long>(0xF018FFF7u)) << "-4072 with 0xFFF7";
