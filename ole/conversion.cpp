@@ -8,6 +8,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "ole/array_iterator.h"
@@ -645,7 +647,123 @@ long CopyBackToReferenceArgument(obthis* s, VARIANT* returned, OT_DATA_NODE* arg
     return 0;
 }
 
+long CleanUpOLEToQWCallArgument(obthis* s, VARIANT* source, OT_DATA_NODE* argument, void* session_object)
+{
+    if (!argument || !ot_node_is_byref(argument))
+        return 0;
+    auto* pack = static_cast<OT_REFPAK*>(ot_node_ptr(argument));
+    OT_DATA_NODE* target = pack ? ot_refpak_target(s, pack) : nullptr;
+    if (pack)
+        ot_free_refpak(s, pack);
+    *argument = OT_DATA_NODE{0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_ANY};
+    if (!target)
+        return 0;
+    if (source && (source->vt & VT_BYREF)) {
+        // The copy that VariantToObData made for the routine: written back, then freed.
+        if ((source->vt & VT_ARRAY) && target->type != OT_TYPE_BLOB) {
+            ArrayIterator it(s);
+            if (!it.Set(target) && !it.Set(source))
+                it.CopyFromObArrayToSafeArray();
+        } else {
+            StoreValueInVariant(s, target, source, session_object);
+        }
+        if (target->type != kClassRootObject)
+            rtDataFree(s, target);
+        qwstg_fee(s->storage, target);
+    } else if (target->type != kClassRootObject) {
+        rtDataFree(s, target);
+    }
+    return 0;
+}
+
+long CheckFuncConvertToBlob(obthis* s, OB_RTINST* instance, const char* name, VARIANT* arguments, unsigned count,
+                            int* blob_flags)
+{
+    if (!blob_flags)
+        return 0;
+    memset(blob_flags, 0, sizeof(int) * count);
+    std::vector<bool> candidate(count, false);
+    bool any = false;
+    for (unsigned k = 0; k < count && arguments; ++k) {
+        const VARIANT& v = arguments[k];
+        candidate[k] = v.vt == (VT_ARRAY | VT_UI1) ||
+                       (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal && v.pvarVal->vt == (VT_ARRAY | VT_UI1));
+        any = any || candidate[k];
+    }
+    if (!any || !instance || !name)
+        return 0;
+    unsigned short id = 0;
+    unsigned long matches = 0, declared = 0;
+    long is_event = 0, varargs = 0;
+    unsigned short* types = nullptr;
+    const long found = ob_lookup_routine_by_name(s, instance, name, &id, &matches, &is_event, &declared, &types, &varargs);
+    if (found == 0 && matches == 1 && declared == count && types)
+        for (unsigned k = 0; k < count; ++k)
+            if (candidate[k] && types[count - 1 - k] == OT_TYPE_BLOB)
+                blob_flags[k] = 1;
+    if (types)
+        QwHeap_free(types);
+    return 0;
+}
+
+unsigned short TypeDescToType(ITypeInfo* info, const TYPEDESC* type, bool* by_reference, bool* array)
+{
+    if (!type)
+        return OT_TYPE_VOID;
+    if (type->vt & VT_BYREF)
+        *by_reference = true;
+    if (type->vt & VT_ARRAY)
+        *array = true;
+    switch (type->vt & 0x0FFF) {
+    case VT_PTR:
+        *by_reference = true;
+        return TypeDescToType(info, type->lptdesc, by_reference, array);
+    case VT_USERDEFINED: {
+        ITypeInfo* referenced = nullptr;
+        unsigned short result = OT_TYPE_VOID;
+        if (info && SUCCEEDED(info->GetRefTypeInfo(type->hreftype, &referenced)) && referenced) {
+            TYPEATTR* attributes = nullptr;
+            if (SUCCEEDED(referenced->GetTypeAttr(&attributes)) && attributes) {
+                switch (attributes->typekind) {
+                case TKIND_ENUM: result = OT_TYPE_INT; break;
+                case TKIND_RECORD:
+                case TKIND_DISPATCH:
+                case TKIND_COCLASS: result = kClassOleObject; break;
+                case TKIND_ALIAS: result = TypeDescToType(referenced, &attributes->tdescAlias, by_reference, array); break;
+                default: break;
+                }
+                referenced->ReleaseTypeAttr(attributes);
+            }
+            referenced->Release();
+        }
+        return result;
+    }
+    default:
+        return VarTypeToType(type->vt);
+    }
+}
+
 } // namespace qw::ole
+
+extern "C" long QWAPI QWOLE_CleanUpOLEToQWCallArgument(obthis* s, VARIANT* source, OT_DATA_NODE* argument,
+                                                        void* session_object)
+{
+    try {
+        return s ? qw::ole::CleanUpOLEToQWCallArgument(s, source, argument, session_object) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" long QWAPI QWOLE_CheckFuncConvertToBlob(obthis* s, OB_RTINST* instance, const char* name, VARIANT* arguments,
+                                                    unsigned count, int* blob_flags)
+{
+    try {
+        return s ? qw::ole::CheckFuncConvertToBlob(s, instance, name, arguments, count, blob_flags) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 extern "C" long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode)
 {

@@ -32,6 +32,15 @@ void SetReturnFromVariant(obthis* s, VARIANT* result, Dispatcher* owner);
  * which is cleared. */
 long CopyBackToReferenceArgument(obthis* s, VARIANT* returned, OT_DATA_NODE* argument);
 long CoerceVTypeToQWType(obthis* s, OT_DATA_NODE* value, VARIANT* variant);
+/* Server side, after a script routine ran with arguments from VariantToObData: a by-reference
+ * argument's value goes back into its VARIANT, and what the conversion made for it is freed. */
+long CleanUpOLEToQWCallArgument(obthis* s, VARIANT* source, OT_DATA_NODE* argument, void* session_object);
+/* Which arguments (DISPPARAMS order, last first) of a call of the named script routine are
+ * converted in blob mode: byte arrays for parameters the routine declares blob. */
+long CheckFuncConvertToBlob(obthis* s, OB_RTINST* instance, const char* name, VARIANT* arguments, unsigned count,
+                            int* blob_flags);
+/* The script type of a declared COM type; *by_reference and *array say how it is passed. */
+unsigned short TypeDescToType(ITypeInfo* info, const TYPEDESC* type, bool* by_reference, bool* array);
 /* DATE against the 12-byte date/time record. */
 void DateToDateTime(DATE date, PSH_TIME* out);
 DATE DateTimeToDate(const PSH_TIME* value, unsigned short type);

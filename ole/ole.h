@@ -108,6 +108,13 @@ QWROI_AUTOMATION_BUILTINS(QWROI_DECLARE_BUILTIN)
  * the session object (null: none) wraps script objects that are not automation objects. */
 long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);
 long QWAPI QWOLE_ObDataToVariant(obthis* s, OT_DATA_NODE* value, VARIANT* result, void* session_object);
+/* After a script routine ran with arguments converted by QWOLE_VariantToObData: by-reference
+ * arguments go back into their VARIANTs and what was made for them is freed; 0. */
+long QWAPI QWOLE_CleanUpOLEToQWCallArgument(obthis* s, VARIANT* source, OT_DATA_NODE* argument, void* session_object);
+/* For a call of a script routine by name with arguments last first: the blob flags (0 or 1) of
+ * the byte arrays that the routine declares blob; 0. */
+long QWAPI QWOLE_CheckFuncConvertToBlob(obthis* s, OB_RTINST* instance, const char* name, VARIANT* arguments,
+                                        unsigned count, int* blob_flags);
 
 /* ---- Control objects: results. A packed result holds an internal code in its high half and a
  * script result code in its low half (0xFFF7 for any failure); 0 is success. */

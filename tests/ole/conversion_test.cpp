@@ -357,6 +357,39 @@ TEST_F(Conversion, ScriptArrayBoundsBecomeASafeArrayFromZero)
     VariantClear(&v);
 }
 
+// Server side: a by-reference VARIANT arrives as a by-reference argument; what the routine
+// assigns to it goes back into the caller's VARIANT (a text as a new BSTR, the old one freed).
+TEST_F(Conversion, ByReferenceVariantsReceiveWhatTheRoutineAssigned)
+{
+    BSTR text = SysAllocString(L"old");
+    LONG number = 4;
+    VARIANT by_text, by_number;
+    VariantInit(&by_text);
+    VariantInit(&by_number);
+    by_text.vt = VT_BYREF | VT_BSTR;
+    by_text.pbstrVal = &text;
+    by_number.vt = VT_BYREF | VT_I4;
+    by_number.plVal = &number;
+    OT_DATA_NODE text_arg = {}, number_arg = {};
+    ASSERT_EQ(VariantToObData(s(), &by_text, &text_arg, 0), 0);
+    ASSERT_EQ(VariantToObData(s(), &by_number, &number_arg, 0), 0);
+    ASSERT_TRUE(ot_node_is_byref(&text_arg));
+    ASSERT_TRUE(ot_node_is_byref(&number_arg));
+    auto* text_pack = static_cast<OT_REFPAK*>(ot_node_ptr(&text_arg));
+    auto* number_pack = static_cast<OT_REFPAK*>(ot_node_ptr(&number_arg));
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(ot_refpak_target(s(), text_pack))), "old");
+    EXPECT_EQ(ot_refpak_target(s(), number_pack)->data, 4u);
+    // The routine's assignments.
+    ot_assign_ref_string(s(), text_pack, ob_dup_string(s(), "new text"), 0);
+    ot_assign_ref_long(s(), number_pack, 99, 0);
+    EXPECT_EQ(CleanUpOLEToQWCallArgument(s(), &by_text, &text_arg, nullptr), 0);
+    EXPECT_EQ(CleanUpOLEToQWCallArgument(s(), &by_number, &number_arg, nullptr), 0);
+    EXPECT_STREQ(text, L"new text");
+    EXPECT_EQ(number, 99);
+    EXPECT_FALSE(ot_node_is_byref(&text_arg)) << "the holder is released";
+    SysFreeString(text);
+}
+
 TEST_F(Conversion, TypeMapsBothWays)
 {
     const struct {
