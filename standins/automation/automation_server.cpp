@@ -12,11 +12,11 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-enum : DISPID { kTwice = 1, kShout, kEcho, kFail, kName };
+enum : DISPID { kTwice = 1, kShout, kEcho, kFail, kName, kFlaky };
 const struct {
     const wchar_t* name;
     DISPID id;
-} kMembers[] = {{L"Twice", kTwice}, {L"Shout", kShout}, {L"Echo", kEcho}, {L"Fail", kFail}, {L"Name", kName}};
+} kMembers[] = {{L"Twice", kTwice}, {L"Shout", kShout}, {L"Echo", kEcho}, {L"Fail", kFail}, {L"Name", kName}, {L"Flaky", kFlaky}};
 
 class Server final : public IDispatch {
 public:
@@ -124,6 +124,15 @@ public:
             if (n != 1)
                 return DISP_E_BADPARAMCOUNT;
             return result ? VariantCopyInd(result, first) : S_OK;
+        case kFlaky:
+            if (++flaky_calls_ <= 2)
+                return DISP_E_TYPEMISMATCH;
+            if (result) {
+                VariantInit(result);
+                result->vt = VT_I4;
+                result->lVal = flaky_calls_;
+            }
+            return S_OK;
         case kFail:
             if (info) {
                 ZeroMemory(info, sizeof *info);
@@ -140,6 +149,7 @@ public:
 private:
     ULONG count_ = 1;
     BSTR name_ = nullptr;
+    LONG flaky_calls_ = 0;
 };
 
 class Factory final : public IClassFactory {

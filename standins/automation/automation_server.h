@@ -6,6 +6,8 @@
  *   Echo(value)        answers its argument
  *   Fail()             raises an exception with the EXCEPINFO below
  *   Name               a text property (read and write; not a method)
+ *   Flaky()            fails with DISP_E_TYPEMISMATCH on its first two calls, then answers the
+ *                      number of calls
  * Installed nowhere else. */
 #ifndef QW_STANDINS_AUTOMATION_AUTOMATION_SERVER_H
 #define QW_STANDINS_AUTOMATION_AUTOMATION_SERVER_H

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr char kIgnoring[] = "n_ignoring", kSubstituting[] = "n_substituting";
+constexpr char kIgnoring[] = "n_ignoring", kSubstituting[] = "n_substituting", kRetrying[] = "n_retrying";
+OT_DATA_NODE g_retries = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
 constexpr uint16_t kByRef = 1 << 1;
 
 class ErrorEvents : public idetest::QueryTest, public qwt::ErrorRecorder {
@@ -54,6 +55,11 @@ protected:
             .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_INT 3\n SM_ASSIGN_INT 1\n"
                   " SM_PUSH_LOCAL_ARGREF_RP 7\n SM_PUSH_LOCAL_VAR 2\n SM_ASSIGN_ANY 1 8\n SM_RETURN 0 0");
         group(kSubstituting, substituting);
+        qwlib::Typedef retrying;
+        error(retrying.cls(kRetrying, 0x8000).super(16512),
+              "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&g_retries)) +
+                  "L\n SM_INCR_LONG 0 0\n SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_INT 2\n SM_ASSIGN_INT 1\n SM_RETURN 0 0");
+        group(kRetrying, retrying);
     }
     void TearDown() override
     {
@@ -98,6 +104,25 @@ TEST_F(ErrorEvents, IgnoreAndSubstituteAnswerAFailedRead)
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(r.node.type, OT_TYPE_LONG);
     EXPECT_EQ(r.node.data, 7u) << "the event's value";
+    EXPECT_TRUE(take_errors().empty());
+}
+
+// An error event answering retry repeats the call until it works: the method call and its retry
+// as a property read fail, the event answers retry, and the third call works.
+TEST_F(ErrorEvents, RetryRepeatsTheCall)
+{
+    g_retries.data = 0;
+    OB_RTINST* o = connected(kRetrying, QWS_AUTOMATION_PROGID);
+    ASSERT_NE(o, nullptr);
+    OB_NARRAY* none = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | 0xFFFF, 0);
+    const OT_DATA_NODE args = {reinterpret_cast<unsigned long>(none), OT_FLAGS_ARRAY, OT_TYPE_ANY};
+    long answer = 0;
+    const OT_RETURN_VAL r = qwt::call_builtin(s(), QWROI_Invoke_Method,
+                                              {text("Flaky"), {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, args}, o, &answer);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(g_retries.data, 1u) << "one failed call, one event";
+    EXPECT_EQ(r.node.type, OT_TYPE_LONG);
+    EXPECT_EQ(r.node.data, 3u) << "the third call worked";
     EXPECT_TRUE(take_errors().empty());
 }
 
