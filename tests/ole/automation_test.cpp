@@ -343,6 +343,32 @@ TEST_F(ScriptRows, ReturnedInterfaceIsAnOleObjectWithItsDefaultProperty)
     ob_destroy_obinst(s(), fso);
 }
 
+// One OLE object takes another's server; a dispatcher of C code becomes a script's OLE object.
+TEST_F(ScriptRows, AutomationPointerAndObjectsFromADispatcher)
+{
+    OB_RTINST* first = nullptr;
+    OB_RTINST* second = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(s(), 16512, &first), 0);
+    ASSERT_GE(ob_instantiate_system_object(s(), 16512, &second), 0);
+    const OT_DATA_NODE first_node = {reinterpret_cast<unsigned long>(first), OT_FLAGS_APART, 16512};
+    EXPECT_EQ(static_cast<short>(qwt::call_builtin(s(), QWROI_DispatchersysSetAutomationPointer, {first_node}, second).node.data), -1)
+        << "the first is not connected";
+    qwt::call_builtin(s(), QWROI_New_Object, {string_(kDictionary)}, first);
+    EXPECT_EQ(static_cast<short>(qwt::call_builtin(s(), QWROI_DispatchersysSetAutomationPointer, {first_node}, second).node.data), 0);
+    auto* a = reinterpret_cast<qw::ole::Dispatcher*>(ob_get_field_data(s(), first, 1)->data);
+    auto* b = reinterpret_cast<qw::ole::Dispatcher*>(ob_get_field_data(s(), second, 1)->data);
+    ASSERT_NE(a->dispatch, nullptr);
+    EXPECT_EQ(b->dispatch, a->dispatch) << "the same server";
+
+    OB_RTINST* made = nullptr;
+    ASSERT_EQ(QWROI_DispatcherCreateObInst(a, s(), &made), 0);
+    ASSERT_NE(made, nullptr);
+    auto* c = reinterpret_cast<qw::ole::Dispatcher*>(ob_get_field_data(s(), made, 1)->data);
+    EXPECT_EQ(c->dispatch, a->dispatch);
+    for (OB_RTINST* o : {made, second, first})
+        ob_destroy_obinst(s(), o);
+}
+
 TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
 {
     EXPECT_EQ(QWROI_DispatcherClear(nullptr), static_cast<long>(0xF018FFF7u)) << "-4072 with 0xFFF7";
