@@ -26,6 +26,10 @@ TEST_F(NativeBinding, OneInstanceCountedOnceAndFieldZeroPointingBack)
     EXPECT_EQ(counted, 1u);
     n.attach_script_object(s(), first);
     EXPECT_EQ(ob_object_reference_count(s(), first), counted) << "rebinding the same instance changes nothing";
+    // No script refers to the instance: the native's counted reference keeps it from the collector.
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(ob_get_native_ptr_field(s(), first), &n);
+    EXPECT_EQ(n.script_object(s()), first);
 
     // Bound to another instance: the first one's field and reference are given back.
     OB_RTINST* second = make("ProfileLine");
