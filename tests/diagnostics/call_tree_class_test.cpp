@@ -188,7 +188,12 @@ TEST_F(CallTreeClass, RefusalsAndAnswersWithoutATree)
     const OT_DATA_NODE null_object = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), kUser};
     EXPECT_EQ(result(call(trTree_BuildModel, t, {null_object, text_arg("of_go_on"), long_arg(10)})),
               OB_TRACE_BAD_PROGRESS);
-    EXPECT_EQ(result(call(trTree_BuildModel, t)), OB_TRACE_OK);
+    // The progress function fires at every activity and answers false: the tree takes every record.
+    OB_RTINST* user = create(kUser);
+    const OT_DATA_NODE progress = {reinterpret_cast<unsigned long>(user), OT_FLAGS_APART, kUser};
+    ob_push_current_group(s(), group);  // the fixture's own group shares the id of "app"
+    EXPECT_EQ(result(call(trTree_BuildModel, t, {progress, text_arg("of_skip"), long_arg(0)})), OB_TRACE_OK);
+    ob_pop_current_group(s(), 1);
     EXPECT_EQ(result(call(trTree_BuildModel, t)), OB_TRACE_MODEL_BUILT);
     EXPECT_EQ(result(call(trTree_SetTraceFileName, t, {text_arg(file.c_str())})), OB_TRACE_MODEL_BUILT);
     EXPECT_EQ(shapes(children(t)), "10");
