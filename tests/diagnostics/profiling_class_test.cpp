@@ -206,6 +206,13 @@ TEST_F(ProfilingClass, RoutinesLinesAndCallsOfARunWithRecursionAndAStatement)
     const std::vector<OB_RTINST*> own = list(profClass_RoutineList, classes[1]);
     EXPECT_EQ(own.size(), 2u);
 
+    // The end of a Profiling object ends its model (its destroy event destroys and deletes it).
+    {
+        OB_RTINST* other = built_model(main_run(), 18);
+        ASSERT_EQ(list(prof_RoutineList, other).size(), 4u);
+        ob_destroy_rtinst(s(), other);
+    }
+
     // Destroying the model: the script objects of its natives go with it, the model's own object
     // has no native afterwards.
     EXPECT_EQ(result(call(prof_DestroyModel, p)), OB_TRACE_OK);

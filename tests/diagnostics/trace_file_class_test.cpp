@@ -123,7 +123,7 @@ TEST_F(TraceFileClass, WithoutATimerEveryTimeIsZero)
     EXPECT_EQ(seconds_field(a[0], 2), "0");
     EXPECT_EQ(ob_get_ulong_field(s(), a[0], 3), 7u);
     EXPECT_EQ(class_of(a[1]), "tracegarbagecollect");
-    call(traceFile_Close, f);
+    ob_destroy_rtinst(s(), f);  // its destroy event closes the file
 }
 
 TEST_F(TraceFileClass, RefusalsAndAnswersWithoutAFile)

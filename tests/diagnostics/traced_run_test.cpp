@@ -79,7 +79,7 @@ TEST_F(TracedRun, ProfiledAndRebuiltAsATree)
         EXPECT_EQ(call(treeLine_GetLineNumber, inside[1]).node.data, 6u);
     }
     EXPECT_EQ(class_of(top[3]), "tracetreegarbagecollect");
-    call(trTree_DestroyModel, t);
+    ob_destroy_rtinst(s(), t);  // its destroy event ends the tree with its nodes' objects
 }
 
 }  // namespace
