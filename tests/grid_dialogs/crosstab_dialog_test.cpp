@@ -167,11 +167,24 @@ TEST_F(CrosstabDialog, ShowsTheSourceColumnsAndTheListsAndCancelKeepsTheCrosstab
 TEST_F(CrosstabDialog, DragsRewriteTheListsAndOkDefinesTheCrosstabAnew)
 {
     std::vector<std::string> values_after_in, rows_after_out, values_after_out, rows_after_off, source_after;
+    std::string marker_values, marker_rows, marker_moved;
     bool ok_when_empty = true;
     qwt::DialogWatchdog dog({}, IDOK, [&](HWND dialog) {
         RECT whole{};
         GetClientRect(dialog, &whole);
         const LPARAM nowhere = MAKELPARAM(whole.right - 3, whole.bottom - 3);
+        /* while dragging, the marker stands at the row boundary under the pointer, in that list only */
+        {
+            HWND list = GetDlgItem(dialog, kSource);
+            SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+            SendMessageA(dialog, WM_MOUSEMOVE, MK_LBUTTON, pointIn(dialog, kValues, -3));
+            marker_values = describe(rfInstanceOfWindow(GetDlgItem(dialog, kValues)), "r1.visible r1.y r2.y");
+            marker_rows = describe(rfInstanceOfWindow(GetDlgItem(dialog, kRows)), "r1.visible");
+            SendMessageA(dialog, WM_MOUSEMOVE, MK_LBUTTON, pointIn(dialog, kRows, 2));
+            marker_moved = describe(rfInstanceOfWindow(GetDlgItem(dialog, kValues)), "r1.visible") +
+                           describe(rfInstanceOfWindow(GetDlgItem(dialog, kRows)), "r1.visible r1.y");
+            SendMessageA(dialog, WM_LBUTTONUP, 0, pointIn(dialog, kSource, 5)); /* back on the source: nothing */
+        }
         drag(dialog, kSource, 2, pointIn(dialog, kValues, -3));  /* dept, a text, below the values */
         values_after_in = rowsOf(dialog, kValues);
         drag(dialog, kValues, 1, pointIn(dialog, kRows, 2));     /* sum(amount ...) before dept */
@@ -189,6 +202,10 @@ TEST_F(CrosstabDialog, DragsRewriteTheListsAndOkDefinesTheCrosstabAnew)
     });
     EXPECT_EQ(rfCrosstabDLG(window), 1);
     ASSERT_TRUE(dog.Wait());
+    // two values: below them the marker is at k = 2 (332), its arrows 52 above
+    EXPECT_EQ(marker_values, "1\n332\n280");
+    EXPECT_EQ(marker_rows, "0");
+    EXPECT_EQ(marker_moved, "01\n0");
     EXPECT_EQ(values_after_in, (std::vector<std::string>{"sum(amount for crosstab)", "count(qty for crosstab)",
                                                          "count(dept for crosstab)"}));
     EXPECT_EQ(rows_after_out, (std::vector<std::string>{"amount", "dept"}));
