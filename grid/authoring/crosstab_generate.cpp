@@ -69,6 +69,7 @@ std::string totalFunction(const std::string& value)
 }
 
 struct Entry {
+    int previous = 0; /* the previous grid's column whose look it keeps */
     std::string name, label, expression;
     uint8_t type = RF_COLTYPE_CHAR;
     int32_t length = 20;
@@ -106,9 +107,18 @@ private:
     /* The name a previous column of the modify variant gives the entry, or empty. */
     std::string previousName(int e) const
     {
-        const RF_CROSSTAB_MODEL* m = in_.model;
-        if (!m || !m->previous || !in_.dynamic || !rfIsInstance(m->previous))
+        if (!in_.dynamic)
             return {};
+        const int c = previousColumn(e);
+        return c ? in_.model->previous->definition->columns[c].name : std::string();
+    }
+
+    /* The previous grid's column the entry of the modify variant corresponds to, or 0. */
+    int previousColumn(int e) const
+    {
+        const RF_CROSSTAB_MODEL* m = in_.model;
+        if (!m || !m->previous || !rfIsInstance(m->previous))
+            return 0;
         const RF_DEFINITION* def = m->previous->definition;
         for (int c = 1; c < def->column_limit; ++c) {
             const int index = def->columns[c].model_index;
@@ -117,9 +127,9 @@ private:
             const bool value = e >= w_.row_keys && c > m->old_rows && index <= e + 1 && valueCount() > 0 &&
                                (e + 1 - index) % valueCount() == 0;
             if (index == e + 1 || (m->old_values && value))
-                return def->columns[c].name;
+                return c;
         }
-        return {};
+        return 0;
     }
 
     void entries()
@@ -236,6 +246,7 @@ private:
             const std::string kept = previousName(static_cast<int>(entries_.size()));
             if (!kept.empty())
                 e.name = kept;
+            e.previous = previousColumn(static_cast<int>(entries_.size()));
         }
         if (e.name.size() > kDescName)
             e.name.resize(kDescName);
@@ -318,8 +329,8 @@ private:
         }
         const RF_DEFINITION* def = from->definition;
         RF_GOB* first_column = nullptr;
-        for (int c = 1; c < def->column_limit && !first_column; ++c)
-            first_column = def->columns[c].object;
+        for (int c = 1; c < def->column_limit && !first_column && def->objects_by_column; ++c)
+            first_column = def->objects_by_column[c];
         if (first_column && rfInfoColumn(&info, first_column, &column)) {
             look.column_font = &column.font;
             column_bg = {column.background_mode, column.background_color};
@@ -355,6 +366,18 @@ private:
         desc->style = captured ? &look : nullptr;
         desc->count = static_cast<int16_t>(columns.size());
         memcpy(desc->columns, columns.data(), sizeof(RF_SYNTAX_DESC_COLUMN) * columns.size());
+        /* surviving columns keep the look of the previous grid's */
+        std::vector<RF_INFO_COLUMN_OBJECT> kept(entries_.size());
+        std::vector<void*> kept_at(entries_.size(), nullptr);
+        for (size_t i = 0; captured && in_.model && i < entries_.size(); ++i) {
+            const int c = entries_[i].previous;
+            const RF_DEFINITION* from = look.grid->definition;
+            RF_GOB* object = c && !entries_[i].computed && from->objects_by_column ? from->objects_by_column[c] : nullptr;
+            if (object && rfInfoColumn(&info, object, &kept[i])) {
+                kept_at[i] = &kept[i];
+                desc->columns[i].attributes = &kept_at[i];
+            }
+        }
         /* the retrieve of the crosstab grid, with its argument references */
         RF_SYNTAX_WRITER w{grid->stg, grid->stg_pool, nullptr, 0, 0, 0};
         rfSyntaxSelectText(grid->definition, &w);

@@ -2,13 +2,14 @@
  * and the rowframe clause, the table block of the described columns, the tabular layout of one
  * column and one heading per entry, and the closing htmltable clause. The presentation-style
  * string is read in full; of the layouts the tabular and the crosstab ones are made, with the
- * fonts, colours and heights of a style header; a description whose entries bring captured
- * attributes is refused, since they have no writer yet.
+ * fonts, colours and heights of a style header and the captured look of columns; a description
+ * whose computed fields bring captured attributes is refused, since they have no writer yet.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -24,7 +25,7 @@ constexpr int kMaxColumns = 1000;
 constexpr uint16_t kMsgStyleInvalid = 98;
 constexpr uint16_t kMsgTooManyColumns = 92;
 /* Why a valid request is still refused: its writers are not here. */
-constexpr const char kNotGenerated[] = "A description with captured attributes or the '%s' style cannot be generated.";
+constexpr const char kNotGenerated[] = "A description with captured computed-field attributes or the '%s' style cannot be generated.";
 
 enum StyleCode { kTabular = 1, kForm, kLabel, kGraph, kCrosstab, kGroup, kNested, kOle, kRichText };
 
@@ -953,6 +954,47 @@ long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c)
     return w > g.max_width ? g.max_width : w;
 }
 
+/* The captured column record of an entry without an expression, or null. */
+const RF_INFO_COLUMN_OBJECT* capturedColumn(const RF_SYNTAX_DESC_COLUMN& c)
+{
+    return c.attributes && !c.expression ? static_cast<const RF_INFO_COLUMN_OBJECT*>(*c.attributes) : nullptr;
+}
+
+/* The rest of a column object whose look was captured: its place with the captured y and height,
+ * at least as wide as the captured width, its heading and (for the first entry) the sample text,
+ * then its format, font, border, alignment, colour and background. The width used. */
+long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long x, long heading_width)
+{
+    long w = r.width ? atol(r.width) : 0;
+    w = std::max(w, heading_width);
+    if (i == 0) {
+        long th = 0, tw = 0;
+        textExtent(g, "GrandWWWTotal", th, tw);
+        w = std::max(w, tw);
+    }
+    append(g, "id=%d x=\"%ld\" y=\"%s\" height=\"%s\" width=\"%ld\" ", id, x, r.y ? r.y : "0", r.height ? r.height : "0", w);
+    if (r.format) {
+        g.out += "format=\"";
+        appendEscaped(g, r.format);
+        g.out += "\" ";
+    }
+    g.out += descFont(r.font, false);
+    auto put = [&](const char* name, const char* value) {
+        if (value)
+            g.out += std::string(name) + "=\"" + value + "\" ";
+    };
+    put("border", r.border);
+    put("alignment", r.alignment);
+    put("color", r.color);
+    put("background.mode", r.background_mode);
+    put("background.color", r.background_color);
+    char name[42];
+    memcpy(name, entry(g, i).name, 41);
+    name[41] = 0;
+    append(g, " name=%s )", name);
+    return w;
+}
+
 bool writeTabular(Gen& g)
 {
     if (!writeTable(g))
@@ -1026,6 +1068,8 @@ bool writeTabular(Gen& g)
                 g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color,
                                     false, 700);
                 append(g, " name=%s )", name);
+            } else if (const RF_INFO_COLUMN_OBJECT* captured = capturedColumn(c)) {
+                w = writeCellColumn(g, i, *captured, id, x, tw);
             } else {
                 append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top, column_height, w);
                 if (g.rows_per_detail != 1)
@@ -1200,9 +1244,11 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
     g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(desc->style);
     if (!parseStyle(g, style))
         return nullptr;
+    /* captured columns have their writer; captured computed fields not yet */
     bool captured = false;
     for (int i = 0; i < desc->count; ++i)
-        captured = captured || desc->columns[i].attributes != nullptr;
+        captured = captured || (desc->columns[i].attributes != nullptr &&
+                                (desc->columns[i].expression || !*desc->columns[i].attributes));
     if (captured || (g.style != kTabular && g.style != kCrosstab)) {
         if (error)
             snprintf(error, 256, kNotGenerated, styleName(g.style));

@@ -331,9 +331,12 @@ TEST_F(CrosstabDefinition, ModifyOfTheListsDefinesTheCrosstabAnew)
         ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3);
         step("DELETE FROM xt_sales");
         DBI_Commit(s);
+        // the value column's look, changed on a copy, goes with it into the new definition
+        EXPECT_EQ(modify("val_1.background.color='65535' val_1.format='0.00'"), "");
         EXPECT_EQ(modify("rowframe.crosstab.values='sum(amount for crosstab)' rowframe.crosstab.rows='region' "
                          "rowframe.crosstab.columns='dept'"),
                   "");
+        EXPECT_EQ(describe("val.background.color val_2.background.color val_2.format"), "65535\n65535\n0.00");
         EXPECT_TRUE(h.boxes.empty()) << h.boxes.front();
         // the value survives the change: its column keeps the template's name
         EXPECT_EQ(columnNames(), (std::vector<std::string>{"region", "val", "val_1", "val_2"}));
@@ -344,6 +347,8 @@ TEST_F(CrosstabDefinition, ModifyOfTheListsDefinesTheCrosstabAnew)
         EXPECT_EQ(h.grid->previous_grid->definition->column_limit, 3) << "the template: one row, one value";
 
         EXPECT_EQ(modify("rowframe.crosstab.values='sum(nosuch for crosstab)'"), "");
+        EXPECT_EQ(table(), (std::vector<std::string>{"East: 15 7 <null>", "North: 1 <null> <null>",
+                                                     "West: <null> 5 4"}));
         EXPECT_EQ(describe("rowframe.crosstab.values"), "sum(amount for crosstab)");
         EXPECT_EQ(table(), (std::vector<std::string>{"East: 15 7 <null>", "North: 1 <null> <null>",
                                                      "West: <null> 5 4"}));
