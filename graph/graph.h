@@ -93,6 +93,9 @@ long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y,
 /* The graph object at (x, y) of the last drawing, in the graph's own pixels: its object type
  * (untouched when nothing is hit), its series and data point numbers (0 for none). 0. */
 long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* series, long* point);
+/* The same lookup answering the painter type of the object hit (the legend for its entries, the
+ * axis for its tick labels); *out stays as it is when nothing is hit. 0. */
+long QWAPI BGR_GetPainterObject(void* graph, long x, long y, long* out);
 /* Settings of a graph taking one value: type, border, colours, view angles, gap and overlap,
  * null-data plotting, legend position, the data types and sorts of the series, categories and
  * values. */

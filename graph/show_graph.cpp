@@ -88,6 +88,19 @@ bool inBox(const Box& b, long x, long y)
     return b.width > 0 && b.height > 0 && x >= b.left && x <= b.right() && y >= b.top && y <= b.bottom();
 }
 
+/* The axis whose text band holds (x, y) (the bands swap on bar graphs): its object type into
+ * *type, which stays as it is elsewhere and on pies. */
+void axisAt(const Drawing& d, long x, long y, long* type)
+{
+    if (!type || d.kind == kKindPie)
+        return;
+    const bool bar = d.kind == kKindBar;
+    if (inBox(d.layout.box[kBoxHorzTexts], x, y))
+        *type = bar ? kObjValueAxis : kObjCategoryAxis;
+    else if (inBox(d.layout.box[kBoxVertTexts], x, y))
+        *type = bar ? kObjCategoryAxis : kObjValueAxis;
+}
+
 }  // namespace
 
 long drawPasses(void* graph)
@@ -158,22 +171,29 @@ long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* s
     if (!g || !g->drawing)
         return 0;
     const Element* e = g->drawing->scene.hitTest(x, y);
-    if (e) {
-        if (type)
-            *type = e->clicked;
-        if (series)
-            *series = e->series > 0 && e->series <= static_cast<long>(g->series.size()) ? e->series : 0;
-        if (point)
-            *point = e->point;
+    if (!e) {
+        axisAt(*g->drawing, x, y, type);
         return 0;
     }
-    const Drawing& d = *g->drawing;
-    if (type && d.kind != kKindPie) {
-        const bool bar = d.kind == kKindBar;
-        if (inBox(d.layout.box[kBoxHorzTexts], x, y))
-            *type = bar ? kObjValueAxis : kObjCategoryAxis;
-        else if (inBox(d.layout.box[kBoxVertTexts], x, y))
-            *type = bar ? kObjCategoryAxis : kObjValueAxis;
+    if (type)
+        *type = e->clicked;
+    if (series)
+        *series = e->series > 0 && e->series <= static_cast<long>(g->series.size()) ? e->series : 0;
+    if (point)
+        *point = e->point;
+    return 0;
+}
+
+long QWAPI BGR_GetPainterObject(void* graph, long x, long y, long* out)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !g->drawing)
+        return 0;
+    if (const Element* e = g->drawing->scene.hitTest(x, y)) {
+        if (out)
+            *out = e->painter;
+    } else {
+        axisAt(*g->drawing, x, y, out);
     }
     return 0;
 }

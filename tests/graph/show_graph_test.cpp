@@ -96,6 +96,11 @@ TEST_F(ShowGraph, ColumnsStandOnTheAxisWhereTheLayoutPutsThem)
     EXPECT_EQ(std::make_tuple(type, series, point), std::make_tuple(-5L, 0L, 0L)) << "above the column: nothing";
     BGR_GetClickedObject(graph, x1 + w / 2, plot.bottom() + 2, &type, &series, &point);
     EXPECT_EQ(type, kObjCategoryAxis) << "the band under the plot";
+    long painter = -5;
+    BGR_GetPainterObject(graph, x1 + w / 2, plot.top + 5, &painter);
+    EXPECT_EQ(painter, -5) << "nothing there";
+    BGR_GetPainterObject(graph, x3 + w / 2, plot.top + 20, &painter);
+    EXPECT_EQ(painter, kObjItem);
 }
 
 TEST_F(ShowGraph, TheKeptPictureIsDrawnAgainOnlyAfterAChange)
