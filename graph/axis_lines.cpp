@@ -12,7 +12,7 @@ namespace {
 
 constexpr long kAxisLayer = 99999;
 constexpr long kOriginLayer = -1;
-constexpr int kCategoryAxis = 1, kValueAxis = 2;
+constexpr int kSeriesAxis = 0, kCategoryAxis = 1, kValueAxis = 2;
 
 long rnd(double x) { return static_cast<long>(std::trunc(x + 0.5)); }
 
@@ -335,6 +335,16 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
     *width = *height = 0;
     if ((p.g->axes[axis].settings[kAxisPrimary] & 0xFF) == kLineNone)
         return;
+    if (axis == kSeriesAxis) {
+        const TextAttrs attrs = textAttrs(p.g, kTextSeriesAxis);
+        for (const Series& s : p.g->series) {
+            long w, h;
+            textExtent(attrs, p.scene->ref, s.label.empty() ? s.name : s.label, &w, &h);
+            *width = std::max(*width, w);
+            *height = std::max(*height, h);
+        }
+        return;
+    }
     const bool horizontal_values = p.kind == kKindBar;
     Placement at = (axis == kValueAxis) != horizontal_values ? vertical(p) : horizontal(p);
     double step = 0;
@@ -350,10 +360,52 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
     }
 }
 
+/* The series names of a 3D graph along the depth at the right edge of the floor (the left when the
+ * right side shows), one row step apart from the front, overlay series in the front rows. */
+void drawSeriesAxis(Pass& p)
+{
+    const Axis& axis = p.g->axes[kSeriesAxis];
+    if (!p.projected || (axis.settings[kAxisPrimary] & 0xFF) == kLineNone || p.g->series.empty())
+        return;
+    const Box& plot = p.plot();
+    const long T = 3 * p.major_tick / 2;
+    const bool left = rightSide(p);
+    const long x = left ? plot.left - T : plot.right() + T, y = topSide(p) ? plot.top : plot.bottom();
+    const TextAttrs attrs = textAttrs(p.g, kTextSeriesAxis);
+    long tallest = 0, w, h;
+    for (const Series& s : p.g->series) {
+        textExtent(attrs, p.scene->ref, s.label.empty() ? s.name : s.label, &w, &h);
+        tallest = std::max(tallest, h);
+    }
+    const long count = static_cast<long>(p.g->series.size());
+    const long every = axis.settings[kAxisEveryN] > 0 ? static_cast<int16_t>(axis.settings[kAxisEveryN]) : 1;
+    const double step = static_cast<double>(p.depth()) / (count + 1);
+    double depth = step;
+    const bool overlays_first = p.kind != kKindLine && p.kind != kKindScatter;
+    for (int run = overlays_first ? 0 : 1; run < 2; ++run) {
+        long considered = 0;
+        for (long i = 1; i <= count; ++i) {
+            const Series& s = p.g->series[i - 1];
+            if (overlays_first && (s.overlay != 0) != (run == 0))
+                continue;
+            if (considered++ % every != 0)
+                continue;
+            auto e = std::make_unique<TextElement>(kObjSeries, i, 0, -1, x, y - tallest / 2, RECT{0, 0, -1, -1},
+                                                   s.label.empty() ? s.name : s.label, attrs, left ? 2 : 0, 0);
+            e->painter = kObjSeriesAxis;
+            e->model = true;
+            e->z = rnd(depth);
+            p.scene->add(std::move(e));
+            depth += step;
+        }
+    }
+}
+
 long drawAxesFront(Pass& p)
 {
     if (p.kind == kKindPie)
         return 0;
+    drawSeriesAxis(p);
     const bool bar = p.kind == kKindBar;
     drawAxis(p, bar ? kValueAxis : kCategoryAxis, horizontal(p));
     drawAxis(p, bar ? kCategoryAxis : kValueAxis, vertical(p));

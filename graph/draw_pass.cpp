@@ -244,6 +244,14 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         in.horz_texts = h;
         axisTextExtent(p, vertical_axis, &w, &h);
         in.vert_texts = w;
+        if (p.three_d) {
+            /* the series names along the depth, and the series axis's title beside them */
+            in.tick_series = T;
+            axisTextExtent(p, 0, &w, &h);
+            in.series_texts = w;
+            if (textExtent(textAttrs(g, kTextSeriesLabel), ref, g->axes[0].label, &w, &h) == 0)
+                in.series_label = w;
+        }
     }
     const int horizontal_label = bar ? kTextValueLabel : kTextCategoryLabel;
     const int vertical_label = bar ? kTextCategoryLabel : kTextValueLabel;
@@ -293,6 +301,9 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         fitWidth(&hl, ref, horizontal_text, p.layout.box[kBoxHorzLabel].width, &fw, &fh);
         addText(p, bar ? kObjValueLabel : kObjCategoryLabel, p.layout.box[kBoxHorzLabel], horizontal_text, hl);
         addText(p, bar ? kObjCategoryLabel : kObjValueLabel, p.layout.box[kBoxVertLabel], vertical_text, vl);
+        if (p.three_d)
+            addText(p, kObjSeriesLabel, p.layout.box[kBoxSeriesLabel], g->axes[0].label,
+                    textAttrs(g, kTextSeriesLabel));
     }
     if (in.legend_shown)
         layoutLegend(p);

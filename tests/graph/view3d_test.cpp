@@ -296,3 +296,29 @@ TEST_F(Pie3D, SlicesStandInTheDepthRowOfTheirRing)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+class SeriesAxis : public qw_test::GraphFixture {};
+
+TEST_F(SeriesAxis, SeriesNamesStandAlongTheDepthOverlaysInFront)
+{
+    BGR_SetGraphType(graph, 7);
+    for (const char* name : {"a", "b", "c"})
+        BGR_CreateSeries(graph, name, 0);
+    add(1, "x", 10);
+    ASSERT_EQ(BGR_SetSeriesOverlay(graph, 3, 1), 0);
+    Pass p = pass({0, 0, 300, 200});
+    drawAxesFront(p);
+    // depth 300 in four steps of 75 from the front, at the right edge of the floor (300 + T 3)
+    std::vector<std::tuple<std::string, long, long, long>> labels;
+    for (const TextElement* t : elements<TextElement>())
+        if (t->painter == kObjSeriesAxis)
+            labels.emplace_back(t->text, t->series, t->x, t->z);
+    using Labels = std::vector<std::tuple<std::string, long, long, long>>;
+    EXPECT_EQ(labels, (Labels{{"c", 3, 303, 75}, {"a", 1, 303, 150}, {"b", 2, 303, 225}}));
+}
+
+}  // namespace
