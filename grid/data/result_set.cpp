@@ -94,6 +94,7 @@ struct RF_RESULT_SET {
         return guarded([&]() -> HRESULT {
             if (!alive() || !count || buffer > RF_FILTER)
                 return E_FAIL;
+            RF_QUERY_ASIDE aside(grid); /* the data rows the getters read, not the criteria rows */
             *count = rfBufferRowCount(rfDataOwner(grid)->definition, buffer);
             return S_OK;
         });

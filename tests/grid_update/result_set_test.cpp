@@ -125,6 +125,37 @@ TEST(ResultSet, TypedGettersOverTheRowsAndAGridBuiltFromThem)
     EXPECT_EQ(rs->Release(), 0u);
 }
 
+TEST(ResultSet, AGridInQueryModeGivesItsDataRows)
+{
+    GridHost h(kTypes);
+    RF_INSTANCE* g = h.grid;
+    for (long id : {1L, 2L}) {
+        long row = rfInsertRow(g, 0);
+        ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &id), 0);
+        ASSERT_EQ(rfSetItemStringWorker(g, row, 2, id == 1 ? "one" : "two"), 0);
+    }
+    char* answer = rfModifyCore(g, "rowframe.querymode=yes");
+    EXPECT_STREQ(answer ? answer : "", "");
+    rfPoolFree(g, answer);
+    ASSERT_TRUE(g->state_flags & RF_STATE_QUERY_MODE);
+    RF_RESULT_SET* made = nullptr;
+    ASSERT_EQ(rfResultSetCreate(g, RF_PRIMARY, &made), 0);
+    auto* rs = reinterpret_cast<ResultSet*>(made);
+    long count = 0;
+    ASSERT_EQ(rs->GetRowCount(&count), S_OK);
+    EXPECT_EQ(count, 2) << "the data rows, not the 24 criteria rows";
+    StringValue* text = nullptr;
+    ASSERT_EQ(rs->GetString(2, 2, &text), S_OK);
+    ASSERT_NE(text, nullptr);
+    const char* chars = nullptr;
+    text->GetText(&chars);
+    EXPECT_STREQ(chars, "two");
+    text->Release();
+    EXPECT_TRUE(g->state_flags & RF_STATE_QUERY_MODE);
+    EXPECT_EQ(g->definition->buffers[RF_PRIMARY].count, 24);
+    EXPECT_EQ(rs->Release(), 0u);
+}
+
 TEST(ResultSet, AGridWindowTakesTheColumnsAndRowsOfAResultSet)
 {
     gutest::WindowClasses classes;
