@@ -209,11 +209,23 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                 line(p, type, at.at(pos, at.axis_at), at.at(pos, at.opposite), s[kAxisMajorGrid], kAxisLayer,
                      p.projected ? p.depth() : 0);
         if (values && minor >= 1) {
+            /* minor ticks toward the next division; a decade of a logarithmic axis also gets the
+             * eight ticks of 2 to 9 times its start */
             const double step = (at.to - at.from) / static_cast<double>(n) / minor;
-            for (long i = 1; i < minor; ++i) {
-                const long m = rnd(l.along + i * step);
-                if (at.vertical ? m < at.to : m > at.to)
+            const bool decades = v.scale_type == kScaleLog10;
+            for (long i = 1; i <= minor; ++i) {
+                const double from = l.along + (i - 1) * step, to = l.along + i * step;
+                if (at.vertical ? rnd(to) < at.to : rnd(to) > at.to)
                     break;
+                for (int k = 2; decades && k <= 9; ++k) {
+                    const double d = (to - from) * std::log10(double(k));
+                    tick(p, at, type,
+                         rnd(from) + static_cast<long>(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)),
+                         s[kAxisMinorTicStyle], p.minor_tick);
+                }
+                if (i == minor)
+                    break;
+                const long m = rnd(to);
                 tick(p, at, type, m, s[kAxisMinorTicStyle], p.minor_tick);
                 line(p, type, at.at(m, at.axis_at), at.at(m, at.opposite), s[kAxisMinorGrid], kAxisLayer,
                      p.projected ? p.depth() : 0);

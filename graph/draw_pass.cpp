@@ -262,6 +262,16 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         in.horz_label = h;
     if (textExtent(vl, ref, vertical_text, &w, &h) == 0)
         in.vert_label = w;
+    /* a rotated vertical label with automatic size shrinks until it fits the body's height */
+    const long e = vl.font.lfEscapement;
+    if (vl.autosize && (e == 900 || e == 2700)) {
+        const long room = H - 2 * (p.ch / 3) - (p.ch / 3 + in.title_height + p.ch / 5) - p.ch / 3;
+        while (h > room && std::labs(vl.font.lfHeight) > kMinFontHeight) {
+            vl.font.lfHeight += vl.font.lfHeight > 0 ? -1 : 1;
+            textExtent(vl, ref, vertical_text, &w, &h);
+            in.vert_label = w;
+        }
+    }
 
     if (p.kind == kKindPie)
         pieLabelExtent(p, &in.pie_label_width, &in.pie_label_height);

@@ -246,6 +246,26 @@ TEST_F(Layouts, TheValueAxisIsLabelledFromZeroUpThenDown)
     EXPECT_EQ(lines, expected_lines);
 }
 
+TEST_F(Layouts, ALogarithmicAxisTicksEachDecadeAtTwoToNineTimesItsStart)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    add(1, "x", 10);
+    add(1, "y", 1000);
+    BGR_SetAxisScaleType(graph, 2, 1);
+    BGR_SetAxisMinorDivs(graph, 2, 1);
+    BGR_SetAxisMinorTic(graph, 2, 2);
+    // decades 1, 10, 100, 1000 at 170, 120, 70, 20; minor ticks 1 long (200 / 150), from x 39
+    Pass p = pass({40, 20, 200, 150});
+    drawAxesFront(p);
+    std::vector<long> minor;
+    for (const LineElement* l : elements<LineElement>())
+        if (l->a.x == 39 && l->a.y == l->b.y)
+            minor.push_back(l->a.y);
+    ASSERT_EQ(minor.size(), 24u);
+    EXPECT_EQ(std::vector<long>(minor.begin(), minor.begin() + 8),
+              (std::vector<long>{155, 146, 140, 135, 131, 128, 125, 122}));
+}
+
 TEST_F(Layouts, AreasAreTrapezoidsDownToTheBaseLine)
 {
     BGR_SetGraphType(graph, 0);
