@@ -74,7 +74,7 @@ long layoutLegend(Pass& p)
         return 2;
     if (p.kind != kKindPie && g->series.size() < 2)
         return 3;
-    const std::vector<Entry> list = entries(p);
+    std::vector<Entry> list = entries(p);
     const Box& L = p.layout.box[kBoxLegend];
     long h = g->height / 25, w = g->width / 25;
     if (p.kind == kKindScatter || p.type == kLineType) {
@@ -109,8 +109,9 @@ long layoutLegend(Pass& p)
     frame->ownStyle(framed);
     p.scene->add(std::move(frame));
 
-    for (const Entry& e : list) {
+    for (Entry& e : list) {
         const long tx = x + mx + w;
+        textClip(attrs, p.scene->ref, text_width, h + 4 * my, &e.text); /* an entry keeps to its box */
         const bool pie = p.kind == kKindPie;
         auto text = std::make_unique<TextElement>(pie ? kObjCategory : kObjSeries, pie ? 0 : e.number,
                                                   pie ? e.number : 0, -1, tx, y, RECT{tx, y - h, text_width, h},

@@ -293,6 +293,67 @@ long textAnchor(const TextAttrs& attrs, HDC dc, const std::string& text, long bo
     return 0;
 }
 
+namespace {
+
+/* The chord through (x, y) in a box of w by h at angle a: from the anchor to the box's edge in both
+ * directions along the text. */
+long chord(double a, long x, long y, long w, long h)
+{
+    const double c = std::cos(a), s = std::sin(a);
+    const long right = std::fabs(c) <= 0.00001 ? w - x : std::labs(static_cast<long>((w - x) / c));
+    const long left = std::fabs(c) <= 0.00001 ? x : std::labs(static_cast<long>(x / c));
+    const long top = std::fabs(s) <= 0.00001 ? y : std::labs(static_cast<long>(y / s));
+    const long bottom = std::fabs(s) <= 0.00001 ? h - y : std::labs(static_cast<long>((h - y) / s));
+    return std::min(right, top) + std::min(bottom, left);
+}
+
+}  // namespace
+
+long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, std::string* text)
+{
+    if (!text)
+        return -1;
+    if (text->empty())
+        return 0;
+    if (box_width < 1 || box_height < 1) {
+        text->clear();
+        return 0;
+    }
+    FontScope font(attrs, dc);
+    if (!font.ok())
+        return -2;
+    INT widths[256];
+    TEXTMETRICA tm{};
+    if (!GetCharWidthA(dc, 0, 255, widths) || !GetTextMetricsA(dc, &tm))
+        return -3;
+    const std::string decoded = decodeText(*text);
+    const long e = attrs.font.lfEscapement;
+    long room;
+    if (e == 0 || e == 1800)
+        room = box_width;
+    else if (e == 900 || e == 2700)
+        room = box_height;
+    else {
+        const double a = e * 0.1 * kDegree, b = (e * 0.1 + 270) * kDegree;
+        long x = 0, y = 0;
+        textAnchor(attrs, dc, *text, box_width, box_height, &x, &y);
+        const long d = tm.tmHeight + tm.tmExternalLeading;
+        const long x2 = x + static_cast<long>(std::trunc(std::cos(b) * d));
+        const long y2 = y - static_cast<long>(std::trunc(std::sin(b) * d));
+        room = std::min(chord(a, x, y, box_width, box_height), chord(a, x2, y2, box_width, box_height));
+    }
+    std::string out;
+    long used = 0;
+    for (char c : decoded) {
+        if (c == '\n' || c == '\r' || used + widths[static_cast<unsigned char>(c)] > room)
+            break;
+        used += widths[static_cast<unsigned char>(c)];
+        out += c == '~' ? "~~" : std::string(1, c); /* the text stays in its escaped form */
+    }
+    *text = room < 1 ? std::string() : out;
+    return 0;
+}
+
 long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, long y, long halign, long vanchor,
              RECT* box)
 {

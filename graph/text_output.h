@@ -57,6 +57,11 @@ long textExtent(const TextAttrs& attrs, HDC dc, const std::string& text, long* w
  * empty text, -2 when measuring fails. */
 long textAnchor(const TextAttrs& attrs, HDC dc, const std::string& text, long box_width, long box_height, long* x,
                 long* y);
+/* Cuts a text to the line length a box offers along its escapement (its width, its height when
+ * turned a quarter, else the shorter chord through the first two lines' anchors), at the first line
+ * end: 0; -1 for a null text; -2 when the font cannot be selected, -3 when the widths cannot be read.
+ * A box without room empties the text. */
+long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, std::string* text);
 /* The box of a text drawn at (x, y) with its alignment: 0, -1 when it cannot be measured. */
 long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, long y, long halign, long vanchor,
              RECT* box);

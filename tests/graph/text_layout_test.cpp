@@ -80,6 +80,27 @@ TEST_F(GraphTextMeasure, TwoLinesMeasureTwiceTheLineHeightAndTheLongerWidth)
     EXPECT_EQ(h, longer);
 }
 
+TEST_F(GraphTextMeasure, AClippedTextKeepsWhatFitsItsLine)
+{
+    long abc, h;
+    measureText(attrs, dc, "abc", &abc, &h);
+    const struct {
+        const char* in;
+        long width, height, escapement;
+        const char* out;
+    } cases[] = {
+        {"abcdef", abc + 1, 100, 0, "abc"}, {"abc~nlonger", 1000, 100, 0, "abc"}, {"abcdef", 0, 100, 0, ""},
+        {"abcdef", 1000, abc, 900, "abc"},  {"a~~bc", 1000, 100, 0, "a~~bc"},
+    };
+    for (const auto& c : cases) {
+        attrs.font.lfEscapement = c.escapement;
+        std::string text = c.in;
+        ASSERT_EQ(textClip(attrs, dc, c.width, c.height, &text), 0) << c.in;
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+    EXPECT_EQ(textClip(attrs, dc, 10, 10, nullptr), -1);
+}
+
 TEST_F(GraphTextMeasure, TheBoxOfAnAnchoredText)
 {
     RECT box;
