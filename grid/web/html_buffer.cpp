@@ -1,0 +1,183 @@
+// The growable text buffer of the web generation and the three escapes of generated text. Every
+// writer appends by the same growth rule, so buffers pass freely between the tag writer, the
+// template expander and the page assembly. Relies on the shared heap and the ANSI code page.
+#include "grid/web/web.h"
+
+#include <windows.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace qw::grid::web {
+
+namespace {
+
+// A single character's growth: smaller steps than a text's, as every escape appends byte by byte.
+constexpr unsigned long kCharGrowth = 501;
+constexpr unsigned long kMinGrowth = 512;
+
+bool grow_to(RF_HTML_BUFFER* buffer, unsigned long capacity)
+{
+    auto* text = static_cast<char*>(QwHeap_realloc(buffer->text, capacity));
+    if (!text)
+        return false;
+    buffer->text = text;
+    buffer->capacity = capacity;
+    return true;
+}
+
+// A lead byte of the code page followed by a byte that completes a character with it.
+bool is_double_byte(const char* p, unsigned codePage)
+{
+    UINT cp = codePage ? codePage : CP_ACP;
+    if (!IsDBCSLeadByteEx(cp, static_cast<BYTE>(p[0])) || p[1] == 0)
+        return false;
+    WCHAR wide[2];
+    return MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, p, 2, wide, 2) == 1;
+}
+
+// Walks text, copying double-byte pairs whole and handing every other byte to escape_byte, which
+// appends its replacement or answers false to have the byte copied.
+template <typename EscapeByte>
+void escape(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage, EscapeByte escape_byte)
+{
+    if (!text)
+        return;
+    for (const char* p = text; *p; ++p) {
+        if (is_double_byte(p, codePage)) {
+            rfHtmlBufAppendChar(buffer, p[0]);
+            rfHtmlBufAppendChar(buffer, p[1]);
+            ++p;
+            continue;
+        }
+        if (!escape_byte(p))
+            rfHtmlBufAppendChar(buffer, *p);
+    }
+}
+
+}  // namespace
+
+int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count)
+{
+    if (count == 0)
+        return 1;
+    if (buffer->capacity - buffer->length <= count) {
+        unsigned long quarter = buffer->capacity * 25 / 100;
+        unsigned long growth = quarter > kMinGrowth ? quarter : kMinGrowth;
+        if (!grow_to(buffer, buffer->capacity + growth + static_cast<unsigned long>(count)))
+            return 0;
+    }
+    memcpy(buffer->text + buffer->length, text, count);
+    buffer->length += static_cast<unsigned long>(count);
+    buffer->text[buffer->length] = 0;
+    return 1;
+}
+
+int rfHtmlBufAppendStr(RF_HTML_BUFFER* buffer, const char* text)
+{
+    return text ? rfHtmlBufAppend(buffer, text, strlen(text)) : 1;
+}
+
+int rfHtmlBufAppendChar(RF_HTML_BUFFER* buffer, char c)
+{
+    if (buffer->capacity - buffer->length <= 1 && !grow_to(buffer, buffer->capacity + kCharGrowth))
+        return 0;
+    buffer->text[buffer->length++] = c;
+    buffer->text[buffer->length] = 0;
+    return 1;
+}
+
+int rfHtmlBufAppendFormat(RF_HTML_BUFFER* buffer, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0)
+        return 0;
+    return rfHtmlBufAppend(buffer, text, n < (int)sizeof text ? (size_t)n : sizeof text - 1);
+}
+
+void rfHtmlBufFree(RF_HTML_BUFFER* buffer)
+{
+    if (buffer->text)
+        QwHeap_free(buffer->text);
+}
+
+void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage)
+{
+    escape(buffer, text, codePage, [&](const char* p) {
+        switch (*p) {
+        case '"':
+            rfHtmlBufAppendStr(buffer, "&quot;");
+            return true;
+        case '<':
+            rfHtmlBufAppendStr(buffer, "&lt;");
+            return true;
+        case '>':
+            rfHtmlBufAppendStr(buffer, "&gt;");
+            return true;
+        case '&':
+            // Text that is already escaped is not escaped twice.
+            if (strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0)
+                return false;
+            rfHtmlBufAppendStr(buffer, "&amp;");
+            return true;
+        case '\r':
+            return true;
+        case '\n':
+            if (keepNewlines)
+                return false;
+            rfHtmlBufAppendStr(buffer, "<BR>");
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+void rfUrlEncode(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage)
+{
+    static const char kEncoded[] = " \"`#%&/:;<=>?@[\\]^{|}~";
+    escape(buffer, text, codePage, [&](const char* p) {
+        if (*p == 0 || !strchr(kEncoded, *p))
+            return false;
+        rfHtmlBufAppendFormat(buffer, "%%%2X", static_cast<unsigned char>(*p));
+        return true;
+    });
+}
+
+void rfScriptEscape(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage)
+{
+    escape(buffer, text, codePage, [&](const char* p) {
+        const char* replacement = nullptr;
+        switch (*p) {
+        case '"':
+            replacement = "\\\"";
+            break;
+        case '\r':
+            replacement = "\\r";
+            break;
+        case '\n':
+            replacement = "\\n";
+            break;
+        case '\\':
+            replacement = "\\\\";
+            break;
+        case '/':
+            // "</" would end the page's script element in the middle of the literal.
+            if (p == text || p[-1] != '<')
+                return false;
+            replacement = "\\/";
+            break;
+        default:
+            return false;
+        }
+        rfHtmlBufAppendStr(buffer, replacement);
+        return true;
+    });
+}
+
+}  // namespace qw::grid::web

@@ -1,0 +1,201 @@
+/* Front door of the grid's web generation. So far: the growable text buffer of every HTML,
+ * client-script and XSL-FO writer, the three escapes of generated text (HTML, URL, script string),
+ * the element style record one object and row is written with, and the HTML 3.2 tag writer.
+ * The buffer is the foundation's template buffer, so one buffer passes between the tag writer,
+ * the template expander and the page assembly. Nothing here throws.
+ * Relies on the foundation (heap, template expander, sequence numbers). */
+#ifndef QW_GRID_WEB_WEB_H
+#define QW_GRID_WEB_WEB_H
+
+#include "foundation/foundation.h"
+#include "foundation/services.h"
+
+#include <stddef.h>
+
+/* text: a heap block (QwHeap_realloc), zero-terminated once anything was appended, null while
+ * empty; capacity: bytes reserved; length: bytes used before the terminating zero. A buffer starts
+ * zeroed; whoever declares it frees it with rfHtmlBufFree, and one handed on as text changes owner
+ * with the pointer. */
+using RF_HTML_BUFFER = SH_TEMPLATE_BUFFER;
+
+/* The element style record of one object and row: built by the renderers' regions, filled by the
+ * cell builders, read by the tag writers (and the XSL-FO writer). Colours are the grid's encoding
+ * (red in the low byte; flag bits in the high byte name a system colour). Positions and sizes are
+ * device units at the grid's current resolution, -1 when not given. */
+struct RF_HTML_STYLE {
+    unsigned long textColor;
+    unsigned long backColor;
+    unsigned long classId; /* the CSS class name's number */
+    long x, y, width, height;
+    long fontPixelHeight;
+    long charWidth;
+    unsigned long codePage;
+    short alignment;  /* 1 right, 2 centre, anything else left */
+    short fontWeight; /* above 500 is bold */
+    short tabIndex;   /* -1: none */
+    short border;     /* border style 0 to 8, -1: none */
+    short lines;      /* text lines the cell shows */
+    long italic, underline, strikeOut, transparent;
+    long bandPass; /* header, summary and footer cells of the table regions */
+    long absolute; /* 1 absolute, 0 relative */
+    long enabled;
+    long readOnly;
+    long multiLine;
+    char font[64];      /* CSS font text: "10pt Arial" */
+    char className[64]; /* filled by the style-sheet writer */
+};
+static_assert(offsetof(RF_HTML_STYLE, alignment) == 40 && offsetof(RF_HTML_STYLE, italic) == 52 &&
+                  offsetof(RF_HTML_STYLE, font) == 88 && sizeof(RF_HTML_STYLE) == 216,
+              "RF_HTML_STYLE is shared with the XSL-FO writer: keep its layout");
+
+namespace qw::grid::web {
+
+/* Appends count bytes; when the free room is not larger than count the capacity grows by
+ * max(capacity / 4, 512) + count first, so the zero always fits. 0 when the heap cannot grow the
+ * buffer (the buffer is then unchanged), else 1. */
+int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count);
+/* Appends a zero-terminated text; null appends nothing. */
+int rfHtmlBufAppendStr(RF_HTML_BUFFER* buffer, const char* text);
+/* Appends one character; with one free byte or less the capacity grows by 501 first. */
+int rfHtmlBufAppendChar(RF_HTML_BUFFER* buffer, char c);
+/* Appends printf-formatted text (at most 255 bytes of it). */
+int rfHtmlBufAppendFormat(RF_HTML_BUFFER* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/* Frees the text (null is ignored); the fields are left as they are. */
+void rfHtmlBufFree(RF_HTML_BUFFER* buffer);
+
+/* The escapes of generated text. Each copies a double-byte character of the code page (a lead byte
+ * followed by a valid trail byte) as a pair, unexamined. codePage 0 is the ANSI code page.
+ * HTML: '"' &quot;, '<' &lt;, '>' &gt;, '&' &amp; unless "&amp;" or "&nbsp;" starts there, CR
+ * dropped, LF "<BR>" unless keepNewlines. Null text appends nothing. */
+void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage = 0);
+/* URL: blank, '"', '`' and # % & / : ; < = > ? @ [ \ ] ^ { | } ~ become %XX; the rest is copied. */
+void rfUrlEncode(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage = 0);
+/* Inside a double-quoted script literal: '"' \", CR \r, LF \n, '\' \\, and the slash of "</" \/ so
+ * that data cannot end the page's script element. */
+void rfScriptEscape(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage = 0);
+
+/* A style record with its initial values and the next sequence number as its class id. */
+void rfHtmlStyleInit(RF_HTML_STYLE* style);
+
+/* The tag writer's template expander: forwards to the foundation's expander handle. */
+class SH_TEMPLATE_EXPANDER_IFC {
+public:
+    virtual ~SH_TEMPLATE_EXPANDER_IFC() = default;
+    virtual void ExpandText(const char* text, RF_HTML_BUFFER* buffer, SH_TEMPLATE_ARGS* args) = 0;
+    virtual void ExpandSection(const char* text, const char* section, RF_HTML_BUFFER* buffer,
+                               SH_TEMPLATE_ARGS* args) = 0;
+};
+
+class SH_TEMPLATE_EXPANDER : public SH_TEMPLATE_EXPANDER_IFC {
+public:
+    SH_TEMPLATE_EXPANDER();
+    ~SH_TEMPLATE_EXPANDER() override;
+    SH_TEMPLATE_EXPANDER(const SH_TEMPLATE_EXPANDER&) = delete;
+    SH_TEMPLATE_EXPANDER& operator=(const SH_TEMPLATE_EXPANDER&) = delete;
+    void ExpandText(const char* text, RF_HTML_BUFFER* buffer, SH_TEMPLATE_ARGS* args) override;
+    void ExpandSection(const char* text, const char* section, RF_HTML_BUFFER* buffer,
+                       SH_TEMPLATE_ARGS* args) override;
+
+private:
+    SH_TEMPLATE_EXPANDER_HANDLE* handle_;
+};
+
+/* The HTML 3.2 tag writer: one operation per tag, appending to its body. Optional text arguments
+ * may be null (skipped); those named required may not. Numbers carry their own "not given" (-1, 0
+ * or 0xFFFF as each operation says). A null style is "not given". The style-sheet and HTML 4.0
+ * writers derive from it and change the operations they name. */
+class CrfHTML32 {
+public:
+    CrfHTML32(int isIE, int isNetscape, int gridStyle);
+    virtual ~CrfHTML32();
+    CrfHTML32(const CrfHTML32&) = delete;
+    CrfHTML32& operator=(const CrfHTML32&) = delete;
+
+    virtual void Anchor(const char* name, const char* href, const char* target, const char* attributes,
+                        const char* more);
+    virtual void AnchorEnd();
+    virtual void LineBreak();
+    virtual void Div(const char* attributes, RF_HTML_STYLE* style);
+    virtual void DivEnd();
+    virtual void Form(const char* name, const char* method, const char* action, const char* attributes);
+    virtual void FormEnd();
+    virtual void Layer(const char* backColor);
+    virtual void Image(const char* src, const char* alt, long height, long width, const char* attributes,
+                       RF_HTML_STYLE* style);
+    virtual void InputButton(const char* name, const char* label, const char* events, RF_HTML_STYLE* style);
+    virtual void InputCheckBox(const char* name, const char* value, int isOn, const char* attributes,
+                               short tabIndex, int guardClick, const char* more);
+    virtual void InputHidden(const char* name, const char* value, const char* attributes, RF_HTML_STYLE* style,
+                             int htmlEscape);
+    virtual void InputImage(const char* name, const char* src, const char* alt, const char* events,
+                            RF_HTML_STYLE* style);
+    virtual void InputPassword(const char* name, int size, int maxLength, const char* value,
+                               const char* attributes, RF_HTML_STYLE* style, const char* more);
+    virtual void InputRadio(const char* name, const char* value, int isOn, const char* attributes, short tabIndex,
+                            int guardClick, const char* more);
+    virtual void InputReset(const char* name, const char* label, const char* ignored, RF_HTML_STYLE* style);
+    virtual void InputSubmit(const char* name, const char* label, const char* ignored, RF_HTML_STYLE* style);
+    virtual void InputText(const char* ignored1, const char* ignored2, const char* name, int size, int maxLength,
+                           const char* value, const char* attributes, RF_HTML_STYLE* style, const char* more);
+    virtual void Option(const char* value, int selected);
+    virtual void Script(const char* language, const char* src);
+    virtual void ScriptEnd();
+    virtual void Select(const char* name, const char* attributes, RF_HTML_STYLE* style, const char* more);
+    virtual void SelectEnd();
+    virtual void Span(const char* attributes, RF_HTML_STYLE* style, const char* more);
+    virtual void SpanEnd();
+    virtual void Table(int border, RF_HTML_STYLE* style, long borderWidth, long ignored, long cellSpacing,
+                       long cellPadding, long width);
+    virtual void TableEnd();
+    virtual void Cell(const char* attributes, RF_HTML_STYLE* style, int colSpan, int rowSpan, int width,
+                      int noWrap);
+    virtual void CellEnd();
+    virtual void TextArea(const char* name, int rows, int cols, int wrap, const char* attributes,
+                          RF_HTML_STYLE* style, const char* more);
+    virtual void TextAreaEnd();
+    virtual void HeaderCell(const char* attributes, RF_HTML_STYLE* style, int colSpan, int rowSpan, int width);
+    virtual void HeaderCellEnd();
+    virtual void Row(const char* attributes, RF_HTML_STYLE* style);
+    virtual void RowEnd();
+    virtual void UseHtmlUnits();
+    virtual void UseGridUnits();
+    virtual void Comment(const char* text);
+    virtual void Escaped(const char* text, int keepNewlines);
+    virtual void Write(const char* text);
+    virtual void WriteScript(const char* text);
+    virtual void ExpandSection(const char* templateText, const char* section, SH_TEMPLATE_ARGS* args,
+                               RF_HTML_BUFFER* target);
+    virtual void ExpandText(const char* text, SH_TEMPLATE_ARGS* args, RF_HTML_BUFFER* target);
+    virtual void NewLine();
+    virtual void UrlEncode(RF_HTML_BUFFER* buffer, const char* text);
+    virtual void ScriptEncode(RF_HTML_BUFFER* buffer, const char* text);
+    virtual void CopyTo(RF_HTML_BUFFER* buffer);
+    virtual void StyleAttributes(RF_HTML_STYLE* style, int inputFlag);
+
+    /* The body written so far (null while empty). */
+    const char* Text() const { return body.text; }
+
+    int isIE;
+    int isNetscape;
+    int gridStyle; /* grid or crosstab presentation: the derived writers write no positions */
+    long version;  /* the browser's major version, set by the generation context */
+    RF_HTML_BUFFER body;
+    SH_TEMPLATE_EXPANDER expander;
+
+protected:
+    void Append(const char* text);
+    void AppendFormat(const char* format, long value);
+    /* Controls of this browser carry style attributes (all but Netscape before 6). */
+    bool StylesInputs() const;
+    /* This browser disables controls (Internet Explorer from 4, Netscape from 6). */
+    bool CanDisable() const;
+    void InputCheck(const char* type, const char* name, const char* value, int isOn, const char* attributes,
+                    short tabIndex, int guardClick, const char* more);
+    void InputEntry(const char* type, const char* name, int size, int maxLength, const char* value,
+                    const char* attributes, RF_HTML_STYLE* style, const char* more);
+    void InputLabelled(const char* type, const char* name, const char* label, RF_HTML_STYLE* style);
+};
+
+}  // namespace qw::grid::web
+
+#endif
