@@ -210,6 +210,7 @@ ApplicationData::ApplicationData(Application* record) : owner(record)
     object_format_count = 5;
     class_factories = Create<RefTable>(owner->context, owner->pool);
     state = class_factories ? kAppDataReady : kAppDataNoFactoryTable;
+    clipboard.SetOwner(this);
 }
 
 ApplicationData::~ApplicationData()

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "ole/clipboard_data.h"
 #include "ole/utility.h"
 #include "objects/objects.h"
 
@@ -76,6 +77,7 @@ public:
     MessageFilter* filter = nullptr;
     long call_timeout = kDefaultCallTimeout;
     long active_objects = 0;
+    ClipboardData clipboard;  /* the copies OLE controls put on the clipboard */
 };
 
 /* QWROIDOCWINDOW: one per window that holds OLE controls. */

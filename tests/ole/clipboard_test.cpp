@@ -1,0 +1,173 @@
+// The thread's clipboard data object with a copy of an object on the clipboard: the formats it
+// offers (five, seven with a link), the enumerator's ends, the descriptor and the user type text
+// it answers itself, and the copy released when the clipboard lets go.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+
+#include <string.h>
+
+#include <string>
+#include <thread>
+
+#include "ole/ole.h"
+#include "ole/runtime.h"
+
+using namespace qw::ole;
+
+namespace {
+
+// An object copy: a data object with a user type and nothing else.
+class Copy final : public IDataObject, public IOleObject {
+public:
+    explicit Copy(bool* gone) : gone_(gone) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject))
+            *out = static_cast<IDataObject*>(this);
+        else if (IsEqualIID(iid, IID_IOleObject))
+            *out = static_cast<IOleObject*>(this);
+        else
+            return *out = nullptr, E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --count_;
+        if (!left) {
+            *gone_ = true;
+            delete this;
+        }
+        return left;
+    }
+    // IDataObject
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    // IOleObject: only the user type is answered.
+    HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Close(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Update() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR* out) override
+    {
+        const wchar_t text[] = L"Fake Object";
+        *out = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof text));
+        memcpy(*out, text, sizeof text);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+private:
+    ULONG count_ = 1;
+    bool* gone_;
+};
+
+HGLOBAL Block(const char* bytes)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(bytes) + 1);
+    memcpy(GlobalLock(h), bytes, strlen(bytes) + 1);
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string Text(HGLOBAL h)
+{
+    const std::string t = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+    return t;
+}
+
+TEST(ClipboardData, OffersItsFormatsAndAnswersDescriptorAndText)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        ClipboardData& data = CurrentApplicationData()->clipboard;
+        IEnumFORMATETC* e = nullptr;
+        EXPECT_EQ(data.EnumFormatEtc(DATADIR_GET, &e), E_FAIL) << "empty";
+        bool gone = false;
+        ASSERT_EQ(data.SetClipboard(new Copy(&gone), nullptr, Block("descriptor"), nullptr), S_OK);
+        EXPECT_FALSE(gone) << "the clipboard keeps the copy";
+        EXPECT_EQ(data.EnumFormatEtc(DATADIR_SET, &e), E_FAIL);
+        ASSERT_EQ(data.EnumFormatEtc(DATADIR_GET, &e), S_OK);
+        FORMATETC f[10];
+        ULONG fetched = 0;
+        EXPECT_EQ(e->Next(10, f, &fetched), S_OK);
+        EXPECT_EQ(fetched, 5u) << "no link: five formats";
+        EXPECT_EQ(f[0].cfFormat, RegisterClipboardFormatA("Object Descriptor"));
+        EXPECT_EQ(f[4].cfFormat, CF_TEXT);
+        EXPECT_EQ(e->Next(1, f, &fetched), E_FAIL) << "at the end";
+        e->Reset();
+        EXPECT_EQ(e->Skip(5), E_FAIL) << "landing on the end";
+        EXPECT_EQ(e->Skip(4), S_OK);
+        EXPECT_EQ(e->Next(3, f, &fetched), S_OK);
+        EXPECT_EQ(fetched, 1u);
+        e->Release();
+
+        FORMATETC descriptor = {static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Object Descriptor")), nullptr,
+                                DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM m = {};
+        ASSERT_EQ(data.GetData(&descriptor, &m), S_OK);
+        EXPECT_EQ(Text(m.hGlobal), "descriptor");
+        ReleaseStgMedium(&m);
+        FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        ASSERT_EQ(data.GetData(&text, &m), S_OK);
+        EXPECT_EQ(Text(m.hGlobal), "Fake Object");
+        ReleaseStgMedium(&m);
+        FORMATETC other = {CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        EXPECT_EQ(data.GetData(&other, &m), DV_E_FORMATETC);
+        EXPECT_EQ(data.SetData(&text, &m, FALSE), DV_E_FORMATETC);
+
+        OleSetClipboard(nullptr);
+        EXPECT_TRUE(gone) << "the copy goes with the clipboard's last reference";
+        EXPECT_TRUE(data.Empty());
+        QWROI_Term();
+    }).join();
+}
+
+TEST(ClipboardData, ALinkAddsTheLinkFormats)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        ClipboardData& data = CurrentApplicationData()->clipboard;
+        bool gone = false;
+        HGLOBAL descriptor = Block("link");
+        ASSERT_EQ(data.SetClipboard(new Copy(&gone), nullptr, descriptor, descriptor), S_OK);
+        IEnumFORMATETC* e = nullptr;
+        ASSERT_EQ(data.EnumFormatEtc(DATADIR_GET, &e), S_OK);
+        FORMATETC f[10];
+        ULONG fetched = 0;
+        EXPECT_EQ(e->Next(10, f, &fetched), S_OK);
+        EXPECT_EQ(fetched, 7u);
+        EXPECT_EQ(f[6].cfFormat, RegisterClipboardFormatA("Link Source Descriptor"));
+        e->Release();
+        OleSetClipboard(nullptr);
+        EXPECT_TRUE(gone);
+        QWROI_Term();
+    }).join();
+}
+
+} // namespace
