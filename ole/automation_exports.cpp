@@ -26,14 +26,7 @@ Dispatcher* AsDispatcher(void* d) { return static_cast<Dispatcher*>(d); }
 
 long Packed(long code, unsigned short low) { return code ? Pack(code, low) : 0; }
 
-BSTR WideCopy(const char* text)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, nullptr, 0);
-    BSTR b = SysAllocStringLen(nullptr, n > 0 ? n - 1 : 0);
-    if (b && n > 1)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, b, n);
-    return b;
-}
+BSTR WideCopy(const char* text) { return SysAllocString(WideText(text ? text : "").c_str()); }
 
 } // namespace
 

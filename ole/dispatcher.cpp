@@ -27,27 +27,16 @@ constexpr char kClsidPrefix[] = "clsid:";
 constexpr size_t kClsidTextLength = 36;
 constexpr unsigned short kArgumentNotPassed = 16445;  // a missing optional argument of a script call
 
-std::wstring Wide(const char* text)
-{
-    if (!text)
-        return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1)
-        MultiByteToWideChar(CP_ACP, 0, text, -1, w.data(), n);
-    return w;
-}
-
 bool ResolveClass(const char* text, CLSID* out)
 {
     if (!text || !*text)
         return false;
-    const std::wstring w = Wide(text);
+    const std::wstring w = WideText(text);
     if (SUCCEEDED(CLSIDFromProgID(w.c_str(), out)) || SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(w.c_str()), out)))
         return true;
     if (_strnicmp(text, kClsidPrefix, sizeof kClsidPrefix - 1) != 0)
         return false;
-    std::wstring braced = L"{" + Wide(text + sizeof kClsidPrefix - 1).substr(0, kClsidTextLength) + L"}";
+    std::wstring braced = L"{" + WideText(text + sizeof kClsidPrefix - 1).substr(0, kClsidTextLength) + L"}";
     return SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(braced.c_str()), out));
 }
 
@@ -78,7 +67,7 @@ void ClearExcepInfo(EXCEPINFO* info)
 
 bool SameText(BSTR text, const char* expected)
 {
-    return text && _wcsicmp(text, Wide(expected).c_str()) == 0;
+    return text && _wcsicmp(text, WideText(expected).c_str()) == 0;
 }
 
 } // namespace
@@ -222,7 +211,7 @@ long Dispatcher::Open(const char* file_name, const char* class_name)
             made->Release();
             return kNoPersistFile;
         }
-        const HRESULT loaded = persist->Load(Wide(file_name).c_str(), 0);
+        const HRESULT loaded = persist->Load(WideText(file_name).c_str(), 0);
         persist->Release();
         if (FAILED(loaded)) {
             made->Release();
@@ -235,7 +224,7 @@ long Dispatcher::Open(const char* file_name, const char* class_name)
             return kBindContextFailed;
         IMoniker* moniker = nullptr;
         ULONG eaten = 0;
-        const std::wstring name = Wide(file_name);
+        const std::wstring name = WideText(file_name);
         if (FAILED(MkParseDisplayName(context, name.c_str(), &eaten, &moniker)) || !moniker) {
             context->Release();
             return kParseNameFailed;
@@ -295,7 +284,7 @@ long Dispatcher::OpenNewRemote(const char* class_name, const char* host_name)
     if (!class_name || !*class_name || !ResolveClass(class_name, &cls))
         return kNoClass;
     Clear();
-    std::wstring host = Wide(host_name);
+    std::wstring host = WideText(host_name);
     COSERVERINFO server = {0, host.data(), nullptr, 0};
     MULTI_QI interfaces[2] = {{&IID_IUnknown, nullptr, S_OK}, {&IID_IDispatch, nullptr, S_OK}};
     const HRESULT hr = create(cls, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER, &server, 2, interfaces);
@@ -329,7 +318,7 @@ long Dispatcher::OpenRemote(const char* host_name, const char* file_name, const 
     const bool has_class = class_name && *class_name;
     if (has_class && !ResolveClass(class_name, &cls))
         return kOpenBadClass;
-    std::wstring host = Wide(host_name), file = Wide(file_name);
+    std::wstring host = WideText(host_name), file = WideText(file_name);
     COSERVERINFO server = {0, host.data(), nullptr, 0};
     MULTI_QI interfaces[2] = {{&IID_IUnknown, nullptr, S_OK}, {&IID_IDispatch, nullptr, S_OK}};
     const HRESULT hr = from_file(&server, has_class ? &cls : nullptr, nullptr, CLSCTX_REMOTE_SERVER, 0, file.data(), 2,
@@ -374,7 +363,7 @@ HRESULT Dispatcher::FindMember(std::unordered_map<std::string, Member>& cache, c
         return S_OK;
     }
     Member m;
-    const HRESULT hr = Resolve(Wide(name).c_str(), &m.id);
+    const HRESULT hr = Resolve(WideText(name).c_str(), &m.id);
     if (FAILED(hr))
         return hr;
     if (describe) {
@@ -561,7 +550,7 @@ long Dispatcher::GetProperty(Call* call)
     } else if (found != TYPE_E_LIBNOTREGISTERED) {
         return kGetBadName;
     } else {
-        const std::wstring w = Wide(call->name);
+        const std::wstring w = WideText(call->name);
         LPOLESTR names[] = {const_cast<LPOLESTR>(w.c_str())};
         dispatch->GetIDsOfNames(IID_NULL, names, 1, locale, &id);
     }
@@ -669,24 +658,13 @@ ListMessages Messages(bool combo)
                  : ListMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_FINDSTRINGEXACT};
 }
 
-std::string Narrow(BSTR text)
-{
-    if (!text)
-        return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // "Name(type name, ...)" of a function; the list stops with "..." past 1000 characters.
 std::string Entry(ITypeInfo* info, const FUNCDESC* f)
 {
     BSTR names[64] = {};
     UINT count = 0;
     info->GetNames(f->memid, names, 64, &count);
-    std::string text = Narrow(names[0]);
+    std::string text = AnsiText(names[0]);
     if (f->cParams > 0) {
         text += "(";
         for (SHORT i = 0; i < f->cParams; ++i) {
@@ -699,7 +677,7 @@ std::string Entry(ITypeInfo* info, const FUNCDESC* f)
             const ELEMDESC& e = f->lprgelemdescParam[i];
             text += TypeText(info, e.tdesc, e.paramdesc.wParamFlags);
             if (static_cast<UINT>(i + 1) < count && names[i + 1])
-                text += " " + Narrow(names[i + 1]);
+                text += " " + AnsiText(names[i + 1]);
         }
         text += ")";
     }
@@ -747,7 +725,7 @@ long Dispatcher::EnumMethods(const QWROI_LISTBOX_INFO* info)
                 continue;
             BSTR name = nullptr;
             if (SUCCEEDED(type->GetDocumentation(v->memid, &name, nullptr, nullptr, nullptr)) && name) {
-                const std::string text = Narrow(name);
+                const std::string text = AnsiText(name);
                 SendMessageA(info->window, m.add, 0, reinterpret_cast<LPARAM>(text.c_str()));
                 SysFreeString(name);
             }
@@ -776,12 +754,12 @@ long ClassNameList(HWND window, bool combo)
         if (RegEnumKeyExA(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         CLSID cls = CLSID_NULL;
-        const std::wstring w = Wide(name);
+        const std::wstring w = WideText(name);
         if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(w.c_str()), &cls)) || IsEqualCLSID(cls, CLSID_NULL))
             continue;
         LPOLESTR prog_id = nullptr;
         if (SUCCEEDED(ProgIDFromCLSID(cls, &prog_id)) && prog_id) {
-            const std::string text = Narrow(prog_id);
+            const std::string text = AnsiText(prog_id);
             if (!text.empty() &&
                 SendMessageA(window, m.find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())) < 0)
                 SendMessageA(window, m.add, 0, reinterpret_cast<LPARAM>(text.c_str()));

@@ -8,6 +8,7 @@
 
 #include "ole/conversion.h"
 #include "ole/messages.h"
+#include "ole/utility.h"
 
 namespace qw::ole {
 namespace {
@@ -38,17 +39,6 @@ OT_DATA_NODE Text(obthis* s, const char* text)
     char* copy = ob_dup_string(s, text ? text : "");
     return OT_DATA_NODE{reinterpret_cast<unsigned long>(copy), static_cast<unsigned short>(OT_FLAGS_APART),
                         OT_TYPE_STRING};
-}
-
-std::string Narrow(BSTR text)
-{
-    if (!text)
-        return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // Runs an event of eight arguments whose last two are the action and the value by reference;
@@ -92,14 +82,14 @@ long FireQWExternalExceptionEvent(obthis* s, OB_RTINST* object, unsigned short e
         return kNoEventAnswer;
     unsigned short action_type = 0;
     FindEvent(s, object, kEventExternalException, &action_type);
-    const std::string source = info->bstrSource ? Narrow(info->bstrSource) : kNoErrorInformation;
-    const std::string description = info->bstrDescription ? Narrow(info->bstrDescription) : kComponentDied;
+    const std::string source = info->bstrSource ? AnsiText(info->bstrSource) : kNoErrorInformation;
+    const std::string description = info->bstrDescription ? AnsiText(info->bstrDescription) : kComponentDied;
     OT_DATA_NODE six[6] = {
         {static_cast<unsigned long>(info->scode) & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE32), OT_TYPE_ULONG},
         {info->wCode, static_cast<unsigned short>(OT_FLAGS_INLINE32), OT_TYPE_ULONG},
         Text(s, source.c_str()),
         Text(s, description.c_str()),
-        Text(s, Narrow(info->bstrHelpFile).c_str()),
+        Text(s, AnsiText(info->bstrHelpFile).c_str()),
         {info->dwHelpContext, static_cast<unsigned short>(OT_FLAGS_INLINE32), OT_TYPE_ULONG},
     };
     OT_DATA_NODE returned;

@@ -185,6 +185,28 @@ void RefTable::Clear()
     count_ = capacity_ = 0;
 }
 
+std::wstring WideText(const char* text)
+{
+    if (!text)
+        return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1)
+        MultiByteToWideChar(CP_ACP, 0, text, -1, w.data(), n);
+    return w;
+}
+
+std::string AnsiText(const wchar_t* text)
+{
+    if (!text)
+        return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
 void* AllocAppMem(size_t length)
 {
     Application* a = CurrentApplication();

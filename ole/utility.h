@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "foundation/foundation.h"
@@ -87,6 +88,10 @@ private:
     long count_ = 0;
     long capacity_ = 0;
 };
+
+/* An ANSI text as UTF-16 and back (empty for null), for the calls that cross into COM. */
+std::wstring WideText(const char* text);
+std::string AnsiText(const wchar_t* text);
 
 /* Per-thread memory of the calling thread's OLE record: a zero-filled block (null without a
  * record), and its release (the pointer is set to null). */
