@@ -4,6 +4,8 @@
 // lists and the refusals.
 #include "tests/diagnostics/trace_classes.h"
 
+#include "diagnostics/profiling/progress.h"
+
 namespace traceclasses {
 namespace {
 
@@ -315,6 +317,24 @@ TEST_F(ProfilingClass, TheProgressFunctionFiresAtEachStepAndFalseSkipsTheActivit
         EXPECT_EQ(count(profRoutine_GetHitCount, called), row.hits) << "percent " << row.percent;
         call(prof_DeleteModel, p);
     }
+    ob_pop_current_group(s(), 1);
+}
+
+TEST_F(ProfilingClass, AStepOfTenPercentOn95ActivitiesFiresAtEveryNinthAndAtTheEnd)
+{
+    // The function answers false, so the steps at which it fires are the ones answering false.
+    OB_RTINST* user = create(kUser);
+    ob_push_current_group(s(), group);
+    TraceProgress progress;
+    ASSERT_EQ(progress.set_up(s(), 95, user, "of_skip", 10), OB_TRACE_OK);
+    std::vector<unsigned long> fired;
+    for (unsigned long i = 1; i <= 100; ++i)
+        if (!progress.step(1))
+            fired.push_back(i);
+    EXPECT_EQ(fired, (std::vector<unsigned long>{9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 95, 96, 97, 98, 99, 100}))
+        << "past the total every step stays at the total";
+    progress.reset();
+    EXPECT_TRUE(progress.step(1)) << "reset: nothing fires";
     ob_pop_current_group(s(), 1);
 }
 
