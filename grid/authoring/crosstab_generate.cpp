@@ -434,11 +434,38 @@ private:
         statements += "\"";
         if (in_.dynamic)
             statements += " rowframe.crosstab.dynamic = yes";
+        statements += codeTables();
         modify(made, statements);
         if (!in_.dynamic)
             staticData(made);
         headerArrays(made);
         headerTexts(made);
+    }
+
+    /* Surviving columns keep the code tables of the previous grid's. */
+    std::string codeTables() const
+    {
+        std::string statements;
+        if (!in_.model || !rfIsInstance(in_.model->previous))
+            return statements;
+        const RF_DEFINITION* from = in_.model->previous->definition;
+        int column = 0;
+        for (const Entry& e : entries_) {
+            if (e.computed)
+                continue;
+            ++column;
+            const char* values = e.previous > 0 && e.previous < from->column_limit ? from->columns[e.previous].values : nullptr;
+            if (values && *values) {
+                std::string escaped;
+                for (const char* p = values; *p; ++p) {
+                    if (*p == '"' || *p == '~')
+                        escaped += '~';
+                    escaped += *p == '\t' ? std::string("~t") : std::string(1, *p);
+                }
+                statements += " #" + std::to_string(column) + ".values=\"" + escaped + "\"";
+            }
+        }
+        return statements;
     }
 
     /* The header keys of a static crosstab in the table's crosstab data: the innermost keys of

@@ -333,10 +333,13 @@ TEST_F(CrosstabDefinition, ModifyOfTheListsDefinesTheCrosstabAnew)
         DBI_Commit(s);
         // the value column's look, changed on a copy, goes with it into the new definition
         EXPECT_EQ(modify("val_1.background.color='65535' val_1.format='0.00'"), "");
+        char* kept = rfModifyCore(h.grid->previous_grid, "#2.values='seven~t7/fifteen~t15/'");
+        EXPECT_EQ(kept, nullptr) << kept;
         EXPECT_EQ(modify("rowframe.crosstab.values='sum(amount for crosstab)' rowframe.crosstab.rows='region' "
                          "rowframe.crosstab.columns='dept'"),
                   "");
         EXPECT_EQ(describe("val.background.color val_2.background.color val_2.format"), "65535\n65535\n0.00");
+        EXPECT_EQ(describe("#2.values #4.values"), "seven\t7/fifteen\t15/\nseven\t7/fifteen\t15/");
         EXPECT_TRUE(h.boxes.empty()) << h.boxes.front();
         // the value survives the change: its column keeps the template's name
         EXPECT_EQ(columnNames(), (std::vector<std::string>{"region", "val", "val_1", "val_2"}));
