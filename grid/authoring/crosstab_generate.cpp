@@ -33,11 +33,15 @@ std::string trimmed(std::string s)
     return s.substr(at);
 }
 
-/* Double quotes and tildes escaped with a tilde. */
+/* Double quotes and tildes escaped with a tilde, line breaks as ~r and ~n. */
 std::string tildeEscaped(const std::string& text)
 {
     std::string out;
     for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            out += c == '\r' ? "~r" : "~n";
+            continue;
+        }
         if (c == '"' || c == '~')
             out += '~';
         out += c;

@@ -244,6 +244,26 @@ TEST_F(CrosstabDefinition, ModifyOfTheDynamicFlagMakesAStaticCrosstabDynamic)
     EXPECT_EQ(table(), (std::vector<std::string>{"A: 15 1 <null>", "B: 7 <null> 5", "C: <null> <null> 4"}));
 }
 
+// A key holding a double quote, a tilde and a line break stays one key through the generated
+// syntax: in the total's expression, the header texts and the retrieve of the generated grid.
+TEST_F(CrosstabDefinition, KeysWithQuotesTildesAndLineBreaksStayWhole)
+{
+    step("DELETE FROM xt_sales");
+    step("INSERT INTO xt_sales VALUES ('x\"y~z' || char(10) || 'w', 'A', 3, 1), ('x\"y~z' || char(10) || 'w', 'B', 4, 1)");
+    DBI_Commit(s);
+    std::string syntax = crosstabSyntax("sum(amount for crosstab)");
+    syntax.replace(syntax.find("columns=\"region\" rows=\"dept\""), 28, "columns=\"region, dept\" rows=\"qty\"");
+    GridHost& h = grid(syntax);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 1);
+    RF_INSTANCE* g = nullptr;
+    ASSERT_EQ(rfCrosstabDef(h.grid, &g), 1);
+    keep(g);
+    EXPECT_EQ(describeOf(g, "sum_amount.expression crosstab_h1.text"), "crosstabsum(1, 2, \"x~\"y~~z~nw\")\nx\"y~z\nw");
+    GridHost& shown = again(g);
+    ASSERT_EQ(rfOpRetrieve(shown.grid, 0, nullptr), 1);
+    EXPECT_EQ(describe("evaluate('sum_amount', 1)"), "7");
+}
+
 // The model of new lists against the template: which old row and value columns become which new
 // entries, what changed, and where each new column expression stood.
 // A grid that asks for message texts is told the computation's progress: the two passes, then
