@@ -20,6 +20,50 @@ double pointValue(const Item& item, long j)
 
 long trunc(double x) { return static_cast<long>(std::trunc(x)); }
 
+/* A slice of a series: its point, its angles, its exploded centre and its colours. */
+struct Slice {
+    long j;
+    double a1, a2, mid;
+    long x, y;
+    Style style;
+};
+
+/* The slices of the positive values of a series around (cx, cy), exploded along their middles by
+ * their percentage of radius; none when the series' total is not positive. Points without a colour
+ * of their own take the default cycle by position, shaded at half intensity. */
+std::vector<Slice> slicesOf(const Series& s, long cx, long cy, double radius)
+{
+    std::vector<Slice> out;
+    double total = 0;
+    for (long j = 1; j <= static_cast<long>(s.items.size()); ++j)
+        if (!s.items[j - 1].null)
+            total += pointValue(s.items[j - 1], j);
+    if (total <= 0)
+        return out;
+    double share = 0, a1 = kTwelve;
+    for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
+        const Item& item = s.items[j - 1];
+        const double v = pointValue(item, j);
+        if (item.null || v <= 0)
+            continue;
+        share += v / total;
+        const double a2 = kTwelve + kTurn * share, mid = (a1 + a2) * 0.5;
+        const double e = item.explode * 0.01;
+        Style style = item.style ? *item.style : s.style;
+        style.fore = resolveColor(style.fore);
+        style.back = resolveColor(style.back);
+        style.shade = resolveColor(style.shade);
+        if (!item.style || item.style->fore == s.style.fore) {
+            style.fore = defaultColor(j);
+            style.shade = defaultShade(style.fore);
+        }
+        out.push_back({j, a1, a2, mid, cx - trunc(std::cos(mid) * radius * e),
+                       cy - trunc(std::sin(mid) * radius * e), style});
+        a1 = a2;
+    }
+    return out;
+}
+
 }  // namespace
 
 double pieRadius(const Graph* g, double r0)
@@ -59,32 +103,11 @@ long layoutPie(Pass& p)
     for (long i = m; i >= 1; --i) {
         const Series& s = g->series[i - 1];
         const long ro = trunc(R * i / m + 0.5), ri = trunc(R * (i - 1) / m + 0.5);
-        double total = 0;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j)
-            if (!s.items[j - 1].null)
-                total += pointValue(s.items[j - 1], j);
-        if (total <= 0)
-            continue;
-        double share = 0, a1 = kTwelve;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
-            const Item& item = s.items[j - 1];
-            const double v = pointValue(item, j);
-            if (item.null || v <= 0)
-                continue;
-            share += v / total;
-            const double a2 = kTwelve + kTurn * share, mid = (a1 + a2) * 0.5;
-            const double e = item.explode * 0.01;
-            const long sx = cx - trunc(std::cos(mid) * ro * e), sy = cy - trunc(std::sin(mid) * ro * e);
-            Style style = item.style ? *item.style : s.style;
-            style.fore = resolveColor(style.fore);
-            style.back = resolveColor(style.back);
-            style.shade = resolveColor(style.shade);
-            if (!item.style || item.style->fore == s.style.fore) {
-                style.fore = defaultColor(j);
-                style.shade = defaultShade(style.fore);
-            }
-            auto slice = std::make_unique<SliceElement>(i, j, sx, sy, ro, a2, a1);
-            slice->ownStyle(style);
+        for (const Slice& sl : slicesOf(s, cx, cy, ro)) {
+            const long j = sl.j, sx = sl.x, sy = sl.y;
+            const double mid = sl.mid;
+            auto slice = std::make_unique<SliceElement>(i, j, sx, sy, ro, sl.a2, sl.a1);
+            slice->ownStyle(sl.style);
             p.scene->add(std::move(slice));
             if (m == 1) {
                 const std::string text = pieLabel(s, j);
@@ -102,7 +125,6 @@ long layoutPie(Pass& p)
                     p.scene->add(std::move(label));
                 }
             }
-            a1 = a2;
         }
     }
     return 0;
@@ -130,33 +152,11 @@ long layoutPie3D(Pass& p)
         const Series& s = g->series[i - 1];
         const double r = R * std::sqrt(double(i) / m);
         const long ro = trunc(r + 0.5);
-        double total = 0;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j)
-            if (!s.items[j - 1].null)
-                total += pointValue(s.items[j - 1], j);
-        if (total <= 0)
-            continue;
-        double share = 0, a1 = kTwelve;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
-            const Item& item = s.items[j - 1];
-            const double v = pointValue(item, j);
-            if (item.null || v <= 0)
-                continue;
-            share += v / total;
-            const double a2 = kTwelve + kTurn * share, mid = (a1 + a2) * 0.5;
-            const double e = item.explode * 0.01;
-            const long sx = cx - trunc(std::cos(mid) * r * e), sy = cy - trunc(std::sin(mid) * r * e);
-            Style style = item.style ? *item.style : s.style;
-            style.back = resolveColor(style.back);
-            if (!item.style || item.style->fore == s.style.fore) {
-                style.fore = defaultColor(j);
-                style.shade = defaultShade(style.fore);
-            } else {
-                style.fore = resolveColor(style.fore);
-                style.shade = resolveColor(style.shade);
-            }
-            auto slice = std::make_unique<Slice3DElement>(i, j, sx, sy, ro, a2, a1, z, depth);
-            slice->ownStyle(style);
+        for (const Slice& sl : slicesOf(s, cx, cy, r)) {
+            const long j = sl.j, sx = sl.x, sy = sl.y;
+            const double mid = sl.mid;
+            auto slice = std::make_unique<Slice3DElement>(i, j, sx, sy, ro, sl.a2, sl.a1, z, depth);
+            slice->ownStyle(sl.style);
             p.scene->add(std::move(slice));
             const std::string text = m == 1 ? pieLabel(s, j) : std::string();
             if (!text.empty()) {
@@ -178,7 +178,6 @@ long layoutPie3D(Pass& p)
                 label->painter = 12;
                 p.scene->add(std::move(label));
             }
-            a1 = a2;
         }
     }
     return 0;

@@ -47,6 +47,28 @@ bool inRegion(const std::vector<POINT>& points, long x, long y)
     return in;
 }
 
+/* The device points and depths of model points. */
+void projectModel(const Projection& view, const std::vector<Point3>& model, std::vector<POINT>* points,
+                  std::vector<long>* depth)
+{
+    points->clear();
+    depth->clear();
+    for (const Point3& m : model) {
+        const Point3 p = view.project(m);
+        points->push_back({p.x, p.y});
+        depth->push_back(p.z);
+    }
+}
+
+/* Widens an extent's depth range over projected depths. */
+void addDepths(Extent* e, const std::vector<long>& depth)
+{
+    for (long z : depth) {
+        e->min_z = e->min_z == -1 || e->min_z > z ? z : e->min_z;
+        e->max_z = std::max(e->max_z, z);
+    }
+}
+
 const Style& shapeStyle(const Shape& s) { return s.style ? *s.style : *s.owner->drawStyle(); }
 
 }  // namespace
@@ -148,24 +170,12 @@ FaceShape::FaceShape(Element* owner, long selector, const Style* style, bool hid
 {
 }
 
-void FaceShape::project(const Projection& view)
-{
-    points.clear();
-    depth.clear();
-    for (const Point3& m : model) {
-        const Point3 p = view.project(m);
-        points.push_back({p.x, p.y});
-        depth.push_back(p.z);
-    }
-}
+void FaceShape::project(const Projection& view) { projectModel(view, model, &points, &depth); }
 
 void FaceShape::computeExtent(Scene& scene)
 {
     PolygonShape::computeExtent(scene);
-    for (long z : depth) {
-        extent.min_z = extent.min_z == -1 || extent.min_z > z ? z : extent.min_z;
-        extent.max_z = std::max(extent.max_z, z);
-    }
+    addDepths(&extent, depth);
 }
 
 Polyline3DShape::Polyline3DShape(Element* owner, long selector, const Style* style, bool hidden, long layer,
@@ -174,24 +184,12 @@ Polyline3DShape::Polyline3DShape(Element* owner, long selector, const Style* sty
 {
 }
 
-void Polyline3DShape::project(const Projection& view)
-{
-    points.clear();
-    depth.clear();
-    for (const Point3& m : model) {
-        const Point3 p = view.project(m);
-        points.push_back({p.x, p.y});
-        depth.push_back(p.z);
-    }
-}
+void Polyline3DShape::project(const Projection& view) { projectModel(view, model, &points, &depth); }
 
 void Polyline3DShape::computeExtent(Scene& scene)
 {
     PolylineShape::computeExtent(scene);
-    for (long z : depth) {
-        extent.min_z = extent.min_z == -1 || extent.min_z > z ? z : extent.min_z;
-        extent.max_z = std::max(extent.max_z, z);
-    }
+    addDepths(&extent, depth);
 }
 
 SymbolShape::SymbolShape(Element* owner, long selector, const Style* style, bool hidden, long layer, long x,

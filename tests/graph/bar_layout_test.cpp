@@ -1,12 +1,8 @@
 // The bars of column and bar graphs: rectangles worked by hand from the plot area, the value axis
 // scale and the bar width, gap and overlap formulas.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "foundation/storage.h"
-#include "graph/elements.h"
-#include "graph/layout.h"
+#include "tests/graph/graph_fixture.h"
 
 namespace {
 
@@ -16,30 +12,12 @@ struct Bar {
     long series, point, x, y, width, height, layer;
 };
 
-class ColumnLayout : public ::testing::Test {
+class ColumnLayout : public qw_test::GraphFixture {
 protected:
-    void SetUp() override
-    {
-        storage = qwstg_begin(0);
-        graph = BGR_CreateGraph(nullptr, storage, nullptr, 200, 300);
-        ASSERT_NE(graph, nullptr);
-    }
-    void TearDown() override
-    {
-        BGR_DestroyGraph(graph);
-        qwstg_end(storage);
-    }
-    void add(long series, const char* category, double value)
-    {
-        BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(category), 0x0D00, 6}, {&value, 0x0D00, 4}};
-        ASSERT_GT(BGR_InsertItemObData(graph, series, 0, nodes, 2), 0);
-    }
     // Lays the graph out in the plot area with the given layout routine: its answer, and the bars.
     long layout(std::vector<Bar>* bars, long (*routine)(qw::graph::Pass&) = qw::graph::layoutColumns)
     {
-        qw::graph::Pass p;
-        p.begin(qw::graph::asGraph(graph), &scene);
-        p.layout.box[qw::graph::kBoxPlot] = plot;
+        qw::graph::Pass p = pass(plot);
         const long r = routine(p);
         bars->clear();
         for (const auto& e : scene.elements())
@@ -47,9 +25,6 @@ protected:
                 bars->push_back({b->series, b->point, b->x, b->y, b->width, b->height, b->layer});
         return r;
     }
-    qw::graph::Scene scene;
-    qwstg_context* storage = nullptr;
-    void* graph = nullptr;
     qw::graph::Box plot = {0, 0, 300, 200};
 };
 
