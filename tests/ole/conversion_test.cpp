@@ -390,6 +390,60 @@ TEST_F(Conversion, ByReferenceVariantsReceiveWhatTheRoutineAssigned)
     SysFreeString(text);
 }
 
+// Conversion to a declared parameter type: the value's own VARIANT changed to the declared type;
+// a pointer or an out parameter is by reference, a VARIANT* one is passed as a reference to a
+// VARIANT.
+TEST_F(Conversion, TypedConversionFollowsTheDeclaredParameter)
+{
+    const struct {
+        const char* what;
+        VARTYPE declared, pointed;
+        USHORT flags;
+        VARTYPE vt;
+        int as_variant;
+    } rows[] = {
+        {"long to a declared long", VT_I4, 0, PARAMFLAG_FIN, VT_I4, 0},
+        {"long to a declared double", VT_R8, 0, PARAMFLAG_FIN, VT_R8, 0},
+        {"long to a declared text", VT_BSTR, 0, PARAMFLAG_FIN, VT_BSTR, 0},
+        {"long to a pointer to short", VT_PTR, VT_I2, PARAMFLAG_FIN, VT_I2 | VT_BYREF, 0},
+        {"long to an out long", VT_I4, 0, PARAMFLAG_FOUT, VT_I4 | VT_BYREF, 0},
+        {"long to a VARIANT*", VT_PTR, VT_VARIANT, PARAMFLAG_FIN, VT_I4, 1},
+        {"long to a VARIANT", VT_VARIANT, 0, PARAMFLAG_FIN, VT_I4, 0},
+    };
+    for (const auto& r : rows) {
+        OT_DATA_NODE value = {42, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        TYPEDESC pointed = {};
+        pointed.vt = r.pointed;
+        ELEMDESC declared = {};
+        declared.tdesc.vt = r.declared;
+        if (r.declared == VT_PTR)
+            declared.tdesc.lptdesc = &pointed;
+        declared.paramdesc.wParamFlags = r.flags;
+        VARIANT v;
+        int as_variant = 0;
+        ASSERT_EQ(ObDataToTypedVariant(s(), &value, &v, &declared, &as_variant), 0) << r.what;
+        EXPECT_EQ(v.vt, r.vt) << r.what;
+        EXPECT_EQ(as_variant, r.as_variant) << r.what;
+        if ((v.vt & ~VT_BYREF) == VT_BSTR) {
+            EXPECT_STREQ(v.bstrVal, L"42") << r.what;
+            VariantClear(&v);
+        } else if ((v.vt & ~VT_BYREF) == VT_R8) {
+            EXPECT_EQ(v.dblVal, 42.0) << r.what;
+        } else if ((v.vt & ~VT_BYREF) == VT_I2) {
+            EXPECT_EQ(v.iVal, 42) << r.what;
+        } else {
+            EXPECT_EQ(v.lVal, 42) << r.what;
+        }
+    }
+    OT_DATA_NODE null = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG};
+    ELEMDESC declared = {};
+    declared.tdesc.vt = VT_I4;
+    VARIANT v;
+    int as_variant = 0;
+    ASSERT_EQ(ObDataToTypedVariant(s(), &null, &v, &declared, &as_variant), 0);
+    EXPECT_EQ(v.vt, VT_NULL) << "a null value stays null whatever is declared";
+}
+
 TEST_F(Conversion, TypeMapsBothWays)
 {
     const struct {
