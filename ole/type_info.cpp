@@ -4,6 +4,7 @@
 #include "ole/type_info.h"
 
 #include "ole/messages.h"
+#include "ole/utility.h"
 
 namespace qw::ole {
 namespace {
@@ -52,7 +53,7 @@ Parameter Copy(const ELEMDESC& e)
     return p;
 }
 
-std::string UserDefined(ITypeInfo* info, HREFTYPE reference)
+std::string UserDefined(ITypeInfo* info, HREFTYPE reference, std::vector<std::string>* names)
 {
     ITypeInfo* referenced = nullptr;
     if (!info || FAILED(info->GetRefTypeInfo(reference, &referenced)) || !referenced)
@@ -61,11 +62,24 @@ std::string UserDefined(ITypeInfo* info, HREFTYPE reference)
     TYPEATTR* attributes = nullptr;
     if (SUCCEEDED(referenced->GetTypeAttr(&attributes)) && attributes) {
         switch (attributes->typekind) {
-        case TKIND_ENUM: text = kEnumerationName; break;
+        case TKIND_ENUM:
+            text = kEnumerationName;
+            if (names)
+                for (WORD i = 0; i < attributes->cVars; ++i) {
+                    VARDESC* v = nullptr;
+                    if (FAILED(referenced->GetVarDesc(i, &v)) || !v)
+                        continue;
+                    BSTR name = nullptr;
+                    if (SUCCEEDED(referenced->GetDocumentation(v->memid, &name, nullptr, nullptr, nullptr)))
+                        names->push_back(AnsiText(name));
+                    SysFreeString(name);
+                    referenced->ReleaseVarDesc(v);
+                }
+            break;
         case TKIND_RECORD:
         case TKIND_DISPATCH:
         case TKIND_COCLASS: text = kAutomationName; break;
-        case TKIND_ALIAS: text = TypeText(referenced, attributes->tdescAlias, 0); break;
+        case TKIND_ALIAS: text = TypeText(referenced, attributes->tdescAlias, 0, names); break;
         default: break;
         }
         referenced->ReleaseTypeAttr(attributes);
@@ -74,22 +88,22 @@ std::string UserDefined(ITypeInfo* info, HREFTYPE reference)
     return text;
 }
 
-std::string Name(ITypeInfo* info, const TYPEDESC& type)
+std::string Name(ITypeInfo* info, const TYPEDESC& type, std::vector<std::string>* names)
 {
     const VARTYPE base = type.vt & 0x0FFF;
     if (base == VT_PTR) {
         if (!type.lptdesc)
             return kPointerName;
-        const std::string pointed = Name(info, *type.lptdesc);
+        const std::string pointed = Name(info, *type.lptdesc, names);
         const VARTYPE to = type.lptdesc->vt & 0x0FFF;
         if (to == VT_UI1 || to == VT_I1)
             return kStringName;
         return pointed.empty() ? kPointerName : pointed;
     }
     if (base == VT_USERDEFINED)
-        return UserDefined(info, type.hreftype);
+        return UserDefined(info, type.hreftype, names);
     if (base == VT_SAFEARRAY && type.lptdesc)
-        return Name(info, *type.lptdesc) + kArraySuffix;  // a SAFEARRAY of a type is an array of it
+        return Name(info, *type.lptdesc, names) + kArraySuffix;  // a SAFEARRAY of a type is an array of it
     for (const TypeName& n : kTypeNames)
         if (n.vt == base)
             return n.name;
@@ -137,12 +151,12 @@ long EnumTypeInfo(ITypeInfo* info, MEMBERID id, std::vector<Parameter>* paramete
     return result;
 }
 
-std::string TypeText(ITypeInfo* info, const TYPEDESC& type, USHORT param_flags)
+std::string TypeText(ITypeInfo* info, const TYPEDESC& type, USHORT param_flags, std::vector<std::string>* names)
 {
     std::string text;
     if ((param_flags & PARAMFLAG_FOUT) || (param_flags == 0 && (type.vt & VT_BYREF)))
         text = std::string(kRefPrefix) + " ";
-    text += Name(info, type);
+    text += Name(info, type, names);
     if (type.vt & VT_ARRAY)
         text += kArraySuffix;
     return text;

@@ -24,8 +24,11 @@ struct Parameter {
  * not found. */
 long EnumTypeInfo(ITypeInfo* info, MEMBERID id, std::vector<Parameter>* parameters);
 
-/* QWOLE_TypeText: "REF " for a by-reference type, the type's name, "[]" behind an array. */
-std::string TypeText(ITypeInfo* info, const TYPEDESC& type, USHORT param_flags);
+/* QWOLE_TypeText: "REF " for a by-reference type, the type's name, "[]" behind an array. With
+ * enumeration_names, a type that is an enumeration with constants leaves their names there, in
+ * declaration order. */
+std::string TypeText(ITypeInfo* info, const TYPEDESC& type, USHORT param_flags,
+                     std::vector<std::string>* enumeration_names = nullptr);
 
 long PixelsToHimetricX(HDC dc, long value);
 long HimetricToPixelsX(HDC dc, long value);

@@ -123,6 +123,40 @@ TEST_F(TypeInfo, ParametersOfAMethodByMemberId)
     EXPECT_EQ(EnumTypeInfo(nullptr, 100, &p), -6000);
 }
 
+// A parameter of an enumeration type reads "int" and can give the enumeration's constants.
+TEST_F(TypeInfo, EnumerationParameterGivesItsConstants)
+{
+    ICreateTypeInfo* colour = nullptr;
+    ASSERT_EQ(library_->CreateTypeInfo(const_cast<LPOLESTR>(L"Colour"), TKIND_ENUM, &colour), S_OK);
+    const wchar_t* names[] = {L"Red", L"Green", L"Blue"};
+    for (UINT i = 0; i < 3; ++i) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_I4;
+        value.lVal = static_cast<LONG>(i);
+        VARDESC v = {};
+        v.memid = static_cast<MEMBERID>(0x40000000 + i);
+        v.varkind = VAR_CONST;
+        v.lpvarValue = &value;
+        v.elemdescVar.tdesc.vt = VT_I4;
+        ASSERT_EQ(colour->AddVarDesc(i, &v), S_OK);
+        ASSERT_EQ(colour->SetVarName(i, const_cast<LPOLESTR>(names[i])), S_OK);
+    }
+    ITypeInfo* colour_info = nullptr;
+    ASSERT_EQ(colour->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&colour_info)), S_OK);
+    HREFTYPE reference = 0;
+    ASSERT_EQ(create_->AddRefTypeInfo(colour_info, &reference), S_OK);
+    TYPEDESC type = {};
+    type.vt = VT_USERDEFINED;
+    type.hreftype = reference;
+    std::vector<std::string> constants;
+    EXPECT_EQ(TypeText(info_, type, PARAMFLAG_FIN, &constants), "int");
+    EXPECT_EQ(constants, (std::vector<std::string>{"Red", "Green", "Blue"}));
+    EXPECT_EQ(TypeText(info_, type, PARAMFLAG_FIN), "int") << "names only when asked";
+    colour_info->Release();
+    colour->Release();
+}
+
 TEST(Himetric, PixelsAtTheScreensResolution)
 {
     HDC screen = GetDC(nullptr);
