@@ -238,6 +238,31 @@ DocWindow::~DocWindow()
         controls->Destroy(1);
 }
 
+long DocWindow::AddControl(void* control)
+{
+    if (!control || FindControl(control) > 0)
+        return 0;
+    if (!controls && !(controls = Create<RefTable>(context, pool)))
+        return kControlTableFailed;
+    return controls->Insert(control, 0) > 0 ? 0L : static_cast<long>(kControlTableFailed);
+}
+
+long DocWindow::FindControl(void* control) const
+{
+    for (long i = 1; control && i <= ControlCount(); ++i)
+        if (controls->Get(i) == control)
+            return i;
+    return kNoControl;
+}
+
+long DocWindow::RemoveControl(void* control)
+{
+    const long position = FindControl(control);
+    if (position > 0)
+        controls->Remove(position);
+    return 0;
+}
+
 long Application::AddDocWindow(HWND window)
 {
     const long found = FindDocWindow(window);

@@ -85,6 +85,13 @@ class DocWindow : public StorageObject {
 public:
     explicit DocWindow(HWND w) : window(w) {}
     ~DocWindow() override;
+    /* The window's controls (the table made on first use; a control is there once): add 0 or
+     * -4159, find its position or -4155, remove 0. */
+    long AddControl(void* control);
+    long FindControl(void* control) const;
+    long RemoveControl(void* control);
+    long ControlCount() const { return controls ? controls->Count() : 0; }
+    void* ControlAt(long position) const { return controls ? controls->Get(position) : nullptr; }
     RefTable* controls = nullptr;
     HWND window;
 };

@@ -136,6 +136,17 @@ TEST(ThreadRecords, ApplicationDataRegistersFormatsAndKeepsTheTimeout)
         EXPECT_EQ(record->AddDocWindow(reinterpret_cast<HWND>(0x5678)), 2);
         EXPECT_EQ(record->AddDocWindow(reinterpret_cast<HWND>(0x1234)), 1) << "one entry per window";
         EXPECT_EQ(record->FindDocWindow(reinterpret_cast<HWND>(0x9999)), -4158);
+        DocWindow* doc = record->DocWindowAt(1);
+        int a, b;
+        EXPECT_EQ(doc->ControlCount(), 0);
+        EXPECT_EQ(doc->AddControl(&a), 0);
+        EXPECT_EQ(doc->AddControl(&b), 0);
+        EXPECT_EQ(doc->AddControl(&a), 0);
+        EXPECT_EQ(doc->ControlCount(), 2) << "a control is there once";
+        EXPECT_EQ(doc->FindControl(&b), 2);
+        EXPECT_EQ(doc->RemoveControl(&a), 0);
+        EXPECT_EQ(doc->FindControl(&a), -4155);
+        EXPECT_EQ(doc->ControlAt(1), &b);
         EXPECT_EQ(record->RemoveDocWindow(reinterpret_cast<HWND>(0x1234)), 0);
         EXPECT_EQ(record->FindDocWindow(reinterpret_cast<HWND>(0x5678)), 1);
         EXPECT_EQ(QWROI_Term(), 0);
