@@ -109,7 +109,7 @@ long QWAPI BGR_GetPainterObject(void* graph, long x, long y, long* out);
     X(SetAxisMajorTic) X(SetAxisMinorDivs) X(SetAxisMinorGridLine) X(SetAxisMinorTic) X(SetAxisOriginLine) \
     X(SetAxisPrimaryLine) X(SetAxisSecondaryLine) X(SetAxisShadeBackEdge) X(SetAxisLabelEveryN) \
     X(SetAxisRoundToUnit) X(SetAxisScaleType) X(SetAxisValueType)
-#define QW_GRAPH_DECLARE_VALUE(name) void QWAPI BGR_##name(void* graph, long value);
+#define QW_GRAPH_DECLARE_VALUE(name) long QWAPI BGR_##name(void* graph, long value);
 #define QW_GRAPH_DECLARE_AXIS(name) void QWAPI BGR_##name(void* graph, long axis, long value);
 QW_GRAPH_VALUE_ENTRIES(QW_GRAPH_DECLARE_VALUE)
 QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
@@ -145,8 +145,8 @@ long QWAPI BGR_SetAxisMinValDateTime(void* graph, long axis, PSH_TIME* value);
  * colours are taken (the shade derived from the background). */
 void* QWAPI BGR_ReCreateGraph(const BGR_GRAPH_DEF* definition, qwstg_context* storage, void* owner);
 /* The graph's foreground and background colours (as BGR_SetAllColors and BGR_SetAllBkColors). */
-void QWAPI BGR_SetColor(void* graph, long colour);
-void QWAPI BGR_SetBkColor(void* graph, long colour);
+long QWAPI BGR_SetColor(void* graph, long colour);
+long QWAPI BGR_SetBkColor(void* graph, long colour);
 /* Axis 0, 1 or 2 from an axis definition: scale (manual bounds only when they do not cross, by the
  * record's data type), styles, data type (0: the axis's default), label and the display settings
  * of its value texts and label; read back into one (bounds only for a manual scale). 0; -1 for no

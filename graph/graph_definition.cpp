@@ -128,14 +128,14 @@ void* QWAPI BGR_ReCreateGraph(const BGR_GRAPH_DEF* d, qwstg_context* storage, vo
     return g;
 }
 
-void QWAPI BGR_SetColor(void* graph, long colour)
+long QWAPI BGR_SetColor(void* graph, long colour)
 {
-    BGR_SetAllColors(graph, colour);
+    return BGR_SetAllColors(graph, colour);
 }
 
-void QWAPI BGR_SetBkColor(void* graph, long colour)
+long QWAPI BGR_SetBkColor(void* graph, long colour)
 {
-    BGR_SetAllBkColors(graph, colour);
+    return BGR_SetAllBkColors(graph, colour);
 }
 
 long QWAPI BGR_SetAxisValues(void* graph, long axis, const BGR_AXIS_DEF* record)

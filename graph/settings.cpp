@@ -16,10 +16,28 @@ Axis* axisOf(Graph* g, long axis)
     return g && axis >= 0 && axis <= 2 ? &g->axes[axis] : nullptr;
 }
 
-void setValue(Graph* g, int index, long value)
+/* The bounds of the settings kept in a range (percents and degrees); a value outside is stored
+ * at the nearer bound. */
+struct Range {
+    int index;
+    long low, high;
+};
+constexpr Range kRanges[] = {{kSetOverlap, 0, 100},    {kSetGap, 0, 999},       {kSetDepth, 10, 500},
+                             {kSetElevation, -90, 90}, {kSetRotation, -90, 90}, {kSetPerspective, 1, 100}};
+
+/* 0 stored, 1 stored at a bound (or a graph type already set), -1 for no graph. */
+long setValue(Graph* g, int index, long value)
 {
     if (!g)
-        return;
+        return -1;
+    if (index == kSetType && g->settings[kSetType] == value)
+        return 1;
+    long result = 0;
+    for (const Range& r : kRanges)
+        if (r.index == index && (value < r.low || value > r.high)) {
+            value = std::clamp(value, r.low, r.high);
+            result = 1;
+        }
     switch (index) {
     case kSetColor:
         g->style.fore = resolveColor(static_cast<uint32_t>(value));
@@ -39,6 +57,7 @@ void setValue(Graph* g, int index, long value)
     else if (index == kSetCategorySort)
         sortCategories(g);
     g->needs_redraw = true;
+    return result;
 }
 
 template <typename T>
@@ -87,7 +106,7 @@ static_assert(int(kEntrySetCategorySort) == int(kSetCategorySort) && int(kEntryS
               "setting order");
 
 #define QW_GRAPH_VALUE_SETTER(name) \
-    void QWAPI BGR_##name(void* graph, long value) { setValue(asGraph(graph), kEntry##name, value); }
+    long QWAPI BGR_##name(void* graph, long value) { return setValue(asGraph(graph), kEntry##name, value); }
 QW_GRAPH_VALUE_SETTER(SetGraphType)
 QW_GRAPH_VALUE_SETTER(SetBorder)
 QW_GRAPH_VALUE_SETTER(SetAllColors)
@@ -105,21 +124,27 @@ QW_GRAPH_VALUE_SETTER(SetSeriesSort)
 QW_GRAPH_VALUE_SETTER(SetCategorySort)
 #undef QW_GRAPH_VALUE_SETTER
 
-void QWAPI BGR_SetSeriesDataType(void* graph, long value)
+}  // extern "C"
+
+namespace {
+
+/* A data type set on an axis: 1 already its type, 0 adopted, -1 refused, -2 no graph. */
+long setDataType(Graph* g, long axis, long type)
 {
-    if (Graph* g = asGraph(graph))
-        adoptDataType(g, 0, value);
+    if (!g)
+        return -2;
+    if (g->settings[kSetSeriesType + axis] == type)
+        return 1;
+    return adoptDataType(g, axis, type) ? 0 : -1;
 }
-void QWAPI BGR_SetCategoryDataType(void* graph, long value)
-{
-    if (Graph* g = asGraph(graph))
-        adoptDataType(g, 1, value);
-}
-void QWAPI BGR_SetValueDataType(void* graph, long value)
-{
-    if (Graph* g = asGraph(graph))
-        adoptDataType(g, 2, value);
-}
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI BGR_SetSeriesDataType(void* graph, long value) { return setDataType(asGraph(graph), 0, value); }
+long QWAPI BGR_SetCategoryDataType(void* graph, long value) { return setDataType(asGraph(graph), 1, value); }
+long QWAPI BGR_SetValueDataType(void* graph, long value) { return setDataType(asGraph(graph), 2, value); }
 
 long QWAPI BGR_GetGraphType(void* graph)
 {

@@ -320,3 +320,33 @@ TEST_F(GraphData, PointColoursAndPieSlices)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphData, SettingsKeptInTheirRangesAndWhatTheSettersAnswer)
+{
+    struct Case {
+        long(QWAPI* set)(void*, long);
+        long(QWAPI* get)(void*);
+        long value, answer, stored;
+    };
+    const Case cases[] = {
+        {BGR_SetOverlap, BGR_GetOverlap, 150, 1, 100},      {BGR_SetOverlap, BGR_GetOverlap, -5, 1, 0},
+        {BGR_SetOverlap, BGR_GetOverlap, 40, 0, 40},        {BGR_SetGap, BGR_GetGap, 1200, 1, 999},
+        {BGR_SetDepth, BGR_GetDepth, 5, 1, 10},             {BGR_SetDepth, BGR_GetDepth, 250, 0, 250},
+        {BGR_SetElevation, BGR_GetElevation, 120, 1, 90},   {BGR_SetRotation, BGR_GetRotation, -100, 1, -90},
+        {BGR_SetPerspective, BGR_GetPerspective, 0, 1, 1},  {BGR_SetPerspective, BGR_GetPerspective, 50, 0, 50},
+        {BGR_SetGraphType, BGR_GetGraphType, 6, 1, 6},      {BGR_SetGraphType, BGR_GetGraphType, 11, 0, 11},
+        {BGR_SetLegend, BGR_GetLegend, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.set(graph, c.value), c.answer) << c.value;
+        EXPECT_EQ(c.get(graph), c.stored) << c.value;
+    }
+    EXPECT_EQ(BGR_SetValueDataType(graph, 2), 1) << "already numbers";
+    EXPECT_EQ(BGR_SetValueDataType(graph, 1), -1) << "values are never texts";
+    EXPECT_EQ(BGR_SetCategoryDataType(graph, 2), 0);
+    EXPECT_EQ(BGR_SetGap(nullptr, 5), -1);
+}
+
+}  // namespace
