@@ -268,9 +268,6 @@ long QWAPI rfCrosstabDef(RF_INSTANCE* grid, RF_INSTANCE** made)
     return guarded(made, [&]() -> long {
         if (!made || !rfIsInstance(grid))
             return 0;
-        RF_GOB_CROSSTAB* xt = partOf(crosstabObject(grid));
-        if (xt)
-            xt->dynamic = 0;
         return defineStatic(grid, made, nullptr, nullptr);
     });
 }
@@ -292,8 +289,6 @@ long QWAPI rfCrosstabModifyStatic(RF_INSTANCE* grid, RF_INSTANCE** made, RF_CROS
     return guarded(made, [&]() -> long {
         if (!made || !rfIsInstance(grid) || !model || !takeModelLists(grid, model))
             return 0;
-        if (RF_GOB_CROSSTAB* xt = partOf(crosstabObject(grid)))
-            xt->dynamic = 0;
         return defineStatic(grid, made, model, source);
     });
 }

@@ -328,6 +328,18 @@ TEST_F(CrosstabDefinition, TheModelMapsTheOldListsOntoTheNew)
         }
         rfCrosstabFreeModel(m);
     }
+    // the static variant over the source rows: its lists into the crosstab, a column per key
+    RF_CROSSTAB_MODEL* m = rfCrosstabBuildModel(previous, "region", "dept", "sum(amount for crosstab)", source);
+    ASSERT_NE(m, nullptr);
+    RF_INSTANCE* g = nullptr;
+    EXPECT_EQ(rfCrosstabModifyStatic(h.grid, &g, m, source), 1);
+    rfCrosstabFreeModel(m);
+    keep(g);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(namesOf(g), (std::vector<std::string>{"dept", "amount", "amount_1", "amount_2"}));
+    EXPECT_EQ(describeOf(g, "rowframe.table.crosstabdata rowframe.crosstab.dynamic"), "East\tNorth\tWest\nno");
+    EXPECT_EQ(describe("rowframe.crosstab.values"), "sum(amount for crosstab)");
+
     EXPECT_EQ(rfCrosstabBuildModel(previous, "region", "nosuch", both, source), nullptr);
     EXPECT_EQ(rfCrosstabBuildModel(previous, "region", "", both, source), nullptr);
     EXPECT_EQ(rfCrosstabBuildModel(source, "region", "dept", both, source), nullptr) << "no crosstab";
