@@ -143,6 +143,44 @@ void tick(Pass& p, const Placement& at, long clicked, long along, long style, lo
     line(p, clicked, at.at(along, from), at.at(along, to + 1), 0);
 }
 
+/* The alignment codes of a vertical axis's labels by their rotation r (0 to 3599) and side code s
+ * (2 left of the axis, 0 right of it). */
+void verticalAlign(long r, long s, long* halign, long* vanchor)
+{
+    *halign = s;
+    if (r == 0)
+        *vanchor = 0;
+    else if (r == 900)
+        *halign = 1, *vanchor = s == 2 ? 1 : 0;
+    else if (r == 2700)
+        *halign = 1, *vanchor = s == 0 ? 1 : 0;
+    else if (r <= 450)
+        *vanchor = s == 2 ? 1 : 0;
+    else if (r < 3150)
+        *vanchor = 2;
+    else
+        *vanchor = s != 2 ? 1 : 0;
+}
+
+/* The alignment codes and the anchor's shift of a horizontal axis's labels by their escapement as
+ * stored and the top flag f: a label turned a quarter is centred on its tick by half the widest
+ * label's (turned) width. */
+void horizontalAlign(long r, long f, long widest, long* halign, long* vanchor, long* shift)
+{
+    *shift = 0;
+    if (r == 900) {
+        *halign = f == 1 ? 0 : 2, *vanchor = 0, *shift = -widest / 2;
+    } else if (r == 2700) {
+        *halign = f == 1 ? 2 : 0, *vanchor = 0, *shift = widest / 2;
+    } else if (r >= 1 && r <= 1800) {
+        *halign = f == 1 ? 0 : 2, *vanchor = r > 450 ? 2 : f;
+    } else if (r >= 1801 && r <= 3599) {
+        *halign = f == 1 ? 2 : 0, *vanchor = r < 3150 ? 2 : f;
+    } else {
+        *halign = 1, *vanchor = f;
+    }
+}
+
 /* Draws one axis: its lines, the labels with their ticks and grid lines. */
 void drawAxis(Pass& p, int axis, const Placement& at)
 {
@@ -167,6 +205,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     if (labels.empty())
         return;
     const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
+    const long rotation = ((attrs.font.lfEscapement % 3600) + 3600) % 3600;
     long widest = 0, tallest = 0;
     for (const Label& l : labels) {
         long w, h;
@@ -185,17 +224,27 @@ void drawAxis(Pass& p, int axis, const Placement& at)
         const bool shown = (l.index - 1) % every == 0;
         if (shown) {
             std::unique_ptr<TextElement> e;
+            const long cat = values ? 0 : l.index, clicked = values ? type : kObjCategory;
+            long halign, vanchor;
             if (at.vertical) {
-                const long h = rnd(spacing) * every;
                 const bool left = at.side < 0;
-                e = std::make_unique<TextElement>(
-                    values ? type : kObjCategory, 0, values ? 0 : l.index, -1, at.label_at, pos - tallest / 2,
-                    RECT{left ? at.label_at - band : at.label_at, pos, band, h}, l.text, attrs, left ? 2 : 0, 0);
+                verticalAlign(rotation, left ? 2 : 0, &halign, &vanchor);
+                const long h = rnd(spacing) * every;
+                if (rotation == 0)
+                    e = std::make_unique<TextElement>(clicked, 0, cat, -1, at.label_at, pos - tallest / 2,
+                                                      RECT{left ? at.label_at - band : at.label_at, pos, band, h},
+                                                      l.text, attrs, halign, vanchor);
+                else
+                    e = std::make_unique<TextElement>(clicked, 0, cat, -1, at.label_at, pos, RECT{0, 0, -1, -1},
+                                                      l.text, attrs, halign, vanchor);
             } else {
+                long shift;
+                horizontalAlign(attrs.font.lfEscapement, at.side < 0 ? 1 : 0, widest, &halign, &vanchor, &shift);
                 const long w = std::min(widest, rnd(spacing ? spacing : widest)) * every;
-                e = std::make_unique<TextElement>(values ? type : kObjCategory, 0, values ? 0 : l.index, -1, pos,
-                                                  at.label_at, RECT{pos - w / 2, at.label_at, w, band}, l.text,
-                                                  attrs, 1, 0);
+                e = std::make_unique<TextElement>(clicked, 0, cat, -1, pos + shift, at.label_at,
+                                                  rotation == 0 ? RECT{pos - w / 2, at.label_at, w, band}
+                                                                : RECT{0, 0, -1, -1},
+                                                  l.text, attrs, halign, vanchor);
             }
             e->painter = type;
             e->model = p.projected;

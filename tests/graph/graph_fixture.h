@@ -31,9 +31,11 @@ protected:
         graph = BGR_CreateGraph(nullptr, storage, nullptr, 200, 300);
         ASSERT_NE(graph, nullptr);
         g = qw::graph::asGraph(graph);
+        scene.ref = scene.dc = CreateCompatibleDC(nullptr);  // texts are measured on it
     }
     void TearDown() override
     {
+        DeleteDC(scene.ref);
         BGR_DestroyGraph(graph);
         qwstg_end(storage);
     }

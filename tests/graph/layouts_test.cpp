@@ -1,5 +1,6 @@
 // The line, legend and axis layouts as data: the elements each makes, with positions worked by hand
 // from the plot area and the scaled value axis.
+#include <cstring>
 #include <tuple>
 
 #include "tests/graph/graph_fixture.h"
@@ -244,6 +245,44 @@ TEST_F(Layouts, TheValueAxisIsLabelledFromZeroUpThenDown)
         {38, 20, 41, 20, val},     {38, 180, 41, 180, val},  // a tick at every division, labelled or not
     };
     EXPECT_EQ(lines, expected_lines);
+}
+
+TEST_F(Layouts, TurnedLabelsTakeTheAlignmentOfTheirRotation)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    add(1, "x", 10);
+    add(1, "y", 20);
+    // a display-attribute record with the given escapement
+    auto turn = [&](long element, long escapement) {
+        unsigned char record[94] = {};
+        LOGFONTA font{};
+        font.lfHeight = 12;
+        font.lfEscapement = escapement;
+        std::strcpy(font.lfFaceName, "Arial");
+        std::memcpy(record + 26, &font, sizeof font);
+        BGR_SetDisplayAttributes(graph, element, record);
+    };
+    const struct {
+        long category, value;  // escapements
+        long ch, cv, vh, vv;   // alignment codes of a category and a value label
+        bool shifted;          // the category label stands left of its tick
+    } cases[] = {
+        {0, 0, 1, 0, 2, 0, false},     {900, 900, 2, 0, 1, 1, true},    {2700, 2700, 0, 0, 1, 0, false},
+        {450, 450, 2, 0, 2, 1, false}, {3150, 3150, 0, 0, 2, 0, false}, {-900, 1800, 1, 0, 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        turn(6, c.category);
+        turn(7, c.value);
+        scene.clear();
+        Pass p = pass({40, 20, 200, 160});
+        drawAxesFront(p);
+        const auto texts = elements<TextElement>();
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(std::make_tuple(texts[0]->halign, texts[0]->vanchor, texts[2]->halign, texts[2]->vanchor),
+                  std::make_tuple(c.ch, c.cv, c.vh, c.vv))
+            << c.category << " " << c.value;
+        EXPECT_EQ(texts[0]->x < 100, c.shifted) << c.category;
+    }
 }
 
 TEST_F(Layouts, ALogarithmicAxisTicksEachDecadeAtTwoToNineTimesItsStart)
