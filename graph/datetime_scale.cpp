@@ -4,6 +4,8 @@
  * the values layer's calendar (day differences, relative dates) and display formats. */
 #include "graph/datetime_scale.h"
 
+#include "graph/graph_record.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -421,6 +423,41 @@ bool nextDateTimeLabel(const DateTimeScale& axis, PSH_TIME* current)
         return false;
     *current = next;
     return true;
+}
+
+long scaleGraphDateTimeAxis(const Graph* g, long axis, DateTimeScale* out)
+{
+    if (!g || (axis != 1 && axis != 2) || g->settings[kSetSeriesType + axis] != kTypeDateTime)
+        return -1;
+    const Axis& a = g->axes[axis];
+    *out = DateTimeScale{};
+    out->automatic = a.settings[kAxisAutoScale] != 0;
+    out->round_to = a.round_to;
+    out->round_to_unit = a.settings[kAxisRoundToUnit];
+    out->major_divisions = static_cast<int>(a.settings[kAxisMajorDivs]);
+    out->minor_divisions = static_cast<int>(a.settings[kAxisMinorDivs]);
+    if (a.has_min_time && a.has_max_time) {
+        out->has_bounds = true;
+        out->low = a.min_time;
+        out->high = a.max_time;
+    }
+    const PSH_TIME* low = nullptr;
+    const PSH_TIME* high = nullptr;
+    bool dates = false, times = false;
+    for (const Series& s : g->series)
+        for (const Item& it : s.items) {
+            const Value& v = axis == 1 ? it.x : it.y;
+            if ((axis == 2 && it.null) || v.type != kTypeDateTime)
+                continue;
+            dates |= v.time.year != PSH_TIME_NO_DATE;
+            times |= v.time.hour != PSH_TIME_NO_TIME;
+            if (!low || compareDateTime(v.time, *low) < 0)
+                low = &v.time;
+            if (!high || compareDateTime(v.time, *high) > 0)
+                high = &v.time;
+        }
+    out->data_type = dates && !times ? kAxisDate : times && !dates ? kAxisTime : kAxisDateTime;
+    return scaleDateTimeAxis(out, low, high);
 }
 
 char* formatGeneralNumber(char* buffer, size_t size, double number)

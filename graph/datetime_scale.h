@@ -59,6 +59,13 @@ long dateTimeToPos(const DateTimeScale& axis, long from, long to, const PSH_TIME
  * the axis steps by no unit. */
 bool nextDateTimeLabel(const DateTimeScale& axis, PSH_TIME* current);
 
+struct Graph;
+/* The date-time scale of axis 1 (the x axis of a scatter graph) or 2 (the values) from the date-times
+ * the graph's points hold there and the axis's settings (automatic or manual bounds, round-to and
+ * its unit, divisions); the data type follows the values (dates, times, or both). 0; 1 when an
+ * automatic scale has no data; -1 for another axis or one that holds no date-times. */
+long scaleGraphDateTimeAxis(const Graph* g, long axis, DateTimeScale* out);
+
 /* The number in the general display format ("[General]"): the buffer, or null when the format
  * cannot be compiled. */
 char* formatGeneralNumber(char* buffer, size_t size, double number);

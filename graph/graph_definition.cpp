@@ -21,7 +21,6 @@ constexpr long kAxisLabelKind[3] = {2, 3, 4};
 constexpr long kAxisValueKind[3] = {5, 6, 7};
 /* The twelve style words of an axis record in record order, as indices of the axis settings. */
 constexpr int kStyleSettings[12] = {16, 15, 2, 10, 11, 4, 7, 1, 9, 5, 8, 12};
-constexpr int kSettingLabelEveryN = 13, kSettingRoundToUnit = 14;
 
 static_assert(kDisplayAttrBytes == offsetof(BGR_DISPLAY_DEF, format), "the stored part of a display record");
 
@@ -70,13 +69,13 @@ void applyAxis(Graph* g, long axis, const BGR_AXIS_DEF& r)
         }
     }
     a.round_to = r.round_to;
-    a.settings[kSettingLabelEveryN] = r.label_every_n;
+    a.settings[kAxisLabelEveryN] = r.label_every_n;
     a.settings[kAxisMajorDivs] = r.major_divisions;
     a.settings[kAxisMinorDivs] = r.minor_divisions;
     for (int k = 0; k < 12; ++k)
         a.settings[kStyleSettings[k]] = r.styles[k];
     adoptDataType(g, axis, recordDataType(g, axis, r.data_type));
-    a.settings[kSettingRoundToUnit] = r.round_to_unit;
+    a.settings[kAxisRoundToUnit] = r.round_to_unit;
     a.label = r.label ? r.label : "";
     storeDisplay(g, kAxisValueKind[axis], r.text);
     storeDisplay(g, kAxisLabelKind[axis], r.label_display);
@@ -169,8 +168,8 @@ long QWAPI BGR_GetAxisValues(void* graph, long axis, BGR_AXIS_DEF* out)
     for (int k = 0; k < 12; ++k)
         out->styles[k] = a->settings[kStyleSettings[k]];
     out->data_type = type;
-    out->round_to_unit = a->settings[kSettingRoundToUnit];
-    out->label_every_n = static_cast<short>(a->settings[kSettingLabelEveryN]);
+    out->round_to_unit = a->settings[kAxisRoundToUnit];
+    out->label_every_n = static_cast<short>(a->settings[kAxisLabelEveryN]);
     out->label = a->label.c_str();
     BGR_GetDisplayAttributes(g, kAxisValueKind[axis], &out->text);
     BGR_GetDisplayAttributes(g, kAxisLabelKind[axis], &out->label_display);

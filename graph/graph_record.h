@@ -94,7 +94,10 @@ struct Series {
 
 constexpr int kAxisSettings = 17; /* the one-value axis settings, in the order of the entries */
 /* Indices of the axis settings the engine itself reads. */
-enum AxisSetting { kAxisAutoScale = 0, kAxisMajorDivs = 3, kAxisMinorDivs = 6, kAxisScaleType = 15 };
+enum AxisSetting {
+    kAxisAutoScale = 0, kAxisMajorDivs = 3, kAxisMinorDivs = 6, kAxisLabelEveryN = 13, kAxisRoundToUnit = 14,
+    kAxisScaleType = 15
+};
 struct Axis {
     long settings[kAxisSettings]{};
     std::string label;

@@ -9,6 +9,7 @@
 #include "foundation/storage.h"
 #include "graph/datetime_scale.h"
 #include "graph/graph.h"
+#include "graph/graph_record.h"
 #include "values/values.h"
 
 namespace {
@@ -241,6 +242,45 @@ TEST(DateTimeBounds, SetOnlyInOrder)
     ASSERT_EQ(BGR_GetAxisValues(g, 1, &back), 0);
     EXPECT_EQ(back.min_time.month, 5);
     EXPECT_EQ(back.max_time.month, 6);
+    BGR_DestroyGraph(g);
+    qwstg_end(storage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DateTimeBounds, AGraphsValueAxisScaledFromItsDatesOrItsManualBounds)
+{
+    qwstg_context* storage = qwstg_begin(0);
+    ASSERT_NE(storage, nullptr);
+    void* g = BGR_CreateGraph(nullptr, storage, nullptr, 50, 100);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(BGR_CreateSeries(g, "s", 0), 1);
+    PSH_TIME days[] = {date(2001, 6, 5), date(2001, 3, 1), date(2001, 11, 20)};
+    const char* categories[] = {"a", "b", "c"};
+    for (int k = 0; k < 3; ++k) {
+        BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(categories[k]), 0, 6}, {&days[k], 0, 12}};
+        ASSERT_EQ(BGR_InsertItemObData(g, 1, 0, nodes, 2), k + 1);
+    }
+    auto* graph = static_cast<Graph*>(g);
+    DateTimeScale a;
+    ASSERT_EQ(scaleGraphDateTimeAxis(graph, 2, &a), 0);
+    EXPECT_EQ(a.data_type, kAxisDate);
+    EXPECT_EQ(a.step_unit, kUnitMonths);
+    EXPECT_EQ(text(a.low).substr(0, 10), "2001-03-01");
+    EXPECT_EQ(text(a.high).substr(0, 10), "2002-01-01");
+    EXPECT_EQ(scaleGraphDateTimeAxis(graph, 1, &a), -1) << "the categories are texts";
+
+    // a manual scale from 1 January 2001 to 1 January 2003: 24 months, four a step
+    BGR_SetAxisAutoScale(g, 2, 0);
+    PSH_TIME from = date(2001, 1, 1), to = date(2003, 1, 1);
+    ASSERT_EQ(BGR_SetAxisMinMaxValDateTime(g, 2, &from, &to), 0);
+    ASSERT_EQ(scaleGraphDateTimeAxis(graph, 2, &a), 0);
+    EXPECT_EQ(text(a.low).substr(0, 10), "2001-01-01");
+    EXPECT_EQ(text(a.high).substr(0, 10), "2003-01-01");
+    EXPECT_DOUBLE_EQ(a.major_step, 4.0);
+    EXPECT_EQ(a.divisions, 6);
     BGR_DestroyGraph(g);
     qwstg_end(storage);
 }
