@@ -12,6 +12,11 @@
 
 #include <stddef.h>
 
+#include <string>
+#include <unordered_map>
+
+struct RF_INSTANCE;
+
 /* text: a heap block (QwHeap_realloc), zero-terminated once anything was appended, null while
  * empty; capacity: bytes reserved; length: bytes used before the terminating zero. A buffer starts
  * zeroed; whoever declares it frees it with rfHtmlBufFree, and one handed on as text changes owner
@@ -194,6 +199,56 @@ protected:
     void InputEntry(const char* type, const char* name, int size, int maxLength, const char* value,
                     const char* attributes, RF_HTML_STYLE* style, const char* more);
     void InputLabelled(const char* type, const char* name, const char* label, RF_HTML_STYLE* style);
+};
+
+/* The style-sheet writer: every element given a style gets a CSS class; elements whose font,
+ * colours, decoration, alignment, border and weight are equal share one class and one rule. The
+ * sheet is written in front of the body by CopyTo (once per page). */
+class CrfHTML32WithStyleSheet : public CrfHTML32 {
+public:
+    CrfHTML32WithStyleSheet(RF_INSTANCE* grid, const char* name, int isIE, int isNetscape, int gridStyle);
+    ~CrfHTML32WithStyleSheet() override;
+
+    void CopyTo(RF_HTML_BUFFER* buffer) override;
+    void StyleAttributes(RF_HTML_STYLE* style, int inputFlag) override;
+
+    /* The style sheet written so far. */
+    const char* SheetText() const { return sheet.text; }
+
+    const char* name; /* the grid's client object name, not owned */
+    RF_INSTANCE* grid;
+    RF_HTML_BUFFER sheet;
+
+protected:
+    void SheetAppend(const char* text);
+    void SheetNewLine();
+    void ClassOf(RF_HTML_STYLE* style);
+    /* A colour of the grid's encoding as CSS text, into the style sheet. */
+    void WriteColor(unsigned long color);
+    /* "#rrggbb" of an RGB value (red in the low byte). */
+    void WriteHexColor(unsigned long rgb);
+
+private:
+    std::unordered_map<std::string, unsigned long> classes_; /* style key -> class number */
+};
+
+/* The HTML 4.0 writer: positions and sizes as a STYLE attribute (for Navigator as an ID selecting a
+ * rule of the sheet). While it lives the grid measures at 1000 units per inch, so positions come
+ * out in thousandths of an inch and are written in inches; grids measured in pixels keep pixels. */
+class CrfHTML40 : public CrfHTML32WithStyleSheet {
+public:
+    CrfHTML40(RF_INSTANCE* grid, const char* name, int isIE, int isNetscape, int gridStyle);
+    ~CrfHTML40() override;
+
+    void UseHtmlUnits() override;
+    void UseGridUnits() override;
+    void StyleAttributes(RF_HTML_STYLE* style, int inputFlag) override;
+
+    short savedResolution[4]; /* device x, screen x, device y, screen y; -1 until saved */
+
+private:
+    /* A length as CSS text: the bare number in pixels, else thousandths of an inch as inches. */
+    std::string Unit(long value) const;
 };
 
 }  // namespace qw::grid::web
