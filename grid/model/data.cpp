@@ -137,9 +137,12 @@ bool buildHtml(Compile& c, const RawSection& s, bool gen)
         record = static_cast<char*>(alloc(c, gen ? sizeof(RF_HTMLGEN) : sizeof(RF_HTMLTABLE)));
         if (!record)
             return false;
-        if (gen)
+        if (gen) {
             inst->htmlgen = reinterpret_cast<RF_HTMLGEN*>(record);
-        else
+            // The web paging state starts unset: no first row on page, page size not yet read.
+            inst->htmlgen->page_first_row = -1;
+            inst->htmlgen->page_size_value = -1;
+        } else
             inst->htmltable = reinterpret_cast<RF_HTMLTABLE*>(record);
     }
     const AttrBlock& block = gen ? kHtmlGenBlock : kHtmlTableBlock;
