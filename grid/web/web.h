@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-struct RF_INSTANCE;
+#include "grid/model/model.h"
 
 /* text: a heap block (QwHeap_realloc), zero-terminated once anything was appended, null while
  * empty; capacity: bytes reserved; length: bytes used before the terminating zero. A buffer starts
@@ -249,6 +249,119 @@ public:
 private:
     /* A length as CSS text: the bare number in pixels, else thousandths of an inch as inches. */
     std::string Unit(long value) const;
+};
+
+/* Everything one generation knows about the grid and the browser: the evaluated htmlgen and
+ * htmltable settings, the browser's class and version (from HTMLGEN.BROWSER), the choice of HTML
+ * 3.2, style sheet or HTML 4.0, the client-script switches, the row range, the web paging state
+ * and the tag writer, which the context owns. */
+class CrfHTMLGenContext {
+public:
+    explicit CrfHTMLGenContext(RF_INSTANCE* grid);
+    ~CrfHTMLGenContext();
+    CrfHTMLGenContext(const CrfHTMLGenContext&) = delete;
+    CrfHTMLGenContext& operator=(const CrfHTMLGenContext&) = delete;
+
+    /* Writes a SCRIPT element loading the file, once per page (reopen: close the open inline SCRIPT
+     * first and open a new one after). 0x80000000 when the file setting is empty, else 0. */
+    long IncludeCommonJSFile(int reopen) { return IncludeScriptFile(commonJSFile, reopen); }
+    long IncludeDateJSFile(int reopen) { return IncludeScriptFile(dateJSFile, reopen); }
+    long IncludeNumberJSFile(int reopen) { return IncludeScriptFile(numberJSFile, reopen); }
+    long IncludeStringJSFile(int reopen) { return IncludeScriptFile(stringJSFile, reopen); }
+    long IncludeUserJSFile(int reopen) { return IncludeScriptFile(userJSFile, reopen); }
+    /* resourceBase joined with a path (the path alone when it holds "//" or there is no base);
+     * 0, or 0x80004005 when out is too small. */
+    long ResolveResourceURL(const char* path, char* out, size_t size) const;
+
+    const char* resourceBase = nullptr;
+    const char* commonJSFile = nullptr;
+    const char* dateJSFile = nullptr;
+    const char* numberJSFile = nullptr;
+    const char* stringJSFile = nullptr;
+    const char* userJSFile = nullptr;
+    long netscapeLayers = 0;
+    RF_INSTANCE* grid;
+    long sequence = 0;
+    long webGridMode = 0;
+    long fourGLWeb = 0;
+    long gridStyle = 0;
+    long inputForm = 0;
+    const char* formAction = nullptr;
+    long firstRow = -1;
+    long lastRow = -1;
+    long generateCSS = 0;
+    long html40 = 0;
+    long generateJavaScript = 1;
+    long clientEvents = 1;
+    long clientValidation = 1;
+    long clientScriptable = 0;
+    long clientFormatting = 1;
+    long clientComputedFields = 1;
+    long firstOnPage = 1;
+    long javaScript40 = 0;
+    long isMSIE = 0;
+    long isNetscape = 0;
+    long isOpera = 0;
+    long browserVersion = 0;
+    long wrapInSpan = 1;
+    long tabIndexBase = 0;
+    long noWrap = 0;
+    long border = -1;
+    long cellSpacing = -1;
+    long cellPadding = -1;
+    long width = -1;
+    long pageSize = 0;
+    long firstRowOnPage = 0;
+    const char* objectName = "htmlrf";
+    const char* browser = nullptr;
+    const char* selfLink = nullptr;
+    const char* selfLinkArgs = nullptr;
+    long encodeSelfLinkArgs = 1;
+    CrfHTML32* tagWriter = nullptr; /* null only when memory ran out */
+
+private:
+    long IncludeScriptFile(const char* file, int reopen);
+    void DetectBrowser();
+    void ApplyIE(const char* q);
+    void ApplyNetscape(const char* mozillaVersion);
+    void ApplyOpera(const char* q);
+    /* The file URLs already written into the page; copies, since settings texts are reused. */
+    std::unordered_map<std::string, int> includedFiles_;
+    std::string objectName_, browser_;
+};
+
+/* The grid's web paging state and generation number (its htmlgen record, made when the syntax has
+ * none); null only when memory ran out. */
+RF_HTMLGEN* rfWebState(RF_INSTANCE* grid);
+
+/* The flags and placeholders of client-script expansion: flags from the generation context,
+ * placeholder values from the fields the renderer sets before it expands a section. Texts are
+ * borrowed. */
+class CrfHTMLTemplateArgs : public SH_TEMPLATE_ARGS {
+public:
+    explicit CrfHTMLTemplateArgs(CrfHTMLGenContext* context);
+    /* Row (0-based), column (1-based) and object name ("no_name" for null); everything else reset. */
+    void Set(long row, long column, const char* name);
+    void SetContext(CrfHTMLGenContext* context) { context_ = context; }
+    int TestFlag(const char* name) override;
+    const char* Value(char c) override;
+
+    long row = -1;
+    long column = -1;
+    const char* action = nullptr;
+    const char* objectName = "no_name";
+    const char* body = nullptr;
+    const char* displayFormat = nullptr;
+    const char* editFormat = nullptr;
+    long autoSelect = 0;
+    long numbers[5] = {-1, -1, -1, -1, -1};
+    long booleans[5] = {};
+    const char* text = nullptr;
+
+private:
+    const char* Number(long n);
+    char numberText_[64] = {};
+    CrfHTMLGenContext* context_;
 };
 
 }  // namespace qw::grid::web
