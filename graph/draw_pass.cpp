@@ -133,6 +133,7 @@ void Pass::begin(Graph* graph, Scene* s)
     objects_3d = among(kTypesObjects3D, type);
     stacked = among(kTypesStacked, type);
     projected = three_d;
+    pie_labels = textAttrs(g, kTextPie);
     major_tick = g->height / 75;
     minor_tick = g->height / 150;
     double low, high;
@@ -273,9 +274,22 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         }
     }
 
-    if (p.kind == kKindPie)
+    long result;
+    if (p.kind == kKindPie) {
+        /* labels of automatic size shrink while wider than a quarter of the body */
         pieLabelExtent(p, &in.pie_label_width, &in.pie_label_height);
-    const long result = layoutGraph(in, &p.layout);
+        result = layoutGraph(in, &p.layout);
+        const long quarter = p.layout.box[kBoxBody].width / 4;
+        if (p.pie_labels.autosize && in.pie_label_width > quarter) {
+            while (in.pie_label_width > quarter && std::labs(p.pie_labels.font.lfHeight) > kMinFontHeight) {
+                p.pie_labels.font.lfHeight += p.pie_labels.font.lfHeight > 0 ? -1 : 1;
+                pieLabelExtent(p, &in.pie_label_width, &in.pie_label_height);
+            }
+            result = layoutGraph(in, &p.layout);
+        }
+    } else {
+        result = layoutGraph(in, &p.layout);
+    }
     if (p.projected) {
         const Box& body = p.layout.box[kBoxBody];
         ViewSettings view;

@@ -92,6 +92,7 @@ struct Pass {
     bool projected = false; /* 3D graphs: their elements (and axes) in model coordinates */
     long cw = 0, ch = 0;
     long major_tick = 0, minor_tick = 0; /* tick lengths: H/75 and H/150 */
+    TextAttrs pie_labels;                /* the pie labels' attributes, shrunk to fit by the layout */
 
     /* Starts a pass over the graph: the type's flags, the tick lengths, the value axis scaled for
      * the data (the stacked sums on stacked graphs). */
@@ -134,6 +135,7 @@ long layoutArea(Pass& p);
 long layoutPie(Pass& p);
 long layoutPie3D(Pass& p);
 double pieRadius(const Graph* g, double r0);
+/* The widest and tallest label of a pie of one series, with the pass's pie label attributes. */
 void pieLabelExtent(Pass& p, long* width, long* height);
 /* Scatter graphs: 0. */
 long layoutScatter(Pass& p);

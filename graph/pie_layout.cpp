@@ -99,7 +99,7 @@ long layoutPie(Pass& p)
     const long r0 = p.layout.size / 2;
     const double R = pieRadius(g, r0);
     const long cx = p.layout.center_x, cy = p.layout.center_y;
-    const TextAttrs label_attrs = textAttrs(g, kTextPie);
+    const TextAttrs& label_attrs = p.pie_labels;
     for (long i = m; i >= 1; --i) {
         const Series& s = g->series[i - 1];
         const long ro = trunc(R * i / m + 0.5), ri = trunc(R * (i - 1) / m + 0.5);
@@ -147,7 +147,7 @@ long layoutPie3D(Pass& p)
     const double rd = std::trunc(Dp) / ((m + 1) * gap + m);
     const long depth = trunc(rd + 0.5), row_step = trunc((gap + 1) * rd + 0.5);
     long z = trunc(Dp - 0.5 - gap * rd) - trunc(rd + 0.5) - 1;
-    const TextAttrs label_attrs = textAttrs(g, kTextPie);
+    const TextAttrs& label_attrs = p.pie_labels;
     for (long i = m; i >= 1; --i, z -= row_step) {
         const Series& s = g->series[i - 1];
         const double r = R * std::sqrt(double(i) / m);
@@ -189,7 +189,7 @@ void pieLabelExtent(Pass& p, long* width, long* height)
     const Graph* g = p.g;
     if (g->series.size() != 1)
         return;
-    const TextAttrs attrs = textAttrs(g, kTextPie);
+    const TextAttrs& attrs = p.pie_labels;
     const Series& s = g->series[0];
     for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
         long w, h;

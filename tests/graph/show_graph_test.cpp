@@ -212,3 +212,32 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+class PieLabels : public qw_test::GraphFixture {};
+
+TEST_F(PieLabels, LabelsOfAutomaticSizeShrinkToAQuarterOfTheBody)
+{
+    BGR_SetGraphType(graph, 12);
+    BGR_CreateSeries(graph, "s", 0);
+    add(1, "a", 1234567890123.0);
+    add(1, "b", 1);
+    qw_test::Canvas canvas(200, 200);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 200, 200), 0);
+    const TextElement* label = nullptr;
+    for (const auto& e : graphScene(graph)->elements())
+        if (e->kind == kElemText && e->painter == 12)
+            label = static_cast<const TextElement*>(e.get());
+    ASSERT_NE(label, nullptr);
+    // the automatic height is 200 / 20 = 10; the 13-digit label is wider than a quarter of the body
+    EXPECT_LT(label->attrs.font.lfHeight, 10);
+    long w, h;
+    measureText(label->attrs, canvas.dc(), label->text, &w, &h);
+    // the body is narrower than the graph: a quarter of it is below 50
+    EXPECT_TRUE(w <= 50 || std::labs(label->attrs.font.lfHeight) == 4) << w;
+}
+
+}  // namespace
