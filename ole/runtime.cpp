@@ -163,6 +163,51 @@ long HostingKind()
     return service ? service->server_code() : 0;
 }
 
+namespace {
+
+// The thread's application data for a count, the record made when it is missing.
+ApplicationData* CountingData(long* failure)
+{
+    *failure = 0;
+    if (!Lookup())
+        if (const long r = QWROI_Init()) {
+            *failure = r;
+            return nullptr;
+        }
+    return CurrentApplicationData();
+}
+
+void Step(long* count, bool up)
+{
+    if (up)
+        ++*count;
+    else if (*count > 0)
+        --*count;
+}
+
+} // namespace
+
+long ServerLock(bool up)
+{
+    long failure = 0;
+    ApplicationData* data = CountingData(&failure);
+    if (!data)
+        return failure;
+    MutexHold hold;
+    Step(&data->server_locks, up);
+    return 0;
+}
+
+long ObjectCount(bool up)
+{
+    long failure = 0;
+    ApplicationData* data = CountingData(&failure);
+    if (!data)
+        return failure;
+    Step(&data->objects, up);
+    return 0;
+}
+
 bool HostedByServer(long kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5; }
 
 void SetHostedByClient(bool flag)

@@ -121,6 +121,12 @@ public:
     MasterRuntime masters[2];
 };
 
+/* The class factory's lock and object counts of the calling thread (its record made when it is
+ * missing; a failure a answers (a << 16) + 0xFF9D); the lock count changes under the OLE mutex;
+ * neither goes below 0. */
+long ServerLock(bool up);
+long ObjectCount(bool up);
+
 /* The calling thread's record, or null. */
 Application* CurrentApplication();
 /* The calling thread's application data, or null. */

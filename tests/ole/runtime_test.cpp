@@ -129,6 +129,15 @@ TEST(ThreadRecords, ApplicationDataRegistersFormatsAndKeepsTheTimeout)
         data->SetCallTimeout(0);
         EXPECT_EQ(data->call_timeout, 300000) << "0 or less restores the default";
         EXPECT_TRUE(data->Idle());
+        EXPECT_EQ(ServerLock(true), 0);
+        EXPECT_FALSE(data->Idle()) << "a server lock keeps the library";
+        EXPECT_EQ(ServerLock(false), 0);
+        EXPECT_EQ(ServerLock(false), 0);
+        EXPECT_EQ(data->server_locks, 0) << "never below 0";
+        EXPECT_EQ(ObjectCount(true), 0);
+        EXPECT_EQ(data->objects, 1);
+        EXPECT_EQ(ObjectCount(false), 0);
+        EXPECT_TRUE(data->Idle());
         Application* record = CurrentApplication();
         obthis* master = nullptr;
         EXPECT_EQ(record->GetMasterRuntime(2, &master), -4161);
