@@ -960,6 +960,20 @@ typedef struct RF_SYNTAX_DESC_STYLE {
     int32_t column_height;
     const char* column_border;
 } RF_SYNTAX_DESC_STYLE;
+/* The captured look of a computed field of a description (its entry's attributes): made from the
+ * column whose values it totals, written in bold when asked. */
+typedef struct RF_SYNTAX_DESC_COMPUTE {
+    const RF_INFO_FONT* font;
+    int32_t bold;
+    RF_SYNTAX_DESC_BACKGROUND background;
+    const char* color;
+    const char* y;
+    const char* width;
+    const char* height;
+    const char* format;
+    const char* alignment;
+    const char* border;
+} RF_SYNTAX_DESC_COMPUTE;
 
 QW_EXTERN_C_BEGIN
 /* A static crosstab of the grid's source rows (its kept source rows, else its own primary rows):

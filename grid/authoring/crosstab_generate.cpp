@@ -74,6 +74,7 @@ std::string totalFunction(const std::string& value)
 
 struct Entry {
     int previous = 0; /* the previous grid's column whose look it keeps */
+    int value = -1;   /* the value (0-based) a value column shows or a total sums */
     std::string name, label, expression;
     uint8_t type = RF_COLTYPE_CHAR;
     int32_t length = 20;
@@ -174,6 +175,7 @@ private:
                 n += !earlier.computed && beginsWith(earlier.name, base) ? 1 : 0;
             e.name = n == 0 ? base : base.size() <= 36 ? base + "_" + std::to_string(n) : "val_" + std::to_string(n);
             e.label = rfCrosstabValueLabel(valueCount() == 1 ? desc.key.c_str() : nullptr, value.c_str());
+            e.value = v;
             add(e, static_cast<int>(d));
             for (int l = 1; l <= desc.group_ends; ++l)
                 for (int a = 0; a < valueCount(); ++a) {
@@ -183,6 +185,7 @@ private:
                     const std::string key = totalKey(desc, l);
                     Entry t;
                     t.computed = true;
+                    t.value = a;
                     t.type = w_.descs[static_cast<size_t>(w_.row_keys + a)].type;
                     t.length = 30;
                     t.name = totalName(aggregate, comp);
@@ -200,6 +203,7 @@ private:
                 continue;
             Entry t;
             t.computed = true;
+            t.value = a;
             t.type = w_.descs[static_cast<size_t>(w_.row_keys + a)].type;
             t.length = 30;
             const std::string f = functionOf(aggregate);
@@ -380,6 +384,25 @@ private:
             if (object && rfInfoColumn(&info, object, &kept[i])) {
                 kept_at[i] = &kept[i];
                 desc->columns[i].attributes = &kept_at[i];
+            }
+        }
+        /* totals look like the first column of their value, in bold */
+        std::vector<RF_SYNTAX_DESC_COMPUTE> totals(entries_.size());
+        std::vector<void*> totals_at(entries_.size(), nullptr);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].computed || entries_[i].value < 0)
+                continue;
+            for (size_t j = 0; j < entries_.size(); ++j) {
+                if (entries_[j].computed || entries_[j].value != entries_[i].value)
+                    continue;
+                if (kept_at[j]) {
+                    const RF_INFO_COLUMN_OBJECT& from = kept[j];
+                    totals[i] = {&from.font, 1, {from.background_mode, from.background_color}, from.color, from.y,
+                                 nullptr, from.height, from.format, from.alignment, from.border};
+                    totals_at[i] = &totals[i];
+                    desc->columns[i].attributes = &totals_at[i];
+                }
+                break;
             }
         }
         /* the retrieve of the crosstab grid, with its argument references */

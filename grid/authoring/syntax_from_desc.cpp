@@ -2,8 +2,8 @@
  * and the rowframe clause, the table block of the described columns, the tabular layout of one
  * column and one heading per entry, and the closing htmltable clause. The presentation-style
  * string is read in full; of the layouts the tabular and the crosstab ones are made, with the
- * fonts, colours and heights of a style header and the captured look of columns; a description
- * whose computed fields bring captured attributes is refused, since they have no writer yet.
+ * fonts, colours and heights of a style header and the captured look of columns and computed
+ * fields.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
@@ -25,7 +25,7 @@ constexpr int kMaxColumns = 1000;
 constexpr uint16_t kMsgStyleInvalid = 98;
 constexpr uint16_t kMsgTooManyColumns = 92;
 /* Why a valid request is still refused: its writers are not here. */
-constexpr const char kNotGenerated[] = "A description with captured computed-field attributes or the '%s' style cannot be generated.";
+constexpr const char kNotGenerated[] = "A description with an empty captured look or the '%s' style cannot be generated.";
 
 enum StyleCode { kTabular = 1, kForm, kLabel, kGraph, kCrosstab, kGroup, kNested, kOle, kRichText };
 
@@ -995,6 +995,48 @@ long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long
     return w;
 }
 
+/* The captured look of an entry with an expression, or null. */
+const RF_SYNTAX_DESC_COMPUTE* capturedCompute(const RF_SYNTAX_DESC_COLUMN& c)
+{
+    return c.attributes && c.expression ? static_cast<const RF_SYNTAX_DESC_COMPUTE*>(*c.attributes) : nullptr;
+}
+
+/* The rest of a computed field whose look was captured (its expression written): its place with
+ * the captured y and height, at least as wide as the captured width, the width given, its heading
+ * and (for the last entry) the sample text, then its format, font, border, alignment and colours.
+ * The width used. */
+long writeCellCompute(Gen& g, int i, const RF_SYNTAX_DESC_COMPUTE& r, long x, long width, long heading_width)
+{
+    long w = std::max(r.width ? atol(r.width) : 0L, std::max(width, heading_width));
+    if (i == g.desc->count - 1) {
+        long th = 0, tw = 0;
+        textExtent(g, "GrandWWWTotal", th, tw);
+        w = std::max(w, tw);
+    }
+    append(g, "x=\"%ld\" y=\"%s\" height=\"%s\"  width= \"%ld\" ", x, r.y ? r.y : "0", r.height ? r.height : "0", w);
+    if (r.format) {
+        g.out += "format=\"";
+        appendEscaped(g, r.format);
+        g.out += "\" ";
+    }
+    if (r.font)
+        g.out += descFont(*r.font, r.bold != 0);
+    auto put = [&](const char* name, const char* value) {
+        if (value)
+            g.out += std::string(name) + "=\"" + value + "\" ";
+    };
+    put("border", r.border);
+    put("alignment", r.alignment);
+    put("color", r.color);
+    put("background.mode", r.background.mode);
+    put("background.color", r.background.color);
+    char name[42];
+    memcpy(name, entry(g, i).name, 41);
+    name[41] = 0;
+    append(g, " name=%s )", name);
+    return w;
+}
+
 bool writeTabular(Gen& g)
 {
     if (!writeTable(g))
@@ -1062,7 +1104,9 @@ bool writeTabular(Gen& g)
             if ((g.processing == 1 || g.processing == 4) && w < tw)
                 w = tw;
             const int alignment = numberLike(c.type) ? 1 : 0;
-            if (c.expression) {
+            if (const RF_SYNTAX_DESC_COMPUTE* look = capturedCompute(c)) {
+                w = writeCellCompute(g, i, *look, x, w, tw);
+            } else if (c.expression) {
                 append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, column_height, w);
                 append(g, "alignment=\"%d\" ", alignment);
                 g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color,
@@ -1244,11 +1288,10 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
     g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(desc->style);
     if (!parseStyle(g, style))
         return nullptr;
-    /* captured columns have their writer; captured computed fields not yet */
+    /* a captured look must be there */
     bool captured = false;
     for (int i = 0; i < desc->count; ++i)
-        captured = captured || (desc->columns[i].attributes != nullptr &&
-                                (desc->columns[i].expression || !*desc->columns[i].attributes));
+        captured = captured || (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes);
     if (captured || (g.style != kTabular && g.style != kCrosstab)) {
         if (error)
             snprintf(error, 256, kNotGenerated, styleName(g.style));

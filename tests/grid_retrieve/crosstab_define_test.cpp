@@ -372,6 +372,9 @@ TEST_F(CrosstabDefinition, ModifyOfTheListsDefinesTheCrosstabAnew)
                   "");
         EXPECT_EQ(describe("val.background.color val_2.background.color val_2.format"), "65535\n65535\n0.00");
         EXPECT_EQ(describe("#2.values #4.values"), "seven\t7/fifteen\t15/\nseven\t7/fifteen\t15/");
+        // the grand total of the value takes its look, in bold
+        EXPECT_EQ(describe("grand_sum_amount.format grand_sum_amount.background.color grand_sum_amount.font.weight"),
+                  "0.00\n65535\n700");
         EXPECT_TRUE(h.boxes.empty()) << h.boxes.front();
         // the value survives the change: its column keeps the template's name
         EXPECT_EQ(columnNames(), (std::vector<std::string>{"region", "val", "val_1", "val_2"}));
