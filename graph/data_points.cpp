@@ -88,6 +88,14 @@ const char* textOf(const Value& v)
 
 }  // namespace
 
+namespace {
+
+/* The round-to unit an axis takes with a new data type: "Default" of texts (9), "Units" of numbers
+ * (8), none for date-times. */
+long defaultRoundToUnit(long type) { return type == kTypeString ? 9 : type == kTypeNumber ? 8 : 0; }
+
+}  // namespace
+
 long adoptDataType(Graph* g, long axis, long type)
 {
     const long kind = drawKind(g->settings[kSetType]);
@@ -104,6 +112,7 @@ long adoptDataType(Graph* g, long axis, long type)
         if (type != g->settings[kSetCategoryType]) {
             resetGraph(g, 2);
             g->settings[kSetCategoryType] = type;
+            g->axes[1].settings[kAxisRoundToUnit] = defaultRoundToUnit(type);
         }
         return 1;
     case 2:
@@ -114,6 +123,7 @@ long adoptDataType(Graph* g, long axis, long type)
         if (type != g->settings[kSetValueType]) {
             resetGraph(g, 3);
             g->settings[kSetValueType] = type;
+            g->axes[2].settings[kAxisRoundToUnit] = defaultRoundToUnit(type);
         }
         return 1;
     default:

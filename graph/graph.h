@@ -103,14 +103,16 @@ long QWAPI BGR_GetPainterObject(void* graph, long x, long y, long* out);
     X(SetGraphType) X(SetBorder) X(SetAllColors) X(SetAllBkColors) X(SetShadeColor) X(SetPerspective) \
     X(SetRotation) X(SetDepth) X(SetElevation) X(SetGap) X(SetOverlap) X(SetNullDataPlotOption) X(SetLegend) \
     X(SetSeriesDataType) X(SetCategoryDataType) X(SetValueDataType) X(SetSeriesSort) X(SetCategorySort)
-/* Settings of one axis (0 series, 1 category, 2 values) taking one value. */
+/* Settings of one axis (0 series, 1 category, 2 values) taking one value: 0, -1 for no axis; a
+ * round-to unit other than 0 must fit the axis's data type (9 texts, 8 numbers, 1 to 7 date-times;
+ * else -1 and the unit stays). */
 #define QW_GRAPH_AXIS_ENTRIES(X) \
     X(SetAxisAutoScale) X(SetAxisDropLines) X(SetAxisFrame) X(SetAxisMajorDivs) X(SetAxisMajorGridLine) \
     X(SetAxisMajorTic) X(SetAxisMinorDivs) X(SetAxisMinorGridLine) X(SetAxisMinorTic) X(SetAxisOriginLine) \
     X(SetAxisPrimaryLine) X(SetAxisSecondaryLine) X(SetAxisShadeBackEdge) X(SetAxisLabelEveryN) \
     X(SetAxisRoundToUnit) X(SetAxisScaleType) X(SetAxisValueType)
 #define QW_GRAPH_DECLARE_VALUE(name) long QWAPI BGR_##name(void* graph, long value);
-#define QW_GRAPH_DECLARE_AXIS(name) void QWAPI BGR_##name(void* graph, long axis, long value);
+#define QW_GRAPH_DECLARE_AXIS(name) long QWAPI BGR_##name(void* graph, long axis, long value);
 QW_GRAPH_VALUE_ENTRIES(QW_GRAPH_DECLARE_VALUE)
 QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
 #undef QW_GRAPH_DECLARE_VALUE

@@ -75,7 +75,7 @@ void applyAxis(Graph* g, long axis, const BGR_AXIS_DEF& r)
     for (int k = 0; k < 12; ++k)
         a.settings[kStyleSettings[k]] = r.styles[k];
     adoptDataType(g, axis, recordDataType(g, axis, r.data_type));
-    a.settings[kAxisRoundToUnit] = r.round_to_unit;
+    BGR_SetAxisRoundToUnit(g, axis, r.round_to_unit);  // refused when it does not fit the type
     a.label = r.label ? r.label : "";
     storeDisplay(g, kAxisValueKind[axis], r.text);
     storeDisplay(g, kAxisLabelKind[axis], r.label_display);

@@ -128,6 +128,37 @@ QW_GRAPH_VALUE_SETTER(SetCategorySort)
 
 namespace {
 
+/* The round-to units an axis of a data type takes besides 0 (the default): 9 for texts, 8 for
+ * numbers, 1 (years) to 7 (microseconds) for date-times. */
+bool unitFits(long data_type, long unit)
+{
+    if (unit == 0)
+        return true;
+    switch (data_type) {
+    case kTypeString: return unit == 9;
+    case kTypeNumber: return unit == 8;
+    case kTypeDateTime: return unit >= 1 && unit <= 7;
+    default: return false;
+    }
+}
+
+/* One setting of an axis: 0, or -1 for no axis or a round-to unit its data type does not take. */
+long setAxisValue(Graph* g, long axis, int index, long value)
+{
+    Axis* a = axisOf(g, axis);
+    if (!a)
+        return -1;
+    if (index == kAxisRoundToUnit) {
+        if (!unitFits(g->settings[kSetSeriesType + axis], value))
+            return -1;
+        a->settings[index] = value;  // changes no drawing until the next scaling
+        return 0;
+    }
+    a->settings[index] = value;
+    g->needs_redraw = true;
+    return 0;
+}
+
 /* A data type set on an axis: 1 already its type, 0 adopted, -1 refused, -2 no graph. */
 long setDataType(Graph* g, long axis, long type)
 {
@@ -152,14 +183,8 @@ long QWAPI BGR_GetGraphType(void* graph)
     return g ? g->settings[kSetType] : -1;
 }
 
-#define QW_GRAPH_AXIS_SETTER(name)                                                                    \
-    void QWAPI BGR_##name(void* graph, long axis, long value)                                       \
-    {                                                                                                 \
-        if (Axis* a = axisOf(asGraph(graph), axis)) {                                                 \
-            a->settings[kEntry##name] = value;                                                             \
-            asGraph(graph)->needs_redraw = true;                                                      \
-        }                                                                                             \
-    }
+#define QW_GRAPH_AXIS_SETTER(name) \
+    long QWAPI BGR_##name(void* graph, long axis, long value) { return setAxisValue(asGraph(graph), axis, kEntry##name, value); }
 QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_AXIS_SETTER)
 #undef QW_GRAPH_AXIS_SETTER
 

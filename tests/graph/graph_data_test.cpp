@@ -350,3 +350,27 @@ TEST_F(GraphData, SettingsKeptInTheirRangesAndWhatTheSettersAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphData, ARoundToUnitMustFitTheAxisDataType)
+{
+    struct Case {
+        long axis, unit, answer;
+    };
+    // axis 0 texts, 2 numbers; 1 texts until it takes dates below
+    const Case cases[] = {{0, 9, 0}, {0, 8, -1}, {2, 8, 0}, {2, 9, -1}, {2, 0, 0}, {1, 3, -1}, {5, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BGR_SetAxisRoundToUnit(graph, c.axis, c.unit), c.answer) << c.axis << " " << c.unit;
+    ASSERT_EQ(BGR_SetCategoryDataType(graph, 3), 0);
+    EXPECT_EQ(BGR_SetAxisRoundToUnit(graph, 1, 3), 0) << "days on a date-time axis";
+    EXPECT_EQ(BGR_SetAxisRoundToUnit(graph, 1, 8), -1);
+    BGR_AXIS_DEF d;
+    ASSERT_EQ(BGR_GetAxisValues(graph, 1, &d), 0);
+    EXPECT_EQ(d.round_to_unit, 3) << "a refused unit leaves the old one";
+    ASSERT_EQ(BGR_SetCategoryDataType(graph, 2), 0);
+    ASSERT_EQ(BGR_GetAxisValues(graph, 1, &d), 0);
+    EXPECT_EQ(d.round_to_unit, 8) << "a new data type takes its own unit";
+}
+
+}  // namespace
