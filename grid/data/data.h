@@ -23,7 +23,10 @@ struct RF_DISK_STORAGE {
 };
 
 /* ---- Rows of the buffers. */
-RF_ROW_HEADER* rfRowHeader(const RF_ROW* row);
+inline RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
+{
+    return row ? reinterpret_cast<RF_ROW_HEADER*>(row->items[0]) : nullptr;
+}
 /* Whether p lies in the row block after the header (the row's own line-record array and line
  * record, values stored with the row): such parts go with the row block, never on their own. */
 inline bool rfRowHolds(const RF_ROW_HEADER* header, const void* p)

@@ -12,6 +12,7 @@
 #include "grid/data/update.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
+#include "grid/data/item_kinds.h"
 
 using namespace qw::grid::data;
 
@@ -165,8 +166,9 @@ bool bindColumns(RF_INSTANCE* g, RF_TRANSACTION* t, DBI_SESSION* s, const char* 
     return true;
 }
 
-/* A fetched value as the grid stores it, into v (its column set): no data for a null. */
-void fetchedValue(RF_INSTANCE* g, const DBI_COLUMN* c, RF_ROW_VALUE& v)
+/* A fetched value as the grid stores it, into v (its column set): no data for a null. fixed is
+ * the size of the grid column's kind, 0 for a text or blob column. */
+void fetchedValue(RF_INSTANCE* g, const DBI_COLUMN* c, size_t fixed, RF_ROW_VALUE& v)
 {
     v.data = nullptr;
     v.size = 0;
@@ -176,7 +178,7 @@ void fetchedValue(RF_INSTANCE* g, const DBI_COLUMN* c, RF_ROW_VALUE& v)
     if (c->bind_type == DBI_TYPE_STRING || c->bind_type == DBI_TYPE_TIMESTAMP) {
         v.size = static_cast<uint32_t>(strnlen(static_cast<const char*>(c->data), static_cast<size_t>(c->length)));
         v.text = true;
-    } else if (!(v.size = static_cast<uint32_t>(rfItemValueSize(g, v.column, c->data)))) {
+    } else if (!(v.size = static_cast<uint32_t>(fixed ? fixed : rfItemValueSize(g, v.column, c->data)))) {
         return;
     }
     v.data = c->data;
@@ -186,12 +188,14 @@ void fetchedValue(RF_INSTANCE* g, const DBI_COLUMN* c, RF_ROW_VALUE& v)
 struct FetchedColumns {
     const shlist* list = nullptr;
     std::vector<const DBI_COLUMN*> results;
+    std::vector<size_t> fixed;
     std::vector<RF_ROW_VALUE> values;
 
     void map(const RF_DEFINITION* def, const shlist* columns)
     {
         list = columns;
         results.clear();
+        fixed.clear();
         values.clear();
         int column = 0;
         for (shlist_node* n = columns ? columns->first : nullptr; n; n = n->next) {
@@ -199,6 +203,7 @@ struct FetchedColumns {
             if (column == 0)
                 break;
             results.push_back(static_cast<const DBI_COLUMN*>(n->data));
+            fixed.push_back(fixedSize(def->columns[column].coltype));
             values.push_back(RF_ROW_VALUE{column, nullptr, 0, false});
         }
     }
@@ -473,7 +478,7 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
             fetched.map(def, s->columns);
         remap = yield != 0;
         for (size_t i = 0; i < fetched.results.size(); ++i)
-            fetchedValue(g, fetched.results[i], fetched.values[i]);
+            fetchedValue(g, fetched.results[i], fetched.fixed[i], fetched.values[i]);
         if (!fetched.values.empty())
             rfBufferAppendRow(g, RF_PRIMARY, fetched.values.data(), static_cast<int>(fetched.values.size()));
         if (def->has_blob_columns && index < primary(g).count) {

@@ -21,13 +21,26 @@ size_t rowBytes(const RF_DEFINITION* def)
     return sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit) + sizeof(RF_ROW_HEADER);
 }
 
+/* The capacity grows as the growth rules say; the array's block grows by half of what it holds
+ * at least, so that a buffer filled row by row is copied a few times, not at every tenth. Slots
+ * beyond the capacity are zero too. */
 bool growBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, int32_t capacity)
 {
-    auto* rows = static_cast<RF_ROW**>(
-        qwstg_realc(inst->stg, buf.rows, sizeof(RF_ROW*) * static_cast<size_t>(capacity), inst->stg_pool));
-    if (!rows)
-        return false;
-    memset(rows + buf.capacity, 0, sizeof(RF_ROW*) * static_cast<size_t>(capacity - buf.capacity));
+    RF_ROW** rows = buf.rows;
+    size_t held = rows ? qwstg_sz(inst->stg, rows) / sizeof(RF_ROW*) : 0;
+    size_t wanted = static_cast<size_t>(capacity);
+    if (wanted > held) {
+        size_t slots = held + held / 2 > wanted ? held + held / 2 : wanted;
+        rows = static_cast<RF_ROW**>(qwstg_realc(inst->stg, buf.rows, sizeof(RF_ROW*) * slots, inst->stg_pool));
+        if (!rows && slots > wanted)
+            rows = static_cast<RF_ROW**>(
+                qwstg_realc(inst->stg, buf.rows, sizeof(RF_ROW*) * (slots = wanted), inst->stg_pool));
+        if (!rows)
+            return false;
+        memset(rows + buf.capacity, 0, sizeof(RF_ROW*) * (slots - static_cast<size_t>(buf.capacity)));
+    } else {
+        memset(rows + buf.capacity, 0, sizeof(RF_ROW*) * (wanted - static_cast<size_t>(buf.capacity)));
+    }
     buf.rows = rows;
     buf.capacity = capacity;
     return true;
@@ -57,8 +70,9 @@ RF_LINE_RECORD* newLineRecord(RF_INSTANCE* grid)
     return line;
 }
 
-/* Values stored with the row start on 8 bytes within the block. */
-constexpr size_t kValueAlign = 8;
+/* Values stored with the row start on 4 bytes within the block: what every kind needs on this
+ * machine, and a fetched 4-column row then fits the 128-byte size of the storage. */
+constexpr size_t kValueAlign = 4;
 size_t aligned(size_t n) { return (n + kValueAlign - 1) & ~(kValueAlign - 1); }
 
 /* A zeroed row with a line-record array of the definition's count and the next row id, in one
@@ -171,11 +185,6 @@ RF_ROW* rowOf(RF_INSTANCE* inst, int buffer, int32_t index)
 }
 
 } // namespace
-
-RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
-{
-    return row ? reinterpret_cast<RF_ROW_HEADER*>(row->items[0]) : nullptr;
-}
 
 RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid); }
 
@@ -291,7 +300,8 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
         else
             rfItemValueStore(inst, def->storage_mode, buf.rows, index, v.column, value);
         ++h->change_count;
-        rfStateTableCountStore(inst, h);
+        if (inst->state_table)
+            rfStateTableCountStore(inst, h);
     }
     return 1;
 }
@@ -414,8 +424,10 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
                 /* the group data is the showing grid's, in its storage (gone with a freed grid) */
                 RF_INSTANCE* shower = line->owner ? line->owner : inst;
                 if (shower == inst || rfIsInstance(shower)) {
-                    rfNestLineFree(shower, line);
-                    rfGroupLineFree(shower, line);
+                    if (line->nest)
+                        rfNestLineFree(shower, line);
+                    if (line->group_break || shower->group_levels > 0)
+                        rfGroupLineFree(shower, line);
                     if (!rfRowHolds(h, line))
                         qwstg_fee(shower->stg, line);
                 }
@@ -424,7 +436,8 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
             qwstg_fee(inst->stg, h->lines);
         h->lines = nullptr;
     }
-    rfRowOriginalsFree(inst, h);
+    if (h->originals)
+        rfRowOriginalsFree(inst, h);
 }
 
 void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
