@@ -90,6 +90,8 @@ void QWAPI BGR_DestroyGraph(void* graph);
  * into the device context (text measured on the measuring one). 0. */
 long QWAPI BGR_ShowGraph(void* graph, HDC dc, long x, long y, long width, long height);
 long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y, long width, long height);
+/* Draws the graph again into its kept picture, measured on dc: 0; -1 when no picture can be made. */
+long QWAPI BGR_UpdateGraph(void* graph, HDC dc);
 /* The graph object at (x, y) of the last drawing, in the graph's own pixels: its object type
  * (untouched when nothing is hit), its series and data point numbers (0 for none). 0. */
 long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* series, long* point);

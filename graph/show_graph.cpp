@@ -161,6 +161,18 @@ long QWAPI BGR_ShowGraphDirect(void* graph, HDC measure, HDC dc, long x, long y,
     return 0;
 }
 
+long QWAPI BGR_UpdateGraph(void* graph, HDC dc)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !dc)
+        return -1;
+    try {
+        return update(g, dc);
+    } catch (...) {
+        return -1;
+    }
+}
+
 long QWAPI BGR_GetClickedObject(void* graph, long x, long y, long* type, long* series, long* point)
 {
     if (series)

@@ -118,6 +118,9 @@ TEST_F(ShowGraph, TheKeptPictureIsDrawnAgainOnlyAfterAChange)
     EXPECT_EQ(drawPasses(graph), 2);
     BGR_ShowGraph(graph, screen.dc(), 0, 0, 200, 200);
     EXPECT_EQ(drawPasses(graph), 3) << "a new size draws again";
+    EXPECT_EQ(BGR_UpdateGraph(graph, screen.dc()), 0);
+    EXPECT_EQ(drawPasses(graph), 4) << "an update draws whatever changed";
+    EXPECT_EQ(BGR_UpdateGraph(nullptr, screen.dc()), -1);
     EXPECT_EQ(screen.at(199, 100), kBlack);
 }
 
