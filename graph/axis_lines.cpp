@@ -241,10 +241,11 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                 long shift;
                 horizontalAlign(attrs.font.lfEscapement, at.side < 0 ? 1 : 0, widest, &halign, &vanchor, &shift);
                 const long w = std::min(widest, rnd(spacing ? spacing : widest)) * every;
-                e = std::make_unique<TextElement>(clicked, 0, cat, -1, pos + shift, at.label_at,
-                                                  rotation == 0 ? RECT{pos - w / 2, at.label_at, w, band}
-                                                                : RECT{0, 0, -1, -1},
-                                                  l.text, attrs, halign, vanchor);
+                e = std::make_unique<TextElement>(
+                    clicked, 0, cat, -1, pos + shift, at.label_at,
+                    rotation == 0 ? RECT{pos - w / 2, at.side < 0 ? at.label_at - band : at.label_at, w, band}
+                                  : RECT{0, 0, -1, -1},
+                    l.text, attrs, halign, vanchor);
             }
             e->painter = type;
             e->model = p.projected;
@@ -299,13 +300,19 @@ namespace {
 
 bool rightSide(const Pass& p) { return rightSideShows(p); }
 
-bool topSide(const Pass& p)
+}  // namespace
+
+bool topSideShows(const Pass& p)
 {
     if (!p.projected || p.kind == kKindPie || static_cast<int16_t>(p.g->settings[kSetElevation]) >= 0)
         return false;
     const long x = p.g->width / 2, y = p.g->margin_y, d = p.depth() - 2;
     return p.scene->projection.project({x, y, d}).y >= p.scene->projection.project({x, y, 0}).y;
 }
+
+namespace {
+
+bool topSide(const Pass& p) { return topSideShows(p); }
 
 Placement vertical(const Pass& p)
 {
@@ -320,6 +327,8 @@ Placement horizontal(const Pass& p)
 {
     const Box& plot = p.plot();
     const long T = 3 * p.major_tick / 2;
+    if (topSide(p))
+        return {false, plot.left, plot.right(), plot.top, plot.bottom(), plot.top - T, -1};
     return {false, plot.left, plot.right(), plot.bottom(), plot.top, plot.bottom() + T, +1};
 }
 

@@ -316,6 +316,18 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
             view.cx = p.layout.center_x;
             scene->projection.setup(view);
         }
+        if (result == 0 && p.kind != kKindPie && topSideShows(p)) {
+            /* the horizontal axis title and texts move over the plot, which starts under them */
+            Box* r = p.layout.box;
+            r[kBoxHorzLabel].top = r[kBoxPlot].top;
+            r[kBoxHorzTexts].top = r[kBoxHorzLabel].bottom();
+            r[kBoxPlot].top = r[kBoxHorzTexts].bottom();
+            for (int i : {kBoxVertLabel, kBoxVertTexts, kBoxSeriesLabel, kBoxSeriesTexts})
+                r[i].top = r[kBoxPlot].top;
+            p.layout.center_y = r[kBoxPlot].top + r[kBoxPlot].height / 2;
+            view.cy = p.layout.center_y;
+            scene->projection.setup(view);
+        }
     }
 
     fillRect(scene->cache, g->style, dc, 0, 0, W, H, g->settings[kSetBorder] != 0);

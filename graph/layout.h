@@ -152,6 +152,8 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height);
 long drawAxesFront(Pass& p);
 /* Whether a 3D graph is turned so that its right side shows: its vertical axis stands at the right. */
 bool rightSideShows(const Pass& p);
+/* Whether a 3D graph is seen from below: its floor and horizontal axis stand at the top. */
+bool topSideShows(const Pass& p);
 /* The open box of 3D bars and columns: the back wall, the floor and the side wall with the series
  * axis along the depth and its grid lines. 0; 1 when no series grid lines were asked for. */
 long drawAxesBack(Pass& p);
