@@ -322,3 +322,40 @@ TEST_F(SeriesAxis, SeriesNamesStandAlongTheDepthOverlaysInFront)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qw::graph;
+
+class FromBelow : public qw_test::GraphFixture {};
+
+TEST_F(FromBelow, AGraphSeenFromBelowHasItsHorizontalAxisAtTheTop)
+{
+    BGR_SetGraphType(graph, 7);
+    BGR_SetElevation(graph, -30);
+    BGR_CreateSeries(graph, "a", 0);
+    add(1, "x", 10);
+    Pass p = pass({0, 20, 300, 160});
+    ViewSettings v;
+    v.width = 300;
+    v.height = 200;
+    v.depth = p.depth();
+    v.cx = 150;
+    v.cy = 100;
+    v.elevation = -30;
+    v.perspective = 2;
+    scene.projection.setup(v);
+    ASSERT_TRUE(topSideShows(p));
+    drawAxesFront(p);
+    const TextElement* label = nullptr;
+    for (const TextElement* t : elements<TextElement>())
+        if (t->clicked == kObjCategory)
+            label = t;
+    ASSERT_NE(label, nullptr);
+    // above the plot's top by T = 3, anchored at the text's bottom
+    EXPECT_EQ(std::make_tuple(label->y, label->vanchor), std::make_tuple(17L, 1L));
+    BGR_SetElevation(graph, 30);
+    EXPECT_FALSE(topSideShows(p));
+}
+
+}  // namespace
