@@ -192,6 +192,24 @@ long QWAPI BGR_SaveAs(void* graph, const char* file, long type, long heading);
 /* The graph drawn into a bitmap of its size, put on the clipboard: 0, or -1. */
 long QWAPI BGR_Clipboard(void* graph);
 
+/* One axis's settings read back: the one-value settings (0 for no axis), the bounds, round-to and
+ * label; label every n and the round-to unit into out (0; -1 for no axis or output); the date-time
+ * bounds of a manual scale (0; -1 when none is set). */
+#define QW_GRAPH_AXIS_GETTERS(X) \
+    X(AutoScale) X(DropLines) X(Frame) X(MajorDivs) X(MajorGridLine) X(MajorTic) X(MinorDivs) X(MinorGridLine) \
+    X(MinorTic) X(OriginLine) X(PrimaryLine) X(SecondaryLine) X(ShadeBackEdge) X(ScaleType) X(ValueType)
+#define QW_GRAPH_DECLARE_AXIS_GETTER(name) long QWAPI BGR_GetAxis##name(void* graph, long axis);
+QW_GRAPH_AXIS_GETTERS(QW_GRAPH_DECLARE_AXIS_GETTER)
+#undef QW_GRAPH_DECLARE_AXIS_GETTER
+double QWAPI BGR_GetAxisMinVal(void* graph, long axis);
+double QWAPI BGR_GetAxisMaxVal(void* graph, long axis);
+double QWAPI BGR_GetAxisRoundTo(void* graph, long axis);
+const char* QWAPI BGR_GetAxisLabel(void* graph, long axis);
+long QWAPI BGR_GetAxisLabelEveryN(void* graph, long axis, int16_t* out);
+long QWAPI BGR_GetAxisRoundToUnit(void* graph, long axis, long* out);
+long QWAPI BGR_GetAxisMinValDateTime(void* graph, long axis, PSH_TIME* out);
+long QWAPI BGR_GetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* out);
+
 /* The last graph made (0 when its record could not be allocated). */
 void* QWAPI BGR_GetLastGraph(void);
 /* Empties the graph: 0 all series and the categories, 1 all series, 2 the data points and the

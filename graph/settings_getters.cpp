@@ -1,5 +1,6 @@
 /* The graph's settings read back: the title, the colours resolved again at every read (a system
- * colour follows the system), and the one-value settings as they were set. */
+ * colour follows the system), and the one-value settings of the graph and of its axes as they
+ * were set. */
 #include "graph/graph_record.h"
 
 using namespace qw::graph;
@@ -62,6 +63,95 @@ long QWAPI BGR_GetCategorySort(void* graph, long* out)
     if (!asGraph(graph) || !out)
         return -1;
     *out = settingOf(graph, kSetCategorySort);
+    return 0;
+}
+
+}  // extern "C"
+
+namespace {
+
+/* The axis's settings of the one-value entries, in the order of QW_GRAPH_AXIS_ENTRIES. */
+#define QW_GRAPH_AXIS_INDEX(name) kAxis##name,
+enum : int { QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_AXIS_INDEX) kAxisEntryCount };
+#undef QW_GRAPH_AXIS_INDEX
+static_assert(kAxisEntryCount == kAxisSettings, "axis setting table");
+
+const Axis* axisOf(void* graph, long axis)
+{
+    const Graph* g = asGraph(graph);
+    return g && axis >= 0 && axis <= 2 ? &g->axes[axis] : nullptr;
+}
+
+long axisSetting(void* graph, long axis, int index)
+{
+    const Axis* a = axisOf(graph, axis);
+    return a ? a->settings[index] : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+#define QW_GRAPH_AXIS_GETTER(name) \
+    long QWAPI BGR_GetAxis##name(void* graph, long axis) { return axisSetting(graph, axis, kAxisSetAxis##name); }
+QW_GRAPH_AXIS_GETTERS(QW_GRAPH_AXIS_GETTER)
+#undef QW_GRAPH_AXIS_GETTER
+
+double QWAPI BGR_GetAxisMinVal(void* graph, long axis)
+{
+    const Axis* a = axisOf(graph, axis);
+    return a ? a->minimum : 0.0;
+}
+
+double QWAPI BGR_GetAxisMaxVal(void* graph, long axis)
+{
+    const Axis* a = axisOf(graph, axis);
+    return a ? a->maximum : 0.0;
+}
+
+double QWAPI BGR_GetAxisRoundTo(void* graph, long axis)
+{
+    const Axis* a = axisOf(graph, axis);
+    return a ? a->round_to : 0.0;
+}
+
+const char* QWAPI BGR_GetAxisLabel(void* graph, long axis)
+{
+    const Axis* a = axisOf(graph, axis);
+    return a ? a->label.c_str() : nullptr;
+}
+
+long QWAPI BGR_GetAxisLabelEveryN(void* graph, long axis, int16_t* out)
+{
+    if (!axisOf(graph, axis) || !out)
+        return -1;
+    *out = static_cast<int16_t>(axisSetting(graph, axis, kAxisSetAxisLabelEveryN));
+    return 0;
+}
+
+long QWAPI BGR_GetAxisRoundToUnit(void* graph, long axis, long* out)
+{
+    if (!axisOf(graph, axis) || !out)
+        return -1;
+    *out = axisSetting(graph, axis, kAxisSetAxisRoundToUnit);
+    return 0;
+}
+
+long QWAPI BGR_GetAxisMinValDateTime(void* graph, long axis, PSH_TIME* out)
+{
+    const Axis* a = axisOf(graph, axis);
+    if (!a || !out || !a->has_min_time)
+        return -1;
+    *out = a->min_time;
+    return 0;
+}
+
+long QWAPI BGR_GetAxisMaxValDateTime(void* graph, long axis, PSH_TIME* out)
+{
+    const Axis* a = axisOf(graph, axis);
+    if (!a || !out || !a->has_max_time)
+        return -1;
+    *out = a->max_time;
     return 0;
 }
 

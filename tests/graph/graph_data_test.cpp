@@ -374,3 +374,50 @@ TEST_F(GraphData, ARoundToUnitMustFitTheAxisDataType)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphData, AnAxisDefinitionReadBackSettingBySetting)
+{
+    BGR_AXIS_DEF d{};
+    d.label = "Amount";
+    d.auto_scale = 0;
+    d.minimum = 5;
+    d.maximum = 50;
+    d.round_to = 2.5;
+    d.major_divisions = 4;
+    d.minor_divisions = 2;
+    for (long k = 0; k < 12; ++k)
+        d.styles[k] = k + 1;  // value type 1, scale type 2, frame 3, primary 4, ... shade back edge 12
+    d.data_type = 2;
+    d.round_to_unit = 8;
+    d.label_every_n = 3;
+    ASSERT_EQ(BGR_SetAxisValues(graph, 2, &d), 0);
+    struct Case {
+        long(QWAPI* get)(void*, long);
+        long expected;
+    };
+    const Case cases[] = {{BGR_GetAxisValueType, 1},     {BGR_GetAxisScaleType, 2},     {BGR_GetAxisFrame, 3},
+                          {BGR_GetAxisPrimaryLine, 4},   {BGR_GetAxisSecondaryLine, 5}, {BGR_GetAxisMajorGridLine, 6},
+                          {BGR_GetAxisMinorGridLine, 7}, {BGR_GetAxisDropLines, 8},     {BGR_GetAxisOriginLine, 9},
+                          {BGR_GetAxisMajorTic, 10},     {BGR_GetAxisMinorTic, 11},     {BGR_GetAxisShadeBackEdge, 12},
+                          {BGR_GetAxisAutoScale, 0},     {BGR_GetAxisMajorDivs, 4},     {BGR_GetAxisMinorDivs, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.get(graph, 2), c.expected) << &c - cases;
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(graph, 2), 5.0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(graph, 2), 50.0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisRoundTo(graph, 2), 2.5);
+    EXPECT_STREQ(BGR_GetAxisLabel(graph, 2), "Amount");
+    int16_t every = 0;
+    long unit = 0;
+    EXPECT_EQ(BGR_GetAxisLabelEveryN(graph, 2, &every), 0);
+    EXPECT_EQ(every, 3);
+    EXPECT_EQ(BGR_GetAxisRoundToUnit(graph, 2, &unit), 0);
+    EXPECT_EQ(unit, 8);
+    PSH_TIME t{};
+    EXPECT_EQ(BGR_GetAxisMinValDateTime(graph, 2, &t), -1) << "no date-time bounds";
+    EXPECT_EQ(BGR_GetAxisFrame(graph, 7), 0);
+    EXPECT_EQ(BGR_GetAxisLabel(graph, 7), nullptr);
+}
+
+}  // namespace
