@@ -53,6 +53,18 @@ static_assert(offsetof(RF_HTML_STYLE, alignment) == 40 && offsetof(RF_HTML_STYLE
                   offsetof(RF_HTML_STYLE, font) == 88 && sizeof(RF_HTML_STYLE) == 216,
               "RF_HTML_STYLE is shared with the XSL-FO writer: keep its layout");
 
+/* Bit 24 of the grid's state word: the grid is generating HTML (set on every path's way in, cleared
+ * on its way out). */
+#define RF_STATE_WEB_GENERATING 0x01000000u
+
+/* The post-back of a page: the context text replayed, then the action performed on the grid of the
+ * window. 0 when nothing was to do, else the action's result; -5 for no grid, an unknown action or a
+ * context that does not parse, -4 when the host cancelled, -2 for a grid without items or update
+ * table. */
+QW_EXTERN_C_BEGIN
+short QWAPI rfSetHTMLAction(HWND window, const char* action, const char* context);
+QW_EXTERN_C_END
+
 namespace qw::grid::web {
 
 /* Appends count bytes; when the free room is not larger than count the capacity grows by
@@ -363,6 +375,11 @@ private:
     char numberText_[64] = {};
     CrfHTMLGenContext* context_;
 };
+
+/* The workers of rfSetHTMLAction. The context apply hands out the posted current row (-1 for none)
+ * and a heap copy of the posted sort text (null for none). */
+short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* context);
+short rfHtmlContextApply(RF_INSTANCE* grid, const char* context, long* currentRow, char** sortText);
 
 }  // namespace qw::grid::web
 
