@@ -5,6 +5,7 @@
 #define QW_REMOTE_REMOTE_H
 
 #include "foundation/qwapi.h"
+#include "remote/smi.h"
 
 struct obthis;
 struct OB_RTINST;

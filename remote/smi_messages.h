@@ -1,0 +1,59 @@
+/* The texts of the service-manager interface, once: the detail texts of its errors (26001-26024)
+ * and the numbered trace lines (26300-26324; there is no 26311). qwcore.rc builds its string table
+ * from this list (remote/remote.rc), and smi_message_text falls back on the same texts where the
+ * module carries no resources (a test program). Plain preprocessor only: the resource compiler
+ * reads this file too. */
+#ifndef QW_REMOTE_SMI_MESSAGES_H
+#define QW_REMOTE_SMI_MESSAGES_H
+
+#define SMI_MESSAGE_TABLE(X) \
+    X(26001, "E01 An internal error has been detected (%X).") \
+    X(26002, "E02 Out of memory attempting to allocate '%s' (%X).") \
+    X(26003, "E03 This connection object is already connected to a server. (%X)") \
+    X(26004, "E04 This transport object is already listening. (%X)") \
+    X(26005, "E05 This transport object is not listening. (%X)") \
+    X(26006, "E06 General error. ReasonCode(%08X).") \
+    X(26007, "E07 Error in message format. MinorCode(%08X). (%X)") \
+    X(26008, "E08 The message header was invalid. ReasonCode(%08X), (%X)") \
+    X(26009, "E09 The version of the message is not recognized (%02X) (%X).") \
+    X(26010, "E10 Could not find class '%s'. (%X)") \
+    X(26011, "E11 Could not find enumerated type '%s'. (%X)") \
+    X(26012, "E12 Mismatch in the number of fields for structure '%s'. Found %ld, expected %ld. (%X)") \
+    X(26013, "E13 Could not create object of class '%s'. (%X)") \
+    X(26014, "E14 Error assigning to field %d in class '%s'. (%X)") \
+    X(26015, "E15 There is no session associated with the connection. (%X)") \
+    X(26016, "E16 There is already a session associated with the connection. (%X)") \
+    X(26017, "E17 Administrator authority is required. (%X)") \
+    X(26018, "E18 Operation is unsupported while using the local driver. (%X)") \
+    X(26019, "E19 Unsupported driver name, '%s'. (%X)") \
+    X(26020, "E20 The connection request has been refused by the server. (user name '%s').") \
+    X(26021, "E21 The connection '%s' could not be found.") \
+    X(26022, "E22 A distributed connection cannot be made between ANSI and UNICODE versions of Quillenworks.") \
+    X(26023, "E23 Create Session Request Failed - Possible resource issues on server (file %s, line %ld).") \
+    X(26024, "E24 Missing property '%s'. (%X)") \
+    X(26300, "SMI   AddRef  %s(%08X) refCount(%d)\r\n") \
+    X(26301, "SMI   Release %s(%08X) refCount(%d)\r\n") \
+    X(26302, "IPRC Send block of %li bytes, TID: %X\r\n") \
+    X(26303, "IPRC Send block data:\r\n") \
+    X(26304, "IPRC Read block of %li bytes, TID: %X\r\n") \
+    X(26305, "IPRC Read block data:\r\n") \
+    X(26306, "SMI      Property: %s='%s'\r\n") \
+    X(26307, "SMI01 Connection(%08lX): Create Message: (%08lX), initial size %ld bytes\r\n") \
+    X(26308, "SMI02 Connection(%08lX): ERROR OCCURRED: %s (%08lX) \r\n") \
+    X(26309, "SMI03 Connection(%08lX): Send %sMessage: (%08lX) sequenceNumber(%ld) %s. %s (%08lX)\r\n") \
+    X(26310, "SMI14 Listener  (%08lX): Close All Connections: Shutting down connection(%08x)...\r\n") \
+    X(26312, "SMI04 Connection(%08lX): Waiting for reply: sequenceNumber(%ld)...\r\n") \
+    X(26313, "SMI05 Connection(%08lX): Received Reply: (%08lX) sequenceNumber(%ld). %s (%08lX)\r\n") \
+    X(26314, "SMI06 Connection(%08lX): Process %s Message: (%08lX) serviceId(%d), sequenceNumber(%ld). %s (%08lX)\r\n") \
+    X(26315, "SMI07 Connection(%08lX): Connect: computerName(%s), serviceName(%s), driverName(%s). %s (%08lX)\r\n") \
+    X(26316, "SMI08 Connection(%08lX): Disconnect: %s (%08lX)\r\n") \
+    X(26317, "SMI08 Connection(%08lX): WaitForDisconnect: %s (%08lX)\r\n") \
+    X(26318, "SMI09 Listener  (%08lX): ERROR OCCURRED: %s (%08lX)\r\n") \
+    X(26319, "SMI10 Listener  (%08lX): Start Listening: computerName(%s), serviceName(%s), driverName(%s). %s (%08lX)\r\n") \
+    X(26320, "SMI11 Listener  (%08lX): Stop Listening: %s (%08lX)\r\n") \
+    X(26321, "SMI12 Listener  (%08lX): Open Connection: (%08lX). numConnections(%d), %s (%08lX)\r\n") \
+    X(26322, "SMI13 Listener  (%08lX): Close Connection: (%08X). %s (%08lX)\r\n") \
+    X(26323, "SMI15 Listener  (%08lX): Close All Connections: %s (%08lX)\r\n") \
+    X(26324, "SMI16 Listener  (%08lX): Create Session: (%08lX). %s (%08lX)\r\n")
+
+#endif
