@@ -376,6 +376,19 @@ private:
     CrfHTMLGenContext* context_;
 };
 
+/* The context text (the post-back reads it back): "(" object name, first row on page ")", then the
+ * grid's changes: "(" generation, then (DeleteRow keys), (InsertRow i (items)) and
+ * (ModifyRow i keys (changed items)), then ")". Keys are the update's key columns as retrieved. */
+void rfBuildContext(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const CrfHTMLGenContext* context);
+void rfAppendRowChanges(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, long generation);
+void rfAppendKeyValues(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const RF_ROW* row);
+/* One item "(column 1 )" for null, else "(column 0 literal)" by the column's type. */
+void rfAppendContextValue(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, const void* value);
+/* A value as a client-script literal ("null" for null). */
+void rfAppendScriptValue(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, const void* value);
+/* ~n, ~r, ~', ~~ and ~" in place of LF, CR, the quotes and the tilde. */
+void rfAppendTildeEscaped(RF_HTML_BUFFER* buffer, const char* text);
+
 /* The workers of rfSetHTMLAction. The context apply hands out the posted current row (-1 for none)
  * and a heap copy of the posted sort text (null for none). */
 short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* context);
