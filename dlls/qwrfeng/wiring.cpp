@@ -8,6 +8,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
+#include "grid/export/saveas/saveas.h"
 #include "grid/export/storage/storage.h"
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
@@ -65,7 +66,7 @@ void install_wiring()
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
-    // The rows for save-as and import (grid/export), the HTML form and action (grid/web) and
+    // The rows for import (grid/export), the HTML form and action (grid/web) and
     // syntax from SQL (grid/authoring) stay empty too: their operations answer -1 until the owners land. So does the load of a nested
     // report's criteria (grid/authoring), which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
@@ -77,6 +78,10 @@ void install_wiring()
     };
     data.screen_invalidate = rfInvalidate;
     // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
+    // SaveAs of the rows (grid/export/saveas).
+    data.save_as = [](RF_INSTANCE* instance, long type, const char* file) -> long {
+        return rfSaveAsDispatch(instance, file, type);
+    };
     data.crosstab_retrieve = rfCrosstabRetrieve;
     data.crosstab_source = rfCrosstabSource;
     data.crosstab_loaded = rfCrosstabLoaded;

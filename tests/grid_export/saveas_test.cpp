@@ -1,0 +1,147 @@
+/* SaveAs of a grid's rows: the tab-separated text with its quoting and headings, the worksheet's
+ * records byte for byte, a runtime writer (CSV) reached through the dispatcher, the report file,
+ * what is saved of which columns, and the refusals (no name on a grid that shows no dialogs, no
+ * savable column). */
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+#include "grid/export/export.h"
+#include "grid/export/saveas/saveas.h"
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+/* Two columns (a long and a char(10), the second with a qualified database name) and three rows:
+ * a text with a quote inside, one that begins with a quote and one with a tab; the first column's
+ * last item is null. */
+struct SaveGrid {
+    explicit SaveGrid(const char* table = "column=(type=long name=n dbname=\"n\") "
+                                          "column=(type=char(10) name=t dbname=\"q.text\")",
+                      const char* data = "data(1 \"a~\"b\" 2 \"~\"xy\" 3 \"pq\")")
+    {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        const std::string syntax = std::string("release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(") + table +
+                                   " retrieve=\"SELECT n, t FROM q\")\n" + data + "\n";
+        grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+        EXPECT_TRUE(grid) << error;
+        if (!grid)
+            return;
+        rfSetupInstance(grid);
+        grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        path = std::string(folder) + "qw_saveas_test.out";
+        DeleteFileA(path.c_str());
+    }
+    ~SaveGrid()
+    {
+        rfFree(grid);
+        DeleteFileA(path.c_str());
+    }
+    std::string bytes() const
+    {
+        std::string out;
+        if (FILE* f = fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            fclose(f);
+        }
+        return out;
+    }
+    RF_INSTANCE* grid = nullptr;
+    std::string path;
+};
+
+TEST(SaveAs, TextQuotesWhatWouldBreakItsLinesAndWritesHeadingsAsTheyStand)
+{
+    SaveGrid g;
+    ASSERT_TRUE(g.grid);
+    ASSERT_EQ(rfSetItemLongWorker(g.grid, 3, 1, nullptr), RF_OK);
+    ASSERT_EQ(rfSetItemStringWorker(g.grid, 3, 2, "p\tq"), RF_OK);
+    // Negative type: with headings; the heading is what follows the database name's point.
+    EXPECT_EQ(rfOpSaveAs(g.grid, -2, g.path.c_str()), 3);
+    EXPECT_EQ(g.bytes(), "n\ttext\r\n1\ta\"b\r\n2\t\"\"\"xy\"\r\n\t\"p\tq\"\r\n");
+    EXPECT_EQ(rfOpSaveAs(g.grid, 2, g.path.c_str()), 3);
+    EXPECT_EQ(g.bytes(), "1\ta\"b\r\n2\t\"\"\"xy\"\r\n\t\"p\tq\"\r\n") << "without headings";
+    // Types outside 1 to 20 are text too.
+    EXPECT_EQ(rfOpSaveAs(g.grid, 21, g.path.c_str()), 3);
+    EXPECT_EQ(g.bytes(), "1\ta\"b\r\n2\t\"\"\"xy\"\r\n\t\"p\tq\"\r\n");
+}
+
+TEST(SaveAs, TheWorksheetIsItsRecordsInOrder)
+{
+    SaveGrid g("column=(type=long name=n dbname=\"n\") column=(type=char(3) name=t dbname=\"t\")", "data(7 \"ab\")");
+    ASSERT_TRUE(g.grid);
+    EXPECT_EQ(rfOpSaveAs(g.grid, -1, g.path.c_str()), 1);
+    const std::vector<unsigned char> expected = {
+        0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00,                          // BOF
+        0x00, 0x00, 0x08, 0x00, 0, 0, 2, 0, 0, 0, 2, 0,                          // DIMENSIONS: 2 rows, 2 columns
+        0x24, 0x00, 0x04, 0x00, 0, 0, 0x00, 0x08,                                // COLWIDTH 0: 8 characters
+        0x04, 0x00, 0x09, 0x00, 0, 0, 0, 0, 0, 0, 0x7A, 1, 'n',                  // heading "n"
+        0x24, 0x00, 0x04, 0x00, 1, 1, 0x00, 0x03,                                // COLWIDTH 1: char(3) is 3 wide
+        0x04, 0x00, 0x09, 0x00, 0, 0, 1, 0, 0, 0, 0x7A, 1, 't',                  // heading "t"
+        0x03, 0x00, 0x0F, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1C, 0x40, // NUMBER 7.0 at row 1
+        0x04, 0x00, 0x0A, 0x00, 1, 0, 1, 0, 0, 0, 0, 2, 'a', 'b',                // LABEL "ab"
+        0x0A, 0x00, 0x00, 0x00,                                                  // EOF
+    };
+    const std::string got = g.bytes();
+    std::string hex;
+    for (unsigned char c : got) {
+        char b[4];
+        snprintf(b, sizeof b, "%02X ", c);
+        hex += b;
+    }
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.end()), expected) << hex;
+}
+
+TEST(SaveAs, TheRuntimesWritersAndTheReportFileAreReachedByType)
+{
+    SaveGrid g;
+    ASSERT_TRUE(g.grid);
+    EXPECT_EQ(rfOpSaveAs(g.grid, 3, g.path.c_str()), 3) << "CSV";
+    const std::string csv = g.bytes();
+    EXPECT_NE(csv.find("xy"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("text"), std::string::npos) << "no headings asked";
+    EXPECT_EQ(rfOpSaveAs(g.grid, 12, g.path.c_str()), 3) << "report file";
+    std::wstring wide(g.path.begin(), g.path.end());
+    EXPECT_EQ(StgIsStorageFile(wide.c_str()), S_OK);
+}
+
+TEST(SaveAs, RefusesWithoutANameOrASavableColumn)
+{
+    SaveGrid g;
+    ASSERT_TRUE(g.grid);
+    EXPECT_EQ(rfOpSaveAs(g.grid, -2, ""), -2) << "no name and no dialogs";
+    EXPECT_EQ(rfOpSaveAs(g.grid, 0, g.path.c_str()), -2) << "type 0 always asks";
+    SaveGrid blobs("column=(type=blob name=b dbname=\"b\")", "");
+    ASSERT_TRUE(blobs.grid);
+    EXPECT_EQ(rfOpSaveAs(blobs.grid, 2, blobs.path.c_str()), -1);
+    EXPECT_EQ(rfOpSaveAs(blobs.grid, 1, blobs.path.c_str()), -1);
+}
+
+TEST(SaveAs, ADateTimesFractionEndsWithoutItsTrailingZeros)
+{
+    PSH_TIME t = {};
+    char text[32] = "12:00:00";
+    t.usec = 500000;
+    rfSaveAppendFraction(text, sizeof text, &t);
+    char separator[8] = ".";
+    GetProfileStringA("intl", "sDecimal", ".", separator, sizeof separator);
+    EXPECT_EQ(std::string(text), std::string("12:00:00") + separator[0] + "5");
+    char whole[32] = "12:00:00";
+    t.usec = 0;
+    rfSaveAppendFraction(whole, sizeof whole, &t);
+    EXPECT_STREQ(whole, "12:00:00");
+}
+
+}  // namespace
