@@ -8,7 +8,6 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
-#include "grid/export/saveas/saveas.h"
 #include "grid/export/storage/storage.h"
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"

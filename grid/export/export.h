@@ -6,11 +6,13 @@
  * The links and templates are COM-like objects from the shared heap (QwHeap): no C++ exception
  * leaves one of their methods, and reference counts change with interlocked operations.
  * The own storage objects and report images in memory are in grid/export/storage (storage.h), the
- * saved grid with the load and save entries in grid/export/saved (saved.h).
+ * saved grid with the load and save entries in grid/export/saved (saved.h), the save-as of the
+ * rows in grid/export/saveas (saveas.h).
  * Relies on the object model (grid/model) and the string value objects (values/values.h). */
 #ifndef QW_GRID_EXPORT_EXPORT_H
 #define QW_GRID_EXPORT_EXPORT_H
 
+#include "grid/export/saveas/saveas.h"
 #include "grid/export/saved/saved.h"
 #include "grid/export/storage/storage.h"
 #include "grid/model/hooks.h"

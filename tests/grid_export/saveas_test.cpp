@@ -13,7 +13,7 @@
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
-#include "grid/export/saveas/saveas.h"
+#include "grid/export/export.h"
 
 namespace {
 

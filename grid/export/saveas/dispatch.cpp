@@ -12,12 +12,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "foundation/files/dialogs.h"
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/export/saved/saved.h"
-#include "grid/model/records.h"
+#include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "ole/ole.h"
 

@@ -10,7 +10,7 @@
 
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
-#include "grid/model/records.h"
+#include "grid/model/model.h"
 #include "values/formats.h"
 #include "values/values.h"
 

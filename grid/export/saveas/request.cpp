@@ -10,7 +10,7 @@
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/expr/expr.h"
-#include "grid/model/records.h"
+#include "grid/model/model.h"
 
 using namespace qw::grid::saveas;
 
