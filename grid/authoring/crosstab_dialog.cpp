@@ -251,7 +251,14 @@ void editItem(HWND dialog, CrosstabDialog* d, int id)
     select(dialog, id, row, 1);
     const std::string text = rowText(dialog, id, row);
     char* edited = const_cast<char*>(text.c_str());
-    if (rfExprDialogRun(d->source, dialog, "Crosstab", &edited, 0) > 0 && edited) {
+    /* the source (a windowless grid, which shows no dialogs of its own) lends its columns to the
+       expression dialog of the crosstab grid, which does */
+    const uint32_t view2 = d->source->view_flags2;
+    d->source->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
+    const int answer = rfExprDialogRun(d->source, dialog, nullptr, &edited, 0);
+    if (rfIsInstance(d->source))
+        d->source->view_flags2 = view2;
+    if (answer > 0 && edited) {
         rfSetItemStringWorker(list, row, 1, edited);
         qwstg_fee(d->source->stg, edited);
     }

@@ -230,6 +230,34 @@ TEST_F(CrosstabDialog, DragsRewriteTheListsAndOkDefinesTheCrosstabAnew)
     EXPECT_EQ(rows[6], "10: 1 1 <null> <null> <null> <null>");
 }
 
+// A double-click in a list edits the item in the expression dialog; its OK puts the new text in.
+TEST_F(CrosstabDialog, ADoubleClickEditsTheItemInTheExpressionDialog)
+{
+    std::vector<std::string> columns;
+    bool edited = false;
+    qwt::DialogWatchdog dog({}, IDCANCEL, [&](HWND dialog) {
+        /* the list grid's own double-click on its first row (region) */
+        PostMessageA(GetDlgItem(dialog, kColumns), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 5));
+        HWND expression = nullptr;
+        for (int i = 0; i < 100 && !expression; ++i) {
+            Sleep(50);
+            expression = FindWindowA("#32770", "Modify Expression");
+        }
+        if (!expression)
+            return;
+        SendMessageA(GetDlgItem(expression, 110), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("dept"));
+        PostMessageA(expression, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        for (int i = 0; i < 100 && IsWindow(expression); ++i)
+            Sleep(50);
+        edited = !IsWindow(expression);
+        columns = rowsOf(dialog, kColumns);
+    });
+    EXPECT_EQ(rfCrosstabDLG(window), 0);
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(columns, (std::vector<std::string>{"dept"}));
+}
+
 TEST_F(CrosstabDialog, RefusedWithoutACrosstabOrWhenTheListsNameNoSourceColumn)
 {
     char error[RF_COMPILE_ERROR_SIZE] = {};
