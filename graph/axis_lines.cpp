@@ -42,7 +42,7 @@ std::string categoryText(const Graph* g, long c)
 
 /* The labels of the value axis on its divisions in walk order: from zero up, then from zero down;
  * from the minimum up, or from the maximum down when everything is negative. */
-std::vector<Label> valueLabels(const AxisScale& a, const Placement& at)
+std::vector<Label> valueLabels(const AxisScale& a, const Placement& at, const char* format)
 {
     const int n = a.divisions > 0 ? a.divisions : 5;
     const double lo = toScale(a.scale_type, a.minimum), hi = toScale(a.scale_type, a.maximum);
@@ -67,7 +67,7 @@ std::vector<Label> valueLabels(const AxisScale& a, const Placement& at)
         if (std::fabs(v) < 1e-9 * std::max(std::fabs(a.minimum), std::fabs(a.maximum)))
             v = 0;
         const double along = at.from + (at.to - at.from) * static_cast<double>(k) / n;
-        out.push_back({index++, along, formatNumber(v)});
+        out.push_back({index++, along, formatNumber(v, format)});
     }
     return out;
 }
@@ -201,10 +201,11 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     }
 
     double category_step = 0;
-    const std::vector<Label> labels = values ? valueLabels(v, at) : categoryLabels(p, at, &category_step);
+    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
+    const std::vector<Label> labels = values ? valueLabels(v, at, attrs.format.c_str())
+                                             : categoryLabels(p, at, &category_step);
     if (labels.empty())
         return;
-    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
     const long rotation = ((attrs.font.lfEscapement % 3600) + 3600) % 3600;
     long widest = 0, tallest = 0;
     for (const Label& l : labels) {
@@ -419,9 +420,10 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
     Placement at = (axis == kValueAxis) != horizontal_values ? vertical(p) : horizontal(p);
     double step = 0;
     const bool values = axis == kValueAxis || p.kind == kKindScatter;
-    const std::vector<Label> labels = values ? valueLabels(axis == kValueAxis ? p.values : p.xvalues, at)
-                                             : categoryLabels(p, at, &step);
     const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
+    const std::vector<Label> labels = values ? valueLabels(axis == kValueAxis ? p.values : p.xvalues, at,
+                                                           attrs.format.c_str())
+                                             : categoryLabels(p, at, &step);
     for (const Label& l : labels) {
         long w, h;
         textExtent(attrs, p.scene->ref, l.text, &w, &h);

@@ -143,6 +143,7 @@ struct Graph {
     /* the display-attribute records of the text elements, without their two text pointers */
     unsigned char text[kTextElements][kDisplayAttrBytes]{};
     long font_height[kTextElements]{};
+    std::string text_format[kTextElements]; /* the display format of each text element ("": general) */
     std::vector<Category> categories;
     std::vector<Series> series;
     bool needs_redraw = true;

@@ -202,6 +202,9 @@ void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
     if (!g || !attributes || element < 0 || element >= kTextElements)
         return;
     std::memcpy(g->text[element], attributes, kDisplayAttrBytes);
+    const char* format = nullptr; /* the record's format pointer follows its fixed part */
+    std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
+    g->text_format[element] = format ? format : "";
     g->needs_redraw = true;
 }
 

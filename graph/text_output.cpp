@@ -102,6 +102,7 @@ TextAttrs textAttrs(const Graph* g, int kind)
     } else {
         a.font = defaultFont();
     }
+    a.format = g->text_format[kind];
     const long s = static_cast<int16_t>(std::min(g->width, g->height)) / 20;
     if (a.autosize)
         a.font.lfHeight = kind == kTextTitle ? static_cast<long>(std::trunc(s * 1.5)) : s;

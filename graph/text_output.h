@@ -33,6 +33,7 @@ struct TextAttrs {
     bool autosize = true;
     long halign = 0;  /* 0 left, 1 centre, 2 right (88 and 99 centre) */
     long vanchor = 1; /* 0 top, 1 bottom, 2 baseline */
+    std::string format; /* display format of numbers (empty: general) */
     static constexpr uint32_t kTransparentText = 0x20FFFFFFu;
 };
 

@@ -285,6 +285,28 @@ TEST_F(Layouts, TurnedLabelsTakeTheAlignmentOfTheirRotation)
     }
 }
 
+TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    add(1, "x", 40);
+    // the display-attribute record as callers hand it: the format's pointer after the font
+    unsigned char record[94] = {};
+    LOGFONTA font{};
+    font.lfHeight = 12;
+    std::strcpy(font.lfFaceName, "Arial");
+    std::memcpy(record + 26, &font, sizeof font);
+    const char* format = "0.0\"%\"";
+    std::memcpy(record + 86, &format, sizeof format);
+    BGR_SetDisplayAttributes(graph, 7, record);
+    Pass p = pass({40, 20, 200, 160});
+    drawAxesFront(p);
+    std::vector<std::string> labels;
+    for (const TextElement* t : elements<TextElement>())
+        if (t->clicked == kObjValueAxis)
+            labels.push_back(t->text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.0%", "10.0%", "20.0%", "30.0%", "40.0%"}));
+}
+
 TEST_F(Layouts, ALogarithmicAxisTicksEachDecadeAtTwoToNineTimesItsStart)
 {
     ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
