@@ -111,7 +111,7 @@ typedef void(QWAPI* DBI_ENTRY)(DBI_SESSION* session);
 typedef struct DBI_COLUMN {
     char* name;                 /*   0 */
     uint32_t reserved_4;
-    char* text_8;               /*   8 */
+    char* text_8;               /*   8: catalog label text */
     char* text_12;              /*  12: the column's expression or database name */
     int32_t length;             /*  16: value buffer length */
     int32_t native_type;        /*  20 */
@@ -120,19 +120,20 @@ typedef struct DBI_COLUMN {
     int32_t scale;              /*  32 */
     int32_t precision;          /*  36 */
     int32_t nulls;              /*  40: 20 nulls allowed, 21 not null */
-    char* text_44;              /*  44 */
+    char* text_44;              /*  44: catalog heading text */
     void* data;                 /*  48: value buffer the fetch fills */
-    char* text_52;              /*  52 */
+    char* text_52;              /*  52: catalog comment */
     int32_t* indicator;         /*  56: -1 null, else the value's length */
     int32_t indicator_size;     /*  60 */
     char* format;               /*  64: display format name, then its text */
     int32_t large_value;        /*  68: 1 for a long text or blob read in pieces */
-    uint8_t reserved_72[8];
-    char* text_80;              /*  80 */
-    char* text_84;              /*  84 */
+    int32_t alignment;          /*  72: catalog justification, 23 left, 24 right, 25 centre */
+    int32_t letter_case;        /*  76: catalog case, 27 upper, 28 lower */
+    char* text_80;              /*  80: catalog validation rule name */
+    char* text_84;              /*  84: catalog initial value */
     int32_t word_88;            /*  88 */
     int32_t has_length;         /*  92 */
-    uint8_t reserved_96[4];
+    int32_t bitmap;             /*  96: catalog flag, the value names a picture */
     struct DBI_TABLE* table_record; /* 100: shared by the columns of one table */
     uint8_t reserved_104[8];
     int32_t word_112;           /* 112: 4 in records built by the grid engine */
@@ -143,7 +144,7 @@ typedef struct DBI_COLUMN {
     uint8_t reserved_255[4];
     char* text_259;             /* 259 */
     uint8_t reserved_263[8];
-    char* text_271;             /* 271 */
+    char* text_271;             /* 271: catalog edit-style name */
     char* text_275;             /* 275 */
     char* text_279;             /* 279 */
     uint8_t reserved_283[8];
@@ -159,7 +160,7 @@ typedef struct DBI_TABLE {
     int32_t value_129;          /* 129 */
     char* owner;                /* 133 */
     int32_t value_137;          /* 137 */
-    char* text_141;             /* 141 */
+    char* text_141;             /* 141: catalog comment of the table */
     int32_t value_145;          /* 145 */
     int32_t index_count;        /* 149 */
     uint8_t reserved_153[180];
@@ -356,7 +357,9 @@ static_assert(offsetof(DBI_COLUMN, length) == 16 && offsetof(DBI_COLUMN, native_
                   offsetof(DBI_COLUMN, has_length) == 92 && offsetof(DBI_COLUMN, table_record) == 100 &&
                   offsetof(DBI_COLUMN, word_112) == 112 && offsetof(DBI_COLUMN, word_122) == 122 &&
                   offsetof(DBI_COLUMN, table) == 126 && offsetof(DBI_COLUMN, text_259) == 259 &&
-                  offsetof(DBI_COLUMN, by_reference) == 291 && offsetof(DBI_COLUMN, text_303) == 303,
+                  offsetof(DBI_COLUMN, by_reference) == 291 && offsetof(DBI_COLUMN, text_303) == 303 &&
+                  offsetof(DBI_COLUMN, alignment) == 72 && offsetof(DBI_COLUMN, letter_case) == 76 &&
+                  offsetof(DBI_COLUMN, bitmap) == 96 && offsetof(DBI_COLUMN, text_271) == 271,
               "column record fields");
 static_assert(sizeof(DBI_TABLE) == 559, "table record");
 static_assert(offsetof(DBI_TABLE, owner) == 133 && offsetof(DBI_TABLE, index_count) == 149 &&

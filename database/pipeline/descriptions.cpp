@@ -50,28 +50,6 @@ std::string after_last_dot(const char* name)
     return dot ? dot + 1 : (name ? name : "");
 }
 
-/* The statement as SQL, without leading layout; a QWSELECT descriptor converted. */
-bool plain_sql(DPinfo* r, DBI_SESSION* s, const char* statement, std::string& out)
-{
-    while (*statement == ' ' || *statement == '\t' || *statement == '\r' || *statement == '\n') ++statement;
-    out = statement;
-    if (_strnicmp(statement, "QWSELECT", 8) != 0)
-        return true;
-    char* sql = nullptr;
-    DBI_QWToSQL(statement, r->storage, r->pool, s, &sql);
-    char* squished = nullptr;
-    if (sql != nullptr && s->status == 0)
-        DBI_SquishSyntax(r->storage, r->pool, sql, &squished);
-    if (sql) qwstg_fee(r->storage, sql);
-    if (squished == nullptr) {
-        fail_session(r, s, 'S');
-        return false;
-    }
-    out = squished;
-    qwstg_fee(r->storage, squished);
-    return true;
-}
-
 /* The tables of the statement's FROM clause, in clause order. */
 std::vector<DBI_TABLEREF> from_tables(DBI_SESSION* s, const std::string& sql)
 {
@@ -140,6 +118,44 @@ void set_keys(DPinfo* r, DBI_SESSION* s, DPtable& t, const std::vector<DBI_TABLE
 
 }  // namespace
 
+bool plain_sql(DPinfo* r, DBI_SESSION* s, const char* statement, std::string& out)
+{
+    while (*statement == ' ' || *statement == '\t' || *statement == '\r' || *statement == '\n') ++statement;
+    out = statement;
+    if (_strnicmp(statement, "QWSELECT", 8) != 0)
+        return true;
+    char* sql = nullptr;
+    DBI_QWToSQL(statement, r->storage, r->pool, s, &sql);
+    char* squished = nullptr;
+    if (sql != nullptr && s->status == 0)
+        DBI_SquishSyntax(r->storage, r->pool, sql, &squished);
+    if (sql) qwstg_fee(r->storage, sql);
+    if (squished == nullptr) {
+        fail_session(r, s, 'S');
+        return false;
+    }
+    out = squished;
+    qwstg_fee(r->storage, squished);
+    return true;
+}
+
+bool put_default_args(DPinfo* r, DBI_SESSION* s, std::string& sql, DPargList* arguments)
+{
+    // The grid engine puts default values in for the retrieval arguments, so that the statement
+    // can be prepared and described before their values are known. Without the engine only a
+    // statement that declares none can be described.
+    const DP_HOOKS& hooks = g_hooks.rows();
+    const bool engine = hooks.default_args && hooks.default_args_free;
+    if (!engine && (arguments == nullptr || arguments->count == 0))
+        return true;
+    char* defaults = engine ? hooks.default_args(r->storage, sql.c_str(), s, arguments) : nullptr;
+    if (defaults == nullptr)
+        return false;
+    sql = defaults;
+    hooks.default_args_free(r->storage, defaults);
+    return true;
+}
+
 }  // namespace qw::pipeline
 
 using namespace qw::pipeline;
@@ -155,22 +171,12 @@ DPtable* QWAPI DP_genSQLData(DPinfo* r, const char* statement, DPargList* argume
         std::string sql;
         if (!plain_sql(r, s, statement, sql))
             return nullptr;
-        // The grid engine puts default values in for the retrieval arguments, so that the
-        // statement can be prepared and described before their values are known. Without the
-        // engine only a statement that declares none can be described.
-        const DP_HOOKS& hooks = g_hooks.rows();
-        const bool engine = hooks.default_args && hooks.default_args_free;
-        if (engine || (arguments != nullptr && arguments->count > 0)) {
-            char* defaults = engine ? hooks.default_args(r->storage, sql.c_str(), s, arguments) : nullptr;
-            if (defaults == nullptr) {
-                const std::string text = message(DP_MSG_INVALID_ARGUMENTS);
-                std::vector<char> formatted(text.size() + sql.size() + 1);
-                snprintf(formatted.data(), formatted.size(), text.c_str(), sql.c_str());
-                fail(r, DP_ERR_ARGUMENTS, 'P', formatted.data());
-                return nullptr;
-            }
-            sql = defaults;
-            hooks.default_args_free(r->storage, defaults);
+        if (!put_default_args(r, s, sql, arguments)) {
+            const std::string text = message(DP_MSG_INVALID_ARGUMENTS);
+            std::vector<char> formatted(text.size() + sql.size() + 1);
+            snprintf(formatted.data(), formatted.size(), text.c_str(), sql.c_str());
+            fail(r, DP_ERR_ARGUMENTS, 'P', formatted.data());
+            return nullptr;
         }
         const char* text = sql.c_str();
         const bool procedure = prepare_source(s, text, 0);

@@ -53,8 +53,9 @@ void free_table_record(DBI_SESSION* s, DBI_TABLE* t)
         return;
     for (shlist_node* n = t->column_list ? t->column_list->first : nullptr; n != nullptr; n = n->next) {
         auto* c = static_cast<DBI_COLUMN*>(n->data);
-        if (c->name) qwstg_fee(s->storage, c->name);
-        if (c->text_303) qwstg_fee(s->storage, c->text_303);
+        for (char* text : {c->name, c->text_303, c->text_8, c->text_44, c->text_52, c->format, c->text_80, c->text_84,
+                           c->text_271})
+            if (text) qwstg_fee(s->storage, text);
         qwstg_fee(s->storage, c);
     }
     if (t->column_list) shlist_delete(t->column_list);
@@ -64,6 +65,7 @@ void free_table_record(DBI_SESSION* s, DBI_TABLE* t)
     if (t->primary_key)
         qwstg_fee(s->storage, t->primary_key);
     if (t->owner) qwstg_fee(s->storage, t->owner);
+    if (t->text_141) qwstg_fee(s->storage, t->text_141);
     qwstg_fee(s->storage, t);
 }
 
@@ -209,6 +211,173 @@ void definition(DPinfo* r, int request, shlist* list)
     s->arg_owner = nullptr;
 }
 
+char* copy_text(DBI_SESSION* s, const char* text)
+{
+    return text ? qwstg_strdup(s->storage, text, nullptr) : nullptr;
+}
+
+/* The source statement described with its catalog attributes, and those copied into the create
+ * records; false when nothing is to be copied. The column records' words at 48, 56, 60 and 68
+ * are their fetch buffers here, not attributes, and stay out of the copy. */
+bool describe_source_attributes(DPinfo* r, DBI_TABLE* create)
+{
+    DBI_SESSION* s = r->source;
+    const char* statement = r->source_table ? r->source_table->statement : nullptr;
+    if (statement == nullptr)
+        return false;
+    while (*statement == ' ' || *statement == '\t' || *statement == '\r' || *statement == '\n') ++statement;
+    if (_strnicmp(statement, "QWSELECT", 8) != 0 && _strnicmp(statement, "SELECT", 6) != 0)
+        return false;
+    std::string sql;
+    if (!plain_sql(r, s, statement, sql) || !put_default_args(r, s, sql, r->source_table->arguments))
+        return false;
+    const bool procedure = prepare_source(s, sql.c_str(), 0);
+    bool copied = false;
+    if (s->status == 0) {
+        if (s->columns != nullptr)
+            DBI_CleanUpColumnList(s);
+        s->describing_proc = 1;
+        shlist* columns = nullptr;
+        DBI_Describe(s, 0, &columns);
+        s->describing_proc = 0;
+        if (s->status == 0 && !procedure)
+            DBI_DescribeExtra(s, sql.c_str(), &columns);
+        columns = s->columns;
+        const shlist* targets = create->column_list;
+        if (s->status == 0 && columns != nullptr && targets != nullptr && columns->count == targets->count) {
+            const auto* first = static_cast<const DBI_COLUMN*>(columns->first->data);
+            if (const DBI_TABLE* table = first->table_record) {
+                memcpy(create->reserved_153, table->reserved_153, sizeof create->reserved_153);
+                create->text_141 = copy_text(r->destination, table->text_141);
+            }
+            int32_t position = 0;
+            for (shlist_node *n = columns->first, *k = targets->first; n && k; n = n->next, k = k->next) {
+                const auto* from = static_cast<const DBI_COLUMN*>(n->data);
+                auto* to = static_cast<DBI_COLUMN*>(k->data);
+                DBI_SESSION* d = r->destination;
+                to->text_8 = copy_text(d, from->text_8);
+                to->text_44 = copy_text(d, from->text_44);
+                to->text_52 = copy_text(d, from->text_52);
+                to->format = copy_text(d, from->format);
+                to->text_80 = copy_text(d, from->text_80);
+                to->text_84 = copy_text(d, from->text_84);
+                to->text_271 = copy_text(d, from->text_271);
+                to->alignment = from->alignment;
+                to->letter_case = from->letter_case;
+                to->bitmap = from->bitmap;
+                to->precision = ++position;
+            }
+            copied = true;
+        }
+    }
+    DBI_Cancel(s);
+    if (s->columns != nullptr)
+        DBI_CleanUpColumnList(s);
+    clear(s);
+    return copied;
+}
+
+/* The first catalog entry of a name in a hash loaded on demand (null when there is none). */
+DBI_CATALOG_ENTRY* catalog_entry(DBI_SESSION* s, shhash* DBI_SESSION::*hash, long (QWAPI* load)(DBI_SESSION*),
+                                 const char* name)
+{
+    if (s->*hash == nullptr && !s->no_catalog) {
+        load(s);
+        s->status = 0;
+    }
+    return s->*hash ? static_cast<DBI_CATALOG_ENTRY*>(shhash_search(s->*hash, name)) : nullptr;
+}
+
+std::string literal(DBI_SESSION* s, const char* text)
+{
+    char* doubled = nullptr;
+    DBI_DoubleTheQuotes(s, text ? text : "", &doubled);
+    std::string out = doubled ? doubled : "";
+    if (doubled) qwstg_fee(s->storage, doubled);
+    return out;
+}
+
+/* The formats, validation rules and edit styles the new columns name that the destination's
+ * catalog lacks and the source's has, as statements after the driver's attribute statements. */
+void add_catalog_rows(DPinfo* r, DBI_TABLE* create)
+{
+    DBI_SESSION* src = r->source;
+    DBI_SESSION* dst = r->destination;
+    std::string owner;
+    dst->request = DBIREQ_94;
+    dst->answer = 0;
+    DBI_DatabaseInfo(dst);
+    if (dst->status == 0 && dst->answer != 0 && reinterpret_cast<const char*>(dst->answer)[0] != 0)
+        owner = delimited(dst, reinterpret_cast<const char*>(dst->answer)) + ".";
+    dst->status = 0;
+    std::vector<std::string> handled[3];
+    bool added[3] = {};
+    auto seen = [&](int kind, const char* name) {
+        for (const std::string& h : handled[kind])
+            if (h == name) return true;
+        handled[kind].push_back(name);
+        return false;
+    };
+    for (shlist_node* n = create->column_list ? create->column_list->first : nullptr; n; n = n->next) {
+        const auto* c = static_cast<const DBI_COLUMN*>(n->data);
+        if (c->format && c->format[0] && !seen(0, c->format) &&
+            !catalog_entry(dst, &DBI_SESSION::format_hash, DBI_FormatHash, c->format))
+            if (const DBI_CATALOG_ENTRY* e = catalog_entry(src, &DBI_SESSION::format_hash, DBI_FormatHash, c->format)) {
+                DBI_AddSyntaxLine(dst, ("insert into " + owner + "qwcatfmt values('" + literal(dst, e->name) + "', '" +
+                                        literal(dst, e->value) + "', " + std::to_string(static_cast<uint32_t>(e->type)) +
+                                        ", 0)")
+                                           .c_str());
+                added[0] = true;
+            }
+        if (c->text_80 && c->text_80[0] && !seen(1, c->text_80) &&
+            !catalog_entry(dst, &DBI_SESSION::valid_hash, DBI_ValidHash, c->text_80))
+            if (const DBI_CATALOG_ENTRY* e = catalog_entry(src, &DBI_SESSION::valid_hash, DBI_ValidHash, c->text_80)) {
+                DBI_AddSyntaxLine(dst, ("insert into " + owner + "qwcatvld values('" + literal(dst, e->name) + "', '" +
+                                        literal(dst, e->value) + "', " + std::to_string(static_cast<uint32_t>(e->type)) +
+                                        ", 0, '" + literal(dst, e->option) + "' )")
+                                           .c_str());
+                added[1] = true;
+            }
+        if (c->text_271 && c->text_271[0] && !seen(2, c->text_271) &&
+            !catalog_entry(dst, &DBI_SESSION::editstyle_hash, DBI_EditStyleHash, c->text_271) &&
+            catalog_entry(src, &DBI_SESSION::editstyle_hash, DBI_EditStyleHash, c->text_271)) {
+            // Every entry of the style, copied and marked changed, for the driver's statements.
+            shlist* entries = shlist_new(dst->storage, nullptr);
+            for (auto* e = static_cast<DBI_CATALOG_ENTRY*>(shhash_search(src->editstyle_hash, c->text_271)); e && entries;
+                 e = static_cast<DBI_CATALOG_ENTRY*>(shhash_searchNext(src->editstyle_hash))) {
+                auto* copy = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(dst->storage, sizeof(DBI_CATALOG_ENTRY), nullptr));
+                if (copy == nullptr) break;
+                memset(copy, 0, sizeof *copy);
+                copy->name = copy_text(dst, e->name);
+                copy->value = copy_text(dst, e->value);
+                copy->type = e->type;
+                copy->flags = e->flags;
+                copy->option = copy_text(dst, e->option);
+                const int32_t changed = 1;
+                memcpy(copy->reserved_12, &changed, sizeof changed);
+                shlist_insert(entries, copy);
+            }
+            dst->arg_ptr = reinterpret_cast<uintptr_t>(entries);
+            dst->request = DBIREQ_EDIT_UPDATE;
+            DBI_DatabaseInfo(dst);
+            dst->status = 0;
+            dst->arg_ptr = 0;
+            for (shlist_node* e = entries ? entries->first : nullptr; e; e = e->next) {
+                auto* copy = static_cast<DBI_CATALOG_ENTRY*>(e->data);
+                for (char* text : {copy->name, copy->value, copy->option})
+                    if (text) qwstg_fee(dst->storage, text);
+                qwstg_fee(dst->storage, copy);
+            }
+            if (entries) shlist_delete(entries);
+            added[2] = true;
+        }
+    }
+    // Reloaded on next use.
+    if (added[0]) DBI_FreeValidHash(dst, &dst->format_hash);
+    if (added[1]) DBI_FreeValidHash(dst, &dst->valid_hash);
+    if (added[2]) DBI_FreeValidHash(dst, &dst->editstyle_hash);
+}
+
 /* Runs the statement lines; 0 or the first failing status. */
 long apply_syntax(DBI_SESSION* s)
 {
@@ -257,6 +426,42 @@ bool table_exists(DPinfo* r)
     return found;
 }
 
+/* Runs the statement lines in the run's transaction rules: inside the transaction when the
+ * driver says definitions are (then committed, or rolled back on failure, and a new one begun),
+ * otherwise after committing what is open. 0 or the failing status. */
+long run_lines(DPinfo* r, bool commit_allowed, bool in_transaction)
+{
+    DBI_SESSION* s = r->destination;
+    long answer = 0;
+    if (commit_allowed && !in_transaction) {
+        DBI_Commit(s);
+        s->status = 0;
+    }
+    const long status = apply_syntax(s);
+    if (status != 0) {
+        fail_session(r, s, 'D');
+        answer = status;
+        if (in_transaction) {
+            DBI_RollBack(s);
+            DBI_StartTran(s);
+            r->status = status;
+        }
+    } else if (in_transaction) {
+        DBI_Commit(s);
+        if (s->status != 0) {
+            fail_session(r, s, 'D');
+            answer = s->status;
+        } else {
+            DBI_StartTran(s);
+            if (s->status != 0) {
+                fail_session(r, s, 'D');
+                answer = s->status;
+            }
+        }
+    }
+    return answer;
+}
+
 long create_table(DPinfo* r, bool commit_allowed, bool exists)
 {
     DBI_SESSION* s = r->destination;
@@ -293,30 +498,17 @@ long create_table(DPinfo* r, bool commit_allowed, bool exists)
         answer = DP_ERR_NO_CREATE_SYNTAX;
     } else {
         const bool in_transaction = commit_allowed && ask(s, DBIREQ_132) != 0;
-        if (commit_allowed && !in_transaction) {
-            DBI_Commit(s);
-            s->status = 0;
-        }
-        const long status = apply_syntax(s);
-        if (status != 0) {
-            fail_session(r, s, 'D');
-            answer = status;
-            if (in_transaction) {
-                DBI_RollBack(s);
-                DBI_StartTran(s);
-                r->status = status;
-            }
-        } else if (in_transaction) {
-            DBI_Commit(s);
-            if (s->status != 0) {
-                fail_session(r, s, 'D');
-                answer = s->status;
-            } else {
-                DBI_StartTran(s);
-                if (s->status != 0) {
-                    fail_session(r, s, 'D');
-                    answer = s->status;
-                }
+        answer = run_lines(r, commit_allowed, in_transaction);
+        // The extended attributes of the source's columns, in the destination's catalog.
+        if (answer == 0 && r->copy_attributes == 1 && !s->no_catalog) {
+            DBI_DeleteSyntaxList(s);
+            DBI_TABLE* created = static_cast<DBI_TABLE*>(blocks->first->data);
+            if (describe_source_attributes(r, created)) {
+                s->arg_7 = 0;
+                definition(r, DBIREQ_45, blocks);
+                add_catalog_rows(r, created);
+                if (s->syntax_lines != nullptr && s->syntax_lines->count != 0)
+                    answer = run_lines(r, commit_allowed, in_transaction);
             }
         }
         if (commit_allowed && !in_transaction) {

@@ -55,6 +55,13 @@ void fail_session(DPinfo* r, DBI_SESSION* s, char side);
 void fail_cannot_open(DPinfo* r);
 void fail_too_many_columns(DPinfo* r, long count);
 
+/* The statement as SQL, without leading layout; a QWSELECT descriptor converted (false with the
+ * session's failure in the record). */
+bool plain_sql(DPinfo* r, DBI_SESSION* s, const char* statement, std::string& out);
+/* The statement with the grid engine's default values for its retrieval arguments; false when
+ * they cannot be had. */
+bool put_default_args(DPinfo* r, DBI_SESSION* s, std::string& sql, DPargList* arguments);
+
 /* Prepares a source statement: a procedure ("execute", or a result set number first) through the
  * procedure request, else as a statement with the option; true for a procedure. */
 bool prepare_source(DBI_SESSION* s, const char* text, long option);

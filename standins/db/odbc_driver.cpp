@@ -446,6 +446,8 @@ void info_flag(DBI_SESSION* s, State& st, SQLUSMALLINT what, SQLUINTEGER mask)
         s->answer = (bits & mask) != 0 ? 1 : 0;
 }
 
+}  // namespace
+
 /* A zeroed table record in the session's storage (the interface frees it with the columns). */
 DBI_TABLE* new_table(DBI_SESSION* s, const char* name, const char* owner)
 {
@@ -467,6 +469,8 @@ std::string column_text(SQLHSTMT stmt, SQLUSMALLINT number)
         return "";
     return text;
 }
+
+namespace {
 
 int32_t column_type_code(SQLSMALLINT sql_type);
 
@@ -847,6 +851,11 @@ void dispatch(DBI_SESSION* s)
         return;
     case DBIREQ_139: case DBIREQ_148: case DBIREQ_140: definition_syntax(s, *st, request); return;
     case DBIREQ_CREATE_PK_SYNTAX: primary_key_syntax(s, *st); return;
+    // the extended attributes (the catalog tables live beside the data, so no owner names them: 94)
+    case DBIREQ_FORMAT_HASH: case DBIREQ_VALID_HASH: case DBIREQ_EDITSTYLE_HASH: catalog_hash(s, *st, request); return;
+    case DBIREQ_DESCRIBE_EXTRA: describe_attributes(s, *st); return;
+    case DBIREQ_45: case DBIREQ_60: case DBIREQ_EDIT_UPDATE: attribute_syntax(s, *st, request); return;
+    case DBIREQ_94: return;
     case DBIREQ_246: close_statement(s, st->pipeline, false); return;
     default: return;  // unknown codes: 0/0 with answer 0
     }

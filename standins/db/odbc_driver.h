@@ -132,6 +132,19 @@ void definition_syntax(DBI_SESSION* s, State& st, long request);
  * record at 349, the key columns by their positions in the record's column list), the owner in
  * arg_owner; appended to syntax_lines when no_log is set, else answered as a text. */
 void primary_key_syntax(DBI_SESSION* s, State& st);
+/* A zeroed table record in the session's storage, and a result column's text ("" for null). */
+DBI_TABLE* new_table(DBI_SESSION* s, const char* name, const char* owner);
+std::string column_text(SQLHSTMT stmt, SQLUSMALLINT number);
+/* The extended attributes, kept in the connected database's own tables qwcatfmt (display
+ * formats), qwcatvld (validation rules), qwcatedt (edit styles), qwcatcol (column attributes) and
+ * qwcattbl (table attributes): the hashes of requests 89, 90 and 215; request 110 fills the
+ * described columns' attributes; 45, 60 and 217 append the statements that write, drop and
+ * update them (the caller runs them; the tables are created when first written). */
+void catalog_hash(DBI_SESSION* s, State& st, long request);
+void describe_attributes(DBI_SESSION* s, State& st);
+void attribute_syntax(DBI_SESSION* s, State& st, long request);
+/* Frees the attribute texts of a column record the driver made. */
+void free_attribute_texts(DBI_SESSION* s, DBI_COLUMN* c);
 /* Whether a word needs the identifier quotes (not a plain name, or a reserved word). */
 bool needs_delimiting(const char* word);
 

@@ -162,6 +162,7 @@ void free_columns(DBI_SESSION* s, State& st)
         for (shlist_node* n = st.columns->first; n != nullptr; n = n->next) {
             auto* c = static_cast<DBI_COLUMN*>(n->data);
             if (c->name) qwstg_fee(s->storage, c->name);
+            free_attribute_texts(s, c);
             qwstg_fee(s->storage, c);
         }
         shlist_delete(st.columns);

@@ -9,6 +9,7 @@
 
 #include "tests/pipeline/fixture.h"
 #include "database/pipeline/argument_dialog.h"
+#include "database/sql/sql.h"
 #include "tests/support/dialog_watchdog.h"
 
 namespace {
@@ -561,6 +562,125 @@ TEST_P(RunTest, ASourceWithoutAStatementDoesNotRun)
     EXPECT_EQ(run(text), DP_ERR_SYNTAX);
     EXPECT_TRUE(notices.empty());
 }
+
+// The extended attributes: catalog tables of the source's database with a format whose text
+// holds quotes, a validation rule with its message, an edit style of two entries and column
+// headings, piped into a new table. Only what the new columns name travels.
+class AttributesTest : public RunTest {
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        for (const char* table : {"qwcatfmt", "qwcatvld", "qwcatedt", "qwcatcol", "qwcattbl"})
+            step(dst, std::string("DROP TABLE IF EXISTS ") + table);
+        commit(dst);
+        step(src, "CREATE TABLE qwcatfmt (fmt_name varchar(30), fmt_frmt varchar(254), fmt_type smallint, fmt_flags integer)");
+        step(src, "CREATE TABLE qwcatvld (vld_name varchar(30), vld_valid varchar(254), vld_type smallint, vld_flags integer, "
+                  "vld_msg varchar(254))");
+        step(src, "CREATE TABLE qwcatedt (edt_name varchar(30), edt_edit varchar(254), edt_valu varchar(254), edt_type integer, "
+                  "edt_flags integer, edt_seqn smallint)");
+        step(src, "CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), col_labl "
+                  "varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), col_ptrn varchar(30), "
+                  "col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, col_bmap integer)");
+        step(src, "INSERT INTO qwcatfmt VALUES ('pts', '#,##0 ''pts''', 81, 0)");
+        step(src, "INSERT INTO qwcatfmt VALUES ('unused', '0.00', 81, 0)");
+        step(src, "INSERT INTO qwcatvld VALUES ('positive', 'amount > 0', 81, 0, 'Can''t be negative')");
+        step(src, "INSERT INTO qwcatedt VALUES ('yn', 'Yes', 'Y', 86, 0, 1)");
+        step(src, "INSERT INTO qwcatedt VALUES ('yn', 'No', 'N', 86, 0, 2)");
+        step(src, "INSERT INTO qwcatedt VALUES ('other', 'x', 'x', 87, 0, 1)");
+        step(src, "INSERT INTO qwcatcol VALUES ('SRC', '', 'id', NULL, 'Number', NULL, NULL, NULL, NULL, NULL, 24, 0, 0)");
+        step(src, "INSERT INTO qwcatcol VALUES ('src', '', 'NAME', 'Name', 'Customer''s name', NULL, NULL, NULL, NULL, 'yn', 0, "
+                  "27, 0)");
+        step(src, "INSERT INTO qwcatcol VALUES ('src', '', 'amount', NULL, 'Amount', NULL, 'pts', 'positive', '0', NULL, 0, 0, 0)");
+        step(src, "INSERT INTO qwcatcol VALUES ('other', '', 'amount', NULL, 'Elsewhere', NULL, 'unused', NULL, NULL, NULL, 0, 0, 0)");
+        commit(src);
+    }
+    /* The destination's catalog tables that exist. */
+    std::vector<std::string> catalog_tables()
+    {
+        std::vector<std::string> out;
+        for (const char* table : {"qwcatfmt", "qwcatvld", "qwcatedt", "qwcatcol", "qwcattbl"})
+            if (exists_in_destination(table))
+                out.push_back(table);
+        return out;
+    }
+    bool exists_in_destination(const char* name)
+    {
+        DPtable t{};
+        t.table_name = const_cast<char*>(name);
+        return DP_TableStatus(record, dst, &t) != 0;
+    }
+    Rows column_rows()
+    {
+        return rows(dst, "SELECT col_tnam, col_cnam, col_labl, col_hdr, col_mask, col_ptrn, col_init, col_edit, col_jtfy, "
+                         "col_case FROM qwcatcol ORDER BY col_cnam");
+    }
+    std::string attributes(const char* type) { return syntax(type, ",attributes=yes"); }
+};
+
+const Rows kColumnRows = {
+    {"dst", "amount", "null", "Amount", "pts", "positive", "0", "null", "0", "0"},
+    {"dst", "id", "null", "Number", "null", "null", "null", "null", "24", "0"},
+    {"dst", "name", "Name", "Customer's name", "null", "null", "null", "yn", "0", "27"},
+};
+const Rows kFormatRows = {{"pts", "#,##0 'pts'", "81", "0"}};
+const Rows kRuleRows = {{"positive", "amount > 0", "81", "0", "Can't be negative"}};
+const Rows kStyleRows = {{"yn", "Yes", "Y", "86", "0", "1"}, {"yn", "No", "N", "86", "0", "2"}};
+
+TEST_P(AttributesTest, CreateAndReplaceCopyTheColumnsAttributesAndWhatTheyName)
+{
+    // replace after create: the old column rows go with the old table; the named entries are
+    // there already and are not added twice
+    for (const char* type : {"create", "replace"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(run(attributes(type)), 0) << dst->message;
+        EXPECT_EQ(destination_rows(), kCopied);
+        EXPECT_EQ(column_rows(), kColumnRows);
+        EXPECT_EQ(rows(dst, "SELECT fmt_name, fmt_frmt, fmt_type, fmt_flags FROM qwcatfmt"), kFormatRows);
+        EXPECT_EQ(rows(dst, "SELECT vld_name, vld_valid, vld_type, vld_flags, vld_msg FROM qwcatvld"), kRuleRows);
+        EXPECT_EQ(rows(dst, "SELECT edt_name, edt_edit, edt_valu, edt_type, edt_flags, edt_seqn FROM qwcatedt ORDER BY edt_seqn"),
+                  kStyleRows);
+    }
+    // The destination's catalog describes its new table to the interface.
+    DBI_Prepare(dst, "SELECT id, name, amount FROM dst", 0);
+    shlist* columns = nullptr;
+    DBI_Describe(dst, 0, &columns);
+    DBI_DescribeExtra(dst, "SELECT id, name, amount FROM dst", &columns);
+    ASSERT_EQ(dst->status, 0) << dst->message;
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->count, 3);
+    auto* id = static_cast<DBI_COLUMN*>(columns->first->data);
+    auto* name = static_cast<DBI_COLUMN*>(columns->first->next->data);
+    auto* amount = static_cast<DBI_COLUMN*>(columns->last->data);
+    EXPECT_STREQ(id->text_44, "Number");
+    EXPECT_EQ(id->alignment, 24);
+    EXPECT_STREQ(name->text_8, "Name");
+    EXPECT_STREQ(name->text_271, "yn");
+    EXPECT_EQ(name->letter_case, 27);
+    EXPECT_STREQ(amount->format, "pts");
+    EXPECT_STREQ(amount->text_80, "positive");
+    EXPECT_STREQ(amount->text_84, "0");
+    auto* rule = static_cast<DBI_CATALOG_ENTRY*>(shhash_search(dst->valid_hash, "positive"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_STREQ(rule->option, "Can't be negative");
+    DBI_Cancel(dst);
+    DBI_CleanUpColumnList(dst);
+    dst->status = 0;
+}
+
+TEST_P(AttributesTest, NothingIsCopiedWithoutTheSwitchOrWithoutACatalog)
+{
+    ASSERT_EQ(run(syntax("create")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), kCopied);
+    EXPECT_EQ(catalog_tables(), std::vector<std::string>{});
+    dst->no_catalog = 1;
+    ASSERT_EQ(run(attributes("replace")), 0) << (record->error_text ? record->error_text : "");
+    EXPECT_EQ(destination_rows(), kCopied);
+    EXPECT_EQ(catalog_tables(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, AttributesTest, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Databases, RunTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });

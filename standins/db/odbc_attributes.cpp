@@ -1,0 +1,325 @@
+// The extended column attributes of our ODBC driver, kept in ordinary tables of the connected
+// database: qwcatfmt (display formats), qwcatvld (validation rules), qwcatedt (edit styles, one
+// row per entry in order), qwcatcol (the attributes of one column of a table) and qwcattbl (of a
+// table). A database without them answers empty catalogs; the statements that write them create
+// the tables first. Tables and columns are matched ignoring case (the databases fold unquoted
+// names differently); the owner is stored but not matched. Every name and text goes into the
+// statements as a literal with its quotes doubled.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "database/sql/sql.h"
+#include "standins/db/odbc_driver.h"
+
+namespace qw::odbc {
+
+namespace {
+
+struct CatalogTable {
+    const char* name;
+    const char* create;
+};
+
+constexpr CatalogTable kFormats = {
+    "qwcatfmt", "create table qwcatfmt (fmt_name varchar(30) not null, fmt_frmt varchar(254) not null, "
+                "fmt_type smallint, fmt_flags integer)"};
+constexpr CatalogTable kRules = {
+    "qwcatvld", "create table qwcatvld (vld_name varchar(30) not null, vld_valid varchar(254) not null, "
+                "vld_type smallint, vld_flags integer, vld_msg varchar(254))"};
+constexpr CatalogTable kStyles = {
+    "qwcatedt", "create table qwcatedt (edt_name varchar(30) not null, edt_edit varchar(254), edt_valu "
+                "varchar(254), edt_type integer, edt_flags integer, edt_seqn smallint not null)"};
+constexpr CatalogTable kColumns = {
+    "qwcatcol", "create table qwcatcol (col_tnam varchar(129) not null, col_ownr varchar(129), col_cnam "
+                "varchar(129) not null, col_labl varchar(254), col_hdr varchar(254), col_cmnt varchar(254), "
+                "col_mask varchar(30), col_ptrn varchar(30), col_init varchar(254), col_edit varchar(30), "
+                "col_jtfy integer, col_case integer, col_bmap integer)"};
+constexpr CatalogTable kTables = {
+    "qwcattbl", "create table qwcattbl (tbl_name varchar(129) not null, tbl_ownr varchar(129), tbl_cmnt varchar(254))"};
+constexpr const CatalogTable* kAll[] = {&kFormats, &kRules, &kStyles, &kColumns, &kTables};
+
+// The attribute columns of qwcatcol, in table order, after col_tnam, col_ownr and col_cnam.
+constexpr char kColumnAttributes[] =
+    "col_labl, col_hdr, col_cmnt, col_mask, col_ptrn, col_init, col_edit, col_jtfy, col_case, col_bmap";
+
+/* A text as a literal: in single quotes, each quote doubled; null for none. */
+std::string literal(DBI_SESSION* s, const char* text)
+{
+    if (text == nullptr)
+        return "NULL";
+    char* doubled = nullptr;
+    DBI_DoubleTheQuotes(s, text, &doubled);
+    std::string out = "'" + std::string(doubled ? doubled : "") + "'";
+    if (doubled) qwstg_fee(s->storage, doubled);
+    return out;
+}
+
+bool table_present(DBI_SESSION* s, State& st, const char* name)
+{
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return false;
+    const bool found = succeeded(SQLTables(statement.stmt, nullptr, 0, nullptr, 0,
+                                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(name)), SQL_NTS,
+                                           reinterpret_cast<SQLCHAR*>(const_cast<char*>("TABLE")), SQL_NTS)) &&
+                       succeeded(SQLFetch(statement.stmt));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    s->status = 0;
+    s->message[0] = 0;
+    return found;
+}
+
+/* The rows of a query on a catalog table, each column as text (null as ""); nothing when the
+ * table is absent (so that a reader never fails a transaction), a failure in the session. */
+std::vector<std::vector<std::string>> query(DBI_SESSION* s, State& st, const CatalogTable& table, const std::string& sql,
+                                            int columns)
+{
+    std::vector<std::vector<std::string>> rows;
+    if (!table_present(s, st, table.name))
+        return rows;
+    Statement statement;
+    if (!new_statement(s, st, statement))
+        return rows;
+    if (!succeeded(SQLExecDirect(statement.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS))) {
+        fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
+    } else {
+        while (succeeded(SQLFetch(statement.stmt))) {
+            std::vector<std::string> row;
+            for (int k = 1; k <= columns; ++k)
+                row.push_back(column_text(statement.stmt, static_cast<SQLUSMALLINT>(k)));
+            rows.push_back(row);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.stmt);
+    return rows;
+}
+
+char* text_or_null(DBI_SESSION* s, const std::string& text)
+{
+    return text.empty() ? nullptr : qwstg_strdup(s->storage, text.c_str(), nullptr);
+}
+
+const char* QWAPI entry_name(void* entry, void*)
+{
+    return static_cast<DBI_CATALOG_ENTRY*>(entry)->name;
+}
+
+/* The table a described item belongs to: its qualifier (a FROM entry's correlation names that
+ * entry's table), or the only FROM entry. */
+const DBI_TABLEREF* table_of(const shlist* tables, const char* qualifier)
+{
+    for (shlist_node* n = tables ? tables->first : nullptr; n && qualifier[0]; n = n->next) {
+        auto* t = static_cast<const DBI_TABLEREF*>(n->data);
+        if (_stricmp(t->correlation, qualifier) == 0 || _stricmp(t->table, qualifier) == 0)
+            return t;
+    }
+    if (tables != nullptr && tables->count == 1 && qualifier[0] == 0)
+        return static_cast<const DBI_TABLEREF*>(tables->first->data);
+    return nullptr;
+}
+
+std::string lowered_match(DBI_SESSION* s, const char* column, const char* value)
+{
+    return std::string("lower(") + column + ") = lower(" + literal(s, value) + ")";
+}
+
+void drop_syntax(DBI_SESSION* s, State& st, const DBI_TABLE& t)
+{
+    if (table_present(s, st, kColumns.name))
+        DBI_AddSyntaxLine(s, ("delete from qwcatcol where " + lowered_match(s, "col_tnam", t.name)).c_str());
+    if (table_present(s, st, kTables.name))
+        DBI_AddSyntaxLine(s, ("delete from qwcattbl where " + lowered_match(s, "tbl_name", t.name)).c_str());
+}
+
+/* The creates of the catalog tables that neither exist nor are created by a statement waiting
+ * in syntax_lines already (requests 45 and 217 go into one run). */
+void create_missing(DBI_SESSION* s, State& st)
+{
+    for (const CatalogTable* table : kAll) {
+        bool waiting = false;
+        for (shlist_node* n = s->syntax_lines ? s->syntax_lines->first : nullptr; n && !waiting; n = n->next)
+            waiting = strcmp(static_cast<DBI_SYNTAX_LINE*>(n->data)->text, table->create) == 0;
+        if (!waiting && !table_present(s, st, table->name))
+            DBI_AddSyntaxLine(s, table->create);
+    }
+}
+
+bool has_attributes(const DBI_COLUMN& c)
+{
+    for (const char* text : {c.text_8, c.text_44, c.text_52, c.format, c.text_80, c.text_84, c.text_271})
+        if (text != nullptr && text[0] != 0)
+            return true;
+    return c.alignment != 0 || c.letter_case != 0 || c.bitmap != 0;
+}
+
+/* Request 45: the attribute rows of the table records in arg_ptr's list, replacing any left. */
+void write_syntax(DBI_SESSION* s, State& st, const shlist* list)
+{
+    create_missing(s, st);
+    const std::string owner = literal(s, s->arg_owner ? s->arg_owner : "");
+    for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
+        const auto* t = static_cast<const DBI_TABLE*>(n->data);
+        DBI_AddSyntaxLine(s, ("delete from qwcatcol where " + lowered_match(s, "col_tnam", t->name)).c_str());
+        DBI_AddSyntaxLine(s, ("delete from qwcattbl where " + lowered_match(s, "tbl_name", t->name)).c_str());
+        if (t->text_141 != nullptr && t->text_141[0] != 0)
+            DBI_AddSyntaxLine(s, ("insert into qwcattbl values (" + literal(s, t->name) + ", " + owner + ", " +
+                                  literal(s, t->text_141) + ")")
+                                     .c_str());
+        for (shlist_node* k = t->column_list ? t->column_list->first : nullptr; k; k = k->next) {
+            const auto* c = static_cast<const DBI_COLUMN*>(k->data);
+            if (!has_attributes(*c))
+                continue;
+            std::string sql = "insert into qwcatcol (col_tnam, col_ownr, col_cnam, " + std::string(kColumnAttributes) +
+                              ") values (" + literal(s, t->name) + ", " + owner + ", " + literal(s, c->name);
+            for (const char* text : {c->text_8, c->text_44, c->text_52, c->format, c->text_80, c->text_84, c->text_271})
+                sql += ", " + literal(s, text && text[0] ? text : nullptr);
+            for (int32_t value : {c->alignment, c->letter_case, c->bitmap})
+                sql += ", " + std::to_string(value);
+            DBI_AddSyntaxLine(s, (sql + ")").c_str());
+        }
+    }
+}
+
+/* Request 217: the entries of arg_ptr's list replace the rows of their styles, in order. */
+void edit_update_syntax(DBI_SESSION* s, State& st, const shlist* entries)
+{
+    create_missing(s, st);
+    std::vector<std::string> names;
+    std::vector<int> sequence;
+    for (shlist_node* n = entries ? entries->first : nullptr; n; n = n->next) {
+        const auto* e = static_cast<const DBI_CATALOG_ENTRY*>(n->data);
+        const std::string name = e->name ? e->name : "";
+        size_t at = 0;
+        while (at < names.size() && names[at] != name) ++at;
+        if (at == names.size()) {
+            names.push_back(name);
+            sequence.push_back(0);
+            DBI_AddSyntaxLine(s, ("delete from qwcatedt where edt_name = " + literal(s, name.c_str())).c_str());
+        }
+        DBI_AddSyntaxLine(s, ("insert into qwcatedt values (" + literal(s, name.c_str()) + ", " + literal(s, e->value) +
+                              ", " + literal(s, e->option) + ", " + std::to_string(e->type) + ", " +
+                              std::to_string(e->flags) + ", " + std::to_string(++sequence[at]) + ")")
+                                 .c_str());
+    }
+}
+
+}  // namespace
+
+void catalog_hash(DBI_SESSION* s, State& st, long request)
+{
+    std::string sql;
+    const CatalogTable* table = &kFormats;
+    if (request == DBIREQ_FORMAT_HASH) {
+        sql = "select fmt_name, fmt_frmt, fmt_type, fmt_flags, '' from qwcatfmt order by fmt_name";
+    } else if (request == DBIREQ_VALID_HASH) {
+        table = &kRules;
+        sql = "select vld_name, vld_valid, vld_type, vld_flags, vld_msg from qwcatvld order by vld_name";
+    } else {
+        table = &kStyles;
+        sql = "select edt_name, edt_edit, edt_type, edt_flags, edt_valu from qwcatedt order by edt_name, edt_seqn";
+    }
+    const auto rows = query(s, st, *table, sql, 5);
+    if (s->status != 0)
+        return;
+    shhash* hash = shhash_new(259, entry_name, 0, SHHASH_MODE_TEXT, s->storage, nullptr);
+    for (const auto& row : rows) {
+        auto* e = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(s->storage, sizeof(DBI_CATALOG_ENTRY), nullptr));
+        if (hash == nullptr || e == nullptr)
+            break;
+        memset(e, 0, sizeof *e);
+        e->name = qwstg_strdup(s->storage, row[0].c_str(), nullptr);
+        e->value = text_or_null(s, row[1]);
+        e->type = atoi(row[2].c_str());
+        e->flags = atoi(row[3].c_str());
+        e->option = text_or_null(s, row[4]);
+        shhash_insert(hash, e);
+    }
+    s->answer = reinterpret_cast<uintptr_t>(hash);
+}
+
+void describe_attributes(DBI_SESSION* s, State& st)
+{
+    auto* tables = reinterpret_cast<shlist*>(s->arg_ptr);
+    auto* items = reinterpret_cast<shhash*>(s->arg_text);
+    if (tables == nullptr || items == nullptr)
+        return;
+    // The table comments, into the FROM entries' table records.
+    for (shlist_node* n = tables->first; n; n = n->next) {
+        auto* ref = static_cast<DBI_TABLEREF*>(n->data);
+        auto* record = reinterpret_cast<DBI_TABLE*>(static_cast<uintptr_t>(ref->join_marker));
+        if (record == nullptr || record->text_141 != nullptr)
+            continue;
+        const auto rows = query(s, st, kTables, "select tbl_cmnt from qwcattbl where " + lowered_match(s, "tbl_name", ref->table), 1);
+        if (!rows.empty())
+            record->text_141 = text_or_null(s, rows[0][0]);
+    }
+    struct Item {
+        const char* name;
+        const DBI_TABLEREF* table;
+        DBI_COLUMN* record;
+    };
+    std::vector<Item> pending;
+    for (void* e = shhash_get_first(items); e; e = shhash_get_next(items)) {
+        const char* name = static_cast<const char*>(e);
+        const char* qualifier = name + 129;
+        DBI_COLUMN* record = nullptr;
+        memcpy(&record, name + 387, sizeof record);
+        if (record != nullptr)
+            pending.push_back({name, table_of(tables, qualifier), record});
+    }
+    for (shlist_node* n = tables->first; n; n = n->next) {
+        auto* ref = static_cast<const DBI_TABLEREF*>(n->data);
+        const auto rows = query(s, st, kColumns,
+                                "select col_cnam, " + std::string(kColumnAttributes) + " from qwcatcol where " +
+                                    lowered_match(s, "col_tnam", ref->table),
+                                11);
+        if (s->status != 0)
+            return;
+        for (Item& item : pending) {
+            if (item.record == nullptr || (item.table != nullptr && item.table != ref))
+                continue;
+            for (const auto& row : rows) {
+                if (_stricmp(row[0].c_str(), item.name) != 0)
+                    continue;
+                DBI_COLUMN* c = item.record;
+                free_attribute_texts(s, c);
+                char** texts[] = {&c->text_8, &c->text_44, &c->text_52, &c->format, &c->text_80, &c->text_84, &c->text_271};
+                for (size_t k = 0; k < 7; ++k)
+                    *texts[k] = text_or_null(s, row[k + 1]);
+                c->alignment = atoi(row[8].c_str());
+                c->letter_case = atoi(row[9].c_str());
+                c->bitmap = atoi(row[10].c_str());
+                memcpy(c->table, ref->table, sizeof c->table);
+                item.record = nullptr;  // taken from its first table
+                break;
+            }
+        }
+    }
+}
+
+void attribute_syntax(DBI_SESSION* s, State& st, long request)
+{
+    if (request == DBIREQ_EDIT_UPDATE) {
+        edit_update_syntax(s, st, reinterpret_cast<shlist*>(s->arg_ptr));
+        return;
+    }
+    auto* list = reinterpret_cast<shlist*>(s->arg_ptr);
+    if (request == DBIREQ_60) {
+        for (shlist_node* n = list ? list->first : nullptr; n; n = n->next)
+            drop_syntax(s, st, *static_cast<const DBI_TABLE*>(n->data));
+        return;
+    }
+    write_syntax(s, st, list);
+}
+
+void free_attribute_texts(DBI_SESSION* s, DBI_COLUMN* c)
+{
+    for (char** text : {&c->text_8, &c->text_44, &c->text_52, &c->format, &c->text_80, &c->text_84, &c->text_271}) {
+        if (*text) qwstg_fee(s->storage, *text);
+        *text = nullptr;
+    }
+}
+
+}  // namespace qw::odbc
