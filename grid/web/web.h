@@ -389,6 +389,18 @@ void rfAppendScriptValue(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, 
 /* ~n, ~r, ~', ~~ and ~" in place of LF, CR, the quotes and the tilde. */
 void rfAppendTildeEscaped(RF_HTML_BUFFER* buffer, const char* text);
 
+/* The locale masks from WIN.INI [intl], into out (at least 100 characters): the short or long
+ * date mask and the time mask are written; the currency masks are appended to out's text. */
+void rfHtmlDateMask(char* out, int longForm);
+void rfHtmlTimeMask(char* out);
+void rfHtmlCurrencyMask(char* out);
+void rfHtmlNegCurrencyMask(char* out);
+/* A label as HTML: "&&" gives "&amp;", "&nbsp;" stays, any other "&" (an accelerator) is dropped. */
+void rfHtmlLabelText(RF_HTML_BUFFER* buffer, const char* text);
+/* The first count characters of text into out with blanks as "&nbsp;", within the grid's cell text
+ * size (unbounded without a grid): what does not fit is skipped. */
+void rfHtmlBlankText(const RF_INSTANCE* grid, char* out, const char* text, long count);
+
 /* The workers of rfSetHTMLAction. The context apply hands out the posted current row (-1 for none)
  * and a heap copy of the posted sort text (null for none). */
 short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* context);
