@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <windows.h>
 
+#include "foundation/foundation.h"
 #include "foundation/services.h"
 #include "remote/smi_messages.h"
 
@@ -251,8 +252,416 @@ private:
     unsigned long timestamp_ = 0;
 };
 
-/* The millisecond tick count that message headers carry. */
+/* The millisecond tick count that message headers carry (the service manager's clock). */
 unsigned long smi_get_timestamp();
+
+/* ---- the service manager, connections, listeners and transports ---- */
+
+class SMI_CONNECTION;
+class SMI_LISTENER;
+class SMI_SERVICE_MANAGER;
+
+#define SMI_S_DRIVER_REPLACED 0x00042130L  /* RegisterDriver on a name already registered */
+#define SMI_S_NO_WAITER 0x00042133L        /* a reply that nobody waits for */
+#define SMI_E_UNSUPPORTED_LISTENER ((long)0x80042132)
+#define SMI_E_UNICODE_PEER ((long)0x80042015)
+
+/* What connections and listeners hand to their transport. */
+#pragma pack(push, 1)
+struct SMI_ADDRESS {
+    unsigned short size; /* 10 */
+    const char* computer;
+    const char* service;
+};
+#pragma pack(pop)
+static_assert(sizeof(SMI_ADDRESS) == 10, "the packed address record");
+
+/* Error kinds a transport reports through its owner's Error. */
+enum {
+    SMI_ERR_NONE = 0,
+    SMI_ERR_SERVER_BUSY = 1,
+    SMI_ERR_SERVER_NOT_FOUND = 2,
+    SMI_ERR_SERVER_SHUTTING_DOWN = 3,
+    SMI_ERR_NOT_FULLY_SENT = 4,
+    SMI_ERR_CODES = 5, /* two numbers: result code, detail code */
+    SMI_ERR_DRIVER = 6 /* 6 and above: the transport's own texts */
+};
+
+/* Where a transport delivers what it receives (the connection behind it). */
+class SMI_MESSAGE_SINK {
+public:
+    explicit SMI_MESSAGE_SINK(SMI_CONNECTION* connection) : connection_(connection) {}
+    virtual ~SMI_MESSAGE_SINK() = default;
+    virtual SMI_MESSAGE* CreateMessage(unsigned long initial_size);
+    virtual long Deliver(SMI_MESSAGE* message);
+    virtual long LineLost();
+
+private:
+    SMI_CONNECTION* connection_;
+};
+
+class SMI_CONNECTION_TRANSPORT {
+public:
+    virtual long QueryInterface(const void* iid, void** out) = 0;
+    virtual unsigned long AddRef() = 0;
+    virtual unsigned long Release() = 0;
+    virtual int GetMessageText(int kind, char* buffer, size_t size) = 0;
+    virtual ~SMI_CONNECTION_TRANSPORT() = default;
+    virtual long Connect(const SMI_ADDRESS* address) = 0;
+    virtual long SetConnection(SMI_CONNECTION* connection) = 0;
+    virtual long Send(SMI_MESSAGE* message) = 0;
+    virtual long SetMessageSink(SMI_MESSAGE_SINK* sink) = 0;
+    virtual long Disconnect() = 0;
+    virtual long WaitForDisconnect() = 0;
+};
+
+class SMI_ACCEPT_SINK {
+public:
+    explicit SMI_ACCEPT_SINK(SMI_LISTENER* listener) : listener_(listener) {}
+    virtual ~SMI_ACCEPT_SINK() = default;
+    /* 1 when the listener made a connection of the line, else 0. */
+    virtual int Accept(SMI_CONNECTION_TRANSPORT* transport);
+
+private:
+    SMI_LISTENER* listener_;
+};
+
+class SMI_LISTENER_TRANSPORT {
+public:
+    virtual long QueryInterface(const void* iid, void** out) = 0;
+    virtual unsigned long AddRef() = 0;
+    virtual unsigned long Release() = 0;
+    virtual int GetMessageText(int kind, char* buffer, size_t size) = 0;
+    virtual ~SMI_LISTENER_TRANSPORT() = default;
+    virtual long SetAcceptSink(SMI_ACCEPT_SINK* sink) = 0;
+    virtual long Listen(const SMI_ADDRESS* address) = 0;
+    virtual long StopListening() = 0;
+};
+
+/* A per-connection service instance, made by its factory for every new connection. */
+class SMI_SERVICE {
+public:
+    virtual long QueryInterface(const void* iid, void** out) = 0;
+    virtual unsigned long AddRef() = 0;
+    virtual unsigned long Release() = 0;
+    virtual ~SMI_SERVICE() = default;
+    virtual long ProcessRequest(SMI_MESSAGE* message) = 0;
+    virtual long ConnectionLost(int client_side) = 0;
+    virtual long Notify(long reason) = 0;
+    virtual int IdleExpired(long timeout) = 0;
+    virtual long SetTrace(SMI_TRACE* trace) = 0;
+};
+
+class SMI_SERVICE_FACTORY {
+public:
+    virtual long QueryInterface(const void* iid, void** out) = 0;
+    virtual unsigned long AddRef() = 0;
+    virtual unsigned long Release() = 0;
+    virtual ~SMI_SERVICE_FACTORY() = default;
+    /* The service of a new connection with one reference, or null. */
+    virtual SMI_SERVICE* CreateInstance(SMI_CONNECTION* connection) = 0;
+};
+
+typedef SMI_CONNECTION_TRANSPORT*(QWAPI* SMI_CONNECTION_FACTORY)(SMI_CONNECTION* connection);
+typedef SMI_LISTENER_TRANSPORT*(QWAPI* SMI_LISTENER_FACTORY)(SMI_LISTENER* listener);
+
+/* Replies awaited by the synchronous calls of a connection, nested calls answered last-in first. */
+class SMI_REPLY_QUEUE {
+public:
+    SMI_REPLY_QUEUE();
+    SMI_REPLY_QUEUE(const SMI_REPLY_QUEUE&) = delete;
+    SMI_REPLY_QUEUE& operator=(const SMI_REPLY_QUEUE&) = delete;
+    virtual long QueryInterface(const void* iid, void** out);
+    virtual unsigned long AddRef();
+    virtual unsigned long Release();
+    virtual ~SMI_REPLY_QUEUE();
+    virtual long Expect(unsigned long sequence);
+    virtual long Post(unsigned long sequence, int more, SMI_MESSAGE* message);
+    /* The next reply of the sequence number (one reference): 0, or E_FAIL with null when the line
+     * was lost first or nobody expects that number. */
+    virtual long Wait(unsigned long sequence, SMI_MESSAGE** message);
+    virtual long CancelAll();
+
+private:
+    struct Pending {
+        SMI_MESSAGE* message;
+        int more;
+        Pending* next;
+    };
+    struct Waiter {
+        unsigned long sequence;
+        bool cancelled;
+        Pending* first;
+        Pending* last;
+    };
+    volatile long refs_;
+    HANDLE event_;
+    CRITICAL_SECTION lock_;
+    Waiter* waiters_ = nullptr;
+    size_t count_ = 0;
+    size_t capacity_ = 0;
+};
+
+/* One end of a message line (Part of the client or made by a listener). */
+class SMI_CONNECTION {
+public:
+    explicit SMI_CONNECTION(SMI_SERVICE_MANAGER* manager);
+    SMI_CONNECTION(const SMI_CONNECTION&) = delete;
+    SMI_CONNECTION& operator=(const SMI_CONNECTION&) = delete;
+
+    virtual long QueryInterface(const void* iid, void** out);
+    virtual unsigned long AddRef();
+    virtual unsigned long Release();
+    virtual ~SMI_CONNECTION();
+    virtual SMI_TRACE* GetTrace();
+    virtual SMI_STATISTICS* GetStatistics();
+    virtual const char* GetProperty(const char* name, const char* fallback);
+    virtual long GetPropertyLong(const char* name, long fallback);
+    virtual void Error(int kind, ...);
+    virtual long SetProperty(const char* name, const char* value);
+    virtual long SetPropertiesFromString(const char* name, const char* text);
+    virtual long SetTraceOptions(const char* text);
+    virtual const char* GetTraceOptions();
+    virtual void SetError(long code, ...);
+    virtual void SetErrorV(long code, va_list arguments);
+    virtual const char* GetErrorText();
+    virtual long GetErrorCode();
+    virtual long GetErrorNumber();
+    virtual long GetId();
+    virtual void Lock();
+    virtual void Unlock();
+    virtual long CreateMessage(SMI_MESSAGE** message);
+    virtual long Send(SMI_MESSAGE* message, int wait);
+    virtual long WaitForReply(unsigned long sequence, SMI_MESSAGE** message);
+    virtual long SetReplyQueue(SMI_REPLY_QUEUE* queue);
+    virtual long GetReplyQueue(SMI_REPLY_QUEUE** queue);
+    virtual long Disconnect();
+    virtual long WaitForDisconnect();
+    virtual long Shutdown();
+    virtual long NotifyServices(long reason);
+    virtual long Connect();
+    virtual long SetService(int id, SMI_SERVICE* service);
+    virtual long GetService(int id, SMI_SERVICE** service);
+    virtual long GetListener(SMI_LISTENER** listener);
+    virtual long GetSessionValue(long* value);
+    virtual long Attach(long value, SMI_ERROR_INFO* error, SMI_PROPERTIES* properties, SMI_TRACE* trace);
+    virtual long InitTransport(SMI_CONNECTION_TRANSPORT* transport);
+    virtual long SetTrace(SMI_TRACE* trace);
+    virtual long CopyErrorFrom(const RT_ERROR_STRUCT* error);
+    virtual long GetErrorInto(RT_ERROR_STRUCT* error);
+    virtual long Hold(SMI_SERVICE* object);
+    virtual long Unhold(SMI_SERVICE* object);
+    virtual long UnholdAll();
+    virtual long Init(SMI_CONNECTION_TRANSPORT* transport, SMI_LISTENER* listener);
+    virtual void Deactivate();
+    virtual int IsActive();
+    virtual long ProcessMessage(SMI_MESSAGE* message);
+    virtual long ConnectionLost();
+    virtual long PostReply(SMI_MESSAGE* message, int bit1, int more);
+    virtual int CheckIdle(long timeout, long* remaining);
+
+    /* Tick count of the last send or processed message (0 before any). */
+    unsigned long LastActivity() const { return last_activity_; }
+
+private:
+    void Touch();
+    void ClearError();
+    void TraceLine(long id, ...);
+
+    volatile long refs_;
+    long id_;
+    SMI_CONNECTION_TRANSPORT* transport_ = nullptr;
+    SMI_SERVICE_MANAGER* manager_;
+    SMI_LISTENER* listener_ = nullptr;
+    SMI_MESSAGE_SINK* sink_;
+    SMI_REPLY_QUEUE* replies_;
+    SMI_TRACE* trace_;
+    SMI_PROPERTIES* properties_;
+    SMI_ERROR_INFO* error_;
+    SMI_STATISTICS statistics_;
+    SMI_SERVICE** services_ = nullptr;
+    size_t service_count_ = 0;
+    long session_value_ = 0;
+    bool active_ = true;
+    bool shut_down_ = false;
+    bool owns_records_ = true;
+    SMI_SERVICE** held_ = nullptr;
+    size_t held_count_ = 0;
+    size_t held_capacity_ = 0;
+    volatile unsigned long last_activity_ = 0;
+    CRITICAL_SECTION lock_;
+};
+
+/* The server end: turns every line its transport accepts into a connection. */
+class SMI_LISTENER {
+public:
+    explicit SMI_LISTENER(SMI_SERVICE_MANAGER* manager);
+    SMI_LISTENER(const SMI_LISTENER&) = delete;
+    SMI_LISTENER& operator=(const SMI_LISTENER&) = delete;
+
+    virtual long QueryInterface(const void* iid, void** out);
+    virtual unsigned long AddRef();
+    virtual unsigned long Release();
+    virtual ~SMI_LISTENER();
+    virtual SMI_TRACE* GetTrace();
+    virtual SMI_STATISTICS* GetStatistics();
+    virtual const char* GetProperty(const char* name, const char* fallback);
+    virtual long GetPropertyLong(const char* name, long fallback);
+    virtual void Error(int kind, ...);
+    virtual long SetProperty(const char* name, const char* value);
+    virtual long SetPropertiesFromString(const char* name, const char* text);
+    virtual long SetTraceOptions(const char* text);
+    virtual const char* GetTraceOptions();
+    virtual void SetError(long code, ...);
+    virtual void SetErrorV(long code, va_list arguments);
+    virtual const char* GetErrorText();
+    virtual long GetErrorCode();
+    virtual long GetErrorNumber();
+    virtual long GetId();
+    virtual void Lock();
+    virtual void Unlock();
+    virtual size_t ConnectionCount();
+    virtual long FindConnection(long id, SMI_CONNECTION** connection);
+    virtual long StartListening(long timeout);
+    virtual long StopListening();
+    virtual long CloseAll();
+    virtual long GetValue(long* value);
+    virtual long SetValue(long value);
+    virtual int Accept(SMI_CONNECTION_TRANSPORT* transport);
+    virtual long RemoveConnection(SMI_CONNECTION* connection);
+
+    long AcceptedCount() const { return accepted_; }
+
+private:
+    static DWORD WINAPI SweepThread(void* self);
+    void Sweep();
+    void StopSweep();
+
+    volatile long refs_;
+    long id_;
+    SMI_LISTENER_TRANSPORT* transport_ = nullptr;
+    SMI_SERVICE_MANAGER* manager_;
+    SMI_ACCEPT_SINK sink_;
+    SMI_CONNECTION** connections_ = nullptr;
+    size_t connection_count_ = 0;
+    size_t connection_capacity_ = 0;
+    SMI_PROPERTIES properties_;
+    SMI_STATISTICS statistics_;
+    SMI_ERROR_INFO error_;
+    SMI_TRACE* trace_;
+    long timeout_ = 0;
+    volatile long running_ = 0;
+    HANDLE sweep_ = nullptr;
+    HANDLE stop_ = nullptr;
+    long accepted_ = 0;
+    long value_ = 0;
+    CRITICAL_SECTION lock_;
+};
+
+/* The process's root of the interface: drivers by name, services by id, live lines. */
+class SMI_SERVICE_MANAGER {
+public:
+    SMI_SERVICE_MANAGER();
+    SMI_SERVICE_MANAGER(const SMI_SERVICE_MANAGER&) = delete;
+    SMI_SERVICE_MANAGER& operator=(const SMI_SERVICE_MANAGER&) = delete;
+
+    virtual long QueryInterface(const void* iid, void** out);
+    virtual unsigned long AddRef();
+    virtual unsigned long Release();
+    virtual ~SMI_SERVICE_MANAGER();
+    virtual void Lock();
+    virtual void Unlock();
+    virtual long RegisterDriver(const char* name, SMI_CONNECTION_FACTORY connection, SMI_LISTENER_FACTORY listener);
+    virtual long RegisterDriverLibrary(const char* name, const char* library);
+    virtual long SetService(int id, SMI_SERVICE_FACTORY* service);
+    virtual long GetService(int id, SMI_SERVICE_FACTORY** service);
+    virtual long CreateConnection(SMI_CONNECTION** connection);
+    virtual long CreateListener(SMI_LISTENER** listener);
+    virtual long RemoveListener(SMI_LISTENER* listener);
+    virtual unsigned long GetTimestamp();
+    virtual long RemoveConnection(SMI_CONNECTION* connection);
+    virtual long CreateConnectionTransport(const char* driver, SMI_CONNECTION* connection,
+                                           SMI_CONNECTION_TRANSPORT** transport);
+    virtual long CreateListenerTransport(const char* driver, SMI_LISTENER* listener,
+                                         SMI_LISTENER_TRANSPORT** transport);
+
+    size_t ConnectionCount();
+
+private:
+    struct Driver {
+        char* name;
+        char* library;
+        HMODULE module;
+        SMI_CONNECTION_FACTORY connection;
+        SMI_LISTENER_FACTORY listener;
+    };
+    long Register(const char* name, const char* library, SMI_CONNECTION_FACTORY connection,
+                  SMI_LISTENER_FACTORY listener);
+    Driver* FindDriver(const char* name);
+    /* The factory of the driver (kind 0 connection, 1 listener), loading its library when needed;
+     * "name@library" registers the library first. */
+    void* ResolveFactory(const char* name, int kind);
+
+    volatile long refs_ = 0;
+    SMI_SERVICE_FACTORY* services_[256] = {};
+    SMI_CONNECTION** connections_ = nullptr;
+    size_t connection_count_ = 0;
+    size_t connection_capacity_ = 0;
+    SMI_LISTENER** listeners_ = nullptr;
+    size_t listener_count_ = 0;
+    size_t listener_capacity_ = 0;
+    long clock_offset_ = 0;
+    Driver* drivers_ = nullptr;
+    size_t driver_count_ = 0;
+    CRITICAL_SECTION lock_;
+};
+
+QW_EXTERN_C_BEGIN
+/* The process's service manager, made on the first call; no reference is added (callers neither
+ * add nor release one). Answers 0. */
+long QWAPI smi_get_service_manager(SMI_SERVICE_MANAGER** manager);
+QW_EXTERN_C_END
+
+/* Formats a transport's error report (kinds above) into the record; the transport gives the texts
+ * of kinds 6 and above. */
+void smi_report_error(SMI_ERROR_INFO& error, SMI_CONNECTION_TRANSPORT* connection_transport,
+                      SMI_LISTENER_TRANSPORT* listener_transport, int kind, va_list arguments);
+
+/* The built-in drivers' factories. */
+SMI_CONNECTION_TRANSPORT* QWAPI smi_local_connection_factory(SMI_CONNECTION* connection);
+SMI_CONNECTION_TRANSPORT* QWAPI smi_inproc_connection_factory(SMI_CONNECTION* connection);
+SMI_LISTENER_TRANSPORT* QWAPI smi_inproc_listener_factory(SMI_LISTENER* listener);
+
+/* Appends p to a growable array of pointers (growth step 15); false when memory runs out. */
+template <typename T>
+bool smi_append(T**& items, size_t& count, size_t& capacity, T* p)
+{
+    if (count == capacity) {
+        const size_t grown = capacity + 15;
+        void* bigger = items ? QwHeap_realloc(items, grown * sizeof(T*)) : QwHeap_malloc(grown * sizeof(T*));
+        if (!bigger)
+            return false;
+        items = static_cast<T**>(bigger);
+        capacity = grown;
+    }
+    items[count++] = p;
+    return true;
+}
+
+/* Removes the first occurrence of p; false when it is not there. */
+template <typename T>
+bool smi_remove(T** items, size_t& count, T* p)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (items[i] == p) {
+            for (size_t j = i + 1; j < count; ++j)
+                items[j - 1] = items[j];
+            --count;
+            return true;
+        }
+    return false;
+}
+
 
 #endif
 

@@ -14,8 +14,6 @@ static_assert(sizeof SMI_HEADER_MAGIC - 1 == kMagicSize, "six bytes of magic");
 static_assert(SMI_HEADER_OFFSET + 2 + kMagicSize + 1 + 1 + 4 + 4 == SMI_PAYLOAD_OFFSET, "header layout");
 }  // namespace
 
-unsigned long smi_get_timestamp() { return GetTickCount(); }
-
 SMI_MESSAGE::SMI_MESSAGE(unsigned long initial_capacity) : DataBlob(initial_capacity) {}
 
 SMI_MESSAGE::~SMI_MESSAGE() = default;
