@@ -468,6 +468,11 @@ void drawSeriesAxis(Pass& p)
             e->model = true;
             e->z = rnd(depth);
             p.scene->add(std::move(e));
+            if (const long style = axis.settings[kAxisMajorTicStyle]) {
+                long from, to;
+                tickExtent(style, left ? plot.left : plot.right(), left ? -1 : 1, p.major_tick, &from, &to);
+                depthLine(p, kObjSeriesAxis, {from, y, rnd(depth)}, {to, y, rnd(depth)}, 0);
+            }
             depth += step;
         }
     }

@@ -319,6 +319,13 @@ TEST_F(SeriesAxis, SeriesNamesStandAlongTheDepthOverlaysInFront)
             labels.emplace_back(t->text, t->series, t->x, t->z);
     using Labels = std::vector<std::tuple<std::string, long, long, long>>;
     EXPECT_EQ(labels, (Labels{{"c", 3, 303, 75}, {"a", 1, 303, 150}, {"b", 2, 303, 225}}));
+    // each with its tick out of the floor's edge, outward by the major tick length 2
+    std::vector<std::tuple<long, long, long>> ticks;
+    for (const LineElement* l : elements<LineElement>())
+        if (l->clicked == kObjSeriesAxis)
+            ticks.emplace_back(l->a.x, l->b.x, l->za);
+    EXPECT_EQ(ticks,
+              (std::vector<std::tuple<long, long, long>>{{300, 302, 75}, {300, 302, 150}, {300, 302, 225}}));
 }
 
 }  // namespace
