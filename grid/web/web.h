@@ -401,6 +401,10 @@ void rfHtmlLabelText(RF_HTML_BUFFER* buffer, const char* text);
  * size (unbounded without a grid): what does not fit is skipped. */
 void rfHtmlBlankText(const RF_INSTANCE* grid, char* out, const char* text, long count);
 
+/* The client script template (resource "TEMPLATE" 400 of the engine's module), zero-terminated;
+ * null when the module carries none. */
+const char* rfHtmlClientTemplate();
+
 /* The workers of rfSetHTMLAction. The context apply hands out the posted current row (-1 for none)
  * and a heap copy of the posted sort text (null for none). */
 short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* context);
