@@ -65,7 +65,7 @@ void install_wiring()
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
-    // The rows for import (grid/export), the HTML form and action (grid/web) and
+    // The rows for the HTML form and action (grid/web) and
     // syntax from SQL (grid/authoring) stay empty too: their operations answer -1 until the owners land. So does the load of a nested
     // report's criteria (grid/authoring), which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
@@ -76,11 +76,13 @@ void install_wiring()
         return rfWinProc(window, message, wparam, lparam);
     };
     data.screen_invalidate = rfInvalidate;
-    // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
     // SaveAs of the rows (grid/export/saveas).
     data.save_as = [](RF_INSTANCE* instance, long type, const char* file) -> long {
         return rfSaveAsDispatch(instance, file, type);
     };
+    // ImportFile, ImportString and ImportClipboard (grid/export/import).
+    data.import = rfImportFile;
+    // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
     data.crosstab_retrieve = rfCrosstabRetrieve;
     data.crosstab_source = rfCrosstabSource;
     data.crosstab_loaded = rfCrosstabLoaded;

@@ -12,6 +12,7 @@
 #ifndef QW_GRID_EXPORT_EXPORT_H
 #define QW_GRID_EXPORT_EXPORT_H
 
+#include "grid/export/import/import.h"
 #include "grid/export/saveas/saveas.h"
 #include "grid/export/saved/saved.h"
 #include "grid/export/storage/storage.h"

@@ -1,0 +1,242 @@
+/* Importing rows into a grid: tab- and comma-separated text from a string, a file and the
+ * clipboard through the grid's import operation, with the rows and columns ranges, the target
+ * column, conversion failures and the file choice by extension. */
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string.h>
+#include <string>
+
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+#include "grid/export/export.h"
+
+namespace {
+
+const bool kWiring = (qw::qwrfeng::install_wiring(), true);
+
+/* A grid of n (long), t (char(10)) and u (char(10), initially "i"); no boxes, no dialogs. */
+struct ImportGrid {
+    explicit ImportGrid(const char* data = "")
+    {
+        std::string syntax =
+            "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+            "table(column=(type=long name=n dbname=\"n\") column=(type=char(10) name=t dbname=\"t\") "
+            "column=(type=char(10) name=u dbname=\"u\" initial=\"i\"))\n"
+            "column(band=detail id=1 name=n x=1 y=1 width=50 height=18 tabsequence=10)\n"
+            "column(band=detail id=2 name=t x=60 y=1 width=50 height=18 tabsequence=20)\n"
+            "column(band=detail id=3 name=u x=120 y=1 width=50 height=18 tabsequence=30)\n";
+        syntax += data;
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+        EXPECT_TRUE(grid) << error;
+        if (grid) {
+            rfSetupInstance(grid);
+            grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+        }
+    }
+    ~ImportGrid() { rfFree(grid); }
+
+    long import(uint16_t kind, const char* source, int32_t first_row = 1, int32_t last_row = -1,
+                int16_t first_column = -1, int16_t last_column = -1, int16_t target = -1)
+    {
+        RF_IMPORT_REQUEST r = {source, kind, first_row, last_row, first_column, last_column, target};
+        return rfOpImport(grid, 0, &r);
+    }
+
+    /* "n:t:u;" for each primary row. */
+    std::string rows() const
+    {
+        std::string out;
+        const RF_BUFFER& b = grid->definition->buffers[RF_PRIMARY];
+        for (int32_t r = 0; r < b.count; ++r) {
+            for (int c = 1; c <= 3; ++c) {
+                char text[64] = {};
+                rfGetItemTextWorker(grid, r + 1, c, text, sizeof text - 1, RF_PRIMARY, 0);
+                out += std::string(text) + (c < 3 ? ":" : ";");
+            }
+        }
+        return out;
+    }
+    RF_INSTANCE* grid = nullptr;
+};
+
+constexpr uint16_t kTabString = RF_IMPORT_TEXT | RF_IMPORT_STRING;
+constexpr uint16_t kCsvString = RF_IMPORT_CSV | RF_IMPORT_STRING;
+
+struct TextCase {
+    const char* name;
+    uint16_t kind;
+    const char* text;
+    int32_t first_row, last_row;
+    int16_t first_column, last_column, target;
+    long result;
+    const char* rows;
+};
+
+const TextCase kTextCases[] = {
+    {"tab CR LF", kTabString, "1\ta\r\n2\tb\r\n", 1, -1, -1, -1, -1, 2, "1:a:i;2:b:i;"},
+    {"LF and lone CR each end a record", kTabString, "1\ta\n2\tb\r3\tc", 1, -1, -1, -1, -1, 3, "1:a:i;2:b:i;3:c:i;"},
+    {"csv quoted comma and doubled quote", kCsvString, "1,\"x,\"\"y\"\"\",z\n", 1, -1, -1, -1, -1, 1, "1:x,\"y\":z;"},
+    {"quoted field keeps its line break", kCsvString, "1,\"a\r\nb\"\n2,c", 1, -1, -1, -1, -1, 2, "1:a\r\nb:i;2:c:i;"},
+    {"text after the closing quote is dropped", kCsvString, "1,\"a\"bc,d", 1, -1, -1, -1, -1, 1, "1:a:d;"},
+    {"quotes in tab-separated text", kTabString, "1\t\"a\tb\"\tc", 1, -1, -1, -1, -1, 1, "1:a\tb:c;"},
+    {"blanks are kept", kCsvString, "1, a ,b", 1, -1, -1, -1, -1, 1, "1: a :b;"},
+    {"an empty field keeps the item", kTabString, "1\t\tz", 1, -1, -1, -1, -1, 1, "1::z;"},
+    {"an empty field keeps the initial value", kTabString, "1\ta\t\n", 1, -1, -1, -1, -1, 1, "1:a:i;"},
+    {"fewer fields than columns", kTabString, "5", 1, -1, -1, -1, -1, 1, "5::i;"},
+    {"more fields than columns", kTabString, "1\ta\tb\tc\td", 1, -1, -1, -1, -1, 1, "1:a:b;"},
+    {"rows 2 to 2", kTabString, "1\ta\n2\tb\n3\tc", 2, 2, -1, -1, -1, 1, "2:b:i;"},
+    {"from row 2 to the end", kTabString, "1\ta\n2\tb\n3\tc\n", 2, 0, -1, -1, -1, 2, "2:b:i;3:c:i;"},
+    {"start row past the last line", kTabString, "1\ta\n2\tb\n", 3, -1, -1, -1, -1, -1, ""},
+    {"an empty string", kTabString, "", 1, -1, -1, -1, -1, -1, ""},
+    {"start row after end row", kTabString, "1\ta", 3, 2, -1, -1, -1, -3, ""},
+    {"from the second field", kTabString, "x\t7\tq", 1, -1, 2, -1, -1, 1, "7:q:i;"},
+    {"fields 1 to 2 only", kTabString, "7\tq\tr", 1, -1, 1, 2, -1, 1, "7:q:i;"},
+    {"start column after end column", kTabString, "7\tq", 1, -1, 3, 2, -1, -3, ""},
+    {"into the second grid column", kTabString, "q\tr\ts", 1, -1, -1, -1, 2, 1, ":q:r;"},
+    {"a target past the importable columns", kTabString, "q", 1, -1, -1, -1, 5, -3, ""},
+    {"a text that is no number stops the import", kTabString, "1\ta\nx\tb\n3\tc", 1, -1, -1, -1, -1, -4,
+     "1:a:i;::i;"},
+    {"untyped string is tab-separated", RF_IMPORT_STRING, "1\ta,b", 1, -1, -1, -1, -1, 1, "1:a,b:i;"},
+    {"an unknown format", RF_IMPORT_STRING | 0x40, "1", 1, -1, -1, -1, -1, -3, ""},
+};
+
+TEST(ImportText, RecordsFieldsAndRanges)
+{
+    for (const TextCase& c : kTextCases) {
+        ImportGrid g;
+        EXPECT_EQ(g.import(c.kind, c.text, c.first_row, c.last_row, c.first_column, c.last_column, c.target), c.result)
+            << c.name;
+        EXPECT_EQ(g.rows(), c.rows) << c.name;
+    }
+}
+
+TEST(ImportText, RowsAreAppendedAfterTheGridsOwnAsNewAndModified)
+{
+    ImportGrid g("data(9 \"old\" \"o\")\n");
+    EXPECT_EQ(g.import(kTabString, "1\ta\n2\tb"), 2);
+    EXPECT_EQ(g.rows(), "9:old:o;1:a:i;2:b:i;");
+    EXPECT_EQ(rfRowStatus(g.grid, RF_PRIMARY, 0), RF_NOT_MODIFIED);
+    EXPECT_EQ(rfRowStatus(g.grid, RF_PRIMARY, 1), RF_NEW_MODIFIED);
+    EXPECT_EQ(rfRowStatus(g.grid, RF_PRIMARY, 2), RF_NEW_MODIFIED);
+}
+
+TEST(ImportText, ComputedAndBlobColumnsTakeNoField)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* grid = rfCompile(
+        "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+        "table(column=(type=long name=n dbname=\"n\") column=(type=blob name=b dbname=\"b\") "
+        "column=(type=char(10) name=t dbname=\"t\"))\n"
+        "column(band=detail id=1 name=n x=1 y=1 width=50 height=18 tabsequence=10)\n"
+        "column(band=detail id=3 name=t x=60 y=1 width=50 height=18 tabsequence=20)\n",
+        error, nullptr, 0);
+    ASSERT_TRUE(grid) << error;
+    rfSetupInstance(grid);
+    grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+    RF_IMPORT_REQUEST r = {"4\tfour\textra", kTabString, 1, -1, -1, -1, -1};
+    EXPECT_EQ(rfOpImport(grid, 0, &r), 1);
+    char text[32] = {};
+    rfGetItemTextWorker(grid, 1, 1, text, sizeof text - 1, RF_PRIMARY, 0);
+    EXPECT_STREQ(text, "4");
+    rfGetItemTextWorker(grid, 1, 3, text, sizeof text - 1, RF_PRIMARY, 0);
+    EXPECT_STREQ(text, "four");
+    rfFree(grid);
+}
+
+/* A file in the temporary folder, removed afterwards. */
+struct TempFile {
+    TempFile(const char* name, const std::string& bytes)
+    {
+        char folder[MAX_PATH] = {};
+        GetTempPathA(sizeof folder, folder);
+        path = std::string(folder) + "qw_import_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+        HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD put = 0;
+        if (!bytes.empty())
+            WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+        CloseHandle(f);
+    }
+    ~TempFile() { DeleteFileA(path.c_str()); }
+    std::string path;
+};
+
+TEST(ImportFile, TheExtensionChoosesTheFormat)
+{
+    TempFile txt("rows.TXT", "1\ta,b\r\n2\tc\r\n");
+    TempFile csv("rows.csv", "1,\"a\tb\"\r\n");
+    struct {
+        const TempFile& file;
+        long result;
+        const char* rows;
+    } cases[] = {{txt, 2, "1:a,b:i;2:c:i;"}, {csv, 1, "1:a\tb:i;"}};
+    for (const auto& c : cases) {
+        ImportGrid g;
+        EXPECT_EQ(g.import(RF_IMPORT_FILE_UNTYPED, c.file.path.c_str()), c.result) << c.file.path;
+        EXPECT_EQ(g.rows(), c.rows) << c.file.path;
+    }
+    TempFile mixed("mixed.txt", "1,2\t3\n");
+    ImportGrid typed;
+    EXPECT_EQ(typed.import(RF_IMPORT_CSV | RF_IMPORT_FILE, mixed.path.c_str()), 1); /* the flags win over the name */
+    EXPECT_EQ(typed.rows(), "1:2\t3:i;");
+}
+
+TEST(ImportFile, FilesThatAreNotReadAnswerTheirCodes)
+{
+    TempFile empty("empty.txt", "");
+    TempFile utf16("wide.txt", std::string("\xFF\xFE" "1\0\t\0a\0", 8));
+    TempFile other("rows.dat", "1\ta");
+    TempFile bare("rows", "1\ta");
+    const std::string missing = empty.path + ".gone.txt";
+    struct {
+        uint16_t kind;
+        const char* path;
+        long result;
+    } cases[] = {
+        {RF_IMPORT_FILE_UNTYPED, empty.path.c_str(), -2}, {RF_IMPORT_FILE_UNTYPED, utf16.path.c_str(), -7},
+        {RF_IMPORT_FILE_UNTYPED, missing.c_str(), -5},    {RF_IMPORT_FILE_UNTYPED, other.path.c_str(), -8},
+        {RF_IMPORT_FILE_UNTYPED, bare.path.c_str(), -8},  {RF_IMPORT_TEXT | RF_IMPORT_FILE, missing.c_str(), -5},
+    };
+    for (const auto& c : cases) {
+        ImportGrid g;
+        EXPECT_EQ(g.import(c.kind, c.path), c.result) << c.path;
+        EXPECT_EQ(g.rows(), "") << c.path;
+    }
+}
+
+TEST(ImportFile, AGridWithoutDialogsNeverAsksForAFile)
+{
+    ImportGrid g;
+    EXPECT_EQ(rfOpImport(g.grid, 0, nullptr), 0);
+    EXPECT_EQ(g.rows(), "");
+}
+
+void setClipboard(const char* text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (text) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+        strcpy(static_cast<char*>(GlobalLock(block)), text);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+}
+
+TEST(ImportClipboard, TakesTheClipboardsTextAndLeavesItThere)
+{
+    setClipboard("1\ta\r\n2\tb\r\n");
+    ImportGrid g;
+    EXPECT_EQ(g.import(RF_IMPORT_TEXT | RF_IMPORT_CLIPBOARD, nullptr, 2), 1);
+    EXPECT_EQ(g.rows(), "2:b:i;");
+    ImportGrid again;
+    EXPECT_EQ(again.import(RF_IMPORT_CLIPBOARD, nullptr), 2);
+
+    setClipboard(nullptr);
+    ImportGrid none;
+    EXPECT_EQ(none.import(RF_IMPORT_TEXT | RF_IMPORT_CLIPBOARD, nullptr), -2);
+    EXPECT_EQ(none.rows(), "");
+}
+
+} // namespace
