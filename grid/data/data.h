@@ -44,7 +44,12 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 /* The definition's buffer (0 primary, 1 delete, 2 filter); null for another code. */
 RF_BUFFER* rfBuffer(RF_INSTANCE* instance, int buffer);
 /* The grid that holds the rows: the shared-data owner, or the grid itself. */
-RF_INSTANCE* rfDataOwner(RF_INSTANCE* instance);
+inline RF_INSTANCE* rfDataOwner(RF_INSTANCE* instance)
+{
+    /* an owner never shares another grid's data itself, so one step reaches it */
+    return instance && instance->definition && instance->definition->share_owner ? instance->definition->share_owner
+                                                                                  : instance;
+}
 RF_ROW** rfPrimaryRowArray(RF_DEFINITION* definition);
 
 /* Stores value (ownership passes) into column of primary row index; an index equal to the count

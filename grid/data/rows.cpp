@@ -190,12 +190,6 @@ RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid);
 
 void rfRowFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index) { freeRow(rfDataOwner(inst), rows, index); }
 
-RF_INSTANCE* rfDataOwner(RF_INSTANCE* inst)
-{
-    /* an owner never shares another grid's data itself, so one step reaches it */
-    return inst && inst->definition && inst->definition->share_owner ? inst->definition->share_owner : inst;
-}
-
 RF_QUERY_ASIDE::RF_QUERY_ASIDE(RF_INSTANCE* inst) : instance(inst), active(false)
 {
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
@@ -260,17 +254,15 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     RF_DEFINITION* def = inst->definition;
     if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT || count <= 0)
         return 0;
-    for (int i = 0; i < count; ++i)
+    size_t extra = 0;
+    for (int i = 0; i < count; ++i) {
         if (!validColumn(def, values[i].column))
             return 0;
-    RF_BUFFER& buf = def->buffers[buffer];
-    size_t extra = 0;
-    bool inner = def->storage_mode != RF_STORAGE_DISK;
-    for (int i = 0; inner && i < count; ++i)
         if (values[i].data)
             extra += aligned(values[i].size + (values[i].text ? 1 : 0));
-    if (extra > kMaxInnerValues)
-        inner = false;
+    }
+    RF_BUFFER& buf = def->buffers[buffer];
+    bool inner = def->storage_mode != RF_STORAGE_DISK && extra <= kMaxInnerValues;
     char* at = nullptr;
     RF_ROW* row = appendRow(inst, buf, buffer, inner ? extra : 0, &at);
     if (!row)
@@ -279,9 +271,9 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     int32_t index = buf.count - 1;
     for (int i = 0; i < count; ++i) {
         const RF_ROW_VALUE& v = values[i];
-        size_t bytes = v.size + (v.text ? 1 : 0);
         char* value = nullptr;
         if (v.data) {
+            size_t bytes = v.size + (v.text ? 1 : 0);
             if (inner) {
                 value = at;
                 at += aligned(bytes);
@@ -290,7 +282,12 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
                 value = static_cast<char*>(qwstg_alc(inst->stg, bytes, inst->stg_pool));
             }
             if (value) {
-                memcpy(value, v.data, v.size);
+                switch (v.size) { /* the fixed kinds without a call */
+                case 4: memcpy(value, v.data, 4); break;
+                case 8: memcpy(value, v.data, 8); break;
+                case 12: memcpy(value, v.data, 12); break;
+                default: memcpy(value, v.data, v.size); break;
+                }
                 if (v.text)
                     value[v.size] = 0;
             }
@@ -299,10 +296,11 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
             row->items[v.column] = reinterpret_cast<RF_ITEM_SLOT>(value); /* in memory */
         else
             rfItemValueStore(inst, def->storage_mode, buf.rows, index, v.column, value);
-        ++h->change_count;
-        if (inst->state_table)
-            rfStateTableCountStore(inst, h);
     }
+    h->change_count += count; /* one change per item stored, as rfBufferStoreItem counts */
+    if (inst->state_table)
+        for (int i = 0; i < count; ++i)
+            rfStateTableCountStore(inst, h);
     return 1;
 }
 
