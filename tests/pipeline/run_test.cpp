@@ -582,6 +582,8 @@ protected:
         step(src, "CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), col_labl "
                   "varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), col_ptrn varchar(30), "
                   "col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, col_bmap integer)");
+        step(src, "CREATE TABLE qwcattbl (tbl_name varchar(129), tbl_ownr varchar(129), tbl_cmnt varchar(254))");
+        step(src, "INSERT INTO qwcattbl VALUES ('src', '', 'Customer''s accounts')");
         step(src, "INSERT INTO qwcatfmt VALUES ('pts', '#,##0 ''pts''', 81, 0)");
         step(src, "INSERT INTO qwcatfmt VALUES ('unused', '0.00', 81, 0)");
         step(src, "INSERT INTO qwcatvld VALUES ('positive', 'amount > 0', 81, 0, 'Can''t be negative')");
@@ -640,6 +642,7 @@ TEST_P(AttributesTest, CreateAndReplaceCopyTheColumnsAttributesAndWhatTheyName)
         EXPECT_EQ(rows(dst, "SELECT vld_name, vld_valid, vld_type, vld_flags, vld_msg FROM qwcatvld"), kRuleRows);
         EXPECT_EQ(rows(dst, "SELECT edt_name, edt_edit, edt_valu, edt_type, edt_flags, edt_seqn FROM qwcatedt ORDER BY edt_seqn"),
                   kStyleRows);
+        EXPECT_EQ(rows(dst, "SELECT tbl_name, tbl_cmnt FROM qwcattbl"), (Rows{{"dst", "Customer's accounts"}}));
     }
     // The destination's catalog describes its new table to the interface.
     DBI_Prepare(dst, "SELECT id, name, amount FROM dst", 0);
@@ -660,6 +663,8 @@ TEST_P(AttributesTest, CreateAndReplaceCopyTheColumnsAttributesAndWhatTheyName)
     EXPECT_STREQ(amount->format, "pts");
     EXPECT_STREQ(amount->text_80, "positive");
     EXPECT_STREQ(amount->text_84, "0");
+    ASSERT_NE(id->table_record, nullptr);
+    EXPECT_STREQ(id->table_record->text_141, "Customer's accounts");
     auto* rule = static_cast<DBI_CATALOG_ENTRY*>(shhash_search(dst->valid_hash, "positive"));
     ASSERT_NE(rule, nullptr);
     EXPECT_STREQ(rule->option, "Can't be negative");
