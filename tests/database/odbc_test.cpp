@@ -555,6 +555,45 @@ TEST_P(OdbcTest, PrimaryKeySyntaxNamesTheKeyColumnsInKeyOrder)
     shlist_delete(table.column_list);
 }
 
+// Edit styles written through the interface land in the database's catalog table (made on
+// first use) and come back through the hash; a second update of a style replaces its entries.
+TEST_P(OdbcTest, EditStylesAreWrittenToTheCatalogAndReadBack)
+{
+    step("DROP TABLE IF EXISTS qwcatedt");
+    DBI_Commit(s);
+    auto styles = [&](std::vector<std::vector<const char*>> entries) {
+        shlist* list = shlist_new(storage, nullptr);
+        for (const auto& e : entries) {
+            auto* entry = static_cast<DBI_CATALOG_ENTRY*>(qwstg_alc(storage, sizeof(DBI_CATALOG_ENTRY), nullptr));
+            memset(entry, 0, sizeof *entry);
+            entry->name = qwstg_strdup(storage, e[0], nullptr);
+            entry->value = qwstg_strdup(storage, e[1], nullptr);
+            entry->option = e[2] ? qwstg_strdup(storage, e[2], nullptr) : nullptr;
+            entry->type = 86;
+            entry->flags = 4;
+            shlist_insert(list, entry);
+        }
+        return list;
+    };
+    DBI_EditUpdate(s, styles({{"o'k", "2", nullptr}, {"o'k", "Yes", "Y"}, {"o'k", "No", "N"}}), 0);
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_EditUpdate(s, styles({{"o'k", "1", nullptr}, {"o'k", "Don't", "D"}}), 0);
+    ASSERT_EQ(s->status, 0) << s->message;
+    const std::vector<std::vector<std::string>> expected = {{"o'k", "1", "null", "86", "4", "1"},
+                                                            {"o'k", "Don't", "D", "86", "4", "2"}};
+    EXPECT_EQ(rows("SELECT edt_name, edt_edit, edt_valu, edt_type, edt_flags, edt_seqn FROM qwcatedt ORDER BY edt_seqn"),
+              expected);
+    DBI_EditStyleHash(s);
+    ASSERT_EQ(s->status, 0) << s->message;
+    std::vector<std::string> read;
+    for (auto* e = static_cast<DBI_CATALOG_ENTRY*>(shhash_search(s->editstyle_hash, "o'k")); e;
+         e = static_cast<DBI_CATALOG_ENTRY*>(shhash_searchNext(s->editstyle_hash)))
+        read.push_back(std::string(e->value) + "|" + (e->option ? e->option : "-"));
+    EXPECT_EQ(read, (std::vector<std::string>{"1|-", "Don't|D"}));
+    step("DROP TABLE qwcatedt");
+    DBI_Commit(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcTest, ::testing::ValuesIn(targets()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
