@@ -38,7 +38,6 @@ constexpr CatalogTable kColumns = {
                 "col_jtfy integer, col_case integer, col_bmap integer)"};
 constexpr CatalogTable kTables = {
     "qwcattbl", "create table qwcattbl (tbl_name varchar(129) not null, tbl_ownr varchar(129), tbl_cmnt varchar(254))"};
-constexpr const CatalogTable* kAll[] = {&kFormats, &kRules, &kStyles, &kColumns, &kTables};
 
 // The attribute columns of qwcatcol, in table order, after col_tnam, col_ownr and col_cnam.
 constexpr char kColumnAttributes[] =
@@ -133,17 +132,15 @@ void drop_syntax(DBI_SESSION* s, State& st, const DBI_TABLE& t)
         DBI_AddSyntaxLine(s, ("delete from qwcattbl where " + lowered_match(s, "tbl_name", t.name)).c_str());
 }
 
-/* The creates of the catalog tables that neither exist nor are created by a statement waiting
- * in syntax_lines already (requests 45 and 217 go into one run). */
-void create_missing(DBI_SESSION* s, State& st)
+/* The create of a catalog table that neither exists nor is created by a statement waiting in
+ * syntax_lines already (requests 45 and 217 go into one run). */
+void ensure_table(DBI_SESSION* s, State& st, const CatalogTable& table)
 {
-    for (const CatalogTable* table : kAll) {
-        bool waiting = false;
-        for (shlist_node* n = s->syntax_lines ? s->syntax_lines->first : nullptr; n && !waiting; n = n->next)
-            waiting = strcmp(static_cast<DBI_SYNTAX_LINE*>(n->data)->text, table->create) == 0;
-        if (!waiting && !table_present(s, st, table->name))
-            DBI_AddSyntaxLine(s, table->create);
-    }
+    for (shlist_node* n = s->syntax_lines ? s->syntax_lines->first : nullptr; n; n = n->next)
+        if (strcmp(static_cast<DBI_SYNTAX_LINE*>(n->data)->text, table.create) == 0)
+            return;
+    if (!table_present(s, st, table.name))
+        DBI_AddSyntaxLine(s, table.create);
 }
 
 bool has_attributes(const DBI_COLUMN& c)
@@ -154,23 +151,28 @@ bool has_attributes(const DBI_COLUMN& c)
     return c.alignment != 0 || c.letter_case != 0 || c.bitmap != 0;
 }
 
-/* Request 45: the attribute rows of the table records in arg_ptr's list, replacing any left. */
+/* Request 45: the attribute rows of the table records in arg_ptr's list, replacing any left. The
+ * catalog tables the rows need are created first, with those of the formats and validation rules
+ * the columns name (the caller adds their rows). */
 void write_syntax(DBI_SESSION* s, State& st, const shlist* list)
 {
-    create_missing(s, st);
     const std::string owner = literal(s, s->arg_owner ? s->arg_owner : "");
     for (shlist_node* n = list ? list->first : nullptr; n; n = n->next) {
         const auto* t = static_cast<const DBI_TABLE*>(n->data);
-        DBI_AddSyntaxLine(s, ("delete from qwcatcol where " + lowered_match(s, "col_tnam", t->name)).c_str());
-        DBI_AddSyntaxLine(s, ("delete from qwcattbl where " + lowered_match(s, "tbl_name", t->name)).c_str());
-        if (t->text_141 != nullptr && t->text_141[0] != 0)
+        drop_syntax(s, st, *t);
+        if (t->text_141 != nullptr && t->text_141[0] != 0) {
+            ensure_table(s, st, kTables);
             DBI_AddSyntaxLine(s, ("insert into qwcattbl values (" + literal(s, t->name) + ", " + owner + ", " +
                                   literal(s, t->text_141) + ")")
                                      .c_str());
+        }
         for (shlist_node* k = t->column_list ? t->column_list->first : nullptr; k; k = k->next) {
             const auto* c = static_cast<const DBI_COLUMN*>(k->data);
             if (!has_attributes(*c))
                 continue;
+            ensure_table(s, st, kColumns);
+            if (c->format && c->format[0]) ensure_table(s, st, kFormats);
+            if (c->text_80 && c->text_80[0]) ensure_table(s, st, kRules);
             std::string sql = "insert into qwcatcol (col_tnam, col_ownr, col_cnam, " + std::string(kColumnAttributes) +
                               ") values (" + literal(s, t->name) + ", " + owner + ", " + literal(s, c->name);
             for (const char* text : {c->text_8, c->text_44, c->text_52, c->format, c->text_80, c->text_84, c->text_271})
@@ -185,7 +187,7 @@ void write_syntax(DBI_SESSION* s, State& st, const shlist* list)
 /* Request 217: the entries of arg_ptr's list replace the rows of their styles, in order. */
 void edit_update_syntax(DBI_SESSION* s, State& st, const shlist* entries)
 {
-    create_missing(s, st);
+    ensure_table(s, st, kStyles);
     std::vector<std::string> names;
     std::vector<int> sequence;
     for (shlist_node* n = entries ? entries->first : nullptr; n; n = n->next) {
