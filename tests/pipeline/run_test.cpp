@@ -682,6 +682,14 @@ TEST_P(AttributesTest, NothingIsCopiedWithoutTheSwitchOrWithoutACatalog)
     ASSERT_EQ(run(attributes("replace")), 0) << (record->error_text ? record->error_text : "");
     EXPECT_EQ(destination_rows(), kCopied);
     EXPECT_EQ(catalog_tables(), std::vector<std::string>{});
+    // a source without a catalog leaves the destination without one
+    dst->no_catalog = 0;
+    for (const char* table : {"qwcatfmt", "qwcatvld", "qwcatedt", "qwcatcol", "qwcattbl"})
+        step(src, std::string("DROP TABLE ") + table);
+    commit(src);
+    ASSERT_EQ(run(attributes("replace")), 0) << dst->message;
+    EXPECT_EQ(destination_rows(), kCopied);
+    EXPECT_EQ(catalog_tables(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, AttributesTest, ::testing::ValuesIn(targets()),
