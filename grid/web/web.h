@@ -61,8 +61,23 @@ static_assert(offsetof(RF_HTML_STYLE, alignment) == 40 && offsetof(RF_HTML_STYLE
  * window. 0 when nothing was to do, else the action's result; -5 for no grid, an unknown action or a
  * context that does not parse, -4 when the host cancelled, -2 for a grid without items or update
  * table. */
+/* The groups of rfGenJSFile (each written only when exactly 1) and the flag values of the expansion. */
+struct RF_JS_FILE_OPTIONS {
+    long common;
+    long dates;
+    long numbers;
+    long strings;
+    long clientEvents;
+    long clientScriptable;
+    long javaScript40;
+};
+static_assert(sizeof(RF_JS_FILE_OPTIONS) == 28, "seven 32-bit options");
+
 QW_EXTERN_C_BEGIN
 short QWAPI rfSetHTMLAction(HWND window, const char* action, const char* context);
+/* Writes the client library groups into a script file: 0; 0x80004005 for no file name or no
+ * template; 0x80000000 when the file cannot be opened. */
+long QWAPI rfGenJSFile(const char* fileName, const RF_JS_FILE_OPTIONS* options);
 QW_EXTERN_C_END
 
 namespace qw::grid::web {
