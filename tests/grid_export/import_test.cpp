@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
@@ -240,3 +241,87 @@ TEST(ImportClipboard, TakesTheClipboardsTextAndLeavesItThere)
 }
 
 } // namespace
+
+namespace {
+
+/* A dBase III table of a C field (4), an N field (6, 2 decimals) and a D field (8), built byte by
+ * byte; each record is its deletion flag and the three fields. */
+std::string dbase3(const std::vector<std::string>& records, uint8_t version = 3, int record_length = 19)
+{
+    auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    std::string b(1, static_cast<char>(version));
+    b += std::string("\x7E\x01\x01", 3);                          /* last update */
+    b += std::string{static_cast<char>(records.size()), 0, 0, 0}; /* record count */
+    b += le16(32 + 3 * 32 + 1) + le16(record_length) + std::string(20, '\0');
+    auto field = [](const char* name, char type, int length, int decimals) {
+        std::string d(32, '\0');
+        memcpy(&d[0], name, strlen(name));
+        d[11] = type;
+        d[16] = static_cast<char>(length);
+        d[17] = static_cast<char>(decimals);
+        return d;
+    };
+    b += field("NAME", 'C', 4, 0) + field("AMOUNT", 'N', 6, 2) + field("DAY", 'D', 8, 0) + "\x0D";
+    for (const std::string& r : records)
+        b += r;
+    return b + "\x1A";
+}
+
+/* The WIN.INI date order for a test, put back afterwards. */
+struct DateOrder {
+    explicit DateOrder(const char* order)
+    {
+        GetProfileStringA("intl", "iDate", "", saved, sizeof saved);
+        WriteProfileStringA("intl", "iDate", order);
+    }
+    ~DateOrder() { WriteProfileStringA("intl", "iDate", *saved ? saved : nullptr); }
+    char saved[16] = {};
+};
+
+} // namespace
+
+TEST(ImportDbase, RecordsNotDeletedWithTrimmedFieldsAndDatesInTheDateOrder)
+{
+    TempFile file("table.dbf", dbase3({" 7    12.5020010331", "*9     1.0019990101", " 8     3.00    0101",
+                                       " 6     0.00200102  "}));
+    struct {
+        const char* order;
+        const char* rows;
+    } cases[] = {
+        {"0", "7: 12.50:03/31/2001;8:  3.00:i;6:  0.00:02/01/2001;"},
+        {"1", "7: 12.50:31/03/2001;8:  3.00:i;6:  0.00:01/02/2001;"},
+        {"2", "7: 12.50:2001/03/31;8:  3.00:i;6:  0.00:2001/02/01;"},
+    };
+    for (const auto& c : cases) {
+        DateOrder order(c.order);
+        ImportGrid g;
+        /* the N field goes to the char column t, where its leading blanks show */
+        EXPECT_EQ(g.import(RF_IMPORT_FILE_UNTYPED, file.path.c_str()), 3) << c.order;
+        EXPECT_EQ(g.rows(), c.rows) << c.order;
+    }
+    DateOrder order("0");
+    ImportGrid from_second;
+    EXPECT_EQ(from_second.import(RF_IMPORT_DBASE | RF_IMPORT_FILE, file.path.c_str(), 2, 2, 1, 2), 1);
+    EXPECT_EQ(from_second.rows(), "8:  3.00:i;");
+}
+
+TEST(ImportDbase, ForeignAndDamagedFilesAreRefused)
+{
+    const std::string record = " 7    12.5020010331";
+    TempFile foxpro("fox.dbf", dbase3({record}, 0x30));
+    TempFile narrow("narrow.dbf", dbase3({record}, 3, 12)); /* fields wider than the record */
+    TempFile cut("cut.dbf", dbase3({record}).substr(0, 40));
+    TempFile empty("empty.dbf", dbase3({}));
+    TempFile short_record("short.dbf", dbase3({record}).substr(0, 129 + 10));
+    struct {
+        const TempFile& file;
+        long result;
+    } cases[] = {{foxpro, -10}, {narrow, -7}, {cut, -7}, {empty, -1}, {short_record, -7}};
+    for (const auto& c : cases) {
+        ImportGrid g;
+        EXPECT_EQ(g.import(RF_IMPORT_FILE_UNTYPED, c.file.path.c_str()), c.result) << c.file.path;
+        EXPECT_EQ(g.rows(), "") << c.file.path;
+    }
+    ImportGrid string_source;
+    EXPECT_EQ(string_source.import(RF_IMPORT_DBASE | RF_IMPORT_STRING, record.c_str()), -3);
+}

@@ -79,6 +79,24 @@ public:
     void Close() override;
 };
 
+/* The records of a dBase II or III file, every field handed on as text (a date as the WIN.INI date
+ * order writes it). */
+class CRF_ImportDataDBF : public CRF_ImportData {
+public:
+    CRF_ImportDataDBF(RF_INSTANCE* grid, qwstg_context* stg, qwstg_subpool* pool, const RF_IMPORT_REQUEST* request);
+    ~CRF_ImportDataDBF() override;
+    long Open() override;
+    void Close() override;
+    long NextRecord() override;
+    long ReadValue(char** text) override;
+    long SkipRows() override;
+
+    struct Context;
+
+private:
+    Context* context() const { return reinterpret_cast<Context*>(buffer_); }
+};
+
 /* Runs an import into the importer's grid: the rows imported, or a negative result code. */
 long rfImportRows(CRF_ImportData* importer);
 /* The single import entry: with no request the user is asked for a file (0 when cancelled, and

@@ -51,7 +51,9 @@ CRF_ImportData* makeImporter(RF_INSTANCE* g, RF_IMPORT_REQUEST* r, long* result)
     *result = RF_IMPORT_E_RANGE;
     if (format == RF_IMPORT_TEXT || format == RF_IMPORT_CSV || plain)
         return new (std::nothrow) CRF_ImportDataTXT(g, g->stg, g->stg_pool, r);
-    return nullptr; /* the dBase and XML importers are not here yet */
+    if (format == RF_IMPORT_DBASE)
+        return new (std::nothrow) CRF_ImportDataDBF(g, g->stg, g->stg_pool, r);
+    return nullptr; /* the XML importer is not here yet */
 }
 
 char* poolCopy(RF_INSTANCE* g, const char* text)
