@@ -145,6 +145,116 @@ function RF_Space(n) { var r = ""; while (r.length < n) r += " "; return r; }
 #s RF_WordCap
 function RF_WordCap(s) { return String(s).toLowerCase().replace(/(^|[^A-Za-z0-9])([a-z])/g, function (m, a, b) { return a + b.toUpperCase(); }); }
 #es RF_WordCap
+#s DatetimeManagement
+var RF_bDateProcessing = true;
+var RF_daysInMonth = new Array(31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31);
+function RF_IsLeapYear(y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+function RF_DaysIn(y, m) { return m == 1 && RF_IsLeapYear(y) ? 29 : RF_daysInMonth[m]; }
+function RF_Pad(n, w) { var s = String(n); while (s.length < w) s = "0" + s; return s; }
+// Dates carry the year minus 1900 and the month minus 1, as the server writes them.
+function RF_DateClass(year, month, day) { this.year = year; this.month = month; this.day = day; }
+RF_DateClass.prototype.toString = function () { return RF_Pad(this.year + 1900, 4) + "-" + RF_Pad(this.month + 1, 2) + "-" + RF_Pad(this.day, 2); };
+RF_DateClass.prototype.dayNumber = function () { return Date.UTC(this.year + 1900, this.month, this.day) / 86400000; };
+function RF_TimeClass(hour, minute, second, usec) { this.hour = hour; this.minute = minute; this.second = second; this.usec = usec ? usec : 0; }
+RF_TimeClass.prototype.toString = function () { return RF_Pad(this.hour, 2) + ":" + RF_Pad(this.minute, 2) + ":" + RF_Pad(this.second, 2); };
+RF_TimeClass.prototype.seconds = function () { return this.hour * 3600 + this.minute * 60 + this.second; };
+function RF_DatetimeClass(year, month, day, hour, minute, second, usec)
+{
+    this.date = new RF_DateClass(year, month, day);
+    this.time = new RF_TimeClass(hour, minute, second, usec);
+}
+RF_DatetimeClass.prototype.toString = function () { return this.date.toString() + " " + this.time.toString(); };
+function RF_DateParse(text)
+{
+    var m = /^\s*(\d{4})[-\/.](\d{1,2})[-\/.](\d{1,2})\s*$$/.exec(text);
+    if (!m) {
+        var n = /^\s*(\d{1,2})[-\/.](\d{1,2})[-\/.](\d{2,4})\s*$$/.exec(text);
+        if (!n)
+            return null;
+        var y = Number(n[3]);
+        if (y < 100)
+            y += y < 50 ? 2000 : 1900;
+        m = new Array("", String(y), n[1], n[2]);
+    }
+    var year = Number(m[1]), month = Number(m[2]) - 1, day = Number(m[3]);
+    if (month < 0 || month > 11 || day < 1 || day > RF_DaysIn(year, month))
+        return null;
+    return new RF_DateClass(year - 1900, month, day);
+}
+function RF_TimeParse(text)
+{
+    var m = /^\s*(\d{1,2}):(\d{2})(?::(\d{2})(?:[.:](\d{1,6}))?)?\s*$$/.exec(text);
+    if (!m)
+        return null;
+    var h = Number(m[1]), mi = Number(m[2]), s = m[3] ? Number(m[3]) : 0;
+    if (h > 23 || mi > 59 || s > 59)
+        return null;
+    return new RF_TimeClass(h, mi, s, m[4] ? Number((m[4] + "00000").substring(0, 6)) : 0);
+}
+function RF_DatetimeParse(text)
+{
+    var parts = String(text).replace(/^\s+|\s+$$/g, "").split(/\s+/);
+    var d = RF_DateParse(parts[0]);
+    if (!d)
+        return null;
+    var t = parts.length > 1 ? RF_TimeParse(parts[1]) : new RF_TimeClass(0, 0, 0, 0);
+    return t ? new RF_DatetimeClass(d.year, d.month, d.day, t.hour, t.minute, t.second, t.usec) : null;
+}
+function RF_IsDate(text) { return RF_DateParse(text) != null; }
+function RF_IsTime(text) { return RF_TimeParse(text) != null; }
+function RF_IsDatetime(text) { return RF_DatetimeParse(text) != null; }
+function RF_Now() { var n = new Date(); return new RF_TimeClass(n.getHours(), n.getMinutes(), n.getSeconds(), n.getMilliseconds() * 1000); }
+function RF_Today() { var n = new Date(); return new RF_DateClass(n.getFullYear() - 1900, n.getMonth(), n.getDate()); }
+#es DatetimeManagement
+#s RF_DaysAfter
+function RF_DaysAfter(a, b) { return b.dayNumber() - a.dayNumber(); }
+#es RF_DaysAfter
+#s RF_SecondsAfter
+function RF_SecondsAfter(a, b) { return b.seconds() - a.seconds(); }
+#es RF_SecondsAfter
+#s RF_DatetimeToDate
+function RF_DatetimeToDate(dt) { return dt.date; }
+#es RF_DatetimeToDate
+#s RF_DatetimeToTime
+function RF_DatetimeToTime(dt) { return dt.time; }
+#es RF_DatetimeToTime
+#s RF_RelativeDate
+function RF_RelativeDate(d, n)
+{
+    var t = new Date(Date.UTC(d.year + 1900, d.month, d.day) + n * 86400000);
+    return new RF_DateClass(t.getUTCFullYear() - 1900, t.getUTCMonth(), t.getUTCDate());
+}
+#es RF_RelativeDate
+#s RF_RelativeTime
+function RF_RelativeTime(t, n)
+{
+    var s = Math.max(0, Math.min(86399, t.seconds() + n));
+    return new RF_TimeClass(Math.floor(s / 3600), Math.floor(s / 60) % 60, s % 60, t.usec);
+}
+#es RF_RelativeTime
+#s RF_DateCompare
+function RF_DateCompare(a, b) { return RF_Sign(a.dayNumber() - b.dayNumber()); }
+#es RF_DateCompare
+#s RF_TimeCompare
+function RF_TimeCompare(a, b) { return RF_Sign(a.seconds() - b.seconds() + (a.usec - b.usec) / 1000000); }
+#es RF_TimeCompare
+#s RF_DatetimeCompare
+function RF_DatetimeCompare(a, b) { var c = RF_DateCompare(a.date, b.date); return c != 0 ? c : RF_TimeCompare(a.time, b.time); }
+#es RF_DatetimeCompare
+#s RF_DayNumber
+function RF_DayNumber(d) { return new Date(Date.UTC(d.year + 1900, d.month, d.day)).getUTCDay() + 1; }
+#es RF_DayNumber
+#s RF_DayName
+function RF_DayName(d) { return RF_longDayNames[RF_DayNumber(d) - 1]; }
+#es RF_DayName
+#s NumberManagement
+function RF_FloatParse(text) { var s = String(text).replace(/,/g, ""); return RF_IsNumber(s) ? parseFloat(s) : null; }
+function RF_IntParse(text) { var s = String(text).replace(/,/g, ""); return /^\s*[-+]?\d+\s*$$/.test(s) ? parseInt(s, 10) : null; }
+#es NumberManagement
+#s StringManagement
+function RF_StringParse(text) { return text == null ? null : String(text); }
+function RF_IsString(text) { return true; }
+#es StringManagement
 #s CommonClassHeader
 // Client library of the grid's web pages: the page's grid object, its rows, columns and objects,
 // focus and validation of the input controls, and the context text posted back to the server.

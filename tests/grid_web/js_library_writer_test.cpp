@@ -42,6 +42,13 @@ TEST(JsLibraryWriter, GroupsByOptions)
     EXPECT_EQ(common.find("function RF_Fact("), std::string::npos);
     EXPECT_EQ(common.find("\r\r\n"), std::string::npos);
     EXPECT_EQ(common.find('#'), std::string::npos);
+
+    // The date group brings the date classes that the script literals of date columns construct.
+    const std::string dates = write_file({0, 1, 0, 0, 1, 0, 0}, &result);
+    for (const char* part : {"function RF_DateClass(", "function RF_DatetimeClass(", "function RF_TimeClass(",
+                             "function RF_DateParse(", "function RF_RelativeDate(", "function RF_DayName("})
+        EXPECT_NE(dates.find(part), std::string::npos) << part;
+    EXPECT_NE(dates.find("\\s*$/"), std::string::npos); // "$$" in the template is one dollar sign
 }
 
 TEST(JsLibraryWriter, Refusals)
