@@ -311,7 +311,8 @@ HTRF_RowframeClass.prototype.GetFullContext = function ()
         var row = this.rows[i];
         if (!row || (row.status != RF_ITEMSTATUS_MODIFIED && row.status != RF_ITEMSTATUS_NEW_MODIFIED))
             continue;
-        text += "(ModifyRow " + i + " " + row.rowId + " (";
+        // The page knows no key values: an empty key list makes the server take the row by number.
+        text += "(ModifyRow " + i + " () (";
         for (var c = 1; c < row.values.length; c++)
             if (row.modified[c])
                 text += row.values[c] == null ? "(" + c + " 1)" : "(" + c + " 0 '" + this.escapeValue(row.values[c]) + "')";

@@ -408,7 +408,7 @@ long replay(RF_INSTANCE* grid, RowChange& change, const std::vector<RowChange>* 
     }
     case ChangeKind::Changed: {
         const int32_t count = rfOpRowCount(grid);
-        if ((change.keyValues.empty() || !change.keyValues.front().value) && change.row != -1)
+        if (!change.keyValues.empty() && !change.keyValues.front().value && change.row != -1)
             change.resolvedRow = change.row + 1;
         else if (map && change.row != -1) {
             for (const RowChange& earlier : *map)
@@ -417,6 +417,9 @@ long replay(RF_INSTANCE* grid, RowChange& change, const std::vector<RowChange>* 
                     break;
                 }
         }
+        // The browser's own changes carry no keys: the page's row number places them.
+        if (change.resolvedRow == 0 && change.keyValues.empty() && change.row != -1)
+            change.resolvedRow = change.row + 1;
         if (change.resolvedRow == 0) {
             long found = key_lookup(grid, change.keyValues);
             if (found < 0)

@@ -48,7 +48,7 @@ TEST(JsLibraryWriter, GroupsByOptions)
     for (const char* part : {"function RF_DateClass(", "function RF_DatetimeClass(", "function RF_TimeClass(",
                              "function RF_DateParse(", "function RF_RelativeDate(", "function RF_DayName("})
         EXPECT_NE(dates.find(part), std::string::npos) << part;
-    EXPECT_NE(dates.find("\\s*$/"), std::string::npos); // "$$" in the template is one dollar sign
+    EXPECT_NE(dates.find("\\s*$/"), std::string::npos);  // "$$" in the template is one dollar sign
 }
 
 TEST(JsLibraryWriter, Refusals)

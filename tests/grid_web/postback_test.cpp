@@ -171,6 +171,13 @@ TEST_F(PostBack, EarlierChangesOfThisGenerationAreSkipped)
                         " (InsertRow 0 ((1 0 'srv') (2 0 '5'))))((ModifyRow 0 ((1 0 'x')) ((2 0 '6'))))";
     EXPECT_EQ(Act("", older.c_str()), 0);
     EXPECT_EQ(Rows(), "srv:6 r1:1 r2:8");
+    // The browser's changes come without keys (as the client library writes them): an older page's
+    // row 0 is the row its server insert made, this page's row 2 is row 3.
+    std::string page =
+        "(htmlrf 0)(" + std::to_string(generation - 2) +
+        " (InsertRow 0 ((1 0 'srv2') (2 0 '1'))))((ModifyRow 0 () ((2 0 '3')))(ModifyRow 3 () ((2 0 '4'))))";
+    EXPECT_EQ(Act("", page.c_str()), 0);
+    EXPECT_EQ(Rows(), "srv2:3 srv:6 r1:1 r2:4");
 }
 
 TEST_F(PostBack, ReplayStopsAtABadDateAndRetrieveSkipsTheContext)
