@@ -116,6 +116,73 @@ long QWAPI QWOLE_CleanUpOLEToQWCallArgument(obthis* s, VARIANT* source, OT_DATA_
 long QWAPI QWOLE_CheckFuncConvertToBlob(obthis* s, OB_RTINST* instance, const char* name, VARIANT* arguments,
                                         unsigned count, int* blob_flags);
 
+/* ---- Structured storage: compound files, their sub-storages and streams. The records are
+ * byte-packed; every name field holds at most 128 characters and its terminating zero (a name
+ * that fills the field without one is refused). Results: 0, or (internal code << 16) | the
+ * script code of the entry (0xFFF7 for a failure the entry does not list, 0xFF9D when the
+ * thread's OLE record could not be made). */
+#define QWROI_STORAGE_NAME_SIZE 129
+#pragma pack(push, 1)
+typedef struct QWROISTORAGEOPEN {
+    char name[QWROI_STORAGE_NAME_SIZE];
+    int32_t kind;       /* 0 open or create, 2 temporary */
+    int32_t mode;       /* 0 read-write, 1 read, 2 write, 77 read-write */
+    int32_t share_mode; /* 0 exclusive, 1 deny none, 2 deny read, 3 deny write, 77 exclusive */
+    void* parent;       /* the storage to open a sub-storage in, or null for a compound file */
+    int32_t create;
+    int32_t transacted;
+    int32_t convert;
+} QWROISTORAGEOPEN;
+typedef struct QWROISTORAGESAVEAS {
+    int32_t reserved;
+    void* parent;
+    char name[QWROI_STORAGE_NAME_SIZE];
+} QWROISTORAGESAVEAS;
+typedef struct QWROISTREAMOPEN {
+    void* storage;
+    char name[QWROI_STORAGE_NAME_SIZE];
+    int32_t mode;       /* as a storage's */
+    int32_t share_mode; /* 0 or 77: exclusive */
+    int32_t create;     /* non-zero: a new stream, refused when the name is taken */
+} QWROISTREAMOPEN;
+typedef struct QWROISTREAMIO {
+    uint32_t count;
+    void* buffer;
+    uint32_t done;
+} QWROISTREAMIO;
+typedef struct QWROISTREAMSEEK {
+    int32_t offset;
+    int32_t origin; /* 0 or 77 from the start, 1 from the current position, 2 from the end */
+} QWROISTREAMSEEK;
+typedef struct QWROIMEMBERLIST {
+    HWND window;
+    int32_t combo;
+    int32_t kind; /* 0 streams, 1 sub-storages, 2 both */
+} QWROIMEMBERLIST;
+#pragma pack(pop)
+
+long QWAPI QWROI_StorageCreate(void* unused, void** out);
+long QWAPI QWROI_StorageDestroy(void* storage);
+long QWAPI QWROI_StorageOpen(void* storage, QWROISTORAGEOPEN* record);
+long QWAPI QWROI_StorageClose(void* storage);
+long QWAPI QWROI_StorageClear(void* storage);
+long QWAPI QWROI_StorageSave(void* storage);
+long QWAPI QWROI_StorageSaveAs(void* storage, QWROISTORAGESAVEAS* record);
+long QWAPI QWROI_StorageHasChanged(void* storage, int32_t* out);
+long QWAPI QWROI_StorageMemberExists(void* storage, const char* name, int32_t* out);
+long QWAPI QWROI_StorageMemberDelete(void* storage, const char* name);
+long QWAPI QWROI_StorageMemberRename(void* storage, const char* old_name, const char* new_name);
+long QWAPI QWROI_StorageMemberListBox(void* storage, QWROIMEMBERLIST* record);
+long QWAPI QWROI_StreamCreate(void** out);
+long QWAPI QWROI_StreamDestroy(void* stream);
+long QWAPI QWROI_StreamOpen(void* stream, QWROISTREAMOPEN* record);
+long QWAPI QWROI_StreamClose(void* stream);
+long QWAPI QWROI_StreamRead(void* stream, QWROISTREAMIO* io);
+long QWAPI QWROI_StreamWrite(void* stream, QWROISTREAMIO* io);
+long QWAPI QWROI_StreamSeek(void* stream, QWROISTREAMSEEK* seek);
+long QWAPI QWROI_StreamInfo(void* stream, uint32_t* size);
+long QWAPI QWROI_StreamLength(void* stream, uint32_t* size);
+
 /* ---- Control objects: results. A packed result holds an internal code in its high half and a
  * script result code in its low half (0xFFF7 for any failure); 0 is success. */
 #define QWROI_NO_CONTROL (-4008)          /* a null or unknown control */
