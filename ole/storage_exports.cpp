@@ -97,9 +97,12 @@ extern "C" {
 long QWAPI QWROI_StorageCreate(void*, void** out)
 {
     try {
-        if (const long r = QWROI_Init(); r != 0)
-            return r;  // already packed with 0xFF9D
         Application* a = CurrentApplication();
+        if (!a) {
+            if (const long r = QWROI_Init(); r != 0)
+                return r;  // already packed with 0xFF9D
+            a = CurrentApplication();
+        }
         if (!a)
             return Pack(kStgNoRuntime, kMarkNegative);
         Storage* s = Create<Storage>(a->context, a->pool);
@@ -189,9 +192,12 @@ long QWAPI QWROI_StorageMemberListBox(void* p, QWROIMEMBERLIST* record)
 long QWAPI QWROI_StreamCreate(void** out)
 {
     try {
-        if (const long r = QWROI_Init(); r != 0)
-            return r;
         Application* a = CurrentApplication();
+        if (!a) {
+            if (const long r = QWROI_Init(); r != 0)
+                return r;  // already packed with 0xFF9D
+            a = CurrentApplication();
+        }
         if (!a)
             return Pack(kStgNoRuntime, kMarkNegative);
         Stream* s = Create<Stream>(a->context, a->pool);
