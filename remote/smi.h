@@ -460,6 +460,9 @@ public:
     virtual long PostReply(SMI_MESSAGE* message, int bit1, int more);
     virtual int CheckIdle(long timeout, long* remaining);
 
+    /* A reference unless the connection is already being destroyed (its count reached 0); for
+     * lists that hold connections without references. */
+    bool TryAddRef();
     /* Tick count of the last send or processed message (0 before any). */
     unsigned long LastActivity() const { return last_activity_; }
 
@@ -631,6 +634,8 @@ void smi_report_error(SMI_ERROR_INFO& error, SMI_CONNECTION_TRANSPORT* connectio
 SMI_CONNECTION_TRANSPORT* QWAPI smi_local_connection_factory(SMI_CONNECTION* connection);
 SMI_CONNECTION_TRANSPORT* QWAPI smi_inproc_connection_factory(SMI_CONNECTION* connection);
 SMI_LISTENER_TRANSPORT* QWAPI smi_inproc_listener_factory(SMI_LISTENER* listener);
+SMI_CONNECTION_TRANSPORT* QWAPI GetConnection_Winsock(SMI_CONNECTION* connection);
+SMI_LISTENER_TRANSPORT* QWAPI GetListener_Winsock(SMI_LISTENER* listener);
 
 /* Appends p to a growable array of pointers (growth step 15); false when memory runs out. */
 template <typename T>

@@ -118,6 +118,17 @@ unsigned long SMI_CONNECTION::Release()
     return static_cast<unsigned long>(count);
 }
 
+bool SMI_CONNECTION::TryAddRef()
+{
+    for (;;) {
+        const long count = refs_;
+        if (count <= 0)
+            return false;
+        if (InterlockedCompareExchange(&refs_, count + 1, count) == count)
+            return true;
+    }
+}
+
 SMI_TRACE* SMI_CONNECTION::GetTrace() { return trace_; }
 SMI_STATISTICS* SMI_CONNECTION::GetStatistics() { return &statistics_; }
 const char* SMI_CONNECTION::GetProperty(const char* name, const char* fallback) { return properties_->Get(name, fallback); }

@@ -139,9 +139,8 @@ long SMI_LISTENER::FindConnection(long id, SMI_CONNECTION** connection)
     Lock();
     long rc = SMI_E_FAIL;
     for (size_t i = 0; i < connection_count_; ++i)
-        if (connections_[i]->GetId() == id) {
+        if (connections_[i]->GetId() == id && connections_[i]->TryAddRef()) {
             *connection = connections_[i];
-            connections_[i]->AddRef();
             rc = 0;
             break;
         }
@@ -213,15 +212,13 @@ void SMI_LISTENER::Sweep()
         for (size_t i = 0; i < connection_count_; ++i) {
             SMI_CONNECTION* connection = connections_[i];
             long remaining = 0;
-            if (connection->CheckIdle(timeout_, &remaining)) {
+            if (connection->CheckIdle(timeout_, &remaining) && connection->TryAddRef()) {
                 // The services close the connection, which unlinks itself: keep it alive meanwhile.
-                connection->AddRef();
                 Unlock();
                 connection->NotifyServices(0);
-                Lock();
-                const bool still_listed = i < connection_count_ && connections_[i] == connection;
                 connection->Release();
-                if (!still_listed)
+                Lock();
+                if (!(i < connection_count_ && connections_[i] == connection))
                     --i;
             } else if (remaining < next) {
                 next = remaining;
@@ -274,11 +271,24 @@ long SMI_LISTENER::CloseAll()
             previous = nullptr;
             continue;
         }
+        // A connection on its way out (its count reached 0) waits for this lock to unlink itself.
+        if (!first->TryAddRef()) {
+            smi_remove(connections_, connection_count_, first);
+            previous = nullptr;
+            continue;
+        }
         previous = first;
         trace_->Message(SMI_TRACE_SMI_CALLS, kMsgCloseOne, address_of(this), address_of(first));
         Unlock();
         first->NotifyServices(0);
         Lock();
+        // Still listed: released under the lock, so that its unlinking cannot race this pass.
+        const bool listed = connection_count_ && connections_[0] == first;
+        Unlock();
+        first->Release();
+        Lock();
+        if (!listed)
+            previous = nullptr;
     }
     trace_->Message(SMI_TRACE_SMI_CALLS, kMsgCloseAll, address_of(this), "SUCCEEDED", 0L);
     Unlock();

@@ -1,5 +1,6 @@
 /* The texts of the service-manager interface, once: the detail texts of its errors (26001-26024)
- * and the numbered trace lines (26300-26324; there is no 26311). qwcore.rc builds its string table
+ * the numbered trace lines (26300-26324; there is no 26311), and the socket driver's texts and
+ * Winsock error names (its code or the error number plus 7100). qwcore.rc builds its string table
  * from this list (remote/remote.rc), and smi_message_text falls back on the same texts where the
  * module carries no resources (a test program). Plain preprocessor only: the resource compiler
  * reads this file too. */
@@ -7,6 +8,80 @@
 #define QW_REMOTE_SMI_MESSAGES_H
 
 #define SMI_MESSAGE_TABLE(X) \
+    X(17051, "Hostname was not found %s, (%X)") \
+    X(17052, "Service name %s was not found, (%X)") \
+    X(17053, "WSAStartup call failed with error %s, (%X)") \
+    X(17054, "Ioctsocket call failed with error %s, (%X)") \
+    X(17055, "Bind call failed with error %s, (%X)") \
+    X(17056, "Listen call failed with error %s, (%X)") \
+    X(17057, "Accept call failed with error %s, (%X)") \
+    X(17058, "Send call failed with the error %s, (%X)") \
+    X(17059, "Recv call failed with the error %s, (%X)") \
+    X(17060, "Setsockopt call failed with the error %s, (%X)") \
+    X(17061, "Connect call failed with error %s, (%X)") \
+    X(17062, "Winsock driver internal error, (%X)") \
+    X(17063, "Recv call timed out, (%X)") \
+    X(17064, "No message handler has been installed yet, (%X)") \
+    X(17065, "Send call failed to complete after %d retries, (%X)") \
+    X(17066, "Recv call failed to complete after %d retries, (%X)") \
+    X(17067, "Error attempting to create a new socket, (%X)") \
+    X(17068, "Out of memory attempting to allocate %s, (%X)") \
+    X(17069, "Attemped to connect while already connected to a remote host, (%X)") \
+    X(17070, "Cannot send a message before being connected to a remote host, (%X)") \
+    X(17071, "No connection parameters were specified, (%X)") \
+    X(17072, "No context was provided, (%X)") \
+    X(17073, "Error attempting to register socket for async notification, (%X)") \
+    X(17074, "Attempt to register a window class failed, (%X)") \
+    X(17075, "Attempt to create a new window failed, (%X)") \
+    X(17076, "Function is not implemented at this time, (%X)") \
+    X(17104, "WSAEINTR") \
+    X(17109, "WSAEBADF") \
+    X(17113, "WSAEACCES") \
+    X(17114, "WSAEFAULT") \
+    X(17122, "WSAEINVAL") \
+    X(17124, "WSAEMFILE") \
+    X(17135, "WSAEWOULDBLOCK") \
+    X(17136, "WSAEINPROGRESS") \
+    X(17137, "WSAEALREADY") \
+    X(17138, "WSAENOTSOCK") \
+    X(17139, "WSAEDESTADDRREQ") \
+    X(17140, "WSAEMSGSIZE") \
+    X(17141, "WSAEPROTOTYPE") \
+    X(17142, "WSAENOPROTOOPT") \
+    X(17143, "WSAEPROTONOSUPPORT") \
+    X(17144, "WSAESOCKTNOSUPPORT") \
+    X(17145, "WSAEOPNOTSUPP") \
+    X(17146, "WSAEPFNOSUPPORT") \
+    X(17147, "WSAEAFNOSUPPORT") \
+    X(17148, "WSAEADDRINUSE") \
+    X(17149, "WSAEADDRNOTAVAIL") \
+    X(17150, "WSAENETDOWN") \
+    X(17151, "WSAENETUNREACH") \
+    X(17152, "WSAENETRESET") \
+    X(17153, "WSAECONNABORTED") \
+    X(17154, "WSAECONNRESET") \
+    X(17155, "WSAENOBUFS") \
+    X(17156, "WSAEISCONN") \
+    X(17157, "WSAENOTCONN") \
+    X(17158, "WSAESHUTDOWN") \
+    X(17159, "WSAETOOMANYREFS") \
+    X(17160, "WSAETIMEDOUT") \
+    X(17161, "WSAECONNREFUSED") \
+    X(17162, "WSAELOOP") \
+    X(17163, "WSAENAMETOOLONG") \
+    X(17164, "WSAEHOSTDOWN") \
+    X(17165, "WSAEHOSTUNREACH") \
+    X(17166, "WSAENOTEMPTY") \
+    X(17167, "WSAEPROCLIM") \
+    X(17168, "WSAEUSERS") \
+    X(17169, "WSAEDQUOT") \
+    X(17170, "WSAESTALE") \
+    X(17171, "WSAEREMOTE") \
+    X(17193, "WSANOTINITIALISED") \
+    X(18101, "WSAHOST_NOT_FOUND") \
+    X(18102, "WSATRY_AGAIN") \
+    X(18103, "WSANO_RECOVERY") \
+    X(18104, "WSANO_DATA/WSANO_ADDRESS") \
     X(26001, "E01 An internal error has been detected (%X).") \
     X(26002, "E02 Out of memory attempting to allocate '%s' (%X).") \
     X(26003, "E03 This connection object is already connected to a server. (%X)") \

@@ -56,8 +56,8 @@ SMI_SERVICE_MANAGER::SMI_SERVICE_MANAGER()
 {
     InitializeCriticalSection(&lock_);
     Register("Local", nullptr, smi_local_connection_factory, nullptr);
-    // The socket and named-pipe drivers register their factories when they are built in.
-    Register("Winsock", nullptr, nullptr, nullptr);
+    Register("Winsock", nullptr, GetConnection_Winsock, GetListener_Winsock);
+    // The named-pipe driver is not built in yet: its name is known, without factories.
     Register("NamedPipes", nullptr, nullptr, nullptr);
     Register("Loopback", nullptr, smi_inproc_connection_factory, smi_inproc_listener_factory);
     Register("Inproc", nullptr, smi_inproc_connection_factory, smi_inproc_listener_factory);

@@ -1,0 +1,707 @@
+// The "Winsock" driver: SMI messages over TCP, each framed by a 16-byte header {protocol 0x6000,
+// body length, code (0 data, 255 disconnect), 0} in network byte order. A client connection and
+// every accepted server connection read with a thread of their own. A frame's body length comes
+// from the peer and is checked against the largest message this driver takes before anything is
+// allocated for it.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "remote/smi.h"
+
+namespace {
+
+constexpr unsigned long kProtocol = 0x6000;
+constexpr unsigned long kDisconnectCode = 255;
+constexpr size_t kHeaderSize = 16;
+constexpr long kTextBase = 7100;
+// The largest body accepted from a peer: a length above it ends the line rather than making the
+// receiver allocate whatever a stranger asks for.
+constexpr unsigned long kMaxBody = 64UL * 1024 * 1024;
+
+enum : int {
+    kHostNotFound = 9951,
+    kServiceNotFound = 9952,
+    kBindFailed = 9955,
+    kListenFailed = 9956,
+    kAcceptFailed = 9957,
+    kSendFailed = 9958,
+    kRecvFailed = 9959,
+    kSockoptFailed = 9960,
+    kConnectFailed = 9961,
+    kInternal = 9962,
+    kNoHandler = 9964,
+    kNoSocket = 9967,
+    kOutOfMemory = 9968,
+    kAlreadyConnected = 9969,
+    kNotConnected = 9970,
+    kNoParameters = 9971,
+};
+
+struct Options {
+    long buf_size;
+    long max_retry;
+    long no_delay;
+    long listening_threads;
+};
+
+long clamp_option(const char* text, long fallback, long low, long high)
+{
+    if (!text)
+        return fallback;
+    const long value = atol(text);
+    return value < low ? low : value > high ? high : value;
+}
+
+template <typename Context>
+Options read_options(Context* context, long default_retry)
+{
+    Options o;
+    o.buf_size = clamp_option(context->GetProperty("BufSize", nullptr), 4096, 256, 4096);
+    o.max_retry = clamp_option(context->GetProperty("MaxRetry", nullptr), default_retry, 1, 100);
+    o.no_delay = clamp_option(context->GetProperty("NoDelay", nullptr), 1, LONG_MIN, LONG_MAX) > 0;
+    o.listening_threads = clamp_option(context->GetProperty("MaxListeningThreads", nullptr), 4, 1, 16);
+    return o;
+}
+
+// The name of a Winsock error, for the "%s" of the driver's texts.
+const char* error_name(int error, char* buffer, size_t size)
+{
+    if (!smi_message_text(error + kTextBase, buffer, size))
+        snprintf(buffer, size, "%d", error);
+    return buffer;
+}
+
+bool ensure_winsock()
+{
+    static const bool started = [] {
+        WSADATA data;
+        if (WSAStartup(0x0101, &data) != 0) {
+            fputs("WSAStartup failed!\n", stderr);
+            return false;
+        }
+        return true;
+    }();
+    return started;
+}
+
+// The peer's port from a service name: digits are the port, a name is looked up for "tcp".
+bool resolve_port(const char* service, unsigned short* port)
+{
+    if (isalpha(static_cast<unsigned char>(service[0]))) {
+        const servent* entry = getservbyname(service, "tcp");
+        if (!entry)
+            return false;
+        *port = entry->s_port;
+        return true;
+    }
+    *port = htons(static_cast<unsigned short>(atoi(service)));
+    return true;
+}
+
+bool resolve_host(const char* computer, unsigned long* address)
+{
+    if (isalpha(static_cast<unsigned char>(computer[0]))) {
+        const hostent* entry = gethostbyname(computer);
+        if (!entry || !entry->h_addr_list || !entry->h_addr_list[0])
+            return false;
+        memcpy(address, entry->h_addr_list[0], sizeof *address);
+        return true;
+    }
+    *address = inet_addr(computer);
+    return *address != INADDR_NONE;
+}
+
+bool send_all(SOCKET s, const char* bytes, unsigned long n)
+{
+    while (n) {
+        const int sent = send(s, bytes, n > 0x10000 ? 0x10000 : static_cast<int>(n), 0);
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        n -= static_cast<unsigned long>(sent);
+    }
+    return true;
+}
+
+// 0 when n bytes arrived; 1 when the peer closed first; -1 on a failure (WSAGetLastError tells).
+int recv_all(SOCKET s, char* bytes, unsigned long n)
+{
+    while (n) {
+        const int got = recv(s, bytes, n > 0x10000 ? 0x10000 : static_cast<int>(n), 0);
+        if (got == 0)
+            return 1;
+        if (got < 0) {
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK || error == WSAEINTR) {
+                Sleep(20);
+                continue;
+            }
+            return -1;
+        }
+        bytes += got;
+        n -= static_cast<unsigned long>(got);
+    }
+    return 0;
+}
+
+class WinsockConnection final : public SMI_CONNECTION_TRANSPORT {
+public:
+    WinsockConnection(SMI_CONNECTION* connection, SOCKET s) : socket_(s)
+    {
+        InitializeCriticalSection(&lock_);
+        SetConnection(connection);
+    }
+    ~WinsockConnection() override
+    {
+        if (socket_ != INVALID_SOCKET)
+            Close(false);
+        if (connection_)
+            connection_->Release();
+        DeleteCriticalSection(&lock_);
+    }
+    long QueryInterface(const void*, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return SMI_E_NOINTERFACE;
+    }
+    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+    unsigned long Release() override
+    {
+        const long count = InterlockedDecrement(&refs_);
+        if (count == 0)
+            delete this;
+        return static_cast<unsigned long>(count);
+    }
+    int GetMessageText(int kind, char* buffer, size_t size) override
+    {
+        return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
+    }
+    long Connect(const SMI_ADDRESS* address) override;
+    long SetConnection(SMI_CONNECTION* connection) override
+    {
+        // The transport keeps its owner alive until the line is closed and the reader is done.
+        if (connection)
+            connection->AddRef();
+        SMI_CONNECTION* old = connection_;
+        connection_ = connection;
+        if (old)
+            old->Release();
+        return 0;
+    }
+    long Send(SMI_MESSAGE* message) override;
+    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
+    {
+        sink_ = sink;
+        return 0;
+    }
+    long Disconnect() override;
+    long WaitForDisconnect() override;
+
+    /* Socket options of a connected socket: false (reported) on a failure. */
+    bool Configure(const Options& options);
+    bool StartReader();
+
+private:
+    static DWORD WINAPI ReaderThread(void* self);
+    int ReadMessage(SMI_MESSAGE** message);
+    int ReadHeader(unsigned long* length);
+    bool WriteHeader(unsigned long length, unsigned long code);
+    void Close(bool notice);
+    void Report(int kind, const char* text = nullptr, long place = 0)
+    {
+        if (!connection_)
+            return;
+        if (text)
+            connection_->Error(kind, text, place);
+        else
+            connection_->Error(kind, place);
+    }
+    void ReportWinsock(int kind, long place)
+    {
+        char name[64];
+        Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
+    }
+
+    volatile long refs_ = 1;
+    SOCKET socket_;
+    SMI_CONNECTION* connection_ = nullptr;
+    SMI_MESSAGE_SINK* sink_ = nullptr;
+    volatile long closed_ = 1;
+    volatile long disconnect_sent_ = 0;
+    volatile DWORD reader_ = 0;
+    HANDLE close_event_ = nullptr;
+    CRITICAL_SECTION lock_;
+};
+
+bool WinsockConnection::Configure(const Options& options)
+{
+    const int size = options.buf_size;
+    const int on = 1;
+    if (setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0 ||
+        setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0 ||
+        (options.no_delay &&
+         setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) != 0)) {
+        ReportWinsock(kSockoptFailed, 1);
+        return false;
+    }
+    return true;
+}
+
+long WinsockConnection::Connect(const SMI_ADDRESS* address)
+{
+    if (!address || !address->computer || !address->computer[0] || !address->service || !address->service[0]) {
+        Report(kNoParameters, nullptr, 1);
+        return 0;
+    }
+    if (socket_ != INVALID_SOCKET) {
+        Report(kAlreadyConnected, nullptr, 2);
+        return 0;
+    }
+    const Options options = read_options(connection_, 1);
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (socket_ == INVALID_SOCKET) {
+        Report(kNoSocket, nullptr, 3);
+        return 0;
+    }
+    sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    if (!resolve_host(address->computer, &peer.sin_addr.s_addr)) {
+        Report(kHostNotFound, address->computer, 4);
+        Close(false);
+        return 0;
+    }
+    if (!resolve_port(address->service, &peer.sin_port)) {
+        Report(kServiceNotFound, address->service, 5);
+        Close(false);
+        return 0;
+    }
+    int error = 0;
+    for (long attempt = 0; attempt < options.max_retry; ++attempt) {
+        if (connect(socket_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
+            error = 0;
+            break;
+        }
+        error = WSAGetLastError();
+        if (error != WSAEADDRINUSE && error != WSAECONNREFUSED)
+            break;
+    }
+    if (error) {
+        if (error == WSAECONNREFUSED) {
+            connection_->Error(SMI_ERR_SERVER_NOT_FOUND, address->service);
+        } else {
+            char name[64];
+            Report(kConnectFailed, error_name(error, name, sizeof name), 6);
+        }
+        Close(false);
+        return 0;
+    }
+    if (!Configure(options))
+        return 0;
+    connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, "WSD05 Socket connection successful.\r\n");
+    closed_ = 0;
+    disconnect_sent_ = 0;
+    StartReader();
+    return 0;
+}
+
+bool WinsockConnection::StartReader()
+{
+    closed_ = 0;
+    AddRef();
+    HANDLE thread = CreateThread(nullptr, 0, ReaderThread, this, 0, nullptr);
+    if (!thread) {
+        Release();
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+DWORD WINAPI WinsockConnection::ReaderThread(void* self)
+{
+    auto* c = static_cast<WinsockConnection*>(self);
+    c->reader_ = GetCurrentThreadId();
+    for (;;) {
+        SMI_MESSAGE* message = nullptr;
+        if (c->ReadMessage(&message) != 0)
+            break;
+        if (c->sink_)
+            c->sink_->Deliver(message);
+        message->Release();
+    }
+    if (c->socket_ != INVALID_SOCKET)
+        c->Report(kInternal, nullptr, 7);
+    c->reader_ = 0;
+    c->Release();
+    return 0;
+}
+
+int WinsockConnection::ReadHeader(unsigned long* length)
+{
+    unsigned char header[kHeaderSize];
+    const int got = recv_all(socket_, reinterpret_cast<char*>(header), kHeaderSize);
+    if (got == 1 && disconnect_sent_)
+        return static_cast<int>(kDisconnectCode);
+    if (got != 0) {
+        if (got == 1)
+            Report(kRecvFailed, "EOF", 8);
+        else
+            ReportWinsock(kRecvFailed, 9);
+        Close(true);
+        return kRecvFailed;
+    }
+    unsigned long fields[4];
+    for (int i = 0; i < 4; ++i)
+        fields[i] = (unsigned long)header[i * 4] << 24 | header[i * 4 + 1] << 16 | header[i * 4 + 2] << 8 |
+                    header[i * 4 + 3];
+    if (fields[0] != kProtocol) {
+        Report(kRecvFailed, "protocol", 10);
+        return kRecvFailed;
+    }
+    SMI_TRACE* trace = connection_ ? connection_->GetTrace() : nullptr;
+    if (fields[2] == kDisconnectCode && fields[1] == 0) {
+        if (trace)
+            trace->Printf(SMI_TRACE_SMI_CALLS, "WSD06 ReadHeader:\t Received disconnect code = %X\r\n", 255);
+        return static_cast<int>(kDisconnectCode);
+    }
+    if (trace)
+        trace->Printf(SMI_TRACE_SMI_CALLS, "WSD07 ReadHeader:\t Proto = %d, Len = %d\r\n", static_cast<int>(fields[0]),
+                      static_cast<int>(fields[1]));
+    *length = fields[1];
+    return 0;
+}
+
+int WinsockConnection::ReadMessage(SMI_MESSAGE** message)
+{
+    if (!sink_) {
+        Report(kNoHandler, nullptr, 11);
+        return kNoHandler;
+    }
+    unsigned long length = 0;
+    const int rc = ReadHeader(&length);
+    if (rc == static_cast<int>(kDisconnectCode)) {
+        EnterCriticalSection(&lock_);
+        if (!disconnect_sent_ && socket_ != INVALID_SOCKET) {
+            WriteHeader(0, kDisconnectCode);
+            disconnect_sent_ = 1;
+            Sleep(1);
+        }
+        LeaveCriticalSection(&lock_);
+        Close(false);
+        return rc;
+    }
+    if (rc != 0)
+        return rc;
+    // The stream cannot be resynchronised past a frame that is refused: the line ends.
+    if (length == 0 || length > kMaxBody) {
+        Report(kRecvFailed, length ? "frame too large" : "empty frame", 12);
+        Close(true);
+        return kRecvFailed;
+    }
+    SMI_MESSAGE* m = sink_->CreateMessage(length);
+    if (!m) {
+        Report(kOutOfMemory, "CreateMessageBuffer", 13);
+        Close(true);
+        return kOutOfMemory;
+    }
+    m->BeginBlockWrite();
+    unsigned char* at = m->GetBlockPointer(length);
+    const int got = at ? recv_all(socket_, reinterpret_cast<char*>(at), length) : -1;
+    if (got != 0) {
+        if (got == 1)
+            Report(kRecvFailed, "EOF", 14);
+        else
+            ReportWinsock(kRecvFailed, 14);
+        m->Release();
+        Close(true);
+        return kRecvFailed;
+    }
+    m->Advance(length);
+    *message = m;
+    return 0;
+}
+
+bool WinsockConnection::WriteHeader(unsigned long length, unsigned long code)
+{
+    const unsigned long fields[4] = {kProtocol, length, code, 0};
+    unsigned char header[kHeaderSize];
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            header[i * 4 + b] = static_cast<unsigned char>(fields[i] >> (24 - 8 * b));
+    if (!send_all(socket_, reinterpret_cast<const char*>(header), kHeaderSize)) {
+        ReportWinsock(kSendFailed, 15);
+        return false;
+    }
+    return true;
+}
+
+long WinsockConnection::Send(SMI_MESSAGE* message)
+{
+    if (socket_ == INVALID_SOCKET || !message) {
+        Report(kNotConnected, nullptr, 16);
+        return 0;
+    }
+    const unsigned long size = message->GetSize();
+    SMI_TRACE* trace = connection_->GetTrace();
+    long result = 0;
+    if (!WriteHeader(size, 0)) {
+        trace->Printf(SMI_TRACE_SMI_CALLS, "WSD10 WriteHeader failed: result = %d\r\n", -1);
+        return 0;
+    }
+    if (!send_all(socket_, reinterpret_cast<const char*>(message->Buffer()), size)) {
+        ReportWinsock(kSendFailed, 17);
+        result = -1;
+    }
+    SMI_STATISTICS* s = connection_->GetStatistics();
+    s->Add(6);
+    s->Add(11, size);
+    trace->Printf(SMI_TRACE_SMI_CALLS, "WSD08 Send: result = %ld\r\n", result);
+    return 0;
+}
+
+long WinsockConnection::Disconnect()
+{
+    EnterCriticalSection(&lock_);
+    if (!disconnect_sent_ && socket_ != INVALID_SOCKET) {
+        const bool sent = WriteHeader(0, kDisconnectCode);
+        disconnect_sent_ = 1;
+        if (connection_)
+            connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, "WSD09 SendDisconnect: result = %ld\r\n",
+                                            sent ? 0L : -1L);
+    }
+    LeaveCriticalSection(&lock_);
+    return 0;
+}
+
+long WinsockConnection::WaitForDisconnect()
+{
+    if (reader_ == GetCurrentThreadId() || closed_)
+        return 0;
+    EnterCriticalSection(&lock_);
+    if (closed_) {
+        LeaveCriticalSection(&lock_);
+        return 0;
+    }
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    close_event_ = event;
+    LeaveCriticalSection(&lock_);
+    if (event) {
+        WaitForSingleObject(event, INFINITE);
+        EnterCriticalSection(&lock_);
+        close_event_ = nullptr;
+        LeaveCriticalSection(&lock_);
+        CloseHandle(event);
+    }
+    return 0;
+}
+
+void WinsockConnection::Close(bool notice)
+{
+    EnterCriticalSection(&lock_);
+    SOCKET s = socket_;
+    socket_ = INVALID_SOCKET;
+    LeaveCriticalSection(&lock_);
+    if (s == INVALID_SOCKET)
+        return;
+    shutdown(s, SD_SEND);
+    char drain[1460];
+    u_long nonblocking = 1;
+    ioctlsocket(s, FIONBIO, &nonblocking);
+    recv(s, drain, sizeof drain, 0);
+    closesocket(s);
+    if (notice && sink_)
+        sink_->LineLost();
+    EnterCriticalSection(&lock_);
+    closed_ = 1;
+    if (close_event_)
+        SetEvent(close_event_);
+    LeaveCriticalSection(&lock_);
+}
+
+class WinsockListener final : public SMI_LISTENER_TRANSPORT {
+public:
+    explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener) {}
+    ~WinsockListener() override { StopListening(); }
+    long QueryInterface(const void*, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return SMI_E_NOINTERFACE;
+    }
+    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+    unsigned long Release() override
+    {
+        const long count = InterlockedDecrement(&refs_);
+        if (count == 0)
+            delete this;
+        return static_cast<unsigned long>(count);
+    }
+    int GetMessageText(int kind, char* buffer, size_t size) override
+    {
+        return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
+    }
+    long SetAcceptSink(SMI_ACCEPT_SINK* sink) override
+    {
+        sink_ = sink;
+        return 0;
+    }
+    long Listen(const SMI_ADDRESS* address) override;
+    long StopListening() override;
+
+private:
+    static DWORD WINAPI AcceptThread(void* self);
+    void AcceptLoop();
+    void Report(int kind, const char* text, long place)
+    {
+        if (text)
+            listener_->Error(kind, text, place);
+        else
+            listener_->Error(kind, place);
+    }
+    void ReportWinsock(int kind, long place)
+    {
+        char name[64];
+        Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
+    }
+
+    volatile long refs_ = 1;
+    SMI_LISTENER* listener_;
+    SMI_ACCEPT_SINK* sink_ = nullptr;
+    SOCKET socket_ = INVALID_SOCKET;
+    Options options_ = {};
+    volatile long stopping_ = 0;
+    volatile long running_ = 0;
+};
+
+long WinsockListener::Listen(const SMI_ADDRESS* address)
+{
+    if (!sink_) {
+        Report(kNoHandler, nullptr, 20);
+        return 0;
+    }
+    if (!address || !address->service || !address->service[0]) {
+        Report(kNoParameters, nullptr, 21);
+        return 0;
+    }
+    options_ = read_options(listener_, 10);
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (socket_ == INVALID_SOCKET) {
+        Report(kNoSocket, nullptr, 22);
+        return 0;
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    // A location given as an address (127.0.0.1) restricts the listener to that interface.
+    if (address->computer && address->computer[0] && !resolve_host(address->computer, &local.sin_addr.s_addr)) {
+        Report(kHostNotFound, address->computer, 23);
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+        return 0;
+    }
+    if (!resolve_port(address->service, &local.sin_port)) {
+        Report(kServiceNotFound, address->service, 24);
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+        return 0;
+    }
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ReportWinsock(kBindFailed, 25);
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+        return 0;
+    }
+    if (listen(socket_, 5) != 0) {
+        ReportWinsock(kListenFailed, 26);
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+        return 0;
+    }
+    stopping_ = 0;
+    for (long i = 0; i < options_.listening_threads; ++i) {
+        AddRef();
+        InterlockedIncrement(&running_);
+        HANDLE thread = CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr);
+        if (thread) {
+            CloseHandle(thread);
+        } else {
+            InterlockedDecrement(&running_);
+            Release();
+        }
+    }
+    return 0;
+}
+
+DWORD WINAPI WinsockListener::AcceptThread(void* self)
+{
+    auto* l = static_cast<WinsockListener*>(self);
+    l->AcceptLoop();
+    InterlockedDecrement(&l->running_);
+    l->Release();
+    return 0;
+}
+
+void WinsockListener::AcceptLoop()
+{
+    while (!stopping_) {
+        SOCKET s = accept(socket_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) {
+            if (!stopping_)
+                ReportWinsock(kAcceptFailed, 27);
+            return;
+        }
+        auto* c = new (std::nothrow) WinsockConnection(nullptr, s);
+        if (!c) {
+            closesocket(s);
+            continue;
+        }
+        if (!c->Configure(options_) || !sink_ || !sink_->Accept(c)) {
+            ReportWinsock(kConnectFailed, 28);
+            c->Release();
+            continue;
+        }
+        c->StartReader();
+        c->Release();
+    }
+}
+
+long WinsockListener::StopListening()
+{
+    stopping_ = 1;
+    if (socket_ != INVALID_SOCKET) {
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+    // The accept threads end at their pending accept; wait for them a few seconds at most.
+    for (int i = 0; running_ && i < 300; ++i)
+        Sleep(10);
+    return 0;
+}
+
+}  // namespace
+
+SMI_CONNECTION_TRANSPORT* QWAPI GetConnection_Winsock(SMI_CONNECTION* connection)
+{
+    if (!connection) {
+        fprintf(stderr, "NULL Context passed to GetConecction_Winsock, %X\n", 1);
+        return nullptr;
+    }
+    if (!ensure_winsock())
+        return nullptr;
+    return new (std::nothrow) WinsockConnection(connection, INVALID_SOCKET);
+}
+
+SMI_LISTENER_TRANSPORT* QWAPI GetListener_Winsock(SMI_LISTENER* listener)
+{
+    if (!listener || !ensure_winsock())
+        return nullptr;
+    return new (std::nothrow) WinsockListener(listener);
+}
