@@ -183,6 +183,17 @@ long QWAPI QWROI_StreamSeek(void* stream, QWROISTREAMSEEK* seek);
 long QWAPI QWROI_StreamInfo(void* stream, uint32_t* size);
 long QWAPI QWROI_StreamLength(void* stream, uint32_t* size);
 
+/* The built-in routines of the script classes OLEStorage and OLEStream (their routine tables name
+ * them): each (session, argument count), 1 when it ran, 0 to fail the call. */
+#define QWROI_STORAGE_BUILTINS(X)                                                                   \
+    X(fnstgCreate) X(fnstgDestroy) X(QWROI_StoragesysGetDocName) X(fnSTGClear) X(fnCloseStg)         \
+    X(fnMemberDelete) X(fnMemberExists) X(fnMemberRename) X(fnOpenStg) X(fnSTGSave) X(fnSTGSaveAs)   \
+    X(fnstmCreate) X(fnstmDestroy) X(QWROI_StreamsysGetName) X(fnCloseStm) X(fnLength) X(fnOpenStm) \
+    X(fnRead) X(fnSeek) X(fnWrite)
+#define QWROI_DECLARE_BUILTIN(name) long QWAPI name(obthis* s, unsigned long count);
+QWROI_STORAGE_BUILTINS(QWROI_DECLARE_BUILTIN)
+#undef QWROI_DECLARE_BUILTIN
+
 /* ---- Control objects: results. A packed result holds an internal code in its high half and a
  * script result code in its low half (0xFFF7 for any failure); 0 is success. */
 #define QWROI_NO_CONTROL (-4008)          /* a null or unknown control */
