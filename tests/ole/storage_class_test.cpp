@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "objects/instances/local/local.h"
 #include "ole/ole.h"
 
 namespace {
@@ -135,6 +136,84 @@ TEST_F(StorageClasses, NullArgumentsClearAndTheSecuredSession)
     EXPECT_EQ(storage.fields[1].data, 0u) << "the instance lets its native object go";
     EXPECT_EQ(as_int(on(storage, fnOpenStg, {string_(path)})), -99);
     EXPECT_EQ(as_int(on(storage, fnSTGSave, {})), -99);
+}
+
+}  // namespace
+
+namespace {
+
+// The classes as the interpreter reaches them: the system type group in qwcore.dll binds the
+// routine rows of the storage and stream classes to qwcore's exports, the script classes inherit
+// them, and their constructors and destructors make and end the native objects.
+class StorageClassRows : public qwt::BuiltinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QWROI_Init(), 0);
+        char full[MAX_PATH];
+        ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
+        ASSERT_EQ(ob_open_typedef_group(s(), full, "_typedef.grp", 0), 1);
+    }
+    void TearDown() override { QWROI_Term(); }
+    long run(OB_RTINST* o, unsigned long routine, std::vector<rtData> args)
+    {
+        EXPECT_EQ(rtRoutineExec(s(), 0, o, RT_BY_INSTANCE, 0, args.data(), static_cast<unsigned long>(args.size()),
+                                routine, 0, 1),
+                  RT_RAN)
+            << routine;
+        const OT_DATA_NODE* r = rtReturnValGet(s());
+        return r ? (r->type == OT_TYPE_INT ? static_cast<short>(r->data) : static_cast<long>(r->data)) : -12345;
+    }
+};
+
+TEST_F(StorageClassRows, TheRowsNameTheExports)
+{
+    const struct {
+        unsigned short cls;
+        unsigned long routine;
+        const char* entry;
+    } rows[] = {{16513, 21, "fnstgCreate"},
+                {16513, 23, "QWROI_StoragesysGetDocName"},
+                {16513, 25, "fnCloseStg"},
+                {16513, 32, "fnOpenStg"},
+                {16513, 35, "fnSTGSaveAs"},
+                {16514, 22, "fnstmDestroy"},
+                {16514, 26, "fnOpenStm"},
+                {16514, 34, "fnRead"},
+                {16514, 36, "fnSeek"},
+                {16514, 39, "fnWrite"},
+                {16514, 23, "QWROI_StreamsysGetName"}};
+    HMODULE core = LoadLibraryExA("qwcore.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(core, nullptr);
+    for (const auto& r : rows) {
+        RT_ROUTINE_INFO info = {};
+        const unsigned long handle = (static_cast<unsigned long>(r.cls) << 16) | s()->system_group_id;
+        ASSERT_EQ(rtRoutineInfo(s(), handle, nullptr, RT_BY_CLASS, 0, r.routine, &info), 1) << r.routine;
+        const std::string entry = info.alias && *info.alias ? info.alias : info.name ? info.name : "";
+        EXPECT_EQ(entry, r.entry) << r.cls << " " << r.routine;
+        EXPECT_NE(GetProcAddress(core, r.entry), nullptr) << r.entry;
+        rt_free_call_info_values(s(), &info);
+    }
+    FreeLibrary(core);
+}
+
+// The routines run in qwcore.dll, whose OLE records are its own: the effects are checked on the
+// file and on the instances.
+TEST_F(StorageClassRows, OpenAndCloseThroughTheRoutineRows)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    const std::string path = std::string(dir) + "qwstgrows_" + std::to_string(GetCurrentProcessId()) + ".stg";
+    DeleteFileA(path.c_str());
+    OB_RTINST* storage = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(s(), 16513, &storage), 0);
+    ASSERT_NE(ob_get_field_data(s(), storage, 1)->data, 0u) << "the constructor made the native storage";
+    EXPECT_EQ(run(storage, 29, {string_(path)}), 0);
+    EXPECT_EQ(run(storage, 25, {}), 0);
+    EXPECT_EQ(run(storage, 25, {}), -1) << "closed already";
+    ob_destroy_obinst(s(), storage);
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(path.c_str());
 }
 
 }  // namespace
