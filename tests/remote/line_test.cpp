@@ -339,3 +339,28 @@ TEST(SmiInproc, ListenerJoinsClientAndServesRequests)
     manager()->RemoveListener(listener);
     manager()->SetService(kEchoId, nullptr);
 }
+
+TEST(SmiConnection, RequestFromAUnicodeBuildIsRefusedAndClosesTheLine)
+{
+    SMI_CONNECTION* c = new_connection("Local");
+    auto* echo = new EchoService(c, false);
+    c->SetService(kEchoId, echo);
+    echo->Release();
+    ASSERT_EQ(0, c->Connect());
+    SMI_MESSAGE* built = nullptr;
+    c->CreateMessage(&built);
+    built->InitRequest(kEchoId, 0);
+    built->AddULong(1);
+    std::vector<unsigned char> bytes(built->Buffer(), built->Buffer() + built->GetSize());
+    built->Release();
+    bytes[9] = SHMI_FLAG_UNICODE_SENDER;
+    SMI_MESSAGE* received = new SMI_MESSAGE;
+    received->BeginBlockWrite();
+    memcpy(received->GetBlockPointer(static_cast<unsigned long>(bytes.size())), bytes.data(), bytes.size());
+    received->Advance(static_cast<unsigned long>(bytes.size()));
+    c->ProcessMessage(received);
+    received->Release();
+    // The error reply went out (Local delivers it to this side, where nobody waits), then the line closed.
+    EXPECT_EQ(SMI_E_NOT_CONNECTED, call(c, 1).rc);
+    c->Release();
+}
