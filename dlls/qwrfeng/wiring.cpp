@@ -82,6 +82,9 @@ void install_wiring()
     };
     // ImportFile, ImportString and ImportClipboard (grid/export/import).
     data.import = rfImportFile;
+    data.data_block = [](RF_INSTANCE* instance, const void* block) -> long {
+        return rfSetDataBlock(static_cast<const RF_DATA_BLOCK*>(block), instance);
+    };
     // The retrieve of a crosstab grid: source rows, computation and rebuild (grid/authoring).
     data.crosstab_retrieve = rfCrosstabRetrieve;
     data.crosstab_source = rfCrosstabSource;

@@ -24,8 +24,12 @@ const char* textOf(LPARAM l) { return reinterpret_cast<const char*>(l); }
 /* The presentation's messages (row-pointer bitmap, edit control, scroll commands, button actions,
  * OLE data, name match, font metrics, test hook, print preparation) until it lands. */
 LRESULT presentationStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
-/* The export's data block (0x54F) until it lands. */
-LRESULT dataBlockStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
+/* The export's data block (0x54F): its answer, -1 when the export is not there. */
+LRESULT onDataBlock(RF_INSTANCE* g, WPARAM, LPARAM l)
+{
+    const auto& hooks = rfDataHooks();
+    return hooks.data_block ? hooks.data_block(rfDataOwner(g), reinterpret_cast<const void*>(l)) : -1;
+}
 
 LRESULT onTransactionGone(RF_INSTANCE* g, WPARAM, LPARAM l)
 {
@@ -106,7 +110,7 @@ const GridMessage kGridMessages[] = {
     {0x54C, "grid name match", presentationStandIn},
     {0x54D, "definition word", presentationStandIn},
     {0x54E, "definition long word", presentationStandIn},
-    {0x54F, "data block", dataBlockStandIn},
+    {0x54F, "data block", onDataBlock},
     {0x550, "deactivate OLE objects", presentationStandIn},
     {0x551, "font metrics", presentationStandIn},
     {0x552, "presentation test hook", presentationStandIn},

@@ -124,6 +124,8 @@ struct RF_ARG_PROMPT {
     X(optional, long, save_as_text,                                                                               \
       (RF_INSTANCE * instance, const char* file, const char* separator, const char* quote, const char* line_end)) \
     X(optional, long, import, (RF_INSTANCE * instance, RF_IMPORT_REQUEST * request))                              \
+    /* The data block of the grid message 0x54F, loaded into the grid that holds the rows. */                     \
+    X(optional, long, data_block, (RF_INSTANCE * instance, const void* block))                                    \
     X(optional, long, html_form,                                                                                  \
       (RF_INSTANCE * instance, char** syntax, char** style, const char* action, const long* range))               \
     X(optional, long, html_action, (RF_INSTANCE * instance, const char* action, const char* context))             \

@@ -325,3 +325,109 @@ TEST(ImportDbase, ForeignAndDamagedFilesAreRefused)
     ImportGrid string_source;
     EXPECT_EQ(string_source.import(RF_IMPORT_DBASE | RF_IMPORT_STRING, record.c_str()), -3);
 }
+
+namespace {
+
+/* A grid of a char(4), a real, a long and a date column. */
+struct BlockGrid {
+    explicit BlockGrid(const char* data = "")
+    {
+        std::string syntax = "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                             "table(column=(type=char(4) name=c dbname=\"c\") column=(type=real name=r dbname=\"r\") "
+                             "column=(type=long name=l dbname=\"l\") column=(type=date name=d dbname=\"d\"))\n";
+        syntax += data;
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+        EXPECT_TRUE(grid) << error;
+        if (grid) {
+            rfSetupInstance(grid);
+            grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+        }
+    }
+    ~BlockGrid() { rfFree(grid); }
+    int32_t count() const { return grid->definition->buffers[RF_PRIMARY].count; }
+    RF_INSTANCE* grid = nullptr;
+};
+
+RF_DATA_BLOCK_COLUMN kindOf(uint8_t kind) { return RF_DATA_BLOCK_COLUMN{{}, kind, 0}; }
+
+} // namespace
+
+TEST(DataBlock, TextsAreConvertedByTheColumnsType)
+{
+    BlockGrid g("data(\"old\" 1 2 1999-01-01)\n");
+    const RF_DATA_BLOCK_COLUMN kinds[] = {kindOf(1), kindOf(1), kindOf(1), kindOf(1)};
+    void* row1[] = {(void*)"abcdef", (void*)"1.5", (void*)"1.5", (void*)"2001-03-31"};
+    void* row2[] = {nullptr, (void*)"-2", (void*)"7", (void*)"2002-12-01"};
+    void* const* rows[] = {row1, row2};
+    RF_DATA_BLOCK block = {4, 2, rows, kinds, 0};
+    EXPECT_EQ(rfSetDataBlock(&block, g.grid), 0);
+    ASSERT_EQ(g.count(), 3); /* appended after the grid's own row */
+    char text[32] = {};
+    rfGetItemTextWorker(g.grid, 2, 1, text, sizeof text - 1, RF_PRIMARY, 0);
+    EXPECT_STREQ(text, "abcd"); /* cut to the column's length */
+    double number = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(g.grid, 2, 2, &number, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(number, 1.5);
+    EXPECT_EQ(rfGetItemDoubleWorker(g.grid, 2, 3, &number, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(number, 1.0); /* a long takes the integer part */
+    PSH_TIME date{};
+    EXPECT_EQ(rfGetItemDateTimeWorker(g.grid, 2, 4, &date, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(date.year, 101);
+    EXPECT_EQ(date.month, 2);
+    EXPECT_EQ(date.day, 31);
+    EXPECT_EQ(rfGetItemTextWorker(g.grid, 3, 1, text, sizeof text - 1, RF_PRIMARY, 0), RF_E_NULL);
+
+    RF_DATA_BLOCK replace = {4, 1, rows + 1, kinds, RF_BLOCK_REPLACE | RF_BLOCK_REFRESH};
+    int handled = 0;
+    EXPECT_EQ(rfGridDispatch(g.grid, g.grid->hwnd, 0x54F, 0, reinterpret_cast<LPARAM>(&replace), &handled), 0);
+    ASSERT_EQ(g.count(), 1);
+    EXPECT_EQ(rfGetItemDoubleWorker(g.grid, 1, 3, &number, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(number, 7.0);
+}
+
+TEST(DataBlock, TypedValuesAndRefusedBlocks)
+{
+    BlockGrid g;
+    /* the 11-byte date-time: microseconds, year as stored, month 1 to 12, day, h, m, s */
+    const uint8_t when[11] = {0, 0, 0, 0, 101, 0, 3, 31, 0, 0, 0};
+    const RF_DATA_BLOCK_COLUMN typed[] = {kindOf(1), kindOf(1), kindOf(1), kindOf(4)};
+    void* row[] = {(void*)"x", (void*)"2", (void*)"3", (void*)when};
+    void* const* rows[] = {row};
+    RF_DATA_BLOCK block = {4, 1, rows, typed, 0};
+    EXPECT_EQ(rfSetDataBlock(&block, g.grid), 0);
+    PSH_TIME date{};
+    EXPECT_EQ(rfGetItemDateTimeWorker(g.grid, 1, 4, &date, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(date.year, 101);
+    EXPECT_EQ(date.month, 2); /* made 0-based */
+    EXPECT_EQ(date.day, 31);
+
+    const RF_DATA_BLOCK_COLUMN number_for_char[] = {kindOf(2), kindOf(1), kindOf(1), kindOf(1)};
+    const RF_DATA_BLOCK_COLUMN unknown_kind[] = {kindOf(1), kindOf(1), kindOf(1), kindOf(9)};
+    const RF_DATA_BLOCK_COLUMN time_for_date[] = {kindOf(1), kindOf(1), kindOf(1), kindOf(5)};
+    struct {
+        RF_DATA_BLOCK block;
+        long result;
+    } refused[] = {
+        {{3, 1, rows, typed, 0}, -11},
+        {{4, 1, rows, number_for_char, 0}, -10},
+        {{4, 1, rows, unknown_kind, 0}, -10},
+        {{4, 1, rows, time_for_date, 0}, -10},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(rfSetDataBlock(&c.block, g.grid), c.result);
+        EXPECT_EQ(g.count(), 1); /* nothing loaded */
+    }
+
+    /* a date that does not parse stops the load; the rows before it stay */
+    const RF_DATA_BLOCK_COLUMN texts[] = {kindOf(1), kindOf(1), kindOf(1), kindOf(1)};
+    void* good[] = {(void*)"a", (void*)"1", (void*)"1", (void*)"2001-01-01"};
+    void* bad[] = {(void*)"b", (void*)"1", (void*)"1", (void*)"not a date"};
+    void* const* mixed[] = {good, bad, good};
+    RF_DATA_BLOCK stops = {4, 3, mixed, texts, 0};
+    EXPECT_EQ(rfSetDataBlock(&stops, g.grid), -12);
+    ASSERT_EQ(g.count(), 2); /* the half-loaded row is not kept */
+    char text[8] = {};
+    rfGetItemTextWorker(g.grid, 2, 1, text, sizeof text - 1, RF_PRIMARY, 0);
+    EXPECT_STREQ(text, "a");
+}

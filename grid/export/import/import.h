@@ -97,6 +97,40 @@ private:
     Context* context() const { return reinterpret_cast<Context*>(buffer_); }
 };
 
+/* A data block: rows of typed values (RF_BLOCK_* kinds by column) for rfSetDataBlock and the
+ * grid message 0x54F. */
+#pragma pack(push, 1)
+struct RF_DATA_BLOCK_COLUMN {
+    uint8_t unused[4];
+    uint8_t kind;
+    uint8_t unused2;
+};
+#pragma pack(pop)
+static_assert(sizeof(RF_DATA_BLOCK_COLUMN) == 6, "data block column descriptor");
+struct RF_DATA_BLOCK {
+    int32_t column_count;            /* the grid's */
+    int32_t row_count;
+    void* const* const* rows;        /* row_count arrays of column_count value pointers (null: null) */
+    const RF_DATA_BLOCK_COLUMN* columns;
+    uint32_t flags;                  /* RF_BLOCK_REPLACE, RF_BLOCK_REFRESH */
+};
+#define RF_BLOCK_TEXT 1     /* NUL-terminated text, converted by the column's type */
+#define RF_BLOCK_DOUBLE 2   /* number columns */
+#define RF_BLOCK_DATETIME 3 /* 11 bytes: usec, year as PSH_TIME, month 1 to 12, day, h, m, s */
+#define RF_BLOCK_DATE 4
+#define RF_BLOCK_TIME 5
+#define RF_BLOCK_SHORT 6
+#define RF_BLOCK_LONG 7
+#define RF_BLOCK_LONG2 8
+#define RF_BLOCK_REPLACE 0x80000000u
+#define RF_BLOCK_REFRESH 0x40000000u
+
+/* Loads a data block into the grid that holds the rows: 0; -11 for another column count, -10 for
+ * a kind its column does not take, -12 for a date text that does not parse (nothing is loaded
+ * after a failed check; rows loaded before a conversion failure stay, the failing one is dropped). The replace flag empties
+ * the grid first. */
+long rfSetDataBlock(const RF_DATA_BLOCK* block, RF_INSTANCE* grid);
+
 /* Runs an import into the importer's grid: the rows imported, or a negative result code. */
 long rfImportRows(CRF_ImportData* importer);
 /* The single import entry: with no request the user is asked for a file (0 when cancelled, and
