@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "standins/com/registration.h"
+
 namespace {
 
 HMODULE g_module = nullptr;
@@ -198,33 +200,6 @@ std::string clsidText()
     return out;
 }
 
-bool setKey(const std::string& path, const char* name, const std::string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                  static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-    return r == ERROR_SUCCESS;
-}
-
-void deleteKey(HKEY parent, const std::string& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
-        return;
-    char child[256];
-    DWORD size = sizeof child;
-    while (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        deleteKey(key, child);
-        size = sizeof child;
-    }
-    RegCloseKey(key);
-    RegDeleteKeyA(parent, path.c_str());
-}
-
 } // namespace
 
 extern "C" {
@@ -256,21 +231,14 @@ HRESULT WINAPI DllRegisterServer(void)
     char path[MAX_PATH];
     if (!GetModuleFileNameA(g_module, path, sizeof path))
         return SELFREG_E_CLASS;
-    const std::string id = clsidText();
-    const std::string key = "CLSID\\" + id;
-    if (!setKey(key, nullptr, "Automation Stand-in") || !setKey(key + "\\InprocServer32", nullptr, path) ||
-        !setKey(key + "\\InprocServer32", "ThreadingModel", "Apartment") ||
-        !setKey(key + "\\ProgID", nullptr, QWS_AUTOMATION_PROGID) ||
-        !setKey(QWS_AUTOMATION_PROGID, nullptr, "Automation Stand-in") ||
-        !setKey(std::string(QWS_AUTOMATION_PROGID) + "\\CLSID", nullptr, id))
+    if (!qws::com::registerInprocClass(clsidText(), QWS_AUTOMATION_PROGID, "Automation Stand-in", path))
         return SELFREG_E_CLASS;
     return S_OK;
 }
 
 HRESULT WINAPI DllUnregisterServer(void)
 {
-    deleteKey(HKEY_CLASSES_ROOT, "CLSID\\" + clsidText());
-    deleteKey(HKEY_CLASSES_ROOT, QWS_AUTOMATION_PROGID);
+    qws::com::unregisterClass(clsidText(), QWS_AUTOMATION_PROGID);
     return S_OK;
 }
 

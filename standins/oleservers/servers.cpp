@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/com/registration.h"
+
 namespace {
 
 HMODULE g_module = nullptr;
@@ -573,34 +575,6 @@ std::string guidText(const CLSID& id)
     return narrow(wide);
 }
 
-bool setKey(const std::string& path, const char* name, const std::string& value)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    const LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                  static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-    return r == ERROR_SUCCESS;
-}
-
-/* A key with everything below it (there is no RegDeleteTree here). */
-void deleteKey(HKEY parent, const std::string& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
-        return;
-    char child[256];
-    DWORD size = sizeof child;
-    while (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        deleteKey(key, child);
-        size = sizeof child;
-    }
-    RegCloseKey(key);
-    RegDeleteKeyA(parent, path.c_str());
-}
-
 } // namespace
 
 extern "C" {
@@ -635,24 +609,16 @@ HRESULT WINAPI DllRegisterServer(void)
     char path[MAX_PATH];
     if (!GetModuleFileNameA(g_module, path, sizeof path))
         return SELFREG_E_CLASS;
-    for (const ClassRow& c : kClasses) {
-        const std::string id = guidText(*c.clsid);
-        const std::string key = "CLSID\\" + id;
-        if (!setKey(key, nullptr, c.user_type) || !setKey(key + "\\InprocServer32", nullptr, path) ||
-            !setKey(key + "\\InprocServer32", "ThreadingModel", "Apartment") ||
-            !setKey(key + "\\ProgID", nullptr, c.prog_id) || !setKey(c.prog_id, nullptr, c.user_type) ||
-            !setKey(std::string(c.prog_id) + "\\CLSID", nullptr, id))
+    for (const ClassRow& c : kClasses)
+        if (!qws::com::registerInprocClass(guidText(*c.clsid), c.prog_id, c.user_type, path))
             return SELFREG_E_CLASS;
-    }
     return S_OK;
 }
 
 HRESULT WINAPI DllUnregisterServer(void)
 {
-    for (const ClassRow& c : kClasses) {
-        deleteKey(HKEY_CLASSES_ROOT, "CLSID\\" + guidText(*c.clsid));
-        deleteKey(HKEY_CLASSES_ROOT, c.prog_id);
-    }
+    for (const ClassRow& c : kClasses)
+        qws::com::unregisterClass(guidText(*c.clsid), c.prog_id);
     return S_OK;
 }
 
