@@ -257,6 +257,8 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = saveThroughFileType(&request);
     else if (t == 12)
         result = saveReportFile(&request);
+    else if (t == 13)
+        result = rfSaveAsMetafileFile(grid, request.file);
     else if (t >= 13 && t <= kLastType)
         result = -1; /* metafile, HTML, XML, XSL-FO and PDF have no writer in this engine yet */
     else

@@ -7,9 +7,12 @@
 #ifndef QW_GRID_EXPORT_SAVEAS_SAVEAS_H
 #define QW_GRID_EXPORT_SAVEAS_SAVEAS_H
 
+#include <windows.h>
+
 #include <stdint.h>
 
 #include "database/saveas/saveas.h"
+#include "foundation/qwapi.h"
 #include "foundation/records.h"
 
 struct RF_INSTANCE;
@@ -84,6 +87,19 @@ long rfSaveAsSheetRender(RF_SAVEAS_REQUEST* request);
 /* The fraction of a date-time value appended to text: the decimal separator and the microseconds
  * without trailing zeros, nothing for 0 microseconds. */
 void rfSaveAppendFraction(char* text, size_t size, const PSH_TIME* value);
+
+/* ---- Metafile output (metafile.cpp). The drawing of a grid window, every row on one page: an
+ *      enhanced metafile, or a Windows metafile as a metafile picture in global memory (mapping
+ *      mode anisotropic, extent in hundredths of a millimetre); null for a window that is not a
+ *      grid or a drawing of 32768 device units or more. Width and height, both non-zero, replace
+ *      the drawing's own extent (device units); the second argument is not used. */
+#define RF_PLACEABLE_HEADER_SIZE 22
+QW_EXTERN_C HGLOBAL QWAPI rfMetaFile(HWND window, long unused, long width, long height);
+QW_EXTERN_C HENHMETAFILE QWAPI rfEnhMetaFile(HWND window, long unused, long width, long height);
+/* The 22-byte placeable metafile header for an enhanced metafile's frame rectangle. */
+void rfPlaceableHeader(const RECTL* frame, uint8_t header[RF_PLACEABLE_HEADER_SIZE]);
+/* Save-as type 13: the grid as a placeable Windows metafile file; the primary row count or -1. */
+long rfSaveAsMetafileFile(RF_INSTANCE* grid, const char* file);
 
 /* The save of the grid's rows: the primary row count on success (the report file answers its
  * writer's answer), -1 when writing failed, -2 when no file name was given and none was chosen. */
