@@ -20,6 +20,7 @@
 
 struct OT_DATA_NODE;
 struct RT_ERROR_STRUCT;
+struct OT_REFPAK;
 struct OB_SESSION_OBJECT;
 struct OB_INSTANCE_HANDLE;
 
@@ -162,6 +163,12 @@ long QWAPI ob_remote_request_read_result(OB_REQUEST* request, OT_DATA_NODE* out)
 long QWAPI ob_remote_request_read_value(OB_REQUEST* request, OT_DATA_NODE* out);
 
 QW_EXTERN_C_END
+
+/* Writes a value that came back for a by-reference argument into the caller's variable that the
+ * pack names, with the store of its type (arrays, enumerations and objects with theirs; a value of
+ * another type than the variable's through the store of any). Doubles and decimals held apart are
+ * freed after the store. */
+void ob_call_store_reference(obthis* s, OT_REFPAK* pack, OT_DATA_NODE* value);
 
 /* A new factory for the session object with one reference, or null when none can be made. */
 OB_INPROC_CALL_FACTORY* ob_inproc_call_factory_create(OB_SESSION_OBJECT* owner);

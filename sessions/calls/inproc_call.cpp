@@ -316,61 +316,7 @@ private:
         OT_DATA_NODE v = item->returned;
         if (!pack || qw::calls::unpack_value(s, caller_, &v, false) < 0)
             return;
-        const long null = ot_node_is_null(&v) ? 1 : 0;
-        OT_DATA_NODE* target = ot_refpak_target(s, pack);
-        const bool same_type = target && target->type == v.type;
-        if (ot_node_is_array(&v)) {
-            ot_assign_ref_array(s, pack, static_cast<OB_NARRAY*>(ot_node_ptr(&v)), null, v.type);
-            return;
-        }
-        if (ot_type_is_class(v.type)) {
-            if (v.flags & OT_FLAG_ENUM)
-                ot_assign_ref_enum(s, pack, static_cast<unsigned short>(v.data), null, v.type);
-            else
-                ot_assign_ref_obinst(s, pack, static_cast<OB_RTINST*>(ot_node_ptr(&v)), null,
-                                     ot_node_ptr(&v) ? ob_get_obinst_class_hndl(s, static_cast<OB_RTINST*>(ot_node_ptr(&v)))
-                                                     : 0);
-            return;
-        }
-        if (!same_type) {
-            ot_assign_ref_any(s, pack, &v, target ? target->type : static_cast<unsigned short>(OT_TYPE_ANY));
-            return;
-        }
-        unsigned long words[2] = {};
-        switch (v.type) {
-        case OT_TYPE_INT: ot_assign_ref_int(s, pack, static_cast<unsigned short>(v.data), null); break;
-        case OT_TYPE_UINT: ot_assign_ref_uint(s, pack, static_cast<unsigned short>(v.data), null); break;
-        case OT_TYPE_BOOL: ot_assign_ref_bool(s, pack, static_cast<unsigned short>(v.data), null); break;
-        case OT_TYPE_CHAR: ot_assign_ref_char(s, pack, static_cast<unsigned char>(v.data), null); break;
-        case OT_TYPE_LONG: ot_assign_ref_long(s, pack, static_cast<long>(v.data), null); break;
-        case OT_TYPE_ULONG:
-        case OT_TYPE_OBJHANDLE: ot_assign_ref_ulong(s, pack, v.data, null); break;
-        case OT_TYPE_REAL: {
-            float f;
-            memcpy(&f, &v.data, sizeof f);
-            ot_assign_ref_float(s, pack, f, null);
-            break;
-        }
-        case OT_TYPE_DOUBLE:
-        case OT_TYPE_LONGLONG:
-            memcpy(words, ot_node_ptr(&v), sizeof words);
-            if (v.type == OT_TYPE_DOUBLE)
-                ot_assign_ref_double(s, pack, words[0], words[1], null);
-            else
-                ot_assign_ref_longlong(s, pack, words[0], words[1], null);
-            qwstg_fee(s->storage, ot_node_ptr(&v));
-            break;
-        case OT_TYPE_DEC:
-            ot_assign_ref_dec(s, pack, static_cast<PSH_DEC*>(ot_node_ptr(&v)), null);
-            qwstg_fee(s->storage, ot_node_ptr(&v));
-            break;
-        case OT_TYPE_STRING: ot_assign_ref_string(s, pack, static_cast<char*>(ot_node_ptr(&v)), null); break;
-        case OT_TYPE_BLOB: ot_assign_ref_blob(s, pack, ot_node_ptr(&v), null); break;
-        case OT_TYPE_DATE:
-        case OT_TYPE_TIME:
-        case OT_TYPE_DATETIME: ot_assign_ref_time(s, pack, static_cast<PSH_TIME*>(ot_node_ptr(&v)), null); break;
-        default: ot_assign_ref_any(s, pack, &v, target->type); break;
-        }
+        ob_call_store_reference(s, pack, &v);
     }
 
     volatile LONG refs_ = 1;
@@ -430,6 +376,68 @@ private:
 };
 
 }  // namespace
+
+void ob_call_store_reference(obthis* s, OT_REFPAK* pack, OT_DATA_NODE* value)
+{
+    if (!s || !pack || !value)
+        return;
+    OT_DATA_NODE& v = *value;
+    const long null = ot_node_is_null(&v) ? 1 : 0;
+    OT_DATA_NODE* target = ot_refpak_target(s, pack);
+    const bool same_type = target && target->type == v.type;
+    if (ot_node_is_array(&v)) {
+        ot_assign_ref_array(s, pack, static_cast<OB_NARRAY*>(ot_node_ptr(&v)), null, v.type);
+        return;
+    }
+    if (ot_type_is_class(v.type)) {
+        if (v.flags & OT_FLAG_ENUM)
+            ot_assign_ref_enum(s, pack, static_cast<unsigned short>(v.data), null, v.type);
+        else
+            ot_assign_ref_obinst(s, pack, static_cast<OB_RTINST*>(ot_node_ptr(&v)), null,
+                                 ot_node_ptr(&v) ? ob_get_obinst_class_hndl(s, static_cast<OB_RTINST*>(ot_node_ptr(&v)))
+                                                 : 0);
+        return;
+    }
+    if (!same_type) {
+        ot_assign_ref_any(s, pack, &v, target ? target->type : static_cast<unsigned short>(OT_TYPE_ANY));
+        return;
+    }
+    unsigned long words[2] = {};
+    switch (v.type) {
+    case OT_TYPE_INT: ot_assign_ref_int(s, pack, static_cast<unsigned short>(v.data), null); break;
+    case OT_TYPE_UINT: ot_assign_ref_uint(s, pack, static_cast<unsigned short>(v.data), null); break;
+    case OT_TYPE_BOOL: ot_assign_ref_bool(s, pack, static_cast<unsigned short>(v.data), null); break;
+    case OT_TYPE_CHAR: ot_assign_ref_char(s, pack, static_cast<unsigned char>(v.data), null); break;
+    case OT_TYPE_LONG: ot_assign_ref_long(s, pack, static_cast<long>(v.data), null); break;
+    case OT_TYPE_ULONG:
+    case OT_TYPE_OBJHANDLE: ot_assign_ref_ulong(s, pack, v.data, null); break;
+    case OT_TYPE_REAL: {
+        float f;
+        memcpy(&f, &v.data, sizeof f);
+        ot_assign_ref_float(s, pack, f, null);
+        break;
+    }
+    case OT_TYPE_DOUBLE:
+    case OT_TYPE_LONGLONG:
+        memcpy(words, ot_node_ptr(&v), sizeof words);
+        if (v.type == OT_TYPE_DOUBLE)
+            ot_assign_ref_double(s, pack, words[0], words[1], null);
+        else
+            ot_assign_ref_longlong(s, pack, words[0], words[1], null);
+        qwstg_fee(s->storage, ot_node_ptr(&v));
+        break;
+    case OT_TYPE_DEC:
+        ot_assign_ref_dec(s, pack, static_cast<PSH_DEC*>(ot_node_ptr(&v)), null);
+        qwstg_fee(s->storage, ot_node_ptr(&v));
+        break;
+    case OT_TYPE_STRING: ot_assign_ref_string(s, pack, static_cast<char*>(ot_node_ptr(&v)), null); break;
+    case OT_TYPE_BLOB: ot_assign_ref_blob(s, pack, ot_node_ptr(&v), null); break;
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME: ot_assign_ref_time(s, pack, static_cast<PSH_TIME*>(ot_node_ptr(&v)), null); break;
+    default: ot_assign_ref_any(s, pack, &v, target->type); break;
+    }
+}
 
 OB_REMOTE_PROXY* ob_as_remote_proxy(OB_RTINST* instance)
 {
