@@ -106,6 +106,9 @@ enum Code : long {
     kCoerceFailed = -6247,
     kClassFactoryTableFailed = -6250,
     kTypeInfoNotFound = -6000,
+    kNoTypeLibGuid = -4150,
+    kTypeLibLoadFailed = -4151,
+    kClassIdTextFailed = -6280,
 };
 
 /* Markers of packed results: (code << 16) | marker. */
@@ -153,6 +156,15 @@ enum : long {
     kErrSubscriptsProperty = 20538,
     kErrProperty = 20539,
 };
+
+/* Texts of the type-information enumeration and the Browse Control sheet. */
+inline constexpr char kRefReturnType[] = "long";
+inline constexpr char kRenamePrefix[] = "OCX_";
+inline constexpr char kEnumeratorLine[] = "enum %i -- ";
+inline constexpr char kBrowseControlCaption[] = "Browse Control";
+inline constexpr char kBrowseFunctionsTitle[] = "Functions";
+inline constexpr char kBrowseEventsTitle[] = "Events";
+inline constexpr char kBrowsePropertiesTitle[] = "Properties";
 
 /* Word's answer to a call that asks for a result it does not give. */
 constexpr unsigned short kWordNoResultCode = 5007;

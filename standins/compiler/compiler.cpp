@@ -2,6 +2,7 @@
  * resources to a new executable; the stand-in leaves the executable as the launcher template
  * made it and answers success. Relies only on the signature in objects/libfiles.h. */
 #include "objects/libfiles.h"
+#include "ole/type_enumeration.h"
 
 extern "C" int QWAPI cm_addResourcesToExe(qwstg_context* storage, const char* target, const char* source_library,
                                           long template_selector, const LMI_BUILD_REQUEST_HEAD* request)
@@ -48,9 +49,33 @@ extern "C" long QWAPI cm_evaluate_expression(void* context, const char* text, St
     return 1;
 }
 
-// The reserved-word test of names: the stand-in treats every word as not reserved (0).
-extern "C" long QWAPI cm_is_word_reserved(const char* word)
+// The compiler context of the calling thread: the stand-in has one, for the whole process.
+extern "C" void* QWAPI cm_get_curr_this()
 {
-    (void)word;
+    static int context;
+    return &context;
+}
+
+// The reserved-word test of names in a compiler context: the stand-in knows the language's
+// statement and declaration words, in any case.
+extern "C" long QWAPI cm_is_word_reserved(void* context, const char* word)
+{
+    static const char* const kReserved[] = {
+        "if",     "then",   "else",      "elseif",  "end",     "for",     "to",      "step",   "next",
+        "do",     "loop",   "while",     "until",   "exit",    "continue", "return", "choose", "case",
+        "call",   "create", "destroy",   "this",    "parent",  "super",   "true",    "false",  "and",
+        "or",     "not",    "global",    "shared",  "private", "public",  "protected", "ref", "readonly",
+        "function", "subroutine", "event", "type",  "halt",    "goto",    "try",     "catch",  "finally",
+        "throw",  "throws", "using",     "with",    "within",  "is",      "of",      "open",   "close",
+    };
+    if (!context || !word)
+        return 0;
+    for (const char* reserved : kReserved)
+        if (lstrcmpiA(reserved, word) == 0)
+            return 1;
     return 0;
 }
+
+/* The two entries have the signatures the OLE layer calls them with. */
+[[maybe_unused]] static constexpr qw::ole::CurrentCompilerContext kCurrentCheck = cm_get_curr_this;
+[[maybe_unused]] static constexpr qw::ole::ReservedWordTest kReservedCheck = cm_is_word_reserved;
