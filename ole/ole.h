@@ -30,6 +30,11 @@ long QWAPI QWROI_GetActiveObjectCount(void);
  * server, nor for codes outside -6000..6000); 1 when the value is negative, else 0. */
 long QWAPI QWROI_ErrorMessage(HWND window, long value);
 
+/* The compiler library's entries that rename control events: its current compiler context, and
+ * whether a name is a reserved word there (non-zero). */
+typedef void*(QWAPI* QWOLE_CM_GET_CURR_THIS_FN)(void);
+typedef long(QWAPI* QWOLE_CM_IS_WORD_RESERVED_FN)(void* context, const char* name);
+
 /* ---- The automation client (the language's OLE object). */
 #ifdef __cplusplus
 struct obthis;

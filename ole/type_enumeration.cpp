@@ -8,7 +8,7 @@
 #include <new>
 
 #include "controls/controls.h"
-#include "objects/types/routine_search.h"
+#include "objects/objects.h"
 #include "ole/messages.h"
 #include "ole/type_info.h"
 #include "ole/utility.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/qwapi.h"
+#include "ole/ole.h"
 
 struct obthis;
 
@@ -71,8 +71,8 @@ long EnumClassTypeInfo(const char* class_id, EnumRequest* request);
 long EnumImplementedTypes(ITypeInfo* coclass, EnumRequest* request);
 
 /* The compiler library's reserved-word test and its current context. */
-using CurrentCompilerContext = void*(QWAPI*)();
-using ReservedWordTest = long(QWAPI*)(void* context, const char* name);
+using CurrentCompilerContext = QWOLE_CM_GET_CURR_THIS_FN;
+using ReservedWordTest = QWOLE_CM_IS_WORD_RESERVED_FN;
 /* Prefixes "OCX_" to a name reserved by the compiler (when the test is given) or taken by a
  * control property, a position or state, or a system event of the script class. */
 void ConvertIfKeyWord(String* name, ReservedWordTest reserved, CurrentCompilerContext current);

@@ -2,7 +2,7 @@
  * resources to a new executable; the stand-in leaves the executable as the launcher template
  * made it and answers success. Relies only on the signature in objects/libfiles.h. */
 #include "objects/libfiles.h"
-#include "ole/type_enumeration.h"
+#include "ole/ole.h"
 
 extern "C" int QWAPI cm_addResourcesToExe(qwstg_context* storage, const char* target, const char* source_library,
                                           long template_selector, const LMI_BUILD_REQUEST_HEAD* request)
@@ -77,5 +77,5 @@ extern "C" long QWAPI cm_is_word_reserved(void* context, const char* word)
 }
 
 /* The two entries have the signatures the OLE layer calls them with. */
-[[maybe_unused]] static constexpr qw::ole::CurrentCompilerContext kCurrentCheck = cm_get_curr_this;
-[[maybe_unused]] static constexpr qw::ole::ReservedWordTest kReservedCheck = cm_is_word_reserved;
+[[maybe_unused]] static constexpr QWOLE_CM_GET_CURR_THIS_FN kCurrentCheck = cm_get_curr_this;
+[[maybe_unused]] static constexpr QWOLE_CM_IS_WORD_RESERVED_FN kReservedCheck = cm_is_word_reserved;
