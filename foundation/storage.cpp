@@ -42,11 +42,27 @@ constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
 
+constexpr uint32_t kLargestSmall = kSmallSizes[kSmallKinds - 1];
+constexpr uint32_t kSmallStep = 16;  // every small size is a multiple of it
+static_assert(kLargestSmall % kSmallStep == 0, "the small sizes are steps of 16 bytes");
+
+// The small size a request takes, by its size in steps of 16 bytes (rounded up): one look-up per
+// allocation instead of a walk over the sizes.
+struct KindTable {
+    int8_t kind[kLargestSmall / kSmallStep + 1];
+    constexpr KindTable() : kind() {
+        for (uint32_t step = 0; step <= kLargestSmall / kSmallStep; ++step) {
+            int k = 0;
+            while (kSmallSizes[k] < step * kSmallStep)
+                ++k;
+            kind[step] = static_cast<int8_t>(k);
+        }
+    }
+};
+constexpr KindTable kKindOf;
+
 int small_kind(size_t size) {
-    for (int k = 0; k < kSmallKinds; ++k)
-        if (size <= kSmallSizes[k])
-            return k;
-    return -1;
+    return size <= kLargestSmall ? kKindOf.kind[(size + kSmallStep - 1) / kSmallStep] : -1;
 }
 
 struct Context;
@@ -71,6 +87,7 @@ struct qwstg_subpool {
     qwstg_subpool* prev;
     unsigned long page_size;
     bool nofast;
+    uint32_t small_limit;  // the largest request made in a small size here, 0 for none
     long blocks;
     long bytes;
     BlockHeader* own_blocks;
@@ -168,6 +185,12 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
     p->context = ctx;
     p->page_size = page_size ? page_size : ctx->page_size;
     p->nofast = nofast;
+    // The switches are read once: whether this pool makes small blocks is known from the start.
+    const qw::heap::Switches& sw = qw::heap::switches();
+    if (!nofast && !sw.check && !sw.fill)
+        p->small_limit = sw.pool_threshold != 0 && sw.pool_threshold < kLargestSmall
+                             ? static_cast<uint32_t>(sw.pool_threshold)
+                             : kLargestSmall;
     qw::Lock lock(ctx->lock);
     p->next = ctx->pools;
     if (ctx->pools)
@@ -274,9 +297,13 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
     if (!ctx || size == 0 || size > 0x7FFFFFF0u)
         return nullptr;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
-    const qw::heap::Switches& sw = qw::heap::switches();
-    bool own = sw.pool_threshold != 0 && size > sw.pool_threshold;
-    int kind = own || p->nofast || sw.check || sw.fill ? -1 : small_kind(size);
+    const int kind = size <= p->small_limit ? small_kind(size) : -1;
+    bool fill = false, own = false;
+    if (kind < 0) {
+        const qw::heap::Switches& sw = qw::heap::switches();
+        fill = sw.fill;
+        own = sw.pool_threshold != 0 && size > sw.pool_threshold;
+    }
     qw::Lock lock(p->context->lock);
     BlockHeader* h = kind >= 0 ? take_small(p, kind)
                                : static_cast<BlockHeader*>(
@@ -294,7 +321,7 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
         link_own(p, h);
     ++p->blocks;
     p->bytes += static_cast<long>(size);
-    if (sw.fill)
+    if (fill)
         memset(h + 1, qw::heap::kFillNew, size);
     return h + 1;
 }
@@ -311,9 +338,10 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     --p->blocks;
     p->bytes -= static_cast<long>(h->size);
     h->magic = kDeadMagic;
-    if (qw::heap::switches().fill)
-        memset(h + 1, qw::heap::kFillFreed, h->size);
+    // small blocks are made only while the fill is off
     int kind = static_cast<int>((h->flags & kSizeMask) >> kSizeShift) - 1;
+    if (kind < 0 && qw::heap::switches().fill)
+        memset(h + 1, qw::heap::kFillFreed, h->size);
     if (h->flags & kOwnBlock) {
         unlink_own(p, h);
         HeapFree(GetProcessHeap(), 0, h);

@@ -165,8 +165,8 @@ RF_ROW* appendRow(RF_INSTANCE* inst, RF_BUFFER& buf, int buffer, size_t extra = 
     RF_LINE_RECORD* line = rfRowHeader(row)->lines[0];
     if (index > 0) {
         RF_LINE_RECORD* previous = rfRowHeader(buf.rows[index - 1])->lines[0];
-        int per_line = inst->rows_per_detail > 0 ? inst->rows_per_detail : 1;
-        line->y = previous->y + (index % per_line == 0 ? previous->height : 0);
+        int per_line = inst->rows_per_detail > 1 ? inst->rows_per_detail : 1;
+        line->y = previous->y + (per_line == 1 || index % per_line == 0 ? previous->height : 0);
     }
     buf.rows[index] = row;
     ++buf.count;

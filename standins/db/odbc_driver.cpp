@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include "standins/db/odbc_driver.h"
@@ -16,11 +17,41 @@ namespace {
 std::mutex g_lock;
 std::map<const DBI_SESSION*, State*> g_states;
 
+/* The session looked up last and its state, read without the lock: a fetch loop asks for one
+ * session's state at every row. Written only under the lock, between two steps of the version
+ * (odd while the pair changes), so that a reader which sees the same even version before and after
+ * reading the pair has read one whole pair; a table change also clears it. */
+std::atomic<uint32_t> g_last_version{0};
+std::atomic<const DBI_SESSION*> g_last_session{nullptr};
+std::atomic<State*> g_last_state{nullptr};
+
+/* Under g_lock. */
+void remember(const DBI_SESSION* s, State* st)
+{
+    const uint32_t v = g_last_version.load(std::memory_order_relaxed);
+    g_last_version.store(v + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    g_last_session.store(s, std::memory_order_relaxed);
+    g_last_state.store(st, std::memory_order_relaxed);
+    g_last_version.store(v + 2, std::memory_order_release);
+}
+
 State* state_of(DBI_SESSION* s)
 {
+    const uint32_t before = g_last_version.load(std::memory_order_acquire);
+    if ((before & 1) == 0) {
+        const DBI_SESSION* session = g_last_session.load(std::memory_order_relaxed);
+        State* st = g_last_state.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (session == s && g_last_version.load(std::memory_order_relaxed) == before)
+            return st;
+    }
     std::lock_guard<std::mutex> guard(g_lock);
     auto it = g_states.find(s);
-    return it == g_states.end() ? nullptr : it->second;
+    if (it == g_states.end())
+        return nullptr;
+    remember(s, it->second);
+    return it->second;
 }
 
 State* new_state(DBI_SESSION* s, Connection* shared)
@@ -34,6 +65,7 @@ State* new_state(DBI_SESSION* s, Connection* shared)
     }
     std::lock_guard<std::mutex> guard(g_lock);
     g_states[s] = st;
+    remember(s, st);
     return st;
 }
 
@@ -71,6 +103,7 @@ void drop_state(DBI_SESSION* s)
             return;
         st = it->second;
         g_states.erase(it);
+        remember(nullptr, nullptr);
     }
     close_statement(s, st->current, false);
     close_statement(s, st->pipeline, false);
@@ -635,6 +668,14 @@ void scroll(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
 void dispatch(DBI_SESSION* s)
 {
     const long request = s->request;
+    if (request == DBIREQ_FETCH_NEXT) {
+        /* the request of every row of a retrieve goes straight to its work */
+        if (State* st = state_of(s)) {
+            ok(s);
+            fetch(s, *st);
+            return;
+        }
+    }
     if (request == DBIREQ_LOGIN) {
         login(s);
         return;
@@ -889,11 +930,6 @@ void fail_text(DBI_SESSION* s, const char* text)
     s->return_code = DBI_RC_ERROR;
     strncpy(s->message, text, sizeof s->message - 1);
     s->message[sizeof s->message - 1] = 0;
-}
-
-bool succeeded(SQLRETURN rc)
-{
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
 void fail_odbc(DBI_SESSION* s, SQLSMALLINT type, SQLHANDLE handle)

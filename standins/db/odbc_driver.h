@@ -92,7 +92,7 @@ void ok(DBI_SESSION* s);
 void fail_text(DBI_SESSION* s, const char* text);
 /* The diagnostics of a failed ODBC call: SQLSTATE, a blank, the text; the native code as status. */
 void fail_odbc(DBI_SESSION* s, SQLSMALLINT type, SQLHANDLE handle);
-bool succeeded(SQLRETURN rc);
+inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 /* Values: describe, bind and fetch of result columns, parameter binding. */
 void describe(DBI_SESSION* s, State& st);

@@ -627,17 +627,6 @@ int rfIsBlank(const char* text)
     return 1;
 }
 
-RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
-{
-    RF_INSTANCE* owner = rfDataOwner(grid);
-    RF_DEFINITION* def = owner ? owner->definition : nullptr;
-    if (!def || row < 0 || row >= def->buffers[RF_PRIMARY].count)
-        return nullptr;
-    RF_ROW_HEADER* h = rfRowHeader(def->buffers[RF_PRIMARY].rows[row]);
-    uint16_t index = grid->definition ? grid->definition->line_record_index : 0;
-    return h && h->lines ? h->lines[index] : nullptr;
-}
-
 int32_t rfPrimaryRowCount(RF_INSTANCE* grid)
 {
     RF_INSTANCE* owner = rfDataOwner(grid);

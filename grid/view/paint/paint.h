@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "grid/data/data.h"
 #include "grid/model/model.h"
 
 /* view_flags bits the layout reads and writes. */
@@ -288,8 +289,18 @@ int rfIsBlank(const char* text);
  * none). */
 int32_t rfPrimaryRowCount(RF_INSTANCE* grid);
 int32_t rfBandDeviceHeight(RF_INSTANCE* grid, const RF_BAND* band);
-/* The grid's line record of a primary row (0-based), or null. */
-RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row);
+/* The grid's line record of a primary row (0-based), or null. Inline: the layout pass asks for
+ * every row's. */
+inline RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
+{
+    RF_INSTANCE* owner = rfDataOwner(grid);
+    RF_DEFINITION* def = owner ? owner->definition : nullptr;
+    if (!def || row < 0 || row >= def->buffers[RF_PRIMARY].count)
+        return nullptr;
+    RF_ROW_HEADER* h = rfRowHeader(def->buffers[RF_PRIMARY].rows[row]);
+    uint16_t index = grid->definition ? grid->definition->line_record_index : 0;
+    return h && h->lines ? h->lines[index] : nullptr;
+}
 /* The laid-out height of a nested child: the child laid out on the device context, its header
  * bands, rows, summary and footer. */
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
