@@ -310,10 +310,40 @@ typedef struct QWROI_DRAW_RECORD {
     X(sysGetOleIDataObject, (void* control, IDataObject** out), (control, out))                        \
     X(SaveSameStorage, (void* control, int flag), (control, flag))                                     \
     X(InPlaceDeactivate, (void* control), (control))                                                   \
-    X(InPlaceWindowActivated, (void* control, int activate, int flag), (control, activate, flag))      \
+    X(InPlaceWindowActivated, (void* control, int frame, int activate), (control, frame, activate))      \
     X(InPlaceResizeBorder, (void* control, int frame, RECT* rect), (control, frame, rect))             \
     X(PointInIPWindow, (void* control, int x, int y), (control, x, y))                                 \
-    X(GetIsOCX, (void* control, int* out), (control, out))
+    X(GetIsOCX, (void* control, int* out), (control, out))                                             \
+    X(AddVerbsToMenu, (void* control, void* record), (control, record))                                \
+    X(AttributeChanged, (void* control, int attribute), (control, attribute))                          \
+    X(CanPaste, (void* control, int* out), (control, out))                                             \
+    X(CanPasteLink, (void* control, int* out), (control, out))                                         \
+    X(CanPasteSpecial, (void* control, int* out), (control, out))                                      \
+    X(GetIROIControlSite, (void* control, struct IROIControlSite** out), (control, out))               \
+    X(DisplayAsDefault, (void* control, int flag), (control, flag))                                    \
+    X(GetInvisibleAtRuntime, (void* control, int* out), (control, out))                                \
+    X(EatsEscape, (void* control, int* out), (control, out))                                           \
+    X(EatsReturn, (void* control, int* out), (control, out))                                           \
+    X(FreezeEvents, (void* control, int flag), (control, flag))                                        \
+    X(GetDispatcher, (void* control, void** out), (control, out))                                      \
+    X(GetDispatchObInst, (void* control, obthis* s, OB_RTINST** out), (control, s, out))               \
+    X(GetDisplayType, (void* control, int* out), (control, out))                                       \
+    X(GetContentsAllowed, (void* control, int* out), (control, out))                                   \
+    X(GetLinkUpdateOptions, (void* control, int* out), (control, out))                                 \
+    X(GetIsButton, (void* control, int* out), (control, out))                                          \
+    X(GetOKToSetFocus, (void* control, int* out), (control, out))                                      \
+    X(GetIsExclusive, (void* control, int* out), (control, out))                                       \
+    X(GetIsTriState, (void* control, int* out), (control, out))                                        \
+    X(InPlaceSetObjectRects, (void* control, RECT* position, RECT* clip), (control, position, clip))   \
+    X(InPlaceTranslateAccel, (void* control, MSG* message), (control, message))                        \
+    X(Select, (void* control, void* record), (control, record))                                        \
+    X(Save, (void* control), (control))                                                                \
+    X(SetSizeMode, (void* control, int mode), (control, mode))                                         \
+    X(SetNotify, (void* control, QWROI_NOTIFY_CALLBACK callback, void* word), (control, callback, word)) \
+    X(TranslateAccelerator, (void* control, MSG* message), (control, message))                         \
+    X(WindowAttributeChanged, (void* control, int attribute), (control, attribute))                    \
+    X(UserClassName, (void* control, char* buffer, int size), (control, buffer, size))                 \
+    X(GetIUnknown, (void* control, IUnknown** out), (control, out))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)

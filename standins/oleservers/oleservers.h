@@ -1,6 +1,7 @@
-/* The OLE servers of the tests (qwoleservers.dll): four in-process classes with IOleObject,
- * IDataObject, IPersistStorage and IViewObject2 (and no IRunnableObject), registered in the test
- * prefix by DllRegisterServer. Each keeps what it receives behind IQwServerProbe, which the tests
+/* The OLE servers of the tests (qwoleservers.dll): five in-process classes with IOleObject,
+ * IDataObject, IPersistStorage, IViewObject2 and in-place activation (and no IRunnableObject),
+ * registered in the test prefix by DllRegisterServer; the fifth is an ActiveX control (IOleControl
+ * and a property-notification connection point). Each keeps what it receives behind IQwServerProbe, which the tests
  * read; they are installed nowhere else. */
 #ifndef QW_STANDINS_OLESERVERS_OLESERVERS_H
 #define QW_STANDINS_OLESERVERS_OLESERVERS_H
@@ -16,16 +17,21 @@ inline const CLSID CLSID_QwsChart = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x
 inline const CLSID CLSID_QwsSheet = {0x00020820, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 /* The document. */
 inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x04}};
+/* The control: IOleControl with one accelerator (F2) and "eats return", a connection point for
+ * IPropertyNotifySink; in-place activation makes a child window of the container's. */
+inline const CLSID CLSID_QwsControl = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x05}};
 
 #define QWS_PICTURE_PROGID "QwStandin.Picture.1"
 #define QWS_CHART_PROGID "QwStandin.Chart.1"
 #define QWS_SHEET_PROGID "Excel.Sheet.8"
 #define QWS_DOCUMENT_PROGID "Word.Document.8"
+#define QWS_CONTROL_PROGID "QwStandin.Control.1"
 
 #define QWS_PICTURE_TYPE "Picture Stand-in"
 #define QWS_CHART_TYPE "Microsoft Graph Chart"
 #define QWS_SHEET_TYPE "Microsoft Excel Worksheet"
 #define QWS_DOCUMENT_TYPE "Microsoft Word Document"
+#define QWS_CONTROL_TYPE "Control Stand-in"
 
 /* {6D1B3A10-2C4E-4F51-9A0B-51574E440F0F} */
 inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x4E, 0x44, 0x0F, 0x0F}};
@@ -34,7 +40,11 @@ inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 
 struct IQwServerProbe : public IUnknown {
     /* The log, one line per event: "SetHostNames <container>|<object>", "DoVerb <verb>", "Update",
      * "Close", "SetData <format>", "Put <target>=<value>" (automation puts: "Cells(r,c)" or
-     * "Cells(r,c).Value"), "Load", "Save". The text is cut to the capacity. */
+     * "Cells(r,c).Value"), "Load", "Save"; in-place activation: "InPlace <l>,<t>,<r>,<b>" (the
+     * position the site gave), "UIActivate", "UIDeactivate", "InPlaceDeactivate", "SetObjectRects
+     * <l>,<t>,<r>,<b>", "Accel <key>", "FrameActivate <0|1>", "DocActivate <0|1>", "ResizeBorder";
+     * the control: "Ambient <id>", "Mnemonic <key>", "Freeze <0|1>". The text is cut to the
+     * capacity. */
     virtual HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) = 0;
     /* The format and bytes of the last SetData (the block's bytes up to its first zero byte). */
     virtual HRESULT STDMETHODCALLTYPE LastData(UINT* format, char* buffer, ULONG capacity, ULONG* size) = 0;
@@ -44,6 +54,14 @@ struct IQwServerProbe : public IUnknown {
     /* Tells the advise sinks of a save (IAdviseSink::OnSave) or a view change (OnViewChange). */
     virtual HRESULT STDMETHODCALLTYPE RaiseSave() = 0;
     virtual HRESULT STDMETHODCALLTYPE RaiseViewChange() = 0;
+    /* The misc status the object reports (0 until set), and a refusal of in-place deactivation. */
+    virtual HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RefuseDeactivation(BOOL refuse) = 0;
+    /* Tells the property-notification sink of a change or asks it for an edit (its answer). */
+    virtual HRESULT STDMETHODCALLTYPE RaisePropertyChanged(DISPID id) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RaiseRequestEdit(DISPID id) = 0;
+    /* The object's in-place window (null while not in-place active). */
+    virtual HRESULT STDMETHODCALLTYPE InPlaceWindow(HWND* out) = 0;
 };
 
 #endif

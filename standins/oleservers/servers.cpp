@@ -19,7 +19,7 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-enum Kind { kPicture, kChart, kSheet, kDocument, kKindCount };
+enum Kind { kPicture, kChart, kSheet, kDocument, kControl, kKindCount };
 
 struct ClassRow {
     const CLSID* clsid;
@@ -31,6 +31,7 @@ const ClassRow kClasses[kKindCount] = {
     {&CLSID_QwsChart, QWS_CHART_PROGID, QWS_CHART_TYPE},
     {&CLSID_QwsSheet, QWS_SHEET_PROGID, QWS_SHEET_TYPE},
     {&CLSID_QwsDocument, QWS_DOCUMENT_PROGID, QWS_DOCUMENT_TYPE},
+    {&CLSID_QwsControl, QWS_CONTROL_PROGID, QWS_CONTROL_TYPE},
 };
 
 const wchar_t kContents[] = L"Contents";
@@ -125,9 +126,81 @@ private:
     long row_, column_;
 };
 
-class Server final : public IOleObject, public IDataObject, public IPersistStorage, public IViewObject2, public IQwServerProbe {
+/* The control's one connection point, for IPropertyNotifySink; it lives in its server. */
+class PropertyPoint final : public IConnectionPoint {
 public:
-    explicit Server(Kind kind) : kind_(kind) {}
+    explicit PropertyPoint(IUnknown* owner) : owner_(owner) {}
+    ~PropertyPoint()
+    {
+        if (sink)
+            sink->Release();
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
+            *out = static_cast<IConnectionPoint*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return owner_->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return owner_->Release(); }
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* out) override
+    {
+        *out = IID_IPropertyNotifySink;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override
+    {
+        return owner_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(out));
+    }
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* unknown, DWORD* cookie) override
+    {
+        if (sink)
+            return CONNECT_E_ADVISELIMIT;
+        if (!unknown || FAILED(unknown->QueryInterface(IID_IPropertyNotifySink, reinterpret_cast<void**>(&sink))))
+            return CONNECT_E_CANNOTCONNECT;
+        *cookie = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override
+    {
+        if (cookie != 1 || !sink)
+            return CONNECT_E_NOCONNECTION;
+        sink->Release();
+        sink = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    IPropertyNotifySink* sink = nullptr;
+
+private:
+    IUnknown* owner_;
+};
+
+std::string rectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+class Server final : public IOleObject,
+                     public IDataObject,
+                     public IPersistStorage,
+                     public IViewObject2,
+                     public IOleInPlaceObject,
+                     public IOleInPlaceActiveObject,
+                     public IOleControl,
+                     public IConnectionPointContainer,
+                     public IQwServerProbe {
+public:
+    explicit Server(Kind kind) : kind_(kind), point_(static_cast<IOleObject*>(this)) {}
 
     void log(const std::string& line) { log_.push_back(line); }
 
@@ -145,6 +218,14 @@ public:
             *out = static_cast<IViewObject2*>(this);
         else if (IsEqualIID(riid, IID_IQwServerProbe))
             *out = static_cast<IQwServerProbe*>(this);
+        else if (IsEqualIID(riid, IID_IOleInPlaceObject) || IsEqualIID(riid, IID_IOleWindow))
+            *out = static_cast<IOleInPlaceObject*>(this);
+        else if (IsEqualIID(riid, IID_IOleInPlaceActiveObject))
+            *out = static_cast<IOleInPlaceActiveObject*>(this);
+        else if (IsEqualIID(riid, IID_IOleControl) && kind_ == kControl)
+            *out = static_cast<IOleControl*>(this);
+        else if (IsEqualIID(riid, IID_IConnectionPointContainer) && kind_ == kControl)
+            *out = static_cast<IConnectionPointContainer*>(this);
         else if (IsEqualIID(riid, IID_IDispatch) && kind_ == kSheet) {
             *out = static_cast<IDispatch*>(new Automation(this, Automation::kBook));
             return S_OK;
@@ -188,6 +269,10 @@ public:
     HRESULT STDMETHODCALLTYPE Close(DWORD) override
     {
         log("Close");
+        const bool refuse = refuse_;
+        refuse_ = false;
+        InPlaceDeactivate();
+        refuse_ = refuse;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
@@ -202,9 +287,15 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT) override
     {
         log("DoVerb " + std::to_string(verb));
+        if (verb == OLEIVERB_INPLACEACTIVATE)
+            return activate(site, parent, false);
+        if (verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_PRIMARY)
+            return activate(site, parent, true);
+        if (verb == OLEIVERB_PROPERTIES && kind_ == kControl)
+            return E_NOTIMPL;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** out) override
@@ -262,7 +353,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override
     {
-        *status = 0;
+        *status = misc_;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
@@ -398,7 +489,154 @@ public:
         return S_OK;
     }
 
+    /* IOleInPlaceObject and IOleInPlaceActiveObject */
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override
+    {
+        *out = window_;
+        return window_ ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override
+    {
+        log("InPlaceDeactivate");
+        if (refuse_)
+            return E_FAIL;
+        if (!inplace_site_)
+            return S_OK;
+        UIDeactivate();
+        if (window_)
+            DestroyWindow(window_);
+        window_ = nullptr;
+        IOleInPlaceSite* site = inplace_site_;
+        inplace_site_ = nullptr;
+        site->OnInPlaceDeactivate();
+        site->Release();
+        if (frame_)
+            frame_->Release();
+        if (ui_window_)
+            ui_window_->Release();
+        frame_ = nullptr;
+        ui_window_ = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UIDeactivate() override
+    {
+        if (!ui_active_)
+            return S_OK;
+        ui_active_ = false;
+        log("UIDeactivate");
+        if (frame_)
+            frame_->SetActiveObject(nullptr, nullptr);
+        if (ui_window_)
+            ui_window_->SetActiveObject(nullptr, nullptr);
+        if (inplace_site_)
+            inplace_site_->OnUIDeactivate(FALSE);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT) override
+    {
+        if (position)
+            log("SetObjectRects " + rectText(*position));
+        if (window_ && position)
+            MoveWindow(window_, position->left, position->top, position->right - position->left,
+                       position->bottom - position->top, FALSE);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message) override
+    {
+        if (!message)
+            return E_INVALIDARG;
+        log("Accel " + std::to_string(message->wParam));
+        return message->wParam == VK_F5 ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) override
+    {
+        log("FrameActivate " + std::to_string(activate ? 1 : 0));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) override
+    {
+        log("DocActivate " + std::to_string(activate ? 1 : 0));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override
+    {
+        log("ResizeBorder");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
+
+    /* IOleControl */
+    HRESULT STDMETHODCALLTYPE GetControlInfo(CONTROLINFO* info) override
+    {
+        if (!info || info->cb < sizeof(CONTROLINFO))
+            return E_INVALIDARG;
+        static HACCEL table = [] {
+            ACCEL keys[1] = {{FVIRTKEY, VK_F2, 1}};
+            return CreateAcceleratorTableA(keys, 1);
+        }();
+        info->hAccel = table;
+        info->cAccel = 1;
+        info->dwFlags = CTRLINFO_EATS_RETURN;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnMnemonic(MSG* message) override
+    {
+        log("Mnemonic " + std::to_string(message ? message->wParam : 0));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnAmbientPropertyChange(DISPID id) override
+    {
+        log("Ambient " + std::to_string(id));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL freeze) override
+    {
+        log("Freeze " + std::to_string(freeze ? 1 : 0));
+        return S_OK;
+    }
+
+    /* IConnectionPointContainer */
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** out) override
+    {
+        *out = nullptr;
+        if (!IsEqualIID(riid, IID_IPropertyNotifySink))
+            return CONNECT_E_NOCONNECTION;
+        *out = &point_;
+        point_.AddRef();
+        return S_OK;
+    }
+
     /* IQwServerProbe */
+    HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) override
+    {
+        misc_ = status;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RefuseDeactivation(BOOL refuse) override
+    {
+        refuse_ = refuse != FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RaisePropertyChanged(DISPID id) override
+    {
+        return point_.sink ? point_.sink->OnChanged(id) : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE RaiseRequestEdit(DISPID id) override
+    {
+        return point_.sink ? point_.sink->OnRequestEdit(id) : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE InPlaceWindow(HWND* out) override
+    {
+        *out = window_;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) override
     {
         std::string all;
@@ -453,8 +691,62 @@ public:
     }
 
 private:
+    /* In-place activation through the site's IOleInPlaceSite, as a real server does it: ask, tell,
+     * take the window context, make the window; then, for UI activation, become the active object. */
+    HRESULT activate(IOleClientSite* given, HWND parent, bool ui)
+    {
+        IOleClientSite* site = given ? given : site_;
+        if (!site)
+            return S_OK;
+        if (!inplace_site_) {
+            IOleInPlaceSite* ip = nullptr;
+            if (FAILED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&ip))) || !ip)
+                return S_OK;
+            if (ip->CanInPlaceActivate() != S_OK) {
+                log("CanInPlaceActivate refused");
+                ip->Release();
+                return OLEOBJ_S_CANNOT_DOVERB_NOW;
+            }
+            ip->OnInPlaceActivate();
+            RECT position{}, clip{};
+            OLEINPLACEFRAMEINFO info{};
+            info.cb = sizeof info;
+            if (FAILED(ip->GetWindowContext(&frame_, &ui_window_, &position, &clip, &info))) {
+                log("GetWindowContext failed");
+                ip->Release();
+                return E_FAIL;
+            }
+            log("InPlace " + rectText(position));
+            if (!parent)
+                ip->GetWindow(&parent);
+            window_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, position.left, position.top,
+                                      position.right - position.left, position.bottom - position.top, parent, nullptr,
+                                      g_module, nullptr);
+            inplace_site_ = ip;
+        }
+        if (ui && !ui_active_) {
+            if (FAILED(inplace_site_->OnUIActivate()) && kind_ != kControl)
+                return E_FAIL;
+            ui_active_ = true;
+            log("UIActivate");
+            if (frame_)
+                frame_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
+            if (ui_window_)
+                ui_window_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
+        }
+        return S_OK;
+    }
+
     ~Server()
     {
+        if (window_)
+            DestroyWindow(window_);
+        if (frame_)
+            frame_->Release();
+        if (ui_window_)
+            ui_window_->Release();
+        if (inplace_site_)
+            inplace_site_->Release();
         for (IAdviseSink* s : sinks_)
             if (s)
                 s->Release();
@@ -472,6 +764,14 @@ private:
     bool dirty_ = false;
     SIZEL extent_{2540, 2540};
     IOleClientSite* site_ = nullptr;
+    IOleInPlaceSite* inplace_site_ = nullptr;
+    IOleInPlaceFrame* frame_ = nullptr;
+    IOleInPlaceUIWindow* ui_window_ = nullptr;
+    HWND window_ = nullptr;
+    bool ui_active_ = false;
+    bool refuse_ = false;
+    DWORD misc_ = 0;
+    PropertyPoint point_;
     IAdviseSink* view_sink_ = nullptr;
     std::vector<IAdviseSink*> sinks_;
     std::vector<std::string> log_;

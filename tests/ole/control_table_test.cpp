@@ -1,5 +1,5 @@
-// The control entries dispatch through one table: without a control object every entry answers
-// "no control" and clears what it would answer; a control layer put in place receives the calls
+// The control entries dispatch through one table: the built-in rows refuse a pointer that names no
+// control and clear what they would answer; a control layer put in place receives the calls
 // with their arguments, and the previous rows come back when it is taken away.
 #include <gtest/gtest.h>
 
@@ -25,13 +25,9 @@ int QWAPI Make(QWROIINITINFO* info, void** out)
     return 0;
 }
 
-TEST(ControlTable, BuiltinRowsAnswerNoControlAndClearTheirAnswers)
+TEST(ControlTable, BuiltinRowsRefuseAPointerThatIsNoControlAndClearTheirAnswers)
 {
-    void* made = reinterpret_cast<void*>(1);
     QWROIINITINFO info{};
-    const int created = QWROI_ControlCreate(&info, &made);
-    EXPECT_NE(created, 0);
-    EXPECT_EQ(made, nullptr);
     int flag = 5;
     EXPECT_EQ(QWROI_ControlHasBinary(&info, &flag), QWROI_NO_CONTROL);
     EXPECT_EQ(flag, 0);
@@ -45,9 +41,12 @@ TEST(ControlTable, BuiltinRowsAnswerNoControlAndClearTheirAnswers)
     EXPECT_EQ(QWROI_ControlGetBinary(&info, &binary), QWROI_NO_CONTROL);
     EXPECT_EQ(binary.data, nullptr);
     EXPECT_EQ(binary.size, 0u);
-    EXPECT_EQ(QWROI_ControlDestroy(&info), QWROI_NO_CONTROL);
-    EXPECT_EQ(QWROI_ControlPointInIPWindow(&info, 1, 2), QWROI_NO_CONTROL);
+    EXPECT_EQ(QWROI_ControlDestroy(&info), QWROI_PACK(QWROI_NO_CONTROL, QWROI_FAILED));
+    EXPECT_EQ(QWROI_ControlPointInIPWindow(&info, 1, 2), 0);
     EXPECT_EQ(QWROI_ControlSetDisplayName(&info, "x"), QWROI_NO_CONTROL);
+    void* made = reinterpret_cast<void*>(1);
+    EXPECT_NE(QWROI_ControlCreate(nullptr, &made), 0);
+    EXPECT_EQ(made, nullptr);
 }
 
 TEST(ControlTable, AnExchangedLayerGetsTheCallsUntilThePreviousRowsComeBack)
@@ -74,9 +73,7 @@ TEST(ControlTable, AnExchangedLayerGetsTheCallsUntilThePreviousRowsComeBack)
     QWROI_CONTROL_TABLE mine{};
     QWROI_ControlExchangeTable(&previous, &mine);
     EXPECT_EQ(mine.PointInIPWindow, &Point);
-    EXPECT_EQ(QWROI_ControlPointInIPWindow(&token, 12, -3), QWROI_NO_CONTROL);
-    EXPECT_NE(QWROI_ControlCreate(&info, &made), 0);
-    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(QWROI_ControlPointInIPWindow(&token, 12, -3), 0);  // the built-in row: no control
 }
 
 TEST(ControlTable, SiteInterfaceHasItsIdentifier)
