@@ -110,6 +110,15 @@ void CrfHTML32WithStyleSheet::WriteHexColor(unsigned long rgb)
     rfHtmlBufAppendFormat(&sheet, "#%02lx%02lx%02lx", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+const char* rfHtmlSystemColorName(unsigned long color)
+{
+    const char* found = nullptr;
+    for (const SystemColorName& c : kSystemColors)
+        if (c.value == color)
+            found = c.name;
+    return found;
+}
+
 void CrfHTML32WithStyleSheet::WriteColor(unsigned long color)
 {
     if ((color & kColorFlags) == 0) {
@@ -118,11 +127,8 @@ void CrfHTML32WithStyleSheet::WriteColor(unsigned long color)
         // Other browsers know no system colours: the grid's own background stands in.
         WriteHexColor(rfResolveColor(grid ? grid->background_color : 0x40000000u));
     } else {
-        const char* found = "transparent";
-        for (const SystemColorName& c : kSystemColors)
-            if (c.value == color)
-                found = c.name;
-        SheetAppend(found);
+        const char* found = rfHtmlSystemColorName(color);
+        SheetAppend(found ? found : "transparent");
     }
 }
 

@@ -75,6 +75,11 @@ static_assert(sizeof(RF_JS_FILE_OPTIONS) == 28, "seven 32-bit options");
 
 QW_EXTERN_C_BEGIN
 short QWAPI rfSetHTMLAction(HWND window, const char* action, const char* context);
+/* The HTML form of the grid of the window and its style text, copies in the grid's storage (the
+ * caller frees them): 0; -5 for a window without a grid or a grid without an HTML form (both
+ * outputs null). Rows 1-based (below 1: from the first, to the last); tabs below 1: 0 and 1000. */
+long QWAPI rfGenerateHTMLForm(HWND window, char** html, char** style, const char* action, long firstRow,
+                              long lastRow, long firstTab, long lastTab, long reserved);
 /* Writes the client library groups into a script file: 0; 0x80004005 for no file name or no
  * template; 0x80000000 when the file cannot be opened. */
 long QWAPI rfGenJSFile(const char* fileName, const RF_JS_FILE_OPTIONS* options);
@@ -271,12 +276,14 @@ public:
     void UseGridUnits() override;
     void StyleAttributes(RF_HTML_STYLE* style, int inputFlag) override;
 
-    short savedResolution[4]; /* device x, screen x, device y, screen y; -1 until saved */
-
-private:
     /* A length as CSS text: the bare number in pixels, else thousandths of an inch as inches. */
     std::string Unit(long value) const;
+
+    short savedResolution[4]; /* device x, screen x, device y, screen y; -1 until saved */
 };
+
+/* The CSS name of a system colour of the grid's encoding; null for a colour outside the table. */
+const char* rfHtmlSystemColorName(unsigned long color);
 
 /* Everything one generation knows about the grid and the browser: the evaluated htmlgen and
  * htmltable settings, the browser's class and version (from HTMLGEN.BROWSER), the choice of HTML
@@ -426,5 +433,7 @@ short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* conte
 short rfHtmlContextApply(RF_INSTANCE* grid, const char* context, long* currentRow, char** sortText);
 
 }  // namespace qw::grid::web
+
+#include "grid/web/renderer.h"
 
 #endif

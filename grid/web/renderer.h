@@ -1,0 +1,230 @@
+/* The HTML renderers of a grid page and the text render run that drives them (included by
+ * grid/web/web.h). The run walks the grid's bands, groups and rows in one fixed order and calls the
+ * renderer's operations; the renderer writes the page through the generation context's tag writer
+ * and takes its client script from the template sections. Three renderers lay the bands out: the
+ * absolute-position renderer (HTML 4.0, every object at its own place), the table renderer (one
+ * table whose columns come from the objects' edges) and the grid renderer (the same for the grid
+ * and crosstab presentations). Nothing here throws.
+ * Relies on the table layout of the presentation (grid/view/table_layout.h), the generation
+ * context, the tag writers and the template arguments of this folder. */
+#ifndef QW_GRID_WEB_RENDERER_H
+#define QW_GRID_WEB_RENDERER_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/view/table_layout.h"
+
+class CrfTextRenderer;
+
+/* The client mark of an object's dependency record (its RF_OBJECT_CACHE flags): the object got its
+ * client definition on the page being written. */
+#define RF_OCACHE_CLIENT_MARK 0x0001u
+
+/* ---- The text render run. */
+struct RF_TEXT_RENDER_RUN {
+    CrfTextRenderer* renderer;
+    RF_INSTANCE* grid;
+};
+void rfTextRenderInit(RF_TEXT_RENDER_RUN* run, CrfTextRenderer* renderer, RF_INSTANCE* grid);
+/* Drives the renderer over the grid: the header bands once, per row the group headers that break
+ * there, the detail, the group trailers that end there, then the summary and footer once, and the
+ * page into out. flag is handed to the summary and footer bands' RenderBand. The grid's current
+ * row is restored afterwards. */
+void rfTextRenderRun(RF_TEXT_RENDER_RUN* run, RF_HTML_BUFFER* out, int flag);
+void rfTextRenderDone(RF_TEXT_RENDER_RUN* run);
+
+/* The operations a text renderer answers to the run, in the run's order. Row numbers are 0-based
+ * rows of the primary buffer; bandPass is 1 outside the rows (header, summary, footer), 0 inside. */
+class CrfTextRenderer {
+public:
+    virtual ~CrfTextRenderer() = default;
+    virtual void Begin(RF_INSTANCE* grid) = 0;
+    /* The page's rows [first, end) taken step rows at a time; answers end. */
+    virtual int32_t GetRowRange(int32_t* first, int32_t* end, int32_t* step) = 0;
+    virtual void BeginDocument() = 0;
+    virtual void BeginRow(int32_t row, int bandPass) = 0;
+    virtual void EndRow(int32_t row, int bandPass) = 0;
+    virtual void RegionAttributes(RF_HTML_BUFFER* buffer, RF_BAND* band) = 0;
+    virtual void RenderBand(RF_BAND* band, int32_t row, int bandPass) = 0;
+    /* The region of a detail or group band, rendered once per row (WriteRows(row, 0, end)); null
+     * when memory ran out. */
+    virtual CrfTextRegion* CreateRegion(RF_BAND* band) = 0;
+    virtual void EndDocument(RF_HTML_BUFFER* out) = 0;
+};
+
+namespace qw::grid::web {
+
+/* The renderer of a page's content and client script; the band layout is the derived renderers'.
+ * It owns the generation context (and through it the tag writer). */
+class CrfHTMLRenderer : public CrfTextRenderer {
+public:
+    /* context may be null: Begin builds one from the grid. */
+    explicit CrfHTMLRenderer(CrfHTMLGenContext* context);
+    ~CrfHTMLRenderer() override;
+    CrfHTMLRenderer(const CrfHTMLRenderer&) = delete;
+    CrfHTMLRenderer& operator=(const CrfHTMLRenderer&) = delete;
+
+    void Begin(RF_INSTANCE* grid) override;
+    int32_t GetRowRange(int32_t* first, int32_t* end, int32_t* step) override;
+    void BeginDocument() override;
+    void BeginRow(int32_t row, int bandPass) override;
+    void EndRow(int32_t, int) override {}
+    void RegionAttributes(RF_HTML_BUFFER* buffer, RF_BAND* band) override;
+    void EndDocument(RF_HTML_BUFFER* out) override;
+
+    /* ---- Objects (the regions call these for every object and row). */
+    /* 0 when the object writes nothing for the row, else its visible value (1 without one). */
+    virtual long IsRenderable(RF_GOB* object);
+    virtual void RenderCell(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    /* The events and appended HTML of a table cell holding a text; 1 when it is one. */
+    virtual int CellAttributes(RF_HTML_BUFFER* buffer, RF_GOB* object, RF_HTML_STYLE* style);
+    /* name=value of each argument (URL-encoded, "NULL" for null) joined by "&"; the count. */
+    virtual int AppendLinkArgs(RF_HTML_BUFFER* buffer, const RF_HTML_LINK* link, int first);
+    virtual void RenderText(RF_GOB* object, RF_HTML_STYLE* style, const char* text, const RF_HTML_LINK* link,
+                            RF_ATTR_VALUE* valueIsHtml, RF_ATTR_VALUE* appendedHtml, int stripMarks);
+    /* The object's control name for the current row (valid until the next call). */
+    virtual const char* ControlName(RF_GOB* object);
+    virtual void RenderListBox(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderDropDownGrid(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderRadioButtons(RF_GOB* object, RF_HTML_STYLE* style, const char* text, int disabled);
+    virtual void RenderCheckBox(RF_GOB* object, RF_HTML_STYLE* style, const char* text, int disabled);
+    virtual void RenderEditMask(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderEdit(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderColumn(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderColumnPicture(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderCompute(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderComputePicture(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderTextObject(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderBitmap(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    virtual void RenderButton(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+    /* Group boxes and shapes have no HTML form. */
+    virtual void RenderGroupFrame(RF_GOB*, RF_HTML_STYLE*, const char*) {}
+    virtual void RenderEllipse(RF_GOB*, RF_HTML_STYLE*, const char*) {}
+    virtual void RenderLine(RF_GOB*, RF_HTML_STYLE*, const char*) {}
+    virtual void RenderRectangle(RF_GOB*, RF_HTML_STYLE*, const char*) {}
+    virtual void RenderRoundRectangle(RF_GOB*, RF_HTML_STYLE*, const char*) {}
+    virtual void RenderObject(RF_GOB* object, RF_HTML_STYLE* style, const char* text);
+
+    /* ---- Client data of the page. */
+    /* The "RowCreation" script of a row: key text, status and one literal per column. */
+    virtual void BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row);
+    /* 0 detail, 1 header, foreground or background, 2 footer, 3 summary, 4 group bands. */
+    virtual int RegionNumber(RF_GOB* object);
+    virtual void DefineComputes(RF_HTML_BUFFER* buffer, int column, RF_GOB* object);
+    virtual void DefineColumns(RF_HTML_BUFFER* buffer, int column, RF_GOB* object);
+    virtual void BuildColumnScript(RF_HTML_BUFFER* buffer, int column);
+    virtual void WritePageScript();
+    virtual void WriteControlCompletion();
+    virtual void WriteLayerFormControl();
+    /* Writes a template section into buffer once per page (or its client script file instead). */
+    virtual void EmitSection(RF_HTML_BUFFER* buffer, const char* name);
+    /* Compiles an expression into a named client function; the name or "null" into out. */
+    virtual void WriteExprFunction(RF_HTML_BUFFER* buffer, const char* objectName, const char* role,
+                                   RF_EXPR_NODE* expression, int mode, std::string* out);
+
+    /* The object's display text and element style for the row (the cell builders). */
+    void BuildCell(RF_GOB* object, RF_HTML_STYLE* style, char* text, int32_t row, unsigned long bandColor);
+
+    RF_INSTANCE* instance = nullptr;
+    CrfHTMLGenContext* context;
+    long currentRow = -1;
+    long bandPass = 0;
+    const char* templateText;
+    CrfHTMLTemplateArgs args;
+    long firstRow = -1;
+    long lastRow = -1;
+    std::set<std::string> emittedSections;
+    std::string controlName;
+    std::string formName;
+    long layerFormCount = 0;
+    long extraHeight = 0;
+
+protected:
+    CrfHTML32* tags() const { return context ? context->tagWriter : nullptr; }
+    bool Web() const { return context && context->webGridMode; }
+    bool Script() const { return context && context->generateJavaScript; }
+    bool InputForm() const { return context && context->inputForm; }
+    /* A layer browser (Navigator before 6 with spans) writes every control in a form of its own. */
+    bool LayerBrowser() const;
+    void LayerOpen(RF_HTML_STYLE* style);
+    void LayerClose();
+    /* Expands a section into a fresh buffer with args reset to the current row and the object. */
+    std::string Events(const char* section, RF_GOB* object, long column = -1);
+    /* A section expanded into the tag writer's text, inside its own script block. */
+    void ScriptBlock(const char* section);
+    void Expand(const char* section, RF_HTML_BUFFER* buffer);
+    const char* StringAttr(RF_ATTR_VALUE* attr);
+    long NumberAttr(RF_ATTR_VALUE* attr, long absent);
+    /* The link's URL with its arguments; empty for no link. */
+    std::string LinkUrl(const RF_HTML_LINK* link);
+    void RenderPicture(RF_GOB* object, RF_HTML_STYLE* style, const char* text, const RF_HTML_LINK* link,
+                       RF_ATTR_VALUE* appendedHtml);
+    /* A column's required mark ($5) from its edit style. */
+    int Required(RF_GOB* object);
+};
+
+/* The arguments of a link or self link: "name=value ..." with each value an expression of the
+ * row (a value that does not parse stays as written); quoted values may hold blanks. */
+struct RF_LINK_ARG {
+    std::string name;
+    std::string value;
+    bool isNull;
+};
+std::vector<RF_LINK_ARG> rfHtmlLinkArgs(RF_INSTANCE* grid, const char* text, long row);
+/* Clears the client mark of every object of the grid. */
+void rfHtmlClearClientMarks(RF_INSTANCE* grid);
+
+/* The cell builders: the object's text into text (the definition's text size) and its style for
+ * the row; objects without an HTML form get an empty text. */
+void rfHtmlRenderObject(CrfHTMLRenderer* renderer, RF_GOB* object, RF_HTML_STYLE* style, char* text, int32_t row,
+                        unsigned long bandColor);
+
+/* HTML 4.0: each band instance a positioned SPAN stacked below the previous one. */
+class CrfHTMLAbsPositionRenderer : public CrfHTMLRenderer {
+public:
+    explicit CrfHTMLAbsPositionRenderer(CrfHTMLGenContext* context) : CrfHTMLRenderer(context) {}
+    void BeginDocument() override;
+    void RenderBand(RF_BAND* band, int32_t row, int bandPass) override;
+    CrfTextRegion* CreateRegion(RF_BAND* band) override;
+    void EndDocument(RF_HTML_BUFFER* out) override;
+
+    long pageHeight = 0;
+    long pageWidth = 0;
+};
+
+/* The page as one table over the table grid of the objects' edges (the table-grid base first). */
+class CrfHTMLTableRenderer : public CrfSGMLTableRenderer, public CrfHTMLRenderer {
+public:
+    CrfHTMLTableRenderer(CrfHTMLGenContext* context, int32_t tabFirst, int32_t tabLast, int16_t resolutionX = 8,
+                         int16_t resolutionY = 8, int32_t resolve = 1);
+    void Begin(RF_INSTANCE* grid) override;
+    void BeginDocument() override;
+    void RenderBand(RF_BAND* band, int32_t row, int bandPass) override;
+    CrfTextRegion* CreateRegion(RF_BAND* band) override;
+    void EndDocument(RF_HTML_BUFFER* out) override;
+    /* The rows as a plain table with the column headings, without the render run. */
+    void WriteDataTable(RF_INSTANCE* grid, RF_HTML_BUFFER* out);
+};
+
+/* The table renderer of the grid and crosstab presentations. */
+class CrfHTMLGridRenderer : public CrfHTMLTableRenderer {
+public:
+    explicit CrfHTMLGridRenderer(CrfHTMLGenContext* context) : CrfHTMLTableRenderer(context, -1, -1, 8, 8, 1) {}
+};
+
+/* The page generation entries. rfHtmlFormGenerate: the form of a web grid and its style text
+ * ("  "), copies in the grid's storage; 0, or -5 for a presentation without an HTML form. range:
+ * first row, last row (1-based, below 1 all), first tab, last tab. */
+long rfHtmlFormGenerate(RF_INSTANCE* grid, char** html, char** style, const char* action, long firstRow,
+                        long lastRow, long firstTab, long lastTab);
+/* Describe's DATA.HTML (0, 0), DATA.HTMLTABLE (1, 0) and SaveAs types 14 (1, 1) and 16 (0, 0): the
+ * title line into head (unless web grid mode) and the page into body, appended. */
+void rfHtmlPageText(RF_INSTANCE* grid, int noInputForm, int ignoreWebGridMode, qwstg_context* stg,
+                    qwstg_subpool* pool, char** head, size_t* headCapacity, size_t* headLength, char** body,
+                    size_t* bodyCapacity, size_t* bodyLength);
+
+}  // namespace qw::grid::web
+
+#endif
