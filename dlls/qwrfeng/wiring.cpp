@@ -11,6 +11,7 @@
 #include "grid/export/storage/storage.h"
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
+#include "grid/web/web.h"
 
 namespace qw::qwrfeng {
 
@@ -57,6 +58,14 @@ void install_wiring()
     // Query mode (grid/authoring): rowframe.querymode, querysort and queryclear, and the switch
     // around a batch.
     rfAuthoringModelRows(&rows);
+    // The page text of Describe's data.html and data.htmltable and of SaveAs's HTML types
+    // (grid/web).
+    rows.html_page_text = [](RF_INSTANCE* instance, int no_input_form, int ignore_web_grid_mode,
+                             RF_SYNTAX_WRITER* head, RF_SYNTAX_WRITER* body) {
+        qw::grid::web::rfHtmlPageText(instance, no_input_form, ignore_web_grid_mode, body->stg, body->pool,
+                                      &head->text, &head->capacity, &head->length, &body->text, &body->capacity,
+                                      &body->length);
+    };
     rfModelInstallHooks(rows);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
@@ -65,9 +74,8 @@ void install_wiring()
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
     // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
-    // The rows for the HTML form and action (grid/web) and
-    // syntax from SQL (grid/authoring) stay empty too: their operations answer -1 until the owners land. So does the load of a nested
-    // report's criteria (grid/authoring), which a child then refuses with message 37.
+    // Syntax from SQL (grid/authoring) stays empty too: its operation answers -1 until the owner lands. So does the
+    // load of a nested report's criteria (grid/authoring), which a child then refuses with message 37.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
     // The screen renderer's invalidation and update of the grid window (grid/view) are filled.
@@ -76,6 +84,15 @@ void install_wiring()
         return rfWinProc(window, message, wparam, lparam);
     };
     data.screen_invalidate = rfInvalidate;
+    // The grid control's GenerateHTMLForm and SetHTMLAction (grid/web).
+    data.html_form = [](RF_INSTANCE* instance, char** syntax, char** style, const char* action,
+                        const long* range) -> long {
+        return qw::grid::web::rfHtmlFormGenerate(instance, syntax, style, action, range[0], range[1], range[2],
+                                                 range[3]);
+    };
+    data.html_action = [](RF_INSTANCE* instance, const char* action, const char* context) -> long {
+        return qw::grid::web::rfHtmlActionApply(instance, action, context);
+    };
     // SaveAs of the rows (grid/export/saveas).
     data.save_as = [](RF_INSTANCE* instance, long type, const char* file) -> long {
         return rfSaveAsDispatch(instance, file, type);

@@ -266,7 +266,19 @@ long rw_generate_html_form(RF_INSTANCE* g, RoutineCall& c)
         range[i - 3] = c.arg[i];
     char* syntax = nullptr;
     char* style = nullptr;
-    return hooks.html_form(g, &syntax, &style, text(c, 2), range);
+    const long r = hooks.html_form(g, &syntax, &style, text(c, 2), range);
+    /* both reference arguments receive their text, an empty one when none was made */
+    char* texts[2] = {syntax, style};
+    for (int i = 0; i < 2; ++i) {
+        OT_REFPAK* pack = nullptr;
+        if (c.given > i)
+            rfReferencedVariable(c.s, c.arg[i], &pack);
+        if (pack)
+            ot_assign_ref_string(c.s, pack, qwstg_strdup(c.s->storage, texts[i] ? texts[i] : "", c.s->lvalue_pool), 0);
+        if (texts[i])
+            qwstg_fee(g->stg, texts[i]);
+    }
+    return r;
 }
 
 long rw_set_html_action(RF_INSTANCE* g, RoutineCall& c)

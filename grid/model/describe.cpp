@@ -251,8 +251,16 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         qwstg_fee(inst->stg, text);
         return;
     }
-    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo",
-                                            "data.html", "data.htmltable"};
+    if (_stricmp(path, "data.html") == 0 || _stricmp(path, "data.htmltable") == 0) {
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        if (!hooks.html_page_text)
+            return line.put(msg::kAnswerError);
+        RF_SYNTAX_WRITER head{inst->stg, inst->stg_pool, nullptr, 0, 0, 0};
+        hooks.html_page_text(inst, _stricmp(path, "data.htmltable") == 0 ? 1 : 0, 0, &head, &line.w);
+        qwstg_fee(head.stg, head.text);
+        return line.put("");
+    }
+    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo"};
     for (const char* name : kNotBuilt)
         if (_stricmp(path, name) == 0)
             return line.put(msg::kAnswerError);

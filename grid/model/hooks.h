@@ -66,6 +66,12 @@ struct OT_DATA_NODE;
     /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
      * when memory ran out. Without it Describe answers "!". */                                   \
     X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \
+    /* Web generation (grid/web): the page text of Describe's data.html and data.htmltable and \
+     * of SaveAs's HTML types: the title line appended to head (none in web grid mode) and the   \
+     * rendered page to body. Without it those properties answer "!" and those types fail. */   \
+    X(optional, void, html_page_text,                                                              \
+      (RF_INSTANCE * instance, int no_input_form, int ignore_web_grid_mode, RF_SYNTAX_WRITER* head, \
+       RF_SYNTAX_WRITER* body))                                                                    \
     /* Export (grid/export): releases the nested-storage record of a grid loaded from a saved \
      * grid (its child lookup and the storages it holds open); without it no grid has one. */    \
     X(optional, void, release_report_file, (RF_INSTANCE * instance))                              \

@@ -16,6 +16,7 @@
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/export/saved/saved.h"
+#include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "ole/ole.h"
@@ -236,6 +237,36 @@ long saveReportFile(RF_SAVEAS_REQUEST* r)
     return result;
 }
 
+// Types 14 and 16: the grid's page (type 14 without input form and web grid mode) in a file.
+long saveHtmlPage(RF_SAVEAS_REQUEST* r)
+{
+    RF_INSTANCE* g = r->grid;
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    if (!hooks.html_page_text)
+        return -1;
+    RF_SYNTAX_WRITER head{g->stg, g->stg_pool, nullptr, 0, 0, 0};
+    RF_SYNTAX_WRITER body{g->stg, g->stg_pool, nullptr, 0, 0, 0};
+    const int plain = r->type == 14 ? 1 : 0;
+    hooks.html_page_text(g, plain, plain, &head, &body);
+    long result = -1;
+    HANDLE file = CreateFileA(r->file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        bool written = !head.failed && !body.failed;
+        for (const RF_SYNTAX_WRITER* part : {&head, &body}) {
+            DWORD done = 0;
+            const DWORD n = static_cast<DWORD>(part->length);
+            if (n && (!WriteFile(file, part->text, n, &done, nullptr) || done != n))
+                written = false;
+        }
+        CloseHandle(file);
+        if (written)
+            result = rfBufferRowCount(g->definition, RF_PRIMARY);
+    }
+    qwstg_fee(g->stg, head.text);
+    qwstg_fee(g->stg, body.text);
+    return result;
+}
+
 }  // namespace
 
 long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
@@ -259,8 +290,10 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = saveReportFile(&request);
     else if (t == 13)
         result = rfSaveAsMetafileFile(grid, request.file);
+    else if (t == 14 || t == 16)
+        result = saveHtmlPage(&request);
     else if (t >= 13 && t <= kLastType)
-        result = -1; /* metafile, HTML, XML, XSL-FO and PDF have no writer in this engine yet */
+        result = -1; /* XML, XSL-FO and PDF have no writer in this engine yet */
     else
         result = rfSaveAsTextRender(&request);
     SetCursor(previous);

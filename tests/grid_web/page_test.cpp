@@ -1,0 +1,422 @@
+// Pages of small grids made from syntax text: the render run's order over bands, groups and rows,
+// the table, grid and absolute-position layouts, the objects of each kind with their control names,
+// links, events and escapes, the page script of a web grid, and the entries (the form generator,
+// Describe's DATA.HTML and DATA.HTMLTABLE, SaveAs types 14 and 16). Expected texts are worked out
+// from the rules of each layout, not taken from the output.
+#include "grid/data/data.h"
+#include "grid/expr/eval/eval.h"
+#include "grid/export/export.h"
+#include "grid/model/model.h"
+#include "grid/web/web.h"
+#include "tests/support/grid_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qw::grid::web;
+
+namespace {
+
+std::string Grid(const std::string& objects, const std::string& settings = "", const std::string& data = "",
+                 const char* rowframe = "")
+{
+    return std::string("release 9;\nrowframe(units=1 color=16777215 ") + rowframe +
+           ")\nheader(height=20)\nsummary(height=0)\nfooter(height=0)\ndetail(height=20)\n"
+           "table(column=(type=char(20) name=name) column=(type=long name=n))\n" +
+           objects + settings + (data.empty() ? std::string() : "data(" + data + ")\n");
+}
+
+class Page : public ::testing::Test {
+protected:
+    RF_INSTANCE* Use(const std::string& syntax)
+    {
+        if (grid_)
+            rfFree(grid_);
+        grid_ = qwt::CompileGrid(syntax.c_str());
+        if (grid_)
+            rfSetupInstance(grid_);
+        return grid_;
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            rfFree(grid_);
+    }
+    // The page text of Describe's properties or the save types: (no input form, ignore web mode).
+    std::string PageText(int noInputForm, int ignoreWeb, std::string* head = nullptr)
+    {
+        RF_SYNTAX_WRITER h{grid_->stg, grid_->stg_pool, nullptr, 0, 0, 0};
+        RF_SYNTAX_WRITER b{grid_->stg, grid_->stg_pool, nullptr, 0, 0, 0};
+        rfHtmlPageText(grid_, noInputForm, ignoreWeb, b.stg, b.pool, &h.text, &h.capacity, &h.length, &b.text,
+                       &b.capacity, &b.length);
+        std::string body = b.text ? b.text : "";
+        if (head)
+            *head = h.text ? h.text : "";
+        qwstg_fee(grid_->stg, h.text);
+        qwstg_fee(grid_->stg, b.text);
+        return body;
+    }
+    RF_INSTANCE* grid_ = nullptr;
+};
+
+// A renderer that records the run's calls ("B" begin, "D" document, "R0/1" rows with their band
+// pass, band names for RenderBand and for the regions' rows, "E" end).
+class Recorder : public CrfTextRenderer {
+public:
+    class Region : public CrfTextRegion {
+    public:
+        Region(Recorder* r, RF_BAND* band) : CrfTextRegion(r, nullptr, band) {}
+        int32_t WriteRows(int32_t row, int pass, int32_t limit) override
+        {
+            static_cast<Recorder*>(renderer_)->Log(
+                std::string(band_->name) + "@" + std::to_string(row) + "/" + std::to_string(pass) +
+                (limit == 0x7FFFFFFF ? std::string() : ":" + std::to_string(limit)));
+            return 0;
+        }
+        void Collect() override {}
+        void BuildCells() override {}
+    };
+    void Log(const std::string& s) { calls += (calls.empty() ? "" : " ") + s; }
+    void Begin(RF_INSTANCE* g) override
+    {
+        grid = g;
+        Log("B");
+    }
+    int32_t GetRowRange(int32_t* first, int32_t* end, int32_t* step) override
+    {
+        *first = 0;
+        *end = rfOpRowCount(grid);
+        *step = 1;
+        return *end;
+    }
+    void BeginDocument() override { Log("D"); }
+    void BeginRow(int32_t row, int pass) override { Log("R" + std::to_string(row) + "/" + std::to_string(pass)); }
+    void EndRow(int32_t, int) override {}
+    void RegionAttributes(RF_HTML_BUFFER*, RF_BAND*) override {}
+    void RenderBand(RF_BAND* band, int32_t row, int pass) override
+    {
+        Log(std::string("[") + (band->name ? band->name : "?") + "@" + std::to_string(row) + "/" +
+            std::to_string(pass) + "]");
+    }
+    CrfTextRegion* CreateRegion(RF_BAND* band) override { return new Region(this, band); }
+    void EndDocument(RF_HTML_BUFFER*) override { Log("E"); }
+    RF_INSTANCE* grid = nullptr;
+    std::string calls;
+};
+
+const char kGroupedGrid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=20)\nsummary(height=20)\nfooter(height=20)\ndetail(height=20)\n"
+    "table(column=(type=char(20) name=name) column=(type=long name=n))\n"
+    "group(level=1 header.height=20 trailer.height=20 by=(\"name\"))\n"
+    "text(band=header text=\"H\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+    "text(band=header.1 text=\"G\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+    "text(band=trailer.1 text=\"T\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+    "text(band=summary text=\"S\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+    "text(band=footer text=\"F\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+    "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n";
+
+TEST_F(Page, RenderRunOrder)
+{
+    struct Case {
+        const char* data;
+        const char* calls;
+    };
+    const Case cases[] = {
+        // Group headers where a group starts (all on the first row), trailers where it ends, the
+        // summary and footer once after the last row.
+        {"data(\"a\" 1 \"a\" 2 \"b\" 3)\n",
+         "B D R0/1 [header@0/1] R0/0 header.1@0/0 detail@0/0:3 R1/0 detail@1/0:3 trailer.1@1/0 R2/0 header.1@2/0 "
+         "detail@2/0:3 trailer.1@2/0 R2/1 [summary@2/0] [footer@2/0] E"},
+        // No rows: the header, summary and footer once, the last passes at row -1.
+        {"", "B D R0/1 [header@0/1] R-1/1 [summary@-1/0] [footer@-1/0] E"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(Use(std::string(kGroupedGrid) + c.data), nullptr);
+        Recorder recorder;
+        RF_TEXT_RENDER_RUN run;
+        rfTextRenderInit(&run, &recorder, grid_);
+        RF_HTML_BUFFER out{};
+        const int32_t current = grid_->definition->current_row;
+        rfTextRenderRun(&run, &out, 0);
+        EXPECT_EQ(recorder.calls, c.calls);
+        EXPECT_EQ(grid_->definition->current_row, current);
+    }
+}
+
+// One header text and two column objects 10 pixels apart: the table has the three columns of the
+// edges 0, 60, 70 and 130, each 11 times its width.
+const char kTwoColumns[] = "text(band=header text=\"A&&B\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t_1)\n"
+                           "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+                           "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\")\n";
+
+TEST_F(Page, TableLayout)
+{
+    ASSERT_NE(Use(Grid(kTwoColumns, "", "\"a<b\" 1 \"A&&B\" 2")), nullptr);
+    std::string head;
+    EXPECT_EQ(PageText(1, 1, &head),
+              "<TABLE WIDTH=1430>\r\n\r\n"
+              "<TR><TD WIDTH=660><TD WIDTH=110><TD WIDTH=660></TR>\r\n"
+              "<TR>\r\n    <TH ALIGN=left>A&amp;B</TH>\r\n    <TD></TD>\r\n    <TD></TD>\r\n</TR>\r\n"
+              "<TR>\r\n    <TD>a&lt;b</TD>\r\n    <TD></TD>\r\n    <TD>1</TD>\r\n</TR>\r\n"
+              "<TR>\r\n    <TD>A&amp;&amp;B</TD>\r\n    <TD></TD>\r\n    <TD>2</TD>\r\n</TR>\r\n"
+              "</TABLE>\r\n");
+    EXPECT_EQ(head, "<title></title>\r\n");
+    EXPECT_EQ(grid_->state_flags & RF_STATE_WEB_GENERATING, 0u);
+}
+
+TEST_F(Page, TableCellsSpanAndButtons)
+{
+    // A header text across both columns spans the three table columns; a button cell of a header is a
+    // TH without style.
+    ASSERT_NE(
+        Use(Grid("text(band=header text=\"Wide\" x=\"0\" y=\"0\" width=\"130\" height=\"8\" name=w)\n"
+                 "button(band=header text=\"Go\" x=\"0\" y=\"10\" width=\"60\" height=\"8\" action=1 name=b)\n"
+                 "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+                 "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\")\n",
+                 "htmltable(generatecss=1)\n", "\"a\" 1")),
+        nullptr);
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find(" COLSPAN=3>Wide</TH>\r\n\r\n\r\n</TR>"), std::string::npos) << page;
+    EXPECT_NE(page.find("    <TH>Go</TH>"), std::string::npos) << page;
+}
+
+TEST_F(Page, DataTableWithoutObjects)
+{
+    ASSERT_NE(Use("release 9;\nrowframe(units=1)\nheader(height=20)\ndetail(height=20)\n"
+                  "table(column=(type=char(20) name=emp_name dbname=\"employee.emp_name\") "
+                  "column=(type=long name=n))\ndata(\"x&y\" 7)\n"),
+              nullptr);
+    EXPECT_EQ(PageText(0, 0), "<TABLE BORDER>\r\n<TR><TH>emp_name</TH><TH>n</TH></TR>"
+                              "<TR><TD>x&amp;y</TD><TD>7</TD></TR></TABLE>\r\n");
+}
+
+// The rows n = 1 to 5 with names r1 to r5.
+std::string FiveRows()
+{
+    std::string rows;
+    for (int i = 1; i <= 5; ++i)
+        rows += " \"r" + std::to_string(i) + "\" " + std::to_string(i);
+    return rows;
+}
+
+TEST_F(Page, LinksAndControlNames)
+{
+    // Without "?" the arguments follow one; with one each starts with "&". A nameless object of
+    // the detail band is no_name and its row, of another band no_name alone.
+    ASSERT_NE(Use(Grid("text(band=header text=\"Top\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" "
+                       "html.link=\"h.htm\")\n"
+                       "text(band=detail text=\"Go\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" "
+                       "html.link=\"a.htm\" html.linkargs=\"x='n' y='name'\")\n"
+                       "text(band=detail text=\"More\" x=\"70\" y=\"0\" width=\"60\" height=\"16\" name=more "
+                       "html.link=\"b.htm?p=1\" html.linkargs=\"x='n'\" html.linktarget=\"_top\")\n",
+                       "", FiveRows())),
+              nullptr);
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<A HREF=\"h.htm\" NAME=\"no_name\" >Top</A>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<A HREF=\"a.htm?x=1&y=r1\" NAME=\"no_name_0\" >Go</A>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<A HREF=\"a.htm?x=5&y=r5\" NAME=\"no_name_4\" >Go</A>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<A HREF=\"b.htm?p=1&x=3\" NAME=\"more_2\" TARGET= \"_top\">More</A>"), std::string::npos)
+        << page;
+}
+
+TEST_F(Page, ObjectKinds)
+{
+    // Shapes and group boxes write nothing; a picture has its file with forward slashes and, for a
+    // browser other than Navigator, no size attributes; a computed field writes its value; the
+    // definition mode writes a computed field's source text.
+    ASSERT_NE(
+        Use(Grid(
+            "rectangle(band=detail x=\"0\" y=\"0\" width=\"10\" height=\"10\" name=box)\n"
+            "line(band=detail x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\" name=ln)\n"
+            "groupbox(band=detail text=\"Frame\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" name=gb)\n"
+            "bitmap(band=header filename=\"img\\logo.gif\" x=\"0\" y=\"0\" width=\"20\" height=\"20\" name=p)\n"
+            "compute(band=detail expression=\"n * 2\" name=twice x=\"30\" y=\"0\" width=\"20\" height=\"16\")\n",
+            "", "\"a\" 21")),
+        nullptr);
+    std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<IMG SRC=\"img/logo.gif\"\r\n onClick=\"return htmlrf.itemClicked(0, -1, 'p');\">"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find(">42</TD>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Frame"), std::string::npos) << page;
+    grid_->view_flags |= 0x20; /* the grid shows its definition */
+    page = PageText(1, 1);
+    EXPECT_NE(page.find(">n * 2</TD>"), std::string::npos) << page;
+    grid_->view_flags &= ~0x20u;
+}
+
+const char kWebGrid[] =
+    "text(band=header text=\"Head\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t_1)\n"
+    "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\" tabsequence=10)\n";
+
+TEST_F(Page, WebGridPageOrder)
+{
+    ASSERT_NE(Use(Grid(kWebGrid,
+                       "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\" selflink=\"page.htm\" "
+                       "selflinkargs=\"mode='n'\")\n",
+                       "\"a\" 1 \"b\" 2", "htmlrf=yes")),
+              nullptr);
+    std::string head;
+    const std::string page = PageText(0, 0, &head);
+    EXPECT_EQ(head, "") << "no title line in web grid mode";
+    const char* const order[] = {
+        "<FORM  NAME=\"htmlrf_submitForm\" METHOD=\"POST\" ACTION=\"page.htm\">\r\n"
+        "<INPUT TYPE=\"hidden\" NAME=\"mode\" VALUE=\"1\">\r\n"
+        "<INPUT TYPE=\"hidden\" NAME=\"htmlrf_action\" VALUE=\"none\">\r\n"
+        "<INPUT TYPE=\"hidden\" NAME=\"htmlrf_context\" VALUE=\"\">\r\n</FORM>\r\n",
+        "htmlrf = new HTRF_RowframeClass(\"htmlrf\"",
+        "htmlrf.context = \"(htmlrf 0)(",
+        "var RF_shortDateFormat",
+        "var RF_decimalChar",
+        "htmlrf.cols[1] = new HTRF_ColumnClass(1,'name',RF_StringParse,RF_IsString,null,null,null,'name');",
+        "<FORM  NAME=\"htmlrf_dataForm\" METHOD=\"\" ACTION=\"\" onSubmit=\"{return false;}\">",
+        ">Head</SPAN>",
+        "htmlrf.rows[0] = new HTRF_RowClass(\"()\",0,\"a\",1);",
+        "NAME=\"name_0\" VALUE=\"a\"",
+        "htmlrf.rows[1] = new HTRF_RowClass(\"()\",0,\"b\",2);",
+        "NAME=\"name_1\" VALUE=\"b\"",
+        "</FORM>",
+        "htmlrf.firstRow = 0; htmlrf.lastRow = 2 - 1;",
+    };
+    size_t at = 0;
+    for (const char* part : order) {
+        const size_t found = page.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "after " << at << ": " << part << "\n" << page;
+        at = found + strlen(part);
+    }
+    // The page is one relative SPAN (Internet Explorer) as high as the header and two rows.
+    EXPECT_EQ(
+        page.rfind("\r\n<SPAN STYLE=\"position:relative; height:60; width:60;background-color:#ffffff\" >\r\n", 0),
+        0u)
+        << page.substr(0, 200);
+}
+
+TEST_F(Page, WebGridWithoutScript)
+{
+    // No script at all: the data form with the objects only; a paging button becomes a self link
+    // that carries its action and the page's context.
+    ASSERT_NE(
+        Use(Grid(
+            std::string(kWebGrid) +
+                "button(band=header text=\"Next\" x=\"70\" y=\"0\" width=\"60\" height=\"16\" action=4 name=nx)\n"
+                "button(band=header text=\"Sort\" x=\"140\" y=\"0\" width=\"60\" height=\"16\" action=3 name=st)\n"
+                "button(band=header text=\"Del\" x=\"210\" y=\"0\" width=\"60\" height=\"16\" action=10 "
+                "name=dl)\n",
+            "htmlgen(generatejavascript=0 selflink=\"page.htm\")\n", "\"a\" 1", "htmlrf=yes")),
+        nullptr);
+    const std::string page = PageText(0, 0);
+    EXPECT_EQ(page.find("<SCRIPT"), std::string::npos) << page;
+    EXPECT_NE(page.find("<FORM  NAME=\"htmlrf_dataForm\""), std::string::npos) << page;
+    const std::string context = "(htmlrf%200)(" + std::to_string(grid_->htmlgen->generation_sequence) + "%20)";
+    EXPECT_NE(page.find("<A HREF=\"page.htm?htmlrf_action=PageNext&htmlrf_context=" + context +
+                        "\" NAME=\"nx\" >Next</A>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("Sort"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Del"), std::string::npos) << "not an input form without script";
+}
+
+TEST_F(Page, SelfLinkArguments)
+{
+    struct Case {
+        const char* settings;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"selflink=\"p.htm?a=1\"", "p.htm?a=1&htmlrf_action=Retrieve"},
+        {"selflink=\"p.htm\" selflinkargs=\"u='n' v='name'\"", "p.htm?u=1&v=a&htmlrf_action=Retrieve"},
+        {"selflinkargs=\"u='n'\"", "****** ERROR NO SELF LINK SPECIFIED! ******?u=1&htmlrf_action=Retrieve"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(
+            Use(Grid("button(band=header text=\"R\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" action=2 name=r)\n"
+                     "column(band=detail id=1 name=name x=\"0\" y=\"20\" width=\"60\" height=\"16\")\n",
+                     std::string("htmlgen(generatejavascript=0 ") + c.settings + ")\n", "\"a\" 1", "htmlrf=yes")),
+            nullptr);
+        const std::string page = PageText(0, 0);
+        EXPECT_NE(page.find(std::string("<A HREF=\"") + c.url + "&htmlrf_context="), std::string::npos)
+            << c.settings << "\n"
+            << page;
+    }
+}
+
+TEST_F(Page, ScriptButtons)
+{
+    // With client script: a button calls the client object; a disabled one is written DISABLED.
+    ASSERT_NE(
+        Use(Grid(
+            std::string(kWebGrid) +
+                "button(band=header text=\"&Next\" x=\"70\" y=\"0\" width=\"60\" height=\"16\" action=4 name=nx)\n"
+                "button(band=header text=\"Off\" x=\"140\" y=\"0\" width=\"60\" height=\"16\" action=0 "
+                "enabled=no name=off)\n",
+            "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\n", "\"a\" 1", "htmlrf=yes")),
+        nullptr);
+    const std::string page = PageText(0, 0);
+    EXPECT_NE(page.find("<INPUT TYPE=\"button\" NAME=\"nx\" VALUE=\"Next\""), std::string::npos) << page;
+    const size_t off = page.find("<INPUT TYPE=\"button\" NAME=\"off\" VALUE=\"Off\"");
+    ASSERT_NE(off, std::string::npos) << page;
+    EXPECT_NE(page.find(" DISABLED", off), std::string::npos) << page;
+}
+
+TEST_F(Page, Entries)
+{
+    char* html = reinterpret_cast<char*>(1);
+    char* style = reinterpret_cast<char*>(1);
+    EXPECT_EQ(rfGenerateHTMLForm(nullptr, &html, &style, "", 0, 0, 0, 0, 0), -5);
+    EXPECT_EQ(html, nullptr);
+    EXPECT_EQ(style, nullptr);
+    EXPECT_EQ(rfGenerateHTMLForm(GetDesktopWindow(), &html, &style, "", 0, 0, 0, 0, 0), -5);
+
+    ASSERT_NE(Use(Grid(kWebGrid, "", FiveRows())), nullptr);
+    // The form: rows 2 to 3 inside a form posting to the action; the style text two blanks.
+    ASSERT_EQ(rfHtmlFormGenerate(grid_, &html, &style, "post.asp", 2, 3, 0, 0), 0);
+    const std::string form = html;
+    EXPECT_STREQ(style, "  ");
+    qwstg_fee(grid_->stg, html);
+    qwstg_fee(grid_->stg, style);
+    EXPECT_EQ(form.rfind("<FORM  NAME=\"\" METHOD=\"POST\" ACTION=\"post.asp\">\r\n", 0), 0u) << form;
+    EXPECT_EQ(form.find("r1"), std::string::npos) << form;
+    EXPECT_NE(form.find("NAME=\"name_1\" VALUE=\"r2\""), std::string::npos) << form;
+    EXPECT_NE(form.find("NAME=\"name_2\" VALUE=\"r3\""), std::string::npos) << form;
+    EXPECT_EQ(form.find("r4"), std::string::npos) << form;
+    EXPECT_EQ(grid_->state_flags & RF_STATE_WEB_GENERATING, 0u);
+
+    // Describe answers the page; a rich-text grid has no form but still a page (its data table).
+    char* described = rfDescribeGrid(grid_, "rowframe.data.htmltable");
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(std::string(described), PageText(1, 0));
+    qwstg_fee(grid_->stg, described);
+    grid_->presentation_style = RF_STYLE_RICHTEXT;
+    EXPECT_EQ(rfHtmlFormGenerate(grid_, &html, &style, "", 0, 0, 0, 0), -5);
+    EXPECT_EQ(html, nullptr);
+    EXPECT_EQ(PageText(0, 0).rfind("<TABLE BORDER>", 0), 0u);
+}
+
+TEST_F(Page, SaveAsHtml)
+{
+    ASSERT_NE(Use(Grid(kTwoColumns, "", "\"a\" 1", "htmlrf=yes")), nullptr);
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "qwh", 0, file);
+    struct Case {
+        long type;
+        const char* starts;
+    };
+    // Type 14 ignores web grid mode (title line, plain table); type 16 keeps it (no title).
+    const Case cases[] = {{14, "<title></title>\r\n<TABLE"}, {16, "<SCRIPT LANGUAGE=\"JavaScript\">"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(rfSaveAsDispatch(grid_, file, c.type), 1) << c.type;
+        HANDLE h = CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        char text[4096] = {};
+        DWORD n = 0;
+        ReadFile(h, text, sizeof text - 1, &n, nullptr);
+        CloseHandle(h);
+        EXPECT_EQ(std::string(text).rfind(c.starts, 0), 0u) << c.type << ": " << text;
+    }
+    DeleteFileA(file);
+}
+
+}  // namespace
