@@ -189,7 +189,8 @@ void CrfHTMLRenderer::DefineColumns(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
                     if (text)
                         out = "\"" + std::string(text) + "\"";
                 } else if (attr) {
-                    WriteExprFunction(buffer, o->name ? o->name : "", role, attr->expr, 3, &out);
+                    WriteExprFunction(buffer, o->name ? o->name : "", role, reinterpret_cast<RF_EXPR_NODE*>(attr),
+                                      3, &out);
                 }
                 if (out == "null")
                     out = rule.defaultFormat ? rule.defaultFormat : "null";
@@ -275,7 +276,8 @@ void CrfHTMLRenderer::DefineComputes(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
                 if (text)
                     displayFormat = "\"" + std::string(text) + "\"";
             } else if (attr) {
-                WriteExprFunction(buffer, o->name ? o->name : "", "dispformat", attr->expr, 3, &displayFormat);
+                WriteExprFunction(buffer, o->name ? o->name : "", "dispformat",
+                                  reinterpret_cast<RF_EXPR_NODE*>(attr), 3, &displayFormat);
             }
             if (displayFormat == "null")
                 displayFormat = rule.defaultFormat ? rule.defaultFormat : "null";

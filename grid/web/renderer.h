@@ -120,6 +120,7 @@ public:
     virtual void WriteLayerFormControl();
     /* Writes a template section into buffer once per page (or its client script file instead). */
     virtual void EmitSection(RF_HTML_BUFFER* buffer, const char* name);
+    virtual void EmitSections(RF_HTML_BUFFER* buffer, const std::vector<const char*>& names);
     /* Compiles an expression into a named client function; the name or "null" into out. */
     virtual void WriteExprFunction(RF_HTML_BUFFER* buffer, const char* objectName, const char* role,
                                    RF_EXPR_NODE* expression, int mode, std::string* out);
@@ -175,6 +176,33 @@ struct RF_LINK_ARG {
 std::vector<RF_LINK_ARG> rfHtmlLinkArgs(RF_INSTANCE* grid, const char* text, long row);
 /* Clears the client mark of every object of the grid. */
 void rfHtmlClearClientMarks(RF_INSTANCE* grid);
+
+/* ---- The compiler of grid expressions into client script. */
+enum RF_EXPR_SCRIPT_MODE {
+    RFXS_BOOLEAN = 0,
+    RFXS_STRING = 1,
+    RFXS_NUMBER = 2,
+    RFXS_FORMAT = 3,
+    RFXS_INTEGER = 4,
+    RFXS_DATETIME = 5
+};
+struct RF_EXPR_SCRIPT_CTX {
+    std::string statements;                       /* the compile result */
+    int failed = 0;                               /* a node without a client form was met */
+    int javaScript40 = 0;                         /* the browser runs 4.0-level script */
+    std::vector<const char*>* sections = nullptr; /* the template sections the code calls */
+    unsigned temps = 0;                           /* the next temporary's number */
+    int indent = 1;
+};
+void rfExprScriptInit(RF_EXPR_SCRIPT_CTX* context, int javaScript40);
+/* The body of a client function that assigns the expression's value (in the mode's kind) to the
+ * variable, its first line the source as a comment; null when a node has no client form. The
+ * sections the code calls are appended to the list (when given), in request order. */
+const char* rfExprScriptCompile(RF_EXPR_SCRIPT_CTX* context, int mode, const RF_EXPR_NODE* root,
+                                const char* variable, std::vector<const char*>* sections);
+void rfExprScriptFree(RF_EXPR_SCRIPT_CTX* context);
+/* The source of a statement root as a script comment line (the "BAD EXPR SOURCE" text for another node). */
+void rfExprScriptComment(std::string* text, const RF_EXPR_NODE* root);
 
 /* The cell builders: the object's text into text (the definition's text size) and its style for
  * the row; objects without an HTML form get an empty text. */
