@@ -21,7 +21,6 @@ using namespace qw::ole;
 
 namespace {
 
-constexpr unsigned long kTxnFieldState = 2, kTxnFieldContext = 3;
 constexpr short kPointerFailed = -1;
 
 // The object of the call and its dispatcher.
@@ -180,7 +179,7 @@ long QWAPI QWROI_Create_Object(obthis* s, unsigned long count)
         *field = OT_DATA_NODE{reinterpret_cast<unsigned long>(d), static_cast<unsigned short>(OT_FLAGS_INLINE32),
                               OT_TYPE_ULONG};
         if (SystemClassOf(s, c.object) == kClassClientTransaction)
-            for (unsigned long f : {kTxnFieldState, kTxnFieldContext})
+            for (unsigned long f : {kClientTxnStateField, kClientTxnContextField})
                 if (OT_DATA_NODE* n = ob_get_field_data(s, c.object, f))
                     *n = OT_DATA_NODE{0, static_cast<unsigned short>(OT_FLAGS_INLINE32), OT_TYPE_ULONG};
         ot_no_return_val(s);
@@ -201,7 +200,7 @@ long QWAPI QWROI_Destroy_Object(obthis* s, unsigned long)
             *field = OT_DATA_NODE{0, static_cast<unsigned short>(OT_FLAGS_INLINE32), OT_TYPE_ULONG};
         QWROI_DispatcherDestroy(c.dispatcher);
         if (SystemClassOf(s, c.object) == kClassClientTransaction)
-            if (OT_DATA_NODE* n = ob_get_field_data(s, c.object, kTxnFieldContext)) {
+            if (OT_DATA_NODE* n = ob_get_field_data(s, c.object, kClientTxnContextField)) {
                 if (auto* context = reinterpret_cast<IUnknown*>(n->data))
                     context->Release();
                 n->data = 0;

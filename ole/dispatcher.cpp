@@ -6,6 +6,7 @@
 // property read and then as a property write. A server exception fires the script object's
 // externalexception event; a failure its error event (error_events.cpp).
 #include "ole/dispatcher.h"
+#include "ole/txn_server.h"
 
 #include <string.h>
 
@@ -169,14 +170,28 @@ long Dispatcher::OpenNew(const char* class_name)
     if (!ResolveClass(class_name, &cls))
         return kNoClass;
     Clear();
-    // The transaction-context objects of class 16515 and the object context of a hosting server
-    // come with the transaction-server bridge; until then objects are made directly.
-    if (SystemClassOf(session, object) == kClassClientTransaction)
-        return kTxnContextFailed;
+    // Under MTS or COM+ the object joins the caller's context; a transaction-context object
+    // makes it in its own transaction context, kept in its field 3 for later calls.
     IUnknown* made = nullptr;
-    if (FAILED(CoCreateInstance(cls, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&made))) ||
-        !made)
+    if (RecordedHostingKind() == kHostMts)
+        CreateInServerContext(cls, &made);
+    if (!made && SystemClassOf(session, object) == kClassClientTransaction) {
+        OT_DATA_NODE* field = ob_get_field_data(session, object, kClientTxnContextField);
+        auto* context = field ? reinterpret_cast<ITransactionContextEx*>(field->data) : nullptr;
+        if (!context) {
+            if (FAILED(CoCreateInstance(kTransactionContextExClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                        kTransactionContextExId, reinterpret_cast<void**>(&context))) ||
+                !context || !field)
+                return kTxnContextFailed;
+            *field = OT_DATA_NODE{reinterpret_cast<unsigned long>(context), static_cast<unsigned short>(OT_FLAGS_INLINE32),
+                                  OT_TYPE_ULONG};
+        }
+        if (FAILED(context->CreateInstance(cls, IID_IUnknown, reinterpret_cast<void**>(&made))) || !made)
+            return kCreateFailed;
+    } else if (!made &&
+               (FAILED(CoCreateInstance(cls, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                        reinterpret_cast<void**>(&made))) ||
+                !made))
         return kCreateFailed;
     return Connected(made, kNoIDispatch);
 }

@@ -32,6 +32,8 @@ inline bool IsAutomationClass(unsigned short code)
 }
 constexpr unsigned short kClassRootObject = 16480;
 constexpr unsigned long kDispatcherField = 1;
+/* Fields of the transaction-context object: its state and its ITransactionContextEx. */
+constexpr unsigned long kClientTxnStateField = 2, kClientTxnContextField = 3;
 constexpr LCID kSystemDefaultLocale = 2048;
 constexpr unsigned short kNoEvent = 0xFFFF;
 

@@ -166,6 +166,11 @@ inline constexpr char kBrowseFunctionsTitle[] = "Functions";
 inline constexpr char kBrowseEventsTitle[] = "Events";
 inline constexpr char kBrowsePropertiesTitle[] = "Properties";
 
+/* Services the host context of an automation-served session makes, and the class of the first. */
+inline constexpr char kServiceKeyword[] = "Keyword";
+inline constexpr char kServiceKeywordClass[] = "ContextKeyword";
+inline constexpr char kServiceInformation[] = "ContextInformation";
+
 /* Word's answer to a call that asks for a result it does not give. */
 constexpr unsigned short kWordNoResultCode = 5007;
 

@@ -109,6 +109,41 @@ long QWAPI QWROI_PopulateOLEException(void* owner, EXCEPINFO* info, const char* 
 QWROI_AUTOMATION_BUILTINS(QWROI_DECLARE_BUILTIN)
 #undef QWROI_DECLARE_BUILTIN
 
+/* ---- The transaction server that hosts the process, reached through the context services.
+ * Forwarding entries pass their arguments on in order and answer the service's answer, 0 while
+ * the host has installed no service of the kind. Hosting kinds: 0 none, 1 the application server,
+ * 2 MTS or COM+, 3 an EJB container, 4 an ordinary application, 5 an ordinary server. */
+/* Asks which server hosts the process and records it (read by QWROI_TxnServerObjectContext). */
+long QWAPI QWROI_TxnServerFigureOutWhich(void);
+/* The transaction service's answer now (not recorded), and tests of it: 1 or 3; 1 or 2; 1 to 3. */
+long QWAPI QWROI_TxnServerWhich(void);
+long QWAPI QWROI_IsJavaVMHostByServer(void);
+long QWAPI QWROI_IsTxnServerNativeSupported(void);
+long QWAPI QWROI_IsInServer(void);
+/* The hosting server's object context (an IObjectContext*) from its already loaded module, by the
+ * recorded kind; E_FAIL and null without one. */
+long QWAPI QWROI_TxnServerObjectContext(void** context);
+long QWAPI QWROI_TxnServerSetComplete(void);
+long QWAPI QWROI_TxnServerSetAbort(void);
+long QWAPI QWROI_TxnServerEnableCommit(void);
+long QWAPI QWROI_TxnServerDisableCommit(void);
+long QWAPI QWROI_TxnServerIsInTxn(void);
+long QWAPI QWROI_TxnServerIsTxnDoomed(void);
+long QWAPI QWROI_TxnServerGetCachebyName(void* a, void* b);
+long QWAPI QWROI_TxnServerGetCachebyUser(void* a, void* b, void* c, void* d, void* e);
+long QWAPI QWROI_TxnServerGetConnection(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h);
+long QWAPI QWROI_TxnServerGetProxyConnection(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h);
+long QWAPI QWROI_TxnServerReleaseConnection(void* a, void* b, void* c, void* d, void* e, void* f, void* g);
+/* Whether the server owns a connection: the connection cache service's answer (the default
+ * answer without one) when it is 1, else the connection check service's (0 without one). */
+long QWAPI QWROI_TxnServerOwnsConnection(void* connection, long default_answer);
+/* Writes first + " " + second to the server's log. */
+long QWAPI QWROI_ZorvanWriteLog(const char* first, const char* second);
+/* Built-ins of the transaction-context automation object: commit or abort its transaction
+ * context; the integer 1 when it did, -1 without a context or when the call failed. */
+long QWAPI QWROI_ClientTxnCommit(obthis* s, unsigned long count);
+long QWAPI QWROI_ClientTxnAbort(obthis* s, unsigned long count);
+
 /* Script values and VARIANTs: 0 or a negative OLE code. Blob mode 1 makes a byte array a blob;
  * the session object (null: none) wraps script objects that are not automation objects. */
 long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);

@@ -208,6 +208,9 @@ long ObjectCount(bool up)
     return 0;
 }
 
+long RecordedHostingKind() { return G().hosting; }
+void RecordHostingKind(long kind) { G().hosting = kind; }
+
 bool HostedByServer(long kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5; }
 
 void SetHostedByClient(bool flag)

@@ -133,6 +133,9 @@ Application* CurrentApplication();
 ApplicationData* CurrentApplicationData();
 /* Which server hosts the process, as the transaction context service answers now (0 none). */
 long HostingKind();
+/* The hosting kind recorded at load (and by QWROI_TxnServerFigureOutWhich), and its record. */
+long RecordedHostingKind();
+void RecordHostingKind(long kind);
 /* Whether a hosting kind is one of the servers (1, 2, 3, 5), under which no box is shown. */
 bool HostedByServer(long kind);
 /* Set while DllGetClassObject makes a record: the client has initialised COM. */

@@ -314,7 +314,8 @@ void install_interpreter_rows()
     };
     // windows: the active responses, for the debugger's notice that the debugged code is left
     rows.response_count = [](obthis* s) { return FN_RtRespCnt(s); };
-    // ole (not built): txn_server_which
+    // ole: whether a transaction server hosts the process
+    rows.txn_server_which = [] { return QWROI_TxnServerWhich(); };
     // interpreter/engine: the debugger's stop after a runtime error
     rows.debug_error_stop = [](obthis* s) { rt_debug_error_stop(s); };
     // objects/instances/local: default values of autoinstantiated classes, the exception objects
@@ -536,8 +537,16 @@ long registry_change(HKEY root, const char* key, const char* name, Change change
 void install_database_rows()
 {
     DBI_TXN_SERVER_HOOKS rows = {};
-    // ole (not built): which, is_in_txn, disable_commit, enable_commit, set_complete, set_abort,
-    //   owns_connection; without them no server hosts the process
+    // ole: the transaction server that hosts the process, its votes and its connections
+    rows.which = [] { return QWROI_TxnServerWhich(); };
+    rows.is_in_txn = [] { return QWROI_TxnServerIsInTxn(); };
+    rows.disable_commit = [] { QWROI_TxnServerDisableCommit(); };
+    rows.enable_commit = [] { QWROI_TxnServerEnableCommit(); };
+    rows.set_complete = [] { QWROI_TxnServerSetComplete(); };
+    rows.set_abort = [] { QWROI_TxnServerSetAbort(); };
+    rows.owns_connection = [](const char* dbms, long has_cache_name) {
+        return QWROI_TxnServerOwnsConnection(const_cast<char*>(dbms), has_cache_name);
+    };
     dbi_install_txn_server_hooks(rows);
 
     // Vendor registration writes through the registry service of the sessions layer.

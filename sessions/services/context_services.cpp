@@ -239,6 +239,7 @@ ContextService* QWAPI QW_SetContextService(long kind, ContextService* service)
 
 ContextService* QWAPI QW_GetContextService(long kind) { return valid_kind(kind) ? g_slots[kind] : nullptr; }
 
+
 long QWAPI ob_set_session_icontext(obthis* s, OB_SERVICE_FACTORY* factory)
 {
     if (!s)
@@ -442,4 +443,12 @@ long QWAPI ob_get_ci_majver(obthis* s, unsigned long) { return context_informati
 long QWAPI ob_get_ci_minver(obthis* s, unsigned long) { return context_information(s, Info::minor); }
 long QWAPI ob_get_ci_fixver(obthis* s, unsigned long) { return context_information(s, Info::fixes); }
 long QWAPI ob_get_ci_host_object(obthis* s, unsigned long) { return context_information(s, Info::host_object); }
+}
+
+ContextService* qw_installed_context_service(long kind)
+{
+    static ContextService* const defaults[6] = {nullptr, &g_transaction, &g_security, &g_logging, &g_connection_check,
+                                                &g_connection_cache};
+    ContextService* service = QW_GetContextService(kind);
+    return service && service != defaults[kind] ? service : nullptr;
 }

@@ -167,4 +167,8 @@ long QWAPI ob_hlink_to_url(obthis* s, unsigned long argc);
 long QWAPI ob_destroy_inet(obthis* s, unsigned long argc);
 QW_EXTERN_C_END
 
+/* The service a host installed in the slot of that kind, or null while the slot holds its default
+ * object (or for another kind): the bridges to a hosting server answer 0 without one. */
+ContextService* qw_installed_context_service(long kind);
+
 #endif
