@@ -4,6 +4,7 @@
 // session's lvalue sub-pool, a byte array as a blob in blob mode, an interface as an automation
 // object (a variable that already holds one keeps it).
 #include "ole/conversion.h"
+#include "ole/automation_server.h"
 
 #include <math.h>
 #include <string.h>
@@ -371,7 +372,7 @@ DATE DateTimeToDate(const PSH_TIME* t, unsigned short type)
     return d;
 }
 
-long StoreValueInVariant(obthis* s, OT_DATA_NODE* value, VARIANT* destination, void*)
+long StoreValueInVariant(obthis* s, OT_DATA_NODE* value, VARIANT* destination, void* session_object)
 {
     VARIANT* v = Innermost(destination);
     const bool byref = (v->vt & VT_BYREF) != 0;
@@ -459,9 +460,14 @@ long StoreValueInVariant(obthis* s, OT_DATA_NODE* value, VARIANT* destination, v
                 if ((pointer = d->dispatch))
                     pointer->AddRef();
             *static_cast<IDispatch**>(p) = pointer;
+        } else if (session_object) {
+            // Any other script object is served through the automation session as an object of
+            // its own.
+            VARIANT wrapped;
+            if (WrapInstance(session_object, instance, &wrapped) == 0)
+                *static_cast<IDispatch**>(p) = wrapped.pdispVal;
         }
-        // Result sets wait for the ADO bridge and other script objects for automation serving:
-        // without them nothing is written.
+        // Result sets wait for the ADO bridge: without it nothing is written.
         return 0;
     }
     if (ot_type_is_class(type)) {

@@ -109,6 +109,35 @@ enum Code : long {
     kNoTypeLibGuid = -4150,
     kTypeLibLoadFailed = -4151,
     kClassIdTextFailed = -6280,
+    kSymbolNotFound = -5998,
+    kFactoryNotFound = -5999,
+    kFactoryAllocation = -6175,
+    kSessionObjectTable = -6249,
+    kSessionRuntimeFailed = -6251,
+    kSessionNameText = -6252,
+    kSessionListText = -6253,
+    kInboundCreateFailed = -6254,
+    kInboundAllocation = -6255,
+    kInboundNoTable = -6258,
+    kInboundSymbolTable = -6257,
+    kInboundArrayVector = -6259,
+    kSessionClassText = -6260,
+    kSessionClassKey = -6261,
+    kSessionLibraryList = -6262,
+    kSessionBinaryType = -6263,
+    kSessionClassName = -6264,
+    kSessionListPointers = -6265,
+    kSessionListCopy = -6266,
+    kSessionNoList = -6267,
+    kGuidNoLibrary = -6269,
+    kGuidNoProcedures = -6270,
+    kGuidToText = -6271,
+    kGuidCreate = -6272,
+    kGuidNoAddress = -6273,
+    kWrapNameText = -6274,
+    kSessionStorage = -6275,
+    kInboundRoutineCount = -6276,
+    kInboundRoutineInfo = -6277,
 };
 
 /* Markers of packed results: (code << 16) | marker. */
@@ -170,6 +199,29 @@ inline constexpr char kBrowsePropertiesTitle[] = "Properties";
 inline constexpr char kServiceKeyword[] = "Keyword";
 inline constexpr char kServiceKeywordClass[] = "ContextKeyword";
 inline constexpr char kServiceInformation[] = "ContextInformation";
+
+/* The automation server's texts: the session's name (the source of its exception records), the
+ * error hook's texts, and the descriptions of the exception codes 1 to 8 it fills in. */
+inline constexpr char kAutomationAppName[] = "_qw_internal_oleauto";
+inline constexpr char kAutomationUnknownError[] = "Quillenworks Automation Unknown Error";
+inline constexpr char kAutomationErrorSource[] = "Quillenworks.Automation";
+inline constexpr const char* kAutomationExceptionTexts[] = {
+    "",
+    "Memory allocation failure.",
+    "Object not found in library list.",
+    "Unknown error creating object.",
+    "Object binary format does not match expected type.",
+    "Property accessed as array is not an array.",
+    "An unexpected error occurred while executing a method script.",
+    "No method was found matching the name and argument list.",
+    "Unable to convert variant type to a valid Quillenworks type.",
+};
+enum : unsigned short {
+    kExceptionMemory = 1,
+    kExceptionMethodFailed = 6,
+    kExceptionNoMethod = 7,
+    kExceptionConversion = 8,
+};
 
 /* Word's answer to a call that asks for a result it does not give. */
 constexpr unsigned short kWordNoResultCode = 5007;

@@ -209,6 +209,8 @@ long ObjectCount(bool up)
 }
 
 long RecordedHostingKind() { return G().hosting; }
+HINSTANCE ModuleInstance() { return G().module; }
+bool MasterRuntimesExist() { return G().masters[0].session || G().masters[1].session; }
 void RecordHostingKind(long kind) { G().hosting = kind; }
 
 bool HostedByServer(long kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5; }

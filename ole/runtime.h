@@ -78,6 +78,10 @@ public:
     long call_timeout = kDefaultCallTimeout;
     long active_objects = 0;
     ClipboardData clipboard;  /* the copies OLE controls put on the clipboard */
+    /* A script error of an automation call: set by the automation server's error hook, turned
+     * into the call's result (0x80040000 | (number + 512)) and cleared by the call. */
+    bool pending_error = false;
+    unsigned short pending_error_number = 0;
 };
 
 /* QWROIDOCWINDOW: one per window that holds OLE controls. */
@@ -135,6 +139,9 @@ ApplicationData* CurrentApplicationData();
 long HostingKind();
 /* The hosting kind recorded at load (and by QWROI_TxnServerFigureOutWhich), and its record. */
 long RecordedHostingKind();
+/* qwcore's module instance (given at load), and whether a master runtime of the process exists. */
+HINSTANCE ModuleInstance();
+bool MasterRuntimesExist();
 void RecordHostingKind(long kind);
 /* Whether a hosting kind is one of the servers (1, 2, 3, 5), under which no box is shown. */
 bool HostedByServer(long kind);

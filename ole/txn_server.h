@@ -26,6 +26,7 @@ enum HostingKind : long {
 
 /* Interfaces of the platform's transaction contexts (their published identifiers). */
 extern const IID kObjectContextId;
+extern const IID kObjectControlId;
 extern const IID kTransactionContextExId;
 extern const CLSID kTransactionContextExClass;
 

@@ -1,0 +1,400 @@
+// qwcore.dll as an automation server under real COM: the automation application's session object
+// and generated servers created with CoCreateInstance, script objects of the component tests'
+// class "comp" served through IDispatch (plain and accessor properties, methods with values and
+// by-reference arguments, a runtime error), the class objects and DllCanUnloadNow.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <oaidl.h>
+#include <comsvcs.h>
+#undef GetObjectContext
+
+#include <string>
+#include <vector>
+
+#include "ole/automation_server.h"
+#include "tests/component/fixture_library.h"
+
+namespace {
+
+using qw::ole::IQWAutomationSession;
+
+// The server's identifiers, as its clients know them.
+const CLSID kSessionClass = {0x99990001, 0x9999, 0x1000, {0x80, 0x00, 0x08, 0x00, 0x09, 0xac, 0x61, 0xa9}};
+const IID kSessionInterface = {0x99990004, 0x9999, 0x1000, {0x80, 0x00, 0x08, 0x00, 0x09, 0xac, 0x61, 0xa9}};
+const IID kObjectControl = {0x51372aec, 0xcae7, 0x11cf, {0xbe, 0x81, 0x00, 0xaa, 0x00, 0xa2, 0xfa, 0x25}};
+constexpr char kSessionText[] = "{99990001-9999-1000-8000-080009AC61A9}";
+// Generated servers of the test: "comp" in p-code, and one whose binary type is not known.
+const CLSID kCompClass = {0x7a5e0001, 0x2222, 0x4b4b, {0x90, 0, 0, 0, 0, 0, 0, 0x01}};
+constexpr char kCompText[] = "{7A5E0001-2222-4B4B-9000-000000000001}";
+const CLSID kNativeClass = {0x7a5e0002, 0x2222, 0x4b4b, {0x90, 0, 0, 0, 0, 0, 0, 0x01}};
+constexpr char kNativeText[] = "{7A5E0002-2222-4B4B-9000-000000000001}";
+const CLSID kUnknownClass = {0x7a5e0003, 0x2222, 0x4b4b, {0x90, 0, 0, 0, 0, 0, 0, 0x01}};
+
+std::string LibraryPath()
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "qwoleauto_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+}
+
+std::string CorePath()
+{
+    char full[MAX_PATH];
+    GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr);
+    return full;
+}
+
+void SetKey(const std::string& path, const char* name, const std::string& value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+void DeleteTree(HKEY parent, const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+        return;
+    char child[256];
+    DWORD size = sizeof child;
+    while (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        DeleteTree(key, child);
+        size = sizeof child;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(parent, path.c_str());
+}
+
+void RegisterInproc(const char* clsid)
+{
+    const std::string k = std::string("CLSID\\") + clsid + "\\InprocServer32";
+    SetKey(k, nullptr, CorePath());
+    SetKey(k, "ThreadingModel", "Apartment");
+}
+
+void RegisterGenerated(const char* clsid, const char* binary_type)
+{
+    RegisterInproc(clsid);
+    const std::string k = std::string("CLSID\\") + clsid + "\\Quillenworks";
+    SetKey(k + "\\ClassName", nullptr, comptest::kFixtureClass);
+    SetKey(k + "\\LibraryList", nullptr, LibraryPath());
+    SetKey(k + "\\BinaryType", nullptr, binary_type);
+}
+
+struct Bstr {
+    explicit Bstr(const wchar_t* text) : b(SysAllocString(text)) {}
+    ~Bstr() { SysFreeString(b); }
+    BSTR b;
+};
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class AutomationServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(comptest::write_fixture_library(LibraryPath()));
+        RegisterInproc(kSessionText);
+        RegisterGenerated(kCompText, "pcode");
+        RegisterGenerated(kNativeText, "native");
+    }
+    static void TearDownTestSuite()
+    {
+        for (const char* c : {kSessionText, kCompText, kNativeText})
+            DeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + c);
+        DeleteFileA(LibraryPath().c_str());
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_EQ(CoCreateInstance(kSessionClass, nullptr, CLSCTX_INPROC_SERVER, kSessionInterface,
+                                   reinterpret_cast<void**>(&session_)),
+                  S_OK);
+        Bstr list(Wide(LibraryPath()).c_str());
+        ASSERT_EQ(session_->SetLibraries(list.b), S_OK);
+    }
+    void TearDown() override
+    {
+        if (object_)
+            object_->Release();
+        if (session_) {
+            EXPECT_EQ(session_->Release(), 0u) << "nothing else holds the session";
+        }
+        CoUninitialize();
+    }
+    IDispatch* Create(const wchar_t* name)
+    {
+        Bstr b(name);
+        IDispatch* made = nullptr;
+        EXPECT_EQ(session_->CreateScriptObject(b.b, &made), S_OK);
+        return made;
+    }
+    DISPID Id(IDispatch* d, const wchar_t* name)
+    {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID id = -99;
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << name;
+        return id;
+    }
+    HRESULT Get(IDispatch* d, const wchar_t* name, VARIANT* out)
+    {
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        VariantInit(out);
+        return d->Invoke(Id(d, name), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, out, nullptr, nullptr);
+    }
+    HRESULT Put(IDispatch* d, const wchar_t* name, VARIANT value, EXCEPINFO* exception = nullptr)
+    {
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS p = {&value, &named, 1, 1};
+        return d->Invoke(Id(d, name), IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, exception, nullptr);
+    }
+    // A method call; args in the caller's order (the DISPPARAMS hold them last first).
+    HRESULT Call(IDispatch* d, const wchar_t* name, std::vector<VARIANT> args, VARIANT* out,
+                 EXCEPINFO* exception = nullptr)
+    {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS p = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        VariantInit(out);
+        return d->Invoke(Id(d, name), IID_NULL, 0, DISPATCH_METHOD, &p, out, exception, nullptr);
+    }
+    static VARIANT Long(long v)
+    {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_I4;
+        x.lVal = v;
+        return x;
+    }
+    static VARIANT Double(double v)
+    {
+        VARIANT x;
+        VariantInit(&x);
+        x.vt = VT_R8;
+        x.dblVal = v;
+        return x;
+    }
+
+    IQWAutomationSession* session_ = nullptr;
+    IDispatch* object_ = nullptr;
+};
+
+// A public variable that may be read and written has two entries, and names are found in any case;
+// named arguments take the ids from 3 on.
+TEST_F(AutomationServer, MemberIdsByName)
+{
+    object_ = Create(L"comp");
+    ASSERT_NE(object_, nullptr);
+    EXPECT_EQ(Id(object_, L"il_plain"), 0);
+    EXPECT_EQ(Id(object_, L"IL_TWICE"), 2) << "after the two entries of il_plain";
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"of_long"), const_cast<LPOLESTR>(L"a"), const_cast<LPOLESTR>(L"b")};
+    DISPID ids[3] = {};
+    ASSERT_EQ(object_->GetIDsOfNames(IID_NULL, names, 3, 0, ids), S_OK);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_EQ(ids[2], 4);
+    LPOLESTR missing[] = {const_cast<LPOLESTR>(L"nothing_here")};
+    EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, missing, 1, 0, ids), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(object_->GetIDsOfNames(IID_IDispatch, names, 1, 0, ids), DISP_E_UNKNOWNINTERFACE);
+}
+
+// Plain and accessor properties: a put then a get; the accessor's routines double and store.
+TEST_F(AutomationServer, PropertiesReadAndWrite)
+{
+    object_ = Create(L"comp");
+    ASSERT_NE(object_, nullptr);
+    VARIANT v;
+    ASSERT_EQ(Get(object_, L"il_start", &v), S_OK);
+    EXPECT_EQ(v.vt, VT_I4);
+    EXPECT_EQ(v.lVal, comptest::kStartValue);
+    ASSERT_EQ(Put(object_, L"il_plain", Long(21)), S_OK);
+    ASSERT_EQ(Get(object_, L"il_plain", &v), S_OK);
+    EXPECT_EQ(v.lVal, 21);
+    ASSERT_EQ(Get(object_, L"il_twice", &v), S_OK);
+    EXPECT_EQ(v.lVal, 42) << "through of_get_twice";
+    ASSERT_EQ(Put(object_, L"il_twice", Long(5)), S_OK);
+    ASSERT_EQ(Get(object_, L"il_plain", &v), S_OK);
+    EXPECT_EQ(v.lVal, 5) << "through of_set_twice";
+    ASSERT_EQ(Put(object_, L"il_readonly", Long(9)), S_OK) << "without a set routine the put is ignored";
+    ASSERT_EQ(Get(object_, L"il_plain", &v), S_OK);
+    EXPECT_EQ(v.lVal, 5);
+
+    VARIANT odd;
+    VariantInit(&odd);
+    odd.vt = VT_ARRAY | VT_I4;  // an array without its SAFEARRAY
+    odd.parray = nullptr;
+    EXCEPINFO e = {};
+    EXPECT_EQ(Put(object_, L"il_plain", odd, &e), DISP_E_EXCEPTION);
+    EXPECT_EQ(e.wCode, 1008);
+    EXPECT_STREQ(e.bstrDescription, L"Unable to convert variant type to a valid Quillenworks type.");
+    SysFreeString(e.bstrDescription);
+    SysFreeString(e.bstrSource);
+    SysFreeString(e.bstrHelpFile);
+
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VariantInit(&v);
+    EXPECT_EQ(object_->Invoke(Id(object_, L"il_plain"), IID_NULL, 0, DISPATCH_PROPERTYPUTREF, &none, &v, nullptr,
+                              nullptr),
+              S_OK)
+        << "matches no path";
+    EXPECT_EQ(v.vt, VT_EMPTY);
+    EXPECT_EQ(object_->Invoke(1000, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+}
+
+// Methods: values in and out, a by-reference argument written back, and a runtime error of the
+// script, which arrives as 0x80040000 | (number + 512) with the server's error information.
+TEST_F(AutomationServer, MethodsAndScriptErrors)
+{
+    object_ = Create(L"comp");
+    ASSERT_NE(object_, nullptr);
+    VARIANT r;
+    ASSERT_EQ(Call(object_, L"of_long", {Long(41)}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_I4);
+    EXPECT_EQ(r.lVal, 42);
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"abc");
+    ASSERT_EQ(Call(object_, L"of_string", {text}, &r), S_OK);
+    ASSERT_EQ(r.vt, VT_BSTR);
+    EXPECT_STREQ(r.bstrVal, L"abc");
+    VariantClear(&r);
+    VariantClear(&text);
+
+    long stored = 0;
+    VARIANT by_reference;
+    VariantInit(&by_reference);
+    by_reference.vt = VT_BYREF | VT_I4;
+    by_reference.plVal = &stored;
+    ASSERT_EQ(Call(object_, L"of_setref", {by_reference}, &r), S_OK);
+    EXPECT_EQ(stored, comptest::kStoredByReference);
+
+    SetErrorInfo(0, nullptr);
+    const HRESULT failed = Call(object_, L"of_fail", {Double(1.0), Double(0.0)}, &r);
+    EXPECT_EQ(failed, static_cast<HRESULT>(0x80040000 | (comptest::kDivideByZero + 512)));
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    ASSERT_NE(info, nullptr);
+    BSTR source = nullptr;
+    info->GetSource(&source);
+    EXPECT_STREQ(source, L"Quillenworks.Automation");
+    SysFreeString(source);
+    info->Release();
+    ASSERT_EQ(Call(object_, L"of_long", {Long(1)}, &r), S_OK) << "the next call runs normally";
+    EXPECT_EQ(r.lVal, 2);
+}
+
+// The session's own operations: the session itself by its class id text, an unknown class,
+// libraries, binary kind, GUID texts and the version parts.
+TEST_F(AutomationServer, SessionOperations)
+{
+    IDispatch* self = Create(Wide(kSessionText).c_str());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(static_cast<void*>(self), static_cast<void*>(static_cast<IDispatch*>(session_)));
+    self->Release();
+    EXPECT_EQ(Create(L"no_such_class"), nullptr);
+
+    BSTR list = nullptr;
+    ASSERT_EQ(session_->GetLibraries(&list), S_OK);
+    EXPECT_EQ(std::wstring(list), Wide(LibraryPath()));
+    SysFreeString(list);
+    long kind = -1;
+    session_->SetBinaryKind(7);
+    session_->GetBinaryKind(&kind);
+    EXPECT_EQ(kind, 1);
+    session_->SetBinaryKind(0);
+
+    BSTR guid = nullptr;
+    long result = -1;
+    ASSERT_EQ(session_->NewGuidText(&guid, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(guid, nullptr);
+    const std::wstring g = guid;
+    SysFreeString(guid);
+    ASSERT_EQ(g.size(), 38u);
+    EXPECT_EQ(g.front(), L'{');
+    EXPECT_EQ(g.back(), L'}');
+    for (wchar_t c : g)
+        EXPECT_FALSE(c >= L'a' && c <= L'z') << "upper case";
+    GUID parsed;
+    EXPECT_EQ(CLSIDFromString(const_cast<LPOLESTR>(g.c_str()), &parsed), S_OK);
+
+    long parts[5] = {};
+    session_->RuntimeVersionParts(&parts[0], &parts[1], &parts[2], nullptr, &parts[4]);
+    EXPECT_EQ(parts[0], 9);
+    EXPECT_EQ(parts[1], 0);
+    EXPECT_EQ(parts[2], 1);
+    EXPECT_EQ(parts[4], 0x20010);
+    float version = 0;
+    session_->RuntimeVersion(&version);
+    EXPECT_EQ(version, 9.0f);
+}
+
+// A transaction server's IObjectControl: a class without the component events answers 0.
+TEST_F(AutomationServer, ObjectControlWithoutEvents)
+{
+    object_ = Create(L"comp");
+    ASSERT_NE(object_, nullptr);
+    IObjectControl* control = nullptr;
+    ASSERT_EQ(object_->QueryInterface(kObjectControl, reinterpret_cast<void**>(&control)), S_OK);
+    EXPECT_EQ(control->Activate(), S_OK);
+    EXPECT_FALSE(control->CanBePooled());
+    control->Deactivate();
+    control->Release();
+    ISupportErrorInfo* support = nullptr;
+    ASSERT_EQ(object_->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_OK);
+    support->Release();
+}
+
+// Generated servers: created by their class id from their registry keys; an unknown binary
+// type fails the creation.
+TEST(GeneratedServers, CreatedFromTheirRegistryKeys)
+{
+    ASSERT_TRUE(comptest::write_fixture_library(LibraryPath()));
+    RegisterGenerated(kCompText, "PCODE");
+    RegisterGenerated(kNativeText, "native");
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IDispatch* comp = nullptr;
+    ASSERT_EQ(CoCreateInstance(kCompClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&comp)),
+              S_OK);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"of_long")};
+    DISPID id = -1;
+    EXPECT_EQ(comp->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(comp->GetTypeInfo(0, 0, &info), E_NOTIMPL) << "no type library registered for it";
+    comp->Release();
+    IDispatch* native = nullptr;
+    EXPECT_NE(CoCreateInstance(kNativeClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&native)),
+              S_OK);
+    EXPECT_EQ(native, nullptr);
+
+    // The class objects: one factory per class id, unknown ids E_FAIL; the process keeps its
+    // master runtime, so qwcore cannot be unloaded.
+    HMODULE core = GetModuleHandleA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    using CanUnload = HRESULT(WINAPI*)();
+    auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(core, "DllGetClassObject")));
+    auto can_unload = reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(core, "DllCanUnloadNow")));
+    ASSERT_TRUE(get && can_unload);
+    IClassFactory* first = nullptr;
+    IClassFactory* second = nullptr;
+    ASSERT_EQ(get(kCompClass, IID_IClassFactory, reinterpret_cast<void**>(&first)), S_OK);
+    ASSERT_EQ(get(kCompClass, IID_IClassFactory, reinterpret_cast<void**>(&second)), S_OK);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->Release(), 1u);
+    EXPECT_EQ(first->Release(), 0u);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get(kUnknownClass, IID_IClassFactory, &none), E_FAIL);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(get(kCompClass, IID_IDispatch, &none), E_NOINTERFACE);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    CoUninitialize();
+}
+
+} // namespace
