@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "foundation/threads.h"
+#include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "ole/messages.h"

@@ -11,7 +11,7 @@
 
 #include "database/esql/esql.h"
 #include "diagnostics/ide/ide.h"
-#include "foundation/threads.h"
+#include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "ole/conversion.h"
