@@ -1,4 +1,5 @@
-/* Web grid COM in-process server: the entries Windows calls on the DLL. */
+/* Web grid COM in-process server (qwrfweb.dll): the entries Windows and installers call on the
+ * DLL, and the module's start-up and teardown that its DllMain runs. */
 #ifndef QW_WEBGRID_WEBGRID_H
 #define QW_WEBGRID_WEBGRID_H
 
@@ -12,14 +13,16 @@ QW_EXTERN_C_BEGIN
 HRESULT QWAPI DllCanUnloadNow(void);
 /* Class factory of a component class; CLASS_E_CLASSNOTAVAILABLE for a class this server lacks. */
 HRESULT QWAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
+/* Writes (removes) the class, ProgID, type library, AppID and interface keys under
+ * HKEY_CLASSES_ROOT. */
+HRESULT QWAPI DllRegisterServer(void);
+HRESULT QWAPI DllUnregisterServer(void);
 
-/* Called once at process attach with the server's own module. */
-void WebGrid_SetModule(HINSTANCE module);
-HINSTANCE WebGrid_Module(void);
-/* Counts of live component objects and server locks, kept with interlocked operations. */
-void WebGrid_ObjectCreated(void);
-void WebGrid_ObjectDestroyed(void);
-void WebGrid_Lock(BOOL lock);
+/* DllMain's work: process attach (mutexes, thread table, module file name), thread detach (the
+ * thread's session row is emptied) and process detach (mutexes closed). */
+void WebGrid_ProcessAttach(HINSTANCE module);
+void WebGrid_ThreadDetach(void);
+void WebGrid_ProcessDetach(void);
 
 QW_EXTERN_C_END
 

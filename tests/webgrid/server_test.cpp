@@ -1,0 +1,145 @@
+// The server as COM reaches it: qwrfweb.dll loaded by name, its class factory, the server lock
+// and the module count, registration under HKEY_CLASSES_ROOT and its removal.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+namespace {
+
+const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+constexpr const char* kClsidText = "{9EDE9371-D7D7-11D5-A21D-00C04F60FA75}";
+constexpr const char* kLibIdText = "{9EDE9370-D7D7-11D5-A21D-00C04F60FA75}";
+constexpr const char* kIidText = "{9EDE9372-D7D7-11D5-A21D-00C04F60FA75}";
+constexpr const char* kAppIdText = "{9EDE936F-D7D7-11D5-A21D-00C04F60FA75}";
+
+typedef HRESULT(WINAPI* GetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT(WINAPI* NoArgFn)();
+
+template <class F>
+F entry(HMODULE m, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = LoadLibraryA("qwrfweb.dll");
+        ASSERT_NE(module, nullptr);
+        get_class_object = entry<GetClassObjectFn>(module, "DllGetClassObject");
+        can_unload = entry<NoArgFn>(module, "DllCanUnloadNow");
+        register_server = entry<NoArgFn>(module, "DllRegisterServer");
+        unregister_server = entry<NoArgFn>(module, "DllUnregisterServer");
+        ASSERT_TRUE(get_class_object && can_unload && register_server && unregister_server);
+    }
+    void TearDown() override { FreeLibrary(module); }
+
+    std::string module_path() const
+    {
+        char path[MAX_PATH];
+        GetModuleFileNameA(module, path, sizeof path);
+        return path;
+    }
+
+    HMODULE module = nullptr;
+    GetClassObjectFn get_class_object = nullptr;
+    NoArgFn can_unload = nullptr, register_server = nullptr, unregister_server = nullptr;
+};
+
+// The default (or named) value of a key under HKEY_CLASSES_ROOT; "<missing>" when there is none.
+std::string value(const std::string& key, const char* name = nullptr)
+{
+    char data[512] = {};
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return "<missing>";
+    DWORD type = 0, bytes = sizeof data;
+    const LONG r = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? data : "<missing>";
+}
+
+TEST_F(Server, OneFactoryServesTheClassAndRefusesOtherInterfaces)
+{
+    IClassFactory* first = nullptr;
+    IClassFactory* second = nullptr;
+    ASSERT_EQ(get_class_object(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&first)), S_OK);
+    ASSERT_EQ(get_class_object(kClsid, IID_IUnknown, reinterpret_cast<void**>(&second)), S_OK);
+    EXPECT_EQ(first, second);
+    // Released down to nothing, the factory stays usable.
+    while (first->Release() > 0) {
+    }
+    IClassFactory* again = nullptr;
+    ASSERT_EQ(get_class_object(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, first);
+
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get_class_object(kClsid, IID_IDispatch, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get_class_object(IID_IDispatch, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+
+    IUnknown* outer = again;
+    EXPECT_EQ(again->CreateInstance(outer, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+    again->Release();
+}
+
+TEST_F(Server, TheServerLockKeepsTheModuleLoaded)
+{
+    IClassFactory* f = nullptr;
+    ASSERT_EQ(get_class_object(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    EXPECT_EQ(can_unload(), S_OK);  // a factory alone does not count
+    f->LockServer(TRUE);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    f->LockServer(FALSE);
+    EXPECT_EQ(can_unload(), S_OK);
+    f->Release();
+}
+
+TEST_F(Server, RegistrationWritesTheClassKeysAndUnregistrationRemovesThem)
+{
+    ASSERT_EQ(register_server(), S_OK);
+    const std::string clsid = std::string("CLSID\\") + kClsidText;
+    const std::string path = module_path();
+    std::string folder = path.substr(0, path.find_last_of('\\'));
+    EXPECT_EQ(value("Quillenworks.HTMLRowframe\\CLSID"), kClsidText);
+    EXPECT_EQ(value("Quillenworks.HTMLRowframe.9.0\\CLSID"), kClsidText);
+    EXPECT_EQ(value("Quillenworks.HTMLRowframe\\CurVer"), "9.0");
+    EXPECT_EQ(value("Quillenworks.HTMLRowframe"), "nv_remote_rowframe");
+    EXPECT_EQ(value(clsid), "Quillenworks.HTMLRowframe.9.0");
+    EXPECT_EQ(value(clsid, "AppID"), kAppIdText);
+    EXPECT_EQ(value(clsid, "Quillenworks nvo"), "nv_remote_rowframe");
+    EXPECT_EQ(value(clsid + "\\InProcServer32"), path);
+    EXPECT_EQ(value(clsid + "\\InProcServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(value(clsid + "\\Programmable"), " ");
+    EXPECT_EQ(value(clsid + "\\TypeLib"), kLibIdText);
+    const std::string lib = std::string("TypeLib\\") + kLibIdText + "\\9.0";
+    EXPECT_EQ(value(lib), "Remote Rowframe (HTML Generation)");
+    EXPECT_EQ(value(lib + "\\0\\WIN32"), path);
+    EXPECT_EQ(value(lib + "\\HELPDIR"), folder);
+    EXPECT_EQ(value(lib + "\\FLAGS"), "0");
+    EXPECT_EQ(value(std::string("AppID\\") + kAppIdText), "Quillenworks 90 Component Server: qwrfweb.dll");
+    const std::string iface = std::string("Interface\\") + kIidText;
+    EXPECT_EQ(value(iface), "Inv_remote_rowframe");
+    EXPECT_EQ(value(iface + "\\ProxyStubClsid32"), "{00020420-0000-0000-C000-000000000046}");
+    EXPECT_EQ(value(iface + "\\TypeLib", "Version"), "9.0");
+
+    EXPECT_EQ(unregister_server(), S_OK);
+    for (const std::string& key : {clsid, std::string("Quillenworks.HTMLRowframe"),
+                                   std::string("Quillenworks.HTMLRowframe.9.0"), std::string("TypeLib\\") + kLibIdText,
+                                   std::string("AppID\\") + kAppIdText, iface}) {
+        HKEY k = nullptr;
+        EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << key;
+        if (k)
+            RegCloseKey(k);
+    }
+    // A second removal stops at the AppID key, which is gone.
+    EXPECT_EQ(unregister_server(), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

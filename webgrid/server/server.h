@@ -1,0 +1,130 @@
+// The web grid server's framework inside the DLL: the static server record that describes the
+// component class to COM, the module state (lock count, mutexes, module file name), the class
+// factory, the table through which the component objects of one thread share one session, the
+// event scope lock, and registration with the type library.
+#ifndef QW_WEBGRID_SERVER_SERVER_H
+#define QW_WEBGRID_SERVER_SERVER_H
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include "sessions/component/component.h"
+
+namespace qw::webgrid {
+
+constexpr size_t kNameSize = 256;
+
+struct QWCOMClassInfo;
+// Creation of a component object: (session or null, script instance or null, out object, class
+// entry) -> status, negative on failure; the object comes back with no reference counted yet.
+typedef long (*QWCOMCreateFunction)(QWISession* session, QWIInstance* instance, IUnknown** out,
+                                    QWCOMClassInfo* entry);
+
+struct QWCOMInterfaceInfo {
+    const IID* iid;
+    char name[kNameSize];
+    long kind;  // 1 and 2: reached through automation
+};
+
+struct QWCOMCF;
+
+struct QWCOMClassInfo {
+    const CLSID* clsid;
+    long interface_count;
+    QWCOMInterfaceInfo interfaces[1];
+    char class_name[kNameSize];
+    char script_class[kNameSize];
+    char vi_progid[kNameSize];
+    char progid[kNameSize];
+    long reserved[2];
+    char version[kNameSize];
+    QWCOMCF* factory;
+    QWCOMCreateFunction create;
+};
+
+struct QWCOMServerInfo {
+    long class_count;
+    const char* module_file;
+    const char* search_path;
+    long server_kind;      // 0 in-process, 1 local, 2 remote
+    long threading_model;  // 0 Apartment, 1 Free, 2 Rental
+    char base_name[kNameSize];
+    const char* typelib_path;
+    long typelib_in_module;
+    char file_name[kNameSize];
+    char description[kNameSize];
+    long typelib_major;
+    long typelib_minor;
+    const GUID* libid;
+    QWCOMClassInfo* classes;
+    const GUID* appid;
+};
+
+// The component class's identities.
+extern const GUID kLibId;
+extern const GUID kAppId;
+extern const CLSID kClsid;
+extern const IID kInterfaceId;
+extern const IID kInstanceId;       // the component's script instance, asked of the object
+extern const IID kObjectControlId;  // the transaction server's object control
+
+// The server record of this library (its file fields point at the module file name).
+QWCOMServerInfo* server_info();
+
+// ---- module state
+const char* module_file_name();
+void QWCOMLockModule();
+void QWCOMUnlockModule();
+long module_lock_count();
+// The factory mutex (factory lookup, object creation, session registration), 30000 ms at most.
+class FactoryMutex {
+public:
+    FactoryMutex();
+    ~FactoryMutex();
+    FactoryMutex(const FactoryMutex&) = delete;
+    FactoryMutex& operator=(const FactoryMutex&) = delete;
+
+private:
+    bool held_;
+};
+// While it exists, the event mutex is held (skipped when the mutex does not exist).
+class QWCOMLock {
+public:
+    QWCOMLock();
+    ~QWCOMLock();
+    QWCOMLock(const QWCOMLock&) = delete;
+    QWCOMLock& operator=(const QWCOMLock&) = delete;
+
+private:
+    bool held_;
+};
+void QWCOMStartup();
+void QWCOMShutdown();
+
+// ---- thread sessions: 256 rows {thread id, session, use count}
+constexpr size_t kThreadRows = 256;
+HRESULT FindSession(DWORD thread, QWISession** out);
+HRESULT RegisterSession(DWORD thread, QWISession* session);
+HRESULT AddSessionUse(DWORD thread);
+HRESULT DropSessionUse(DWORD thread);
+void ClearThread(DWORD thread);
+void ClearThreadSessions();
+
+// ---- class factory
+HRESULT QWCOMGetClassObject(QWCOMServerInfo* server, REFCLSID clsid, REFIID iid, void** out);
+HRESULT QWCOMFindClassByName(QWCOMServerInfo* server, const char* name, QWCOMClassInfo** out);
+
+// ---- registration and the type library
+HRESULT QWCOMRegisterServer(QWCOMServerInfo* server);
+HRESULT QWCOMUnregisterServer(QWCOMServerInfo* server);
+HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* server, ITypeLib** out);
+// The library list with every entry placed in the folder registered under the AppID's
+// QWLibraryDirectory key; the caller frees the text with LocalFree.
+HRESULT QWCOMResolveLibraryList(const GUID* appid, const char* list, char** out);
+
+// ---- the component object
+long CreateComponentObject(QWISession* session, QWIInstance* instance, IUnknown** out, QWCOMClassInfo* entry);
+
+}  // namespace qw::webgrid
+
+#endif
