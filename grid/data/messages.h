@@ -7,7 +7,6 @@ namespace qw::grid::data::msg {
 /* The text of a message number that the string table does not hold. */
 inline constexpr char kNotInResources[] = "Message %d not in resource file.";
 /* The answer of Modify while the object model does not carry it out. */
-inline constexpr char kModifyNotAvailable[] = "Modify is not available.";
 /* The reason of a row whose timestamp cannot be written into the statement as a literal. */
 inline constexpr char kTimestampNotLiteral[] = "The timestamp value is not a valid literal.";
 /* The reason of a changed blob that cannot be written because the grid names no key columns. */

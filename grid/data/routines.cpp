@@ -6,6 +6,7 @@
 #include "grid/data/hooks.h"
 #include "grid/data/messages.h"
 #include "grid/data/routines.h"
+#include "grid/model/model.h"
 
 namespace qw::grid::data {
 
@@ -132,8 +133,12 @@ long rw_get_clicked_column(RF_INSTANCE* g, RoutineCall&) { return rfOpGetClicked
 long rw_get_clicked_row(RF_INSTANCE* g, RoutineCall&) { return rfOpGetClickedRow(g); }
 long rw_set_tab_order(RF_INSTANCE* g, RoutineCall& c) { return rfOpSetTabOrder(g, static_cast<int>(c.arg[0]), static_cast<int>(c.arg[1])); }
 long rw_group_calc(RF_INSTANCE* g, RoutineCall&) { return rfOpGroupCalc(g); }
-/* Modify belongs to the object model, which does not answer it yet: the script gets the error text. */
-long rw_modify(RF_INSTANCE* g, RoutineCall&) { return reinterpret_cast<long>(qwstg_strdup(g->stg, msg::kModifyNotAvailable, g->stg_pool)); }
+/* Modify is the object model's: an empty text when every statement applied, else its error text. */
+long rw_modify(RF_INSTANCE* g, RoutineCall& c)
+{
+    char* error = rfModifyCore(g, text(c, 0));
+    return reinterpret_cast<long>(error ? error : qwstg_strdup(g->stg, "", g->stg_pool));
+}
 
 long rw_delete_row(RF_INSTANCE* g, RoutineCall& c) { return rfOpDeleteRow(g, c.arg[0]); }
 long rw_reset(RF_INSTANCE* g, RoutineCall&) { return rfOpReset(g); }

@@ -1,0 +1,290 @@
+// The web grid component as a page drives it, all through IDispatch: created by its class factory
+// (and by CoCreateInstance once registered), given a grid by syntax, retrieved from a SQLite file
+// through our ODBC driver, read and changed by row and column, sorted, filtered, updated, turned
+// into a page, and given a browser's post-back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+
+constexpr const char* kSyntax =
+    "release 9;\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"wg_t.id\" key=yes) column=(type=char(20) name=name "
+    "dbname=\"wg_t.name\" update=yes) column=(type=number name=price dbname=\"wg_t.price\" update=yes)"
+    " retrieve=\"SELECT id, name, price FROM wg_t ORDER BY id\" update=\"wg_t\" updatewhere=0)\n"
+    "column(band=detail id=1 name=id x=\"0\" y=\"0\" width=\"60\" height=\"16\" tabsequence=10)\n"
+    "column(band=detail id=2 name=name x=\"70\" y=\"0\" width=\"60\" height=\"16\" tabsequence=20)\n";
+
+typedef HRESULT(WINAPI* GetClassObjectFn)(REFCLSID, REFIID, void**);
+
+std::wstring wide(const std::string& t) { return std::wstring(t.begin(), t.end()); }
+std::string narrow(const wchar_t* t)
+{
+    std::string out;
+    for (; t && *t; ++t)
+        out += static_cast<char>(*t);
+    return out;
+}
+
+// One argument of a call.
+struct Arg {
+    VARIANT v;
+    Arg(const char* t)
+    {
+        V_VT(&v) = VT_BSTR;
+        V_BSTR(&v) = SysAllocString(wide(t).c_str());
+    }
+    Arg(long n)
+    {
+        V_VT(&v) = VT_I4;
+        V_I4(&v) = n;
+    }
+    Arg(int n) : Arg(static_cast<long>(n)) {}
+    Arg(double d)
+    {
+        V_VT(&v) = VT_R8;
+        V_R8(&v) = d;
+    }
+    Arg(bool b)
+    {
+        V_VT(&v) = VT_BOOL;
+        V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+};
+
+struct Answer {
+    HRESULT hr = E_FAIL;
+    VARIANT v;
+    Answer() { VariantInit(&v); }
+    ~Answer() { VariantClear(&v); }
+    Answer(const Answer&) = delete;
+    Answer(Answer&& o) noexcept : hr(o.hr), v(o.v) { VariantInit(&o.v); }
+    long number() const
+    {
+        VARIANT c;
+        VariantInit(&c);
+        VariantChangeType(&c, const_cast<VARIANT*>(&v), 0, VT_I4);
+        return V_I4(&c);
+    }
+    double real() const { return V_VT(&v) == VT_R8 ? V_R8(&v) : -1.0; }
+    std::string text() const { return V_VT(&v) == VT_BSTR ? narrow(V_BSTR(&v)) : "<not text>"; }
+};
+
+std::string temp_file(const char* prefix)
+{
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, prefix, 0, file);
+    DeleteFileA(file);
+    return file;
+}
+
+// The connection text for the file, with the host's path under Wine (as our driver gives it).
+std::string connect_text(const std::string& file)
+{
+    typedef char*(__cdecl * UnixNameFn)(const WCHAR*);
+    auto unix_name = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    std::string path = file;
+    if (unix_name) {
+        std::wstring w = wide(file);
+        if (char* host = unix_name(w.c_str())) {
+            path = host;
+            HeapFree(GetProcessHeap(), 0, host);
+        }
+    }
+    return "DRIVER=SQLite3;Database=" + path + ";Timeout=2000";
+}
+
+// A SQLite file with three rows, made through ODBC.
+bool make_database(const std::string& file)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return false;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connect = connect_text(file);
+    SQLCHAR out[512];
+    SQLSMALLINT length = 0;
+    bool ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, out,
+                                              sizeof out, &length, SQL_DRIVER_NOPROMPT));
+    if (ok) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        for (const char* sql : {"CREATE TABLE wg_t (id integer primary key, name varchar(20), price numeric)",
+                                "INSERT INTO wg_t VALUES (2, 'two', 2.5)", "INSERT INTO wg_t VALUES (1, 'one', 1.25)",
+                                "INSERT INTO wg_t VALUES (3, 'three', 30)"})
+            ok = ok && SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return ok;
+}
+
+// The names of the rows of the file, in id order, as the database holds them now.
+std::string stored_names(const std::string& file)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connect = connect_text(file);
+    std::string names;
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
+                                        nullptr, SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT name FROM wg_t ORDER BY id")),
+                       SQL_NTS);
+        char name[64];
+        SQLLEN got = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            SQLGetData(stmt, 1, SQL_C_CHAR, name, sizeof name, &got);
+            names += std::string(name) + ";";
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
+}
+
+class Component : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CoInitialize(nullptr); }
+    static void TearDownTestSuite() { CoUninitialize(); }
+    void SetUp() override
+    {
+        module = LoadLibraryA("qwrfweb.dll");
+        ASSERT_NE(module, nullptr);
+        auto get = reinterpret_cast<GetClassObjectFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+        ASSERT_NE(get, nullptr);
+        IClassFactory* factory = nullptr;
+        ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        const HRESULT hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&grid));
+        factory->Release();
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_NE(grid, nullptr);
+    }
+    void TearDown() override
+    {
+        if (grid)
+            grid->Release();
+        FreeLibrary(module);
+        if (!database.empty())
+            DeleteFileA(database.c_str());
+    }
+
+    Answer call(const char* name, std::vector<Arg> args = {})
+    {
+        Answer a;
+        std::wstring w = wide(name);
+        LPOLESTR names[] = {w.data()};
+        DISPID id = 0;
+        a.hr = grid->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(a.hr))
+            return a;
+        std::vector<VARIANT> reversed;
+        for (auto it = args.rbegin(); it != args.rend(); ++it)
+            reversed.push_back(it->v);
+        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
+                             0};
+        UINT bad = 0;
+        a.hr = grid->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &a.v, nullptr, &bad);
+        for (Arg& arg : args)
+            VariantClear(&arg.v);
+        return a;
+    }
+
+    // The grid of the syntax, connected to a fresh file of three rows and retrieved.
+    void retrieved()
+    {
+        database = temp_file("qwg");
+        ASSERT_TRUE(make_database(database));
+        ASSERT_EQ(call("create", {Arg(kSyntax)}).text(), "");
+        const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + database + ";Timeout=2000'";
+        ASSERT_EQ(call("settrans", {Arg("ODBC"), Arg(parm.c_str()), Arg(""), Arg(""), Arg(""), Arg(""), Arg("")}).number(),
+                  1);
+        const long rows = call("retrieve").number();
+        ASSERT_EQ(rows, 3) << call("getlasterrorstring").text() << " / " << call("getlasterror").number();
+    }
+
+    HMODULE module = nullptr;
+    IDispatch* grid = nullptr;
+    std::string database;
+};
+
+TEST_F(Component, EscapesQuotesWithTildes)
+{
+    Answer a = call("of_escapequotes", {Arg("a'b\"c~d")});
+    ASSERT_EQ(a.hr, S_OK);
+    EXPECT_EQ(a.text(), "a~'b~\"c~~d");
+}
+
+TEST_F(Component, RetrievesReadsAndSetsItems)
+{
+    retrieved();
+    EXPECT_EQ(call("rowcount").number(), 3);
+    EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "one");
+    EXPECT_EQ(call("getitemstringbycolnum", {Arg(3L), Arg(2)}).text(), "three");
+    EXPECT_DOUBLE_EQ(call("getitemnumber", {Arg(2L), Arg("price")}).real(), 2.5);
+    EXPECT_EQ(call("setitemstring", {Arg(2L), Arg("name"), Arg("deux")}).number(), 1);
+    EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "deux");
+    EXPECT_EQ(call("getitemstatus", {Arg(2L), Arg("name"), Arg("primary!")}).text(), "DataModified!");
+    EXPECT_EQ(call("getitemstatus", {Arg(1L), Arg("name"), Arg("PRIMARY")}).text(), "NotModified!");
+    EXPECT_EQ(call("modifiedcount").number(), 1);
+}
+
+TEST_F(Component, SortsFiltersAndUpdates)
+{
+    retrieved();
+    EXPECT_EQ(call("setsort", {Arg("name A")}).number(), 1);
+    EXPECT_EQ(call("sort").number(), 1);
+    EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "one");
+    EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "three");
+    EXPECT_EQ(call("setfilter", {Arg("price > 2")}).number(), 1);
+    EXPECT_EQ(call("filter").number(), 1);
+    EXPECT_EQ(call("rowcount").number(), 2);
+    EXPECT_EQ(call("filteredcount").number(), 1);
+    EXPECT_EQ(call("setitemstring", {Arg(1L), Arg("name"), Arg("trois")}).number(), 1);
+    EXPECT_EQ(call("update").number(), 1);
+    EXPECT_EQ(stored_names(database), "one;two;trois;");
+}
+
+TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
+{
+    retrieved();
+    // The browser sorted by name, descending: two, three, one.
+    EXPECT_EQ(call("setaction", {Arg("SORT"), Arg("(htmlrf 0)(1 )((sortString 'name D'))")}).number(), 1);
+    EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "two");
+    EXPECT_EQ(call("getitemstring", {Arg(3L), Arg("name")}).text(), "one");
+    // ... then deleted its first row.
+    EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg("(htmlrf 0)(1 )((row 1))")}).number(), 1);
+    EXPECT_EQ(call("rowcount").number(), 2);
+    EXPECT_EQ(call("deletedcount").number(), 1);
+    // A context that names a row by a key that widens the match is refused, the rows unchanged.
+    EXPECT_EQ(call("setaction", {Arg(""), Arg("(htmlrf 0)(1 (DeleteRow ((1 0 '1 or 1=1'))))")}).number(), -5);
+    EXPECT_EQ(call("rowcount").number(), 2);
+    // The page is the grid's own answer, whatever it holds, as text.
+    Answer page = call("generate");
+    EXPECT_EQ(page.hr, S_OK);
+    EXPECT_EQ(V_VT(&page.v), VT_BSTR);
+}
+
+}  // namespace
