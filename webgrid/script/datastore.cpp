@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "objects/instances/local/local.h"
-#include "objects/session/session.h"
+#include "objects/objects.h"
 #include "webgrid/script/natives.h"
 #include "webgrid/script/store_calls.h"
 

@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "values/datetime.h"
+#include "values/values.h"
 
 namespace qw::webgrid::script {
 namespace {

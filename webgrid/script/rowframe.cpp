@@ -11,10 +11,9 @@
 #include <string>
 
 #include "database/esql/esql.h"
-#include "objects/groups/groups.h"
 #include "objects/instances/local/local.h"
-#include "objects/session/session.h"
-#include "sessions/services/context_services.h"
+#include "objects/objects.h"
+#include "sessions/sessions.h"
 #include "webgrid/methods/call_shape.h"
 #include "webgrid/script/natives.h"
 #include "webgrid/script/retrieval_args.h"

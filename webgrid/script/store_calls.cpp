@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "objects/instances/local/local.h"
-#include "objects/session/session.h"
-#include "values/datetime.h"
+#include "objects/objects.h"
+#include "values/values.h"
 #include "values/formats.h"
 
 namespace qw::webgrid::script {
