@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "sessions/component/component.h"
+#include "sessions/services/context_services.h"
+
 namespace {
 
 const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
@@ -41,7 +44,7 @@ struct Arg {
     Arg(const char* t)
     {
         V_VT(&v) = VT_BSTR;
-        V_BSTR(&v) = SysAllocString(wide(t).c_str());
+        V_BSTR(&v) = t ? SysAllocString(wide(t).c_str()) : nullptr;
     }
     Arg(long n)
     {
@@ -285,6 +288,239 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     Answer page = call("generate");
     EXPECT_EQ(page.hr, S_OK);
     EXPECT_EQ(V_VT(&page.v), VT_BSTR);
+}
+
+// ---- the dual interface, the sessions of the component objects, registration
+
+// The script instance behind a component object, and the session it lives in.
+QWISession* session_of(IDispatch* grid)
+{
+    const IID instance_id = {0x3D326056, 0x5AB3, 0x11D1, {0x92, 0x81, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
+    QWIInstance* instance = nullptr;
+    if (FAILED(grid->QueryInterface(instance_id, reinterpret_cast<void**>(&instance))) || !instance)
+        return nullptr;
+    QWISession* session = nullptr;
+    instance->GetSession(&session);
+    instance->Release();
+    if (session)
+        session->Release();  // the objects keep it alive; the test compares pointers only
+    return session;
+}
+
+IDispatch* create_on_this_thread(GetClassObjectFn get)
+{
+    IClassFactory* factory = nullptr;
+    IDispatch* grid = nullptr;
+    if (get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) == S_OK) {
+        factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&grid));
+        factory->Release();
+    }
+    return grid;
+}
+
+TEST_F(Component, ObjectsOfOneThreadShareASessionAndAnotherThreadHasItsOwn)
+{
+    auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    IDispatch* second = create_on_this_thread(get);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(session_of(grid), session_of(second));
+    struct Other {
+        GetClassObjectFn get;
+        QWISession* session = nullptr;
+        static DWORD WINAPI run(void* p)
+        {
+            auto* o = static_cast<Other*>(p);
+            CoInitialize(nullptr);
+            if (IDispatch* g = create_on_this_thread(o->get)) {
+                o->session = session_of(g);
+                g->Release();
+            }
+            CoUninitialize();
+            return 0;
+        }
+    } other{get};
+    HANDLE thread = CreateThread(nullptr, 0, &Other::run, &other, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_NE(other.session, nullptr);
+    EXPECT_NE(other.session, session_of(grid));
+    second->Release();
+}
+
+// The method with dispatch id n is slot 6 + n of the interface table.
+template <class F>
+F method(IDispatch* grid, long dispid)
+{
+    void** table = *reinterpret_cast<void***>(grid);
+    return reinterpret_cast<F>(table[6 + dispid]);
+}
+
+TEST_F(Component, TheDualInterfaceRunsTheSameRoutinesAndRefusesANullText)
+{
+    typedef HRESULT(STDMETHODCALLTYPE * TextToText)(IDispatch*, BSTR, BSTR*);
+    typedef HRESULT(STDMETHODCALLTYPE * FlagToText)(IDispatch*, VARIANT_BOOL, BSTR*);
+    auto escape = method<TextToText>(grid, 4);  // of_escapequotes
+    BSTR in = SysAllocString(L"it's");
+    BSTR out = nullptr;
+    ASSERT_EQ(escape(grid, in, &out), S_OK);
+    EXPECT_EQ(narrow(out), "it~'s");
+    SysFreeString(out);
+    SysFreeString(in);
+    // A null text never reaches the routine; the result is left as it was.
+    out = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(escape(grid, nullptr, &out), static_cast<HRESULT>(-8403));
+    EXPECT_EQ(out, reinterpret_cast<BSTR>(1));
+    Answer a = call("of_escapequotes", {Arg(static_cast<const char*>(nullptr))});
+    EXPECT_EQ(a.hr, static_cast<HRESULT>(-8403));
+    // A flag of any non-zero number is true.
+    auto serverside = method<FlagToText>(grid, 9);  // setserversidestate
+    out = nullptr;
+    EXPECT_EQ(serverside(grid, 5, &out), S_OK);
+    EXPECT_EQ(narrow(out), "");
+    SysFreeString(out);
+    // Names the interface lacks, and calls with the wrong number of arguments.
+    EXPECT_EQ(call("nosuchmethod").hr, DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(call("rowcount", {Arg(1L)}).hr, DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(Component, RegisteredTheClassIsMadeByItsProgId)
+{
+    auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unreg =
+        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    ASSERT_EQ(reg(), S_OK);
+    CLSID clsid = {};
+    ASSERT_EQ(CLSIDFromProgID(L"Quillenworks.HTMLRowframe", &clsid), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(clsid, kClsid));
+    IDispatch* made = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&made)),
+              S_OK);
+    BSTR name = SysAllocString(L"of_escapequotes");
+    DISPID id = 0;
+    EXPECT_EQ(made->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, 4);
+    SysFreeString(name);
+    made->Release();
+    EXPECT_EQ(unreg(), S_OK);
+}
+
+// ---- trace and transaction votes through the process's context services
+
+struct Recorder {
+    std::vector<std::string> lines;
+};
+Recorder& recorded()
+{
+    static Recorder r;
+    return r;
+}
+
+struct TestLogging : LoggingContextService {
+    long __stdcall server_code() override { return 1; }
+    long __stdcall second() override { return 0; }
+    void __stdcall destroy(long) override {}
+    long __stdcall WriteLog(const char* text) override
+    {
+        recorded().lines.push_back(text);
+        return 0;
+    }
+};
+
+struct TestTransaction : TransactionContextService {
+    long __stdcall server_code() override { return 2; }
+    long __stdcall second() override { return 0; }
+    void __stdcall destroy(long) override {}
+    long vote(const char* what)
+    {
+        recorded().lines.push_back(std::string("vote ") + what);
+        return 1;
+    }
+    long __stdcall SetComplete() override { return vote("SetComplete"); }
+    long __stdcall SetAbort() override { return vote("SetAbort"); }
+    long __stdcall EnableCommit() override { return vote("EnableCommit"); }
+    long __stdcall DisableCommit() override { return vote("DisableCommit"); }
+    long __stdcall IsInTransaction() override { return 1; }
+    long __stdcall IsTransactionAborted() override { return 0; }
+};
+
+class Traced : public Component {
+protected:
+    typedef ContextService*(WINAPI* SetServiceFn)(long, ContextService*);
+    void SetUp() override
+    {
+        recorded().lines.clear();
+        SetEnvironmentVariableA("com.corvane.Rowframe.trace", "yes");
+        SetEnvironmentVariableA("com.corvane.Rowframe.trans.logpass", "s3cret");
+        core = LoadLibraryA("qwcore.dll");
+        ASSERT_NE(core, nullptr);
+        set_service = reinterpret_cast<SetServiceFn>(reinterpret_cast<void*>(GetProcAddress(core, "QW_SetContextService")));
+        ASSERT_NE(set_service, nullptr);
+        old_logging = set_service(QW_CONTEXT_LOGGING, &logging);
+        old_transaction = set_service(QW_CONTEXT_TRANSACTION, &transaction);
+        Component::SetUp();
+    }
+    void TearDown() override
+    {
+        Component::TearDown();
+        set_service(QW_CONTEXT_LOGGING, old_logging);
+        set_service(QW_CONTEXT_TRANSACTION, old_transaction);
+        SetEnvironmentVariableA("com.corvane.Rowframe.trace", nullptr);
+        SetEnvironmentVariableA("com.corvane.Rowframe.trans.logpass", nullptr);
+        FreeLibrary(core);
+    }
+    bool has(const std::string& line) const
+    {
+        for (const std::string& l : recorded().lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+    std::string all() const
+    {
+        std::string t;
+        for (const std::string& l : recorded().lines)
+            t += l + "\n";
+        return t;
+    }
+
+    HMODULE core = nullptr;
+    SetServiceFn set_service = nullptr;
+    ContextService* old_logging = nullptr;
+    ContextService* old_transaction = nullptr;
+    TestLogging logging;
+    TestTransaction transaction;
+};
+
+TEST_F(Traced, ConstructionTracesTheConfigurationWithoutThePassword)
+{
+    EXPECT_TRUE(has("HTMLRF: Remote Rowframe Component logging enabled")) << all();
+    EXPECT_TRUE(has("HTMLRF:     trans.logpass = '********'")) << all();
+    EXPECT_EQ(all().find("s3cret"), std::string::npos);
+}
+
+TEST_F(Traced, EveryCallTracesItsEntryAndExitAndVotes)
+{
+    recorded().lines.clear();
+    call("setitemstringbycolnum", {Arg(2L), Arg(3), Arg("x")});
+    const std::vector<std::string> expected = {"HTMLRF: Entering SetItemStringByColNum(2, '3', 'x')",
+                                               "HTMLRF: Exiting SetItemStringByColNum()", "HTMLRF: EnableCommit()",
+                                               "vote EnableCommit"};
+    EXPECT_EQ(recorded().lines, expected);
+    // A failed update withholds the commit, and the page that follows aborts the transaction.
+    recorded().lines.clear();
+    call("setaction", {Arg("Update"), Arg("(htmlrf")});
+    EXPECT_TRUE(has("vote DisableCommit")) << all();
+    recorded().lines.clear();
+    call("generate");
+    EXPECT_TRUE(has("vote SetAbort")) << all();
+    EXPECT_FALSE(has("vote SetComplete"));
+    // A call nested in another is traced one level deeper.
+    recorded().lines.clear();
+    call("setrfobjectex", {Arg("nosuch")});
+    EXPECT_NE(all().find("HTMLRF:    SetRFObjectEx: ERROR - Could not find rowframe 'nosuch' in library list '"),
+              std::string::npos)
+        << all();
+    EXPECT_TRUE(has("HTMLRF: Exiting SetRFObjectEx() = -1")) << all();
 }
 
 }  // namespace

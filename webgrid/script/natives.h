@@ -4,7 +4,7 @@
  * through the interpreter's argument interface. Each answers 1, or 0 to fail the call.
  *
  *   wgs_<routine>   the public routines of nv_remote_rowframe (webgrid/methods/methods.def)
- *   wgs_<event>     its events; wgd_<name> the routines and events of nv_datastore
+ *   wgs_ev_<event>  its events; wgd_<name> the routines and events of nv_datastore
  *                   (webgrid/script/script_classes.def) */
 #ifndef QW_WEBGRID_SCRIPT_NATIVES_H
 #define QW_WEBGRID_SCRIPT_NATIVES_H
@@ -19,7 +19,7 @@ QW_EXTERN_C_BEGIN
 #include "webgrid/methods/methods.def"
 #undef WG_METHOD
 
-#define WG_NATIVE_rowframe(name) long QWAPI wgs_##name(obthis* s, unsigned long count);
+#define WG_NATIVE_rowframe(name) long QWAPI wgs_ev_##name(obthis* s, unsigned long count);
 #define WG_NATIVE_datastore(name) long QWAPI wgd_##name(obthis* s, unsigned long count);
 #define WG_EVENT(cls, name, sysevent, args) WG_NATIVE_##cls(name)
 #define WG_ROUTINE(cls, name, result, signature, args) WG_NATIVE_##cls(name)

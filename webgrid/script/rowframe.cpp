@@ -1093,15 +1093,19 @@ long public_routine(obthis* s, unsigned long count, long dispid)
 long event(obthis* s, const char* event)
 {
     const std::string_view e = event;
-    if (e == "destructor") {
+    if (e == "destroy" || e == "destructor") {
         if (Rowframe* rf = record_of(s))
             log(*rf, "Destructor()");
         destroy_record(s);
         return return_long(s, 0);
     }
+    // The create event (and a constructor, should the runtime fire one) makes the record, which
+    // runs the construction.
     Rowframe* rf = record_of(s);
     if (!rf)
         return 0;
+    if (e == "create")
+        return return_none(s);
     if (e == "activate") {
         log(*rf, "Activate()");
         rf->allowretrieve = true;
@@ -1146,7 +1150,7 @@ using qw::webgrid::script::run_public_routine;
 #undef WG_METHOD
 
 #define WG_NATIVE_rowframe(name) \
-    long QWAPI wgs_##name(obthis* s, unsigned long) { return run_event(s, #name); }
+    long QWAPI wgs_ev_##name(obthis* s, unsigned long) { return run_event(s, #name); }
 #define WG_NATIVE_datastore(name)
 #define WG_EVENT(cls, name, sysevent, args) WG_NATIVE_##cls(name)
 #define WG_ROUTINE(cls, name, result, signature, args) WG_NATIVE_##cls(name)

@@ -142,8 +142,8 @@ Group rowframe_group()
     }
 #define WG_EVENT(cls, name, sysevent, args)                                                            \
     if (std::string(#cls) == "rowframe") {                                                             \
-        const uint16_t id = sysevent_id(sysevent);                                                     \
-        c.event(system_event_name(kSysNonVisual, id, #name), id).sysdll(kModule, "wgs_" #name);        \
+        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                              \
+        c.event(system_event_name(kSysNonVisual, id, #name), id).sysdll(kModule, "wgs_ev_" #name);     \
         add_args(c, args);                                                                             \
     }
 #define WG_ROUTINE(cls, name, result, signature, args)
@@ -163,7 +163,7 @@ Group datastore_group()
     ClassBuilder c = t.cls("nv_datastore", kClassId).super(kSysDataStore);
 #define WG_EVENT(cls, name, sysevent, args)                                                             \
     if (std::string(#cls) == "datastore") {                                                             \
-        const uint16_t id = sysevent_id(sysevent);                                                      \
+        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                               \
         c.event(system_event_name(kSysDataStore, id, #name), id).sysdll(kModule, "wgd_" #name);        \
         add_args(c, args);                                                                              \
     }
