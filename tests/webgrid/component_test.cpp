@@ -15,6 +15,15 @@
 #include "sessions/component/component.h"
 #include "sessions/services/context_services.h"
 
+// The transaction server's object control, IObjectControl as the server calls it. Outside the
+// unnamed namespace: there the compiler would take a class that nothing in this file derives from
+// for one that no object can have, and drop its calls.
+struct ObjectControl : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Activate() = 0;
+    virtual void STDMETHODCALLTYPE Deactivate() = 0;
+    virtual BOOL STDMETHODCALLTYPE CanBePooled() = 0;
+};
+
 namespace {
 
 const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
@@ -521,6 +530,40 @@ TEST_F(Traced, EveryCallTracesItsEntryAndExitAndVotes)
               std::string::npos)
         << all();
     EXPECT_TRUE(has("HTMLRF: Exiting SetRFObjectEx() = -1")) << all();
+}
+
+const IID kObjectControlId = {0x51372AEC, 0xCAE7, 0x11CF, {0xBE, 0x81, 0x00, 0xAA, 0x00, 0xA2, 0xFA, 0x25}};
+
+TEST_F(Traced, ObjectControlFiresTheActivationEventsOfTheScript)
+{
+    retrieved();
+    ObjectControl* control = nullptr;
+    ASSERT_EQ(grid->QueryInterface(kObjectControlId, reinterpret_cast<void**>(&control)), S_OK);
+    ObjectControl* again = nullptr;
+    ASSERT_EQ(grid->QueryInterface(kObjectControlId, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again, control);
+    again->Release();
+    // The control shares its owner's identity.
+    IUnknown* a = nullptr;
+    IUnknown* b = nullptr;
+    control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
+    grid->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+    EXPECT_EQ(a, b);
+    a->Release();
+    b->Release();
+
+    recorded().lines.clear();
+    control->Deactivate();  // the rows go, the definition stays
+    EXPECT_TRUE(has("HTMLRF: Entering Deactivate()")) << all();
+    EXPECT_TRUE(has("HTMLRF:    resetting state")) << all();
+    EXPECT_EQ(call("rowcount").number(), 0);
+    recorded().lines.clear();
+    EXPECT_EQ(control->Activate(), S_OK);
+    EXPECT_TRUE(has("HTMLRF: Activate()")) << all();
+    EXPECT_EQ(call("retrieve").number(), 3);
+    // The class has no pooling event: the object cannot be pooled.
+    EXPECT_EQ(control->CanBePooled(), FALSE);
+    control->Release();
 }
 
 }  // namespace

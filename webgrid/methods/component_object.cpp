@@ -40,7 +40,8 @@ void destroy(ComponentObject* o)
         DropSessionUse(GetCurrentThreadId());
     }
     release(o->type_info);
-    release(o->object_control);
+    if (o->object_control)
+        DestroyObjectControl(o->object_control);
     delete o;
 }
 
@@ -56,8 +57,11 @@ HRESULT STDMETHODCALLTYPE QueryInterface(ComponentObject* self, REFIID iid, void
         answer = reinterpret_cast<IUnknown*>(self);
     else if (IsEqualIID(iid, kInstanceId))
         answer = reinterpret_cast<IUnknown*>(self->instance);
-    else if (IsEqualIID(iid, kObjectControlId))
+    else if (IsEqualIID(iid, kObjectControlId)) {
+        if (!self->object_control)
+            self->object_control = CreateObjectControl(reinterpret_cast<IUnknown*>(self), self->session);
         answer = self->object_control;
+    }
     if (!answer)
         return E_NOINTERFACE;
     answer->AddRef();

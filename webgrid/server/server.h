@@ -122,6 +122,12 @@ HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* server, ITypeLib** out);
 // QWLibraryDirectory key; the caller frees the text with LocalFree.
 HRESULT QWCOMResolveLibraryList(const GUID* appid, const char* list, char** out);
 
+// ---- the transaction server's object control of a component object (no reference taken on
+//      the owner or the session; destroyed with the owner, never through Release, which is the
+//      owner's)
+IUnknown* CreateObjectControl(IUnknown* owner, QWISession* session);
+void DestroyObjectControl(IUnknown* control);
+
 // ---- the component object
 long CreateComponentObject(QWISession* session, QWIInstance* instance, IUnknown** out, QWCOMClassInfo* entry);
 
