@@ -286,17 +286,21 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     EXPECT_EQ(call("setaction", {Arg("SORT"), Arg("(htmlrf 0)(1 )((sortString 'name D'))")}).number(), 1);
     EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "two");
     EXPECT_EQ(call("getitemstring", {Arg(3L), Arg("name")}).text(), "one");
-    // ... then deleted its first row.
+    // ... then deleted the row its context names (page row 1 counts from 0: three).
     EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg("(htmlrf 0)(1 )((row 1))")}).number(), 1);
     EXPECT_EQ(call("rowcount").number(), 2);
     EXPECT_EQ(call("deletedcount").number(), 1);
     // A context that names a row by a key that widens the match is refused, the rows unchanged.
     EXPECT_EQ(call("setaction", {Arg(""), Arg("(htmlrf 0)(1 (DeleteRow ((1 0 '1 or 1=1'))))")}).number(), -5);
     EXPECT_EQ(call("rowcount").number(), 2);
-    // The page is the grid's own answer, whatever it holds, as text.
+    EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "one");
+    // The page's input controls hold the rows left: two and one.
     Answer page = call("generate");
-    EXPECT_EQ(page.hr, S_OK);
-    EXPECT_EQ(V_VT(&page.v), VT_BSTR);
+    ASSERT_EQ(page.hr, S_OK);
+    const std::string html = page.text();
+    EXPECT_NE(html.find("NAME=\"name_0\" VALUE=\"two\""), std::string::npos) << html.substr(0, 300);
+    EXPECT_NE(html.find("NAME=\"name_1\" VALUE=\"one\""), std::string::npos);
+    EXPECT_EQ(html.find("VALUE=\"three\""), std::string::npos);
 }
 
 // ---- the dual interface, the sessions of the component objects, registration
