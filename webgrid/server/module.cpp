@@ -71,11 +71,16 @@ void WebGrid_ProcessAttach(HINSTANCE module)
     // At most 255 characters and the zero; a longer path is cut.
     const DWORD n = GetModuleFileNameA(module, g_module_file, kNameSize);
     g_module_file[n < kNameSize ? n : kNameSize - 1] = '\0';
+    QWCOMInstallServices();
 }
 
 void WebGrid_ThreadDetach(void) { ClearThread(GetCurrentThreadId()); }
 
-void WebGrid_ProcessDetach(void) { QWCOMShutdown(); }
+void WebGrid_ProcessDetach(void)
+{
+    QWCOMUninstallServices();
+    QWCOMShutdown();
+}
 
 HRESULT QWAPI DllCanUnloadNow(void) { return module_lock_count() == 0 ? S_OK : S_FALSE; }
 

@@ -122,6 +122,12 @@ HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* server, ITypeLib** out);
 // QWLibraryDirectory key; the caller frees the text with LocalFree.
 HRESULT QWCOMResolveLibraryList(const GUID* appid, const char* list, char** out);
 
+// ---- the transaction server's context services: installed at process attach when the process is
+//      hosted by the transaction server, handed back at process detach
+bool QWCOMIsTransactionServer();
+void QWCOMInstallServices();
+void QWCOMUninstallServices();
+
 // ---- the transaction server's object control of a component object (no reference taken on
 //      the owner or the session; destroyed with the owner, never through Release, which is the
 //      owner's)

@@ -1,0 +1,94 @@
+// The web grid server in a process that the transaction server hosts (the stand-in of the server's
+// library, standins/txnserver, loaded first): the context services installed at load and handed
+// back at unload, and what each answers through the server's object context.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "sessions/services/context_services.h"
+#include "standins/txnserver/txn_server.h"
+
+// The security service's slots as the server's library fills them.
+struct SecurityService : public ContextService {
+    virtual long __stdcall IsCallerInRole(const char* role) = 0;
+    virtual long __stdcall ImpersonateClient() = 0;
+    virtual long __stdcall RevertToSelf() = 0;
+    virtual long __stdcall IsImpersonating() = 0;
+    virtual long __stdcall IsSecurityEnabled() = 0;
+    virtual long __stdcall CreateObjectInstance(void*, void*, void*) = 0;
+    virtual long __stdcall Lookup(void*, void*, void*) = 0;
+};
+
+namespace {
+
+template <class F>
+F entry(HMODULE m, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+typedef ContextService*(WINAPI* GetServiceFn)(long);
+
+TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
+{
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    auto get_service = entry<GetServiceFn>(core, "QW_GetContextService");
+    ASSERT_NE(get_service, nullptr);
+    ContextService* before[4] = {nullptr, get_service(1), get_service(2), get_service(3)};
+
+    // Not hosted: nothing is installed.
+    HMODULE server = LoadLibraryA("qwrfweb.dll");
+    ASSERT_NE(server, nullptr);
+    for (long kind = 1; kind <= 3; ++kind)
+        EXPECT_EQ(get_service(kind), before[kind]) << kind;
+    FreeLibrary(server);
+
+    HMODULE mtx = LoadLibraryA("mtxex.dll");
+    ASSERT_NE(mtx, nullptr);
+    auto install = entry<QWS_TXN_INSTALL_FN>(mtx, "QWS_TxnInstall");
+    auto log_of = entry<QWS_TXN_LOG_FN>(mtx, "QWS_TxnLog");
+    ASSERT_TRUE(install && log_of);
+    server = LoadLibraryA("qwrfweb.dll");
+    ASSERT_NE(server, nullptr);
+    auto* t = static_cast<TransactionContextService*>(get_service(QW_CONTEXT_TRANSACTION));
+    auto* sec = static_cast<SecurityService*>(get_service(QW_CONTEXT_SECURITY));
+    auto* log = static_cast<LoggingContextService*>(get_service(QW_CONTEXT_LOGGING));
+    ASSERT_NE(t, before[1]);
+    ASSERT_NE(sec, before[2]);
+    ASSERT_NE(log, before[3]);
+    for (ContextService* s : {static_cast<ContextService*>(t), static_cast<ContextService*>(sec),
+                              static_cast<ContextService*>(log)})
+        EXPECT_EQ(s->server_code(), 2);
+
+    install(0, 0);  // empties the log
+    EXPECT_EQ(t->SetComplete(), 1);
+    EXPECT_EQ(t->SetAbort(), 1);
+    EXPECT_EQ(t->EnableCommit(), 1);
+    EXPECT_EQ(t->DisableCommit(), 1);
+    EXPECT_EQ(t->IsInTransaction(), 1);
+    EXPECT_EQ(t->IsTransactionAborted(), 1);  // always, without asking the context
+    char text[1024] = {};
+    log_of(text, sizeof text);
+    EXPECT_STREQ(text, "ctx.SetComplete\nctx.SetAbort\nctx.EnableCommit\nctx.DisableCommit\n");
+    EXPECT_EQ(sec->IsCallerInRole("Managers"), 1);
+    EXPECT_EQ(sec->IsCallerInRole(nullptr), 0);
+    EXPECT_EQ(sec->IsSecurityEnabled(), 0);
+    // No COM call is under way: there is no call context to impersonate.
+    EXPECT_EQ(sec->ImpersonateClient(), 0);
+    EXPECT_EQ(sec->IsImpersonating(), 0);
+    EXPECT_EQ(sec->Lookup(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(sec->CreateObjectInstance(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(log->WriteLog("a line of the component"), 0);
+
+    // Unloaded, the library puts back what was installed before.
+    FreeLibrary(server);
+    for (long kind = 1; kind <= 3; ++kind)
+        EXPECT_EQ(get_service(kind), before[kind]) << kind;
+    FreeLibrary(mtx);
+    FreeLibrary(core);
+}
+
+}  // namespace
