@@ -18,6 +18,17 @@
 namespace qw::ole {
 
 class InboundObject;
+class Session;
+
+/* The registry script of a generated server (0, -3 no file, -4 a failed write), and its type
+ * library with the registration appended to the script (0 or the failing step's code). */
+long WriteRegistryScriptFile(const std::string& clsid, const std::string& class_name, const std::string& prog_id,
+                             short major, short minor, const std::string& description, const std::string& file_name,
+                             const std::string& libraries, long binary_kind);
+long WriteTypeLibraryFile(Session* session, const std::string& clsid, const std::string& class_name, long lcid,
+                          short major, short minor, const std::string& description, long help_context,
+                          const std::string& help_file, const std::string& library_id, const std::string& library_file,
+                          const std::string& registry_file);
 
 /* Fills a caller's exception record with one of the server's codes (1 to 8): wCode 1000 + code,
  * the code's description, the source given. Nothing without a record. */
@@ -69,6 +80,7 @@ public:
     long RemoveObject(InboundObject* object);
     InboundObject* ObjectAt(long position) const;
     const char* Name() const { return name_ ? name_->Text() : ""; }
+    const char* Libraries() const { return libraries_ ? libraries_->Text() : ""; }
 
     obthis* runtime = nullptr;
     long binary_kind = 0;

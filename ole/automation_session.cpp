@@ -419,19 +419,37 @@ HRESULT STDMETHODCALLTYPE Session::NewGuidText(BSTR* text, long* result)
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Session::WriteRegistryScript(BSTR, BSTR, BSTR, short, short, BSTR, BSTR, long* result)
+HRESULT STDMETHODCALLTYPE Session::WriteRegistryScript(BSTR class_id, BSTR class_name, BSTR prog_id, short major,
+                                                       short minor, BSTR description, BSTR file_name, long* result)
 {
+    long r = -1;
+    try {
+        r = WriteRegistryScriptFile(AnsiText(class_id), AnsiText(class_name), AnsiText(prog_id), major, minor,
+                                    AnsiText(description), AnsiText(file_name), Libraries(), binary_kind);
+    } catch (const std::bad_alloc&) {
+        r = -1;
+    }
     if (result)
-        *result = -1;
-    return E_NOTIMPL;
+        *result = r;
+    return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Session::WriteTypeLibrary(BSTR, BSTR, long, long, short, short, BSTR, long, BSTR, BSTR, BSTR,
-                                                    BSTR, long* result)
+HRESULT STDMETHODCALLTYPE Session::WriteTypeLibrary(BSTR class_id, BSTR class_name, long, long lcid, short major,
+                                                    short minor, BSTR description, long help_context, BSTR help_file,
+                                                    BSTR library_id, BSTR library_file, BSTR registry_file,
+                                                    long* result)
 {
+    long r = -1;
+    try {
+        r = WriteTypeLibraryFile(this, AnsiText(class_id), AnsiText(class_name), lcid, major, minor,
+                                 AnsiText(description), help_context, AnsiText(help_file), AnsiText(library_id),
+                                 AnsiText(library_file), AnsiText(registry_file));
+    } catch (const std::bad_alloc&) {
+        r = -1;
+    }
     if (result)
-        *result = -1;
-    return E_NOTIMPL;
+        *result = r;
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE Session::RuntimeVersion(float* version)

@@ -398,3 +398,116 @@ TEST(GeneratedServers, CreatedFromTheirRegistryKeys)
 }
 
 } // namespace
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return "<none>";
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got)
+        text.append(buffer, got);
+    CloseHandle(f);
+    return text;
+}
+
+// The registry script of a generated server, byte for byte: version 1.0 reads ".1", the library
+// list's backslashes are doubled; then the type library of "comp" and its registration appended
+// (the locale 1033 as 409, the version with its minor part).
+TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
+{
+    Bstr list(L"c:\\app\\lib1");
+    ASSERT_EQ(session_->SetLibraries(list.b), S_OK);
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string script = std::string(dir) + "qwoleauto.reg";
+    Bstr clsid(Wide(kCompText).c_str()), name(L"comp"), prog(L"Probe.Comp"), description(L"Probe server"),
+        file(Wide(script).c_str());
+    long result = -99;
+    ASSERT_EQ(session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, description.b, file.b, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    const std::string c = kCompText;
+    const std::string expected =
+        "REGEDIT4\r\n;;;;;;;;;;;;;;;;\r\n;\r\n; Registry entries for Probe.Comp\r\n;\r\n; CLSID = " + c +
+        "\r\n;\r\n; Quillenworks Generated Registry File\r\n;;;;;;;;;;;;;;;;\r\n\r\n; Version independent entries:\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp]\r\n@=\"Probe server\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp\\CLSID]\r\n@=\"" + c + "\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp\\CurVer]\r\n@=\"Probe.Comp.1\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp\\NotInsertable]\r\n@=\"\"\r\n"
+        "\r\n; Version specific entries:\r\n"
+        "[HKEY_CLASSES_ROOT\\AppID\\" + c + "]\r\n@=\"Probe server\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp.1]\r\n@=\"Probe server\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp.1\\CLSID]\r\n@=\"" + c + "\"\r\n"
+        "[HKEY_CLASSES_ROOT\\Probe.Comp.1\\NotInsertable]\r\n@=\"\"\r\n"
+        "\r\n; CLSID entries:\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "]\r\n@=\"Probe server\"\r\n\"AppID\"=\"" + c + "\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\ProgID]\r\n@=\"Probe.Comp.1\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\VersionIndependentProgID]\r\n@=\"Probe.Comp\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\InProcServer32]\r\n@=\"qwcore.dll\"\r\n\"ThreadingModel\"=\"Apartment\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\NotInsertable]\r\n@=\"\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\Programmable]\r\n@=\"\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\Quillenworks\\ClassName]\r\n@=\"comp\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\Quillenworks\\LibraryList]\r\n@=\"c:\\\\app\\\\lib1\"\r\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\Quillenworks\\BinaryType]\r\n@=\"PCODE\"\r\n";
+    EXPECT_EQ(FileText(script), expected);
+    Bstr nowhere(L"c:\\no\\such\\folder\\x.reg");
+    session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, description.b, nowhere.b, &result);
+    EXPECT_EQ(result, -3);
+
+    // The type library needs an instance of the class: the session's own list again.
+    Bstr real(Wide(LibraryPath()).c_str());
+    ASSERT_EQ(session_->SetLibraries(real.b), S_OK);
+    const std::string library = std::string(dir) + "qwoleauto.tlb";
+    constexpr char kLibraryId[] = "{7A5E00FF-2222-4B4B-9000-000000000001}";
+    Bstr help(L""), library_id(Wide(kLibraryId).c_str()), library_file(Wide(library).c_str());
+    ASSERT_EQ(session_->WriteTypeLibrary(clsid.b, name.b, 0, 1033, 1, 0, description.b, 0, help.b, library_id.b,
+                                         library_file.b, file.b, &result),
+              S_OK);
+    ASSERT_EQ(result, 0);
+    const std::string doubled = [&] {
+        std::string d;
+        for (char ch : library) {
+            d += ch;
+            if (ch == '\\')
+                d += '\\';
+        }
+        return d;
+    }();
+    EXPECT_EQ(FileText(script), expected + "\r\n; Type Library Registration entries:\r\n"
+                                           "[HKEY_CLASSES_ROOT\\CLSID\\" + c + "\\TypeLib]\r\n@=\"" + kLibraryId +
+                                           "\"\r\n[HKEY_CLASSES_ROOT\\TypeLib\\" + kLibraryId +
+                                           "\\1.0]\r\n@=\"Type Library for Probe server\"\r\n"
+                                           "[HKEY_CLASSES_ROOT\\TypeLib\\" + kLibraryId + "\\1.0\\409\\Win32]\r\n@=\"" +
+                                           doubled + "\"\r\n");
+
+    ITypeLib* made = nullptr;
+    ASSERT_EQ(LoadTypeLibEx(Wide(library).c_str(), REGKIND_NONE, &made), S_OK);
+    ITypeInfo* coclass = nullptr;
+    ASSERT_EQ(made->GetTypeInfoOfGuid(kCompClass, &coclass), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&attributes), S_OK);
+    EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
+    EXPECT_EQ(attributes->cImplTypes, 2);
+    coclass->ReleaseTypeAttr(attributes);
+    coclass->Release();
+    // The "I" interface carries the members: il_plain's get and put, of_long with its parameter.
+    ITypeInfo* members = nullptr;
+    ASSERT_EQ(made->GetTypeInfo(0, &members), S_OK);
+    BSTR interface_name = nullptr;
+    members->GetDocumentation(MEMBERID_NIL, &interface_name, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(interface_name, L"Icomp");
+    SysFreeString(interface_name);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"of_long")};
+    MEMBERID id = MEMBERID_NIL;
+    EXPECT_EQ(members->GetIDsOfNames(names, 1, &id), S_OK);
+    members->Release();
+    made->Release();
+    DeleteFileA(script.c_str());
+    DeleteFileA(library.c_str());
+}
+
+} // namespace
