@@ -225,16 +225,16 @@ protected:
     }
 
     // The grid of the syntax, connected to a fresh file of three rows and retrieved.
-    void retrieved()
+    void retrieved(const char* syntax = kSyntax, long rows = 3)
     {
         database = temp_file("qwg");
         ASSERT_TRUE(make_database(database));
-        ASSERT_EQ(call("create", {Arg(kSyntax)}).text(), "");
+        ASSERT_EQ(call("create", {Arg(syntax)}).text(), "");
         const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + database + ";Timeout=2000'";
         ASSERT_EQ(call("settrans", {Arg("ODBC"), Arg(parm.c_str()), Arg(""), Arg(""), Arg(""), Arg(""), Arg("")}).number(),
                   1);
-        const long rows = call("retrieve").number();
-        ASSERT_EQ(rows, 3) << call("getlasterrorstring").text() << " / " << call("getlasterror").number();
+        const long got = call("retrieve").number();
+        ASSERT_EQ(got, rows) << call("getlasterrorstring").text() << " / " << call("getlasterror").number();
     }
 
     HMODULE module = nullptr;
@@ -301,6 +301,93 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     EXPECT_NE(html.find("NAME=\"name_0\" VALUE=\"two\""), std::string::npos) << html.substr(0, 300);
     EXPECT_NE(html.find("NAME=\"name_1\" VALUE=\"one\""), std::string::npos);
     EXPECT_EQ(html.find("VALUE=\"three\""), std::string::npos);
+}
+
+TEST_F(Component, RetrievesWithArgumentsReadByTheirDeclaredTypes)
+{
+    // Without its argument the grid cannot retrieve (and asks no one).
+    const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
+                                                            std::string("ORDER BY id\"").size(),
+                                                            "WHERE id >= :low ORDER BY id\" arguments=((\"low\", number))");
+    retrieved(syntax.c_str(), -1);
+    EXPECT_EQ(call("retrieveex", {Arg("2")}).number(), 2);
+    EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "two");
+    // More values than the grid can take: nothing is retrieved.
+    std::string many;
+    for (int i = 0; i < 17; ++i)
+        many += i ? "\n1" : "1";
+    EXPECT_EQ(call("retrieveex", {Arg(many.c_str())}).number(), -1);
+    EXPECT_EQ(call("rowcount").number(), 2);
+    // A list where the grid declares one number cannot be passed.
+    EXPECT_EQ(call("retrieveex", {Arg("1\t2")}).number(), -1);
+}
+
+TEST_F(Component, LoadsAGridFromItsSourceFileAndRefusesUnknownKinds)
+{
+    const std::string source = temp_file("qws") + ".srg";
+    FILE* f = fopen(source.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(kSyntax, f);
+    fclose(f);
+    EXPECT_EQ(call("setrfobject", {Arg(source.c_str()), Arg("")}).number(), 1);
+    EXPECT_NE(call("describe", {Arg("rowframe.table.select")}).text().find("FROM wg_t"), std::string::npos);
+    // The extension is read in any case, three letters after the last dot.
+    const std::string upper = source.substr(0, source.size() - 4) + ".SRGX";
+    CopyFileA(source.c_str(), upper.c_str(), FALSE);
+    EXPECT_EQ(call("setrfobject", {Arg(upper.c_str()), Arg("")}).number(), 1);
+    EXPECT_EQ(call("setrfobject", {Arg("grid.txt"), Arg("g")}).number(), -1);
+    EXPECT_EQ(call("setrfobject", {Arg("noextension"), Arg("g")}).number(), -1);
+    EXPECT_EQ(call("setrfobject", {Arg("missing.qwl"), Arg("g")}).number(), -1);
+    DeleteFileA(source.c_str());
+    DeleteFileA(upper.c_str());
+}
+
+TEST_F(Component, ConvertsTheTextsOfBuffersStatesAndDates)
+{
+    EXPECT_EQ(call("create", {Arg("release 9;\ndetail(height=20)\ntable(column=(type=date name=d) "
+                                  "column=(type=datetime name=dt) column=(type=time name=t))\n")})
+                  .text(),
+              "");
+    ASSERT_EQ(call("insertrow", {Arg(0L)}).number(), 1);
+    EXPECT_EQ(call("setitemdate", {Arg(1L), Arg("d"), Arg("2001-02-03")}).number(), 1);
+    EXPECT_EQ(call("getitemdate", {Arg(1L), Arg("d")}).text(), "February 3, 2001");
+    EXPECT_EQ(call("setitemtime", {Arg(1L), Arg("t"), Arg("13:04:05")}).number(), 1);
+    EXPECT_EQ(call("getitemtimebycolnum", {Arg(1L), Arg(3)}).text(), "13:04:05");
+    // The split between date and time never falls inside a number; a date alone is midnight.
+    EXPECT_EQ(call("setitemdatetime", {Arg(1L), Arg("dt"), Arg("2001-02-03 10:20:30")}).number(), 1);
+    EXPECT_EQ(call("getitemdatetime", {Arg(1L), Arg("dt")}).text(), "February 3, 2001 10:20:30");
+    EXPECT_EQ(call("setitemdatetimebycolnum", {Arg(1L), Arg(2), Arg("2001-12-31")}).number(), 1);
+    EXPECT_EQ(call("getitemdatetimeex", {Arg(1L), Arg("dt"), Arg("primary"), Arg(false)}).text(),
+              "December 31, 2001 00:00:00");
+    EXPECT_EQ(call("getitemstatus", {Arg(1L), Arg("d"), Arg("Primary!")}).text(), "DataModified!");
+    // A text that names no buffer is a null buffer, which the grid refuses.
+    Answer none = call("getitemstatus", {Arg(1L), Arg("d"), Arg("nosuch")});
+    EXPECT_EQ(none.hr, S_OK);
+    EXPECT_EQ(none.text(), "");
+}
+
+// A component whose properties freeze its grid definition.
+class Fixed : public Component {
+protected:
+    void SetUp() override
+    {
+        SetEnvironmentVariableA("com.corvane.Rowframe.fixed", "Yes");
+        Component::SetUp();
+    }
+    void TearDown() override
+    {
+        Component::TearDown();
+        SetEnvironmentVariableA("com.corvane.Rowframe.fixed", nullptr);
+    }
+};
+
+TEST_F(Fixed, RefusesToChangeItsDefinition)
+{
+    EXPECT_EQ(call("create", {Arg(kSyntax)}).text(), "Component has been marked as fixed.  Cannot call Create()");
+    EXPECT_EQ(call("modify", {Arg("rowframe.color=0")}).text(),
+              "Component has been marked as fixed.  Cannot call Modify()");
+    EXPECT_EQ(call("settrans", {Arg("ODBC"), Arg(""), Arg(""), Arg(""), Arg(""), Arg(""), Arg("")}).number(), -1);
+    EXPECT_EQ(call("setrfobjectex", {Arg("grid")}).number(), -1);
 }
 
 // ---- the dual interface, the sessions of the component objects, registration
