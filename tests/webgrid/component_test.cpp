@@ -483,6 +483,38 @@ TEST_F(Component, TheDualInterfaceRunsTheSameRoutinesAndRefusesANullText)
     EXPECT_EQ(call("rowcount", {Arg(1L)}).hr, DISP_E_BADPARAMCOUNT);
 }
 
+TEST_F(Component, DescribesItsInterfaceByTypeInformation)
+{
+    UINT count = 0;
+    EXPECT_EQ(grid->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(grid->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
+    ASSERT_EQ(grid->GetTypeInfo(0, 0, &info), S_OK);
+    ASSERT_NE(info, nullptr);
+    struct Name {
+        const wchar_t* name;
+        MEMBERID id;
+    } names[] = {{L"settrans", 1}, {L"generate", 3}, {L"setvalue", 60}, {L"filter", 61},
+                 {L"getitemunformattedstringex", 110}};
+    for (const Name& n : names) {
+        LPOLESTR text = const_cast<LPOLESTR>(n.name);
+        MEMBERID id = 0;
+        EXPECT_EQ(info->GetIDsOfNames(&text, 1, &id), S_OK) << narrow(n.name);
+        EXPECT_EQ(id, n.id) << narrow(n.name);
+    }
+    // The result of every method is its last parameter, FuncRetVal.
+    BSTR parts[4] = {};
+    UINT got = 0;
+    EXPECT_EQ(info->GetNames(3, parts, 4, &got), S_OK);
+    ASSERT_EQ(got, 2u);
+    EXPECT_EQ(narrow(parts[0]), "generate");
+    EXPECT_EQ(narrow(parts[1]), "FuncRetVal");
+    for (UINT i = 0; i < got; ++i)
+        SysFreeString(parts[i]);
+    info->Release();
+}
+
 TEST_F(Component, RegisteredTheClassIsMadeByItsProgId)
 {
     auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));

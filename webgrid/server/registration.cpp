@@ -221,8 +221,17 @@ HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* s, ITypeLib** out)
     wchar_t path[kNameSize] = {};
     MultiByteToWideChar(CP_ACP, 0, typelib_file(s).c_str(), -1, path, kNameSize - 1);
     HRESULT hr = LoadTypeLib(path, out);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) {
+        // The module carries no type library of its own: the one made once from the method table
+        // serves every object; it has no file to register. (Callers hold the factory mutex.)
+        static ITypeLib* built = nullptr;
+        *out = nullptr;
+        if (!built && FAILED(hr = BuildTypeLibrary(s, &built)))
+            return hr;
+        built->AddRef();
+        *out = built;
+        return S_OK;
+    }
     hr = RegisterTypeLib(*out, path, nullptr);
     return FAILED(hr) ? hr : S_OK;
 }

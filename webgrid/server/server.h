@@ -118,6 +118,8 @@ HRESULT QWCOMFindClassByName(QWCOMServerInfo* server, const char* name, QWCOMCla
 HRESULT QWCOMRegisterServer(QWCOMServerInfo* server);
 HRESULT QWCOMUnregisterServer(QWCOMServerInfo* server);
 HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* server, ITypeLib** out);
+// The type library made in memory from the method table (the module carries no TYPELIB resource).
+HRESULT BuildTypeLibrary(const QWCOMServerInfo* server, ITypeLib** out);
 // The library list with every entry placed in the folder registered under the AppID's
 // QWLibraryDirectory key; the caller frees the text with LocalFree.
 HRESULT QWCOMResolveLibraryList(const GUID* appid, const char* list, char** out);
