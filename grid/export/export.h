@@ -157,6 +157,11 @@ int rfDescribeTemplateItem(IRF_ExportDataXMLTemplate* first, shtokenizer* tok, R
 IRF_DataTemplateList* rfExportChain(const RF_DEFINITION* definition);
 IRF_DataTemplateList* rfImportChain(const RF_DEFINITION* definition);
 
+/* The PDF settings' switches as they evaluate for the grid now: an expression through the grid's
+ * evaluator, else the stored value (0 without settings). */
+enum RF_PDF_SWITCH { RF_PDF_DISTILL_CUSTOM_POSTSCRIPT = 0, RF_PDF_XSLFOP_PRINT = 1 };
+long rfPdfSwitch(RF_INSTANCE* grid, IRF_DataTemplateList* pdf_link, RF_PDF_SWITCH which);
+
 /* Fills this folder's rows of the object model's upward calls. */
 void rfExportModelRows(RF_MODEL_HOOKS* rows);
 

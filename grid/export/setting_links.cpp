@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "grid/export/setting_links.h"
+#include "grid/expr/eval/eval.h"
 
 namespace rfexport {
 
@@ -206,6 +207,7 @@ long __stdcall CRF_ImportDataXMLTemplateList::WriteSyntax(RF_SYNTAX_WRITER* w)
 }
 
 /* ---- PDF export settings */
+
 CRF_ExportDataPDF::~CRF_ExportDataPDF()
 {
     setString(&distill.expression, nullptr);
@@ -256,4 +258,15 @@ QW_EXTERN_C IRF_DataTemplateList* QWAPI CreateImportDataList(void)
     } catch (...) {
         return nullptr;
     }
+}
+
+long rfPdfSwitch(RF_INSTANCE* grid, IRF_DataTemplateList* link, RF_PDF_SWITCH which)
+{
+    if (!link || link->FindById(1) != link)
+        return 0;
+    auto* pdf = static_cast<rfexport::CRF_ExportDataPDF*>(link);
+    const rfexport::SplitAttr& split = which == RF_PDF_DISTILL_CUSTOM_POSTSCRIPT ? pdf->distill : pdf->xslfop;
+    if (split.attr && split.attr->dynamic && grid)
+        return rfEvalNumericAttr(grid, const_cast<RF_ATTR_VALUE*>(split.attr));
+    return split.value;
 }

@@ -1153,6 +1153,9 @@ struct RF_INSTANCE {
     /* a crosstab's last picture (client size) kept while it is rebuilt: painting then only copies
      * it; owned by the grid, deleted with its window */
     HBITMAP crosstab_image;
+    /* the Java library's text of the last failed PDF export through FOP, in the grid's storage;
+     * null until one failed */
+    char* pdf_failure_text;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

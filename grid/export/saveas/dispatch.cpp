@@ -292,8 +292,10 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = rfSaveAsMetafileFile(grid, request.file);
     else if (t == 14 || t == 16)
         result = saveHtmlPage(&request);
+    else if (t == 19)
+        result = rfSaveAsPdf(grid, request.file);
     else if (t >= 13 && t <= kLastType)
-        result = -1; /* XML, XSL-FO and PDF have no writer in this engine yet */
+        result = -1; /* XML and XSL-FO have no writer in this engine yet */
     else
         result = rfSaveAsTextRender(&request);
     SetCursor(previous);

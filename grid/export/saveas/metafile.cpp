@@ -187,32 +187,6 @@ RF_INSTANCE* gridOfWindow(HWND window)
     return g && rfIsInstance(g) && g->definition ? g : nullptr;
 }
 
-/* A hidden copy of a windowless grid, with its rows, in a window of its own; null when it cannot
- * be made. */
-HWND hiddenCopy(RF_INSTANCE* g)
-{
-    char* bytes = nullptr;
-    long rows = 0;
-    const long size = rfGetFullStateBlobWorker(g, &bytes, &rows);
-    if (size <= 0 || !bytes)
-        return nullptr;
-    IStorage* storage = nullptr;
-    RF_INSTANCE* copy = nullptr;
-    rfSetFullStateBlobWorker(nullptr, bytes, g->session, size, &storage, &copy);
-    rfFreeBlobWorker(g, bytes);
-    if (storage)
-        storage->Release();
-    if (!copy)
-        return nullptr;
-    HWND window = rfCreateWindowEx(0, "qwrf90", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, copy);
-    if (!window) {
-        rfFree(copy);
-        return nullptr;
-    }
-    copy->notify_func = g->notify_func;
-    return window;
-}
-
 bool writeAll(OS_FILE* file, const void* bytes, size_t size)
 {
     return osFileWrite(file, bytes, static_cast<unsigned long>(size)) == static_cast<long>(size);
@@ -295,7 +269,7 @@ long rfSaveAsMetafileFile(RF_INSTANCE* g, const char* file)
     HWND drawn = g->hwnd && IsWindow(g->hwnd) ? g->hwnd : nullptr;
     HWND hidden = nullptr;
     if (!drawn) {
-        hidden = hiddenCopy(g);
+        hidden = rfSaveAsHiddenCopy(g);
         if (!hidden)
             return -1;
         drawn = hidden;

@@ -8,10 +8,14 @@
 #define QW_GRID_EXPORT_SAVEAS_SAVEAS_H
 
 #include <windows.h>
+#include <winspool.h>
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "database/saveas/saveas.h"
+#include "foundation/foundation.h"
+#include "foundation/hook_table.h"
 #include "foundation/qwapi.h"
 #include "foundation/records.h"
 
@@ -100,6 +104,73 @@ QW_EXTERN_C HENHMETAFILE QWAPI rfEnhMetaFile(HWND window, long unused, long widt
 void rfPlaceableHeader(const RECTL* frame, uint8_t header[RF_PLACEABLE_HEADER_SIZE]);
 /* Save-as type 13: the grid as a placeable Windows metafile file; the primary row count or -1. */
 long rfSaveAsMetafileFile(RF_INSTANCE* grid, const char* file);
+
+/* A hidden copy of a grid with its rows (its full state) in a window of its own, with the grid's
+ * notification callback; null when it cannot be made. Destroying the window frees the copy. */
+HWND rfSaveAsHiddenCopy(RF_INSTANCE* grid);
+
+/* ---- PDF export (pdf_distill.cpp, pdf_fop.cpp). Method 1 of the grid's PDF settings formats the
+ *      grid's XSL-FO with FOP in the Java library; every other method prints PostScript into a
+ *      temporary file on the grid's PostScript printer and converts it with Ghostscript's console
+ *      program. */
+struct IRF_DataTemplateList;
+/* The grid's PDF settings link (id 1 of its export chain), or null. */
+IRF_DataTemplateList* rfPdfSettings(RF_INSTANCE* grid);
+/* Save-as type 19: the distill method 1 when Ghostscript ran to its end (its exit code is not
+ * examined), the print's answer when there is no PDF name, -1 on failure; method 1 the answer of
+ * rfPdfByXslFo. */
+long rfSaveAsPdf(RF_INSTANCE* grid, const char* file);
+/* 1 when the grid prints to its own printer (distill.customPostScript), 0 when the printer of the
+ * PDF export exists or was installed, else a negative HRESULT. */
+long rfPdfEnsurePrinter(RF_INSTANCE* grid);
+/* The Ghostscript console program into program (MAX_PATH characters), with GS_LIB set in the
+ * environment; negative only when the engine's own directory cannot be found. */
+long rfFindGhostscript(RF_INSTANCE* grid, char* program);
+/* The command line that converts the PostScript file into the PDF file. */
+void rfGhostscriptCommand(const char* program, const char* pdf, const char* postscript, char* command, size_t size);
+/* The directory of the library that holds the grid engine (0, or negative when unknown), and
+ * whether the platform is Windows NT. */
+long rfEngineDirectory(char* buffer, size_t size);
+long rfIsWindowsNT(int* nt);
+/* A fresh temporary file name with the prefix "rfe" and the extension given (the file the name
+ * maker created is deleted); 0 when none could be made. */
+int rfPdfTempName(char* name, const char* extension);
+/* The XSL-FO method: the primary row count, or -1 with the Java library's error text kept in the
+ * grid (rfPdfFailureText) when FOP failed. */
+long rfPdfByXslFo(RF_INSTANCE* grid, const char* file);
+/* The text of the last failure of the XSL-FO method kept in the grid, or null. */
+const char* rfPdfFailureText(RF_INSTANCE* grid);
+
+/* What the PDF export asks of the print spooler, the one place tests stand in for it (Wine has no
+ * PostScript printer to install). The base class calls Windows. */
+class RF_PDF_SPOOLER {
+public:
+    virtual ~RF_PDF_SPOOLER() = default;
+    virtual BOOL openPrinter(const char* name, HANDLE* printer);
+    virtual BOOL closePrinter(HANDLE printer);
+    virtual BOOL driverDirectory(char* directory, DWORD size);
+    virtual BOOL addPrinterDriver(DRIVER_INFO_2A* info);
+    virtual BOOL enumPrintProcessors(BYTE* buffer, DWORD size, DWORD* needed, DWORD* count);
+    virtual HANDLE addPrinter(PRINTER_INFO_2A* info);
+    virtual UINT ansiCodePage();
+};
+RF_PDF_SPOOLER* rfPdfSpooler();
+/* Puts a spooler in place (null: Windows'); answers the previous one. */
+RF_PDF_SPOOLER* rfSetPdfSpooler(RF_PDF_SPOOLER* spooler);
+
+/* The calls of the save-as paths up into the XSL-FO renderer of the web floor, which the wiring
+ * fills. Without the rows the XSL-FO type and the PDF method 1 fail with -1. */
+#define RF_SAVEAS_HOOKS_TABLE(X)                                                                       \
+    /* the grid's XSL-FO document in the storage context (out text, length, capacity); no text on \
+     * failure */                                                                                     \
+    X(optional, void, render_xslfo,                                                                    \
+      (RF_INSTANCE * grid, qwstg_context * stg, qwstg_subpool * pool, char** text, long* length, long* capacity))
+QW_HOOK_ROWS(RF_SAVEAS_HOOKS, RF_SAVEAS_HOOKS_TABLE)
+void rfSaveAsInstallHooks(const RF_SAVEAS_HOOKS& rows);
+RF_SAVEAS_HOOKS rfSaveAsExchangeHooks(const RF_SAVEAS_HOOKS& rows);
+const RF_SAVEAS_HOOKS& rfSaveAsHooks();
+
+QW_EXTERN_C long QWAPI rfGraphSaveAsPdf(RF_INSTANCE* grid, const char* graph, const char* file);
 
 /* The save of the grid's rows: the primary row count on success (the report file answers its
  * writer's answer), -1 when writing failed, -2 when no file name was given and none was chosen. */
