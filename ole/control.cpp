@@ -14,6 +14,7 @@
 #include "objects/instances/local/local.h"
 #include "ole/error_events.h"
 #include "ole/messages.h"
+#include "ole/type_enumeration.h"
 #include "windows/windowlayer.h"
 
 namespace qw::ole {
@@ -1151,6 +1152,35 @@ long Control::OnSetIsDropTarget()
         CoLockObjectExternal(&drop_target_site, FALSE, TRUE);
     ReleaseInto(drag_data);
     return 0;
+}
+
+/* ---- the class's type information */
+
+long Control::BrowseClass(HWND owner)
+{
+    if (!object)
+        return kCtlNoObject;
+    return BrowseControl(owner, ClassIdText(object).c_str());
+}
+
+long Control::EnumSyntax(EnumRequest* request)
+{
+    if (!object)
+        return kCtlNoObject;
+    return EnumClassTypeInfo(ClassIdText(object).c_str(), request);
+}
+
+long Control::ListBox(const QWROI_LISTBOX_INFO* record)
+{
+    if (!object)
+        return kCtlNoObject;
+    if (record->mode < kEnumFunctions || record->mode > kEnumProperties)
+        return 0;
+    EnumRequest request;
+    request.kind = record->mode;
+    request.receiver = ListReceiver;
+    request.value = record->window;
+    return EnumClassTypeInfo(ClassIdText(object).c_str(), &request);
 }
 
 /* ---- the dispatcher */

@@ -411,6 +411,10 @@ public:
     long UserClassName(char* buffer, int size);
     long GetOleStorage(IStorage** out);
     long GetDataObject(IDataObject** out);
+    /* The class's type information: the Browse Control sheet, a walk for the caller, a list. */
+    long BrowseClass(HWND owner);
+    long EnumSyntax(struct EnumRequest* request);
+    long ListBox(const QWROI_LISTBOX_INFO* record);
     long SetDisplayName(const char* text);
 
     /* ---- what the container interfaces use */

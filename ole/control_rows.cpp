@@ -9,6 +9,7 @@
 
 #include "ole/control.h"
 #include "ole/control_rows.h"
+#include "ole/type_enumeration.h"
 
 namespace qw::ole {
 namespace {
@@ -500,6 +501,70 @@ int QWAPI GetIUnknown(void* control, IUnknown** out)
     return static_cast<int>(c->GetIUnknown(out));
 }
 
+int QWAPI BrowseClass(void* control, HWND owner)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    return Packed(c->BrowseClass(owner), {kNoObjectLow});
+}
+
+// The request is the type enumeration's own (type_enumeration.h).
+int QWAPI EnumSyntax(void* control, void* request)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    if (!request)
+        return Packed(kCtlNoObject, {kNoObjectLow});
+    return Packed(c->EnumSyntax(static_cast<EnumRequest*>(request)), {kNoObjectLow});
+}
+
+int QWAPI ListBox(void* control, QWROI_LISTBOX_INFO* record)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    if (!record)
+        return Packed(kCtlNoObject, {kNoObjectLow});
+    return Packed(c->ListBox(record), {kNoObjectLow});
+}
+
+int QWAPI DoVerb(void* control, int verb)
+{
+    Control* c = ControlOf(control);
+    return Packed(c ? c->DoVerb(verb) : kCtlNull);
+}
+
+int QWAPI UIActivate(void* control)
+{
+    Control* c = ControlOf(control);
+    return Packed(c ? c->DoVerb(OLEIVERB_UIACTIVATE) : kCtlNull);
+}
+
+int QWAPI UIDeactivate(void* control)
+{
+    Control* c = ControlOf(control);
+    return Packed(c ? c->UIDeactivate() : kCtlNull);
+}
+
+int QWAPI ExtentChanged(void* control, int flag)
+{
+    Control* c = ControlOf(control);
+    return Packed(c ? c->SetExtentChanged(flag) : kCtlNull);
+}
+
+// 1 when the message was reflected to the in-place window and consumed.
+int QWAPI ReflectMessage(void* control, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result)
+{
+    LRESULT ignored = 0;
+    if (!result)
+        result = &ignored;
+    *result = 0;
+    Control* c = ControlOf(control);
+    return c ? static_cast<int>(c->ReflectMessage(window, message, wparam, lparam, result)) : 0;
+}
+
 } // namespace
 
 const QWROI_CONTROL_TABLE& BuiltinControlRows()
@@ -560,6 +625,14 @@ const QWROI_CONTROL_TABLE& BuiltinControlRows()
         t.WindowAttributeChanged = WindowAttributeChanged;
         t.UserClassName = UserClassName;
         t.GetIUnknown = GetIUnknown;
+        t.BrowseClass = BrowseClass;
+        t.EnumSyntax = EnumSyntax;
+        t.ListBox = ListBox;
+        t.DoVerb = DoVerb;
+        t.UIActivate = UIActivate;
+        t.UIDeactivate = UIDeactivate;
+        t.ExtentChanged = ExtentChanged;
+        t.ReflectMessage = ReflectMessage;
         return t;
     }();
     return rows;

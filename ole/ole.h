@@ -378,7 +378,16 @@ typedef struct QWROI_DRAW_RECORD {
     X(TranslateAccelerator, (void* control, MSG* message), (control, message))                         \
     X(WindowAttributeChanged, (void* control, int attribute), (control, attribute))                    \
     X(UserClassName, (void* control, char* buffer, int size), (control, buffer, size))                 \
-    X(GetIUnknown, (void* control, IUnknown** out), (control, out))
+    X(GetIUnknown, (void* control, IUnknown** out), (control, out))                                    \
+    X(BrowseClass, (void* control, HWND owner), (control, owner))                                      \
+    X(EnumSyntax, (void* control, void* request), (control, request))                                  \
+    X(ListBox, (void* control, QWROI_LISTBOX_INFO * record), (control, record))                        \
+    X(DoVerb, (void* control, int verb), (control, verb))                                              \
+    X(UIActivate, (void* control), (control))                                                          \
+    X(UIDeactivate, (void* control), (control))                                                        \
+    X(ExtentChanged, (void* control, int flag), (control, flag))                                       \
+    X(ReflectMessage, (void* control, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result), \
+      (control, window, message, wparam, lparam, result))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)
@@ -394,6 +403,56 @@ typedef struct QWROI_CONTROL_TABLE {
 /* Puts rows in place (null: the built-in rows) and copies the previous ones into *previous when
  * it is not null. A row left null answers QWROI_NO_CONTROL. */
 void QWAPI QWROI_ControlExchangeTable(const QWROI_CONTROL_TABLE* rows, QWROI_CONTROL_TABLE* previous);
+
+/* ---- The window layer's OLE glue: in-place activation, UI activation, focus, border space, menu
+ * merging and the window close kept in step with the objects of a session's OLE controls and of
+ * its grids' OLE objects. */
+#ifdef __cplusplus
+struct CTLDATA;
+#else
+typedef struct CTLDATA CTLDATA;
+#endif
+/* Every message of an application's loop first: 1 when it was taken and must not be dispatched. */
+long QWAPI fnOlePreTranslateMessage(MSG* message);
+/* The control record of the window or of its nearest ancestor that has one, else null. */
+CTLDATA* QWAPI fnOleWindowObject(HWND window);
+/* The control object of a script OLE control, or null. */
+void* QWAPI fnOleControlOfInstance(obthis* s, OB_RTINST* instance);
+/* QWROI_ControlActivate with a record of that kind and nothing else: the signed low word. */
+long QWAPI fnOleActivateVerb(void* control, long kind);
+/* 1 when nothing stands in the way (deactivated, or nothing to do), 0 when the object refused
+ * (then, unless no_repost is set, 0x500 is posted to the control window with the window and the
+ * close code for a retry). */
+long QWAPI fnOleDeactivateInPlace(obthis* s, HWND window, long no_repost, long close_code);
+/* With a grid holding an in-place active object: the grid's deactivation; else 1. */
+long QWAPI fnOleQueryFrameHook(obthis* s, HWND window);
+/* The frame (1) or an MDI document window (0) was activated or deactivated, or resized. */
+void QWAPI fnOleFrameActivated(obthis* s, HWND window, long frame, long activate);
+void QWAPI fnOleResizeBorder(obthis* s, long frame);
+/* The point test of the UI-active control's in-place window; 0 without one. */
+long QWAPI fnOlePointInIPWindow(obthis* s, long x, long y);
+/* Records (activate non-zero) or clears the session's UI-active control window. */
+void QWAPI fnOleSetUIActive(obthis* s, HWND control, long activate);
+HWND QWAPI fnOleDocWindow(HWND window);
+HWND QWAPI fnOleFrameWindow(HWND window);
+/* The host's menu-bar entries for menu merging: their count, and the 140-byte entries filled. */
+long QWAPI fnOleCountMenuGroups(obthis* s, HWND window);
+void QWAPI fnOleGetMenuGroups(obthis* s, HWND window, void* entries);
+/* A grid's in-place notifications 0x926 (UI-active), 0x927 (UI left), 0x928 (menu group count),
+ * 0x929 (menu groups), 0x930 (frame state), from the grid window; 1 when the code is one of them. */
+long QWAPI fnOleGridNotify(HWND grid, long code);
+/* A control site of the window layer for a control record (out: null when memory is short); 1. */
+long QWAPI fnOleNewSiteCallbacks(CTLDATA* record, obthis* s, struct IROIControlSite** out);
+/* The window layer's OLE part of a control: its object made for the record with the record's
+ * settings and kept in its run-time data and object field 12 (1 made, 0 not); the object let go;
+ * drawn; and the OLE messages of the control's window procedure (1 when the message was taken,
+ * its answer in *result). */
+long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_name, const char* object_name);
+void QWAPI fnOleControlDestroy(CTLDATA* record);
+long QWAPI fnOleControlDraw(CTLDATA* record, HDC dc, const RECT* rect);
+long QWAPI fnOleControlMessage(CTLDATA* record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+/* The window procedure of an object's in-place window that carries the property "QWOLEIP". */
+LRESULT QWAPI QWROI_OLEIPSubClass(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 QW_EXTERN_C_END
 

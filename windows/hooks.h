@@ -24,6 +24,24 @@ struct CTLDATA;
     X(optional, void, destroy_class_objects, (obthis * s, void* registrar))                               \
     /* ole: QWROI_Term, the session's OLE controls ended; empty: nothing to end */                        \
     X(optional, void, ole_term, (obthis * s))                                                             \
+    /* ole: fnOlePreTranslateMessage, every message of the loop first (1: taken, not dispatched);        \
+     * empty: an in-place object sees no accelerators and Tab does not move between ActiveX controls */  \
+    X(optional, long, ole_pretranslate_message, (MSG * message))                                          \
+    /* ole: an OLE control's object made for its record (1 made) with the container and object names,    \
+     * let go, drawn into the item's DC (1 drawn), and the OLE messages of its window procedure (1 taken, \
+     * the answer in *result); empty: no object exists, the control draws a dotted frame */              \
+    X(optional, long, ole_control_create, (obthis * s, CTLDATA * record, const char* container, const char* name)) \
+    X(optional, void, ole_control_destroy, (CTLDATA * record))                                            \
+    X(optional, long, ole_control_draw, (CTLDATA * record, HDC dc, const RECT* rect))                     \
+    X(optional, long, ole_control_message, (CTLDATA * record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result)) \
+    /* ole: fnOleQueryFrameHook and fnOleDeactivateInPlace (1: nothing stands in the way of a close or  \
+     * a click elsewhere), fnOleFrameActivated and fnOleResizeBorder, and a grid's in-place             \
+     * notifications 0x926 to 0x930 (1 handled); empty: 1, nothing, 0 */                                  \
+    X(optional, long, ole_query_frame_hook, (obthis * s, HWND window))                                     \
+    X(optional, long, ole_deactivate_in_place, (obthis * s, HWND window, long no_repost, long close_code)) \
+    X(optional, void, ole_frame_activated, (obthis * s, HWND window, long frame, long activate))         \
+    X(optional, void, ole_resize_border, (obthis * s, long frame))                                        \
+    X(optional, long, ole_grid_notify, (HWND grid, long code))                                            \
     /* builtins: FN_ConvertUnits (value, mode 1 pixels to units across, 2 down, 3 units to pixels       \
      * across, 4 down) -> the converted value; empty: event arguments in units are null values and      \
      * rectangles are not written back */                                                               \

@@ -257,6 +257,13 @@ void QWAPI FN_DrawObjResize(obthis* s, CTLDATA* record, long width, long height,
  * brought into line by the class's row for the field (nothing while no application runs, or for
  * an object without record); always 1. A field the class cannot change raises 20526. */
 long QWAPI FN_FieldUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
+/* The grid engine's in-place OLE entries for a grid window, for the OLE layer: the deactivation of
+ * its in-place object (1 done or nothing to do, 0 refused; 1 while the engine is not loaded), its
+ * in-place record (null), frame activation and border resizing (nothing). */
+long QWAPI FN_GridOleDeactivate(HWND grid, long retried, HWND window);
+void* QWAPI FN_GridOleControlInfo(HWND grid);
+void QWAPI FN_GridOleActivate(HWND grid, long activate);
+void QWAPI FN_GridOleResize(HWND grid);
 /* The same after an item of an array field was assigned; always 1. */
 long QWAPI FN_FieldItemUpdate(obthis* s, OB_RTINST* object, unsigned long field, unsigned long unused);
 /* A control made again from its object for a property a live window cannot take: the new window
@@ -421,6 +428,7 @@ LRESULT CALLBACK FN_ProgressBarWnd(HWND window, UINT message, WPARAM wparam, LPA
 LRESULT CALLBACK FN_HTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_TabControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_OleControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_RichTextEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* ---- events ---- */

@@ -248,6 +248,25 @@ void install_window_layer_rows()
         return record ? FN_ListViewItemAtPointer(record->session, record->object) : -1;
     };
     rows.listview_move_selected = [](HWND control) { FN_ListViewMoveSelected(control); };
+    // ole: the window layer's OLE glue
+    rows.ole_pretranslate_message = [](MSG* message) { return fnOlePreTranslateMessage(message); };
+    rows.ole_control_create = [](obthis* s, CTLDATA* record, const char* container, const char* name) {
+        return fnOleControlCreate(s, record, container, name);
+    };
+    rows.ole_control_destroy = [](CTLDATA* record) { fnOleControlDestroy(record); };
+    rows.ole_control_draw = [](CTLDATA* record, HDC dc, const RECT* rect) { return fnOleControlDraw(record, dc, rect); };
+    rows.ole_control_message = [](CTLDATA* record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+        return fnOleControlMessage(record, message, wparam, lparam, result);
+    };
+    rows.ole_query_frame_hook = [](obthis* s, HWND window) { return fnOleQueryFrameHook(s, window); };
+    rows.ole_deactivate_in_place = [](obthis* s, HWND window, long no_repost, long close_code) {
+        return fnOleDeactivateInPlace(s, window, no_repost, close_code);
+    };
+    rows.ole_frame_activated = [](obthis* s, HWND window, long frame, long activate) {
+        fnOleFrameActivated(s, window, frame, activate);
+    };
+    rows.ole_resize_border = [](obthis* s, long frame) { fnOleResizeBorder(s, frame); };
+    rows.ole_grid_notify = [](HWND grid, long code) { return fnOleGridNotify(grid, code); };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     fn_install_layer_hooks(rows);
 }

@@ -71,7 +71,7 @@ class Server;
  * ("Cells" answers a range or takes a put) and a range ("Value" takes a put). */
 class Automation final : public IDispatch {
 public:
-    enum Level { kBook, kSheetLevel, kRange };
+    enum Level { kBook, kSheetLevel, kRange, kControlLevel };
     Automation(Server* owner, Level level, long row = 0, long column = 0);
     ~Automation();
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
@@ -100,7 +100,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override
     {
         *out = nullptr;
-        return E_NOTIMPL;
+        /* the control's automation object has a type library that is not registered */
+        return level_ == kControlLevel ? TYPE_E_LIBNOTREGISTERED : E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
@@ -226,8 +227,8 @@ public:
             *out = static_cast<IOleControl*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer) && kind_ == kControl)
             *out = static_cast<IConnectionPointContainer*>(this);
-        else if (IsEqualIID(riid, IID_IDispatch) && kind_ == kSheet) {
-            *out = static_cast<IDispatch*>(new Automation(this, Automation::kBook));
+        else if (IsEqualIID(riid, IID_IDispatch) && (kind_ == kSheet || kind_ == kControl)) {
+            *out = static_cast<IDispatch*>(new Automation(this, kind_ == kSheet ? Automation::kBook : Automation::kControlLevel));
             return S_OK;
         }
         if (!*out)

@@ -241,6 +241,20 @@ TEST_F(ControlObject, AMetafileReceivesTheObjectsOwnDrawing)
     DeleteMetaFile(metafile);
 }
 
+TEST_F(ControlObject, TypeInformationNeedsAnObjectWithARegisteredLibrary)
+{
+    Host empty;
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    QWROI_LISTBOX_INFO record{list, 0, 0};
+    EXPECT_EQ(QWROI_ControlListBox(empty.control, &record), static_cast<int>(0xEFF7FFFFu));  // -4105
+    EXPECT_EQ(QWROI_ControlEnumSyntax(empty.control, nullptr), static_cast<int>(0xEFF7FFFFu));
+    Host host(QWS_PICTURE_PROGID);
+    // the stand-in registers no type library: nothing is listed
+    EXPECT_EQ(QWROI_ControlListBox(host.control, &record), static_cast<int>(0xEFCAFFF7u));  // -4150
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+    DestroyWindow(list);
+}
+
 TEST_F(ControlObject, DisplayTypeChangesOnlyWhenItDiffers)
 {
     Host host(QWS_PICTURE_PROGID);

@@ -357,7 +357,9 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
     case FN_CLASS_PICTURE:
     case FN_CLASS_PICTURE_HYPERLINK:
     case FN_CLASS_PICTURE_BUTTON:
-    case FN_CLASS_GRAPH: FN_OwnerInit(s, r); break;
+    case FN_CLASS_GRAPH:
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL: FN_OwnerInit(s, r); break;
     default: break;
     }
     if (r->icon) {

@@ -242,12 +242,18 @@ long QWAPI FN_OwnerDraw(obthis*, CTLDATA* record, DRAWITEMSTRUCT* item)
             focus_rectangle(item->hDC, item->rcItem, 0);
         return 1;
     case FN_CLASS_OLE_CONTROL:
-    case FN_CLASS_OLE_CUSTOM_CONTROL:
-        // No control object exists yet: the dotted frame.
+    case FN_CLASS_OLE_CUSTOM_CONTROL: {
+        // The control object shows itself; without one, the dotted frame.
         if (selection_only)
             return 0;
-        dotted_frame(item->hDC, item->rcItem);
+        const auto draw = fn_layer_hooks().ole_control_draw;
+        if (!draw || !draw(record, item->hDC, &item->rcItem))
+            dotted_frame(item->hDC, item->rcItem);
+        const long* words = static_cast<const long*>(record->class_data);
+        if (focused(item) && words && words[0])
+            focus_rectangle(item->hDC, item->rcItem, 0);
         return 1;
+    }
     case FN_CLASS_PICTURE_LIST_BOX:
         draw_list_item(record, item, false);
         return 1;
@@ -278,6 +284,11 @@ long QWAPI FN_CtlSetPictureImage(obthis* s, CTLDATA* record, osImageRecord* imag
 
 void QWAPI FN_CtlFreePicture(obthis*, CTLDATA* record)
 {
+    if (record && (code_of(record) == FN_CLASS_OLE_CONTROL || code_of(record) == FN_CLASS_OLE_CUSTOM_CONTROL)) {
+        if (fn_layer_hooks().ole_control_destroy)
+            fn_layer_hooks().ole_control_destroy(record);
+        return;
+    }
     if (record && code_of(record) == FN_CLASS_GRAPH) {
         grid::graph_free(record);
         return;

@@ -14,7 +14,9 @@
 
 #include <string>
 
+#include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
+#include "objects/instances/local/local.h"
 
 namespace qw::windows {
 
@@ -26,6 +28,9 @@ constexpr long kButtonInset = 3;
 constexpr int kImageWord = 0, kLinkWord = 1;
 constexpr int kPictureOwnSize = 0, kPictureName = 1, kPictureLink = 5, kPictureTip = 6;
 constexpr int kButtonOwnSize = 3, kButtonName = 4, kButtonDisabledName = 5, kButtonTip = 6;
+constexpr int kOleNameWord = 6;
+constexpr unsigned long kApplicationDisplayField = 10, kApplicationNameField = 0;
+constexpr UINT kProductNameString = 325;
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 bool is_button(const CTLDATA* r) { return code_of(r) == FN_CLASS_PICTURE_BUTTON; }
@@ -154,10 +159,43 @@ void QWAPI FN_PictureInit(obthis* s, CTLDATA* r)
         FN_CtlUpdateTip(r, tip);
 }
 
+// A string field of an object, or null when the field holds no text.
+const char* text_field(obthis* s, OB_RTINST* object, unsigned long field)
+{
+    OT_DATA_NODE* node = object ? ob_get_field_data(s, object, field) : nullptr;
+    if (!node || ot_node_is_null(node) || node->type != OT_TYPE_STRING || (node->flags & OT_FLAG_ARRAY))
+        return nullptr;
+    return static_cast<const char*>(ot_node_ptr(node));
+}
+
+// The OLE layer makes the control's object: the container is the running application (its field
+// 10, else its field 0) or the product; the object is named by the class data or its class.
+void ole_control_init(obthis* s, CTLDATA* r)
+{
+    const auto create = fn_layer_hooks().ole_control_create;
+    FN_RUNTIME_REC* rec = record_of(s);
+    if (!create || !rec || !r->runtime_data)
+        return;
+    char container[129] = {};
+    if (rec->running && rec->application) {
+        const char* name = text_field(s, rec->application, kApplicationDisplayField);
+        if (!name || !*name)
+            name = text_field(s, rec->application, kApplicationNameField);
+        lstrcpynA(container, name ? name : "", sizeof container);
+    } else {
+        LoadStringA(rec->runtime_instance, kProductNameString, container, sizeof container);
+    }
+    const char* name = text_word(r, kOleNameWord);
+    if ((!name || !*name) && r->object)
+        name = ob_get_obinst_class_name(s, r->object);
+    create(s, r, container, name ? name : "");
+}
+
 void QWAPI FN_OwnerInit(obthis* s, CTLDATA* r)
 {
-    // OLE controls get their objects from their engine, which is not bound yet.
-    if (r && code_of(r) == FN_CLASS_GRAPH)
+    if (r && (code_of(r) == FN_CLASS_OLE_CONTROL || code_of(r) == FN_CLASS_OLE_CUSTOM_CONTROL))
+        ole_control_init(s, r);
+    else if (r && code_of(r) == FN_CLASS_GRAPH)
         FN_GraphInit(s, r);
     else if (r && holds_picture(r))
         FN_PictureInit(s, r);

@@ -280,6 +280,11 @@ void grid_side_work(obthis* s, CTLDATA* control, unsigned short code, HWND contr
 {
     constexpr unsigned short kSysCharOffered = 0x912;
     constexpr UINT kWhichSysChar = 0x543;
+    // the in-place handshake of the grid's OLE objects goes to the OLE layer
+    if (code >= 0x926 && code <= 0x930 && control_window && fn_layer_hooks().ole_grid_notify) {
+        fn_layer_hooks().ole_grid_notify(control_window, code);
+        return;
+    }
     if (code != kSysCharOffered || !control_window)
         return;
     const long character = static_cast<long>(SendMessageA(control_window, kWhichSysChar, 0, 0));

@@ -309,6 +309,34 @@ HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object)
     return r ? r->hwnd : nullptr;
 }
 
+long QWAPI FN_GridOleDeactivate(HWND grid, long retried, HWND window)
+{
+    using DeactivateFn = int(QWAPI*)(HWND, int, LPARAM);
+    auto deactivate = engine_entry<DeactivateFn>(entry_rfOleDeactivate);
+    return deactivate ? deactivate(grid, static_cast<int>(retried), reinterpret_cast<LPARAM>(window)) : 1;
+}
+
+void* QWAPI FN_GridOleControlInfo(HWND grid)
+{
+    using InfoFn = void*(QWAPI*)(HWND);
+    auto info = engine_entry<InfoFn>(entry_rfOleGetControlInfo);
+    return info ? info(grid) : nullptr;
+}
+
+void QWAPI FN_GridOleActivate(HWND grid, long activate)
+{
+    using ActivateFn = void(QWAPI*)(HWND, int);
+    if (auto activated = engine_entry<ActivateFn>(entry_rfOleIPactivate))
+        activated(grid, static_cast<int>(activate));
+}
+
+void QWAPI FN_GridOleResize(HWND grid)
+{
+    using ResizeFn = void(QWAPI*)(HWND);
+    if (auto resize = engine_entry<ResizeFn>(entry_rfOleIPResize))
+        resize(grid);
+}
+
 long QWAPI FN_RFDragObjectCreate(obthis* s, OB_RTINST* grid, void** object, long* row)
 {
     const CTLDATA* r = s && grid ? FN_CtlFromObInst(s, grid) : nullptr;

@@ -76,6 +76,7 @@ extern "C" long QWAPI FN_DispatchPump(FN_DISPATCH_HANDLER* base, long* got_messa
         } else if (!msg.hwnd && msg.message == WM_USER && handler && handler->stop_on_user_) {
             exit = 1;
         } else if (shMouseWheelMessageFilter(&msg)) {
+        } else if (fn_layer_hooks().ole_pretranslate_message && fn_layer_hooks().ole_pretranslate_message(&msg)) {
         } else if (rec && rec->frame_window && rec->accelerators &&
                    TranslateAcceleratorA(rec->frame_window, rec->accelerators, &msg)) {
         } else if (rec && rec->mdi_client && TranslateMDISysAccel(rec->mdi_client, &msg)) {

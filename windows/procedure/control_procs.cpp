@@ -428,6 +428,11 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     if (LRESULT answer = 0; (code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST) &&
                             drop_down_message(r, window, message, wparam, lparam, &answer))
         return answer;
+    // An OLE control's object takes its retries, deferred notifications and reflected messages.
+    if (LRESULT answer = 0; (code == FN_CLASS_OLE_CONTROL || code == FN_CLASS_OLE_CUSTOM_CONTROL) &&
+                            fn_layer_hooks().ole_control_message &&
+                            fn_layer_hooks().ole_control_message(r, message, wparam, lparam, &answer))
+        return answer;
     switch (message) {
     case WM_MOVE:
         FN_CtlStorePos(window, kXField, kYField);
@@ -595,6 +600,8 @@ WNDPROC procedure_of(unsigned short code)
     case FN_CLASS_VPROGRESS_BAR: return FN_ProgressBarWnd;
     case FN_CLASS_TAB: return FN_TabControlWnd;
     case FN_CLASS_RICH_TEXT_EDIT: return FN_RichTextEditWnd;
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL: return FN_OleControlWnd;
     default: return nullptr;
     }
 }
@@ -631,6 +638,7 @@ QW_CONTROL_PROCEDURE(FN_HTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_VTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_TabControlWnd)
 QW_CONTROL_PROCEDURE(FN_RichTextEditWnd)
+QW_CONTROL_PROCEDURE(FN_OleControlWnd)
 #undef QW_CONTROL_PROCEDURE
 
 extern "C" {

@@ -27,6 +27,8 @@ constexpr UINT kTabLayoutMessage = 0x809, kDrawMenuBarMessage = 0x80A;
 constexpr UINT kLastCustomMessage = WM_USER + 74;
 constexpr UINT kCustomEventOffset = WM_USER - FN_EVT_qwm_custom01;
 constexpr const char* kActiveXDocClose = "OCM_ActiveXDocClose";
+// The close code an OLE object's deactivation retry carries back to the window.
+constexpr long kOleCloseCode = 16;
 // Lines per page outside 1 to 100 become 10; without units per line a window scrolls a hundredth.
 constexpr long kDefaultLinesPerPage = 10, kMaxLinesPerPage = 100, kScrollLines = 100;
 
@@ -155,6 +157,9 @@ LRESULT OnSize(const Window& w, WPARAM wparam, LPARAM lparam)
     fire(w, FN_EVT_qwm_size, wparam, lparam);
     if (wparam != SIZE_MINIMIZED && w.wr->kind == FN_WND_MDI_FRAME)
         lay_out_frame(w.hwnd);
+    // an in-place OLE object gets the new client area as its border
+    if (wparam != SIZE_MINIMIZED && fn_layer_hooks().ole_resize_border)
+        fn_layer_hooks().ole_resize_border(w.s, w.wr->kind == FN_WND_MDI_FRAME ? 1 : 0);
     if (wparam != SIZE_MINIMIZED && (w.record->style & (WS_HSCROLL | WS_VSCROLL)))
         FN_WndScrollSetup(w.hwnd);
     return w.wr->kind == FN_WND_MDI_SHEET ? FN_WndProc(w.hwnd, WM_SIZE, wparam, lparam) : 0;
@@ -192,6 +197,8 @@ LRESULT OnActivate(const Window& w, WPARAM wparam)
         return 0;
     if (w.wr->closing || w.wr->kind == FN_WND_CHILD)
         return 0;
+    if (w.wr->kind == FN_WND_MDI_FRAME && fn_layer_hooks().ole_frame_activated)
+        fn_layer_hooks().ole_frame_activated(w.s, w.hwnd, 1, LOWORD(wparam) != WA_INACTIVE ? 1 : 0);
     if (LOWORD(wparam) != WA_INACTIVE) {
         note_active_window(w);
         fire(w, FN_EVT_qwm_activate, wparam);
@@ -308,6 +315,12 @@ LRESULT OnClose(const Window& w, WPARAM wparam, LPARAM lparam)
 {
     if (w.wr->closing)
         return 0;
+    // An in-place OLE object that will not let go holds the close back: it is tried again when
+    // the object's retry succeeds.
+    const FN_LAYER_HOOKS& h = fn_layer_hooks();
+    if ((h.ole_query_frame_hook && !h.ole_query_frame_hook(w.s, w.hwnd)) ||
+        (h.ole_deactivate_in_place && !h.ole_deactivate_in_place(w.s, w.hwnd, 0, kOleCloseCode)))
+        return 1;
     static UINT doc_close = RegisterWindowMessageA(kActiveXDocClose);
     FN_WndSendToDescendants(w.hwnd, doc_close, 0, 0);
     if (!SendMessageA(w.hwnd, WM_QUERYENDSESSION, 0, 0))

@@ -1033,6 +1033,53 @@ void fill_graph(Filler& f, CTLDATA* r)
 // A data store's record: the engine's window class, an empty text of its own, and its
 // definition's name.
 // A grid control's window is the grid engine's, made from the definition the class data names.
+// OLE controls: the activation (or a custom control's alignment), the contents, display and link
+// settings of an OLE object by the fields of its class, and a custom control's button settings;
+// the run-time words keep the control object and say whether the host is in design mode.
+void fill_ole_control(Filler& f, CTLDATA* r, unsigned short code)
+{
+    const bool custom = code == FN_CLASS_OLE_CUSTOM_CONTROL;
+    f.class_name("button");
+    f.style(0x4600000B);
+    f.common();
+    f.geometry(4);
+    f.drag();
+    f.pointer(18);
+    f.tab(8);
+    f.enabled(14);
+    if (!custom && f.on(24))
+        f.border_type(3);
+    else
+        f.border(15, 16);
+    r->background_colour = static_cast<unsigned long>(f.l(17));
+    if (custom) {
+        f.font(26);
+        r->text_colour = static_cast<unsigned long>(f.l(34));
+    }
+    if (!f.class_data(FN_OLE_CLASS_WORDS))
+        return;
+    f.word(FN_OLE_ACTIVATION_WORD, f.i(19));
+    f.word_str(6, 21);
+    f.word_str(8, 23);
+    if (custom) {
+        f.word_str(1, 20);
+        f.word(9, f.i(25));
+        f.word(10, f.i(24));
+        f.word(11, f.i(35));
+    } else {
+        f.word(FN_OLE_DISPLAY_TYPE_WORD, f.i(22));
+        f.word(4, f.i(20));
+        f.word(5, f.i(26));
+        f.word(13, f.i(28));
+    }
+    const bool fresh = !r->runtime_data;
+    f.runtime_data(FN_OLE_RUNTIME_WORDS);
+    if (fresh && r->runtime_data) {
+        FN_RUNTIME_REC* rec = record_of(f.session());
+        static_cast<long*>(r->runtime_data)[FN_OLE_DESIGN_MODE] = rec && rec->running ? 0 : 1;
+    }
+}
+
 void fill_grid_control(Filler& f, CTLDATA* r)
 {
     f.class_name(kGridClass);
@@ -1203,6 +1250,8 @@ long QWAPI FN_FieldFill(obthis* s, CTLDATA* record)
     case FN_CLASS_TREE_VIEW: fill_tree_view(f, record); break;
     case FN_CLASS_TAB: fill_tab(f, record); break;
     case FN_CLASS_RICH_TEXT_EDIT: fill_rich_text(f, record); break;
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL: fill_ole_control(f, record, code); break;
     case FN_CLASS_GRID_CONTROL: fill_grid_control(f, record); break;
     case FN_CLASS_DATA_STORE: fill_data_store(f, record); break;
     case FN_CLASS_GRAPH: fill_graph(f, record); break;
@@ -1270,7 +1319,9 @@ void QWAPI FN_CtlFreeKindData(obthis* s, CTLDATA* record)
         break;
     case FN_CLASS_PICTURE:
     case FN_CLASS_PICTURE_HYPERLINK:
-    case FN_CLASS_GRAPH: FN_CtlFreePicture(s, record); break;
+    case FN_CLASS_GRAPH:
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL: FN_CtlFreePicture(s, record); break;
     case FN_CLASS_USER_OBJECT:
         if (auto* run = static_cast<long*>(record->runtime_data); run && run[FN_UO_EXTERNAL_MODULE]) {
             FreeLibrary(reinterpret_cast<HMODULE>(run[FN_UO_EXTERNAL_MODULE]));

@@ -1,0 +1,292 @@
+// A window's OLE controls through the window layer: the record of an OLE control and an OLE
+// custom control gets its control object with the window layer's site, the object placed in it
+// activates in place and UI-activates into the session's records, the site's notifications
+// reach the parent as WM_COMMAND codes, deactivation (and its refusal, posted for a retry), the
+// loop's pre-translation, border space, and the document and frame windows of a window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "ole/ole.h"
+#include "standins/oleservers/oleservers.h"
+#include "tests/windows/field_object.h"
+#include "tests/windows/fixture.h"
+
+namespace {
+
+using windowstest::FieldObject;
+using windowstest::RuntimeSession;
+
+constexpr unsigned short kOleControl = 16543, kOleCustomControl = 16544;
+
+// The parent of the controls: it keeps the WM_COMMAND notifications it gets.
+std::vector<WPARAM> g_commands;
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_COMMAND)
+        g_commands.push_back(wparam);
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND MakeWindow(const char* name, HWND parent, DWORD style, int x, int y, int width, int height, int id = 0)
+{
+    static const bool registered = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = ParentProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "QwOleWindowsTest";
+        return RegisterClassA(&c) != 0;
+    }();
+    (void)registered;
+    return CreateWindowExA(0, "QwOleWindowsTest", name, style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+}
+
+class OleWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QWROI_Init(), 0);
+        g_commands.clear();
+        parent = MakeWindow("parent", nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300);
+    }
+    void TearDown() override
+    {
+        for (CTLDATA* r : records) {
+            OB_RTINST* object = r->object;
+            r->object = nullptr;
+            qw::windows::remove_active_object(rt.s, r);
+            r->object = object;
+            if (r->hwnd)
+                DestroyWindow(r->hwnd);
+            FN_CtlFree(rt.s, r);
+            delete r;
+        }
+        DestroyWindow(parent);
+        QWROI_Term();
+    }
+    // A control record of the class with its window and its control object; the host out of design
+    // mode, so that notifications reach the parent.
+    CTLDATA* Create(unsigned short code)
+    {
+        objects.push_back(std::make_unique<FieldObject>(rt.s));
+        FieldObject& o = *objects.back();
+        o.clear();
+        o.set_int(2, 1);
+        o.set_int(4, 10);
+        o.set_int(5, 20);
+        o.set_int(6, 200);
+        o.set_int(7, 100);
+        if (code == kOleControl)
+            o.set_int(22, 1);  // shown as content
+        auto* r = new CTLDATA{};
+        records.push_back(r);
+        EXPECT_EQ(FN_FieldGetByClass(rt.s, &o, code, r), 1);
+        EXPECT_EQ(FN_CtlCreate(rt.s, r, parent), 1);
+        if (long* words = static_cast<long*>(r->runtime_data))
+            words[FN_OLE_DESIGN_MODE] = 0;
+        MoveWindow(r->hwnd, 10, 20, 200, 100, FALSE);
+        // known to the window layer as an opened window's control is (its object is the test's)
+        OB_RTINST* object = r->object;
+        r->object = nullptr;
+        EXPECT_NE(FN_ActObjAdd(rt.s, r, parent), nullptr);
+        r->object = object;
+        FN_CtlSubclass(rt.s, r);
+        return r;
+    }
+    static void* ControlOf(CTLDATA* r)
+    {
+        return r && r->runtime_data ? reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT])
+                                    : nullptr;
+    }
+    static int Insert(void* control, const char* prog_id)
+    {
+        QWROIINSERTCLASS record{};
+        strcpy(record.prog_id, prog_id);
+        return QWROI_ControlInsertClass(control, &record);
+    }
+    template <class T>
+    static T* ObjectOf(void* control, REFIID iid)
+    {
+        IUnknown* unknown = nullptr;
+        if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
+            return nullptr;
+        void* out = nullptr;
+        unknown->QueryInterface(iid, &out);
+        unknown->Release();
+        return static_cast<T*>(out);
+    }
+
+    RuntimeSession rt;
+    HWND parent = nullptr;
+    std::vector<std::unique_ptr<FieldObject>> objects;
+    std::vector<CTLDATA*> records;
+};
+
+TEST_F(OleWindows, EachOleControlGetsItsObjectWithTheWindowSite)
+{
+    for (unsigned short code : {kOleControl, kOleCustomControl}) {
+        CTLDATA* r = Create(code);
+        ASSERT_NE(r->hwnd, nullptr);
+        void* control = ControlOf(r);
+        ASSERT_NE(control, nullptr) << code;
+        IROIControlSite* site = nullptr;
+        ASSERT_EQ(QWROI_ControlGetIROIControlSite(control, &site), 0);
+        ASSERT_NE(site, nullptr);
+        HWND window = nullptr, doc = nullptr;
+        int flag = 1;
+        site->Window(&window, &flag);
+        EXPECT_EQ(flag, QWROI_SITE_HANDLED);
+        EXPECT_EQ(window, r->hwnd);
+        site->GetDoc(&doc, &flag);
+        EXPECT_EQ(doc, parent);
+        RECT rect{};
+        site->Rectangle(&rect, &flag);
+        EXPECT_EQ(rect.left, 10);
+        EXPECT_EQ(rect.top, 20);
+        EXPECT_EQ(rect.right, 210);
+        EXPECT_EQ(rect.bottom, 120);
+        site->Release();
+    }
+}
+
+TEST_F(OleWindows, TheSitesNotificationsBecomeCommandsToTheParent)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    g_commands.clear();
+    probe->RaiseSave();
+    probe->RaiseViewChange();
+    probe->Release();
+    const WPARAM id = static_cast<WPARAM>(GetDlgCtrlID(r->hwnd)) & 0xFFFF;
+    ASSERT_EQ(g_commands.size(), 2u);
+    EXPECT_EQ(g_commands[0], (static_cast<WPARAM>(38) << 16) | id);  // save: 8 + 30
+    EXPECT_EQ(g_commands[1], (static_cast<WPARAM>(37) << 16) | id);  // view change: 7 + 30
+}
+
+TEST_F(OleWindows, UIActivationIsRecordedAndDeactivationClearsIt)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
+    EXPECT_EQ(fnOleActivateVerb(control, 3), 0);
+    EXPECT_EQ(rt.rec->inplace_window, r->hwnd);
+    EXPECT_EQ(fnOleDeactivateInPlace(rt.s, nullptr, 0, 0), 1);
+    EXPECT_EQ(rt.rec->inplace_window, nullptr);
+    EXPECT_EQ(fnOleDeactivateInPlace(rt.s, nullptr, 0, 0), 1);  // nothing left to do
+}
+
+TEST_F(OleWindows, ARefusedDeactivationIsPostedForARetryThatClosesTheWindow)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
+    ASSERT_EQ(fnOleActivateVerb(control, 3), 0);
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    probe->RefuseDeactivation(TRUE);
+    EXPECT_EQ(fnOleDeactivateInPlace(rt.s, parent, 0, 16), 0);
+    EXPECT_EQ(rt.rec->inplace_window, r->hwnd);  // still the UI-active control
+    MSG retry{};
+    ASSERT_TRUE(PeekMessageA(&retry, r->hwnd, 0x500, 0x500, PM_REMOVE));
+    EXPECT_EQ(retry.wParam, reinterpret_cast<WPARAM>(parent));
+    EXPECT_EQ(retry.lParam, 16);
+    // the retry succeeds once the object lets go, and the close it held back follows
+    probe->RefuseDeactivation(FALSE);
+    probe->Release();
+    DispatchMessageA(&retry);
+    EXPECT_EQ(rt.rec->inplace_window, nullptr);
+    MSG close{};
+    EXPECT_TRUE(PeekMessageA(&close, parent, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(OleWindows, TheLoopOffersKeysToTheInPlaceActiveObjectFirst)
+{
+    CTLDATA* r = Create(kOleCustomControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CONTROL_PROGID), 0);
+    ASSERT_EQ(QWROI_ControlUIActivate(control), 0);
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    HWND inplace = nullptr;
+    probe->InPlaceWindow(&inplace);
+    probe->Release();
+    ASSERT_NE(inplace, nullptr);
+    MSG f5{inplace, WM_KEYDOWN, VK_F5, 0, 0, {}};
+    MSG f6{inplace, WM_KEYDOWN, VK_F6, 0, 0, {}};
+    MSG paint{inplace, WM_PAINT, 0, 0, 0, {}};
+    EXPECT_EQ(fnOlePreTranslateMessage(&f5), 1);
+    EXPECT_EQ(fnOlePreTranslateMessage(&f6), 0);
+    EXPECT_EQ(fnOlePreTranslateMessage(&paint), 0);
+}
+
+TEST_F(OleWindows, BorderSpaceIsGrantedOnlyWhereTheControlLeavesIt)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    IROIControlSite* site = nullptr;
+    ASSERT_EQ(QWROI_ControlGetIROIControlSite(control, &site), 0);
+    RECT client{};
+    GetClientRect(parent, &client);
+    // the control lies at 10,20 with 200x100: 10 free to the left, 20 above
+    RECT too_wide{11, 0, 0, 0};
+    int flag = 0;
+    site->CheckWindowBorder(&too_wide, &flag);
+    EXPECT_NE(flag, QWROI_SITE_HANDLED);
+    site->SetWindowBorder(&too_wide, &flag);
+    EXPECT_NE(flag, QWROI_SITE_HANDLED);
+    RECT clip{};
+    site->ClippingRectangle(&clip, &flag);
+    EXPECT_EQ(clip.left, client.left);  // nothing was stored
+    RECT fits{10, 20, 0, 0};
+    site->SetWindowBorder(&fits, &flag);
+    EXPECT_EQ(flag, QWROI_SITE_HANDLED);
+    site->ClippingRectangle(&clip, &flag);
+    EXPECT_EQ(clip.left, client.left + 10);
+    EXPECT_EQ(clip.top, client.top + 20);
+    EXPECT_EQ(clip.right, client.right - 10);
+    EXPECT_EQ(clip.bottom, client.bottom - 20);
+    int mdi = 7;
+    site->IsMDI(&mdi, &flag);
+    EXPECT_EQ(mdi, 0);
+    site->Release();
+}
+
+TEST_F(OleWindows, TheDocumentWindowIsTheMdiChildThatHoldsTheControl)
+{
+    HWND frame = MakeWindow("frame", nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 500, 400);
+    HWND client = MakeWindow("client", frame, WS_CHILD, 0, 0, 500, 400, 2000);
+    HWND sheet = MakeWindow("sheet", client, WS_CHILD, 0, 0, 300, 200);
+    HWND inner = MakeWindow("inner", sheet, WS_CHILD, 0, 0, 100, 100);
+    HWND control = MakeWindow("control", inner, WS_CHILD, 0, 0, 50, 50);
+    HWND plain = MakeWindow("plain", nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+    HWND plain_control = MakeWindow("plain control", plain, WS_CHILD, 0, 0, 10, 10);
+    EXPECT_EQ(fnOleFrameWindow(control), frame);
+    EXPECT_EQ(fnOleFrameWindow(frame), frame);
+    EXPECT_EQ(fnOleDocWindow(control), sheet);
+    EXPECT_EQ(fnOleDocWindow(sheet), frame);  // a window that is itself an MDI child
+    EXPECT_EQ(fnOleDocWindow(plain_control), plain);
+    DestroyWindow(frame);
+    DestroyWindow(plain);
+}
+
+TEST_F(OleWindows, AControlWithoutObjectDrawsNothingOfItsOwnAndFreesCleanly)
+{
+    CTLDATA* r = Create(kOleCustomControl);
+    ASSERT_NE(ControlOf(r), nullptr);
+    HDC dc = GetDC(r->hwnd);
+    RECT rect{0, 0, 20, 20};
+    EXPECT_EQ(fnOleControlDraw(r, dc, &rect), 1);
+    ReleaseDC(r->hwnd, dc);
+    fnOleControlDestroy(r);
+    EXPECT_EQ(ControlOf(r), nullptr);
+    EXPECT_EQ(fnOleControlDraw(r, nullptr, &rect), 0);
+}
+
+} // namespace
