@@ -70,6 +70,21 @@ const char* declared_of(obthis* s, OB_GROUP* group, const OT_DATA_NODE* node)
 
 long put(long rc) { return rc == 0 ? 0 : SMI_E_OUT_OF_MEMORY; }
 
+}  // namespace
+
+OB_RTINST* create_instance(obthis* s, unsigned long handle)
+{
+    // By the group table: while a call runs the session's current group need not be the one of
+    // its current group id.
+    OB_GROUP* group = ob_get_group(s, static_cast<unsigned short>(handle & 0xFFFF));
+    OB_RTINST* instance = nullptr;
+    if (group && ob_create_local_object(s, group, static_cast<unsigned short>(handle >> 16), nullptr, &instance) != 0)
+        instance = nullptr;
+    return instance;
+}
+
+namespace {
+
 // ---- writing
 
 long write_simple(WireSide& side, DataBlob* out, const OT_DATA_NODE* in)
@@ -486,7 +501,7 @@ long read_fields(WireSide& side, DataIter* in, const char* name, OB_RTINST** mad
     long rc = in->GetULong(&count);
     if (rc)
         return rc;
-    OB_RTINST* instance = ob_create_obinst(s, handle);
+    OB_RTINST* instance = create_instance(s, handle);
     if (!instance)
         return QW_FAIL(side, static_cast<long>(0x80042067), name);
     unsigned long fields = 0;

@@ -82,6 +82,9 @@ void store_returned(obthis* s, const RefRecord& record, OT_DATA_NODE* value);
 /* Frees the records: on the server the values and packs, on both sides the names. */
 void free_records(obthis* s, std::vector<RefRecord*>& records);
 
+/* A new instance of the class that a class handle names (group id in its low half), or null. */
+OB_RTINST* create_instance(obthis* s, unsigned long handle);
+
 /* The instance of an object node held by value, or null (null object, no object). */
 bool is_object_node(const OT_DATA_NODE* node);
 

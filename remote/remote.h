@@ -18,6 +18,41 @@ QW_EXTERN_C_BEGIN
  * does anything). A session without one is left alone. */
 void QWAPI obZorResultsetNotify(obthis* session);
 
+/* The built-ins of the script connection object (connectobject and connection): (session,
+ * argument count) -> 1. Each acts on the native object in field 1 of the current object; numbers
+ * answered are runtime error numbers (0 success, 50 a failure without a number). */
+long QWAPI DQWCreateConnectObject(obthis* s, unsigned long argc);
+long QWAPI DQWDestroyConnectObject(obthis* s, unsigned long argc);
+long QWAPI DQWConnectStringSet(obthis* s, unsigned long argc);
+long QWAPI DQWConnectStringGet(obthis* s, unsigned long argc);
+long QWAPI DQWUserIDSet(obthis* s, unsigned long argc);
+long QWAPI DQWUserIDGet(obthis* s, unsigned long argc);
+long QWAPI DQWPasswordSet(obthis* s, unsigned long argc);
+long QWAPI DQWPasswordGet(obthis* s, unsigned long argc);
+long QWAPI DQWDriverNameSet(obthis* s, unsigned long argc);
+long QWAPI DQWDriverNameGet(obthis* s, unsigned long argc);
+long QWAPI DQWLocationNameSet(obthis* s, unsigned long argc);
+long QWAPI DQWLocationNameGet(obthis* s, unsigned long argc);
+long QWAPI DQWApplicationNameSet(obthis* s, unsigned long argc);
+long QWAPI DQWApplicationNameGet(obthis* s, unsigned long argc);
+long QWAPI DQWOptionsSet(obthis* s, unsigned long argc);
+long QWAPI DQWOptionsGet(obthis* s, unsigned long argc);
+long QWAPI DQWTraceSet(obthis* s, unsigned long argc);
+long QWAPI DQWTraceGet(obthis* s, unsigned long argc);
+long QWAPI DQWDriverErrorStrGet(obthis* s, unsigned long argc);
+long QWAPI DQWDriverErrorCodeGet(obthis* s, unsigned long argc);
+long QWAPI DQWConnectToRemote(obthis* s, unsigned long argc);
+long QWAPI DQWDisconnectRemote(obthis* s, unsigned long argc);
+long QWAPI DQWCreateInstance(obthis* s, unsigned long argc);
+long QWAPI DQWCreateInstanceFromProxy(obthis* s, unsigned long argc);
+long QWAPI DQWLookup(obthis* s, unsigned long argc);
+long QWAPI DQWRemoteServerStopUserConnection(obthis* s, unsigned long argc);
+long QWAPI DQWRemoteServerStopListen(obthis* s, unsigned long argc);
+long QWAPI DQWGetConnectionInfo(obthis* s, unsigned long argc);
+long QWAPI DQWGetSessionInfo(obthis* s, unsigned long argc);
+long QWAPI QWOBJI_oldProxyError(obthis* s, unsigned long argc);
+long QWAPI QWOBJI_oldProxyIgnore(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 /* A proxy in the session of the session object for the object that the instance id names in the

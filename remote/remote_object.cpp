@@ -6,6 +6,7 @@
 // replies), the class lookups and group instance lists of the object manager, and the
 // interpreter's value storage, return values and runtime errors.
 #include "remote/remote.h"
+#include "remote/dqw.h"
 
 #include <string.h>
 
@@ -69,7 +70,7 @@ struct OB_OBJECT_REMOTE final : OB_REMOTE_PROXY {
     OB_OBJECT_REMOTE() = default;
     ~OB_OBJECT_REMOTE() = default;
 
-    static long create(OB_SESSION_OBJECT* object, OB_SESSION_LINK* reference, unsigned long handle, char* actual,
+    static long create(OB_SESSION_OBJECT* object, OB_REMOTE_REFERENCE* reference, unsigned long handle, char* actual,
                        char* declared, long value, OB_RTINST** out);
 
     long __stdcall QueryInterface(const void* iid, void** out) override
@@ -186,7 +187,7 @@ struct OB_OBJECT_REMOTE final : OB_REMOTE_PROXY {
 
     obthis* session = nullptr;
     OB_SESSION_OBJECT* object = nullptr;  // counted
-    OB_SESSION_LINK* reference = nullptr; // counted
+    OB_REMOTE_REFERENCE* reference = nullptr; // counted
     unsigned long handle = 0;
     char* actual = nullptr;
     char* declared = nullptr;
@@ -197,7 +198,7 @@ struct OB_OBJECT_REMOTE final : OB_REMOTE_PROXY {
     std::vector<OT_DATA_NODE*> cache;  // one node per field fetched, in the session's storage
 
 private:
-    void initialize(obthis* s, OB_SESSION_OBJECT* so, OB_SESSION_LINK* ref, unsigned long h, char* a, char* d,
+    void initialize(obthis* s, OB_SESSION_OBJECT* so, OB_REMOTE_REFERENCE* ref, unsigned long h, char* a, char* d,
                     long value, OB_RUNTIME_CLASS* cls);
     void deinitialize();
     void free_cache();
@@ -221,15 +222,22 @@ OB_RUNTIME_CLASS* class_named(obthis* s, const char* name)
     unsigned short class_id = static_cast<unsigned short>(h >> 16);
     if (!h || !ot_type_is_class(class_id) || (class_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS)
         return nullptr;
-    OB_GROUP* group = rt_group_by_id(s, static_cast<unsigned short>(h & 0xFFFF));
-    if (!group || ob_class_indirect(s, &group, &class_id) != 1 || !group)
+    // The group table itself: the session's current group may be another one than its id says
+    // while a built-in runs.
+    OB_GROUP* group = ob_get_group(s, static_cast<unsigned short>(h & 0xFFFF));
+    unsigned short resolved = class_id;
+    OB_GROUP* defining = group;
+    // An indirect slot names the group that defines the class; a class of the group itself stays.
+    if (defining && ob_class_indirect(s, &defining, &resolved) == 1 && defining)
+        return ob_get_runtime_class(s, defining, resolved);
+    if (!group)
         return nullptr;
     return ob_get_runtime_class(s, group, class_id);
 }
 
 }  // namespace
 
-long OB_OBJECT_REMOTE::create(OB_SESSION_OBJECT* so, OB_SESSION_LINK* ref, unsigned long h, char* a, char* d,
+long OB_OBJECT_REMOTE::create(OB_SESSION_OBJECT* so, OB_REMOTE_REFERENCE* ref, unsigned long h, char* a, char* d,
                               long value, OB_RTINST** out)
 {
     if (out)
@@ -262,7 +270,7 @@ long OB_OBJECT_REMOTE::create(OB_SESSION_OBJECT* so, OB_SESSION_LINK* ref, unsig
     return 0;
 }
 
-void OB_OBJECT_REMOTE::initialize(obthis* s, OB_SESSION_OBJECT* so, OB_SESSION_LINK* ref, unsigned long h, char* a,
+void OB_OBJECT_REMOTE::initialize(obthis* s, OB_SESSION_OBJECT* so, OB_REMOTE_REFERENCE* ref, unsigned long h, char* a,
                                   char* d, long value, OB_RUNTIME_CLASS* cls)
 {
     session = s;
@@ -613,5 +621,15 @@ OB_RTINST* ob_remote_session_proxy(OB_SESSION_OBJECT* caller, OB_SESSION_LINK* l
         return proxy;
     } catch (...) {
         return nullptr;
+    }
+}
+
+long dqw_proxy_create(OB_SESSION_OBJECT* session, OB_REMOTE_REFERENCE* reference, unsigned long handle, char* actual,
+                      char* declared, long value, OB_RTINST** out)
+{
+    try {
+        return OB_OBJECT_REMOTE::create(session, reference, handle, actual, declared, value, out);
+    } catch (...) {
+        return OB_E_FAIL;
     }
 }

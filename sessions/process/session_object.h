@@ -130,27 +130,50 @@ private:
     OB_RTINST* instance_ = nullptr;
 };
 
-struct OB_SESSION_LINK : IUnknown {
+/* What a proxy of an object of another session is bound to: a link to a session of the process,
+ * or the remote session of a connection to another runtime. Its QueryInterface gives the call
+ * factory ({80202300-BF38-11D1-97B1-00805F8A4832}) that makes the proxy's call messages; slot 8
+ * carries a request to the object's session, and slot 9 is told after the reply came. */
+struct OB_REMOTE_REFERENCE : IUnknown {
+    /* 3 */ virtual void __stdcall destroy() = 0;
+    /* 4 */ virtual OB_REMOTE_REFERENCE* __stdcall identity() = 0;
+    /* 5 */ virtual long __stdcall has_work() = 0;
+    /* 6 */ virtual void __stdcall unlink() = 0;
+    /* 7, 8 */
+    virtual long __stdcall create_object_using(const char* class_name, OB_RTINST** out) = 0;
+    virtual long __stdcall add_request(OB_REQUEST* request) = 0;
+    /* 9 */ virtual long __stdcall reserved9() = 0;
+    /* 10, 11: objects that answer the listener id */
+    virtual long __stdcall add_listener(IUnknown* listener) = 0;
+    virtual long __stdcall remove_listener(IUnknown* listener) = 0;
+    /* 12 */ virtual void __stdcall session_gone() = 0;
+    /* 13 */ virtual void __stdcall reserved13() = 0;
+
+protected:
+    ~OB_REMOTE_REFERENCE() = default;
+};
+
+struct OB_SESSION_LINK : OB_REMOTE_REFERENCE {
     /* 0: forwarded to the peer */
     HRESULT __stdcall QueryInterface(REFIID id, void** out) override;
     ULONG __stdcall AddRef() override;
     /* at 0: unlinks (slot 6) and goes */
     ULONG __stdcall Release() override;
-    /* 3 */ virtual void __stdcall destroy();
-    /* 4 */ virtual OB_SESSION_LINK* __stdcall identity();
-    /* 5 */ virtual long __stdcall has_work();
+    /* 3 */ void __stdcall destroy() override;
+    /* 4 */ OB_SESSION_LINK* __stdcall identity() override;
+    /* 5 */ long __stdcall has_work() override;
     /* 6: the unlink request to the peer; off the owner's list */
-    virtual void __stdcall unlink();
+    void __stdcall unlink() override;
     /* 7, 8: the peer's */
-    virtual long __stdcall create_object_using(const char* class_name, OB_RTINST** out);
-    virtual long __stdcall add_request(OB_REQUEST* request);
-    /* 9 */ virtual long __stdcall reserved9();
+    long __stdcall create_object_using(const char* class_name, OB_RTINST** out) override;
+    long __stdcall add_request(OB_REQUEST* request) override;
+    /* 9 */ long __stdcall reserved9() override;
     /* 10, 11: objects that answer the listener id */
-    virtual long __stdcall add_listener(IUnknown* listener);
-    virtual long __stdcall remove_listener(IUnknown* listener);
+    long __stdcall add_listener(IUnknown* listener) override;
+    long __stdcall remove_listener(IUnknown* listener) override;
     /* 12: tells every listener (slot 4 with 1, 1) */
-    virtual void __stdcall session_gone();
-    /* 13 */ virtual void __stdcall reserved13();
+    void __stdcall session_gone() override;
+    /* 13 */ void __stdcall reserved13() override;
     /* 14 */ virtual OB_SESSION_OBJECT* __stdcall peer();
 
     virtual ~OB_SESSION_LINK();

@@ -1,0 +1,86 @@
+// The listener of the remote-object protocol: a service-manager listener whose every accepted line
+// gets the session service, so that each client is served in a session of its own. Its driver,
+// location and application come from its properties; the driver "Local" cannot listen.
+// Relies on the service manager's listeners and the session service of this folder.
+#include <string.h>
+
+#include "remote/dqw.h"
+
+DQW_LISTENER::DQW_LISTENER()
+{
+    SMI_SERVICE_MANAGER* manager = nullptr;
+    smi_get_service_manager(&manager);
+    if (manager && manager->CreateListener(&listener_) == 0 && listener_)
+        listener_->SetValue(reinterpret_cast<long>(this));
+}
+
+DQW_LISTENER::~DQW_LISTENER()
+{
+    if (listening_)
+        StopListening();
+    if (listener_) {
+        SMI_SERVICE_MANAGER* manager = nullptr;
+        smi_get_service_manager(&manager);
+        if (manager)
+            manager->RemoveListener(listener_);
+        listener_->Release();
+    }
+}
+
+unsigned long DQW_LISTENER::AddRef() { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+
+unsigned long DQW_LISTENER::Release()
+{
+    const long n = InterlockedDecrement(&refs_);
+    if (n == 0)
+        delete this;
+    return static_cast<unsigned long>(n);
+}
+
+long DQW_LISTENER::SetProperty(const char* name, const char* value)
+{
+    return listener_ ? listener_->SetProperty(name, value) : SMI_E_FAIL;
+}
+
+long DQW_LISTENER::StartListening()
+{
+    if (!listener_)
+        return SMI_E_FAIL;
+    if (listening_) {
+        listener_->SetError(SMI_E_ALREADY_LISTENING, static_cast<long>(__LINE__));
+        return SMI_E_ALREADY_LISTENING;
+    }
+    const char* driver = listener_->GetProperty("__DriverName", "");
+    if (_stricmp(driver, "Local") == 0) {
+        listener_->SetError(DQW_E_LOCAL_DRIVER, static_cast<long>(__LINE__));
+        return DQW_E_LOCAL_DRIVER;
+    }
+    dqw_register_session_service();
+    const long rc = listener_->StartListening(0);
+    if (rc >= 0)
+        listening_ = 1;
+    listener_->GetTrace()->Printf(SMI_TRACE_CONNECTION,
+                                  "DQW30 Listener  (%08lX): Start Listening : application(%s), location(%s), "
+                                  "driver(%s). %s (%08X)\r\n",
+                                  reinterpret_cast<unsigned long>(this),
+                                  listener_->GetProperty("__ApplicationName", ""),
+                                  listener_->GetProperty("__Location", ""), driver, rc >= 0 ? "SUCCEEDED" : "FAILED",
+                                  rc);
+    return rc;
+}
+
+long DQW_LISTENER::StopListening()
+{
+    if (!listener_)
+        return SMI_E_FAIL;
+    if (!listening_) {
+        listener_->SetError(SMI_E_NOT_LISTENING, static_cast<long>(__LINE__));
+        return SMI_E_NOT_LISTENING;
+    }
+    listener_->CloseAll();
+    const long rc = listener_->StopListening();
+    listening_ = 0;
+    listener_->GetTrace()->Printf(SMI_TRACE_CONNECTION, "DQW31 Listener  (%08lX): Stop Listening  : %s (%08X)\r\n",
+                                  reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
+    return rc;
+}

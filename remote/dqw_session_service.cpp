@@ -1,0 +1,605 @@
+// The session service of a line (service 0 of every connection of the service manager): on a
+// server it creates the client's session on CREATE_SESSION (a session of the process manager on a
+// thread of its own), runs the application's ConnectionBegin event there for the connect
+// privilege, and queues the client's disconnects, object creations and object requests to that
+// session, where they run and are answered; the connection-end event runs when the client
+// disconnects or the line ends. On a client it takes the server's forced-disconnect notice.
+// Relies on the session messages and the marshaller of this folder, the process manager and
+// session objects, the call layer's requests, and the interpreter's routine execution and errors.
+#include <string.h>
+
+#include <new>
+#include <string>
+
+#include "diagnostics/ide/ide.h"
+#include "objects/instances/local/local.h"
+#include "remote/dqw.h"
+
+namespace {
+
+constexpr unsigned short kConnectionBeginEvent = 23;
+constexpr unsigned short kConnectionEndEvent = 24;
+
+#define QW_LINE static_cast<long>(__LINE__)
+
+char* take_text(DataIter* in, long* rc)
+{
+    char* text = nullptr;
+    if (*rc == 0)
+        *rc = in->GetString(nullptr, nullptr, &text);
+    return text;
+}
+
+// Raises the call depth around script run for a client, so that errors stay pending for the
+// answer and no collection at depth 0 takes what is being made.
+struct ServerCall {
+    explicit ServerCall(obthis* s) : s_(s) { ++s_->call_depth; }
+    ~ServerCall()
+    {
+        if (--s_->call_depth == 0)
+            rt_hit_level_0(s_);
+    }
+    obthis* s_;
+};
+
+class SessionService;
+
+// A request that the service queues to the client's session.
+class SessionRequest final : public OB_REQUEST {
+public:
+    SessionRequest(SessionService* service, unsigned char kind, SMI_MESSAGE* message, DataIter* body,
+                   unsigned long instance_id);
+    ~SessionRequest() override;
+    long __stdcall execute(obthis* s) override;
+    long __stdcall abort(obthis* s) override;
+    long __stdcall cancel(obthis* s) override { return abort(s); }
+    long __stdcall is_synchronous() override { return kind_ != DQW_INVOKE_ASYNC && message_ ? 1 : 0; }
+    long __stdcall is_local() override { return 0; }
+    long __stdcall is_reply() override { return 0; }
+
+private:
+    SessionService* service_;
+    unsigned char kind_;
+    SMI_MESSAGE* message_;
+    DataIter* body_;
+    unsigned long instance_id_;
+};
+
+class SessionService final : public SMI_SERVICE {
+public:
+    // The service keeps its connection alive until the line ends or its listener closes it (a
+    // connection made by a listener has no other holder).
+    explicit SessionService(SMI_CONNECTION* connection) : connection_(connection)
+    {
+        connection_->AddRef();
+        shdtNow(&connect_time_);
+    }
+
+    long QueryInterface(const void*, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return SMI_E_NOINTERFACE;
+    }
+    unsigned long AddRef() override
+    {
+        const long n = InterlockedIncrement(&refs_);
+        if (trace_)
+            trace_->RefCountLine(true, "DQW_SESSION_SERVICE", this, n);
+        return static_cast<unsigned long>(n);
+    }
+    unsigned long Release() override
+    {
+        const long n = InterlockedDecrement(&refs_);
+        if (trace_)
+            trace_->RefCountLine(false, "DQW_SESSION_SERVICE", this, n);
+        if (n == 0)
+            delete this;
+        return static_cast<unsigned long>(n);
+    }
+    long ProcessRequest(SMI_MESSAGE* message) override;
+    long ConnectionLost(int client_side) override;
+    long Notify(long) override
+    {
+        // Closed by its listener or its client connection: the session ends as at a line's end.
+        AddRef();
+        accepting_ = 0;
+        if (session_ && !InterlockedExchange(&ended_, 1))
+            Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
+        Let();
+        Release();
+        return 0;
+    }
+    int IdleExpired(long) override { return !session_ || !session_->has_work() ? 1 : 0; }
+    long SetTrace(SMI_TRACE* trace) override
+    {
+        if (trace)
+            trace->AddRef();
+        if (trace_)
+            trace_->Release();
+        trace_ = trace;
+        return 0;
+    }
+
+    SMI_CONNECTION* connection() { return connection_; }
+    OB_SESSION_OBJECT* session() { return session_; }
+    long privilege() const { return privilege_; }
+
+    // On the session's thread.
+    void RunConnect(obthis* s, SMI_MESSAGE* message);
+    void RunDisconnect(obthis* s, SMI_MESSAGE* message);
+    void RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter* body);
+    void RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
+    void Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a = 0, long b = -1);
+    void AnswerError(SMI_MESSAGE* request);
+
+private:
+    ~SessionService() override
+    {
+        if (session_)
+            session_->Release();
+        if (trace_)
+            trace_->Release();
+        for (char* text : {computer_, user_, user_id_, password_, connect_string_})
+            QwHeap_free(text);
+    }
+    long CreateSession(DataIter* body, SMI_MESSAGE* message);
+    void Let()
+    {
+        if (InterlockedExchange(&keep_, 0))
+            connection_->Release();
+    }
+    bool Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
+    // Runs the connection begin or end event with its three texts; 1 when a script ran.
+    long RunEvent(obthis* s, unsigned short event, long* result);
+    OB_RTINST* Application(obthis* s);
+
+    volatile long refs_ = 1;
+    SMI_CONNECTION* connection_;  // counted while keep_ is set; requests queued hold it too
+    volatile long keep_ = 1;
+    SMI_TRACE* trace_ = nullptr;
+    OB_SESSION_OBJECT* session_ = nullptr;
+    char* computer_ = nullptr;
+    char* user_ = nullptr;
+    char* user_id_ = nullptr;
+    char* password_ = nullptr;
+    char* connect_string_ = nullptr;
+    long privilege_ = DQW_REFUSED;
+    volatile long accepting_ = 1;
+    volatile long ended_ = 0;
+    unsigned long calls_ = 0;
+    PSH_TIME connect_time_ = {};
+    PSH_TIME last_call_ = {};
+};
+
+SessionRequest::SessionRequest(SessionService* service, unsigned char kind, SMI_MESSAGE* message, DataIter* body,
+                               unsigned long instance_id)
+    : service_(service), kind_(kind), message_(message), body_(body), instance_id_(instance_id)
+{
+    service_->AddRef();
+    service_->connection()->AddRef();
+    if (message_)
+        message_->AddRef();
+    if (body_)
+        body_->AddRef();
+}
+
+SessionRequest::~SessionRequest()
+{
+    if (body_)
+        body_->Release();
+    if (message_)
+        message_->Release();
+    SMI_CONNECTION* connection = service_->connection();
+    service_->Release();
+    connection->Release();
+}
+
+long __stdcall SessionRequest::execute(obthis* s)
+{
+    try {
+        switch (kind_) {
+        case DQW_CREATE_SESSION: service_->RunConnect(s, message_); break;
+        case DQW_DISCONNECT: service_->RunDisconnect(s, message_); break;
+        case DQW_CREATE_INSTANCE: service_->RunCreateInstance(s, message_, body_); break;
+        default: service_->RunObjectRequest(s, kind_, message_, body_, instance_id_); break;
+        }
+    } catch (...) {
+    }
+    return 0;
+}
+
+long __stdcall SessionRequest::abort(obthis*)
+{
+    if (message_ && kind_ != DQW_INVOKE_ASYNC) {
+        service_->connection()->SetError(SMI_E_ABNORMAL_TERMINATION);
+        service_->AnswerError(message_);
+    }
+    return 0;
+}
+
+// ---- answers
+
+void SessionService::Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a, long b)
+{
+    SMI_MESSAGE* answer = nullptr;
+    if (!request || connection_->CreateMessage(&answer) != 0 || !answer)
+        return;
+    long rc = dqw_begin_answer(answer, request, kind, true);
+    if (rc == 0 && (kind == DQW_ANSWER_SESSION || kind == DQW_ANSWER_OBJECT))
+        rc = answer->AddULong(a);
+    if (rc == 0 && kind == DQW_ANSWER_SESSION)
+        rc = answer->AddByte(static_cast<unsigned char>(b));
+    if (rc == 0)
+        connection_->Send(answer, 0);
+    answer->Release();
+}
+
+void SessionService::AnswerError(SMI_MESSAGE* request)
+{
+    SMI_MESSAGE* answer = nullptr;
+    if (!request || connection_->CreateMessage(&answer) != 0 || !answer)
+        return;
+    SMI_ERROR_INFO record;
+    RT_ERROR_STRUCT copy = {};
+    connection_->GetErrorInto(&copy);
+    record.CopyFrom(&copy);
+    if (dqw_begin_answer(answer, request, DQW_ANSWER_ERROR, false) == 0 && dqw_write_error_body(answer, record) == 0)
+        connection_->Send(answer, 0);
+    answer->Release();
+}
+
+// ---- the request, on the line's reading thread
+
+long SessionService::ProcessRequest(SMI_MESSAGE* message)
+{
+    AddRef();
+    DataIter* body = nullptr;
+    unsigned char kind = 255, version = 255;
+    long rc = message->GetBodyIterator(&body);
+    if (rc == 0 && body)
+        rc = dqw_read_header(body, &kind, &version);
+    bool queued = false;
+    if (rc != 0) {
+        connection_->SetError(SMI_E_MESSAGE_FORMAT, static_cast<unsigned long>(rc), QW_LINE);
+    } else if (version != 0) {
+        connection_->SetError(SMI_E_VERSION, static_cast<unsigned int>(version), QW_LINE);
+    } else if (!accepting_) {
+        connection_->SetError(SMI_E_SERVER_SHUTTING_DOWN, "");
+    } else {
+        shdtNow(&last_call_);
+        ++calls_;
+        connection_->SetError(0);
+        switch (kind) {
+        case DQW_CONNECT_SESSION:
+        case DQW_CREATE_SESSION:
+            if (session_)
+                connection_->SetError(DQW_E_SESSION_EXISTS, QW_LINE);
+            else if (kind == DQW_CONNECT_SESSION)
+                connection_->SetError(DQW_E_NO_SESSION, QW_LINE);  // no session to connect to
+            else
+                queued = CreateSession(body, message) == 0;
+            break;
+        case DQW_DISCONNECT:
+        case DQW_CREATE_INSTANCE:
+        case DQW_DELETE_INSTANCE:
+        case DQW_RELEASE_INSTANCE:
+        case DQW_INVOKE:
+        case DQW_INVOKE_ASYNC:
+        case DQW_GET_PROPERTY:
+        case DQW_SET_PROPERTY: {
+            if (!session_) {
+                connection_->SetError(DQW_E_NO_SESSION, QW_LINE);
+                break;
+            }
+            long read = 0;
+            char* address = take_text(body, &read);
+            QwHeap_free(address);
+            unsigned long id = 0;
+            if (read == 0 && kind >= DQW_DELETE_INSTANCE)
+                read = body->GetULong(&id);
+            OB_INSTANCE_HANDLE* handle = nullptr;
+            if (read != 0) {
+                connection_->SetError(read == SHMI_E_END_OF_DATA ? SMI_E_NOT_FULLY_SENT : SMI_E_MESSAGE_FORMAT,
+                                      static_cast<unsigned long>(read), QW_LINE);
+            } else if (kind >= DQW_DELETE_INSTANCE &&
+                       (session_->instance_handle_by_id(static_cast<long>(id), &handle) != 0 || !handle)) {
+                connection_->SetError(DQW_E_NO_INSTANCE);
+            } else {
+                queued = Queue(kind, message, body, id);
+            }
+            if (handle)
+                handle->Release();
+            break;
+        }
+        case DQW_WAS_FORCED_DISCONNECT:
+            // The server ended this client's connection: the next call reports it.
+            connection_->SetError(DQW_E_FORCED_DISCONNECT);
+            queued = true;
+            break;
+        default:
+            connection_->SetError(SMI_E_INTERNAL, QW_LINE);
+            break;
+        }
+    }
+    if (!queued && connection_->GetErrorCode() < 0 && kind != DQW_INVOKE_ASYNC)
+        AnswerError(message);
+    if (body)
+        body->Release();
+    const long answer = connection_->GetErrorCode();
+    Release();
+    return answer < 0 ? answer : 0;
+}
+
+bool SessionService::Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id)
+{
+    auto* request = new (std::nothrow) SessionRequest(this, kind, message, body, id);
+    if (!request) {
+        connection_->SetError(SMI_E_OUT_OF_MEMORY, "request", QW_LINE);
+        return false;
+    }
+    request->AddRef();
+    const long rc = session_->add_request(request);
+    request->Release();
+    if (rc < 0) {
+        connection_->SetError(SMI_E_SERVER_SHUTTING_DOWN, "");
+        return false;
+    }
+    return true;
+}
+
+long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
+{
+    long rc = 0;
+    char* address = take_text(body, &rc);
+    QwHeap_free(address);
+    computer_ = take_text(body, &rc);
+    user_ = take_text(body, &rc);
+    user_id_ = take_text(body, &rc);
+    password_ = take_text(body, &rc);
+    connect_string_ = take_text(body, &rc);
+    unsigned long client_session = 0;
+    if (rc == 0)
+        rc = body->GetULong(&client_session);
+    if (rc != 0) {
+        connection_->SetError(rc == SHMI_E_END_OF_DATA ? SMI_E_NOT_FULLY_SENT : SMI_E_MESSAGE_FORMAT,
+                              static_cast<unsigned long>(rc), QW_LINE);
+        return rc;
+    }
+    SMI_LISTENER* listener = nullptr;
+    connection_->GetListener(&listener);
+    OB_PROCESS_MGR* manager = nullptr;
+    OB_SESSION_OBJECT* made = nullptr;
+    if (!listener) {
+        connection_->SetError(SMI_E_INTERNAL, QW_LINE);
+        return SMI_E_INTERNAL;
+    }
+    if (ob_get_process_mgr(&manager) != 0 || !manager || manager->create_session(&made) != 0 || !made) {
+        connection_->SetError(DQW_E_CREATE_SESSION, __FILE__, QW_LINE);
+        return DQW_E_CREATE_SESSION;
+    }
+    made->activate();
+    session_ = made;  // the creation's reference
+    shdtNow(&connect_time_);
+    if (trace_)
+        trace_->Printf(SMI_TRACE_SMI_CALLS,
+                       "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
+                       "sessionId(%08lX). %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
+                       user_ ? user_ : "", user_id_ ? user_id_ : "", connect_string_ ? connect_string_ : "",
+                       client_session, "...", 0);
+    // The connection begin runs in the new session; the answer is sent from there.
+    return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
+}
+
+long SessionService::ConnectionLost(int)
+{
+    AddRef();
+    accepting_ = 0;
+    // The line is gone: the connection end runs as for a disconnect, without an answer.
+    if (session_ && !InterlockedExchange(&ended_, 1))
+        Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
+    Let();
+    Release();
+    return 0;
+}
+
+// ---- on the session's thread
+
+OB_RTINST* SessionService::Application(obthis* s)
+{
+    if (s->appl_object)
+        return s->appl_object;
+    // The client's session runs the application's events on an application object of its own.
+    unsigned short class_id = OB_NO_CLASS;
+    OB_GROUP* group = ob_get_appl_info(s, &class_id);
+    OB_RTINST* application = nullptr;
+    if (!group || ob_create_local_object(s, group, class_id, nullptr, &application) != 0 || !application)
+        return nullptr;
+    rt_set_class_handle(s, ob_make_class_hndl(group->id, class_id), application);
+    return application;
+}
+
+long SessionService::RunEvent(obthis* s, unsigned short event, long* result)
+{
+    OB_RTINST* application = Application(s);
+    if (!application)
+        return 0;
+    rtData args[3];
+    const char* texts[3] = {user_id_, password_, connect_string_};
+    for (int i = 0; i < 3; ++i)
+        args[i] = {reinterpret_cast<unsigned long>(qwstg_strdup(s->storage, texts[i] ? texts[i] : "", s->lvalue_pool)),
+                   OT_FLAGS_APART, OT_TYPE_STRING};
+    const long ran = rtRoutineExec(s, s->appl_class, application, RT_BY_CLASS_AND_INSTANCE, 0, args, 3, event, 1, 0);
+    if (ran == RT_RAN && result) {
+        rtData* value = rtReturnValGet(s);
+        if (value && !ot_node_is_null(value))
+            *result = ot_type_is_class(value->type) ? static_cast<long>(value->data & 0xFFFF)
+                                                    : ot_get_long_value(s, value);
+    }
+    rtReturnValFree(s);
+    return ran == RT_RAN ? 1 : 0;
+}
+
+void SessionService::RunConnect(obthis* s, SMI_MESSAGE* message)
+{
+    long privilege = DQW_CONNECTED;
+    RT_ERROR_STRUCT* error = nullptr;
+    {
+        ServerCall depth(s);
+        RunEvent(s, kConnectionBeginEvent, &privilege);
+        error = rt_take_pending_error(s);
+    }
+    if (error) {
+        connection_->CopyErrorFrom(error);
+        rt_free_error_struct(s, error);
+        AnswerError(message);
+        privilege = DQW_REFUSED;
+    } else {
+        privilege_ = privilege;
+        Answer(message, DQW_ANSWER_SESSION, reinterpret_cast<unsigned long>(session_), privilege);
+    }
+    // A refused client gets no session service: nothing more is accepted on the line.
+    if (privilege == DQW_REFUSED)
+        accepting_ = 0;
+}
+
+void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
+{
+    if (message && InterlockedExchange(&ended_, 1)) {
+        Answer(message, DQW_ANSWER_DONE);
+        return;
+    }
+    RT_ERROR_STRUCT* error = nullptr;
+    if (privilege_ != DQW_REFUSED) {
+        ServerCall depth(s);
+        RunEvent(s, kConnectionEndEvent, nullptr);
+        error = rt_take_pending_error(s);
+    }
+    accepting_ = 0;
+    if (error) {
+        connection_->CopyErrorFrom(error);
+        rt_free_error_struct(s, error);
+        if (message)
+            AnswerError(message);
+    } else if (message) {
+        Answer(message, DQW_ANSWER_DONE);
+    }
+}
+
+void SessionService::RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter* body)
+{
+    long rc = 0;
+    char* class_name = take_text(body, &rc);
+    if (rc != 0) {
+        connection_->SetError(rc == SHMI_E_END_OF_DATA ? SMI_E_NOT_FULLY_SENT : SMI_E_MESSAGE_FORMAT,
+                              static_cast<unsigned long>(rc), QW_LINE);
+        AnswerError(message);
+        return;
+    }
+    OB_RTINST* instance = nullptr;
+    RT_ERROR_STRUCT* error = nullptr;
+    {
+        ServerCall depth(s);
+        unsigned short group = 0;
+        const unsigned long handle = class_name && *class_name ? ob_global_reference(s, class_name, &group) : 0;
+        const auto type = static_cast<unsigned short>(handle >> 16);
+        if (handle && (type & OT_CLASS_SPACE_MASK) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+            instance = qw::remote::create_instance(s, handle);
+        error = rt_take_pending_error(s);
+    }
+    OB_INSTANCE_HANDLE* made = nullptr;
+    if (instance && !error && session_->instance_handle_for(instance, &made) == 0 && made) {
+        // The handle's reference is the client's proxy's until it releases or destroys it.
+        Answer(message, DQW_ANSWER_OBJECT, static_cast<unsigned long>(made->get_id()));
+    } else {
+        if (instance)
+            ob_destroy_obinst(s, instance);
+        if (error)
+            connection_->CopyErrorFrom(error);
+        else
+            connection_->SetError(DQW_E_CLASS_NOT_FOUND, class_name ? class_name : "", QW_LINE);
+        AnswerError(message);
+    }
+    if (error)
+        rt_free_error_struct(s, error);
+    QwHeap_free(class_name);
+}
+
+void SessionService::RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body,
+                                      unsigned long id)
+{
+    OB_CALL_MESSAGE* marshaller = dqw_marshaling_create_server(connection_, session_, message, body, kind, id);
+    if (!marshaller) {
+        connection_->SetError(SMI_E_OUT_OF_MEMORY, "marshaller", QW_LINE);
+        if (kind != DQW_INVOKE_ASYNC)
+            AnswerError(message);
+        return;
+    }
+    connection_->SetError(0);
+    if (dqw_marshaling_read_request(marshaller) != 0) {
+        if (kind != DQW_INVOKE_ASYNC)
+            AnswerError(message);
+        marshaller->Release();
+        return;
+    }
+    const long call = kind == DQW_INVOKE || kind == DQW_INVOKE_ASYNC ? OB_CALL_INVOKE
+                      : kind == DQW_SET_PROPERTY                     ? OB_CALL_SET_PROPERTY
+                      : kind == DQW_GET_PROPERTY                     ? OB_CALL_GET_PROPERTY
+                      : kind == DQW_DELETE_INSTANCE                  ? OB_CALL_DESTROY
+                                                                     : OB_CALL_RELEASE;
+    auto* request = new (std::nothrow) OB_REMOTE_REQUEST(marshaller, call, kind == DQW_INVOKE_ASYNC ? 0 : 1);
+    marshaller->Release();
+    if (!request)
+        return;
+    request->AddRef();
+    request->execute(s);
+    request->Release();
+}
+
+class SessionServiceFactory final : public SMI_SERVICE_FACTORY {
+public:
+    long QueryInterface(const void*, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return SMI_E_NOINTERFACE;
+    }
+    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+    unsigned long Release() override
+    {
+        const long n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete this;
+        return static_cast<unsigned long>(n);
+    }
+    SMI_SERVICE* CreateInstance(SMI_CONNECTION* connection) override
+    {
+        auto* service = connection ? new (std::nothrow) SessionService(connection) : nullptr;
+        if (service)
+            service->SetTrace(connection->GetTrace());
+        return service;
+    }
+
+private:
+    volatile long refs_ = 1;
+};
+
+}  // namespace
+
+void dqw_register_session_service()
+{
+    SMI_SERVICE_MANAGER* manager = nullptr;
+    smi_get_service_manager(&manager);
+    if (!manager)
+        return;
+    manager->Lock();
+    SMI_SERVICE_FACTORY* present = nullptr;
+    manager->GetService(DQW_SESSION_SERVICE_ID, &present);
+    if (!present)
+        if (auto* factory = new (std::nothrow) SessionServiceFactory) {
+            manager->SetService(DQW_SESSION_SERVICE_ID, factory);
+            factory->Release();
+        }
+    manager->Unlock();
+}

@@ -1,0 +1,486 @@
+// Remote objects as a script uses them: a connection object connects through the in-process pair
+// or the socket driver to a listener of the same process, whose every client gets a session of
+// its own (ConnectionBegin grants or refuses, ConnectionEnd runs at disconnect); remote instances
+// are created, called with values of every kind (by reference too), their fields read and written,
+// and destroyed; failures reach the connection's Error event or the calling script.
+#include "tests/ide/fixture.h"
+
+
+#include <atomic>
+#include <deque>
+#include <string>
+
+#include "remote/dqw.h"
+#include "remote/remote.h"
+#include "sessions/sessions.h"
+
+namespace {
+
+using Routine = long(QWAPI*)(obthis*, unsigned long);
+constexpr uint16_t kByRef = 1 << 1;
+constexpr uint16_t kConnectionClass = 0x4000 + (16573 - 16384);
+constexpr uint16_t kNonVisual = 0x4000 + (16483 - 16384);
+constexpr uint16_t kStructureClass = 0x4062;
+
+std::string g_module;
+std::atomic<int> g_made{0}, g_destroyed{0};
+
+obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg_context* storage, long, obthis*,
+                     long* status)
+{
+    obthis* s = ob_mgr_init(nullptr, storage);
+    *status = s ? 1 : 0;
+    if (s) {
+        ++g_made;
+        ob_set_liblist(s, const_cast<const char**>(libraries), count);
+        if (count > 0)
+            ob_set_default_appl(s, libraries[0], "app");
+        s->mode = OB_MODE_RUNTIME;
+        ob_open_typedef_group(s, g_module.c_str(), "_typedef.grp", 0);
+    }
+    return s;
+}
+
+class RemoteObjects : public idetest::QueryTest {
+protected:
+    enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007 };
+
+    void customise(qwlib::Typedef& t) override
+    {
+        // The application: ConnectionBegin refuses the connect string "refuse" and grants the
+        // administrator privilege otherwise; ConnectionEnd fails for "end-error".
+        qwlib::ClassBuilder app(t, 0);
+        app.event("connectionbegin", qwlib::kNoEvent)
+            .arg("userid", qwlib::T_STRING)
+            .arg("password", qwlib::T_STRING)
+            .arg("connectstring", qwlib::T_STRING)
+            .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(refuse)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE no\n"
+                  " SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0\n no:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+            .vtable(23);
+        app.slot().body.protos.back().ret_type = qwlib::T_LONG;
+        app.event("connectionend", qwlib::kNoEvent)
+            .arg("userid", qwlib::T_STRING)
+            .arg("password", qwlib::T_STRING)
+            .arg("connectstring", qwlib::T_STRING)
+            .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(end-error)\n SM_EQ_STRING 0 0\n"
+                  " SM_JUMPFALSE done\n SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n"
+                  " SM_DIV_DOUBLE\n SM_RETURN 1 0\n done:\n SM_RETURN 0 0")
+            .vtable(24);
+        t.cls("n_server", kServer)
+            .super(kNonVisual)
+            .field("il_count", qwlib::T_LONG)
+            .field("is_name", qwlib::T_STRING)
+            .function("of_add", qwlib::T_LONG).arg("a", qwlib::T_LONG).arg("b", qwlib::T_LONG)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0")
+            .function("of_name", qwlib::T_STRING)
+            .code("SM_PUSH_CONST_STRING string(remote object)\n SM_RETURN 1 0")
+            .function("of_setref", qwlib::T_LONG).arg("a", qwlib::T_STRING, kByRef).arg("n", qwlib::T_LONG, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 0\n SM_PUSH_CONST_STRING string(changed)\n SM_ASSIGN_STRING 1\n"
+                  " SM_PUSH_LOCAL_ARGREF_RP 1\n SM_PUSH_CONST_LONG 5L\n SM_ASSIGN_LONG 1\n"
+                  " SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0")
+            .function("of_div", qwlib::T_DOUBLE).arg("a", qwlib::T_DOUBLE).arg("b", qwlib::T_DOUBLE)
+            .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
+            .function("of_same", qwlib::T_ANY).arg("o", qwlib::T_ANY)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+        t.cls("n_conn", kConn).super(kConnectionClass);
+        // Its Error event ignores every failure.
+        t.cls("n_conn_ignore", kConnIgnore)
+            .super(kConnectionClass)
+            .event("error", qwlib::kNoEvent)
+            .arg("errornumber", qwlib::T_ULONG)
+            .arg("errortext", qwlib::T_STRING)
+            .arg("errorwindowmenu", qwlib::T_STRING)
+            .arg("errorobject", qwlib::T_STRING)
+            .arg("errorscript", qwlib::T_STRING)
+            .arg("errorline", qwlib::T_ULONG)
+            .arg("action", qwlib::T_LONG, kByRef)
+            .arg("returnvalue", qwlib::T_ANY, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
+            .vtable(52);
+        auto point = t.cls("s_point", kPoint).super(kStructureClass).field("il_x", qwlib::T_LONG);
+        point.slot().autoinstantiate = true;
+    }
+    void customise_group(qwlib::Group& g) override
+    {
+        for (auto [name, id] : {std::pair{"n_server", kServer}, {"n_conn", kConn}, {"n_conn_ignore", kConnIgnore},
+                                {"s_point", kPoint}})
+            g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
+    }
+
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        g_module = module_path();
+        OB_WINDOW_HOOKS rows = {};
+        rows.runtime_create = make_runtime;
+        rows.runtime_destroy = [](obthis* s) {
+            ob_mgr_terminate(s);
+            ++g_destroyed;
+            return 1L;
+        };
+        g_made = 0;
+        g_destroyed = 0;
+        saved_ = ob_exchange_window_hooks(rows);
+        s()->mode = OB_MODE_RUNTIME;
+        s()->gc_time_limit = 0x7FFFFFFF;
+        ASSERT_EQ(ob_register_session_thread(s()), 1);
+    }
+    void TearDown() override
+    {
+        for (OB_RTINST* c : connections_)
+            destroy_connection(c);
+        if (listener_)
+            listener_->Release();
+        ob_destroy_process_mgr();
+        const DWORD end = GetTickCount() + 5000;
+        while (g_destroyed < g_made && static_cast<long>(end - GetTickCount()) > 0)
+            Sleep(5);
+        EXPECT_EQ(g_destroyed.load(), g_made.load()) << "every client's session ended";
+        ob_free_process_mgr();
+        ob_exchange_window_hooks(saved_);
+        s()->owner_thread = OB_NO_OWNER_THREAD;
+        QueryTest::TearDown();
+    }
+    static std::string module_path()
+    {
+        char module[MAX_PATH];
+        GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr);
+        return module;
+    }
+
+    // A built-in of the connection class called on the object: its return node.
+    OT_DATA_NODE call(OB_RTINST* object, Routine routine, std::vector<OT_DATA_NODE> args = {})
+    {
+        ob_set_curr_rtinst_and_return(s(), object);
+        ot_set_arglist(s(), args.data(), nullptr);
+        EXPECT_EQ(routine(s(), static_cast<unsigned long>(args.size())), 1);
+        ob_unset_curr_rtinst_and_return(s());
+        unsigned short g;
+        OT_RETURN_VAL* r = ot_take_return_val(s(), &g);
+        return r ? r->node : OT_DATA_NODE{};
+    }
+    long number(OB_RTINST* object, Routine routine, std::vector<OT_DATA_NODE> args = {})
+    {
+        const OT_DATA_NODE r = call(object, routine, std::move(args));
+        EXPECT_EQ(r.type, OT_TYPE_LONG);
+        return static_cast<long>(r.data);
+    }
+    std::string text_of(OB_RTINST* object, Routine routine)
+    {
+        const OT_DATA_NODE r = call(object, routine);
+        const char* t = static_cast<const char*>(ot_node_ptr(&r));
+        return t ? t : "";
+    }
+    OT_DATA_NODE string(const char* text)
+    {
+        return {reinterpret_cast<unsigned long>(qwstg_strdup(s()->storage, text, s()->lvalue_pool)), OT_FLAGS_APART,
+                OT_TYPE_STRING};
+    }
+    OT_DATA_NODE longv(long value) { return {static_cast<unsigned long>(value), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+    OT_DATA_NODE real(double value)
+    {
+        auto* block = static_cast<double*>(qwstg_alc(s()->storage, sizeof(double), s()->lvalue_pool));
+        *block = value;
+        return {reinterpret_cast<unsigned long>(block), OT_FLAGS_APART, OT_TYPE_DOUBLE};
+    }
+    OT_DATA_NODE* variable(unsigned short type, unsigned short flags)
+    {
+        nodes_.push_back({0, flags, type});
+        return &nodes_.back();
+    }
+    OT_DATA_NODE by_ref(OT_DATA_NODE* node)
+    {
+        OT_REFPAK* pack = ot_build_simple_refpak(s(), node, group->id);
+        return {reinterpret_cast<unsigned long>(pack),
+                static_cast<unsigned short>(OT_FLAGS_APART | OT_PASS_BYREF | (node->flags & OT_FLAG_ARRAY)), node->type};
+    }
+    long pending_error_number()
+    {
+        RT_ERROR_STRUCT* e = rt_take_pending_error(s());
+        const long n = e ? e->number : 0;
+        if (e)
+            rt_free_error_struct(s(), e);
+        return n;
+    }
+
+    // A script connection of the class with its connect object.
+    OB_RTINST* connection(uint16_t class_id)
+    {
+        OB_RTINST* c = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), group, class_id, nullptr, &c), 0);
+        if (!c)
+            return nullptr;
+        if (!dqw_native_of(s(), c))
+            call(c, DQWCreateConnectObject);
+        EXPECT_NE(dqw_native_of(s(), c), nullptr);
+        connections_.push_back(c);
+        return c;
+    }
+    void destroy_connection(OB_RTINST* c)
+    {
+        if (dqw_native_of(s(), c))
+            call(c, DQWDestroyConnectObject);
+        ob_destroy_obinst(s(), c);
+    }
+    void set(OB_RTINST* c, Routine setter, const char* text) { call(c, setter, {string(text)}); }
+    // Where the clients reach the listener.
+    void address(OB_RTINST* c)
+    {
+        set(c, DQWDriverNameSet, driver_.c_str());
+        set(c, DQWLocationNameSet, location_.c_str());
+        set(c, DQWApplicationNameSet, service_.c_str());
+    }
+    void listen(const char* driver)
+    {
+        driver_ = driver;
+        if (driver_ == "Winsock") {
+            location_ = "127.0.0.1";
+            service_ = std::to_string(20000 + (GetCurrentProcessId() * 7 + GetTickCount()) % 20000);
+        }
+        listener_ = new DQW_LISTENER;
+        listener_->SetProperty("__DriverName", driver);
+        listener_->SetProperty("__Location", location_.empty() ? nullptr : location_.c_str());
+        listener_->SetProperty("__ApplicationName", service_.empty() ? nullptr : service_.c_str());
+        ASSERT_EQ(listener_->StartListening(), 0) << listener_->ErrorText();
+    }
+    // A connected client of the class, and a remote n_server made through it.
+    OB_RTINST* connected(uint16_t class_id, const char* connect_string = "")
+    {
+        OB_RTINST* c = connection(class_id);
+        address(c);
+        set(c, DQWUserIDSet, "alice");
+        set(c, DQWConnectStringSet, connect_string);
+        EXPECT_EQ(number(c, DQWConnectToRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+        return c;
+    }
+    OB_RTINST* remote_server(OB_RTINST* c)
+    {
+        OT_DATA_NODE* object = variable(kServer, OT_FLAGS_NULL_APART);
+        EXPECT_EQ(number(c, DQWCreateInstance, {by_ref(object)}), 0) << text_of(c, DQWDriverErrorStrGet);
+        auto* proxy = static_cast<OB_RTINST*>(ot_node_ptr(object));
+        EXPECT_NE(proxy, nullptr);
+        EXPECT_NE(ob_as_remote_proxy(proxy), nullptr);
+        return proxy;
+    }
+    long invoke(OB_RTINST* proxy, const char* name, std::vector<OT_DATA_NODE> args, OT_DATA_NODE* out)
+    {
+        *out = {};
+        return proxy->invokeDynamic(nullptr, 0, name, static_cast<unsigned long>(args.size()),
+                                    args.empty() ? nullptr : args.data(), out);
+    }
+
+    // The main road, over the listener's driver.
+    void CallsAcrossTheLine()
+    {
+        OB_RTINST* c = connected(kConn);
+        OB_RTINST* proxy = remote_server(c);
+        ASSERT_NE(proxy, nullptr);
+        OT_DATA_NODE out;
+        ASSERT_EQ(invoke(proxy, "of_add", {longv(2), longv(40)}, &out), 0) << pending_error_number();
+        EXPECT_EQ(out.type, OT_TYPE_LONG);
+        EXPECT_EQ(static_cast<long>(out.data), 42);
+        ASSERT_EQ(invoke(proxy, "of_name", {}, &out), 0);
+        ASSERT_EQ(out.type, OT_TYPE_STRING);
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&out)), "remote object");
+
+        // By reference: the server's changes come back into the caller's variables.
+        OT_DATA_NODE* text = variable(OT_TYPE_STRING, OT_FLAGS_APART);
+        *text = string("before");
+        OT_DATA_NODE* count = variable(OT_TYPE_LONG, OT_FLAGS_INLINE32);
+        ASSERT_EQ(invoke(proxy, "of_setref", {by_ref(text), by_ref(count)}, &out), 0) << pending_error_number();
+        EXPECT_EQ(static_cast<long>(out.data), 7);
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(text)), "changed");
+        EXPECT_EQ(count->data, 5u);
+
+        // A bounded array and a structure go and come back by value.
+        constexpr unsigned long kLongs = (static_cast<unsigned long>(OT_TYPE_LONG) << 16) | OB_NO_GROUP;
+        const OB_ARRAY_BOUND bounds[] = {{1, 2}, {1, 3}};
+        OB_NARRAY* grid = ot_array_create_bounded(s(), 6, kLongs, OT_FLAGS_INLINE32, 2, bounds);
+        for (unsigned long i = 0; i < 6; ++i)
+            *ot_array_index(s(), grid, i) = longv(static_cast<long>(10 + i));
+        OT_DATA_NODE grid_node = {reinterpret_cast<unsigned long>(grid), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+        ASSERT_EQ(invoke(proxy, "of_same", {grid_node}, &out), 0) << pending_error_number();
+        ASSERT_TRUE(ot_node_is_array(&out));
+        auto* back = static_cast<OB_NARRAY*>(ot_node_ptr(&out));
+        ASSERT_NE(back, grid);
+        ASSERT_EQ(ot_array_num_items(s(), back), 6u);
+        EXPECT_EQ(back->bounds[1].upper, 3);
+        EXPECT_EQ(ot_array_index(s(), back, 5)->data, 15u);
+        ot_free_array(s(), &grid_node);
+
+        OB_RTINST* point = nullptr;
+        ASSERT_EQ(ob_create_local_object(s(), group, kPoint, nullptr, &point), 0);
+        unsigned long x = 0;
+        point->getFirstUserField(&x);
+        OT_DATA_NODE twelve = longv(12);
+        point->setField(x, &twelve);
+        ASSERT_EQ(invoke(proxy, "of_same", {{reinterpret_cast<unsigned long>(point), OT_FLAGS_APART, kPoint}}, &out), 0)
+            << pending_error_number() << text_of(c, DQWDriverErrorStrGet);
+        auto* copy = static_cast<OB_RTINST*>(ot_node_ptr(&out));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, point);
+        OT_DATA_NODE got = {};
+        copy->getField(x, &got);
+        EXPECT_EQ(got.data, 12u);
+        ob_destroy_obinst(s(), copy);
+        ob_destroy_obinst(s(), point);
+
+        // Fields are read and written in the server.
+        unsigned long field = 0;
+        ASSERT_EQ(proxy->getFirstUserField(&field), 0);
+        OT_DATA_NODE eleven = longv(11);
+        ASSERT_EQ(proxy->setField(field, &eleven), 0) << pending_error_number();
+        ASSERT_EQ(proxy->getField(field, &got), 0) << pending_error_number();
+        EXPECT_EQ(got.type, OT_TYPE_LONG);
+        EXPECT_EQ(got.data, 11u);
+        OT_DATA_NODE name = string("named");
+        ASSERT_EQ(proxy->setField(field + 1, &name), 0);
+        ASSERT_EQ(proxy->getField(field + 1, &got), 0);
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&got)), "named");
+
+        // A runtime error in the server is raised in the caller; the server goes on serving.
+        EXPECT_LT(invoke(proxy, "of_div", {real(1), real(0)}, &out), 0);
+        EXPECT_EQ(pending_error_number(), 1);  // divide by zero
+        ASSERT_EQ(invoke(proxy, "of_add", {longv(1), longv(1)}, &out), 0);
+        EXPECT_EQ(static_cast<long>(out.data), 2);
+
+        // Destroyed in the server; a second object lives on.
+        OB_RTINST* second = remote_server(c);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(ob_as_remote_proxy(second)->getRemoteHandle(), ob_as_remote_proxy(proxy)->getRemoteHandle());
+        ASSERT_EQ(proxy->destroy(0, 0), 0);
+        ASSERT_EQ(invoke(second, "of_add", {longv(3), longv(4)}, &out), 0);
+        EXPECT_EQ(static_cast<long>(out.data), 7);
+        ASSERT_EQ(second->destroy(0, 0), 0);
+        EXPECT_EQ(pending_error_number(), 0);
+
+        EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+        EXPECT_EQ(number(c, DQWDisconnectRemote), 57) << "not connected any more";
+    }
+
+    DQW_LISTENER* listener_ = nullptr;
+    std::string driver_, location_, service_;
+
+private:
+    OB_WINDOW_HOOKS saved_;
+    std::deque<OT_DATA_NODE> nodes_;
+    std::vector<OB_RTINST*> connections_;
+};
+
+TEST_F(RemoteObjects, CallsThroughTheInProcessPair)
+{
+    listen("Inproc");
+    CallsAcrossTheLine();
+}
+
+TEST_F(RemoteObjects, CallsOverSocketsOnLoopback)
+{
+    listen("Winsock");
+    CallsAcrossTheLine();
+}
+
+TEST_F(RemoteObjects, ConnectionBeginRefusesAndConnectionEndFails)
+{
+    listen("Inproc");
+    OB_RTINST* refused = connection(kConn);
+    address(refused);
+    set(refused, DQWUserIDSet, "mallory");
+    set(refused, DQWConnectStringSet, "refuse");
+    EXPECT_EQ(number(refused, DQWConnectToRemote), 50);
+    const std::string text = text_of(refused, DQWDriverErrorStrGet);
+    EXPECT_NE(text.find("E20 The connection request has been refused by the server. (user name 'mallory')."),
+              std::string::npos)
+        << text;
+    // The connect object stays, with its properties, for another try.
+    EXPECT_EQ(text_of(refused, DQWConnectStringGet), "refuse");
+    set(refused, DQWConnectStringSet, "end-error");
+    ASSERT_EQ(number(refused, DQWConnectToRemote), 0) << text_of(refused, DQWDriverErrorStrGet);
+    // The connection end's runtime error is the disconnect's answer.
+    EXPECT_EQ(number(refused, DQWDisconnectRemote), 1) << text_of(refused, DQWDriverErrorStrGet);
+}
+
+TEST_F(RemoteObjects, TheErrorEventIgnoresAFailedCall)
+{
+    listen("Inproc");
+    OB_RTINST* c = connected(kConnIgnore);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    OT_DATA_NODE out;
+    EXPECT_EQ(invoke(proxy, "of_div", {real(1), real(0)}, &out), 0);
+    EXPECT_EQ(pending_error_number(), 0);
+    EXPECT_TRUE(ot_node_is_null(&out));
+    // A class the server does not have: the Error event ignores that too, and no proxy is made.
+    OT_DATA_NODE* object = variable(kServer, OT_FLAGS_NULL_APART);
+    OT_DATA_NODE name = string("n_nowhere");
+    EXPECT_EQ(number(c, DQWCreateInstance, {by_ref(object), name}), 0);
+    EXPECT_EQ(ot_node_ptr(object), nullptr);
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+}
+
+TEST_F(RemoteObjects, TheConnectObjectBeforeItConnects)
+{
+    OB_RTINST* c = connection(kConn);
+    // Nothing to disconnect from: 0x80042007, "not connected" (57), and its text.
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 57);
+    EXPECT_EQ(number(c, DQWDriverErrorCodeGet), 57);
+    EXPECT_EQ(text_of(c, DQWDriverErrorStrGet), "This connection object is not connected to a server.");
+    OT_DATA_NODE* object = variable(kServer, OT_FLAGS_NULL_APART);
+    EXPECT_EQ(number(c, DQWCreateInstance, {by_ref(object)}), 57);
+
+    // A null text changes nothing; options replace the pairs of the earlier text.
+    set(c, DQWUserIDSet, "alice");
+    call(c, DQWUserIDSet, {{0, OT_FLAGS_NULL_APART, OT_TYPE_STRING}});
+    EXPECT_EQ(text_of(c, DQWUserIDGet), "alice");
+    set(c, DQWOptionsSet, "A=1,B=2");
+    EXPECT_EQ(text_of(c, DQWOptionsGet), "A=1,B=2");
+    const char* value = nullptr;
+    DQW_CONNECTION_IFACE* native = dqw_native_of(s(), c);
+    native->GetProperty("B", &value);
+    EXPECT_STREQ(value, "2");
+    set(c, DQWOptionsSet, "C=3");
+    native->GetProperty("B", &value);
+    EXPECT_EQ(value, nullptr);
+
+    // Driver selection: the application server's names have no connection here, "CORBA" stays
+    // unconnected, any other name is a driver of the service manager.
+    struct Case {
+        const char* driver;
+        long number;
+        const char* text;
+    } cases[] = {
+        {"zorvan", 50, "E19 Unsupported driver name, 'zorvan'."},
+        {"NoSuchDriver", 50, "E19 Unsupported driver name, 'NoSuchDriver'."},
+        {"Inproc", 53, "could not be located"},  // no listener
+        {"CORBA", 0, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.driver);
+        set(c, DQWDriverNameSet, k.driver);
+        EXPECT_EQ(number(c, DQWConnectToRemote), k.number);
+        EXPECT_NE(text_of(c, DQWDriverErrorStrGet).find(k.text), std::string::npos) << text_of(c, DQWDriverErrorStrGet);
+        EXPECT_EQ(dqw_native_of(s(), c), native) << "the connect object stays";
+    }
+    EXPECT_EQ(number(c, DQWCreateInstance, {by_ref(object)}), 57);
+}
+
+TEST_F(RemoteObjects, TheLocalDriverMakesObjectsHere)
+{
+    OB_RTINST* c = connection(kConn);
+    set(c, DQWDriverNameSet, "local");
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+    OT_DATA_NODE* object = variable(kServer, OT_FLAGS_NULL_APART);
+    ASSERT_EQ(number(c, DQWCreateInstance, {by_ref(object)}), 0);
+    auto* made = static_cast<OB_RTINST*>(ot_node_ptr(object));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ob_as_remote_proxy(made), nullptr) << "a local object";
+    EXPECT_EQ(number(c, DQWRemoteServerStopListen), 50) << "E18: not with the local driver";
+    EXPECT_NE(text_of(c, DQWDriverErrorStrGet).find("E18"), std::string::npos);
+    // A second connect is refused and leaves the connection as it was.
+    EXPECT_EQ(number(c, DQWConnectToRemote), 50);
+    EXPECT_NE(text_of(c, DQWDriverErrorStrGet).find("E03"), std::string::npos);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0);
+    ob_clear_instance_ref_no_del(s(), &object->data);
+    ob_destroy_obinst(s(), made);
+}
+
+}  // namespace
