@@ -177,6 +177,8 @@ private:
         if (smi_) {
             smi_->Disconnect();
             smi_->NotifyServices(0);  // its session service lets it go
+            // The line's reader may still report after this: not into the owner's records.
+            smi_->Detach();
             smi_->Release();
         }
         if (obthis* s = owner_->session()->session())

@@ -326,9 +326,10 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
         AnswerError(message);
     if (body)
         body->Release();
-    const long answer = connection_->GetErrorCode();
+    // Every request is answered here or from the session (or asks for no answer): the line adds
+    // no error reply of its own.
     Release();
-    return answer < 0 ? answer : 0;
+    return 0;
 }
 
 bool SessionService::Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id)

@@ -445,6 +445,9 @@ public:
     virtual long GetListener(SMI_LISTENER** listener);
     virtual long GetSessionValue(long* value);
     virtual long Attach(long value, SMI_ERROR_INFO* error, SMI_PROPERTIES* properties, SMI_TRACE* trace);
+    /* Gives up the records that Attach shared (their owner goes): the connection keeps records of
+     * its own for what its line still reports, with a copy of the properties' driver settings. */
+    void Detach();
     virtual long InitTransport(SMI_CONNECTION_TRANSPORT* transport);
     virtual long SetTrace(SMI_TRACE* trace);
     virtual long CopyErrorFrom(const RT_ERROR_STRUCT* error);

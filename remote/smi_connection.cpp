@@ -410,6 +410,24 @@ long SMI_CONNECTION::Attach(long value, SMI_ERROR_INFO* error, SMI_PROPERTIES* p
     return 0;
 }
 
+void SMI_CONNECTION::Detach()
+{
+    if (owns_records_)
+        return;
+    auto* error = new (std::nothrow) SMI_ERROR_INFO;
+    auto* properties = new (std::nothrow) SMI_PROPERTIES;
+    if (!error || !properties) {
+        delete error;
+        delete properties;
+        return;
+    }
+    Lock();
+    error_ = error;
+    properties_ = properties;
+    owns_records_ = true;
+    Unlock();
+}
+
 long SMI_CONNECTION::InitTransport(SMI_CONNECTION_TRANSPORT* transport) { return Init(transport, nullptr); }
 
 long SMI_CONNECTION::SetTrace(SMI_TRACE* trace)
@@ -555,13 +573,19 @@ long SMI_CONNECTION::ProcessMessage(SMI_MESSAGE* message)
 
 long SMI_CONNECTION::ConnectionLost()
 {
+    // A service may let its hold of the connection go here (a listener's connection has no other
+    // holder): the connection stays until this call is done with it.
+    const bool held = TryAddRef();
     Deactivate();
     if (replies_)
         replies_->CancelAll();
     for (size_t id = 0; id < service_count_; ++id)
         if (services_[id])
             services_[id]->ConnectionLost(listener_ ? 0 : 1);
-    return Disconnect();
+    const long rc = Disconnect();
+    if (held)
+        Release();
+    return rc;
 }
 
 long SMI_CONNECTION::PostReply(SMI_MESSAGE* message, int, int more)
