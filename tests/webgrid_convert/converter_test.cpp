@@ -6,8 +6,11 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/component/fixture_library.h"
 #include "webgrid/convert/type_converter.h"
 
 namespace {
@@ -343,6 +346,356 @@ TEST_F(Converter, DecimalsCrossThroughADouble)
     V_I4(&untouched) = 5;
     EXPECT_EQ(c.DecimalToVariant(&untouched, null.p), QWRESULT_FAIL);
     EXPECT_EQ(V_VT(&untouched), VT_I4);
+}
+
+}  // namespace
+
+namespace {
+
+using qw::webgrid::QWCOMModeObject;
+
+SAFEARRAY* bytes(VARTYPE vt, UINT dims, LONG lower, ULONG count)
+{
+    SAFEARRAYBOUND b[2] = {{count, lower}, {2, 0}};
+    return SafeArrayCreate(vt, dims, b);
+}
+
+TEST_F(Converter, ByteArraysBecomeBlobsAndBack)
+{
+    struct Case {
+        VARTYPE vt;
+        UINT dims;
+        long status;
+    } shapes[] = {{VT_UI1, 2, QWCOM_E_NULLARG}, {VT_I2, 1, QWCOM_E_NULLARG}, {VT_I1, 1, 0}};
+    for (const Case& k : shapes) {
+        SAFEARRAY* a = bytes(k.vt, k.dims, 0, 3);
+        Held<QWIBlob> blob;
+        EXPECT_EQ(c.SafeArrayRefToBlob(&blob.p, &a), k.status) << k.vt << " " << k.dims;
+        SafeArrayDestroy(a);
+    }
+    // An empty byte array gives an empty blob.
+    SAFEARRAY* empty = bytes(VT_UI1, 1, 0, 0);
+    Held<QWIBlob> none;
+    ASSERT_EQ(c.SafeArrayRefToBlob(&none.p, &empty), 0);
+    ASSERT_NE(none.p, nullptr);
+    unsigned long size = 9;
+    none.p->GetSize(&size);
+    EXPECT_EQ(size, 0u);
+    SafeArrayDestroy(empty);
+    SAFEARRAY* target = nullptr;
+    EXPECT_EQ(c.BlobToSafeArray(&target, none.p), QWCOM_E_NULLARG);
+
+    // Five bytes into a one-based byte array: it becomes 0 to 4 and holds them.
+    Held<QWIBlob> five;
+    ASSERT_EQ(CreateQWIBlob(5, "\x01\x02\x03\x04\x05", &five.p), QWRESULT_OK);
+    target = bytes(VT_UI1, 1, 1, 2);
+    ASSERT_EQ(c.BlobToSafeArray(&target, five.p), 0);
+    LONG lower = -1, upper = -1;
+    SafeArrayGetLBound(target, 1, &lower);
+    SafeArrayGetUBound(target, 1, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 4);
+    unsigned char* data = nullptr;
+    SafeArrayAccessData(target, reinterpret_cast<void**>(&data));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 5), std::string("\x01\x02\x03\x04\x05", 5));
+    SafeArrayUnaccessData(target);
+
+    // Through a VARIANT that refers to a VARIANT holding the array.
+    VARIANT holder, ref;
+    V_VT(&holder) = VT_ARRAY | VT_UI1;
+    V_ARRAY(&holder) = target;
+    V_VT(&ref) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&ref) = &holder;
+    Held<QWIBlob> back;
+    ASSERT_EQ(c.VariantToBlob(&back.p, &ref), 0);
+    back.p->GetSize(&size);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(c.BlobToVariant(&ref, five.p), E_FAIL);  // a reference to a VARIANT is not written
+    VARIANT scalar;
+    V_VT(&scalar) = VT_I4;
+    V_I4(&scalar) = 1;
+    EXPECT_EQ(c.VariantToBlob(&back.p, &scalar), QWCOM_E_NULLARG);
+    SafeArrayDestroy(target);
+}
+
+TEST(TypeTable, LooksUpTheFirstMatchingRowWithoutRegardToCase)
+{
+    const char* name = nullptr;
+    EXPECT_EQ(qw::webgrid::GetTypeNameOfAutomationType(nullptr, VT_R8, &name), S_OK);
+    EXPECT_STREQ(name, "double");
+    EXPECT_EQ(qw::webgrid::GetTypeNameOfAutomationType("SAFEARRAY **", 0, &name), S_OK);
+    EXPECT_STREQ(name, "blob");
+    EXPECT_EQ(qw::webgrid::GetTypeNameOfAutomationType(nullptr, VT_DISPATCH, &name), S_OK);
+    EXPECT_STREQ(name, "Instance");
+    EXPECT_EQ(qw::webgrid::GetCTypeName("BLOB", &name), S_OK);
+    EXPECT_STREQ(name, "SAFEARRAY ** ");
+    EXPECT_EQ(qw::webgrid::GetTypeNameOfCType("short", &name), S_OK);
+    EXPECT_STREQ(name, "boolean");
+    EXPECT_EQ(qw::webgrid::GetTypeNameOfCType("void", &name), S_OK);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(qw::webgrid::GetCTypeName("nosuch", &name), E_FAIL);
+    EXPECT_EQ(qw::webgrid::GetCTypeName(nullptr, &name), E_INVALIDARG);
+    VARTYPE vt = 0;
+    EXPECT_EQ(qw::webgrid::GetAutomationType("Date", nullptr, &vt), S_OK);
+    EXPECT_EQ(vt, VT_DATE);
+    EXPECT_EQ(qw::webgrid::GetAutomationType("date", nullptr, nullptr), E_INVALIDARG);
+    long flag = 7;
+    const long c_form = 0, automation_form = 1;
+    EXPECT_EQ(qw::webgrid::GetTypeFlag("blob", &c_form, &flag), S_OK);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(qw::webgrid::GetTypeFlag("blob", &automation_form, &flag), S_OK);
+    EXPECT_EQ(flag, 1);
+    flag = 7;
+    EXPECT_EQ(qw::webgrid::GetTypeFlag("nosuch", &automation_form, &flag), S_OK);
+    EXPECT_EQ(flag, 7);
+}
+
+struct Modes : QWCOMModeObject {
+    long a, b, value = -1;
+    Modes(long x, long y) : a(x), b(y) {}
+    long __stdcall GetFirstMode(long* m) override { return *m = a, 0; }
+    long __stdcall GetSecondMode(long* m) override { return *m = b, 0; }
+    long __stdcall SetValue(long v) override { return value = v, 0; }
+};
+
+TEST(CombineModes, FoldsTwoModesIntoOne)
+{
+    const long cases[][3] = {{0, 2, 2}, {1, 0, 1}, {2, 2, 2}, {0, 0, 0}, {3, 0, 1}, {2, 1, 1}};
+    for (const auto& k : cases) {
+        Modes m(k[0], k[1]);
+        long combined = -1, first = -1, second = -1;
+        EXPECT_EQ(qw::webgrid::CombineModes(&m, &combined, &first, &second, 42), 0);
+        EXPECT_EQ(combined, k[2]) << k[0] << "," << k[1];
+        EXPECT_EQ(first, k[0]);
+        EXPECT_EQ(second, k[1]);
+        EXPECT_EQ(m.value, 42);
+    }
+    EXPECT_EQ(qw::webgrid::CombineModes(nullptr, nullptr, nullptr, nullptr, 0), QWRESULT_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+// A component session over the component tests' fixture library, started, for the arrays.
+class Arrays : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        path() = std::string(dir) + "qwconv_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+        ASSERT_TRUE(comptest::write_fixture_library(path()));
+    }
+    static void TearDownTestSuite() { DeleteFileA(path().c_str()); }
+    static std::string& path()
+    {
+        static std::string p;
+        return p;
+    }
+    void SetUp() override
+    {
+        Held<QWIString> list, app;
+        ASSERT_EQ(CreateQWIString(path().c_str(), &list.p), QWRESULT_OK);
+        ASSERT_EQ(CreateQWIString(comptest::kFixtureApplication, &app.p), QWRESULT_OK);
+        ASSERT_EQ(CreateQWISession(app.p, list.p, 1, nullptr, &session.p), QWRESULT_OK);
+        converter = std::make_unique<QWCOMTypeConverter>(session.p);
+    }
+    // The bounds of dimension d (from 1) of a component array.
+    static std::pair<long, long> bounds_of(QWIArray* a, unsigned long d)
+    {
+        Held<QWIArrayBoundsList> list;
+        a->GetBounds(&list.p);
+        QWIArrayBounds* b = nullptr;
+        list.p->First(&b);
+        for (unsigned long i = 1; i < d && b; ++i) {
+            b->Release();
+            b = nullptr;
+            list.p->Next(&b);
+        }
+        long lower = 0, upper = 0;
+        if (b) {
+            b->GetLowerBound(&lower);
+            b->GetUpperBound(&upper);
+            b->Release();
+        }
+        return {lower, upper};
+    }
+    static long long_at(QWIArray* a, std::initializer_list<long> index)
+    {
+        std::vector<long> i(index);
+        Held<QWIValue> v;
+        if (a->GetItem(static_cast<unsigned long>(i.size()), i.data(), &v.p) < 0 || !v.p)
+            return -999;
+        long n = 0;
+        v.p->GetLong(&n);
+        return n;
+    }
+    // A one-dimensional component array of longs with bounds 1 to n holding 10, 20, ...
+    QWIArray* longs(long n)
+    {
+        Held<QWIArrayBoundsList> list;
+        CreateQWIArrayBoundsList(&list.p);
+        Held<QWIArrayBounds> b;
+        CreateQWIArrayBounds(1, n, session.p, &b.p);
+        list.p->Add(b.p);
+        QWIArray* a = nullptr;
+        CreateQWIArray(list.p, QWI_TYPE_LONG, session.p, &a);
+        for (long i = 1; a && i <= n; ++i) {
+            Held<QWIValue> v;
+            CreateQWIValue(QWI_TYPE_LONG, session.p, &v.p);
+            v.p->SetLong(10 * i);
+            a->SetItem(1, &i, v.p);
+        }
+        return a;
+    }
+
+    Held<QWISession> session;
+    std::unique_ptr<QWCOMTypeConverter> converter;
+};
+
+TEST_F(Arrays, AZeroBasedSafeArrayBecomesAOneBasedArray)
+{
+    struct Case {
+        LONG lower;
+        std::pair<long, long> bounds;
+    } cases[] = {{0, {1, 3}}, {1, {1, 3}}, {5, {6, 8}}};
+    for (const Case& k : cases) {
+        SAFEARRAYBOUND b = {3, k.lower};
+        SAFEARRAY* sa = SafeArrayCreate(VT_I4, 1, &b);
+        for (LONG i = 0; i < 3; ++i) {
+            LONG at = k.lower + i;
+            long value = 100 + i;
+            SafeArrayPutElement(sa, &at, &value);
+        }
+        Held<QWIArray> a;
+        ASSERT_EQ(converter->SafeArrayToArray(&a.p, sa, QWI_TYPE_LONG, 1), 0);
+        ASSERT_NE(a.p, nullptr);
+        EXPECT_EQ(bounds_of(a.p, 1), k.bounds) << k.lower;
+        EXPECT_EQ(long_at(a.p, {k.bounds.first}), 100) << k.lower;
+        EXPECT_EQ(long_at(a.p, {k.bounds.second}), 102) << k.lower;
+        SafeArrayDestroy(sa);
+    }
+}
+
+TEST_F(Arrays, TwoDimensionsKeepTheirElementsInPlace)
+{
+    SAFEARRAYBOUND b[2] = {{2, 0}, {3, 1}};
+    SAFEARRAY* sa = SafeArrayCreate(VT_I4, 2, b);
+    LONG at[2] = {1, 2};
+    long value = 12;
+    ASSERT_EQ(SafeArrayPutElement(sa, at, &value), S_OK);
+    Held<QWIArray> a;
+    ASSERT_EQ(converter->SafeArrayToArray(&a.p, sa, QWI_TYPE_LONG, 1), 0);
+    ASSERT_NE(a.p, nullptr);
+    unsigned long dims = 0;
+    a.p->GetDimensionCount(&dims);
+    EXPECT_EQ(dims, 2u);
+    EXPECT_EQ(bounds_of(a.p, 1), std::make_pair(1L, 2L));
+    EXPECT_EQ(bounds_of(a.p, 2), std::make_pair(1L, 3L));
+    EXPECT_EQ(long_at(a.p, {2, 2}), 12);
+    SafeArrayDestroy(sa);
+}
+
+TEST_F(Arrays, VariantElementsAreCoercedAndABadOneStopsTheCopy)
+{
+    SAFEARRAYBOUND b = {3, 0};
+    SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, 1, &b);
+    const wchar_t* texts[] = {L"7", L"x", L"9"};
+    for (LONG i = 0; i < 3; ++i) {
+        VARIANT v;
+        V_VT(&v) = VT_BSTR;
+        V_BSTR(&v) = SysAllocString(texts[i]);
+        SafeArrayPutElement(sa, &i, &v);
+        VariantClear(&v);
+    }
+    Held<QWIArray> a;
+    ASSERT_EQ(converter->SafeArrayToArray(&a.p, sa, QWI_TYPE_LONG, 1), 0);
+    ASSERT_NE(a.p, nullptr);
+    EXPECT_EQ(long_at(a.p, {1}), 7);
+    EXPECT_EQ(long_at(a.p, {3}), 0);  // never reached: it keeps its initial value
+    SafeArrayDestroy(sa);
+    VARIANT empty;
+    VariantInit(&empty);
+    EXPECT_EQ(converter->VariantToArray(&a.p, &empty, QWI_TYPE_LONG, 1), QWCOM_E_NULLARG);
+}
+
+TEST_F(Arrays, AnArrayIsWrittenIntoASafeArrayOfItsOwnOrTheCallers)
+{
+    Held<QWIArray> a;
+    a.p = longs(4);
+    ASSERT_NE(a.p, nullptr);
+    // Unbounded into an existing zero-based array of 10: re-dimensioned to 4 from 0.
+    SAFEARRAYBOUND ten = {10, 0};
+    SAFEARRAY* sa = SafeArrayCreate(VT_I4, 1, &ten);
+    ASSERT_EQ(converter->ArrayToSafeArray(&sa, a.p, QWI_TYPE_LONG, 0), 0);
+    LONG lower = -1, upper = -1;
+    SafeArrayGetLBound(sa, 1, &lower);
+    SafeArrayGetUBound(sa, 1, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 3);
+    LONG i = 0;
+    long got = 0;
+    SafeArrayGetElement(sa, &i, &got);
+    EXPECT_EQ(got, 10);
+    SafeArrayDestroy(sa);
+    // Bounded: the ten elements stay and the four values land at 0 to 3.
+    sa = SafeArrayCreate(VT_I4, 1, &ten);
+    ASSERT_EQ(converter->ArrayToSafeArray(&sa, a.p, QWI_TYPE_LONG, 1), 0);
+    SafeArrayGetUBound(sa, 1, &upper);
+    EXPECT_EQ(upper, 9);
+    i = 3;
+    SafeArrayGetElement(sa, &i, &got);
+    EXPECT_EQ(got, 40);
+    SafeArrayDestroy(sa);
+    // An empty slot gets a new array of the kind's elements with the array's own bounds.
+    sa = nullptr;
+    ASSERT_EQ(converter->ArrayToSafeArray(&sa, a.p, QWI_TYPE_LONG, 1), 0);
+    ASSERT_NE(sa, nullptr);
+    VARTYPE vt = 0;
+    SafeArrayGetVartype(sa, &vt);
+    EXPECT_EQ(vt, VT_I4);
+    SafeArrayGetLBound(sa, 1, &lower);
+    SafeArrayGetUBound(sa, 1, &upper);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 4);
+    SafeArrayDestroy(sa);
+    // A reference to a VARIANT is not written.
+    VARIANT inner, ref;
+    VariantInit(&inner);
+    V_VT(&ref) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&ref) = &inner;
+    EXPECT_EQ(converter->ArrayToVariant(&ref, a.p, QWI_TYPE_LONG, 1), E_FAIL);
+}
+
+TEST_F(Arrays, StringsGoIntoAnArrayOfVariantsAsTexts)
+{
+    Held<QWIArrayBoundsList> list;
+    CreateQWIArrayBoundsList(&list.p);
+    Held<QWIArrayBounds> b;
+    CreateQWIArrayBounds(1, 2, session.p, &b.p);
+    list.p->Add(b.p);
+    Held<QWIArray> a;
+    ASSERT_EQ(CreateQWIArray(list.p, QWI_TYPE_STRING, session.p, &a.p), QWRESULT_OK);
+    for (long i = 1; i <= 2; ++i) {
+        Held<QWIValue> v;
+        Held<QWIString> t;
+        CreateQWIValue(QWI_TYPE_STRING, session.p, &v.p);
+        CreateQWIString(i == 1 ? "one" : "two", &t.p);
+        v.p->SetString(t.p);
+        a.p->SetItem(1, &i, v.p);
+    }
+    SAFEARRAYBOUND two = {2, 0};
+    SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, 1, &two);
+    ASSERT_EQ(converter->ArrayToSafeArray(&sa, a.p, QWI_TYPE_STRING, 1), 0);
+    LONG i = 1;
+    VARIANT got;
+    VariantInit(&got);
+    SafeArrayGetElement(sa, &i, &got);
+    EXPECT_EQ(V_VT(&got), VT_BSTR);
+    EXPECT_EQ(std::wstring(V_BSTR(&got)), L"two");
+    VariantClear(&got);
+    SafeArrayDestroy(sa);
 }
 
 }  // namespace

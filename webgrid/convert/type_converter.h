@@ -32,6 +32,8 @@ constexpr long QWCOM_E_MAKEDATE = -8406;
 constexpr long QWCOM_E_READDATETIME = -8407;
 constexpr long QWCOM_E_MAKETIME = -8408;
 constexpr long QWCOM_E_MAKEDATETIME = -8410;
+constexpr long QWCOM_E_ELEMENTTYPE = -8326;
+constexpr long QWCOM_E_ELEMENTACCESS = -8327;
 constexpr long QWCOM_E_TYPELIB = -8201;
 constexpr long QWCOM_E_REGISTERSESSION = -8205;
 constexpr long QWCOM_E_SESSIONUSE = -8206;
@@ -104,9 +106,46 @@ public:
     long VariantToBoolean(long* out, const VARIANT& v);
     long BooleanToVariant(VARIANT* out, long value);
 
+    // arrays: a SAFEARRAY of any number of dimensions and a component array of elements of the
+    // value kind; a zero-based SAFEARRAY dimension is a one-based script dimension. bounded: a
+    // fixed-size script array (non-zero) or an unbounded one.
+    long SafeArrayToArray(QWIArray** out, SAFEARRAY* source, long kind, long bounded);
+    long SafeArrayRefToArray(QWIArray** out, SAFEARRAY** source, long kind, long bounded);
+    long SafeArrayToArrayWithSession(QWIArray** out, QWISession* session, SAFEARRAY* source, long kind,
+                                     long bounded);
+    long VariantToArray(QWIArray** out, const VARIANT* source, long kind, long bounded);
+    long ArrayToSafeArray(SAFEARRAY** target, QWIArray* source, long kind, long bounded);
+    long ArrayToVariant(VARIANT* target, QWIArray* source, long kind, long bounded);
+
+    // blobs: a one-dimensional SAFEARRAY of one-byte elements
+    long SafeArrayRefToBlob(QWIBlob** out, SAFEARRAY** source);
+    long VariantToBlob(QWIBlob** out, const VARIANT* source);
+    long BlobToSafeArray(SAFEARRAY** target, QWIBlob* source);
+    long BlobToVariant(VARIANT* target, QWIBlob* source);
+
+    // the SAFEARRAY element type of a value kind
+    static VARTYPE ElementVarType(long kind);
+
 private:
     QWISession* session_;
 };
+
+// The script types with their C and automation types (QWCOMTypeTable), searched from the first
+// row, names compared without regard to ASCII case; the texts handed out are the table's own.
+HRESULT GetCTypeName(const char* script_type, const char** c_type);
+HRESULT GetAutomationType(const char* script_type, const char** automation_type, VARTYPE* vt);
+HRESULT GetTypeNameOfCType(const char* c_type, const char** script_type);
+HRESULT GetTypeNameOfAutomationType(const char* automation_type, VARTYPE vt, const char** script_type);
+HRESULT GetTypeFlag(const char* script_type, const long* selector, long* flag);
+
+// An object that reports two modes and takes one further value; CombineModes folds the two into
+// one (0 both 0, 2 both 2 or 0 and 2, else 1), stores the three and hands the value on.
+struct QWCOMModeObject {
+    virtual long __stdcall GetFirstMode(long* mode) = 0;
+    virtual long __stdcall GetSecondMode(long* mode) = 0;
+    virtual long __stdcall SetValue(long value) = 0;
+};
+long CombineModes(QWCOMModeObject* object, long* combined, long* first, long* second, long value);
 
 }  // namespace qw::webgrid
 
