@@ -483,4 +483,178 @@ TEST_F(RemoteObjects, TheLocalDriverMakesObjectsHere)
     ob_destroy_obinst(s(), made);
 }
 
+// ---- the session protocol as a peer sees it: requests written by hand, answers read back
+
+class SessionProtocol : public RemoteObjects {
+protected:
+    void SetUp() override
+    {
+        RemoteObjects::SetUp();
+        listen("Inproc");
+        SMI_SERVICE_MANAGER* manager = nullptr;
+        smi_get_service_manager(&manager);
+        ASSERT_EQ(manager->CreateConnection(&line_), 0);
+        line_->SetProperty("__DriverName", "Inproc");
+        ASSERT_EQ(line_->Connect(), 0) << line_->GetErrorText();
+    }
+    void TearDown() override
+    {
+        if (line_) {
+            line_->Disconnect();
+            line_->NotifyServices(0);
+            line_->Release();
+        }
+        RemoteObjects::TearDown();
+    }
+    // A request of the session service: header (length, name, version, kind); the body follows.
+    SMI_MESSAGE* request(unsigned short length, const char* name, unsigned char version, unsigned char kind)
+    {
+        SMI_MESSAGE* m = nullptr;
+        line_->CreateMessage(&m);
+        m->InitRequest(DQW_SESSION_SERVICE_ID, 0);
+        m->AddUShort(length);
+        m->AddBytes(name, 8);
+        m->AddByte(version);
+        m->AddByte(kind);
+        return m;
+    }
+    SMI_MESSAGE* request(unsigned char kind) { return request(DQW_HEADER_LENGTH, DQW_HEADER_NAME, 0, kind); }
+    // Sends it and reads the answer's kind; the error answer's text goes to *text, the reader of
+    // the rest to *rest.
+    unsigned char answer(SMI_MESSAGE* m, std::string* text = nullptr, DataIter** rest = nullptr)
+    {
+        unsigned long sequence = 0;
+        m->GetSequenceNumber(&sequence);
+        EXPECT_EQ(line_->Send(m, 1), 0);
+        m->Release();
+        SMI_MESSAGE* reply = nullptr;
+        EXPECT_EQ(line_->WaitForReply(sequence, &reply), 0);
+        if (!reply)
+            return 0;
+        DataIter* in = nullptr;
+        reply->GetBodyIterator(&in);
+        unsigned char kind = 0, version = 0;
+        EXPECT_EQ(dqw_read_header(in, &kind, &version), 0);
+        if (kind == DQW_ANSWER_ERROR && text) {
+            char* t = nullptr;
+            in->GetString(nullptr, nullptr, &t);
+            *text = t ? t : "";
+            QwHeap_free(t);
+        }
+        if (rest) {
+            *rest = in;
+            replies_.push_back(reply);  // the reader reads the reply's bytes
+        } else {
+            in->Release();
+            reply->Release();
+        }
+        return kind;
+    }
+    SMI_MESSAGE* create_session()
+    {
+        SMI_MESSAGE* m = request(DQW_CREATE_SESSION);
+        for (const char* t : {kAddress, "pc", "user", "bob", "pw", ""})
+            m->AddString(t);
+        m->AddULong(77);
+        return m;
+    }
+    SMI_MESSAGE* invoke(unsigned char kind, unsigned long id)
+    {
+        SMI_MESSAGE* m = request(kind);
+        m->AddString(kAddress);
+        m->AddULong(id);
+        m->AddString("of_add");
+        m->AddString("");
+        m->AddUShort(2);
+        m->AddByte(OT_TYPE_LONG);
+        m->AddULong(20);
+        m->AddByte(OT_TYPE_LONG);
+        m->AddULong(22);
+        return m;
+    }
+    ~SessionProtocol() override
+    {
+        for (SMI_MESSAGE* r : replies_)
+            r->Release();
+    }
+
+    static constexpr const char* kAddress = "{00000000-0000-0000-0000-000000000000}";
+    SMI_CONNECTION* line_ = nullptr;
+    std::vector<SMI_MESSAGE*> replies_;
+};
+
+TEST_F(SessionProtocol, MalformedAndOutOfOrderRequestsGetTheErrorAnswer)
+{
+    struct Case {
+        const char* what;
+        SMI_MESSAGE* message;
+        const char* text;
+    } cases[] = {
+        {"header length 11", request(11, DQW_HEADER_NAME, 0, DQW_CREATE_SESSION), "MinorCode(80042065)"},
+        {"another name", request(12, "SESNSRVX", 0, DQW_CREATE_SESSION), "MinorCode(80042066)"},
+        {"stream version 1", request(12, DQW_HEADER_NAME, 1, DQW_CREATE_SESSION),
+         "E09 The version of the message is not recognized (01)"},
+        {"an invoke before the session", invoke(DQW_INVOKE, 1), "E15 There is no session"},
+        {"a kind that is refused", request(10), "E01 An internal error"},
+        {"a create session cut short", request(DQW_CREATE_SESSION), "A message was not fully transmitted."},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        EXPECT_EQ(answer(c.message, &text), DQW_ANSWER_ERROR);
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+    // The line still serves: a session, and its end.
+    EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
+    bye->AddString(kAddress);
+    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
+TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
+{
+    DataIter* rest = nullptr;
+    ASSERT_EQ(answer(create_session(), nullptr, &rest), DQW_ANSWER_SESSION);
+    unsigned long session = 0;
+    unsigned char privilege = 9;
+    EXPECT_EQ(rest->GetULong(&session), 0);
+    EXPECT_EQ(rest->GetByte(&privilege), 0);
+    rest->Release();
+    EXPECT_NE(session, 0u);
+    EXPECT_EQ(privilege, DQW_ADMINISTRATOR);  // what ConnectionBegin answered
+    std::string text;
+    EXPECT_EQ(answer(create_session(), &text), DQW_ANSWER_ERROR);
+    EXPECT_NE(text.find("E16 There is already a session"), std::string::npos) << text;
+
+    // An object the session never exported.
+    EXPECT_EQ(answer(invoke(DQW_INVOKE, 99), &text), DQW_ANSWER_ERROR);
+    EXPECT_EQ(text, "Object instance does not exist");
+
+    SMI_MESSAGE* create = request(DQW_CREATE_INSTANCE);
+    create->AddString(kAddress);
+    create->AddString("n_server");
+    ASSERT_EQ(answer(create, nullptr, &rest), DQW_ANSWER_OBJECT);
+    unsigned long id = 0;
+    EXPECT_EQ(rest->GetULong(&id), 0);
+    rest->Release();
+    // A posted invoke is answered by nothing; the next request's answer is its own.
+    SMI_MESSAGE* posted = invoke(DQW_INVOKE_ASYNC, id);
+    EXPECT_EQ(line_->Send(posted, 0), 0);
+    posted->Release();
+    ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
+    unsigned char tag = 0;
+    unsigned long sum = 0, returned = 9;
+    EXPECT_EQ(rest->GetType(&tag), 0);
+    EXPECT_EQ(tag, OT_TYPE_LONG);
+    EXPECT_EQ(rest->GetULong(&sum), 0);
+    EXPECT_EQ(sum, 42u);
+    EXPECT_EQ(rest->GetULong(&returned), 0);
+    EXPECT_EQ(returned, 0u) << "no by-reference arguments";
+    rest->Release();
+
+    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
+    bye->AddString(kAddress);
+    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
 }  // namespace
