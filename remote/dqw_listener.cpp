@@ -18,12 +18,12 @@ DQW_LISTENER::~DQW_LISTENER()
 {
     if (listening_)
         StopListening();
+    // The manager's list holds the one reference that CreateListener handed out.
     if (listener_) {
         SMI_SERVICE_MANAGER* manager = nullptr;
         smi_get_service_manager(&manager);
         if (manager)
             manager->RemoveListener(listener_);
-        listener_->Release();
     }
 }
 

@@ -398,13 +398,11 @@ long SessionService::ConnectionLost(int)
     AddRef();
     accepting_ = 0;
     // The line is gone: the connection end runs as for a disconnect, without an answer, and the
-    // request queued for it keeps the connection until it ran. Without a session the connection
-    // stays until its listener closes it: released here, it would go while its line still
-    // reports the loss.
+    // request queued for it keeps the connection until it ran. (The connection holds itself
+    // while it reports the loss.)
     if (session_ && !InterlockedExchange(&ended_, 1))
         Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
-    if (session_)
-        Let();
+    Let();
     Release();
     return 0;
 }

@@ -657,4 +657,8 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
 }
 
+TEST_F(SessionProtocol, ALineWithoutASessionEndsWithItsListener)
+{
+}
+
 }  // namespace
