@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "sessions/component/component.h"
+#include "tests/support/qwlib/group_model.h"
+#include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/qwlib/vtable.h"
 #include "sessions/services/context_services.h"
 
 // The transaction server's object control, IObjectControl as the server calls it. Outside the
@@ -364,6 +368,45 @@ TEST_F(Component, ConvertsTheTextsOfBuffersStatesAndDates)
     Answer none = call("getitemstatus", {Arg(1L), Arg("d"), Arg("nosuch")});
     EXPECT_EQ(none.hr, S_OK);
     EXPECT_EQ(none.text(), "");
+}
+
+// A library of one service class whose retrievestart event answers 1: do not retrieve.
+std::string service_library()
+{
+    constexpr uint16_t kClass = 0x8000;
+    qwlib::Typedef t;
+    t.cls("svc_refuse", kClass)
+        .super(qwlib::kSysNonVisual)
+        .event("retrievestart", qwlib::kNoEvent)
+        .arg("ads", qwlib::T_ANY)
+        .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group g("svc_refuse");
+    g.glbsyms.push_back({"svc_refuse", 0xFFFF, 0, kClass, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("svc_refuse.udo", g.serialize());
+    char path[MAX_PATH];
+    GetFullPathNameA(("qwsvc_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path, nullptr);
+    return lib.write_file(path) ? path : "";
+}
+
+TEST_F(Component, ServiceObjectsTakeTheGridsEvents)
+{
+    const std::string library = service_library();
+    ASSERT_FALSE(library.empty());
+    // The library joins the list though it holds no grid of that name.
+    EXPECT_EQ(call("setrfobject", {Arg(library.c_str()), Arg("nogrid")}).number(), -1);
+    retrieved();
+    EXPECT_EQ(call("setserverserviceclasses", {Arg(" svc_refuse ;; ")}).number(), 1);
+    EXPECT_EQ(call("retrieve").number(), -1);  // the service refused
+    // A name that is no class changes nothing.
+    EXPECT_EQ(call("setserverserviceclasses", {Arg("nosuch;svc_refuse")}).number(), -1);
+    EXPECT_EQ(call("retrieve").number(), -1);
+    // An empty list removes the services.
+    EXPECT_EQ(call("setserverserviceclasses", {Arg("")}).number(), 1);
+    EXPECT_EQ(call("retrieve").number(), 3);
+    DeleteFileA(library.c_str());
 }
 
 // A component whose properties freeze its grid definition.

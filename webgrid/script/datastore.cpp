@@ -10,6 +10,8 @@
 
 #include "objects/instances/local/local.h"
 #include "objects/objects.h"
+#include "sessions/component/component.h"
+#include "sessions/sessions.h"
 #include "webgrid/script/natives.h"
 #include "webgrid/script/store_calls.h"
 
@@ -111,8 +113,15 @@ long setserviceclasses(obthis* s)
         position = more ? semicolon + 1 : names.size();
         if (name.empty())
             continue;
+        // Only a class the library list has is made (a failed creation would raise an error).
+        void* definition = nullptr;
+        const bool known = ob_find_class_definition(s, name.c_str(), nullptr, 0, &definition) == 0 && definition;
+        if (known) {
+            static_cast<QWIUnknown*>(definition)->AddRef();
+            static_cast<QWIUnknown*>(definition)->Release();
+        }
         OT_DATA_NODE node = {};
-        if (ob_create_object_using(s, &node, nullptr, name.c_str()) == 0 && !ot_node_is_null(&node)) {
+        if (known && ob_create_object_using(s, &node, nullptr, name.c_str()) == 0 && !ot_node_is_null(&node)) {
             auto* o = static_cast<OB_RTINST*>(ot_node_ptr(&node));
             made.push_back(o);
         } else {
