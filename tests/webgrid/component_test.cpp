@@ -322,8 +322,20 @@ TEST_F(Component, RetrievesWithArgumentsReadByTheirDeclaredTypes)
         many += i ? "\n1" : "1";
     EXPECT_EQ(call("retrieveex", {Arg(many.c_str())}).number(), -1);
     EXPECT_EQ(call("rowcount").number(), 2);
-    // A list where the grid declares one number cannot be passed.
+    // A list where the grid declares one number is a list all the same, which the grid refuses.
     EXPECT_EQ(call("retrieveex", {Arg("1\t2")}).number(), -1);
+}
+
+TEST_F(Component, RetrievesWithAListOfNumbers)
+{
+    const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
+                                                            std::string("ORDER BY id\"").size(),
+                                                            "WHERE id IN (:ids) ORDER BY id\" arguments=((\"ids\", numberlist))");
+    retrieved(syntax.c_str(), -1);
+    EXPECT_EQ(call("retrieveex", {Arg("3\t1")}).number(), 2);
+    EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "one");
+    EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "three");
+    EXPECT_EQ(call("retrieveex", {Arg("2")}).number(), 1);  // a list of one
 }
 
 TEST_F(Component, LoadsAGridFromItsSourceFileAndRefusesUnknownKinds)

@@ -60,46 +60,194 @@ long parse_retrieval_args(const std::string& declared, const std::string& text, 
         const size_t k = out->size();
         bool list = false;
         const ArgType type = type_of(k < types.size() ? types[k] : "string", &list);
-        if (type == kArgInvalid || list || piece.find('\t') != std::string::npos)
+        if (type == kArgInvalid)
             return -1;
-        out->push_back({type, piece});
+        list = list || piece.find('\t') != std::string::npos;
+        out->push_back({type, list, list ? split(piece, '\t') : std::vector<std::string>{piece}});
     }
     return 1;
 }
 
-void append_retrieval_arg(Args& args, const RetrievalArg& arg, PSH_TIME* record)
+namespace {
+
+// The date-time of a text: the characters up to the first blank are the date, those after it up
+// to the next blank the time.
+bool parse_date_and_time(const std::string& text, PSH_TIME* record)
 {
-    switch (arg.type) {
-    case kArgNumber:
-        args.real(atof(arg.text.c_str()));
-        break;
+    const size_t blank = text.find(' ');
+    std::string time = blank == std::string::npos ? "" : text.substr(blank + 1);
+    time = time.substr(0, time.find(' '));
+    PSH_TIME d = {}, t = {};
+    if (!parse_date(text.substr(0, blank), &d))
+        return false;
+    const bool timed = parse_time(time, &t);
+    shdtBuildTime(record, d.year + 1900, d.month + 1, d.day, timed ? t.hour : 0, timed ? t.minute : 0,
+                  timed ? t.second : 0, 0);
+    return true;
+}
+
+// The record of a date, time or date-time text, false when it does not convert.
+bool record_of(ArgType type, const std::string& text, PSH_TIME* record)
+{
+    switch (type) {
     case kArgDate:
-        args.time(parse_date(arg.text, record) ? record : nullptr, OT_TYPE_DATE);
-        break;
+        return parse_date(text, record);
     case kArgTime:
-        args.time(parse_time(arg.text, record) ? record : nullptr, OT_TYPE_TIME);
-        break;
-    case kArgDateTime: {
-        // The characters up to the first blank are the date, those after it up to the next the time.
-        const size_t blank = arg.text.find(' ');
-        const std::string date = arg.text.substr(0, blank);
-        std::string time = blank == std::string::npos ? "" : arg.text.substr(blank + 1);
-        time = time.substr(0, time.find(' '));
-        PSH_TIME d = {}, t = {};
-        if (parse_date(date, &d)) {
-            const bool timed = parse_time(time, &t);
-            shdtBuildTime(record, d.year + 1900, d.month + 1, d.day, timed ? t.hour : 0, timed ? t.minute : 0,
-                          timed ? t.second : 0, 0);
-            args.time(record, OT_TYPE_DATETIME);
-        } else {
-            args.time(nullptr, OT_TYPE_DATETIME);
-        }
-        break;
-    }
+        return parse_time(text, record);
     default:
-        args.text(arg.text);
-        break;
+        return parse_date_and_time(text, record);
     }
+}
+
+unsigned short node_type(ArgType type)
+{
+    switch (type) {
+    case kArgDate:
+        return OT_TYPE_DATE;
+    case kArgTime:
+        return OT_TYPE_TIME;
+    default:
+        return OT_TYPE_DATETIME;
+    }
+}
+
+long value_kind(ArgType type)
+{
+    switch (type) {
+    case kArgNumber:
+        return QWI_TYPE_DOUBLE;
+    case kArgDate:
+        return QWI_TYPE_DATE;
+    case kArgTime:
+        return QWI_TYPE_TIME;
+    case kArgDateTime:
+        return QWI_TYPE_DATETIME;
+    default:
+        return QWI_TYPE_STRING;
+    }
+}
+
+// One element of a list into its value; an element that does not convert stays null.
+long set_element(QWIValue* v, ArgType type, const std::string& text)
+{
+    if (type == kArgNumber)
+        return v->SetDouble(atof(text.c_str()));
+    if (type == kArgString) {
+        QWIString* t = nullptr;
+        if (CreateQWIString(text.c_str(), &t) < 0)
+            return QWRESULT_FAIL;
+        const long r = v->SetString(t);
+        t->Release();
+        return r;
+    }
+    PSH_TIME record = {};
+    if (!record_of(type, text, &record))
+        return v->SetNull(1);
+    long r = QWRESULT_FAIL;
+    if (type == kArgDate) {
+        QWIDateRuntime* face = nullptr;
+        QWIDate* date = nullptr;
+        if (CreateQWIDateRuntime(&record, &face) >= 0 &&
+            face->QueryInterface(&QWIID_QWIDate, reinterpret_cast<void**>(&date)) >= 0)
+            r = v->SetDate(date);
+        if (date)
+            date->Release();
+        if (face)
+            face->Release();
+    } else if (type == kArgTime) {
+        QWITimeRuntime* face = nullptr;
+        QWITime* time = nullptr;
+        if (CreateQWITimeRuntime(&record, &face) >= 0 &&
+            face->QueryInterface(&QWIID_QWITime, reinterpret_cast<void**>(&time)) >= 0)
+            r = v->SetTime(time);
+        if (time)
+            time->Release();
+        if (face)
+            face->Release();
+    } else {
+        QWIDateTimeRuntime* face = nullptr;
+        QWIDateTime* datetime = nullptr;
+        if (CreateQWIDateTimeRuntime(&record, &face) >= 0 &&
+            face->QueryInterface(&QWIID_QWIDateTime, reinterpret_cast<void**>(&datetime)) >= 0)
+            r = v->SetDateTime(datetime);
+        if (datetime)
+            datetime->Release();
+        if (face)
+            face->Release();
+    }
+    return r;
+}
+
+}  // namespace
+
+RetrievalValues::RetrievalValues(obthis* s) : s_(s) {}
+
+RetrievalValues::~RetrievalValues()
+{
+    for (PSH_TIME* r : records_)
+        delete r;
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+        (*it)->Release();
+    if (session_)
+        session_->Release();
+}
+
+bool RetrievalValues::append(Args& args, const RetrievalArg& arg)
+{
+    if (!arg.list) {
+        const std::string& text = arg.texts.empty() ? std::string() : arg.texts[0];
+        if (arg.type == kArgNumber) {
+            args.real(atof(text.c_str()));
+        } else if (arg.type == kArgString) {
+            args.text(text);
+        } else {
+            records_.push_back(new PSH_TIME{});
+            args.time(record_of(arg.type, text, records_.back()) ? records_.back() : nullptr, node_type(arg.type));
+        }
+        return true;
+    }
+    // A list: an unbounded array of the values, made in the session the routine runs in.
+    if (!session_) {
+        QWISessionRuntime* runtime = nullptr;
+        if (CreateQWISessionRuntime(s_, &runtime) < 0 || !runtime)
+            return false;
+        runtime->QueryInterface(&QWIID_QWISession, reinterpret_cast<void**>(&session_));
+        runtime->Release();
+        if (!session_)
+            return false;
+    }
+    QWIArrayBoundsList* list = nullptr;
+    QWIArrayBounds* bounds = nullptr;
+    QWIArray* array = nullptr;
+    bool ok = CreateQWIArrayBoundsList(&list) >= 0 &&
+              CreateQWIArrayBounds(1, static_cast<long>(arg.texts.size()), session_, &bounds) >= 0 && bounds &&
+              list->Add(bounds) >= 0 && CreateQWIUnboundedArray(list, value_kind(arg.type), session_, &array) >= 0;
+    if (bounds)
+        bounds->Release();
+    if (list)
+        list->Release();
+    for (long i = 0; ok && i < static_cast<long>(arg.texts.size()); ++i) {
+        QWIValue* v = nullptr;
+        const long index = i + 1;
+        ok = CreateQWIValue(value_kind(arg.type), session_, &v) >= 0 && set_element(v, arg.type, arg.texts[i]) >= 0 &&
+             array->SetItem(1, &index, v) >= 0;
+        if (v)
+            v->Release();
+    }
+    QWIArrayRuntime* face = nullptr;
+    OT_DATA_NODE* node = nullptr;
+    if (ok && array->QueryInterface(&QWIID_QWIArrayRuntime, reinterpret_cast<void**>(&face)) >= 0 && face) {
+        face->GetNode(&node);
+        held_.push_back(face);
+    }
+    if (array)
+        held_.push_back(array);
+    if (!node)
+        return false;
+    OT_DATA_NODE borrowed = *node;
+    borrowed.flags = static_cast<unsigned short>(borrowed.flags | OT_FLAG_BORROWED);
+    args.nodes().push_back(borrowed);
+    return true;
 }
 
 }  // namespace qw::webgrid::script

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sessions/component/component.h"
 #include "webgrid/script/store_calls.h"
 
 namespace qw::webgrid::script {
@@ -15,16 +16,32 @@ enum ArgType { kArgNumber = 1, kArgString = 2, kArgDate = 3, kArgDateTime = 4, k
 
 struct RetrievalArg {
     ArgType type = kArgString;
-    std::string text;  // the value's text
+    bool list = false;               // one argument holding a list of values
+    std::vector<std::string> texts;  // the value's text, or the list's texts
 };
 
-// 1 with one value per line of `text` (lines beyond the declared arguments read as strings), or
-// -1 at the first argument whose declared type is unknown or whose value is a list (values
-// separated by tabs, or a type ending in "list"), which a retrieval of this grid cannot take.
+// 1 with one value per line of `text` (lines beyond the declared arguments read as strings); a
+// line holding tabs, or of a type ending in "list", is a list of the values between the tabs.
+// -1 at the first argument whose declared type is unknown.
 long parse_retrieval_args(const std::string& declared, const std::string& text, std::vector<RetrievalArg>* out);
 
-// The value as a retrieval argument; `record` holds a date or time for as long as the arguments.
-void append_retrieval_arg(Args& args, const RetrievalArg& arg, PSH_TIME* record);
+// The retrieval's argument nodes and what they hold (dates, times, the arrays of the lists),
+// kept for as long as the call.
+class RetrievalValues {
+public:
+    explicit RetrievalValues(obthis* s);
+    ~RetrievalValues();
+    RetrievalValues(const RetrievalValues&) = delete;
+    RetrievalValues& operator=(const RetrievalValues&) = delete;
+    // false when a list could not be made.
+    bool append(Args& args, const RetrievalArg& arg);
+
+private:
+    obthis* s_;
+    QWISession* session_ = nullptr;
+    std::vector<PSH_TIME*> records_;
+    std::vector<QWIUnknown*> held_;
+};
 
 }  // namespace qw::webgrid::script
 

@@ -620,12 +620,15 @@ long retrieveex(obthis* s, Rowframe& rf, const Value& argstring)
                 result = -1;
             } else {
                 Args a;
-                std::vector<PSH_TIME> records(args.size());
-                for (size_t i = 0; i < args.size(); ++i)
-                    append_retrieval_arg(a, args[i], &records[i]);
-                Result r = call(s, rf.store, kRetrieve, a);
-                result = r.ok ? r.number() : -1;
-                drop(s, r);
+                RetrievalValues values(s);
+                for (size_t i = 0; i < args.size() && result == 1; ++i)
+                    if (!values.append(a, args[i]))
+                        result = -1;
+                if (result == 1) {
+                    Result r = call(s, rf.store, kRetrieve, a);
+                    result = r.ok ? r.number() : -1;
+                    drop(s, r);
+                }
             }
         }
     }
