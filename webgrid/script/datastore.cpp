@@ -225,6 +225,14 @@ long QWAPI wgd_retrieveend(obthis* s, unsigned long count)
     });
 }
 
+long QWAPI wgd_sqlpreview(obthis* s, unsigned long count)
+{
+    return guarded(s, [&] {
+        const std::vector<long> a = walk(s, "sqlpreview", event_args(s, count));
+        return return_long(s, any(a, 1) ? 1 : any(a, 2) ? 2 : 0);
+    });
+}
+
 long QWAPI wgd_updatestart(obthis* s, unsigned long count)
 {
     return guarded(s, [&] { return return_long(s, any(walk(s, "updatestart", event_args(s, count)), 1)); });

@@ -27,6 +27,8 @@ constexpr uint16_t kReadOnly = 3 << 1;
 constexpr uint16_t kByReference = 1 << 1;
 constexpr uint16_t kSysDataStore = 16499;
 constexpr uint16_t kBufferEnum = 16560;
+constexpr uint16_t kSqlRequestEnum = 16456;
+constexpr uint16_t kSqlTypeEnum = 16457;
 constexpr uint16_t kClassId = 0x8000;
 
 struct Method {
@@ -108,6 +110,10 @@ void add_args(ClassBuilder& c, const std::string& list)
             code = T_BOOL;
         else if (type == "buffer")
             code = kBufferEnum;
+        else if (type == "request")
+            code = kSqlRequestEnum;
+        else if (type == "sqltype")
+            code = kSqlTypeEnum;
         else if (type == "any")
             code = T_ANY;
         c.arg(name, code, flags);
