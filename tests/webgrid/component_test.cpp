@@ -326,6 +326,23 @@ TEST_F(Component, RetrievesWithArgumentsReadByTheirDeclaredTypes)
     EXPECT_EQ(call("retrieveex", {Arg("1\t2")}).number(), -1);
 }
 
+TEST_F(Component, AColumnLinkNamesOneColumnOnly)
+{
+    retrieved();
+    EXPECT_EQ(call("setcolumnlink", {Arg("name"), Arg("page.asp"), Arg("id='id'"), Arg("_top")}).text(), "");
+    // A column text that would carry a statement of its own is refused and changes nothing.
+    const std::string select = call("describe", {Arg("rowframe.table.select")}).text();
+    EXPECT_NE(call("setcolumnlink", {Arg("name.HTML.Link='x' rowframe.table.select='DELETE FROM wg_t' name"),
+                                     Arg("page.asp"), Arg(""), Arg("")})
+                  .text()
+                  .find("is not a column name"),
+              std::string::npos);
+    EXPECT_EQ(call("describe", {Arg("rowframe.table.select")}).text(), select);
+    // A null column name sets nothing.
+    EXPECT_EQ(call("setcolumnlink", {Arg(static_cast<const char*>(nullptr)), Arg("a"), Arg("b"), Arg("c")}).hr,
+              static_cast<HRESULT>(-8403));
+}
+
 TEST_F(Component, RetrievesWithAListOfNumbers)
 {
     const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),

@@ -6,6 +6,9 @@
 // first routine that runs) and dropped by the destructor event.
 #include <windows.h>
 
+#include <ctype.h>
+#include <stdio.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +32,7 @@ constexpr const char* kHtmlModify = "Rowframe.htmlrf='yes' Rowframe.NoUserPrompt
 constexpr const char* kFixedCreate = "Component has been marked as fixed.  Cannot call Create()";
 constexpr const char* kFixedModify = "Component has been marked as fixed.  Cannot call Modify()";
 constexpr const char* kPasswordMask = "********";
+constexpr const char* kNotAColumnName = "SetColumnLink: '%s' is not a column name";
 constexpr size_t kIndent = 3;
 constexpr long kRetrieveLimit = 32767;
 constexpr size_t kMaxRetrieveArgs = 16;
@@ -714,9 +718,27 @@ std::string onetrip(obthis* s, Rowframe& rf, const std::vector<Value>& a, bool e
     return result;
 }
 
+// A column's name or number (#n), which a page may not widen into further Modify statements.
+bool is_column_name(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '#' && c != '$')
+            return false;
+    return true;
+}
+
 std::string setcolumnlink(obthis* s, Rowframe& rf, const std::vector<Value>& a)
 {
     const Value &column = a[0], &link = a[1], &args = a[2], &target = a[3];
+    if (!column.null && !is_column_name(column.text)) {
+        char text[512];
+        snprintf(text, sizeof text, kNotAColumnName, column.text.substr(0, 400).c_str());
+        log(rf, text);
+        continue_work(rf, true);
+        return text;
+    }
     std::vector<std::string> m;
     if (!column.null) {
         if (!link.null && !link.text.empty())
