@@ -520,6 +520,19 @@ private:
         }
         if (startsWith(path, "export.") || startsWith(path, "import."))
             return settingBlock(path, item);
+        /* the web generation's settings: htmlgen.<attribute> and htmltable.<attribute> */
+        if (startsWith(path, "htmlgen.") || startsWith(path, "htmltable.")) {
+            const bool gen = startsWith(path, "htmlgen.");
+            RawSection html;
+            memset(&html, 0, sizeof html);
+            RawItem one = item;
+            one.name = const_cast<char*>(path + (gen ? 8 : 10));
+            html.name = const_cast<char*>(gen ? "htmlgen" : "htmltable");
+            html.items = &one;
+            html.count = 1;
+            html.index = -1;
+            return buildHtml(c_, html, gen);
+        }
         RawSection s;
         memset(&s, 0, sizeof s);
         RawItem one = item;
