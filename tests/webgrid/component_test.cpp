@@ -343,6 +343,24 @@ TEST_F(Component, AColumnLinkNamesOneColumnOnly)
               static_cast<HRESULT>(-8403));
 }
 
+TEST_F(Component, OneTripRetrievesAppliesThePostBackAndGivesThePage)
+{
+    retrieved();
+    const std::string page =
+        call("onetrip", {Arg("rf1"), Arg("Mozilla/4.0"), Arg("page.asp"), Arg("x=1"), Arg("SORT"),
+                         Arg("(htmlrf 0)(1 )((sortString 'name D'))")})
+            .text();
+    EXPECT_NE(page.find("NAME=\"name_0\" VALUE=\"two\""), std::string::npos) << page.substr(0, 300);
+    EXPECT_EQ(call("rowcount").number(), 3);
+    // onetripex puts the text of a failed step before the page: a grid without its connection.
+    Answer failed = call("create", {Arg(kSyntax)});
+    EXPECT_EQ(failed.text(), "");
+    const std::string ex =
+        call("onetripex", {Arg("rf1"), Arg(""), Arg("Mozilla/4.0"), Arg("page.asp"), Arg(""), Arg(""), Arg("")}).text();
+    EXPECT_EQ(ex.find("Database transaction information not available."), 0u) << ex.substr(0, 200);
+    EXPECT_NE(ex.find("<"), std::string::npos);
+}
+
 TEST_F(Component, RetrievesWithAListOfNumbers)
 {
     const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
