@@ -97,6 +97,8 @@ void install_wiring()
     data.save_as = [](RF_INSTANCE* instance, long type, const char* file) -> long {
         return rfSaveAsDispatch(instance, file, type);
     };
+    // SaveAsAscii, the presentation text (grid/export/saveas).
+    data.save_as_text = rfSaveAsAsciiFile;
     // ImportFile, ImportString and ImportClipboard (grid/export/import).
     data.import = rfImportFile;
     data.data_block = [](RF_INSTANCE* instance, const void* block) -> long {
