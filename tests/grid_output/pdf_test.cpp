@@ -607,3 +607,36 @@ TEST_F(Fop, AGraphSavedAsPdfIsTheOnlyVisibleObjectOfACopy)
 }
 
 } // namespace
+
+namespace {
+
+// The PDF settings set by Modify reach the export: the switch makes the grid print to its own
+// printer, the method sends it to FOP; Describe answers what Modify set.
+TEST_F(Pdf, SettingsSetByModifyDecideTheMethodAndThePrinter)
+{
+    const std::string syntax = Syntax();
+    qwt::GridWindow grid(host_, syntax.c_str());
+    RF_INSTANCE* g = grid.instance();
+    EXPECT_EQ(rfPdfSettings(g), nullptr) << "no block, no settings";
+    RecordingSpooler spooler;
+    spooler.exists = true;
+    EXPECT_EQ(rfPdfEnsurePrinter(g), 0) << "without settings every switch is 0";
+
+    char* error = rfModify(grid.window(), "export.pdf.distill.customPostScript='1' export.pdf.method=1");
+    EXPECT_STREQ(error ? error : "", "");
+    rfStgFree(grid.window(), error);
+    ASSERT_NE(rfPdfSettings(g), nullptr);
+    char* answer = rfDescribe(grid.window(), "export.pdf.distill.custompostscript export.pdf.method");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_STREQ(answer, "1\n1");
+    rfStgFree(grid.window(), answer);
+    EXPECT_EQ(rfPdfEnsurePrinter(g), 1);
+    // Method 1 with no XSL-FO renderer in place: the FOP path, which fails before Java.
+    const RF_SAVEAS_HOOKS saved = rfSaveAsExchangeHooks(RF_SAVEAS_HOOKS{});
+    spooler.calls.clear();
+    EXPECT_EQ(rfSaveAsPdf(g, pdf_.c_str()), -1);
+    EXPECT_TRUE(spooler.calls.empty()) << "the distill path was not taken";
+    rfSaveAsExchangeHooks(saved);
+}
+
+} // namespace
