@@ -319,6 +319,21 @@ TEST_F(Pdf, AGridThatPrintsItsOwnPostScriptKeepsItsPrinter)
     EXPECT_NE(standin().find("input:\n%!PS-Adobe-3.0 of the grid\n"), std::string::npos);
 }
 
+TEST_F(Pdf, APdfNameWithADoubleQuoteIsRefusedBeforeAnythingIsPrinted)
+{
+    RecordingSpooler spooler;
+    spooler.exists = true;
+    PostScriptPrinter printer;
+    GhostscriptKey key(StandinFolder() + "\\gsdll32.dll");
+    const std::string syntax = Syntax();
+    qwt::GridWindow grid(host_, syntax.c_str());
+    const std::string injected = pdf_ + "\" -sOutputFile=\"" + pdf_ + ".other";
+    EXPECT_EQ(rfSaveAsPdf(grid.instance(), injected.c_str()), -1);
+    EXPECT_TRUE(printer.Calls().empty());
+    EXPECT_TRUE(spooler.calls.empty());
+    EXPECT_FALSE(Exists(pdf_ + ".other"));
+}
+
 TEST_F(Pdf, WithoutAPdfNameThePostScriptIsPrintedAndRemovedAndGhostscriptNotRun)
 {
     RecordingSpooler spooler;

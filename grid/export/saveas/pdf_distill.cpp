@@ -136,6 +136,10 @@ long runToEnd(char* command)
 
 long distill(RF_INSTANCE* g, const char* pdf)
 {
+    /* the name goes into Ghostscript's command line between double quotes: one inside it could
+     * end the quoting and add options of the caller's choice (no file name holds one) */
+    if (pdf && strchr(pdf, '"'))
+        return -1;
     long own = rfPdfEnsurePrinter(g);
     if (own < 0)
         return -1;
