@@ -161,7 +161,7 @@ public:
     // served (their answer is the internal error).
     long StopUserConnection(const char*) override { return Administer(); }
     long StopListen() override { return Administer(); }
-    long GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>*) override { return Administer(); }
+    long GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list) override;
     long GetSessionInfo(std::vector<DQW_CONNECTION_INFO>*) override { return Administer(); }
 
     // Runs the Error event for a failure; see dqw_connection_error_handler.
@@ -492,6 +492,92 @@ long ClientConnection::CreateInstance(const char* class_name, const char* declar
     owner_->trace()->Printf(SMI_TRACE_OBJECT_LIFE,
                             "DQW43 SessionId (%08lX): Create Object : className(%s), instanceId(%08lX). %s (%08X)\r\n",
                             session_id_, class_name ? class_name : "", id, rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
+    return rc;
+}
+
+long ClientConnection::GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list)
+{
+    SMI_TRACE* trace = owner_->trace();
+    trace->Printf(SMI_TRACE_OBJECT_CALLS, "DQW05 Connection(%08lX): Get Connection Info   : %s (%08X)\r\n",
+                  reinterpret_cast<unsigned long>(this), "...", 0);
+    long rc;
+    for (;;) {
+        owner_->SetError(0);
+        rc = 0;
+        if (!remote_ && !local_)
+            rc = owner_->SetError(SMI_E_NOT_CONNECTED);
+        else if (local_)
+            rc = owner_->SetError(DQW_E_LOCAL_DRIVER, QW_LINE);
+        SMI_MESSAGE* request = nullptr;
+        DataIter* body = nullptr;
+        SMI_MESSAGE* answer = nullptr;
+        unsigned char kind = 0;
+        if (rc == 0) {
+            rc = smi_->CreateMessage(&request) == 0 && request ? dqw_begin_request(request, DQW_GET_CONNECTION_INFO)
+                                                               : SMI_E_OUT_OF_MEMORY;
+            if (rc == 0)
+                rc = request->AddByte(1);
+            if (rc == 0)
+                rc = Exchange(request, &body, &answer, &kind);
+        }
+        if (rc == 0 && kind != DQW_ANSWER_CONNECTIONS)
+            rc = owner_->SetError(SMI_E_INTERNAL, QW_LINE);
+        unsigned char version = 0;
+        unsigned long count = 0;
+        if (rc == 0 && (body->GetByte(&version) != 0 || body->GetULong(&count) != 0))
+            rc = owner_->SetError(SMI_E_NOT_FULLY_SENT);
+        if (rc == 0 && version > 1)
+            rc = owner_->SetError(SMI_E_VERSION, static_cast<unsigned int>(version), QW_LINE);
+        for (unsigned long i = 0; rc == 0 && i < count; ++i) {
+            DQW_CONNECTION_INFO info = {};
+            int busy = 0;
+            long r = body->GetString(nullptr, nullptr, &info.name);
+            if (r == 0)
+                r = body->GetString(nullptr, nullptr, &info.computer);
+            if (r == 0)
+                r = body->GetString(nullptr, nullptr, &info.user);
+            if (r == 0)
+                r = body->GetBoolean(&busy);
+            if (r == 0)
+                r = body->GetULong(&info.calls);
+            if (r == 0)
+                r = body->GetDateTime(&info.connect_time);
+            if (r == 0)
+                r = body->GetDateTime(&info.last_call);
+            if (r == 0 && version >= 1)
+                r = body->GetString(nullptr, nullptr, &info.user_id);
+            if (r == 0 && version >= 1)
+                r = body->GetString(nullptr, nullptr, &info.connect_string);
+            if (version == 0) {
+                info.user_id = heap_copy("");
+                info.connect_string = heap_copy("");
+            }
+            info.busy = busy;
+            if (list)
+                list->push_back(info);
+            else
+                for (char* t : {info.name, info.computer, info.user, info.user_id, info.connect_string})
+                    QwHeap_free(t);
+            if (r != 0)
+                rc = owner_->SetError(SMI_E_NOT_FULLY_SENT);
+        }
+        if (body)
+            body->Release();
+        if (answer)
+            answer->Release();
+        if (request)
+            request->Release();
+        if (rc >= 0)
+            break;
+        if (list)
+            dqw_free_connection_info(*list);
+        long retry = 0;
+        rc = HandleError(rc, &retry, nullptr, 0);
+        if (!retry)
+            break;
+    }
+    trace->Printf(SMI_TRACE_CONNECTION, "DQW05 Connection(%08lX): Get Connection Info   : %s (%08X)\r\n",
+                  reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
     return rc;
 }
 

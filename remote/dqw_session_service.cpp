@@ -6,6 +6,7 @@
 // disconnects or the line ends. On a client it takes the server's forced-disconnect notice.
 // Relies on the session messages and the marshaller of this folder, the process manager and
 // session objects, the call layer's requests, and the interpreter's routine execution and errors.
+#include <stdio.h>
 #include <string.h>
 
 #include <new>
@@ -132,6 +133,7 @@ public:
     void RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
     void Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a = 0, long b = -1);
     void AnswerError(SMI_MESSAGE* request);
+    void AnswerConnections(SMI_MESSAGE* request);
 
 private:
     ~SessionService() override
@@ -235,6 +237,25 @@ void SessionService::Answer(SMI_MESSAGE* request, unsigned char kind, unsigned l
     answer->Release();
 }
 
+// The connection list: this line's record (the other lines of the listener are not listed).
+void SessionService::AnswerConnections(SMI_MESSAGE* request)
+{
+    SMI_MESSAGE* answer = nullptr;
+    if (connection_->CreateMessage(&answer) != 0 || !answer)
+        return;
+    char name[32];
+    snprintf(name, sizeof name, "Connection:%ld", connection_->GetId());
+    long rc = dqw_begin_answer(answer, request, DQW_ANSWER_CONNECTIONS, true);
+    if (rc == 0)
+        rc = answer->AddByte(1) | answer->AddULong(1) | answer->AddString(name) | answer->AddString(computer_) |
+             answer->AddString(user_) | answer->AddByte(session_ && session_->has_work() ? 1 : 0) |
+             answer->AddULong(calls_) | answer->AddDateTime(&connect_time_) | answer->AddDateTime(&last_call_) |
+             answer->AddString(user_id_) | answer->AddString(connect_string_);
+    if (rc == 0)
+        connection_->Send(answer, 0);
+    answer->Release();
+}
+
 void SessionService::AnswerError(SMI_MESSAGE* request)
 {
     SMI_MESSAGE* answer = nullptr;
@@ -310,6 +331,15 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
             }
             if (handle)
                 handle->Release();
+            break;
+        }
+        case DQW_GET_CONNECTION_INFO: {
+            int all = 0;
+            const long read = body->GetBoolean(&all);
+            if (read != 0)
+                connection_->SetError(SMI_E_NOT_FULLY_SENT);
+            else
+                AnswerConnections(message);
             break;
         }
         case DQW_WAS_FORCED_DISCONNECT:

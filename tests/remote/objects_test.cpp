@@ -661,4 +661,26 @@ TEST_F(SessionProtocol, ALineWithoutASessionEndsWithItsListener)
 {
 }
 
+TEST_F(RemoteObjects, TheServerListsTheClientsConnection)
+{
+    listen("Inproc");
+    OB_RTINST* c = connected(kConn, "cs1");
+    void* admin = nullptr;
+    ASSERT_EQ(dqw_native_of(s(), c)->QueryInterface(&IID_DQW_SERVER_ADMIN, &admin), 0);
+    std::vector<DQW_CONNECTION_INFO> list;
+    ASSERT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), 0) << text_of(c, DQWDriverErrorStrGet);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::string(list[0].name).rfind("Connection:", 0), 0u) << list[0].name;
+    EXPECT_STREQ(list[0].user_id, "alice");
+    EXPECT_STREQ(list[0].connect_string, "cs1");
+    EXPECT_EQ(list[0].calls, 2u) << "the session and this request";
+    EXPECT_EQ(list[0].busy, 0);
+    dqw_free_connection_info(list);
+    OT_DATA_NODE* rows = variable(OT_TYPE_ANY, OT_FLAGS_NULL_APART | OT_FLAG_ARRAY);
+    EXPECT_EQ(number(c, DQWGetConnectionInfo, {by_ref(rows)}), 1);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0);
+    // Not connected any more: no list, and the error says why.
+    EXPECT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), SMI_E_NOT_CONNECTED);
+}
+
 }  // namespace
