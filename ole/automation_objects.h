@@ -20,6 +20,9 @@ namespace qw::ole {
 class InboundObject;
 class Session;
 
+/* A new painter property page, counted among the thread's objects; its QueryInterface answer. */
+HRESULT CreatePropertyPageObject(REFIID iid, void** out);
+
 /* The registry script of a generated server (0, -3 no file, -4 a failed write), and its type
  * library with the registration appended to the script (0 or the failing step's code). */
 long WriteRegistryScriptFile(const std::string& clsid, const std::string& class_name, const std::string& prog_id,

@@ -79,12 +79,7 @@ private:
     ULONG references_ = 0;
 };
 
-HRESULT ClassFactory::CreatePropertyPage(REFIID, void**)
-{
-    // The painter property page belongs to the development environment's painters; this runtime
-    // serves none.
-    return E_OUTOFMEMORY;
-}
+HRESULT ClassFactory::CreatePropertyPage(REFIID iid, void** out) { return CreatePropertyPageObject(iid, out); }
 
 bool Served(REFCLSID id)
 {

@@ -144,6 +144,18 @@ long QWAPI QWROI_ZorvanWriteLog(const char* first, const char* second);
 long QWAPI QWROI_ClientTxnCommit(obthis* s, unsigned long count);
 long QWAPI QWROI_ClientTxnAbort(obthis* s, unsigned long count);
 
+/* ---- qwcore as an in-process COM server. */
+/* Writes the automation application's registry entries (report 0) or the report-file
+ * association (report 1); a folder not given is the folder of its module. 0, or -1 when a folder
+ * is missing. */
+long QWAPI QWROI_OLEUpdateRegistry(const char* first_folder, const char* second_folder, HMODULE first_module,
+                                   HMODULE second_module, long report);
+/* The painter property page's dialog procedure (focus to IDOK at WM_INITDIALOG; always 0). */
+INT_PTR CALLBACK QWOLE_PainterPropertyPageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Field 4 of the information record becomes 1 when field 15 of the object is 0, else 0 (32-bit
+ * fields); 0, or -1 for a null pointer. */
+long QWAPI QWROI_FillInInitInfo(const void* object, void* information);
+
 /* Script values and VARIANTs: 0 or a negative OLE code. Blob mode 1 makes a byte array a blob;
  * the session object (null: none) wraps script objects that are not automation objects. */
 long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);

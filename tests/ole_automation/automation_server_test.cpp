@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <oaidl.h>
 #include <comsvcs.h>
+#include <ocidl.h>
 #undef GetObjectContext
 
 #include <string>
@@ -395,6 +396,9 @@ TEST(GeneratedServers, CreatedFromTheirRegistryKeys)
     EXPECT_EQ(get(kCompClass, IID_IDispatch, &none), E_NOINTERFACE);
     EXPECT_EQ(can_unload(), S_FALSE);
     CoUninitialize();
+    for (const char* c : {kCompText, kNativeText})
+        DeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + c);
+    DeleteFileA(LibraryPath().c_str());
 }
 
 } // namespace
@@ -508,6 +512,119 @@ TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
     made->Release();
     DeleteFileA(script.c_str());
     DeleteFileA(library.c_str());
+}
+
+} // namespace
+
+namespace {
+
+std::string KeyText(HKEY root, const std::string& path, const char* name = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<none>";
+    char buffer[1024] = {};
+    DWORD size = sizeof buffer;
+    const LONG r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS ? buffer : "<none>";
+}
+
+template <typename F>
+F CoreEntry(const char* name)
+{
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    return core ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(core, name))) : nullptr;
+}
+
+// qwcore's own registration: the automation application's entries with qwcore.dll's folder, the
+// report-file association with "%%1" written as "%1", and nothing without a folder.
+TEST(Registration, AutomationApplicationAndReportFiles)
+{
+    using Update = long(WINAPI*)(const char*, const char*, HMODULE, HMODULE, long);
+    using Register = HRESULT(WINAPI*)();
+    auto update = CoreEntry<Update>("QWROI_OLEUpdateRegistry");
+    auto do_register = CoreEntry<Register>("DllRegisterServer");
+    auto unregister = CoreEntry<Register>("DllUnregisterServer");
+    ASSERT_TRUE(update && do_register && unregister);
+    EXPECT_EQ(update(nullptr, nullptr, nullptr, GetModuleHandleA("qwcore.dll"), 1), -1);
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, ".mtr"), "<none>") << "nothing written";
+
+    ASSERT_EQ(update("C:\\one", "C:\\two", nullptr, nullptr, 1), 0);
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, ".mtr"), "Merrowtide.Report.9");
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, "Merrowtide.Report.9\\Shell\\Open\\command"), "\"C:\\one\\TS90.EXE\" %1");
+    EXPECT_EQ(KeyText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TS90.EXE"),
+              "C:\\one\\TS90.EXE");
+    for (const char* k : {".mtr", "Merrowtide.Report", "Merrowtide.Report.9"})
+        DeleteTree(HKEY_CLASSES_ROOT, k);
+    DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TS90.EXE");
+
+    ASSERT_EQ(do_register(), S_OK);
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, "Quillenworks.Application\\CLSID"), kSessionText);
+    std::string folder = CorePath();
+    folder.resize(folder.rfind('\\'));
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kSessionText + "\\InProcServer32"),
+              folder + "\\qwcore.dll");
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kSessionText + "\\InProcServer32", "ThreadingModel"),
+              "Apartment");
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    CLSID by_name;
+    ASSERT_EQ(CLSIDFromProgID(L"Quillenworks.Application", &by_name), S_OK);
+    IQWAutomationSession* session = nullptr;
+    ASSERT_EQ(CoCreateInstance(by_name, nullptr, CLSCTX_INPROC_SERVER, kSessionInterface,
+                               reinterpret_cast<void**>(&session)),
+              S_OK);
+    session->Release();
+    CoUninitialize();
+    EXPECT_EQ(unregister(), S_OK);
+    EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, "Quillenworks.Application\\CLSID"), "<none>");
+}
+
+// The painter property page: its title and size, one page window at a time, nothing to apply.
+TEST(PainterPropertyPage, ShowsItsDialogAndAppliesNothing)
+{
+    const CLSID page_class = {0x99990010, 0x9999, 0x1000, {0x80, 0x00, 0x08, 0x00, 0x09, 0xac, 0x61, 0xa9}};
+    RegisterInproc("{99990010-9999-1000-8000-080009AC61A9}");
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IPropertyPage* page = nullptr;
+    ASSERT_EQ(CoCreateInstance(page_class, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               reinterpret_cast<void**>(&page)),
+              S_OK);
+    PROPPAGEINFO info = {};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, L"Quillenworks");
+    EXPECT_EQ(info.size.cx, 300);
+    EXPECT_EQ(info.size.cy, 100);
+    CoTaskMemFree(info.pszTitle);
+    EXPECT_EQ(page->Deactivate(), E_UNEXPECTED) << "no page window yet";
+    HWND parent = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    RECT where = {10, 10, 210, 110};
+    ASSERT_EQ(page->Activate(parent, &where, FALSE), S_OK);
+    HWND window = FindWindowExA(parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetDlgItem(window, 1040), nullptr) << "the read-only check box of dialog 1000";
+    EXPECT_EQ(page->Activate(parent, &where, FALSE), E_UNEXPECTED);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(page->Help(nullptr), S_FALSE);
+    EXPECT_EQ(page->TranslateAccelerator(nullptr), E_NOTIMPL);
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(FindWindowExA(parent, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(page->Release(), 0u);
+    DestroyWindow(parent);
+    CoUninitialize();
+    DeleteTree(HKEY_CLASSES_ROOT, "CLSID\\{99990010-9999-1000-8000-080009AC61A9}");
+
+    using Fill = long(WINAPI*)(const void*, void*);
+    auto fill = CoreEntry<Fill>("QWROI_FillInInitInfo");
+    ASSERT_NE(fill, nullptr);
+    unsigned long object[16] = {}, record[4] = {9, 9, 9, 9};
+    EXPECT_EQ(fill(object, record), 0);
+    EXPECT_EQ(record[3], 1u);
+    object[14] = 5;
+    fill(object, record);
+    EXPECT_EQ(record[3], 0u);
+    EXPECT_EQ(fill(nullptr, record), -1);
 }
 
 } // namespace
