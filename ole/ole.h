@@ -156,6 +156,27 @@ INT_PTR CALLBACK QWOLE_PainterPropertyPageProc(HWND window, UINT message, WPARAM
  * fields); 0, or -1 for a null pointer. */
 long QWAPI QWROI_FillInInitInfo(const void* object, void* information);
 
+/* ---- Entries for programs that embed a runtime (each takes the session first). */
+/* Runs the object's routine of that name with the elements of the SAFEARRAY of VARIANTs as
+ * by-reference arguments (written back into the array) and its return value in *result; 0, or
+ * DISP_E_EXCEPTION for missing memory or arguments that are not VT_ARRAY | VT_VARIANT. */
+long QWAPI QWOLE_InvokeQWFunction(obthis* s, OB_RTINST* object, long ignored, long event_flag, BSTR name, long count,
+                                  VARIANT* arguments, VARIANT* result);
+/* Timer(interval, window) of the system functions: 1 when it ran, else -1. */
+long QWAPI QWOLE_InvokeQWTimer(obthis* s, OB_RTINST* window, long ignored, long interval);
+/* 1 when one of the libraries holds an application object of the name, else 0. */
+long QWAPI QWOLE_ObGlobalRefInLib(obthis* s, const char* name, const char* const* libraries, long count);
+/* Field 2 of the context-information instance becomes the int, field 1 the ulong; 0. */
+long QWAPI QWOLE_InitContextInfo(obthis* s, long ignored, OB_RTINST* instance, short value, unsigned long word);
+long QWAPI QWOLE_InitContextKeyword(obthis* s, long a, OB_RTINST* instance, long b);
+long QWAPI QWOLE_InitContextInet(obthis* s, long a, OB_RTINST* instance, long b);
+/* With set non-zero the value becomes the session's host error hook (null answered); else the hook. */
+void* QWAPI QWOLE_AccessErrCallBack(obthis* s, void* value, long set);
+/* The secure mode on (-97, answered) or off (0). */
+long QWAPI QWOLE_SetSecureMode(obthis* s, long on);
+/* A new oleObject instance serving the interface: 0, or E_FAIL with a null instance. */
+long QWAPI QWOLE_CreateHostObject(obthis* s, OB_RTINST** out, IDispatch* pointer);
+
 /* Script values and VARIANTs: 0 or a negative OLE code. Blob mode 1 makes a byte array a blob;
  * the session object (null: none) wraps script objects that are not automation objects. */
 long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);
