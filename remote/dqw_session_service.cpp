@@ -7,6 +7,7 @@
 // Relies on the session messages and the marshaller of this folder, the process manager and
 // session objects, the call layer's requests, and the interpreter's routine execution and errors.
 #include <stdio.h>
+#include <ctype.h>
 #include <string.h>
 
 #include <new>
@@ -134,6 +135,10 @@ public:
     void Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a = 0, long b = -1);
     void AnswerError(SMI_MESSAGE* request);
     void AnswerConnections(SMI_MESSAGE* request);
+    void StopConnection(DataIter* body, SMI_MESSAGE* message);
+    // Ends the client's session from the server's side: the connection end runs and the client is
+    // told with WAS_FORCED_DISCONNECT.
+    void ForceDisconnect();
 
 private:
     ~SessionService() override
@@ -169,6 +174,7 @@ private:
     long privilege_ = DQW_REFUSED;
     volatile long accepting_ = 1;
     volatile long ended_ = 0;
+    volatile long forced_ = 0;
     unsigned long calls_ = 0;
     PSH_TIME connect_time_ = {};
     PSH_TIME last_call_ = {};
@@ -235,6 +241,55 @@ void SessionService::Answer(SMI_MESSAGE* request, unsigned char kind, unsigned l
     if (rc == 0)
         connection_->Send(answer, 0);
     answer->Release();
+}
+
+// STOP_CONNECT: the listener's connection named by the number after the text's ':' is forced
+// closed. Only for a client with the administrator privilege.
+void SessionService::StopConnection(DataIter* body, SMI_MESSAGE* message)
+{
+    if (privilege_ != DQW_ADMINISTRATOR) {
+        connection_->SetError(DQW_E_ADMIN_REQUIRED, QW_LINE);
+        return;
+    }
+    long rc = 0;
+    char* address = take_text(body, &rc);
+    char* id_text = take_text(body, &rc);
+    QwHeap_free(address);
+    if (rc != 0) {
+        QwHeap_free(id_text);
+        connection_->SetError(SMI_E_NOT_FULLY_SENT);
+        return;
+    }
+    // The unsigned decimal number after the first ':'.
+    const std::string text = id_text ? id_text : "";
+    const size_t colon = text.find(':');
+    unsigned long number = 0;
+    size_t digits = 0;
+    for (size_t i = colon == std::string::npos ? text.size() : colon + 1; i < text.size() && isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
+        number = number * 10 + static_cast<unsigned long>(text[i] - '0');
+    SMI_LISTENER* listener = nullptr;
+    SMI_CONNECTION* target = nullptr;
+    connection_->GetListener(&listener);
+    if (colon == std::string::npos || digits == 0 || !listener || listener->FindConnection(static_cast<long>(number), &target) != 0 ||
+        !target) {
+        connection_->SetError(DQW_E_CONNECTION_NOT_FOUND, id_text ? id_text : "");
+    } else {
+        SMI_SERVICE* service = nullptr;
+        target->GetService(DQW_SESSION_SERVICE_ID, &service);
+        if (service)
+            static_cast<SessionService*>(service)->ForceDisconnect();
+        target->Release();
+        Answer(message, DQW_ANSWER_DONE);
+    }
+    QwHeap_free(id_text);
+}
+
+void SessionService::ForceDisconnect()
+{
+    accepting_ = 0;
+    forced_ = 1;
+    if (session_ && !InterlockedExchange(&ended_, 1))
+        Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
 }
 
 // The connection list: this line's record (the other lines of the listener are not listed).
@@ -342,6 +397,9 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
                 AnswerConnections(message);
             break;
         }
+        case DQW_STOP_CONNECT:
+            StopConnection(body, message);
+            break;
         case DQW_WAS_FORCED_DISCONNECT:
             // The server ended this client's connection: the next call reports it.
             connection_->SetError(DQW_E_FORCED_DISCONNECT);
@@ -517,6 +575,14 @@ void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
             AnswerError(message);
     } else if (message) {
         Answer(message, DQW_ANSWER_DONE);
+    }
+    if (forced_) {
+        SMI_MESSAGE* notice = nullptr;
+        if (connection_->CreateMessage(&notice) == 0 && notice) {
+            if (dqw_begin_request(notice, DQW_WAS_FORCED_DISCONNECT) == 0)
+                connection_->Send(notice, 0);
+            notice->Release();
+        }
     }
 }
 

@@ -47,15 +47,18 @@ protected:
 
     void customise(qwlib::Typedef& t) override
     {
-        // The application: ConnectionBegin refuses the connect string "refuse" and grants the
-        // administrator privilege otherwise; ConnectionEnd fails for "end-error".
+        // The application: ConnectionBegin refuses the connect string "refuse", grants the plain
+        // privilege to "plain" and the administrator's otherwise; ConnectionEnd fails for
+        // "end-error".
         qwlib::ClassBuilder app(t, 0);
         app.event("connectionbegin", qwlib::kNoEvent)
             .arg("userid", qwlib::T_STRING)
             .arg("password", qwlib::T_STRING)
             .arg("connectstring", qwlib::T_STRING)
             .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(refuse)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE no\n"
-                  " SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0\n no:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+                  " SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(plain)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE one\n"
+                  " SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0\n one:\n SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0\n"
+                  " no:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
             .vtable(23);
         app.slot().body.protos.back().ret_type = qwlib::T_LONG;
         app.event("connectionend", qwlib::kNoEvent)
@@ -681,6 +684,52 @@ TEST_F(RemoteObjects, TheServerListsTheClientsConnection)
     EXPECT_EQ(number(c, DQWDisconnectRemote), 0);
     // Not connected any more: no list, and the error says why.
     EXPECT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), SMI_E_NOT_CONNECTED);
+}
+
+TEST_F(RemoteObjects, AnAdministratorStopsAnotherClientsConnection)
+{
+    listen("Inproc");
+    OB_RTINST* admin = connected(kConn);
+    OB_RTINST* plain = connected(kConn, "plain");
+    auto admin_of = [&](OB_RTINST* c) {
+        void* a = nullptr;
+        dqw_native_of(s(), c)->QueryInterface(&IID_DQW_SERVER_ADMIN, &a);
+        return static_cast<DQW_SERVER_ADMIN*>(a);
+    };
+    std::vector<DQW_CONNECTION_INFO> list;
+    ASSERT_EQ(admin_of(plain)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    const std::string plain_name = list[0].name;
+    dqw_free_connection_info(list);
+    ASSERT_EQ(admin_of(admin)->GetConnectionInfo(&list), 0);
+    const std::string admin_name = list[0].name;
+    dqw_free_connection_info(list);
+    OB_RTINST* proxy = remote_server(plain);
+    ASSERT_NE(proxy, nullptr);
+
+    // Without the administrator privilege: E17, before anything is sent.
+    EXPECT_EQ(number(plain, DQWRemoteServerStopUserConnection, {string(admin_name.c_str())}), 50);
+    EXPECT_NE(text_of(plain, DQWDriverErrorStrGet).find("E17 Administrator authority is required"), std::string::npos);
+    // A name without its number is no connection of the listener.
+    EXPECT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string("Connection")}), 50);
+    EXPECT_NE(text_of(admin, DQWDriverErrorStrGet).find("E21 The connection 'Connection' could not be found."),
+              std::string::npos)
+        << text_of(admin, DQWDriverErrorStrGet);
+
+    ASSERT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string(plain_name.c_str())}), 0)
+        << text_of(admin, DQWDriverErrorStrGet);
+    // The stopped client's session is gone: its calls are refused.
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke(proxy, "of_add", {longv(1), longv(2)}, &out), 0);
+    EXPECT_NE(pending_error_number(), 0);
+    // The administrator's own session goes on.
+    OB_RTINST* mine = remote_server(admin);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(invoke(mine, "of_add", {longv(1), longv(2)}, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    ASSERT_EQ(mine->destroy(0, 0), 0);
+    proxy->destroy(0, 1);
+    EXPECT_EQ(pending_error_number(), 0);
 }
 
 }  // namespace
