@@ -361,6 +361,21 @@ TEST_F(Component, OneTripRetrievesAppliesThePostBackAndGivesThePage)
     EXPECT_NE(ex.find("<"), std::string::npos);
 }
 
+TEST_F(Component, PageSettingsBecomeTheGridsWebGenerationSettings)
+{
+    retrieved();
+    // Each is one Modify the grid takes (an empty answer); texts with quotes arrive escaped.
+    EXPECT_EQ(call("setbrowser", {Arg("Mozilla/4.0")}).text(), "");
+    EXPECT_EQ(call("sethtmlobjectname", {Arg("rf'1")}).text(), "");
+    EXPECT_EQ(call("setselflink", {Arg("it's.asp"), Arg("a=\"1\"")}).text(), "");
+    EXPECT_EQ(call("setweight", {Arg(true), Arg(false), Arg(true), Arg(true), Arg(false)}).text(), "");
+    EXPECT_EQ(call("setpagesize", {Arg(2L)}).text(), "");
+    // A page size of 2 shows two of the three rows.
+    const std::string page = call("generate").text();
+    EXPECT_NE(page.find("NAME=\"name_1\""), std::string::npos);
+    EXPECT_EQ(page.find("NAME=\"name_2\""), std::string::npos);
+}
+
 TEST_F(Component, RetrievesWithAListOfNumbers)
 {
     const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
