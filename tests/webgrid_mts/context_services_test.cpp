@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
@@ -82,6 +83,33 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
     EXPECT_EQ(sec->Lookup(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(sec->CreateObjectInstance(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(log->WriteLog("a line of the component"), 0);
+
+    // A component's votes reach the object context: a page request ends with SetComplete.
+    CoInitialize(nullptr);
+    const CLSID clsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+    typedef HRESULT(WINAPI * GetClassObjectFn)(REFCLSID, REFIID, void**);
+    auto get = entry<GetClassObjectFn>(server, "DllGetClassObject");
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    IDispatch* grid = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&grid)), S_OK);
+    factory->Release();
+    install(0, 0);
+    for (const wchar_t* method : {L"rowcount", L"generate"}) {
+        LPOLESTR name = const_cast<LPOLESTR>(method);
+        DISPID id = 0;
+        ASSERT_EQ(grid->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(grid->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+                  S_OK);
+        VariantClear(&result);
+    }
+    log_of(text, sizeof text);
+    EXPECT_STREQ(text, "ctx.EnableCommit\nctx.SetComplete\n");
+    grid->Release();
+    CoUninitialize();
 
     // Unloaded, the library puts back what was installed before.
     FreeLibrary(server);
