@@ -84,6 +84,20 @@ HINSTANCE engineModule()
     return module;
 }
 
+// The grid's current help topic becomes its help.typeid.saveas setting (empty without one: the
+// dialog's hook then shows the default topic).
+void setSaveAsHelpTopic(RF_INSTANCE* g)
+{
+    const char* topic = "";
+    for (int i = 0; i < g->help_typeid_count; ++i)
+        if (g->help_topics[i].dialog && _stricmp(g->help_topics[i].dialog, "saveas") == 0 && g->help_topics[i].topic)
+            topic = g->help_topics[i].topic;
+    char* copy = qwstg_strdup(g->stg, topic, g->stg_pool);
+    if (g->help_typeid)
+        qwstg_fee(g->stg, g->help_typeid);
+    g->help_typeid = copy;
+}
+
 // The save-file dialog: 1 with the request's name, type and flags replaced, 0 when cancelled.
 int savePrompt(RF_SAVEAS_REQUEST* r)
 {
@@ -117,7 +131,12 @@ int savePrompt(RF_SAVEAS_REQUEST* r)
     ofn.nMaxFile = sizeof name;
     ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
     ofn.lpstrDefExt = "*.*";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    if (r->grid->help_file && *r->grid->help_file)
+        ofn.Flags |= OFN_SHOWHELP;
+    ofn.lCustData = reinterpret_cast<LPARAM>(r->grid);
+    ofn.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(RF_ImportDlgProc);
+    setSaveAsHelpTopic(r->grid);
     HWND top = r->grid->hwnd ? rfTopLevelParent(r->grid->hwnd, 1) : nullptr;
     HWND focus = GetFocus();
     if (top)
