@@ -134,14 +134,16 @@ bool make_database(const std::string& file)
     std::string connect = connect_text(file);
     SQLCHAR out[512];
     SQLSMALLINT length = 0;
-    bool ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, out,
-                                              sizeof out, &length, SQL_DRIVER_NOPROMPT));
+    bool ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                             out, sizeof out, &length, SQL_DRIVER_NOPROMPT));
     if (ok) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        for (const char* sql : {"CREATE TABLE wg_t (id integer primary key, name varchar(20), price numeric)",
-                                "INSERT INTO wg_t VALUES (2, 'two', 2.5)", "INSERT INTO wg_t VALUES (1, 'one', 1.25)",
-                                "INSERT INTO wg_t VALUES (3, 'three', 30)"})
-            ok = ok && SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+        for (const char* sql :
+             {"CREATE TABLE wg_t (id integer primary key, name varchar(20), price numeric)",
+              "INSERT INTO wg_t VALUES (2, 'two', 2.5)", "INSERT INTO wg_t VALUES (1, 'one', 1.25)",
+              "INSERT INTO wg_t VALUES (3, 'three', 30)"})
+            ok = ok &&
+                 SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         SQLDisconnect(dbc);
     }
@@ -161,11 +163,11 @@ std::string stored_names(const std::string& file)
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     std::string connect = connect_text(file);
     std::string names;
-    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr, 0,
-                                        nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS, nullptr,
+                                       0, nullptr, SQL_DRIVER_NOPROMPT))) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT name FROM wg_t ORDER BY id")),
-                       SQL_NTS);
+                      SQL_NTS);
         char name[64];
         SQLLEN got = 0;
         while (SQL_SUCCEEDED(SQLFetch(stmt))) {
@@ -219,8 +221,8 @@ protected:
         std::vector<VARIANT> reversed;
         for (auto it = args.rbegin(); it != args.rend(); ++it)
             reversed.push_back(it->v);
-        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
-                             0};
+        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr,
+                             static_cast<UINT>(reversed.size()), 0};
         UINT bad = 0;
         a.hr = grid->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &a.v, nullptr, &bad);
         for (Arg& arg : args)
@@ -235,7 +237,8 @@ protected:
         ASSERT_TRUE(make_database(database));
         ASSERT_EQ(call("create", {Arg(syntax)}).text(), "");
         const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + database + ";Timeout=2000'";
-        ASSERT_EQ(call("settrans", {Arg("ODBC"), Arg(parm.c_str()), Arg(""), Arg(""), Arg(""), Arg(""), Arg("")}).number(),
+        ASSERT_EQ(call("settrans", {Arg("ODBC"), Arg(parm.c_str()), Arg(""), Arg(""), Arg(""), Arg(""), Arg("")})
+                      .number(),
                   1);
         const long got = call("retrieve").number();
         ASSERT_EQ(got, rows) << call("getlasterrorstring").text() << " / " << call("getlasterror").number();
@@ -310,9 +313,9 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
 TEST_F(Component, RetrievesWithArgumentsReadByTheirDeclaredTypes)
 {
     // Without its argument the grid cannot retrieve (and asks no one).
-    const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
-                                                            std::string("ORDER BY id\"").size(),
-                                                            "WHERE id >= :low ORDER BY id\" arguments=((\"low\", number))");
+    const std::string syntax = std::string(kSyntax).replace(
+        std::string(kSyntax).find("ORDER BY id\""), std::string("ORDER BY id\"").size(),
+        "WHERE id >= :low ORDER BY id\" arguments=((\"low\", number))");
     retrieved(syntax.c_str(), -1);
     EXPECT_EQ(call("retrieveex", {Arg("2")}).number(), 2);
     EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "two");
@@ -346,17 +349,17 @@ TEST_F(Component, AColumnLinkNamesOneColumnOnly)
 TEST_F(Component, OneTripRetrievesAppliesThePostBackAndGivesThePage)
 {
     retrieved();
-    const std::string page =
-        call("onetrip", {Arg("rf1"), Arg("Mozilla/4.0"), Arg("page.asp"), Arg("x=1"), Arg("SORT"),
-                         Arg("(htmlrf 0)(1 )((sortString 'name D'))")})
-            .text();
+    const std::string page = call("onetrip", {Arg("rf1"), Arg("Mozilla/4.0"), Arg("page.asp"), Arg("x=1"),
+                                              Arg("SORT"), Arg("(htmlrf 0)(1 )((sortString 'name D'))")})
+                                 .text();
     EXPECT_NE(page.find("NAME=\"name_0\" VALUE=\"two\""), std::string::npos) << page.substr(0, 300);
     EXPECT_EQ(call("rowcount").number(), 3);
     // onetripex puts the text of a failed step before the page: a grid without its connection.
     Answer failed = call("create", {Arg(kSyntax)});
     EXPECT_EQ(failed.text(), "");
-    const std::string ex =
-        call("onetripex", {Arg("rf1"), Arg(""), Arg("Mozilla/4.0"), Arg("page.asp"), Arg(""), Arg(""), Arg("")}).text();
+    const std::string ex = call("onetripex", {Arg("rf1"), Arg(""), Arg("Mozilla/4.0"), Arg("page.asp"), Arg(""),
+                                              Arg(""), Arg("")})
+                               .text();
     EXPECT_EQ(ex.find("Database transaction information not available."), 0u) << ex.substr(0, 200);
     EXPECT_NE(ex.find("<"), std::string::npos);
 }
@@ -378,9 +381,9 @@ TEST_F(Component, PageSettingsBecomeTheGridsWebGenerationSettings)
 
 TEST_F(Component, RetrievesWithAListOfNumbers)
 {
-    const std::string syntax = std::string(kSyntax).replace(std::string(kSyntax).find("ORDER BY id\""),
-                                                            std::string("ORDER BY id\"").size(),
-                                                            "WHERE id IN (:ids) ORDER BY id\" arguments=((\"ids\", numberlist))");
+    const std::string syntax = std::string(kSyntax).replace(
+        std::string(kSyntax).find("ORDER BY id\""), std::string("ORDER BY id\"").size(),
+        "WHERE id IN (:ids) ORDER BY id\" arguments=((\"ids\", numberlist))");
     retrieved(syntax.c_str(), -1);
     EXPECT_EQ(call("retrieveex", {Arg("3\t1")}).number(), 2);
     EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "one");
@@ -525,7 +528,8 @@ IDispatch* create_on_this_thread(GetClassObjectFn get)
 
 TEST_F(Component, ObjectsOfOneThreadShareASessionAndAnotherThreadHasItsOwn)
 {
-    auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    auto get = reinterpret_cast<GetClassObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     IDispatch* second = create_on_this_thread(get);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(session_of(grid), session_of(second));
@@ -600,7 +604,10 @@ TEST_F(Component, DescribesItsInterfaceByTypeInformation)
     struct Name {
         const wchar_t* name;
         MEMBERID id;
-    } names[] = {{L"settrans", 1}, {L"generate", 3}, {L"setvalue", 60}, {L"filter", 61},
+    } names[] = {{L"settrans", 1},
+                 {L"generate", 3},
+                 {L"setvalue", 60},
+                 {L"filter", 61},
                  {L"getitemunformattedstringex", 110}};
     for (const Name& n : names) {
         LPOLESTR text = const_cast<LPOLESTR>(n.name);
@@ -622,16 +629,18 @@ TEST_F(Component, DescribesItsInterfaceByTypeInformation)
 
 TEST_F(Component, RegisteredTheClassIsMadeByItsProgId)
 {
-    auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-    auto unreg =
-        reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unreg = reinterpret_cast<HRESULT(WINAPI*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
     ASSERT_EQ(reg(), S_OK);
     CLSID clsid = {};
     ASSERT_EQ(CLSIDFromProgID(L"Quillenworks.HTMLRowframe", &clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, kClsid));
     IDispatch* made = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&made)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&made)),
+        S_OK);
     BSTR name = SysAllocString(L"of_escapequotes");
     DISPID id = 0;
     EXPECT_EQ(made->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
@@ -690,7 +699,8 @@ protected:
         SetEnvironmentVariableA("com.corvane.Rowframe.trans.logpass", "s3cret");
         core = LoadLibraryA("qwcore.dll");
         ASSERT_NE(core, nullptr);
-        set_service = reinterpret_cast<SetServiceFn>(reinterpret_cast<void*>(GetProcAddress(core, "QW_SetContextService")));
+        set_service = reinterpret_cast<SetServiceFn>(
+            reinterpret_cast<void*>(GetProcAddress(core, "QW_SetContextService")));
         ASSERT_NE(set_service, nullptr);
         old_logging = set_service(QW_CONTEXT_LOGGING, &logging);
         old_transaction = set_service(QW_CONTEXT_TRANSACTION, &transaction);

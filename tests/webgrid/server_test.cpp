@@ -130,9 +130,9 @@ TEST_F(Server, RegistrationWritesTheClassKeysAndUnregistrationRemovesThem)
     EXPECT_EQ(value(iface + "\\TypeLib", "Version"), "9.0");
 
     EXPECT_EQ(unregister_server(), S_OK);
-    for (const std::string& key : {clsid, std::string("Quillenworks.HTMLRowframe"),
-                                   std::string("Quillenworks.HTMLRowframe.9.0"), std::string("TypeLib\\") + kLibIdText,
-                                   std::string("AppID\\") + kAppIdText, iface}) {
+    for (const std::string& key :
+         {clsid, std::string("Quillenworks.HTMLRowframe"), std::string("Quillenworks.HTMLRowframe.9.0"),
+          std::string("TypeLib\\") + kLibIdText, std::string("AppID\\") + kAppIdText, iface}) {
         HKEY k = nullptr;
         EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << key;
         if (k)

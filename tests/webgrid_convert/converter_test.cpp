@@ -63,9 +63,9 @@ TEST_F(Converter, TextsCrossThroughTheAnsiCodePage)
     } cases[] = {
         {L"", 0, ""},
         {L"abc", 3, "abc"},
-        {L"ab\0cd", 5, "ab"},      // the component string ends at an embedded null
+        {L"ab\0cd", 5, "ab"},  // the component string ends at an embedded null
         {L"\x00e9t\x00e9", 3, "\xe9t\xe9"},
-        {L"\x4e2d", 1, "?"},       // missing from the code page: its default character
+        {L"\x4e2d", 1, "?"},  // missing from the code page: its default character
     };
     for (const Case& k : cases) {
         BSTR b = SysAllocStringLen(k.wide, k.length);
@@ -221,10 +221,8 @@ TEST_F(Converter, DatesCountDaysFromTheEndOf1899)
         DateFields date;
         DATE back;
     } cases[] = {
-        {2.0, {1900, 1, 1}, 2.0},
-        {0.0, {1899, 12, 30}, 0.0},
-        {-1.25, {1899, 12, 29}, -1.0},
-        {1.5, {1900, 1, 0}, 1.0},  // the reference record itself
+        {2.0, {1900, 1, 1}, 2.0},          {0.0, {1899, 12, 30}, 0.0},
+        {-1.25, {1899, 12, 29}, -1.0},     {1.5, {1900, 1, 0}, 1.0},  // the reference record itself
         {36526.75, {2000, 1, 1}, 36526.0},
     };
     for (const Case& k : cases) {
@@ -233,9 +231,9 @@ TEST_F(Converter, DatesCountDaysFromTheEndOf1899)
         const DateFields f = fields(d.p);
         if (k.date.day != 0) {
             Held<QWIDate> expected;
-            ASSERT_EQ(CreateQWIDate(static_cast<short>(k.date.year - 1900), k.date.month - 1, k.date.day,
-                                    &expected.p),
-                      QWRESULT_OK);
+            ASSERT_EQ(
+                CreateQWIDate(static_cast<short>(k.date.year - 1900), k.date.month - 1, k.date.day, &expected.p),
+                QWRESULT_OK);
             long days = 99;
             ASSERT_EQ(d.p->DaysAfter(expected.p, &days), QWRESULT_OK);
             EXPECT_EQ(days, 0) << k.in << " gave " << f.year << "-" << f.month << "-" << f.day;

@@ -60,8 +60,8 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
     ASSERT_NE(t, before[1]);
     ASSERT_NE(sec, before[2]);
     ASSERT_NE(log, before[3]);
-    for (ContextService* s : {static_cast<ContextService*>(t), static_cast<ContextService*>(sec),
-                              static_cast<ContextService*>(log)})
+    for (ContextService* s :
+         {static_cast<ContextService*>(t), static_cast<ContextService*>(sec), static_cast<ContextService*>(log)})
         EXPECT_EQ(s->server_code(), 2);
 
     install(0, 0);  // empties the log
@@ -102,8 +102,9 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         VARIANT result;
         VariantInit(&result);
-        EXPECT_EQ(grid->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            grid->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+            S_OK);
         VariantClear(&result);
     }
     log_of(text, sizeof text);

@@ -358,8 +358,9 @@ private:
             return r;
         }
         case QWI_TYPE_DECIMAL:
-            return to_double<QWIDecimal>(v->GetDecimal(&decimal_), decimal_, area,
-                                         [&](double* d, QWIDecimal* o) { return converter_.DecimalToDouble(d, o); });
+            return to_double<QWIDecimal>(v->GetDecimal(&decimal_), decimal_, area, [&](double* d, QWIDecimal* o) {
+                return converter_.DecimalToDouble(d, o);
+            });
         case QWI_TYPE_DATE:
             return to_double<QWIDate>(v->GetDate(&date_), date_, area,
                                       [&](double* d, QWIDate* o) { return converter_.DateToDATE(d, o); });
@@ -367,8 +368,9 @@ private:
             return to_double<QWITime>(v->GetTime(&time_), time_, area,
                                       [&](double* d, QWITime* o) { return converter_.TimeToDATE(d, o); });
         case QWI_TYPE_DATETIME:
-            return to_double<QWIDateTime>(v->GetDateTime(&datetime_), datetime_, area,
-                                          [&](double* d, QWIDateTime* o) { return converter_.DateTimeToDATE(d, o); });
+            return to_double<QWIDateTime>(
+                v->GetDateTime(&datetime_), datetime_, area,
+                [&](double* d, QWIDateTime* o) { return converter_.DateTimeToDATE(d, o); });
         case QWI_TYPE_STRING: {
             QWIString* s = nullptr;
             long r = v->GetString(&s);
@@ -743,9 +745,8 @@ HRESULT GetTypeNameOfAutomationType(const char* automation_type, VARTYPE vt, con
 {
     if (!script_type)
         return E_INVALIDARG;
-    const TypeRow* r = find_row([&](const TypeRow& t) {
-        return automation_type ? same_name(t.automation, automation_type) : t.vt == vt;
-    });
+    const TypeRow* r = find_row(
+        [&](const TypeRow& t) { return automation_type ? same_name(t.automation, automation_type) : t.vt == vt; });
     if (!r)
         return E_FAIL;
     *script_type = r->script;

@@ -69,19 +69,19 @@ long coerce(VARIANT& t, const VARIANT& v, VARTYPE vt)
     return VariantChangeType(&t, const_cast<VARIANT*>(&v), 0, vt);
 }
 
-#define QW_NUMBER_PAIR(Reader, Writer, T, VT, FIELD)                                                    \
-    long QWCOMTypeConverter::Reader(T* out, const VARIANT& v)                                           \
-    {                                                                                                   \
-        return read_number<T, VT>(                                                                      \
-            out, v, [](const VARIANT& x) { return reinterpret_cast<T*>(V_BYREF(&x)); },        \
-            [](const VARIANT& x) { return static_cast<T>(x.FIELD); });                                  \
-    }                                                                                                   \
-    long QWCOMTypeConverter::Writer(VARIANT* out, T value)                                              \
-    {                                                                                                   \
-        if (!out)                                                                                       \
-            return QWCOM_E_NULLARG;                                                                     \
-        write_value(out, VT, value);                                                                    \
-        return 0;                                                                                       \
+#define QW_NUMBER_PAIR(Reader, Writer, T, VT, FIELD)                                                              \
+    long QWCOMTypeConverter::Reader(T* out, const VARIANT& v)                                                     \
+    {                                                                                                             \
+        return read_number<T, VT>(                                                                                \
+            out, v, [](const VARIANT& x) { return reinterpret_cast<T*>(V_BYREF(&x)); },                           \
+            [](const VARIANT& x) { return static_cast<T>(x.FIELD); });                                            \
+    }                                                                                                             \
+    long QWCOMTypeConverter::Writer(VARIANT* out, T value)                                                        \
+    {                                                                                                             \
+        if (!out)                                                                                                 \
+            return QWCOM_E_NULLARG;                                                                               \
+        write_value(out, VT, value);                                                                              \
+        return 0;                                                                                                 \
     }
 
 }  // namespace
@@ -223,7 +223,10 @@ long QWCOMTypeConverter::ByteToCharacter(unsigned char* out, unsigned char value
     return 0;
 }
 
-long QWCOMTypeConverter::CharacterToByte(unsigned char* out, unsigned char value) { return ByteToCharacter(out, value); }
+long QWCOMTypeConverter::CharacterToByte(unsigned char* out, unsigned char value)
+{
+    return ByteToCharacter(out, value);
+}
 
 long QWCOMTypeConverter::ByteRefToCharacter(unsigned char* out, const unsigned char* value)
 {
@@ -509,16 +512,16 @@ long QWCOMTypeConverter::VariantToDateTime(QWIDateTime** out, const VARIANT& v)
     return DATEToDateTime(out, V_DATE(&t));
 }
 
-#define QW_DATE_TO_VARIANT(Name, Plain, T)                   \
-    long QWCOMTypeConverter::Name(VARIANT* out, T* value)    \
-    {                                                        \
-        if (!out)                                            \
-            return QWCOM_E_NULLARG;                          \
-        DATE d = 0.0;                                        \
-        if (const long status = Plain(&d, value); status != 0) \
-            return status;                                   \
-        write_value(out, VT_DATE, d);                        \
-        return 0;                                            \
+#define QW_DATE_TO_VARIANT(Name, Plain, T)                                                                        \
+    long QWCOMTypeConverter::Name(VARIANT* out, T* value)                                                         \
+    {                                                                                                             \
+        if (!out)                                                                                                 \
+            return QWCOM_E_NULLARG;                                                                               \
+        DATE d = 0.0;                                                                                             \
+        if (const long status = Plain(&d, value); status != 0)                                                    \
+            return status;                                                                                        \
+        write_value(out, VT_DATE, d);                                                                             \
+        return 0;                                                                                                 \
     }
 QW_DATE_TO_VARIANT(DateToVariant, DateToDATE, QWIDate)
 QW_DATE_TO_VARIANT(TimeToVariant, TimeToDATE, QWITime)

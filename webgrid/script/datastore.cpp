@@ -66,8 +66,9 @@ std::vector<long> walk(obthis* s, const char* event, std::vector<OT_DATA_NODE> a
                     static_cast<unsigned short>(OT_CLASS_SYSTEM)});
     for (OB_RTINST* service : snapshot(store).services) {
         OT_DATA_NODE out = {};
-        if (service && ob_invoke_dynamic(service, nullptr, 1, event, static_cast<unsigned long>(args.size()),
-                                         args.data(), &out) >= 0 &&
+        if (service &&
+            ob_invoke_dynamic(service, nullptr, 1, event, static_cast<unsigned long>(args.size()), args.data(),
+                              &out) >= 0 &&
             !ot_node_is_null(&out))
             answers.push_back(static_cast<long>(out.data));
     }

@@ -229,8 +229,8 @@ bool RetrievalValues::append(Args& args, const RetrievalArg& arg)
     for (long i = 0; ok && i < static_cast<long>(arg.texts.size()); ++i) {
         QWIValue* v = nullptr;
         const long index = i + 1;
-        ok = CreateQWIValue(value_kind(arg.type), session_, &v) >= 0 && set_element(v, arg.type, arg.texts[i]) >= 0 &&
-             array->SetItem(1, &index, v) >= 0;
+        ok = CreateQWIValue(value_kind(arg.type), session_, &v) >= 0 &&
+             set_element(v, arg.type, arg.texts[i]) >= 0 && array->SetItem(1, &index, v) >= 0;
         if (v)
             v->Release();
     }

@@ -43,9 +43,9 @@ constexpr unsigned long kTransFields[7] = {RTDB_TR_DBMS,    RTDB_TR_DBPARM,    R
                                            RTDB_TR_LOGIN_C, RTDB_TR_CONNECT_A, RTDB_TR_LOGIN_A};
 // The log-in texts the grid takes from the object (the user and database password among them,
 // which the component never sets): empty, not null, in a new object.
-constexpr unsigned long kTransTexts[] = {RTDB_TR_DBMS,      RTDB_TR_CONNECT_A, RTDB_TR_CONNECT_B, RTDB_TR_CONNECT_C,
-                                         RTDB_TR_LOGIN_B,   RTDB_TR_LOGIN_C,   RTDB_TR_LOGIN_A,   RTDB_TR_CONNECT_D,
-                                         RTDB_TR_DBPARM};
+constexpr unsigned long kTransTexts[] = {RTDB_TR_DBMS,      RTDB_TR_CONNECT_A, RTDB_TR_CONNECT_B,
+                                         RTDB_TR_CONNECT_C, RTDB_TR_LOGIN_B,   RTDB_TR_LOGIN_C,
+                                         RTDB_TR_LOGIN_A,   RTDB_TR_CONNECT_D, RTDB_TR_DBPARM};
 constexpr const char* kTransNames[7] = {"dbms", "dbparm", "lock", "logid", "logpass", "database", "servername"};
 
 struct Rowframe {
@@ -99,8 +99,9 @@ void log(Rowframe& rf, const std::string& msg)
     if (!rf.trace)
         return;
     if (LoggingContextService* l = logger())
-        l->WriteLog(("HTMLRF: " + std::string(static_cast<size_t>(rf.indent > 0 ? rf.indent : 0) * kIndent, ' ') + msg)
-                        .c_str());
+        l->WriteLog(
+            ("HTMLRF: " + std::string(static_cast<size_t>(rf.indent > 0 ? rf.indent : 0) * kIndent, ' ') + msg)
+                .c_str());
 }
 void log_enter(Rowframe& rf, const std::string& msg)
 {
@@ -361,7 +362,9 @@ std::string create(obthis* s, Rowframe& rf, const std::string& syntax)
         if (answer == 1)
             result = modify(s, rf, kHtmlModify);
         else
-            result = !ot_node_is_null(&error) && ot_node_ptr(&error) ? static_cast<const char*>(ot_node_ptr(&error)) : "";
+            result = !ot_node_is_null(&error) && ot_node_ptr(&error)
+                         ? static_cast<const char*>(ot_node_ptr(&error))
+                         : "";
         if (!ot_node_is_null(&error) && ot_node_ptr(&error))
             qwstg_fee(s->storage, ot_node_ptr(&error));
         if (pack)
@@ -415,15 +418,16 @@ long setserverserviceclasses(obthis* s, Rowframe& rf, const std::string& names)
     log_enter(rf, "SetServerServiceClasses('" + names + "')");
     OT_DATA_NODE notfound = {0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
     OT_REFPAK* pack = ot_build_simple_refpak(s, &notfound, OB_NO_GROUP);
-    OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(names.c_str()), OT_FLAGS_APART | OT_FLAG_BORROWED,
-                             OT_TYPE_STRING},
-                            {reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, OT_TYPE_STRING}};
+    OT_DATA_NODE args[2] = {
+        {reinterpret_cast<unsigned long>(names.c_str()), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING},
+        {reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, OT_TYPE_STRING}};
     OT_DATA_NODE out = {};
     long result = -1;
     if (ob_invoke_dynamic(rf.store, nullptr, 0, "setserviceclasses", 2, args, &out) >= 0)
         result = static_cast<short>(out.data & 0xFFFF);
-    const std::string missing =
-        !ot_node_is_null(&notfound) && ot_node_ptr(&notfound) ? static_cast<const char*>(ot_node_ptr(&notfound)) : "";
+    const std::string missing = !ot_node_is_null(&notfound) && ot_node_ptr(&notfound)
+                                    ? static_cast<const char*>(ot_node_ptr(&notfound))
+                                    : "";
     if (result != 1)
         log(rf, "Could not find the following classes '" + missing + "'");
     if (!ot_node_is_null(&notfound) && ot_node_ptr(&notfound))
@@ -475,7 +479,8 @@ long load_from_libraries(obthis* s, Rowframe& rf, const std::string& name, const
 {
     set_definition(s, rf.store, name);
     if (describe(s, rf, "rowframe.units").empty()) {
-        log(rf, std::string(who) + ": ERROR - Could not find rowframe '" + name + "' in library list '" + list + "'");
+        log(rf,
+            std::string(who) + ": ERROR - Could not find rowframe '" + name + "' in library list '" + list + "'");
         return -1;
     }
     return 1;
@@ -534,8 +539,8 @@ long setrfobject(obthis* s, Rowframe& rf, const Value& file_value, const Value& 
                 if (error.empty())
                     result = 1;
                 else
-                    log(rf, "SetRFObject: ERROR - Create from SRG failed for '" + file + "', Error String = '" + error +
-                                "'");
+                    log(rf, "SetRFObject: ERROR - Create from SRG failed for '" + file + "', Error String = '" +
+                                error + "'");
             }
         } else if (ext.empty() && file.empty()) {
             log(rf, "Unspecified library, assuming component specifies proper library list");
@@ -569,8 +574,8 @@ std::string last_error_text(obthis* s, Rowframe& rf)
 {
     OT_DATA_NODE out = {};
     OT_DATA_NODE none = {};
-    if (ob_invoke_dynamic(rf.store, nullptr, 0, "getlasterrorstring", 0, &none, &out) < 0 || ot_node_is_null(&out) ||
-        !ot_node_ptr(&out))
+    if (ob_invoke_dynamic(rf.store, nullptr, 0, "getlasterrorstring", 0, &none, &out) < 0 ||
+        ot_node_is_null(&out) || !ot_node_ptr(&out))
         return "";
     std::string t = static_cast<const char*>(ot_node_ptr(&out));
     ot_free_val_ptr(s, &out);
@@ -756,9 +761,9 @@ std::string setcolumnlink(obthis* s, Rowframe& rf, const std::vector<Value>& a)
 
 std::string setweight(obthis* s, Rowframe& rf, const std::vector<Value>& a)
 {
-    static const char* const kSettings[] = {"Rowframe.htmlgen.ClientValidation='", "Rowframe.htmlgen.ClientEvents='",
-                                            "Rowframe.htmlgen.ClientScriptable='",
-                                            "Rowframe.htmlgen.ClientFormatting='"};
+    static const char* const kSettings[] = {
+        "Rowframe.htmlgen.ClientValidation='", "Rowframe.htmlgen.ClientEvents='",
+        "Rowframe.htmlgen.ClientScriptable='", "Rowframe.htmlgen.ClientFormatting='"};
     std::vector<std::string> m;
     if (!a[0].null && !a[0].number)
         m.push_back("Rowframe.print.preview=true");
@@ -808,7 +813,8 @@ void construct(obthis* s, Rowframe& rf)
         log(rf, std::string("    fixed = '") + (rf.fixed ? "yes" : "no") + "'");
         log(rf, std::string("    serverSideState = '") + (rf.serverside ? "yes" : "no") + "'");
         for (size_t i = 0; i < 7; ++i)
-            log(rf, std::string("    trans.") + kTransNames[i] + " = '" + (i == 4 ? kPasswordMask : rf.trans[i]) + "'");
+            log(rf, std::string("    trans.") + kTransNames[i] + " = '" + (i == 4 ? kPasswordMask : rf.trans[i]) +
+                        "'");
         log(rf, "    serverServiceClasses = '" + rf.serviceclassnames + "'");
     }
     Value file, name;
@@ -1011,8 +1017,10 @@ long run_forward(obthis* s, Rowframe& rf, const MethodRow& m, const Forward& f, 
     case 't':
     case 'w':
     case 'W':
-        text = r.null() ? "" : format_time(r.record(), f.result == 'd' ? kDateMask : f.result == 't' ? kTimeMask
-                                                                                                   : kDateTimeMask);
+        text = r.null() ? ""
+                        : format_time(r.record(), f.result == 'd'   ? kDateMask
+                                                  : f.result == 't' ? kTimeMask
+                                                                    : kDateTimeMask);
         converted = &text;
         break;
     case 's':
@@ -1169,12 +1177,12 @@ long run_event(obthis* s, const char* name)
 using qw::webgrid::script::run_event;
 using qw::webgrid::script::run_public_routine;
 
-#define WG_METHOD(id, name, result, params, names) \
+#define WG_METHOD(id, name, result, params, names)                                                                \
     long QWAPI wgs_##name(obthis* s, unsigned long count) { return run_public_routine(s, count, id); }
 #include "webgrid/methods/methods.def"
 #undef WG_METHOD
 
-#define WG_NATIVE_rowframe(name) \
+#define WG_NATIVE_rowframe(name)                                                                                  \
     long QWAPI wgs_ev_##name(obthis* s, unsigned long) { return run_event(s, #name); }
 #define WG_NATIVE_datastore(name)
 #define WG_EVENT(cls, name, sysevent, args) WG_NATIVE_##cls(name)

@@ -31,11 +31,10 @@ struct Named {
 constexpr Named kBuffers[] = {{"PRIMARY", 0}, {"DELETE", 1}, {"FILTER", 2}};
 constexpr Named kItemStates[] = {{"NOTMODIFIED", 0}, {"DATAMODIFIED", 1}, {"NEW", 2}, {"NEWMODIFIED", 3}};
 constexpr const char* kItemStateTexts[] = {"NotModified!", "DataModified!", "New!", "NewModified!"};
-constexpr Named kSaveAsTypes[] = {{"CLIPBOARD", 10}, {"CSV", 2},       {"DBASE2", 7},   {"DBASE3", 8},
-                                  {"DIF", 6},        {"EXCEL", 0},     {"EXCEL5", 14},  {"HTMLTABLE", 13},
-                                  {"PDF", 17},       {"MTREPORT", 11}, {"SQLINSERT", 9}, {"SYLK", 3},
-                                  {"TEXT", 1},       {"WKS", 4},       {"WK1", 5},      {"WMF", 12},
-                                  {"XML", 15},       {"XSLFO", 16}};
+constexpr Named kSaveAsTypes[] = {
+    {"CLIPBOARD", 10}, {"CSV", 2},        {"DBASE2", 7}, {"DBASE3", 8},    {"DIF", 6},       {"EXCEL", 0},
+    {"EXCEL5", 14},    {"HTMLTABLE", 13}, {"PDF", 17},   {"MTREPORT", 11}, {"SQLINSERT", 9}, {"SYLK", 3},
+    {"TEXT", 1},       {"WKS", 4},        {"WK1", 5},    {"WMF", 12},      {"XML", 15},      {"XSLFO", 16}};
 
 // The names with or without their trailing "!", in any letter case.
 template <size_t N>
@@ -52,7 +51,10 @@ bool named(const Named (&table)[N], const std::string& text, long* value)
     return false;
 }
 
-bool all_digits_at(const std::string& t, size_t i) { return i < t.size() && isdigit(static_cast<unsigned char>(t[i])); }
+bool all_digits_at(const std::string& t, size_t i)
+{
+    return i < t.size() && isdigit(static_cast<unsigned char>(t[i]));
+}
 
 }  // namespace
 
@@ -174,8 +176,8 @@ Args& Args::integer(long v)
 
 Args& Args::flag(long v, bool null)
 {
-    nodes_.push_back({v ? 1ul : 0ul, static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0)),
-                      OT_TYPE_BOOL});
+    nodes_.push_back(
+        {v ? 1ul : 0ul, static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0)), OT_TYPE_BOOL});
     return *this;
 }
 
@@ -183,7 +185,8 @@ Args& Args::real(double v)
 {
     reals_.reserve(16);
     reals_.push_back(v);
-    nodes_.push_back({reinterpret_cast<unsigned long>(&reals_.back()), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE});
+    nodes_.push_back(
+        {reinterpret_cast<unsigned long>(&reals_.back()), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE});
     return *this;
 }
 
@@ -197,7 +200,8 @@ Args& Args::enumeration(long v, unsigned short type, bool null)
 Args& Args::time(const PSH_TIME* record, unsigned short type)
 {
     nodes_.push_back({reinterpret_cast<unsigned long>(record),
-                      static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_BORROWED | (record ? 0 : OT_FLAG_NULL)), type});
+                      static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_BORROWED | (record ? 0 : OT_FLAG_NULL)),
+                      type});
     return *this;
 }
 

@@ -62,7 +62,8 @@ ObjectContext* FindObjectContext()
 {
     HMODULE m = server_library();
     typedef HRESULT(WINAPI * GetObjectContextFn)(ObjectContext**);
-    auto get = m ? reinterpret_cast<GetObjectContextFn>(reinterpret_cast<void*>(GetProcAddress(m, "GetObjectContext")))
+    auto get = m ? reinterpret_cast<GetObjectContextFn>(
+                       reinterpret_cast<void*>(GetProcAddress(m, "GetObjectContext")))
                  : nullptr;
     ObjectContext* context = nullptr;
     if (!get || get(&context) != 0)

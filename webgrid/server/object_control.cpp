@@ -88,8 +88,9 @@ long QWCOM_MTSOBJECTCONTROL::QWCOMFireComponentEvent(QWCOM_MTSOBJECTCONTROL* con
     if (((handle >> 16) & 0xFFFF) == kNoClassMask)
         return 0;
     const long sysevent = FN_SysEvtSrch(kEventNames[kind]);
-    const unsigned short id =
-        sysevent < 0 ? kNoEventId : ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(sysevent));
+    const unsigned short id = sysevent < 0
+                                  ? kNoEventId
+                                  : ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(sysevent));
     if (id == kNoEventId)
         return 0;
     OT_DATA_NODE result = {};

@@ -37,8 +37,8 @@ bool guid_text(const GUID* id, std::string& out)
 
 long QWCOMWriteRegValue(QWCOMRegEntry& e)
 {
-    long r = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.subkey.c_str(), 0, const_cast<char*>(""), REG_OPTION_NON_VOLATILE,
-                             KEY_SET_VALUE, nullptr, &e.key, nullptr);
+    long r = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.subkey.c_str(), 0, const_cast<char*>(""),
+                             REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &e.key, nullptr);
     if (r != ERROR_SUCCESS)
         return r;
     r = RegSetValueExA(e.key, e.value_name && *e.value_name ? e.value_name : nullptr, 0, REG_SZ,
@@ -182,8 +182,8 @@ HRESULT QWCOMUnregisterServer(QWCOMServerInfo* s)
     if (!guid_text(s->libid, libid))
         return E_FAIL;
     const std::string lib = "TypeLib\\" + libid + "\\" + version_text(s);
-    for (const std::string& key : {lib + "\\0\\Win32", lib + "\\0", lib + "\\FLAGS", lib + "\\HELPDIR", lib,
-                                   "TypeLib\\" + libid})
+    for (const std::string& key :
+         {lib + "\\0\\Win32", lib + "\\0", lib + "\\FLAGS", lib + "\\HELPDIR", lib, "TypeLib\\" + libid})
         if (long r = remove(key))
             return r;
     for (long i = 0; i < s->class_count; ++i) {
@@ -215,8 +215,8 @@ HRESULT QWCOMLoadTypeLib(QWCOMServerInfo* s, ITypeLib** out)
     *out = nullptr;
     if (!s)
         return E_FAIL;
-    if (SUCCEEDED(LoadRegTypeLib(*s->libid, static_cast<WORD>(s->typelib_major), static_cast<WORD>(s->typelib_minor),
-                                 0, out)))
+    if (SUCCEEDED(LoadRegTypeLib(*s->libid, static_cast<WORD>(s->typelib_major),
+                                 static_cast<WORD>(s->typelib_minor), 0, out)))
         return S_OK;
     wchar_t path[kNameSize] = {};
     MultiByteToWideChar(CP_ACP, 0, typelib_file(s).c_str(), -1, path, kNameSize - 1);

@@ -138,19 +138,19 @@ Group rowframe_group()
         std::string signature(1, m.result);
         const std::vector<std::string> names = split(m.names, ',');
         // The three setters of flags and the page size take their arguments by value.
-        const bool by_value = std::string(m.name) == "setpagesize" || std::string(m.name) == "setserversidestate" ||
-                              std::string(m.name) == "setweight";
+        const bool by_value = std::string(m.name) == "setpagesize" ||
+                              std::string(m.name) == "setserversidestate" || std::string(m.name) == "setweight";
         for (size_t i = 0; i < m.params.size(); ++i) {
             c.arg(names[i], type_of(m.params[i]), by_value ? 0 : kReadOnly);
             signature += (by_value ? "" : "X") + std::string(1, m.params[i]);
         }
         c.signature(signature).sysdll(kModule, std::string("wgs_") + m.name);
     }
-#define WG_EVENT(cls, name, sysevent, args)                                                            \
-    if (std::string(#cls) == "rowframe") {                                                             \
-        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                              \
-        c.event(system_event_name(kSysNonVisual, id, #name), id).sysdll(kModule, "wgs_ev_" #name);     \
-        add_args(c, args);                                                                             \
+#define WG_EVENT(cls, name, sysevent, args)                                                                       \
+    if (std::string(#cls) == "rowframe") {                                                                        \
+        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                                         \
+        c.event(system_event_name(kSysNonVisual, id, #name), id).sysdll(kModule, "wgs_ev_" #name);                \
+        add_args(c, args);                                                                                        \
     }
 #define WG_ROUTINE(cls, name, result, signature, args)
 #include "webgrid/script/script_classes.def"
@@ -167,17 +167,17 @@ Group datastore_group()
 {
     Typedef t;
     ClassBuilder c = t.cls("nv_datastore", kClassId).super(kSysDataStore);
-#define WG_EVENT(cls, name, sysevent, args)                                                             \
-    if (std::string(#cls) == "datastore") {                                                             \
-        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                               \
-        c.event(system_event_name(kSysDataStore, id, #name), id).sysdll(kModule, "wgd_" #name);        \
-        add_args(c, args);                                                                              \
+#define WG_EVENT(cls, name, sysevent, args)                                                                       \
+    if (std::string(#cls) == "datastore") {                                                                       \
+        const uint16_t id = *sysevent ? sysevent_id(sysevent) : kNoEvent;                                         \
+        c.event(system_event_name(kSysDataStore, id, #name), id).sysdll(kModule, "wgd_" #name);                   \
+        add_args(c, args);                                                                                        \
     }
-#define WG_ROUTINE(cls, name, result, sig, args)                                          \
-    if (std::string(#cls) == "datastore") {                                               \
-        c.function(#name, result_of(result));                                             \
-        add_args(c, args);                                                                \
-        c.signature(sig).sysdll(kModule, "wgd_" #name);                                   \
+#define WG_ROUTINE(cls, name, result, sig, args)                                                                  \
+    if (std::string(#cls) == "datastore") {                                                                       \
+        c.function(#name, result_of(result));                                                                     \
+        add_args(c, args);                                                                                        \
+        c.signature(sig).sysdll(kModule, "wgd_" #name);                                                           \
     }
 #include "webgrid/script/script_classes.def"
 #undef WG_EVENT
@@ -195,8 +195,10 @@ Group datastore_group()
 Group retrieval_arg_group()
 {
     Typedef t;
-    t.cls("nv_retreival_arg", kClassId).super(kSysNonVisual).field("is_passedvalue", T_STRING).field("is_argtype",
-                                                                                                    T_STRING);
+    t.cls("nv_retreival_arg", kClassId)
+        .super(kSysNonVisual)
+        .field("is_passedvalue", T_STRING)
+        .field("is_argtype", T_STRING);
     assign_vtables(t, &system_typedef());
     Group g("nv_retreival_arg");
     g.glbsyms.push_back({"nv_retreival_arg", 0xFFFF, 0, kClassId, kDeclClass});
