@@ -14,6 +14,7 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
+#include "tests/grid_output/file_bytes.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
@@ -80,18 +81,6 @@ protected:
         std::string path = std::string(folder) + name;
         DeleteFileA(path.c_str());
         return path;
-    }
-    static std::string Bytes(const std::string& path)
-    {
-        std::string out;
-        if (FILE* f = fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-                out.append(buffer, n);
-            fclose(f);
-        }
-        return out;
     }
     // The Windows metafile bits after a placeable header, played as an enhanced metafile.
     static void PlayPlaceable(const std::string& bytes, qwt::RenderCanvas& canvas)
@@ -223,7 +212,7 @@ TEST_F(Metafile, SaveAsWritesAPlaceableMetafileFromAWindowAndFromAWindowlessGrid
         qwt::GridWindow grid(host_, syntax.c_str());
         grid.instance()->view_flags2 |= RF_VIEW2_NO_DIALOGS;
         EXPECT_EQ(rfSaveAsDispatch(grid.instance(), path.c_str(), 13), 3) << "the primary row count";
-        from_window = Bytes(path);
+        from_window = FileBytes(path);
     }
     ASSERT_GT(from_window.size(), 22u);
     const auto word = [&](const std::string& b, int i) {
@@ -251,7 +240,7 @@ TEST_F(Metafile, SaveAsWritesAPlaceableMetafileFromAWindowAndFromAWindowlessGrid
     EXPECT_EQ(rfSaveAsDispatch(store, path.c_str(), 13), 3);
     EXPECT_EQ(store->hwnd, nullptr);
     rfFree(store);
-    const std::string windowless = Bytes(path);
+    const std::string windowless = FileBytes(path);
     EXPECT_EQ(windowless.substr(0, 22), from_window.substr(0, 22)) << "the same frame";
     qwt::RenderCanvas copied(68, 50, kPaper);
     PlayPlaceable(windowless, copied);

@@ -14,23 +14,11 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
+#include "tests/grid_output/file_bytes.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 
 namespace {
-
-std::string Read(const std::string& path)
-{
-    std::string out;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, n);
-        fclose(f);
-    }
-    return out;
-}
 
 // Two headings over two columns; a summary total under the second; a text with a quote in it and
 // one with a line break.
@@ -64,7 +52,7 @@ TEST_F(PresentationText, CellsAreQuotedAndEachIsFollowedByTheSeparator)
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), "\t", "\"", "\r\n"), 1);
     // The quote inside a text is not doubled; a line break inside a text becomes one blank; the
     // summary line has nothing under the first column, so its one cell comes first.
-    EXPECT_EQ(Read(path_), "\"Name\"\t\"Count\"\t\r\n"
+    EXPECT_EQ(FileBytes(path_), "\"Name\"\t\"Count\"\t\r\n"
                            "\"x\"y\"\t\"1\"\t\r\n"
                            "\"two lines\"\t\"2\"\t\r\n"
                            "\"3\"\t\r\n");
@@ -84,7 +72,7 @@ TEST_F(PresentationText, TheCallersTextsAndNoneWhereTheyAreNull)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rfSaveAsAsciiFile(grid.instance(), path_.c_str(), c.separator, c.quote, c.line_end), 1);
-        EXPECT_EQ(Read(path_), c.expected) << (c.separator ? c.separator : "(no separator)");
+        EXPECT_EQ(FileBytes(path_), c.expected) << (c.separator ? c.separator : "(no separator)");
     }
 }
 
@@ -105,7 +93,7 @@ TEST_F(PresentationText, ObjectsAtOnePlaceOfDifferentHeightsTakeTwoColumnsAndHid
         "data(\"p\" \"q\" \"r\")\n";
     qwt::GridWindow grid(host_, syntax);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), "\t", "\"", "\r\n"), 1);
-    EXPECT_EQ(Read(path_), "\"Tall\"\t\"Short\"\t\r\n\r\n\"p\"\t\r\n\r\n");
+    EXPECT_EQ(FileBytes(path_), "\"Tall\"\t\"Short\"\t\r\n\r\n\"p\"\t\r\n\r\n");
 }
 
 TEST_F(PresentationText, GroupHeadersAndTrailersComeWhereTheirGroupsStartAndEnd)
@@ -120,7 +108,7 @@ TEST_F(PresentationText, GroupHeadersAndTrailersComeWhereTheirGroupsStartAndEnd)
         "data(\"A\" 1 \"A\" 2 \"B\" 5)\n";
     qwt::GridWindow grid(host_, syntax);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), ",", "", "\n"), 1);
-    EXPECT_EQ(Read(path_), "A,\n1,\n2,\n3,\nB,\n5,\n5,\n");
+    EXPECT_EQ(FileBytes(path_), "A,\n1,\n2,\n3,\nB,\n5,\n5,\n");
 }
 
 TEST_F(PresentationText, FailuresAnswerMinusOne)
