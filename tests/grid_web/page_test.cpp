@@ -419,4 +419,56 @@ TEST_F(Page, SaveAsHtml)
     DeleteFileA(file);
 }
 
+// Columns c (check box), r (radio buttons in two columns), l (drop-down list box), e (a list box
+// whose column has no values), p (protected list box).
+const char kControls[] =
+    "release 9;\nrowframe(units=1)\nheader(height=20)\ndetail(height=60)\n"
+    "table(column=(type=char(10) name=c) column=(type=char(10) name=r "
+    "values=\"one\t1/two\t2/three\t3/four\t4/five\t5/\")"
+    " column=(type=char(10) name=l values=\"Red\tR/Blue\tB/\") column=(type=char(10) name=e)"
+    " column=(type=char(10) name=p values=\"Red\tR/\"))\n"
+    "column(band=detail id=1 name=c x=0 y=0 width=60 height=20 tabsequence=10 checkbox.text=\"&Yes\" "
+    "checkbox.on=\"Y\""
+    " checkbox.off=\"N\")\n"
+    "column(band=detail id=2 name=r x=70 y=0 width=100 height=54 tabsequence=20 radiobuttons.columns=2)\n"
+    "column(band=detail id=3 name=l x=180 y=0 width=60 height=20 tabsequence=30 ddlb.limit=0)\n"
+    "column(band=detail id=4 name=e x=250 y=0 width=60 height=20 tabsequence=40 ddlb.limit=0)\n"
+    "column(band=detail id=5 name=p x=320 y=0 width=60 height=20 tabsequence=50 ddlb.limit=0 protect=\"1\")\n";
+
+TEST_F(Page, ColumnInputControls)
+{
+    ASSERT_NE(Use(std::string(kControls) + "data(\"X\" \"3\" \"B\" \"e1\" \"R\")\n"), nullptr);
+    char* html = nullptr;
+    char* style = nullptr;
+    ASSERT_EQ(rfHtmlFormGenerate(grid_, &html, &style, "post.asp", 0, 0, 0, 0), 0);
+    const std::string form = html;
+    qwstg_fee(grid_->stg, html);
+    qwstg_fee(grid_->stg, style);
+    // A check box whose value is neither on nor off is unchecked, its label without the mark.
+    EXPECT_NE(form.find("<INPUT TYPE=\"checkbox\" NAME=\"c_0\" VALUE=\"X\""), std::string::npos) << form;
+    EXPECT_EQ(form.find("NAME=\"c_0\" VALUE=\"X\" CHECKED"), std::string::npos) << form;
+    EXPECT_NE(form.find(">Yes"), std::string::npos) << form;
+    // Two buttons a line: breaks before the third and the fifth; "three" is checked.
+    const size_t first = form.find("<INPUT TYPE=\"radio\" NAME=\"r_0\" VALUE=\"1\"");
+    ASSERT_NE(first, std::string::npos) << form;
+    const std::string radios = form.substr(first, form.find("five", first) + 4 - first);
+    EXPECT_NE(radios.find("two<BR>\r\n<INPUT TYPE=\"radio\" NAME=\"r_0\" CHECKED VALUE=\"3\""), std::string::npos)
+        << radios;
+    EXPECT_NE(radios.find("four<BR>\r\n<INPUT TYPE=\"radio\" NAME=\"r_0\" VALUE=\"5\""), std::string::npos)
+        << radios;
+    // The list box selects the display value; a list box without values is an edit; a
+    // protected one is text.
+    EXPECT_NE(form.find("<SELECT NAME=\"l_0\""), std::string::npos) << form;
+    EXPECT_NE(form.find("<OPTION VALUE=\"B\" SELECTED>Blue"), std::string::npos) << form;
+    EXPECT_NE(form.find("<INPUT TYPE=\"text\" NAME=\"e_0\" VALUE=\"e1\""), std::string::npos) << form;
+    EXPECT_EQ(form.find("NAME=\"p_0\""), std::string::npos) << form;
+    EXPECT_NE(form.find(">Red</TD>"), std::string::npos) << form;
+
+    // Outside an input form the radio buttons and check box are disabled controls, the list box text.
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<INPUT TYPE=\"radio\" NAME=\"r_0\" VALUE=\"1\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("<SELECT"), std::string::npos) << page;
+    EXPECT_NE(page.find(">Blue</TD>"), std::string::npos) << page;
+}
+
 }  // namespace
