@@ -9,6 +9,7 @@
 #include "grid/data/hooks.h"
 #include "grid/export/export.h"
 #include "grid/export/storage/storage.h"
+#include "grid/export/xslfo/xslfo.h"
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
@@ -65,6 +66,10 @@ void install_wiring()
         qw::grid::web::rfHtmlPageText(instance, no_input_form, ignore_web_grid_mode, body->stg, body->pool,
                                       &head->text, &head->capacity, &head->length, &body->text, &body->capacity,
                                       &body->length);
+    };
+    // The XSL-FO document of Describe's data.xslfo and SaveAs type 18 (grid/export/xslfo).
+    rows.xslfo_text = [](RF_INSTANCE* instance, RF_SYNTAX_WRITER* out) {
+        qw::grid::xslfo::rfRenderXSLFO(instance, out->stg, out->pool, &out->text, &out->capacity, &out->length);
     };
     rfModelInstallHooks(rows);
 

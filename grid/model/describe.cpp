@@ -260,7 +260,14 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         qwstg_fee(head.stg, head.text);
         return line.put("");
     }
-    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema", "data.xslfo"};
+    if (_stricmp(path, "data.xslfo") == 0) {
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        if (!hooks.xslfo_text)
+            return line.put(msg::kAnswerError);
+        hooks.xslfo_text(inst, &line.w);
+        return line.put("");
+    }
+    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema"};
     for (const char* name : kNotBuilt)
         if (_stricmp(path, name) == 0)
             return line.put(msg::kAnswerError);

@@ -72,6 +72,10 @@ struct OT_DATA_NODE;
     X(optional, void, html_page_text,                                                              \
       (RF_INSTANCE * instance, int no_input_form, int ignore_web_grid_mode, RF_SYNTAX_WRITER* head, \
        RF_SYNTAX_WRITER* body))                                                                    \
+    /* XSL-FO export (grid/export/xslfo): the document of Describe's data.xslfo and of SaveAs     \
+     * type 18, appended to out (nothing for a grid it does not render). Without it the property  \
+     * answers "!" and the type fails. */                                                          \
+    X(optional, void, xslfo_text, (RF_INSTANCE * instance, RF_SYNTAX_WRITER* out))                 \
     /* Export (grid/export): releases the nested-storage record of a grid loaded from a saved \
      * grid (its child lookup and the storages it holds open); without it no grid has one. */    \
     X(optional, void, release_report_file, (RF_INSTANCE * instance))                              \

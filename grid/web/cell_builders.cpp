@@ -175,31 +175,13 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
     snprintf(s->font + used, sizeof s->font - used, "%s", generic);
 }
 
-namespace {
-
-void position(RF_INSTANCE* g, RF_GOB* o, RF_HTML_STYLE* s, bool withHeight)
+long rfHtmlColumnText(RF_INSTANCE* g, RF_GOB* o, int32_t row, char* text)
 {
-    s->x = attr(g, o->x, -1);
-    s->y = attr(g, o->y, -1);
-    s->width = attr(g, o->width, -1);
-    if (withHeight)
-        s->height = attr(g, o->height, -1);
-}
-
-void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, int32_t regionRow)
-{
-    RF_INSTANCE* g = r->instance;
     auto* part = static_cast<RF_GOB_COLUMN*>(o->part);
     text[0] = 0;
-    if (!part)
-        return;
-    const int32_t row = regionRow + part->row_in_detail;
-    if (row < 0 || row >= rfPrimaryRowCount(g))
-        return;
     RF_DEFINITION* d = g->definition;
-    const int32_t keepRow = d->current_row, keepEval = g->eval_row;
-    d->current_row = row;
-    g->eval_row = row;
+    if (!part || row < 0 || row >= rfPrimaryRowCount(g))
+        return 0;
     const int column = part->column;
     const bool query = (g->view_flags & kQueryMode) != 0;
     const uint32_t flags = query ? rfControlEditFlags(g, row, column, o) : part->edit_flags;
@@ -238,6 +220,38 @@ void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, in
         }
         rfItemValueRelease(owner, column, mode, value);
     }
+    return colour;
+}
+
+namespace {
+
+void position(RF_INSTANCE* g, RF_GOB* o, RF_HTML_STYLE* s, bool withHeight)
+{
+    s->x = attr(g, o->x, -1);
+    s->y = attr(g, o->y, -1);
+    s->width = attr(g, o->width, -1);
+    if (withHeight)
+        s->height = attr(g, o->height, -1);
+}
+
+void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, int32_t regionRow)
+{
+    RF_INSTANCE* g = r->instance;
+    auto* part = static_cast<RF_GOB_COLUMN*>(o->part);
+    text[0] = 0;
+    if (!part)
+        return;
+    const int32_t row = regionRow + part->row_in_detail;
+    if (row < 0 || row >= rfPrimaryRowCount(g))
+        return;
+    RF_DEFINITION* d = g->definition;
+    const int32_t keepRow = d->current_row, keepEval = g->eval_row;
+    d->current_row = row;
+    g->eval_row = row;
+    const int column = part->column;
+    const bool query = (g->view_flags & kQueryMode) != 0;
+    const uint32_t flags = query ? rfControlEditFlags(g, row, column, o) : part->edit_flags;
+    const long colour = rfHtmlColumnText(g, o, row, text);
     position(g, o, s, false);
     s->border = static_cast<short>(attr(g, o->border));
     const bool dynamic = dynamicPage(r);

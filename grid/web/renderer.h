@@ -204,6 +204,11 @@ void rfExprScriptFree(RF_EXPR_SCRIPT_CTX* context);
 /* The source of a statement root as a script comment line (the "BAD EXPR SOURCE" text for another node). */
 void rfExprScriptComment(std::string* text, const RF_EXPR_NODE* root);
 
+/* A column object's display text for a primary row (0-based, its row within the detail band
+ * included) into text, as the grid shows it: through its code table, edit mask or display format,
+ * the name in definition mode, the criterion in query mode; the format's colour (0: none). */
+long rfHtmlColumnText(RF_INSTANCE* grid, RF_GOB* object, int32_t row, char* text);
+
 /* The cell builders: the object's text into text (the definition's text size) and its style for
  * the row; objects without an HTML form get an empty text. */
 void rfHtmlRenderObject(CrfHTMLRenderer* renderer, RF_GOB* object, RF_HTML_STYLE* style, char* text, int32_t row,

@@ -286,6 +286,27 @@ long saveHtmlPage(RF_SAVEAS_REQUEST* r)
     return result;
 }
 
+// Type 18: the grid's XSL-FO document in a file (nothing made when the grid renders none).
+long saveXslfo(RF_SAVEAS_REQUEST* r)
+{
+    RF_INSTANCE* g = r->grid;
+    const RF_MODEL_HOOKS& hooks = rfModelHooks();
+    if (!hooks.xslfo_text)
+        return -1;
+    RF_SYNTAX_WRITER text{g->stg, g->stg_pool, nullptr, 0, 0, 0};
+    hooks.xslfo_text(g, &text);
+    long result = -1;
+    OS_FILE file{};
+    if (text.length && !text.failed && osFileOpenNew(g->stg, g->stg_pool, &file, r->file, 0)) {
+        if (osFileWrite(&file, text.text, static_cast<unsigned long>(text.length)) != static_cast<long>(text.length))
+            osFileClose(&file, 0);
+        else if (osFileClose(&file, 1))
+            result = rfBufferRowCount(g->definition, RF_PRIMARY);
+    }
+    qwstg_fee(g->stg, text.text);
+    return result;
+}
+
 }  // namespace
 
 long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
@@ -311,10 +332,12 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = rfSaveAsMetafileFile(grid, request.file);
     else if (t == 14 || t == 16)
         result = saveHtmlPage(&request);
+    else if (t == 18)
+        result = saveXslfo(&request);
     else if (t == 19)
         result = rfSaveAsPdf(grid, request.file);
     else if (t >= 13 && t <= kLastType)
-        result = -1; /* XML and XSL-FO have no writer in this engine yet */
+        result = -1; /* XML has no writer in this engine yet */
     else
         result = rfSaveAsTextRender(&request);
     SetCursor(previous);

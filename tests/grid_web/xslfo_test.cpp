@@ -1,0 +1,243 @@
+// The XSL-FO export: the writer's lengths, escapes, page masters and SVG marks against the texts
+// worked out from their rules, the cells' fonts and line estimate, and whole documents of small
+// grids through Describe's DATA.XSLFO and SaveAs type 18 (page breaks, the page count).
+#include "grid/data/data.h"
+#include "grid/export/export.h"
+#include "grid/export/xslfo/xslfo.h"
+#include "grid/model/model.h"
+#include "tests/support/grid_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qw::grid::xslfo;
+
+namespace {
+
+std::string Grid(const std::string& objects, const char* units = "2", const std::string& data = "",
+                 const char* detail = "detail(height=250)")
+{
+    return std::string("release 9;\nrowframe(units=") + units +
+           " color=16777215)\nheader(height=250)\nsummary(height=0)\nfooter(height=0)\n" + detail +
+           "\ntable(column=(type=char(40) name=name) column=(type=long name=n))\n" + objects +
+           (data.empty() ? std::string() : "data(" + data + ")\n");
+}
+
+const char kColumn[] = "column(band=detail id=1 name=name x=\"100\" y=\"0\" width=\"1000\" height=\"200\" "
+                       "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n";
+
+class XslFo : public ::testing::Test {
+protected:
+    RF_INSTANCE* Use(const std::string& syntax)
+    {
+        if (grid_)
+            rfFree(grid_);
+        grid_ = qwt::CompileGrid(syntax.c_str());
+        if (grid_)
+            rfSetupInstance(grid_);
+        return grid_;
+    }
+    std::string Document()
+    {
+        char* text = nullptr;
+        size_t capacity = 0, length = 0;
+        rfRenderXSLFO(grid_, grid_->stg, grid_->stg_pool, &text, &capacity, &length);
+        std::string out = text ? text : "";
+        qwstg_fee(grid_->stg, text);
+        return out;
+    }
+    // What a writer's operation writes into the body.
+    template <class Op>
+    std::string Written(Op op)
+    {
+        CrfXSLFO writer(grid_);
+        op(writer);
+        return writer.body.text ? writer.body.text : "";
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            rfFree(grid_);
+    }
+    RF_INSTANCE* grid_ = nullptr;
+};
+
+TEST_F(XslFo, LengthsAndResolution)
+{
+    ASSERT_NE(Use(Grid(kColumn)), nullptr);
+    const int16_t dpi = grid_->device_dpi_y;
+    {
+        CrfXSLFO writer(grid_);
+        EXPECT_EQ(grid_->device_dpi_y, 1000);
+        EXPECT_EQ(grid_->screen_dpi_x, 1000);
+        const struct {
+            long value;
+            const char* text;
+        } cases[] = {{1500, "1.500in"}, {5, "0.005in"}, {8500, "8.500in"}, {-1500, "-1.500in"}, {-5, "-.005in"}};
+        for (const auto& c : cases)
+            EXPECT_EQ(writer.LengthText(c.value), c.text) << c.value;
+    }
+    EXPECT_EQ(grid_->device_dpi_y, dpi);
+    ASSERT_NE(Use(Grid(kColumn, "1")), nullptr);
+    CrfXSLFO pixels(grid_);
+    EXPECT_EQ(pixels.LengthText(1500), "1500");
+}
+
+TEST_F(XslFo, TextEscapes)
+{
+    ASSERT_NE(Use(Grid(kColumn)), nullptr);
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"a & b", "a &amp; b"},
+        {"x&nbsp;y &amp;", "x&nbsp;y &amp;"},
+        {"1 < 2 > 0 \"q\"", "1 &lt; 2 &gt; 0 &quot;q&quot;"},
+        {"p <fo:page-number/> of <fo:page-count/>", "p <fo:page-number/> of <fo:page-count/>"},
+        {"caf\xE9\r\n", "caf\xC3\xA9\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Written([&](CrfXSLFO& w) { w.WriteText(c.text, 1252, 0); }), c.written) << c.text;
+    EXPECT_EQ(Written([&](CrfXSLFO& w) { w.WriteText("t", 1252, 3); }), "\r\nt\r\n");
+}
+
+TEST_F(XslFo, MarksAndLines)
+{
+    ASSERT_NE(Use(Grid(kColumn)), nullptr);
+    RF_HTML_STYLE style;
+    qw::grid::web::rfHtmlStyleInit(&style);
+    snprintf(style.font, sizeof style.font, "10pt Helvetica");
+    // Scaled to a 10-point font, without 3D: the box is 10pt square, the tick 2,5 3,7 8,1.
+    const std::string box = Written([&](CrfXSLFO& w) { w.CheckBox(&style, 1, 0, 1); });
+    EXPECT_NE(box.find("<svg:rect x=\"0\" y=\"0\" width=\"10pt\" height=\"10pt\"/>"), std::string::npos) << box;
+    EXPECT_NE(box.find("<svg:polyline points=\"2,5 3,7 8,1\"/>"), std::string::npos) << box;
+    const std::string off = Written([&](CrfXSLFO& w) { w.CheckBox(&style, 0, 1, 0); });
+    EXPECT_EQ(off.find("svg:line"), std::string::npos) << off;
+    const std::string radio = Written([&](CrfXSLFO& w) { w.RadioButton(&style, 1, 0, 1); });
+    EXPECT_NE(radio.find("<svg:circle cx=\"5\" cy=\"5\" r=\"4\"/>"), std::string::npos) << radio;
+    EXPECT_NE(radio.find("<svg:circle cx=\"5\" cy=\"5\" r=\"1\" fill=\"black\"/>"), std::string::npos) << radio;
+    // A box 1 inch wide and 0.1 inch high: the line is horizontal.
+    style.width = 1000;
+    style.height = 100;
+    const std::string line = Written([&](CrfXSLFO& w) { w.Line(&style); });
+    EXPECT_NE(line.find("<svg:line x1=\"0\" y1=\"0\" x2=\"1.000in\" y2=\"0.000in\"/>"), std::string::npos) << line;
+}
+
+TEST_F(XslFo, PageMasters)
+{
+    ASSERT_NE(Use(Grid(kColumn)), nullptr);
+    struct Case {
+        long width, footer;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {7900, 0,
+         "<fo:simple-page-master\r\nmargin-right=\"0.25in\" margin-left=\"0.25in\" margin-bottom=\"0.25in\" "
+         "margin-top=\"0.25in\"\r\npage-width=\"8.500in\" page-height=\"11.000in\" master-name=\"first\">\r\n"
+         "<fo:region-body background-color=\"#ffffff\"/>\r\n<fo:region-before/>\r\n</fo:simple-page-master>\r\n"},
+        {9000, 500,
+         "<fo:simple-page-master\r\nmargin-right=\"0.25in\" margin-left=\"0.25in\" margin-top=\"0.25in\"\r\n"
+         "page-width=\"9.500in\" page-height=\"11.000in\" master-name=\"first\">\r\n"
+         "<fo:region-body background-color=\"#ffffff\" margin-bottom=\"0.500in\"/>\r\n"
+         "<fo:region-after extent=\"0.500in\"/>\r\n<fo:region-before/>\r\n</fo:simple-page-master>\r\n"},
+    };
+    for (const Case& c : cases) {
+        CrfXSLFO writer(grid_);
+        RF_HTML_BUFFER out{};
+        writer.BeginDocument(&out, c.width, 10000, c.footer);
+        const std::string text = out.text ? out.text : "";
+        qw::grid::web::rfHtmlBufFree(&out);
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<fo:root xmlns:fo=\"", 0), 0u) << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    }
+}
+
+TEST_F(XslFo, CellFontsAndLineEstimate)
+{
+    // A 10-point column 1 inch wide: 138 thousandths high, 82 wide a character, 12 characters a
+    // line; "alpha beta gamma delta" breaks after "beta" into two lines when the detail grows.
+    ASSERT_NE(Use(Grid(kColumn, "2", "\"alpha beta gamma delta\" 1", "detail(height=250 height.autosize=yes)")),
+              nullptr);
+    CrfXSLFOAbsPositionRenderer renderer;
+    renderer.Begin(grid_);
+    renderer.BeginRow(0, 0);
+    RF_GOB* column = grid_->detail_band->first_object;
+    RF_HTML_STYLE style;
+    qw::grid::web::rfHtmlStyleInit(&style);
+    char text[256] = {};
+    rfXslfoRenderObject(&renderer, column, &style, text, 0, 0);
+    EXPECT_STREQ(text, "alpha beta gamma delta");
+    EXPECT_STREQ(style.font, "10pt Helvetica");
+    EXPECT_EQ(style.fontPixelHeight, 138);
+    EXPECT_EQ(style.charWidth, 82);
+    EXPECT_EQ(style.height, 400);
+    EXPECT_EQ(renderer.bandBottom, 400);
+}
+
+TEST_F(XslFo, Documents)
+{
+    // A header text, a column per row and a footer with the page count; rows of 6 inches make a
+    // page each (ten inches of flow a page).
+    ASSERT_NE(Use(Grid(std::string(kColumn) +
+                           "text(band=header text=\"Save && &Exit\" x=\"0\" y=\"0\" width=\"2000\" height=\"200\" "
+                           "name=t font.face=\"Times New Roman\" font.height=\"-12\" font.family=\"1\")\n"
+                           "compute(band=footer expression=\"'of ' + pagecount()\" x=\"0\" y=\"0\" width=\"2000\" "
+                           "height=\"200\" name=pc)\n"
+                           "button(band=header text=\"Sort\" x=\"3000\" y=\"0\" width=\"500\" height=\"200\" "
+                           "action=3 name=b)\n",
+                       "2", "\"r1\" 1 \"r2\" 2 \"r3\" 3", "detail(height=6000)")),
+              nullptr);
+    grid_->footer_band->height = 300;
+    const std::string doc = Document();
+    size_t breaks = 0;
+    for (size_t at = doc.find("<fo:block break-before=\"page\"/>"); at != std::string::npos;
+         at = doc.find("<fo:block break-before=\"page\"/>", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u) << doc;
+    EXPECT_NE(doc.find(">of 3</fo:block>"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("<fo:page-count/>"), std::string::npos);
+    EXPECT_NE(doc.find(">Save &amp; Exit</fo:block>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("font-size=\"12pt\" font-family=\"Times\""), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("Sort"), std::string::npos) << doc;
+    // The order: masters, page sequence, header, footer, flow; the rows in the flow.
+    const size_t before = doc.find("<fo:static-content flow-name=\"xsl-region-before\">");
+    const size_t after = doc.find("<fo:static-content flow-name=\"xsl-region-after\">");
+    const size_t flow = doc.find("<fo:flow flow-name=\"xsl-region-body\">");
+    ASSERT_NE(before, std::string::npos);
+    EXPECT_LT(doc.find("<fo:page-sequence master-reference=\"psmRF\">"), before);
+    EXPECT_LT(before, after);
+    EXPECT_LT(after, flow);
+    EXPECT_LT(flow, doc.find(">r3</fo:block>"));
+    EXPECT_NE(doc.find("</fo:flow>\r\n</fo:page-sequence>\r\n</fo:root>\r\n"), std::string::npos);
+
+    // Describe answers the same document; SaveAs type 18 writes it.
+    char* described = rfDescribeGrid(grid_, "rowframe.data.xslfo");
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(std::string(described), doc);
+    qwstg_fee(grid_->stg, described);
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "qwf", 0, file);
+    EXPECT_EQ(rfSaveAsDispatch(grid_, file, 18), 3);
+    HANDLE h = CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), doc.size());
+    CloseHandle(h);
+    DeleteFileA(file);
+}
+
+TEST_F(XslFo, NothingForAGridWithoutPage)
+{
+    ASSERT_NE(Use(Grid(kColumn)), nullptr);
+    grid_->presentation_style = RF_STYLE_RICHTEXT;
+    EXPECT_EQ(Document(), "");
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    snprintf(file, sizeof file, "%sqw_none.fo", folder);
+    DeleteFileA(file);
+    EXPECT_EQ(rfSaveAsDispatch(grid_, file, 18), -1);
+    EXPECT_EQ(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
