@@ -471,4 +471,39 @@ TEST_F(Page, ColumnInputControls)
     EXPECT_NE(page.find(">Blue</TD>"), std::string::npos) << page;
 }
 
+TEST_F(Page, AbsolutePageContainerColours)
+{
+    struct Case {
+        const char* colour;
+        const char* browser;
+        const char* container;
+    };
+    const char* const ie = "browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\"";
+    const char* const other = "htmlversion=\"4.0\"";
+    const char* const navigator6 = "browser=\"Mozilla/5.0 (Windows; U) Gecko\"";
+    const Case cases[] = {
+        {"67108864", ie,
+         "\r\n<SPAN STYLE=\"position:relative; height:40; width:60;background-color:buttonface\" >\r\n"},
+        {"67108864", other,
+         "\r\n<SPAN STYLE=\"position:relative; height:40; width:60;background-color:silver\" >\r\n"},
+        {"536870912", ie,
+         "\r\n<SPAN STYLE=\"position:relative; height:40; width:60;background-color:transparent\" >\r\n"},
+        {"536870912", other, "\r\n<SPAN STYLE=\"position:relative; height:40; width:60\" >\r\n"},
+        {"255", navigator6,
+         "\r\n<DIV STYLE=\"position:relative; height:40; width:60;background-color:#ff0000\" >\r\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(Use(std::string("release 9;\nrowframe(units=1 color=") + c.colour +
+                      ")\nheader(height=20)\ndetail(height=20)\ntable(column=(type=char(20) name=name))\n"
+                      "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+                      "htmlgen(" +
+                      c.browser + ")\ndata(\"a\")\n"),
+                  nullptr);
+        const std::string page = PageText(1, 1);
+        EXPECT_EQ(page.rfind(c.container, 0), 0u) << c.colour << " " << c.browser << "\n" << page.substr(0, 120);
+        EXPECT_EQ(page.substr(page.size() - (c.browser == navigator6 ? 8 : 9)),
+                  c.browser == navigator6 ? "</DIV>\r\n" : "</SPAN>\r\n");
+    }
+}
+
 }  // namespace

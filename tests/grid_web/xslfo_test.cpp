@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <msxml2.h>
+#include <objbase.h>
+
 #include <string>
 
 using namespace qw::grid::xslfo;
@@ -238,6 +241,61 @@ TEST_F(XslFo, NothingForAGridWithoutPage)
     DeleteFileA(file);
     EXPECT_EQ(rfSaveAsDispatch(grid_, file, 18), -1);
     EXPECT_EQ(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES);
+}
+
+// The system's XML parser reads the document whole (a document that parses has balanced elements,
+// quoted attributes and escaped texts).
+TEST_F(XslFo, DocumentIsWellFormedXml)
+{
+    ASSERT_NE(
+        Use(Grid(
+            std::string(kColumn) +
+                "text(band=header text=\"A < B & ~\"C~\"\" x=\"0\" y=\"0\" width=\"2000\" height=\"200\" name=t)\n"
+                "line(band=detail x1=\"0\" y1=\"210\" x2=\"1000\" y2=\"210\" name=l)\n"
+                "button(band=detail text=\"Go\" x=\"1200\" y=\"0\" width=\"500\" height=\"200\" action=0 "
+                "name=b)\n",
+            "2", "\"x<y&z\" 1 \"caf\xE9\" 2")),
+        nullptr);
+    const std::string doc = Document();
+    ASSERT_FALSE(doc.empty());
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IXMLDOMDocument* dom = nullptr;
+    CLSID parser{};
+    HRESULT hr = CLSIDFromProgID(L"Msxml2.DOMDocument.3.0", &parser);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(parser, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                              reinterpret_cast<void**>(&dom));
+    if (FAILED(hr) || !dom) {
+        CoUninitialize();
+        GTEST_SKIP() << "no XML parser in this system";
+    }
+    // The parser takes the text as UTF-16: the document's UTF-8 bytes decoded.
+    const int n = MultiByteToWideChar(CP_UTF8, 0, doc.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, doc.c_str(), -1, wide.data(), n);
+    const size_t prolog = wide.find(L"?>");
+    BSTR text = SysAllocString(wide.c_str() + (prolog == std::wstring::npos ? 0 : prolog + 2));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    dom->loadXML(text, &ok);
+    std::string reason;
+    if (ok != VARIANT_TRUE) {
+        IXMLDOMParseError* error = nullptr;
+        if (SUCCEEDED(dom->get_parseError(&error)) && error) {
+            BSTR why = nullptr;
+            long line = 0;
+            error->get_reason(&why);
+            error->get_line(&line);
+            char buffer[512] = {};
+            WideCharToMultiByte(CP_UTF8, 0, why ? why : L"", -1, buffer, sizeof buffer - 1, nullptr, nullptr);
+            reason = std::string(buffer) + " at line " + std::to_string(line);
+            SysFreeString(why);
+            error->Release();
+        }
+    }
+    SysFreeString(text);
+    dom->Release();
+    CoUninitialize();
+    EXPECT_EQ(ok, VARIANT_TRUE) << reason << "\n" << doc;
 }
 
 }  // namespace
