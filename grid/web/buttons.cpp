@@ -16,12 +16,6 @@ namespace {
 constexpr const char* kNoSelfLink = "****** ERROR NO SELF LINK SPECIFIED! ******";
 constexpr size_t kPictureUrlSize = 512;
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
 // The web action of a button action number; null for the numbers that have none.
 const char* actionName(long action)
 {
@@ -50,11 +44,6 @@ const char* actionName(long action)
     }
 }
 
-const char* findChar(const char* text, char c)
-{
-    return rfIsMultibyteCP() ? rfFindCharMb(text, c) : strchr(text, c);
-}
-
 }  // namespace
 
 void CrfHTMLRenderer::RenderButton(RF_GOB* object, RF_HTML_STYLE* style, const char* text)
@@ -73,9 +62,9 @@ void CrfHTMLRenderer::RenderButton(RF_GOB* object, RF_HTML_STYLE* style, const c
         const bool picture = (action && defaultPicture) || (file && *file);
         args.Set(currentRow, -1, object->name);
         args.action = action ? action : "";
-        Buffer events;
+        RF_HTML_SCRATCH events;
         Expand(picture ? "ImageButtonEvents" : "ButtonEvents", &events.b);
-        Buffer label;
+        RF_HTML_SCRATCH label;
         rfHtmlLabelText(&label.b, text);
         LayerOpen(style);
         if (picture) {
@@ -93,10 +82,10 @@ void CrfHTMLRenderer::RenderButton(RF_GOB* object, RF_HTML_STYLE* style, const c
     if (Web()) {
         if (!action)
             return;
-        Buffer url;
+        RF_HTML_SCRATCH url;
         const char* self = context->selfLink && *context->selfLink ? context->selfLink : kNoSelfLink;
         rfHtmlBufAppendStr(&url.b, self);
-        const bool question = findChar(self, '?') != nullptr;
+        const bool question = rfHtmlFindChar(self, '?') != nullptr;
         if (!question)
             rfHtmlBufAppendChar(&url.b, '?');
         const std::vector<RF_LINK_ARG> selfArgs = rfHtmlLinkArgs(instance, context->selfLinkArgs, currentRow);
@@ -117,7 +106,7 @@ void CrfHTMLRenderer::RenderButton(RF_GOB* object, RF_HTML_STYLE* style, const c
         rfHtmlBufAppendStr(&url.b, (name + "_action=").c_str());
         t->UrlEncode(&url.b, action);
         rfHtmlBufAppendStr(&url.b, ("&" + name + "_context=").c_str());
-        Buffer contextText;
+        RF_HTML_SCRATCH contextText;
         rfBuildContext(&contextText.b, instance, context);
         t->UrlEncode(&url.b, contextText.text());
         std::string href = url.text();

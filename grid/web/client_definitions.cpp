@@ -25,12 +25,6 @@ constexpr uint32_t kListRequired = 0x00400000u;
 constexpr uint32_t kMaskRequired = 0x80000000u;
 constexpr uint32_t kMaskUseFormat = 0x04000000u;
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
 struct TypeNames {
     const char* sections[2];
     const char* conversion;

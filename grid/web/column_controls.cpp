@@ -32,26 +32,11 @@ constexpr uint32_t kListRequired = 0x00400000u; /* drop-down list box and drop-d
 constexpr uint32_t kMaskRequired = 0x80000000u;
 constexpr uint32_t kLeftText = 0x80000000u; /* check box and radio buttons */
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
 RF_GOB_COLUMN* part(RF_GOB* o) { return static_cast<RF_GOB_COLUMN*>(o->part); }
 
 uint32_t flagsOf(RF_GOB* o) { return part(o) ? part(o)->edit_flags : 0; }
 
 uint32_t kindOf(RF_GOB* o) { return flagsOf(o) & RF_EDIT_KIND_MASK; }
-
-bool same(const char* a, const char* b)
-{
-    if (!a || !b)
-        return false;
-    return rfIsMultibyteCP()
-               ? _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0
-               : strcmp(a, b) == 0;
-}
 
 const RF_CODE_TABLE* codeTable(RF_INSTANCE* g, RF_GOB* o)
 {
@@ -134,7 +119,7 @@ void CrfHTMLRenderer::RenderListBox(RF_GOB* object, RF_HTML_STYLE* style, const 
     if (Web() && Script()) {
         args.Set(currentRow, part(object)->column, object->name);
         args.booleans[0] = Required(object);
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand("InputEventsWithAcceptText", &b.b);
         events = b.text();
         appended = StringAttr(object->html_appendedhtml);
@@ -145,7 +130,7 @@ void CrfHTMLRenderer::RenderListBox(RF_GOB* object, RF_HTML_STYLE* style, const 
     bool selected = false;
     for (uint16_t i = 0; i < table->count; ++i) {
         const RF_CODE_ENTRY& e = table->entries[i];
-        const bool on = !selected && same(text, e.display);
+        const bool on = !selected && rfHtmlSameText(text, e.display);
         selected = selected || on;
         t->Option(e.data ? e.data : "", on);
         t->Escaped(e.display, 0);
@@ -170,7 +155,7 @@ void CrfHTMLRenderer::RenderDropDownGrid(RF_GOB* object, RF_HTML_STYLE* style, c
     if (Web() && Script()) {
         args.Set(currentRow, part(object)->column, object->name);
         args.booleans[0] = Required(object);
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand("InputEventsWithAcceptText", &b.b);
         events = b.text();
     }
@@ -194,7 +179,7 @@ void CrfHTMLRenderer::RenderDropDownGrid(RF_GOB* object, RF_HTML_STYLE* style, c
             if (rfGetItemTextWorker(child, r, displayColumn, display, sizeof display, RF_PRIMARY, 0) < 0 ||
                 rfGetItemTextWorker(child, r, dataColumn, data, sizeof data, RF_PRIMARY, 0) < 0)
                 continue;
-            const bool on = !selected && same(text, display);
+            const bool on = !selected && rfHtmlSameText(text, display);
             selected = selected || on;
             t->Option(data, on);
             t->Escaped(display, 0);
@@ -224,7 +209,7 @@ void CrfHTMLRenderer::RenderRadioButtons(RF_GOB* object, RF_HTML_STYLE* style, c
     if (Web() && Script()) {
         args.Set(currentRow, part(object)->column, object->name);
         args.booleans[0] = Required(object);
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand("InputEventsRadio", &b.b);
         events = b.text();
     }
@@ -244,12 +229,12 @@ void CrfHTMLRenderer::RenderRadioButtons(RF_GOB* object, RF_HTML_STYLE* style, c
             t->LineBreak();
             t->NewLine();
         }
-        Buffer label;
+        RF_HTML_SCRATCH label;
         rfHtmlLabelText(&label.b, e.display);
         if (leftText)
             t->Escaped(label.text(), 0);
-        t->InputRadio(controlName.c_str(), e.data ? e.data : "", same(text, e.display), events.c_str(), tab, off,
-                      appended);
+        t->InputRadio(controlName.c_str(), e.data ? e.data : "", rfHtmlSameText(text, e.display), events.c_str(),
+                      tab, off, appended);
         if (!leftText)
             t->Escaped(label.text(), 0);
     }
@@ -268,14 +253,14 @@ void CrfHTMLRenderer::RenderCheckBox(RF_GOB* object, RF_HTML_STYLE* style, const
     const RF_EDIT_ATTRS& edit = part(object)->edit;
     const char* on = edit.check_on ? edit.check_on : "";
     const char* offValue = edit.check_off ? edit.check_off : "";
-    const bool checked = same(text, on);
+    const bool checked = rfHtmlSameText(text, on);
     std::string events;
     if (Web() && Script()) {
         args.Set(currentRow, part(object)->column, object->name);
         args.booleans[0] = Required(object);
         const std::string values = std::string("'") + on + "', '" + offValue + "'";
         args.text = values.c_str();
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand("InputEventsCheckbox", &b.b);
         events = b.text();
         args.text = nullptr;
@@ -293,7 +278,7 @@ void CrfHTMLRenderer::RenderCheckBox(RF_GOB* object, RF_HTML_STYLE* style, const
         tab = -1;
         off = 1;
     }
-    Buffer label;
+    RF_HTML_SCRATCH label;
     rfHtmlLabelText(&label.b, edit.check_text ? edit.check_text : "");
     if (flagsOf(object) & kLeftText) {
         t->Escaped(label.text(), 0);
@@ -319,7 +304,7 @@ void CrfHTMLRenderer::RenderEditMask(RF_GOB* object, RF_HTML_STYLE* style, const
         args.booleans[0] = Required(object);
         args.autoSelect = 1;
         args.booleans[2] = part(object)->edit.focus_rectangle;
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand("InputEvents", &b.b);
         events = b.text();
     }
@@ -347,7 +332,7 @@ void CrfHTMLRenderer::RenderEdit(RF_GOB* object, RF_HTML_STYLE* style, const cha
                 args.numbers[0] = 2;
             args.booleans[2] = part(object)->edit.focus_rectangle;
         }
-        Buffer b;
+        RF_HTML_SCRATCH b;
         Expand(rfEngineHtmlOnKeyPress() ? "InputEventsEdit" : "InputEvents", &b.b);
         events = b.text();
     }

@@ -17,17 +17,6 @@ namespace {
 
 constexpr uint32_t kShowDefinition = 0x20; /* view_flags: the grid shows its definition */
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
-const char* findChar(const char* text, char c)
-{
-    return rfIsMultibyteCP() ? rfFindCharMb(text, c) : strchr(text, c);
-}
-
 // A URL inside HREF="...": a double quote of the data would end the attribute.
 std::string quoteSafe(const std::string& url)
 {
@@ -125,7 +114,7 @@ void CrfHTMLRenderer::LayerClose()
 
 std::string CrfHTMLRenderer::Events(const char* section, RF_GOB* object, long column)
 {
-    Buffer events;
+    RF_HTML_SCRATCH events;
     args.Set(currentRow, column, object ? object->name : nullptr);
     Expand(section, &events.b);
     return events.text();
@@ -244,10 +233,10 @@ std::string CrfHTMLRenderer::LinkUrl(const RF_HTML_LINK* link)
     const char* url = link ? StringAttr(link->url) : nullptr;
     if (!url || !*url)
         return std::string();
-    Buffer out;
+    RF_HTML_SCRATCH out;
     rfHtmlBufAppendStr(&out.b, url);
     if (link->args) {
-        const bool question = findChar(url, '?') != nullptr;
+        const bool question = rfHtmlFindChar(url, '?') != nullptr;
         if (!question)
             rfHtmlBufAppendChar(&out.b, '?');
         AppendLinkArgs(&out.b, link, question ? 0 : 1);
@@ -266,7 +255,7 @@ void CrfHTMLRenderer::RenderText(RF_GOB* object, RF_HTML_STYLE* style, const cha
     const std::string url = LinkUrl(link);
     if (!url.empty())
         t->Anchor(ControlName(object), url.c_str(), StringAttr(link->target), nullptr, nullptr);
-    Buffer label;
+    RF_HTML_SCRATCH label;
     if (stripMarks) {
         rfHtmlLabelText(&label.b, text);
         text = label.text();

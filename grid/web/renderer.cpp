@@ -65,12 +65,6 @@ constexpr SectionGroup kSectionGroups[] = {
 };
 static_assert(sizeof kSectionGroups / sizeof kSectionGroups[0] == 35, "35 client function sections");
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
 int32_t clearClientMark(RF_INSTANCE*, RF_GOB* object, void*)
 {
     if (auto* cache = static_cast<RF_OBJECT_CACHE*>(object->size_cache))
@@ -147,7 +141,7 @@ void CrfHTMLRenderer::BeginRow(int32_t row, int pass)
     currentRow = row == 0 && rfPrimaryRowCount(instance) == 0 ? -1 : row;
     bandPass = pass;
     if (Web() && InputForm() && pass == 0 && tags()) {
-        Buffer script;
+        RF_HTML_SCRATCH script;
         BuildRowScript(&script.b, row);
         tags()->Span(nullptr, nullptr, nullptr);
         tags()->Script("JavaScript", nullptr);
@@ -226,14 +220,14 @@ void CrfHTMLRenderer::WritePageScript()
         qwstg_fee(g->stg, sort);
     if (sortText.size() >= 2 && sortText.front() == '"' && sortText.back() == '"')
         sortText = sortText.substr(1, sortText.size() - 2);
-    Buffer sortEscaped;
+    RF_HTML_SCRATCH sortEscaped;
     t->ScriptEncode(&sortEscaped.b, sortText.c_str());
     args.action = sortEscaped.text();
     args.body = context->html40 ? "true" : "false";
     args.displayFormat = context->fourGLWeb ? "true" : "false";
     Expand("ControlCreation", nullptr);
 
-    Buffer contextText, escaped;
+    RF_HTML_SCRATCH contextText, escaped;
     rfBuildContext(&contextText.b, g, context);
     t->ScriptEncode(&escaped.b, contextText.text());
     args.Set(-1, -1, nullptr);
@@ -267,7 +261,7 @@ void CrfHTMLRenderer::WritePageScript()
         t->Script("JavaScript", nullptr);
         RF_DEFINITION* d = g->definition;
         for (int c = 1; c < d->column_limit; ++c) {
-            Buffer column;
+            RF_HTML_SCRATCH column;
             BuildColumnScript(&column.b, c);
         }
         t->ScriptEnd();
@@ -337,7 +331,7 @@ void CrfHTMLRenderer::BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row)
     args.Set(row, -1, nullptr);
     Expand("RowCreation", buffer);
     RF_ROW* r = d->buffers[RF_PRIMARY].rows[row];
-    Buffer keys;
+    RF_HTML_SCRATCH keys;
     rfAppendKeyValues(&keys.b, owner, r);
     rfHtmlBufAppendChar(buffer, '"');
     tags()->ScriptEncode(buffer, keys.text());

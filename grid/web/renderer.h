@@ -17,6 +17,7 @@
 #include "grid/view/table_layout.h"
 
 class CrfTextRenderer;
+struct RF_GROUP_BREAK;
 
 /* The client mark of an object's dependency record (its RF_OBJECT_CACHE flags): the object got its
  * client definition on the page being written. */
@@ -165,6 +166,23 @@ protected:
     /* A column's required mark ($5) from its edit style. */
     int Required(RF_GOB* object);
 };
+
+/* A scratch text buffer freed at the end of its scope. */
+struct RF_HTML_SCRATCH {
+    RF_HTML_BUFFER b{};
+    RF_HTML_SCRATCH() = default;
+    ~RF_HTML_SCRATCH() { rfHtmlBufFree(&b); }
+    RF_HTML_SCRATCH(const RF_HTML_SCRATCH&) = delete;
+    RF_HTML_SCRATCH& operator=(const RF_HTML_SCRATCH&) = delete;
+    const char* text() const { return b.text ? b.text : ""; }
+};
+/* Text comparison and search of the ANSI code page (double-byte aware where it is multibyte). */
+bool rfHtmlSameText(const char* a, const char* b);
+const char* rfHtmlFindChar(const char* text, char c);
+/* A band's colour attribute for the grid's current row (0 without one). */
+unsigned long rfBandColour(RF_INSTANCE* grid, RF_BAND* band);
+/* The group breaks of a primary row (null without groups or before the rows were grouped). */
+const RF_GROUP_BREAK* rfRowGroupBreaks(RF_INSTANCE* grid, int32_t row);
 
 /* The arguments of a link or self link: "name=value ..." with each value an expression of the
  * row (a value that does not parse stays as written); quoted values may hold blanks. */

@@ -3,12 +3,18 @@
 // page the group headers breaking there, the detail and the group trailers ending there, then the
 // summary and footer once. Rows are made current while they are rendered, so that attributes and
 // computed fields are evaluated for them; the grid's current row is put back at the end.
+// Also the small helpers the renderers share (group breaks, band colours, texts of the code page).
 // Relies on the grid's bands and groups and the group breaks the rows keep per line record.
 #include "grid/web/web.h"
+
+#include <string.h>
+
+#include <mbstring.h>
 
 #include <vector>
 
 #include "grid/data/data.h"
+#include "grid/expr/eval/eval.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -27,26 +33,49 @@ void makeCurrent(RF_INSTANCE* grid, int32_t row)
     grid->eval_row = row;
 }
 
-// The group-break record of a primary row (null without groups or before a regroup).
-const RF_GROUP_BREAK* breaksOf(RF_INSTANCE* grid, int32_t row)
-{
-    RF_DEFINITION* d = rfDataOwner(grid)->definition;
-    if (!d || row < 0 || row >= d->buffers[RF_PRIMARY].count)
-        return nullptr;
-    RF_ROW* r = d->buffers[RF_PRIMARY].rows[row];
-    auto* header = reinterpret_cast<RF_ROW_HEADER*>(r->items[0]);
-    if (!header || !header->lines)
-        return nullptr;
-    const uint16_t index = grid->definition ? grid->definition->line_record_index : 0;
-    RF_LINE_RECORD* line = header->lines[index];
-    return line ? static_cast<const RF_GROUP_BREAK*>(line->group_break) : nullptr;
-}
-
 bool renderable(const RF_BAND* band) { return band && band->first_object && band->height > 1; }
 
 bool hasObjects(const RF_BAND* band) { return band && band->first_object; }
 
 }  // namespace
+
+namespace qw::grid::web {
+
+const RF_GROUP_BREAK* rfRowGroupBreaks(RF_INSTANCE* grid, int32_t row)
+{
+    RF_DEFINITION* d = rfDataOwner(grid)->definition;
+    if (!d || row < 0 || row >= d->buffers[RF_PRIMARY].count)
+        return nullptr;
+    auto* header = reinterpret_cast<RF_ROW_HEADER*>(d->buffers[RF_PRIMARY].rows[row]->items[0]);
+    if (!header || !header->lines)
+        return nullptr;
+    RF_LINE_RECORD* line = header->lines[grid->definition ? grid->definition->line_record_index : 0];
+    return line ? static_cast<const RF_GROUP_BREAK*>(line->group_break) : nullptr;
+}
+
+unsigned long rfBandColour(RF_INSTANCE* grid, RF_BAND* band)
+{
+    RF_ATTR_VALUE* a = band ? band->color : nullptr;
+    if (!a)
+        return 0;
+    return static_cast<unsigned long>(a->dynamic || a->expr ? rfEvalNumericAttr(grid, a) : a->raw_value);
+}
+
+bool rfHtmlSameText(const char* a, const char* b)
+{
+    if (!a || !b)
+        return false;
+    return rfIsMultibyteCP()
+               ? _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0
+               : strcmp(a, b) == 0;
+}
+
+const char* rfHtmlFindChar(const char* text, char c)
+{
+    return rfIsMultibyteCP() ? rfFindCharMb(text, c) : strchr(text, c);
+}
+
+}  // namespace qw::grid::web
 
 void rfTextRenderInit(RF_TEXT_RENDER_RUN* run, CrfTextRenderer* renderer, RF_INSTANCE* grid)
 {
@@ -91,7 +120,7 @@ void rfTextRenderRun(RF_TEXT_RENDER_RUN* run, RF_HTML_BUFFER* out, int flag)
     for (bool firstPass = true; row < end; row += step, firstPass = false) {
         makeCurrent(g, row);
         r->BeginRow(row, 0);
-        const RF_GROUP_BREAK* breaks = breaksOf(g, row);
+        const RF_GROUP_BREAK* breaks = qw::grid::web::rfRowGroupBreaks(g, row);
         bool breaking = firstPass;
         for (const GroupRegions& gr : groups) {
             if (breaks && breaks->starts == gr.group)

@@ -31,12 +31,6 @@ constexpr uint32_t kRadioScale = 0x20000000u;
 constexpr uint32_t kCheckThreeD = 0x20000000u;
 constexpr uint32_t kCheckScale = 0x10000000u;
 
-struct Buffer {
-    RF_HTML_BUFFER b{};
-    ~Buffer() { qw::grid::web::rfHtmlBufFree(&b); }
-    const char* text() const { return b.text ? b.text : ""; }
-};
-
 long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0) { return a ? rfEvalNumericAttr(g, a) : absent; }
 
 long plain(RF_INSTANCE* g, RF_ATTR_VALUE* a)
@@ -46,18 +40,9 @@ long plain(RF_INSTANCE* g, RF_ATTR_VALUE* a)
     return a->dynamic || a->expr ? rfEvalNumericAttr(g, a) : a->raw_value;
 }
 
-bool same(const char* a, const char* b)
-{
-    if (!a || !b)
-        return false;
-    return rfIsMultibyteCP()
-               ? _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0
-               : strcmp(a, b) == 0;
-}
-
 std::string label(const char* text)
 {
-    Buffer b;
+    qw::grid::web::RF_HTML_SCRATCH b;
     qw::grid::web::rfHtmlLabelText(&b.b, text ? text : "");
     return b.text();
 }
@@ -381,7 +366,7 @@ void CrfXSLFORenderer::RenderCheckBox(RF_GOB* o, RF_HTML_STYLE* s, const char* t
     const uint32_t flags = part->edit_flags;
     const int threed = (flags & kCheckThreeD) ? 1 : 0, scale = (flags & kCheckScale) ? 1 : 0;
     const long mark = writer->MarkSize(s, threed, scale);
-    const bool on = same(text, part->edit.check_on);
+    const bool on = qw::grid::web::rfHtmlSameText(text, part->edit.check_on);
     const std::string shown = label(part->edit.check_text);
     const bool left = (flags & kLeftText) != 0;
     writer->BlockContainer(s);
@@ -421,7 +406,8 @@ void CrfXSLFORenderer::RenderRadioButtons(RF_GOB* o, RF_HTML_STYLE* s, const cha
             if (labels)
                 writer->Block(label(table->entries[i].display).c_str(), s, mode);
             else
-                writer->RadioButton(s, same(text, table->entries[i].display), threed, scale);
+                writer->RadioButton(s, qw::grid::web::rfHtmlSameText(text, table->entries[i].display), threed,
+                                    scale);
             writer->BlockContainerEnd();
             if (mode == 2)
                 s->y += mark + 100;

@@ -24,14 +24,6 @@ namespace {
 constexpr long kPageHeight = 10000; /* thousandths of an inch of flow per page */
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
 
-long bandColour(RF_INSTANCE* g, RF_BAND* band)
-{
-    RF_ATTR_VALUE* a = band->color;
-    if (!a)
-        return 0;
-    return a->dynamic || a->expr ? rfEvalNumericAttr(g, a) : a->raw_value;
-}
-
 char* workBuffer(RF_INSTANCE* g)
 {
     const size_t size = g->definition && g->definition->text_limit > 0
@@ -41,18 +33,6 @@ char* workBuffer(RF_INSTANCE* g)
     if (text)
         text[0] = 0;
     return text;
-}
-
-const RF_GROUP_BREAK* breaksOf(RF_INSTANCE* grid, int32_t row)
-{
-    RF_DEFINITION* d = rfDataOwner(grid)->definition;
-    if (!d || row < 0 || row >= d->buffers[RF_PRIMARY].count)
-        return nullptr;
-    auto* header = reinterpret_cast<RF_ROW_HEADER*>(d->buffers[RF_PRIMARY].rows[row]->items[0]);
-    if (!header || !header->lines)
-        return nullptr;
-    RF_LINE_RECORD* line = header->lines[grid->definition ? grid->definition->line_record_index : 0];
-    return line ? static_cast<const RF_GROUP_BREAK*>(line->group_break) : nullptr;
 }
 
 // The body region of a band other than the header and the footer.
@@ -99,7 +79,7 @@ int32_t BodyRegion::WriteRows(int32_t row, int count, int32_t limit)
     }
     r->bandBottom = 0;
     r->WriteObjects(band_, row, limit, r->pageY, 0, text_);
-    if (const RF_GROUP_BREAK* b = breaksOf(g, row); b && b->starts) {
+    if (const RF_GROUP_BREAK* b = qw::grid::web::rfRowGroupBreaks(g, row); b && b->starts) {
         bool breaking = false;
         for (RF_GROUP* gr = g->groups; gr; gr = gr->next) {
             breaking = breaking || gr == b->starts;
@@ -209,7 +189,7 @@ void CrfXSLFORenderer::BreakPage()
 void CrfXSLFORenderer::WriteObjects(RF_BAND* band, int32_t row, int32_t limit, long yOffset, int skipButtons,
                                     char* text)
 {
-    const unsigned long colour = static_cast<unsigned long>(bandColour(grid, band));
+    const unsigned long colour = qw::grid::web::rfBandColour(grid, band);
     bool columnSeen = false;
     long detailRow = 0;
     for (RF_GOB* o = band->first_object; o; o = o->next) {
