@@ -177,6 +177,16 @@ long QWAPI QWOLE_SetSecureMode(obthis* s, long on);
 /* A new oleObject instance serving the interface: 0, or E_FAIL with a null instance. */
 long QWAPI QWOLE_CreateHostObject(obthis* s, OB_RTINST** out, IDispatch* pointer);
 
+/* ---- The ADO recordset bridge: built-ins of the ADO result-set class (1 with an int result of 1
+ * or -1; 0 for a null argument), and the entries that wrap a recordset. */
+long QWAPI QWADO_SetRecordSet(obthis* s, unsigned long count);
+long QWAPI QWADO_GetRecordSet(obthis* s, unsigned long count);
+long QWAPI QWADO_SetResultSet(obthis* s, unsigned long count);
+/* A new ADO result-set instance over the recordset, or null. */
+OB_RTINST* QWAPI QWADO_CreateResultSetFromDISPATCH(obthis* s, IDispatch* recordset);
+/* The recordset of a result-set instance; E_FAIL and null for any other object or failure. */
+long QWAPI QWADO_GetRecordSetDispatch(obthis* s, OB_RTINST* instance, IDispatch** out);
+
 /* Script values and VARIANTs: 0 or a negative OLE code. Blob mode 1 makes a byte array a blob;
  * the session object (null: none) wraps script objects that are not automation objects. */
 long QWAPI QWOLE_VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);

@@ -2159,6 +2159,7 @@ IQW_ExtProxyObject* QWAPI GetNativeObject(IQW_ExtSession* This, QWX_OBJECT* obje
 
 // ---- result sets: objects of the system class "ResultSet" hold their COM result set in field 1
 constexpr unsigned short kResultSetClass = 16522;
+constexpr unsigned short kAdoResultSetClass = 16627;
 constexpr unsigned long kResultSetField = 1;
 
 // The result-set field of an object of the class, null when the object has none.
@@ -2222,7 +2223,9 @@ long destroy_result_set_object(obthis* s)
     OB_RTINST* self = s ? s->instance : nullptr;
     OB_RUNTIME_CLASS* rc = self ? ob_get_rtinst_class_ref(self) : nullptr;
     OB_GROUP* g = rc ? rc->group : nullptr;
-    if (!g || ob_get_ancestor_system_class(s, &g, rc->class_id) != served::kResultSetClass)
+    // The ADO result set (16627) descends from the result set and shares this routine.
+    const unsigned short code = g ? ob_get_ancestor_system_class(s, &g, rc->class_id) : 0;
+    if (code != served::kResultSetClass && code != served::kAdoResultSetClass)
         return 1;
     OT_DATA_NODE* field = served::result_set_field(s, self);
     if (!field || ot_node_is_null(field) || !field->data)

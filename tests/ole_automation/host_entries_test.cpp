@@ -10,7 +10,10 @@
 
 #include "foundation/foundation.h"
 #include "ole/ole.h"
+#include "objects/instances/local/local.h"
 #include "sessions/component/component.h"
+#include "standins/adorecordset/recordset.h"
+#include "values/values.h"
 #include "tests/component/fixture_library.h"
 
 namespace {
@@ -146,6 +149,128 @@ TEST_F(HostEntries, SecureModeErrorHookAndHostObject)
     pointer->Release();
     QWROI_Term();
     CoUninitialize();
+}
+
+} // namespace
+
+// The result-set interface of the bridge, as its consumers call it. Not in an unnamed namespace:
+// there the compiler, seeing no class that implements it, may take every call for unreachable.
+namespace adotest {
+struct ResultSet : public IUnknown {
+    virtual HRESULT __stdcall GetRowCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long* second, long* type, long* width,
+                                                long* third) = 0;
+    virtual HRESULT __stdcall GetItemString(long row, long column, StringValue** value) = 0;
+    virtual HRESULT __stdcall GetItemDateTime(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemDate(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemTime(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemNumber(long row, long column, double* value, long* is_null) = 0;
+    virtual HRESULT __stdcall GetItemDecimal(long row, long column, DecimalValue** value) = 0;
+};
+} // namespace adotest
+
+namespace {
+
+using adotest::ResultSet;
+const IID kResultSet = {0xd8b27656, 0x393b, 0x11d2, {0x92, 0xd4, 0x08, 0x00, 0x09, 0xdc, 0x1c, 0x95}};
+
+std::string Text(StringValue* s)
+{
+    const char* t = nullptr;
+    if (!s || FAILED(s->GetText(&t)) || !t)
+        return "<null>";
+    return t;
+}
+
+// An ADO recordset (the stand-in's table, standins/adorecordset) read through the bridge an ADO
+// result-set instance holds: counts, column descriptions, typed items, the checks of rows and
+// types, the recordset handed back.
+TEST_F(HostEntries, AdoRecordsetReadsAsAResultSet)
+{
+    HMODULE stand_in = LoadLibraryA("qwadorecordset.dll");
+    ASSERT_NE(stand_in, nullptr);
+    auto create = reinterpret_cast<QWS_CREATE_RECORDSET_FN>(
+        reinterpret_cast<void*>(GetProcAddress(stand_in, "QWS_CreateRecordset")));
+    IDispatch* recordset = nullptr;
+    ASSERT_EQ(create(&recordset), S_OK);
+    OB_RTINST* instance = QWADO_CreateResultSetFromDISPATCH(vm_, recordset);
+    ASSERT_NE(instance, nullptr);
+    auto* set = reinterpret_cast<ResultSet*>(ob_get_field_data(vm_, instance, 1)->data);
+    ASSERT_NE(set, nullptr);
+    ResultSet* queried = nullptr;
+    ASSERT_EQ(set->QueryInterface(kResultSet, reinterpret_cast<void**>(&queried)), S_OK);
+    queried->Release();
+
+    long rows = 0, columns = 0;
+    set->GetRowCount(&rows);
+    set->GetColumnCount(&columns);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(columns, 6);
+    StringValue* name = nullptr;
+    long type = -1, width = -1;
+    ASSERT_EQ(set->GetColumnMetaData(1, &name, nullptr, &type, &width, nullptr), S_OK);
+    EXPECT_EQ(Text(name), "name");
+    EXPECT_EQ(type, 6) << "string";
+    EXPECT_EQ(width, 20);
+    name->Release();
+    EXPECT_EQ(set->GetColumnMetaData(7, &name, nullptr, &type, &width, nullptr), E_INVALIDARG);
+
+    StringValue* text = nullptr;
+    ASSERT_EQ(set->GetItemString(1, 1, &text), S_OK);
+    EXPECT_EQ(Text(text), "alpha");
+    text->Release();
+    EXPECT_EQ(set->GetItemString(2, 1, &text), S_OK);
+    EXPECT_EQ(text, nullptr) << "a null item";
+    EXPECT_EQ(set->GetItemString(3, 1, &text), E_INVALIDARG) << "no third row";
+    EXPECT_EQ(set->GetItemString(1, 2, &text), E_INVALIDARG) << "an integer field";
+    EXPECT_EQ(set->GetItemString(1, 5, &text), E_FAIL) << "a GUID field has no language type";
+    EXPECT_EQ(text, nullptr);
+
+    const struct {
+        long row, column;
+        double value;
+    } numbers[] = {{1, 2, 7}, {2, 2, -2}, {1, 3, -1}, {2, 3, 0}};
+    for (const auto& n : numbers) {
+        double value = 99;
+        long is_null = 9;
+        ASSERT_EQ(set->GetItemNumber(n.row, n.column, &value, &is_null), S_OK);
+        EXPECT_EQ(value, n.value) << n.row << "," << n.column;
+        EXPECT_EQ(is_null, 0);
+    }
+
+    DateTimeValue* stamp = nullptr;
+    ASSERT_EQ(set->GetItemDateTime(1, 4, &stamp), S_OK);
+    PSH_TIME when = {};
+    stamp->GetRecord(&when);
+    EXPECT_EQ(when.year, -1) << "1899";
+    EXPECT_EQ(when.month, 11);
+    EXPECT_EQ(when.day, 29);
+    EXPECT_EQ(when.hour, 18);
+    EXPECT_EQ(when.minute, 0);
+    stamp->Release();
+    EXPECT_EQ(set->GetItemDate(1, 4, &stamp), E_INVALIDARG) << "a time stamp is not a date";
+
+    DecimalValue* price = nullptr;
+    ASSERT_EQ(set->GetItemDecimal(1, 6, &price), S_OK);
+    StringValue* price_text = nullptr;
+    price->ToString(&price_text);
+    EXPECT_EQ(Text(price_text).substr(0, 4), "12.5");
+    price_text->Release();
+    price->Release();
+
+    IDispatch* back = nullptr;
+    ASSERT_EQ(QWADO_GetRecordSetDispatch(vm_, instance, &back), S_OK);
+    EXPECT_EQ(back, recordset);
+    back->Release();
+    EXPECT_EQ(QWADO_GetRecordSetDispatch(vm_, object_, &back), E_FAIL) << "not a result set";
+    EXPECT_EQ(back, nullptr);
+    // Its destroy routine (the result-set class's) runs on the session's thread binding.
+    void* previous = rt_get_current_this();
+    rt_move_thread(vm_);
+    ob_destroy_obinst(vm_, instance);
+    rt_move_thread(previous);
+    EXPECT_EQ(recordset->Release(), 0u) << "the bridge gave its reference back";
 }
 
 } // namespace
