@@ -20,7 +20,6 @@
 #include "sessions/sessions.h"
 
 /* Codes of the protocol (texts in the error table of smi_error_info.cpp). */
-#define DQW_E_CLASS_NOT_FOUND ((long)0x80042064)
 #define DQW_E_HEADER_LENGTH ((long)0x80042065)
 #define DQW_E_HEADER_NAME ((long)0x80042066)
 #define DQW_E_NO_ANSWER ((long)0x80042067)

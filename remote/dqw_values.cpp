@@ -157,7 +157,7 @@ long write_enum(WireSide& side, DataBlob* out, const OT_DATA_NODE* in)
         return put(out->AddByte(kTagEnum | kTagNull));
     const char* name = class_name_of(side.s, nullptr, in->type);
     if (!name)
-        return QW_FAIL(side, static_cast<long>(0x80042065), "");
+        return QW_FAIL(side, DQW_E_ENUM_NOT_FOUND, "");
     long rc = put(out->AddByte(kTagEnum));
     if (!rc)
         rc = put(out->AddString(name));
@@ -243,7 +243,7 @@ long write_array(WireSide& side, DataBlob* out, const OT_DATA_NODE* in, const ch
     if (ot_type_is_class(element)) {
         class_name = class_name_of(s, group, element);
         if (!class_name)
-            return QW_FAIL(side, static_cast<long>(0x80042064), "");
+            return QW_FAIL(side, DQW_E_CLASS_NOT_FOUND, "");
         const unsigned long handle = class_handle_of(s, class_name);
         OB_GROUP* g = handle ? ob_get_group(s, static_cast<unsigned short>(handle & 0xFFFF)) : nullptr;
         unsigned short id = element;
@@ -479,7 +479,7 @@ long read_enum(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsig
     unsigned short group = kNoGroup;
     const unsigned long handle = class_handle_of(side.s, name.text, &group);
     if (!handle)
-        return QW_FAIL(side, static_cast<long>(0x80042065), name.text ? name.text : "");
+        return QW_FAIL(side, DQW_E_ENUM_NOT_FOUND, name.text ? name.text : "");
     unsigned short value = 0;
     if ((rc = in->GetUShort(&value)) != 0)
         return rc;
@@ -496,25 +496,25 @@ long read_fields(WireSide& side, DataIter* in, const char* name, OB_RTINST** mad
     *made = nullptr;
     const unsigned long handle = class_handle_of(s, name);
     if (!handle)
-        return QW_FAIL(side, static_cast<long>(0x80042064), name ? name : "");
+        return QW_FAIL(side, DQW_E_CLASS_NOT_FOUND, name ? name : "");
     unsigned long count = 0;
     long rc = in->GetULong(&count);
     if (rc)
         return rc;
     OB_RTINST* instance = create_instance(s, handle);
     if (!instance)
-        return QW_FAIL(side, static_cast<long>(0x80042067), name);
+        return QW_FAIL(side, DQW_E_CREATE_OBJECT, name);
     unsigned long fields = 0;
     instance->getFieldCount(&fields);
     if (fields != count) {
         ob_destroy_obinst(s, instance);
-        return QW_FAIL(side, static_cast<long>(0x80042066), name, static_cast<long>(count), static_cast<long>(fields));
+        return QW_FAIL(side, DQW_E_FIELD_COUNT, name, static_cast<long>(count), static_cast<long>(fields));
     }
     for (unsigned long i = 0; i < count; ++i) {
         OT_DATA_NODE value = {};
         rc = read_value(side, in, &value, false, nullptr);
         if (rc == 0 && instance->setField(i, &value) < 0)
-            rc = QW_FAIL(side, static_cast<long>(0x80042068), static_cast<int>(i), name);
+            rc = QW_FAIL(side, DQW_E_FIELD_ASSIGNMENT, static_cast<int>(i), name);
         if (rc) {
             ob_destroy_obinst(s, instance);
             return rc;
@@ -582,14 +582,14 @@ long read_object(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counted, 
         char* shown_copy = qwstg_strdup_malloc(shown);
         side.make_proxy(side.proxy_context, session_id, instance_id, actual.release(), declared.release(), &instance);
         if (!instance) {
-            fail(side, static_cast<long>(0x80042064), shown_copy ? shown_copy : "", static_cast<long>(__LINE__));
+            fail(side, DQW_E_CLASS_NOT_FOUND, shown_copy ? shown_copy : "", static_cast<long>(__LINE__));
             QwHeap_free(shown_copy);
-            return static_cast<long>(0x80042064);
+            return DQW_E_CLASS_NOT_FOUND;
         }
         QwHeap_free(shown_copy);
     }
     if (!instance)
-        return QW_FAIL(side, static_cast<long>(0x80042064), actual.text ? actual.text : "");
+        return QW_FAIL(side, DQW_E_CLASS_NOT_FOUND, actual.text ? actual.text : "");
     const unsigned long handle = ob_get_obinst_class_hndl(s, instance);
     *out = {reinterpret_cast<unsigned long>(instance), OT_FLAGS_APART, static_cast<unsigned short>(handle >> 16)};
     hold(s, out, counted, "dqwvalue");
@@ -617,7 +617,7 @@ long read_array(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsi
             type_handle = class_handle_of(s, declared.text);
         if (!type_handle) {
             const char* tried = declared.text && *declared.text ? declared.text : name.text;
-            return QW_FAIL(side, static_cast<long>(0x80042064), tried ? tried : "");
+            return QW_FAIL(side, DQW_E_CLASS_NOT_FOUND, tried ? tried : "");
         }
     } else if (kind >= OT_SIMPLE_TYPE_COUNT || kind == OT_TYPE_LONGLONG || kind == OT_TYPE_CURSOR ||
                kind == OT_TYPE_DBPROC || kind == OT_TYPE_BASICTYPE) {

@@ -20,6 +20,13 @@
 
 struct OB_SESSION_OBJECT;
 
+/* Failures of the values (texts E10 to E14 of the error table). */
+#define DQW_E_CLASS_NOT_FOUND ((long)0x80042064)
+#define DQW_E_ENUM_NOT_FOUND ((long)0x80042065)
+#define DQW_E_FIELD_COUNT ((long)0x80042066)
+#define DQW_E_CREATE_OBJECT ((long)0x80042067)
+#define DQW_E_FIELD_ASSIGNMENT ((long)0x80042068)
+
 namespace qw::remote {
 
 /* Value tags beside the simple type codes. */
