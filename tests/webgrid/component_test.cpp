@@ -587,6 +587,13 @@ TEST_F(Component, TheDualInterfaceRunsTheSameRoutinesAndRefusesANullText)
     EXPECT_EQ(serverside(grid, 5, &out), S_OK);
     EXPECT_EQ(narrow(out), "");
     SysFreeString(out);
+    // Without a place for its result the routine runs and the method fails.
+    typedef HRESULT(STDMETHODCALLTYPE * ToLong)(IDispatch*, long*);
+    EXPECT_EQ(method<ToLong>(grid, 29)(grid, nullptr), static_cast<HRESULT>(-8320));  // rowcount
+    // A live object keeps the module loaded.
+    auto can_unload = reinterpret_cast<HRESULT(WINAPI*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    EXPECT_EQ(can_unload(), S_FALSE);
     // Names the interface lacks, and calls with the wrong number of arguments.
     EXPECT_EQ(call("nosuchmethod").hr, DISP_E_UNKNOWNNAME);
     EXPECT_EQ(call("rowcount", {Arg(1L)}).hr, DISP_E_BADPARAMCOUNT);
