@@ -335,6 +335,16 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
                 return line.put(inst->help_topics[i].topic);
         return line.put("");
     }
+    /* the web generation's settings, as Modify sets them */
+    if (startsWith(path, "htmlgen.") || startsWith(path, "htmltable.")) {
+        const bool gen = startsWith(path, "htmlgen.");
+        char* record = gen ? reinterpret_cast<char*>(inst->htmlgen) : reinterpret_cast<char*>(inst->htmltable);
+        Found h{};
+        if (!record || !lookupAttr(gen ? kHtmlGenBlock : kHtmlTableBlock, record, path + (gen ? 8 : 10), &h) ||
+            h.desc->kind == AK_SPECIAL || !genericValue(*h.desc, h.base, line))
+            line.put(msg::kAnswerUnknown);
+        return;
+    }
     Found f{};
     if (!lookupAttr(kRowframeBlock, reinterpret_cast<char*>(inst), path, &f))
         return line.put(msg::kAnswerUnknown);
