@@ -373,6 +373,10 @@ TEST_F(Component, PageSettingsBecomeTheGridsWebGenerationSettings)
     EXPECT_EQ(call("setselflink", {Arg("it's.asp"), Arg("a=\"1\"")}).text(), "");
     EXPECT_EQ(call("setweight", {Arg(true), Arg(false), Arg(true), Arg(true), Arg(false)}).text(), "");
     EXPECT_EQ(call("setpagesize", {Arg(2L)}).text(), "");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.browser")}).text(), "Mozilla/4.0");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.objectname")}).text(), "rf'1");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.selflinkargs")}).text(), "a=\"1\"");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.pagesize")}).text(), "2");
     // A page size of 2 shows two of the three rows.
     const std::string page = call("generate").text();
     EXPECT_NE(page.find("NAME=\"name_1\""), std::string::npos);
