@@ -537,8 +537,9 @@ F CoreEntry(const char* name)
     return core ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(core, name))) : nullptr;
 }
 
-// qwcore's own registration: the automation application's entries with qwcore.dll's folder, the
-// report-file association with "%%1" written as "%1", and nothing without a folder.
+// qwcore's own registration: the automation application's entries with qwcore.dll's folder and
+// the session's type library, through which a late-bound client creates and calls a script
+// object; the report-file association with "%%1" written as "%1", and nothing without a folder.
 TEST(Registration, AutomationApplicationAndReportFiles)
 {
     using Update = long(WINAPI*)(const char*, const char*, HMODULE, HMODULE, long);
@@ -575,6 +576,41 @@ TEST(Registration, AutomationApplicationAndReportFiles)
                                reinterpret_cast<void**>(&session)),
               S_OK);
     session->Release();
+
+    // The registered type library lets a late-bound client drive the session by name.
+    ASSERT_TRUE(comptest::write_fixture_library(LibraryPath()));
+    IDispatch* late = nullptr;
+    ASSERT_EQ(CoCreateInstance(by_name, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&late)),
+              S_OK);
+    auto call = [](IDispatch* d, const wchar_t* name, VARIANT arg, VARIANT* out) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << name;
+        DISPPARAMS p = {&arg, nullptr, 1, 0};
+        VariantInit(out);
+        return d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &p, out, nullptr, nullptr);
+    };
+    VARIANT text, out;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(Wide(LibraryPath()).c_str());
+    EXPECT_EQ(call(late, L"SetLibraries", text, &out), S_OK);
+    VariantClear(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"comp");
+    ASSERT_EQ(call(late, L"CreateScriptObject", text, &out), S_OK);
+    VariantClear(&text);
+    ASSERT_EQ(out.vt, VT_DISPATCH);
+    ASSERT_NE(out.pdispVal, nullptr);
+    VARIANT forty_one, answer;
+    VariantInit(&forty_one);
+    forty_one.vt = VT_I4;
+    forty_one.lVal = 41;
+    EXPECT_EQ(call(out.pdispVal, L"of_long", forty_one, &answer), S_OK);
+    EXPECT_EQ(answer.lVal, 42);
+    VariantClear(&out);
+    EXPECT_EQ(late->Release(), 0u);
+    DeleteFileA(LibraryPath().c_str());
     CoUninitialize();
     EXPECT_EQ(unregister(), S_OK);
     EXPECT_EQ(KeyText(HKEY_CLASSES_ROOT, "Quillenworks.Application\\CLSID"), "<none>");
