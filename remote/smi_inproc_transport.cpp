@@ -63,7 +63,10 @@ public:
     long Connect(const SMI_ADDRESS* address) override;
     long SetConnection(SMI_CONNECTION* connection) override
     {
+        SMI_SERVICE_MANAGER* m = manager();
+        m->Lock();
         connection_ = connection;
+        m->Unlock();
         return 0;
     }
     long Send(SMI_MESSAGE* message) override;
@@ -283,14 +286,26 @@ void InprocTransport::Receive()
             SetEvent(taken_);  // the sender sees its message still posted and fails
             return;
         }
+        // The connection may go on another thread meanwhile: a delivery holds it, and once it is
+        // on its way out (or let this line go) nothing more is delivered.
+        SMI_SERVICE_MANAGER* m = manager();
+        m->Lock();
+        SMI_CONNECTION* connection = connection_ && connection_->TryAddRef() ? connection_ : nullptr;
+        SMI_MESSAGE_SINK* sink = connection ? sink_ : nullptr;
+        m->Unlock();
+        if (!connection) {
+            mailbox_ = nullptr;
+            SetEvent(taken_);
+            return;
+        }
         SMI_MESSAGE* posted = mailbox_;
-        SMI_STATISTICS* s = connection_ ? connection_->GetStatistics() : nullptr;
+        SMI_STATISTICS* s = connection->GetStatistics();
         if (s)
             s->Add(7);
         const unsigned long size = posted->GetSize();
-        SMI_MESSAGE* copy = sink_ ? sink_->CreateMessage(size) : nullptr;
+        SMI_MESSAGE* copy = sink ? sink->CreateMessage(size) : nullptr;
         if (!copy) {
-            Report(SMI_E_OUT_OF_MEMORY, kDetailNoMessage);
+            connection->Error(SMI_ERR_CODES, SMI_E_OUT_OF_MEMORY, kDetailNoMessage);
         } else {
             copy->BeginBlockWrite();
             unsigned char* at = copy->GetBlockPointer(size);
@@ -298,9 +313,8 @@ void InprocTransport::Receive()
                 memcpy(at, posted->Buffer(), size);
                 copy->Advance(size);
             }
-            if (connection_)
-                connection_->GetTrace()->Message(SMI_TRACE_RECV_COUNT, SMI_MSG_READ_BLOCK, static_cast<long>(size),
-                                                 GetCurrentThreadId());
+            connection->GetTrace()->Message(SMI_TRACE_RECV_COUNT, SMI_MSG_READ_BLOCK, static_cast<long>(size),
+                                            GetCurrentThreadId());
             if (s) {
                 s->Add(8);
                 s->Add(10, size);
@@ -313,9 +327,10 @@ void InprocTransport::Receive()
         mailbox_ = nullptr;
         SetEvent(taken_);
         if (copy) {
-            sink_->Deliver(copy);
+            sink->Deliver(copy);
             copy->Release();
         }
+        connection->Release();
     }
 }
 
@@ -336,6 +351,9 @@ long InprocTransport::Disconnect()
         peer->Close();
         peer_ = nullptr;
     }
+    // The connection lets this line go (it may be on its way out): the receiving thread delivers
+    // nothing more to it.
+    connection_ = nullptr;
     m->Unlock();
     Close();
     return 0;
