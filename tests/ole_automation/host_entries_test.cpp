@@ -131,6 +131,13 @@ TEST_F(HostEntries, SecureModeErrorHookAndHostObject)
     QWOLE_AccessErrCallBack(vm_, previous, 1);
     EXPECT_EQ(QWOLE_InitContextKeyword(vm_, 0, nullptr, 0), E_FAIL);
 
+    // The application object of the library is found there; a plain class and a missing name are not.
+    const std::string library = HostLibrary();
+    const char* libraries[] = {"c:\\no\\such.qwl", library.c_str()};
+    EXPECT_EQ(QWOLE_ObGlobalRefInLib(vm_, comptest::kFixtureApplication, libraries, 2), 1);
+    EXPECT_EQ(QWOLE_ObGlobalRefInLib(vm_, "no_such_application", libraries, 2), 0);
+    EXPECT_EQ(QWOLE_ObGlobalRefInLib(vm_, comptest::kFixtureApplication, libraries, 1), 0) << "only the missing one";
+
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_EQ(QWROI_Init(), 0);
     CLSID dictionary;
