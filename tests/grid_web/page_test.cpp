@@ -506,4 +506,16 @@ TEST_F(Page, AbsolutePageContainerColours)
     }
 }
 
+TEST_F(Page, NavigatorFourLayer)
+{
+    // Navigator 4 with layers: the page is one ILAYER with the grid's colour, no container.
+    ASSERT_NE(
+        Use(Grid(kWebGrid, "htmlgen(browser=\"Mozilla/4.7 [en] (Win98; I)\" netscapelayers=1)\n", "\"a\" 1")),
+        nullptr);
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<ILAYER BGCOLOR=\"#ffffff\">\r\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("position:relative"), std::string::npos) << page;
+    EXPECT_EQ(page.substr(page.size() - 11), "</ILAYER>\r\n") << page;
+}
+
 }  // namespace
