@@ -89,6 +89,15 @@ TEST_F(Server, OneFactoryServesTheClassAndRefusesOtherInterfaces)
     again->Release();
 }
 
+TEST_F(Server, TheDecoratedNamesAreTheSameEntries)
+{
+    EXPECT_EQ(GetProcAddress(module, "_DllCanUnloadNow@0"), GetProcAddress(module, "DllCanUnloadNow"));
+    EXPECT_EQ(GetProcAddress(module, "_DllGetClassObject@12"), GetProcAddress(module, "DllGetClassObject"));
+    EXPECT_EQ(GetProcAddress(module, "_DllRegisterServer@0"), GetProcAddress(module, "DllRegisterServer"));
+    EXPECT_EQ(GetProcAddress(module, "_DllUnregisterServer@0"), GetProcAddress(module, "DllUnregisterServer"));
+    EXPECT_NE(GetProcAddress(module, "_DllMain@12"), nullptr);
+}
+
 TEST_F(Server, TheServerLockKeepsTheModuleLoaded)
 {
     IClassFactory* f = nullptr;
