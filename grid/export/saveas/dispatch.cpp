@@ -7,11 +7,13 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <mbstring.h>
 #include <objbase.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
@@ -191,6 +193,33 @@ const char* sqlDateText(const PSH_TIME* t, int32_t kind, char* text, size_t size
     return text;
 }
 
+constexpr char kCorvaneKind[] = "corvane";
+constexpr int kVendorSetting = 0; /* the database kind, first of the grid's own transaction settings */
+
+// The session an SQL save takes its date literals from: the grid's connected transaction (the
+// application's, else the grid's own), for a grid whose rows come from the database.
+DBI_SESSION* sqlSession(const RF_DEFINITION* d)
+{
+    if (d->source_kind != RF_SOURCE_RETRIEVE && d->source_kind != RF_SOURCE_PROCEDURE)
+        return nullptr;
+    return d->app_session ? d->app_session : d->own_session;
+}
+
+// A date, time or date-time of an SQL save as the database's own literal: the value marked as a
+// date (no time) or a time (no date) first. Null when the database gives none.
+const char* sqlDateLiteral(DBI_SESSION* session, PSH_TIME value, int32_t kind)
+{
+    if (kind == RF_SAVEAS_DATE) {
+        value.hour = PSH_TIME_NO_TIME;
+    } else if (kind == RF_SAVEAS_TIME) {
+        value.year = PSH_TIME_NO_DATE;
+        reinterpret_cast<unsigned char*>(&value)[sizeof value - 1] = 0;
+    }
+    char* literal = nullptr;
+    DBI_DateString(session, &value, &literal);
+    return literal;
+}
+
 // Types 3 to 11, 15 and 20: the rows through a writer of the runtime.
 long saveThroughFileType(RF_SAVEAS_REQUEST* r)
 {
@@ -201,6 +230,14 @@ long saveThroughFileType(RF_SAVEAS_REQUEST* r)
         return -1;
     const int32_t n = rfSaveAsColumnCount(g);
     const int32_t rows = rfBufferRowCount(g->definition, RF_PRIMARY);
+    DBI_SESSION* session = r->type == 10 ? sqlSession(g->definition) : nullptr;
+    const char* kind = g->definition->db_settings[kVendorSetting];
+    if (r->type == 10 && g->definition->source_kind >= RF_SOURCE_RETRIEVE &&
+        g->definition->source_kind <= RF_SOURCE_PROCEDURE && kind &&
+        (IsDBCS() ? _mbsicmp(reinterpret_cast<const unsigned char*>(kind),
+                             reinterpret_cast<const unsigned char*>(kCorvaneKind)) == 0
+                  : _stricmp(kind, kCorvaneKind) == 0))
+        r->flags |= RF_SAVEAS_CORVANE;
     osSaveContext* record = writer->ops->begin(writer, g->stg, g->stg_pool, r->type == 11 ? nullptr : r->file, rows,
                                                n, r->flags);
     if (!record) {
@@ -222,8 +259,10 @@ long saveThroughFileType(RF_SAVEAS_REQUEST* r)
                 rfSaveAsFetchItem(r, row, i);
                 const void* value = r->value;
                 if (value && r->type == 10 &&
-                    (r->kind == RF_SAVEAS_DATETIME || r->kind == RF_SAVEAS_DATE || r->kind == RF_SAVEAS_TIME))
-                    value = sqlDateText(&r->time, r->kind, text, sizeof text);
+                    (r->kind == RF_SAVEAS_DATETIME || r->kind == RF_SAVEAS_DATE || r->kind == RF_SAVEAS_TIME)) {
+                    const char* literal = session ? sqlDateLiteral(session, r->time, r->kind) : nullptr;
+                    value = literal ? literal : sqlDateText(&r->time, r->kind, text, sizeof text);
+                }
                 if (!writer->ops->cell(writer, record, value))
                     result = -1;
             }
