@@ -21,7 +21,29 @@
 
 using namespace qw::ole;
 
+// A result set as the bridge reads one (the interface's operations after IUnknown's). Declared
+// outside an unnamed namespace: the compiler must not assume it knows every implementation.
+namespace qw::ole::ado {
+struct SourceResultSet : public IUnknown {
+    virtual HRESULT __stdcall GetRowCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnCount(long* count) = 0;
+    virtual HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, IUnknown** second, long* type,
+                                                long* width, long* third) = 0;
+    virtual HRESULT __stdcall GetItemString(long row, long column, StringValue** value) = 0;
+    virtual HRESULT __stdcall GetItemDateTime(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemDate(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemTime(long row, long column, DateTimeValue** value) = 0;
+    virtual HRESULT __stdcall GetItemNumber(long row, long column, double* value, long* is_null) = 0;
+    virtual HRESULT __stdcall GetItemDecimal(long row, long column, DecimalValue** value) = 0;
+};
+} // namespace qw::ole::ado
+
 namespace {
+
+using qw::ole::ado::SourceResultSet;
+constexpr wchar_t kDataSpace[] = L"RDS.DataSpace";
+constexpr wchar_t kDataFactory[] = L"RDSServer.DataFactory";
+const IID kDataSpaceId = {0xbd96c556, 0x65a3, 0x11d0, {0x98, 0x3a, 0x00, 0xc0, 0x4f, 0xc2, 0x9e, 0x34}};
 
 const IID kResultSetId = {0xd8b27656, 0x393b, 0x11d2, {0x92, 0xd4, 0x08, 0x00, 0x09, 0xdc, 0x1c, 0x95}};
 const IID kAdoResultSetId = {0x1304cc7c, 0x3e8a, 0x11d2, {0x97, 0xe3, 0x00, 0x60, 0xb0, 0x1b, 0x83, 0xcf}};
@@ -39,6 +61,27 @@ enum : long {
     adChar = 129, adWChar = 130, adNumeric = 131, adDBDate = 133, adDBTime = 134, adDBTimeStamp = 135,
     adVarChar = 200, adLongVarWChar = 203,
 };
+
+// The ADO type a column of a language type is made with (0 for the types without one).
+long AdoType(long type)
+{
+    switch (type) {
+    case OT_TYPE_INT: return adSmallInt;
+    case OT_TYPE_LONG: return adInteger;
+    case OT_TYPE_REAL:
+    case OT_TYPE_DOUBLE:
+    case OT_TYPE_DEC: return adDouble;
+    case OT_TYPE_STRING: return adChar;
+    case OT_TYPE_BOOL: return adBoolean;
+    case OT_TYPE_UINT: return adUnsignedSmallInt;
+    case OT_TYPE_ULONG: return adUnsignedInt;
+    case OT_TYPE_BLOB: return adBinary;
+    case OT_TYPE_DATE: return adDBDate;
+    case OT_TYPE_TIME: return adDBTime;
+    case OT_TYPE_DATETIME: return adDBTimeStamp;
+    default: return 0;
+    }
+}
 
 // The language type read from an ADO type (0 for the types without one).
 unsigned short LanguageType(long ado)
@@ -268,8 +311,7 @@ public:
         VariantClear(&v);
         return hr;
     }
-    // Filling a new recordset from a result set needs the RDS data factory, which is not here.
-    virtual HRESULT __stdcall LoadFrom(void*) { return E_NOTIMPL; }
+    virtual HRESULT __stdcall LoadFrom(void* from);
     virtual void __stdcall Destroy(long flags)
     {
         if (recordset_)
@@ -391,6 +433,243 @@ private:
     LONG references_ = 0;
     IDispatch* recordset_ = nullptr;
 };
+
+// A date/time record as an OLE DATE: its linear day number less the offset, negative values
+// folded back (a day before 1899-12-30 counts its time backwards).
+double OleDate(const PSH_TIME& record, bool with_date, bool with_time)
+{
+    double day = 0, fraction = 0;
+    if (with_date)
+        shdtToMJDDate(&record, &day);
+    if (with_time)
+        shdtToMJDTime(&record, &fraction);
+    double x = (with_date ? day + fraction - kOleDayOffset : fraction);
+    if (x < 0)
+        x -= 2 * (x - floor(x));
+    return x;
+}
+
+// One item of the source as the VARIANT a field receives, by the column's language type.
+HRESULT ItemVariant(SourceResultSet* source, long row, long column, long type, VARIANT* out)
+{
+    VariantInit(out);
+    double number = 0;
+    long is_null = 0;
+    switch (type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_LONG:
+    case OT_TYPE_UINT:
+    case OT_TYPE_ULONG:
+    case OT_TYPE_REAL:
+    case OT_TYPE_DOUBLE:
+    case OT_TYPE_BOOL: {
+        const HRESULT hr = source->GetItemNumber(row, column, &number, &is_null);
+        if (FAILED(hr))
+            return hr;
+        if (is_null) {
+            out->vt = VT_NULL;
+        } else if (type == OT_TYPE_REAL) {
+            out->vt = VT_R4;
+            out->fltVal = static_cast<float>(number);
+        } else if (type == OT_TYPE_DOUBLE) {
+            out->vt = VT_R8;
+            out->dblVal = number;
+        } else if (type == OT_TYPE_BOOL) {
+            out->vt = VT_BOOL;
+            out->boolVal = number != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        } else {
+            out->vt = VT_I4;
+            out->lVal = static_cast<long>(number);
+        }
+        return S_OK;
+    }
+    case OT_TYPE_DEC: {
+        DecimalValue* value = nullptr;
+        const HRESULT hr = source->GetItemDecimal(row, column, &value);
+        if (FAILED(hr))
+            return hr;
+        if (!value) {
+            out->vt = VT_NULL;
+            return S_OK;
+        }
+        StringValue* text = nullptr;
+        value->ToString(&text);
+        const char* t = nullptr;
+        out->vt = VT_R8;
+        out->dblVal = text && SUCCEEDED(text->GetText(&t)) && t ? atof(t) : 0;
+        if (text)
+            text->Release();
+        value->Release();
+        return S_OK;
+    }
+    case OT_TYPE_STRING: {
+        StringValue* value = nullptr;
+        const HRESULT hr = source->GetItemString(row, column, &value);
+        if (FAILED(hr))
+            return hr;
+        if (!value) {
+            out->vt = VT_NULL;
+            return S_OK;
+        }
+        const char* t = nullptr;
+        value->GetText(&t);
+        out->vt = VT_BSTR;
+        out->bstrVal = SysAllocString(WideText(t ? t : "").c_str());
+        value->Release();
+        return S_OK;
+    }
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME: {
+        DateTimeValue* value = nullptr;
+        const HRESULT hr = type == OT_TYPE_DATE   ? source->GetItemDate(row, column, &value)
+                           : type == OT_TYPE_TIME ? source->GetItemTime(row, column, &value)
+                                                  : source->GetItemDateTime(row, column, &value);
+        if (FAILED(hr))
+            return hr;
+        if (!value) {
+            out->vt = VT_NULL;
+            return S_OK;
+        }
+        PSH_TIME record = {};
+        value->GetRecord(&record);
+        value->Release();
+        out->vt = VT_R8;
+        out->dblVal = OleDate(record, type != OT_TYPE_TIME, type != OT_TYPE_DATE);
+        return S_OK;
+    }
+    case OT_TYPE_BLOB: return S_FALSE;  // nothing is written
+    default: return E_FAIL;
+    }
+}
+
+HRESULT __stdcall Bridge::LoadFrom(void* from)
+{
+    auto* source = static_cast<SourceResultSet*>(from);
+    if (recordset_)
+        recordset_->Release();
+    recordset_ = nullptr;
+    if (!source)
+        return E_POINTER;
+    long columns = 0, rows = 0;
+    source->GetColumnCount(&columns);
+    source->GetRowCount(&rows);
+    const HRESULT initialised = CoInitialize(nullptr);
+    std::vector<long> types(static_cast<size_t>(columns), 0);
+    SAFEARRAYBOUND all = {static_cast<ULONG>(columns), 0};
+    SAFEARRAY* list = SafeArrayCreate(VT_VARIANT, 1, &all);
+    for (long c = 1; list && c <= columns; ++c) {
+        StringValue* name = nullptr;
+        IUnknown* second = nullptr;
+        long type = 0, width = 0;
+        source->GetColumnMetaData(c, &name, &second, &type, &width, nullptr);
+        types[static_cast<size_t>(c - 1)] = type;
+        const char* text = nullptr;
+        std::string column_name;
+        if (name && SUCCEEDED(name->GetText(&text)) && text && *text)
+            column_name = text;
+        else
+            column_name = "col" + std::to_string(c);
+        if (name)
+            name->Release();
+        if (second)
+            second->Release();
+        SAFEARRAYBOUND four = {4, 0};
+        VARIANT column;
+        VariantInit(&column);
+        column.vt = VT_ARRAY | VT_VARIANT;
+        column.parray = SafeArrayCreate(VT_VARIANT, 1, &four);
+        VARIANT parts[4];
+        for (VARIANT& p : parts)
+            VariantInit(&p);
+        parts[0].vt = VT_BSTR;
+        parts[0].bstrVal = SysAllocString(WideText(column_name.c_str()).c_str());
+        parts[1].vt = VT_I2;
+        parts[1].iVal = static_cast<SHORT>(AdoType(type));
+        parts[2].vt = VT_I2;
+        parts[2].iVal = static_cast<SHORT>(width);
+        parts[3].vt = VT_BOOL;
+        parts[3].boolVal = VARIANT_TRUE;
+        for (long k = 0; k < 4; ++k) {
+            SafeArrayPutElement(column.parray, &k, &parts[k]);
+            VariantClear(&parts[k]);
+        }
+        long at = c - 1;
+        SafeArrayPutElement(list, &at, &column);
+        VariantClear(&column);
+    }
+    HRESULT hr = list ? S_OK : E_OUTOFMEMORY;
+    IDispatch* space = nullptr;
+    CLSID space_class;
+    if (SUCCEEDED(hr))
+        hr = CLSIDFromProgID(kDataSpace, &space_class);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(space_class, nullptr, CLSCTX_INPROC_SERVER, kDataSpaceId, reinterpret_cast<void**>(&space));
+    VARIANT factory, made;
+    VariantInit(&factory);
+    VariantInit(&made);
+    if (SUCCEEDED(hr)) {
+        VARIANT progid, server;
+        VariantInit(&progid);
+        VariantInit(&server);
+        progid.vt = server.vt = VT_BSTR;
+        progid.bstrVal = SysAllocString(kDataFactory);
+        server.bstrVal = SysAllocString(L"");
+        hr = Member(space, L"CreateObject", DISPATCH_METHOD, {progid, server}, &factory);
+        VariantClear(&progid);
+        VariantClear(&server);
+    }
+    if (SUCCEEDED(hr) && factory.vt != VT_DISPATCH)
+        hr = E_NOINTERFACE;
+    if (SUCCEEDED(hr)) {
+        VARIANT columns_array;
+        VariantInit(&columns_array);
+        columns_array.vt = VT_ARRAY | VT_VARIANT;
+        columns_array.parray = list;
+        hr = Member(factory.pdispVal, L"CreateRecordSet", DISPATCH_METHOD, {columns_array}, &made);
+    }
+    if (SUCCEEDED(hr) && made.vt == VT_DISPATCH && made.pdispVal) {
+        IUnknown* typed = nullptr;
+        if (SUCCEEDED(made.pdispVal->QueryInterface(kRecordset20Id, reinterpret_cast<void**>(&typed))) && typed) {
+            typed->Release();
+            recordset_ = made.pdispVal;
+            recordset_->AddRef();
+        }
+    }
+    for (long r = 1; SUCCEEDED(hr) && recordset_ && r <= rows; ++r) {
+        hr = Member(recordset_, L"AddNew", DISPATCH_METHOD, {}, nullptr);
+        for (long c = 1; SUCCEEDED(hr) && c <= columns; ++c) {
+            VARIANT value;
+            const HRESULT item = ItemVariant(source, r, c, types[static_cast<size_t>(c - 1)], &value);
+            if (item == S_FALSE)
+                continue;
+            if (FAILED(item)) {
+                hr = item;
+                break;
+            }
+            if (IDispatch* field = Field(c)) {
+                LPOLESTR names[] = {const_cast<LPOLESTR>(L"Value")};
+                DISPID id = DISPID_UNKNOWN, put = DISPID_PROPERTYPUT;
+                if (SUCCEEDED(hr = field->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
+                    DISPPARAMS params = {&value, &put, 1, 1};
+                    hr = field->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                       nullptr, nullptr);
+                }
+                field->Release();
+            }
+            VariantClear(&value);
+        }
+    }
+    VariantClear(&made);
+    VariantClear(&factory);
+    if (space)
+        space->Release();
+    if (list)
+        SafeArrayDestroy(list);
+    if (SUCCEEDED(initialised))
+        CoUninitialize();
+    return recordset_ ? hr : (FAILED(hr) ? hr : E_NOINTERFACE);
+}
 
 Bridge* NewBridge()
 {

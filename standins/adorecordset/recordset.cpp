@@ -88,18 +88,20 @@ public:
             }
         return DISP_E_UNKNOWNNAME;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                                     UINT*) override
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override
     {
         if (result)
             VariantInit(result);
         std::vector<VARIANT> args;
         for (UINT i = params ? params->cArgs : 0; i > 0; --i)
             args.push_back(params->rgvarg[i - 1]);
+        flags_ = flags;
         return Call(id, args, result);
     }
 
 protected:
+    WORD flags_ = 0;
     virtual bool Answers(REFIID) { return false; }
     virtual HRESULT Call(DISPID id, const std::vector<VARIANT>& args, VARIANT* result) = 0;
     static long Number(const VARIANT& v)
@@ -142,10 +144,24 @@ private:
     Recordset* owner_;
 };
 
+struct ColumnData {
+    std::wstring name;
+    long type;
+    long size;
+};
+
 class Recordset final : public Object {
 public:
     Recordset() : Object({L"RecordCount", L"Fields", L"Move", L"AddNew"}) {}
+    ~Recordset() override
+    {
+        for (auto& r : rows)
+            for (VARIANT& v : r)
+                VariantClear(&v);
+    }
     long row = 0;
+    std::vector<ColumnData> columns;
+    std::vector<std::vector<VARIANT>> rows;
 
 private:
     bool Answers(REFIID iid) override { return iid == kRecordset20; }
@@ -155,7 +171,7 @@ private:
         case 1:
             if (result) {
                 result->vt = VT_I4;
-                result->lVal = kRows;
+                result->lVal = static_cast<long>(rows.size());
             }
             return S_OK;
         case 2:
@@ -166,9 +182,17 @@ private:
             // Move(rows, start): start 1 is the first record.
             const long start = args.size() > 1 && Number(args[1]) == 1 ? 0 : row;
             const long to = start + (args.empty() ? 0 : Number(args[0]));
-            if (to < 0 || to >= kRows)
+            if (to < 0 || to >= static_cast<long>(rows.size()))
                 return E_FAIL;
             row = to;
+            return S_OK;
+        }
+        case 4: {
+            std::vector<VARIANT> fresh(columns.size());
+            for (VARIANT& v : fresh)
+                VariantInit(&v);
+            rows.push_back(fresh);
+            row = static_cast<long>(rows.size()) - 1;
             return S_OK;
         }
         default: return E_NOTIMPL;
@@ -185,11 +209,11 @@ HRESULT Fields::Call(DISPID id, const std::vector<VARIANT>& args, VARIANT* resul
         return E_POINTER;
     if (id == 1) {
         result->vt = VT_I4;
-        result->lVal = static_cast<long>(sizeof kColumns / sizeof *kColumns);
+        result->lVal = static_cast<long>(owner_->columns.size());
         return S_OK;
     }
     const long column = args.empty() ? -1 : Number(args[0]);
-    if (id != 2 || column < 0 || column >= static_cast<long>(sizeof kColumns / sizeof *kColumns))
+    if (id != 2 || column < 0 || column >= static_cast<long>(owner_->columns.size()))
         return DISP_E_BADINDEX;
     Dispatch(result, new Field(owner_, column));
     return S_OK;
@@ -202,19 +226,122 @@ Field::Field(Recordset* owner, long column)
 }
 Field::~Field() { owner_->Release(); }
 
-HRESULT Field::Call(DISPID id, const std::vector<VARIANT>&, VARIANT* result)
+HRESULT Field::Call(DISPID id, const std::vector<VARIANT>& args, VARIANT* result)
 {
+    const ColumnData& c = owner_->columns[static_cast<size_t>(column_)];
+    const bool in_row = owner_->row >= 0 && owner_->row < static_cast<long>(owner_->rows.size());
+    if (id == 4 && (flags_ & DISPATCH_PROPERTYPUT)) {
+        if (!in_row || args.empty())
+            return E_FAIL;
+        VARIANT& cell = owner_->rows[static_cast<size_t>(owner_->row)][static_cast<size_t>(column_)];
+        VariantClear(&cell);
+        return VariantCopy(&cell, const_cast<VARIANT*>(&args[0]));
+    }
     if (!result)
         return E_POINTER;
-    const Column& c = kColumns[column_];
     switch (id) {
-    case 1: result->vt = VT_BSTR; result->bstrVal = SysAllocString(c.name); return S_OK;
+    case 1: result->vt = VT_BSTR; result->bstrVal = SysAllocString(c.name.c_str()); return S_OK;
     case 2: result->vt = VT_I4; result->lVal = c.type; return S_OK;
     case 3: result->vt = VT_I4; result->lVal = c.size; return S_OK;
-    case 4: *result = Cell(owner_->row, column_); return S_OK;
+    case 4:
+        if (!in_row)
+            return E_FAIL;
+        return VariantCopy(result, &owner_->rows[static_cast<size_t>(owner_->row)][static_cast<size_t>(column_)]);
     default: return E_NOTIMPL;
     }
 }
+
+// The data factory: CreateRecordSet(columns) makes an empty recordset of those columns, each an
+// array of name, type, size and nullable.
+class DataFactory final : public Object {
+public:
+    DataFactory() : Object({L"CreateRecordSet"}) {}
+
+private:
+    HRESULT Call(DISPID id, const std::vector<VARIANT>& args, VARIANT* result) override
+    {
+        if (id != 1 || args.empty() || args[0].vt != (VT_ARRAY | VT_VARIANT) || !result)
+            return E_INVALIDARG;
+        SAFEARRAY* list = args[0].parray;
+        long lower = 0, upper = -1;
+        SafeArrayGetLBound(list, 1, &lower);
+        SafeArrayGetUBound(list, 1, &upper);
+        Recordset* made = new Recordset();
+        for (long i = lower; i <= upper; ++i) {
+            VARIANT column;
+            VariantInit(&column);
+            SafeArrayGetElement(list, &i, &column);
+            ColumnData c{L"", 0, 0};
+            if (column.vt == (VT_ARRAY | VT_VARIANT)) {
+                long l = 0;
+                SafeArrayGetLBound(column.parray, 1, &l);
+                VARIANT part;
+                for (long k = 0; k < 3; ++k) {
+                    long at = l + k;
+                    VariantInit(&part);
+                    SafeArrayGetElement(column.parray, &at, &part);
+                    if (k == 0 && part.vt == VT_BSTR)
+                        c.name = part.bstrVal;
+                    else if (k == 1)
+                        c.type = Number(part);
+                    else if (k == 2)
+                        c.size = Number(part);
+                    VariantClear(&part);
+                }
+            }
+            VariantClear(&column);
+            made->columns.push_back(c);
+        }
+        Dispatch(result, made);
+        return S_OK;
+    }
+};
+
+const IID kDataSpaceInterface = {0xbd96c556, 0x65a3, 0x11d0, {0x98, 0x3a, 0x00, 0xc0, 0x4f, 0xc2, 0x9e, 0x34}};
+
+// The data space: CreateObject("RDSServer.DataFactory", server) makes a data factory.
+class DataSpace final : public Object {
+public:
+    DataSpace() : Object({L"CreateObject"}) {}
+
+private:
+    bool Answers(REFIID iid) override { return iid == kDataSpaceInterface; }
+    HRESULT Call(DISPID id, const std::vector<VARIANT>& args, VARIANT* result) override
+    {
+        if (id != 1 || args.empty() || args[0].vt != VT_BSTR || _wcsicmp(args[0].bstrVal, L"RDSServer.DataFactory") ||
+            !result)
+            return E_INVALIDARG;
+        Dispatch(result, new DataFactory());
+        return S_OK;
+    }
+};
+
+class SpaceFactory final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        DataSpace* space = new DataSpace();
+        const HRESULT hr = space->QueryInterface(iid, out);
+        space->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+SpaceFactory g_space_factory;
 
 } // namespace
 
@@ -222,8 +349,25 @@ extern "C" HRESULT WINAPI QWS_CreateRecordset(IDispatch** out)
 {
     if (!out)
         return E_POINTER;
-    *out = new Recordset();
+    Recordset* r = new Recordset();
+    for (const Column& c : kColumns)
+        r->columns.push_back({c.name, c.type, c.size});
+    for (long row = 0; row < kRows; ++row) {
+        std::vector<VARIANT> cells;
+        for (long column = 0; column < static_cast<long>(r->columns.size()); ++column)
+            cells.push_back(Cell(row, column));
+        r->rows.push_back(cells);
+    }
+    *out = r;
     return S_OK;
 }
+
+// The data space's class object, for whatever class id the test registers it under.
+extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID iid, void** out)
+{
+    return g_space_factory.QueryInterface(iid, out);
+}
+
+extern "C" HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
 
 [[maybe_unused]] static constexpr QWS_CREATE_RECORDSET_FN kCreateCheck = QWS_CreateRecordset;

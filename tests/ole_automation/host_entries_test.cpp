@@ -174,6 +174,62 @@ struct ResultSet : public IUnknown {
     virtual HRESULT __stdcall GetItemTime(long row, long column, DateTimeValue** value) = 0;
     virtual HRESULT __stdcall GetItemNumber(long row, long column, double* value, long* is_null) = 0;
     virtual HRESULT __stdcall GetItemDecimal(long row, long column, DecimalValue** value) = 0;
+    virtual HRESULT __stdcall LoadFrom(IUnknown* source) = 0;
+};
+
+// A result set of the test's own: one row of a named string, a long and an unnamed date-time.
+class Source final : public ResultSet {
+public:
+    HRESULT __stdcall QueryInterface(REFIID, void** out) override
+    {
+        *out = this;
+        return S_OK;
+    }
+    ULONG __stdcall AddRef() override { return 2; }
+    ULONG __stdcall Release() override { return 1; }
+    HRESULT __stdcall GetRowCount(long* count) override
+    {
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT __stdcall GetColumnCount(long* count) override
+    {
+        *count = 3;
+        return S_OK;
+    }
+    HRESULT __stdcall GetColumnMetaData(long column, StringValue** name, long*, long* type, long* width, long*) override
+    {
+        static const long types[] = {6, 2, 14};  // string, long, datetime
+        if (name)
+            *name = nullptr;
+        if (name && column == 1)
+            CreateString("label", name);
+        if (type)
+            *type = types[column - 1];
+        if (width)
+            *width = column == 1 ? 10 : 4;
+        return S_OK;
+    }
+    HRESULT __stdcall GetItemString(long, long, StringValue** value) override { return CreateString("beta", value); }
+    HRESULT __stdcall GetItemDateTime(long, long, DateTimeValue** value) override
+    {
+        PSH_TIME t = {};
+        t.year = -1;  // 1899-12-29 18:00
+        t.month = 11;
+        t.day = 29;
+        t.hour = 18;
+        return CreateDateTimeFromPSH_TIME(&t, value);
+    }
+    HRESULT __stdcall GetItemDate(long, long, DateTimeValue**) override { return E_INVALIDARG; }
+    HRESULT __stdcall GetItemTime(long, long, DateTimeValue**) override { return E_INVALIDARG; }
+    HRESULT __stdcall GetItemNumber(long, long, double* value, long* is_null) override
+    {
+        *value = 123;
+        *is_null = 0;
+        return S_OK;
+    }
+    HRESULT __stdcall GetItemDecimal(long, long, DecimalValue**) override { return E_INVALIDARG; }
+    HRESULT __stdcall LoadFrom(IUnknown*) override { return E_NOTIMPL; }
 };
 } // namespace adotest
 
@@ -278,6 +334,95 @@ TEST_F(HostEntries, AdoRecordsetReadsAsAResultSet)
     ob_destroy_obinst(vm_, instance);
     rt_move_thread(previous);
     EXPECT_EQ(recordset->Release(), 0u) << "the bridge gave its reference back";
+}
+
+// A result set copied into a new recordset through the data space and its data factory (the
+// stand-in's, registered here under RDS.DataSpace): an unnamed column is named "col3", and a
+// date-time before 1899-12-30 becomes the OLE DATE -1.75.
+TEST_F(HostEntries, ResultSetCopiedIntoANewRecordset)
+{
+    const char* space_class = "{7A5E00F0-2222-4B4B-9000-000000000001}";
+    char full[MAX_PATH];
+    GetFullPathNameA("qwadorecordset.dll", MAX_PATH, full, nullptr);
+    auto set_key = [](const std::string& path, const std::string& value) {
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    };
+    set_key("RDS.DataSpace\\CLSID", space_class);
+    set_key(std::string("CLSID\\") + space_class + "\\InprocServer32", full);
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+
+    OB_RTINST* instance = QWADO_CreateResultSetFromDISPATCH(vm_, nullptr);
+    ASSERT_NE(instance, nullptr);
+    auto* target = reinterpret_cast<ResultSet*>(ob_get_field_data(vm_, instance, 1)->data);
+    adotest::Source source;
+    ASSERT_EQ(target->LoadFrom(&source), S_OK);
+    long rows = 0, columns = 0;
+    target->GetRowCount(&rows);
+    target->GetColumnCount(&columns);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(columns, 3);
+    StringValue* name = nullptr;
+    long type = 0;
+    target->GetColumnMetaData(3, &name, nullptr, &type, nullptr, nullptr);
+    EXPECT_EQ(Text(name), "col3");
+    EXPECT_EQ(type, 14) << "adDBTimeStamp reads as datetime";
+    name->Release();
+    target->GetColumnMetaData(1, &name, nullptr, &type, nullptr, nullptr);
+    EXPECT_EQ(Text(name), "label");
+    name->Release();
+    StringValue* text = nullptr;
+    ASSERT_EQ(target->GetItemString(1, 1, &text), S_OK);
+    EXPECT_EQ(Text(text), "beta");
+    text->Release();
+    double number = 0;
+    long is_null = 1;
+    ASSERT_EQ(target->GetItemNumber(1, 2, &number, &is_null), S_OK);
+    EXPECT_EQ(number, 123);
+    IDispatch* recordset = nullptr;
+    ASSERT_EQ(QWADO_GetRecordSetDispatch(vm_, instance, &recordset), S_OK);
+    // The stored value itself: the field's Value of the first row, third column.
+    LPOLESTR fields_name[] = {const_cast<LPOLESTR>(L"Fields")};
+    DISPID id = 0;
+    ASSERT_EQ(recordset->GetIDsOfNames(IID_NULL, fields_name, 1, 0, &id), S_OK);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT fields;
+    VariantInit(&fields);
+    ASSERT_EQ(recordset->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &fields, nullptr, nullptr), S_OK);
+    LPOLESTR item_name[] = {const_cast<LPOLESTR>(L"Item")};
+    fields.pdispVal->GetIDsOfNames(IID_NULL, item_name, 1, 0, &id);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 2;
+    DISPPARAMS one = {&index, nullptr, 1, 0};
+    VARIANT field;
+    VariantInit(&field);
+    ASSERT_EQ(fields.pdispVal->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &one, &field, nullptr, nullptr), S_OK);
+    LPOLESTR value_name[] = {const_cast<LPOLESTR>(L"Value")};
+    field.pdispVal->GetIDsOfNames(IID_NULL, value_name, 1, 0, &id);
+    VARIANT stored;
+    VariantInit(&stored);
+    ASSERT_EQ(field.pdispVal->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &stored, nullptr, nullptr), S_OK);
+    EXPECT_EQ(stored.vt, VT_R8);
+    EXPECT_DOUBLE_EQ(stored.dblVal, -1.75);
+    VariantClear(&field);
+    VariantClear(&fields);
+    recordset->Release();
+
+    void* previous = rt_get_current_this();
+    rt_move_thread(vm_);
+    ob_destroy_obinst(vm_, instance);
+    rt_move_thread(previous);
+    CoUninitialize();
+    for (const std::string& k : {std::string("RDS.DataSpace"), std::string("CLSID\\") + space_class}) {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\InprocServer32").c_str());
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\CLSID").c_str());
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, k.c_str());
+    }
 }
 
 } // namespace
