@@ -212,8 +212,11 @@ private:
     ~DQW_LISTENER();
     volatile long refs_ = 1;
     SMI_LISTENER* listener_ = nullptr;
-    long listening_ = 0;
+    volatile long listening_ = 0;
 };
+
+/* Stops the listener from listening on a thread of its own (a request of one of its lines asks). */
+void dqw_listener_stop_later(DQW_LISTENER* listener);
 
 /* Registers the session service with the service manager when no service 0 is registered yet. */
 void dqw_register_session_service();

@@ -160,7 +160,7 @@ public:
     // Administration: the preconditions hold here; the server's administration requests are not
     // served (their answer is the internal error).
     long StopUserConnection(const char* client_id) override;
-    long StopListen() override { return Administer(); }
+    long StopListen() override;
     long GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list) override;
     long GetSessionInfo(std::vector<DQW_CONNECTION_INFO>*) override { return Administer(); }
 
@@ -539,6 +539,52 @@ long ClientConnection::StopUserConnection(const char* client_id)
     trace->Printf(SMI_TRACE_CONNECTION, "DQW07 Connection(%08lX): Disconnect Client     : clientId(%s), %s (%08X)\r\n",
                   reinterpret_cast<unsigned long>(this), client_id ? client_id : "", rc >= 0 ? "SUCCEEDED" : "FAILED",
                   rc);
+    return rc;
+}
+
+long ClientConnection::StopListen()
+{
+    SMI_TRACE* trace = owner_->trace();
+    trace->Printf(SMI_TRACE_OBJECT_CALLS, "DQW04 Connection(%08lX): Remote Stop Server    : %s (%08X)\r\n",
+                  reinterpret_cast<unsigned long>(this), "...", 0);
+    long rc;
+    for (;;) {
+        owner_->SetError(0);
+        rc = !remote_ && !local_ ? owner_->SetError(SMI_E_NOT_CONNECTED)
+             : local_            ? owner_->SetError(DQW_E_LOCAL_DRIVER, QW_LINE)
+             : privilege_ != DQW_ADMINISTRATOR ? owner_->SetError(DQW_E_ADMIN_REQUIRED, QW_LINE)
+                                               : 0;
+        SMI_MESSAGE* request = nullptr;
+        DataIter* body = nullptr;
+        SMI_MESSAGE* answer = nullptr;
+        unsigned char kind = 0;
+        if (rc == 0) {
+            char address[QWI_ID_TEXT_LENGTH + 1];
+            dqw_reply_address(owner_->session()->session(), address);
+            rc = smi_->CreateMessage(&request) == 0 && request ? dqw_begin_request(request, DQW_STOP_SERVER)
+                                                               : SMI_E_OUT_OF_MEMORY;
+            if (rc == 0)
+                rc = request->AddString(address) | request->AddByte(1);
+            if (rc == 0)
+                rc = Exchange(request, &body, &answer, &kind);
+            if (rc == 0 && kind != DQW_ANSWER_DONE)
+                rc = owner_->SetError(SMI_E_INTERNAL, QW_LINE);
+        }
+        if (body)
+            body->Release();
+        if (answer)
+            answer->Release();
+        if (request)
+            request->Release();
+        if (rc >= 0)
+            break;
+        long retry = 0;
+        rc = HandleError(rc, &retry, nullptr, 0);
+        if (!retry)
+            break;
+    }
+    trace->Printf(SMI_TRACE_CONNECTION, "DQW04 Connection(%08lX): Remote Stop Server    : %s (%08X)\r\n",
+                  reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
     return rc;
 }
 

@@ -73,14 +73,34 @@ long DQW_LISTENER::StopListening()
 {
     if (!listener_)
         return SMI_E_FAIL;
-    if (!listening_) {
+    if (!InterlockedExchange(&listening_, 0)) {
         listener_->SetError(SMI_E_NOT_LISTENING, static_cast<long>(__LINE__));
         return SMI_E_NOT_LISTENING;
     }
     listener_->CloseAll();
     const long rc = listener_->StopListening();
-    listening_ = 0;
     listener_->GetTrace()->Printf(SMI_TRACE_CONNECTION, "DQW31 Listener  (%08lX): Stop Listening  : %s (%08X)\r\n",
                                   reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
     return rc;
+}
+
+static DWORD WINAPI stop_listening(void* p)
+{
+    auto* listener = static_cast<DQW_LISTENER*>(p);
+    if (listener->IsListening())
+        listener->StopListening();
+    listener->Release();
+    return 0;
+}
+
+void dqw_listener_stop_later(DQW_LISTENER* listener)
+{
+    if (!listener)
+        return;
+    listener->AddRef();
+    HANDLE thread = CreateThread(nullptr, 0, stop_listening, listener, 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    else
+        listener->Release();
 }

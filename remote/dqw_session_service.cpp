@@ -136,6 +136,7 @@ public:
     void AnswerError(SMI_MESSAGE* request);
     void AnswerConnections(SMI_MESSAGE* request);
     void StopConnection(DataIter* body, SMI_MESSAGE* message);
+    void StopServer(DataIter* body, SMI_MESSAGE* message);
     // Ends the client's session from the server's side: the connection end runs and the client is
     // told with WAS_FORCED_DISCONNECT.
     void ForceDisconnect();
@@ -284,6 +285,31 @@ void SessionService::StopConnection(DataIter* body, SMI_MESSAGE* message)
     QwHeap_free(id_text);
 }
 
+// STOP_SERVER: answered first; then the listener that owns this line stops listening, on a thread
+// of its own (its connections, this one among them, are closed meanwhile).
+void SessionService::StopServer(DataIter* body, SMI_MESSAGE* message)
+{
+    if (privilege_ != DQW_ADMINISTRATOR) {
+        connection_->SetError(DQW_E_ADMIN_REQUIRED, QW_LINE);
+        return;
+    }
+    long rc = 0;
+    QwHeap_free(take_text(body, &rc));
+    int force = 0;
+    if (rc == 0)
+        rc = body->GetBoolean(&force);
+    if (rc != 0) {
+        connection_->SetError(SMI_E_NOT_FULLY_SENT);
+        return;
+    }
+    Answer(message, DQW_ANSWER_DONE);
+    SMI_LISTENER* listener = nullptr;
+    long owner = 0;
+    connection_->GetListener(&listener);
+    if (listener && listener->GetValue(&owner) == 0 && owner)
+        dqw_listener_stop_later(reinterpret_cast<DQW_LISTENER*>(owner));
+}
+
 void SessionService::ForceDisconnect()
 {
     accepting_ = 0;
@@ -399,6 +425,9 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
         }
         case DQW_STOP_CONNECT:
             StopConnection(body, message);
+            break;
+        case DQW_STOP_SERVER:
+            StopServer(body, message);
             break;
         case DQW_WAS_FORCED_DISCONNECT:
             // The server ended this client's connection: the next call reports it.

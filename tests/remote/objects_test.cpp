@@ -732,4 +732,22 @@ TEST_F(RemoteObjects, AnAdministratorStopsAnotherClientsConnection)
     EXPECT_EQ(pending_error_number(), 0);
 }
 
+TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
+{
+    listen("Inproc");
+    OB_RTINST* plain = connected(kConn, "plain");
+    EXPECT_EQ(number(plain, DQWRemoteServerStopListen), 50);
+    EXPECT_NE(text_of(plain, DQWDriverErrorStrGet).find("E17"), std::string::npos);
+    OB_RTINST* admin = connected(kConn);
+    ASSERT_EQ(number(admin, DQWRemoteServerStopListen), 0) << text_of(admin, DQWDriverErrorStrGet);
+    const DWORD end = GetTickCount() + 5000;
+    while (listener_->IsListening() && static_cast<long>(end - GetTickCount()) > 0)
+        Sleep(5);
+    EXPECT_EQ(listener_->IsListening(), 0);
+    // Nobody listens any more: a new client finds no server.
+    OB_RTINST* late = connection(kConn);
+    address(late);
+    EXPECT_EQ(number(late, DQWConnectToRemote), 53);
+}
+
 }  // namespace
