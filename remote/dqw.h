@@ -213,6 +213,7 @@ private:
     volatile long refs_ = 1;
     SMI_LISTENER* listener_ = nullptr;
     volatile long listening_ = 0;
+    volatile long stopping_ = 0;
 };
 
 /* Stops the listener from listening on a thread of its own (a request of one of its lines asks). */

@@ -73,12 +73,15 @@ long DQW_LISTENER::StopListening()
 {
     if (!listener_)
         return SMI_E_FAIL;
-    if (!InterlockedExchange(&listening_, 0)) {
+    // Listening until the lines are closed and the transport stopped; one stop at a time.
+    if (!listening_ || InterlockedExchange(&stopping_, 1)) {
         listener_->SetError(SMI_E_NOT_LISTENING, static_cast<long>(__LINE__));
         return SMI_E_NOT_LISTENING;
     }
     listener_->CloseAll();
     const long rc = listener_->StopListening();
+    listening_ = 0;
+    stopping_ = 0;
     listener_->GetTrace()->Printf(SMI_TRACE_CONNECTION, "DQW31 Listener  (%08lX): Stop Listening  : %s (%08X)\r\n",
                                   reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
     return rc;
