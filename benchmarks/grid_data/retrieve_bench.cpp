@@ -3,7 +3,9 @@
 // char(20), number, datetime) rows. The reference connects before the clock, then runs
 // SQLExecDirect, binds the four columns into buffers of the grid's types and fetches until
 // SQL_NO_DATA; the grid retrieves without yielding over a session connected through qwODB90.dll
-// before the clock. Both runs check the row count and the last row's values.
+// before the clock. Each side runs once before the clock, so that both are timed in the same
+// steady state (the grid reusing the row memory of its last retrieve, the raw loop the
+// connection's page cache), and every run checks the row count and the last row's values.
 #include "benchmarks/support/pairs.h"
 
 #include <windows.h>
@@ -81,6 +83,30 @@ bool MakeFile()
     return made;
 }
 
+/* One pass of the raw loop; false when it fetched other rows than the file holds. */
+bool RawPass(SQLHDBC dbc)
+{
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
+    SQLINTEGER id = 0;
+    char name[21] = "";
+    double amount = 0;
+    SQL_TIMESTAMP_STRUCT created{};
+    SQLLEN ind[4];
+    SQLBindCol(stmt, 1, SQL_C_SLONG, &id, sizeof id, &ind[0]);
+    SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind[1]);
+    SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, sizeof amount, &ind[2]);
+    SQLBindCol(stmt, 4, SQL_C_TYPE_TIMESTAMP, &created, sizeof created, &ind[3]);
+    int rows = 0;
+    while (SQL_SUCCEEDED(SQLFetch(stmt)))
+        rows++;
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows == kRows && id == kRows && strcmp(name, "name 100000") == 0 && amount == 25000.0 &&
+           created.month == 1 && created.day == 15 && created.hour == 10 && created.minute == 20 &&
+           created.second == 30;
+}
+
 void RawFetch(benchmark::State& state)
 {
     if (!MakeFile()) {
@@ -92,28 +118,30 @@ void RawFetch(benchmark::State& state)
         state.SkipWithError("cannot connect");
         return;
     }
+    /* once before the clock, as the grid retrieves once before it */
+    if (!RawPass(odbc.dbc)) {
+        state.SkipWithError("the raw loop fetched wrong rows");
+        return;
+    }
     for (auto _ : state) {
-        SQLHSTMT stmt;
-        SQLAllocHandle(SQL_HANDLE_STMT, odbc.dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
-        SQLINTEGER id = 0;
-        char name[21] = "";
-        double amount = 0;
-        SQL_TIMESTAMP_STRUCT created{};
-        SQLLEN ind[4];
-        SQLBindCol(stmt, 1, SQL_C_SLONG, &id, sizeof id, &ind[0]);
-        SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind[1]);
-        SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, sizeof amount, &ind[2]);
-        SQLBindCol(stmt, 4, SQL_C_TYPE_TIMESTAMP, &created, sizeof created, &ind[3]);
-        int rows = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt)))
-            rows++;
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (rows != kRows || id != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0 ||
-            created.month != 1 || created.day != 15 || created.hour != 10 || created.minute != 20 ||
-            created.second != 30)
+        if (!RawPass(odbc.dbc))
             state.SkipWithError("the raw loop fetched wrong rows");
     }
+}
+
+/* Whether the grid holds the file's rows, the last one's values checked. */
+bool RetrievedRight(RF_INSTANCE* grid, long rows)
+{
+    char name[32] = "";
+    double id = 0, amount = 0;
+    PSH_TIME created{};
+    rfGetItemDoubleWorker(grid, kRows, 1, &id, RF_PRIMARY, 0);
+    rfGetItemTextWorker(grid, kRows, 2, name, sizeof name - 1, RF_PRIMARY, 0);
+    rfGetItemDoubleWorker(grid, kRows, 3, &amount, RF_PRIMARY, 0);
+    rfGetItemDateTimeWorker(grid, kRows, 4, &created, RF_PRIMARY, 0);
+    return rows == kRows && id == kRows && strcmp(name, "name 100000") == 0 && amount == 25000.0 &&
+           created.month == 0 && created.day == 15 && created.hour == 10 && created.minute == 20 &&
+           created.second == 30;
 }
 
 void GridRetrieve(benchmark::State& state)
@@ -141,19 +169,17 @@ void GridRetrieve(benchmark::State& state)
     }
     rfSetupInstance(grid);
     rfSetTransWorker(grid, s);
+    /* Once before the clock: Google Benchmark calls this function anew for its estimate and for
+       every repetition, so without it the iteration count it picks would decide how many timed
+       retrieves are a new grid's first, which touches its row memory for the first time. */
+    if (!RetrievedRight(grid, rfOpRetrieve(grid, 0, nullptr))) {
+        state.SkipWithError("the grid retrieved wrong rows");
+        return;
+    }
     for (auto _ : state) {
         long rows = rfOpRetrieve(grid, 0, nullptr);
         state.PauseTiming();
-        char name[32] = "";
-        double id = 0, amount = 0;
-        PSH_TIME created{};
-        rfGetItemDoubleWorker(grid, kRows, 1, &id, RF_PRIMARY, 0);
-        rfGetItemTextWorker(grid, kRows, 2, name, sizeof name - 1, RF_PRIMARY, 0);
-        rfGetItemDoubleWorker(grid, kRows, 3, &amount, RF_PRIMARY, 0);
-        rfGetItemDateTimeWorker(grid, kRows, 4, &created, RF_PRIMARY, 0);
-        if (rows != kRows || id != kRows || strcmp(name, "name 100000") != 0 || amount != 25000.0 ||
-            created.month != 0 || created.day != 15 || created.hour != 10 || created.minute != 20 ||
-            created.second != 30)
+        if (!RetrievedRight(grid, rows))
             state.SkipWithError("the grid retrieved wrong rows");
         state.ResumeTiming();
     }
