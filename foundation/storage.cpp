@@ -326,15 +326,21 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
     return h + 1;
 }
 
-void QWAPI qwstg_fee(qwstg_context*, void* block) {
+}  // extern "C"
+
+namespace {
+
+// The header of a block to free, or null (asserted under QW_HEAP_CHECK unless the block is null).
+BlockHeader* freed_header(const void* block) {
     BlockHeader* h = header_of(block);
-    if (!h) {
-        if (block && qw::heap::switches().check)
-            osAssert("qwstg_fee of a block that is not a live storage block", __FILE__, __LINE__);
-        return;
-    }
+    if (!h && block && qw::heap::switches().check)
+        osAssert("qwstg_fee of a block that is not a live storage block", __FILE__, __LINE__);
+    return h;
+}
+
+// Frees a live block (its context's lock held).
+void release(BlockHeader* h) {
     qwstg_subpool* p = h->pool;
-    qw::Lock lock(p->context->lock);
     --p->blocks;
     p->bytes -= static_cast<long>(h->size);
     h->magic = kDeadMagic;
@@ -350,6 +356,37 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     } else {
         HeapFree(p->heap, 0, h);
     }
+}
+
+}  // namespace
+
+extern "C" {
+
+void QWAPI qwstg_fee(qwstg_context*, void* block) {
+    BlockHeader* h = freed_header(block);
+    if (!h)
+        return;
+    qw::Lock lock(h->pool->context->lock);
+    release(h);
+}
+
+void QWAPI qwstg_fee_list(qwstg_context*, void* const* blocks, unsigned long count) {
+    Context* locked = nullptr;
+    for (unsigned long i = 0; blocks && i < count; ++i) {
+        BlockHeader* h = freed_header(blocks[i]);
+        if (!h)
+            continue;
+        // one lock for a run of blocks of one context, not one per block
+        if (h->pool->context != locked) {
+            if (locked)
+                locked->lock.leave();
+            locked = h->pool->context;
+            locked->lock.enter();
+        }
+        release(h);
+    }
+    if (locked)
+        locked->lock.leave();
 }
 
 void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool) {

@@ -41,6 +41,9 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool);
 void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool);
 /* Frees a block of the context or of any of its sub-pools; null is ignored. */
 void QWAPI qwstg_fee(qwstg_context* context, void* block);
+/* Frees the count blocks of the array as qwstg_fee would, one after the other (null entries are
+ * ignored; the array itself stays): a buffer of rows goes under one lock, not one per row. */
+void QWAPI qwstg_fee_list(qwstg_context* context, void* const* blocks, unsigned long count);
 /* The usable size of a block (0 for null). */
 size_t QWAPI qwstg_sz(qwstg_context* context, const void* block);
 /* A copy of text in the context (text must not be null; null answers null). */

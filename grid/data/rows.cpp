@@ -104,8 +104,8 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr)
 
 bool validColumn(const RF_DEFINITION* def, int column) { return column >= 1 && column < def->column_limit; }
 
-/* Frees a row's header parts, its items and the row block. */
-void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
+/* Frees a row's header parts and its items; the row block stays. */
+void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
 {
     RF_DEFINITION* def = inst->definition;
     rfRowHeaderFree(inst, rows, index);
@@ -114,15 +114,29 @@ void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
     for (int c = 1; c < def->column_limit; ++c)
         if (row->items[c] && !rfRowHolds(h, row->items[c]))
             rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
-    qwstg_fee(inst->stg, row);
+}
+
+/* Frees a row's header parts, its items and the row block. */
+void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
+{
+    freeRowParts(inst, rows, index);
+    qwstg_fee(inst->stg, rows[index]);
     rows[index] = nullptr;
 }
 
+/* Rows freed with one call of the storage, while their blocks are still at hand. */
+constexpr int32_t kFreeRun = 64;
+
 void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf)
 {
-    for (int32_t r = 0; r < buf.count; ++r)
-        if (buf.rows[r])
-            freeRow(inst, buf.rows, r);
+    for (int32_t first = 0; first < buf.count; first += kFreeRun) {
+        const int32_t end = first + kFreeRun < buf.count ? first + kFreeRun : buf.count;
+        for (int32_t r = first; r < end; ++r)
+            if (buf.rows[r])
+                freeRowParts(inst, buf.rows, r);
+        qwstg_fee_list(inst->stg, reinterpret_cast<void* const*>(buf.rows + first),
+                       static_cast<unsigned long>(end - first));
+    }
     if (buf.rows)
         qwstg_fee(inst->stg, buf.rows);
     buf = RF_BUFFER{};

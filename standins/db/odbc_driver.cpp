@@ -90,6 +90,7 @@ void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
     statement.values.clear();
     statement.ran_for_describe = false;
     statement.bound.clear();
+    statement.scratch.clear();
     statement.bound_once = false;
 }
 

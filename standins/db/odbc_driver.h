@@ -32,19 +32,23 @@ struct ParamValue {
     std::string text;
 };
 
-/* A result column bound to its record's buffer (or to a scratch value converted after each fetch):
- * what it was bound with, so that a record whose buffer, type or length changed is bound again. */
+/* The value of a bound column that is converted after each fetch into its record's buffer. */
+union BoundScratch {
+    SQL_DATE_STRUCT date;
+    SQL_TIME_STRUCT time;
+    SQL_TIMESTAMP_STRUCT timestamp;
+    char text[96];
+};
+
+/* A result column bound to its record's buffer (or to its scratch value): the record and what it
+ * was bound with, so that a record whose buffer, type or length changed is bound again. Small, and
+ * apart from the scratch values, since every fetch reads them all. */
 struct BoundColumn {
+    const DBI_COLUMN* column = nullptr;
     void* data = nullptr;
     int32_t kind = 0;
     int32_t length = 0;
     SQLLEN indicator = 0;
-    union {
-        SQL_DATE_STRUCT date;
-        SQL_TIME_STRUCT time;
-        SQL_TIMESTAMP_STRUCT timestamp;
-        char text[96];
-    } scratch{};
 };
 
 /* One statement of a session. */
@@ -56,6 +60,7 @@ struct Statement {
     std::vector<ParamValue> values;
     bool ran_for_describe = false;               // executed early: some drivers describe only a run statement
     std::vector<BoundColumn> bound;              // the leading result columns bound for fetches
+    std::vector<BoundScratch> scratch;           // their scratch values, one per bound column
     bool bound_once = false;                     // bindings were made for this statement's columns
 };
 

@@ -318,7 +318,7 @@ bool bindings_current(const Statement& statement, const shlist* columns)
     for (shlist_node* n = columns ? columns->first : nullptr; n != nullptr && i < statement.bound.size(); n = n->next, ++i) {
         auto* c = static_cast<const DBI_COLUMN*>(n->data);
         const BoundColumn& b = statement.bound[i];
-        if (b.data != c->data || b.kind != kind_of(c) || b.length != c->length)
+        if (b.column != c || b.data != c->data || b.kind != kind_of(c) || b.length != c->length)
             return false;
     }
     return i == statement.bound.size();
@@ -332,6 +332,7 @@ void bind_columns(Statement& statement, const shlist* columns)
     if (statement.bound_once)
         SQLFreeStmt(statement.stmt, SQL_UNBIND);
     statement.bound.clear();
+    statement.scratch.clear();
     statement.bound_once = true;
     size_t count = 0;
     for (shlist_node* n = columns ? columns->first : nullptr; n != nullptr; n = n->next) {
@@ -343,12 +344,15 @@ void bind_columns(Statement& statement, const shlist* columns)
             break;
         ++count;
     }
-    statement.bound.resize(count);  // never resized again while bound: ODBC holds these addresses
+    // never resized again while bound: ODBC holds these addresses
+    statement.bound.resize(count);
+    statement.scratch.resize(count);
     SQLUSMALLINT number = 1;
     shlist_node* n = columns ? columns->first : nullptr;
     for (size_t i = 0; i < count; ++i, n = n->next, ++number) {
         auto* c = static_cast<const DBI_COLUMN*>(n->data);
         BoundColumn& b = statement.bound[i];
+        b.column = c;
         b.data = c->data;
         b.kind = kind_of(c);
         b.length = c->length;
@@ -356,30 +360,31 @@ void bind_columns(Statement& statement, const shlist* columns)
         SQLLEN size;
         bool direct;
         bind_form(b.kind, c, c_type, size, direct);
-        SQLPOINTER target = direct ? c->data : static_cast<SQLPOINTER>(&b.scratch);
+        SQLPOINTER target = direct ? c->data : static_cast<SQLPOINTER>(&statement.scratch[i]);
         if (!succeeded(SQLBindCol(statement.stmt, number, c_type, target, size, &b.indicator))) {
             SQLFreeStmt(statement.stmt, SQL_UNBIND);
             statement.bound.clear();
+            statement.scratch.clear();
             return;
         }
     }
 }
 
 /* A bound value into its record, as get_value would have read it. */
-void take_bound(BoundColumn& b, DBI_COLUMN* c)
+void take_bound(const BoundColumn& b, const BoundScratch& scratch, DBI_COLUMN* c)
 {
     SQLLEN ind = b.indicator;
     switch (b.kind) {
     case DBI_TYPE_DECIMAL:
-        if (ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), b.scratch.text))
+        if (ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), scratch.text))
             memset(c->data, 0, sizeof(PSH_DEC));
         break;
     case DBI_TYPE_DATE: {
         SQL_TIMESTAMP_STRUCT t{};
         if (ind != SQL_NULL_DATA) {
-            t.year = b.scratch.date.year;
-            t.month = b.scratch.date.month;
-            t.day = b.scratch.date.day;
+            t.year = scratch.date.year;
+            t.month = scratch.date.month;
+            t.day = scratch.date.day;
         }
         to_time(t, static_cast<PSH_TIME*>(c->data));
         static_cast<PSH_TIME*>(c->data)->hour = PSH_TIME_NO_TIME;
@@ -390,16 +395,16 @@ void take_bound(BoundColumn& b, DBI_COLUMN* c)
         memset(out, 0, sizeof *out);
         out->year = PSH_TIME_NO_DATE;
         if (ind != SQL_NULL_DATA) {
-            out->hour = static_cast<uint8_t>(b.scratch.time.hour);
-            out->minute = static_cast<uint8_t>(b.scratch.time.minute);
-            out->second = static_cast<uint8_t>(b.scratch.time.second);
+            out->hour = static_cast<uint8_t>(scratch.time.hour);
+            out->minute = static_cast<uint8_t>(scratch.time.minute);
+            out->second = static_cast<uint8_t>(scratch.time.second);
         }
         break;
     }
     case DBI_TYPE_DATETIME: case DBI_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t{};
         if (ind != SQL_NULL_DATA)
-            t = b.scratch.timestamp;
+            t = scratch.timestamp;
         to_time(t, static_cast<PSH_TIME*>(c->data));
         break;
     }
@@ -443,7 +448,7 @@ void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
     for (shlist_node* n = s->columns ? s->columns->first : nullptr; n != nullptr; n = n->next, ++number) {
         auto* c = static_cast<DBI_COLUMN*>(n->data);
         if (number <= bound)
-            take_bound(st.current.bound[number - 1], c);
+            take_bound(st.current.bound[number - 1], st.current.scratch[number - 1], c);
         else if (!get_value(s, stmt, number, c))
             return;
     }

@@ -220,6 +220,35 @@ TEST(Storage, EveryFreedSmallBlockIsReused) {
     qwstg_end(c);
 }
 
+// A list of blocks frees as the blocks would one by one: small ones of two pools (kept for reuse),
+// heap blocks, blocks of another context, nulls skipped; the array itself stays.
+TEST(Storage, AListOfBlocksFreesAsEachWould) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_context* other = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    void* kept = qwstg_alc(c, 24, nullptr);
+    std::vector<void*> list = {qwstg_alc(c, 40, nullptr), nullptr,
+                               qwstg_alc(c, 40, pool),    qwstg_alc(other, 100, nullptr),
+                               qwstg_alc(c, 5000, pool),  qwstg_alc(c, 120, nullptr)};
+    std::vector<void*> small = {list[0], list[2], list[5]};
+    std::sort(small.begin(), small.end());
+    qwstg_fee_list(c, list.data(), static_cast<unsigned long>(list.size()));
+    EXPECT_EQ(list[1], nullptr);
+    EXPECT_NE(list[3], nullptr);  // the entries are left as they were
+    qwstg_statistics s;
+    qwstg_stat(c, &s);
+    EXPECT_EQ(s.used_blocks, 1);
+    EXPECT_EQ(s.bytes_in_use, 24);
+    EXPECT_EQ(context_blocks(other), 0);
+    void* again[] = {qwstg_alc(c, 40, nullptr), qwstg_alc(c, 40, pool), qwstg_alc(c, 120, nullptr)};
+    for (void* b : again)
+        EXPECT_TRUE(std::binary_search(small.begin(), small.end(), b));
+    qwstg_fee_list(c, nullptr, 3);  // no array: nothing
+    qwstg_fee(c, kept);
+    qwstg_end(other);
+    qwstg_end(c);
+}
+
 // Small blocks are cut side by side from larger chunks: one grown past the small sizes moves out
 // whole and its neighbours, written before and after, keep their contents.
 TEST(Storage, AGrownSmallBlockLeavesItsNeighboursAlone) {
@@ -373,6 +402,14 @@ TEST(HeapSwitchChild, Check) {
     g_box_text.clear();
     EXPECT_EQ(QwHeap_malloc(0x7FFFFFF0u), nullptr);
     EXPECT_NE(g_box_text.find("exhausted"), std::string::npos);
+    g_box_text.clear();
+    qwstg_context* c = qwstg_begin(0);
+    char stranger[32] = {};
+    void* list[] = {qwstg_alc(c, 10, nullptr), stranger + 24};
+    qwstg_fee_list(c, list, 2);  // the first is freed, the second is no storage block
+    EXPECT_NE(g_box_text.find("not a live storage block"), std::string::npos);
+    EXPECT_EQ(context_blocks(c), 0);
+    qwstg_end(c);
     osSetMessageBoxHook(old);
 }
 
