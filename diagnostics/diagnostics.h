@@ -70,6 +70,43 @@ long QWAPI ob_resolve_indirect_reference(obthis* s, OB_GROUP* group, OB_GLBSYM* 
  * stop (a runtime session outside a link raises 20511 or 20507 instead). */
 long __cdecl ob_build_error(obthis* s, long number, OB_GROUP* group, ...);
 
+/* Build order. Compile states of the entries examined for a compile list (traced by name). */
+enum {
+    OB_CMP_INHERITED = 0,       /* an ancestor or inherited reference needs compiling */
+    OB_CMP_REFERENCE = 1,       /* a referenced class, function or global is newer or compiles */
+    OB_CMP_VERSION = 2,         /* stored in an older format, or a full build */
+    OB_CMP_PARTIALLY_BUILT = 3, /* stored partially built, or an ancestor is unknown */
+    OB_CMP_DONTCOMPILE = 4,     /* up to date: not listed */
+    OB_CMP_DEFERRED = 5         /* seen only as a dependency so far */
+};
+#define OB_CMP_FULL_BUILD 1
+#define OB_CMP_FLAG_VERSION 0x1u          /* some listed entry is stored in an older format */
+#define OB_CMP_FLAG_PARTIALLY_BUILT 0x2u  /* some listed entry is inconsistent */
+/* One entry to compile: both texts in the session's storage. */
+typedef struct OB_CMP_ENTRY {
+    char* library;
+    char* entry;
+} OB_CMP_ENTRY;
+/* One class of a hierarchy list: ancestors come before the classes that inherit from them. */
+typedef struct OB_HIER_ENTRY {
+    char* class_name;            /* the entry name up to its first '.' */
+    unsigned long class_handle;  /* group id low, class id high */
+    unsigned short ancestor;     /* index of the ancestor's record, 0xFFFF when not listed */
+    unsigned short reserved;
+} OB_HIER_ENTRY;
+#define OB_HIER_NO_ANCESTOR 0xFFFFu
+
+/* The entries of the library list that must be compiled, in compile order (every entry after
+ * those it inherits from or refers to); grid sources first when the build kind is not 0. Build
+ * kind 1 is a full build. *flags gets OB_CMP_FLAG_*. The count of entries; 0 with a null array
+ * when there is nothing to compile. */
+long QWAPI ob_build_ordered_compile_list(obthis* s, long build_kind, OB_CMP_ENTRY** entries, unsigned long* flags);
+void QWAPI ob_free_ordered_compile_list(obthis* s, OB_CMP_ENTRY* entries, long count);
+/* The classes of one kind (16491 user objects, 16492 applications, 16500 windows, 16536 menus,
+ * or the kind's low byte as the extension's letter) of every library of the list. */
+long QWAPI ob_build_hierarchy_list(obthis* s, OB_HIER_ENTRY** entries, unsigned short class_kind);
+void QWAPI ob_free_hierarchy_list(obthis* s, OB_HIER_ENTRY* entries, long count);
+
 /* The session's trace file. Open creates (truncates) the file and writes its opening header; only
  * User events are enabled then. Close ends a begun run, writes the group and library tables and
  * the complete header. Begin and end bracket a traced run; kinds are enabled and disabled only
@@ -143,6 +180,9 @@ OB_TRACE_CLASS_ROUTINES(OB_DECLARE_TRACE_CLASS_ROUTINE)
 #undef OB_DECLARE_TRACE_CLASS_ROUTINE
 
 QW_EXTERN_C_END
+
+static_assert(sizeof(OB_CMP_ENTRY) == 8 && sizeof(OB_HIER_ENTRY) == 12 && offsetof(OB_HIER_ENTRY, ancestor) == 8,
+              "build-order records");
 
 struct OT_DATA_NODE;
 /* The compiler library evaluates an expression in the session's current context: 1 with the
