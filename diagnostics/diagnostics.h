@@ -107,6 +107,14 @@ void QWAPI ob_free_ordered_compile_list(obthis* s, OB_CMP_ENTRY* entries, long c
 long QWAPI ob_build_hierarchy_list(obthis* s, OB_HIER_ENTRY** entries, unsigned short class_kind);
 void QWAPI ob_free_hierarchy_list(obthis* s, OB_HIER_ENTRY* entries, long count);
 
+/* Stored formats. 1 when the compiled entry is in the current format; *found 1 when it was found
+ * in a format this system knows; the session's status tells why not (5 another format, 7 stored
+ * partially built). */
+long QWAPI ob_is_vers2_obj(obthis* s, const char* library, const char* entry, long* found);
+/* Gives a function's source stored in the old form its prototype block, in place: 1 converted or
+ * nothing to convert (not a function, or a newer format), 0 failure (the source is left). */
+long QWAPI ob_convert_to_ver2_source(obthis* s, const char* library, const char* entry);
+
 /* The session's trace file. Open creates (truncates) the file and writes its opening header; only
  * User events are enabled then. Close ends a begun run, writes the group and library tables and
  * the complete header. Begin and end bracket a traced run; kinds are enabled and disabled only

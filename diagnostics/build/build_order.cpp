@@ -16,9 +16,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diagnostics/build/messages.h"
 #include "objects/libfiles.h"
 
 namespace qw::diagnostics {
+
+void build_trace(obthis* s, int level, const char* format, ...)
+{
+    sh_dbg_channel* channel = s->trace;
+    if (!channel || !sh_dbg_query(channel, level))
+        return;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    sh_dbg_channel* previous = sh_dbg_get_this();
+    sh_dbg_set_this(channel);
+    _sh_dbg_out(level, "%s", text);
+    sh_dbg_set_this(previous);
+}
 
 namespace {
 
@@ -34,22 +51,6 @@ const char* state_name(long state)
     static constexpr const char* kNames[] = {"OB_CMP_INHERITED",       "OB_CMP_REFERENCE",   "OB_CMP_VERSION",
                                              "OB_CMP_PARTIALLY_BUILT", "OB_CMP_DONTCOMPILE", "OB_CMP_DEFERRED"};
     return state >= 0 && state < static_cast<long>(sizeof kNames / sizeof kNames[0]) ? kNames[state] : "<unknown>";
-}
-
-void trace(obthis* s, int level, const char* format, ...)
-{
-    sh_dbg_channel* channel = s->trace;
-    if (!channel || !sh_dbg_query(channel, level))
-        return;
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    sh_dbg_channel* previous = sh_dbg_get_this();
-    sh_dbg_set_this(channel);
-    _sh_dbg_out(level, "%s", text);
-    sh_dbg_set_this(previous);
 }
 
 int QWAPI collect_name(LMI_ENTRY_INFO* info, void* data)
@@ -130,7 +131,7 @@ public:
     // Examines one entry; answers its stamp.
     unsigned long classify(const std::string& library, const std::string& entry, bool walking, bool forced)
     {
-        trace(s_, kTraceEntry, "Processing: %s in %s\n", entry.c_str(), library.c_str());
+        build_trace(s_, kTraceEntry, "Processing: %s in %s\n", entry.c_str(), library.c_str());
         long error = 0;
         OB_GROUP_HEADER_INFO* header = ob_read_group_header(s_, library.c_str(), entry.c_str(), &error);
         const unsigned long version = header ? header->version : 0;
@@ -211,7 +212,7 @@ private:
         } else {
             node->state = state;
         }
-        trace(s_, kTraceEntry, "\tAdding: %s in %s to compile list (%ul)\n", entry.c_str(), library.c_str(),
+        build_trace(s_, kTraceEntry, "\tAdding: %s in %s to compile list (%ul)\n", entry.c_str(), library.c_str(),
               static_cast<unsigned>(state));
         return stamp;
     }
@@ -333,7 +334,7 @@ long compile_list(obthis* s, long build_kind, OB_CMP_ENTRY** out, unsigned long*
             const char* entry = node->entry.c_str();
             const char* library = node->library.c_str();
             if (node->state == OB_CMP_DONTCOMPILE || node->state == OB_CMP_DEFERRED) {
-                trace(s, kTraceList, "Don't Compile: %s in %s type %s\n", entry, library, state_name(node->state));
+                build_trace(s, kTraceList, "Don't Compile: %s in %s type %s\n", entry, library, state_name(node->state));
                 continue;
             }
             char* source = ob_get_source_entry_name(s, entry);
@@ -341,7 +342,7 @@ long compile_list(obthis* s, long build_kind, OB_CMP_ENTRY** out, unsigned long*
             if (source)
                 ob_free_memory(s, source);
             pairs.emplace_back(node->library, source_name);
-            trace(s, kTraceList, "Compile: %s in %s type %s\n", source_name.c_str(), library,
+            build_trace(s, kTraceList, "Compile: %s in %s type %s\n", source_name.c_str(), library,
                   state_name(node->state));
             if (node->state == OB_CMP_VERSION)
                 flags |= OB_CMP_FLAG_VERSION;
@@ -350,11 +351,11 @@ long compile_list(obthis* s, long build_kind, OB_CMP_ENTRY** out, unsigned long*
         }
     }
     if (flags & OB_CMP_FLAG_PARTIALLY_BUILT)
-        trace(s, kTraceList, "Compile Inconsistencies.\n");
+        build_trace(s, kTraceList, "Compile Inconsistencies.\n");
     if (flags & OB_CMP_FLAG_VERSION)
-        trace(s, kTraceList, "Version Inconsistencies.\n");
+        build_trace(s, kTraceList, "Version Inconsistencies.\n");
     if (!flags)
-        trace(s, kTraceList, "No Inconsistencies.\n");
+        build_trace(s, kTraceList, "No Inconsistencies.\n");
     if (declarations)
         ob_free_globdecl_hash_list(s, declarations);
     ob_set_mode(s, saved_mode);

@@ -15,9 +15,12 @@
     X(25955, "Error writing object information")
 
 #ifndef RC_INVOKED
+struct obthis;
 namespace qw::diagnostics {
 /* The text of a build-error number, "" for another number. */
 const char* build_message(long number);
+/* One printf-formatted line on the session's trace channel when the level is on there. */
+void build_trace(obthis* s, int level, const char* format, ...);
 }  // namespace qw::diagnostics
 #endif
 
