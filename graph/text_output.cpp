@@ -3,6 +3,7 @@
  * element's font on the context it is given and restores the context afterwards. */
 #include "graph/text_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mbstring.h>
@@ -352,6 +353,25 @@ long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, s
         out += c == '~' ? "~~" : std::string(1, c); /* the text stays in its escaped form */
     }
     *text = room < 1 ? std::string() : out;
+    return 0;
+}
+
+long textFitFont(TextAttrs* attrs, HDC dc, const std::string& text, long box_width, long box_height)
+{
+    if (!attrs->autosize)
+        return -1;
+    if (box_width < 1 || box_height < 1)
+        return -2;
+    long w = 0, h = 0;
+    textExtent(*attrs, dc, text, &w, &h);
+    if (w == 0 || h == 0)
+        return -3;
+    const long lines = static_cast<long>(splitLines(decodeText(text)).size());
+    double ratio = std::min(static_cast<double>(box_width) / w, static_cast<double>(box_height) / h);
+    /* a text of several lines shrunk below half keeps the room of its lines */
+    if (lines > 1 && ratio < 0.5)
+        ratio *= lines;
+    attrs->font.lfHeight = static_cast<int16_t>(std::trunc(attrs->font.lfHeight * ratio));
     return 0;
 }
 

@@ -63,6 +63,11 @@ long textAnchor(const TextAttrs& attrs, HDC dc, const std::string& text, long bo
  * end: 0; -1 for a null text; -2 when the font cannot be selected, -3 when the widths cannot be read.
  * A box without room empties the text. */
 long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, std::string* text);
+/* Scales the font height of automatically sized attributes so that the text fits a box: by the
+ * smaller of the box's and the turned text's width and height ratios (times the number of lines
+ * when that is below a half), kept to 16 bits. 0; -1 when the attributes are not of automatic
+ * size, -2 for a box without room, -3 for a text without extent. */
+long textFitFont(TextAttrs* attrs, HDC dc, const std::string& text, long box_width, long box_height);
 /* The box of a text drawn at (x, y) with its alignment: 0, -1 when it cannot be measured. */
 long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, long y, long halign, long vanchor,
              RECT* box);

@@ -101,6 +101,45 @@ TEST_F(GraphTextMeasure, AClippedTextKeepsWhatFitsItsLine)
     EXPECT_EQ(textClip(attrs, dc, 10, 10, nullptr), -1);
 }
 
+TEST_F(GraphTextMeasure, AFittedFontTakesTheSmallerRatioOfBoxAndText)
+{
+    // twice the room both ways doubles the height; the narrower side decides
+    ASSERT_EQ(textFitFont(&attrs, dc, "longer", 2 * longer, 2 * line), 0);
+    EXPECT_EQ(attrs.font.lfHeight, 40);
+    attrs.font.lfHeight = -20;  // a character height keeps its sign
+    long w, h;
+    ASSERT_EQ(textExtent(attrs, dc, "longer", &w, &h), 0);
+    ASSERT_EQ(textFitFont(&attrs, dc, "longer", 3 * w, 2 * h), 0);
+    EXPECT_EQ(attrs.font.lfHeight, -40);
+
+    // two lines squeezed to a quarter of their height take twice the ratio: half the height of one
+    attrs.font.lfHeight = 20;
+    const long quarter = 2 * line / 4;
+    ASSERT_EQ(textFitFont(&attrs, dc, "ab~nlonger", 1000, quarter), 0);
+    EXPECT_EQ(attrs.font.lfHeight, static_cast<long>(20.0 * quarter / line));
+    EXPECT_LT(attrs.font.lfHeight, 20 * 3 / 4);
+
+    // a quarter turn exchanges the sides: the text's length must fit the box's height
+    attrs.font.lfHeight = 20;
+    attrs.font.lfEscapement = 900;
+    ASSERT_EQ(textFitFont(&attrs, dc, "longer", 1000, longer / 2), 0);
+    EXPECT_EQ(attrs.font.lfHeight, static_cast<long>(20.0 * (longer / 2) / longer));
+
+    const struct {
+        bool autosize;
+        long width, height;
+        const char* text;
+        long result;
+    } refused[] = {{false, 100, 100, "longer", -1}, {true, 0, 100, "longer", -2}, {true, 100, -1, "longer", -2},
+                   {true, 100, 100, "", -3}};
+    for (const auto& c : refused) {
+        attrs.font.lfHeight = 20;
+        attrs.autosize = c.autosize;
+        EXPECT_EQ(textFitFont(&attrs, dc, c.text, c.width, c.height), c.result) << c.width << "," << c.height;
+        EXPECT_EQ(attrs.font.lfHeight, 20);
+    }
+}
+
 TEST_F(GraphTextMeasure, TheBoxOfAnAnchoredText)
 {
     RECT box;
