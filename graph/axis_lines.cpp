@@ -181,6 +181,31 @@ void horizontalAlign(long r, long f, long widest, long* halign, long* vanchor, l
     }
 }
 
+/* The outline a turned label of a vertical axis keeps to: its band (left, width) over the label's
+ * height h about the label at y, slanted along the text when that is not turned by quarters (the
+ * side toward the axis moved by the band's width times the slope). */
+std::vector<POINT> verticalLabelClip(long r, bool left_side, long left, long width, long h, long halign,
+                                     long vanchor, long y)
+{
+    const long y0 = (r == 900 || r == 2700 || halign == 1) ? -h / 2 : vanchor == 1 ? -h : 0;
+    std::vector<POINT> pts = {{left, y0}, {left + width, y0}, {left + width, y0 + h}, {left, y0 + h}, {left, y0}};
+    if (r % 900 != 0) {
+        const double t = r == 450 ? 1.0 : r == 3150 ? -1.0 : std::tan(r * 0.001745328888888889);
+        if (std::fabs(t) > 0.0001) {
+            const long d = rnd(width * t);
+            if (left_side)
+                for (int i : {0, 3, 4})
+                    pts[i].y += d;
+            else
+                for (int i : {1, 2})
+                    pts[i].y -= d;
+        }
+    }
+    for (POINT& pt : pts)
+        pt.y += y;
+    return pts;
+}
+
 /* Draws one axis: its lines, the labels with their ticks and grid lines. */
 void drawAxis(Pass& p, int axis, const Placement& at)
 {
@@ -235,9 +260,14 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                     e = std::make_unique<TextElement>(clicked, 0, cat, -1, at.label_at, pos - tallest / 2,
                                                       RECT{left ? at.label_at - band : at.label_at, pos, band, h},
                                                       l.text, attrs, halign, vanchor);
-                else
+                else {
                     e = std::make_unique<TextElement>(clicked, 0, cat, -1, at.label_at, pos, RECT{0, 0, -1, -1},
                                                       l.text, attrs, halign, vanchor);
+                    if (!p.projected)
+                        e->clip = verticalLabelClip(rotation, left, left ? at.label_at - band : at.label_at, band,
+                                                    rotation % 900 == 0 ? h : std::min(tallest, rnd(spacing)) * every,
+                                                    halign, vanchor, pos);
+                }
             } else {
                 long shift;
                 horizontalAlign(attrs.font.lfEscapement, at.side < 0 ? 1 : 0, widest, &halign, &vanchor, &shift);

@@ -118,6 +118,8 @@ void TextElement::build(Scene&)
     auto shape = std::make_unique<TextShape>(this, hidden, layer, x, y, box, text, attrs, halign, vanchor);
     shape->model = model;
     shape->anchor = {x, y, z};
+    if (!clip.empty())
+        shape->clip = clip;
     shapes.push_back(std::move(shape));
 }
 

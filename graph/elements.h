@@ -85,6 +85,7 @@ public:
     long halign, vanchor;
     bool model = false; /* the anchor of a 3D graph's text: (x, y) at depth z, projected */
     long z = 0;
+    std::vector<POINT> clip; /* the outline a turned label keeps to; empty: none */
 };
 
 /* A box of a 3D bar or column graph: x its left edge, y its bottom, z its front; six faces, each

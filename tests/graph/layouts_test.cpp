@@ -285,6 +285,50 @@ TEST_F(Layouts, TurnedLabelsTakeTheAlignmentOfTheirRotation)
     }
 }
 
+TEST_F(Layouts, TurnedValueLabelsKeepToTheirBandAlongTheirSlant)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    add(1, "x", 60);
+    add(1, "y", -20);
+    // axis -20 to 60 in divisions of 40 pixels, zero at 140; the labels' band is (7, 37) left of the axis
+    auto clipOfZero = [&](long escapement) {
+        unsigned char record[94] = {};
+        LOGFONTA font{};
+        font.lfHeight = 12;
+        font.lfEscapement = escapement;
+        std::strcpy(font.lfFaceName, "Arial");
+        std::memcpy(record + 26, &font, sizeof font);
+        BGR_SetDisplayAttributes(graph, 7, record);
+        scene.clear();
+        Pass p = pass({40, 20, 200, 160});
+        drawAxesFront(p);
+        for (const TextElement* t : elements<TextElement>())
+            if (t->clicked == kObjValueAxis && t->text == "0")
+                return t->clip;
+        ADD_FAILURE() << "no zero label";
+        return std::vector<POINT>{};
+    };
+    auto xy = [](const std::vector<POINT>& pts) {
+        std::vector<std::pair<long, long>> out;
+        for (const POINT& pt : pts)
+            out.emplace_back(pt.x, pt.y);
+        return out;
+    };
+    EXPECT_TRUE(clipOfZero(0).empty());
+    // a quarter turn: the band over one division, centred on the label
+    using Pts = std::vector<std::pair<long, long>>;
+    EXPECT_EQ(xy(clipOfZero(900)), (Pts{{7, 120}, {37, 120}, {37, 160}, {7, 160}, {7, 120}}));
+    // 45 degrees, hanging from the label: its bottom edge at the label, the far side 30 (the band) lower
+    const Pts slanted = xy(clipOfZero(450));
+    ASSERT_EQ(slanted.size(), 5u);
+    EXPECT_EQ(slanted[2], (std::pair<long, long>{37, 140}));
+    EXPECT_EQ(slanted[3], (std::pair<long, long>{7, 170}));
+    EXPECT_EQ(slanted[0].second - slanted[1].second, 30);
+    EXPECT_EQ(slanted[0], slanted[4]);
+    EXPECT_EQ(slanted[1].first, 37);
+    EXPECT_GT(slanted[2].second, slanted[1].second);
+}
+
 TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)
 {
     ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
