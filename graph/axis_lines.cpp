@@ -192,7 +192,7 @@ std::vector<POINT> verticalLabelClip(long r, bool left_side, long left, long wid
     if (r % 900 != 0) {
         const double t = r == 450 ? 1.0 : r == 3150 ? -1.0 : std::tan(r * 0.001745328888888889);
         if (std::fabs(t) > 0.0001) {
-            const long d = rnd(width * t);
+            const long d = std::lround(width * t);
             if (left_side)
                 for (int i : {0, 3, 4})
                     pts[i].y += d;
@@ -203,6 +203,30 @@ std::vector<POINT> verticalLabelClip(long r, bool left_side, long left, long wid
     }
     for (POINT& pt : pts)
         pt.y += y;
+    return pts;
+}
+
+/* The same for a label of a horizontal axis at x: a box w wide over the band (top, height), right
+ * of the label when the text starts there, left of it when the text ends there, centred when it is
+ * centred or turned a quarter; slanted text moves the edge away from the axis along its slope. */
+std::vector<POINT> horizontalLabelClip(long r, bool top_side, long top, long height, long w, long halign, long x)
+{
+    const long x0 = (r == 900 || r == 2700 || halign == 1) ? -w / 2 : halign == 2 ? -w : 0;
+    std::vector<POINT> pts = {{x0, top}, {x0 + w, top}, {x0 + w, top + height}, {x0, top + height}, {x0, top}};
+    if (r % 900 != 0) {
+        const double t = r == 450 ? 1.0 : r == 3150 ? -1.0 : std::tan(r * 0.001745328888888889);
+        if (std::fabs(t) > 0.0001) {
+            const long d = std::lround(height * t);
+            if (top_side)
+                for (int i : {0, 1, 4})
+                    pts[i].x += d;
+            else
+                for (int i : {2, 3})
+                    pts[i].x -= d;
+        }
+    }
+    for (POINT& pt : pts)
+        pt.x += x;
     return pts;
 }
 
@@ -277,6 +301,14 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                     rotation == 0 ? RECT{pos - w / 2, at.side < 0 ? at.label_at - band : at.label_at, w, band}
                                   : RECT{0, 0, -1, -1},
                     l.text, attrs, halign, vanchor);
+                if (rotation != 0 && !p.projected) {
+                    /* one category has no spacing: its label keeps the widest label's room */
+                    const long room = rnd(spacing ? spacing : widest);
+                    const long cw = (rotation % 900 == 0 ? std::min(widest, room) : room) * every;
+                    e->clip = horizontalLabelClip(rotation, at.side < 0,
+                                                  at.side < 0 ? at.label_at - band : at.label_at, band, cw, halign,
+                                                  pos);
+                }
             }
             e->painter = type;
             e->model = p.projected;

@@ -291,21 +291,21 @@ TEST_F(Layouts, TurnedValueLabelsKeepToTheirBandAlongTheirSlant)
     add(1, "x", 60);
     add(1, "y", -20);
     // axis -20 to 60 in divisions of 40 pixels, zero at 140; the labels' band is (7, 37) left of the axis
-    auto clipOfZero = [&](long escapement) {
+    auto clipOf = [&](long element, long escapement, const char* label) {
         unsigned char record[94] = {};
         LOGFONTA font{};
         font.lfHeight = 12;
         font.lfEscapement = escapement;
         std::strcpy(font.lfFaceName, "Arial");
         std::memcpy(record + 26, &font, sizeof font);
-        BGR_SetDisplayAttributes(graph, 7, record);
+        BGR_SetDisplayAttributes(graph, element, record);
         scene.clear();
         Pass p = pass({40, 20, 200, 160});
         drawAxesFront(p);
         for (const TextElement* t : elements<TextElement>())
-            if (t->clicked == kObjValueAxis && t->text == "0")
+            if (t->text == label)
                 return t->clip;
-        ADD_FAILURE() << "no zero label";
+        ADD_FAILURE() << "no label " << label;
         return std::vector<POINT>{};
     };
     auto xy = [](const std::vector<POINT>& pts) {
@@ -314,6 +314,7 @@ TEST_F(Layouts, TurnedValueLabelsKeepToTheirBandAlongTheirSlant)
             out.emplace_back(pt.x, pt.y);
         return out;
     };
+    auto clipOfZero = [&](long escapement) { return clipOf(7, escapement, "0"); };
     EXPECT_TRUE(clipOfZero(0).empty());
     // a quarter turn: the band over one division, centred on the label
     using Pts = std::vector<std::pair<long, long>>;
@@ -327,6 +328,12 @@ TEST_F(Layouts, TurnedValueLabelsKeepToTheirBandAlongTheirSlant)
     EXPECT_EQ(slanted[0], slanted[4]);
     EXPECT_EQ(slanted[1].first, 37);
     EXPECT_GT(slanted[2].second, slanted[1].second);
+
+    // the category "x" at 100, its band from 183 down 20, one category step (80) wide: at 45 degrees the
+    // text ends at its tick and runs down to the left, at -45 it starts there and runs down to the right
+    EXPECT_TRUE(clipOf(6, 0, "x").empty());
+    EXPECT_EQ(xy(clipOf(6, 450, "x")), (Pts{{20, 183}, {100, 183}, {80, 203}, {0, 203}, {20, 183}}));
+    EXPECT_EQ(xy(clipOf(6, 3150, "x")), (Pts{{100, 183}, {180, 183}, {200, 203}, {120, 203}, {100, 183}}));
 }
 
 TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)
