@@ -73,6 +73,17 @@ void install_wiring()
     };
     rfModelInstallHooks(rows);
 
+    // The XSL-FO document that the PDF export's FOP method formats (grid/export/xslfo).
+    RF_SAVEAS_HOOKS saveas{};
+    saveas.render_xslfo = [](RF_INSTANCE* instance, qwstg_context* stg, qwstg_subpool* pool, char** text,
+                             long* length, long* capacity) {
+        size_t used = 0, room = 0;
+        qw::grid::xslfo::rfRenderXSLFO(instance, stg, pool, text, &room, &used);
+        *length = static_cast<long>(used);
+        *capacity = static_cast<long>(room);
+    };
+    rfSaveAsInstallHooks(saveas);
+
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
     // the scroll requests; not built yet: focus cell, object-list and window repaint, row rectangles, the screen
     // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down

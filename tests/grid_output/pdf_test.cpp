@@ -547,6 +547,28 @@ TEST_F(Fop, WithoutAnXslFoRendererTheMethodFailsBeforeJava)
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(Fop, TheWiredRowHandsFopTheGridsOwnXslFoDocument)
+{
+    ASSERT_NE(saved_.render_xslfo, nullptr) << "the wiring fills the row";
+    const std::string syntax = Syntax("export.pdf(method=1)\n");
+    qwt::GridWindow grid(host_, syntax.c_str());
+    RF_INSTANCE* g = grid.instance();
+    char* text = nullptr;
+    long length = 0, capacity = 0;
+    saved_.render_xslfo(g, g->stg, g->stg_pool, &text, &length, &capacity);
+    ASSERT_NE(text, nullptr);
+    const std::string document(text, static_cast<size_t>(length));
+    qwstg_fee(g->stg, text);
+    EXPECT_EQ(static_cast<size_t>(length), strlen(document.c_str()));
+    EXPECT_GE(capacity, length);
+    EXPECT_NE(document.find("<fo:root"), std::string::npos) << document.substr(0, 200);
+    EXPECT_NE(document.find("</fo:root>"), std::string::npos);
+
+    rfSaveAsExchangeHooks(saved_);
+    EXPECT_EQ(rfSaveAsDispatch(g, pdf_.c_str(), 19), 3) << "the primary row count";
+    EXPECT_FALSE(FoFile().empty()) << "FOP was given the document";
+}
+
 TEST_F(Fop, ADoubleByteCodePageLoadsTheUserConfigurationBesideTheJavaLibrary)
 {
     RecordingSpooler spooler;
