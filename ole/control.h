@@ -416,6 +416,9 @@ public:
     long EnumSyntax(struct EnumRequest* request);
     long ListBox(const QWROI_LISTBOX_INFO* record);
     long SetDisplayName(const char* text);
+    long ClipboardCopy();
+    long UpdateLinksDialog();
+    long GetObjectData(obthis* s, void** out);
 
     /* ---- what the container interfaces use */
     HRESULT SiteQueryInterface(REFIID iid, void** out);
@@ -548,6 +551,11 @@ public:
     int deactivation_pending = 0;
     int setting_extent = 0, deactivating_now = 0, drawing_now = 0;
 };
+
+/* The grid engine's entries: a method of a grid's OLE object and the properties its control
+ * answers, with their arguments in the session's frame; 1 ran (the return value set), 0 failed. */
+long InvokeQWMethodRow(void* control, obthis* s);
+long GetPropertyForRFRow(void* control, obthis* s, const char* name);
 
 /* The control a pointer handed out names, or null (checked against the thread's live controls). */
 Control* ControlOf(void* pointer);

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include "objects/objects.h"
+
 namespace qw::ole {
 namespace {
 
@@ -154,6 +156,50 @@ long Control::GetBinary(HGLOBAL* out)
         return kCtlNoObject;
     }
     *out = memory;
+    return 0;
+}
+
+long Control::GetObjectData(obthis* s, void** out)
+{
+    *out = nullptr;
+    HGLOBAL memory = nullptr;
+    if (long r = GetBinary(&memory); r != 0)
+        return r;
+    const SIZE_T size = GlobalSize(memory);
+    const void* bytes = GlobalLock(memory);
+    void* blob = bytes && s ? ob_alloc_blob(s, static_cast<unsigned long>(size)) : nullptr;
+    if (blob)
+        memcpy(static_cast<char*>(blob) + 4, bytes, size);
+    if (bytes)
+        GlobalUnlock(memory);
+    GlobalFree(memory);
+    if (!blob)
+        return kCtlNoBlob;
+    *out = blob;
+    return 0;
+}
+
+// The object's data on the clipboard, flushed so that it stays when the object goes.
+long Control::ClipboardCopy()
+{
+    if (!object)
+        return kCtlNoObject;
+    IDataObject* data = nullptr;
+    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+        return kCtlNotInPlace;
+    HRESULT hr = OleSetClipboard(data);
+    if (SUCCEEDED(hr))
+        hr = OleFlushClipboard();
+    data->Release();
+    return SUCCEEDED(hr) ? 0 : kCtlNoObject - 1;
+}
+
+// Links are updated through the link container, which comes with the Links dialogs; an embedded
+// object has none to update.
+long Control::UpdateLinksDialog()
+{
+    if (!object)
+        return kCtlNoObject;
     return 0;
 }
 

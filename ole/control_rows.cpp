@@ -565,6 +565,13 @@ int QWAPI ReflectMessage(void* control, HWND window, UINT message, WPARAM wparam
     return c ? static_cast<int>(c->ReflectMessage(window, message, wparam, lparam, result)) : 0;
 }
 
+int QWAPI InvokeQWMethod(void* control, obthis* s) { return static_cast<int>(InvokeQWMethodRow(control, s)); }
+
+int QWAPI GetPropertyForRF(void* control, obthis* s, const char* name)
+{
+    return static_cast<int>(GetPropertyForRFRow(control, s, name));
+}
+
 } // namespace
 
 const QWROI_CONTROL_TABLE& BuiltinControlRows()
@@ -633,6 +640,8 @@ const QWROI_CONTROL_TABLE& BuiltinControlRows()
         t.UIDeactivate = UIDeactivate;
         t.ExtentChanged = ExtentChanged;
         t.ReflectMessage = ReflectMessage;
+        t.InvokeQWMethod = InvokeQWMethod;
+        t.GetPropertyForRF = GetPropertyForRF;
         return t;
     }();
     return rows;

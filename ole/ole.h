@@ -430,7 +430,9 @@ typedef struct QWROI_DRAW_RECORD {
     X(UIDeactivate, (void* control), (control))                                                        \
     X(ExtentChanged, (void* control, int flag), (control, flag))                                       \
     X(ReflectMessage, (void* control, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result), \
-      (control, window, message, wparam, lparam, result))
+      (control, window, message, wparam, lparam, result))                                              \
+    X(InvokeQWMethod, (void* control, obthis* s), (control, s))                                        \
+    X(GetPropertyForRF, (void* control, obthis* s, const char* name), (control, s, name))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)

@@ -477,6 +477,10 @@ long getProperty(obthis* s, bool item, long argc)
     }
     if (r->kind == RF_OSK_DATA)
         return raise(s, kErrAccess, name); /* whole rows and columns of data: not reachable here */
+    /* an OLE object's control answers its own properties first */
+    if (!item && r->kind == RF_OSK_OBJECT && r->object && r->object->kind == RF_KIND_OLE &&
+        rfModelHooks().ole_get_property && rfModelHooks().ole_get_property(inst, r->object, s, name))
+        return 1;
     if (RF_GOB* column = item ? indexedColumn(inst, r, name) : nullptr) {
         /* <column>[row]: the item of that primary row, typed as its column */
         const auto get = rfModelHooks().get_item;
@@ -681,7 +685,12 @@ QW_EXTERN_C long QWAPI rfSetPropertyItem(obthis* s, long argc)
 QW_EXTERN_C long QWAPI rfInvokeMethod(obthis* s, long)
 {
     try {
-        /* methods are those of OLE objects, answered by their control once OLE controls exist */
+        /* methods are those of OLE objects, answered by their control */
+        RF_OBJECT_STORAGE* r = currentRecord(s);
+        RF_INSTANCE* inst = gridOf(r);
+        if (inst && r->kind == RF_OSK_OBJECT && r->object && r->object->kind == RF_KIND_OLE &&
+            rfModelHooks().ole_invoke_method)
+            return rfModelHooks().ole_invoke_method(inst, r->object, s);
         const char* name = nameArgument(s);
         return raise(s, kErrAccess, name);
     } catch (...) {

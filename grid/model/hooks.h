@@ -63,6 +63,13 @@ struct OT_DATA_NODE;
      * not there, -1 for a value of a type the column cannot take. */                             \
     X(optional, int, set_item,                                                                     \
       (RF_INSTANCE * instance, obthis * session, long row, int column, OT_DATA_NODE * value))      \
+    /* OLE objects (grid/view): a method called on an OLE object of the grid through the dot    \
+     * notation, its name and arguments in the session's frame, and a property its OLE control   \
+     * answers; 1 when the control ran it (the return value set), 0 when it failed or does not     \
+     * know the name. Without them methods are errors and properties are Describe's. */           \
+    X(optional, long, ole_invoke_method, (RF_INSTANCE * instance, RF_GOB * object, obthis * session)) \
+    X(optional, long, ole_get_property,                                                            \
+      (RF_INSTANCE * instance, RF_GOB * object, obthis * session, const char* name))               \
     /* Rows (grid/data): appends Describe's "rowframe.data" (the primary rows as text); 1, or 0 \
      * when memory ran out. Without it Describe answers "!". */                                   \
     X(optional, int, describe_data, (RF_INSTANCE * instance, RF_SYNTAX_WRITER * writer))           \

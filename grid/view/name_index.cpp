@@ -180,4 +180,6 @@ void rfViewModelRows(RF_MODEL_HOOKS* rows)
     rows->release_edit_styles = rfDestroyEditStyles;
     rows->create_edit_control = rfCreateEditControl;
     rows->share_parent_transaction = rfShareParentTransaction;
+    rows->ole_invoke_method = rfOleInvokeMethod;
+    rows->ole_get_property = rfOleGetProperty;
 }

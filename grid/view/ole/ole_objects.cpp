@@ -631,3 +631,17 @@ QW_EXTERN_C void QWAPI rfOleReset(HWND window, int all)
     } catch (...) {
     }
 }
+
+/* ---- the dot notation's OLE objects: their control takes the method or answers the property */
+
+long rfOleInvokeMethod(RF_INSTANCE*, RF_GOB* object, obthis* session)
+{
+    void* control = firstControl(oleOf(object));
+    return control ? QWROI_ControlInvokeQWMethod(control, session) : 0;
+}
+
+long rfOleGetProperty(RF_INSTANCE*, RF_GOB* object, obthis* session, const char* name)
+{
+    void* control = firstControl(oleOf(object));
+    return control ? QWROI_ControlGetPropertyForRF(control, session, name) : 0;
+}

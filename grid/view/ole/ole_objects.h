@@ -81,6 +81,10 @@ struct RF_OLE_BLOB_ITEM {
 /* A control for the object (its display name, the grid's container name, RF_ole_control_notify)
  * with its site and the object's behaviour settings; null when none could be made. */
 void* rfOleCreateControl(RF_INSTANCE* grid, RF_GOB* object, obthis* session);
+/* The dot notation's method and property of an OLE object, through its first control (0 without
+ * one): the model's hook rows. */
+long rfOleInvokeMethod(RF_INSTANCE* grid, RF_GOB* object, obthis* session);
+long rfOleGetProperty(RF_INSTANCE* grid, RF_GOB* object, obthis* session, const char* name);
 /* Opens the object in its server (host notification 0x930 first). */
 void rfOleObjectActivate(RF_INSTANCE* grid, RF_GOB* object);
 /* 1 when the point (grid-window pixels) is not over the in-place object's window, else 0. */
