@@ -145,8 +145,10 @@ void install_component_rows()
     QWI_COMPONENT_HOOKS rows = {};
     // ole
     rows.ole_init = [] { QWROI_Init(); };
-    // ole: recordset_dispatch (QWADO_GetRecordSetDispatch) has no owner yet, so the instances of
-    // result sets answer no IDispatch
+    // ole: the recordset behind a result-set instance, answered by an instance's QueryInterface
+    rows.recordset_dispatch = [](obthis* s, OB_RTINST* instance, void** dispatch) -> long {
+        return QWADO_GetRecordSetDispatch(s, instance, reinterpret_cast<IDispatch**>(dispatch)) == S_OK ? 1 : 0;
+    };
     qwi_install_component_hooks(rows);
 }
 

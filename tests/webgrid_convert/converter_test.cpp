@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/adorecordset/recordset.h"
 #include "tests/component/fixture_library.h"
 #include "webgrid/convert/type_converter.h"
 
@@ -694,6 +695,169 @@ TEST_F(Arrays, StringsGoIntoAnArrayOfVariantsAsTexts)
     EXPECT_EQ(std::wstring(V_BSTR(&got)), L"two");
     VariantClear(&got);
     SafeArrayDestroy(sa);
+}
+
+
+// Result sets over the stand-in ADO recordset: the recordset goes in as an IDispatch (or a
+// VARIANT coerced to one) and the result-set instance gives the same recordset back. Every test
+// ends with the recordset's last reference: the instances gave theirs back.
+class ResultSets : public Arrays {
+protected:
+    void SetUp() override
+    {
+        Arrays::SetUp();
+        HMODULE stand_in = LoadLibraryA("qwadorecordset.dll");
+        ASSERT_NE(stand_in, nullptr);
+        auto create = reinterpret_cast<QWS_CREATE_RECORDSET_FN>(
+            reinterpret_cast<void*>(GetProcAddress(stand_in, "QWS_CreateRecordset")));
+        ASSERT_NE(create, nullptr);
+        ASSERT_EQ(create(&recordset), S_OK);
+    }
+    void TearDown() override
+    {
+        if (recordset) {
+            EXPECT_EQ(recordset->Release(), 0u);
+        }
+    }
+    // The recordset a result set answers, with the reference the answer took given back.
+    IDispatch* recordset_of(QWIUnknown* result_set)
+    {
+        IDispatch* back = nullptr;
+        if (converter->ResultSetToDispatch(&back, result_set) != 0 || !back)
+            return nullptr;
+        back->Release();
+        return back;
+    }
+    // An instance of the fixture library's class, which is no result set.
+    QWIInstance* plain_instance()
+    {
+        Held<QWIString> name;
+        CreateQWIString(comptest::kFixtureClass, &name.p);
+        QWIInstance* made = nullptr;
+        session.p->CreateInstanceByName(name.p, &made);
+        return made;
+    }
+
+    IDispatch* recordset = nullptr;
+};
+
+TEST_F(ResultSets, ARecordsetBecomesAResultSetThatGivesItBack)
+{
+    Held<QWIInstance> rs;
+    ASSERT_EQ(converter->DispatchToResultSet(&rs.p, recordset), 0);
+    ASSERT_NE(rs.p, nullptr);
+    EXPECT_EQ(recordset_of(rs.p), recordset);
+    Held<QWIInstance> by_ref;
+    ASSERT_EQ(converter->DispatchRefToResultSet(&by_ref.p, &recordset), 0);
+    EXPECT_NE(by_ref.p, rs.p) << "a result set of its own";
+    EXPECT_EQ(recordset_of(by_ref.p), recordset);
+
+    Held<QWIInstance> plain;
+    plain.p = plain_instance();
+    ASSERT_NE(plain.p, nullptr);
+    IDispatch* back = reinterpret_cast<IDispatch*>(&back);
+    EXPECT_EQ(converter->ResultSetToDispatch(&back, plain.p), QWRESULT_FAIL) << "not a result set";
+    EXPECT_EQ(back, nullptr);
+}
+
+TEST_F(ResultSets, MissingArgumentsAndASessionWithoutRuntimeAreRefused)
+{
+    QWIInstance* rs = reinterpret_cast<QWIInstance*>(&rs);
+    EXPECT_EQ(converter->DispatchToResultSet(nullptr, recordset), QWCOM_E_NULLARG);
+    EXPECT_EQ(converter->DispatchToResultSet(&rs, nullptr), QWCOM_E_NULLARG);
+    EXPECT_EQ(rs, nullptr);
+    rs = reinterpret_cast<QWIInstance*>(&rs);
+    EXPECT_EQ(converter->DispatchRefToResultSet(&rs, nullptr), QWCOM_E_NULLARG);
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_EQ(converter->VariantToResultSet(&rs, nullptr), QWCOM_E_NULLARG);
+    IDispatch* back = nullptr;
+    EXPECT_EQ(converter->ResultSetToDispatch(nullptr, nullptr), QWCOM_E_NULLARG);
+    EXPECT_EQ(converter->ResultSetToDispatch(&back, nullptr), QWCOM_E_NULLARG);
+    EXPECT_EQ(converter->ResultSetToVariant(nullptr, nullptr), QWCOM_E_NULLARG);
+    QWCOMTypeConverter sessionless(nullptr);
+    EXPECT_EQ(sessionless.DispatchToResultSet(&rs, recordset), QWRESULT_FAIL);
+    EXPECT_EQ(rs, nullptr);
+}
+
+TEST_F(ResultSets, VariantsAreCoercedToTheRecordsetFirst)
+{
+    IDispatch* held = recordset;
+    VARIANT inner;
+    V_VT(&inner) = VT_DISPATCH;
+    V_DISPATCH(&inner) = recordset;
+    struct Case {
+        VARTYPE vt;
+        void* data;
+        long status;
+    } cases[] = {
+        {VT_DISPATCH, recordset, 0},
+        {VT_UNKNOWN, static_cast<IUnknown*>(recordset), 0},
+        {VT_BYREF | VT_DISPATCH, &held, 0},
+        {VT_BYREF | VT_VARIANT, &inner, 0},
+        {VT_DISPATCH, nullptr, QWCOM_E_NULLARG},  // no recordset at all
+        {VT_EMPTY, nullptr, DISP_E_TYPEMISMATCH},
+        {VT_I4, nullptr, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& k : cases) {
+        VARIANT v;
+        VariantInit(&v);
+        V_VT(&v) = k.vt;
+        V_BYREF(&v) = k.data;
+        Held<QWIInstance> rs;
+        EXPECT_EQ(converter->VariantToResultSet(&rs.p, &v), k.status) << k.vt;
+        if (k.status == 0) {
+            EXPECT_EQ(recordset_of(rs.p), recordset) << k.vt;
+        } else {
+            EXPECT_EQ(rs.p, nullptr) << k.vt;
+        }
+    }
+}
+
+TEST_F(ResultSets, TheRecordsetIsWrittenIntoAVariantOrAnObjectSlot)
+{
+    Held<QWIInstance> rs;
+    ASSERT_EQ(converter->DispatchToResultSet(&rs.p, recordset), 0);
+
+    VARIANT v;
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocString(L"before");  // freed by the write
+    ASSERT_EQ(converter->ResultSetToVariant(&v, rs.p), 0);
+    EXPECT_EQ(V_VT(&v), VT_DISPATCH);
+    EXPECT_EQ(V_DISPATCH(&v), recordset);
+    VariantClear(&v);  // the VARIANT owned the reference
+
+    IDispatch* slot = nullptr;
+    V_VT(&v) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&v) = &slot;
+    ASSERT_EQ(converter->ResultSetToVariant(&v, rs.p), 0);
+    EXPECT_EQ(V_VT(&v), VT_BYREF | VT_DISPATCH);
+    EXPECT_EQ(V_DISPATCHREF(&v), &slot);
+    ASSERT_EQ(slot, recordset);
+    slot->Release();
+
+    // A reference to a place narrower than a pointer, or to a VARIANT, takes nothing.
+    short narrow[2] = {5, 6};
+    V_VT(&v) = VT_BYREF | VT_I2;
+    V_I2REF(&v) = narrow;
+    EXPECT_EQ(converter->ResultSetToVariant(&v, rs.p), E_FAIL);
+    EXPECT_EQ(V_VT(&v), VT_BYREF | VT_I2);
+    EXPECT_EQ(narrow[0], 5);
+    EXPECT_EQ(narrow[1], 6);
+    VARIANT inner;
+    VariantInit(&inner);
+    V_VT(&v) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&v) = &inner;
+    EXPECT_EQ(converter->ResultSetToVariant(&v, rs.p), E_FAIL);
+    EXPECT_EQ(V_VT(&inner), VT_EMPTY);
+
+    // An instance that is no result set leaves the VARIANT as it was.
+    Held<QWIInstance> plain;
+    plain.p = plain_instance();
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = 9;
+    EXPECT_EQ(converter->ResultSetToVariant(&v, plain.p), QWRESULT_FAIL);
+    EXPECT_EQ(V_VT(&v), VT_I4);
+    EXPECT_EQ(V_I4(&v), 9);
 }
 
 }  // namespace

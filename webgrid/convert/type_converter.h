@@ -123,6 +123,18 @@ public:
     long BlobToSafeArray(SAFEARRAY** target, QWIBlob* source);
     long BlobToVariant(VARIANT* target, QWIBlob* source);
 
+    // result sets: the IDispatch of an ADO recordset and a new result-set instance of the
+    // converter's session around it, and back. A null recordset, a session without a runtime or
+    // a source that is not a result set fails with *out null; a failure of VariantChangeType or
+    // of the instance's query is answered unchanged.
+    long DispatchToResultSet(QWIInstance** out, IDispatch* source);
+    long DispatchRefToResultSet(QWIInstance** out, IDispatch* const* source);
+    long VariantToResultSet(QWIInstance** out, const VARIANT* source);
+    long ResultSetToDispatch(IDispatch** out, QWIUnknown* source);
+    // VT_DISPATCH owning the reference, or stored through a reference to an object slot
+    // (VT_BYREF with VT_DISPATCH or VT_UNKNOWN); any other reference is refused with E_FAIL.
+    long ResultSetToVariant(VARIANT* target, QWIUnknown* source);
+
     // the SAFEARRAY element type of a value kind
     static VARTYPE ElementVarType(long kind);
 
