@@ -26,6 +26,13 @@ Fn runtime_entry(const char* name)
     return runtime ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(runtime, name))) : nullptr;
 }
 
+int describeXml(RF_INSTANCE* instance, int kind, RF_SYNTAX_WRITER* writer)
+{
+    return kind == 0 ? rfDescribeDataXML(instance, writer)
+           : kind == 1 ? rfDescribeDataDTD(instance, writer)
+                       : rfDescribeDataXSD(instance, writer);
+}
+
 }  // namespace
 
 void install_wiring()
@@ -49,6 +56,8 @@ void install_wiring()
     rows.set_selection = rfSetSelection;
     rows.describe_selection = rfDescribeSelection;
     rows.describe_selected_data = rfDescribeSelectedData;
+    // Describe's data.xml, data.xmldtd and data.xmlschema (grid/export/xml).
+    rows.describe_xml = describeXml;
     // The controls of an OLE object that goes away or is modified (grid/view/ole).
     rows.ole_controls_destroy = rfOleControlsDestroy;
     // The crosstab (grid/authoring): its objects' copies follow a Modify, a change of its settings

@@ -16,6 +16,7 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/export/saved/saved.h"
 #include "grid/export/storage/storage.h"
+#include "grid/export/xml/xml.h"
 #include "grid/model/hooks.h"
 #include "values/values.h"
 

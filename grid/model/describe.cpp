@@ -267,10 +267,16 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
         hooks.xslfo_text(inst, &line.w);
         return line.put("");
     }
-    static const char* const kNotBuilt[] = {"data.xml", "data.xmldtd", "data.xmlschema"};
-    for (const char* name : kNotBuilt)
-        if (_stricmp(path, name) == 0)
-            return line.put(msg::kAnswerError);
+    static const char* const kXml[] = {"data.xml", "data.xmldtd", "data.xmlschema"};
+    for (int kind = 0; kind < 3; ++kind)
+        if (_stricmp(path, kXml[kind]) == 0) {
+            const RF_MODEL_HOOKS& hooks = rfModelHooks();
+            if (!hooks.describe_xml || !hooks.describe_xml(inst, kind, &line.w)) {
+                line.w.length = 0;
+                line.put(msg::kAnswerError);
+            }
+            return;
+        }
     if (_stricmp(path, "syntax.modified") == 0)
         return line.yesno((inst->model_flags & RF_MODEL_SYNTAX_MODIFIED) != 0);
     if (_stricmp(path, "zoom") == 0)

@@ -83,6 +83,9 @@ struct OT_DATA_NODE;
      * type 18, appended to out (nothing for a grid it does not render). Without it the property  \
      * answers "!" and the type fails. */                                                          \
     X(optional, void, xslfo_text, (RF_INSTANCE * instance, RF_SYNTAX_WRITER* out))                 \
+    /* Export (grid/export/xml): appends Describe's "data.xml" (kind 0), "data.xmldtd" (1) or    \
+     * "data.xmlschema" (2); 1, or 0 when nothing was made. Without it Describe answers "!". */  \
+    X(optional, int, describe_xml, (RF_INSTANCE * instance, int kind, RF_SYNTAX_WRITER * writer))  \
     /* Export (grid/export): releases the nested-storage record of a grid loaded from a saved \
      * grid (its child lookup and the storages it holds open); without it no grid has one. */    \
     X(optional, void, release_report_file, (RF_INSTANCE * instance))                              \

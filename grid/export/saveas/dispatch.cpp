@@ -19,6 +19,7 @@
 #include "grid/data/item_text.h"
 #include "grid/export/saved/saved.h"
 #include "grid/model/hooks.h"
+#include "grid/export/xml/xml.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "ole/ole.h"
@@ -375,8 +376,10 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = saveXslfo(&request);
     else if (t == 19)
         result = rfSaveAsPdf(grid, request.file);
+    else if (t == 17)
+        result = rfSaveAsXML(grid, request.file);
     else if (t >= 13 && t <= kLastType)
-        result = -1; /* XML has no writer in this engine yet */
+        result = -1; /* no writer of this engine takes the type */
     else
         result = rfSaveAsTextRender(&request);
     SetCursor(previous);
