@@ -8,8 +8,12 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
+#include "grid/export/xml/xml.h"
 
 #define RF_IMPORT_E_NO_RECORD (-1)   /* no record at or after the start row */
 #define RF_IMPORT_E_EMPTY (-2)       /* no clipboard text, an empty file; from ReadValue: record ended */
@@ -96,6 +100,55 @@ public:
 private:
     Context* context() const { return reinterpret_cast<Context*>(buffer_); }
 };
+
+/* XML from the clipboard, a string or a file (format code 1024), by default or through the
+ * grid's import template. Beyond the base's results: -11 the XML service or the parse of the
+ * document failed, -12 finding, parsing or mapping the import template failed. */
+class CRF_ImportDataXML : public CRF_ImportData {
+public:
+    CRF_ImportDataXML(RF_INSTANCE* grid, qwstg_context* stg, qwstg_subpool* pool, const RF_IMPORT_REQUEST* request);
+    ~CRF_ImportDataXML() override;
+    long NextColumn(int16_t* column) override;
+    long Open() override;
+    void Close() override;
+    long NextRecord() override;
+    long ReadValue(char** text) override;
+    long SkipColumns() override;
+    long SkipRows() override;
+
+private:
+    struct Mapping;
+    class Trace;
+    struct Value {
+        int16_t column = 0;
+        std::string text;
+        bool row_start = false;
+    };
+    void trace(const std::string& line);
+    long report(const char* text, qw::grid::xml::CrfXML* parsed);
+    long findTemplate(std::string* xml);
+    long setUpHandler(qw::grid::xml::CrfXML* document, const std::string& templ);
+    void readTemplate(qw::grid::xml::CrfXML* templ);
+    long mapTemplate();
+    void readTemplateRows(qw::grid::xml::CrfXML* document);
+    void readDefaultRows(qw::grid::xml::CrfXML* document, int16_t size);
+    const Value* current() const;
+
+    std::vector<Mapping> mapping_;
+    std::vector<std::vector<Value>> rows_;
+    size_t row_ = 0;   /* 1-based row of rows_ being read, 0 before the first */
+    size_t value_ = 0; /* the current value of that row */
+    Trace* trace_ = nullptr;
+    char* clipboard_ = nullptr;
+    std::string row_element_;
+    int16_t row_size_ = 0;
+    bool template_mode_ = false;
+    bool template_found_ = false;
+};
+
+/* The clipboard's text copied into the storage: 0, RF_IMPORT_E_EMPTY without text, or
+ * RF_IMPORT_E_READ when memory ran out. */
+long rfImportClipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out);
 
 /* A data block: rows of typed values (RF_BLOCK_* kinds by column) for rfSetDataBlock and the
  * grid message 0x54F. */

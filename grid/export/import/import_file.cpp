@@ -53,7 +53,9 @@ CRF_ImportData* makeImporter(RF_INSTANCE* g, RF_IMPORT_REQUEST* r, long* result)
         return new (std::nothrow) CRF_ImportDataTXT(g, g->stg, g->stg_pool, r);
     if (format == RF_IMPORT_DBASE)
         return new (std::nothrow) CRF_ImportDataDBF(g, g->stg, g->stg_pool, r);
-    return nullptr; /* the XML importer is not here yet */
+    if (format == RF_IMPORT_XML)
+        return new (std::nothrow) CRF_ImportDataXML(g, g->stg, g->stg_pool, r);
+    return nullptr;
 }
 
 char* poolCopy(RF_INSTANCE* g, const char* text)

@@ -5,10 +5,7 @@
 #include <string.h>
 #include <windows.h>
 
-namespace {
-
-/* The clipboard's text copied into the storage; RF_IMPORT_E_EMPTY without text. */
-long clipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out)
+long rfImportClipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out)
 {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr))
         return RF_IMPORT_E_EMPTY;
@@ -31,6 +28,8 @@ long clipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out)
     CloseClipboard();
     return answer;
 }
+
+namespace {
 
 /* The whole file in the storage, NUL-terminated. */
 long fileText(const char* name, qwstg_context* stg, qwstg_subpool* pool, char** out)
@@ -76,7 +75,7 @@ long CRF_ImportDataTXT::Open()
         return RF_IMPORT_E_RANGE;
     long answer = RF_IMPORT_E_RANGE;
     if (source_kind_ == RF_IMPORT_CLIPBOARD) {
-        answer = clipboardText(stg_, pool_, &buffer_);
+        answer = rfImportClipboardText(stg_, pool_, &buffer_);
     } else if (source_kind_ == RF_IMPORT_STRING) {
         position_ = source_ ? source_ : "";
         answer = 0;

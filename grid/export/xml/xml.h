@@ -122,6 +122,8 @@ public:
     long GetDocumentElement(Node* out);
     long GetDocumentNode(Node* out);
     long GetErrorText(std::string* text);
+    /* The last parse's error: true with its reason, source, line and position (0 when unknown). */
+    bool GetParseError(std::string* reason, std::string* source, long* line, long* position);
     /* Gives the document's type declaration the internal subset (the text with its brackets);
      * success without a node when the document has none. */
     long SetInternalSubset(const std::string& subset, Node* out);

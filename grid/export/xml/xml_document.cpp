@@ -934,6 +934,31 @@ long CrfXML::GetErrorText(std::string* text)
     return 0;
 }
 
+bool CrfXML::GetParseError(std::string* reason, std::string* source, long* line, long* position)
+{
+    reason->clear();
+    source->clear();
+    *line = *position = 0;
+    IXMLDOMParseError* error = nullptr;
+    if (!doc_ || FAILED(doc_->get_parseError(&error)) || !error)
+        return false;
+    long code = 0;
+    error->get_errorCode(&code);
+    if (code) {
+        Bstr r, u;
+        error->get_reason(r.put());
+        error->get_url(u.put());
+        error->get_line(line);
+        error->get_linepos(position);
+        *reason = r.text();
+        while (!reason->empty() && (reason->back() == '\n' || reason->back() == '\r'))
+            reason->pop_back();
+        *source = u.text();
+    }
+    error->Release();
+    return code != 0;
+}
+
 long CrfXML::SetInternalSubset(const std::string& subset, Node* out)
 {
     out->reset();
