@@ -278,4 +278,29 @@ TEST(XmlExport, SaveAsWritesTheDocumentAndItsDtdFile)
                                          "<!ELEMENT name (#PCDATA)>\r\n");
 }
 
+/* The template record's encoding names the document's: UTF-16 is written with its byte-order
+ * mark; one the system does not know fails the export. */
+TEST(XmlExport, TheTemplatesEncodingNamesTheDocumentsEncoding)
+{
+    TempFiles files({"qw_wide.xml"});
+    const std::string xml = "<?xml version=\"1.0\"?><r><e __qwband=\"detail\">id</e></r>";
+    const std::string block = "export.xml(useTemplate=\"t1\" template=(name=\"t1\" encoding=\"UTF-16\" xml=" +
+                              quoted(xml) + "))\n";
+    XmlGrid g(kTwoColumns, "data(1 \"a\")", block);
+    ASSERT_TRUE(g.grid);
+    EXPECT_EQ(rfOpSaveAs(g.grid, 17, files.paths[0].c_str()), 1);
+    const std::string bytes = fileBytes(files.paths[0]);
+    std::string expected = "\xFF\xFE";
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r><e>1</e></r>\n")) {
+        expected += c;
+        expected += '\0';
+    }
+    EXPECT_EQ(bytes, expected);
+    XmlGrid unknown(kTwoColumns, "data(1 \"a\")",
+                    "export.xml(useTemplate=\"t1\" template=(name=\"t1\" encoding=\"X-NONE\" xml=" + quoted(xml) +
+                        "))\n");
+    ASSERT_TRUE(unknown.grid);
+    EXPECT_EQ(unknown.describe("DATA.XML"), "!");
+}
+
 }  // namespace
