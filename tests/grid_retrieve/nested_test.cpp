@@ -190,6 +190,27 @@ TEST_F(Nested, EachParentRowRetrievesItsChildWithItsOwnArgument)
     EXPECT_EQ(childValues(g, 0), "20 21 22 ");
 }
 
+/* The XML export of a parent: an element whose text names the report holds, for each parent
+ * row, the child grid's rows as the child's own default layout writes them. */
+TEST_F(Nested, TheXmlExportWritesEachRowsChildUnderTheReportsElement)
+{
+    const std::string xml = "<ps><p __qwband=~\"detail~\"><id>id</id><kids>r1</kids></p></ps>";
+    save(parentSyntax("d_child") + "export.xml(useTemplate=\"t\" template=(name=\"t\" xml=\"" + xml + "\"))\n",
+         "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    rfNestUpdateRows(g);
+    char* text = rfDescribeCore(g, "DATA.XML");
+    EXPECT_STREQ(text, "<ps><p><id>1</id><kids><d_child_row><pid>1</pid><v>10</v></d_child_row>"
+                       "<d_child_row><pid>1</pid><v>11</v></d_child_row></kids></p>"
+                       "<p><id>2</id><kids><d_child_row><pid>2</pid><v>20</v></d_child_row>"
+                       "<d_child_row><pid>2</pid><v>21</v></d_child_row><d_child_row><pid>2</pid><v>22</v></d_child_row>"
+                       "</kids></p><p><id>3</id><kids></kids></p></ps>");
+    rfPoolFree(g, text);
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 TEST_F(Nested, AChildThatNestsItsParentIsReportedOnceAndMakesNoFurtherChildren)
 {
     save(parentSyntax("d_kid"), "d_rec");
