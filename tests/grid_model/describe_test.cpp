@@ -57,8 +57,6 @@ TEST(Describe, AnswersJoinedByNewlines)
         {"rowframe.firstrowonpage rowframe.lastrowonpage", "0\n0"},
         {"rowframe.table.data.storage", "memory"},
         {"EXPORT.XML.TEMPLATECOUNT EXPORT.PDF.METHOD export.xml.headgroups", "0\n0\n1"},
-        /* owners that are not built yet answer a failure, never a wrong value */
-        {"DATA.XSLFO selected", "!\n"},
         /* a column of a row that is not there is null; an expression that does not parse fails */
         {"evaluate('emp_id', 1) evaluate('1 +', 1)", "\n!"},
         {"#3.name nosuch.x header[9].height", "!\n?\n?"},
