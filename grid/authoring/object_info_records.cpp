@@ -228,7 +228,8 @@ long QWAPI rfInfoColumn(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COLUMN_OBJECT*
                 r.ime_mode = p.ime_mode;
             r.protect = text(p.protect);
             r.row_in_detail = p.row_in_detail + 1;
-            r.limit = p.edit_limit;
+            /* an edit mask keeps its spin increment where the other styles keep their limit */
+            r.limit = family == RF_EDIT_EDITMASK ? p.edit.spin_increment : p.edit_limit;
             r.column = p.column;
             /* no tab order (0, kept as 32766 once the grid is set up) reports the column number x 10 */
             r.tab_sequence = p.tab_sequence && p.tab_sequence != 32766 ? p.tab_sequence

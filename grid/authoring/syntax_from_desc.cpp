@@ -960,9 +960,122 @@ const RF_INFO_COLUMN_OBJECT* capturedColumn(const RF_SYNTAX_DESC_COLUMN& c)
     return c.attributes && !c.expression ? static_cast<const RF_INFO_COLUMN_OBJECT*>(*c.attributes) : nullptr;
 }
 
+/* A text for use inside double quotes with only its quotes and tildes escaped. */
+void appendQuotesEscaped(Gen& g, const char* text)
+{
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == '"' || *p == '~')
+            g.out += '~';
+        g.out += *p;
+    }
+}
+
+/* The edit style of a captured column: the first kind bit set, tested in the order edit,
+ * drop-down list, check box, drop-down grid, radio buttons, edit mask, decides; a check box or
+ * no kind bit writes nothing. The option bits are those of the column's own edit-style word. */
+void writeCellEditStyle(Gen& g, const RF_INFO_COLUMN_OBJECT& r)
+{
+    const uint32_t f = r.edit_style;
+    auto on = [&](uint32_t bit, const char* text) {
+        if (f & bit)
+            g.out += text;
+    };
+    auto either = [&](uint32_t bit, const char* yes, const char* no) { g.out += (f & bit) ? yes : no; };
+    auto quoted = [&](const char* name, const char* text) {
+        g.out += name;
+        g.out += "=\"";
+        appendQuotesEscaped(g, text);
+        g.out += "\" ";
+    };
+    static const uint32_t kOrder[] = {RF_EDIT_EDIT, RF_EDIT_DDLB, RF_EDIT_CHECKBOX, RF_EDIT_DDRF, RF_EDIT_RADIOBUTTONS,
+                                      RF_EDIT_EDITMASK};
+    uint32_t kind = 0;
+    for (uint32_t k : kOrder)
+        if (f & k) {
+            kind = k;
+            break;
+        }
+    switch (kind) {
+    case RF_EDIT_EDIT:
+        append(g, "edit.limit=%d ", r.limit);
+        g.out += (f & 0x80000000u) ? "edit.case=upper " : (f & 0x40000000u) ? "edit.case=lower " : "edit.case=any ";
+        if (r.edit_format)
+            quoted("edit.format", r.edit_format);
+        g.out += "edit.focusrectangle=no edit.autoselect=no ";
+        on(0x10000000u, "edit.password=yes ");
+        on(0x80000u, "edit.required=yes ");
+        on(0x100000u, "edit.nilisnull=yes ");
+        on(0x8000000u, "edit.autohscroll=yes ");
+        on(0x4000000u, "edit.autovscroll=yes ");
+        on(0x2000000u, "edit.hscrollbar=yes ");
+        on(0x1000000u, "edit.vscrollbar=yes ");
+        on(0x200000u, "edit.displayonly=yes ");
+        on(0x800000u, "edit.codetable=yes ");
+        on(0x400000u, "edit.validatecode=yes ");
+        break;
+    case RF_EDIT_DDLB:
+        append(g, "ddlb.limit=%d ", r.limit);
+        on(0x80000000u, "ddlb.sorted=yes ");
+        either(0x40000000u, "ddlb.allowedit=yes ", "ddlb.allowedit=no ");
+        g.out += (f & 0x2000000u) ? "ddlb.case=upper " : (f & 0x1000000u) ? "ddlb.case=lower " : "ddlb.case=any ";
+        on(0x400000u, "ddlb.required=yes ");
+        on(0x800000u, "ddlb.nilisnull=yes ");
+        on(0x20000000u, "ddlb.autohscroll=yes ");
+        on(0x10000000u, "ddlb.vscrollbar=yes ");
+        on(0x8000000u, "ddlb.showlist=yes ");
+        on(0x4000000u, "ddlb.useasborder=yes ");
+        break;
+    case RF_EDIT_DDRF:
+        if (r.ddrf_name)
+            append(g, "ddrf.name=%s ", r.ddrf_name);
+        if (r.display_column)
+            append(g, "ddrf.displaycolumn=%s ", r.display_column);
+        if (r.data_column)
+            append(g, "ddrf.datacolumn=%s ", r.data_column);
+        append(g, "ddrf.percentwidth=%d ddrf.limit=%d ", r.percent_width, r.limit);
+        either(0x80000000u, "ddrf.allowedit=yes ", "ddrf.allowedit=no ");
+        either(0x200000u, "ddrf.useasborder=yes ", "ddrf.useasborder=no ");
+        g.out += (f & 0x8000000u) ? "ddrf.case=upper " : (f & 0x4000000u) ? "ddrf.case=lower " : "ddrf.case=any ";
+        on(0x400000u, "ddrf.required=yes ");
+        on(0x800000u, "ddrf.nilisnull=yes ");
+        on(0x40000000u, "ddrf.autohscroll=yes ");
+        either(0x100000u, "ddrf.autoretrieve=yes ", "ddrf.autoretrieve=no ");
+        on(0x1000000u, "ddrf.hsplitscroll=yes ");
+        on(0x2000000u, "ddrf.hscrollbar=yes ");
+        on(0x20000000u, "ddrf.vscrollbar=yes ");
+        on(0x10000000u, "ddrf.showlist=yes ");
+        break;
+    case RF_EDIT_RADIOBUTTONS:
+        append(g, "radiobuttons.columns=%d ", r.limit);
+        on(0x80000000u, "radiobuttons.lefttext=yes ");
+        either(0x20000000u, "radiobuttons.scale=yes ", "radiobuttons.scale=no ");
+        either(0x40000000u, "radiobuttons.3d=yes ", "radiobuttons.3d=no ");
+        break;
+    case RF_EDIT_EDITMASK:
+        on(0x80000000u, "editmask.required=yes ");
+        on(0x40000000u, "editmask.autoskip=yes ");
+        on(0x10000000u, "editmask.readonly=yes ");
+        on(0x8000000u, "editmask.codetable=yes ");
+        on(0x20000000u, "editmask.spin=yes ");
+        on(0x4000000u, "editmask.useformat=yes ");
+        if (r.edit_format)
+            quoted("editmask.mask", r.edit_format);
+        else
+            g.out += "editmask.mask=\" \" ";
+        if (r.display_column)
+            quoted("editmask.spinrange", r.display_column);
+        if (f & 0x20000000u)
+            append(g, "editmask.spinincr=%d ", r.limit);
+        g.out += "editmask.focusrectangle=no ";
+        break;
+    default: /* a check box, or no edit style */
+        break;
+    }
+}
+
 /* The rest of a column object whose look was captured: its place with the captured y and height,
  * at least as wide as the captured width, its heading and (for the first entry) the sample text,
- * then its format, font, border, alignment, colour and background. The width used. */
+ * then its format, edit style, font, border, alignment, colour and background. The width used. */
 long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long x, long heading_width)
 {
     long w = r.width ? atol(r.width) : 0;
@@ -978,6 +1091,7 @@ long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long
         appendEscaped(g, r.format);
         g.out += "\" ";
     }
+    writeCellEditStyle(g, r);
     g.out += descFont(r.font, false);
     auto put = [&](const char* name, const char* value) {
         if (value)

@@ -57,7 +57,7 @@ const char kColumns[] =
     "ddrf.lines=5 ddrf.limit=10)\n"
     "column(band=detail id=2 x=\"60\" y=\"2\" width=\"50\" height=\"18\" name=amt format=\"#,##0\" "
     "tabsequence=20 row_in_detail=2 editmask.mask=\"###\" editmask.spinrange=\"0-100\" "
-    "editmask.focusrectangle=no bitmapname=yes visible=\"1\" crosstab.repeat=yes)\n"
+    "editmask.focusrectangle=no editmask.spinincr=5 bitmapname=yes visible=\"1\" crosstab.repeat=yes)\n"
     "column(band=detail id=3 x=\"120\" y=\"2\" width=\"50\" height=\"18\" name=who edit.name=\"ed\" "
     "edit.format=\"!!\" edit.imemode=3 edit.limit=8 slideup=allabove moveable=1 protect=\"1\" "
     "criteria.override_edit=yes)\n"
@@ -107,6 +107,7 @@ TEST(InfoRecords, AColumnObjectAnswersItsAttributeTextsAndItsEditStyle)
     EXPECT_EQ(r.edit_style & RF_EDIT_KIND_MASK, RF_EDIT_EDITMASK);
     EXPECT_EQ(str(r.edit_format), "###") << "the mask";
     EXPECT_EQ(str(r.display_column), "0-100") << "the spin range";
+    EXPECT_EQ(r.limit, 5) << "an edit mask's limit is its spin increment";
     EXPECT_EQ(r.focus_rectangle, 0);
     EXPECT_EQ(r.tab_sequence, 20);
     EXPECT_EQ(r.row_in_detail, 2);

@@ -225,6 +225,73 @@ TEST_F(SyntaxFromDesc, AStyleHeaderBringsTheLookOfItsGrid)
     rfFree(from);
 }
 
+/* A captured column keeps its edit style: the column's own kind and option bits become the
+ * style's attributes in the generated grid. */
+TEST_F(SyntaxFromDesc, ACapturedColumnKeepsItsEditStyle)
+{
+    static const struct {
+        uint32_t bits;
+        int16_t limit;
+        const char* format;  /* edit.format or the mask */
+        const char* range;   /* the spin range or ddrf.displaycolumn */
+        const char* query;
+        const char* expected;
+    } kCases[] = {
+        {RF_EDIT_EDIT | 0x40000000u | 0x10000000u | 0x80000u, 12, "##~x", nullptr,
+         "a.edit.limit a.edit.case a.edit.format a.edit.password a.edit.required a.edit.autoselect a.edit.nilisnull",
+         "12\nlower\n##~x\nyes\nyes\nno\nno"},
+        {RF_EDIT_DDLB | 0x80000000u | 0x2000000u | 0x8000000u, 4, nullptr, nullptr,
+         "a.ddlb.limit a.ddlb.sorted a.ddlb.allowedit a.ddlb.case a.ddlb.showlist a.ddlb.vscrollbar",
+         "4\nyes\nno\nupper\nyes\nno"},
+        {RF_EDIT_DDRF | 0x80000000u | 0x4000000u | 0x20000000u, 6, nullptr, "dname",
+         "a.ddrf.name a.ddrf.displaycolumn a.ddrf.datacolumn a.ddrf.percentwidth a.ddrf.limit a.ddrf.allowedit "
+         "a.ddrf.case a.ddrf.vscrollbar a.ddrf.useasborder",
+         "d_dept\ndname\ndept\n120\n6\nyes\nlower\nyes\nno"},
+        {RF_EDIT_RADIOBUTTONS | 0x80000000u | 0x40000000u, 3, nullptr, nullptr,
+         "a.radiobuttons.columns a.radiobuttons.lefttext a.radiobuttons.3d a.radiobuttons.scale", "3\nyes\nyes\nno"},
+        {RF_EDIT_EDITMASK | 0x20000000u | 0x40000000u, 5, "##\"#", "1~10",
+         "a.editmask.mask a.editmask.spin a.editmask.spinrange a.editmask.spinincr a.editmask.autoskip "
+         "a.editmask.readonly a.editmask.focusrectangle",
+         "##\"#\nyes\n1~10\n5\nyes\nno\nno"},
+    };
+    for (const auto& c : kCases) {
+        RF_INFO_COLUMN_OBJECT r{};
+        r.edit_style = c.bits;
+        r.limit = c.limit;
+        r.edit_format = c.format;
+        r.display_column = c.range;
+        r.ddrf_name = "d_dept";
+        r.data_column = "dept";
+        r.percent_width = 120;
+        r.width = "80";
+        r.height = "20";
+        void* captured = &r;
+        Desc d(1);
+        d.set(0, "a", RF_COLTYPE_CHAR, 20);
+        d.at(0).attributes = &captured;
+        const std::string text = generate(d, "style(type=tabular)");
+        ASSERT_NE(text, "<null>") << error;
+        EXPECT_EQ(describe(text, c.query), c.expected) << text;
+    }
+
+    /* a check box, or a record without a kind bit, writes no edit style */
+    for (uint32_t bits : {RF_EDIT_CHECKBOX | 0x80000000u, 0x80000000u}) {
+        RF_INFO_COLUMN_OBJECT r{};
+        r.edit_style = bits;
+        r.limit = 9;
+        void* captured = &r;
+        Desc d(1);
+        d.set(0, "a", RF_COLTYPE_CHAR, 20);
+        d.at(0).attributes = &captured;
+        const std::string text = generate(d, "style(type=tabular)");
+        ASSERT_NE(text, "<null>") << error;
+        const size_t column = text.find("column(band=detail");
+        ASSERT_NE(column, std::string::npos) << text;
+        for (const char* word : {"edit.", "ddlb.", "checkbox.", "editmask.", "limit="})
+            EXPECT_EQ(text.find(word, column), std::string::npos) << word << "\n" << text;
+    }
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);
