@@ -120,24 +120,28 @@ void append(Gen& g, const char* format, ...)
 }
 
 /* A text for use inside double quotes. */
-void appendEscaped(Gen& g, const char* text)
+std::string escaped(const char* text)
 {
+    std::string out;
     const bool dbcs = IsDBCS() != 0;
     for (const auto* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p) {
         if (dbcs && IsDBCSLeadByte(*p) && p[1]) {
-            g.out += static_cast<char>(*p++);
-            g.out += static_cast<char>(*p);
+            out += static_cast<char>(*p++);
+            out += static_cast<char>(*p);
             continue;
         }
         switch (*p) {
-        case '"': g.out += "~\""; break;
-        case '\n': g.out += "~n"; break;
-        case '\r': g.out += "~r"; break;
-        case '~': g.out += "~~"; break;
-        default: g.out += static_cast<char>(*p);
+        case '"': out += "~\""; break;
+        case '\n': out += "~n"; break;
+        case '\r': out += "~r"; break;
+        case '~': out += "~~"; break;
+        default: out += static_cast<char>(*p);
         }
     }
+    return out;
 }
+
+void appendEscaped(Gen& g, const char* text) { g.out += escaped(text); }
 
 void fail(Gen& g, uint16_t number, const char* argument)
 {
@@ -1288,8 +1292,56 @@ bool writeCrosstab(Gen& g)
            G && G->summary_band && G->summary_band->height > 1 ? static_cast<long>(G->summary_band->height)
            : h                                                   ? h * 3 / 2
                                                                  : tl * 3 / 2);
-    const std::string bold =
+    const RF_SYNTAX_DESC_STYLE* look = g.look;
+    const std::string group_font =
         fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
+    /* the description's font in bold (the text font first when asked), else the group font */
+    auto boldFont = [&](bool text_first) {
+        if (look && text_first && look->text_font)
+            return descFont(*look->text_font, true);
+        return look && look->column_font ? descFont(*look->column_font, true) : group_font;
+    };
+    /* the "<key> Total" text: the description's column background and colour */
+    const std::string total_text =
+        boldFont(true) + (look ? descLook(look->column_background, look->column_color, nullptr) : std::string());
+    /* "Grand Total": its text background and colour, else its column ones */
+    const std::string grand_text =
+        boldFont(true) +
+        (look ? descLook(look->text_background ? look->text_background : look->column_background,
+                         look->text_color ? look->text_color : look->column_color, nullptr)
+              : std::string());
+    /* a value total: the look captured for its entry, else the description's column look */
+    auto valueLook = [&](const RF_SYNTAX_DESC_COLUMN& c, bool summary) {
+        std::string out;
+        auto put = [&](const char* name, const char* value) {
+            if (value)
+                out += std::string(name) + "=\"" + value + "\" ";
+        };
+        auto format = [&](const char* value) {
+            if (value)
+                out += "format=\"" + escaped(value) + "\" ";
+        };
+        if (const RF_SYNTAX_DESC_COMPUTE* r = capturedCompute(c)) {
+            if (r->font)
+                out += descFont(*r->font, true);
+            out += descLook(&r->background, nullptr, nullptr);
+            format(r->format);
+            put("alignment", r->alignment);
+            out += descLook(nullptr, r->color, r->border);
+        } else if (const RF_INFO_COLUMN_OBJECT* r = capturedColumn(c)) {
+            out += descFont(r->font, true);
+            const RF_SYNTAX_DESC_BACKGROUND ground{r->background_mode, r->background_color};
+            out += descLook(&ground, nullptr, nullptr);
+            format(r->format);
+            put("alignment", r->alignment);
+            out += descLook(nullptr, r->color, r->border);
+        } else {
+            out += boldFont(false);
+            if (look)
+                out += descLook(look->column_background, look->column_color, summary ? look->column_border : nullptr);
+        }
+        return out;
+    };
     auto nameOf = [&](int i) {
         char name[42];
         memcpy(name, entry(g, i).name, 41);
@@ -1321,11 +1373,11 @@ bool writeCrosstab(Gen& g)
                 /* a row key that is no text is made one before the word is joined to it */
                 const std::string key = c.type == RF_COLTYPE_CHAR ? name : "string(" + name + ")";
                 append(g, "\r\ncompute(band=trailer.%ld ", level + 1);
-                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " + bold + ")";
+                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " + total_text + ")";
             }
             if (i == 0 && level == 0)
                 g.out += "\r\ncompute(band=summary " + std::string(place) +
-                         "alignment=\"1\" expression=\"~\"Grand Total~\"\"" + bold + ")";
+                         "alignment=\"1\" expression=\"~\"Grand Total~\"\"" + grand_text + ")";
             if (i >= g.xt_rows_count) {
                 const std::string f = k < g.computations.size() ? g.computations[k] : std::string();
                 k = g.xt_values_count > 0 && static_cast<long>(k + 1) >= g.xt_values_count ? 0 : k + 1;
@@ -1342,7 +1394,7 @@ bool writeCrosstab(Gen& g)
                             append(g, "expression=\"sum(%s for group %ld )\" ", name.c_str(), level + 1);
                         else
                             append(g, "expression=\"%s(%s for group %ld)\" ", f.c_str(), name.c_str(), level + 1);
-                        g.out += bold + ")";
+                        g.out += valueLook(c, false) + ")";
                     }
                     if (level == 0) {
                         g.out += "\r\ncompute(band=summary " + std::string(place);
@@ -1350,7 +1402,7 @@ bool writeCrosstab(Gen& g)
                             append(g, "expression=\"sum(%s for all )\" ", name.c_str());
                         else
                             append(g, "expression=\"%s(%s for all )\" ", f.c_str(), name.c_str());
-                        g.out += bold + ")";
+                        g.out += valueLook(c, true) + ")";
                     }
                 }
             }

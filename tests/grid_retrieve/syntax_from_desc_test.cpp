@@ -183,6 +183,108 @@ TEST_F(SyntaxFromDesc, TheCrosstabLayoutTotalsItsGroupsAndAllRows)
     EXPECT_EQ(describe(single, "crosstab.values"), "sum(amount for crosstab), count(x for crosstab)");
 }
 
+/* The line of the generated text that holds the piece, or "" */
+std::string lineWith(const std::string& text, const std::string& piece)
+{
+    const size_t at = text.find(piece);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = text.rfind("\r\n", at);
+    const size_t to = text.find("\r\n", at);
+    return text.substr(from == std::string::npos ? 0 : from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The totals of the crosstab layout take the captured look: a value total that of its entry's
+// record (column or computed field), in bold; the total texts the description's text and column
+// look.
+TEST_F(SyntaxFromDesc, TheCrosstabTotalsTakeTheCapturedLook)
+{
+    RF_INFO_FONT text_font{};
+    text_font.face = "Tahoma";
+    text_font.height = "-9";
+    RF_INFO_FONT column_font{};
+    column_font.face = "Verdana";
+    RF_SYNTAX_DESC_BACKGROUND column_ground{"2", "65535"};
+    RF_SYNTAX_DESC_STYLE look{};
+    look.text_font = &text_font;
+    look.text_color = "32768";
+    look.column_font = &column_font;
+    look.column_color = "16711680";
+    look.column_background = &column_ground;
+    look.column_border = "3";
+
+    RF_INFO_COLUMN_OBJECT amount{};
+    amount.font.face = "Courier New";
+    amount.font.weight = "400";
+    amount.background_mode = "0";
+    amount.background_color = "8421504";
+    amount.format = "#,##0.00";
+    amount.alignment = "2";
+    amount.color = "255";
+    amount.border = "6";
+    amount.width = "90";
+    amount.height = "20";
+    RF_INFO_FONT arial{};
+    arial.face = "Arial";
+    RF_SYNTAX_DESC_COMPUTE counted{};
+    counted.font = &arial;
+    counted.color = "128";
+    counted.alignment = "1";
+    counted.format = "0\"x";
+    void* amount_look = &amount;
+    void* counted_look = &counted;
+
+    Desc d(4);
+    d.set(0, "dept", RF_COLTYPE_CHAR, 20).set(1, "qty", RF_COLTYPE_NUMBER, 15).set(2, "amount", RF_COLTYPE_NUMBER, 15);
+    d.set(3, "cnt", RF_COLTYPE_NUMBER, 15, 0, nullptr, "qty + amount");
+    d.at(2).attributes = &amount_look;
+    d.at(3).attributes = &counted_look;
+    d.get()->style = &look;
+    const char style[] = " style(type=crosstab headers = 1) rowframe(units=1) crosstab(crosstabonly = yes numrows = 2 "
+                         "numcolumns = 1 numvalues = 2 columns = \"region\" rows = \"dept, qty\" values = "
+                         "\"sum(amount for crosstab), count(x for crosstab)\" computations = \"sum\" \"count\" ) ";
+    const std::string text = generate(d, style);
+    ASSERT_NE(text, "<null>") << error;
+    EXPECT_EQ(describe(text, "crosstab.rows"), "dept, qty") << "the text compiles";
+
+    const struct {
+        const char* expression;
+        std::vector<const char*> pieces;
+    } kTotals[] = {
+        {"sum(amount for group 1)",
+         {"font.face=\"Courier New\" font.weight=\"700\"  background.mode=\"0\" background.color=\"8421504\" "
+          "format=\"#,##0.00\" alignment=\"2\" color =\"255\" border =\"6\" )"}},
+        {"sum(amount for all )", {"font.face=\"Courier New\" font.weight=\"700\"", "border =\"6\" )"}},
+        {"sum(cnt for group 1 )",
+         {"font.face=\"Arial\" font.weight=\"700\" format=\"0~\"x\" alignment=\"1\" color =\"128\" )"}},
+        {"dept + ~\" Total~\"", {"font.face=\"Tahoma\" font.height=\"-9\" font.weight=\"700\"",
+                                   "background.color=\"65535\" color =\"16711680\" )"}},
+        {"~\"Grand Total~\"", {"font.face=\"Tahoma\"", "background.color=\"65535\" color =\"32768\" )"}},
+    };
+    for (const auto& t : kTotals) {
+        const std::string line = lineWith(text, std::string("expression=\"") + t.expression);
+        ASSERT_NE(line, "") << t.expression << "\n" << text;
+        for (const char* piece : t.pieces)
+            EXPECT_NE(line.find(piece), std::string::npos) << piece << "\n" << line;
+    }
+
+    /* without captured records the value totals take the description's column look, the
+     * summary's also its border */
+    d.at(2).attributes = nullptr;
+    d.at(3).attributes = nullptr;
+    d.at(3).expression = nullptr;
+    const std::string plain = generate(d, style);
+    ASSERT_NE(plain, "<null>") << error;
+    const std::string group = lineWith(plain, "expression=\"sum(amount for group 1)");
+    EXPECT_NE(group.find("font.face=\"Verdana\" font.weight=\"700\"  background.mode=\"2\" background.color=\"65535\" "
+                         "color =\"16711680\" )"),
+              std::string::npos)
+        << group;
+    EXPECT_NE(lineWith(plain, "expression=\"sum(amount for all )").find("color =\"16711680\" border =\"3\" )"),
+              std::string::npos)
+        << plain;
+}
+
 // A style header brings the look of the grid the description came from: its colour and units,
 // its header and detail heights, and the captured fonts, colours, borders and heights of its texts
 // and columns (only what is given).
