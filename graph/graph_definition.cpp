@@ -183,6 +183,11 @@ long QWAPI BGR_GetDisplayAttributes(void* graph, long element, BGR_DISPLAY_DEF* 
         return -1;
     *out = BGR_DISPLAY_DEF{};
     std::memcpy(out, g->text[element], kDisplayAttrBytes);
+    /* the texts stay the graph's: callers copy them before they change the element again */
+    out->format = g->text_format[element].c_str();
+    out->expression = g->text_expression[element].c_str();
+    if (out->autosize)
+        out->font.lfHeight = 0; /* an automatic size has no height of its own */
     return 0;
 }
 

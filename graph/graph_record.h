@@ -144,6 +144,7 @@ struct Graph {
     unsigned char text[kTextElements][kDisplayAttrBytes]{};
     long font_height[kTextElements]{};
     std::string text_format[kTextElements]; /* the display format of each text element ("": general) */
+    std::string text_expression[kTextElements]; /* the display expression of each text element ("": none) */
     std::vector<Category> categories;
     std::vector<Series> series;
     bool needs_redraw = true;

@@ -205,6 +205,10 @@ void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
     const char* format = nullptr; /* the record's format pointer follows its fixed part */
     std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
     g->text_format[element] = format ? format : "";
+    const char* expression = nullptr;
+    std::memcpy(&expression, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes + sizeof format,
+                sizeof expression);
+    g->text_expression[element] = expression ? expression : "";
     g->needs_redraw = true;
 }
 

@@ -336,6 +336,34 @@ TEST_F(Layouts, TurnedValueLabelsKeepToTheirBandAlongTheirSlant)
     EXPECT_EQ(xy(clipOf(6, 3150, "x")), (Pts{{100, 183}, {180, 183}, {200, 203}, {120, 203}, {100, 183}}));
 }
 
+TEST_F(Layouts, DisplayAttributesReadBackWithTheirTextsAndNoHeightOfAnAutomaticSize)
+{
+    BGR_DISPLAY_DEF d{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 4, &d), 0);
+    ASSERT_NE(d.format, nullptr) << "an element without a format answers an empty text";
+    ASSERT_NE(d.expression, nullptr);
+    EXPECT_STREQ(d.format, "");
+    EXPECT_STREQ(d.expression, "");
+
+    const std::string format = "0.00", expression = "value * 2";
+    d.autosize = 1;
+    d.font.lfHeight = 18;
+    d.format = format.c_str();
+    d.expression = expression.c_str();
+    BGR_SetDisplayAttributes(graph, 4, &d);
+    BGR_DISPLAY_DEF back{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 4, &back), 0);
+    EXPECT_STREQ(back.format, "0.00");
+    EXPECT_STREQ(back.expression, "value * 2");
+    EXPECT_NE(back.format, format.c_str()) << "the graph keeps its own copy";
+    EXPECT_EQ(back.font.lfHeight, 0);
+    d.autosize = 0;
+    BGR_SetDisplayAttributes(graph, 4, &d);
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 4, &back), 0);
+    EXPECT_EQ(back.font.lfHeight, 18);
+    EXPECT_EQ(BGR_GetDisplayAttributes(graph, 10, &back), -1);
+}
+
 TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)
 {
     ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
