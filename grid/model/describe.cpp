@@ -333,6 +333,10 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
                 return line.put(t.text);
         if (_stricmp(what, "crosstabonly") == 0)
             return line.yesno(xt->crosstab_only != 0);
+        if (_stricmp(what, "staticmode") == 0)
+            return line.yesno(xt->static_mode != 0);
+        if (_stricmp(what, "ignorenew") == 0)
+            return line.yesno(xt->ignore_new != 0);
         return line.put(msg::kAnswerUnknown);
     }
     if (startsWith(path, "help.typeid.")) {

@@ -503,6 +503,17 @@ private:
                 h.disk_storage_set_mode(inst_, disk);
             return true;
         }
+        if (strcmp(path, "crosstab.staticmode") == 0 || strcmp(path, "crosstab.ignorenew") == 0) {
+            RF_GOB* g = crosstabObject();
+            if (!g)
+                return rfSyntaxError(&c_.ctx, msg::kCrosstabNone, path);
+            int yes = valueBool(item.value);
+            if (yes < 0)
+                return rfSyntaxError(&c_.ctx, msg::kYesNoExpectedIn, path);
+            auto* xt = static_cast<RF_GOB_CROSSTAB*>(g->part);
+            (path[9] == 's' ? xt->static_mode : xt->ignore_new) = static_cast<uint8_t>(yes);
+            return true;
+        }
         if (startsWith(path, "crosstab.") && strcmp(path, "crosstab.dynamic") != 0)
             return crosstabList(path, text);
         if (strcmp(path, "table.sort") == 0)

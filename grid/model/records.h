@@ -467,6 +467,8 @@ struct RF_GOB_CROSSTAB {
     char* source_names;
     uint8_t crosstab_only;
     uint8_t dynamic;    /* from rowframe crosstab.dynamic */
+    uint8_t static_mode; /* crosstab.staticmode and crosstab.ignorenew: set by Modify, not saved */
+    uint8_t ignore_new;
     uint16_t aggr_first;
     uint16_t aggr_last;
 };

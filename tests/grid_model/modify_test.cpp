@@ -306,6 +306,26 @@ TEST(Modify, QueryPropertiesWithoutQueryModeAreErrors)
     rfModelExchangeHooks(old);
 }
 
+/* The crosstab's static mode and new-key flags: yes or no, answered by Describe, refused without
+ * a crosstab or with another word. */
+TEST(Modify, CrosstabStaticModeAndIgnoreNew)
+{
+    Grid x("release 9;\nrowframe(processing=4)\ntable(column=(type=char(10) name=dept) column=(type=number name=salary))\n"
+           "crosstab(columns=\"year\" rows=\"dept\" values=\"sum(salary for crosstab)\" crosstabonly=yes band=foreground)");
+    ASSERT_NE(x.inst, nullptr) << x.error;
+    EXPECT_EQ(x.describe("rowframe.crosstab.staticmode rowframe.crosstab.ignorenew"), "no\nno");
+    EXPECT_EQ(x.modify("rowframe.crosstab.staticmode=yes"), "");
+    EXPECT_EQ(x.describe("rowframe.CROSSTAB.STATICMODE rowframe.crosstab.ignorenew"), "yes\nno");
+    EXPECT_EQ(x.modify("rowframe.CROSSTAB.IGNORENEW=yes rowframe.crosstab.staticmode=no"), "");
+    EXPECT_EQ(x.describe("rowframe.crosstab.staticmode rowframe.crosstab.ignorenew"), "no\nyes");
+    EXPECT_NE(x.modify("rowframe.crosstab.ignorenew=maybe").find("yes or no expected"), std::string::npos);
+    EXPECT_EQ(x.describe("rowframe.crosstab.ignorenew rowframe.crosstab.rows"), "yes\ndept") << "left as it was";
+
+    Grid plain;
+    ASSERT_NE(plain.inst, nullptr) << plain.error;
+    EXPECT_NE(plain.modify("rowframe.crosstab.staticmode=yes").find("no crosstab"), std::string::npos);
+}
+
 /* ---- Contents teardown and take-over. */
 TEST(Contents, DestroyAndTakeLeaveNoStorageBehind)
 {
