@@ -3,6 +3,7 @@
 #ifndef QW_DIAGNOSTICS_DIAGNOSTICS_H
 #define QW_DIAGNOSTICS_DIAGNOSTICS_H
 
+#include "objects/libfiles.h"
 #include "objects/objects.h"
 
 /* The entry of an executable's library that says how the application starts. */
@@ -115,6 +116,15 @@ long QWAPI ob_is_vers2_obj(obthis* s, const char* library, const char* entry, lo
  * nothing to convert (not a function, or a newer format), 0 failure (the source is left). */
 long QWAPI ob_convert_to_ver2_source(obthis* s, const char* library, const char* entry);
 
+/* Class sources cut into their blocks. The character source of the scanner: the next byte of
+ * the text being scanned, 0 at its end. */
+int QWAPI ob_source_getch(void);
+/* The blocks of a source text: an array of *count zero-terminated block texts (the array in the
+ * session's storage, the texts in `pool`) and a copy of the scanner's block table in *blocks (the
+ * session's storage); null when the text cannot be scanned. */
+char** QWAPI ob_scan_source_blocks(obthis* s, const char* text, unsigned long length, CM_SRC_BLOCK** blocks,
+                                   long* count, qwstg_subpool* pool);
+
 /* The session's trace file. Open creates (truncates) the file and writes its opening header; only
  * User events are enabled then. Close ends a begun run, writes the group and library tables and
  * the complete header. Begin and end bracket a traced run; kinds are enabled and disabled only
@@ -197,5 +207,9 @@ struct OT_DATA_NODE;
  * value, else 0 (and the compiler's first message, or null, tells why). */
 long ob_cm_evaluate_expression(obthis* s, const char* text, OT_DATA_NODE* value);
 const char* ob_cm_first_error(obthis* s);
+/* The session's scanner of class sources (made on first use), or null without the compiler
+ * library; a scan through it answers 1 when the source was scanned. */
+CM_SCANNER* ob_cm_scanner(obthis* s);
+long ob_cm_scan_source(CM_SCANNER* scanner, CM_GETCH_FN getch);
 
 #endif

@@ -75,6 +75,33 @@ typedef struct LMI_BUILD_REQUEST_HEAD {
     const char* source_library;         /* handed to cm_addResourcesToExe */
 } LMI_BUILD_REQUEST_HEAD;
 
+/* The compiler library's scanner of class sources: scn_init (trace channel, storage) makes one
+ * per session; scn_source reads a source byte by byte from the character source (0 ends it) and
+ * answers 1 when scanned, the handle then beginning with the block count and table. */
+enum {
+    CM_BLOCK_OTHER = 0,
+    CM_BLOCK_TYPE = 1,
+    CM_BLOCK_FORWARD = 2,
+    CM_BLOCK_PROTOTYPES = 3,
+    CM_BLOCK_VARIABLES = 4,
+    CM_BLOCK_FUNCTION = 5,
+    CM_BLOCK_SUBROUTINE = 6,
+    CM_BLOCK_EVENT = 7,
+    CM_BLOCK_ON = 8
+};
+typedef struct CM_SRC_BLOCK {
+    long kind;
+    long first_line; /* 1-based, inclusive */
+    long last_line;
+} CM_SRC_BLOCK;
+typedef struct CM_SCANNER {
+    long block_count;
+    CM_SRC_BLOCK* blocks;
+} CM_SCANNER;
+typedef int(QWAPI* CM_GETCH_FN)(void);
+typedef CM_SCANNER*(QWAPI* CM_SCN_INIT_FN)(sh_dbg_channel* trace, qwstg_context* storage);
+typedef long(QWAPI* CM_SCN_SOURCE_FN)(CM_SCANNER* scanner, CM_GETCH_FN getch);
+
 /* cm_addResourcesToExe of the compiler library: (storage, target file, the request's source
  * library, its template selector, the request) -> non-zero on success. */
 typedef int(QWAPI* LMI_ADD_RESOURCES_FN)(qwstg_context* storage, const char* target,
@@ -245,6 +272,7 @@ void QWAPI ob_free_globdecl_hash_list(obthis* session, OB_GLOBDECL_LIST* list);
 QW_EXTERN_C_END
 
 #ifdef __cplusplus
+static_assert(sizeof(CM_SRC_BLOCK) == 12, "source blocks are 12 bytes");
 static_assert(sizeof(LMI_ENTRY_INFO) == 400, "LMI_ENTRY_INFO is 400 bytes");
 static_assert(offsetof(LMI_ENTRY_INFO, comment) == 128 && offsetof(LMI_ENTRY_INFO, created) == 384 &&
                   offsetof(LMI_ENTRY_INFO, modified) == 388 &&

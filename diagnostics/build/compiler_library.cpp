@@ -7,6 +7,9 @@
 
 #include "objects/libfiles.h"
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 constexpr char kEvaluateEntry[] = "cm_evaluate_expression";
@@ -37,4 +40,43 @@ const char* ob_cm_first_error(obthis* s)
     auto* list = context ? static_cast<shlist*>(context[6]) : nullptr;
     auto* record = list && list->first ? static_cast<void**>(list->first->data) : nullptr;
     return record ? static_cast<const char*>(record[2]) : nullptr;
+}
+
+namespace {
+
+template <class Fn>
+Fn compiler_entry(const char* name)
+{
+    if (HMODULE library = os_open_companion(LMI_COMPILER_LIBRARY))
+        return reinterpret_cast<Fn>(os_get_funcptr(name, library));
+    return nullptr;
+}
+
+}  // namespace
+
+CM_SCANNER* ob_cm_scanner(obthis* s)
+{
+    // One scanner per session, made on first use; the compiler library owns it.
+    static CM_SCN_INIT_FN init;
+    static std::mutex lock;
+    static std::map<obthis*, CM_SCANNER*> scanners;
+    if (!s)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    CM_SCANNER*& scanner = scanners[s];
+    if (!scanner) {
+        if (!init)
+            init = compiler_entry<CM_SCN_INIT_FN>("scn_init");
+        if (init)
+            scanner = init(s->trace, s->storage);
+    }
+    return scanner;
+}
+
+long ob_cm_scan_source(CM_SCANNER* scanner, CM_GETCH_FN getch)
+{
+    static CM_SCN_SOURCE_FN source;
+    if (!source)
+        source = compiler_entry<CM_SCN_SOURCE_FN>("scn_source");
+    return scanner && source ? source(scanner, getch) : 0;
 }

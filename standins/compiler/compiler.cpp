@@ -4,6 +4,10 @@
 #include "objects/libfiles.h"
 #include "ole/ole.h"
 
+#include <new>
+#include <string>
+#include <vector>
+
 extern "C" int QWAPI cm_addResourcesToExe(qwstg_context* storage, const char* target, const char* source_library,
                                           long template_selector, const LMI_BUILD_REQUEST_HEAD* request)
 {
@@ -79,3 +83,84 @@ extern "C" long QWAPI cm_is_word_reserved(void* context, const char* word)
 /* The two entries have the signatures the OLE layer calls them with. */
 [[maybe_unused]] static constexpr QWOLE_CM_GET_CURR_THIS_FN kCurrentCheck = cm_get_curr_this;
 [[maybe_unused]] static constexpr QWOLE_CM_IS_WORD_RESERVED_FN kReservedCheck = cm_is_word_reserved;
+
+/* The scanner of class sources. A block opens at the first line that is not blank and closes at
+ * the next line that begins (after blanks) with "end "; the word after "end" gives its kind. A
+ * source ending inside a block closes it at its last line. */
+namespace {
+
+struct StandinScanner {
+    CM_SCANNER head;
+    std::vector<CM_SRC_BLOCK> blocks;
+};
+
+long block_kind(const std::string& word)
+{
+    static const struct {
+        const char* word;
+        long kind;
+    } kKinds[] = {{"type", CM_BLOCK_TYPE},           {"forward", CM_BLOCK_FORWARD},
+                  {"prototypes", CM_BLOCK_PROTOTYPES}, {"variables", CM_BLOCK_VARIABLES},
+                  {"function", CM_BLOCK_FUNCTION},   {"subroutine", CM_BLOCK_SUBROUTINE},
+                  {"event", CM_BLOCK_EVENT},         {"on", CM_BLOCK_ON}};
+    for (const auto& k : kKinds)
+        if (_stricmp(word.c_str(), k.word) == 0)
+            return k.kind;
+    return CM_BLOCK_OTHER;
+}
+
+}  // namespace
+
+extern "C" CM_SCANNER* QWAPI scn_init(sh_dbg_channel* trace, qwstg_context* storage)
+{
+    (void)trace;
+    (void)storage;
+    auto* scanner = new (std::nothrow) StandinScanner{};
+    return scanner ? &scanner->head : nullptr;
+}
+
+extern "C" long QWAPI scn_source(CM_SCANNER* handle, CM_GETCH_FN getch)
+{
+    if (!handle || !getch)
+        return 0;
+    auto* scanner = reinterpret_cast<StandinScanner*>(handle);
+    try {
+        scanner->blocks.clear();
+        std::vector<std::string> lines(1);
+        for (int c; (c = getch()) != 0;) {
+            if (c == '\n')
+                lines.emplace_back();
+            else if (c != '\r')
+                lines.back().push_back(static_cast<char>(c));
+        }
+        if (lines.back().empty())
+            lines.pop_back();
+        long open = 0; // first line of the open block, 0 for none
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos)
+                continue;
+            const long number = static_cast<long>(i) + 1;
+            if (!open)
+                open = number;
+            if (line.size() > start + 4 && _strnicmp(line.c_str() + start, "end ", 4) == 0) {
+                const size_t word = line.find_first_not_of(" \t", start + 4);
+                const size_t end = line.find_first_of(" \t", word);
+                const std::string kind = word == std::string::npos ? "" : line.substr(word, end - word);
+                scanner->blocks.push_back({block_kind(kind), open, number});
+                open = 0;
+            }
+        }
+        if (open)
+            scanner->blocks.push_back({CM_BLOCK_OTHER, open, static_cast<long>(lines.size())});
+        handle->block_count = static_cast<long>(scanner->blocks.size());
+        handle->blocks = scanner->blocks.data();
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+[[maybe_unused]] static constexpr CM_SCN_INIT_FN kScnInitCheck = scn_init;
+[[maybe_unused]] static constexpr CM_SCN_SOURCE_FN kScnSourceCheck = scn_source;
