@@ -483,8 +483,15 @@ HWND QWAPI fnOleFrameWindow(HWND window);
 /* The host's menu-bar entries for menu merging: their count, and the 140-byte entries filled. */
 long QWAPI fnOleCountMenuGroups(obthis* s, HWND window);
 void QWAPI fnOleGetMenuGroups(obthis* s, HWND window, void* entries);
-/* A grid's in-place notifications 0x926 (UI-active), 0x927 (UI left), 0x928 (menu group count),
- * 0x929 (menu groups), 0x930 (frame state), from the grid window; 1 when the code is one of them. */
+/* The in-place handlers of a grid window's notifications 0x926 (UI-active), 0x927 (UI left),
+ * 0x928 (menu group count), 0x929 (menu groups) and 0x930 (frame state): each answers 1 and does
+ * nothing for a grid without an in-place record. The window layer calls them through
+ * fnOleGridNotify with the code (0 for any other code). */
+long QWAPI fnOleOnUIActivate(HWND grid);
+long QWAPI fnOleOnUIDeactivate(HWND grid);
+long QWAPI fnOleMenuGroupCount(HWND grid);
+long QWAPI fnOleFillMenuGroups(HWND grid);
+long QWAPI fnOleQueryFrameState(HWND grid);
 long QWAPI fnOleGridNotify(HWND grid, long code);
 /* A control site of the window layer for a control record (out: null when memory is short); 1. */
 long QWAPI fnOleNewSiteCallbacks(CTLDATA* record, obthis* s, struct IROIControlSite** out);

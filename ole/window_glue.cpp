@@ -272,43 +272,94 @@ void QWAPI fnOleGetMenuGroups(obthis* s, HWND window, void* entries)
     }
 }
 
+namespace {
+
+// The grid's in-place record and the session's window-layer record of a grid window; false when
+// the grid has no in-place record (the notification then does nothing).
+bool GridInPlace(HWND grid, uint8_t** info, obthis** s, FN_RUNTIME_REC** rec)
+{
+    *info = static_cast<uint8_t*>(FN_GridOleControlInfo(grid));
+    *s = FN_RtFromHwnd(grid);
+    *rec = qw::windows::record_of(*s);
+    return *info && *rec;
+}
+
+// The grid's in-place record: host frame at byte 8, menu count at 20, entries at 24, frame state
+// at 28.
+constexpr size_t kHostFrame = 8, kMenuCount = 20, kMenuEntries = 24, kFrameState = 28;
+
+}  // namespace
+
+long QWAPI fnOleOnUIActivate(HWND grid)
+{
+    uint8_t* info;
+    obthis* s;
+    FN_RUNTIME_REC* rec;
+    if (!GridInPlace(grid, &info, &s, &rec))
+        return 1;
+    HWND host = rec->frame_window;
+    memcpy(info + kHostFrame, &host, sizeof host);
+    rec->inplace_grid = grid;
+    return 1;
+}
+
+long QWAPI fnOleOnUIDeactivate(HWND grid)
+{
+    uint8_t* info;
+    obthis* s;
+    FN_RUNTIME_REC* rec;
+    if (GridInPlace(grid, &info, &s, &rec))
+        rec->inplace_grid = nullptr;
+    return 1;
+}
+
+long QWAPI fnOleMenuGroupCount(HWND grid)
+{
+    uint8_t* info;
+    obthis* s;
+    FN_RUNTIME_REC* rec;
+    if (!GridInPlace(grid, &info, &s, &rec))
+        return 1;
+    const int32_t count = static_cast<int32_t>(fnOleCountMenuGroups(s, grid));
+    memcpy(info + kMenuCount, &count, sizeof count);
+    return 1;
+}
+
+long QWAPI fnOleFillMenuGroups(HWND grid)
+{
+    uint8_t* info;
+    obthis* s;
+    FN_RUNTIME_REC* rec;
+    if (!GridInPlace(grid, &info, &s, &rec))
+        return 1;
+    void* entries = nullptr;
+    memcpy(&entries, info + kMenuEntries, sizeof entries);
+    fnOleGetMenuGroups(s, grid, entries);
+    return 1;
+}
+
+long QWAPI fnOleQueryFrameState(HWND grid)
+{
+    uint8_t* info;
+    obthis* s;
+    FN_RUNTIME_REC* rec;
+    if (!GridInPlace(grid, &info, &s, &rec))
+        return 1;
+    const int16_t state = rec->frame_window ? 1 : 0;
+    memcpy(info + kFrameState, &state, sizeof state);
+    return 1;
+}
+
 long QWAPI fnOleGridNotify(HWND grid, long code)
 {
-    if (code < 0x926 || (code > 0x929 && code != 0x930))
-        return 0;
-    auto* info = static_cast<uint8_t*>(FN_GridOleControlInfo(grid));
-    obthis* s = FN_RtFromHwnd(grid);
-    FN_RUNTIME_REC* rec = qw::windows::record_of(s);
-    if (!info || !rec)
-        return 1;
-    // the grid's in-place record: host frame at byte 8, menu count at 20, entries at 24, frame
-    // state at 28
     switch (code) {
-    case 0x926: {
-        HWND host = rec->frame_window;
-        memcpy(info + 8, &host, sizeof host);
-        rec->inplace_grid = grid;
-        break;
+    case 0x926: return fnOleOnUIActivate(grid);
+    case 0x927: return fnOleOnUIDeactivate(grid);
+    case 0x928: return fnOleMenuGroupCount(grid);
+    case 0x929: return fnOleFillMenuGroups(grid);
+    case 0x930: return fnOleQueryFrameState(grid);
+    default: return 0;
     }
-    case 0x927: rec->inplace_grid = nullptr; break;
-    case 0x928: {
-        const int32_t count = static_cast<int32_t>(fnOleCountMenuGroups(s, grid));
-        memcpy(info + 20, &count, sizeof count);
-        break;
-    }
-    case 0x929: {
-        void* entries = nullptr;
-        memcpy(&entries, info + 24, sizeof entries);
-        fnOleGetMenuGroups(s, grid, entries);
-        break;
-    }
-    default: {
-        const int16_t state = rec->frame_window ? 1 : 0;
-        memcpy(info + 28, &state, sizeof state);
-        break;
-    }
-    }
-    return 1;
 }
 
 long QWAPI fnOlePreTranslateMessage(MSG* m)
