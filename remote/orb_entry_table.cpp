@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <string.h>
 #include <mutex>
-#include "foundation/dynlib.h"
+#include "foundation/foundation.h"
 #include "remote/orb_entries.h"
 
 namespace qw::remote {
