@@ -131,8 +131,29 @@ TEST_F(Contents, ACompoundFileKeepsTheObjectAndOtherFilesAreRefused)
     fclose(text);
     EXPECT_STREQ(back, "not a compound file");
     DeleteFileA(name.c_str());
+    // allowed to convert, a file that is no OLE 1 file either is refused and kept
+    open.convert = 1;
+    EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xF026FFF7u));  // -4058
+    text = fopen(name.c_str(), "rb");
+    ASSERT_NE(text, nullptr);
+    memset(back, 0, sizeof back);
+    fread(back, 1, sizeof back - 1, text);
+    fclose(text);
+    EXPECT_STREQ(back, "not a compound file");
+    DeleteFileA(name.c_str());
     // and a file that is not there at all
+    open.convert = 0;
     EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xF027FFFFu));
+    open.convert = 1;
+    EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xEFE2FFFFu));  // -4126
+}
+
+TEST_F(Contents, HelpNeedsAnObjectWithARegisteredLibrary)
+{
+    Host host;
+    EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), E_FAIL);
+    ASSERT_EQ(host.Insert(QWS_PICTURE_PROGID), 0);
+    EXPECT_LT(QWROI_ControlRunHelp(host.control, host.site.frame), 0) << "the stand-in registers no type library";
 }
 
 TEST_F(Contents, DataInAClipboardFormatGoesInAndComesBack)
