@@ -130,7 +130,6 @@ TEST_F(Contents, ACompoundFileKeepsTheObjectAndOtherFilesAreRefused)
     fread(back, 1, sizeof back - 1, text);
     fclose(text);
     EXPECT_STREQ(back, "not a compound file");
-    DeleteFileA(name.c_str());
     // allowed to convert, a file that is no OLE 1 file either is refused and kept
     open.convert = 1;
     EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xF026FFF7u));  // -4058
@@ -168,13 +167,15 @@ TEST_F(Contents, DataInAClipboardFormatGoesInAndComesBack)
     probe->Release();
     EXPECT_EQ(format, static_cast<UINT>(CF_TEXT));
     EXPECT_EQ(size, 8u);
-    EXPECT_NE(host.ServerLog().find("SetData 1\nUpdate\n"), std::string::npos) << host.ServerLog();
+    // the text goes with its terminating zero
+    EXPECT_NE(host.ServerLog().find("Block 9\nSetData 1\nUpdate\n"), std::string::npos) << host.ServerLog();
 
     const int32_t blob_length = 3;
     char blob[4 + 3];
     memcpy(blob, &blob_length, 4);
     memcpy(blob + 4, "abc", 3);
     EXPECT_EQ(c->SetDataBinary(CF_TEXT, blob), 0);
+    EXPECT_NE(host.ServerLog().find("Block 3\nSetData 1\n"), std::string::npos) << "a blob's bytes alone";
     EXPECT_EQ(c->SetDataString(CF_BITMAP, "x"), 0) << "the stand-in takes any format";
     QWROI_ControlClear(host.control);
     EXPECT_EQ(c->SetDataString(CF_TEXT, "x"), -6185) << "no object";
