@@ -249,6 +249,8 @@ long ZOR_MARSHALING::WriteRequest()
 static long read_indicators(ZOR_MARSHALING* m, OT_DATA_NODE* values, bool reply)
 {
     ZorStream* st = m->stream;
+    if (!m->null_indicators)
+        return E_FAIL;  // the call's arguments were never set
     unsigned long n = st->ops->read_ulong(st);
     if (st->status != 0)
         return E_FAIL;

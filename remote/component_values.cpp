@@ -12,7 +12,7 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
-#include "sessions/sessions.h"
+#include "remote/tds_writer.h"
 #include "sessions/sessions.h"
 
 namespace {
@@ -884,23 +884,31 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
 
 long ZOR_MARSHALING::WriteResultSet(OB_RTINST* object, qw::remote::TDS::Writer* writer)
 {
-    if (object && orb->ResultSetWrite) {
-        OT_DATA_NODE data = {};
-        OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(object);
-        (void)cls;
-        unsigned long native = 0;
-        OT_DATA_NODE field = {};
-        if (object->getField(1, &field) >= 0)
-            native = field.data;
-        (void)data;
-        if (native) {
-            Trace("Write ResultSet:\r\n");
-            return orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+    // A stream that cannot carry result sets sends them through the server's TDS writer; failing
+    // to get one leaves as its CORBA system exception.
+    qw::remote::TDS::Writer* own = nullptr;
+    if (!writer && !stream->ops->carries_results)
+        writer = own = qw::remote::TDS::ObtainWriter();
+    long rc = 0;
+    unsigned long native = 0;
+    OT_DATA_NODE field = {};
+    if (object && object->getField(1, &field) >= 0 && !ot_node_is_null(&field))
+        native = field.data;  // the native result set the reader made
+    if (native && orb->ResultSetWrite) {
+        Trace("Write ResultSet:\r\n");
+        try {
+            rc = orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+        } catch (...) {
+            delete own;
+            throw;
         }
+    } else {
+        // No object or no data: an empty ResultSet (word 0, no columns).
+        stream->ops->write_ulong(stream, 0);
+        stream->ops->write_ulong(stream, 0);
     }
-    stream->ops->write_ulong(stream, 0);
-    stream->ops->write_ulong(stream, 0);
-    return 0;
+    delete own;
+    return rc;
 }
 
 long ZOR_MARSHALING::WriteResultSetList(OB_RTINST* object)
