@@ -35,6 +35,14 @@ extern const GUID IID_ZOR_ASYNC_REPLY;
 /* The connection interface of the application-server connection {A5ECA4F0-0AC5-11D2-9270-080009AC019B}. */
 extern const GUID IID_ZOR_CONNECTION;
 
+/* The pending reply that the component host keeps in the session (pending_reply) while a served
+ * routine runs: the reply stream and the declared return type (its group id and type). */
+struct ZOR_PENDING_REPLY {
+    ZorStream* stream;
+    unsigned short group_id;
+    unsigned short type;
+};
+
 /* The connection record of an application-server connection: mode 0 synchronous streams,
  * 1 asynchronous streams. */
 struct ZOR_CONNECTION_RECORD {

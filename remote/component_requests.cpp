@@ -10,11 +10,14 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
+#include "remote/remote.h"
 #include "sessions/sessions.h"
 
 namespace {
 
 constexpr long kErrDynamicFunctionNotFound = 20565;
+constexpr unsigned short kResultSetClass = 16522;
+constexpr unsigned short kResultSetListClass = 16622;
 const char kNarrow[] = "_narrow__LRCquillobject__CXS";
 const char kIsA[] = "_is_a__BXS";
 
@@ -363,7 +366,17 @@ long ZOR_MARSHALING::WriteReply(OT_DATA_NODE* value, long free_it)
     Indent();
     long rc = 0;
     if (has_return_value && value) {
-        rc = WriteValue(value, return_class_name, 0);
+        if (s->flags & OB_FLAG_RESULT_SETS) {
+            // The routine streamed its result sets already: only a result-set type may say so.
+            auto* pending_reply = static_cast<ZOR_PENDING_REPLY*>(s->pending_reply);
+            if (!pending_reply || (pending_reply->type != kResultSetClass && pending_reply->type != kResultSetListClass)) {
+                stream->status = ZOR_MARSHAL;
+                Outdent();
+                return E_FAIL;
+            }
+        } else {
+            rc = WriteValue(value, return_class_name, 0);
+        }
     }
     Trace("Write Returned Reference Args: (%u)\r\n", pending_count);
     for (unsigned long i = 0; rc == 0 && i < pending_count; ++i) {
@@ -483,4 +496,34 @@ long ZOR_MARSHALING::CompleteCall(long status, void* async_reply)
     }
     QwHeap_free(temporaries);
     return rc;
+}
+
+extern "C" long QWAPI obZorResultsetNotify(obthis* s)
+{
+    if (!s)
+        return E_FAIL;
+    if (s->flags & OB_FLAG_RESULT_SETS)
+        return 0;
+    auto* pending_reply = static_cast<ZOR_PENDING_REPLY*>(s->pending_reply);
+    if (!pending_reply)
+        return E_FAIL;
+    s->flags |= OB_FLAG_RESULT_SETS;
+    if (ot_type_is_class(pending_reply->type)) {
+        OB_GROUP* g = ob_get_group(s, pending_reply->group_id);
+        unsigned short id = pending_reply->type;
+        if (!g)
+            g = s->current_group;
+        if (g && ob_class_indirect(s, &g, &id) == 1 && g)
+            pending_reply->type = ob_get_system_class(s, (static_cast<unsigned long>(id) << 16) | g->id);
+    }
+    if (pending_reply->type == kResultSetListClass && pending_reply->stream) {
+        try {
+            ZOR_ORB_TABLE* table = nullptr;
+            GetOrbTable(&table, 1);
+        } catch (...) {
+            return E_FAIL;  // no ORB library to announce them with
+        }
+        pending_reply->stream->ops->announce_result_sets(pending_reply->stream, 0);
+    }
+    return 0;
 }
