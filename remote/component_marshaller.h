@@ -18,6 +18,8 @@
 #include "remote/orb_entries.h"
 #include "remote/smi.h"
 
+struct OB_REMOTE_REFERENCE;
+
 /* Results of the marshaller. */
 #define ZOR_E_INTERNAL ((long)0x80042001)         /* a kind or type that cannot be marshalled */
 #define ZOR_E_ABNORMAL_TERMINATION ((long)0x80042008)
@@ -71,6 +73,9 @@ public:
     virtual unsigned long Release() = 0;
     virtual long GetTrace(SMI_TRACE** out) = 0;
     virtual long GetPackageName(const char** out) = 0;
+    /* The remote reference over which proxies of references read in this call send their
+     * requests (not counted), or null. */
+    virtual OB_REMOTE_REFERENCE* GetRemoteReference() = 0;
 
 protected:
     ~ZOR_COMPONENT_CONTEXT() = default;

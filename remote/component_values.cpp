@@ -12,6 +12,7 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
+#include "remote/dqw.h"
 #include "remote/tds_writer.h"
 #include "sessions/sessions.h"
 
@@ -29,6 +30,15 @@ PSH_TIME null_time()
     memset(&t, 0, sizeof t);
     shdtBuildTime(&t, 1900, 1, 1, 0, 0, 0, 0);
     return t;
+}
+
+char* qw_heap_copy(const char* text)
+{
+    const size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
 }
 
 unsigned short read_flags(const OT_DATA_NODE* node, unsigned short style)
@@ -872,10 +882,27 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
             node->data = 0;
             rc = 0;
         } else {
-            // A proxy needs the application-server link that the component host owns: without
-            // a served instance there is nobody to make it.
+            long code = 0;
+            ZorObjectRef* reference = orb->ZorObjectRef_dup(&code, read);
             orb->delete_ZorObjectRef(read);
+            // Only a call that was given a served instance makes proxies of what it reads.
+            OB_REMOTE_REFERENCE* link = served && context ? context->GetRemoteReference() : nullptr;
+            const char* name = ot_get_class_name(s, HintGroup(hint), node->type);
+            OB_RTINST* proxy = nullptr;
             rc = E_FAIL;
+            if (reference && code == 0 && link && name)
+                rc = dqw_proxy_create(ob_get_session_object(s), link, reinterpret_cast<unsigned long>(reference),
+                                      qw_heap_copy(name), qw_heap_copy(name), 1, &proxy);
+            else if (reference)
+                orb->delete_ZorObjectRef(reference);
+            if (rc == 0 && proxy) {
+                ot_node_set_ptr(node, proxy);
+                node->flags = static_cast<unsigned short>((node->flags & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_FLAGS_APART);
+                if (take_reference)
+                    ob_insert_inst_ref_dbg(s, proxy, &node->data, "obzorm", 3176);
+            } else if (rc == 0) {
+                rc = E_FAIL;
+            }
         }
     }
     --s->call_depth;

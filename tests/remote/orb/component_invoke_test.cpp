@@ -51,13 +51,21 @@ public:
     unsigned long Release() override { return 1; }
     long GetTrace(SMI_TRACE** out) override { return *out = nullptr, 0; }
     long GetPackageName(const char** out) override { return *out = "pkg", 0; }
+    OB_REMOTE_REFERENCE* GetRemoteReference() override { return reference; }
     Connection connection;
+    OB_REMOTE_REFERENCE* reference = nullptr;
 };
 
-// The proxy's remote reference: nothing goes through it here.
+// The proxies' remote reference: it answers the connection interface; no request goes through it.
 class Reference final : public OB_REMOTE_REFERENCE {
 public:
-    HRESULT __stdcall QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+    HRESULT __stdcall QueryInterface(REFIID iid, void** out) override
+    {
+        if (IsEqualGUID(iid, IID_ZOR_CONNECTION))
+            return *out = &connection, 0;
+        return *out = nullptr, E_NOINTERFACE;
+    }
+    Connection connection;
     ULONG __stdcall AddRef() override { return 2; }
     ULONG __stdcall Release() override { return 1; }
     void __stdcall destroy() override {}
@@ -89,7 +97,8 @@ protected:
             .super(idetest::kUserObject)
             .function("of_rate", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS")
             .function("of_nulls", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS]N")
-            .function("_is_a", qwlib::T_BOOL).arg("as_id", qwlib::T_STRING).signature("BXS");
+            .function("_is_a", qwlib::T_BOOL).arg("as_id", qwlib::T_STRING).signature("BXS")
+            .function("of_peer", kComp).arg("an_peer", kComp).signature("CC");
     }
     void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"n_comp", 0xFFFF, 0, kComp, qwlib::kDeclClass}); }
 
@@ -107,6 +116,7 @@ protected:
                   0);
         ASSERT_NE(proxy_, nullptr);
         holder_ = new Holder(s());
+        context_.reference = &reference_;
     }
     void TearDown() override
     {
@@ -119,6 +129,13 @@ protected:
     {
         auto* self = static_cast<ComponentInvoke*>(context);
         self->request_ = received(s);
+        if (self->answer_object_) {
+            long code = 0;
+            ZorObjectRef* other = new_ZorObjectRef(&code, "comp2");
+            s->ops->write_object(s, other);
+            delete_ZorObjectRef(other);
+            return;
+        }
         s->ops->write_long(s, 42);
         if (self->null_reply_) {
             s->ops->write_ulong(s, 3);
@@ -162,6 +179,7 @@ protected:
     OB_RTINST* proxy_ = nullptr;
     std::string request_;
     bool null_reply_ = false;
+    bool answer_object_ = false;
 };
 
 TEST_F(ComponentInvoke, ARoutineIsInvokedUnderItsNameAndSignatureAndItsReplyRead)
@@ -201,6 +219,35 @@ TEST_F(ComponentInvoke, ANameEndingInNullsCarriesTheIndicatorSectionBothWays)
     m->GetReturnValue(&result);
     EXPECT_TRUE(ot_node_is_null(&result));  // indicator 0: the return value is null
     m->Release();
+}
+
+TEST_F(ComponentInvoke, ProxiesTravelAsTheirReferencesAndComeBackAsProxies)
+{
+    answer_object_ = true;
+    OT_DATA_NODE args[1] = {{reinterpret_cast<unsigned long>(proxy_), OT_FLAGS_APART, kComp}};
+    ZOR_MARSHALING* m = call("of_peer", args, 1);
+    ASSERT_EQ(m->WriteRequest(), 0);
+    m->stream->ops->invoke(m->stream);
+    EXPECT_EQ(request_, "object comp");
+    m->reply_received = true;
+    ASSERT_EQ(m->CompleteCall(0, nullptr), 0);
+    OT_DATA_NODE result = {};
+    m->GetReturnValue(&result);
+    auto* other = static_cast<OB_RTINST*>(ot_node_ptr(&result));
+    ASSERT_NE(other, nullptr);
+    OB_REMOTE_PROXY* proxy = ob_as_remote_proxy(other);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_STREQ(ZorObjectRef_str(reinterpret_cast<ZorObjectRef*>(proxy->getRemoteHandle())), "comp2");
+    m->Release();
+
+    // A local object has no reference to send.
+    OB_RTINST* local = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), group, kUser, nullptr, &local), 0);
+    OT_DATA_NODE mine[1] = {{reinterpret_cast<unsigned long>(local), OT_FLAGS_APART, kComp}};
+    m = call("of_peer", mine, 1);
+    EXPECT_EQ(m->WriteRequest(), E_FAIL);
+    m->Release();
+    ob_destroy_obinst(s(), local);
 }
 
 TEST_F(ComponentInvoke, IsAIsAnsweredLocallyAndACallByNameIsRefused)
