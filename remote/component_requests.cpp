@@ -10,6 +10,7 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
+#include "remote/dqw.h"
 #include "remote/remote.h"
 #include "sessions/sessions.h"
 
@@ -18,6 +19,16 @@ namespace {
 constexpr long kErrDynamicFunctionNotFound = 20565;
 constexpr unsigned short kResultSetClass = 16522;
 constexpr unsigned short kResultSetListClass = 16622;
+constexpr unsigned long kRootObjectClass = 16480;
+
+char* heap_copy(const char* text)
+{
+    const size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
 const char kNarrow[] = "_narrow__LRCquillobject__CXS";
 const char kIsA[] = "_is_a__BXS";
 
@@ -136,8 +147,8 @@ long ZOR_MARSHALING::WriteRequest()
         if (strcmp(name, kIsA) == 0 || strcmp(name, kNarrow) == 0) {
             handled_locally = true;
             const bool is_a = strcmp(name, kIsA) == 0;
-            OT_DATA_NODE* text_node = arguments ? &arguments[is_a ? 0 : 1] : nullptr;
-            if (!text_node || ot_node_is_null(text_node) || argument_count < (is_a ? 1 : 2))
+            OT_DATA_NODE* text_node = arguments && argument_count >= (is_a ? 1 : 2) ? &arguments[is_a ? 0 : 1] : nullptr;
+            if (!text_node || ot_node_is_null(text_node))
                 return E_FAIL;
             char id[512];
             const char* text = static_cast<const char*>(ot_get_valptr(s, text_node));
@@ -155,10 +166,28 @@ long ZOR_MARSHALING::WriteRequest()
                 return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
                 return E_FAIL;
             }
-            // The proxy of the narrowed reference is the application-server link's to make.
-            orb->delete_ZorObjectRef(narrowed);
-            return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
-            return E_FAIL;
+            // A proxy of argument 0's class over the narrowed reference, assigned through it.
+            OT_DATA_NODE* object_arg = &arguments[0];
+            auto* pack = ot_node_is_byref(object_arg) ? static_cast<OT_REFPAK*>(ot_node_ptr(object_arg)) : nullptr;
+            OT_DATA_NODE* variable = pack ? ot_refpak_target(s, pack) : nullptr;
+            const char* class_name = variable && ot_type_is_class(variable->type)
+                                         ? ot_get_class_name(s, ob_get_group(s, pack->group_id), variable->type)
+                                         : nullptr;
+            OB_REMOTE_REFERENCE* link = context ? context->GetRemoteReference() : nullptr;
+            OB_RTINST* made = nullptr;
+            const long rc = class_name && link
+                                ? dqw_proxy_create(ob_get_session_object(s), link, reinterpret_cast<unsigned long>(narrowed),
+                                                   heap_copy(class_name), heap_copy(class_name), 1, &made)
+                                : E_FAIL;
+            if (rc != 0 || !made) {
+                if (!class_name || !link)
+                    orb->delete_ZorObjectRef(narrowed);
+                return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+                return E_FAIL;
+            }
+            ot_assign_ref_obinst(s, pack, made, 0, kRootObjectClass);
+            return_value = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+            return 0;
         }
         null_indicator_mode = ends_with_nulls(name);
     } else {

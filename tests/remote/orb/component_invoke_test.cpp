@@ -90,6 +90,7 @@ char* heap_text(const char* t)
 
 class ComponentInvoke : public idetest::QueryTest {
 protected:
+    static constexpr uint16_t kByRef = 1 << 1;
     static constexpr uint16_t kComp = 0x8004;
     void customise(qwlib::Typedef& t) override
     {
@@ -98,7 +99,9 @@ protected:
             .function("of_rate", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS")
             .function("of_nulls", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS]N")
             .function("_is_a", qwlib::T_BOOL).arg("as_id", qwlib::T_STRING).signature("BXS")
-            .function("of_peer", kComp).arg("an_peer", kComp).signature("CC");
+            .function("of_peer", kComp).arg("an_peer", kComp).signature("CC")
+            .function("_narrow", qwlib::T_LONG).arg("an_obj", kComp, kByRef).arg("as_id", qwlib::T_STRING)
+            .signature("LRCquillobject.XS");
     }
     void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"n_comp", 0xFFFF, 0, kComp, qwlib::kDeclClass}); }
 
@@ -248,6 +251,32 @@ TEST_F(ComponentInvoke, ProxiesTravelAsTheirReferencesAndComeBackAsProxies)
     EXPECT_EQ(m->WriteRequest(), E_FAIL);
     m->Release();
     ob_destroy_obinst(s(), local);
+}
+
+TEST_F(ComponentInvoke, NarrowMakesAProxyOfTheVariablesClassLocally)
+{
+    struct Case {
+        const char* id;
+        long rc;
+        unsigned long answer;
+    };
+    for (const Case c : {Case{"pkg/n_comp", 0, 0}, Case{"pkg/other", E_FAIL, 1}}) {
+        OT_DATA_NODE variable = {0, OT_FLAGS_NULL_APART, kComp};
+        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(ot_build_simple_refpak(s(), &variable, group->id)),
+                                 OT_PASS_BYREF, kComp},
+                                text(c.id)};
+        ZOR_MARSHALING* m = call("_narrow", args, 2);
+        EXPECT_EQ(m->WriteRequest(), c.rc) << c.id;
+        EXPECT_EQ(m->stream, nullptr);
+        EXPECT_EQ(m->return_value.data, c.answer);
+        auto* made = static_cast<OB_RTINST*>(ot_node_ptr(&variable));
+        EXPECT_EQ(made != nullptr, c.rc == 0);
+        if (made) {
+            EXPECT_NE(ob_as_remote_proxy(made), nullptr);
+        }
+        m->Release();
+        ot_free_refpak(s(), static_cast<OT_REFPAK*>(ot_node_ptr(&args[0])));
+    }
 }
 
 TEST_F(ComponentInvoke, IsAIsAnsweredLocallyAndACallByNameIsRefused)
