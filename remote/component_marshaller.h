@@ -17,6 +17,7 @@
 #include "interpreter/interpreter.h"
 #include "remote/orb_entries.h"
 #include "remote/smi.h"
+#include "sessions/sessions.h"
 
 struct OB_REMOTE_REFERENCE;
 
@@ -267,6 +268,29 @@ private:
     OB_RUNTIME_CLASS* ReferenceClass();
 
     volatile long refs_ = 0;
+};
+
+/* Carries the reply stream of an asynchronous call back to its marshaller: a request of the
+ * session's request queue that only replies carry. */
+class ZOR_ASYNC_REPLY final : public OB_REQUEST {
+public:
+    explicit ZOR_ASYNC_REPLY(ZorStream* reply) : stream_(reply) {}
+    HRESULT __stdcall QueryInterface(REFIID iid, void** out) override;
+    ULONG __stdcall AddRef() override;
+    ULONG __stdcall Release() override;
+    long __stdcall execute(obthis* s) override;
+    long __stdcall abort(obthis* s) override;
+    long __stdcall cancel(obthis* s) override;
+    long __stdcall is_synchronous() override;
+    long __stdcall is_local() override;
+    long __stdcall is_reply() override;
+    void __stdcall notify_hook(obthis* s) override;
+    long GetStream(ZorStream** out);
+    long Complete();
+
+private:
+    volatile LONG own_refs_ = 1;
+    ZorStream* stream_;
 };
 
 /* Makes calling-side marshallers for the connection driver. */

@@ -484,8 +484,17 @@ long ZOR_MARSHALING::CompleteCall(long status, void* async_reply)
         if (record->mode == 1) {
             if (status < 0)
                 return status == ZOR_E_CONNECTION_CLOSED ? ReplyArrived(status, nullptr) : status;
-            (void)async_reply;
-            return 0;  // asynchronous replies arrive through the reply callback
+            if (!async_reply)
+                return 0;
+            void* reply = nullptr;
+            if (static_cast<OB_REQUEST*>(async_reply)->QueryInterface(IID_ZOR_ASYNC_REPLY, &reply) < 0 || !reply)
+                return E_FAIL;
+            auto* carrier = static_cast<ZOR_ASYNC_REPLY*>(reply);
+            ZorStream* reply_stream = nullptr;
+            carrier->GetStream(&reply_stream);
+            const long rc = ReplyArrived(status, reply_stream);
+            carrier->Release();
+            return rc;
         }
         if (record->mode != 0)
             return E_FAIL;

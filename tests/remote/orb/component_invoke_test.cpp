@@ -279,6 +279,30 @@ TEST_F(ComponentInvoke, NarrowMakesAProxyOfTheVariablesClassLocally)
     }
 }
 
+TEST_F(ComponentInvoke, AnAsynchronousConnectionsReplyArrivesInItsCarrier)
+{
+    context_.connection.record.mode = 1;
+    OT_DATA_NODE args[2] = {{5, OT_FLAGS_INLINE32, OT_TYPE_LONG}, text("x")};
+    ZOR_MARSHALING* m = call("of_rate", args, 2);
+    EXPECT_EQ(m->WriteRequest(), E_FAIL);  // no asynchronous stream creation is bound
+    ZorStream* reply = ZorTest_NewLoopbackStream(1);
+    reply->ops->write_long(reply, 42);
+    auto* carrier = new ZOR_ASYNC_REPLY(reply);
+    EXPECT_EQ(m->CompleteCall(-5, carrier), -5);
+    EXPECT_EQ(m->CompleteCall(static_cast<long>(0x80040C70), carrier), E_FAIL);  // no stream to read
+    EXPECT_EQ(m->CompleteCall(0, nullptr), 0);
+    ASSERT_EQ(m->CompleteCall(0, carrier), 0);
+    OT_DATA_NODE result = {};
+    m->GetReturnValue(&result);
+    EXPECT_EQ(result.data, 42u);
+    EXPECT_EQ(m->ReplyArrived(static_cast<long>(0x80040C70), reply), static_cast<long>(0x80042008));
+    EXPECT_EQ(m->ReplyArrived(-1, reply), static_cast<long>(0x80042001));
+    carrier->Release();
+    m->stream = nullptr;  // the reply stream is the carrier's
+    m->Release();
+    reply->ops->finish(reply);
+}
+
 TEST_F(ComponentInvoke, IsAIsAnsweredLocallyAndACallByNameIsRefused)
 {
     struct Case {
