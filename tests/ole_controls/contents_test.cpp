@@ -95,7 +95,14 @@ TEST_F(Contents, AnObjectInAStorageMemberIsSavedWithTheStorageAndMovedBySaveAs)
     open.storage = second;
     ASSERT_EQ(QWROI_ControlOpen(reader.control, &open), 0);
     EXPECT_EQ(ColourOf(reader), RGB(40, 50, 60));
-    QWROI_ControlClear(reader.control);
+    // closing the storage clears the controls kept in it
+    reader.site.log.clear();
+    EXPECT_EQ(QWROI_StorageClose(second), 0);
+    EXPECT_TRUE(reader.site.Has("ContentsCleared"));
+    int has = 1;
+    QWROI_ControlHasBinary(reader.control, &has);
+    EXPECT_EQ(has, 0);
+    EXPECT_EQ(C(reader)->storage_object, nullptr);
     EXPECT_EQ(QWROI_StorageDestroy(second), 0);
 }
 
