@@ -53,6 +53,18 @@ long QWAPI DQWGetSessionInfo(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyError(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyIgnore(obthis* s, unsigned long argc);
 
+/* The built-ins of the script ORB class (orb): (session, argument count) -> 1 when handled, 0 when
+ * the call is refused (no current object, no ORB wrapper, a wrong argument count). Create answers
+ * the wrapper's address, which the class keeps in field 1; Init (init text) and StringToObject /
+ * ResolveInitialReferences (text, reference variable) answer a long code (0 success); ObjectToString
+ * (object) the stringified reference, or a null string. */
+long QWAPI DQWORB_Create(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Destroy(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Init(obthis* s, unsigned long argc);
+long QWAPI DQWORB_StringToObject(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ResolveInitialReferences(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ObjectToString(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 /* A proxy in the session of the session object for the object that the instance id names in the
