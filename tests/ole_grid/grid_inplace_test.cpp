@@ -451,4 +451,41 @@ TEST_F(GridInPlace, NotificationsOfAGridWithoutInPlaceRecordChangeNothing)
     EXPECT_EQ(grid_words[FN_GRID_TOOLBAR_WORD], 0);
 }
 
+TEST_F(GridInPlace, AnOleControlOfTheFrameHidesItsToolbarsWhileUIActiveToo)
+{
+    // an OLE control of the frame, with its control object and the window layer's site
+    FieldObject o(rt.s);
+    o.clear();
+    o.set_int(2, 1);
+    o.set_int(22, 1);  // shown as content
+    CTLDATA r{};
+    ASSERT_EQ(FN_FieldGetByClass(rt.s, &o, FN_CLASS_OLE_CONTROL, &r), 1);
+    ASSERT_EQ(FN_CtlCreate(rt.s, &r, frame), 1);
+    static_cast<long*>(r.runtime_data)[FN_OLE_DESIGN_MODE] = 0;
+    MoveWindow(r.hwnd, 450, 60, 150, 100, FALSE);
+    OB_RTINST* held = r.object;
+    r.object = nullptr;
+    ASSERT_NE(FN_ActObjAdd(rt.s, &r, frame), nullptr);
+    r.object = held;
+    FN_CtlSubclass(rt.s, &r);
+    void* control = reinterpret_cast<void*>(static_cast<long*>(r.runtime_data)[FN_OLE_CONTROL_OBJECT]);
+    ASSERT_NE(control, nullptr);
+    QWROIINSERTCLASS record{};
+    strcpy(record.prog_id, QWS_CHART_PROGID);
+    ASSERT_EQ(QWROI_ControlInsertClass(control, &record), 0);
+
+    EXPECT_EQ(fnOleActivateVerb(control, 3), 0);
+    EXPECT_EQ(rt.rec->inplace_window, r.hwnd);
+    EXPECT_FALSE(ToolbarShown());
+    EXPECT_EQ(fnOleDeactivateInPlace(rt.s, nullptr, 0, 0), 1);
+    EXPECT_EQ(rt.rec->inplace_window, nullptr);
+    EXPECT_TRUE(ToolbarShown());
+
+    r.object = nullptr;
+    qw::windows::remove_active_object(rt.s, &r);
+    r.object = held;
+    DestroyWindow(r.hwnd);
+    FN_CtlFree(rt.s, &r);
+}
+
 }  // namespace
