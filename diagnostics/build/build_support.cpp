@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "diagnostics/build/messages.h"
-#include "foundation/dynlib.h"
+#include "foundation/foundation.h"
 #include "objects/libfiles.h"
 
 namespace qw::diagnostics {

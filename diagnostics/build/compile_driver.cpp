@@ -13,7 +13,7 @@
 #include "diagnostics/build/build_support.h"
 #include "diagnostics/build/messages.h"
 #include "diagnostics/build/interface_generation.h"
-#include "foundation/dynlib.h"
+#include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 

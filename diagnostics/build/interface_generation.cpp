@@ -15,7 +15,7 @@
 #include "diagnostics/build/build_support.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
-#include "values/decimal.h"
+#include "values/values.h"
 #include "values/formats.h"
 
 namespace qw::diagnostics {

@@ -196,6 +196,32 @@ TEST_F(Deployment, FailedExecutableBuildsLeaveNoTargetAndSayWhy)
     EXPECT_EQ(build_errors().back(), "Error writing object information");
 }
 
+TEST_F(Deployment, ALauncherTakesItsListedObjectsAndFailsOnAMissingGridObject)
+{
+    qwlib::Library app;
+    app.add("app.apl", qwlib::application_group("app").serialize());
+    app.add("d_list.rfo", text_bytes("grid object"));
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    OB_REPORT_ITEM grid = {first.c_str(), const_cast<char*>("d_list"), nullptr, 16498, 0};
+    shlist* objects = shlist_new(storage, nullptr);
+    shlist_insert(objects, &grid);
+    const std::string exe = folder + "launcher.exe";
+    OB_BUILD_REQUEST r = request(exe, first);
+    ASSERT_EQ(ob_create_launcher(s, &r, objects), 1) << (build_errors().empty() ? "" : build_errors().front());
+    EXPECT_EQ(entries_of(exe), (Strings{"app.apl", "d_list.rfo", "ob.exe"})) << "the grid object goes along";
+
+    OB_REPORT_ITEM missing = {first.c_str(), const_cast<char*>("d_none"), nullptr, 16498, 0};
+    shlist_insert(objects, &missing);
+    const std::string second = folder + "second.exe";
+    OB_BUILD_REQUEST again = request(second, first);
+    EXPECT_EQ(ob_create_launcher(s, &again, objects), 0);
+    EXPECT_FALSE(exists(second));
+    ASSERT_FALSE(build_errors().empty());
+    EXPECT_EQ(build_errors().back(), "Unresolved Rowframe 'd_none'");
+    shlist_delete(objects);
+}
+
 // The tree of an item as "name(kind)[children]".
 std::string tree(const OB_REPORT_ITEM* item)
 {
