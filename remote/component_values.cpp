@@ -518,15 +518,37 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
             structures = obIsClassAutoinstantiate(s, handle) == 1;
         }
     }
-    // The shape: an existing array value's bounds, else (declarations) unbounded.
-    auto* shape = static_cast<OB_NARRAY*>(ot_node_ptr(node));
-    const bool bounded = shape && ot_is_array_unbounded(s, shape) == 0;
+    // The shape comes from this side: a served call's arguments carry their declared array
+    // definition (a dimension count and the bounds; none: unbounded), everything else an
+    // existing array value.
+    OB_ARRAY_BOUND bounds[32];
+    unsigned short dimensions = 0;
+    if (serving_side && !reading_structure_field) {
+        const void* definition = ot_node_ptr(node);
+        if (definition && ot_get_arraydef_style(s, definition) == 1) {  // bounded
+            dimensions = ot_get_arraydef_no_dims(s, definition);
+            if (dimensions > 32)
+                return E_FAIL;
+            const long* declared = ot_get_arraydef_bounds(s, definition);
+            for (unsigned short d = 0; d < dimensions; ++d)
+                bounds[d] = {ot_get_arraydef_lower_bound(s, declared, d + 1u), ot_get_arraydef_upper_bound(s, declared, d + 1u)};
+        }
+    } else if (auto* shape = static_cast<OB_NARRAY*>(ot_node_ptr(node)); shape && ot_is_array_unbounded(s, shape) == 0) {
+        dimensions = shape->dimensions > 32 ? 32 : shape->dimensions;
+        memcpy(bounds, shape->bounds, dimensions * sizeof(OB_ARRAY_BOUND));
+    }
+    const bool bounded = dimensions > 0;
     const unsigned short item_flags = static_cast<unsigned short>(ot_get_array_item_style(s, handle) & ~OT_FLAG_ARRAY);
     OB_NARRAY* made;
     unsigned long count;
     if (bounded) {
-        count = ot_array_num_items(s, shape);
-        made = ot_array_create_bounded(s, count, handle, item_flags, shape->dimensions, shape->bounds);
+        count = 1;
+        for (unsigned short d = 0; d < dimensions; ++d) {
+            if (bounds[d].upper < bounds[d].lower)
+                return E_FAIL;
+            count *= static_cast<unsigned long>(bounds[d].upper - bounds[d].lower + 1);
+        }
+        made = ot_array_create_bounded(s, count, handle, item_flags, dimensions, bounds);
     } else {
         count = stream->ops->read_ulong(stream);
         if (stream->status != 0)
