@@ -641,17 +641,15 @@ long ZOR_MARSHALING::ReadStructure(OT_DATA_NODE* node, unsigned long first_field
             rc = E_FAIL;
             break;
         }
-        const bool array = ot_node_is_array(&field);
         reading_structure_field = true;
         rc = ReadValue(&field, 0, hint);
         reading_structure_field = false;
         if (rc != 0)
             break;
-        if (instance->setField(i, &field) < 0) {
+        if (instance->setField(i, &field) < 0) {  // the field takes the value over
             rc = ZOR_E_FIELD_ASSIGNMENT;
             break;
         }
-        (void)array;
         if (null_indicator_mode) {
             OT_DATA_NODE* lvalue = nullptr;
             instance->getFieldLValue(i, &lvalue);
@@ -800,7 +798,6 @@ void ZOR_MARSHALING::AssignThroughReference(OT_DATA_NODE* reference, OT_DATA_NOD
     case OT_TYPE_DATE:
     case OT_TYPE_TIME:
     case OT_TYPE_DATETIME: ot_assign_ref_time(s, pack, static_cast<PSH_TIME*>(ot_node_ptr(value)), null); break;
-    case OT_TYPE_LONGLONG + 100:
     default: ot_assign_ref_any(s, pack, value, target_node->type); break;
     }
 }
