@@ -721,6 +721,9 @@ long ZOR_MARSHALING::ReadReference(OT_DATA_NODE* node, const unsigned short* hin
                     group_id = g->id;
             }
         }
+        if (ot_type_is_class(record->value.type) && !(record->value.flags & OT_FLAG_ENUM))
+            if (const char* name = ot_get_class_name(s, HintGroup(hint), record->value.type))
+                record->class_name = qw_heap_copy(name);  // the reply writes the value with it
         record->pack = ot_build_simple_refpak(s, &record->value, group_id);
         if (!record->pack)
             rc = E_OUTOFMEMORY;
