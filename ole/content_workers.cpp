@@ -345,7 +345,9 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
                                              &client_site, root_storage, reinterpret_cast<void**>(&made));
         if (FAILED(hr)) {
             made = nullptr;
-            failure = hr == STG_E_FILENOTFOUND ? kFileNotFound : kCreateFailed;
+            // OLE32s differ in the code they give a missing file.
+            const bool missing = hr == STG_E_FILENOTFOUND || GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES;
+            failure = missing ? kFileNotFound : kCreateFailed;
         }
     }
     if (made && as_link) {

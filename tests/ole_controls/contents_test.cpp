@@ -95,7 +95,14 @@ TEST_F(Contents, AnObjectInAStorageMemberIsSavedWithTheStorageAndMovedBySaveAs)
     open.storage = second;
     ASSERT_EQ(QWROI_ControlOpen(reader.control, &open), 0);
     EXPECT_EQ(ColourOf(reader), RGB(40, 50, 60));
-    QWROI_ControlClear(reader.control);
+    // closing the storage clears the controls kept in it
+    reader.site.log.clear();
+    EXPECT_EQ(QWROI_StorageClose(second), 0);
+    EXPECT_TRUE(reader.site.Has("ContentsCleared"));
+    int has = 1;
+    QWROI_ControlHasBinary(reader.control, &has);
+    EXPECT_EQ(has, 0);
+    EXPECT_EQ(C(reader)->storage_object, nullptr);
     EXPECT_EQ(QWROI_StorageDestroy(second), 0);
 }
 
@@ -395,3 +402,24 @@ TEST_F(Contents, AControlChosenInTheDialogGetsItsOwnInitialisedSubStorage)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(Contents, AMissingFileInsertsNothingEmbeddedOrLinked)
+{
+    Host host(QWS_PICTURE_PROGID);
+    QWROIINSERT r{};
+    strcpy(r.file_name, TemporaryName("QWM").c_str());
+    constexpr int kFileNotFound = static_cast<int>(0xF002FFFFu);  // -4094, nothing there
+    EXPECT_EQ(QWROI_ControlInsert(host.control, &r), kFileNotFound);
+    r.link = 1;
+    EXPECT_EQ(QWROI_ControlInsert(host.control, &r), kFileNotFound);
+    int has = 1;
+    QWROI_ControlHasBinary(host.control, &has);
+    EXPECT_EQ(has, 0) << "the failed insert left the control cleared";
+    EXPECT_TRUE(host.site.Has("ContentsCleared"));
+}
+
+} // namespace
+} // namespace qwt

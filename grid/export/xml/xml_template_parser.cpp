@@ -32,6 +32,8 @@ CrfXMLRFTemplateParser::CrfXMLRFTemplateParser(RF_XML_EXPORT_SETTINGS* settings)
 {
     rfXMLItemContextInit(&context_, grid_);
     rfXMLPoolAcquire();
+    if (settings->metadata_type == 1)
+        source_ = rfXMLDescribeSource(grid_);
 }
 
 CrfXMLRFTemplateParser::~CrfXMLRFTemplateParser()
@@ -47,8 +49,7 @@ std::string CrfXMLRFTemplateParser::elementName(const std::string& name) const
     return name;
 }
 
-// The source description of the grid's SQL is not read here, so no value is known to be nullable.
-bool CrfXMLRFTemplateParser::nullable(const std::string&) { return false; }
+bool CrfXMLRFTemplateParser::nullable(const std::string& value) { return rfXMLSourceNullable(grid_, source_, value); }
 
 CrfXMLItem* CrfXMLRFTemplateParser::attributeItem(const std::string& name, const std::string& value,
                                                   bool literal_too)
