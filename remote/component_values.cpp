@@ -816,10 +816,17 @@ long ZOR_MARSHALING::WriteObject(OT_DATA_NODE* node, const char* declared)
         const char* state = ot_node_is_null(node) ? "NULL" : "UNDEFINED";
         unsigned short code = 0;
         if (declared && *declared) {
+            // A class of the library list, else one of the system type group.
             unsigned short group = 0xFFFF;
             const unsigned long handle = ob_global_reference(s, declared, &group);
-            if (handle)
-                code = system_class_of(s, ob_get_group(s, group), static_cast<unsigned short>(handle >> 16));
+            const auto type = static_cast<unsigned short>(handle >> 16);
+            if (ot_type_is_class(type) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                code = system_class_of(s, ob_get_group(s, group), type);
+            else if (s->system_group) {
+                const unsigned short id = ob_type_reference(s, s->system_group, declared);
+                if ((id & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                    code = system_class_of(s, s->system_group, id);
+            }
         }
         if (code == kResultSetClass) {
             Trace(ot_node_is_null(node) ? "Write ResultSet: NULL\r\n" : "Write ResutlSet: UNDEFINED\r\n");
