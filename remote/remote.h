@@ -53,6 +53,32 @@ long QWAPI DQWGetSessionInfo(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyError(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyIgnore(obthis* s, unsigned long argc);
 
+/* The built-ins of TransactionServer, ErrorLogging and the CORBA object proxy: (session, argument
+ * count) -> 1. They forward to the process-wide context services (1 transaction, 2 security, 3
+ * logging) and answer the fixed defaults without them; only fnLocalCorbaObjectError raises an
+ * error (20595). fn_txnservice_get_local_connection is bound to no routine and answers 0. */
+long QWAPI fn_txnservice_srvobj_create(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_srvobj_destroy(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_which_server(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_set_complete(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_set_abort(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_enable_commit(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_disable_commit(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_in_txn(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_txn_aborted(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_caller_in_role(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_security_enabled(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_impersonate_client(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_revert_to_self(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_impersonating(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_create_instance(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_lookup(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_get_local_connection(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_create(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_close(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_report(obthis* s, unsigned long argc);
+long QWAPI fnLocalCorbaObjectError(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 /* A proxy in the session of the session object for the object that the instance id names in the
