@@ -79,6 +79,14 @@ long QWAPI fn_txnservice_log_close(obthis* s, unsigned long argc);
 long QWAPI fn_txnservice_log_report(obthis* s, unsigned long argc);
 long QWAPI fnLocalCorbaObjectError(obthis* s, unsigned long argc);
 
+/* The built-ins of the SSL service provider: (session, argument count) -> 1. Create and Destroy
+ * answer 0; the property built-ins answer 0, -1 unknown property, -2 refused property, -3 refused
+ * value or no values, -10 no provider, -11 a null or missing argument. */
+long QWAPI QWSSLSP_Create(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_Destroy(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_GetGlobalProperty(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_SetGlobalProperty(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 /* A proxy in the session of the session object for the object that the instance id names in the
