@@ -53,6 +53,18 @@ long QWAPI DQWGetSessionInfo(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyError(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyIgnore(obthis* s, unsigned long argc);
 
+/* The built-ins of the script ORB class (orb): (session, argument count) -> 1 when handled, 0 when
+ * the call is refused (no current object, no ORB wrapper, a wrong argument count). Create answers
+ * the wrapper's address, which the class keeps in field 1; Init (init text) and StringToObject /
+ * ResolveInitialReferences (text, reference variable) answer a long code (0 success); ObjectToString
+ * (object) the stringified reference, or a null string. */
+long QWAPI DQWORB_Create(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Destroy(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Init(obthis* s, unsigned long argc);
+long QWAPI DQWORB_StringToObject(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ResolveInitialReferences(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ObjectToString(obthis* s, unsigned long argc);
+
 /* The built-ins of TransactionServer, ErrorLogging and the CORBA object proxy: (session, argument
  * count) -> 1. They forward to the process-wide context services (1 transaction, 2 security, 3
  * logging) and answer the fixed defaults without them; only fnLocalCorbaObjectError raises an
