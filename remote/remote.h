@@ -99,6 +99,22 @@ long QWAPI QWSSLSP_Destroy(obthis* s, unsigned long argc);
 long QWAPI QWSSLSP_GetGlobalProperty(obthis* s, unsigned long argc);
 long QWAPI QWSSLSP_SetGlobalProperty(obthis* s, unsigned long argc);
 
+/* The built-ins of CORBACurrent over the transaction service's Current (field 2 holds the handle
+ * of its reference): (session, argument count) -> 1, or 0 when Init refuses its arguments. No
+ * failure raises a script error; the results are the codes of the routine table. */
+long QWAPI fnCORBACurrentCreate(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentDestroy(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentInit(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentBeginTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentCommitTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentRollbackTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentRollbackOnly(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentGetStatus(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentGetTransactionName(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentSetTimeout(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentSuspendTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentResumeTransaction(obthis* s, unsigned long argc);
+
 QW_EXTERN_C_END
 
 /* A proxy in the session of the session object for the object that the instance id names in the
