@@ -18,6 +18,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "interpreter/engine/member_cache.h"
 #include "objects/instances/local/local.h"
 #include "windows/windowlayer.h"
 
@@ -566,6 +567,10 @@ void CQW_Object::destroy(ZorStream* request)
             support_library = nullptr;
             debug_notify = nullptr;
             debug_notify_event = nullptr;
+        }
+        if (member_cache) {
+            static_cast<OB_MEMBER_CACHE*>(member_cache)->Release();
+            member_cache = nullptr;
         }
         if (connection) {
             connection->Release();

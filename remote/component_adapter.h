@@ -130,6 +130,7 @@ struct CQW_Object {
     DebugNotifyEventEntry debug_notify_event = nullptr;
     ComponentContext* context = nullptr;
     ZorMethodInfo* method = nullptr;
+    void* member_cache = nullptr;  /* the instance's routines and fields by operation name */
 
     CQW_Object();
     virtual ~CQW_Object();

@@ -12,6 +12,7 @@
 #include "foundation/foundation.h"
 #include "remote/component_adapter.h"
 #include "sessions/sessions.h"
+#include "standins/orb/orb_standin.h"
 #include "standins/qwzor90/qwzor90.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
@@ -36,7 +37,17 @@ bool write_library()
         Typedef t;
         auto c = t.cls(name, 0x8000);
         c.super(kSysNonVisual);
+        c.field("il_count", kLong);
         c.function("of_ping", kLong).code("SM_PUSH_CONST_LONG 5L\n SM_RETURN 1 0");
+        c.function("of_add", kLong).arg("a", kLong).arg("b", kLong)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0");
+        c.function("of_load", kLong).arg("a", kLong).signature("LL").code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+        c.function("of_load", kLong).arg("a", kLong).arg("b", kLong).signature("LLL")
+            .code("SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
+        c.function("of_fail", 4).arg("a", 4)
+            .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0");
+        c.event("ue_refresh", qwlib::kNoEvent).code("SM_PUSH_CONST_LONG 9L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().ret_type = kLong;
         if (events) {
             const struct {
                 const char* event;
@@ -320,6 +331,71 @@ TEST_F(ComponentAdapter, DebugNotifications)
     dispatch(instance, "$activate", kDispatchActivate);
     dispatch(instance, "$destroy", kDispatchDestroy);
     EXPECT_STREQ(g_log_of_support(), "notify bank/keeper\nevent 0\nevent 1\n");
+    record->component->release();
+    QwHeap_free(record);
+}
+
+// Calls as the server makes them: a request stream of the stand-in ORB library carrying the
+// arguments, dispatched with code 0; the reply's items and the status afterwards.
+struct Call {
+    long status;
+    std::string reply;
+};
+
+Call call_with(ZorInstance* instance, const char* operation, const std::vector<long>& arguments, long code = 0)
+{
+    ZorStream* s = ZorTest_NewLoopbackStream(0);
+    for (long a : arguments)
+        s->ops->write_long(s, a);
+    ZorMethodInfo info = {nullptr, operation};
+    instance->dispatch(instance, s, &info, code);
+    char text[512] = {};
+    ZorTest_Dump(s, 0, text, sizeof text);
+    Call c = {s->status, text};
+    s->ops->finish(s);
+    return c;
+}
+
+TEST_F(ComponentAdapter, MethodsEventsAndProperties)
+{
+    ZorComponent* record = component("bank/keeper", properties("n_keeper", kLibrary));
+    ASSERT_NE(record, nullptr);
+    ZorInstance* instance = record->create_instance(record);
+    ASSERT_NE(instance, nullptr);
+    // The reply follows the arguments on the loop-back stream.
+    auto replied = [&](const char* operation, const std::vector<long>& arguments, const std::string& tail) {
+        const Call c = call_with(instance, operation, arguments);
+        EXPECT_EQ(c.status, 0) << operation;
+        EXPECT_TRUE(c.reply.size() >= tail.size() && c.reply.compare(c.reply.size() - tail.size(), tail.size(), tail) == 0)
+            << operation << ": " << c.reply;
+    };
+    replied("of_add", {2, 40}, "end-arguments; long 42");
+    replied("of_load__LLL", {1, 7}, "end-arguments; long 7");
+    replied("QWEVT_ue_refresh", {}, "end-arguments; long 9");
+    replied("_set_il_count", {12}, "end-arguments");
+    replied("_get_il_count", {}, "end-arguments; long 12");
+    EXPECT_EQ(call_with(instance, "of_load", {1}).status, kStatusNotFound) << "two routines of the name";
+    EXPECT_EQ(call_with(instance, "of_nothing", {}).status, kStatusNotFound);
+    EXPECT_EQ(call_with(instance, "of_nothing", {}, kDispatchActivateAgain).status, kStatusNotFoundInLifecycle);
+    EXPECT_EQ(call_with(instance, "_get_il_none", {}).status, kStatusNotFound);
+    // A name that finds nothing is the runtime error of the invocation.
+    const std::string line = "CORBA Runtime Error Occurs when try to invoke QW method ";
+    EXPECT_EQ(g_log, (std::vector<std::string>{line + "of_load in bank/keeper.\n", line + "of_nothing in bank/keeper.\n",
+                                               line + "of_nothing in bank/keeper.\n",
+                                               line + "_get_il_none in bank/keeper.\n"}));
+
+    // A runtime error of the script reaches the caller as the runtime-error user exception.
+    ZorStream* s = ZorTest_NewLoopbackStream(0);
+    const double one = 1;
+    s->ops->write_double(s, &one);
+    ZorMethodInfo info = {nullptr, "of_fail"};
+    instance->dispatch(instance, s, &info, 0);
+    char text[512] = {};
+    ZorTest_Dump(s, 0, text, sizeof text);
+    EXPECT_EQ(s->status, kStatusHandled);
+    EXPECT_NE(std::string(text).find("IDL:ZVK/QWUserException:1.0"), std::string::npos) << text;
+    s->ops->finish(s);
+    EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
     record->component->release();
     QwHeap_free(record);
 }
