@@ -12,7 +12,8 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
-#include "sessions/sessions.h"
+#include "remote/dqw.h"
+#include "remote/tds_writer.h"
 #include "sessions/sessions.h"
 
 namespace {
@@ -29,6 +30,15 @@ PSH_TIME null_time()
     memset(&t, 0, sizeof t);
     shdtBuildTime(&t, 1900, 1, 1, 0, 0, 0, 0);
     return t;
+}
+
+char* qw_heap_copy(const char* text)
+{
+    const size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
 }
 
 unsigned short read_flags(const OT_DATA_NODE* node, unsigned short style)
@@ -872,10 +882,27 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
             node->data = 0;
             rc = 0;
         } else {
-            // A proxy needs the application-server link that the component host owns: without
-            // a served instance there is nobody to make it.
+            long code = 0;
+            ZorObjectRef* reference = orb->ZorObjectRef_dup(&code, read);
             orb->delete_ZorObjectRef(read);
+            // Only a call that was given a served instance makes proxies of what it reads.
+            OB_REMOTE_REFERENCE* link = served && context ? context->GetRemoteReference() : nullptr;
+            const char* name = ot_get_class_name(s, HintGroup(hint), node->type);
+            OB_RTINST* proxy = nullptr;
             rc = E_FAIL;
+            if (reference && code == 0 && link && name)
+                rc = dqw_proxy_create(ob_get_session_object(s), link, reinterpret_cast<unsigned long>(reference),
+                                      qw_heap_copy(name), qw_heap_copy(name), 1, &proxy);
+            else if (reference)
+                orb->delete_ZorObjectRef(reference);
+            if (rc == 0 && proxy) {
+                ot_node_set_ptr(node, proxy);
+                node->flags = static_cast<unsigned short>((node->flags & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_FLAGS_APART);
+                if (take_reference)
+                    ob_insert_inst_ref_dbg(s, proxy, &node->data, "obzorm", 3176);
+            } else if (rc == 0) {
+                rc = E_FAIL;
+            }
         }
     }
     --s->call_depth;
@@ -884,23 +911,31 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
 
 long ZOR_MARSHALING::WriteResultSet(OB_RTINST* object, qw::remote::TDS::Writer* writer)
 {
-    if (object && orb->ResultSetWrite) {
-        OT_DATA_NODE data = {};
-        OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(object);
-        (void)cls;
-        unsigned long native = 0;
-        OT_DATA_NODE field = {};
-        if (object->getField(1, &field) >= 0)
-            native = field.data;
-        (void)data;
-        if (native) {
-            Trace("Write ResultSet:\r\n");
-            return orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+    // A stream that cannot carry result sets sends them through the server's TDS writer; failing
+    // to get one leaves as its CORBA system exception.
+    qw::remote::TDS::Writer* own = nullptr;
+    if (!writer && !stream->ops->carries_results)
+        writer = own = qw::remote::TDS::ObtainWriter();
+    long rc = 0;
+    unsigned long native = 0;
+    OT_DATA_NODE field = {};
+    if (object && object->getField(1, &field) >= 0 && !ot_node_is_null(&field))
+        native = field.data;  // the native result set the reader made
+    if (native && orb->ResultSetWrite) {
+        Trace("Write ResultSet:\r\n");
+        try {
+            rc = orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+        } catch (...) {
+            delete own;
+            throw;
         }
+    } else {
+        // No object or no data: an empty ResultSet (word 0, no columns).
+        stream->ops->write_ulong(stream, 0);
+        stream->ops->write_ulong(stream, 0);
     }
-    stream->ops->write_ulong(stream, 0);
-    stream->ops->write_ulong(stream, 0);
-    return 0;
+    delete own;
+    return rc;
 }
 
 long ZOR_MARSHALING::WriteResultSetList(OB_RTINST* object)

@@ -14,9 +14,11 @@ struct OB_SESSION_LINK;
 
 QW_EXTERN_C_BEGIN
 
-/* Tells the session's pending result-set return value that results follow (only its first call
- * does anything). A session without one is left alone. */
-void QWAPI obZorResultsetNotify(obthis* session);
+/* Lets a served component routine stream its result sets before it returns: marks the session's
+ * pending reply as announced (its reply then carries no return value) and, for a list of result
+ * sets, announces them on the reply stream. 0 (also for every call after the first), or E_FAIL
+ * without a pending reply. */
+long QWAPI obZorResultsetNotify(obthis* session);
 
 /* The built-ins of the script connection object (connectobject and connection): (session,
  * argument count) -> 1. Each acts on the native object in field 1 of the current object; numbers

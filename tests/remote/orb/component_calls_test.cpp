@@ -8,6 +8,7 @@
 #include <string>
 
 #include "remote/component_marshaller.h"
+#include "remote/remote.h"
 #include "standins/orb/orb_standin.h"
 
 namespace qw::remote {
@@ -252,6 +253,37 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
             ob_destroy_obinst(s(), m->raised_exception);
         m->Release();
     }
+}
+
+TEST_F(ComponentCalls, AnnouncedResultSetsReplaceTheReturnValue)
+{
+    EXPECT_EQ(obZorResultsetNotify(s()), E_FAIL);  // no pending reply
+    struct Case {
+        unsigned short type;
+        const char* announced;
+        long reply;
+        long status;
+    };
+    for (const Case c : {Case{16622, "results(0)", 0, 0}, Case{16522, "", 0, 0}, Case{OT_TYPE_LONG, "", E_FAIL, 18}}) {
+        ZorStream* stream = ZorTest_NewLoopbackStream(1);
+        ZOR_PENDING_REPLY pending = {stream, 0xFFFF, c.type};
+        s()->pending_reply = &pending;
+        s()->flags &= ~OB_FLAG_RESULT_SETS;
+        EXPECT_EQ(obZorResultsetNotify(s()), 0);
+        EXPECT_EQ(obZorResultsetNotify(s()), 0);  // the second call touches nothing
+        EXPECT_EQ(dump(stream, 0), c.announced);
+        auto* m = new ZOR_MARSHALING(nullptr, holder_, &provider_, stream);
+        m->AddRef();
+        m->has_return_value = true;
+        OT_DATA_NODE result = {9, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        EXPECT_EQ(m->WriteReply(&result, 0), c.reply) << c.type;
+        EXPECT_EQ(stream->status, c.status);
+        EXPECT_EQ(dump(stream, 0), c.announced);  // no return value written
+        m->Release();
+        stream->ops->finish(stream);
+    }
+    s()->pending_reply = nullptr;
+    s()->flags &= ~OB_FLAG_RESULT_SETS;
 }
 
 TEST_F(ComponentCalls, AnExceptionClassNameGivesItsStatusCode)
