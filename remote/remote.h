@@ -100,6 +100,14 @@ long QWAPI QWSSLSP_Create(obthis* s, unsigned long argc);
 long QWAPI QWSSLSP_Destroy(obthis* s, unsigned long argc);
 long QWAPI QWSSLSP_GetGlobalProperty(obthis* s, unsigned long argc);
 long QWAPI QWSSLSP_SetGlobalProperty(obthis* s, unsigned long argc);
+/* The SSL callback system class: Create and Destroy answer 0; the four callback routines set their
+ * default ("" or the long 2) and refuse, answering 0. */
+long QWAPI QWSSLCB_Create(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_Destroy(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetCertLabels(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetPin(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_TrustVerify(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetCredentialAttribute(obthis* s, unsigned long argc);
 
 /* The built-ins of CORBACurrent over the transaction service's Current (field 2 holds the handle
  * of its reference): (session, argument count) -> 1, or 0 when Init refuses its arguments. No

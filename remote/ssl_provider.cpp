@@ -344,3 +344,37 @@ long QWAPI QWSSLSP_GetGlobalProperty(obthis* s, unsigned long argc)
 }
 
 }  // extern "C"
+
+// The SSL callback system class: its routines stand in for the methods a script's callback class
+// does not provide, and refuse (the call fails), so that the pseudo-component can tell the SSL
+// layer the operation is not implemented.
+extern "C" {
+
+long QWAPI QWSSLCB_Create(obthis* s, unsigned long) { return return_int(s, 0, false); }
+long QWAPI QWSSLCB_Destroy(obthis* s, unsigned long) { return return_int(s, 0, false); }
+
+long QWAPI QWSSLCB_GetCertLabels(obthis* s, unsigned long)
+{
+    return_string(s, "", false);
+    return 0;
+}
+
+long QWAPI QWSSLCB_GetPin(obthis* s, unsigned long)
+{
+    return_string(s, "", false);
+    return 0;
+}
+
+long QWAPI QWSSLCB_TrustVerify(obthis* s, unsigned long)
+{
+    return_long(s, 2, false);
+    return 0;
+}
+
+long QWAPI QWSSLCB_GetCredentialAttribute(obthis* s, unsigned long)
+{
+    return_string(s, "", false);
+    return 0;
+}
+
+}  // extern "C"

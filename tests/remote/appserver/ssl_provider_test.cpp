@@ -201,4 +201,19 @@ TEST_F(SslProvider, NullArguments)
     EXPECT_TRUE(provider_.calls.empty());
 }
 
+// The callback class's own routines stand in for methods a script class leaves out: each sets its
+// default and refuses the call.
+TEST_F(SslProvider, TheCallbackClassRoutinesRefuse)
+{
+    for (qwt::Builtin b : {QWSSLCB_GetCertLabels, QWSSLCB_GetPin, QWSSLCB_GetCredentialAttribute}) {
+        long answer = 1;
+        EXPECT_EQ(text(call(b, {}, &answer)), "");
+        EXPECT_EQ(answer, 0);
+    }
+    long answer = 1;
+    EXPECT_EQ(as_long(call(QWSSLCB_TrustVerify, {}, &answer)), 2);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(as_int(call(QWSSLCB_Create, {})), 0);
+}
+
 }  // namespace
