@@ -541,8 +541,22 @@ TEST_F(GridObjectData, TheObjectIsFedItsRowsAndDrawnThroughTheControlObject)
     probe->Release();
     EXPECT_EQ(format, CF_TEXT);
     EXPECT_STREQ(text, "\r\n1\r\n2\r\n") << "the chart's empty first line, then every row, a number bare";
-    const std::string log = ServerLog(control);
+    std::string log = ServerLog(control);
     EXPECT_NE(log.find("SetData 1\nUpdate\n"), std::string::npos) << log;
+
+    // a draw without a change sends nothing; an invalidated object sends its range again
+    auto sends = [&] {
+        const std::string now = ServerLog(control);
+        size_t n = 0;
+        for (size_t at = now.find("SetData"); at != std::string::npos; at = now.find("SetData", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(Draw(), control) << "the control is kept";
+    EXPECT_EQ(sends(), 1u);
+    rfObjectInvalidate(instance, object, 0, 1);
+    EXPECT_EQ(Draw(), control);
+    EXPECT_EQ(sends(), 2u);
 }
 
 }  // namespace
