@@ -782,7 +782,10 @@ struct DQW_REMOTE_SESSION::ReplyWait {
     long call_sequence;
     long sent;
 
-    void Deliver()
+    // The call's reference is given up before the reply is posted: the caller's request holds
+    // the call until it took the reply, so the call ends on the caller's thread, whose session
+    // storage its values are in.
+    void Deliver(bool release_call)
     {
         SMI_MESSAGE* reply = nullptr;
         if (sent >= 0)
@@ -790,6 +793,10 @@ struct DQW_REMOTE_SESSION::ReplyWait {
         dqw_marshaling_set_reply(call, reply);
         if (reply)
             reply->Release();
+        if (release_call) {
+            call->Release();
+            call = nullptr;
+        }
         if (OB_REQUEST* posted = ob_reply_request_create(call_sequence)) {
             posted->AddRef();
             session->add_request(posted);
@@ -799,7 +806,8 @@ struct DQW_REMOTE_SESSION::ReplyWait {
     // Gives back the references the thread held.
     void Release()
     {
-        call->Release();
+        if (call)
+            call->Release();
         session->Release();
         connection->Release();
         delete this;
@@ -808,7 +816,7 @@ struct DQW_REMOTE_SESSION::ReplyWait {
     {
         auto* w = static_cast<ReplyWait*>(self);
         try {
-            w->Deliver();
+            w->Deliver(true);
         } catch (...) {
         }
         w->Release();
@@ -904,7 +912,7 @@ long __stdcall DQW_REMOTE_SESSION::add_request(OB_REQUEST* request)
             wait->Release();
         }
         ReplyWait inline_wait{connection_, session_, call->message(), sequence, call->get_sequence_number(), sent};
-        inline_wait.Deliver();
+        inline_wait.Deliver(false);
         return 0;
     } catch (...) {
         return OB_E_FAIL;
