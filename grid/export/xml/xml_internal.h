@@ -319,6 +319,9 @@ protected:
     /* start: the position among the element's children of the first child handled (0: all). */
     long BuildRowTemplate(CrfXMLElementItem* parent, const Node& element, long start);
     void BuildAttributeItems(CrfXMLElementItem* item, const Node& element);
+    /* The item of a template node that is not an element (text, CDATA, processing instruction,
+     * comment) added to parent; other kinds add nothing. */
+    void AddLeafItem(CrfXMLElementItem* parent, const Node& n);
     long RenderRows(CrfXML* output, const Node& parent);
     /* An item for an attribute of the template (control reference, expression or literal). */
     CrfXMLItem* attributeItem(const std::string& name, const std::string& value, bool literal_too);
