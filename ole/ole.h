@@ -348,6 +348,21 @@ typedef struct QWROIINSERTCLASS {
     char member_name[QWROI_NAME_SIZE];
 } QWROIINSERTCLASS;
 
+/* An object opened from a compound file or from a member of a storage object (138 bytes). */
+typedef struct QWROIOPEN {
+    char name[QWROI_NAME_SIZE];   /* the file, or the member name in the storage object */
+    void* storage;
+    int32_t convert;              /* non-zero: an OLE 1 file may be converted in place */
+    uint8_t reserved;
+} QWROIOPEN;
+
+/* The object saved into a member of a storage object, or (no storage object) a compound file
+ * of that name (133 bytes). */
+typedef struct QWROISAVEAS {
+    void* storage;
+    char name[QWROI_NAME_SIZE];
+} QWROISAVEAS;
+
 /* The object's data as a compound-file image in locked global memory. */
 typedef struct QWROIBINARY {
     void* data;
@@ -432,7 +447,16 @@ typedef struct QWROI_DRAW_RECORD {
     X(ReflectMessage, (void* control, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result), \
       (control, window, message, wparam, lparam, result))                                              \
     X(InvokeQWMethod, (void* control, obthis* s), (control, s))                                        \
-    X(GetPropertyForRF, (void* control, obthis* s, const char* name), (control, s, name))
+    X(GetPropertyForRF, (void* control, obthis* s, const char* name), (control, s, name))               \
+    X(Open, (void* control, QWROIOPEN * record), (control, record))                                    \
+    X(SaveAs, (void* control, QWROISAVEAS * record), (control, record))                                \
+    X(ClipboardCut, (void* control), (control))                                                        \
+    X(ClipboardCopy, (void* control), (control))                                                       \
+    X(ClipboardPaste, (void* control), (control))                                                      \
+    X(ClipboardPasteLink, (void* control), (control))                                                  \
+    X(ClipboardPasteSpecial, (void* control, HWND * owner), (control, owner))                          \
+    X(DoDragDrop, (void* control), (control))                                                          \
+    X(RunHelp, (void* control, HWND owner), (control, owner))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)
