@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ole/control_sys_builtins.h"
 #include "ole/ole.h"
 #include "tests/builtins/builtin_call.h"
 #include "standins/oleservers/oleservers.h"
@@ -386,4 +387,31 @@ TEST_F(OleWindows, SaveAsIsRefusedInASecuredSession)
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(errors.take_errors(), (std::vector<long>{69})) << "message 20569 as scripts number it";
     EXPECT_NE(errors.last_error_text().find("SaveAs"), std::string::npos) << errors.last_error_text();
+}
+
+// The class's own built-ins take the control object from the object's field 12: the class's long
+// name, the object's data as a blob that loads the object again; an object without a control
+// object fails the call.
+TEST_F(OleWindows, TheClassBuiltInsReadTheControlObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_NE(control, nullptr);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_EQ(Insert(control, QWS_PICTURE_PROGID), 0);
+    long handled = 0;
+    OT_RETURN_VAL name = qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(name.node.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&name.node)), QWS_PICTURE_TYPE);
+    OT_RETURN_VAL data = qwt::call_builtin(rt.s, QWROI_ControlsysGetObjectData, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(data.node.type, OT_TYPE_BLOB);
+    qwt::call_builtin(rt.s, QWROI_ControlsysSetObjectData, {data.node}, o, &handled);
+    EXPECT_EQ(handled, 1);
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, &stranger, &handled);
+    EXPECT_EQ(handled, 0);
 }
