@@ -12,8 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/files/dialogs.h"
-#include "foundation/files/files.h"
+#include "foundation/services.h"
 #include "ole/messages.h"
 #include "ole/ole.h"
 #include "ole/runtime.h"

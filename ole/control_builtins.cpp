@@ -12,10 +12,9 @@
 
 #include "builtins/values/builtins.h"
 #include "diagnostics/ide/ide.h"
-#include "interpreter/values/errors.h"
+#include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "ole/ole.h"
-#include "windows/records/records.h"
 #include "windows/windowlayer.h"
 
 using namespace qw::builtins;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "controls/controls.h"
-#include "foundation/files/files.h"
+#include "foundation/services.h"
 #include "ole/class_browser.h"
 #include "ole/class_lists.h"
 #include "ole/messages.h"
