@@ -345,7 +345,9 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
                                              &client_site, root_storage, reinterpret_cast<void**>(&made));
         if (FAILED(hr)) {
             made = nullptr;
-            failure = hr == STG_E_FILENOTFOUND ? kFileNotFound : kCreateFailed;
+            // OLE32s differ in the code they give a missing file.
+            const bool missing = hr == STG_E_FILENOTFOUND || GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES;
+            failure = missing ? kFileNotFound : kCreateFailed;
         }
     }
     if (made && as_link) {
@@ -367,6 +369,71 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
         return failure ? failure : kCreateFailed;
     }
     return Adopt(this, made, link_kind, true, as_link);
+}
+
+long Control::CreateFromDialog(const InsertChoice& choice)
+{
+    RefreshDesignMode();
+    link_kind = choice.link ? kLinkLinked : kLinkEmbedded;
+    if (source_file)
+        source_file->Assign(choice.create_new || !choice.file ? "" : choice.file);
+    IStorage* owner = nullptr;
+    long r = GetOleStorage(&owner);
+    if (r == 0 || r == kCtlNoStorageObject)
+        r = CreateNewStorage();
+    if (r == 0) {
+        const std::wstring file = WideText(choice.file ? choice.file : "");
+        IUnknown* made = nullptr;
+        HRESULT hr;
+        if (choice.link)
+            hr = OleCreateLinkToFile(file.c_str(), IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, root_storage,
+                                     reinterpret_cast<void**>(&made));
+        else if (choice.from_file)
+            hr = OleCreateFromFile(CLSID_NULL, file.c_str(), IID_IOleObject, OLERENDER_DRAW, nullptr, &client_site,
+                                   root_storage, reinterpret_cast<void**>(&made));
+        else if (choice.control)
+            hr = S_FALSE;
+        else
+            hr = OleCreate(choice.id, IID_IOleObject, OLERENDER_DRAW, nullptr, &client_site, root_storage,
+                           reinterpret_cast<void**>(&made));
+        if (hr == S_FALSE) {
+            is_ocx = 1;
+            r = InsertOleControl(choice.id);
+        } else if (FAILED(hr) || !made) {
+            r = kCreateFailed;
+        } else {
+            IOleLink* probe = nullptr;
+            if (choice.link &&
+                (FAILED(made->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&probe))) || !probe)) {
+                made->Release();
+                r = kCreateFailed;
+            } else {
+                if (probe)
+                    probe->Release();
+                r = Adopt(this, made, link_kind, true, choice.link);
+            }
+        }
+    }
+    if (choice.icon) {
+        if (r == 0 && object) {
+            DWORD aspect = draw_format.dwAspect;
+            if (SUCCEEDED(SwitchDisplayAspect(object, &aspect, DVASPECT_ICON, choice.icon, FALSE, FALSE, nullptr,
+                                              nullptr)))
+                draw_format.dwAspect = aspect;
+        }
+        if (auto* picture = static_cast<METAFILEPICT*>(GlobalLock(choice.icon))) {
+            if (picture->hMF)
+                DeleteMetaFile(picture->hMF);
+            GlobalUnlock(choice.icon);
+        }
+        GlobalFree(choice.icon);
+    }
+    if (r != 0 && !object && root_storage) {
+        IStorage* s = root_storage;
+        root_storage = nullptr;
+        s->Release();
+    }
+    return r;
 }
 
 long Control::InsertOleControl(REFCLSID given)
@@ -571,9 +638,10 @@ long Control::CreateFromBlobBytes(const void* blob)
     memcpy(at, bytes, static_cast<size_t>(length));
     GlobalUnlock(block);
     const long first = CreateFromBlobMemory(block);
-    if (first == 0)
-        return 0;
-    // The bytes may be an OLE 1 object: converted through a temporary file that goes again.
+    if (first != kBlobNotStorage)
+        return first;
+    // Bytes that are no compound file may be an OLE 1 object: converted through a temporary file
+    // that goes again.
     char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
     if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, kTemporaryPrefix, 0, name))
         return first;
@@ -587,7 +655,7 @@ long Control::CreateFromBlobBytes(const void* blob)
         if (ok) {
             const long converted = ConvertOle1FileToOle2(name);
             if (converted != 0) {
-                r = converted == kConversionFailed ? converted : first;
+                r = converted;
             } else if (HGLOBAL again = ReadWholeFile(name)) {
                 const long loaded = CreateFromBlobMemory(again);
                 if (loaded == 0)

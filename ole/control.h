@@ -365,6 +365,18 @@ constexpr int kDisplayIcon = 0, kDisplayContent = 1, kDisplayDocument = 2;
 
 class Storage;
 
+/* What the user chose in the Insert Object dialog: a new object of a class, an object from a
+ * file (embedded or linked) or an ActiveX control, shown as content or as the icon given. */
+struct InsertChoice {
+    bool create_new = false;
+    bool from_file = false;
+    bool link = false;
+    bool control = false;
+    CLSID id = CLSID_NULL;
+    const char* file = nullptr;
+    HGLOBAL icon = nullptr; /* a METAFILEPICT, freed by the creation */
+};
+
 class Control : public StorageObject {
 public:
     Control();
@@ -487,6 +499,7 @@ public:
     void LinkSetup();
     long InsertClassName(const char* prog_id);
     long CreateFromFile(const char* file, const char* item, bool as_link);
+    long CreateFromDialog(const InsertChoice& choice);
     long InsertOleControl(REFCLSID id);
     long CreateFromData(IDataObject* data, bool as_link);
     long OpenFile(const char* name, bool convert);

@@ -45,14 +45,14 @@ inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 
 /* What a stand-in object received, and two requests the tests make of it. */
 struct IQwServerProbe : public IUnknown {
     /* The log, one line per event: "SetHostNames <container>|<object>", "DoVerb <verb>", "Update",
-     * "Close", "SetData <format>", "GetData <format>", "SaveState", "LoadState" (the control's
-     * property-set stream), the link's "SetUpdateOptions <n>", "SetSourceMoniker <name>|(none)",
-     * "SetSourceDisplayName <name>", "Put <target>=<value>" (automation puts: "Cells(r,c)" or
-     * "Cells(r,c).Value"), "Load", "Save"; in-place activation: "InPlace <l>,<t>,<r>,<b>" (the
-     * position the site gave), "UIActivate", "UIDeactivate", "InPlaceDeactivate", "SetObjectRects
-     * <l>,<t>,<r>,<b>", "Accel <key>", "FrameActivate <0|1>", "DocActivate <0|1>", "ResizeBorder";
-     * the control: "Ambient <id>", "Mnemonic <key>", "Freeze <0|1>". The text is cut to the
-     * capacity. */
+     * "Close", "Block <size>" (the size of a SetData block) and "SetData <format>", "GetData
+     * <format>", "SaveState", "LoadState" (the control's property-set stream), the link's
+     * "SetUpdateOptions <n>", "SetSourceMoniker <name>|(none)", "SetSourceDisplayName <name>",
+     * "Put <target>=<value>" (automation puts: "Cells(r,c)" or "Cells(r,c).Value"), "Load",
+     * "Save"; in-place activation: "InPlace <l>,<t>,<r>,<b>" (the position the site gave),
+     * "UIActivate", "UIDeactivate", "InPlaceDeactivate", "SetObjectRects <l>,<t>,<r>,<b>", "Accel
+     * <key>", "FrameActivate <0|1>", "DocActivate <0|1>", "ResizeBorder"; the control: "Ambient
+     * <id>", "Mnemonic <key>", "Freeze <0|1>". The text is cut to the capacity. */
     virtual HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) = 0;
     /* The format and bytes of the last SetData (the block's bytes up to its first zero byte). */
     virtual HRESULT STDMETHODCALLTYPE LastData(UINT* format, char* buffer, ULONG capacity, ULONG* size) = 0;

@@ -437,6 +437,7 @@ public:
         GlobalUnlock(medium->hGlobal);
         format_ = format->cfFormat;
         dirty_ = true;
+        log("Block " + std::to_string(size));
         log("SetData " + std::to_string(format_));
         if (release)
             ReleaseStgMedium(medium);

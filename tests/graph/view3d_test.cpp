@@ -1,6 +1,7 @@
 // The 3D view and the boxes of 3D columns: projected points worked by hand from the matrices, the
 // faces a box shows from a view, and the rows and boxes of the layout.
 #include "graph/projection.h"
+#include "graph/scene.h"
 #include "tests/graph/graph_fixture.h"
 
 namespace {
@@ -33,6 +34,24 @@ TEST(GraphView, AFrontViewScalesTowardTheCentreAndDeeperPointsShrinkMore)
     // the centre of the front stays where it is
     p = view.project({150, 100, 50});
     EXPECT_EQ(std::make_tuple(p.x, p.y), std::make_tuple(150L, 100L));
+}
+
+// A turned label of a 3D graph keeps to its outline where its anchor is projected to: the
+// front view takes (250, 50, 0) to (230, 60), so the outline around the anchor moves by
+// (-20, +10) with it.
+TEST(GraphView, ATurnedLabelsOutlineMovesWithItsProjectedAnchor)
+{
+    Projection view;
+    view.setup(front());
+    TextShape label(nullptr, false, -1, 250, 50, RECT{0, 0, -1, -1}, "x", TextAttrs{}, 0, 0);
+    label.model = true;
+    label.anchor = {250, 50, 0};
+    label.model_clip = {{240, 40}, {260, 40}, {260, 70}, {240, 70}, {240, 40}};
+    label.project(view);
+    EXPECT_EQ(std::make_pair(label.x, label.y), std::make_pair(230L, 60L));
+    ASSERT_EQ(label.clip.size(), 5u);
+    EXPECT_EQ(std::make_pair(label.clip[0].x, label.clip[0].y), std::make_pair(220L, 50L));
+    EXPECT_EQ(std::make_pair(label.clip[2].x, label.clip[2].y), std::make_pair(240L, 80L));
 }
 
 TEST(GraphView, ATurnedBoxThatDoesNotFitShrinksTheScale)
