@@ -288,3 +288,27 @@ TEST_F(InsertObjectDialog, TheSelectedClassIsAnswered)
 }
 
 } // namespace
+
+namespace {
+
+// A file another handle holds without sharing is still a valid choice (the lookup only tests that
+// it is there).
+TEST_F(InsertObjectDialog, ALockedFileIsValid)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(sizeof folder, folder);
+    const std::string path = std::string(folder) + "qw_insert_locked.txt";
+    HANDLE locked = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    record.pages = QWROI_INSERT_PAGE_FILE;
+    record.from_file = 1;
+    DialogScript file({{true, [&](HWND sheet) { SetWindowTextA(Item(sheet, 1152), path.c_str()); }, IDOK}});
+    EXPECT_EQ(QWROI_UIInsertObject(&record), 1);
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(_stricmp(AnsiText(record.file_name).c_str(), path.c_str()), 0) << AnsiText(record.file_name);
+    CloseHandle(locked);
+    DeleteFileA(path.c_str());
+
+}
+
+} // namespace
