@@ -444,6 +444,14 @@ bool SelectedClassIdText(HWND page, bool control_page, char* buffer, int size)
 
 DWORD PackedDibSize(const BITMAPINFOHEADER* header)
 {
+    // Cached bitmaps come from the user's registry: a header no DIB of ours can have is refused
+    // before its sizes are trusted (callers compare the answer with the bytes they hold).
+    const WORD bits = header->biBitCount;
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > 1024 || header->biClrUsed > 256 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) || header->biWidth <= 0 ||
+        header->biWidth > 4096 || header->biHeight == 0 || header->biHeight > 4096 || header->biHeight < -4096 ||
+        header->biSizeImage > 64u * 1024 * 1024)
+        return MAXDWORD;
     DWORD colours = header->biClrUsed;
     if (!colours && header->biBitCount != 24 && header->biBitCount <= 16)
         colours = 1u << header->biBitCount;

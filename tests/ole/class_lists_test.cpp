@@ -282,6 +282,18 @@ TEST_F(ClassLists, BitmapRecordsOfResources)
     EXPECT_EQ(record->size, 224u) << "the default bitmap";
     GlobalFree(record);
     EXPECT_EQ(QWROI_GetBMPInfoFromRegistry("{00000000-0000-0000-0000-000000000000}"), nullptr);
+    // A cached value whose header claims more colours than it holds (the size would wrap) is refused.
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD bits;
+    } corrupt = {{sizeof(BITMAPINFOHEADER), 1, 1, 1, 8, BI_RGB, 4, 0, 0, 0x40000001, 0}, 0};
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, BitmapCacheKey(kControlGone).c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Bitmap", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&corrupt), sizeof corrupt);
+    RegCloseKey(key);
+    EXPECT_EQ(QWROI_GetBMPInfoFromRegistry(kControlGone), nullptr);
     EXPECT_EQ(QWROI_GetBMPInfoFromRegistry(nullptr), nullptr);
 }
 
