@@ -34,6 +34,10 @@ protected:
         entries.push_back({"s_point.str", pg.serialize()});
     }
     static constexpr uint16_t kStructureClass = 0x4062;
+    static constexpr uint16_t kUnion = 0x8004;
+    // A class of the CORBA union class.
+    void customise(qwlib::Typedef& t) override { t.cls("u_pick", kUnion).super(16621); }
+    void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass}); }
 
     void SetUp() override
     {
@@ -241,6 +245,17 @@ TEST_F(ComponentValues, AStructureTravelsAsItsFieldsAlone)
     EXPECT_STREQ(static_cast<const char*>(ot_get_valptr(s(), &v)), "a");
     ob_destroy_obinst(s(), q);
     ob_destroy_obinst(s(), p);
+}
+
+TEST_F(ComponentValues, ANullUnionHasNothingToWriteAndOtherNullObjectsAreNullReferences)
+{
+    OT_DATA_NODE none = {0, OT_FLAGS_NULL_APART, kUnion};
+    EXPECT_EQ(m_->WriteValue(&none, "u_pick", 0), E_FAIL);
+    EXPECT_EQ(written(), "");
+    fresh_stream();
+    OT_DATA_NODE user = {0, OT_FLAGS_NULL_APART, kUser};
+    EXPECT_EQ(m_->WriteValue(&user, "n_user", 0), 0);
+    EXPECT_EQ(written(), "object null");
 }
 
 }  // namespace
