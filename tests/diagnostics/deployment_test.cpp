@@ -222,6 +222,28 @@ TEST_F(Deployment, ALauncherTakesItsListedObjectsAndFailsOnAMissingGridObject)
     shlist_delete(objects);
 }
 
+// The compiler library's stand-in has no code generator: a machine-code build reports the message
+// the request carries and leaves no target.
+TEST_F(Deployment, MachineCodeWithoutACodeGeneratorFailsWithTheRequestsMessage)
+{
+    qwlib::Library app;
+    app.add("app.apl", qwlib::application_group("app").serialize());
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    for (const bool executable : {false, true}) {
+        const std::string target = folder + (executable ? "native.exe" : "native.dll");
+        OB_BUILD_REQUEST r = request(target, first);
+        r.machine_code = 1;
+        r.message_number = 25902;
+        r.message_argument = "code generator";
+        EXPECT_EQ(executable ? ob_create_executable(s, &r, 0) : ob_create_library(s, &r), 0);
+        EXPECT_FALSE(exists(target));
+        const Strings errors = build_errors();
+        EXPECT_NE(std::find(errors.begin(), errors.end(), "Unresolved resource 'code generator'"), errors.end());
+        EXPECT_EQ(s->mode, OB_MODE_DEVELOPMENT);
+    }
+}
+
 // The tree of an item as "name(kind)[children]".
 std::string tree(const OB_REPORT_ITEM* item)
 {
