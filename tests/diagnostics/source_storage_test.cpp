@@ -158,6 +158,18 @@ TEST_F(SourceStorage, RoutineSourcesBelongToTheClassesOwnSlots)
     EXPECT_EQ(ob_get_routine_src(s, handle, more), nullptr);
 }
 
+TEST_F(SourceStorage, ACreateScriptNeedsAnInheritedCreateEvent)
+{
+    char* text = block("// create\r\n");
+    EXPECT_EQ(ob_store_create_src(s, handle, text, 13), 0) << "n_src inherits no create event";
+    EXPECT_STREQ(text, "// create\r\n") << "the caller keeps its text";
+    qwstg_fee(storage, text);
+    long count = -1;
+    unsigned short* events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    EXPECT_EQ(count, 0) << "no event was declared";
+    qwstg_fee(storage, events);
+}
+
 TEST_F(SourceStorage, VtableIdListsTellFunctionsFromEvents)
 {
     long count = -1;
