@@ -244,6 +244,31 @@ TEST_F(Deployment, MachineCodeWithoutACodeGeneratorFailsWithTheRequestsMessage)
     }
 }
 
+// A window the application uses: its control record is walked for resources (its defaults are
+// stock names, looked up nowhere), and its binary data follows it into the executable.
+TEST_F(Deployment, AnExecutableTakesTheBinaryDataOfItsWindows)
+{
+    qwlib::Typedef t;
+    t.cls("w_main", 0x8000).super(qwlib::kSysWindow);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group window("w_main");
+    window.glbsyms.push_back({"w_main", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    window.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass | 0x0400});
+    window.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library app;
+    app.add("app.apl", application_using("app", "w_main").serialize());
+    app.add("w_main.win", window.serialize());
+    app.add("w_main.bin", text_bytes("binary data of w_main"));
+    app.add("w_main.srw", text_bytes("source"));
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    const std::string exe = folder + "windowed.exe";
+    OB_BUILD_REQUEST r = request(exe, first);
+    ASSERT_EQ(ob_create_executable(s, &r, 0), 1) << (build_errors().empty() ? "" : build_errors().front());
+    EXPECT_EQ(entries_of(exe), (Strings{"app.apl", "ob.exe", "w_main.bin", "w_main.win"}));
+    EXPECT_EQ(entry_bytes(exe, "w_main.bin"), text_bytes("binary data of w_main"));
+}
+
 // The tree of an item as "name(kind)[children]".
 std::string tree(const OB_REPORT_ITEM* item)
 {
