@@ -89,7 +89,8 @@ bool read_whole_source(obthis* s, const char* library, const std::string& source
     if (r != 0) {
         ob_close_lib(s);
         report(error, current, kMessageEntryUnreadable, source.c_str());
-        build_trace(s, kTraceOpen, "Error %d accessing info on source entry %s\n", static_cast<int>(r), source.c_str());
+        build_trace(s, kTraceOpen, "Error %d accessing info on source entry %s\n", static_cast<int>(r),
+                    source.c_str());
         return false;
     }
     r = ob_open_entry_for_read(s, source.c_str());
@@ -100,7 +101,8 @@ bool read_whole_source(obthis* s, const char* library, const std::string& source
         return false;
     }
     *length = info.length;
-    text->assign(reinterpret_cast<const char*>(s->read_buffer), s->read_len < info.length ? s->read_len : info.length);
+    text->assign(reinterpret_cast<const char*>(s->read_buffer),
+                 s->read_len < info.length ? s->read_len : info.length);
     if (s->trace && sh_dbg_query(s->trace, 29))
         ob_io_stat_count(s, kIoStatSource, info.length);
     ob_close_entry(s);
@@ -156,8 +158,9 @@ void apply_proxy_rules(obthis* s, unsigned short group_id, const char* library)
 long compile_entry(obthis* s, const char* library, const char* entry, long pass, long save_source)
 {
     const char* lib_ext = strrchr(library, '.');
-    if (kind_letter(entry) == 'u' && lib_ext && strlen(lib_ext) >= 4 && tolower(static_cast<unsigned char>(lib_ext[3])) == 'd')
-        return 1; // a user object of a compiled library
+    if (kind_letter(entry) == 'u' && lib_ext && strlen(lib_ext) >= 4 &&
+        tolower(static_cast<unsigned char>(lib_ext[3])) == 'd')
+        return 1;  // a user object of a compiled library
     CompilerErrorFn error = compiler_entry<CompilerErrorFn>("_cm_compiler_error");
     BlockCompileFn block_compile = compiler_entry<BlockCompileFn>("cm_src_block_compile");
     void* context = session_context(s);
@@ -257,7 +260,7 @@ long transfer(obthis* s, const char* entry, const char* from, const char* to, bo
                 one(c.properties);
             } else if (c.kind == 'u' || c.kind == 'w') {
                 r = one(c.binary);
-                if (r == LMI_ERR_NO_ENTRY) // its absence is no failure
+                if (r == LMI_ERR_NO_ENTRY)  // its absence is no failure
                     r = LMI_OK;
             }
         }

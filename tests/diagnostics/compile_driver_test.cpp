@@ -21,19 +21,49 @@ struct TransferCase {
 TEST_F(CompileDriver, ClassesTravelWithTheirCompanionEntries)
 {
     const TransferCase cases[] = {
-        {"a window without binary data", {"w_main.win", "w_main.srw", "w_main.prp"}, "w_main.win", false, 1,
-         {"w_main.prp", "w_main.srw", "w_main.win"}, {"w_main.prp", "w_main.srw", "w_main.win"}},
-        {"a user object with binary data", {"n_a.udo", "n_a.sru", "n_a.bin", "n_b.udo"}, "n_a.udo", false, 1,
-         {"n_a.bin", "n_a.sru", "n_a.udo"}, {"n_a.bin", "n_a.sru", "n_a.udo", "n_b.udo"}},
-        {"an application with its properties", {"app.apl", "app.sra", "app.pra", "app.bin"}, "app.apl", false, 1,
-         {"app.apl", "app.pra", "app.sra"}, {"app.apl", "app.bin", "app.pra", "app.sra"}},
-        {"a missing source fails after the compiled entry", {"n_x.udo", "n_x.prp"}, "n_x.udo", false, 0, {"n_x.udo"},
+        {"a window without binary data",
+         {"w_main.win", "w_main.srw", "w_main.prp"},
+         "w_main.win",
+         false,
+         1,
+         {"w_main.prp", "w_main.srw", "w_main.win"},
+         {"w_main.prp", "w_main.srw", "w_main.win"}},
+        {"a user object with binary data",
+         {"n_a.udo", "n_a.sru", "n_a.bin", "n_b.udo"},
+         "n_a.udo",
+         false,
+         1,
+         {"n_a.bin", "n_a.sru", "n_a.udo"},
+         {"n_a.bin", "n_a.sru", "n_a.udo", "n_b.udo"}},
+        {"an application with its properties",
+         {"app.apl", "app.sra", "app.pra", "app.bin"},
+         "app.apl",
+         false,
+         1,
+         {"app.apl", "app.pra", "app.sra"},
+         {"app.apl", "app.bin", "app.pra", "app.sra"}},
+        {"a missing source fails after the compiled entry",
+         {"n_x.udo", "n_x.prp"},
+         "n_x.udo",
+         false,
+         0,
+         {"n_x.udo"},
          {"n_x.prp", "n_x.udo"}},
         {"a missing compiled entry copies nothing", {"n_y.sru"}, "n_y.udo", false, 0, {}, {"n_y.sru"}},
-        {"a move takes everything along", {"w_m.win", "w_m.srw", "w_m.bin", "w_m.prp", "w_k.win"}, "w_m.win", true, 1,
-         {"w_m.bin", "w_m.prp", "w_m.srw", "w_m.win"}, {"w_k.win"}},
-        {"a move without source still moves the property entry", {"n_z.udo", "n_z.prp"}, "n_z.udo", true, 0,
-         {"n_z.prp", "n_z.udo"}, {}},
+        {"a move takes everything along",
+         {"w_m.win", "w_m.srw", "w_m.bin", "w_m.prp", "w_k.win"},
+         "w_m.win",
+         true,
+         1,
+         {"w_m.bin", "w_m.prp", "w_m.srw", "w_m.win"},
+         {"w_k.win"}},
+        {"a move without source still moves the property entry",
+         {"n_z.udo", "n_z.prp"},
+         "n_z.udo",
+         true,
+         0,
+         {"n_z.prp", "n_z.udo"},
+         {}},
     };
     int n = 0;
     for (const TransferCase& c : cases) {
@@ -58,7 +88,8 @@ TEST_F(CompileDriver, ClassesTravelWithTheirCompanionEntries)
 TEST_F(CompileDriver, DeletingAClassDeletesItsCompanionsAndNothingWhenItIsMissing)
 {
     qwlib::Library lib;
-    for (const char* e : {"w_main.win", "w_main.srw", "w_main.bin", "w_main.prp", "w_other.win", "app.sra", "app.pra"})
+    for (const char* e :
+         {"w_main.win", "w_main.srw", "w_main.bin", "w_main.prp", "w_other.win", "app.sra", "app.pra"})
         lib.add(e, text_bytes(e));
     const std::string path = write(lib, "lib.qwl");
     EXPECT_EQ(ob_delete_class_entries(s, path.c_str(), "w_main.win"), 1);
@@ -129,7 +160,8 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
               "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n"
               "public function long SetConnect (connection theConnection)\r\n"
               "   return theConnection.CreateInstanceFromProxy(this)\r\nend function\r\n");
-    EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr), static_cast<long>(0x80004005ul))
+    EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr),
+              static_cast<long>(0x80004005ul))
         << "an interface needs a name";
 }
 

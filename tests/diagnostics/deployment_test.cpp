@@ -69,8 +69,8 @@ TEST_F(Deployment, ConsolidatedLibrariesOfOwnFilesOnlyMakeNoTarget)
     char** compiled = nullptr;
     long count = 0;
     char* warning = nullptr;
-    ASSERT_EQ(ob_create_consolidated_library(s, (folder + "all.qwd").c_str(), 2, libraries, kinds, 0, nullptr, nullptr,
-                                             &compiled, &count, &warning),
+    ASSERT_EQ(ob_create_consolidated_library(s, (folder + "all.qwd").c_str(), 2, libraries, kinds, 0, nullptr,
+                                             nullptr, &compiled, &count, &warning),
               1);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(std::string(compiled[0]), folder + "first.qwd");
@@ -102,8 +102,10 @@ TEST_F(Deployment, GatheringEveryEntryReportsDuplicatesByLibrary)
     EXPECT_EQ(entries_of(target), (Strings{"n_a.udo", "n_b.udo", "n_same.udo"}));
     EXPECT_NE(entry_bytes(target, "n_same.udo"), text_bytes("the second n_same")) << "the first library's stays";
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(std::string(warning), "Warning Message : Following Duplicate Objects have been found and not included in "
-                                    "the generated QWD:\r\nn_same.udo (" + second + ")\r\n");
+    EXPECT_EQ(std::string(warning),
+              "Warning Message : Following Duplicate Objects have been found and not included in "
+              "the generated QWD:\r\nn_same.udo (" +
+                  second + ")\r\n");
     qwstg_fee(storage, warning);
 }
 

@@ -118,12 +118,13 @@ TEST_F(SourceStorage, FunctionSourcesRebuildTheForwardPrototypes)
 {
     OB_CLASS_ENTRY* e = entry_of(handle);
     const unsigned short calc = slot_of("of_calc");
-    const std::string text = "public function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nreturn a\r\nend function\r\n";
+    const std::string text =
+        "public function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nreturn a\r\nend function\r\n";
     ASSERT_EQ(ob_store_function_src(s, handle, calc, block(text), static_cast<unsigned long>(text.size() + 1)), 1);
     EXPECT_STREQ(ob_get_function_src(s, handle, calc), text.c_str());
     ASSERT_TRUE(e->source_flags & OB_SOURCE_HAS_FORWARD_PROTOS);
-    EXPECT_EQ(std::string(e->forward_protos),
-              "forward prototypes\r\npublic function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nend prototypes\r\n");
+    EXPECT_EQ(std::string(e->forward_protos), "forward prototypes\r\npublic function long of_calc (int a)  throws "
+                                              "ex_a , n_x`ex_b\r\nend prototypes\r\n");
     EXPECT_EQ(ob_get_curr_function(s, handle), calc);
 
     // The root's function is not n_src's own: nothing is stored, the caller keeps its text.
