@@ -821,70 +821,6 @@ HRESULT STDMETHODCALLTYPE SimpleFrameSite::PreMessageFilter(HWND window, UINT me
     return S_OK;
 }
 
-/* ---- the drop target and drop source (drops and drags come with the contents' transfer) */
-
-HRESULT STDMETHODCALLTYPE DropTargetSite::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (!owner)
-        return E_FAIL;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-        AddRef();
-        *out = static_cast<IDropTarget*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-HRESULT STDMETHODCALLTYPE DropTargetSite::DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect)
-{
-    if (effect)
-        *effect = DROPEFFECT_NONE;
-    return owner ? S_OK : E_FAIL;
-}
-
-HRESULT STDMETHODCALLTYPE DropTargetSite::DragOver(DWORD, POINTL, DWORD* effect)
-{
-    if (effect)
-        *effect = DROPEFFECT_NONE;
-    return owner ? S_OK : E_FAIL;
-}
-
-HRESULT STDMETHODCALLTYPE DropTargetSite::DragLeave() { return owner ? S_OK : E_FAIL; }
-
-HRESULT STDMETHODCALLTYPE DropTargetSite::Drop(IDataObject*, DWORD, POINTL, DWORD* effect)
-{
-    if (effect)
-        *effect = DROPEFFECT_NONE;
-    return owner ? S_OK : E_FAIL;
-}
-
-HRESULT STDMETHODCALLTYPE DropSourceSite::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (!owner)
-        return E_FAIL;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-        AddRef();
-        *out = static_cast<IDropSource*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-HRESULT STDMETHODCALLTYPE DropSourceSite::QueryContinueDrag(BOOL escape, DWORD keys)
-{
-    if (escape)
-        return DRAGDROP_S_CANCEL;
-    return (keys & (MK_LBUTTON | MK_RBUTTON)) ? S_OK : DRAGDROP_S_DROP;
-}
-
-HRESULT STDMETHODCALLTYPE DropSourceSite::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
 /* ---- menu merging */
 
 HRESULT Control::InsertMenus(HMENU shared, OLEMENUGROUPWIDTHS* widths)
@@ -1041,6 +977,7 @@ template class Embedded<IOleInPlaceSite>;
 template class Embedded<IDropSource>;
 template class Embedded<IOleControlSite>;
 template class Embedded<IPropertyNotifySink>;
+template class Embedded<IOleUILinkContainerA>;
 template class Embedded<IDispatch>;
 template class Embedded<ISimpleFrameSite>;
 

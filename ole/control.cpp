@@ -139,6 +139,7 @@ Control::Control()
     inplace_site.Attach(this);
     drop_source.Attach(this);
     control_site.Attach(this);
+    link_container.Attach(this);
     property_sink.Attach(this);
     ambient.Attach(this);
     event_dispatch.Attach(this);
@@ -249,6 +250,7 @@ Control::~Control()
     inplace_site.Detach();
     drop_source.Detach();
     control_site.Detach();
+    link_container.Detach();
     property_sink.Detach();
     ambient.Detach();
     event_dispatch.Detach();
@@ -787,19 +789,24 @@ long Control::CloseObject(int force, int* still_held)
             *still_held = 1;
         }
     }
-    storage_object = nullptr;
+    LeaveStorage();
     Repaint();
     return 0;
 }
 
 long Control::Clear(bool notify)
 {
-    storage_object = nullptr;
+    LeaveStorage();
     const bool had = object != nullptr;
     int still_held = 0;
     if (status != kStatusDestroying) {
         if (long r = CloseObject(1, &still_held); r != 0)
             return r;
+    }
+    // A failed creation may have left its new storage behind.
+    if (!object && status != kStatusDestroying) {
+        ReleaseInto(root_storage);
+        ReleaseInto(ocx_storage);
     }
     if (notify && had && !still_held) {
         Ask(&IROIControlSite::ContentsCleared);
@@ -1089,12 +1096,6 @@ long Control::SetExtentChanged(int flag)
 {
     extent_changed = flag;
     return 0;
-}
-
-long Control::GetOleStorage(IStorage** out)
-{
-    *out = nullptr;
-    return storage_object ? 0 : kCtlNoStorageObject;
 }
 
 long Control::AddVerbsToMenu(const VerbMenu* record)

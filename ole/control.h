@@ -13,6 +13,7 @@
 #include <docobj.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <oledlg.h>
 
 #include "interpreter/interpreter.h"
 #include "ole/dispatcher.h"
@@ -37,6 +38,7 @@ constexpr long kCtlSiteFrameRect = -4026;
 constexpr long kCtlSiteWindowRect = -4027;
 constexpr long kCtlSiteFrameBorder = -4030;
 constexpr long kCtlSiteWindowBorder = -4031;
+constexpr long kCtlCannotPaste = -4033;
 constexpr long kCtlNoDragDrop = -4056;
 constexpr long kCtlNoBlob = -4074;
 constexpr long kCtlInsertClassFailed = -4101;
@@ -55,6 +57,7 @@ constexpr long kCtlSiteDesignMode = -4154;
 constexpr long kCtlCreateFailed = -6009;
 constexpr long kCtlAllocFailed = -6013;
 constexpr long kCtlNoStorageObject = -6054;
+constexpr long kCtlClipboardUnreadable = -6057;
 constexpr long kCtlBadActivation = -6055;
 constexpr long kCtlDropTarget = -6081;
 constexpr long kCtlHostNames = -6083;
@@ -127,11 +130,13 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return Embedded<I>::AddRef(); }                   \
     ULONG STDMETHODCALLTYPE Release() override { return Embedded<I>::Release(); }
 
+/* The drop target and drop source count only their own references (the drag machinery holds
+ * them, not the object). */
 class DropTargetSite final : public Embedded<IDropTarget> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return Embedded::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Embedded::Release(); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++count); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--count); }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragLeave() override;
@@ -220,10 +225,31 @@ public:
 class DropSourceSite final : public Embedded<IDropSource> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return Embedded::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Embedded::Release(); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++count); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--count); }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override;
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
+};
+
+/* The link container the system Links dialogs walk: the control's one link (key 1), reached
+ * through the object's IOleLink; the dialogs talk ANSI. */
+class LinkContainerSite final : public Embedded<IOleUILinkContainerA> {
+public:
+    QW_UNKNOWN_OF(IOleUILinkContainerA)
+    DWORD STDMETHODCALLTYPE GetNextLink(DWORD link) override;
+    HRESULT STDMETHODCALLTYPE SetLinkUpdateOptions(DWORD link, DWORD options) override;
+    HRESULT STDMETHODCALLTYPE GetLinkUpdateOptions(DWORD link, DWORD* options) override;
+    HRESULT STDMETHODCALLTYPE SetLinkSource(DWORD link, LPSTR name, ULONG file_length, ULONG* eaten,
+                                            WINBOOL validate) override;
+    HRESULT STDMETHODCALLTYPE GetLinkSource(DWORD link, LPSTR* name, ULONG* file_length, LPSTR* full_type,
+                                            LPSTR* short_type, WINBOOL* available, WINBOOL* selected) override;
+    HRESULT STDMETHODCALLTYPE OpenLinkSource(DWORD link) override;
+    HRESULT STDMETHODCALLTYPE UpdateLink(DWORD link, WINBOOL show_error, WINBOOL reserved) override;
+    HRESULT STDMETHODCALLTYPE CancelLink(DWORD link) override;
+
+private:
+    /* The object's IOleLink for the one valid key (a reference added), else null. */
+    IOleLink* LinkOf(DWORD key);
 };
 
 class ControlSite final : public Embedded<IOleControlSite> {
@@ -332,6 +358,20 @@ constexpr int kStatusNone = 0, kStatusReady = 1, kStatusNoRuntime = 2, kStatusDe
 constexpr int kLinkEmbedded = 0, kLinkLinked = 1, kLinkUnknown = 99;
 constexpr int kDisplayIcon = 0, kDisplayContent = 1, kDisplayDocument = 2;
 
+class Storage;
+
+/* What the user chose in the Insert Object dialog: a new object of a class, an object from a
+ * file (embedded or linked) or an ActiveX control, shown as content or as the icon given. */
+struct InsertChoice {
+    bool create_new = false;
+    bool from_file = false;
+    bool link = false;
+    bool control = false;
+    CLSID id = CLSID_NULL;
+    const char* file = nullptr;
+    HGLOBAL icon = nullptr; /* a METAFILEPICT, freed by the creation */
+};
+
 class Control : public StorageObject {
 public:
     Control();
@@ -417,8 +457,61 @@ public:
     long ListBox(const QWROI_LISTBOX_INFO* record);
     long SetDisplayName(const char* text);
     long ClipboardCopy();
+    long ClipboardCut();
+    long ClipboardPaste();
+    long ClipboardPasteLink();
+    long ClipboardPasteSpecial(HWND* owner);
     long UpdateLinksDialog();
     long GetObjectData(obthis* s, void** out);
+    long Insert(QWROIINSERT* record);
+    long Open(const struct QWROIOPEN* record);
+    long SaveAs(const struct QWROISAVEAS* record);
+    long SaveToStorage(const struct QWROISAVEAS* record);
+    long SaveToFile(const struct QWROISAVEAS* record);
+    long DoDragDrop();
+    /* The object's data in a clipboard format: into a new session blob or string, or set from
+     * bytes (a text with its terminating zero). */
+    long GetDataBinary(obthis* s, UINT format, void** out);
+    long GetDataString(obthis* s, UINT format, char** out);
+    long SetDataBinary(UINT format, const void* blob);
+    long SetDataString(UINT format, const char* text);
+    long RunHelp(HWND owner);
+
+    /* ---- the contents' working steps (0 or a negative code) */
+    void RefreshDesignMode();
+    long CreateNewStorage();
+    long CreateOcxStorage(IStorage* in, IStorage** out);
+    long OpenOcxStorage(IStorage* in, IStorage** out);
+    void LinkSetup();
+    long InsertClassName(const char* prog_id);
+    long CreateFromFile(const char* file, const char* item, bool as_link);
+    long CreateFromDialog(const InsertChoice& choice);
+    long InsertOleControl(REFCLSID id);
+    long CreateFromData(IDataObject* data, bool as_link);
+    long OpenFile(const char* name, bool convert);
+    long OpenFromStorage();
+    /* Takes the block (freed with the storage made on it, or here). */
+    long CreateFromBlobMemory(HGLOBAL block);
+    long CreateFromBlobBytes(const void* blob);
+    long LoadOleObject();
+    long LoadOleControl();
+    long SaveObject(bool same_storage, IStorage* target, IOleObject* which);
+    long SaveToHGlobal(HGLOBAL* handle);
+    long SaveToBlob(obthis* s, void** out);
+    /* Re-opens the object's sub-storage by its member name from a storage as its root storage. */
+    long ReopenSubStorage(IStorage* in);
+    /* Joins a storage object's control list (leaving the previous one), and leaves it. */
+    void AttachToStorage(Storage* storage);
+    void LeaveStorage();
+
+    /* ---- drag and drop and the transfers (drag_drop.cpp) */
+    IDataObject* MakeDragData(SIZEL extent, const POINTL* position);
+    long RunDrag(bool* moved);
+    long PasteFromClipboard(bool as_link);
+    long ApplyPasteSpecial(OLEUIPASTESPECIALA* result);
+    /* The property-set stream of an ActiveX control (object and storage default to the control's). */
+    long SaveControlState(IOleObject* which, IStorage* storage);
+    long LoadControlState(IOleObject* which, IStorage* storage);
 
     /* ---- what the container interfaces use */
     HRESULT SiteQueryInterface(REFIID iid, void** out);
@@ -498,6 +591,7 @@ public:
     InPlaceSite inplace_site;
     DropSourceSite drop_source;
     ControlSite control_site;
+    LinkContainerSite link_container;
     PropertyNotifySite property_sink;
     AmbientDispatch ambient;
     EventDispatch event_dispatch;
@@ -544,6 +638,8 @@ public:
     HFONT font = nullptr;
     int link_kind = kLinkUnknown;
     int link_source_available = 0;
+    int saving_now = 0;
+    int creation_status = 0;
     String* source_file = nullptr;
     String* opened_file = nullptr;
     int status = kStatusNone;

@@ -1,127 +1,277 @@
-// The OLE control object's contents as far as the hosts need them now: a new object of a class
-// named by its programmatic identifier, an object loaded from a compound-file image (a blob or
-// global memory, as a grid keeps it in a column), the object saved back into such an image, and
-// the save of the object into its own storage. Each new object is taken in by the attach steps.
-#include "ole/control.h"
-
+// The OLE control's contents operations: an object put in (by class, from a file, from a storage
+// object or a compound file, from a blob or global memory, from the clipboard), saved (into its
+// storage, into a member of another storage object, into a compound file), copied to the
+// clipboard, its data read and written in a clipboard format, its help file shown. Each runs the
+// working steps of content_workers.cpp between the common beginning (the control cleared with
+// notification, the design-mode flag refreshed, the storage object attached) and the common
+// ending (host names, repaint, the site told that the contents changed).
 #include <string.h>
 
+#include <string>
+
 #include "objects/objects.h"
+#include "ole/contents_support.h"
+#include "ole/control.h"
+#include "ole/object_descriptor.h"
+#include "ole/storage.h"
+#include "ole/type_enumeration.h"
 
 namespace qw::ole {
 namespace {
 
-constexpr long kLoadFailed = -6122;  // the image holds no object that loads
+static_assert(sizeof(QWROIINSERT) == 412, "the insert record is 412 bytes");
+static_assert(sizeof(QWROIINSERTCLASS) == 262, "the insert-class record is 262 bytes");
+static_assert(sizeof(QWROIOPEN) == 138, "the open record is 138 bytes");
+static_assert(sizeof(QWROISAVEAS) == 133, "the save-as record is 133 bytes");
 
-IStorage* MemoryStorage()
+constexpr long kCopyFailed = -1;
+constexpr long kClipboardRefused = -6059;
+constexpr long kNoStorageForSave = -6063;
+constexpr long kStorageNotOpen = -6064;
+constexpr long kSubStorageFailed = -6065;
+constexpr long kCopyToFailed = -6066;
+constexpr long kFileCreateFailed = -6069;
+constexpr long kFileCopyFailed = -6070;
+constexpr long kFileCommitFailed = -6071;
+constexpr long kSaveAsNameText = -4144;
+constexpr long kSaveToFileNameText = -4145;
+constexpr long kPasteSpecialFailed = -4111;
+constexpr long kHelpFailed = -6119;
+constexpr long kNoHelpFile = -6141;
+constexpr long kDataNoDataObject = -6193;
+constexpr long kDataGetFailed = -6194;
+constexpr long kDataBinaryLock = -6189;
+constexpr long kDataBinaryBlob = -6190;
+constexpr long kDataStringLock = -6191;
+constexpr long kDataStringAlloc = -6192;
+constexpr long kSetNoDataObject = -6185;
+constexpr long kSetAlloc = -6186;
+constexpr long kSetLock = -6187;
+constexpr long kSetFailed = -6188;
+constexpr DWORD kNewMember = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// Runs the object for the length of a call when it is not running (an OLE 1 object excepted).
+class RunningForCall {
+public:
+    explicit RunningForCall(IOleObject* object) : object_(object)
+    {
+        if (object_ && !OleIsRunning(object_)) {
+            WaitCursorScope wait;
+            started_ = SUCCEEDED(OleRun(object_));
+        }
+    }
+    ~RunningForCall()
+    {
+        if (started_)
+            ServerCall([&] { return object_->Close(OLECLOSE_SAVEIFDIRTY); });
+    }
+
+private:
+    IOleObject* object_;
+    bool started_ = false;
+};
+
+bool EndsWith(const std::string& text, const char* tail)
 {
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes)) || !bytes)
-        return nullptr;
-    if (FAILED(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage)))
-        storage = nullptr;
-    bytes->Release();
-    return storage;
+    const size_t n = strlen(tail);
+    return text.size() >= n &&
+           CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text.c_str() + text.size() - n,
+                          static_cast<int>(n), tail, static_cast<int>(n)) == CSTR_EQUAL;
 }
 
-} // namespace
+}  // namespace
+
+/* ---- the common beginning and ending */
+
+static void CommonBeginning(Control* c, const char* member, size_t member_size, void* storage)
+{
+    c->Clear(true);
+    c->RefreshDesignMode();
+    if (member && c->member_name)
+        c->member_name->Assign(FieldText(member, member_size).c_str());
+    if (storage)
+        c->AttachToStorage(static_cast<Storage*>(storage));
+}
+
+static long CommonEnding(Control* c, bool host_names)
+{
+    if (host_names)
+        c->SetHostNames();
+    c->Repaint();
+    c->Ask(&IROIControlSite::ContentsChanged);
+    return 0;
+}
+
+/* ---- putting an object in */
+
+long Control::Insert(QWROIINSERT* record)
+{
+    if (!CurrentApplication())
+        return kCtlNoRuntime;
+    const size_t n = strnlen(record->file_name, sizeof record->file_name);
+    if (n == sizeof record->file_name)
+        return -4094;
+    if (n == 0)
+        return -4094;  // asking the user for a file comes with the Insert Object dialog
+    CommonBeginning(this, record->member_name, sizeof record->member_name, record->storage);
+    long r;
+    {
+        WaitCursorScope wait;
+        r = CreateFromFile(FieldText(record->file_name, sizeof record->file_name).c_str(),
+                           FieldText(record->item_name, sizeof record->item_name).c_str(), record->link != 0);
+    }
+    if (r != 0) {
+        Clear(true);
+        return r;
+    }
+    return CommonEnding(this, true);
+}
 
 long Control::InsertClass(const QWROIINSERTCLASS* record)
 {
+    if (!CurrentApplication())
+        return kCtlNoRuntime;
     if (!record)
         return kCtlInsertClassFailed;
     const size_t n = strnlen(record->prog_id, sizeof record->prog_id);
     if (n == 0 || n == sizeof record->prog_id)
         return kCtlInsertClassFailed;
-    CLSID id{};
-    if (FAILED(CLSIDFromProgID(WideText(record->prog_id).c_str(), &id)) &&
-        FAILED(CLSIDFromString(WideText(record->prog_id).c_str(), &id)))
-        return kCtlInsertClassFailed;
-    Clear(false);
-    // A presentation cached for drawing where the server offers one; else the object draws itself.
-    IStorage* storage = nullptr;
-    IUnknown* made = nullptr;
-    for (OLERENDER render : {OLERENDER_DRAW, OLERENDER_NONE}) {
-        if (!(storage = MemoryStorage()))
-            return kCtlInsertClassFailed;
-        if (SUCCEEDED(OleCreate(id, IID_IUnknown, render, nullptr, &client_site, storage,
-                                reinterpret_cast<void**>(&made))) &&
-            made)
-            break;
-        made = nullptr;
-        storage->Release();
-        storage = nullptr;
+    CommonBeginning(this, record->storage ? record->member_name : nullptr, sizeof record->member_name,
+                    record->storage);
+    const long r = InsertClassName(FieldText(record->prog_id, sizeof record->prog_id).c_str());
+    if (r != 0) {
+        Clear(true);
+        return r;
     }
-    if (!made)
-        return kCtlInsertClassFailed;
-    const long taken = TakeObject(made, storage, kLinkEmbedded);
-    made->Release();
-    if (taken != 0)
-        return taken;
-    if (member_name)
-        member_name->Assign(std::string(record->member_name, strnlen(record->member_name, sizeof record->member_name)).c_str());
-    SetHostNames();
-    const long r = AttachObject(true);
-    Ask(&IROIControlSite::ContentsChanged);
-    return r;
+    return CommonEnding(this, true);
 }
 
-long Control::CreateFromHGlobal(HGLOBAL memory)
+long Control::Open(const QWROIOPEN* record)
 {
-    if (!memory)
-        return 0;
-    Clear(false);
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(memory, FALSE, &bytes)) || !bytes)
-        return kLoadFailed;
-    const HRESULT opened =
-        StgOpenStorageOnILockBytes(bytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage);
-    bytes->Release();
-    if (FAILED(opened) || !storage)
-        return kLoadFailed;
-    // The object keeps a storage of its own: the caller's memory stays the caller's.
-    IStorage* own = MemoryStorage();
-    IUnknown* made = nullptr;
-    const bool ok = own && SUCCEEDED(storage->CopyTo(0, nullptr, nullptr, own)) &&
-                    SUCCEEDED(OleLoad(own, IID_IUnknown, &client_site, reinterpret_cast<void**>(&made))) && made;
-    storage->Release();
-    if (!ok) {
-        if (own)
-            own->Release();
-        return kLoadFailed;
+    if (!CurrentApplication())
+        return kCtlNoRuntime;
+    const std::string name = FieldText(record->name, sizeof record->name);
+    CommonBeginning(this, record->name, sizeof record->name, nullptr);
+    long r;
+    if (record->storage) {
+        AttachToStorage(static_cast<Storage*>(record->storage));
+        r = OpenFromStorage();
+        if (r != 0) {
+            Clear(true);
+            return r;
+        }
+    } else {
+        r = OpenFile(name.c_str(), record->convert != 0);
+        if (r != 0)
+            return r;
+        if (opened_file)
+            opened_file->Assign(name.c_str());
     }
-    const long taken = TakeObject(made, own, kLinkEmbedded);
-    made->Release();
-    if (taken != 0)
-        return taken;
-    SetHostNames();
-    const long r = AttachObject(false);
-    Ask(&IROIControlSite::ContentsChanged);
-    return r;
+    return CommonEnding(this, true);
 }
 
 long Control::CreateFromBlob(const void* blob)
 {
+    Clear(true);
     if (!blob)
         return 0;
     int32_t length = 0;
     memcpy(&length, blob, sizeof length);
     if (length <= 0)
         return 0;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(length));
-    void* bytes = memory ? GlobalLock(memory) : nullptr;
-    if (!bytes) {
-        if (memory)
-            GlobalFree(memory);
-        return kCtlNoBlob;
-    }
-    memcpy(bytes, static_cast<const char*>(blob) + sizeof length, static_cast<size_t>(length));
-    GlobalUnlock(memory);
-    const long r = CreateFromHGlobal(memory);
-    GlobalFree(memory);
+    const long r = CreateFromBlobBytes(blob);
+    if (r != 0)
+        return r;
+    return CommonEnding(this, true);
+}
+
+long Control::CreateFromHGlobal(HGLOBAL memory)
+{
+    Clear(true);
+    if (!memory)
+        return 0;
+    const long r = CreateFromBlobMemory(memory);
+    if (r != 0)
+        return r;
+    return CommonEnding(this, false);
+}
+
+/* ---- saving */
+
+long Control::Save(int same_storage)
+{
+    if (!object)
+        return kCtlNoObject;
+    const long r = SaveObject(same_storage != 0, nullptr, nullptr);
+    if (r == 0)
+        modified = 0;
     return r;
+}
+
+long Control::SaveAs(const QWROISAVEAS* record)
+{
+    if (member_name)
+        member_name->Assign(FieldText(record->name, sizeof record->name).c_str());
+    return record->storage ? SaveToStorage(record) : SaveToFile(record);
+}
+
+long Control::SaveToStorage(const QWROISAVEAS* record)
+{
+    auto* target = static_cast<Storage*>(record->storage);
+    if (!target)
+        return kNoStorageForSave;
+    IStorage* holder = nullptr;
+    if (const long r = target->GetIStorage(&holder); r != 0)
+        return r;
+    if (!holder)
+        return kStorageNotOpen;
+    if (!NameFits(record->name))
+        return kSaveAsNameText;
+    const std::wstring name = WideText(record->name);
+    IStorage* made = nullptr;
+    if (FAILED(holder->CreateStorage(name.c_str(), kNewMember, 0, 0, &made)) || !made)
+        return kSubStorageFailed;
+    if (root_storage && FAILED(root_storage->CopyTo(0, nullptr, nullptr, made))) {
+        made->Release();
+        return kCopyToFailed;
+    }
+    made->Release();
+    if (const long r = ReopenSubStorage(holder); r != 0)
+        return r;
+    Save(0);
+    AttachToStorage(target);
+    modified = 0;
+    return 0;
+}
+
+long Control::SaveToFile(const QWROISAVEAS* record)
+{
+    if (!NameFits(record->name))
+        return kSaveToFileNameText;
+    const std::wstring name = WideText(record->name);
+    IStorage* file = nullptr;
+    if (FAILED(StgCreateDocfile(name.c_str(), kNewMember, 0, &file)) || !file)
+        return kFileCreateFailed;
+    if (root_storage && FAILED(root_storage->CopyTo(0, nullptr, nullptr, file))) {
+        file->Release();
+        return kFileCopyFailed;
+    }
+    if (root_storage)
+        root_storage->Release();
+    root_storage = file;
+    root_storage->AddRef();  // the control's own reference; the creating one goes below
+    Save(0);
+    const HRESULT committed = root_storage->Commit(STGC_DEFAULT);
+    file->Release();
+    if (FAILED(committed)) {
+        Clear(true);
+        return kFileCommitFailed;
+    }
+    LeaveStorage();
+    modified = 0;
+    return 0;
 }
 
 long Control::GetBinary(HGLOBAL* out)
@@ -129,97 +279,341 @@ long Control::GetBinary(HGLOBAL* out)
     *out = nullptr;
     if (!object)
         return kCtlNoObject;
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, FALSE, &bytes)) || !bytes)
-        return kCtlNoObject;
-    HRESULT hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
-    IPersistStorage* persist = nullptr;
-    if (SUCCEEDED(hr))
-        hr = object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
-    if (SUCCEEDED(hr) && persist) {
-        hr = OleSave(persist, storage, FALSE);
-        persist->SaveCompleted(nullptr);
-        persist->Release();
+    HGLOBAL block = nullptr;
+    const long r = SaveToHGlobal(&block);
+    if (r != 0) {
+        if (block)
+            GlobalFree(block);
+        return r;
     }
-    if (SUCCEEDED(hr) && storage)
-        hr = storage->Commit(STGC_DEFAULT);
-    if (storage)
-        storage->Release();
-    HGLOBAL memory = nullptr;
-    if (SUCCEEDED(hr))
-        hr = GetHGlobalFromILockBytes(bytes, &memory);
-    bytes->Release();
-    if (FAILED(hr) || !memory) {
-        if (memory)
-            GlobalFree(memory);
-        return kCtlNoObject;
-    }
-    *out = memory;
+    *out = block;
     return 0;
 }
 
 long Control::GetObjectData(obthis* s, void** out)
 {
     *out = nullptr;
-    HGLOBAL memory = nullptr;
-    if (long r = GetBinary(&memory); r != 0)
-        return r;
-    const SIZE_T size = GlobalSize(memory);
-    const void* bytes = GlobalLock(memory);
-    void* blob = bytes && s ? ob_alloc_blob(s, static_cast<unsigned long>(size)) : nullptr;
-    if (blob)
-        memcpy(static_cast<char*>(blob) + 4, bytes, size);
-    if (bytes)
-        GlobalUnlock(memory);
-    GlobalFree(memory);
-    if (!blob)
-        return kCtlNoBlob;
-    *out = blob;
-    return 0;
+    if (!object)
+        return kCtlNoObject;
+    return SaveToBlob(s, out);
 }
 
-// The object's data on the clipboard, flushed so that it stays when the object goes.
+/* ---- the clipboard */
+
 long Control::ClipboardCopy()
 {
     if (!object)
         return kCtlNoObject;
-    IDataObject* data = nullptr;
-    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
-        return kCtlNotInPlace;
-    HRESULT hr = OleSetClipboard(data);
-    if (SUCCEEDED(hr))
-        hr = OleFlushClipboard();
-    data->Release();
-    return SUCCEEDED(hr) ? 0 : kCtlNoObject - 1;
-}
-
-// Links are updated through the link container, which comes with the Links dialogs; an embedded
-// object has none to update.
-long Control::UpdateLinksDialog()
-{
-    if (!object)
-        return kCtlNoObject;
+    IStorage* file = nullptr;
+    if (FAILED(StgCreateDocfile(nullptr, STGM_DELETEONRELEASE | kNewMember, 0, &file)) || !file)
+        return kCopyFailed;
+    IDataObject* source = nullptr;
+    IDataObject* copy = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&source))) && source) {
+        if (FAILED(OleCreateFromData(source, IID_IDataObject, OLERENDER_DRAW, nullptr, nullptr, file,
+                                     reinterpret_cast<void**>(&copy))))
+            copy = nullptr;
+        source->Release();
+    }
+    if (!copy) {
+        file->Release();
+        return kCopyFailed;
+    }
+    IOleObject* copy_object = nullptr;
+    if (FAILED(copy->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&copy_object))) || !copy_object) {
+        copy->Release();
+        file->Release();
+        return kCopyFailed;
+    }
+    CLSID id = CLSID_NULL;
+    if (SUCCEEDED(copy_object->GetUserClassID(&id)) && !CoIsOle1Class(id) && !OleIsRunning(copy_object)) {
+        WaitCursorScope wait;
+        OleRun(copy_object);
+    }
+    const long saved = SaveObject(true, file, copy_object);
+    copy_object->Release();
+    if (saved != 0) {
+        copy->Release();
+        file->Release();
+        return saved;
+    }
+    const std::wstring container = WideText(container_name ? container_name->Text() : "");
+    HGLOBAL descriptor = ObjectDescriptorOf(object, container.c_str(), Aspect(), POINTL{0, 0}, nullptr);
+    ApplicationData* data = app_data ? app_data : CurrentApplicationData();
+    const HRESULT hr = data ? data->clipboard.SetClipboard(copy, file, descriptor, link ? descriptor : nullptr)
+                            : E_FAIL;
+    if (FAILED(hr)) {
+        copy->Release();
+        file->Release();
+        if (descriptor)
+            GlobalFree(descriptor);  // once, though it may stand for the link too
+        return kClipboardRefused;
+    }
     return 0;
 }
 
-long Control::Save(int same_storage)
+long Control::ClipboardCut()
 {
-    if (!object)
-        return kCtlNoObject;
-    (void)same_storage;
-    if (!root_storage)
-        return 0;
-    IPersistStorage* persist = nullptr;
-    if (FAILED(object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist)
-        return kCtlNoObject;
-    HRESULT hr = OleSave(persist, root_storage, TRUE);
-    persist->SaveCompleted(nullptr);
-    persist->Release();
-    if (SUCCEEDED(hr))
-        hr = root_storage->Commit(STGC_DEFAULT);
-    modified = 0;
-    return SUCCEEDED(hr) ? 0 : kCtlNoObject;
+    const long r = ClipboardCopy();
+    if (r == 0)
+        Clear(true);
+    return r;
 }
 
-} // namespace qw::ole
+long Control::ClipboardPaste()
+{
+    Clear(true);
+    const long r = PasteFromClipboard(false);
+    if (r != 0)
+        return r;
+    return CommonEnding(this, true);
+}
+
+long Control::ClipboardPasteLink()
+{
+    Clear(true);
+    const long r = PasteFromClipboard(true);
+    if (r != 0)
+        return r;
+    return CommonEnding(this, false);
+}
+
+long Control::ClipboardPasteSpecial(HWND* owner)
+{
+    IDataObject* clip = nullptr;
+    if (FAILED(OleGetClipboard(&clip)) || !clip)
+        return kCtlCannotPaste;
+    const CLIPFORMAT descriptor = NamedFormat(kObjectDescriptorFormat);
+    const CLIPFORMAT embedded = NamedFormat(kEmbeddedObjectFormat);
+    const CLIPFORMAT link_source = NamedFormat(kLinkSourceFormat);
+    const CLIPFORMAT link_descriptor = NamedFormat(kLinkSourceDescriptorFormat);
+    char shown[] = "%s";
+    OLEUIPASTEENTRYA entries[4] = {
+        {{descriptor, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, shown, shown, OLEUIPASTE_PASTE, 0},
+        {{embedded, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE}, shown, shown, OLEUIPASTE_PASTE, 0},
+        {{link_source, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+         shown,
+         shown,
+         OLEUIPASTE_PASTE | OLEUIPASTE_LINKANYTYPE,
+         0},
+        {{link_descriptor, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+         shown,
+         shown,
+         OLEUIPASTE_PASTE | OLEUIPASTE_LINKANYTYPE,
+         0},
+    };
+    // Nothing the dialog could paste: no dialog.
+    bool offered = false;
+    for (OLEUIPASTEENTRYA& e : entries)
+        offered = offered || clip->QueryGetData(&e.fmtetc) == S_OK;
+    if (!offered) {
+        clip->Release();
+        return kCtlCannotPaste;
+    }
+    UINT link_types[2] = {link_source, link_descriptor};
+    HWND parent = owner ? *owner : nullptr;
+    OLEUIPASTESPECIALA ps{};
+    ps.cbStruct = sizeof ps;
+    ps.dwFlags = PSF_SELECTPASTE;
+    ps.hWndOwner = parent;
+    ps.lpSrcDataObj = clip;
+    ps.arrPasteEntries = entries;
+    ps.cPasteEntries = 4;
+    ps.arrLinkTypes = link_types;
+    ps.cLinkTypes = 2;
+    const UINT answer = OleUIPasteSpecialA(&ps);
+    if (parent)
+        UpdateWindow(parent);
+    if (answer == OLEUI_CANCEL) {
+        clip->Release();
+        return 1;
+    }
+    if (answer != OLEUI_OK) {
+        clip->Release();
+        return kPasteSpecialFailed;
+    }
+    Clear(true);
+    // The dialog's source data object is the clipboard's; applying the choice releases it.
+    ps.lpSrcDataObj = clip;
+    const long r = ApplyPasteSpecial(&ps);
+    if (r != 0)
+        return r;
+    return CommonEnding(this, false);
+}
+
+/* ---- data in a clipboard format */
+
+long Control::GetDataBinary(obthis* s, UINT format, void** out)
+{
+    *out = nullptr;
+    if (!object)
+        return kDataNoDataObject;
+    IDataObject* data = nullptr;
+    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+        return kDataNoDataObject;
+    STGMEDIUM medium{};
+    HRESULT hr;
+    {
+        RunningForCall running(object);
+        FORMATETC f{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        hr = data->GetData(&f, &medium);
+    }
+    data->Release();
+    if (FAILED(hr) || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
+        if (SUCCEEDED(hr))
+            ReleaseStgMedium(&medium);
+        return kDataGetFailed;
+    }
+    const SIZE_T size = GlobalSize(medium.hGlobal);
+    const void* bytes = GlobalLock(medium.hGlobal);
+    long r = 0;
+    if (!bytes) {
+        r = kDataBinaryLock;
+    } else {
+        void* blob = s ? ob_alloc_blob(s, static_cast<unsigned long>(size)) : nullptr;
+        if (!blob)
+            r = kDataBinaryBlob;
+        else {
+            memcpy(static_cast<char*>(blob) + sizeof(int32_t), bytes, size);
+            *out = blob;
+        }
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return r;
+}
+
+long Control::GetDataString(obthis* s, UINT format, char** out)
+{
+    *out = nullptr;
+    if (!object)
+        return kDataNoDataObject;
+    IDataObject* data = nullptr;
+    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+        return kDataNoDataObject;
+    STGMEDIUM medium{};
+    HRESULT hr;
+    {
+        RunningForCall running(object);
+        FORMATETC f{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        hr = data->GetData(&f, &medium);
+    }
+    data->Release();
+    if (FAILED(hr) || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
+        if (SUCCEEDED(hr))
+            ReleaseStgMedium(&medium);
+        return kDataGetFailed;
+    }
+    const SIZE_T size = GlobalSize(medium.hGlobal);
+    const char* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+    long r = 0;
+    if (!bytes) {
+        r = kDataStringLock;
+    } else {
+        // The text ends at the block's end or at its first zero, whichever comes first.
+        std::string text(bytes, strnlen(bytes, size));
+        *out = s ? ob_dup_string(s, text.c_str()) : nullptr;
+        if (!*out)
+            r = kDataStringAlloc;
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return r;
+}
+
+static long SetDataBytes(Control* c, UINT format, const void* bytes, size_t size)
+{
+    if (!c->object)
+        return kSetNoDataObject;
+    RunningForCall running(c->object);
+    IDataObject* data = nullptr;
+    if (FAILED(c->object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+        return kSetNoDataObject;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size ? size : 1);
+    if (!block) {
+        data->Release();
+        return kSetAlloc;
+    }
+    void* at = GlobalLock(block);
+    if (!at) {
+        GlobalFree(block);
+        data->Release();
+        return kSetLock;
+    }
+    if (size)
+        memcpy(at, bytes, size);
+    GlobalUnlock(block);
+    FORMATETC f{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = block;
+    long r = 0;
+    if (FAILED(data->SetData(&f, &medium, FALSE)))
+        r = kSetFailed;
+    else
+        c->object->Update();
+    data->Release();
+    GlobalFree(block);
+    return r;
+}
+
+long Control::SetDataBinary(UINT format, const void* blob)
+{
+    int32_t length = 0;
+    if (blob)
+        memcpy(&length, blob, sizeof length);
+    if (length < 0)
+        length = 0;
+    return SetDataBytes(this, format, blob ? static_cast<const char*>(blob) + sizeof length : nullptr,
+                        static_cast<size_t>(length));
+}
+
+long Control::SetDataString(UINT format, const char* text)
+{
+    const char* t = text ? text : "";
+    return SetDataBytes(this, format, t, strlen(t) + 1);
+}
+
+/* ---- help */
+
+long Control::RunHelp(HWND owner)
+{
+    if (!object)
+        return E_FAIL;
+    CLSID id = CLSID_NULL;
+    if (FAILED(object->GetUserClassID(&id)))
+        return -6142;
+    wchar_t id_text[40] = {};
+    if (!StringFromGUID2(id, id_text, 40))
+        return -6143;
+    ITypeLib* library = nullptr;
+    const long loaded = LoadRegTypeLibFromCLSID(id, &library);
+    if (loaded != 0 || !library)
+        return loaded != 0 ? loaded : -6145;
+    BSTR file = nullptr;
+    DWORD context = 0;
+    const HRESULT hr = library->GetDocumentation(-1, nullptr, nullptr, &context, &file);
+    library->Release();
+    if (FAILED(hr) || !file || !*file) {
+        SysFreeString(file);
+        return kNoHelpFile;
+    }
+    const std::string help = AnsiText(file);
+    SysFreeString(file);
+    bool shown = false;
+    if (help.size() < 5) {
+        shown = false;
+    } else if (EndsWith(help, ".hlp")) {
+        shown = WinHelpA(owner, help.c_str(), HELP_CONTENTS, context) != FALSE;
+    } else if (EndsWith(help, ".chm")) {
+        if (HMODULE html = LoadLibraryA("hhctrl.ocx")) {
+            using HtmlHelpEntry = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+            if (auto entry = reinterpret_cast<HtmlHelpEntry>(
+                    reinterpret_cast<void*>(GetProcAddress(html, "HtmlHelpA"))))
+                shown = entry(owner, help.c_str(), 0, 0) != nullptr;
+        }
+    }
+    return shown ? 0 : kHelpFailed;
+}
+
+}  // namespace qw::ole

@@ -179,42 +179,9 @@ int QWAPI Insert(void* control, QWROIINSERT* record)
         return Packed(kCtlNull);
     if (!record)
         return Packed(-4095, {{-4095, 0xFFFE}});
-    const size_t n = strnlen(record->file_name, sizeof record->file_name);
-    // Asking the user for a file comes with the Insert Object dialog.
-    if (n == 0 || n == sizeof record->file_name)
-        return Packed(-4095, {{-4095, 0xFFFE}});
-    c->Clear(false);
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes)) && bytes) {
-        if (FAILED(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                                &storage)))
-            storage = nullptr;
-        bytes->Release();
-    }
-    IUnknown* made = nullptr;
-    const std::wstring file = WideText(record->file_name);
-    const HRESULT hr = storage ? (record->link ? OleCreateLinkToFile(file.c_str(), IID_IUnknown, OLERENDER_DRAW,
-                                                                     nullptr, &c->client_site, storage,
-                                                                     reinterpret_cast<void**>(&made))
-                                               : OleCreateFromFile(CLSID_NULL, file.c_str(), IID_IUnknown,
-                                                                   OLERENDER_DRAW, nullptr, &c->client_site, storage,
-                                                                   reinterpret_cast<void**>(&made)))
-                               : E_OUTOFMEMORY;
-    if (FAILED(hr) || !made) {
-        if (storage)
-            storage->Release();
-        return Packed(-4094, {{-4094, 0xFFFF}});
-    }
-    long r = c->TakeObject(made, storage, record->link ? kLinkLinked : kLinkEmbedded);
-    made->Release();
-    if (r == 0) {
-        c->source_file->Assign(std::string(record->file_name, n).c_str());
-        c->SetHostNames();
-        r = c->AttachObject(true);
-        c->Ask(&IROIControlSite::ContentsChanged);
-    }
-    record->as_content = c->display_type != kDisplayIcon ? 1 : 0;
+    const long r = c->Insert(record);
+    if (r == 1)
+        return 1;  // the user cancelled the dialog
     return Packed(r, {{-4095, 0xFFFE}, {-4094, 0xFFFF}});
 }
 
@@ -565,6 +532,80 @@ int QWAPI ReflectMessage(void* control, HWND window, UINT message, WPARAM wparam
     return c ? static_cast<int>(c->ReflectMessage(window, message, wparam, lparam, result)) : 0;
 }
 
+int QWAPI Open(void* control, QWROIOPEN* record)
+{
+    Control* c = ControlOf(control);
+    if (!c || !record)
+        return Packed(kCtlNull);
+    Wait wait;
+    return Packed(c->Open(record), {{-4126, 0xFFFF}, {-4057, 0xFFFF}, {-4071, 0xFFFE}});
+}
+
+int QWAPI SaveAs(void* control, QWROISAVEAS* record)
+{
+    Control* c = ControlOf(control);
+    if (!c || !record)
+        return Packed(kCtlNull);
+    Wait wait;
+    return Packed(c->SaveAs(record), {kNoObjectLow, {-4100, 0xFFFD}, {-4099, 0xFFFC}, {-4059, 0xFFFE}});
+}
+
+// Cut and copy: nothing there is -1, a null control -9, any other failure -2.
+template <long (Control::*op)()>
+int QWAPI CopyRow(void* control)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    Wait wait;
+    const long r = (c->*op)();
+    if (r == 0 || r == kCtlNoObject)
+        return Packed(r, {kNoObjectLow});
+    return QWROI_PACK(r, 0xFFFE);
+}
+
+template <long (Control::*op)()>
+int QWAPI PasteRow(void* control)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    Wait wait;
+    return Packed((c->*op)(), {{kCtlCannotPaste, 0xFFFF}});
+}
+
+int QWAPI ClipboardPasteSpecial(void* control, HWND* owner)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    Wait wait;
+    const long r = c->ClipboardPasteSpecial(owner);
+    if (r == 1)
+        return 1;  // cancelled
+    return Packed(r, {{-4111, 0xFFFF}, {kCtlCannotPaste, 0xFFFF}});
+}
+
+// The high half keeps the low 16 bits of 4001 (cancelled) and 4002 (moved) too.
+int QWAPI DoDragDrop(void* control)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    const long r = c->DoDragDrop();
+    if (r == 4001)
+        return QWROI_PACK(r, 1);
+    if (r == 4002)
+        return QWROI_PACK(r, 2);
+    return Packed(r, {kNoObjectLow});
+}
+
+int QWAPI RunHelp(void* control, HWND owner)
+{
+    Control* c = ControlOf(control);
+    return c ? static_cast<int>(c->RunHelp(owner)) : kCtlNull;
+}
+
 int QWAPI InvokeQWMethod(void* control, obthis* s) { return static_cast<int>(InvokeQWMethodRow(control, s)); }
 
 int QWAPI GetPropertyForRF(void* control, obthis* s, const char* name)
@@ -642,6 +683,15 @@ const QWROI_CONTROL_TABLE& BuiltinControlRows()
         t.ReflectMessage = ReflectMessage;
         t.InvokeQWMethod = InvokeQWMethod;
         t.GetPropertyForRF = GetPropertyForRF;
+        t.Open = Open;
+        t.SaveAs = SaveAs;
+        t.ClipboardCut = CopyRow<&Control::ClipboardCut>;
+        t.ClipboardCopy = CopyRow<&Control::ClipboardCopy>;
+        t.ClipboardPaste = PasteRow<&Control::ClipboardPaste>;
+        t.ClipboardPasteLink = PasteRow<&Control::ClipboardPasteLink>;
+        t.ClipboardPasteSpecial = ClipboardPasteSpecial;
+        t.DoDragDrop = DoDragDrop;
+        t.RunHelp = RunHelp;
         return t;
     }();
     return rows;

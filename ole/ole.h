@@ -348,6 +348,21 @@ typedef struct QWROIINSERTCLASS {
     char member_name[QWROI_NAME_SIZE];
 } QWROIINSERTCLASS;
 
+/* An object opened from a compound file or from a member of a storage object (138 bytes). */
+typedef struct QWROIOPEN {
+    char name[QWROI_NAME_SIZE];   /* the file, or the member name in the storage object */
+    void* storage;
+    int32_t convert;              /* non-zero: an OLE 1 file may be converted in place */
+    uint8_t reserved;
+} QWROIOPEN;
+
+/* The object saved into a member of a storage object, or (no storage object) a compound file
+ * of that name (133 bytes). */
+typedef struct QWROISAVEAS {
+    void* storage;
+    char name[QWROI_NAME_SIZE];
+} QWROISAVEAS;
+
 /* The object's data as a compound-file image in locked global memory. */
 typedef struct QWROIBINARY {
     void* data;
@@ -432,7 +447,16 @@ typedef struct QWROI_DRAW_RECORD {
     X(ReflectMessage, (void* control, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result), \
       (control, window, message, wparam, lparam, result))                                              \
     X(InvokeQWMethod, (void* control, obthis* s), (control, s))                                        \
-    X(GetPropertyForRF, (void* control, obthis* s, const char* name), (control, s, name))
+    X(GetPropertyForRF, (void* control, obthis* s, const char* name), (control, s, name))               \
+    X(Open, (void* control, QWROIOPEN * record), (control, record))                                    \
+    X(SaveAs, (void* control, QWROISAVEAS * record), (control, record))                                \
+    X(ClipboardCut, (void* control), (control))                                                        \
+    X(ClipboardCopy, (void* control), (control))                                                       \
+    X(ClipboardPaste, (void* control), (control))                                                      \
+    X(ClipboardPasteLink, (void* control), (control))                                                  \
+    X(ClipboardPasteSpecial, (void* control, HWND * owner), (control, owner))                          \
+    X(DoDragDrop, (void* control), (control))                                                          \
+    X(RunHelp, (void* control, HWND owner), (control, owner))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)
@@ -501,6 +525,17 @@ long QWAPI fnOleNewSiteCallbacks(CTLDATA* record, obthis* s, struct IROIControlS
  * its answer in *result). */
 long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_name, const char* object_name);
 void QWAPI fnOleControlDestroy(CTLDATA* record);
+/* 1 when the record's object is invisible at run time (an ActiveX control that says so), else 0;
+ * and the object told of a field of its control the window layer has just applied: the verb that
+ * shows or hides it (2), its display name (23), an OLE control's display type, contents allowed,
+ * link update and size mode (22, 20, 26, 28: the class-data words), a custom control's ambient
+ * back colour, font, text colour and alignment (17, 26 to 35). */
+long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record);
+/* The stored data of an OLE control: block `index` (from 0) of the entry "<name>.bin" of the
+ * library given to the control (QWROI_ControlSetBinary); 1 when given, 0 when the library, the
+ * entry or the block is missing or a block's length runs past the entry's end. */
+long QWAPI FN_OleLoadStoredData(obthis* s, const char* library, const char* name, long index, void* control);
+void QWAPI fnOleControlField(obthis* s, CTLDATA* record, unsigned long field);
 long QWAPI fnOleControlDraw(CTLDATA* record, HDC dc, const RECT* rect);
 long QWAPI fnOleControlMessage(CTLDATA* record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 /* The window procedure of an object's in-place window that carries the property "QWOLEIP". */

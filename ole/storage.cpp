@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ole/control.h"
 #include "ole/runtime.h"
 
 namespace qw::ole {
@@ -184,6 +185,13 @@ long Storage::Clear()
     clearing_ = true;
     if (state != kStgDestroying)
         ReleaseStorage();
+    // Each control leaves this storage as the first step of its clear.
+    while (controls) {
+        auto* c = static_cast<Control*>(controls);
+        c->Clear(true);
+        if (controls == c)
+            RemoveControl(c);
+    }
     while (streams) {
         Stream* s = streams;
         if (s->state != kStmClosed && s->stream)
@@ -257,6 +265,26 @@ void Storage::AddStream(Stream* stream)
     streams = stream;
     stream->owner = this;
     ++references;
+}
+
+void Storage::AddControl(Control* control)
+{
+    control->next_in_storage = static_cast<Control*>(controls);
+    controls = control;
+    ++references;
+}
+
+void Storage::RemoveControl(Control* control)
+{
+    for (auto* c = static_cast<Control*>(controls); c; c = c->next_in_storage)
+        if (c == control) {
+            Control* head = static_cast<Control*>(controls);
+            Unlink(&head, control, &Control::next_in_storage);
+            controls = head;
+            control->next_in_storage = nullptr;
+            Unreference();
+            return;
+        }
 }
 
 void Storage::RemoveStream(Stream* stream)
@@ -351,6 +379,8 @@ long Storage::Save()
 {
     if (!storage)
         return kStgNotOpen;
+    for (auto* c = static_cast<Control*>(controls); c; c = c->next_in_storage)
+        c->Save(1);
     for (Storage* c = children; c; c = c->sibling)
         c->Save();
     // Closing a stream may end this storage only when nobody else holds it; the caller does.
@@ -391,6 +421,11 @@ long Storage::SaveAs(const QWROISTORAGESAVEAS* record)
     if (FAILED(storage->CopyTo(0, nullptr, nullptr, made))) {
         made->Release();
         return kStgCopyToFailed;
+    }
+    // The controls move into the copy of their sub-storages and save there.
+    for (auto* c = static_cast<Control*>(controls); c; c = c->next_in_storage) {
+        c->ReopenSubStorage(made);
+        c->Save(0);
     }
     if (FAILED(made->Commit(STGC_DEFAULT))) {
         made->Release();

@@ -81,6 +81,7 @@ enum StorageState : int { kStgFailed = 0, kStgClosed = 2, kStgOpen = 3, kStgDest
 enum StreamState : int { kStmFailed = 0, kStmClosed = 1, kStmOpen = 2, kStmGone = 3 };
 
 class Stream;
+class Control;
 
 /* QWROISTORAGE over IStorage. */
 class Storage : public StorageObject {
@@ -107,6 +108,10 @@ public:
     void RemoveChild(Storage* child);
     void AddStream(Stream* stream);
     void RemoveStream(Stream* stream);
+    /* An OLE control that keeps its object in a sub-storage of this storage: saved with it,
+     * moved with its SaveAs and cleared with it; it holds a reference while registered. */
+    void AddControl(Control* control);
+    void RemoveControl(Control* control);
 
     long references = 1;
     Storage* children = nullptr;

@@ -304,6 +304,13 @@ long dqw_connection_error_handler(DQW_CONNECTION_IFACE* connection, long code, l
 long dqw_proxy_create(OB_SESSION_OBJECT* session, OB_REMOTE_REFERENCE* reference, unsigned long handle, char* actual,
                       char* declared, long value, OB_RTINST** out);
 
+/* The application object of a server session (made for the session when it has none), or null. */
+OB_RTINST* dqw_application_object(obthis* s);
+
+/* A web request (EXEC_WEB_QW) on the session's thread: the reader stands after the session
+ * header. The request is always answered; 0 when the routine ran and its result was sent. */
+long dqw_web_execute(obthis* s, SMI_CONNECTION* connection, SMI_MESSAGE* request, DataIter* body);
+
 /* Trace categories under which the session layer traces its steps. */
 #define DQW_TRACE_CALLS (SMI_TRACE_OBJECT_CALLS | SMI_TRACE_OBJECT_LIFE)
 

@@ -8,6 +8,7 @@
 #include "builtins/values/builtins.h"
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
+#include "remote/dqw_values.h"
 #include "remote/remote.h"
 
 using namespace qw::builtins;
@@ -332,9 +333,59 @@ long QWAPI DQWRemoteServerStopListen(obthis* s, unsigned long)
     return return_long(s, last_number(s, n), false);
 }
 
+// A record's value into a field of a row structure: only into a field of that kind (or any).
+static void put_field(obthis* s, OB_RTINST* row, unsigned long index, OT_DATA_NODE value)
+{
+    const OT_DATA_NODE* field = ob_checked_field_data(row, index);
+    if (field && !ot_node_is_array(field) && (field->type == value.type || field->type == OT_TYPE_ANY))
+        ob_set_field(s, row, index, &value);
+}
+
+static OT_DATA_NODE text_node(const char* text)
+{
+    return {reinterpret_cast<unsigned long>(text ? text : ""), OT_FLAGS_APART, OT_TYPE_STRING};
+}
+
+// The records into the structures of the script's array, element 1 first: computer, user,
+// connection name, connect time, last call time, call count, busy, user id, connect string.
+static void fill_rows(obthis* s, OT_REFPAK* pack, std::vector<DQW_CONNECTION_INFO>& list)
+{
+    OT_DATA_NODE* target = pack ? ot_refpak_target(s, pack) : nullptr;
+    auto* array = target && ot_node_is_array(target) ? static_cast<OB_NARRAY*>(ot_node_ptr(target)) : nullptr;
+    if (!array)
+        return;
+    for (size_t i = 0; i < list.size(); ++i) {
+        OT_DATA_NODE* item = ot_array_index(s, array, static_cast<unsigned long>(i));
+        if (!item || !ot_type_is_class(item->type))
+            break;  // a static array that is full, or no structures
+        if (ot_node_is_null(item) || !item->data) {
+            // An element not made yet: a structure of the array's item type.
+            const unsigned long handle = (static_cast<unsigned long>(item->type) << 16) | ob_narray_group_id(array);
+            OB_RTINST* made = qw::remote::create_instance(s, handle);
+            if (!made)
+                break;
+            ot_assign_lvalue_obinst(s, item, made, 0);
+        }
+        auto* row = static_cast<OB_RTINST*>(ot_node_ptr(item));
+        if (!row)
+            break;
+        DQW_CONNECTION_INFO& info = list[i];
+        const unsigned long f = ob_get_first_user_field(s, row);
+        put_field(s, row, f + 0, text_node(info.computer));
+        put_field(s, row, f + 1, text_node(info.user));
+        put_field(s, row, f + 2, text_node(info.name));
+        put_field(s, row, f + 3, {reinterpret_cast<unsigned long>(&info.connect_time), OT_FLAGS_APART, OT_TYPE_DATETIME});
+        put_field(s, row, f + 4, {reinterpret_cast<unsigned long>(&info.last_call), OT_FLAGS_APART, OT_TYPE_DATETIME});
+        put_field(s, row, f + 5, {info.calls, OT_FLAGS_INLINE32, OT_TYPE_ULONG});
+        put_field(s, row, f + 6, {static_cast<unsigned long>(info.busy ? 1 : 0), OT_FLAGS_INLINE32, OT_TYPE_BOOL});
+        put_field(s, row, f + 7, text_node(info.user_id));
+        put_field(s, row, f + 8, text_node(info.connect_string));
+    }
+}
+
 static long connection_list(obthis* s, bool sessions)
 {
-    reference_arg(s);
+    OT_REFPAK* pack = reference_arg(s);
     if (building(s))
         return 1;
     DQW_CONNECTION_IFACE* n = native(s);
@@ -344,6 +395,8 @@ static long connection_list(obthis* s, bool sessions)
     std::vector<DQW_CONNECTION_INFO> list;
     auto* a = static_cast<DQW_SERVER_ADMIN*>(admin);
     const long rc = sessions ? a->GetSessionInfo(&list) : a->GetConnectionInfo(&list);
+    if (rc >= 0)
+        fill_rows(s, pack, list);
     const long count = rc < 0 ? 0 : static_cast<long>(list.size());
     dqw_free_connection_info(list);
     return return_long(s, count, false);

@@ -161,8 +161,14 @@ public:
     // served (their answer is the internal error).
     long StopUserConnection(const char* client_id) override;
     long StopListen() override;
-    long GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list) override;
-    long GetSessionInfo(std::vector<DQW_CONNECTION_INFO>*) override { return Administer(); }
+    long GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list) override
+    {
+        return ListRequest(DQW_GET_CONNECTION_INFO, "DQW05 Connection(%08lX): Get Connection Info   : %s (%08X)\r\n", list);
+    }
+    long GetSessionInfo(std::vector<DQW_CONNECTION_INFO>* list) override
+    {
+        return ListRequest(DQW_GET_SESSION_INFO, "DQW06 Connection(%08lX): Get Session Info      : %s (%08X)\r\n", list);
+    }
 
     // Runs the Error event for a failure; see dqw_connection_error_handler.
     long HandleError(long code, long* retry, OT_DATA_NODE* value, long raise);
@@ -194,18 +200,11 @@ private:
         long ignored = 0;
         return HandleError(code, &ignored, nullptr, 0);
     }
-    long Administer()
-    {
-        long code = !remote_ && !local_ ? SMI_E_NOT_CONNECTED
-                    : local_            ? DQW_E_LOCAL_DRIVER
-                    : privilege_ != DQW_ADMINISTRATOR ? DQW_E_ADMIN_REQUIRED
-                                                      : SMI_E_INTERNAL;
-        owner_->SetError(code, QW_LINE);
-        return Fail(code);
-    }
     // Sends a session request and waits for its answer: the answer's reader (one reference), or
     // null with the failure recorded.
     long Exchange(SMI_MESSAGE* request, DataIter** answer_body, SMI_MESSAGE** answer, unsigned char* kind);
+    // GET_CONNECTION_INFO or GET_SESSION_INFO with getAll: the records of the answer's list.
+    long ListRequest(unsigned char kind, const char* trace_text, std::vector<DQW_CONNECTION_INFO>* list);
     long Disconnect(bool send);
     long OpenSession();
     // Ends the line after a failure; the failure stays the error (the line's end clears it).
@@ -588,11 +587,11 @@ long ClientConnection::StopListen()
     return rc;
 }
 
-long ClientConnection::GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list)
+long ClientConnection::ListRequest(unsigned char request_kind, const char* trace_text,
+                                   std::vector<DQW_CONNECTION_INFO>* list)
 {
     SMI_TRACE* trace = owner_->trace();
-    trace->Printf(SMI_TRACE_OBJECT_CALLS, "DQW05 Connection(%08lX): Get Connection Info   : %s (%08X)\r\n",
-                  reinterpret_cast<unsigned long>(this), "...", 0);
+    trace->Printf(SMI_TRACE_OBJECT_CALLS, trace_text, reinterpret_cast<unsigned long>(this), "...", 0);
     long rc;
     for (;;) {
         owner_->SetError(0);
@@ -606,7 +605,7 @@ long ClientConnection::GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list)
         SMI_MESSAGE* answer = nullptr;
         unsigned char kind = 0;
         if (rc == 0) {
-            rc = smi_->CreateMessage(&request) == 0 && request ? dqw_begin_request(request, DQW_GET_CONNECTION_INFO)
+            rc = smi_->CreateMessage(&request) == 0 && request ? dqw_begin_request(request, request_kind)
                                                                : SMI_E_OUT_OF_MEMORY;
             if (rc == 0)
                 rc = request->AddByte(1);
@@ -669,8 +668,8 @@ long ClientConnection::GetConnectionInfo(std::vector<DQW_CONNECTION_INFO>* list)
         if (!retry)
             break;
     }
-    trace->Printf(SMI_TRACE_CONNECTION, "DQW05 Connection(%08lX): Get Connection Info   : %s (%08X)\r\n",
-                  reinterpret_cast<unsigned long>(this), rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
+    trace->Printf(SMI_TRACE_CONNECTION, trace_text, reinterpret_cast<unsigned long>(this),
+                  rc >= 0 ? "SUCCEEDED" : "FAILED", rc);
     return rc;
 }
 

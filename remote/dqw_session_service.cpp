@@ -12,6 +12,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
@@ -134,7 +135,8 @@ public:
     void RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
     void Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a = 0, long b = -1);
     void AnswerError(SMI_MESSAGE* request);
-    void AnswerConnections(SMI_MESSAGE* request);
+    void AnswerConnections(SMI_MESSAGE* request, bool sessions, bool all);
+    bool WriteRecord(SMI_MESSAGE* answer, bool sessions, long* rc);
     void StopConnection(DataIter* body, SMI_MESSAGE* message);
     void StopServer(DataIter* body, SMI_MESSAGE* message);
     // Ends the client's session from the server's side: the connection end runs and the client is
@@ -152,6 +154,8 @@ private:
             QwHeap_free(text);
     }
     long CreateSession(DataIter* body, SMI_MESSAGE* message);
+    // A new session of the process manager for this line, activated on its own thread.
+    long OpenSession();
     void Let()
     {
         if (InterlockedExchange(&keep_, 0))
@@ -160,7 +164,6 @@ private:
     bool Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
     // Runs the connection begin or end event with its three texts; 1 when a script ran.
     long RunEvent(obthis* s, unsigned short event, long* result);
-    OB_RTINST* Application(obthis* s);
 
     volatile long refs_ = 1;
     SMI_CONNECTION* connection_;  // counted while keep_ is set; requests queued hold it too
@@ -211,6 +214,7 @@ long __stdcall SessionRequest::execute(obthis* s)
         case DQW_CREATE_SESSION: service_->RunConnect(s, message_); break;
         case DQW_DISCONNECT: service_->RunDisconnect(s, message_); break;
         case DQW_CREATE_INSTANCE: service_->RunCreateInstance(s, message_, body_); break;
+        case DQW_EXEC_WEB: dqw_web_execute(s, service_->connection(), message_, body_); break;
         default: service_->RunObjectRequest(s, kind_, message_, body_, instance_id_); break;
         }
     } catch (...) {
@@ -318,22 +322,60 @@ void SessionService::ForceDisconnect()
         Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
 }
 
-// The connection list: this line's record (the other lines of the listener are not listed).
-void SessionService::AnswerConnections(SMI_MESSAGE* request)
+// One record of the connection or session list; a session record is named by the session id
+// that its client was given. False when the line has no session and only sessions are listed.
+bool SessionService::WriteRecord(SMI_MESSAGE* answer, bool sessions, long* rc)
+{
+    char name[40];
+    if (sessions) {
+        if (!session_)
+            return false;
+        snprintf(name, sizeof name, "Session:%08lX", reinterpret_cast<unsigned long>(session_));
+    } else {
+        snprintf(name, sizeof name, "Connection:%ld", connection_->GetId());
+    }
+    if (*rc == 0)
+        *rc = answer->AddString(name) | answer->AddString(computer_) | answer->AddString(user_) |
+              answer->AddByte(session_ && session_->has_work() ? 1 : 0) | answer->AddULong(calls_) |
+              answer->AddDateTime(&connect_time_) | answer->AddDateTime(&last_call_) | answer->AddString(user_id_) |
+              answer->AddString(connect_string_);
+    return true;
+}
+
+// The connection (or session) list: this line's record, and with getAll for an administrator
+// those of the listener's other lines that have a session service.
+void SessionService::AnswerConnections(SMI_MESSAGE* request, bool sessions, bool all)
 {
     SMI_MESSAGE* answer = nullptr;
     if (connection_->CreateMessage(&answer) != 0 || !answer)
         return;
-    char name[32];
-    snprintf(name, sizeof name, "Connection:%ld", connection_->GetId());
+    SMI_CONNECTION* others[256];
+    size_t other_count = 0;
+    SMI_LISTENER* listener = nullptr;
+    if (all && privilege_ == DQW_ADMINISTRATOR && connection_->GetListener(&listener) == 0 && listener)
+        other_count = listener->TakeConnections(others, sizeof others / sizeof others[0]);
+    std::vector<SessionService*> services;
+    if (!sessions || session_)
+        services.push_back(this);
+    for (size_t i = 0; i < other_count; ++i) {
+        SMI_SERVICE* service = nullptr;
+        if (others[i] != connection_ && others[i]->GetService(DQW_SESSION_SERVICE_ID, &service) == 0 && service) {
+            auto* other = static_cast<SessionService*>(service);
+            if (!sessions || other->session_)
+                services.push_back(other);
+        }
+    }
     long rc = dqw_begin_answer(answer, request, DQW_ANSWER_CONNECTIONS, true);
     if (rc == 0)
-        rc = answer->AddByte(1) | answer->AddULong(1) | answer->AddString(name) | answer->AddString(computer_) |
-             answer->AddString(user_) | answer->AddByte(session_ && session_->has_work() ? 1 : 0) |
-             answer->AddULong(calls_) | answer->AddDateTime(&connect_time_) | answer->AddDateTime(&last_call_) |
-             answer->AddString(user_id_) | answer->AddString(connect_string_);
+        rc = answer->AddByte(1) | answer->AddULong(static_cast<unsigned long>(services.size()));
+    for (SessionService* service : services)
+        service->WriteRecord(answer, sessions, &rc);
+    for (size_t i = 0; i < other_count; ++i)
+        others[i]->Release();
     if (rc == 0)
         connection_->Send(answer, 0);
+    else
+        connection_->SetError(SMI_E_OUT_OF_MEMORY, "answer", QW_LINE);
     answer->Release();
 }
 
@@ -414,17 +456,32 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
                 handle->Release();
             break;
         }
-        case DQW_GET_CONNECTION_INFO: {
+        case DQW_GET_CONNECTION_INFO:
+        case DQW_GET_SESSION_INFO: {
             int all = 0;
             const long read = body->GetBoolean(&all);
+            if (trace_)
+                trace_->Printf(SMI_TRACE_OBJECT_CALLS,
+                               kind == DQW_GET_SESSION_INFO
+                                   ? "DQW51 SessionId (%08lX): Get Session Info: getAll(%s), %s (%08X)\r\n"
+                                   : "DQW50 SessionId (%08lX): Get Connect Info: getAll(%s), %s (%08X)\r\n",
+                               reinterpret_cast<unsigned long>(session_), all ? "TRUE" : "FALSE",
+                               read == 0 ? "SUCCEEDED" : "FAILED", read);
             if (read != 0)
                 connection_->SetError(SMI_E_NOT_FULLY_SENT);
             else
-                AnswerConnections(message);
+                AnswerConnections(message, kind == DQW_GET_SESSION_INFO, all != 0);
             break;
         }
         case DQW_STOP_CONNECT:
             StopConnection(body, message);
+            break;
+        case DQW_EXEC_WEB:
+            // A web front end's line gets a server session of its own on its first request; the
+            // request runs there and is answered from there.
+            if (!session_ && OpenSession() != 0)
+                break;
+            queued = Queue(DQW_EXEC_WEB, message, body, 0);
             break;
         case DQW_STOP_SERVER:
             StopServer(body, message);
@@ -484,6 +541,22 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
                               static_cast<unsigned long>(rc), QW_LINE);
         return rc;
     }
+    rc = OpenSession();
+    if (rc != 0)
+        return rc;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_SMI_CALLS,
+                       "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
+                       "sessionId(%08lX). %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
+                       user_ ? user_ : "", user_id_ ? user_id_ : "", connect_string_ ? connect_string_ : "",
+                       client_session, "...", 0);
+    // The connection begin runs in the new session; the answer is sent from there.
+    return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
+}
+
+long SessionService::OpenSession()
+{
     SMI_LISTENER* listener = nullptr;
     connection_->GetListener(&listener);
     OB_PROCESS_MGR* manager = nullptr;
@@ -499,15 +572,7 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
     made->activate();
     session_ = made;  // the creation's reference
     shdtNow(&connect_time_);
-    if (trace_)
-        trace_->Printf(SMI_TRACE_SMI_CALLS,
-                       "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
-                       "sessionId(%08lX). %s (%08X)\r\n",
-                       reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
-                       user_ ? user_ : "", user_id_ ? user_id_ : "", connect_string_ ? connect_string_ : "",
-                       client_session, "...", 0);
-    // The connection begin runs in the new session; the answer is sent from there.
-    return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
+    return 0;
 }
 
 long SessionService::ConnectionLost(int)
@@ -526,23 +591,9 @@ long SessionService::ConnectionLost(int)
 
 // ---- on the session's thread
 
-OB_RTINST* SessionService::Application(obthis* s)
-{
-    if (s->appl_object)
-        return s->appl_object;
-    // The client's session runs the application's events on an application object of its own.
-    unsigned short class_id = OB_NO_CLASS;
-    OB_GROUP* group = ob_get_appl_info(s, &class_id);
-    OB_RTINST* application = nullptr;
-    if (!group || ob_create_local_object(s, group, class_id, nullptr, &application) != 0 || !application)
-        return nullptr;
-    rt_set_class_handle(s, ob_make_class_hndl(group->id, class_id), application);
-    return application;
-}
-
 long SessionService::RunEvent(obthis* s, unsigned short event, long* result)
 {
-    OB_RTINST* application = Application(s);
+    OB_RTINST* application = dqw_application_object(s);
     if (!application)
         return 0;
     rtData args[3];
@@ -714,6 +765,20 @@ private:
 };
 
 }  // namespace
+
+OB_RTINST* dqw_application_object(obthis* s)
+{
+    if (s->appl_object)
+        return s->appl_object;
+    // The client's session runs the application's events on an application object of its own.
+    unsigned short class_id = OB_NO_CLASS;
+    OB_GROUP* group = ob_get_appl_info(s, &class_id);
+    OB_RTINST* application = nullptr;
+    if (!group || ob_create_local_object(s, group, class_id, nullptr, &application) != 0 || !application)
+        return nullptr;
+    rt_set_class_handle(s, ob_make_class_hndl(group->id, class_id), application);
+    return application;
+}
 
 void dqw_register_session_service()
 {

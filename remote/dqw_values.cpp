@@ -7,9 +7,11 @@
 // instance handles (the table of exported objects).
 #include "remote/dqw_values.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <new>
+#include <string>
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
@@ -69,6 +71,151 @@ const char* declared_of(obthis* s, OB_GROUP* group, const OT_DATA_NODE* node)
 }
 
 long put(long rc) { return rc == 0 ? 0 : SMI_E_OUT_OF_MEMORY; }
+
+// ---- the "DumpArgs" trace: every value written or read, indented inside arrays, structures and
+//      references. Its texts are only built when the level is on.
+
+SMI_TRACE* dumping(WireSide& side)
+{
+    SMI_TRACE* t = side.connection ? side.connection->GetTrace() : nullptr;
+    return t && t->IsEnabled(SMI_TRACE_DUMP_ARGS) ? t : nullptr;
+}
+
+struct DumpIndent {
+    explicit DumpIndent(SMI_TRACE* trace) : t(trace)
+    {
+        if (t)
+            t->Indent(SMI_TRACE_DUMP_ARGS);
+    }
+    ~DumpIndent()
+    {
+        if (t)
+            t->Outdent(SMI_TRACE_DUMP_ARGS);
+    }
+    SMI_TRACE* t;
+};
+
+std::string time_text(const void* block)
+{
+    PSH_TIME t = {};
+    if (block)
+        memcpy(&t, block, sizeof t);
+    char text[80];
+    snprintf(text, sizeof text, "%d/%d/%04d %d:%d:%d.%04d", t.month + 1, t.day, t.year + 1900, t.hour, t.minute,
+             t.second, static_cast<int>(t.usec));
+    return text;
+}
+
+// One simple value, written (before it goes) or read (as it came).
+void dump_simple(SMI_TRACE* t, obthis* s, bool write, const OT_DATA_NODE* in)
+{
+    auto* node = const_cast<OT_DATA_NODE*>(in);
+    const bool null = ot_node_is_null(in);
+    const char* verb = write ? "Write" : "Read";
+    const char* mark = null ? "NULL " : "";
+    const unsigned long mask = SMI_TRACE_DUMP_ARGS;
+    if (write && null && in->type != OT_TYPE_ANY && in->type != OT_TYPE_VOID) {
+        t->Printf(mask, "Write Simple: type(%d) NULL\r\n", static_cast<int>(in->type));
+        return;
+    }
+    switch (in->type) {
+    case OT_TYPE_VOID:
+        t->Printf(mask, write ? "Write NO TYPE:\r\n" : "Read NO_TYPE:\r\n");
+        break;
+    case OT_TYPE_ANY:
+        t->Printf(mask, write ? "Write ANY: (EMPTY)\r\n" : "Read ANY: EMPTY\r\n");
+        break;
+    case OT_TYPE_INT:
+        t->Printf(mask, "%s INT: %svalue(%d)\r\n", verb, write ? "" : mark,
+                  null ? 0 : static_cast<int>(static_cast<short>(ot_get_int_value(s, node))));
+        break;
+    case OT_TYPE_UINT:
+        t->Printf(mask, "%s UINT: %svalue(%u)\r\n", verb, write ? "" : mark,
+                  null ? 0U : static_cast<unsigned>(ot_get_uint_value(s, node) & 0xFFFF));
+        break;
+    case OT_TYPE_LONG:
+        t->Printf(mask, "%s LONG: %svalue(%d)\r\n", verb, write ? "" : mark,
+                  null ? 0 : static_cast<int>(ot_get_long_value(s, node)));
+        break;
+    case OT_TYPE_ULONG:
+    case OT_TYPE_OBJHANDLE:
+        t->Printf(mask, "%s ULONG: %svalue(%u)\r\n", verb, write ? "" : mark,
+                  null ? 0U : static_cast<unsigned>(in->type == OT_TYPE_ULONG ? ot_get_ulong_value(s, node) : in->data));
+        break;
+    case OT_TYPE_BOOL:
+        t->Printf(mask, "%s BOOL: %svalue(%s)\r\n", verb, write ? "" : mark,
+                  !null && ot_get_int_value(s, node) ? "TRUE" : "FALSE");
+        break;
+    case OT_TYPE_CHAR: {
+        const int c = null ? 0 : ot_get_char_value(s, node) & 0xFF;
+        if (write)
+            t->Printf(mask, "Write CHAR: value(%c), ordinal(%d)\r\n", c ? c : ' ', c);
+        else
+            t->Printf(mask, "Read CHAR: %svalue(%d)\r\n", mark, c);
+        break;
+    }
+    case OT_TYPE_REAL:
+    case OT_TYPE_DOUBLE: {
+        const char* name = in->type == OT_TYPE_REAL ? "FLOAT" : "DOUBLE";
+        if (write) {
+            t->Printf(mask, "Write %s:\r\n", name);
+        } else {
+            char value[64] = "NULL ";
+            if (!null)
+                snprintf(value, sizeof value, "value(%g)",
+                         in->type == OT_TYPE_REAL ? static_cast<double>(ot_get_float_value(s, node))
+                                                  : ot_get_double_value(s, node));
+            t->Printf(mask, "Read %s: %s\r\n", name, value);
+        }
+        break;
+    }
+    case OT_TYPE_DEC: {
+        char digits[64] = "";
+        if (!null)
+            if (PSH_DEC* d = ot_get_dec_value(s, node)) {
+                ConvDecimalToAscii(digits, d);
+                qwstg_fee(s->storage, d);
+            }
+        if (write)
+            t->Printf(mask, "Write DECIMAL: value(%s)\r\n", digits);
+        else if (null)
+            t->Printf(mask, "Read DECIMAL: NULL \r\n");
+        else
+            t->Printf(mask, "Read DECIMAL: value(%s)\r\n", digits);
+        break;
+    }
+    case OT_TYPE_STRING: {
+        const char* text = null ? nullptr : static_cast<const char*>(ot_get_valptr(s, node));
+        if (!write && !text)
+            t->Printf(mask, "Read STRING: NULL\r\n");
+        else
+            t->Printf(mask, "%s STRING: value(%.30s)\r\n", verb, text ? text : "");
+        break;
+    }
+    case OT_TYPE_BLOB: {
+        unsigned long length = 0;
+        if (const void* block = null ? nullptr : ot_get_valptr(s, node))
+            memcpy(&length, block, 4);
+        t->Printf(mask, "%s BLOB: %slength(%ld)\r\n", verb, write ? "" : mark, static_cast<long>(length));
+        break;
+    }
+    case OT_TYPE_DATE:
+    case OT_TYPE_TIME:
+    case OT_TYPE_DATETIME: {
+        const std::string value = null ? std::string() : time_text(ot_get_valptr(s, node));
+        if (write)
+            t->Printf(mask, "Write DATETIME: value(%s)\r\n", value.c_str());
+        else if (null)
+            t->Printf(mask, "Read DATETIME: NULL \r\n");
+        else
+            t->Printf(mask, "Read DATETIME: value(%s)\r\n", value.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 
 }  // namespace
 
@@ -153,11 +300,17 @@ long write_simple(WireSide& side, DataBlob* out, const OT_DATA_NODE* in)
 
 long write_enum(WireSide& side, DataBlob* out, const OT_DATA_NODE* in)
 {
-    if (ot_node_is_null(in))
+    SMI_TRACE* dump = dumping(side);
+    if (ot_node_is_null(in)) {
+        if (dump)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Enum: NULL\r\n");
         return put(out->AddByte(kTagEnum | kTagNull));
+    }
     const char* name = class_name_of(side.s, nullptr, in->type);
     if (!name)
         return QW_FAIL(side, DQW_E_ENUM_NOT_FOUND, "");
+    if (dump)
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Enum: name(%s), value(%d)\r\n", name, static_cast<int>(in->data & 0xFFFF));
     long rc = put(out->AddByte(kTagEnum));
     if (!rc)
         rc = put(out->AddString(name));
@@ -186,12 +339,20 @@ long write_fields(WireSide& side, DataBlob* out, OB_RTINST* instance)
 long write_object(WireSide& side, DataBlob* out, const OT_DATA_NODE* in, const char* declared)
 {
     auto* instance = static_cast<OB_RTINST*>(ot_node_ptr(in));
-    if (ot_node_is_null(in))
-        return put(out->AddByte(kTagUndefinedObject | kTagNull));
-    if (!instance)
-        return put(out->AddByte(kTagUndefinedObject));
+    SMI_TRACE* dump = dumping(side);
+    if (ot_node_is_null(in) || !instance) {
+        if (dump)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Object Reference: %s\r\n", instance ? "NULL" : "UNDEFINED");
+        return put(out->AddByte(ot_node_is_null(in) ? kTagUndefinedObject | kTagNull : kTagUndefinedObject));
+    }
     const char* name = ob_rtinst_class_name(instance);
     if (autoinstantiated(instance)) {
+        unsigned long fields = 0;
+        instance->getFieldCount(&fields);
+        if (dump)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Structure: name(%s), numFields(%u)\r\n", name ? name : "",
+                         static_cast<unsigned>(fields));
+        DumpIndent inside(dump);
         long rc = put(out->AddByte(kTagStructure));
         if (!rc)
             rc = put(out->AddString(name ? name : ""));
@@ -215,6 +376,10 @@ long write_object(WireSide& side, DataBlob* out, const OT_DATA_NODE* in, const c
         // The reference stays with the export: the peer's proxy gives it back when it goes.
         instance_id = static_cast<unsigned long>(handle->get_id());
     }
+    if (dump)
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Object Reference: class(%s), asClass(%s), id(%u), session(%u)\r\n",
+                     name ? name : "", declared ? declared : "", static_cast<unsigned>(instance_id),
+                     static_cast<unsigned>(session_id));
     long rc = put(out->AddByte(kTagObject));
     if (!rc)
         rc = put(out->AddByte(0));
@@ -256,6 +421,20 @@ long write_array(WireSide& side, DataBlob* out, const OT_DATA_NODE* in, const ch
         kind = (a->item_flags & OT_FLAG_ENUM) ? kTagEnum : structure ? kTagStructure : kTagObject;
     }
     const unsigned long count = ot_array_num_items(s, a);
+    if (SMI_TRACE* dump = dumping(side)) {
+        // Written inside the array's indent: the header one step out.
+        dump->Outdent(SMI_TRACE_DUMP_ARGS);
+        if (class_name)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Array: type(%s), asType(%s), %s, numItems(%u)\r\n", class_name,
+                         declared ? declared : "", bounded ? "Bounded" : "Unbounded", static_cast<unsigned>(count));
+        else
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Array: type(%d), %s, numItems(%u)\r\n", static_cast<int>(element),
+                         bounded ? "Bounded" : "Unbounded", static_cast<unsigned>(count));
+        for (unsigned short d = 0; bounded && d < a->dimensions; ++d)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Dimension[%d]: low(%d), high(%d)\r\n", static_cast<int>(d),
+                         static_cast<int>(a->bounds[d].lower), static_cast<int>(a->bounds[d].upper));
+        dump->Indent(SMI_TRACE_DUMP_ARGS);
+    }
     long rc = put(out->AddByte(kTagArray));
     if (!rc)
         rc = put(out->AddByte(static_cast<unsigned char>(kind | (bounded ? kArrayBounded : 0))));
@@ -470,6 +649,8 @@ long read_enum(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsig
 {
     if (null) {
         *out = {0, static_cast<unsigned short>(OT_FLAGS_ENUM_CONST | OT_FLAG_NULL), OT_NO_CLASS};
+        if (SMI_TRACE* dump = dumping(side))
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Enum: NULL\r\n");
         return 0;
     }
     Name name;
@@ -486,6 +667,9 @@ long read_enum(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsig
     *out = {value, OT_FLAGS_ENUM_CONST, static_cast<unsigned short>(handle >> 16)};
     if (group_id)
         *group_id = group;
+    if (SMI_TRACE* dump = dumping(side))
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Enum: name(%s), value(%d)\r\n", name.text ? name.text : "",
+                     static_cast<int>(value));
     return 0;
 }
 
@@ -539,8 +723,14 @@ long read_structure(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counte
         return rc;
     OB_RTINST* instance = nullptr;
     unsigned long handle = 0;
-    if ((rc = read_fields(side, in, name.text, &instance, &handle)) != 0)
-        return rc;
+    SMI_TRACE* dump = dumping(side);
+    if (dump)
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Structure: name(%s)\r\n", name.text ? name.text : "");
+    {
+        DumpIndent inside(dump);
+        if ((rc = read_fields(side, in, name.text, &instance, &handle)) != 0)
+            return rc;
+    }
     *out = {reinterpret_cast<unsigned long>(instance), OT_FLAGS_APART, static_cast<unsigned short>(handle >> 16)};
     hold(side.s, out, counted, "dqwvalue");
     if (group_id)
@@ -565,6 +755,10 @@ long read_object(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counted, 
         rc = read_name(in, &declared.text);
     if (rc)
         return rc;
+    if (SMI_TRACE* dump = dumping(side))
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Object Reference: class(%s), asClass(%s), id(%u), session(%u)\r\n",
+                     actual.text ? actual.text : "", declared.text ? declared.text : "",
+                     static_cast<unsigned>(instance_id), static_cast<unsigned>(session_id));
     OB_RTINST* instance = nullptr;
     if (session_id == side.session_id && side.exporter) {
         // One of this side's own objects come back: the object itself.
@@ -647,6 +841,16 @@ long read_array(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsi
     // Every element takes at least one byte: a count beyond what is left is a lie.
     if (count > in->GetSize() - in->GetCurrentPosition())
         return SHMI_E_END_OF_DATA;
+    SMI_TRACE* dump = dumping(side);
+    if (dump) {
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Array: type(%d), %s\r\n", static_cast<int>(type_handle >> 16),
+                     bounded ? "Bounded" : "Unbounded");
+        for (size_t d = 0; d < bounds.size(); ++d)
+            dump->Printf(SMI_TRACE_DUMP_ARGS, "Dimension[%d]: low(%d), high(%d)\r\n", static_cast<int>(d),
+                         static_cast<int>(bounds[d].lower), static_cast<int>(bounds[d].upper));
+        dump->Printf(SMI_TRACE_DUMP_ARGS, "NumItems(%u)\r\n", static_cast<unsigned>(count));
+    }
+    DumpIndent inside(dump);
     OB_NARRAY* a = bounded ? ot_array_create_bounded(s, count, type_handle, item_flags, dimensions, bounds.data())
                            : ot_array_create_unbounded(s, type_handle, item_flags);
     if (!a)
@@ -741,14 +945,24 @@ long write_value(WireSide& side, DataBlob* out, const OT_DATA_NODE* node, const 
     try {
         if (!node || !out || !side.s)
             return QW_FAIL(side, SMI_E_INTERNAL);
-        if ((node->flags & OT_PASS_MASK) == OT_PASS_BYREF)
+        SMI_TRACE* dump = dumping(side);
+        if ((node->flags & OT_PASS_MASK) == OT_PASS_BYREF) {
+            if (dump)
+                dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Reference:\r\n");
+            DumpIndent inside(dump);
             return write_reference(side, out, node, declared);
-        if (ot_node_is_array(node))
+        }
+        if (ot_node_is_array(node)) {
+            DumpIndent inside(dump);
             return write_array(side, out, node, declared);
+        }
         if (ot_type_is_class(node->type) && ot_node_style(node) != OT_STYLE_APART)
             return write_enum(side, out, node);
-        if (!ot_type_is_class(node->type))
+        if (!ot_type_is_class(node->type)) {
+            if (dump)
+                dump_simple(dump, side.s, true, node);
             return write_simple(side, out, node);
+        }
         if (node->flags & OT_FLAG_ENUM)
             return write_enum(side, out, node);
         return write_object(side, out, node, declared);
@@ -772,8 +986,13 @@ long read_value(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counted, u
         const bool null = (tag & kTagNull) != 0;
         const unsigned char kind = tag & kTagKindMask;
         switch (kind) {
-        case kTagByRef:
+        case kTagByRef: {
+            SMI_TRACE* dump = dumping(side);
+            if (dump)
+                dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Reference:\r\n");
+            DumpIndent inside(dump);
             return read_reference(side, in, out, group_id);
+        }
         case kTagArray:
             return read_array(side, in, null, out, group_id);
         case kTagEnum:
@@ -781,6 +1000,8 @@ long read_value(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counted, u
         case kTagStructure:
             return read_structure(side, in, out, counted, group_id);
         case kTagUndefinedObject:
+            if (SMI_TRACE* dump = dumping(side))
+                dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Object Reference: %s\r\n", null ? "NULL" : "UNDEFINED");
             *out = {0, static_cast<unsigned short>(OT_FLAGS_APART | (null ? OT_FLAG_NULL : 0)), kRootClass};
             if (group_id)
                 *group_id = side.s->system_group_id;
@@ -790,7 +1011,11 @@ long read_value(WireSide& side, DataIter* in, OT_DATA_NODE* out, bool counted, u
         case kTagReserved:
             return QW_FAIL(side, SMI_E_INTERNAL);
         default:
-            return read_simple(side, in, kind, null, out);
+            rc = read_simple(side, in, kind, null, out);
+            if (rc == 0)
+                if (SMI_TRACE* dump = dumping(side))
+                    dump_simple(dump, side.s, false, out);
+            return rc;
         }
     } catch (...) {
         return QW_FAIL(side, SMI_E_INTERNAL);

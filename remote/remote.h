@@ -14,9 +14,11 @@ struct OB_SESSION_LINK;
 
 QW_EXTERN_C_BEGIN
 
-/* Tells the session's pending result-set return value that results follow (only its first call
- * does anything). A session without one is left alone. */
-void QWAPI obZorResultsetNotify(obthis* session);
+/* Lets a served component routine stream its result sets before it returns: marks the session's
+ * pending reply as announced (its reply then carries no return value) and, for a list of result
+ * sets, announces them on the reply stream. 0 (also for every call after the first), or E_FAIL
+ * without a pending reply. */
+long QWAPI obZorResultsetNotify(obthis* session);
 
 /* The built-ins of the script connection object (connectobject and connection): (session,
  * argument count) -> 1. Each acts on the native object in field 1 of the current object; numbers
@@ -52,6 +54,18 @@ long QWAPI DQWGetConnectionInfo(obthis* s, unsigned long argc);
 long QWAPI DQWGetSessionInfo(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyError(obthis* s, unsigned long argc);
 long QWAPI QWOBJI_oldProxyIgnore(obthis* s, unsigned long argc);
+
+/* The built-ins of the script ORB class (orb): (session, argument count) -> 1 when handled, 0 when
+ * the call is refused (no current object, no ORB wrapper, a wrong argument count). Create answers
+ * the wrapper's address, which the class keeps in field 1; Init (init text) and StringToObject /
+ * ResolveInitialReferences (text, reference variable) answer a long code (0 success); ObjectToString
+ * (object) the stringified reference, or a null string. */
+long QWAPI DQWORB_Create(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Destroy(obthis* s, unsigned long argc);
+long QWAPI DQWORB_Init(obthis* s, unsigned long argc);
+long QWAPI DQWORB_StringToObject(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ResolveInitialReferences(obthis* s, unsigned long argc);
+long QWAPI DQWORB_ObjectToString(obthis* s, unsigned long argc);
 
 QW_EXTERN_C_END
 

@@ -537,6 +537,8 @@ public:
     virtual long RemoveConnection(SMI_CONNECTION* connection);
 
     long AcceptedCount() const { return accepted_; }
+    /* Up to `room` of its connections, each with a reference that the caller releases: how many. */
+    size_t TakeConnections(SMI_CONNECTION** out, size_t room);
 
 private:
     static DWORD WINAPI SweepThread(void* self);
@@ -639,6 +641,8 @@ SMI_CONNECTION_TRANSPORT* QWAPI smi_inproc_connection_factory(SMI_CONNECTION* co
 SMI_LISTENER_TRANSPORT* QWAPI smi_inproc_listener_factory(SMI_LISTENER* listener);
 SMI_CONNECTION_TRANSPORT* QWAPI GetConnection_Winsock(SMI_CONNECTION* connection);
 SMI_LISTENER_TRANSPORT* QWAPI GetListener_Winsock(SMI_LISTENER* listener);
+SMI_CONNECTION_TRANSPORT* QWAPI GetConnection_NPdriv(SMI_CONNECTION* connection);
+SMI_LISTENER_TRANSPORT* QWAPI GetListener_NPdriv(SMI_LISTENER* listener);
 
 /* Appends p to a growable array of pointers (growth step 15); false when memory runs out. */
 template <typename T>

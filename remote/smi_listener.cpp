@@ -148,6 +148,17 @@ long SMI_LISTENER::FindConnection(long id, SMI_CONNECTION** connection)
     return rc;
 }
 
+size_t SMI_LISTENER::TakeConnections(SMI_CONNECTION** out, size_t room)
+{
+    Lock();
+    size_t n = 0;
+    for (size_t i = 0; i < connection_count_ && n < room; ++i)
+        if (connections_[i]->TryAddRef())
+            out[n++] = connections_[i];
+    Unlock();
+    return n;
+}
+
 long SMI_LISTENER::StartListening(long timeout)
 {
     if (transport_) {

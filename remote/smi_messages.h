@@ -1,6 +1,7 @@
 /* The texts of the service-manager interface, once: the detail texts of its errors (26001-26024)
  * the numbered trace lines (26300-26324; there is no 26311), and the socket driver's texts and
- * Winsock error names (its code or the error number plus 7100). qwcore.rc builds its string table
+ * Winsock error names (its code or the error number plus 7100), the named-pipe driver's texts (its
+ * code plus 20000). qwcore.rc builds its string table
  * from this list (remote/remote.rc), and smi_message_text falls back on the same texts where the
  * module carries no resources (a test program). Plain preprocessor only: the resource compiler
  * reads this file too. */
@@ -82,6 +83,16 @@
     X(18102, "WSATRY_AGAIN") \
     X(18103, "WSANO_RECOVERY") \
     X(18104, "WSANO_DATA/WSANO_ADDRESS") \
+    X(21001, "Error creating a named pipe server") \
+    X(21002, "An error was encountered read a named pipe, error code %i.") \
+    X(21003, "An error was encountered writing to a named pipe, error code %i.") \
+    X(21004, "A device error occured while connecting to a named pipe.") \
+    X(21005, "An error occured connecting to a named pipe, error code %i.") \
+    X(21006, "The pipe specified in the connection parameters was not found.") \
+    X(21007, "No pipe instance is available for the connection.") \
+    X(21008, "An Error occurred while allocating a message buffer.") \
+    X(21009, "Adequate connection information was not provided.") \
+    X(21010, "A Named Pipe cannot listen on the Windows 95 Platform.") \
     X(26001, "E01 An internal error has been detected (%X).") \
     X(26002, "E02 Out of memory attempting to allocate '%s' (%X).") \
     X(26003, "E03 This connection object is already connected to a server. (%X)") \

@@ -57,8 +57,7 @@ SMI_SERVICE_MANAGER::SMI_SERVICE_MANAGER()
     InitializeCriticalSection(&lock_);
     Register("Local", nullptr, smi_local_connection_factory, nullptr);
     Register("Winsock", nullptr, GetConnection_Winsock, GetListener_Winsock);
-    // The named-pipe driver is not built in yet: its name is known, without factories.
-    Register("NamedPipes", nullptr, nullptr, nullptr);
+    Register("NamedPipes", nullptr, GetConnection_NPdriv, GetListener_NPdriv);
     Register("Loopback", nullptr, smi_inproc_connection_factory, smi_inproc_listener_factory);
     Register("Inproc", nullptr, smi_inproc_connection_factory, smi_inproc_listener_factory);
 }

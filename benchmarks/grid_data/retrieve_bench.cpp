@@ -192,4 +192,5 @@ void GridRetrieve(benchmark::State& state)
 
 QW_BENCHMARK_PAIR(rfRetrieve, GridRetrieve, RawFetch,
                   "SQLExecDirect, SQLBindCol and SQLFetch of the same query over the same connection string")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);

@@ -2,6 +2,7 @@
 // pairs (system beside reference, with their ratio). Relies on Google Benchmark only.
 #include "benchmarks/support/pairs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qw::benchmarks {
@@ -20,7 +21,9 @@ double milliseconds(const benchmark::BenchmarkReporter::Run& run)
     return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
 }
 
-// The console reporter that also keeps the mean time of every run for the table.
+// The console reporter that also keeps the time of every run for the table, which gives each side's
+// median over the runs (--benchmark_repetitions=N makes N runs): one slow run on a busy machine
+// moves a median far less than a mean.
 class PairTable : public benchmark::ConsoleReporter {
 public:
     PairTable() : benchmark::ConsoleReporter(OO_Tabular) {}
@@ -38,9 +41,8 @@ public:
             if (reference)
                 name.resize(name.size() - (sizeof kReferenceSuffix - 1));
             Row& row = row_of(name, run.run_name.args);
-            Sum& sum = reference ? row.reference : row.system;
-            sum.total += milliseconds(run);
-            sum.count += 1;
+            Times& times = reference ? row.reference : row.system;
+            times.runs.push_back(milliseconds(run));
         }
     }
 
@@ -49,12 +51,13 @@ public:
         if (rows_.empty())
             return;
         printf("\n%-28s %10s %14s %14s %8s\n", "benchmark", "argument", "system ms", "reference ms", "ratio");
+        printf("%-28s %10s %14s %14s %8s\n", "", "", "(median)", "(median)", "");
         for (const Row& row : rows_) {
             printf("%-28s %10s ", row.name.c_str(), row.argument.c_str());
             print_time(row.system);
             print_time(row.reference);
-            if (row.system.count && row.reference.count && row.reference.mean() > 0)
-                printf("%8.2f\n", row.system.mean() / row.reference.mean());
+            if (!row.system.runs.empty() && !row.reference.runs.empty() && row.reference.median() > 0)
+                printf("%8.2f\n", row.system.median() / row.reference.median());
             else
                 printf("%8s\n", "-");
         }
@@ -69,16 +72,23 @@ public:
     }
 
 private:
-    struct Sum {
-        double total = 0;
-        int count = 0;
-        double mean() const { return count ? total / count : 0; }
+    struct Times {
+        std::vector<double> runs;
+        double median() const
+        {
+            if (runs.empty())
+                return 0;
+            std::vector<double> sorted = runs;
+            std::sort(sorted.begin(), sorted.end());
+            size_t middle = sorted.size() / 2;
+            return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+        }
     };
     struct Row {
         std::string name;
         std::string argument;
-        Sum system;
-        Sum reference;
+        Times system;
+        Times reference;
     };
 
     // Rows keep the order in which their pairs first ran.
@@ -92,10 +102,10 @@ private:
         return rows_.back();
     }
 
-    static void print_time(const Sum& sum)
+    static void print_time(const Times& times)
     {
-        if (sum.count)
-            printf("%14.4f ", sum.mean());
+        if (!times.runs.empty())
+            printf("%14.4f ", times.median());
         else
             printf("%14s ", "-");
     }
@@ -123,6 +133,13 @@ Pair* Pair::Unit(benchmark::TimeUnit unit)
 {
     system_->Unit(unit);
     reference_->Unit(unit);
+    return this;
+}
+
+Pair* Pair::Repetitions(int runs)
+{
+    system_->Repetitions(runs);
+    reference_->Repetitions(runs);
     return this;
 }
 

@@ -25,6 +25,8 @@ public:
     Pair(const char* name, BenchFn system, BenchFn reference, const char* reference_is);
     Pair* Arg(int64_t argument);
     Pair* Unit(benchmark::TimeUnit unit);
+    // Runs each side this many times, so that the table's medians are over as many runs.
+    Pair* Repetitions(int runs);
 
 private:
     benchmark::internal::Benchmark* system_;

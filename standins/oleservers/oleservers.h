@@ -1,4 +1,4 @@
-/* The OLE servers of the tests (qwoleservers.dll): five in-process classes with IOleObject,
+/* The OLE servers of the tests (qwoleservers.dll): six in-process classes with IOleObject,
  * IDataObject, IPersistStorage, IViewObject2 and in-place activation (and no IRunnableObject),
  * registered in the test prefix by DllRegisterServer; the fifth is an ActiveX control (IOleControl
  * and a property-notification connection point). Each keeps what it receives behind IQwServerProbe, which the tests
@@ -21,17 +21,23 @@ inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B,
  * IPropertyNotifySink; in-place activation makes a child window of the container's. */
 inline const CLSID CLSID_QwsControl = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x05}};
 
+/* The link: an embedded object that answers IOleLink, keeping the source it is given (its
+ * IsUpToDate answers S_FALSE). */
+inline const CLSID CLSID_QwsLink = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x06}};
+
 #define QWS_PICTURE_PROGID "QwStandin.Picture.1"
 #define QWS_CHART_PROGID "QwStandin.Chart.1"
 #define QWS_SHEET_PROGID "Excel.Sheet.8"
 #define QWS_DOCUMENT_PROGID "Word.Document.8"
 #define QWS_CONTROL_PROGID "QwStandin.Control.1"
+#define QWS_LINK_PROGID "QwStandin.Link.1"
 
 #define QWS_PICTURE_TYPE "Picture Stand-in"
 #define QWS_CHART_TYPE "Microsoft Graph Chart"
 #define QWS_SHEET_TYPE "Microsoft Excel Worksheet"
 #define QWS_DOCUMENT_TYPE "Microsoft Word Document"
 #define QWS_CONTROL_TYPE "Control Stand-in"
+#define QWS_LINK_TYPE "Link Stand-in"
 
 /* {6D1B3A10-2C4E-4F51-9A0B-51574E440F0F} */
 inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x4E, 0x44, 0x0F, 0x0F}};
@@ -39,12 +45,14 @@ inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 
 /* What a stand-in object received, and two requests the tests make of it. */
 struct IQwServerProbe : public IUnknown {
     /* The log, one line per event: "SetHostNames <container>|<object>", "DoVerb <verb>", "Update",
-     * "Close", "SetData <format>", "Put <target>=<value>" (automation puts: "Cells(r,c)" or
-     * "Cells(r,c).Value"), "Load", "Save"; in-place activation: "InPlace <l>,<t>,<r>,<b>" (the
-     * position the site gave), "UIActivate", "UIDeactivate", "InPlaceDeactivate", "SetObjectRects
-     * <l>,<t>,<r>,<b>", "Accel <key>", "FrameActivate <0|1>", "DocActivate <0|1>", "ResizeBorder";
-     * the control: "Ambient <id>", "Mnemonic <key>", "Freeze <0|1>". The text is cut to the
-     * capacity. */
+     * "Close", "Block <size>" (the size of a SetData block) and "SetData <format>", "GetData
+     * <format>", "SaveState", "LoadState" (the control's property-set stream), the link's
+     * "SetUpdateOptions <n>", "SetSourceMoniker <name>|(none)", "SetSourceDisplayName <name>",
+     * "Put <target>=<value>" (automation puts: "Cells(r,c)" or "Cells(r,c).Value"), "Load",
+     * "Save"; in-place activation: "InPlace <l>,<t>,<r>,<b>" (the position the site gave),
+     * "UIActivate", "UIDeactivate", "InPlaceDeactivate", "SetObjectRects <l>,<t>,<r>,<b>", "Accel
+     * <key>", "FrameActivate <0|1>", "DocActivate <0|1>", "ResizeBorder"; the control: "Ambient
+     * <id>", "Mnemonic <key>", "Freeze <0|1>". The text is cut to the capacity. */
     virtual HRESULT STDMETHODCALLTYPE Log(char* buffer, ULONG capacity) = 0;
     /* The format and bytes of the last SetData (the block's bytes up to its first zero byte). */
     virtual HRESULT STDMETHODCALLTYPE LastData(UINT* format, char* buffer, ULONG capacity, ULONG* size) = 0;

@@ -19,7 +19,7 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-enum Kind { kPicture, kChart, kSheet, kDocument, kControl, kKindCount };
+enum Kind { kPicture, kChart, kSheet, kDocument, kControl, kLink, kKindCount };
 
 struct ClassRow {
     const CLSID* clsid;
@@ -32,6 +32,7 @@ const ClassRow kClasses[kKindCount] = {
     {&CLSID_QwsSheet, QWS_SHEET_PROGID, QWS_SHEET_TYPE},
     {&CLSID_QwsDocument, QWS_DOCUMENT_PROGID, QWS_DOCUMENT_TYPE},
     {&CLSID_QwsControl, QWS_CONTROL_PROGID, QWS_CONTROL_TYPE},
+    {&CLSID_QwsLink, QWS_LINK_PROGID, QWS_LINK_TYPE},
 };
 
 const wchar_t kContents[] = L"Contents";
@@ -199,6 +200,7 @@ class Server final : public IOleObject,
                      public IOleInPlaceActiveObject,
                      public IOleControl,
                      public IConnectionPointContainer,
+                     public IOleLink,
                      public IQwServerProbe {
 public:
     explicit Server(Kind kind) : kind_(kind), point_(static_cast<IOleObject*>(this)) {}
@@ -227,6 +229,8 @@ public:
             *out = static_cast<IOleControl*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer) && kind_ == kControl)
             *out = static_cast<IConnectionPointContainer*>(this);
+        else if (IsEqualIID(riid, IID_IOleLink) && kind_ == kLink)
+            *out = static_cast<IOleLink*>(this);
         else if (IsEqualIID(riid, IID_IDispatch) && (kind_ == kSheet || kind_ == kControl)) {
             *out = static_cast<IDispatch*>(new Automation(this, kind_ == kSheet ? Automation::kBook : Automation::kControlLevel));
             return S_OK;
@@ -309,7 +313,7 @@ public:
         log("Update");
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return kind_ == kLink ? S_FALSE : S_OK; }
     HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override
     {
         *out = *kClasses[kind_].clsid;
@@ -359,10 +363,52 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
-    /* IDataObject: takes text blocks, hands out nothing */
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    /* IDataObject: takes blocks, hands out the last one as CF_TEXT; the control also keeps its
+     * state in a property-set stream */
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(format) != S_OK)
+            return DV_E_FORMATETC;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, data_.size() + 1);
+        char* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+        if (!bytes)
+            return E_OUTOFMEMORY;
+        memcpy(bytes, data_.c_str(), data_.size() + 1);
+        GlobalUnlock(block);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        medium->pUnkForRelease = nullptr;
+        log("GetData " + std::to_string(format->cfFormat));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        // The object itself, as containers copy it: its class and its "Contents" in the storage.
+        if (format && medium && (format->tymed & TYMED_ISTORAGE) && medium->tymed == TYMED_ISTORAGE && medium->pstg &&
+            (format->cfFormat == RegisterClipboardFormatA("Embed Source") ||
+             format->cfFormat == RegisterClipboardFormatA("Embedded Object"))) {
+            WriteClassStg(medium->pstg, *kClasses[kind_].clsid);
+            const bool dirty = dirty_;
+            const HRESULT hr = Save(medium->pstg, FALSE);
+            dirty_ = dirty;
+            return hr;
+        }
+        if (kind_ != kControl || !format || format->cfFormat != propsetFormat() || !medium ||
+            medium->tymed != TYMED_ISTREAM || !medium->pstm)
+            return DV_E_FORMATETC;
+        ULONG written = 0;
+        HRESULT hr = medium->pstm->Write(&colour_, sizeof colour_, &written);
+        if (SUCCEEDED(hr) && !data_.empty())
+            hr = medium->pstm->Write(data_.data(), static_cast<ULONG>(data_.size()), &written);
+        log("SaveState");
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
+    {
+        return format && format->cfFormat == CF_TEXT && (format->tymed & TYMED_HGLOBAL) && !data_.empty()
+                   ? S_OK
+                   : DV_E_FORMATETC;
+    }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
     {
         out->ptd = nullptr;
@@ -370,6 +416,17 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override
     {
+        if (kind_ == kControl && format && format->cfFormat == propsetFormat() && medium &&
+            medium->tymed == TYMED_ISTREAM && medium->pstm) {
+            ULONG read = 0;
+            HRESULT hr = medium->pstm->Read(&colour_, sizeof colour_, &read);
+            char buffer[4096];
+            data_.clear();
+            while (SUCCEEDED(hr) && SUCCEEDED(medium->pstm->Read(buffer, sizeof buffer, &read)) && read > 0)
+                data_.append(buffer, read);
+            log("LoadState");
+            return S_OK;
+        }
         if (!format || !medium || medium->tymed != TYMED_HGLOBAL || !medium->hGlobal)
             return DV_E_TYMED;
         const SIZE_T size = GlobalSize(medium->hGlobal);
@@ -380,6 +437,7 @@ public:
         GlobalUnlock(medium->hGlobal);
         format_ = format->cfFormat;
         dirty_ = true;
+        log("Block " + std::to_string(size));
         log("SetData " + std::to_string(format_));
         if (release)
             ReleaseStgMedium(medium);
@@ -614,6 +672,69 @@ public:
         return S_OK;
     }
 
+    /* IOleLink (the link class): keeps its source as a moniker or a display name */
+    HRESULT STDMETHODCALLTYPE SetUpdateOptions(DWORD options) override
+    {
+        log("SetUpdateOptions " + std::to_string(options));
+        update_options_ = options;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetUpdateOptions(DWORD* options) override
+    {
+        *options = update_options_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSourceMoniker(IMoniker* moniker, REFCLSID) override
+    {
+        if (moniker)
+            moniker->AddRef();
+        if (source_)
+            source_->Release();
+        source_ = moniker;
+        source_name_.clear();
+        log("SetSourceMoniker " + (moniker ? monikerText(moniker) : std::string("(none)")));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSourceMoniker(IMoniker** out) override
+    {
+        *out = source_;
+        if (!source_)
+            return MK_E_UNAVAILABLE;
+        source_->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSourceDisplayName(LPCOLESTR name) override
+    {
+        if (source_)
+            source_->Release();
+        source_ = nullptr;
+        source_name_ = narrow(name);
+        log("SetSourceDisplayName " + source_name_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSourceDisplayName(LPOLESTR* out) override
+    {
+        *out = nullptr;
+        const std::string name = source_ ? monikerText(source_) : source_name_;
+        if (name.empty())
+            return MK_E_UNAVAILABLE;
+        *out = taskString(name.c_str());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE BindToSource(DWORD, IBindCtx*) override { return MK_E_UNAVAILABLE; }
+    HRESULT STDMETHODCALLTYPE BindIfRunning() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetBoundSource(IUnknown** out) override
+    {
+        *out = nullptr;
+        return MK_E_UNAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE UnbindSource() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Update(IBindCtx*) override
+    {
+        log("Update");
+        return S_OK;
+    }
+
     /* IQwServerProbe */
     HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) override
     {
@@ -692,6 +813,26 @@ public:
     }
 
 private:
+    static CLIPFORMAT propsetFormat()
+    {
+        wchar_t wide[40];
+        StringFromGUID2(CLSID_PersistPropset, wide, 40);
+        return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(narrow(wide).c_str()));
+    }
+    static std::string monikerText(IMoniker* moniker)
+    {
+        IBindCtx* bind = nullptr;
+        LPOLESTR name = nullptr;
+        std::string text;
+        if (SUCCEEDED(CreateBindCtx(0, &bind)) && SUCCEEDED(moniker->GetDisplayName(bind, nullptr, &name)) && name) {
+            text = narrow(name);
+            CoTaskMemFree(name);
+        }
+        if (bind)
+            bind->Release();
+        return text;
+    }
+
     /* In-place activation through the site's IOleInPlaceSite, as a real server does it: ask, tell,
      * take the window context, make the window; then, for UI activation, become the active object. */
     HRESULT activate(IOleClientSite* given, HWND parent, bool ui)
@@ -755,6 +896,8 @@ private:
             view_sink_->Release();
         if (site_)
             site_->Release();
+        if (source_)
+            source_->Release();
     }
 
     ULONG count_ = 1;
@@ -776,6 +919,9 @@ private:
     IAdviseSink* view_sink_ = nullptr;
     std::vector<IAdviseSink*> sinks_;
     std::vector<std::string> log_;
+    DWORD update_options_ = OLEUPDATE_ALWAYS;
+    IMoniker* source_ = nullptr;
+    std::string source_name_;
 };
 
 Automation::Automation(Server* owner, Level level, long row, long column)

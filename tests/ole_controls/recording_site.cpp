@@ -90,9 +90,17 @@ HRESULT STDMETHODCALLTYPE RecordingSite::InPlaceDeactivated(int* flag)
         log.push_back(#name " " + std::to_string(code));             \
         return Answered(flag);                                       \
     }
-QW_NOTIFICATION(NotifyDragEnter)
-QW_NOTIFICATION(NotifyDragWithin)
-QW_NOTIFICATION(NotifyDragLeave)
+#define QW_DRAG_NOTIFICATION(name)                                   \
+    HRESULT STDMETHODCALLTYPE RecordingSite::name(int code, int* flag) \
+    {                                                                \
+        log.push_back(#name " " + std::to_string(code));             \
+        *flag = drag_answer;                                         \
+        return S_OK;                                                 \
+    }
+QW_DRAG_NOTIFICATION(NotifyDragEnter)
+QW_DRAG_NOTIFICATION(NotifyDragWithin)
+QW_DRAG_NOTIFICATION(NotifyDragLeave)
+#undef QW_DRAG_NOTIFICATION
 QW_NOTIFICATION(NotifyDataChange)
 QW_NOTIFICATION(NotifySave)
 QW_NOTIFICATION(NotifyRename)
@@ -111,10 +119,23 @@ HRESULT STDMETHODCALLTYPE RecordingSite::NotifyViewChange(int code, int* flag)
         log.push_back(#name);                            \
         return Answered(flag);                           \
     }
-QW_LOGGED(SetCopyCursor)
-QW_LOGGED(SetMoveCursor)
-QW_LOGGED(SetLinkCursor)
-QW_LOGGED(RestoreCursor)
+#define QW_CURSOR(name)                                  \
+    HRESULT STDMETHODCALLTYPE RecordingSite::name(int* flag) \
+    {                                                    \
+        log.push_back(#name);                            \
+        *flag = cursor_answer;                           \
+        return S_OK;                                     \
+    }
+QW_CURSOR(SetCopyCursor)
+QW_CURSOR(SetMoveCursor)
+QW_CURSOR(SetLinkCursor)
+#undef QW_CURSOR
+HRESULT STDMETHODCALLTYPE RecordingSite::RestoreCursor(int* flag)
+{
+    log.push_back("RestoreCursor");
+    *flag = drag_answer;
+    return S_OK;
+}
 QW_LOGGED(OnUIActivate)
 QW_LOGGED(OnUIDeactivate)
 QW_LOGGED(OnInPlaceKillFocus)

@@ -36,6 +36,8 @@ public:
     int use_document_window = 0;
     std::vector<char> groups;  // 140-byte menu group entries handed to GetMenuGroups
     std::function<void()> on_view_change;
+    int drag_answer = 0;    // the answer word of the drag notifications (negative: refused)
+    int cursor_answer = 0;  // the answer word of the cursor operations (non-zero: cursor set)
 
     std::vector<std::string> log;
     int Count(const std::string& entry) const;

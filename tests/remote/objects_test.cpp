@@ -43,7 +43,8 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
 
 class RemoteObjects : public idetest::QueryTest {
 protected:
-    enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007 };
+    enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007, kWeb = 0x8008,
+                      kConnInfo = 0x8009 };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -100,13 +101,61 @@ protected:
             .arg("returnvalue", qwlib::T_ANY, kByRef)
             .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
             .vtable(52);
+        // What web requests call: routines that show what their arguments received.
+        constexpr const char* kCount = "SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_n 1)\n SM_DOT 0\n";
+        t.cls("n_web", kWeb)
+            .super(kNonVisual)
+            .field("il_n", qwlib::T_LONG)
+            .function("of_pair", qwlib::T_STRING).arg("as_a", qwlib::T_STRING).arg("as_b", qwlib::T_STRING)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_STRING string(,)\n SM_CAT_STRING\n SM_POP_POP\n"
+                  " SM_PUSH_LOCAL_VAR 1\n SM_CAT_STRING\n SM_POP_POP\n SM_RETURN 1 0")
+            .function("of_isnull", qwlib::T_STRING).arg("ai_n", qwlib::T_INT)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_ISNULL\n SM_JUMPTRUE n\n SM_PUSH_CONST_STRING string(set)\n SM_RETURN 1 0\n"
+                  " n:\n SM_PUSH_CONST_STRING string(null)\n SM_RETURN 1 0")
+            .function("of_count", qwlib::T_STRING).arg("as_v", qwlib::T_STRING, 1)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_UPPERBOUND 1\n SM_PUSH_CONST_LONG 3L\n SM_EQ_LONG\n SM_JUMPTRUE three\n"
+                  " SM_PUSH_CONST_STRING string(other)\n SM_RETURN 1 0\n three:\n"
+                  " SM_PUSH_CONST_STRING string(three)\n SM_RETURN 1 0")
+            .function("of_long", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0")
+            .function("of_dup", qwlib::T_STRING).arg("a", qwlib::T_STRING)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0")
+            .function("of_dup", qwlib::T_STRING).arg("a", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_STRING string(long)\n SM_RETURN 1 0")
+            .function("of_fail", qwlib::T_STRING)
+            .code("SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_POP_POP\n"
+                  " SM_PUSH_CONST_STRING string(x)\n SM_RETURN 1 0")
+            // Ten bytes, then four, then none: il_n counts the calls.
+            .function("of_parts", qwlib::T_BLOB)
+            .code(std::string(kCount) + " SM_ISNULL\n SM_JUMPFALSE counted\n"
+                  " SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_n 1)\n SM_DOT_LV 1\n SM_PUSH_CONST_LONG 0L\n"
+                  " SM_ASSIGN_LONG 2\n counted:\n"
+                  " SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_n 1)\n SM_DOT_LV 1\n" + kCount +
+                  " SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_ASSIGN_LONG 2\n" + kCount +
+                  " SM_PUSH_CONST_LONG 1L\n SM_EQ_LONG\n SM_JUMPTRUE one\n" + kCount +
+                  " SM_PUSH_CONST_LONG 2L\n SM_EQ_LONG\n SM_JUMPTRUE two\n"
+                  " SM_PUSH_CONST_STRING string()\n SM_BLOB 0\n SM_RETURN 1 0\n"
+                  " one:\n SM_PUSH_CONST_STRING string(0123456789)\n SM_BLOB 0\n SM_RETURN 1 0\n"
+                  " two:\n SM_PUSH_CONST_STRING string(abcd)\n SM_BLOB 0\n SM_RETURN 1 0");
+        auto info = t.cls("s_connectioninfo", kConnInfo)
+                        .super(kStructureClass)
+                        .field("location", qwlib::T_STRING)
+                        .field("username", qwlib::T_STRING)
+                        .field("clientid", qwlib::T_STRING)
+                        .field("connecttime", qwlib::T_DATETIME)
+                        .field("lastcalltime", qwlib::T_DATETIME)
+                        .field("callcount", qwlib::T_ULONG)
+                        .field("busy", qwlib::T_BOOL)
+                        .field("userid", qwlib::T_STRING)
+                        .field("connectstring", qwlib::T_STRING);
+        info.slot().autoinstantiate = true;
         auto point = t.cls("s_point", kPoint).super(kStructureClass).field("il_x", qwlib::T_LONG);
         point.slot().autoinstantiate = true;
     }
     void customise_group(qwlib::Group& g) override
     {
         for (auto [name, id] : {std::pair{"n_server", kServer}, {"n_conn", kConn}, {"n_conn_ignore", kConnIgnore},
-                                {"s_point", kPoint}})
+                                {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
     }
 
@@ -229,6 +278,8 @@ protected:
     // Where the clients reach the listener.
     void address(OB_RTINST* c)
     {
+        if (!options_.empty())
+            set(c, DQWOptionsSet, options_.c_str());
         set(c, DQWDriverNameSet, driver_.c_str());
         set(c, DQWLocationNameSet, location_.c_str());
         set(c, DQWApplicationNameSet, service_.c_str());
@@ -239,6 +290,8 @@ protected:
         if (driver_ == "Winsock") {
             location_ = "127.0.0.1";
             service_ = std::to_string(20000 + (GetCurrentProcessId() * 7 + GetTickCount()) % 20000);
+        } else if (driver_ == "NamedPipes") {
+            service_ = "qwremote" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
         }
         listener_ = new DQW_LISTENER;
         listener_->SetProperty("__DriverName", driver);
@@ -362,7 +415,7 @@ protected:
     }
 
     DQW_LISTENER* listener_ = nullptr;
-    std::string driver_, location_, service_;
+    std::string driver_, location_, service_, options_;
 
 private:
     OB_WINDOW_HOOKS saved_;
@@ -380,6 +433,36 @@ TEST_F(RemoteObjects, CallsOverSocketsOnLoopback)
 {
     listen("Winsock");
     CallsAcrossTheLine();
+}
+
+// Every message in pieces of 16 bytes (the client's BufSize), each read back as one message.
+TEST_F(RemoteObjects, CallsOverNamedPipesInSmallPieces)
+{
+    options_ = "BufSize=16";
+    listen("NamedPipes");
+    CallsAcrossTheLine();
+}
+
+TEST_F(RemoteObjects, ANamedPipeListenerThatStopsKeepsServingItsClients)
+{
+    listen("NamedPipes");
+    OB_RTINST* c = connected(kConn);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    // The transport stops listening; the lines it made stay.
+    ASSERT_EQ(listener_->listener()->StopListening(), 0);
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke(proxy, "of_add", {longv(20), longv(3)}, &out), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(out.data), 23);
+    // Nobody waits on the pipe any more.
+    OB_RTINST* late = connection(kConn);
+    address(late);
+    // The pipe is there while a client is served, without an instance free: the server is busy.
+    EXPECT_EQ(number(late, DQWConnectToRemote), 62);
+    EXPECT_NE(text_of(late, DQWDriverErrorStrGet).find(service_), std::string::npos)
+        << text_of(late, DQWDriverErrorStrGet);
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
 }
 
 TEST_F(RemoteObjects, ConnectionBeginRefusesAndConnectionEndFails)
@@ -679,8 +762,35 @@ TEST_F(RemoteObjects, TheServerListsTheClientsConnection)
     EXPECT_EQ(list[0].calls, 2u) << "the session and this request";
     EXPECT_EQ(list[0].busy, 0);
     dqw_free_connection_info(list);
-    OT_DATA_NODE* rows = variable(OT_TYPE_ANY, OT_FLAGS_NULL_APART | OT_FLAG_ARRAY);
+    // The script's array of structures gets the record, field by field.
+    const unsigned long handle = (static_cast<unsigned long>(kConnInfo) << 16) | group->id;
+    OT_DATA_NODE* rows = variable(kConnInfo, OT_FLAGS_ARRAY);
+    ot_node_set_ptr(rows, ot_array_create_unbounded(s(), handle, ot_get_array_item_style(s(), handle)));
     EXPECT_EQ(number(c, DQWGetConnectionInfo, {by_ref(rows)}), 1);
+    auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(rows));
+    ASSERT_EQ(ot_array_num_items(s(), array), 1u);
+    auto* row = static_cast<OB_RTINST*>(ot_node_ptr(ot_array_index(s(), array, 0)));
+    ASSERT_NE(row, nullptr);
+    const unsigned long f = ob_get_first_user_field(s(), row);
+    auto text = [&](unsigned long i) {
+        const char* t = static_cast<const char*>(ob_get_ptr_field(s(), row, f + i));
+        return std::string(t ? t : "<null>");
+    };
+    EXPECT_EQ(text(2).rfind("Connection:", 0), 0u) << text(2);
+    EXPECT_EQ(text(7), "alice");
+    EXPECT_EQ(text(8), "cs1");
+    EXPECT_EQ(ob_get_ulong_field(s(), row, f + 5), 3u) << "the session and two list requests";
+    auto* connected_at = static_cast<const PSH_TIME*>(ob_get_ptr_field(s(), row, f + 3));
+    ASSERT_NE(connected_at, nullptr);
+    EXPECT_GE(connected_at->year, 126) << "a date of this century";
+
+    // The session list: this client's session, named by the id it was given.
+    ASSERT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetSessionInfo(&list), 0) << text_of(c, DQWDriverErrorStrGet);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::string(list[0].name).rfind("Session:", 0), 0u) << list[0].name;
+    EXPECT_STREQ(list[0].connect_string, "cs1");
+    dqw_free_connection_info(list);
+    ot_free_array(s(), rows);
     EXPECT_EQ(number(c, DQWDisconnectRemote), 0);
     // Not connected any more: no list, and the error says why.
     EXPECT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), SMI_E_NOT_CONNECTED);
@@ -701,8 +811,15 @@ TEST_F(RemoteObjects, AnAdministratorStopsAnotherClientsConnection)
     ASSERT_EQ(list.size(), 1u);
     const std::string plain_name = list[0].name;
     dqw_free_connection_info(list);
+    // An administrator's list holds every client of the listener, its own line first.
     ASSERT_EQ(admin_of(admin)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(list.size(), 2u);
     const std::string admin_name = list[0].name;
+    EXPECT_EQ(list[1].name, plain_name);
+    EXPECT_STREQ(list[1].connect_string, "plain");
+    dqw_free_connection_info(list);
+    ASSERT_EQ(admin_of(admin)->GetSessionInfo(&list), 0);
+    EXPECT_EQ(list.size(), 2u);
     dqw_free_connection_info(list);
     OB_RTINST* proxy = remote_server(plain);
     ASSERT_NE(proxy, nullptr);
@@ -748,6 +865,148 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
     OB_RTINST* late = connection(kConn);
     address(late);
     EXPECT_EQ(number(late, DQWConnectToRemote), 53);
+}
+
+// ---- web requests: a front end has a server session call a routine that returns a page or a blob
+
+class WebRequests : public SessionProtocol {
+protected:
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+    struct Reply {
+        unsigned char kind = 0;
+        std::string data;
+        int success = -1;
+        int more = -1;
+    };
+    static void add_pairs(SMI_MESSAGE* m, const Pairs& pairs)
+    {
+        m->AddULong(static_cast<unsigned long>(pairs.size()));
+        for (auto [name, value] : pairs) {
+            m->AddString(name);
+            m->AddString(value);
+        }
+    }
+    // Sends the request and reads every reply to it (a blob may come in parts).
+    std::vector<Reply> web(const char* class_name, const char* routine, const Pairs& user, const Pairs& cgi)
+    {
+        SMI_MESSAGE* m = request(DQW_EXEC_WEB);
+        m->AddString(class_name);
+        m->AddString(routine);
+        add_pairs(m, user);
+        add_pairs(m, cgi);
+        return replies_to(m);
+    }
+    std::vector<Reply> replies_to(SMI_MESSAGE* m)
+    {
+        unsigned long sequence = 0;
+        m->GetSequenceNumber(&sequence);
+        EXPECT_EQ(line_->Send(m, 1), 0);
+        m->Release();
+        std::vector<Reply> out;
+        for (int more = 1; more && out.size() < 10;) {
+            SMI_MESSAGE* reply = nullptr;
+            if (line_->WaitForReply(sequence, &reply) != 0 || !reply)
+                break;
+            Reply r;
+            int is_reply = 0;
+            reply->GetFlags(&is_reply, &r.success, &r.more);
+            more = r.more;
+            DataIter* in = nullptr;
+            reply->GetBodyIterator(&in);
+            in->GetByte(&r.kind);
+            if (r.kind == 0xF1) {
+                unsigned long n = 0;
+                in->GetULong(&n);
+                const unsigned char* bytes = in->GetBlockPointer();
+                if (n && bytes)
+                    r.data.assign(reinterpret_cast<const char*>(bytes), n);
+            } else {
+                char* t = nullptr;
+                in->GetString(nullptr, nullptr, &t);
+                r.data = t ? t : "<null>";
+                QwHeap_free(t);
+            }
+            in->Release();
+            reply->Release();
+            out.push_back(r);
+        }
+        return out;
+    }
+    // The one reply of a request that answers a text.
+    std::string page(const char* routine, const Pairs& user, const Pairs& cgi = {})
+    {
+        const std::vector<Reply> r = web("n_web", routine, user, cgi);
+        if (r.size() != 1)
+            return "<" + std::to_string(r.size()) + " replies>";
+        return (r[0].kind == 0xF0 ? "page:" : r[0].kind == 0xF2 ? "error:" : "other:") + r[0].data;
+    }
+};
+
+TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
+{
+    struct Case {
+        const char* what;
+        const char* routine;
+        Pairs user, cgi;
+        const char* expected;
+    } cases[] = {
+        {"both by name", "of_pair", {{"as_b", "2"}, {"as_a", "1"}}, {}, "page:1,2"},
+        {"names without regard to case", "of_pair", {{"AS_A", "x"}, {"As_B", "y"}}, {}, "page:x,y"},
+        {"a CGI value before a form value", "of_pair", {{"as_a", "form"}}, {{"as_a", "cgi"}, {"as_b", "b"}},
+         "page:cgi,b"},
+        {"an unnamed form value goes by position", "of_pair", {{"", "first"}}, {{"as_b", "cgi"}}, "page:first,cgi"},
+        {"a name sent three times: the first value", "of_pair", {}, {{"as_a", "1"}, {"as_b", "b"}, {"as_a", "2"}, {"as_a", "3"}},
+         "page:1,b"},
+        {"... and every value for an array", "of_count", {}, {{"as_v", "1"}, {"as_v", "2"}, {"as_v", "3"}},
+         "page:three"},
+        {"an empty int is null", "of_isnull", {{"ai_n", ""}}, {}, "page:null"},
+        {"a number is not", "of_isnull", {{"ai_n", "12"}}, {}, "page:set"},
+        {"a text that is no number is refused: null", "of_isnull", {{"ai_n", "twelve"}}, {}, "page:null"},
+        {"a routine declared twice", "of_dup", {{"a", "1"}}, {},
+         "error:Multiple versions of remote method 'of_dup' in object 'n_web'"},
+        {"a routine that returns a long is not run", "of_long", {}, {},
+         "error:Quillenworks method needs to return a string or blob, method 'of_long' in object 'n_web'"},
+        {"no such routine", "of_none", {}, {}, "error:Remote Quillenworks method 'of_none' not found in object 'n_web'"},
+        {"a runtime error in the routine", "of_fail", {}, {},
+         "error:Runtime error calling method 'of_fail' in object 'n_web'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(page(c.routine, c.user, c.cgi), c.expected);
+    }
+    // No such class; a body cut short.
+    std::vector<Reply> r = web("n_nothing", "of_pair", {}, {});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kind, 0xF2);
+    EXPECT_EQ(r[0].data, "Could not create remote Quillenworks object 'n_nothing'");
+    EXPECT_EQ(r[0].success, 0);
+    SMI_MESSAGE* cut = request(DQW_EXEC_WEB);
+    cut->AddString("n_web");
+    cut->AddString("of_pair");
+    cut->AddULong(2);
+    cut->AddString("as_a");
+    r = replies_to(cut);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].kind, 0xF2);
+    EXPECT_EQ(r[0].data, "Error reading message 'A message was not fully transmitted.'");
+}
+
+TEST_F(WebRequests, ABlobRoutineIsCalledAgainWhileItHandsOutParts)
+{
+    const std::vector<Reply> r = web("n_web", "of_parts", {}, {});
+    ASSERT_EQ(r.size(), 3u) << (r.empty() ? std::string() : r[0].data);
+    for (const Reply& part : r) {
+        EXPECT_EQ(part.kind, 0xF1);
+        EXPECT_EQ(part.success, 1);
+    }
+    EXPECT_EQ(r[0].data, "0123456789");
+    EXPECT_EQ(r[0].more, 1);
+    EXPECT_EQ(r[1].data, "abcd");
+    EXPECT_EQ(r[1].more, 1);
+    EXPECT_EQ(r[2].data, "");
+    EXPECT_EQ(r[2].more, 0);
+    // Each request has an object of its own: the count starts again.
+    EXPECT_EQ(web("n_web", "of_parts", {}, {}).size(), 3u);
 }
 
 }  // namespace

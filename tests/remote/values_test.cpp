@@ -3,6 +3,8 @@
 // bodies that name classes the reader does not have or that end early.
 #include "tests/ide/fixture.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -447,3 +449,46 @@ TEST_F(WireValues, ByReferenceArgumentsAreRecorded)
 }
 
 }  // namespace
+
+// Under the trace option DumpArgs every value written and read is a line, indented inside arrays.
+TEST_F(WireValues, DumpArgsTracesEveryValue)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "qw_dqw_dumpargs.log";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(connection_->SetTraceOptions(("DumpArgs=1, Log='" + path + "'").c_str()), 0);
+    constexpr unsigned long kInts = (static_cast<unsigned long>(OT_TYPE_INT) << 16) | OB_NO_GROUP;
+    const OB_ARRAY_BOUND bounds[] = {{1, 2}};
+    OB_NARRAY* pair = ot_array_create_bounded(s(), 2, kInts, OT_FLAGS_INLINE16, 1, bounds);
+    *ot_array_index(s(), pair, 0) = {7, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    *ot_array_index(s(), pair, 1) = {8, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    OT_DATA_NODE pair_node = {reinterpret_cast<unsigned long>(pair), OT_FLAGS_ARRAY, OT_TYPE_INT};
+    OT_DATA_NODE back = {};
+    ASSERT_EQ(read(write(pair_node), &back), 0);
+    qw::remote::release_value(s(), &back, true);
+    ASSERT_EQ(read(write(text("hello")), &back), 0);
+    qw::remote::release_value(s(), &back, true);
+    ASSERT_EQ(read(write({0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG}), &back), 0);
+    ot_free_array(s(), &pair_node);
+    connection_->SetTraceOptions("");  // closes the log
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str(),
+              "Write Array: type(1), Bounded, numItems(2)\r\n"
+              "Dimension[0]: low(1), high(2)\r\n"
+              "  Write INT: value(7)\r\n"
+              "  Write INT: value(8)\r\n"
+              "Read Array: type(1), Bounded\r\n"
+              "Dimension[0]: low(1), high(2)\r\n"
+              "NumItems(2)\r\n"
+              "  Read INT: value(7)\r\n"
+              "  Read INT: value(8)\r\n"
+              "Write STRING: value(hello)\r\n"
+              "Read STRING: value(hello)\r\n"
+              "Write Simple: type(2) NULL\r\n"
+              "Read LONG: NULL value(0)\r\n");
+    in.close();
+    DeleteFileA(path.c_str());
+}
