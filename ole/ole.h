@@ -525,6 +525,17 @@ long QWAPI fnOleNewSiteCallbacks(CTLDATA* record, obthis* s, struct IROIControlS
  * its answer in *result). */
 long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_name, const char* object_name);
 void QWAPI fnOleControlDestroy(CTLDATA* record);
+/* 1 when the record's object is invisible at run time (an ActiveX control that says so), else 0;
+ * and the object told of a field of its control the window layer has just applied: the verb that
+ * shows or hides it (2), its display name (23), an OLE control's display type, contents allowed,
+ * link update and size mode (22, 20, 26, 28: the class-data words), a custom control's ambient
+ * back colour, font, text colour and alignment (17, 26 to 35). */
+long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record);
+/* The stored data of an OLE control: block `index` (from 0) of the entry "<name>.bin" of the
+ * library given to the control (QWROI_ControlSetBinary); 1 when given, 0 when the library, the
+ * entry or the block is missing or a block's length runs past the entry's end. */
+long QWAPI FN_OleLoadStoredData(obthis* s, const char* library, const char* name, long index, void* control);
+void QWAPI fnOleControlField(obthis* s, CTLDATA* record, unsigned long field);
 long QWAPI fnOleControlDraw(CTLDATA* record, HDC dc, const RECT* rect);
 long QWAPI fnOleControlMessage(CTLDATA* record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 /* The window procedure of an object's in-place window that carries the property "QWOLEIP". */

@@ -5,11 +5,14 @@
 // loop's pre-translation, border space, and the document and frame windows of a window.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <olectl.h>
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
+#include "objects/libfiles.h"
 #include "ole/ole.h"
 #include "standins/oleservers/oleservers.h"
 #include "tests/windows/field_object.h"
@@ -290,3 +293,175 @@ TEST_F(OleWindows, AControlWithoutObjectDrawsNothingOfItsOwnAndFreesCleanly)
 }
 
 } // namespace
+
+namespace {
+
+std::string LogOf(void* control)
+{
+    IUnknown* unknown = nullptr;
+    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
+        return "(no object)";
+    IQwServerProbe* probe = nullptr;
+    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
+    unknown->Release();
+    if (!probe)
+        return "(no probe)";
+    char text[4096] = {};
+    probe->Log(text, sizeof text);
+    probe->Release();
+    return text;
+}
+
+// Assignments of an OLE control's fields while the application runs: the window takes its share
+// and the control object the rest.
+class OleFieldUpdates : public OleWindows {
+protected:
+    void SetUp() override
+    {
+        OleWindows::SetUp();
+        rt.rec->running = 1;
+    }
+    void TearDown() override
+    {
+        rt.rec->running = 0;
+        OleWindows::TearDown();
+    }
+    void Assign(CTLDATA* r, unsigned long field, long value)
+    {
+        auto* o = static_cast<FieldObject*>(r->object);
+        o->set_int(field, value);
+        EXPECT_EQ(FN_FieldUpdate(rt.s, r->object, field, 0), 1);
+    }
+    static long FieldOf(CTLDATA* r, unsigned long field) { return static_cast<FieldObject*>(r->object)->get_int(field); }
+    // the control window's own visibility (the test's parent is not shown)
+    static bool Shown(CTLDATA* r) { return (GetWindowLongA(r->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+};
+
+TEST_F(OleFieldUpdates, AnOleControlsSettingsReachItsObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
+    struct Case {
+        unsigned long field;
+        long value;
+        int (QWAPI* read)(void*, int*);
+    };
+    const Case cases[] = {
+        {22, 2, QWROI_ControlGetDisplayType},        // shown as an icon
+        {20, 1, QWROI_ControlGetContentsAllowed},    // embedding only
+        {26, 1, QWROI_ControlGetLinkUpdateOptions},  // manual link updates
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        Assign(r, k.field, k.value);
+        int now = -1;
+        ASSERT_EQ(k.read(control, &now), 0);
+        EXPECT_EQ(now, k.value);
+    }
+    // hidden: the window and the object; shown again: the window only (an OLE control's object
+    // shows with its window's next paint)
+    Assign(r, 2, 0);
+    EXPECT_FALSE(Shown(r));
+    Assign(r, 2, 1);
+    EXPECT_TRUE(Shown(r));
+    const std::string log = LogOf(control);
+    EXPECT_NE(log.find("DoVerb -3\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DoVerb -1\n"), std::string::npos) << log;
+}
+
+TEST_F(OleFieldUpdates, ACustomControlsAmbientFieldsAndItsVisibility)
+{
+    CTLDATA* r = Create(kOleCustomControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CONTROL_PROGID), 0);
+    Assign(r, 26, 12);  // text size: the ambient font changed
+    Assign(r, 34, 0x0000FF);  // text colour
+    Assign(r, 35, 7);   // alignment out of 0 to 2
+    EXPECT_EQ(FieldOf(r, 35), 0) << "written back 0";
+    EXPECT_EQ(static_cast<long*>(r->class_data)[11], 0);
+    std::string log = LogOf(control);
+    for (long id : {DISPID_AMBIENT_FONT, DISPID_AMBIENT_FORECOLOR, DISPID_AMBIENT_TEXTALIGN})
+        EXPECT_NE(log.find("Ambient " + std::to_string(id) + "\n"), std::string::npos) << id << "\n" << log;
+
+    Assign(r, 2, 0);
+    Assign(r, 2, 1);
+    EXPECT_TRUE(Shown(r));
+    log = LogOf(control);
+    EXPECT_NE(log.find("DoVerb -3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("DoVerb -1\n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A library of the test's own whose entries hold stored OLE data: each entry its blocks, each block
+// a 32-bit length and its bytes.
+class StoredData : public OleWindows {
+protected:
+    void TearDown() override
+    {
+        DeleteFileA(path);
+        OleWindows::TearDown();
+    }
+    void MakeLibrary(const std::vector<std::pair<const char*, std::string>>& entries)
+    {
+        GetTempPathA(MAX_PATH, path);
+        lstrcatA(path, "qw_ole_stored.qwl");
+        DeleteFileA(path);
+        ASSERT_EQ(LMI_CreateLibrary(rt.storage, path, "stored data"), 0);
+        LMI_LIBRARY* lib = LMI_OpenLibrary(rt.storage, path, LMI_MODE_READ_WRITE, 0);
+        ASSERT_NE(lib, nullptr);
+        for (const auto& [name, bytes] : entries) {
+            ASSERT_EQ(LMI_OpenEntry(lib, name, LMI_MODE_WRITE, nullptr), 0);
+            ASSERT_EQ(LMI_WriteEntry(lib, bytes.data(), static_cast<long>(bytes.size())), static_cast<long>(bytes.size()));
+            ASSERT_EQ(LMI_CloseEntry(lib), 0);
+        }
+        LMI_CloseLibrary(lib);
+    }
+    static std::string Block(const std::string& bytes)
+    {
+        const int32_t n = static_cast<int32_t>(bytes.size());
+        return std::string(reinterpret_cast<const char*>(&n), sizeof n) + bytes;
+    }
+    char path[MAX_PATH] = "";
+};
+
+TEST_F(StoredData, TheBlockOfTheIndexIsLoadedAndACutEntryLoadsNothing)
+{
+    // the image of a chart, saved by a control of its own
+    void* source = ControlOf(Create(kOleControl));
+    ASSERT_EQ(Insert(source, QWS_CHART_PROGID), 0);
+    QWROIBINARY binary{};
+    ASSERT_EQ(QWROI_ControlGetBinary(source, &binary), 0);
+    const std::string chart(static_cast<const char*>(binary.data), binary.size);
+    QWROI_ControlFreeBinary(source, &binary);
+    ASSERT_GT(chart.size(), 512u);
+    std::string cut = Block("xyz");
+    cut[0] = 100;  // says 100 bytes, holds 3
+    MakeLibrary({{"w_test.bin", Block("abc") + Block(chart)}, {"w_cut.bin", Block("abc") + cut}});
+
+    void* control = ControlOf(Create(kOleControl));
+    struct Case {
+        const char* name;
+        long index;
+        long loaded;
+    };
+    const Case cases[] = {
+        {"w_test", 2, 0},   // no third block
+        {"w_cut", 1, 0},    // the second block runs past the entry's end
+        {"w_none", 0, 0},   // no such entry
+        {"w_test", 1, 1},   // the chart
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.index));
+        EXPECT_EQ(FN_OleLoadStoredData(rt.s, path, k.name, k.index, control), k.loaded);
+    }
+    char type[128] = "";
+    QWROI_ControlUserClassName(control, type, sizeof type);
+    EXPECT_STREQ(type, QWS_CHART_TYPE) << "the control holds the chart of the second block";
+    EXPECT_EQ(FN_OleLoadStoredData(rt.s, "no-such-library.qwl", "w_test", 1, control), 0);
+}
+
+}  // namespace
