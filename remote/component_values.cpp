@@ -641,17 +641,15 @@ long ZOR_MARSHALING::ReadStructure(OT_DATA_NODE* node, unsigned long first_field
             rc = E_FAIL;
             break;
         }
-        const bool array = ot_node_is_array(&field);
         reading_structure_field = true;
         rc = ReadValue(&field, 0, hint);
         reading_structure_field = false;
         if (rc != 0)
             break;
-        if (instance->setField(i, &field) < 0) {
+        if (instance->setField(i, &field) < 0) {  // the field takes the value over
             rc = ZOR_E_FIELD_ASSIGNMENT;
             break;
         }
-        (void)array;
         if (null_indicator_mode) {
             OT_DATA_NODE* lvalue = nullptr;
             instance->getFieldLValue(i, &lvalue);
@@ -723,6 +721,9 @@ long ZOR_MARSHALING::ReadReference(OT_DATA_NODE* node, const unsigned short* hin
                     group_id = g->id;
             }
         }
+        if (ot_type_is_class(record->value.type) && !(record->value.flags & OT_FLAG_ENUM))
+            if (const char* name = ot_get_class_name(s, HintGroup(hint), record->value.type))
+                record->class_name = qw_heap_copy(name);  // the reply writes the value with it
         record->pack = ot_build_simple_refpak(s, &record->value, group_id);
         if (!record->pack)
             rc = E_OUTOFMEMORY;
@@ -800,7 +801,6 @@ void ZOR_MARSHALING::AssignThroughReference(OT_DATA_NODE* reference, OT_DATA_NOD
     case OT_TYPE_DATE:
     case OT_TYPE_TIME:
     case OT_TYPE_DATETIME: ot_assign_ref_time(s, pack, static_cast<PSH_TIME*>(ot_node_ptr(value)), null); break;
-    case OT_TYPE_LONGLONG + 100:
     default: ot_assign_ref_any(s, pack, value, target_node->type); break;
     }
 }
@@ -816,10 +816,17 @@ long ZOR_MARSHALING::WriteObject(OT_DATA_NODE* node, const char* declared)
         const char* state = ot_node_is_null(node) ? "NULL" : "UNDEFINED";
         unsigned short code = 0;
         if (declared && *declared) {
+            // A class of the library list, else one of the system type group.
             unsigned short group = 0xFFFF;
             const unsigned long handle = ob_global_reference(s, declared, &group);
-            if (handle)
-                code = system_class_of(s, ob_get_group(s, group), static_cast<unsigned short>(handle >> 16));
+            const auto type = static_cast<unsigned short>(handle >> 16);
+            if (ot_type_is_class(type) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                code = system_class_of(s, ob_get_group(s, group), type);
+            else if (s->system_group) {
+                const unsigned short id = ob_type_reference(s, s->system_group, declared);
+                if ((id & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                    code = system_class_of(s, s->system_group, id);
+            }
         }
         if (code == kResultSetClass) {
             Trace(ot_node_is_null(node) ? "Write ResultSet: NULL\r\n" : "Write ResutlSet: UNDEFINED\r\n");

@@ -96,7 +96,7 @@ std::string ServerLog(void* control)
 
 // The compound-file image of a new chart object (a 4-byte length, then the bytes), made through
 // the control object's own rows.
-std::string ChartImage()
+std::string ChartImage(COLORREF colour = RGB(0, 0, 160))
 {
     QWROIINITINFO info{};
     void* control = nullptr;
@@ -107,6 +107,11 @@ std::string ChartImage()
     std::string image;
     IUnknown* unknown = nullptr;
     if (QWROI_ControlInsertClass(control, &record) == 0 && QWROI_ControlGetIUnknown(control, &unknown) == 0 && unknown) {
+        IQwServerProbe* probe = nullptr;
+        if (SUCCEEDED(unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe))) && probe) {
+            probe->SetColour(colour);
+            probe->Release();
+        }
         image = qwt::OleControlLayer::Image(unknown);
         unknown->Release();
     }
@@ -251,12 +256,13 @@ protected:
         return w && IsWindowVisible(w);
     }
 
+    virtual const char* Syntax() const { return kSyntax; }
     // The grid window under the frame, known to the window layer as the frame's grid control, and
     // the stored image of a chart in its OLE object.
     void MakeGrid()
     {
         char error[256] = "";
-        instance = static_cast<RF_INSTANCE*>(rfCompile(kSyntax, error, rt.s, 0));
+        instance = static_cast<RF_INSTANCE*>(rfCompile(Syntax(), error, rt.s, 0));
         ASSERT_NE(instance, nullptr) << error;
         grid = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD | WS_VISIBLE, 20, 60, 400, 200, frame,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGridId)), nullptr, instance);
@@ -280,23 +286,26 @@ protected:
         static_cast<RF_GOB_OLE*>(object->part)->data = block;
     }
 
-    // The object drawn once for row 0, as the paint pass does: its control is made then.
-    void* Draw()
+    // The object drawn once for row 0, as the paint pass does (into the DC given, else a scratch
+    // bitmap): its control is made then.
+    void* Draw(HDC into = nullptr)
     {
-        HDC dc = CreateCompatibleDC(nullptr);
+        HDC dc = into ? into : CreateCompatibleDC(nullptr);
         HDC screen = GetDC(nullptr);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 200);
+        HBITMAP bitmap = into ? nullptr : CreateCompatibleBitmap(screen, 400, 200);
         ReleaseDC(nullptr, screen);
-        HGDIOBJ old = SelectObject(dc, bitmap);
+        HGDIOBJ old = bitmap ? SelectObject(dc, bitmap) : nullptr;
         RF_PAINT_CONTEXT c;
         rfPaintContextInit(&c, dc);
         c.band = instance->detail_band;
         instance->eval_row = 0;
         rfDrawObjectOfKind(instance, &c, object);
         rfPaintContextEnd(&c);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        if (bitmap) {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
         auto* part = static_cast<RF_GOB_OLE*>(object->part);
         auto* entry = part->controls ? static_cast<RF_OLE_CONTROL_ENTRY*>(part->controls[0]) : nullptr;
         return entry ? entry->control : nullptr;
@@ -486,6 +495,68 @@ TEST_F(GridInPlace, AnOleControlOfTheFrameHidesItsToolbarsWhileUIActiveToo)
     r.object = held;
     DestroyWindow(r.hwnd);
     FN_CtlFree(rt.s, &r);
+}
+
+// The same grid whose object shows the rows of its range: column a as its target, every row once
+// after a mark.
+class GridObjectData : public GridInPlace {
+protected:
+    const char* Syntax() const override
+    {
+        return "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+               "table(column=(type=long name=a))\n"
+               "ole(band=detail name=o x='10' y='5' width='120' height='40' clientname=\"Chart\" displaytype=1 "
+               "target=\"a\" range=0)\n"
+               "data(1 2)\n";
+    }
+};
+
+TEST_F(GridObjectData, TheObjectIsFedItsRowsAndDrawnThroughTheControlObject)
+{
+    instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
+    rfOleReset(grid, 0);  // the rows changed: the range is sent at the next draw
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 400, -200, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT all{0, 0, 400, 200};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    void* control = Draw(dc);
+    ASSERT_NE(control, nullptr);
+    const RECT shown = static_cast<RF_OLE_CONTROL_ENTRY*>(static_cast<RF_GOB_OLE*>(object->part)->controls[0])->rect;
+    const COLORREF middle = GetPixel(dc, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    EXPECT_EQ(middle, RGB(0, 0, 160)) << "the stored chart draws its colour at the object's place";
+
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    char text[256] = {};
+    UINT format = 0;
+    ULONG size = 0;
+    probe->LastData(&format, text, sizeof text, &size);
+    probe->Release();
+    EXPECT_EQ(format, CF_TEXT);
+    EXPECT_STREQ(text, "\r\n1\r\n2\r\n") << "the chart's empty first line, then every row, a number bare";
+    std::string log = ServerLog(control);
+    EXPECT_NE(log.find("SetData 1\nUpdate\n"), std::string::npos) << log;
+
+    // a draw without a change sends nothing; an invalidated object sends its range again
+    auto sends = [&] {
+        const std::string now = ServerLog(control);
+        size_t n = 0;
+        for (size_t at = now.find("SetData"); at != std::string::npos; at = now.find("SetData", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(Draw(), control) << "the control is kept";
+    EXPECT_EQ(sends(), 1u);
+    rfObjectInvalidate(instance, object, 0, 1);
+    EXPECT_EQ(Draw(), control);
+    EXPECT_EQ(sends(), 2u);
 }
 
 }  // namespace

@@ -247,6 +247,32 @@ TEST_F(ComponentValues, AStructureTravelsAsItsFieldsAlone)
     ob_destroy_obinst(s(), p);
 }
 
+TEST_F(ComponentValues, ANullOrUndefinedResultSetIsAnEmptyResultSet)
+{
+    struct Case {
+        unsigned short flags;
+        const char* declared;
+        const char* items;
+    };
+    const Case cases[] = {
+        {OT_FLAGS_NULL_APART, "resultset", "ulong 0; ulong 0"},
+        {OT_FLAGS_APART, "resultset", "ulong 0; ulong 0"},  // undefined: no null flag, no object
+        {OT_FLAGS_NULL_APART, "resultsets", "ulong 0"},
+    };
+    for (const Case& c : cases) {
+        fresh_stream();
+        OT_DATA_NODE node = {0, c.flags, 0x4000};
+        EXPECT_EQ(m_->WriteValue(&node, c.declared, 0), 0) << c.declared;
+        EXPECT_EQ(written(), c.items) << c.declared;
+    }
+    // A reply stream that cannot carry result sets sends them through the server's TDS writer:
+    // without one the failure leaves as its CORBA system exception.
+    m_->stream->ops->finish(m_->stream);
+    m_->stream = ZorTest_NewLoopbackStream(0);
+    OT_DATA_NODE node = {0, OT_FLAGS_NULL_APART, 0x4000};
+    EXPECT_ANY_THROW(m_->WriteValue(&node, "resultset", 0));
+}
+
 TEST_F(ComponentValues, ANullUnionHasNothingToWriteAndOtherNullObjectsAreNullReferences)
 {
     OT_DATA_NODE none = {0, OT_FLAGS_NULL_APART, kUnion};
