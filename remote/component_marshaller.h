@@ -199,6 +199,8 @@ public:
     long WriteResultSetList(OB_RTINST* object);
     long ReadResultSet(OT_DATA_NODE* node, long take_reference);
     long ReadResultSetList(OT_DATA_NODE* node, long take_reference);
+    long WriteUnion(OB_RTINST* object);
+    long ReadUnion(OT_DATA_NODE* node, long take_reference, const unsigned short* hint);
     /* Calling side: the exception that the reply's status announces, as an error record and an
      * exception object (raised_error, raised_exception) for the connection driver to raise. */
     long ReadException();

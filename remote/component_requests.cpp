@@ -340,12 +340,12 @@ static long read_indicators(ZOR_MARSHALING* m, OT_DATA_NODE* values, bool reply)
 
 long ZOR_MARSHALING::ReadRequest(long request_kind, ZOR_INSTANCE_PROVIDER* from, const char* name, OB_RTINST* instance)
 {
-    (void)from;
     if (ends_with_nulls(name))
         null_indicator_mode = true;
     served = instance;
     request_read = true;
-    const unsigned long id = provider ? provider->GetId() : 0;
+    ZOR_INSTANCE_PROVIDER* source = from ? from : provider;
+    const unsigned long id = source ? source->GetId() : 0;
     if (!stream)
         return E_FAIL;
     switch (request_kind) {

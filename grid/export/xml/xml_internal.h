@@ -62,9 +62,9 @@ struct RF_XML_SOURCE_COLUMN {
     int32_t nulls = 0;
 };
 typedef std::vector<RF_XML_SOURCE_COLUMN> RF_XML_SOURCE_DESCRIPTION;
-/* The description of the grid's SELECT on the database connection the grid was given (none is
- * opened for it): empty without one, for a grid of another source, or when the database cannot
- * describe the statement. */
+/* The description of the grid's SELECT by the database connection the grid was given (on a
+ * cursor session of that connection, closed again; no connection is made for it): empty without
+ * one, for a grid of another source, or when the database cannot describe the statement. */
 RF_XML_SOURCE_DESCRIPTION rfXMLDescribeSource(RF_INSTANCE* grid);
 /* The entry of the column a column object shows (by its place among the fetched columns), or
  * null. */

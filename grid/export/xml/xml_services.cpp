@@ -160,19 +160,24 @@ RF_XML_SOURCE_DESCRIPTION rfXMLDescribeSource(RF_INSTANCE* grid)
         else
             text += *p;
     }
-    const long status = s->status;
-    s->status = 0;
-    DBI_Prepare(s, text.c_str(), 0);
-    shlist* columns = nullptr;
-    if (s->status == 0)
-        DBI_Describe(s, 0, &columns);
-    if (s->status == 0 && s->columns)
-        for (shlist_node* n = s->columns->first; n; n = n->next) {
-            const auto* c = static_cast<const DBI_COLUMN*>(n->data);
-            out.push_back(RF_XML_SOURCE_COLUMN{c->name ? c->name : "", c->type, c->nulls});
-        }
-    DBI_Cancel(s);
-    s->status = status;
+    /* on a cursor session of its own, so that nothing the connection has open is disturbed */
+    DBI_SESSION* cursor = nullptr;
+    DBI_RFCursorConnect(s, &cursor);
+    if (!cursor)
+        return out;
+    if (cursor->status == 0) {
+        DBI_Prepare(cursor, text.c_str(), 0);
+        shlist* columns = nullptr;
+        if (cursor->status == 0)
+            DBI_Describe(cursor, 0, &columns);
+        if (cursor->status == 0 && cursor->columns)
+            for (shlist_node* n = cursor->columns->first; n; n = n->next) {
+                const auto* c = static_cast<const DBI_COLUMN*>(n->data);
+                out.push_back(RF_XML_SOURCE_COLUMN{c->name ? c->name : "", c->type, c->nulls});
+            }
+        DBI_Cancel(cursor);
+    }
+    DBI_Disconnect(cursor);
     return out;
 }
 

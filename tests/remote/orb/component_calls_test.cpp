@@ -144,6 +144,40 @@ TEST_F(ComponentCalls, ARequestWithNullIndicatorsIsReadAndItsReplyCarriesThem)
     st->ops->finish(st);
 }
 
+TEST_F(ComponentCalls, AServedArrayArgumentTakesItsShapeFromItsDeclaration)
+{
+    // int[3], then an unbounded long array: the declarations (dimensions with the bounded style,
+    // the bounds area: a word, then a lower and an upper bound per dimension).
+    struct {
+        unsigned short words[2];
+        long bounds[3];
+    } bounded = {{0x4001, 0x0500}, {0, 1, 3}};
+    std::string items;
+    body_ = [&](ZOR_MARSHALING* m, const char* operation) {
+        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(&bounded), OT_FLAGS_ARRAY, OT_TYPE_INT},
+                                {0, OT_FLAGS_ARRAY, OT_TYPE_LONG}};
+        m->SetArguments(2, args);
+        ASSERT_EQ(m->ReadRequest(ZOR_REQUEST_INVOKE, &provider_, operation, nullptr), 0);
+        for (OT_DATA_NODE& a : args) {
+            auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(&a));
+            ASSERT_NE(array, nullptr);
+            for (unsigned long i = 0; i < ot_array_num_items(s(), array); ++i)
+                items += std::to_string(static_cast<long>(ot_get_long_value(s(), ot_array_index(s(), array, i)))) + " ";
+            items += "| ";
+            ob_narray_free_values(s(), array);
+        }
+    };
+    ZorStream* st = call("f__", [](ZorStream* s) {
+        for (short v : {4, 5, 6})
+            s->ops->write_short(s, v);
+        s->ops->write_ulong(s, 2);
+        s->ops->write_long(s, -1);
+        s->ops->write_long(s, 9);
+    });
+    EXPECT_EQ(items, "4 5 6 | -1 9 | ");
+    st->ops->finish(st);
+}
+
 TEST_F(ComponentCalls, APeerSendingNoIndicatorsSwitchesTheNestedOnesOff)
 {
     struct Case {

@@ -96,6 +96,7 @@ protected:
     {
         t.cls("n_comp", kComp)
             .super(idetest::kUserObject)
+            .field("il_rate", qwlib::T_LONG)
             .function("of_rate", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS")
             .function("of_nulls", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS]N")
             .function("_is_a", qwlib::T_BOOL).arg("as_id", qwlib::T_STRING).signature("BXS")
@@ -301,6 +302,64 @@ TEST_F(ComponentInvoke, AnAsynchronousConnectionsReplyArrivesInItsCarrier)
     m->stream = nullptr;  // the reply stream is the carrier's
     m->Release();
     reply->ops->finish(reply);
+}
+
+TEST_F(ComponentInvoke, PropertiesAreSetAndGotThroughTheirAccessorOperations)
+{
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(proxy_);
+    unsigned long count = 0;
+    unsigned long status = 0;
+    OB_FIELD_INFO* fields = ob_get_type_field_info(s(), cls->group, cls->class_id, &count, &status, 1);
+    unsigned short index = 0xFFFF;
+    for (unsigned long i = 0; fields && i < count; ++i)
+        if (fields[i].name && strcmp(fields[i].name, "il_rate") == 0)
+            index = static_cast<unsigned short>(i);
+    ob_free_memory(s(), fields);
+    ASSERT_NE(index, 0xFFFF);
+
+    OT_DATA_NODE value[1] = {{7, OT_FLAGS_INLINE16, OT_TYPE_INT}};  // takes the property's type
+    ZOR_MARSHALING* m = call("of_rate", value, 1);
+    m->SetRequestKind(ZOR_REQUEST_SET_PROPERTY);
+    m->SetPropertyIndex(index);
+    ASSERT_EQ(m->WriteRequest(), 0);
+    m->stream->ops->invoke(m->stream);
+    char op[128];
+    ZorTest_LastRequest(op, sizeof op, nullptr);
+    EXPECT_STREQ(op, "_set_il_rate");
+    EXPECT_EQ(request_, "long 7");
+    m->Release();
+
+    m = call("of_rate", nullptr, 0);
+    m->SetRequestKind(ZOR_REQUEST_GET_PROPERTY);
+    m->SetPropertyIndex(index);
+    ASSERT_EQ(m->WriteRequest(), 0);
+    EXPECT_TRUE(m->has_return_value);
+    m->stream->ops->invoke(m->stream);
+    ZorTest_LastRequest(op, sizeof op, nullptr);
+    EXPECT_STREQ(op, "_get_il_rate");
+    EXPECT_EQ(request_, "");
+    m->reply_received = true;
+    ASSERT_EQ(m->CompleteCall(0, nullptr), 0);
+    OT_DATA_NODE result = {};
+    m->GetReturnValue(&result);
+    EXPECT_EQ(result.type, OT_TYPE_LONG);
+    EXPECT_EQ(result.data, 42u);
+    m->Release();
+}
+
+TEST_F(ComponentInvoke, DestroyAndReleaseGiveTheReferenceBackWithoutAStream)
+{
+    const long references = ZorTest_Live(2);
+    auto* m = new ZOR_MARSHALING(&context_, holder_);
+    m->AddRef();
+    m->SetRequestKind(ZOR_REQUEST_DESTROY);
+    m->SetTarget(proxy_);
+    EXPECT_EQ(m->WriteRequest(), 0);
+    EXPECT_EQ(m->stream, nullptr);
+    EXPECT_TRUE(m->handled_locally);
+    EXPECT_EQ(m->CompleteCall(0, nullptr), 0);
+    EXPECT_EQ(ZorTest_Live(2), references - 1);
+    m->Release();
 }
 
 TEST_F(ComponentInvoke, IsAIsAnsweredLocallyAndACallByNameIsRefused)

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "remote/component_marshaller.h"
 #include "standins/orb/orb_standin.h"
 
@@ -100,6 +104,57 @@ TEST(ComponentMarshaller, OnlyAWaitingCallWithAReturnValueUsesTheReplyEvent)
         m->Release();
         stream->ops->finish(stream);
     }
+}
+
+// A context whose trace object writes RefCount and DumpArgs lines to a log file.
+class TracingContext final : public ZOR_COMPONENT_CONTEXT {
+public:
+    explicit TracingContext(const std::string& options)
+    {
+        trace->AddRef();
+        trace->SetOptions(options.c_str());
+    }
+    ~TracingContext() { trace->Release(); }
+    long QueryInterface(const GUID&, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+    unsigned long AddRef() override { return 2; }
+    unsigned long Release() override { return 1; }
+    long GetTrace(SMI_TRACE** out) override
+    {
+        trace->AddRef();
+        return *out = trace, 0;
+    }
+    long GetPackageName(const char** out) override { return *out = "pkg", 0; }
+    OB_REMOTE_REFERENCE* GetRemoteReference() override { return nullptr; }
+    SMI_TRACE* trace = new SMI_TRACE;
+};
+
+TEST(ComponentMarshaller, TracesItsReferenceCountAndTheValuesItWrites)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "qw_zor_marshaling.log";
+    DeleteFileA(path.c_str());
+    {
+        TracingContext context("RefCount=1,DumpArgs=1,Log='" + path + "'");
+        auto* m = new ZOR_MARSHALING(&context, nullptr);
+        EXPECT_EQ(m->AddRef(), 1u);
+        m->stream = ZorTest_NewLoopbackStream(1);
+        OT_DATA_NODE seven = {7, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        OT_DATA_NODE null = {0, OT_FLAGS_NULL_APART, OT_TYPE_STRING};
+        m->WriteValue(&seven, nullptr, 0);
+        m->WriteValue(&null, nullptr, 0);
+        m->Release();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string log = all.str();
+    EXPECT_NE(log.find("SMI   AddRef  ZOR_MARSHALING("), std::string::npos) << log;
+    EXPECT_NE(log.find(") refCount(1)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Write LONG: value(7)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Write Simple: type(6) NULL\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Release ZOR_MARSHALING("), std::string::npos) << log;
+    DeleteFileA(path.c_str());
 }
 
 }  // namespace
