@@ -361,6 +361,10 @@ long __stdcall Marshaling::end_message()
             if (SMI_TRACE* t = connection_->GetTrace(); t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
                 t->Printf(SMI_TRACE_DUMP_ARGS, "Write Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
                           name.c_str(), "");
+            connection_->GetTrace()->Printf(
+                SMI_TRACE_OBJECT_CALLS, "DQW48 SessionId (%08lX): Invoke        : instanceId(%08lX), %s(%s), numArgs(%d) %s\r\n",
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name.c_str(), "",
+                static_cast<int>(argc_), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
             rc = message_->AddString(name.c_str()) | message_->AddString("") | message_->AddUShort(argc_);
             for (unsigned short i = 0; rc == 0 && i < argc_; ++i)
                 rc = qw::remote::write_value(w, message_, &caller_args_[i], nullptr);
@@ -372,6 +376,12 @@ long __stdcall Marshaling::end_message()
             if (!field_of(s, cls, property_, &field, &type_name))
                 return OB_E_FAIL;
             name_ = field;
+            connection_->GetTrace()->Printf(
+                SMI_TRACE_OBJECT_CALLS,
+                kind_ == OB_CALL_SET_PROPERTY ? "DQW47 SessionId (%08lX): Set Property  : instanceId(%08lX), %s(%s)\r\n"
+                                              : "DQW46 SessionId (%08lX): Get Property  : instanceId(%08lX), %s(%s)\r\n",
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), field.c_str(),
+                type_name.c_str());
             rc = message_->AddString(field.c_str()) | message_->AddString(type_name.c_str());
             if (rc == 0 && kind_ == OB_CALL_SET_PROPERTY) {
                 if (argc_ != 1)
@@ -534,6 +544,11 @@ long Marshaling::read_request()
         if (SMI_TRACE* t = connection_->GetTrace(); rc == 0 && t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
             t->Printf(SMI_TRACE_DUMP_ARGS, "Read Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
                       name_.c_str(), "");
+        if (rc == 0)
+            connection_->GetTrace()->Printf(
+                SMI_TRACE_OBJECT_CALLS, "DQW48 SessionId (%08lX): Invoke        : instanceId(%08lX), %s(%s), numArgs(%d) %s\r\n",
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name_.c_str(), "",
+                static_cast<int>(argc), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
         for (unsigned short i = 0; rc == 0 && i < argc; ++i) {
             OT_DATA_NODE value = {};
             rc = qw::remote::read_value(w, body_, &value, true, nullptr);
@@ -549,6 +564,13 @@ long Marshaling::read_request()
         if (rc == 0)
             rc = body_->GetString(nullptr, nullptr, &type_name);
         name_ = text ? text : "";
+        if (rc == 0)
+            connection_->GetTrace()->Printf(
+                SMI_TRACE_OBJECT_CALLS,
+                kind_ == OB_CALL_SET_PROPERTY ? "DQW47 SessionId (%08lX): Set Property  : instanceId(%08lX), %s(%s)\r\n"
+                                              : "DQW46 SessionId (%08lX): Get Property  : instanceId(%08lX), %s(%s)\r\n",
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name_.c_str(),
+                type_name ? type_name : "");
         OB_RUNTIME_CLASS* cls = rc == 0 && instance ? ob_get_rtinst_class_ref(instance) : nullptr;
         if (rc == 0) {
             OB_GROUP* group = cls ? cls->group : nullptr;

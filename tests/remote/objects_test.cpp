@@ -795,6 +795,15 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
     std::string text;
     EXPECT_EQ(answer(request(11), &text), DQW_ANSWER_ERROR);
+    SMI_MESSAGE* create = request(DQW_CREATE_INSTANCE);
+    create->AddString(kAddress);
+    create->AddString("n_server");
+    DataIter* rest = nullptr;
+    ASSERT_EQ(answer(create, nullptr, &rest), DQW_ANSWER_OBJECT);
+    unsigned long id = 0;
+    rest->GetULong(&id);
+    rest->Release();
+    EXPECT_EQ(answer(invoke(DQW_INVOKE, id)), DQW_ANSWER_VALUE);
     listener_->listener()->SetTraceOptions("");
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
@@ -804,6 +813,9 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
               std::string::npos)
         << log;
     EXPECT_NE(log.find(": Handle Request: CHECK_DOWNCAST(11), streamVer(0)."), std::string::npos) << log;
+    char call[96];
+    snprintf(call, sizeof call, "Invoke        : instanceId(%08lX), of_add(), numArgs(2) SYNCHRONOUS\r\n", id);
+    EXPECT_NE(log.find(call), std::string::npos) << log;
     in.close();
     DeleteFileA(path.c_str());
 }
