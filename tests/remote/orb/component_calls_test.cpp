@@ -221,6 +221,27 @@ TEST_F(ComponentCalls, AByReferenceArgumentGoesBackWithTheReply)
     st->ops->finish(st);
 }
 
+TEST_F(ComponentCalls, AByReferenceArgumentMadeNullTravelsWithItsIndicator)
+{
+    body_ = [&](ZOR_MARSHALING* m, const char* operation) {
+        OT_DATA_NODE arg = {0, static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_LONG};
+        m->SetArguments(1, &arg);
+        ASSERT_EQ(m->ReadRequest(ZOR_REQUEST_INVOKE, &provider_, operation, nullptr), 0);
+        OT_DATA_NODE* value = ot_refpak_target(s(), static_cast<OT_REFPAK*>(ot_node_ptr(&arg)));
+        ASSERT_NE(value, nullptr);
+        value->flags |= OT_FLAG_NULL;  // the routine sets its argument to null
+        EXPECT_EQ(m->WriteReply(nullptr, 0), 0);
+    };
+    ZorStream* st = call("clear__RL__N", [](ZorStream* s) {
+        s->ops->write_long(s, 4);
+        s->ops->write_ulong(s, 2);
+        s->ops->write_boolean(s, 0);
+        s->ops->write_boolean(s, 0);
+    });
+    EXPECT_EQ(dump(st, 1), "end-arguments; long 0; ulong 2; bool 0; bool 1");
+    st->ops->finish(st);
+}
+
 TEST_F(ComponentCalls, ARuntimeErrorOfAServedCallIsTheQwUserExceptionOfItsSixFields)
 {
     for (long wait : {1L, 0L}) {
