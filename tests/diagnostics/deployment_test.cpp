@@ -19,6 +19,19 @@ namespace {
 
 using Deployment = BuildProject;
 
+// A window class on the system window.
+qwlib::Group window_group(const std::string& name)
+{
+    qwlib::Typedef t;
+    t.cls(name, 0x8000).super(qwlib::kSysWindow);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group window(name);
+    window.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    window.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass | 0x0400});
+    window.tail = qwlib::tables(qwlib::SymBlock(), t);
+    return window;
+}
+
 TEST_F(Deployment, ACompiledLibraryTakesCompiledEntriesAndPipelineSourcesAndKeepsWhatTheTargetHeld)
 {
     qwlib::Library source;
@@ -203,15 +216,20 @@ TEST_F(Deployment, ALauncherTakesItsListedObjectsAndFailsOnAMissingGridObject)
     qwlib::Library app;
     app.add("app.apl", qwlib::application_group("app").serialize());
     app.add("d_list.rfo", text_bytes("grid object"));
+    app.add("w_extra.win", window_group("w_extra").serialize());
+    app.add("w_extra.bin", text_bytes("binary data"));
     const std::string first = write(app, "app.qwl");
     project({first});
     OB_REPORT_ITEM grid = {first.c_str(), const_cast<char*>("d_list"), nullptr, 16498, 0};
+    OB_REPORT_ITEM window = {first.c_str(), const_cast<char*>("w_extra"), nullptr, 16500, 0};
     shlist* objects = shlist_new(storage, nullptr);
     shlist_insert(objects, &grid);
+    shlist_insert(objects, &window);
     const std::string exe = folder + "launcher.exe";
     OB_BUILD_REQUEST r = request(exe, first);
     ASSERT_EQ(ob_create_launcher(s, &r, objects), 1) << (build_errors().empty() ? "" : build_errors().front());
-    EXPECT_EQ(entries_of(exe), (Strings{"app.apl", "d_list.rfo", "ob.exe"})) << "the grid object goes along";
+    EXPECT_EQ(entries_of(exe), (Strings{"app.apl", "d_list.rfo", "ob.exe", "w_extra.bin", "w_extra.win"}))
+        << "the listed grid object and window go along, the window with its binary data";
 
     OB_REPORT_ITEM missing = {first.c_str(), const_cast<char*>("d_none"), nullptr, 16498, 0};
     shlist_insert(objects, &missing);
@@ -250,13 +268,7 @@ TEST_F(Deployment, MachineCodeWithoutACodeGeneratorFailsWithTheRequestsMessage)
 // stock names, looked up nowhere), and its binary data follows it into the executable.
 TEST_F(Deployment, AnExecutableTakesTheBinaryDataOfItsWindows)
 {
-    qwlib::Typedef t;
-    t.cls("w_main", 0x8000).super(qwlib::kSysWindow);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-    qwlib::Group window("w_main");
-    window.glbsyms.push_back({"w_main", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    window.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass | 0x0400});
-    window.tail = qwlib::tables(qwlib::SymBlock(), t);
+    const qwlib::Group window = window_group("w_main");
     qwlib::Library app;
     app.add("app.apl", application_using("app", "w_main").serialize());
     app.add("w_main.win", window.serialize());
