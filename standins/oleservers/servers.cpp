@@ -37,6 +37,17 @@ const ClassRow kClasses[kKindCount] = {
 
 const wchar_t kContents[] = L"Contents";
 
+/* The misc status a new object of the class reports, for a container that asks before a test can
+ * reach the object: the DWORD "MiscStatus" under HKCU\Software\QwStandins\<prog id>, 0 without. */
+DWORD startingMiscStatus(int kind)
+{
+    const std::string key = std::string("Software\\QwStandins\\") + kClasses[kind].prog_id;
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "MiscStatus", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return 0;
+    return value;
+}
+
 std::string narrow(LPCOLESTR text)
 {
     if (!text)
@@ -203,7 +214,7 @@ class Server final : public IOleObject,
                      public IOleLink,
                      public IQwServerProbe {
 public:
-    explicit Server(Kind kind) : kind_(kind), point_(static_cast<IOleObject*>(this)) {}
+    explicit Server(Kind kind) : kind_(kind), misc_(startingMiscStatus(kind)), point_(static_cast<IOleObject*>(this)) {}
 
     void log(const std::string& line) { log_.push_back(line); }
 
