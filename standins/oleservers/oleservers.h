@@ -72,6 +72,9 @@ struct IQwServerProbe : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE RaiseRequestEdit(DISPID id) = 0;
     /* The object's in-place window (null while not in-place active). */
     virtual HRESULT STDMETHODCALLTYPE InPlaceWindow(HWND* out) = 0;
+    /* Border widths the object sets on its frame when its user interface activates (null: none);
+     * logged "SetBorderSpace <HRESULT in 8 hex digits>". */
+    virtual HRESULT STDMETHODCALLTYPE AskBorderSpace(const RECT* widths) = 0;
 };
 
 #endif

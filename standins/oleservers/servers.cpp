@@ -752,6 +752,13 @@ public:
         misc_ = status;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE AskBorderSpace(const RECT* widths) override
+    {
+        border_request_ = widths != nullptr;
+        if (widths)
+            border_ = *widths;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE RefuseDeactivation(BOOL refuse) override
     {
         refuse_ = refuse != FALSE;
@@ -886,6 +893,11 @@ private:
                 frame_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
             if (ui_window_)
                 ui_window_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
+            if (frame_ && border_request_) {
+                char line[64];
+                wsprintfA(line, "SetBorderSpace %08lX", static_cast<unsigned long>(frame_->SetBorderSpace(&border_)));
+                log(line);
+            }
         }
         return S_OK;
     }
@@ -927,6 +939,8 @@ private:
     bool refuse_ = false;
     DWORD misc_ = 0;
     PropertyPoint point_;
+    bool border_request_ = false;
+    RECT border_{};
     IAdviseSink* view_sink_ = nullptr;
     std::vector<IAdviseSink*> sinks_;
     std::vector<std::string> log_;

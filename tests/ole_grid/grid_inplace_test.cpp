@@ -376,6 +376,32 @@ TEST_F(GridInPlace, UIActivationHidesTheFrameToolbarsAndItsEndShowsThemAgain)
     EXPECT_EQ(g_codes, (std::vector<int>{0x927}));
 }
 
+TEST_F(GridInPlace, BorderSpaceTheObjectSetsOnTheFrameMovesTheMdiClientInsideIt)
+{
+    void* control = Draw();
+    ASSERT_NE(control, nullptr);
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    const RECT widths{4, 30, 6, 10};
+    probe->AskBorderSpace(&widths);
+    probe->Release();
+    RECT room{};
+    GetClientRect(frame, &room);
+    rfOleObjectActivate(instance, object);  // the grid learns the frame state (an MDI frame)
+    ASSERT_EQ(rfOleGetControlInfo(grid)->in_mdi_frame, 1);
+    ASSERT_GE(Activate(control), 0) << ServerLog(control);
+    EXPECT_NE(ServerLog(control).find("SetBorderSpace 00000000\n"), std::string::npos) << ServerLog(control);
+    // an object that is no ActiveX control: one pixel larger on every side
+    RECT now{};
+    GetWindowRect(client, &now);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&now), 2);
+    EXPECT_EQ(now.left, 4 - 1);
+    EXPECT_EQ(now.top, 30 - 1);
+    EXPECT_EQ(now.right, room.right - 6 + 1);
+    EXPECT_EQ(now.bottom, room.bottom - 10 + 1);
+    fnOleQueryFrameHook(rt.s, frame);
+}
+
 TEST_F(GridInPlace, AnObjectThatRefusesToLeaveHoldsTheCloseBackUntilTheRetryClosesTheFrame)
 {
     void* control = Draw();
