@@ -193,6 +193,24 @@ unsigned short* QWAPI ob_get_event_vtable_ids(obthis* s, unsigned long handle, l
  * the class entry's flags word (bit 0x40 tells that a block exists), null on failure. */
 unsigned short* QWAPI ob_build_forward_prototypes(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry);
 
+/* What the compiler library declares a compiled group through: the object manager's entries,
+ * handed to the library with the session when its session compiler context is made
+ * (cm_new_session_context), so that it declares into the runtime that called it. */
+typedef struct CM_OBJECT_MANAGER {
+    OB_GROUP*(QWAPI* group_of)(obthis* s, unsigned short group_id);
+    unsigned long(QWAPI* class_reference)(obthis* s, unsigned short group_id, const char* name);
+    unsigned short(QWAPI* type_declare)(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                        unsigned long kind, unsigned short super, unsigned short nested,
+                                        long autoinstantiate, unsigned long* status);
+    unsigned short(QWAPI* add_glbsym_class)(obthis* s, OB_GROUP* group, const char* name, unsigned long mark,
+                                            unsigned long level, unsigned short group_id, unsigned short word_a,
+                                            unsigned long class_handle);
+    long(QWAPI* build_instance_image)(obthis* s, OB_GROUP* group, unsigned short class_id);
+    unsigned long(QWAPI* store_source)(obthis* s, unsigned long handle, char* text, unsigned long length);
+    void*(QWAPI* allocate)(qwstg_context* storage, size_t size, qwstg_subpool* pool);
+} CM_OBJECT_MANAGER;
+typedef void*(QWAPI* CM_NEW_SESSION_CONTEXT_FN)(obthis* session, const CM_OBJECT_MANAGER* manager);
+
 /* Compile driver. An entry compiled through the compiler library from its source entry: pass 2
  * (the whole entry; the source saved with the group when asked), pass 0 (type declarations) or
  * pass 1 (scripts, source saved); 1 success, 0 failure (reported to the compiler library). */

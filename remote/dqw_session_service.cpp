@@ -25,6 +25,20 @@ constexpr unsigned short kConnectionEndEvent = 24;
 
 #define QW_LINE static_cast<long>(__LINE__)
 
+// The kinds' names in the trace lines.
+const char* kind_name(unsigned char kind)
+{
+    static const char* const names[] = {"CONNECT_SESSION",   "CREATE_SESSION",      "DISCONNECT",
+                                        "CREATE_INSTANCE",   "DELETE_INSTANCE",     "RELEASE_INSTANCE",
+                                        "INVOKE",            "INVOKE_ASYNC",        "GET_PROPERTY",
+                                        "SET_PROPERTY",      "LOOKUP_FUNCTION",     "CHECK_DOWNCAST",
+                                        "GET_CONNECTION_INFO", "GET_SESSION_INFO",  "STOP_CONNECT",
+                                        "STOP_SERVER",       "WAS_FORCED_DISCONNECT"};
+    if (kind < sizeof names / sizeof names[0])
+        return names[kind];
+    return kind == DQW_EXEC_WEB ? "EXEC_WEB_QW" : "####<UNKNOWN>####";
+}
+
 char* take_text(DataIter* in, long* rc)
 {
     char* text = nullptr;
@@ -339,6 +353,9 @@ void SessionService::ForceDisconnect()
 {
     accepting_ = 0;
     forced_ = 1;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS, "DQW54 SessionId (%08lX): Forced Disconnect  :\r\n",
+                       reinterpret_cast<unsigned long>(session_));
     if (session_ && !InterlockedExchange(&ended_, 1))
         Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
 }
@@ -425,6 +442,11 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
     if (rc == 0 && body)
         rc = dqw_read_header(body, &kind, &version);
     bool queued = false;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS,
+                       "DQW40 SessionId (%08lX): Handle Request: %s(%d), streamVer(%d). %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(session_), kind_name(kind), static_cast<int>(kind),
+                       static_cast<int>(version), rc == 0 ? "SUCCEEDED" : "FAILED", static_cast<unsigned>(rc));
     if (rc != 0) {
         connection_->SetError(SMI_E_MESSAGE_FORMAT, static_cast<unsigned long>(rc), QW_LINE);
     } else if (version != 0) {
@@ -612,6 +634,9 @@ long SessionService::ConnectionLost(int)
 {
     AddRef();
     accepting_ = 0;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS, "DQW42 SessionId (%08lX): Being Disconnected  :\r\n",
+                       reinterpret_cast<unsigned long>(session_));
     // The line is gone: the connection end runs as for a disconnect, without an answer, and the
     // request queued for it keeps the connection until it ran. (The connection holds itself
     // while it reports the loss.)

@@ -17,7 +17,7 @@ namespace qw::diagnostics {
 namespace {
 
 constexpr int kBuildStepsLevel = 91;
-constexpr size_t kDuplicateLineExtra = 7; // " (", ")\r\n" and the terminator, with room to spare
+constexpr size_t kDuplicateLineExtra = 7;  // " (", ")\r\n" and the terminator, with room to spare
 
 template <class Fn>
 Fn code_generator_entry(const char* name)

@@ -17,7 +17,7 @@ namespace qw::diagnostics {
 // The state of the build in progress. The development tools run one build at a time.
 struct BuildState {
     OB_BUILD_REQUEST* request = nullptr;
-    std::set<unsigned short> deployed;                        // groups of libraries deployed by themselves
+    std::set<unsigned short> deployed;                         // groups of libraries deployed by themselves
     std::map<unsigned short, std::vector<OB_GLBSYM>> symbols;  // symbol tables as the build link bound them
 };
 BuildState& build_state();
@@ -32,14 +32,14 @@ bool deployed_by_itself(const OB_BUILD_REQUEST* request, const char* library);
 struct ResourceSet {
     std::vector<std::string> order;
     std::set<std::string> seen;
-    bool add(const std::string& text) // true when it was new
+    bool add(const std::string& text)  // true when it was new
     {
         if (!seen.insert(text).second)
             return false;
         order.push_back(text);
         return true;
     }
-    std::string text() const; // each followed by "\r\n"
+    std::string text() const;  // each followed by "\r\n"
 };
 ResourceSet* resource_set(obthis* s);
 ResourceSet* create_resource_set(obthis* s);

@@ -37,7 +37,6 @@ using CurrentFn = void*(QWAPI*)();
 using FreeErrorsFn = void(QWAPI*)(void* context);
 using BlockCompileFn = long(QWAPI*)(void* context, unsigned short group_id, char** texts, long* kinds, long count,
                                     long pass);
-using NewContextFn = void*(QWAPI*)(obthis* session);
 
 template <class Fn>
 Fn compiler_entry(const char* name)
@@ -51,12 +50,36 @@ Fn compiler_entry(const char* name)
 // again (it would regenerate and recompile the same entry without end).
 thread_local int g_interface_compiles = 0;
 
-// The session's compiler context; a compiler library that makes one per session is asked for it.
+OB_GROUP* QWAPI group_of(obthis* s, unsigned short id)
+{
+    OB_GROUP* g = ob_get_group(s, id);
+    return g ? g : ob_group_data_srch(s, id);
+}
+
+// A class name as a compiled class uses it: a class of the group or of the library list, else a
+// class of the system type group.
+unsigned long QWAPI class_for_compiler(obthis* s, unsigned short group_id, const char* name)
+{
+    const unsigned long handle = ob_class_reference(s, group_id, name);
+    if ((handle >> 16) != OB_NO_CLASS || !s->system_group || !name)
+        return handle;
+    std::string lower = name;
+    CharLowerBuffA(lower.data(), static_cast<DWORD>(lower.size()));
+    const unsigned short id = ob_type_reference(s, s->system_group, lower.c_str());
+    return id == OB_NO_CLASS ? handle : (static_cast<unsigned long>(id) << 16) | s->system_group_id;
+}
+
+// The object manager as the compiler library declares through it.
+const CM_OBJECT_MANAGER kObjectManager = {
+    group_of,        class_for_compiler, ob_type_declare, ob_add_glbsym_class, ob_build_instance_image,
+    ob_store_source, qwstg_alc};
+
+// The session's compiler context, made by the compiler library on the session's first compile.
 void* session_context(obthis* s)
 {
     if (!s->compiler_context)
-        if (NewContextFn make = compiler_entry<NewContextFn>("cm_new_session_context"))
-            s->compiler_context = make(s);
+        if (auto make = compiler_entry<CM_NEW_SESSION_CONTEXT_FN>("cm_new_session_context"))
+            s->compiler_context = make(s, &kObjectManager);
     return s->compiler_context;
 }
 
@@ -89,7 +112,8 @@ bool read_whole_source(obthis* s, const char* library, const std::string& source
     if (r != 0) {
         ob_close_lib(s);
         report(error, current, kMessageEntryUnreadable, source.c_str());
-        build_trace(s, kTraceOpen, "Error %d accessing info on source entry %s\n", static_cast<int>(r), source.c_str());
+        build_trace(s, kTraceOpen, "Error %d accessing info on source entry %s\n", static_cast<int>(r),
+                    source.c_str());
         return false;
     }
     r = ob_open_entry_for_read(s, source.c_str());
@@ -100,7 +124,8 @@ bool read_whole_source(obthis* s, const char* library, const std::string& source
         return false;
     }
     *length = info.length;
-    text->assign(reinterpret_cast<const char*>(s->read_buffer), s->read_len < info.length ? s->read_len : info.length);
+    text->assign(reinterpret_cast<const char*>(s->read_buffer),
+                 s->read_len < info.length ? s->read_len : info.length);
     if (s->trace && sh_dbg_query(s->trace, 29))
         ob_io_stat_count(s, kIoStatSource, info.length);
     ob_close_entry(s);
@@ -156,8 +181,9 @@ void apply_proxy_rules(obthis* s, unsigned short group_id, const char* library)
 long compile_entry(obthis* s, const char* library, const char* entry, long pass, long save_source)
 {
     const char* lib_ext = strrchr(library, '.');
-    if (kind_letter(entry) == 'u' && lib_ext && strlen(lib_ext) >= 4 && tolower(static_cast<unsigned char>(lib_ext[3])) == 'd')
-        return 1; // a user object of a compiled library
+    if (kind_letter(entry) == 'u' && lib_ext && strlen(lib_ext) >= 4 &&
+        tolower(static_cast<unsigned char>(lib_ext[3])) == 'd')
+        return 1;  // a user object of a compiled library
     CompilerErrorFn error = compiler_entry<CompilerErrorFn>("_cm_compiler_error");
     BlockCompileFn block_compile = compiler_entry<BlockCompileFn>("cm_src_block_compile");
     void* context = session_context(s);
@@ -212,6 +238,10 @@ long compile_entry(obthis* s, const char* library, const char* entry, long pass,
 
     long result = 0;
     if (compiled == 1) {
+        // The source entry is written back as it was read, blank lines between blocks included.
+        if (save_source)
+            if (OB_GROUP* made = ob_get_group(s, group_id))
+                ob_store_group_main_source(s, made, text.c_str());
         result = ob_save_group_to_library(s, library, group_id, save_source, nullptr) == OB_IO_OK ? 1 : 0;
         apply_proxy_rules(s, group_id, library);
     } else if (OB_GROUP* made = ob_get_group(s, group_id)) {
@@ -257,7 +287,7 @@ long transfer(obthis* s, const char* entry, const char* from, const char* to, bo
                 one(c.properties);
             } else if (c.kind == 'u' || c.kind == 'w') {
                 r = one(c.binary);
-                if (r == LMI_ERR_NO_ENTRY) // its absence is no failure
+                if (r == LMI_ERR_NO_ENTRY)  // its absence is no failure
                     r = LMI_OK;
             }
         }

@@ -109,8 +109,8 @@ std::vector<unsigned short> written_groups(obthis* s)
     for (unsigned long id = 0; id < listed; ++id) {
         const OB_GROUP_ENTRY& e = s->group_table[id];
         const unsigned short gid = static_cast<unsigned short>(id);
-        if (!e.entry_name || e.entry_name[0] == '_' || gid == s->system_group_id || build_state().deployed.count(gid) ||
-            same_text(ob_get_group_lib(s, gid), runtime.c_str()))
+        if (!e.entry_name || e.entry_name[0] == '_' || gid == s->system_group_id ||
+            build_state().deployed.count(gid) || same_text(ob_get_group_lib(s, gid), runtime.c_str()))
             continue;
         ids.push_back(gid);
     }
@@ -177,15 +177,16 @@ long write_out_groups(obthis* s, OB_BUILD_REQUEST* request)
     }
     if (set && !set->order.empty()) {
         const std::string text = set->text();
-        LMI_CopyResourceFileBuffer(s->storage, request->progress_window, s->exe_library, request->target, text.c_str(),
-                                   static_cast<long>(text.size()));
+        LMI_CopyResourceFileBuffer(s->storage, request->progress_window, s->exe_library, request->target,
+                                   text.c_str(), static_cast<long>(text.size()));
     }
     return 0;
 }
 
 // The ".bin" entries of the written windows and user objects, from their libraries into the
 // finished executable; a missing one is no failure.
-void copy_binaries(obthis* s, OB_BUILD_REQUEST* request, const std::vector<std::pair<std::string, std::string>>& groups)
+void copy_binaries(obthis* s, OB_BUILD_REQUEST* request,
+                   const std::vector<std::pair<std::string, std::string>>& groups)
 {
     LMI_LIBRARY* target = LMI_OpenLibrary(s->storage, request->target, LMI_MODE_WRITE, 0);
     if (!target)
@@ -219,7 +220,8 @@ OB_GROUP* link_application(obthis* s)
 {
     ob_clear_unlocked_groups(s);
     OB_GROUP* application = s->default_appl_library && s->default_appl_entry
-                                ? ob_loader_find_group(s, s->default_appl_library, s->default_appl_entry, OB_LOCK_NONE, 0)
+                                ? ob_loader_find_group(s, s->default_appl_library, s->default_appl_entry,
+                                                       OB_LOCK_NONE, 0)
                                 : nullptr;
     if (application)
         s->appl_class = ob_class_reference(s, application->id, class_name_of(s->default_appl_entry).c_str());
@@ -275,7 +277,8 @@ long QWAPI ob_create_executable(obthis* s, OB_BUILD_REQUEST* request, long reser
             if (!cm_gen_exe_setup(s, request))
                 report_request_message(s, request);
         } else {
-            s->exe_library = LMI_CreateExecutable(s->storage, reinterpret_cast<const LMI_BUILD_REQUEST_HEAD*>(request), 0);
+            s->exe_library = LMI_CreateExecutable(s->storage,
+                                                  reinterpret_cast<const LMI_BUILD_REQUEST_HEAD*>(request), 0);
         }
         std::vector<std::pair<std::string, std::string>> binaries;
         if (!s->exe_library) {
@@ -337,7 +340,8 @@ long QWAPI ob_create_launcher(obthis* s, OB_BUILD_REQUEST* request, shlist* obje
         s->mode = OB_MODE_BUILD;
         long result = 0;
         std::vector<std::pair<std::string, std::string>> binaries;
-        s->exe_library = LMI_CreateExecutable(s->storage, reinterpret_cast<const LMI_BUILD_REQUEST_HEAD*>(request), 0);
+        s->exe_library = LMI_CreateExecutable(s->storage, reinterpret_cast<const LMI_BUILD_REQUEST_HEAD*>(request),
+                                              0);
         if (!s->exe_library) {
             ob_build_error(s, OB_BUILD_CREATE_FAILED, nullptr);
         } else {

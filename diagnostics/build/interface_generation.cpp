@@ -33,20 +33,25 @@ std::string value_literal(obthis* s, const OB_FIELD_INFO& f)
     OT_DATA_NODE node = {f.data, f.flags, f.type};
     const bool null = ot_node_is_null(&node);
     const unsigned style = ot_node_style(&node);
-    const void* p = style == OT_STYLE_CONST ? ot_get_node_data(s, &node, f.group_id)
+    const void* p = style == OT_STYLE_CONST   ? ot_get_node_data(s, &node, f.group_id)
                     : style == OT_STYLE_APART ? ot_node_ptr(&node)
                                               : static_cast<const void*>(&node.data);
     char text[128] = "";
     auto u16 = [&] { return p ? *static_cast<const unsigned short*>(p) : 0u; };
     auto u32 = [&] { return p ? *static_cast<const unsigned long*>(p) : 0ul; };
     switch (f.type) {
-    case 1: snprintf(text, sizeof text, "%d", static_cast<short>(u16())); break;
-    case 2: snprintf(text, sizeof text, "%ld", static_cast<long>(u32())); break;
+    case 1:
+        snprintf(text, sizeof text, "%d", static_cast<short>(u16()));
+        break;
+    case 2:
+        snprintf(text, sizeof text, "%ld", static_cast<long>(u32()));
+        break;
     case 3:
     case 4: {
         double value = 0;
         if (!null && p)
-            value = f.type == 3 ? static_cast<double>(*static_cast<const float*>(p)) : *static_cast<const double*>(p);
+            value = f.type == 3 ? static_cast<double>(*static_cast<const float*>(p))
+                                : *static_cast<const double*>(p);
         char mask[kMaskBlock];
         if (shformatCmplNumericMask(mask, "[GENERAL]", kMaskBlock) <= 0 ||
             shformatDouble(text, sizeof text, mask, value, 0) < 0)
@@ -59,10 +64,16 @@ std::string value_literal(obthis* s, const OB_FIELD_INFO& f)
         else
             snprintf(text, sizeof text, "0");
         break;
-    case 6: return quoted(p && !null ? static_cast<const char*>(p) : "");
-    case 7: return u16() ? "TRUE" : "FALSE";
-    case 9: snprintf(text, sizeof text, "%u", u16()); break;
-    case 10: snprintf(text, sizeof text, "%lu", u32()); break;
+    case 6:
+        return quoted(p && !null ? static_cast<const char*>(p) : "");
+    case 7:
+        return u16() ? "TRUE" : "FALSE";
+    case 9:
+        snprintf(text, sizeof text, "%u", u16());
+        break;
+    case 10:
+        snprintf(text, sizeof text, "%lu", u32());
+        break;
     case 12:
     case 13:
     case 14: {
@@ -86,7 +97,8 @@ std::string value_literal(obthis* s, const OB_FIELD_INFO& f)
         const long long value = p && !null ? *static_cast<const long long*>(p) : 0;
         return std::to_string(value);
     }
-    default: break;
+    default:
+        break;
     }
     return text;
 }
@@ -106,7 +118,8 @@ std::string variable_line(obthis* s, OB_GROUP* group, const OB_FIELD_INFO& f)
     if (f.array) {
         const auto* words = static_cast<const unsigned short*>(f.array);
         const unsigned long dims = (words[0] & 0x4000) ? (words[0] & 0x3FFF) : 0;
-        if (char* bounds = ob_format_array_bounds(s, dims, reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2), 0)) {
+        if (char* bounds = ob_format_array_bounds(s, dims, reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2),
+                                                  0)) {
             line += bounds;
             ob_free_memory(s, bounds);
         }
@@ -141,10 +154,12 @@ std::string parameters(obthis* s, OB_GROUP* group, const OB_PROTO& p)
         out += std::string(type ? type : "") + " " + (name ? name : "");
         if (args[i].flags & 1) {
             const auto* words = pool->data + args[i].array <= pool->data + pool->size
-                                    ? reinterpret_cast<const unsigned short*>(group->typedefs->conpool->data + args[i].array)
+                                    ? reinterpret_cast<const unsigned short*>(group->typedefs->conpool->data +
+                                                                              args[i].array)
                                     : nullptr;
             const unsigned long dims = words && (words[0] & 0x4000) ? (words[0] & 0x3FFF) : 0;
-            if (char* bounds = ob_format_array_bounds(s, dims, words ? reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2) : nullptr, 0)) {
+            if (char* bounds = ob_format_array_bounds(
+                    s, dims, words ? reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2) : nullptr, 0)) {
                 out += bounds;
                 ob_free_memory(s, bounds);
             }
@@ -235,7 +250,8 @@ std::string variable_lines(obthis* s, const ClassAt& c, bool proxy_form)
         const OB_FIELD_INFO& f = fields[i];
         if (f.access != 0)
             continue;
-        if (proxy_form ? (f.field_flags & OB_FIELD_SYSTEM) != 0 : (f.group_id != c.group->id || f.class_id != c.id))
+        if (proxy_form ? (f.field_flags & OB_FIELD_SYSTEM) != 0
+                       : (f.group_id != c.group->id || f.class_id != c.id))
             continue;
         out += variable_line(s, c.group, f);
     }
@@ -261,15 +277,33 @@ std::string quoted(const char* text)
     std::string out = "\"";
     for (const char* p = text; p && *p; ++p) {
         switch (*p) {
-        case '\b': out += "~b"; break;
-        case '\t': out += "~t"; break;
-        case '\n': out += "~n"; break;
-        case '\v': out += "~v"; break;
-        case '\f': out += "~f"; break;
-        case '\r': out += "~r"; break;
-        case '"': out += "~\""; break;
-        case '~': out += "~~"; break;
-        default: out += *p; break;
+        case '\b':
+            out += "~b";
+            break;
+        case '\t':
+            out += "~t";
+            break;
+        case '\n':
+            out += "~n";
+            break;
+        case '\v':
+            out += "~v";
+            break;
+        case '\f':
+            out += "~f";
+            break;
+        case '\r':
+            out += "~r";
+            break;
+        case '"':
+            out += "~\"";
+            break;
+        case '~':
+            out += "~~";
+            break;
+        default:
+            out += *p;
+            break;
         }
     }
     return out + "\"";
@@ -291,8 +325,8 @@ std::string proxy_form_text(obthis* s, unsigned long handle, const char* interfa
     text += variable_lines(s, c, true);
     text += std::string("// events") + kLine + events + "end type" + kLine + kLine;
     text += std::string("forward prototypes") + kLine + "public:" + kLine +
-            "   function long SetConnect (connection theConnection)" + kLine + kLine + "   // public scripts from " +
-            proxy + kLine + functions + "end prototypes" + kLine + kLine;
+            "   function long SetConnect (connection theConnection)" + kLine + kLine +
+            "   // public scripts from " + proxy + kLine + functions + "end prototypes" + kLine + kLine;
     text += std::string("public function long SetConnect (connection theConnection)") + kLine +
             "   return theConnection.CreateInstanceFromProxy(this)" + kLine + "end function" + kLine;
     return text;
@@ -311,8 +345,8 @@ std::string plain_form_text(obthis* s, unsigned long handle)
     text += "global type " + name + " from " + ancestor_name(s, c) + kLine;
     text += std::string("public:") + kLine + "// public instance variables" + kLine + variable_lines(s, c, false);
     text += std::string("// events") + kLine + events + "end type" + kLine + kLine;
-    text += std::string("forward prototypes") + kLine + "public:" + kLine + "   // public scripts from " + name + kLine +
-            functions + "end prototypes" + kLine + kLine;
+    text += std::string("forward prototypes") + kLine + "public:" + kLine + "   // public scripts from " + name +
+            kLine + functions + "end prototypes" + kLine + kLine;
     return text;
 }
 
@@ -348,14 +382,14 @@ using namespace qw::diagnostics;
 
 extern "C" {
 
-long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char* interface_name, const char* library,
-                                     const char* comment, const char* proxy_name)
+long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char* interface_name,
+                                     const char* library, const char* comment, const char* proxy_name)
 {
     if (!s || !interface_name || !*interface_name || !library)
         return kFail;
     try {
-        return store_and_compile(s, proxy_form_text(s, handle, interface_name, proxy_name), interface_name, library,
-                                 comment);
+        return store_and_compile(s, proxy_form_text(s, handle, interface_name, proxy_name), interface_name,
+                                 library, comment);
     } catch (...) {
         return kFail;
     }

@@ -74,8 +74,9 @@ std::string compiled_name(const std::string& library)
 {
     const size_t slash = library.find_last_of("\\/:");
     const size_t dot = library.rfind('.');
-    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? library.substr(0, dot)
-                                                                                                     : library;
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? library.substr(0, dot)
+                                 : library;
     return stem + ".qwd";
 }
 
@@ -133,8 +134,8 @@ long QWAPI ob_create_library(obthis* s, OB_BUILD_REQUEST* request)
 
 long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long library_count,
                                           const char* const* libraries, const long* kinds, long object_count,
-                                          const char* const* objects, const char* resource_file,
-                                          char*** compiled, long* compiled_count, char** warning)
+                                          const char* const* objects, const char* resource_file, char*** compiled,
+                                          long* compiled_count, char** warning)
 {
     if (warning)
         *warning = nullptr;
@@ -169,7 +170,7 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
         Duplicates duplicates;
         duplicates.limit = warning ? kConsolidatedWarningLimit : 0;
         std::vector<std::string> generated;
-        std::vector<std::string> remembered; // libraries of kinds 1 and 2
+        std::vector<std::string> remembered;  // libraries of kinds 1 and 2
         long result = 1;
         for (long i = 0; i < library_count; ++i) {
             const char* library = libraries[i];
@@ -195,7 +196,9 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
                 copy_entries(s, nullptr, entries, library, out, &duplicates);
                 remembered.emplace_back(library);
                 break;
-            default: remembered.emplace_back(library); break;
+            default:
+                remembered.emplace_back(library);
+                break;
             }
         }
 
@@ -223,7 +226,8 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
             s->linked_groups = 0;
             s->build_error = 0;
             if (application) {
-                s->appl_class = ob_class_reference(s, application->id, class_name_of(s->default_appl_entry).c_str());
+                s->appl_class = ob_class_reference(s, application->id,
+                                                   class_name_of(s->default_appl_entry).c_str());
                 trace_step(s, "Before doing link");
                 ob_lock_group(s, application->id, 0);
                 if (ob_link_project(s, application->id) != 1)
@@ -237,8 +241,9 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
                 };
                 keep_reached();
                 for (long i = 0; i < object_count && result == 1; ++i) {
-                    const unsigned short id =
-                        objects[i] ? ob_group_reference(s, nullptr, objects[i], kUserObjectKind) : OB_NO_GROUP;
+                    const unsigned short id = objects[i]
+                                                  ? ob_group_reference(s, nullptr, objects[i], kUserObjectKind)
+                                                  : OB_NO_GROUP;
                     if (id != OB_NO_GROUP && ob_link_project(s, id) != 1)
                         result = 0;
                     keep_reached();
@@ -269,7 +274,8 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
                 result = 0;
             const std::string text = set->text();
             if (result == 1 && !text.empty())
-                LMI_CopyResourceFileBuffer(s->storage, nullptr, out, target, text.c_str(), static_cast<long>(text.size()));
+                LMI_CopyResourceFileBuffer(s->storage, nullptr, out, target, text.c_str(),
+                                           static_cast<long>(text.size()));
             free_resource_set(s);
         }
         if (result == 1 && resource_file && *resource_file && out) {
@@ -283,7 +289,8 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
                 result = 0;
             }
             if (result == 1 && !text.empty())
-                LMI_CopyResourceFileBuffer(s->storage, nullptr, out, target, text.c_str(), static_cast<long>(text.size()));
+                LMI_CopyResourceFileBuffer(s->storage, nullptr, out, target, text.c_str(),
+                                           static_cast<long>(text.size()));
         }
         if (s->build_error)
             result = 0;

@@ -51,7 +51,8 @@ std::string library_of_grid(obthis* s, const std::string& entry)
 {
     for (shlist_node* n = s->liblist ? s->liblist->first : nullptr; n; n = n->next) {
         const auto* lib = static_cast<const LibraryListEntry*>(n->data);
-        if (lib && lib->kind != OB_LIB_RUNTIME && lib->name && LMI_FindEntry(s->storage, entry.c_str(), lib->name) == LMI_OK)
+        if (lib && lib->kind != OB_LIB_RUNTIME && lib->name &&
+            LMI_FindEntry(s->storage, entry.c_str(), lib->name) == LMI_OK)
             return lib->name;
     }
     return std::string();
@@ -77,7 +78,7 @@ long link_function_group(obthis* s, const std::string& name, OB_GROUP* referrer)
 long check_file_resource(obthis* s, const char* name, OB_GROUP* group)
 {
     if (!name || !*name || name[strlen(name) - 1] == '!')
-        return 1; // none, or a stock resource
+        return 1;  // none, or a stock resource
     if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES)
         return ob_build_error(s, OB_BUILD_UNRESOLVED_RESOURCE, group, name);
     if (ResourceSet* set = resource_set(s))
@@ -103,7 +104,8 @@ long check_grid_reference(obthis* s, const char* name, OB_GROUP* group, shlist* 
         return 1;
     }
     ResourceSet* set = resource_set(s);
-    if (!set || deployed_by_itself(build_state().request, library.c_str()) || !set->add(library + "(" + object + ")"))
+    if (!set || deployed_by_itself(build_state().request, library.c_str()) ||
+        !set->add(library + "(" + object + ")"))
         return 1;
     ResourceNamesFn names_of = resource_names_entry();
     shlist* names = names_of ? names_of(s->storage, s->temp_pool, library.c_str(), object.c_str()) : nullptr;
@@ -130,7 +132,8 @@ namespace {
 
 const char* word_text(const CTLDATA* r, int place)
 {
-    return r->class_data ? reinterpret_cast<const char*>(static_cast<const long*>(r->class_data)[place / 4]) : nullptr;
+    return r->class_data ? reinterpret_cast<const char*>(static_cast<const long*>(r->class_data)[place / 4])
+                         : nullptr;
 }
 
 // One control record and, for user objects and tabs, the controls inside.
@@ -145,14 +148,19 @@ long check_record(obthis* s, const CTLDATA* r, OB_GROUP* group, shlist* report)
         if (result == 1 && code == FN_CLASS_GRID_CONTROL)
             result = check_file_resource(s, word_text(r, 4), group);
         break;
-    case FN_CLASS_WINDOW: result = check_file_resource(s, word_text(r, 12), group); break;
-    case FN_CLASS_PICTURE: result = check_file_resource(s, word_text(r, 4), group); break;
+    case FN_CLASS_WINDOW:
+        result = check_file_resource(s, word_text(r, 12), group);
+        break;
+    case FN_CLASS_PICTURE:
+        result = check_file_resource(s, word_text(r, 4), group);
+        break;
     case FN_CLASS_PICTURE_BUTTON:
         result = check_file_resource(s, word_text(r, 16), group);
         if (result == 1)
             result = check_file_resource(s, word_text(r, 20), group);
         break;
-    default: break;
+    default:
+        break;
     }
     if (result == 1)
         result = check_file_resource(s, r->pointer_name, group);
@@ -180,8 +188,8 @@ long resolve_group_resources(obthis* s, OB_GROUP* group, const char* entry, shli
     // Only visual user objects and windows have control records (a non-visual class has none).
     const char kind = kind_letter(entry);
     OB_GROUP* defining = group;
-    const unsigned short system_class =
-        ob_get_ancestor_system_class(s, &defining, static_cast<unsigned short>(handle >> 16));
+    const unsigned short system_class = ob_get_ancestor_system_class(s, &defining,
+                                                                     static_cast<unsigned short>(handle >> 16));
     if (system_class != (kind == 'u' ? FN_CLASS_USER_OBJECT : FN_CLASS_WINDOW))
         return 1;
     OB_RTINST* instance = ob_create_obinst(s, handle);
@@ -236,13 +244,20 @@ unsigned long kind_of_entry(const char* entry)
 {
     const char* ext = extension_of(entry);
     switch (tolower(static_cast<unsigned char>(*ext))) {
-    case 'a': return 16492;
-    case 'd': return FN_CLASS_GRID_CONTROL;
-    case 'f': return 16481;
-    case 'm': return 16536;
-    case 's': return tolower(static_cast<unsigned char>(ext[1])) == 't' ? 16482 : FN_CLASS_WINDOW;
-    case 'u': return FN_CLASS_USER_OBJECT;
-    default: return FN_CLASS_WINDOW;
+    case 'a':
+        return 16492;
+    case 'd':
+        return FN_CLASS_GRID_CONTROL;
+    case 'f':
+        return 16481;
+    case 'm':
+        return 16536;
+    case 's':
+        return tolower(static_cast<unsigned char>(ext[1])) == 't' ? 16482 : FN_CLASS_WINDOW;
+    case 'u':
+        return FN_CLASS_USER_OBJECT;
+    default:
+        return FN_CLASS_WINDOW;
     }
 }
 
@@ -400,7 +415,8 @@ OB_REPORT_ITEM* QWAPI ob_create_appl_report(obthis* s)
     }
 }
 
-OB_REPORT_ITEM* QWAPI ob_create_object_report(obthis* s, const char* library, const char* object, unsigned short kind)
+OB_REPORT_ITEM* QWAPI ob_create_object_report(obthis* s, const char* library, const char* object,
+                                              unsigned short kind)
 {
     if (!s || !library || !object)
         return nullptr;

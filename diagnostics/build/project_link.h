@@ -24,8 +24,8 @@ long resolve_resources(obthis* s);
 // The library list's own copy of a library name (report items point to it), or null.
 const char* library_text(obthis* s, const char* library);
 // Appends a report item unless its name begins with '_' or is in the list already.
-OB_REPORT_ITEM* add_report_item(obthis* s, shlist* list, const char* library, const char* name,
-                                unsigned long kind, unsigned long flags);
+OB_REPORT_ITEM* add_report_item(obthis* s, shlist* list, const char* library, const char* name, unsigned long kind,
+                                unsigned long flags);
 
 }  // namespace qw::diagnostics
 

@@ -149,7 +149,7 @@ long store_variable_block(obthis* s, unsigned short group_id, char* text, unsign
     OB_GROUP* group = group_of(s, group_id);
     OB_CLASS_ENTRY* e = reserved_entry(s, group, name, OB_SLOT_VAR_BLOCK, true);
     if (!e)
-        return 0; // the caller keeps its text
+        return 0;  // the caller keeps its text
     char* block = take_block(s, group, text, length);
     if (!block)
         return 0;
@@ -184,7 +184,8 @@ long store_class_block(obthis* s, unsigned long handle, char* text, unsigned lon
         replace_block(s, &c.entry->proto_source, &c.entry->proto_source_length, block, length);
     else
         replace_block(s, &c.entry->instvar_source, &c.entry->instvar_source_length, block, length);
-    c.entry->source_flags = static_cast<unsigned short>(length ? c.entry->source_flags | bit : c.entry->source_flags & ~bit);
+    c.entry->source_flags = static_cast<unsigned short>(length ? c.entry->source_flags | bit
+                                                               : c.entry->source_flags & ~bit);
     ob_touch_group(s, c.group);
     return 1;
 }
@@ -317,7 +318,7 @@ long QWAPI ob_init_source(obthis* s, unsigned short group_id, char* text, unsign
     build_trace(s, kSourceLevel, "ob_init_source\n");
     OB_GROUP* group = group_of(s, group_id);
     OB_CLASS_ENTRY* e = reserved_entry(s, group, kInitSource, OB_SLOT_INIT_SOURCE, true);
-    const unsigned long body = length ? length - 1 : 0; // the caller's text without its NUL
+    const unsigned long body = length ? length - 1 : 0;  // the caller's text without its NUL
     std::string block = kForwardHead;
     if (text)
         block.append(text, strnlen(text, body));
@@ -418,7 +419,7 @@ unsigned long QWAPI ob_store_routine_src(obthis* s, unsigned long handle, unsign
 {
     ClassRef c = s ? class_of(s, handle, false) : ClassRef();
     if (!c.entry || index >= vtable_size(c.entry) || !is_own_slot(c, index))
-        return kNone; // an inherited slot needs a prototype of the class's own first
+        return kNone;  // an inherited slot needs a prototype of the class's own first
     OB_VTABLE_ROW& row = c.entry->vtable[index];
     OB_PROTO* p = proto_at(c.entry, row.proto);
     if (!p)
@@ -448,8 +449,9 @@ unsigned short QWAPI ob_get_curr_routine(obthis* s, unsigned long handle)
 unsigned short QWAPI ob_get_curr_function(obthis* s, unsigned long handle)
 {
     ClassRef c = s ? class_of(s, handle, false) : ClassRef();
-    OB_PROTO* p = c.entry && (c.entry->source_flags & OB_SOURCE_CURRENT_FUNCTION) ? proto_at(c.entry, c.entry->current_function)
-                                                                                 : nullptr;
+    OB_PROTO* p = c.entry && (c.entry->source_flags & OB_SOURCE_CURRENT_FUNCTION)
+                      ? proto_at(c.entry, c.entry->current_function)
+                      : nullptr;
     return p ? p->vtable_id : kNone;
 }
 
@@ -473,7 +475,8 @@ char* QWAPI ob_get_function_src(obthis* s, unsigned long handle, unsigned short 
     return r ? r->source : nullptr;
 }
 
-long QWAPI ob_store_function_src(obthis* s, unsigned long handle, unsigned short index, char* text, unsigned long length)
+long QWAPI ob_store_function_src(obthis* s, unsigned long handle, unsigned short index, char* text,
+                                 unsigned long length)
 {
     ClassRef c = s ? class_of(s, handle, true) : ClassRef();
     if (!c.entry)
@@ -488,7 +491,8 @@ long QWAPI ob_store_function_src(obthis* s, unsigned long handle, unsigned short
                 row.routine = id;
             }
         }
-        OB_ROUTINE_REC* r = p && p->routine_id != kNone ? ob_fetch_routine(c.entry, p->routine_id, nullptr) : nullptr;
+        OB_ROUTINE_REC* r = p && p->routine_id != kNone ? ob_fetch_routine(c.entry, p->routine_id, nullptr)
+                                                        : nullptr;
         if (r) {
             store_routine_text(s, c.group, r, text, length);
             c.entry->current_function = row.proto;
@@ -507,7 +511,7 @@ long QWAPI ob_delete_function(obthis* s, unsigned long handle, unsigned short in
     const unsigned short proto = c.entry->vtable[index].proto;
     OB_PROTO* p = proto_at(c.entry, proto);
     if (!p)
-        return -1; // a slot without a prototype
+        return -1;  // a slot without a prototype
     if (p->routine_id != kNone) {
         if (OB_ROUTINE_REC* r = ob_fetch_routine(c.entry, p->routine_id, nullptr))
             ob_del_routine(s, r);
@@ -564,9 +568,10 @@ unsigned short* QWAPI ob_build_forward_prototypes(obthis* s, OB_GROUP* group, OB
 }
 
 long QWAPI ob_decl_and_store_routine_src(obthis* s, unsigned long handle, const char* event_name,
-                                         const char* return_type, unsigned long count, const unsigned short* pass_modes,
-                                         const char* const* type_names, const char* const* arg_names,
-                                         const unsigned short* array_flags, char* text, unsigned long length)
+                                         const char* return_type, unsigned long count,
+                                         const unsigned short* pass_modes, const char* const* type_names,
+                                         const char* const* arg_names, const unsigned short* array_flags,
+                                         char* text, unsigned long length)
 {
     if (!s || !event_name)
         return 0;
@@ -638,12 +643,13 @@ long store_inherited_event_src(obthis* s, unsigned long handle, const char* name
         types[i] = ot_get_class_name(s, group, args[i].type);
     }
     const char* return_type = p.ret_type ? ot_get_class_name(s, group, p.ret_type) : nullptr;
-    return ob_decl_and_store_routine_src(s, handle, name, return_type, count, modes.data(), types.data(), names.data(),
-                                         arrays.data(), text, length);
+    return ob_decl_and_store_routine_src(s, handle, name, return_type, count, modes.data(), types.data(),
+                                         names.data(), arrays.data(), text, length);
 }
 
 // The vtable ids (own prototypes) or slot numbers (whole vtable) of a class's functions or events.
-unsigned short* vtable_ids(obthis* s, unsigned long handle, long with_external, long whole, bool events, long* count)
+unsigned short* vtable_ids(obthis* s, unsigned long handle, long with_external, long whole, bool events,
+                           long* count)
 {
     *count = 0;
     ClassRef c = class_of(s, handle, true);

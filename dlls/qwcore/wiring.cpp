@@ -288,7 +288,7 @@ void install_builtins_values_rows()
         char* text = nullptr;
         return QWROI_DispatcherGetValueString(s, object, &text) == 0 ? text : nullptr;
     };
-    // ole (not built): ole_drag
+    rows.ole_drag = [](obthis* s, OB_RTINST* control) { return fnOleDrag(s, control); };
     builtins_install_values_hooks(rows);
 }
 

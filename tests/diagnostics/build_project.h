@@ -50,7 +50,7 @@ inline qwlib::Bytes text_bytes(const std::string& text) { return qwlib::Bytes(te
 
 struct ProgressLog {
     Strings entries;
-    long cancel_at = -1; // index of the phase-1 call that cancels
+    long cancel_at = -1;  // index of the phase-1 call that cancels
     long starts = 0;
 };
 inline ProgressLog* g_log = nullptr;
@@ -78,7 +78,8 @@ protected:
         char dir[MAX_PATH];
         GetTempPathA(sizeof dir, dir);
         static int counter = 0;
-        folder = std::string(dir) + "qwdeploy_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+        folder = std::string(dir) + "qwdeploy_" + std::to_string(GetCurrentProcessId()) + "_" +
+                 std::to_string(++counter);
         CreateDirectoryA(folder.c_str(), nullptr);
         folder += "\\";
         char module[MAX_PATH];

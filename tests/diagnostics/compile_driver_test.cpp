@@ -21,19 +21,49 @@ struct TransferCase {
 TEST_F(CompileDriver, ClassesTravelWithTheirCompanionEntries)
 {
     const TransferCase cases[] = {
-        {"a window without binary data", {"w_main.win", "w_main.srw", "w_main.prp"}, "w_main.win", false, 1,
-         {"w_main.prp", "w_main.srw", "w_main.win"}, {"w_main.prp", "w_main.srw", "w_main.win"}},
-        {"a user object with binary data", {"n_a.udo", "n_a.sru", "n_a.bin", "n_b.udo"}, "n_a.udo", false, 1,
-         {"n_a.bin", "n_a.sru", "n_a.udo"}, {"n_a.bin", "n_a.sru", "n_a.udo", "n_b.udo"}},
-        {"an application with its properties", {"app.apl", "app.sra", "app.pra", "app.bin"}, "app.apl", false, 1,
-         {"app.apl", "app.pra", "app.sra"}, {"app.apl", "app.bin", "app.pra", "app.sra"}},
-        {"a missing source fails after the compiled entry", {"n_x.udo", "n_x.prp"}, "n_x.udo", false, 0, {"n_x.udo"},
+        {"a window without binary data",
+         {"w_main.win", "w_main.srw", "w_main.prp"},
+         "w_main.win",
+         false,
+         1,
+         {"w_main.prp", "w_main.srw", "w_main.win"},
+         {"w_main.prp", "w_main.srw", "w_main.win"}},
+        {"a user object with binary data",
+         {"n_a.udo", "n_a.sru", "n_a.bin", "n_b.udo"},
+         "n_a.udo",
+         false,
+         1,
+         {"n_a.bin", "n_a.sru", "n_a.udo"},
+         {"n_a.bin", "n_a.sru", "n_a.udo", "n_b.udo"}},
+        {"an application with its properties",
+         {"app.apl", "app.sra", "app.pra", "app.bin"},
+         "app.apl",
+         false,
+         1,
+         {"app.apl", "app.pra", "app.sra"},
+         {"app.apl", "app.bin", "app.pra", "app.sra"}},
+        {"a missing source fails after the compiled entry",
+         {"n_x.udo", "n_x.prp"},
+         "n_x.udo",
+         false,
+         0,
+         {"n_x.udo"},
          {"n_x.prp", "n_x.udo"}},
         {"a missing compiled entry copies nothing", {"n_y.sru"}, "n_y.udo", false, 0, {}, {"n_y.sru"}},
-        {"a move takes everything along", {"w_m.win", "w_m.srw", "w_m.bin", "w_m.prp", "w_k.win"}, "w_m.win", true, 1,
-         {"w_m.bin", "w_m.prp", "w_m.srw", "w_m.win"}, {"w_k.win"}},
-        {"a move without source still moves the property entry", {"n_z.udo", "n_z.prp"}, "n_z.udo", true, 0,
-         {"n_z.prp", "n_z.udo"}, {}},
+        {"a move takes everything along",
+         {"w_m.win", "w_m.srw", "w_m.bin", "w_m.prp", "w_k.win"},
+         "w_m.win",
+         true,
+         1,
+         {"w_m.bin", "w_m.prp", "w_m.srw", "w_m.win"},
+         {"w_k.win"}},
+        {"a move without source still moves the property entry",
+         {"n_z.udo", "n_z.prp"},
+         "n_z.udo",
+         true,
+         0,
+         {"n_z.prp", "n_z.udo"},
+         {}},
     };
     int n = 0;
     for (const TransferCase& c : cases) {
@@ -58,7 +88,8 @@ TEST_F(CompileDriver, ClassesTravelWithTheirCompanionEntries)
 TEST_F(CompileDriver, DeletingAClassDeletesItsCompanionsAndNothingWhenItIsMissing)
 {
     qwlib::Library lib;
-    for (const char* e : {"w_main.win", "w_main.srw", "w_main.bin", "w_main.prp", "w_other.win", "app.sra", "app.pra"})
+    for (const char* e :
+         {"w_main.win", "w_main.srw", "w_main.bin", "w_main.prp", "w_other.win", "app.sra", "app.pra"})
         lib.add(e, text_bytes(e));
     const std::string path = write(lib, "lib.qwl");
     EXPECT_EQ(ob_delete_class_entries(s, path.c_str(), "w_main.win"), 1);
@@ -93,7 +124,7 @@ namespace diagtest {
 namespace {
 
 // The interface of a remote class in its proxy form, as written into the library's proxy source
-// entry (the stand-in compiler then fails the compile of the proxy entry).
+// entry and compiled into the proxy entry.
 TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
 {
     qwlib::Group g("n_remote");
@@ -105,6 +136,11 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
         .field("il_count", qwlib::T_LONG)
         .function("of_get", qwlib::T_LONG)
         .arg("a", qwlib::T_INT)
+        .code("SM_RETURN 0 0")
+        .function("of_list", 0)
+        .arg("b", qwlib::T_LONG, 0x2)
+        .arg("c", qwlib::T_STRING, 0x6)
+        .arg("rest", qwlib::T_LONG, 0x4)
         .code("SM_RETURN 0 0");
     qwlib::assign_vtables(t);
     g.tail = qwlib::tables(qwlib::SymBlock(), t);
@@ -116,8 +152,9 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
     ASSERT_NE(group, nullptr);
     const unsigned long handle = ob_class_reference(s, group->id, "n_remote");
 
-    EXPECT_EQ(ob_create_interface_class(s, handle, "n_proxy", path.c_str(), nullptr, nullptr),
-              static_cast<long>(0x80004005ul));
+    ASSERT_EQ(ob_create_interface_class(s, handle, "n_proxy", path.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(entries_of(path), (Strings{"n_proxy.srx", "n_proxy.xxy", "n_remote.udo"}))
+        << "the proxy source and the proxy compiled from it";
     const qwlib::Bytes written = entry_bytes(path, "n_proxy.srx");
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), 0) << "written with its terminating zero";
@@ -126,10 +163,12 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
               "   private string ProxyName = \"n_remote\"\r\n"
               "public:\r\n// public instance variables\r\n   long il_count\r\n// events\r\nend type\r\n\r\n"
               "forward prototypes\r\npublic:\r\n   function long SetConnect (connection theConnection)\r\n\r\n"
-              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n"
+              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\n"
+              "   subroutine of_list (Ref long b, ReadOnly string c, ...)\r\nend prototypes\r\n\r\n"
               "public function long SetConnect (connection theConnection)\r\n"
               "   return theConnection.CreateInstanceFromProxy(this)\r\nend function\r\n");
-    EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr), static_cast<long>(0x80004005ul))
+    EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr),
+              static_cast<long>(0x80004005ul))
         << "an interface needs a name";
 }
 
@@ -153,6 +192,42 @@ TEST(InterfaceText, StringLiteralsEscapeWithTheTilde)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qw::diagnostics::quoted(c.text), c.literal) << c.text;
+}
+
+}  // namespace
+}  // namespace diagtest
+
+#include "objects/objects.h"
+
+namespace diagtest {
+namespace {
+
+// A class compiled from its source entry through the compiler library's stand-in: the group is
+// saved into the library with its source and loads back as a class on its ancestor.
+TEST_F(CompileDriver, AClassCompiledFromItsSourceLoadsBack)
+{
+    const std::string source = "global type n_new from nonvisualobject\r\nend type\r\n";
+    qwlib::Library lib;
+    lib.add("n_new.sru", qwlib::Bytes(source.c_str(), source.c_str() + source.size() + 1));
+    lib.add("n_bad.sru", text_bytes("global type n_bad from n_nowhere\r\nend type\r\n"));
+    const std::string path = write(lib, "new.qwl");
+    project({path}, "n_new");
+
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_new.udo", 1), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_new.sru", "n_new.udo"}));
+    const qwlib::Bytes saved = entry_bytes(path, "n_new.sru");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), std::string(source.c_str(), source.size() + 1))
+        << "the source is written back with the group";
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_new.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    const unsigned long handle = ob_class_reference(s, group->id, "n_new");
+    ASSERT_NE(handle >> 16, 0xC000u);
+    OB_GROUP* where = group;
+    EXPECT_EQ(ob_get_ancestor_system_class(s, &where, static_cast<unsigned short>(handle >> 16)), 0x4063)
+        << "on nonvisualobject";
+
+    EXPECT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_bad.udo", 1), 0) << "an ancestor nobody declares";
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_new.sru", "n_new.udo"})) << "nothing saved";
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST_F(Deployment, ConsolidatedLibrariesOfOwnFilesOnlyMakeNoTarget)
     char** compiled = nullptr;
     long count = 0;
     char* warning = nullptr;
-    ASSERT_EQ(ob_create_consolidated_library(s, (folder + "all.qwd").c_str(), 2, libraries, kinds, 0, nullptr, nullptr,
-                                             &compiled, &count, &warning),
+    ASSERT_EQ(ob_create_consolidated_library(s, (folder + "all.qwd").c_str(), 2, libraries, kinds, 0, nullptr,
+                                             nullptr, &compiled, &count, &warning),
               1);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(std::string(compiled[0]), folder + "first.qwd");
@@ -102,8 +102,10 @@ TEST_F(Deployment, GatheringEveryEntryReportsDuplicatesByLibrary)
     EXPECT_EQ(entries_of(target), (Strings{"n_a.udo", "n_b.udo", "n_same.udo"}));
     EXPECT_NE(entry_bytes(target, "n_same.udo"), text_bytes("the second n_same")) << "the first library's stays";
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(std::string(warning), "Warning Message : Following Duplicate Objects have been found and not included in "
-                                    "the generated QWD:\r\nn_same.udo (" + second + ")\r\n");
+    EXPECT_EQ(std::string(warning),
+              "Warning Message : Following Duplicate Objects have been found and not included in "
+              "the generated QWD:\r\nn_same.udo (" +
+                  second + ")\r\n");
     qwstg_fee(storage, warning);
 }
 
@@ -220,6 +222,53 @@ TEST_F(Deployment, ALauncherTakesItsListedObjectsAndFailsOnAMissingGridObject)
     ASSERT_FALSE(build_errors().empty());
     EXPECT_EQ(build_errors().back(), "Unresolved Rowframe 'd_none'");
     shlist_delete(objects);
+}
+
+// The compiler library's stand-in has no code generator: a machine-code build reports the message
+// the request carries and leaves no target.
+TEST_F(Deployment, MachineCodeWithoutACodeGeneratorFailsWithTheRequestsMessage)
+{
+    qwlib::Library app;
+    app.add("app.apl", qwlib::application_group("app").serialize());
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    for (const bool executable : {false, true}) {
+        const std::string target = folder + (executable ? "native.exe" : "native.dll");
+        OB_BUILD_REQUEST r = request(target, first);
+        r.machine_code = 1;
+        r.message_number = 25902;
+        r.message_argument = "code generator";
+        EXPECT_EQ(executable ? ob_create_executable(s, &r, 0) : ob_create_library(s, &r), 0);
+        EXPECT_FALSE(exists(target));
+        const Strings errors = build_errors();
+        EXPECT_NE(std::find(errors.begin(), errors.end(), "Unresolved resource 'code generator'"), errors.end());
+        EXPECT_EQ(s->mode, OB_MODE_DEVELOPMENT);
+    }
+}
+
+// A window the application uses: its control record is walked for resources (its defaults are
+// stock names, looked up nowhere), and its binary data follows it into the executable.
+TEST_F(Deployment, AnExecutableTakesTheBinaryDataOfItsWindows)
+{
+    qwlib::Typedef t;
+    t.cls("w_main", 0x8000).super(qwlib::kSysWindow);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group window("w_main");
+    window.glbsyms.push_back({"w_main", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    window.glbsyms.push_back({"window", 0xFFFF, 0, 0, qwlib::kRefClass | 0x0400});
+    window.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library app;
+    app.add("app.apl", application_using("app", "w_main").serialize());
+    app.add("w_main.win", window.serialize());
+    app.add("w_main.bin", text_bytes("binary data of w_main"));
+    app.add("w_main.srw", text_bytes("source"));
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    const std::string exe = folder + "windowed.exe";
+    OB_BUILD_REQUEST r = request(exe, first);
+    ASSERT_EQ(ob_create_executable(s, &r, 0), 1) << (build_errors().empty() ? "" : build_errors().front());
+    EXPECT_EQ(entries_of(exe), (Strings{"app.apl", "ob.exe", "w_main.bin", "w_main.win"}));
+    EXPECT_EQ(entry_bytes(exe, "w_main.bin"), text_bytes("binary data of w_main"));
 }
 
 // The tree of an item as "name(kind)[children]".

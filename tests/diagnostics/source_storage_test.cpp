@@ -118,12 +118,13 @@ TEST_F(SourceStorage, FunctionSourcesRebuildTheForwardPrototypes)
 {
     OB_CLASS_ENTRY* e = entry_of(handle);
     const unsigned short calc = slot_of("of_calc");
-    const std::string text = "public function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nreturn a\r\nend function\r\n";
+    const std::string text =
+        "public function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nreturn a\r\nend function\r\n";
     ASSERT_EQ(ob_store_function_src(s, handle, calc, block(text), static_cast<unsigned long>(text.size() + 1)), 1);
     EXPECT_STREQ(ob_get_function_src(s, handle, calc), text.c_str());
     ASSERT_TRUE(e->source_flags & OB_SOURCE_HAS_FORWARD_PROTOS);
-    EXPECT_EQ(std::string(e->forward_protos),
-              "forward prototypes\r\npublic function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nend prototypes\r\n");
+    EXPECT_EQ(std::string(e->forward_protos), "forward prototypes\r\npublic function long of_calc (int a)  throws "
+                                              "ex_a , n_x`ex_b\r\nend prototypes\r\n");
     EXPECT_EQ(ob_get_curr_function(s, handle), calc);
 
     // The root's function is not n_src's own: nothing is stored, the caller keeps its text.
@@ -156,6 +157,18 @@ TEST_F(SourceStorage, RoutineSourcesBelongToTheClassesOwnSlots)
     // (n_src_root has no such slot to fall back to).
     ob_delete_routine(s, handle, more);
     EXPECT_EQ(ob_get_routine_src(s, handle, more), nullptr);
+}
+
+TEST_F(SourceStorage, ACreateScriptNeedsAnInheritedCreateEvent)
+{
+    char* text = block("// create\r\n");
+    EXPECT_EQ(ob_store_create_src(s, handle, text, 13), 0) << "n_src inherits no create event";
+    EXPECT_STREQ(text, "// create\r\n") << "the caller keeps its text";
+    qwstg_fee(storage, text);
+    long count = -1;
+    unsigned short* events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    EXPECT_EQ(count, 0) << "no event was declared";
+    qwstg_fee(storage, events);
 }
 
 TEST_F(SourceStorage, VtableIdListsTellFunctionsFromEvents)

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "ole/control_sys_builtins.h"
 #include "objects/libfiles.h"
 #include "ole/ole.h"
+#include "tests/builtins/builtin_call.h"
 #include "standins/oleservers/oleservers.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
@@ -294,6 +296,127 @@ TEST_F(OleWindows, AControlWithoutObjectDrawsNothingOfItsOwnAndFreesCleanly)
 
 } // namespace
 
+// ---- the script OLE control's built-ins, called on the control's object as scripts call them
+
+namespace {
+
+OT_DATA_NODE Text(obthis* s, const char* text)
+{
+    return {reinterpret_cast<unsigned long>(ob_dup_string(s, text)), OT_FLAGS_APART, OT_TYPE_STRING};
+}
+OT_DATA_NODE Int(long value, bool null = false)
+{
+    return {static_cast<unsigned long>(value) & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0)),
+            OT_TYPE_INT};
+}
+struct Answer {
+    short value;
+    bool null;
+};
+Answer Call(obthis* s, qwt::Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* object)
+{
+    long handled = 0;
+    const OT_RETURN_VAL r = qwt::call_builtin(s, builtin, std::move(args), object, &handled);
+    EXPECT_EQ(handled, 1);
+    return {static_cast<short>(r.node.data & 0xFFFF), (r.node.flags & OT_FLAG_NULL) != 0};
+}
+
+std::string ProbeLog(void* control)
+{
+    IQwServerProbe* probe = nullptr;
+    IUnknown* unknown = nullptr;
+    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
+        return "";
+    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
+    unknown->Release();
+    char log[2048] = {};
+    if (probe) {
+        probe->Log(log, sizeof log);
+        probe->Release();
+    }
+    return log;
+}
+
+} // namespace
+
+// Insert by class and verbs reach the control object and answer its low word; a null argument
+// gives a null result and no work; a three-argument insert with a null storage object does
+// nothing (-99); an object that no control record knows answers -99.
+TEST_F(OleWindows, TheControlBuiltInsReachTheControlObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_NE(control, nullptr);
+    OB_RTINST* o = objects.back().get();
+    Answer a = Call(rt.s, fnInsertClass, {Text(rt.s, QWS_PICTURE_PROGID)}, o);
+    EXPECT_EQ(a.value, 0);
+    EXPECT_FALSE(a.null);
+    a = Call(rt.s, fnDoVerb, {Int(-1)}, o);
+    EXPECT_EQ(a.value, 0);
+    EXPECT_NE(ProbeLog(control).find("DoVerb -1"), std::string::npos) << ProbeLog(control);
+    a = Call(rt.s, fnDoVerb, {Int(0, true)}, o);
+    EXPECT_TRUE(a.null);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_EQ(ProbeLog(control).find("DoVerb 0"), std::string::npos) << "nothing ran";
+    OB_RTINST* no_storage = nullptr;
+    a = Call(rt.s, fnInsertClass,
+             {Text(rt.s, QWS_CHART_PROGID), {reinterpret_cast<unsigned long>(no_storage), OT_FLAGS_APART | OT_FLAG_NULL, 16509},
+              Text(rt.s, "member")},
+             o);
+    EXPECT_TRUE(a.null);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_EQ(Call(rt.s, fnOLEClear, {}, o).value, 0);
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    a = Call(rt.s, fnOLEClear, {}, &stranger);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_FALSE(a.null);
+    EXPECT_EQ(fnOleDrag(rt.s, &stranger), -99);
+}
+
+// Save As is refused in a secured runtime session before anything is read: runtime error 20569.
+TEST_F(OleWindows, SaveAsIsRefusedInASecuredSession)
+{
+    qwt::ErrorRecorder errors;
+    CTLDATA* r = Create(kOleControl);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_NE(ControlOf(r), nullptr);
+    rt.s->security = 1;
+    long handled = 1;
+    qwt::call_builtin(rt.s, fnOLESaveAs, {Text(rt.s, "saved.ole")}, o, &handled);
+    rt.s->security = 0;
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(errors.take_errors(), (std::vector<long>{69})) << "message 20569 as scripts number it";
+    EXPECT_NE(errors.last_error_text().find("SaveAs"), std::string::npos) << errors.last_error_text();
+}
+
+// The class's own built-ins take the control object from the object's field 12: the class's long
+// name, the object's data as a blob that loads the object again; an object without a control
+// object fails the call.
+TEST_F(OleWindows, TheClassBuiltInsReadTheControlObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_NE(control, nullptr);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_EQ(Insert(control, QWS_PICTURE_PROGID), 0);
+    long handled = 0;
+    OT_RETURN_VAL name = qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(name.node.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&name.node)), QWS_PICTURE_TYPE);
+    OT_RETURN_VAL data = qwt::call_builtin(rt.s, QWROI_ControlsysGetObjectData, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(data.node.type, OT_TYPE_BLOB);
+    qwt::call_builtin(rt.s, QWROI_ControlsysSetObjectData, {data.node}, o, &handled);
+    EXPECT_EQ(handled, 1);
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, &stranger, &handled);
+    EXPECT_EQ(handled, 0);
+}
 namespace {
 
 std::string LogOf(void* control)

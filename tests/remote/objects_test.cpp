@@ -7,6 +7,8 @@
 
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <deque>
 #include <string>
 
@@ -780,6 +782,30 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     SMI_MESSAGE* bye = request(DQW_DISCONNECT);
     bye->AddString(kAddress);
     EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
+// Under ObjectCalls the server traces every request it handles, by the name of its kind.
+TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "qw_dqw_requests.log";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, Log='" + path + "'").c_str()), 0);
+    EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    std::string text;
+    EXPECT_EQ(answer(request(11), &text), DQW_ANSWER_ERROR);
+    listener_->listener()->SetTraceOptions("");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string log = all.str();
+    EXPECT_NE(log.find("DQW40 SessionId (00000000): Handle Request: CREATE_SESSION(1), streamVer(0). SUCCEEDED (00000000)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": Handle Request: CHECK_DOWNCAST(11), streamVer(0)."), std::string::npos) << log;
+    in.close();
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(SessionProtocol, ALineWithoutASessionEndsWithItsListener)
