@@ -39,7 +39,7 @@ constexpr unsigned long kFirstFontField = 26, kDisplayDataField = 35;
 constexpr int kContentsWord = 4, kLinkUpdateWord = 5, kSizeModeWord = 13;
 constexpr int kVerbShow = -1, kVerbHide = -3;
 // The stored data of an OLE control's object: its name and its block's index.
-constexpr unsigned long kStoredNameField = 21, kStoredIndexField = 22;
+constexpr unsigned long kStoredNameField = 21;
 
 unsigned short CodeOf(const CTLDATA* r) { return r ? static_cast<unsigned short>(r->class_code & 0xFFFF) : 0; }
 bool IsOleControl(const CTLDATA* r)
@@ -557,17 +557,31 @@ long QWAPI FN_OleLoadStoredData(obthis* s, const char* library, const char* name
 
 namespace {
 
+// A stored-data name up to its first ".".
+std::string StoredName(const char* text)
+{
+    std::string name(text ? text : "");
+    if (const size_t dot = name.find('.'); dot != std::string::npos)
+        name.resize(dot);
+    return name;
+}
+
+long StoredIndex(const CTLDATA* record)
+{
+    const long* cd = ClassWords(record);
+    return cd ? cd[FN_OLE_STORED_INDEX_WORD] : 0;
+}
+
 // An OLE control's stored data: the entry of the class, among the object's class and its
 // ancestors, whose group bears the stored-data name (field 21, cut at its first "."), at the
-// object's stored-data index (field 22).
-void LoadStoredDataOfObject(obthis* s, OB_RTINST* object, void* control)
+// control's stored-data index.
+void LoadStoredDataOfObject(obthis* s, const CTLDATA* record, void* control)
 {
+    OB_RTINST* object = record->object;
     const char* field = static_cast<const char*>(ob_get_ptr_field(s, object, kStoredNameField));
     if (!field || !*field)
         return;
-    std::string name(field);
-    if (const size_t dot = name.find('.'); dot != std::string::npos)
-        name.resize(dot);
+    const std::string name = StoredName(field);
     OB_RUNTIME_CLASS* cls = nullptr;
     if (object->getClassRef(&cls) < 0)
         return;
@@ -575,11 +589,25 @@ void LoadStoredDataOfObject(obthis* s, OB_RTINST* object, void* control)
         const unsigned short group = static_cast<unsigned short>(cls->class_handle & 0xFFFF);
         const char* group_name = ob_get_group_name(s, group);
         if (group_name && lstrcmpiA(group_name, name.c_str()) == 0) {
-            FN_OleLoadStoredData(s, ob_get_group_lib(s, group), name.c_str(),
-                                 ob_get_int_field(s, object, kStoredIndexField), control);
+            FN_OleLoadStoredData(s, ob_get_group_lib(s, group), name.c_str(), StoredIndex(record), control);
             return;
         }
     }
+}
+
+// A control without object (a record made by a host): its stored-data name names a class along
+// the library list, whose library holds the data.
+void LoadStoredDataOfClass(obthis* s, const CTLDATA* record, void* control)
+{
+    const long* cd = ClassWords(record);
+    const std::string name = StoredName(cd ? reinterpret_cast<const char*>(cd[FN_OLE_STORED_NAME_WORD]) : nullptr);
+    if (name.empty())
+        return;
+    long group = -1;
+    if (ob_liblist_global_search(s, name.c_str(), &group) == 0xC000 || group < 0)
+        return;
+    FN_OleLoadStoredData(s, ob_get_group_lib(s, static_cast<unsigned short>(group)), name.c_str(),
+                         StoredIndex(record), control);
 }
 
 }  // namespace
@@ -613,10 +641,17 @@ long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_
             QWROI_ControlSetLinkUpdateOptions(control, static_cast<int>(cd[kLinkUpdateWord]));
             QWROI_ControlSetSizeMode(control, static_cast<int>(cd[kSizeModeWord]));
         }
-    if (!record->object)
+    // Data the record holds is the object's, in place of any stored data.
+    if (const long* cd = ClassWords(record); cd && cd[FN_OLE_BINARY_WORD]) {
+        QWROI_ControlSetBinary(control, reinterpret_cast<const void*>(cd[FN_OLE_BINARY_WORD]));
         return 1;
+    }
+    if (!record->object) {
+        LoadStoredDataOfClass(s, record, control);
+        return 1;
+    }
     ob_set_long_field(s, record->object, kControlField, reinterpret_cast<long>(control));
-    LoadStoredDataOfObject(s, record->object, control);
+    LoadStoredDataOfObject(s, record, control);
     // While the application runs, an object invisible at run time leaves its control hidden; any
     // other shows with its window, or is told to hide with it.
     FN_RUNTIME_REC* rec = qw::windows::record_of(s);

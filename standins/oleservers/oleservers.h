@@ -62,7 +62,9 @@ struct IQwServerProbe : public IUnknown {
     /* Tells the advise sinks of a save (IAdviseSink::OnSave) or a view change (OnViewChange). */
     virtual HRESULT STDMETHODCALLTYPE RaiseSave() = 0;
     virtual HRESULT STDMETHODCALLTYPE RaiseViewChange() = 0;
-    /* The misc status the object reports (0 until set), and a refusal of in-place deactivation. */
+    /* The misc status the object reports (until set: the DWORD "MiscStatus" under
+     * HKCU\Software\QwStandins\<prog id> when there is one, else 0), and a refusal of in-place
+     * deactivation. */
     virtual HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) = 0;
     virtual HRESULT STDMETHODCALLTYPE RefuseDeactivation(BOOL refuse) = 0;
     /* Tells the property-notification sink of a change or asks it for an edit (its answer). */
@@ -70,6 +72,9 @@ struct IQwServerProbe : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE RaiseRequestEdit(DISPID id) = 0;
     /* The object's in-place window (null while not in-place active). */
     virtual HRESULT STDMETHODCALLTYPE InPlaceWindow(HWND* out) = 0;
+    /* Border widths the object sets on its frame when its user interface activates (null: none);
+     * logged "SetBorderSpace <HRESULT in 8 hex digits>". */
+    virtual HRESULT STDMETHODCALLTYPE AskBorderSpace(const RECT* widths) = 0;
 };
 
 #endif

@@ -37,6 +37,17 @@ const ClassRow kClasses[kKindCount] = {
 
 const wchar_t kContents[] = L"Contents";
 
+/* The misc status a new object of the class reports, for a container that asks before a test can
+ * reach the object: the DWORD "MiscStatus" under HKCU\Software\QwStandins\<prog id>, 0 without. */
+DWORD startingMiscStatus(int kind)
+{
+    const std::string key = std::string("Software\\QwStandins\\") + kClasses[kind].prog_id;
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "MiscStatus", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return 0;
+    return value;
+}
+
 std::string narrow(LPCOLESTR text)
 {
     if (!text)
@@ -203,7 +214,7 @@ class Server final : public IOleObject,
                      public IOleLink,
                      public IQwServerProbe {
 public:
-    explicit Server(Kind kind) : kind_(kind), point_(static_cast<IOleObject*>(this)) {}
+    explicit Server(Kind kind) : kind_(kind), misc_(startingMiscStatus(kind)), point_(static_cast<IOleObject*>(this)) {}
 
     void log(const std::string& line) { log_.push_back(line); }
 
@@ -741,6 +752,13 @@ public:
         misc_ = status;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE AskBorderSpace(const RECT* widths) override
+    {
+        border_request_ = widths != nullptr;
+        if (widths)
+            border_ = *widths;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE RefuseDeactivation(BOOL refuse) override
     {
         refuse_ = refuse != FALSE;
@@ -875,6 +893,11 @@ private:
                 frame_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
             if (ui_window_)
                 ui_window_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), L"Stand-in");
+            if (frame_ && border_request_) {
+                char line[64];
+                wsprintfA(line, "SetBorderSpace %08lX", static_cast<unsigned long>(frame_->SetBorderSpace(&border_)));
+                log(line);
+            }
         }
         return S_OK;
     }
@@ -916,6 +939,8 @@ private:
     bool refuse_ = false;
     DWORD misc_ = 0;
     PropertyPoint point_;
+    bool border_request_ = false;
+    RECT border_{};
     IAdviseSink* view_sink_ = nullptr;
     std::vector<IAdviseSink*> sinks_;
     std::vector<std::string> log_;

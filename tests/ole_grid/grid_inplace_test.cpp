@@ -96,14 +96,14 @@ std::string ServerLog(void* control)
 
 // The compound-file image of a new chart object (a 4-byte length, then the bytes), made through
 // the control object's own rows.
-std::string ChartImage(COLORREF colour = RGB(0, 0, 160))
+std::string ChartImage(COLORREF colour = RGB(0, 0, 160), const char* prog_id = QWS_CHART_PROGID)
 {
     QWROIINITINFO info{};
     void* control = nullptr;
     if (QWROI_ControlCreate(&info, &control) != 0)
         return {};
     QWROIINSERTCLASS record{};
-    strcpy(record.prog_id, QWS_CHART_PROGID);
+    strcpy(record.prog_id, prog_id);
     std::string image;
     IUnknown* unknown = nullptr;
     if (QWROI_ControlInsertClass(control, &record) == 0 && QWROI_ControlGetIUnknown(control, &unknown) == 0 && unknown) {
@@ -257,6 +257,8 @@ protected:
     }
 
     virtual const char* Syntax() const { return kSyntax; }
+    // The server of the object's stored image.
+    virtual const char* ProgId() const { return QWS_CHART_PROGID; }
     // The grid window under the frame, known to the window layer as the frame's grid control, and
     // the stored image of a chart in its OLE object.
     void MakeGrid()
@@ -279,7 +281,7 @@ protected:
             if (o->name && strcmp(o->name, "o") == 0)
                 object = o;
         ASSERT_NE(object, nullptr);
-        const std::string image = ChartImage();
+        const std::string image = ChartImage(RGB(0, 0, 160), ProgId());
         ASSERT_GT(image.size(), 512u);
         auto* block = static_cast<char*>(qwstg_alc(instance->stg, image.size(), instance->stg_pool));
         memcpy(block, image.data(), image.size());
@@ -372,6 +374,32 @@ TEST_F(GridInPlace, UIActivationHidesTheFrameToolbarsAndItsEndShowsThemAgain)
     EXPECT_EQ(grid_words[FN_GRID_TOOLBAR_WORD], 0);
     EXPECT_EQ(fnOleQueryFrameHook(rt.s, frame), 1) << "nothing left in the way";
     EXPECT_EQ(g_codes, (std::vector<int>{0x927}));
+}
+
+TEST_F(GridInPlace, BorderSpaceTheObjectSetsOnTheFrameMovesTheMdiClientInsideIt)
+{
+    void* control = Draw();
+    ASSERT_NE(control, nullptr);
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    const RECT widths{4, 30, 6, 10};
+    probe->AskBorderSpace(&widths);
+    probe->Release();
+    RECT room{};
+    GetClientRect(frame, &room);
+    rfOleObjectActivate(instance, object);  // the grid learns the frame state (an MDI frame)
+    ASSERT_EQ(rfOleGetControlInfo(grid)->in_mdi_frame, 1);
+    ASSERT_GE(Activate(control), 0) << ServerLog(control);
+    EXPECT_NE(ServerLog(control).find("SetBorderSpace 00000000\n"), std::string::npos) << ServerLog(control);
+    // an object that is no ActiveX control: one pixel larger on every side
+    RECT now{};
+    GetWindowRect(client, &now);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&now), 2);
+    EXPECT_EQ(now.left, 4 - 1);
+    EXPECT_EQ(now.top, 30 - 1);
+    EXPECT_EQ(now.right, room.right - 6 + 1);
+    EXPECT_EQ(now.bottom, room.bottom - 10 + 1);
+    fnOleQueryFrameHook(rt.s, frame);
 }
 
 TEST_F(GridInPlace, AnObjectThatRefusesToLeaveHoldsTheCloseBackUntilTheRetryClosesTheFrame)
@@ -557,6 +585,69 @@ TEST_F(GridObjectData, TheObjectIsFedItsRowsAndDrawnThroughTheControlObject)
     rfObjectInvalidate(instance, object, 0, 1);
     EXPECT_EQ(Draw(), control);
     EXPECT_EQ(sends(), 2u);
+}
+
+// The document and sheet servers get the rows in their own forms.
+class GridTransferForms : public GridObjectData {
+protected:
+    const char* Syntax() const override
+    {
+        return "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+               "table(column=(type=char(20) name=a) column=(type=long name=b))\n"
+               "ole(band=detail name=o x='10' y='5' width='120' height='40' clientname=\"Doc\" displaytype=1 "
+               "target=\"a,b\" range=0)\n"
+               "data(\"{a}\\\\b\" 7 \"x\" 8)\n";
+    }
+    void Feed()
+    {
+        instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
+        rfOleReset(grid, 0);
+        control = Draw();
+        ASSERT_NE(control, nullptr);
+    }
+    void* control = nullptr;
+};
+
+class GridDocumentData : public GridTransferForms {
+protected:
+    const char* ProgId() const override { return QWS_DOCUMENT_PROGID; }
+};
+
+TEST_F(GridDocumentData, TheDocumentGetsRichTextWithItsSpecialCharactersEscaped)
+{
+    Feed();
+    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    static char text[65536];
+    UINT format = 0;
+    ULONG size = 0;
+    probe->LastData(&format, text, sizeof text, &size);
+    probe->Release();
+    EXPECT_EQ(format, RegisterClipboardFormatA("Rich Text Format"));
+    const std::string rtf(text);
+    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf.substr(0, 80);
+    // two columns of 1500 twips from 1157; each value in its cell, the value's braces and its two
+    // backslashes escaped
+    EXPECT_NE(rtf.find("\\cellx1157 \\cellx2657 "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\{a\\}\\\\\\\\b\\cell 7\\cell "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" x\\cell 8\\cell "), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("{a}"), std::string::npos);
+}
+
+class GridSheetData : public GridTransferForms {
+protected:
+    const char* ProgId() const override { return QWS_SHEET_PROGID; }
+};
+
+TEST_F(GridSheetData, TheSheetGetsItsExtentThenOnePutPerValue)
+{
+    Feed();
+    const std::string log = ServerLog(control);
+    // the extent mark (row count, target count) first, then row by row each value as it is
+    EXPECT_NE(log.find("Put Cells(2,2)=137\nPut Cells(1,1)={a}\\\\b\nPut Cells(1,2)=7\n"
+                       "Put Cells(2,1)=x\nPut Cells(2,2)=8\n"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

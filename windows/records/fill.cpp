@@ -1063,6 +1063,7 @@ void fill_ole_control(Filler& f, CTLDATA* r, unsigned short code)
     f.word_str(8, 23);
     if (custom) {
         f.word_str(1, 20);
+        f.word(FN_OLE_STORED_INDEX_WORD, f.i(22));
         f.word(9, f.i(25));
         f.word(10, f.i(24));
         f.word(11, f.i(35));

@@ -366,13 +366,19 @@ static_assert(sizeof(BGR_GRAPH_DEF) == 1372 && offsetof(BGR_GRAPH_DEF, border) =
 enum { FN_GRAPH_HANDLE = 0, FN_GRAPH_PARTS = 1, FN_GRAPH_PART_COUNT = 12, FN_GRAPH_RUNTIME_WORDS = 13 };
 
 /* An OLE control's (16543, 16544) class-data and run-time words: the alignment (a custom
- * control's field 19), the display type (word 3 of an OLE control); the control object, the word
+ * control's field 19), the display type (word 3 of an OLE control), the stored-data name and index
+ * (a custom control's binary key; an OLE control has none and takes the first block), and the
+ * object's data as one block (a 32-bit length and its bytes) that the record's maker may hand in
+ * (it stays the maker's; the control takes it in place of stored data); the control object, the word
  * set while the window layer runs no application (the host's design mode), and the document-window
  * and frame border widths the in-place object was granted (left, top, right, bottom). */
 enum {
     FN_OLE_ALIGNMENT_WORD = 0,
     FN_OLE_ACTIVATION_WORD = 0,
     FN_OLE_DISPLAY_TYPE_WORD = 3,
+    FN_OLE_STORED_NAME_WORD = 6,
+    FN_OLE_STORED_INDEX_WORD = 7,
+    FN_OLE_BINARY_WORD = 12,
     FN_OLE_CLASS_WORDS = 14,
     FN_OLE_CONTROL_OBJECT = 0,
     FN_OLE_DESIGN_MODE = 2,
