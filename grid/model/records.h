@@ -684,7 +684,7 @@ struct RF_LINE_RECORD {
     RF_INSTANCE* owner;    /* the grid whose record this is */
     void* nest;            /* nested-report data of the row */
     uint16_t flags;        /* RF_LINEF_* */
-    uint16_t spare;
+    uint16_t column;       /* a nested grid's own newspaper column the row lies in, from 1; 0 without */
     void* aggregates[1];   /* one per group level of the owner */
 };
 static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, flags) == 32 &&

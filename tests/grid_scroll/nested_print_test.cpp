@@ -577,6 +577,50 @@ TEST_F(ReportsOnPages, AChildGoesOnInTheNextNewspaperColumn)
     EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
 }
 
+// The long child as a composite printing in two newspaper columns of its own, 100 (625) apart,
+// in a report 190 (1187) wide of a plain top grid: rows 7 to 9 do not go to a second sheet but
+// on in the child's second column, from where its first column's rows began (50), below its
+// header shown again there. One sheet.
+RF_INSTANCE* LoadColumnsKid(RF_INSTANCE*, RF_INSTANCE*, const char*)
+{
+    std::string syntax(kLongKid);
+    syntax.replace(syntax.find("rowframe(units=1)"), strlen("rowframe(units=1)"),
+                   "rowframe(units=1 processing=5 print.columns=2 print.columns.width=100)");
+    return qwt::CompileGrid(syntax.c_str());
+}
+
+TEST_F(NestedPages, ANestedCompositeGoesOnInItsOwnNextNewspaperColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsKid;
+    rfDataExchangeHooks(rows);
+    g_long_rows = 10;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"ckid\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    ASSERT_EQ(printer_.Pages().size(), 1u);
+    const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(sheet.Pixel(50, 20), blue) << sheet.SaveOnFailure("nested-composite-columns");
+    EXPECT_EQ(sheet.Pixel(50, 150), red) << "row 0";
+    EXPECT_EQ(sheet.Pixel(50, 1350), red) << "row 6";
+    EXPECT_FALSE(sheet.HasInk({0, 1450, 625, 1600})) << "row 7 is not cut at the column's bottom";
+    EXPECT_EQ(sheet.Pixel(675, 20), blue) << "the header again in the second column";
+    EXPECT_EQ(sheet.Pixel(675, 150), red) << "row 7";
+    EXPECT_EQ(sheet.Pixel(675, 550), red) << "row 9";
+    EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
+}
+
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header
 // to 8, row k from 8 + 32k, row 6 ending at 232; row 7 waits for the second page (it would show
 // from 232 to 264 over the first page's bottom at 256).

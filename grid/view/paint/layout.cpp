@@ -9,6 +9,8 @@
  * and group breaks, and print setup. */
 #include <string.h>
 
+#include <algorithm>
+
 #include "grid/data/data.h"
 #include "grid/view/handlers.h"
 #include "grid/view/print/print_setup.h"
@@ -262,6 +264,15 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         Table table;
         RF_PAGE* page = rfPageTableAppend(grid, &table.pages, &table.bytes, 0, N, Y);
         detail->slide_state = 0;
+        /* a nested composite printed in newspaper columns of its own: a row that does not fit
+         * goes on at the top of the next column, beside the rows of this page, and only after
+         * the last column on the next page */
+        const int columns = on_pages && !in_room && grid->presentation_style == RF_STYLE_COMPOSITE &&
+                                    grid->pages_across >= 2 && H != kEndlessPage
+                                ? grid->pages_across
+                                : 1;
+        int column = 1;
+        int32_t column_top_y = Y, column_top_q = Q, highest_column = 0;
 
         /* 6. the rows */
         const int32_t kept_eval_row = grid->eval_row;
@@ -302,6 +313,21 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                      * report begins on the next page */
                     placement->first_page_y = H - Q + top_offset;
                     placement->page_phase = Q = T = top_offset;
+                    column_top_q = Q;
+                    h = G;
+                    return;
+                }
+                if (i != 0 && column < columns) {
+                    highest_column = std::max(highest_column, Y);
+                    ++column;
+                    Y = column_top_y;
+                    Q = column_top_q;
+                    T = top_offset;
+                    if (RF_PAGE* made = rfPageTableAppend(grid, &table.pages, &table.bytes, i, N, Y)) {
+                        made->starts_with_break = 1;
+                        page = made;
+                    }
+                    opened = true;
                     h = G;
                     return;
                 }
@@ -329,6 +355,9 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 Q = T = top_offset;
                 Y += top_offset;
                 h = G;
+                column = 1;
+                column_top_y = Y;
+                column_top_q = Q;
             };
             if (B) {
                 for (RF_GROUP* g = B->starts; g; g = g->next)
@@ -392,6 +421,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             }
             L->page = C;
             L->absolute_page = N + 1;
+            L->column = static_cast<uint16_t>(columns > 1 ? column : 0);
             if (rows_per_detail < 2 || (i + 1) % rows_per_detail == 0 || B || last) {
                 Y += R;
                 Q += R;
@@ -414,6 +444,9 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 break;
         }
 
+        /* the child reaches down to its longest column */
+        if (columns > 1 && Y < highest_column)
+            Y = highest_column;
         /* a child of a composite whose footer does not trail its rows ends at the page's
          * bottom: its footer there */
         if (on_pages) {
@@ -518,7 +551,9 @@ int rfRowWindowPosition(RF_INSTANCE* grid, RECT* rect, int32_t* row)
         }
         if (RF_LINE_RECORD* next = rfLayoutLine(grid, *row + 1)) {
             int32_t gap = next->y - L->y;
-            if (next->absolute_page == L->absolute_page ? gap < height : gap >= 0 && gap < height)
+            if (next->column != L->column)
+            ;
+        else if (next->absolute_page == L->absolute_page ? gap < height : gap >= 0 && gap < height)
                 height = gap;
         }
     }

@@ -132,6 +132,46 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
     }
 }
 
+/* The child's rows; a child laid out in newspaper columns of its own paints each column's rows
+ * in turn, a column's width further right each time (the objects that hide in later columns
+ * stay away). */
+void paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* inner, int32_t rows)
+{
+    RF_DEFINITION* d = child->definition;
+    const RF_LINE_RECORD* last = rfLayoutLine(child, rows - 1);
+    if (!last || last->column < 2) {
+        rfPaint(child, inner);
+        return;
+    }
+    const int16_t origin = child->page_origin_x, snake = child->snake_column;
+    const int32_t step = rfUnitsToDeviceX(child, child->print_columns_width);
+    int32_t first = 0;
+    while (first < rows && rfIsInstance(child)) {
+        const RF_LINE_RECORD* L = rfLayoutLine(child, first);
+        const uint16_t column = L ? L->column : 0;
+        int32_t end = first;
+        while (end + 1 < rows) {
+            const RF_LINE_RECORD* next = rfLayoutLine(child, end + 1);
+            if (!next || next->column != column)
+                break;
+            ++end;
+        }
+        const int n = column > 0 ? column : 1;
+        child->snake_column = static_cast<int16_t>(n);
+        child->page_origin_x = static_cast<int16_t>(clamp16(int64_t{origin} + int64_t{n - 1} * step));
+        d->first_visible_row = first;
+        d->last_visible_row = end;
+        rfPaint(child, inner);
+        first = end + 1;
+    }
+    if (rfIsInstance(child)) {
+        child->page_origin_x = origin;
+        child->snake_column = snake;
+        d->first_visible_row = 0;
+        d->last_visible_row = rows - 1;
+    }
+}
+
 /* Whether a report object asks to begin on a new page. */
 bool newpageReport(RF_INSTANCE* parent, RF_GOB* report)
 {
@@ -489,7 +529,7 @@ int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const REC
     inner.row_offset = 0;
     inner.scratch = nullptr;
     inner.printer_hdc = nullptr;
-    rfPaint(child, &inner);
+    paintColumns(child, &inner, rows);
     if (p->page_height > 0 && rfIsInstance(child)) {
         const size_t limit = child->definition->text_limit > 0 ? static_cast<size_t>(child->definition->text_limit) : 1;
         inner.scratch = static_cast<char*>(qwstg_alc(child->stg, limit, child->stg_pool));

@@ -300,7 +300,7 @@ void rfPaintRows(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
         RF_LINE_RECORD* a = rfLayoutLine(g, last);
         RF_LINE_RECORD* b = rfLayoutLine(g, last + 1);
         if (a && b) {
-            if (a->page == b->page) {
+            if (a->page == b->page && a->column == b->column) {
                 ++last;
             } else if (screen(g) && !(g->view_flags & RF_VIEW_PIXEL_SCROLL)) {
                 RF_ROW_PLACEMENT placement{};
