@@ -421,5 +421,5 @@ TEST_F(Contents, AMissingFileInsertsNothingEmbeddedOrLinked)
     EXPECT_TRUE(host.site.Has("ContentsCleared"));
 }
 
-} // namespace
-} // namespace qwt
+}  // namespace
+}  // namespace qwt
