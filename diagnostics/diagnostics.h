@@ -54,6 +54,42 @@ typedef enum {
 /* Timers of a trace file. */
 enum { OB_TIMER_NONE = 1, OB_TIMER_CLOCK = 2, OB_TIMER_PROCESS = 3, OB_TIMER_THREAD = 4 };
 
+/* Build errors of library generation. */
+#define OB_BUILD_DUPLICATES_WARNING 25961
+
+/* One library of a build request's list; flag 1 marks a library deployed by itself (its own
+ * ".qwd" or ".dll"), which is not gathered into the target and is bound at run time. */
+typedef struct OB_BUILD_LIBRARY {
+    long flag;
+    const char* path;
+    unsigned long reserved[2];
+} OB_BUILD_LIBRARY;
+
+struct OB_BUILD_REQUEST;
+/* The progress callback of a build: called with the request (its phase, entry and library set);
+ * 0 cancels the copy or write in progress. */
+typedef long(QWAPI* OB_BUILD_PROGRESS_FN)(struct OB_BUILD_REQUEST* request);
+enum { OB_BUILD_PHASE_START = 0, OB_BUILD_PHASE_ENTRY = 1 };
+
+/* A build request, filled by the development tools (124 bytes). Its head is the executable
+ * writer's LMI_BUILD_REQUEST_HEAD; the bytes behind the fields read here belong to the caller and
+ * to the compiler library, which receives the whole request. */
+typedef struct OB_BUILD_REQUEST {
+    long machine_code;           /* non-zero: machine code through the compiler library */
+    long template_selector;      /* launcher template */
+    const char* target;          /* compiled library, dynamic library or executable to create */
+    const char* source_library;  /* library whose entries are copied */
+    shlist* libraries;           /* OB_BUILD_LIBRARY items */
+    HWND progress_window;        /* given to LMI_CopyResourceFileBuffer */
+    long message_number;         /* reported when a code-generation step fails */
+    const char* message_argument;
+    long phase;                  /* OB_BUILD_PHASE_*, set before each callback */
+    const char* entry;           /* the entry being handled (null in phase 0) */
+    const char* library;         /* its library */
+    OB_BUILD_PROGRESS_FN progress;
+    unsigned char caller_bytes[76];
+} OB_BUILD_REQUEST;
+
 QW_EXTERN_C_BEGIN
 
 /* Reads the entry "ob.exe" of the library appended to an executable (or any library file) and
@@ -70,6 +106,130 @@ long QWAPI ob_resolve_indirect_reference(obthis* s, OB_GROUP* group, OB_GLBSYM* 
 /* Reports a build problem by its message number: 1 when the build may go on, 0 when it must
  * stop (a runtime session outside a link raises 20511 or 20507 instead). */
 long __cdecl ob_build_error(obthis* s, long number, OB_GROUP* group, ...);
+
+/* Deployment. A compiled library from the request's source library: every entry but the source
+ * entries (the pipeline source ".srp" goes along) and the property entries; an entry the target
+ * already holds is a duplicate and is skipped. With machine code the compiler library generates
+ * a dynamic library instead. 1 success, 0 failure. */
+long QWAPI ob_create_library(obthis* s, OB_BUILD_REQUEST* request);
+/* Libraries of a project into one target: kind 0 a ".qwd" of its own (its name handed back in
+ * *compiled, *compiled_count), 1 the entries the application uses, 2 those and every grid object,
+ * 3 every entry. `objects` names user objects the application creates by name. *warning gets the
+ * duplicates text (session storage, null when there were none). 1 success, 0 failure. */
+long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long library_count,
+                                          const char* const* libraries, const long* kinds, long object_count,
+                                          const char* const* objects, const char* resource_file,
+                                          char*** compiled, long* compiled_count, char** warning);
+/* An application executable: the launcher template with a library appended that holds "ob.exe",
+ * every linked group, the resources and the binary companions. 1 success, 0 failure (the build
+ * error list says why; the target is deleted). */
+long QWAPI ob_create_executable(obthis* s, OB_BUILD_REQUEST* request, long reserved);
+/* The same from an explicit list of objects (report items: name, library, kind). */
+struct OB_REPORT_ITEM;
+long QWAPI ob_create_launcher(obthis* s, OB_BUILD_REQUEST* request, shlist* objects);
+
+/* The tree of what an application or one object uses, for the development tools. */
+typedef struct OB_REPORT_ITEM {
+    const char* library;     /* not copied; null for an unresolved name */
+    char* name;              /* without extension */
+    shlist* children;        /* OB_REPORT_ITEM */
+    unsigned long kind;      /* 16492, 16498, 16481, 16536, 16482, 16500, 16491; 0xC000 unresolved */
+    unsigned long flags;     /* bit 11 of the symbol that produced the item */
+} OB_REPORT_ITEM;
+OB_REPORT_ITEM* QWAPI ob_create_appl_report(obthis* s);
+OB_REPORT_ITEM* QWAPI ob_create_object_report(obthis* s, const char* library, const char* object,
+                                              unsigned short kind);
+void QWAPI ob_free_appl_report(obthis* s, OB_REPORT_ITEM* item);
+
+/* Source storage. The source blocks of a group and its classes, kept beside the compiled form for
+ * the development tools. Every store takes the caller's block (length with its NUL): the bytes
+ * are copied into the group's sub-pool and the block is freed with qwstg_fee; the global and
+ * shared stores leave it with the caller when the reserved entry cannot be declared. Fetches
+ * answer texts the group owns. */
+long QWAPI ob_init_source(obthis* s, unsigned short group_id, char* text, unsigned long length);
+long QWAPI ob_store_global_src(obthis* s, unsigned short group_id, char* text, unsigned long length);
+long QWAPI ob_store_shared_src(obthis* s, unsigned short group_id, char* text, unsigned long length);
+char* QWAPI ob_get_global_src(obthis* s, unsigned short group_id, unsigned long* length);
+char* QWAPI ob_get_shared_src(obthis* s, unsigned short group_id, unsigned long* length);
+/* The class's whole source: the group's new time stamp, 0 when the class is not found. */
+unsigned long QWAPI ob_store_source(obthis* s, unsigned long handle, char* text, unsigned long length);
+/* Prototype and instance-variable blocks; a length of 0 clears the class's bit of that block. */
+long QWAPI ob_store_prototype_source(obthis* s, unsigned long handle, char* text, unsigned long length);
+long QWAPI ob_store_instvar_source(obthis* s, unsigned long handle, char* text, unsigned long length);
+char* QWAPI ob_get_prototype_source(obthis* s, unsigned long handle, unsigned long* length);
+char* QWAPI ob_get_instvar_source(obthis* s, unsigned long handle, unsigned long* length);
+/* Routines by vtable index. */
+long QWAPI ob_is_valid_event_index(obthis* s, unsigned long handle, unsigned short index);
+char* QWAPI ob_get_routine_src(obthis* s, unsigned long handle, unsigned short index);
+/* The index on success, 0xFFFF when a routine cannot be made (or the slot is inherited). */
+unsigned long QWAPI ob_store_routine_src(obthis* s, unsigned long handle, unsigned short index, char* text,
+                                         unsigned long length);
+unsigned short QWAPI ob_get_curr_routine(obthis* s, unsigned long handle);
+unsigned short QWAPI ob_get_curr_function(obthis* s, unsigned long handle);
+/* Declares the event in the class and stores its script (null text: deletes the event). */
+long QWAPI ob_decl_and_store_routine_src(obthis* s, unsigned long handle, const char* event_name,
+                                         const char* return_type, unsigned long count, const unsigned short* pass_modes,
+                                         const char* const* type_names, const char* const* arg_names,
+                                         const unsigned short* array_flags, char* text, unsigned long length);
+/* The create or destroy script, declared with the signature the class inherits: 1 or 0. */
+long QWAPI ob_store_create_src(obthis* s, unsigned long handle, char* text, unsigned long length);
+long QWAPI ob_store_destroy_src(obthis* s, unsigned long handle, char* text, unsigned long length);
+/* Removes the class's own routine from a slot, which falls back to the ancestor's. */
+void QWAPI ob_delete_routine(obthis* s, unsigned long handle, unsigned short index);
+const char* QWAPI ob_get_function_name(obthis* s, unsigned long handle, unsigned short index);
+char* QWAPI ob_get_function_src(obthis* s, unsigned long handle, unsigned short index);
+/* Stores a function's source when the slot is the class's own (else the caller keeps `text`),
+ * then rebuilds the forward prototypes: that result. */
+long QWAPI ob_store_function_src(obthis* s, unsigned long handle, unsigned short index, char* text, unsigned long length);
+/* 1 deleted; -1 for a slot without a prototype, 0 when the prototype would not go. */
+long QWAPI ob_delete_function(obthis* s, unsigned long handle, unsigned short index);
+/* 16-bit ids (caller's, qwstg_fee), *count of them. */
+unsigned short* QWAPI ob_get_function_vtable_ids(obthis* s, unsigned long handle, long with_external, long whole,
+                                                 long* count);
+unsigned short* QWAPI ob_get_function_vtable_ids_for_ide(obthis* s, unsigned long handle, long with_external,
+                                                         long whole, long* count);
+unsigned short* QWAPI ob_get_event_vtable_ids(obthis* s, unsigned long handle, long with_external, long* count);
+/* Rebuilds the class's "forward prototypes" block from its script functions' declaration lines:
+ * the class entry's flags word (bit 0x40 tells that a block exists), null on failure. */
+unsigned short* QWAPI ob_build_forward_prototypes(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry);
+
+/* What the compiler library declares a compiled group through: the object manager's entries,
+ * handed to the library with the session when its session compiler context is made
+ * (cm_new_session_context), so that it declares into the runtime that called it. */
+typedef struct CM_OBJECT_MANAGER {
+    OB_GROUP*(QWAPI* group_of)(obthis* s, unsigned short group_id);
+    unsigned long(QWAPI* class_reference)(obthis* s, unsigned short group_id, const char* name);
+    unsigned short(QWAPI* type_declare)(obthis* s, OB_GROUP* group, const char* name, unsigned long space,
+                                        unsigned long kind, unsigned short super, unsigned short nested,
+                                        long autoinstantiate, unsigned long* status);
+    unsigned short(QWAPI* add_glbsym_class)(obthis* s, OB_GROUP* group, const char* name, unsigned long mark,
+                                            unsigned long level, unsigned short group_id, unsigned short word_a,
+                                            unsigned long class_handle);
+    long(QWAPI* build_instance_image)(obthis* s, OB_GROUP* group, unsigned short class_id);
+    unsigned long(QWAPI* store_source)(obthis* s, unsigned long handle, char* text, unsigned long length);
+    void*(QWAPI* allocate)(qwstg_context* storage, size_t size, qwstg_subpool* pool);
+} CM_OBJECT_MANAGER;
+typedef void*(QWAPI* CM_NEW_SESSION_CONTEXT_FN)(obthis* session, const CM_OBJECT_MANAGER* manager);
+
+/* Compile driver. An entry compiled through the compiler library from its source entry: pass 2
+ * (the whole entry; the source saved with the group when asked), pass 0 (type declarations) or
+ * pass 1 (scripts, source saved); 1 success, 0 failure (reported to the compiler library). */
+long QWAPI ob_compile_lib_entry(obthis* s, const char* library, const char* entry, long save_source);
+long QWAPI ob_compile_lib_typedefs(obthis* s, const char* library, const char* entry);
+long QWAPI ob_compile_lib_scripts(obthis* s, const char* library, const char* entry);
+long QWAPI ob_compile_lib_entry_3_pass(obthis* s, const char* library, const char* entry);
+/* The application's group through the group loader: 1 when it loads. */
+long QWAPI ob_load_appl_group(obthis* s);
+/* A class entry with its companions (source, ".pra" of applications, ".bin" of windows and user
+ * objects, ".prp"): 1 when the entry and its source went (and the ".bin" when there is one). */
+long QWAPI ob_copy_class_entries(obthis* s, const char* entry, const char* from, const char* to);
+long QWAPI ob_move_class_entries(obthis* s, const char* entry, const char* from, const char* to);
+/* 1 when the entry and its source were deleted, else the library layer's answer. */
+long QWAPI ob_delete_class_entries(obthis* s, const char* library, const char* entry);
+/* Writes the interface (proxy form) of a class as "<interface>.srx" into the library and
+ * compiles it into "<interface>.xxy": 0, or E_FAIL. */
+long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char* interface_name, const char* library,
+                                     const char* comment, const char* proxy_name);
 
 /* Build order. Compile states of the entries examined for a compile list (traced by name). */
 enum {
@@ -107,6 +267,25 @@ void QWAPI ob_free_ordered_compile_list(obthis* s, OB_CMP_ENTRY* entries, long c
  * or the kind's low byte as the extension's letter) of every library of the list. */
 long QWAPI ob_build_hierarchy_list(obthis* s, OB_HIER_ENTRY** entries, unsigned short class_kind);
 void QWAPI ob_free_hierarchy_list(obthis* s, OB_HIER_ENTRY* entries, long count);
+
+/* The build order's tables as a foundation hash holds them: a compile node (its three texts
+ * in the session's storage) and a hierarchy item {key, record index}. The key callbacks answer
+ * the key; the clear callbacks (argument: the session) free the texts and the record, answer 1. */
+typedef struct OB_CMPLIST_NODE {
+    char* entry;
+    char* library;
+    char* key;                  /* library name, one blank, entry name */
+    long state;                 /* OB_CMP_* */
+    unsigned long stamp;
+} OB_CMPLIST_NODE;
+typedef struct OB_HIERLIST_NODE {
+    char* key;
+    unsigned long index;
+} OB_HIERLIST_NODE;
+const char* QWAPI ob_get_cmplist_hash_key(void* entry, void* user);
+int QWAPI ob_clear_cmplist_hash_node(void* entry, void* session);
+const char* QWAPI ob_get_hierlist_hash_key(void* entry, void* user);
+int QWAPI ob_clear_hierlist_hash_node(void* entry, void* session);
 
 /* Stored formats. 1 when the compiled entry is in the current format; *found 1 when it was found
  * in a format this system knows; the session's status tells why not (5 another format, 7 stored
@@ -199,6 +378,10 @@ OB_TRACE_CLASS_ROUTINES(OB_DECLARE_TRACE_CLASS_ROUTINE)
 
 QW_EXTERN_C_END
 
+static_assert(sizeof(OB_BUILD_REQUEST) == 124 && offsetof(OB_BUILD_REQUEST, libraries) == 16 &&
+                  offsetof(OB_BUILD_REQUEST, progress) == 44 && sizeof(OB_BUILD_LIBRARY) == 16,
+              "build request");
+static_assert(sizeof(OB_REPORT_ITEM) == 20, "report item");
 static_assert(sizeof(OB_CMP_ENTRY) == 8 && sizeof(OB_HIER_ENTRY) == 12 && offsetof(OB_HIER_ENTRY, ancestor) == 8,
               "build-order records");
 

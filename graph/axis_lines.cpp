@@ -287,8 +287,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                 else {
                     e = std::make_unique<TextElement>(clicked, 0, cat, -1, at.label_at, pos, RECT{0, 0, -1, -1},
                                                       l.text, attrs, halign, vanchor);
-                    if (!p.projected)
-                        e->clip = verticalLabelClip(rotation, left, left ? at.label_at - band : at.label_at, band,
+                    e->clip = verticalLabelClip(rotation, left, left ? at.label_at - band : at.label_at, band,
                                                     rotation % 900 == 0 ? h : std::min(tallest, rnd(spacing)) * every,
                                                     halign, vanchor, pos);
                 }
@@ -301,7 +300,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
                     rotation == 0 ? RECT{pos - w / 2, at.side < 0 ? at.label_at - band : at.label_at, w, band}
                                   : RECT{0, 0, -1, -1},
                     l.text, attrs, halign, vanchor);
-                if (rotation != 0 && !p.projected) {
+                if (rotation != 0) {
                     /* one category has no spacing: its label keeps the widest label's room */
                     const long room = rnd(spacing ? spacing : widest);
                     const long cw = (rotation % 900 == 0 ? std::min(widest, room) : room) * every;

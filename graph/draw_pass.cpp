@@ -353,9 +353,12 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         layoutData(p);
         if (!axes_first)
             drawAxesFront(p);
-        if (p.projected)
-            ; /* the overlay ribbons of 3D graphs are not drawn */
-        else if (p.kind == kKindBar)
+        if (p.projected) {
+            if (p.kind == kKindBar)
+                layoutBarOverlayLines3D(p);
+            else if (p.kind == kKindColumn || p.kind == kKindArea)
+                layoutLines3D(p, 1);
+        } else if (p.kind == kKindBar)
             layoutBarOverlayLines(p);
         else if (p.kind == kKindColumn || p.kind == kKindArea)
             layoutLines(p, 1);

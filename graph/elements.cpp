@@ -118,8 +118,11 @@ void TextElement::build(Scene&)
     auto shape = std::make_unique<TextShape>(this, hidden, layer, x, y, box, text, attrs, halign, vanchor);
     shape->model = model;
     shape->anchor = {x, y, z};
-    if (!clip.empty())
+    if (!clip.empty()) {
         shape->clip = clip;
+        if (model)
+            shape->model_clip = clip;
+    }
     shapes.push_back(std::move(shape));
 }
 

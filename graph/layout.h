@@ -126,7 +126,11 @@ long layoutColumns3D(Pass& p);
 long layoutBars3D(Pass& p);
 /* 3D lines (1 without data points, else 0) and 3D areas (-1 without data points, -2 without
  * series, else 0). */
-long layoutLines3D(Pass& p);
+/* overlay 1: the overlay series of a 3D area or column graph, as ribbons in front of its rows. */
+long layoutLines3D(Pass& p, int overlay = 0);
+/* The overlay series of a 3D bar graph: ribbons whose values run along the horizontal axis, in
+ * front of the bars' rows. */
+long layoutBarOverlayLines3D(Pass& p);
 long layoutArea3D(Pass& p);
 /* Flat areas: -1 without data points, else 0. */
 long layoutArea(Pass& p);

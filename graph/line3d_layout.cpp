@@ -4,6 +4,7 @@
  * slabs at the points answer clicks on data points. */
 #include <cmath>
 
+#include "graph/axis_scale.h"
 #include "graph/elements.h"
 #include "graph/layout.h"
 
@@ -11,6 +12,8 @@ namespace qw::graph {
 namespace {
 
 constexpr long kRowLayer = 75000;
+constexpr long kOverlayLayer = 25000;
+constexpr long kBarOverlayLayer = 50000;
 constexpr long kRowLayerStep = 4;
 
 long trunc(double x) { return static_cast<long>(std::trunc(x)); }
@@ -51,7 +54,7 @@ void hiddenHit(Pass& p, long series, long point, long x, long y, long z, long de
 
 }  // namespace
 
-long layoutLines3D(Pass& p)
+long layoutLines3D(Pass& p, int overlay)
 {
     const Graph* g = p.g;
     const int n = p.slots();
@@ -59,13 +62,27 @@ long layoutLines3D(Pass& p)
         return 1;
     const Box& plot = p.plot();
     const long texts_width = p.layout.box[kBoxHorzTexts].width;
-    const double step = n == 1 ? texts_width : static_cast<double>(texts_width) / (n - 1);
+    double step = n == 1 ? texts_width : static_cast<double>(texts_width) / (n - 1);
+    double x0 = plot.left;
+    if (overlay && p.kind == kKindColumn) {
+        /* over columns a point stands in the middle of its category's group */
+        const BarLayout b = p.bars(plot.width);
+        step = barPitch(b);
+        x0 = plot.left + static_cast<long>(std::trunc(barGap(b) + step)) / 2;
+    }
     const Rows r = rows(p);
     const bool reverse = static_cast<int16_t>(g->settings[kSetRotation]) > 0;
-    long z = r.first, layer = kRowLayer;
+    long z = r.first, layer = overlay ? kOverlayLayer : kRowLayer;
+    if (overlay) {
+        /* the overlay ribbons stand in front of the graph's own rows */
+        long leading = 0;
+        while (leading < static_cast<long>(g->series.size()) && g->series[static_cast<size_t>(leading)].overlay)
+            ++leading;
+        z -= (static_cast<long>(g->series.size()) - leading) * r.step;
+    }
     for (long i = static_cast<long>(g->series.size()); i >= 1; --i) {
         const Series& s = g->series[i - 1];
-        if (s.overlay)
+        if ((s.overlay != 0) != (overlay != 0))
             continue;
         const long count = static_cast<long>(s.items.size());
         bool have_previous = false;
@@ -77,7 +94,7 @@ long layoutLines3D(Pass& p)
                 have_previous = false; /* a 3D line always breaks at null points */
                 continue;
             }
-            const Point3 pt{plot.left + trunc((j - 1) * step + 0.5),
+            const Point3 pt{static_cast<long>(x0) + trunc((j - 1) * step + 0.5),
                             valueToPos(p.values, plot.bottom(), plot.top, v), z};
             if (have_previous) {
                 const bool forward = previous.x <= pt.x;
@@ -175,6 +192,59 @@ long layoutArea3D(Pass& p)
                 close(j);
         }
         z -= r.step;
+    }
+    return 0;
+}
+
+long layoutBarOverlayLines3D(Pass& p)
+{
+    const Graph* g = p.g;
+    if (p.slots() == 0)
+        return 1;
+    const Box& plot = p.plot();
+    const BarLayout b = p.bars(plot.height);
+    const double pitch = barPitch(b);
+    const long y0 = plot.bottom() - trunc(barGap(b) + pitch) / 2;
+    /* the depth rows of the bars */
+    const double D = p.depthLength(false);
+    const long m = static_cast<long>(g->series.size());
+    const double rd = std::trunc(D) / ((m + 1) * b.gap + m);
+    const long row_step = trunc((b.gap + 1) * rd + 0.5);
+    long leading = 0;
+    while (leading < m && g->series[static_cast<size_t>(leading)].overlay)
+        ++leading;
+    /* in front of the bars' rows */
+    long z = trunc(D - 1.0 - (b.gap * rd + 0.5) - rd) - (m - leading) * row_step;
+    AxisScale linear = p.values;
+    linear.scale_type = kScaleLinear;
+    long layer = kBarOverlayLayer;
+    for (long i = m; i >= 1; --i) {
+        const Series& s = g->series[i - 1];
+        if (!s.overlay)
+            continue;
+        bool have_previous = false;
+        Point3 previous;
+        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
+            const Item& item = s.items[j - 1];
+            if (item.null) {
+                have_previous = false;
+                continue;
+            }
+            double v;
+            if (!valueNumber(item.y, &v))
+                v = static_cast<double>(j);
+            const Point3 pt{valueToPos(linear, plot.left, plot.right(), v), y0 - trunc((j - 1) * pitch + 0.5), z};
+            if (have_previous) {
+                auto e = std::make_unique<RibbonElement>(kObjSeries, i, -1, layer, previous, pt, trunc(rd));
+                e->style = &s.style;
+                p.scene->add(std::move(e));
+                layer -= kRowLayerStep;
+            }
+            hiddenHit(p, i, j, pt.x, pt.y, z, trunc(rd));
+            previous = pt;
+            have_previous = true;
+        }
+        z -= row_step;
     }
     return 0;
 }

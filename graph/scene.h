@@ -195,6 +195,9 @@ public:
     std::vector<POINT> clip; /* an outline the text is clipped to and hit in; empty: none */
     bool model = false;      /* the anchor is a model point, projected */
     Point3 anchor;
+    /* of a model text: the outline about the unprojected anchor, which moves with the anchor's
+     * projection */
+    std::vector<POINT> model_clip;
     void project(const Projection& view) override;
 };
 

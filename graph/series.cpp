@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <string.h>
+
 namespace qw::graph {
 namespace {
 
@@ -19,10 +21,25 @@ void colourByPosition(Graph* g, long from)
     }
 }
 
+/* The text that makes a series created with a name beginning with it (in any letter case) an
+ * overlay series; the name is kept without it. */
+constexpr char kOverlayPrefix[] = "@OVERLAY\t";
+constexpr size_t kOverlayPrefixLength = sizeof kOverlayPrefix - 1;
+
+/* The name without an overlay prefix; *overlay tells whether it had one. */
+const char* stripOverlay(const char* name, bool* overlay)
+{
+    const bool has = name && _strnicmp(name, kOverlayPrefix, kOverlayPrefixLength) == 0;
+    if (overlay)
+        *overlay = has;
+    return has ? name + kOverlayPrefixLength : name;
+}
+
 long findName(const Graph* g, const char* name)
 {
+    const char* stripped = stripOverlay(name, nullptr);
     for (size_t i = 0; i < g->series.size(); ++i)
-        if (g->series[i].name == name)
+        if (g->series[i].name == stripped)
             return static_cast<long>(i) + 1;
     return -1;
 }
@@ -90,11 +107,15 @@ long QWAPI BGR_CreateSeries(void* graph, const char* name, long position)
     } else {
         at = position == 0 || position > count ? count + 1 : position;
     }
+    bool overlay = false;
+    const char* stripped = stripOverlay(text, &overlay);
     Series s;
-    s.name = text;
-    s.label = text;
+    s.name = stripped;
+    s.label = stripped;
     g->series.insert(g->series.begin() + (at - 1), std::move(s));
     colourByPosition(g, at);
+    if (overlay)
+        BGR_SetSeriesOverlay(graph, at, 1); /* refused by the kinds that take no overlays */
     g->needs_redraw = true;
     return at;
 }

@@ -319,6 +319,11 @@ void TextShape::project(const Projection& view)
     const Point3 p = view.project(anchor);
     x = p.x;
     y = p.y;
+    clip = model_clip;
+    for (POINT& pt : clip) {
+        pt.x += p.x - anchor.x;
+        pt.y += p.y - anchor.y;
+    }
 }
 
 bool TextShape::hitTest(long px, long py) const

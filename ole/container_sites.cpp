@@ -772,17 +772,15 @@ HRESULT STDMETHODCALLTYPE ExtendedDispatch::Invoke(DISPID id, REFIID iid, LCID, 
     return owner->ExtendedInvoke(id, flags, params, result);
 }
 
-/* ---- the event interface (its events reach scripts once the event map is built) */
+/* ---- the event interface (its events run as script events: event_sink.cpp) */
 
 HRESULT STDMETHODCALLTYPE EventDispatch::QueryInterface(REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!owner)
-        return E_FAIL;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        (!IsEqualIID(events, IID_NULL) && IsEqualIID(iid, events))) {
+        (owner && !IsEqualIID(events, IID_NULL) && IsEqualIID(iid, events))) {
         AddRef();
         *out = static_cast<IDispatch*>(this);
         return S_OK;
@@ -804,9 +802,16 @@ HRESULT STDMETHODCALLTYPE EventDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** out
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE EventDispatch::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+HRESULT STDMETHODCALLTYPE EventDispatch::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
+                                                VARIANT* result, EXCEPINFO* exception, UINT*)
 {
-    return owner ? S_OK : E_FAIL;
+    if (!IsEqualIID(iid, IID_NULL))
+        return E_INVALIDARG;
+    if (!owner)
+        return E_FAIL;
+    if (!(flags & DISPATCH_METHOD))
+        return DISP_E_MEMBERNOTFOUND;
+    return owner->InvokeEvent(id, params, result, exception);
 }
 
 /* ---- ISimpleFrameSite */

@@ -385,34 +385,9 @@ long Control::AttachObject(bool check_size)
         if (FAILED(object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points))) ||
             !points)
             return kCtlNoConnectionPoints;
-        // The default event interface: the source interface of the class's type information.
-        IProvideClassInfo* provide = nullptr;
-        if (SUCCEEDED(object->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&provide))) && provide) {
-            ITypeInfo* cls = nullptr;
-            if (SUCCEEDED(provide->GetClassInfo(&cls)) && cls) {
-                TYPEATTR* attr = nullptr;
-                if (SUCCEEDED(cls->GetTypeAttr(&attr)) && attr) {
-                    for (UINT i = 0; i < attr->cImplTypes; ++i) {
-                        INT flags = 0;
-                        HREFTYPE ref = 0;
-                        ITypeInfo* source = nullptr;
-                        TYPEATTR* sa = nullptr;
-                        if (SUCCEEDED(cls->GetImplTypeFlags(i, &flags)) && (flags & IMPLTYPEFLAG_FDEFAULT) &&
-                            (flags & IMPLTYPEFLAG_FSOURCE) && SUCCEEDED(cls->GetRefTypeOfImplType(i, &ref)) &&
-                            SUCCEEDED(cls->GetRefTypeInfo(ref, &source)) && source &&
-                            SUCCEEDED(source->GetTypeAttr(&sa)) && sa) {
-                            event_dispatch.events = sa->guid;
-                            source->ReleaseTypeAttr(sa);
-                        }
-                        if (source)
-                            source->Release();
-                    }
-                    cls->ReleaseTypeAttr(attr);
-                }
-                cls->Release();
-            }
-            provide->Release();
-        }
+        // The default event interface and the map of its events to script events; a control
+        // without class information fires no script events but is hosted all the same.
+        SetUpEvents();
         long failure = 0;
         if (!IsEqualIID(event_dispatch.events, IID_NULL)) {
             IConnectionPoint* point = nullptr;
@@ -688,10 +663,7 @@ void Control::ReleaseObject()
     data_advise = 0;
     if (object && !was_ocx && OleIsRunning(object))
         Guarded([&] { return object->Close(OLECLOSE_NOSAVE); });
-    if (event_map) {
-        event_map->Destroy(1);
-        event_map = nullptr;
-    }
+    DestroyEventMap();
     if (property_names) {
         for (long i = 1; i <= property_names->Count(); ++i)
             if (auto* entry = static_cast<PropertyName*>(property_names->Get(i))) {

@@ -289,7 +289,12 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return Embedded::Release(); }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* out) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override
+    {
+        if (ids)
+            ids[0] = 0;
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
     IID events = IID_NULL; /* the object's default event interface, answered for itself */
 };
@@ -463,6 +468,15 @@ public:
     long ClipboardPasteSpecial(HWND* owner);
     long UpdateLinksDialog();
     long GetObjectData(obthis* s, void** out);
+    /* The event sink: the default source interface found and the event map built from it (0, or a
+     * failure of the sink's codes; no source interface is 0 and no map); an incoming event run as
+     * its script event (Invoke's answer); the map's routine of a member id (kNoEvent when none). */
+    long SetUpEvents();
+    long BuildEventMap(ITypeInfo* events);
+    void DestroyEventMap();
+    unsigned short EventRoutine(DISPID id) const;
+    HRESULT InvokeEvent(DISPID id, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception);
+    HRESULT InvokeErrorEvent(DISPPARAMS* params);
     long Insert(QWROIINSERT* record);
     long Open(const struct QWROIOPEN* record);
     long SaveAs(const struct QWROISAVEAS* record);

@@ -195,6 +195,71 @@ inline constexpr char kBrowseFunctionsTitle[] = "Functions";
 inline constexpr char kBrowseEventsTitle[] = "Events";
 inline constexpr char kBrowsePropertiesTitle[] = "Properties";
 
+/* Texts of the class lists and the registration of control libraries (each message shows the
+ * path or control name first, then its text). */
+inline constexpr char kBitmapCacheRoot[] = "Software\\Corvane\\Quillenworks\\";
+inline constexpr char kBitmapCacheVersion[] = "%i.%i";
+inline constexpr char kBitmapCacheFolder[] = "\\OLE Object Bitmaps\\";
+inline constexpr char kBitmapCacheValue[] = "Bitmap";
+inline constexpr char kBitmapCacheClass[] = "Application Global Data";
+inline constexpr char kControlFilter[] =
+    "OLE Controls (*.ocx)|*.ocx|OCX and DLL Controls (*.ocx,*.dll)|*.ocx;*.dll|All Files (*.*)|*.*|";
+inline constexpr char kAllFilesFilter[] = "All Files (*.*)|*.*|";
+inline constexpr char kBrowseTitle[] = "Browse";
+inline constexpr char kRegisterCaption[] = "OLE Control Register";
+inline constexpr char kUnregisterCaption[] = "OLE Control Unregister";
+inline constexpr char kRegisterAsk[] =
+    " is not marked as supporting self-registration.\nHowever, the function \"DllRegisterServer\" was "
+    "found.\n\nDo you wish to attempt to register this file as a control?";
+inline constexpr char kRegisterFailed[] = " failed to properly self register.";
+inline constexpr char kUnregisterFailed[] = " failed to properly self unregister.";
+inline constexpr char kNoSelfRegister[] = " is not an OLE control supporting self-registration.";
+inline constexpr char kNoSelfUnregister[] = " is not an OLE control supporting self-unregistration.";
+inline constexpr char kNoRegisterEntry[] =
+    " is not an OLE control supporting self-registration, registeration procedure not found.";
+inline constexpr char kNoUnregisterEntry[] =
+    " is not an OLE control supporting self-unregistration, unregistration procedure not found.";
+inline constexpr char kLoadFailed[] = " failed to load properly.";
+inline constexpr char kScodeSuffix[] = " <SCODE=%i>";
+
+/* Texts of the Insert Object dialog. */
+inline constexpr char kInsertObjectCaption[] = "Insert Object";
+inline constexpr char kCreateNewTitle[] = "Create New";
+inline constexpr char kCreateFromFileTitle[] = "Create From File";
+inline constexpr char kInsertControlTitle[] = "Insert Control";
+inline constexpr char kResultNew[] = "Inserts a new %s object into your document.";
+inline constexpr char kResultNewIcon[] = "Inserts a new %s object into your document.  It will be displayed as an icon.";
+inline constexpr char kResultNothing[] = "Nothing is selected for insertion.";
+inline constexpr char kResultControl[] = "Inserts a new %s OLE custom control into your document.";
+inline constexpr char kResultControlUnnamed[] = "Inserts a new OLE custom control into your document.";
+inline constexpr char kResultFile[] = "Inserts the contents of the file as an object into your document so that you may "
+                                      "activate it using the ";
+inline constexpr char kResultFileEnd[] = "application which created it.";
+inline constexpr char kResultFileIconEnd[] = "application which created it.  It will be displayed as an icon.";
+inline constexpr char kResultLink[] = "Inserts a picture of the file contents into your document.  The picture will be "
+                                      "linked to ";
+inline constexpr char kResultLinkIcon[] = "Inserts an icon into your document which represents the file.  The icon will "
+                                          "be linked to ";
+inline constexpr char kResultLinkEnd[] = "the file so that changes to the file will be reflected in your document.";
+inline constexpr char kFileMissing[] = "File %s does not exist.";
+inline constexpr char kFileDenied[] = "Unable to open file %s. Access denied.";
+inline constexpr char kFileShared[] = "Unable to open file %s. Sharing violation.";
+inline constexpr char kFileNoIcons[] = "There are no icons in %s.";
+inline constexpr char kFileFailure[] = "Unable to open file %s. General failure.";
+inline constexpr char kHelpLibrary[] = "qwsys90.dll";
+inline constexpr char kHelpEntry[] = "QW_HelpForDialogEx";
+
+/* Texts of the class browser: its roots, the Class Information category and the paste texts. */
+inline constexpr char kInsertableRoot[] = "Insertable Objects";
+inline constexpr char kControlsRoot[] = "OLE Custom Controls";
+inline constexpr char kProgrammableRoot[] = "Programmable Objects";
+inline constexpr char kClassInformationTitle[] = "Class Information";
+inline constexpr char kPasteObjectControl[] = "OLEControl";
+inline constexpr char kPasteCustomControl[] = "OLECustomControl";
+inline constexpr char kPasteOleObject[] = "OLEObject";
+inline constexpr char kPasteObjectSuffix[] = ".object";
+inline constexpr char kPasteProgId[] = "ProgID";
+
 /* Services the host context of an automation-served session makes, and the class of the first. */
 inline constexpr char kServiceKeyword[] = "Keyword";
 inline constexpr char kServiceKeywordClass[] = "ContextKeyword";

@@ -525,10 +525,102 @@ long QWAPI fnOleNewSiteCallbacks(CTLDATA* record, obthis* s, struct IROIControlS
  * its answer in *result). */
 long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_name, const char* object_name);
 void QWAPI fnOleControlDestroy(CTLDATA* record);
+/* 1 when the record's object is invisible at run time (an ActiveX control that says so), else 0;
+ * and the object told of a field of its control the window layer has just applied: the verb that
+ * shows or hides it (2), its display name (23), an OLE control's display type, contents allowed,
+ * link update and size mode (22, 20, 26, 28: the class-data words), a custom control's ambient
+ * back colour, font, text colour and alignment (17, 26 to 35). */
+long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record);
+/* The stored data of an OLE control: block `index` (from 0) of the entry "<name>.bin" of the
+ * library given to the control (QWROI_ControlSetBinary); 1 when given, 0 when the library, the
+ * entry or the block is missing or a block's length runs past the entry's end. */
+long QWAPI FN_OleLoadStoredData(obthis* s, const char* library, const char* name, long index, void* control);
+void QWAPI fnOleControlField(obthis* s, CTLDATA* record, unsigned long field);
 long QWAPI fnOleControlDraw(CTLDATA* record, HDC dc, const RECT* rect);
 long QWAPI fnOleControlMessage(CTLDATA* record, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 /* The window procedure of an object's in-place window that carries the property "QWOLEIP". */
 LRESULT QWAPI QWROI_OLEIPSubClass(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* ---- Installed classes: control bitmaps and the self-registration test. A bitmap record is a
+ * 32-bit size followed by a packed DIB of that many bytes, in a GlobalAlloc block that the
+ * caller frees with GlobalFree. */
+/* The cached toolbox bitmap of a class id text ("{...}"), or null. */
+void* QWAPI QWROI_GetBMPInfoFromRegistry(const char* class_id);
+/* A bitmap resource of the module (null: qwcore), else qwcore's default control bitmap, or null. */
+void* QWAPI QWROI_GetBitmapInfo(int resource, HMODULE module);
+/* Whether the library's version resource declares "OLESelfRegister". */
+BOOL QWAPI QWROI_SupportsSelfRegister(const char* path);
+
+/* ---- The Insert Object dialog: a property sheet of up to three pages (Create New, Create From
+ * File, Insert Control). The record is filled by the caller (size, owner, the initial state) and
+ * answered with the choice. */
+#define QWROI_INSERT_PAGE_CONTROL 1
+#define QWROI_INSERT_PAGE_NEW 2
+#define QWROI_INSERT_PAGE_FILE 4
+#define QWROI_INSERT_NAME_SIZE 256
+typedef struct QWROI_OLEUIINSERTOBJECT {
+    uint32_t size;
+    HWND owner;
+    CLSID class_id;                 /* out: the class chosen on Create New or Insert Control */
+    wchar_t* file_name;             /* in: the initial name; out: the file chosen */
+    uint32_t file_name_capacity;    /* characters, 1 to 256 */
+    uint32_t exclusion_count;
+    const CLSID* exclusions;        /* classes the lists leave out */
+    int32_t create_new;             /* in: the page to open and the boxes; out: what OK chose */
+    int32_t from_file;
+    int32_t control;
+    int32_t link;
+    int32_t display_as_icon;
+    int32_t reserved;
+    HGLOBAL icon_picture;           /* out: a METAFILEPICT with display-as-icon; the receiver frees it */
+    wchar_t file_name_buffer[QWROI_INSERT_NAME_SIZE];
+    int32_t pages;                  /* mask of the pages shown (-1 all) */
+    int32_t help;                   /* non-zero: Help buttons, and the help call's first argument */
+} QWROI_OLEUIINSERTOBJECT;
+#ifdef __cplusplus
+static_assert(sizeof(QWROI_OLEUIINSERTOBJECT) == 588, "the request record");
+#endif
+/* 1 OK, 2 cancelled; 116 a bad name buffer, 125 a capacity of 0 or above 256, 124 an unreadable
+ * exclusion list, 126 no memory for the dialog's state. */
+long QWAPI QWROI_UIInsertObject(QWROI_OLEUIINSERTOBJECT* record);
+
+/* ---- The OLE class browser over a tree-view window that the caller owns. The load request says
+ * which roots to make (0x100 insertable, 0x200 controls, 0x400 programmable) or names one class to
+ * show alone (0x002 opens it); the loader fills in the rest. */
+typedef struct QWROI_BROWSE_REQUEST {
+    int32_t flags;
+    char class_id[40];
+    HKEY clsid_key;
+    char display_name[256];
+    void* insert;
+    void* images;
+} QWROI_BROWSE_REQUEST;
+/* Loads the tree (0; a failure to make the thread's OLE record packed with 0xFF9D; a loader
+ * selector other than 0 is -4011 packed so). */
+long QWAPI QWROI_FindListLoadTree(HWND tree, HWND second, long selector, QWROI_BROWSE_REQUEST* request);
+/* TVN_ITEMEXPANDING: fills the item's next level once; the answer of selecting it. */
+struct tagNMTREEVIEWA;
+long QWAPI QWROI_TreeViewExpand(HWND tree, long ignored, struct tagNMTREEVIEWA* note);
+/* The script text that reaches the selected item, kept until freed or replaced; null for none. */
+char* QWAPI QWROI_TreeViewGetPasteText(HWND tree, long ignored);
+void QWAPI QWROI_TreeViewFreePasteText(void);
+/* Frees every item's record and the image list; expansions do nothing until the next load. */
+long QWAPI QWROI_TreeViewCleanup(HWND tree, long ignored);
+long QWAPI QWROI_TreeViewPrintIt(long a, long b);
+
+/* ---- The built-ins of the script OLE control (OLE 2 objects and ActiveX controls): each finds
+ * the control object behind the script object, fills the record of its QWROI_Control* entry and
+ * returns the entry's script code (-99 without a control object; null with a null argument). */
+#define QWROI_CONTROL_BUILTINS(X)                                                                  \
+    X(fnActivate) X(fnOLEClear) X(fnOLECopy) X(fnOLECut) X(fnDoVerb) X(fnInsertClass) X(fnInsertFile) \
+    X(fnInsertObject) X(fnLinkTo) X(fnOpenOle) X(fnOLEPaste) X(fnPasteLink) X(fnPasteSpecial)      \
+    X(fnOLESave) X(fnOLESaveAs) X(fnSelectObject)
+#define QWROI_DECLARE_BUILTIN(name) long QWAPI name(obthis* s, unsigned long count);
+QWROI_CONTROL_BUILTINS(QWROI_DECLARE_BUILTIN)
+#undef QWROI_DECLARE_BUILTIN
+/* The drag of an OLE control (the general drag routine's part): -99 without a control object, -9
+ * for an ActiveX control, else the drag's answer (0 done, 1 cancelled, 2 moved, negative failed). */
+long QWAPI fnOleDrag(obthis* s, OB_RTINST* control);
 
 QW_EXTERN_C_END
 

@@ -7,8 +7,13 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "builtins/values/builtins.h"
+#include "controls/controls.h"
 #include "objects/instances/local/local.h"
+#include "objects/libfiles.h"
 #include "ole/control.h"
 
 namespace qw::ole {
@@ -26,6 +31,15 @@ constexpr long kActivatePrimary = 7;
 constexpr long kActivationOnFocus = 2, kActivationOnDoubleClick = 1;
 constexpr LONG kOcmBase = 0x2000;
 constexpr int kMenuEntrySize = 140;
+// Fields of the two OLE control classes the object is told of, and an OLE control's class-data
+// words for its settings; the verbs that hide and show an object.
+constexpr unsigned long kVisibleField = 2, kBackColourField = 17, kDisplayNameField = 23;
+constexpr unsigned long kContentsAllowedField = 20, kDisplayTypeField = 22, kLinkUpdateField = 26, kSizeModeField = 28;
+constexpr unsigned long kFirstFontField = 26, kDisplayDataField = 35;
+constexpr int kContentsWord = 4, kLinkUpdateWord = 5, kSizeModeWord = 13;
+constexpr int kVerbShow = -1, kVerbHide = -3;
+// The stored data of an OLE control's object: its name and its block's index.
+constexpr unsigned long kStoredNameField = 21, kStoredIndexField = 22;
 
 unsigned short CodeOf(const CTLDATA* r) { return r ? static_cast<unsigned short>(r->class_code & 0xFFFF) : 0; }
 bool IsOleControl(const CTLDATA* r)
@@ -51,6 +65,28 @@ void NotifyParent(HWND control, WORD code)
 HWND UIActiveOf(HWND window) { return static_cast<HWND>(GetPropA(window, kUIActiveProperty)); }
 
 HWND GridOf(FN_RUNTIME_REC* rec) { return rec ? static_cast<HWND>(rec->inplace_grid) : nullptr; }
+
+// The toolbar list of a window's frame (a sheet's bars are its frame's), null when it has none.
+ToolBar* ToolbarsOf(HWND window)
+{
+    const FN_WINDOW_REC* w = window ? FN_WndRecord(FN_CtlFromHwnd(fnOleFrameWindow(window))) : nullptr;
+    return w ? static_cast<ToolBar*>(w->toolbar) : nullptr;
+}
+
+// The frame's toolbars make room for an in-place object's own: hidden while it is active.
+void ShowToolbars(ToolBar* list, long show)
+{
+    if (list)
+        FN_ToolBarShowAll(list, show ? 1 : 0);
+}
+
+// A grid control's class-data words (its toolbar list in FN_GRID_TOOLBAR_WORD), null for another
+// window.
+long* GridWords(HWND grid)
+{
+    CTLDATA* r = FN_CtlFromHwnd(grid);
+    return r && CodeOf(r) == FN_CLASS_GRID_CONTROL ? static_cast<long*>(r->class_data) : nullptr;
+}
 
 void MoveFocus(HWND target)
 {
@@ -81,9 +117,11 @@ struct MenuBar {
         if (items && rec)
             qwstg_fee(rec->storage, items);
     }
+    // A shown item of the bar itself (the collection also holds the items of its pop-ups) whose
+    // merge option takes part in menu merging.
     bool Merged(const FN_MENU_ITEM* item) const
     {
-        if (!item || !item->visible || !item->object)
+        if (!item || !item->visible || !item->top_level || !item->object)
             return false;
         const long option = ob_get_int_field(s, item->object, kMergeOptionField);
         return option == kGroupFile || option == kGroupWindow || option == kGroupContainer;
@@ -142,6 +180,7 @@ void QWAPI fnOleSetUIActive(obthis* s, HWND control, long activate)
     FN_RUNTIME_REC* rec = qw::windows::record_of(s);
     if (rec)
         rec->inplace_window = activate ? control : nullptr;
+    ShowToolbars(ToolbarsOf(control), !activate);
     if (CTLDATA* r = FN_CtlFromHwnd(control))
         if (long* words = OleWords(r))
             for (int k = 0; k < 4; ++k)
@@ -205,14 +244,18 @@ void QWAPI fnOleFrameActivated(obthis* s, HWND window, long frame, long activate
         return;
     if (HWND grid = GridOf(rec)) {
         FN_GridOleActivate(grid, activate);
+        ShowToolbars(ToolbarsOf(window), !activate);
         return;
     }
     if (!FN_WndRecord(FN_CtlFromHwnd(window)))
         return;
     HWND control = UIActiveOf(window);
     void* object = control && IsChild(window, control) ? ControlOfRecord(FN_CtlFromHwnd(control)) : nullptr;
-    if (object)
-        QWROI_ControlInPlaceWindowActivated(object, frame, activate);
+    if (!object)
+        return;
+    QWROI_ControlInPlaceWindowActivated(object, frame, activate);
+    if (!frame)
+        ShowToolbars(ToolbarsOf(control), !activate);
 }
 
 void QWAPI fnOleResizeBorder(obthis* s, long frame)
@@ -288,6 +331,16 @@ bool GridInPlace(HWND grid, uint8_t** info, obthis** s, FN_RUNTIME_REC** rec)
 // at 28.
 constexpr size_t kHostFrame = 8, kMenuCount = 20, kMenuEntries = 24, kFrameState = 28;
 
+// The client window of the MDI frame that holds the grid (the frame's child 2000, or the host's
+// client of a form), null outside an MDI frame: the window the grid makes room in for an object's
+// border space, which it must never take for the frame itself.
+HWND HostClientOf(HWND grid, const FN_RUNTIME_REC* rec)
+{
+    if (HWND client = GetDlgItem(fnOleFrameWindow(grid), kMdiClientId))
+        return client;
+    return rec->mdi_client && IsChild(rec->mdi_client, grid) ? rec->mdi_client : nullptr;
+}
+
 }  // namespace
 
 long QWAPI fnOleOnUIActivate(HWND grid)
@@ -297,9 +350,14 @@ long QWAPI fnOleOnUIActivate(HWND grid)
     FN_RUNTIME_REC* rec;
     if (!GridInPlace(grid, &info, &s, &rec))
         return 1;
-    HWND host = rec->frame_window;
+    HWND host = HostClientOf(grid, rec);
     memcpy(info + kHostFrame, &host, sizeof host);
     rec->inplace_grid = grid;
+    // the grid keeps the list it hid, to show it again when the object's interface goes
+    ToolBar* list = ToolbarsOf(grid);
+    if (long* words = GridWords(grid))
+        words[FN_GRID_TOOLBAR_WORD] = reinterpret_cast<long>(list);
+    ShowToolbars(list, 0);
     return 1;
 }
 
@@ -308,8 +366,18 @@ long QWAPI fnOleOnUIDeactivate(HWND grid)
     uint8_t* info;
     obthis* s;
     FN_RUNTIME_REC* rec;
-    if (GridInPlace(grid, &info, &s, &rec))
-        rec->inplace_grid = nullptr;
+    if (!GridInPlace(grid, &info, &s, &rec))
+        return 1;
+    rec->inplace_grid = nullptr;
+    // The kept list is shown only while it is still the frame's: a frame that went meanwhile
+    // took its bars with it.
+    long* words = GridWords(grid);
+    ToolBar* kept = words ? reinterpret_cast<ToolBar*>(words[FN_GRID_TOOLBAR_WORD]) : nullptr;
+    if (words)
+        words[FN_GRID_TOOLBAR_WORD] = 0;
+    ToolBar* list = ToolbarsOf(grid);
+    if (list && (!kept || kept == list))
+        ShowToolbars(list, 1);
     return 1;
 }
 
@@ -345,7 +413,7 @@ long QWAPI fnOleQueryFrameState(HWND grid)
     FN_RUNTIME_REC* rec;
     if (!GridInPlace(grid, &info, &s, &rec))
         return 1;
-    const int16_t state = rec->frame_window ? 1 : 0;
+    const int16_t state = HostClientOf(grid, rec) ? 1 : 0;
     memcpy(info + kFrameState, &state, sizeof state);
     return 1;
 }
@@ -453,6 +521,69 @@ long QWAPI fnOlePreTranslateMessage(MSG* m)
 
 /* ---- a window's OLE control */
 
+long QWAPI FN_OleLoadStoredData(obthis* s, const char* library, const char* name, long index, void* control)
+{
+    if (!s || !library || !name || !*name || !control || index < 0)
+        return 0;
+    const std::string entry = std::string(name) + ".bin";
+    if (entry.size() >= LMI_NAME_FIELD)
+        return 0;
+    LMI_LIBRARY* lib = LMI_OpenRuntimeLibrary(s, s->storage, library);
+    if (!lib)
+        return 0;
+    std::vector<char> bytes;
+    if (LMI_OpenEntry(lib, entry.c_str(), LMI_MODE_READ, nullptr) == 0) {
+        char chunk[4096];
+        for (long n; (n = LMI_ReadEntry(lib, chunk, sizeof chunk)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        LMI_CloseEntry(lib);
+    }
+    LMI_CloseLibrary(lib);
+    // The blocks follow one another, each its 32-bit length and its bytes; a length the entry
+    // does not hold ends the walk without a block.
+    size_t at = 0;
+    for (long k = 0;; ++k) {
+        int32_t length = 0;
+        if (bytes.size() - at < sizeof length)
+            return 0;
+        memcpy(&length, bytes.data() + at, sizeof length);
+        if (length < 0 || static_cast<size_t>(length) > bytes.size() - at - sizeof length)
+            return 0;
+        if (k == index)
+            return QWROI_ControlSetBinary(control, bytes.data() + at) == 0 ? 1 : 0;
+        at += sizeof length + static_cast<size_t>(length);
+    }
+}
+
+namespace {
+
+// An OLE control's stored data: the entry of the class, among the object's class and its
+// ancestors, whose group bears the stored-data name (field 21, cut at its first "."), at the
+// object's stored-data index (field 22).
+void LoadStoredDataOfObject(obthis* s, OB_RTINST* object, void* control)
+{
+    const char* field = static_cast<const char*>(ob_get_ptr_field(s, object, kStoredNameField));
+    if (!field || !*field)
+        return;
+    std::string name(field);
+    if (const size_t dot = name.find('.'); dot != std::string::npos)
+        name.resize(dot);
+    OB_RUNTIME_CLASS* cls = nullptr;
+    if (object->getClassRef(&cls) < 0)
+        return;
+    for (; cls; cls = cls->ancestor) {
+        const unsigned short group = static_cast<unsigned short>(cls->class_handle & 0xFFFF);
+        const char* group_name = ob_get_group_name(s, group);
+        if (group_name && lstrcmpiA(group_name, name.c_str()) == 0) {
+            FN_OleLoadStoredData(s, ob_get_group_lib(s, group), name.c_str(),
+                                 ob_get_int_field(s, object, kStoredIndexField), control);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_name, const char* object_name)
 {
     long* words = OleWords(record);
@@ -478,13 +609,74 @@ long QWAPI fnOleControlCreate(obthis* s, CTLDATA* record, const char* container_
     if (const long* cd = ClassWords(record))
         if (CodeOf(record) == FN_CLASS_OLE_CONTROL) {
             QWROI_ControlSetDisplayType(control, static_cast<int>(cd[FN_OLE_DISPLAY_TYPE_WORD]));
-            QWROI_ControlSetContentsAllowed(control, static_cast<int>(cd[4]));
-            QWROI_ControlSetLinkUpdateOptions(control, static_cast<int>(cd[5]));
-            QWROI_ControlSetSizeMode(control, static_cast<int>(cd[13]));
+            QWROI_ControlSetContentsAllowed(control, static_cast<int>(cd[kContentsWord]));
+            QWROI_ControlSetLinkUpdateOptions(control, static_cast<int>(cd[kLinkUpdateWord]));
+            QWROI_ControlSetSizeMode(control, static_cast<int>(cd[kSizeModeWord]));
         }
-    if (record->object)
-        ob_set_long_field(s, record->object, kControlField, reinterpret_cast<long>(control));
+    if (!record->object)
+        return 1;
+    ob_set_long_field(s, record->object, kControlField, reinterpret_cast<long>(control));
+    LoadStoredDataOfObject(s, record->object, control);
+    // While the application runs, an object invisible at run time leaves its control hidden; any
+    // other shows with its window, or is told to hide with it.
+    FN_RUNTIME_REC* rec = qw::windows::record_of(s);
+    if (!rec || !rec->running)
+        return 1;
+    if (fnOleInvisibleAtRuntime(record)) {
+        ob_set_int_field(s, record->object, kVisibleField, 0);
+        if (record->hwnd)
+            ShowWindow(record->hwnd, SW_HIDE);
+    } else if (record->style & WS_VISIBLE)
+        ShowWindow(record->hwnd, SW_SHOW);
+    else
+        QWROI_ControlDoVerb(control, kVerbHide);
     return 1;
+}
+
+long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record)
+{
+    void* control = ControlOfRecord(record);
+    int invisible = 0;
+    return control && QWROI_ControlGetInvisibleAtRuntime(control, &invisible) == 0 && invisible ? 1 : 0;
+}
+
+void QWAPI fnOleControlField(obthis* s, CTLDATA* record, unsigned long field)
+{
+    void* control = ControlOfRecord(record);
+    if (!s || !control || !record->object)
+        return;
+    const bool custom = IsActiveX(record);
+    const long* cd = ClassWords(record);
+    switch (field) {
+    case kVisibleField:
+        // the window was shown or hidden: the object follows (a custom control shows itself too)
+        if (!ob_get_int_field(s, record->object, kVisibleField))
+            QWROI_ControlDoVerb(control, kVerbHide);
+        else if (custom)
+            QWROI_ControlDoVerb(control, kVerbShow);
+        return;
+    case kDisplayNameField: {
+        const char* name = static_cast<const char*>(ob_get_ptr_field(s, record->object, field));
+        QWROI_ControlSetDisplayName(control, name ? name : "");
+        return;
+    }
+    default: break;
+    }
+    if (custom) {
+        // the ambient properties the control reads from its container
+        if (field == kBackColourField || (field >= kFirstFontField && field <= kDisplayDataField))
+            QWROI_ControlAttributeChanged(control, static_cast<int>(field));
+        return;
+    }
+    if (!cd)
+        return;
+    switch (field) {
+    case kDisplayTypeField: QWROI_ControlSetDisplayType(control, static_cast<int>(cd[FN_OLE_DISPLAY_TYPE_WORD])); break;
+    case kContentsAllowedField: QWROI_ControlSetContentsAllowed(control, static_cast<int>(cd[kContentsWord])); break;
+    case kLinkUpdateField: QWROI_ControlSetLinkUpdateOptions(control, static_cast<int>(cd[kLinkUpdateWord])); break;
+    case kSizeModeField: QWROI_ControlSetSizeMode(control, static_cast<int>(cd[kSizeModeWord])); break;
+    default: break;
+    }
 }
 
 void QWAPI fnOleControlDestroy(CTLDATA* record)

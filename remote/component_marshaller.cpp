@@ -481,3 +481,42 @@ long ZOR_REPLY_CALLBACK::GetOwner(ZOR_MARSHALING** out)
     *out = owner_;
     return 0;
 }
+
+// ---- the asynchronous reply
+
+HRESULT __stdcall ZOR_ASYNC_REPLY::QueryInterface(REFIID iid, void** out)
+{
+    if (IsEqualGUID(iid, IID_ZOR_ASYNC_REPLY)) {
+        AddRef();
+        *out = this;
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG __stdcall ZOR_ASYNC_REPLY::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&own_refs_)); }
+
+ULONG __stdcall ZOR_ASYNC_REPLY::Release()
+{
+    const LONG count = InterlockedDecrement(&own_refs_);
+    if (count == 0)
+        delete this;
+    return static_cast<ULONG>(count);
+}
+
+long __stdcall ZOR_ASYNC_REPLY::execute(obthis*) { return E_FAIL; }
+long __stdcall ZOR_ASYNC_REPLY::abort(obthis*) { return E_FAIL; }
+long __stdcall ZOR_ASYNC_REPLY::cancel(obthis*) { return 0; }
+long __stdcall ZOR_ASYNC_REPLY::is_synchronous() { return 1; }
+long __stdcall ZOR_ASYNC_REPLY::is_local() { return 0; }
+long __stdcall ZOR_ASYNC_REPLY::is_reply() { return 1; }
+void __stdcall ZOR_ASYNC_REPLY::notify_hook(obthis*) {}
+
+long ZOR_ASYNC_REPLY::GetStream(ZorStream** out)
+{
+    *out = stream_;
+    return 0;
+}
+
+long ZOR_ASYNC_REPLY::Complete() { return 0; }

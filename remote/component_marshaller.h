@@ -17,6 +17,9 @@
 #include "interpreter/interpreter.h"
 #include "remote/orb_entries.h"
 #include "remote/smi.h"
+#include "sessions/sessions.h"
+
+struct OB_REMOTE_REFERENCE;
 
 /* Results of the marshaller. */
 #define ZOR_E_INTERNAL ((long)0x80042001)         /* a kind or type that cannot be marshalled */
@@ -34,6 +37,14 @@ extern const GUID IID_ZOR_REPLY_CALLBACK;
 extern const GUID IID_ZOR_ASYNC_REPLY;
 /* The connection interface of the application-server connection {A5ECA4F0-0AC5-11D2-9270-080009AC019B}. */
 extern const GUID IID_ZOR_CONNECTION;
+
+/* The pending reply that the component host keeps in the session (pending_reply) while a served
+ * routine runs: the reply stream and the declared return type (its group id and type). */
+struct ZOR_PENDING_REPLY {
+    ZorStream* stream;
+    unsigned short group_id;
+    unsigned short type;
+};
 
 /* The connection record of an application-server connection: mode 0 synchronous streams,
  * 1 asynchronous streams. */
@@ -63,6 +74,9 @@ public:
     virtual unsigned long Release() = 0;
     virtual long GetTrace(SMI_TRACE** out) = 0;
     virtual long GetPackageName(const char** out) = 0;
+    /* The remote reference over which proxies of references read in this call send their
+     * requests (not counted), or null. */
+    virtual OB_REMOTE_REFERENCE* GetRemoteReference() = 0;
 
 protected:
     ~ZOR_COMPONENT_CONTEXT() = default;
@@ -185,6 +199,8 @@ public:
     long WriteResultSetList(OB_RTINST* object);
     long ReadResultSet(OT_DATA_NODE* node, long take_reference);
     long ReadResultSetList(OT_DATA_NODE* node, long take_reference);
+    long WriteUnion(OB_RTINST* object);
+    long ReadUnion(OT_DATA_NODE* node, long take_reference, const unsigned short* hint);
     /* Calling side: the exception that the reply's status announces, as an error record and an
      * exception object (raised_error, raised_exception) for the connection driver to raise. */
     long ReadException();
@@ -254,6 +270,29 @@ private:
     OB_RUNTIME_CLASS* ReferenceClass();
 
     volatile long refs_ = 0;
+};
+
+/* Carries the reply stream of an asynchronous call back to its marshaller: a request of the
+ * session's request queue that only replies carry. */
+class ZOR_ASYNC_REPLY final : public OB_REQUEST {
+public:
+    explicit ZOR_ASYNC_REPLY(ZorStream* reply) : stream_(reply) {}
+    HRESULT __stdcall QueryInterface(REFIID iid, void** out) override;
+    ULONG __stdcall AddRef() override;
+    ULONG __stdcall Release() override;
+    long __stdcall execute(obthis* s) override;
+    long __stdcall abort(obthis* s) override;
+    long __stdcall cancel(obthis* s) override;
+    long __stdcall is_synchronous() override;
+    long __stdcall is_local() override;
+    long __stdcall is_reply() override;
+    void __stdcall notify_hook(obthis* s) override;
+    long GetStream(ZorStream** out);
+    long Complete();
+
+private:
+    volatile LONG own_refs_ = 1;
+    ZorStream* stream_;
 };
 
 /* Makes calling-side marshallers for the connection driver. */

@@ -10,11 +10,25 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
+#include "remote/dqw.h"
+#include "remote/remote.h"
 #include "sessions/sessions.h"
 
 namespace {
 
 constexpr long kErrDynamicFunctionNotFound = 20565;
+constexpr unsigned short kResultSetClass = 16522;
+constexpr unsigned short kResultSetListClass = 16622;
+constexpr unsigned long kRootObjectClass = 16480;
+
+char* heap_copy(const char* text)
+{
+    const size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
+}
 const char kNarrow[] = "_narrow__LRCquillobject__CXS";
 const char kIsA[] = "_is_a__BXS";
 
@@ -133,8 +147,8 @@ long ZOR_MARSHALING::WriteRequest()
         if (strcmp(name, kIsA) == 0 || strcmp(name, kNarrow) == 0) {
             handled_locally = true;
             const bool is_a = strcmp(name, kIsA) == 0;
-            OT_DATA_NODE* text_node = arguments ? &arguments[is_a ? 0 : 1] : nullptr;
-            if (!text_node || ot_node_is_null(text_node) || argument_count < (is_a ? 1 : 2))
+            OT_DATA_NODE* text_node = arguments && argument_count >= (is_a ? 1 : 2) ? &arguments[is_a ? 0 : 1] : nullptr;
+            if (!text_node || ot_node_is_null(text_node))
                 return E_FAIL;
             char id[512];
             const char* text = static_cast<const char*>(ot_get_valptr(s, text_node));
@@ -152,10 +166,28 @@ long ZOR_MARSHALING::WriteRequest()
                 return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
                 return E_FAIL;
             }
-            // The proxy of the narrowed reference is the application-server link's to make.
-            orb->delete_ZorObjectRef(narrowed);
-            return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
-            return E_FAIL;
+            // A proxy of argument 0's class over the narrowed reference, assigned through it.
+            OT_DATA_NODE* object_arg = &arguments[0];
+            auto* pack = ot_node_is_byref(object_arg) ? static_cast<OT_REFPAK*>(ot_node_ptr(object_arg)) : nullptr;
+            OT_DATA_NODE* variable = pack ? ot_refpak_target(s, pack) : nullptr;
+            const char* class_name = variable && ot_type_is_class(variable->type)
+                                         ? ot_get_class_name(s, ob_get_group(s, pack->group_id), variable->type)
+                                         : nullptr;
+            OB_REMOTE_REFERENCE* link = context ? context->GetRemoteReference() : nullptr;
+            OB_RTINST* made = nullptr;
+            const long rc = class_name && link
+                                ? dqw_proxy_create(ob_get_session_object(s), link, reinterpret_cast<unsigned long>(narrowed),
+                                                   heap_copy(class_name), heap_copy(class_name), 1, &made)
+                                : E_FAIL;
+            if (rc != 0 || !made) {
+                if (!class_name || !link)
+                    orb->delete_ZorObjectRef(narrowed);
+                return_value = {1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+                return E_FAIL;
+            }
+            ot_assign_ref_obinst(s, pack, made, 0, kRootObjectClass);
+            return_value = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+            return 0;
         }
         null_indicator_mode = ends_with_nulls(name);
     } else {
@@ -249,6 +281,8 @@ long ZOR_MARSHALING::WriteRequest()
 static long read_indicators(ZOR_MARSHALING* m, OT_DATA_NODE* values, bool reply)
 {
     ZorStream* st = m->stream;
+    if (!m->null_indicators)
+        return E_FAIL;  // the call's arguments were never set
     unsigned long n = st->ops->read_ulong(st);
     if (st->status != 0)
         return E_FAIL;
@@ -306,12 +340,12 @@ static long read_indicators(ZOR_MARSHALING* m, OT_DATA_NODE* values, bool reply)
 
 long ZOR_MARSHALING::ReadRequest(long request_kind, ZOR_INSTANCE_PROVIDER* from, const char* name, OB_RTINST* instance)
 {
-    (void)from;
     if (ends_with_nulls(name))
         null_indicator_mode = true;
     served = instance;
     request_read = true;
-    const unsigned long id = provider ? provider->GetId() : 0;
+    ZOR_INSTANCE_PROVIDER* source = from ? from : provider;
+    const unsigned long id = source ? source->GetId() : 0;
     if (!stream)
         return E_FAIL;
     switch (request_kind) {
@@ -361,7 +395,17 @@ long ZOR_MARSHALING::WriteReply(OT_DATA_NODE* value, long free_it)
     Indent();
     long rc = 0;
     if (has_return_value && value) {
-        rc = WriteValue(value, return_class_name, 0);
+        if (s->flags & OB_FLAG_RESULT_SETS) {
+            // The routine streamed its result sets already: only a result-set type may say so.
+            auto* pending_reply = static_cast<ZOR_PENDING_REPLY*>(s->pending_reply);
+            if (!pending_reply || (pending_reply->type != kResultSetClass && pending_reply->type != kResultSetListClass)) {
+                stream->status = ZOR_MARSHAL;
+                Outdent();
+                return E_FAIL;
+            }
+        } else {
+            rc = WriteValue(value, return_class_name, 0);
+        }
     }
     Trace("Write Returned Reference Args: (%u)\r\n", pending_count);
     for (unsigned long i = 0; rc == 0 && i < pending_count; ++i) {
@@ -440,8 +484,17 @@ long ZOR_MARSHALING::CompleteCall(long status, void* async_reply)
         if (record->mode == 1) {
             if (status < 0)
                 return status == ZOR_E_CONNECTION_CLOSED ? ReplyArrived(status, nullptr) : status;
-            (void)async_reply;
-            return 0;  // asynchronous replies arrive through the reply callback
+            if (!async_reply)
+                return 0;
+            void* reply = nullptr;
+            if (static_cast<OB_REQUEST*>(async_reply)->QueryInterface(IID_ZOR_ASYNC_REPLY, &reply) < 0 || !reply)
+                return E_FAIL;
+            auto* carrier = static_cast<ZOR_ASYNC_REPLY*>(reply);
+            ZorStream* reply_stream = nullptr;
+            carrier->GetStream(&reply_stream);
+            const long rc = ReplyArrived(status, reply_stream);
+            carrier->Release();
+            return rc;
         }
         if (record->mode != 0)
             return E_FAIL;
@@ -481,4 +534,34 @@ long ZOR_MARSHALING::CompleteCall(long status, void* async_reply)
     }
     QwHeap_free(temporaries);
     return rc;
+}
+
+extern "C" long QWAPI obZorResultsetNotify(obthis* s)
+{
+    if (!s)
+        return E_FAIL;
+    if (s->flags & OB_FLAG_RESULT_SETS)
+        return 0;
+    auto* pending_reply = static_cast<ZOR_PENDING_REPLY*>(s->pending_reply);
+    if (!pending_reply)
+        return E_FAIL;
+    s->flags |= OB_FLAG_RESULT_SETS;
+    if (ot_type_is_class(pending_reply->type)) {
+        OB_GROUP* g = ob_get_group(s, pending_reply->group_id);
+        unsigned short id = pending_reply->type;
+        if (!g)
+            g = s->current_group;
+        if (g && ob_class_indirect(s, &g, &id) == 1 && g)
+            pending_reply->type = ob_get_system_class(s, (static_cast<unsigned long>(id) << 16) | g->id);
+    }
+    if (pending_reply->type == kResultSetListClass && pending_reply->stream) {
+        try {
+            ZOR_ORB_TABLE* table = nullptr;
+            GetOrbTable(&table, 1);
+        } catch (...) {
+            return E_FAIL;  // no ORB library to announce them with
+        }
+        pending_reply->stream->ops->announce_result_sets(pending_reply->stream, 0);
+    }
+    return 0;
 }

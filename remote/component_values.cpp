@@ -12,7 +12,8 @@
 
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
-#include "sessions/sessions.h"
+#include "remote/dqw.h"
+#include "remote/tds_writer.h"
 #include "sessions/sessions.h"
 
 namespace {
@@ -29,6 +30,15 @@ PSH_TIME null_time()
     memset(&t, 0, sizeof t);
     shdtBuildTime(&t, 1900, 1, 1, 0, 0, 0, 0);
     return t;
+}
+
+char* qw_heap_copy(const char* text)
+{
+    const size_t n = strlen(text) + 1;
+    char* copy = static_cast<char*>(QwHeap_malloc(n));
+    if (copy)
+        memcpy(copy, text, n);
+    return copy;
 }
 
 unsigned short read_flags(const OT_DATA_NODE* node, unsigned short style)
@@ -508,15 +518,37 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
             structures = obIsClassAutoinstantiate(s, handle) == 1;
         }
     }
-    // The shape: an existing array value's bounds, else (declarations) unbounded.
-    auto* shape = static_cast<OB_NARRAY*>(ot_node_ptr(node));
-    const bool bounded = shape && ot_is_array_unbounded(s, shape) == 0;
+    // The shape comes from this side: a served call's arguments carry their declared array
+    // definition (a dimension count and the bounds; none: unbounded), everything else an
+    // existing array value.
+    OB_ARRAY_BOUND bounds[32];
+    unsigned short dimensions = 0;
+    if (serving_side && !reading_structure_field) {
+        const void* definition = ot_node_ptr(node);
+        if (definition && ot_get_arraydef_style(s, definition) == 1) {  // bounded
+            dimensions = ot_get_arraydef_no_dims(s, definition);
+            if (dimensions > 32)
+                return E_FAIL;
+            const long* declared = ot_get_arraydef_bounds(s, definition);
+            for (unsigned short d = 0; d < dimensions; ++d)
+                bounds[d] = {ot_get_arraydef_lower_bound(s, declared, d + 1u), ot_get_arraydef_upper_bound(s, declared, d + 1u)};
+        }
+    } else if (auto* shape = static_cast<OB_NARRAY*>(ot_node_ptr(node)); shape && ot_is_array_unbounded(s, shape) == 0) {
+        dimensions = shape->dimensions > 32 ? 32 : shape->dimensions;
+        memcpy(bounds, shape->bounds, dimensions * sizeof(OB_ARRAY_BOUND));
+    }
+    const bool bounded = dimensions > 0;
     const unsigned short item_flags = static_cast<unsigned short>(ot_get_array_item_style(s, handle) & ~OT_FLAG_ARRAY);
     OB_NARRAY* made;
     unsigned long count;
     if (bounded) {
-        count = ot_array_num_items(s, shape);
-        made = ot_array_create_bounded(s, count, handle, item_flags, shape->dimensions, shape->bounds);
+        count = 1;
+        for (unsigned short d = 0; d < dimensions; ++d) {
+            if (bounds[d].upper < bounds[d].lower)
+                return E_FAIL;
+            count *= static_cast<unsigned long>(bounds[d].upper - bounds[d].lower + 1);
+        }
+        made = ot_array_create_bounded(s, count, handle, item_flags, dimensions, bounds);
     } else {
         count = stream->ops->read_ulong(stream);
         if (stream->status != 0)
@@ -609,17 +641,15 @@ long ZOR_MARSHALING::ReadStructure(OT_DATA_NODE* node, unsigned long first_field
             rc = E_FAIL;
             break;
         }
-        const bool array = ot_node_is_array(&field);
         reading_structure_field = true;
         rc = ReadValue(&field, 0, hint);
         reading_structure_field = false;
         if (rc != 0)
             break;
-        if (instance->setField(i, &field) < 0) {
+        if (instance->setField(i, &field) < 0) {  // the field takes the value over
             rc = ZOR_E_FIELD_ASSIGNMENT;
             break;
         }
-        (void)array;
         if (null_indicator_mode) {
             OT_DATA_NODE* lvalue = nullptr;
             instance->getFieldLValue(i, &lvalue);
@@ -691,6 +721,9 @@ long ZOR_MARSHALING::ReadReference(OT_DATA_NODE* node, const unsigned short* hin
                     group_id = g->id;
             }
         }
+        if (ot_type_is_class(record->value.type) && !(record->value.flags & OT_FLAG_ENUM))
+            if (const char* name = ot_get_class_name(s, HintGroup(hint), record->value.type))
+                record->class_name = qw_heap_copy(name);  // the reply writes the value with it
         record->pack = ot_build_simple_refpak(s, &record->value, group_id);
         if (!record->pack)
             rc = E_OUTOFMEMORY;
@@ -768,7 +801,6 @@ void ZOR_MARSHALING::AssignThroughReference(OT_DATA_NODE* reference, OT_DATA_NOD
     case OT_TYPE_DATE:
     case OT_TYPE_TIME:
     case OT_TYPE_DATETIME: ot_assign_ref_time(s, pack, static_cast<PSH_TIME*>(ot_node_ptr(value)), null); break;
-    case OT_TYPE_LONGLONG + 100:
     default: ot_assign_ref_any(s, pack, value, target_node->type); break;
     }
 }
@@ -784,10 +816,17 @@ long ZOR_MARSHALING::WriteObject(OT_DATA_NODE* node, const char* declared)
         const char* state = ot_node_is_null(node) ? "NULL" : "UNDEFINED";
         unsigned short code = 0;
         if (declared && *declared) {
+            // A class of the library list, else one of the system type group.
             unsigned short group = 0xFFFF;
             const unsigned long handle = ob_global_reference(s, declared, &group);
-            if (handle)
-                code = system_class_of(s, ob_get_group(s, group), static_cast<unsigned short>(handle >> 16));
+            const auto type = static_cast<unsigned short>(handle >> 16);
+            if (ot_type_is_class(type) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                code = system_class_of(s, ob_get_group(s, group), type);
+            else if (s->system_group) {
+                const unsigned short id = ob_type_reference(s, s->system_group, declared);
+                if ((id & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
+                    code = system_class_of(s, s->system_group, id);
+            }
         }
         if (code == kResultSetClass) {
             Trace(ot_node_is_null(node) ? "Write ResultSet: NULL\r\n" : "Write ResutlSet: UNDEFINED\r\n");
@@ -797,7 +836,7 @@ long ZOR_MARSHALING::WriteObject(OT_DATA_NODE* node, const char* declared)
             rc = WriteResultSetList(nullptr);
         } else if (code == kUnionClass) {
             Trace("Write CorbaUnion: %s\r\n", state);
-            rc = E_FAIL;  // a union needs its object
+            rc = WriteUnion(nullptr);
         } else {
             Trace("Write Object Reference: %s\r\n", state);
             rc = WriteObjectReference(nullptr);
@@ -813,7 +852,7 @@ long ZOR_MARSHALING::WriteObject(OT_DATA_NODE* node, const char* declared)
         else if (own == kResultSetListClass)
             rc = WriteResultSetList(object);
         else if (ob_get_obinst_system_class(s, object) == kUnionClass)
-            rc = E_FAIL;  // unions are not carried by this marshaller yet
+            rc = WriteUnion(object);
         else
             rc = WriteObjectReference(object);
     }
@@ -860,7 +899,7 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
     } else if (code == kResultSetListClass) {
         rc = ReadResultSetList(node, take_reference);
     } else if (code == kUnionClass) {
-        rc = E_FAIL;  // unions are not carried by this marshaller yet
+        rc = ReadUnion(node, take_reference, hint);
     } else {
         ZorObjectRef* read = stream->ops->read_object(stream);
         if (stream->status != 0) {
@@ -872,10 +911,27 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
             node->data = 0;
             rc = 0;
         } else {
-            // A proxy needs the application-server link that the component host owns: without
-            // a served instance there is nobody to make it.
+            long code = 0;
+            ZorObjectRef* reference = orb->ZorObjectRef_dup(&code, read);
             orb->delete_ZorObjectRef(read);
+            // Only a call that was given a served instance makes proxies of what it reads.
+            OB_REMOTE_REFERENCE* link = served && context ? context->GetRemoteReference() : nullptr;
+            const char* name = ot_get_class_name(s, HintGroup(hint), node->type);
+            OB_RTINST* proxy = nullptr;
             rc = E_FAIL;
+            if (reference && code == 0 && link && name)
+                rc = dqw_proxy_create(ob_get_session_object(s), link, reinterpret_cast<unsigned long>(reference),
+                                      qw_heap_copy(name), qw_heap_copy(name), 1, &proxy);
+            else if (reference)
+                orb->delete_ZorObjectRef(reference);
+            if (rc == 0 && proxy) {
+                ot_node_set_ptr(node, proxy);
+                node->flags = static_cast<unsigned short>((node->flags & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_FLAGS_APART);
+                if (take_reference)
+                    ob_insert_inst_ref_dbg(s, proxy, &node->data, "obzorm", 3176);
+            } else if (rc == 0) {
+                rc = E_FAIL;
+            }
         }
     }
     --s->call_depth;
@@ -884,23 +940,31 @@ long ZOR_MARSHALING::ReadObject(OT_DATA_NODE* node, long take_reference, const u
 
 long ZOR_MARSHALING::WriteResultSet(OB_RTINST* object, qw::remote::TDS::Writer* writer)
 {
-    if (object && orb->ResultSetWrite) {
-        OT_DATA_NODE data = {};
-        OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(object);
-        (void)cls;
-        unsigned long native = 0;
-        OT_DATA_NODE field = {};
-        if (object->getField(1, &field) >= 0)
-            native = field.data;
-        (void)data;
-        if (native) {
-            Trace("Write ResultSet:\r\n");
-            return orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+    // A stream that cannot carry result sets sends them through the server's TDS writer; failing
+    // to get one leaves as its CORBA system exception.
+    qw::remote::TDS::Writer* own = nullptr;
+    if (!writer && !stream->ops->carries_results)
+        writer = own = qw::remote::TDS::ObtainWriter();
+    long rc = 0;
+    unsigned long native = 0;
+    OT_DATA_NODE field = {};
+    if (object && object->getField(1, &field) >= 0 && !ot_node_is_null(&field))
+        native = field.data;  // the native result set the reader made
+    if (native && orb->ResultSetWrite) {
+        Trace("Write ResultSet:\r\n");
+        try {
+            rc = orb->ResultSetWrite(reinterpret_cast<void*>(native), stream, writer);
+        } catch (...) {
+            delete own;
+            throw;
         }
+    } else {
+        // No object or no data: an empty ResultSet (word 0, no columns).
+        stream->ops->write_ulong(stream, 0);
+        stream->ops->write_ulong(stream, 0);
     }
-    stream->ops->write_ulong(stream, 0);
-    stream->ops->write_ulong(stream, 0);
-    return 0;
+    delete own;
+    return rc;
 }
 
 long ZOR_MARSHALING::WriteResultSetList(OB_RTINST* object)
@@ -960,6 +1024,141 @@ long ZOR_MARSHALING::ReadResultSetList(OT_DATA_NODE* node, long take_reference)
     }
     Outdent();
     return rc;
+}
+
+// ---- unions: driven by their routines GetDiscriminatorType, _d, _v, GetValue and SetValue
+
+namespace {
+
+long invoke(OB_RTINST* object, const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    const long rc = ob_invoke_dynamic(object, ob_get_rtinst_class_ref(object), 0, name, argc, args, out);
+    return rc < 0 || rc == OB_S_NOT_RUN ? (rc < 0 ? rc : E_FAIL) : 0;
+}
+
+/* Writes a discriminator or member of a union's type code; E_FAIL for a type outside the table. */
+long write_typed(obthis* s, ZorStream* st, unsigned short type, OT_DATA_NODE* v)
+{
+    const ZorStreamOps* o = st->ops;
+    switch (type) {
+    case OT_TYPE_INT: o->write_short(st, static_cast<short>(ot_get_int_value(s, v))); return 0;
+    case OT_TYPE_LONG: o->write_long(st, ot_get_long_value(s, v)); return 0;
+    case OT_TYPE_REAL: o->write_float(st, ot_get_float_value(s, v)); return 0;
+    case OT_TYPE_DOUBLE: {
+        const double d = ot_get_double_value(s, v);
+        o->write_double(st, &d);
+        return 0;
+    }
+    case OT_TYPE_STRING: {
+        char* text = ot_get_string_value(s, v);
+        o->write_string(st, text ? text : "", static_cast<unsigned long>(text ? strlen(text) : 0));
+        return 0;
+    }
+    case OT_TYPE_BOOL: o->write_boolean(st, ot_get_int_value(s, v) ? 1 : 0); return 0;
+    case OT_TYPE_UINT: o->write_ushort(st, static_cast<unsigned short>(ot_get_uint_value(s, v))); return 0;
+    case OT_TYPE_ULONG: o->write_ulong(st, ot_get_ulong_value(s, v)); return 0;
+    case OT_TYPE_CHAR: o->write_char(st, static_cast<char>(ot_get_char_value(s, v))); return 0;
+    case OT_TYPE_LONGLONG: {
+        const long long l = ot_get_longlong_value(s, v);
+        o->write_longlong(st, &l);
+        return 0;
+    }
+    default: return E_FAIL;
+    }
+}
+
+/* The type code of a one-character _v answer, 0 for a null (empty) member, -1 for another form. */
+long member_type(obthis* s, OT_DATA_NODE* v)
+{
+    if (ot_node_is_null(v))
+        return 0;
+    const char* text = v->type == OT_TYPE_STRING ? static_cast<const char*>(ot_get_valptr(s, v)) : nullptr;
+    return text && strlen(text) == 1 ? static_cast<unsigned char>(text[0]) : -1;
+}
+
+}  // namespace
+
+long ZOR_MARSHALING::WriteUnion(OB_RTINST* object)
+{
+    Indent();
+    long rc = object ? 0 : E_FAIL;
+    OT_DATA_NODE type = {}, d = {}, v = {}, member = {};
+    if (rc == 0)
+        rc = invoke(object, "GetDiscriminatorType", 0, nullptr, &type);
+    if (rc == 0)
+        rc = invoke(object, "_d", 0, nullptr, &d);
+    if (rc == 0)
+        rc = write_typed(s, stream, static_cast<unsigned short>(ot_get_long_value(s, &type)), &d);
+    if (rc == 0)
+        rc = invoke(object, "_v", 0, nullptr, &v);
+    if (rc == 0) {
+        const long code = member_type(s, &v);
+        if (code == 0)
+            stream->ops->write_long(stream, 0);
+        else if (code < 0)
+            rc = E_FAIL;
+        else if ((rc = invoke(object, "GetValue", 0, nullptr, &member)) == 0)
+            rc = write_typed(s, stream, static_cast<unsigned short>(code), &member);
+    }
+    Outdent();
+    return rc;
+}
+
+long ZOR_MARSHALING::ReadUnion(OT_DATA_NODE* node, long take_reference, const unsigned short* hint)
+{
+    Trace("Read CORBAUnion:\r\n");
+    Indent();
+    OB_GROUP* g = HintGroup(hint);
+    unsigned short id = node->type;
+    OB_RTINST* object = nullptr;
+    long rc = g && ob_class_indirect(s, &g, &id) == 1 && g && ob_create_local_object(s, g, id, nullptr, &object) == 0 &&
+                      object
+                  ? 0
+                  : E_FAIL;
+    OT_DATA_NODE type = {}, v = {};
+    auto read_typed = [&](unsigned short code, OT_DATA_NODE* out) {
+        if (code == OT_TYPE_ULONG || code == OT_TYPE_LONG || code == OT_TYPE_INT || code == OT_TYPE_UINT ||
+            code == OT_TYPE_BOOL || code == OT_TYPE_CHAR || code == OT_TYPE_REAL || code == OT_TYPE_DOUBLE ||
+            code == OT_TYPE_STRING || code == OT_TYPE_LONGLONG) {
+            *out = {0, OT_FLAGS_NULL_APART, code};
+            return ReadSimple(out);
+        }
+        return E_FAIL;
+    };
+    if (rc == 0)
+        rc = invoke(object, "GetDiscriminatorType", 0, nullptr, &type);
+    OT_DATA_NODE d = {};
+    if (rc == 0)
+        rc = read_typed(static_cast<unsigned short>(ot_get_long_value(s, &type)), &d);
+    if (rc == 0)
+        rc = invoke(object, "_d", 1, &d, nullptr);
+    if (rc == 0)
+        rc = invoke(object, "_v", 0, nullptr, &v);
+    if (rc == 0) {
+        const long code = member_type(s, &v);
+        OT_DATA_NODE member = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        // An empty member: the writer sends the long 0, which is read here too, so that both
+        // peers stay in step; the member set is the long 0.
+        if (code < 0)
+            rc = E_FAIL;
+        else
+            rc = read_typed(code > 0 ? static_cast<unsigned short>(code) : static_cast<unsigned short>(OT_TYPE_LONG), &member);
+        if (rc == 0 && code == 0)
+            member = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        if (rc == 0)
+            rc = invoke(object, "SetValue", 1, &member, nullptr);
+    }
+    Outdent();
+    if (rc != 0) {
+        if (object)
+            ob_destroy_obinst(s, object);
+        return rc;
+    }
+    ot_node_set_ptr(node, object);
+    node->flags = static_cast<unsigned short>((node->flags & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_FLAGS_APART);
+    if (take_reference)
+        ob_insert_inst_ref_dbg(s, object, &node->data, "obzorm", 3059);
+    return 0;
 }
 
 // ---- class resolution

@@ -221,6 +221,9 @@ void dqw_listener_stop_later(DQW_LISTENER* listener);
 
 /* Registers the session service with the service manager when no service 0 is registered yet. */
 void dqw_register_session_service();
+/* The client's end of a line: its session service serves the server's calls on the client's own
+ * objects (objects it passed to the server) in the client's session. */
+void dqw_session_service_serve_client(SMI_CONNECTION* connection, OB_SESSION_OBJECT* session);
 
 /* ---- session messages */
 /* Begins a request of the session service with its header. */
@@ -251,6 +254,9 @@ long dqw_marshaling_read_request(OB_CALL_MESSAGE* marshaller);
 /* The frame of the request that a client marshaller wrote, and where its reply goes. */
 SMI_MESSAGE* dqw_marshaling_message(OB_CALL_MESSAGE* marshaller);
 void dqw_marshaling_set_reply(OB_CALL_MESSAGE* marshaller, SMI_MESSAGE* reply);
+/* A server-side marshaller's peer: the client's session, so that the client's objects passed to
+ * the server become proxies that call back over the line. */
+void dqw_marshaling_set_peer(OB_CALL_MESSAGE* marshaller, DQW_REMOTE_SESSION* peer);
 
 /* The remote session of a client connection: the peer's session towards the proxies made over
  * it. Requests go through the connection and wait for their reply on the calling thread. */
@@ -286,6 +292,7 @@ public:
     long MakeProxy(unsigned long instance_id, char* actual, char* declared, OB_RTINST** out);
 
 private:
+    struct ReplyWait;
     ~DQW_REMOTE_SESSION();
     volatile long refs_ = 0;
     SMI_CONNECTION* connection_;   // counted

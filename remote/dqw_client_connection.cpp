@@ -353,10 +353,13 @@ long ClientConnection::ConnectToServer()
                 rc = OpenSession();
             if (rc >= 0) {
                 remote_ = new (std::nothrow) DQW_REMOTE_SESSION(smi_, owner_->session(), session_id_, this);
-                if (remote_)
+                if (remote_) {
                     remote_->AddRef();
-                else
+                    // The server may call the objects that this client passes to it.
+                    dqw_session_service_serve_client(smi_, owner_->session());
+                } else {
                     rc = SMI_E_OUT_OF_MEMORY;
+                }
             } else {
                 DropLine();
             }
@@ -770,6 +773,57 @@ long ClientConnection::HandleError(long code, long* retry, OT_DATA_NODE* value, 
 
 // ---- the remote session
 
+// The wait for the reply to a request that a proxy sent, and its delivery to the caller's queue.
+struct DQW_REMOTE_SESSION::ReplyWait {
+    SMI_CONNECTION* connection;
+    OB_SESSION_OBJECT* session;
+    OB_CALL_MESSAGE* call;
+    unsigned long sequence;
+    long call_sequence;
+    long sent;
+
+    // The call's reference is given up before the reply is posted: the caller's request holds
+    // the call until it took the reply, so the call ends on the caller's thread, whose session
+    // storage its values are in.
+    void Deliver(bool release_call)
+    {
+        SMI_MESSAGE* reply = nullptr;
+        if (sent >= 0)
+            connection->WaitForReply(sequence, &reply);
+        dqw_marshaling_set_reply(call, reply);
+        if (reply)
+            reply->Release();
+        if (release_call) {
+            call->Release();
+            call = nullptr;
+        }
+        if (OB_REQUEST* posted = ob_reply_request_create(call_sequence)) {
+            posted->AddRef();
+            session->add_request(posted);
+            posted->Release();
+        }
+    }
+    // Gives back the references the thread held.
+    void Release()
+    {
+        if (call)
+            call->Release();
+        session->Release();
+        connection->Release();
+        delete this;
+    }
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* w = static_cast<ReplyWait*>(self);
+        try {
+            w->Deliver(true);
+        } catch (...) {
+        }
+        w->Release();
+        return 0;
+    }
+};
+
 DQW_REMOTE_SESSION::DQW_REMOTE_SESSION(SMI_CONNECTION* connection, OB_SESSION_OBJECT* session,
                                        unsigned long peer_session_id, DQW_CONNECTION_IFACE* owner)
     : connection_(connection), session_(session), peer_session_id_(peer_session_id), owner_(owner),
@@ -840,19 +894,25 @@ long __stdcall DQW_REMOTE_SESSION::add_request(OB_REQUEST* request)
         const long sent = connection_->Send(message, wants ? 1 : 0);
         if (!wants)
             return sent < 0 ? sent : 0;
-        // The reply is awaited here, on the calling thread, and then posted to the caller's queue,
-        // where the proxy's wait takes it. A line that broke gives an empty reply.
-        SMI_MESSAGE* reply = nullptr;
-        if (sent >= 0)
-            connection_->WaitForReply(sequence, &reply);
-        dqw_marshaling_set_reply(call->message(), reply);
-        if (reply)
-            reply->Release();
-        if (OB_REQUEST* posted = ob_reply_request_create(call->get_sequence_number())) {
-            posted->AddRef();
-            session_->add_request(posted);
-            posted->Release();
+        // The reply is awaited on a thread of its own and then posted to the caller's queue, where
+        // the proxy's wait takes it; meanwhile the caller's thread serves the requests that reach
+        // its session (the peer's calls on the caller's own objects). A line that broke gives an
+        // empty reply.
+        auto* wait = new (std::nothrow) ReplyWait{connection_, session_, call->message(), sequence,
+                                                  call->get_sequence_number(), sent};
+        if (wait) {
+            connection_->AddRef();
+            session_->AddRef();
+            wait->call->AddRef();
+            HANDLE thread = CreateThread(nullptr, 0, ReplyWait::Run, wait, 0, nullptr);
+            if (thread) {
+                CloseHandle(thread);
+                return 0;
+            }
+            wait->Release();
         }
+        ReplyWait inline_wait{connection_, session_, call->message(), sequence, call->get_sequence_number(), sent};
+        inline_wait.Deliver(false);
         return 0;
     } catch (...) {
         return OB_E_FAIL;

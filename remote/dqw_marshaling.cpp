@@ -242,6 +242,15 @@ public:
 
     long read_request();
     SMI_MESSAGE* message() { return message_; }
+    // Server side: the client's session, towards which object references read become proxies.
+    void set_peer(DQW_REMOTE_SESSION* peer)
+    {
+        if (peer)
+            peer->AddRef();
+        if (remote_)
+            remote_->Release();
+        remote_ = peer;
+    }
     void set_reply(SMI_MESSAGE* reply)
     {
         if (reply)
@@ -280,7 +289,7 @@ private:
     }
 
     volatile LONG refs_ = 1;
-    DQW_REMOTE_SESSION* remote_ = nullptr;  // client: counted
+    DQW_REMOTE_SESSION* remote_ = nullptr;  // the peer's session (client; server: the client's), counted
     SMI_CONNECTION* connection_ = nullptr;  // counted
     OB_SESSION_OBJECT* session_;            // the caller's (client) or the server session's; counted
     SMI_MESSAGE* request_ = nullptr;        // server: the request received
@@ -349,6 +358,9 @@ long __stdcall Marshaling::end_message()
                 rt_free_call_info_values(s, &info);
             }
             name_ = name;
+            if (SMI_TRACE* t = connection_->GetTrace(); t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
+                t->Printf(SMI_TRACE_DUMP_ARGS, "Write Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
+                          name.c_str(), "");
             rc = message_->AddString(name.c_str()) | message_->AddString("") | message_->AddUShort(argc_);
             for (unsigned short i = 0; rc == 0 && i < argc_; ++i)
                 rc = qw::remote::write_value(w, message_, &caller_args_[i], nullptr);
@@ -519,6 +531,9 @@ long Marshaling::read_request()
         if (rc == 0)
             rc = body_->GetUShort(&argc);
         name_ = text ? text : "";
+        if (SMI_TRACE* t = connection_->GetTrace(); rc == 0 && t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
+            t->Printf(SMI_TRACE_DUMP_ARGS, "Read Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
+                      name_.c_str(), "");
         for (unsigned short i = 0; rc == 0 && i < argc; ++i) {
             OT_DATA_NODE value = {};
             rc = qw::remote::read_value(w, body_, &value, true, nullptr);
@@ -669,6 +684,11 @@ long dqw_marshaling_read_request(OB_CALL_MESSAGE* marshaller)
 SMI_MESSAGE* dqw_marshaling_message(OB_CALL_MESSAGE* marshaller)
 {
     return static_cast<Marshaling*>(marshaller)->message();
+}
+
+void dqw_marshaling_set_peer(OB_CALL_MESSAGE* marshaller, DQW_REMOTE_SESSION* peer)
+{
+    static_cast<Marshaling*>(marshaller)->set_peer(peer);
 }
 
 void dqw_marshaling_set_reply(OB_CALL_MESSAGE* marshaller, SMI_MESSAGE* reply)

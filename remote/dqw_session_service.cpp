@@ -25,6 +25,20 @@ constexpr unsigned short kConnectionEndEvent = 24;
 
 #define QW_LINE static_cast<long>(__LINE__)
 
+// The kinds' names in the trace lines.
+const char* kind_name(unsigned char kind)
+{
+    static const char* const names[] = {"CONNECT_SESSION",   "CREATE_SESSION",      "DISCONNECT",
+                                        "CREATE_INSTANCE",   "DELETE_INSTANCE",     "RELEASE_INSTANCE",
+                                        "INVOKE",            "INVOKE_ASYNC",        "GET_PROPERTY",
+                                        "SET_PROPERTY",      "LOOKUP_FUNCTION",     "CHECK_DOWNCAST",
+                                        "GET_CONNECTION_INFO", "GET_SESSION_INFO",  "STOP_CONNECT",
+                                        "STOP_SERVER",       "WAS_FORCED_DISCONNECT"};
+    if (kind < sizeof names / sizeof names[0])
+        return names[kind];
+    return kind == DQW_EXEC_WEB ? "EXEC_WEB_QW" : "####<UNKNOWN>####";
+}
+
 char* take_text(DataIter* in, long* rc)
 {
     char* text = nullptr;
@@ -107,7 +121,7 @@ public:
         // Closed by its listener or its client connection: the session ends as at a line's end.
         AddRef();
         accepting_ = 0;
-        if (session_ && !InterlockedExchange(&ended_, 1))
+        if (session_ && !client_ && !InterlockedExchange(&ended_, 1))
             Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
         Let();
         Release();
@@ -125,6 +139,23 @@ public:
     }
 
     SMI_CONNECTION* connection() { return connection_; }
+    // The client's end takes the client's session (once).
+    void ServeClient(OB_SESSION_OBJECT* session)
+    {
+        if (session_ || !session)
+            return;
+        session->AddRef();
+        client_ = true;
+        session_ = session;
+    }
+    void DropPeer()
+    {
+        if (DQW_REMOTE_SESSION* peer = static_cast<DQW_REMOTE_SESSION*>(
+                InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&peer_), nullptr))) {
+            peer->Close();
+            peer->Release();
+        }
+    }
     OB_SESSION_OBJECT* session() { return session_; }
     long privilege() const { return privilege_; }
 
@@ -146,6 +177,7 @@ public:
 private:
     ~SessionService() override
     {
+        DropPeer();
         if (session_)
             session_->Release();
         if (trace_)
@@ -161,7 +193,8 @@ private:
         if (InterlockedExchange(&keep_, 0))
             connection_->Release();
     }
-    bool Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
+    bool Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id,
+               const char* address = nullptr);
     // Runs the connection begin or end event with its three texts; 1 when a script ran.
     long RunEvent(obthis* s, unsigned short event, long* result);
 
@@ -178,6 +211,8 @@ private:
     long privilege_ = DQW_REFUSED;
     volatile long accepting_ = 1;
     volatile long ended_ = 0;
+    bool client_ = false;                  // the client's end: serves calls on its own objects only
+    DQW_REMOTE_SESSION* peer_ = nullptr;   // server: the client's session, for its objects (counted)
     volatile long forced_ = 0;
     unsigned long calls_ = 0;
     PSH_TIME connect_time_ = {};
@@ -318,6 +353,9 @@ void SessionService::ForceDisconnect()
 {
     accepting_ = 0;
     forced_ = 1;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS, "DQW54 SessionId (%08lX): Forced Disconnect  :\r\n",
+                       reinterpret_cast<unsigned long>(session_));
     if (session_ && !InterlockedExchange(&ended_, 1))
         Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
 }
@@ -404,6 +442,11 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
     if (rc == 0 && body)
         rc = dqw_read_header(body, &kind, &version);
     bool queued = false;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS,
+                       "DQW40 SessionId (%08lX): Handle Request: %s(%d), streamVer(%d). %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(session_), kind_name(kind), static_cast<int>(kind),
+                       static_cast<int>(version), rc == 0 ? "SUCCEEDED" : "FAILED", static_cast<unsigned>(rc));
     if (rc != 0) {
         connection_->SetError(SMI_E_MESSAGE_FORMAT, static_cast<unsigned long>(rc), QW_LINE);
     } else if (version != 0) {
@@ -414,6 +457,9 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
         shdtNow(&last_call_);
         ++calls_;
         connection_->SetError(0);
+        // The client's end serves nothing but the server's calls on the client's objects.
+        if (client_ && (kind < DQW_DELETE_INSTANCE || kind > DQW_SET_PROPERTY) && kind != DQW_WAS_FORCED_DISCONNECT)
+            kind = 255;
         switch (kind) {
         case DQW_CONNECT_SESSION:
         case DQW_CREATE_SESSION:
@@ -438,7 +484,6 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
             }
             long read = 0;
             char* address = take_text(body, &read);
-            QwHeap_free(address);
             unsigned long id = 0;
             if (read == 0 && kind >= DQW_DELETE_INSTANCE)
                 read = body->GetULong(&id);
@@ -450,8 +495,11 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
                        (session_->instance_handle_by_id(static_cast<long>(id), &handle) != 0 || !handle)) {
                 connection_->SetError(DQW_E_NO_INSTANCE);
             } else {
-                queued = Queue(kind, message, body, id);
+                // The request runs in the caller's chain of calls: the server's calls back to the
+                // caller are nested in the call that it waits for.
+                queued = Queue(kind, message, body, id, address);
             }
+            QwHeap_free(address);
             if (handle)
                 handle->Release();
             break;
@@ -506,13 +554,16 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
     return 0;
 }
 
-bool SessionService::Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id)
+bool SessionService::Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id,
+                           const char* address)
 {
     auto* request = new (std::nothrow) SessionRequest(this, kind, message, body, id);
     if (!request) {
         connection_->SetError(SMI_E_OUT_OF_MEMORY, "request", QW_LINE);
         return false;
     }
+    if (address && *address)
+        request->set_reply_address_text(address);
     request->AddRef();
     const long rc = session_->add_request(request);
     request->Release();
@@ -544,6 +595,10 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
     rc = OpenSession();
     if (rc != 0)
         return rc;
+    // The client's session as this session sees it: objects the client passes become its proxies.
+    peer_ = new (std::nothrow) DQW_REMOTE_SESSION(connection_, session_, client_session, nullptr);
+    if (peer_)
+        peer_->AddRef();
     if (trace_)
         trace_->Printf(SMI_TRACE_SMI_CALLS,
                        "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
@@ -579,10 +634,13 @@ long SessionService::ConnectionLost(int)
 {
     AddRef();
     accepting_ = 0;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS, "DQW42 SessionId (%08lX): Being Disconnected  :\r\n",
+                       reinterpret_cast<unsigned long>(session_));
     // The line is gone: the connection end runs as for a disconnect, without an answer, and the
     // request queued for it keeps the connection until it ran. (The connection holds itself
     // while it reports the loss.)
-    if (session_ && !InterlockedExchange(&ended_, 1))
+    if (session_ && !client_ && !InterlockedExchange(&ended_, 1))
         Queue(DQW_DISCONNECT, nullptr, nullptr, 0);
     Let();
     Release();
@@ -648,6 +706,8 @@ void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
         error = rt_take_pending_error(s);
     }
     accepting_ = 0;
+    // The client's objects are not reached any more.
+    DropPeer();
     if (error) {
         connection_->CopyErrorFrom(error);
         rt_free_error_struct(s, error);
@@ -715,6 +775,8 @@ void SessionService::RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE
             AnswerError(message);
         return;
     }
+    if (peer_)
+        dqw_marshaling_set_peer(marshaller, peer_);
     connection_->SetError(0);
     if (dqw_marshaling_read_request(marshaller) != 0) {
         if (kind != DQW_INVOKE_ASYNC)
@@ -778,6 +840,13 @@ OB_RTINST* dqw_application_object(obthis* s)
         return nullptr;
     rt_set_class_handle(s, ob_make_class_hndl(group->id, class_id), application);
     return application;
+}
+
+void dqw_session_service_serve_client(SMI_CONNECTION* connection, OB_SESSION_OBJECT* session)
+{
+    SMI_SERVICE* service = nullptr;
+    if (connection && connection->GetService(DQW_SESSION_SERVICE_ID, &service) == 0 && service)
+        static_cast<SessionService*>(service)->ServeClient(session);
 }
 
 void dqw_register_session_service()

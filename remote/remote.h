@@ -14,9 +14,11 @@ struct OB_SESSION_LINK;
 
 QW_EXTERN_C_BEGIN
 
-/* Tells the session's pending result-set return value that results follow (only its first call
- * does anything). A session without one is left alone. */
-void QWAPI obZorResultsetNotify(obthis* session);
+/* Lets a served component routine stream its result sets before it returns: marks the session's
+ * pending reply as announced (its reply then carries no return value) and, for a list of result
+ * sets, announces them on the reply stream. 0 (also for every call after the first), or E_FAIL
+ * without a pending reply. */
+long QWAPI obZorResultsetNotify(obthis* session);
 
 /* The built-ins of the script connection object (connectobject and connection): (session,
  * argument count) -> 1. Each acts on the native object in field 1 of the current object; numbers
@@ -64,6 +66,64 @@ long QWAPI DQWORB_Init(obthis* s, unsigned long argc);
 long QWAPI DQWORB_StringToObject(obthis* s, unsigned long argc);
 long QWAPI DQWORB_ResolveInitialReferences(obthis* s, unsigned long argc);
 long QWAPI DQWORB_ObjectToString(obthis* s, unsigned long argc);
+
+/* The built-ins of TransactionServer, ErrorLogging and the CORBA object proxy: (session, argument
+ * count) -> 1. They forward to the process-wide context services (1 transaction, 2 security, 3
+ * logging) and answer the fixed defaults without them; only fnLocalCorbaObjectError raises an
+ * error (20595). fn_txnservice_get_local_connection is bound to no routine and answers 0. */
+long QWAPI fn_txnservice_srvobj_create(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_srvobj_destroy(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_which_server(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_set_complete(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_set_abort(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_enable_commit(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_disable_commit(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_in_txn(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_txn_aborted(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_caller_in_role(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_security_enabled(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_impersonate_client(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_revert_to_self(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_is_impersonating(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_create_instance(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_lookup(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_get_local_connection(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_create(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_close(obthis* s, unsigned long argc);
+long QWAPI fn_txnservice_log_report(obthis* s, unsigned long argc);
+long QWAPI fnLocalCorbaObjectError(obthis* s, unsigned long argc);
+
+/* The built-ins of the SSL service provider: (session, argument count) -> 1. Create and Destroy
+ * answer 0; the property built-ins answer 0, -1 unknown property, -2 refused property, -3 refused
+ * value or no values, -10 no provider, -11 a null or missing argument. */
+long QWAPI QWSSLSP_Create(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_Destroy(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_GetGlobalProperty(obthis* s, unsigned long argc);
+long QWAPI QWSSLSP_SetGlobalProperty(obthis* s, unsigned long argc);
+/* The SSL callback system class: Create and Destroy answer 0; the four callback routines set their
+ * default ("" or the long 2) and refuse, answering 0. */
+long QWAPI QWSSLCB_Create(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_Destroy(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetCertLabels(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetPin(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_TrustVerify(obthis* s, unsigned long argc);
+long QWAPI QWSSLCB_GetCredentialAttribute(obthis* s, unsigned long argc);
+
+/* The built-ins of CORBACurrent over the transaction service's Current (field 2 holds the handle
+ * of its reference): (session, argument count) -> 1, or 0 when Init refuses its arguments. No
+ * failure raises a script error; the results are the codes of the routine table. */
+long QWAPI fnCORBACurrentCreate(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentDestroy(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentInit(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentBeginTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentCommitTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentRollbackTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentRollbackOnly(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentGetStatus(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentGetTransactionName(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentSetTimeout(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentSuspendTransaction(obthis* s, unsigned long argc);
+long QWAPI fnCORBACurrentResumeTransaction(obthis* s, unsigned long argc);
 
 QW_EXTERN_C_END
 

@@ -126,7 +126,9 @@ private:
 /* The error record of an SMI object: the last code and what the client API reports of it. */
 class SMI_ERROR_INFO {
 public:
-    SMI_ERROR_INFO() = default;
+    /* Writers on different threads (a line's reader and its owner) replace the record one at a
+     * time. */
+    SMI_ERROR_INFO() { InitializeCriticalSection(&lock_); }
     SMI_ERROR_INFO(const SMI_ERROR_INFO&) = delete;
     SMI_ERROR_INFO& operator=(const SMI_ERROR_INFO&) = delete;
     virtual ~SMI_ERROR_INFO();
@@ -147,6 +149,12 @@ public:
     char* window = nullptr;
     char* object = nullptr;
     char* routine = nullptr;
+
+private:
+    /* Replaces every field at once; the old texts are freed outside the lock. */
+    void Replace(long new_code, long new_number, char* new_text, unsigned short new_line, char* new_window,
+                 char* new_object, char* new_routine);
+    mutable CRITICAL_SECTION lock_;
 };
 
 /* The property list: name=value pairs in the order set, names compared without regard to case. */

@@ -68,18 +68,30 @@ void format_one(long id, const char* argument, char* out)
 
 }  // namespace
 
-SMI_ERROR_INFO::~SMI_ERROR_INFO() { Clear(); }
-
-void SMI_ERROR_INFO::Clear()
+SMI_ERROR_INFO::~SMI_ERROR_INFO()
 {
-    code = 0;
-    number = 0;
-    line = 0;
-    for (char** field : {&text, &window, &object, &routine}) {
-        QwHeap_free(*field);
-        *field = nullptr;
-    }
+    Clear();
+    DeleteCriticalSection(&lock_);
 }
+
+void SMI_ERROR_INFO::Replace(long new_code, long new_number, char* new_text, unsigned short new_line, char* new_window,
+                             char* new_object, char* new_routine)
+{
+    EnterCriticalSection(&lock_);
+    char* old[] = {text, window, object, routine};
+    code = new_code;
+    number = new_number;
+    text = new_text;
+    line = new_line;
+    window = new_window;
+    object = new_object;
+    routine = new_routine;
+    LeaveCriticalSection(&lock_);
+    for (char* t : old)
+        QwHeap_free(t);
+}
+
+void SMI_ERROR_INFO::Clear() { Replace(0, 0, nullptr, 0, nullptr, nullptr, nullptr); }
 
 void SMI_ERROR_INFO::Set(long new_code, ...)
 {
@@ -91,10 +103,10 @@ void SMI_ERROR_INFO::Set(long new_code, ...)
 
 void SMI_ERROR_INFO::SetV(long new_code, va_list arguments)
 {
-    Clear();
-    code = new_code;
-    if (new_code >= 0)
+    if (new_code >= 0) {
+        Replace(new_code, 0, nullptr, 0, nullptr, nullptr, nullptr);
         return;
+    }
     char result[kTextSize];
     char format[kLoadSize];
     const ErrorRow* row = find_row(new_code);
@@ -123,32 +135,29 @@ void SMI_ERROR_INFO::SetV(long new_code, va_list arguments)
         else
             snprintf(result, sizeof result, "<no message found>");
     }
-    number = runtime_id - kRuntimeBase;
-    text = heap_copy(result);
+    Replace(new_code, runtime_id - kRuntimeBase, heap_copy(result), 0, nullptr, nullptr, nullptr);
 }
 
 void SMI_ERROR_INFO::CopyFrom(const RT_ERROR_STRUCT* error)
 {
-    Clear();
-    code = SMI_E_FAIL;
-    if (!error)
+    if (!error) {
+        Replace(SMI_E_FAIL, 0, nullptr, 0, nullptr, nullptr, nullptr);
         return;
-    number = error->number;
-    text = heap_copy(error->text);
-    line = error->line;
-    window = heap_copy(error->window);
-    object = heap_copy(error->object);
-    routine = heap_copy(error->routine);
+    }
+    Replace(SMI_E_FAIL, error->number, heap_copy(error->text), error->line, heap_copy(error->window),
+            heap_copy(error->object), heap_copy(error->routine));
 }
 
 void SMI_ERROR_INFO::CopyTo(RT_ERROR_STRUCT* error) const
 {
     if (!error)
         return;
+    EnterCriticalSection(&lock_);
     error->number = static_cast<unsigned short>(number);
     error->text = text;
     error->line = line;
     error->window = window;
     error->object = object;
     error->routine = routine;
+    LeaveCriticalSection(&lock_);
 }

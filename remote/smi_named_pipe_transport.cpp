@@ -108,7 +108,8 @@ public:
 
     // Server instance: waits for a client on its own thread, then serves it.
     bool StartServing();
-    // Ends the wait of an instance that has no client yet.
+    // Ends the wait of an instance that has no client yet, and waits until its pipe is closed
+    // (or it took a client meanwhile).
     void StopWaiting();
     long state() const { return state_; }
 
@@ -143,6 +144,7 @@ private:
     HANDLE write_event_ = nullptr;
     HANDLE stop_ = nullptr;
     HANDLE close_event_ = nullptr;
+    HANDLE wait_over_ = nullptr;  // set when a server instance stopped waiting for a client
     OVERLAPPED read_ = {};
     OVERLAPPED write_ = {};
     std::string name_;
@@ -230,6 +232,7 @@ void NpipeConnection::Init(SMI_CONNECTION* connection)
     read_event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     write_event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    wait_over_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     read_.hEvent = read_event_;
     write_.hEvent = write_event_;
     SetConnection(connection);
@@ -245,7 +248,7 @@ NpipeConnection::NpipeConnection(NpipeListener* listener, HANDLE pipe) : listene
 NpipeConnection::~NpipeConnection()
 {
     Close(false);
-    for (HANDLE h : {read_event_, write_event_, stop_})
+    for (HANDLE h : {read_event_, write_event_, stop_, wait_over_})
         if (h)
             CloseHandle(h);
     if (connection_)
@@ -375,9 +378,11 @@ DWORD WINAPI NpipeConnection::ServerThread(void* self)
     if (connected && listener->Accepted(c)) {
         c->closed_ = 0;
         c->state_ = kConnected;
+        SetEvent(c->wait_over_);
         c->ReadLoop();
     } else {
         c->Close(false);
+        SetEvent(c->wait_over_);
     }
     listener->InstanceEnded(c);
     c->Release();
@@ -388,6 +393,9 @@ void NpipeConnection::StopWaiting()
 {
     if (stop_)
         SetEvent(stop_);
+    // A client that comes after the stop must not find this instance still open.
+    if (wait_over_ && reader_ != GetCurrentThreadId())
+        WaitForSingleObject(wait_over_, 5000);
 }
 
 bool NpipeConnection::Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* moved)

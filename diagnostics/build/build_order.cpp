@@ -568,3 +568,44 @@ void QWAPI ob_free_hierarchy_list(obthis* s, OB_HIER_ENTRY* entries, long count)
 }
 
 }  // extern "C"
+
+// The hash callbacks of the build order's tables in their C form, for callers that keep the
+// compile nodes and hierarchy items in a foundation hash: the key of an item, and its release
+// (the argument is the session whose storage holds the texts).
+extern "C" {
+
+const char* QWAPI ob_get_cmplist_hash_key(void* entry, void*)
+{
+    return entry ? static_cast<OB_CMPLIST_NODE*>(entry)->key : nullptr;
+}
+
+int QWAPI ob_clear_cmplist_hash_node(void* entry, void* session)
+{
+    auto* node = static_cast<OB_CMPLIST_NODE*>(entry);
+    auto* s = static_cast<obthis*>(session);
+    if (node && s) {
+        qwstg_fee(s->storage, node->entry);
+        qwstg_fee(s->storage, node->library);
+        qwstg_fee(s->storage, node->key);
+        qwstg_fee(s->storage, node);
+    }
+    return 1;
+}
+
+const char* QWAPI ob_get_hierlist_hash_key(void* entry, void*)
+{
+    return entry ? static_cast<OB_HIERLIST_NODE*>(entry)->key : nullptr;
+}
+
+int QWAPI ob_clear_hierlist_hash_node(void* entry, void* session)
+{
+    auto* item = static_cast<OB_HIERLIST_NODE*>(entry);
+    auto* s = static_cast<obthis*>(session);
+    if (item && s) {
+        qwstg_fee(s->storage, item->key);
+        qwstg_fee(s->storage, item);
+    }
+    return 1;
+}
+
+}  // extern "C"

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "diagnostics/build/build_support.h"
+#include "diagnostics/build/project_link.h"
 #include "diagnostics/build/messages.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
@@ -97,6 +99,46 @@ const char* group_name(obthis* s, OB_GROUP* group)
 }
 
 }  // namespace
+
+// The build link of one group and, through its references, of every group it reaches: each
+// counted once; references into libraries deployed by themselves are left to the run-time link.
+// The bound symbol table is kept for the writer, which loads the group again.
+long link_group_for_build(obthis* s, OB_GROUP* group)
+{
+    BuildState& state = build_state();
+    OB_GROUP_ENTRY* e = ob_group_entry(s, group->id);
+    if (e)
+        e->link_mark = 1;
+    ++s->linked_groups;
+    if (deployed_by_itself(state.request, ob_get_group_lib(s, group->id)))
+        state.deployed.insert(group->id);
+    long result = 1;
+    for (unsigned long i = 0; group->glbsym && i < group->glbsym->count && result == 1; ++i) {
+        OB_GLBSYM* symbol = &group->glbsym->records[i];
+        symbol->flags &= static_cast<unsigned short>(~OB_GLBSYM_RESOLUTION_MASK);
+        result = ob_resolve_indirect_reference(s, group, symbol);
+        symbol = &group->glbsym->records[i];
+        const unsigned short id = symbol->group_id;
+        if (result != 1 || !ob_glbsym_resolved(*symbol) || id == OB_NO_GROUP || id == group->id)
+            continue;
+        OB_GROUP_ENTRY* target = ob_group_entry(s, id);
+        if (target && !target->link_mark) {
+            if (OB_GROUP* other = ob_get_group(s, id))
+                result = link_group_for_build(s, other);
+        }
+        symbol = &group->glbsym->records[i];
+        if (state.deployed.count(id)) {
+            symbol->flags &= static_cast<unsigned short>(~OB_GLBSYM_RESOLUTION_MASK);
+            symbol->group_id = OB_NO_GROUP; // bound at run time
+        }
+    }
+    if (group->glbsym)
+        state.symbols[group->id].assign(group->glbsym->records, group->glbsym->records + group->glbsym->count);
+    else
+        state.symbols[group->id].clear();
+    return result;
+}
+
 
 const char* build_message(long number)
 {
@@ -199,14 +241,18 @@ long QWAPI ob_link_project(obthis* s, unsigned short group_id)
     if (!group) {
         ob_build_error(s, OB_BUILD_NO_APPLICATION, nullptr);
     } else {
-        if (OB_GROUP_ENTRY* e = ob_group_entry(s, group_id))
+        if (OB_GROUP_ENTRY* e = ob_group_entry(s, group_id); e && saved_mode != OB_MODE_BUILD)
             e->link_mark = 1;
         g_declarations_for_link = ob_build_globdecl_hash_list(s);
         result = 1;
-        for (unsigned long i = 0; group->glbsym && i < group->glbsym->count && result == 1; ++i) {
-            OB_GLBSYM& symbol = group->glbsym->records[i];
-            symbol.flags &= static_cast<unsigned short>(~OB_GLBSYM_RESOLUTION_MASK);
-            result = ob_resolve_indirect_reference(s, group, &symbol);
+        if (saved_mode == OB_MODE_BUILD) {
+            result = link_group_for_build(s, group);
+        } else {
+            for (unsigned long i = 0; group->glbsym && i < group->glbsym->count && result == 1; ++i) {
+                OB_GLBSYM& symbol = group->glbsym->records[i];
+                symbol.flags &= static_cast<unsigned short>(~OB_GLBSYM_RESOLUTION_MASK);
+                result = ob_resolve_indirect_reference(s, group, &symbol);
+            }
         }
         if (g_declarations_for_link)
             ob_free_globdecl_hash_list(s, g_declarations_for_link);

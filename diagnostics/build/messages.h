@@ -12,7 +12,8 @@
     X(25951, "Create of executable file failed")                    \
     X(25952, "Missing application object")                         \
     X(25953, "Resolving of resources failed")                       \
-    X(25955, "Error writing object information")
+    X(25955, "Error writing object information")                    \
+    X(25961, "Warning Message : Following Duplicate Objects have been found and not included in the generated QWD:\r\n")
 
 #ifndef RC_INVOKED
 struct obthis;

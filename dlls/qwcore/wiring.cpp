@@ -269,6 +269,11 @@ void install_window_layer_rows()
     };
     rows.ole_resize_border = [](obthis* s, long frame) { fnOleResizeBorder(s, frame); };
     rows.ole_grid_notify = [](HWND grid, long code) { return fnOleGridNotify(grid, code); };
+    rows.ole_point_in_ip_window = [](obthis* s, long x, long y) { return fnOlePointInIPWindow(s, x, y); };
+    rows.ole_invisible_at_runtime = [](CTLDATA* record) { return fnOleInvisibleAtRuntime(record); };
+    rows.ole_control_field = [](obthis* s, CTLDATA* record, unsigned long field) {
+        fnOleControlField(s, record, field);
+    };
     // ole (not built): create_class_objects, destroy_class_objects, ole_term
     fn_install_layer_hooks(rows);
 }
@@ -283,7 +288,7 @@ void install_builtins_values_rows()
         char* text = nullptr;
         return QWROI_DispatcherGetValueString(s, object, &text) == 0 ? text : nullptr;
     };
-    // ole (not built): ole_drag
+    rows.ole_drag = [](obthis* s, OB_RTINST* control) { return fnOleDrag(s, control); };
     builtins_install_values_hooks(rows);
 }
 

@@ -122,7 +122,7 @@ void install_wiring()
     data.save_as = [](RF_INSTANCE* instance, long type, const char* file) -> long {
         return rfSaveAsDispatch(instance, file, type);
     };
-    // SaveAsAscii, the presentation text (grid/export/saveas).
+    // SaveAsAscii, the presentation text (grid/web).
     data.save_as_text = rfSaveAsAsciiFile;
     // ImportFile, ImportString and ImportClipboard (grid/export/import).
     data.import = rfImportFile;

@@ -892,6 +892,23 @@ int rfCrosstabLoaded(RF_INSTANCE* grid, RF_INSTANCE* source);
  * whose columns or crosstab data do not fit, a rebuild that failed); a static crosstab keeps its
  * columns and only gets its rows; a source without rows leaves the grid as it is. */
 int rfCrosstabCalcData(RF_INSTANCE* grid);
+/* What the crosstab's sorts compare by: the source grid with its definition, the parsed column
+ * and row lists, and which of them at which level (columns win when both are switched on). */
+struct RF_CROSSTAB_SORT_CONTEXT {
+    RF_INSTANCE* grid;
+    RF_DEFINITION* definition;
+    RF_EXPR_LISTNODE* columns;
+    RF_EXPR_LISTNODE* rows;
+    int16_t use_columns;
+    int16_t column_level;
+    int16_t use_rows;
+    int16_t row_level;
+};
+QW_EXTERN_C_BEGIN
+/* Compares two source rows by the column expression of the column level, else by the row
+ * expression of the row level, else 0: -1, 0 or 1 (null first). */
+int QWAPI rfCrosstabSortCmp(void* context, void* row_a, void* row_b);
+QW_EXTERN_C_END
 /* The window's current picture kept in RF_INSTANCE.crosstab_image (not for a nested child, not
  * when one is kept), and dropped again with the window invalidated. */
 void rfCrosstabKeepImage(RF_INSTANCE* grid);

@@ -21,7 +21,7 @@ RF_ROW** sourceRows(CrosstabWork& w) { return w.source->definition->buffers[RF_P
 
 const RF_EXPR_NODE* operandOf(const RF_EXPR_NODE* root)
 {
-    return root ? reinterpret_cast<const RF_EXPR_UNARY*>(root)->operand : nullptr;
+    return root ? reinterpret_cast<const RF_EXPR_ROOT*>(root)->expr : nullptr;
 }
 
 /* A datetime root over a plain reference to a date column. */
@@ -63,11 +63,38 @@ bool sameKey(CrosstabWork& w, RF_EXPR_NODE* key, int32_t a, int32_t b)
     return compareAt(w, key, sourceRows(w)[a], sourceRows(w)[b]) == 0;
 }
 
-void sortSlice(CrosstabWork& w, RF_EXPR_NODE* key, int32_t start, int32_t count)
+/* For one sort a key that is a plain reference to a source column compares the stored items
+ * directly (the sort's direct-comparison codes); the key is itself again afterwards. */
+class FastKey {
+public:
+    FastKey(RF_EXPR_NODE* root, const RF_DEFINITION* definition) : definition_(definition)
+    {
+        keys_.count = 1;
+        keys_.keys[0].root = root;
+        keys_.keys[0].descending = 0;
+        rfSortKeysFast(&keys_, definition_, 1);
+    }
+    ~FastKey() { rfSortKeysFast(&keys_, definition_, 0); }
+    FastKey(const FastKey&) = delete;
+    FastKey& operator=(const FastKey&) = delete;
+
+private:
+    RF_SORT_KEYS keys_{};
+    const RF_DEFINITION* definition_;
+};
+
+/* Sorts the slice by the column (or row) expression of the level. Equal keys keep the order they
+ * had, so that the rows of a cell come in the source's order. */
+void sortSlice(CrosstabWork& w, bool columns, int level, int32_t start, int32_t count)
 {
+    RF_EXPR_LISTNODE* list = columns ? w.columns : w.rows;
+    FastKey fast(list->items[level], w.source->definition);
+    RF_CROSSTAB_SORT_CONTEXT context{w.source, w.source->definition, w.columns, w.rows,
+                                     static_cast<int16_t>(columns ? 1 : 0), static_cast<int16_t>(level),
+                                     static_cast<int16_t>(columns ? 0 : 1), static_cast<int16_t>(level)};
     RF_ROW** rows = sourceRows(w);
     std::stable_sort(rows + start, rows + start + count,
-                     [&](RF_ROW* a, RF_ROW* b) { return compareAt(w, key, a, b) < 0; });
+                     [&](RF_ROW* a, RF_ROW* b) { return rfCrosstabSortCmp(&context, a, b) < 0; });
 }
 
 /* The value of a value expression at the row, the object aggregates computed for the cell. */
@@ -137,7 +164,7 @@ void columnPass(CrosstabWork& w, int32_t start, int32_t count, int level)
 {
     RF_EXPR_NODE* key = w.columns->items[level];
     const bool deepest = level == w.columns->count - 1;
-    sortSlice(w, key, start, count);
+    sortSlice(w, true, level, start, count);
     int32_t run = start;
     const int32_t end = start + count;
     for (int32_t i = start + 1; i <= end; ++i) {
@@ -196,7 +223,7 @@ int rowPass(CrosstabWork& w, int32_t start, int32_t count, int level)
 {
     RF_EXPR_NODE* key = w.rows->items[level];
     const bool deepest = level == w.rows->count - 1;
-    sortSlice(w, key, start, count);
+    sortSlice(w, false, level, start, count);
     int created = 0;
     int32_t run = start;
     const int32_t end = start + count;
@@ -395,3 +422,19 @@ void crosstabComputeEnd(CrosstabWork& w)
 }
 
 }  // namespace qw::grid::authoring
+
+int QWAPI rfCrosstabSortCmp(void* context, void* row_a, void* row_b)
+{
+    auto* c = static_cast<const RF_CROSSTAB_SORT_CONTEXT*>(context);
+    if (!c || !c->grid || !c->definition)
+        return 0;
+    const RF_EXPR_LISTNODE* list = c->use_columns ? c->columns : c->use_rows ? c->rows : nullptr;
+    const int level = c->use_columns ? c->column_level : c->row_level;
+    if (!list || level < 0 || level >= list->count)
+        return 0;
+    RF_EVAL_CONTEXT e = rfEvalContext(c->grid, 0);
+    e.source = c->definition;
+    int both_null = 0;
+    return static_cast<int16_t>(rfCompareRows(&e, list->items[level], static_cast<RF_ROW*>(row_a),
+                                              static_cast<RF_ROW*>(row_b), &both_null));
+}

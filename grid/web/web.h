@@ -436,4 +436,14 @@ short rfHtmlContextApply(RF_INSTANCE* grid, const char* context, long* currentRo
 
 #include "grid/web/renderer.h"
 
+/* ---- Presentation text (ascii_renderer.cpp): the grid written as it is laid out, every cell the
+ *      object's displayed text between the quote texts followed by the separator, each line ended
+ *      by the line-end text (a null text writes nothing); 1, or -1 when the file cannot be made or
+ *      a write failed (the file keeps what was written). The window form answers -1 for a window
+ *      that is not a grid. */
+long rfSaveAsAsciiFile(RF_INSTANCE* grid, const char* file, const char* separator, const char* quote,
+                       const char* line_end);
+QW_EXTERN_C long QWAPI rfSaveAsAscii(HWND window, const char* file, const char* separator, const char* quote,
+                                     const char* line_end);
+
 #endif

@@ -295,7 +295,24 @@ struct OB_CLASS_ENTRY {
     unsigned long wrapper_count;
     unsigned short record_index;    /* of the class record, 0xFFFF none */
     unsigned short image_built;     /* the image was built here, not read */
+    /* The source blocks the development tools store beside the compiled class (OB_SOURCE_*
+     * bits tell which exist), and the routine and function last stored or fetched. */
+    char* proto_source;
+    unsigned long proto_source_length;
+    char* instvar_source;
+    unsigned long instvar_source_length;
+    char* forward_protos;
+    unsigned long forward_protos_length;
+    unsigned short source_flags;
+    unsigned short current_routine;   /* vtable index */
+    unsigned short current_function;  /* prototype index */
+    unsigned short reserved_source;
 };
+#define OB_SOURCE_HAS_PROTOTYPES 0x10u
+#define OB_SOURCE_HAS_INSTVARS 0x20u
+#define OB_SOURCE_HAS_FORWARD_PROTOS 0x40u
+#define OB_SOURCE_CURRENT_ROUTINE 0x80u   /* current_routine holds one */
+#define OB_SOURCE_CURRENT_FUNCTION 0x100u /* current_function holds one */
 
 struct OB_TYPE_DESCRIPT {
     unsigned short slot_capacity;

@@ -6,5 +6,3 @@
 
 void QWAPI ob_free_group_type_cache(obthis*, OB_GROUP*) {}
 void QWAPI ob_reset_group_proto_cache(obthis*, OB_GROUP*) {}
-const char* QWAPI ob_group_main_source(obthis*, OB_GROUP*) { return nullptr; }
-long QWAPI ob_store_group_main_source(obthis*, OB_GROUP*, const char*) { return 0; }

@@ -387,7 +387,16 @@ long OB_SESSION_OBJECT::linked_peer_count()
 
 long __stdcall OB_SESSION_OBJECT::closing_state() { return closing_; }
 
-void* __stdcall OB_SESSION_OBJECT::runtime_class_by_name(const char*) { return nullptr; }
+void* __stdcall OB_SESSION_OBJECT::runtime_class_by_name(const char* name)
+{
+    obthis* s = session();
+    if (!s || !name)
+        return nullptr;
+    long group_id = -1;
+    const unsigned short id = ob_liblist_global_search(s, name, &group_id);
+    OB_GROUP* group = id != OB_NO_CLASS && group_id >= 0 ? ob_get_group(s, static_cast<unsigned short>(group_id)) : nullptr;
+    return group ? ob_get_runtime_class(s, group, id) : nullptr;
+}
 
 namespace {
 

@@ -74,7 +74,7 @@ struct OB_SESSION_OBJECT : IUnknown {
     virtual void __stdcall add_linked_peer(OB_SESSION_OBJECT* peer);
     virtual void __stdcall remove_linked_peer(OB_SESSION_OBJECT* peer);
     /* 26 */ virtual long __stdcall closing_state();
-    /* 27: not available until global type lookups land: null */
+    /* 27: the runtime class of a global class name over the session's library list, or null */
     virtual void* __stdcall runtime_class_by_name(const char* name);
 
     virtual ~OB_SESSION_OBJECT();

@@ -38,13 +38,13 @@ public:
     long __stdcall server_code() override { return 0; }
     long __stdcall second() override { return 0; }
     void __stdcall destroy(long) override {}
-    long __stdcall Security1() override { return 0; }
-    long __stdcall Security2() override { return -1; }
-    long __stdcall Security3() override { return -1; }
-    long __stdcall Security4() override { return 0; }
-    long __stdcall Security5() override { return 0; }
-    long __stdcall Security6() override { return 57; }
-    long __stdcall Security7() override { return -1; }
+    long __stdcall IsCallerInRole(const char*) override { return 0; }
+    long __stdcall ImpersonateClient() override { return -1; }
+    long __stdcall RevertToSelf() override { return -1; }
+    long __stdcall IsImpersonating() override { return 0; }
+    long __stdcall IsSecurityEnabled() override { return 0; }
+    long __stdcall CreateInstance(void*, long, const char*) override { return 57; }
+    long __stdcall Lookup(void*, long, const char*) override { return -1; }
 };
 
 class DefaultLogging final : public LoggingContextService {

@@ -44,15 +44,17 @@ struct TransactionContextService : ContextService {
     virtual long __stdcall IsTransactionAborted() = 0; // 8
 };
 
-/* Seven operations whose meaning is the installing host's; the runtime calls none. */
+/* The security service of a hosting server: its first operation answers the hosting kind (1 the
+ * application server, 2 a transaction server). The answers are the host's; create and look-up
+ * get the session's extension session object and 0 before the name. */
 struct SecurityContextService : ContextService {
-    virtual long __stdcall Security1() = 0;  // 3
-    virtual long __stdcall Security2() = 0;  // 4
-    virtual long __stdcall Security3() = 0;  // 5
-    virtual long __stdcall Security4() = 0;  // 6
-    virtual long __stdcall Security5() = 0;  // 7
-    virtual long __stdcall Security6() = 0;  // 8
-    virtual long __stdcall Security7() = 0;  // 9
+    virtual long __stdcall IsCallerInRole(const char* role) = 0;                                  // 3
+    virtual long __stdcall ImpersonateClient() = 0;                                               // 4
+    virtual long __stdcall RevertToSelf() = 0;                                                    // 5
+    virtual long __stdcall IsImpersonating() = 0;                                                 // 6
+    virtual long __stdcall IsSecurityEnabled() = 0;                                               // 7
+    virtual long __stdcall CreateInstance(void* ext_session, long zero, const char* component) = 0;  // 8
+    virtual long __stdcall Lookup(void* ext_session, long zero, const char* class_name) = 0;         // 9
 };
 
 struct LoggingContextService : ContextService {

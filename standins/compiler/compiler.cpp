@@ -1,6 +1,7 @@
 /* The compiler library's stand-in. The real library adds an application's icons and version
  * resources to a new executable; the stand-in leaves the executable as the launcher template
  * made it and answers success. Relies only on the signature in objects/libfiles.h. */
+#include "diagnostics/diagnostics.h"
 #include "objects/libfiles.h"
 #include "ole/ole.h"
 
@@ -65,12 +66,12 @@ extern "C" void* QWAPI cm_get_curr_this()
 extern "C" long QWAPI cm_is_word_reserved(void* context, const char* word)
 {
     static const char* const kReserved[] = {
-        "if",     "then",   "else",      "elseif",  "end",     "for",     "to",      "step",   "next",
-        "do",     "loop",   "while",     "until",   "exit",    "continue", "return", "choose", "case",
-        "call",   "create", "destroy",   "this",    "parent",  "super",   "true",    "false",  "and",
-        "or",     "not",    "global",    "shared",  "private", "public",  "protected", "ref", "readonly",
-        "function", "subroutine", "event", "type",  "halt",    "goto",    "try",     "catch",  "finally",
-        "throw",  "throws", "using",     "with",    "within",  "is",      "of",      "open",   "close",
+        "if",       "then",       "else",    "elseif", "end",     "for",      "to",        "step",   "next",
+        "do",       "loop",       "while",   "until",  "exit",    "continue", "return",    "choose", "case",
+        "call",     "create",     "destroy", "this",   "parent",  "super",    "true",      "false",  "and",
+        "or",       "not",        "global",  "shared", "private", "public",   "protected", "ref",    "readonly",
+        "function", "subroutine", "event",   "type",   "halt",    "goto",     "try",       "catch",  "finally",
+        "throw",    "throws",     "using",   "with",   "within",  "is",       "of",        "open",   "close",
     };
     if (!context || !word)
         return 0;
@@ -99,10 +100,14 @@ long block_kind(const std::string& word)
     static const struct {
         const char* word;
         long kind;
-    } kKinds[] = {{"type", CM_BLOCK_TYPE},           {"forward", CM_BLOCK_FORWARD},
-                  {"prototypes", CM_BLOCK_PROTOTYPES}, {"variables", CM_BLOCK_VARIABLES},
-                  {"function", CM_BLOCK_FUNCTION},   {"subroutine", CM_BLOCK_SUBROUTINE},
-                  {"event", CM_BLOCK_EVENT},         {"on", CM_BLOCK_ON}};
+    } kKinds[] = {{"type", CM_BLOCK_TYPE},
+                  {"forward", CM_BLOCK_FORWARD},
+                  {"prototypes", CM_BLOCK_PROTOTYPES},
+                  {"variables", CM_BLOCK_VARIABLES},
+                  {"function", CM_BLOCK_FUNCTION},
+                  {"subroutine", CM_BLOCK_SUBROUTINE},
+                  {"event", CM_BLOCK_EVENT},
+                  {"on", CM_BLOCK_ON}};
     for (const auto& k : kKinds)
         if (_stricmp(word.c_str(), k.word) == 0)
             return k.kind;
@@ -135,7 +140,7 @@ extern "C" long QWAPI scn_source(CM_SCANNER* handle, CM_GETCH_FN getch)
         }
         if (lines.back().empty())
             lines.pop_back();
-        long open = 0; // first line of the open block, 0 for none
+        long open = 0;  // first line of the open block, 0 for none
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
             const size_t start = line.find_first_not_of(" \t");
@@ -164,3 +169,105 @@ extern "C" long QWAPI scn_source(CM_SCANNER* handle, CM_GETCH_FN getch)
 
 [[maybe_unused]] static constexpr CM_SCN_INIT_FN kScnInitCheck = scn_init;
 [[maybe_unused]] static constexpr CM_SCN_SOURCE_FN kScnSourceCheck = scn_source;
+
+/* The compile of class sources. The stand-in knows the type block alone: "global type <name> from
+ * <ancestor>" declares the group's main class on its ancestor (a system class or a class the
+ * library list declares), with its global symbol and instance image. Messages go into the context's list of its
+ * own (the seventh word, read by the runtime as its message list, stays empty). */
+namespace {
+
+constexpr long kMessageNoType = 601;
+constexpr long kMessageUnknownAncestor = 602;
+constexpr unsigned long kDeclarationMark = 1;
+
+struct StandinContext {
+    void* words[7];  // the seventh is the message list the runtime reads; none here
+    obthis* session;
+    CM_OBJECT_MANAGER manager;
+    std::vector<std::pair<long, std::string>> messages;
+};
+
+bool next_word(const std::string& text, size_t* pos, std::string* word)
+{
+    const size_t start = text.find_first_not_of(" \t\r\n", *pos);
+    if (start == std::string::npos)
+        return false;
+    const size_t end = text.find_first_of(" \t\r\n", start);
+    *word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    *pos = end == std::string::npos ? text.size() : end;
+    return true;
+}
+
+}  // namespace
+
+extern "C" void* QWAPI cm_new_session_context(obthis* session, const CM_OBJECT_MANAGER* manager)
+{
+    if (!session || !manager)
+        return nullptr;
+    auto* context = new (std::nothrow) StandinContext{};
+    if (context) {
+        context->session = session;
+        context->manager = *manager;
+    }
+    return context;
+}
+
+extern "C" void QWAPI _cm_compiler_error(void* context, long number, const char* name)
+{
+    if (auto* c = static_cast<StandinContext*>(context); c && c != cm_get_curr_this())
+        c->messages.emplace_back(number, name ? name : "");
+}
+
+extern "C" void QWAPI cm_free_error_list(void* context)
+{
+    if (auto* c = static_cast<StandinContext*>(context); c && c != cm_get_curr_this())
+        c->messages.clear();
+}
+
+extern "C" long QWAPI cm_src_block_compile(void* context, unsigned short group_id, char** texts, long* kinds,
+                                           long count, long pass)
+{
+    (void)pass;
+    auto* c = static_cast<StandinContext*>(context);
+    if (!c || c == cm_get_curr_this() || !texts || !kinds || count < 0)
+        return 0;
+    try {
+        obthis* s = c->session;
+        const CM_OBJECT_MANAGER& om = c->manager;
+        OB_GROUP* group = om.group_of(s, group_id);
+        std::string name, ancestor;
+        for (long i = 0; i < count; ++i) {
+            const std::string block = texts[i] ? texts[i] : "";
+            if (kinds[i] != CM_BLOCK_TYPE || !name.empty())
+                continue;
+            size_t pos = 0;
+            std::string word;
+            while (next_word(block, &pos, &word) && _stricmp(word.c_str(), "type") != 0) {
+            }
+            std::string from;
+            if (!next_word(block, &pos, &name) || !next_word(block, &pos, &from) ||
+                _stricmp(from.c_str(), "from") != 0 || !next_word(block, &pos, &ancestor))
+                name.clear();
+        }
+        if (!group || name.empty()) {
+            c->messages.emplace_back(kMessageNoType, "");
+            return 0;
+        }
+        const unsigned long super = om.class_reference(s, group_id, ancestor.c_str());
+        const unsigned short super_id = static_cast<unsigned short>(super >> 16);
+        if ((super & 0xFFFF) == 0xFFFF || super_id == 0xC000) {
+            c->messages.emplace_back(kMessageUnknownAncestor, ancestor);
+            return 0;
+        }
+        unsigned long status = 0;
+        const unsigned short id = om.type_declare(s, group, name.c_str(), 2, 0, super_id, 0xC000, 0, &status);
+        if (id == 0xC000)
+            return 0;
+        const unsigned long handle = (static_cast<unsigned long>(id) << 16) | group_id;
+        om.add_glbsym_class(s, group, name.c_str(), kDeclarationMark, 0, 0xFFFF, 0, handle);
+        om.build_instance_image(s, group, id);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}

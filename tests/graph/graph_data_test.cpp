@@ -148,6 +148,26 @@ TEST_F(GraphData, SeriesFillLineAndOverlay)
     EXPECT_EQ(BGR_GetSeriesOverlay(graph, 16, &flag), -2);
 }
 
+// A name that begins with the overlay prefix (any letter case) makes an overlay series where the
+// graph takes overlays; either way the series is kept and found under the name without it.
+TEST_F(GraphData, TheOverlayPrefixMakesAnOverlaySeries)
+{
+    for (long type : {6L, 11L}) {
+        SCOPED_TRACE(type);
+        BGR_SetGraphType(graph, type);
+        const long n = BGR_CreateSeries(graph, type == 6 ? "@overlay\tprofit" : "@OVERLAY\tloss", 0);
+        ASSERT_GE(n, 1);
+        long flag = -1;
+        BGR_GetSeriesOverlay(graph, n, &flag);
+        EXPECT_EQ(flag, type == 6 ? 1 : 0) << "a line graph takes no overlays";
+        const char* name = type == 6 ? "profit" : "loss";
+        EXPECT_STREQ(BGR_GetSeriesName(graph, n), name);
+        EXPECT_EQ(BGR_GetSeriesByName(graph, name), n);
+        EXPECT_EQ(BGR_CreateSeries(graph, (std::string("@Overlay\t") + name).c_str(), 0), n)
+            << "the same series, prefix or not";
+    }
+}
+
 TEST_F(GraphData, CategoriesAreUniqueAndSorted)
 {
     EXPECT_EQ(BGR_InsertCategory(graph, 0, "pears"), 1);

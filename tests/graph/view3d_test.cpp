@@ -1,6 +1,7 @@
 // The 3D view and the boxes of 3D columns: projected points worked by hand from the matrices, the
 // faces a box shows from a view, and the rows and boxes of the layout.
 #include "graph/projection.h"
+#include "graph/scene.h"
 #include "tests/graph/graph_fixture.h"
 
 namespace {
@@ -33,6 +34,24 @@ TEST(GraphView, AFrontViewScalesTowardTheCentreAndDeeperPointsShrinkMore)
     // the centre of the front stays where it is
     p = view.project({150, 100, 50});
     EXPECT_EQ(std::make_tuple(p.x, p.y), std::make_tuple(150L, 100L));
+}
+
+// A turned label of a 3D graph keeps to its outline where its anchor is projected to: the
+// front view takes (250, 50, 0) to (230, 60), so the outline around the anchor moves by
+// (-20, +10) with it.
+TEST(GraphView, ATurnedLabelsOutlineMovesWithItsProjectedAnchor)
+{
+    Projection view;
+    view.setup(front());
+    TextShape label(nullptr, false, -1, 250, 50, RECT{0, 0, -1, -1}, "x", TextAttrs{}, 0, 0);
+    label.model = true;
+    label.anchor = {250, 50, 0};
+    label.model_clip = {{240, 40}, {260, 40}, {260, 70}, {240, 70}, {240, 40}};
+    label.project(view);
+    EXPECT_EQ(std::make_pair(label.x, label.y), std::make_pair(230L, 60L));
+    ASSERT_EQ(label.clip.size(), 5u);
+    EXPECT_EQ(std::make_pair(label.clip[0].x, label.clip[0].y), std::make_pair(220L, 50L));
+    EXPECT_EQ(std::make_pair(label.clip[2].x, label.clip[2].y), std::make_pair(240L, 80L));
 }
 
 TEST(GraphView, ATurnedBoxThatDoesNotFitShrinksTheScale)
@@ -241,6 +260,62 @@ TEST_F(Rows3D, A3DLineIsARibbonOfOneQuadPerSegmentShadedWhereItFalls)
     for (const LineElement* l : elements<LineElement>())
         hidden += l->hidden && l->model && l->clicked == kObjItem;
     EXPECT_EQ(hidden, 3u) << "every point is hit through a hidden line across its row";
+}
+
+// An overlay series over a 3D area graph is a ribbon line in front of the graph's rows. Two
+// series: D = 298, row depth 298 / 5 = 59.6, row step 119, first row at trunc(298 - 1 - 60.1 -
+// 59.6) = 177; the overlay stands (2 - 0 leading overlays) rows forward, at 177 - 238 = -61, its
+// points 150 apart, its ribbons from layer 25000 down by 4.
+TEST_F(Rows3D, AnOverlaySeriesOfA3DAreaIsARibbonInFrontOfTheRows)
+{
+    BGR_SetGraphType(graph, 15);
+    BGR_CreateSeries(graph, "s", 0);
+    BGR_CreateSeries(graph, "o", 0);
+    BGR_SetSeriesOverlay(graph, 2, 1);
+    for (const char* c : {"a", "b", "c"})
+        add(1, c, 10);
+    add(2, "a", 20);
+    add(2, "b", 30);
+    add(2, "c", 10);
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutArea3D(p), 0);
+    EXPECT_TRUE(elements<RibbonElement>().empty()) << "the area's own layout leaves the overlay out";
+    ASSERT_EQ(layoutLines3D(p, 1), 0);
+    const auto ribbons = elements<RibbonElement>();
+    ASSERT_EQ(ribbons.size(), 2u);
+    for (const RibbonElement* r : ribbons) {
+        EXPECT_EQ(r->series, 2);
+        EXPECT_EQ(std::make_tuple(r->a.z, r->depth), std::make_tuple(-61L, 59L));
+    }
+    EXPECT_EQ(std::make_tuple(ribbons[0]->a.x, ribbons[0]->b.x, ribbons[1]->a.x, ribbons[1]->b.x),
+              std::make_tuple(0L, 150L, 150L, 300L));
+    EXPECT_EQ(std::make_pair(ribbons[0]->layer, ribbons[1]->layer), std::make_pair(25000L, 24996L));
+}
+
+// Over a 3D bar graph the overlay's categories run upward and its values along the horizontal
+// axis: a ribbon per segment, each rising, the larger value further right.
+TEST_F(Rows3D, AnOverlaySeriesOfA3DBarGraphRunsUpward)
+{
+    BGR_SetGraphType(graph, 2);
+    BGR_CreateSeries(graph, "s", 0);
+    BGR_CreateSeries(graph, "o", 0);
+    BGR_SetSeriesOverlay(graph, 2, 1);
+    for (const char* c : {"a", "b", "c"})
+        add(1, c, 10);
+    add(2, "a", 20);
+    add(2, "b", 30);
+    add(2, "c", 10);
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutBarOverlayLines3D(p), 0);
+    const auto ribbons = elements<RibbonElement>();
+    ASSERT_EQ(ribbons.size(), 2u);
+    for (const RibbonElement* r : ribbons) {
+        EXPECT_EQ(r->series, 2);
+        EXPECT_LT(r->b.y, r->a.y) << "the next category lies higher";
+    }
+    EXPECT_GT(ribbons[0]->b.x, ribbons[0]->a.x) << "20 then 30";
+    EXPECT_LT(ribbons[1]->b.x, ribbons[1]->a.x) << "30 then 10";
+    EXPECT_EQ(ribbons[0]->layer, 50000);
 }
 
 TEST_F(Rows3D, A3DAreaCrossingZeroSplitsIntoTwoSlabsAtTheCrossing)

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "grid/data/data.h"
-#include "grid/export/saveas/saveas.h"
+#include "grid/web/web.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "tests/grid_output/file_bytes.h"
@@ -51,11 +51,12 @@ TEST_F(PresentationText, CellsAreQuotedAndEachIsFollowedByTheSeparator)
     qwt::GridWindow grid(host_, kReport);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), "\t", "\"", "\r\n"), 1);
     // The quote inside a text is not doubled; a line break inside a text becomes one blank; the
-    // summary line has nothing under the first column, so its one cell comes first.
+    // summary line has nothing under the first column: a band written once (header, summary,
+    // footer) writes its empty cells too, so an empty one comes first.
     EXPECT_EQ(FileBytes(path_), "\"Name\"\t\"Count\"\t\r\n"
                            "\"x\"y\"\t\"1\"\t\r\n"
                            "\"two lines\"\t\"2\"\t\r\n"
-                           "\"3\"\t\r\n");
+                           "\"\"\t\"3\"\t\r\n");
 }
 
 TEST_F(PresentationText, TheCallersTextsAndNoneWhereTheyAreNull)
@@ -66,9 +67,9 @@ TEST_F(PresentationText, TheCallersTextsAndNoneWhereTheyAreNull)
         const char* expected;
     };
     const Case cases[] = {
-        {";", "'", "\n", "'Name';'Count';\n'x\"y';'1';\n'two lines';'2';\n'3';\n"},
-        {",", nullptr, "|", "Name,Count,|x\"y,1,|two lines,2,|3,|"},
-        {nullptr, "<>", nullptr, "<>Name<><>Count<><>x\"y<><>1<><>two lines<><>2<><>3<>"},
+        {";", "'", "\n", "'Name';'Count';\n'x\"y';'1';\n'two lines';'2';\n'';'3';\n"},
+        {",", nullptr, "|", "Name,Count,|x\"y,1,|two lines,2,|,3,|"},
+        {nullptr, "<>", nullptr, "<>Name<><>Count<><>x\"y<><>1<><>two lines<><>2<><><><>3<>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rfSaveAsAsciiFile(grid.instance(), path_.c_str(), c.separator, c.quote, c.line_end), 1);
@@ -80,7 +81,8 @@ TEST_F(PresentationText, ObjectsAtOnePlaceOfDifferentHeightsTakeTwoColumnsAndHid
 {
     // Both header texts start at 0: one column, two cells in its first line, so the second is
     // pushed into a column of its own; the short one's bottom edge starts a second line of the
-    // band, with nothing in it. The hidden column object and the one of height 0 are left out, though
+    // band, with nothing in it (its two empty cells written: the header is written once). The
+    // hidden column object and the one of height 0 are left out, though
     // the latter's cell (one unit high) still starts a second, empty line of the detail.
     const char* syntax =
         "release 9;\nrowframe(units=1)\nheader(height=40)\ndetail(height=20)\n"
@@ -93,7 +95,7 @@ TEST_F(PresentationText, ObjectsAtOnePlaceOfDifferentHeightsTakeTwoColumnsAndHid
         "data(\"p\" \"q\" \"r\")\n";
     qwt::GridWindow grid(host_, syntax);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), "\t", "\"", "\r\n"), 1);
-    EXPECT_EQ(FileBytes(path_), "\"Tall\"\t\"Short\"\t\r\n\r\n\"p\"\t\r\n\r\n");
+    EXPECT_EQ(FileBytes(path_), "\"Tall\"\t\"Short\"\t\r\n\"\"\t\"\"\t\r\n\"p\"\t\r\n\r\n");
 }
 
 TEST_F(PresentationText, GroupHeadersAndTrailersComeWhereTheirGroupsStartAndEnd)

@@ -315,4 +315,73 @@ TEST_F(Crosstab, AStaticCrosstabFillsItsOwnColumnsByTheirKeys)
     }
 }
 
+// Keys that are plain column references are sorted by the columns' stored values: an integer
+// column key puts 10 after 4 (as text it would come second), and the rows follow their keys.
+TEST_F(Crosstab, ColumnKeysOfAnIntegerColumnGoInNumberOrder)
+{
+    step("INSERT INTO xt_sales VALUES ('East', 'A', 6, 10)");
+    DBI_Commit(s);
+    GridHost& h = grid(
+        "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader(height=20)\ndetail(height=20)\n"
+        "table(column=(type=char(10) name=dept dbname=\"dept\") column=(type=number name=val dbname=\"val\") "
+        "retrieve=\"SELECT region, dept, amount, qty FROM xt_sales\")\n"
+        "text(band=header text=\"@qty\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=q_t)\n"
+        "column(band=detail id=1 x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=dept)\n"
+        "column(band=detail id=2 x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val)\n"
+        "crosstab(band=foreground columns=\"qty\" rows=\"dept\" values=\"sum(amount for crosstab)\" "
+        "sourcenames=\"region, dept, amount, qty\")\n");
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3) << (h.boxes.empty() ? "" : h.boxes.front());
+    EXPECT_EQ(describe("q_t.text q_t_1.text q_t_2.text q_t_3.text"), "1\n2\n4\n10");
+    // qty 1: A 10, B 2+7+3; qty 2: A 5, C 4; qty 4: A 1; qty 10: A 6
+    EXPECT_EQ(table(), (std::vector<std::string>{"A: 10 5 1 6", "B: 12 <null> <null> <null>",
+                                                 "C: <null> 4 <null> <null>"}));
+}
+
+// A date column as row key: the expression parser gives it a datetime root, yet the row-key
+// column is a date and the rows are keyed by the day; as column key its headers show the day
+// alone.
+TEST_F(Crosstab, ADateColumnKeysByTheDay)
+{
+    step("DROP TABLE IF EXISTS xt_days");
+    step("CREATE TABLE xt_days (region varchar(10), day date, amount double precision)");
+    for (const char* row : {"('East', '2024-01-02', 1)", "('West', '2024-01-03', 2)", "('East', '2024-01-03', 4)",
+                            "('East', '2024-01-02', 8)"})
+        step(std::string("INSERT INTO xt_days VALUES ") + row);
+    DBI_Commit(s);
+    const std::string syntax =
+        "release 9;\nrowframe(units=1 processing=4 crosstab.dynamic=yes)\nheader(height=20)\ndetail(height=20)\n"
+        "table(column=(type=char(20) name=k dbname=\"k\") column=(type=number name=val dbname=\"val\") "
+        "retrieve=\"SELECT region, day, amount FROM xt_days\")\n"
+        "text(band=header text=\"@col\" x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=c_t)\n"
+        "column(band=detail id=1 x=\"2\" y=\"2\" height=\"16\" width=\"90\" name=k)\n"
+        "column(band=detail id=2 x=\"100\" y=\"2\" height=\"16\" width=\"50\" name=val)\n"
+        "crosstab(band=foreground columns=\"COLS\" rows=\"ROWS\" values=\"sum(amount for crosstab)\" "
+        "sourcenames=\"region, day, amount\")\n";
+    auto with = [&](const char* columns, const char* rows) {
+        std::string out = syntax;
+        out.replace(out.find("COLS"), 4, columns);
+        out.replace(out.find("ROWS"), 4, rows);
+        out.replace(out.find("@col"), 4, std::string("@") + columns);
+        return out;
+    };
+    {
+        GridHost& h = grid(with("region", "day"));
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 2) << (h.boxes.empty() ? "" : h.boxes.front());
+        EXPECT_EQ(h.grid->definition->columns[1].coltype, RF_COLTYPE_DATE);
+        EXPECT_EQ(h.text(1, 2) + " " + h.text(1, 3) + " " + h.text(2, 2) + " " + h.text(2, 3), "9 <null> 4 2");
+        EXPECT_EQ(h.text(1, 1).find(':'), std::string::npos) << h.text(1, 1);
+    }
+    {
+        GridHost& h = grid(with("day", "region"));
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 2) << (h.boxes.empty() ? "" : h.boxes.front());
+        const std::string first = describe("c_t.text"), second = describe("c_t_1.text");
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first.find(':'), std::string::npos) << first;
+        EXPECT_EQ(second.find(':'), std::string::npos) << second;
+        EXPECT_EQ(table(), (std::vector<std::string>{"East: 9 4", "West: <null> 2"}));
+    }
+    step("DROP TABLE xt_days");
+    DBI_Commit(s);
+}
+
 }  // namespace

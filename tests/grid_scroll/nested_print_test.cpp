@@ -659,6 +659,37 @@ TEST_F(NestedPages, AReportWhoseFirstRowDoesNotFitBeginsOnTheNextPage)
     EXPECT_FALSE(second.HasInk({0, 450, 300, 1600}));
 }
 
+// The long child (header 50, rows of 200 on paper) in a row of fixed height 60 (375): a report
+// of fixed height 50 (312) keeps it in those 312, an autosized report in what is left of the row
+// (375). Either way row 0 ends at 250 and row 1 would cross the bottom: it is not shown at all,
+// cut or on a further page; the report stays on the first page.
+TEST_F(NestedPages, AReportKeptInARoomShowsOnlyTheChildsWholeRows)
+{
+    g_long_rows = 10;
+    for (const char* height : {"height=\"50\"", "height=\"50\" height.autosize=yes"}) {
+        SCOPED_TRACE(height);
+        const size_t before = printer_.Pages().size();
+        const std::string syntax = std::string("release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+                                               "table(column=(type=long name=id))\n"
+                                               "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" "
+                                               "width=\"100\" ") +
+                                   height + " name=r1)\ndata(1)\n";
+        {
+            qwt::GridHost host;
+            qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+            RF_INSTANCE* g = grid.instance();
+            g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+            g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+            EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+        }
+        ASSERT_EQ(printer_.Pages().size(), before + 1);
+        const qwt::RenderCanvas& page = *printer_.Pages()[before];
+        EXPECT_EQ(page.Pixel(50, 20), RGB(0, 0, 255)) << "the header" << page.SaveOnFailure("nested-room");
+        EXPECT_EQ(page.Pixel(50, 150), RGB(255, 0, 0)) << "row 0";
+        EXPECT_FALSE(page.HasInk({0, 252, 1200, 1600})) << "no part of row 1";
+    }
+}
+
 /* Prints the parent on the fake, its reports' children made by the loader with rows rows each. */
 void PrintWithChildren(RF_INSTANCE* (*load)(RF_INSTANCE*, RF_INSTANCE*, const char*), int rows, const char* parent)
 {

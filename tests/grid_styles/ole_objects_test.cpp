@@ -279,7 +279,7 @@ TEST_F(OleObjects, InPlaceActivationAndTheDeactivationRetry)
     EXPECT_FALSE(PeekMessageA(&m, grid_->window(), RF_MSG_OLE_DEACTIVATE_RETRY, RF_MSG_OLE_DEACTIVATE_RETRY, PM_REMOVE));
 
     layer_.deactivate_answer = 0;
-    EXPECT_EQ(SendMessageA(grid_->window(), RF_MSG_OLE_DEACTIVATE_RETRY, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(grid_->window(), RF_MSG_OLE_DEACTIVATE_RETRY, 0, 0), 0);
     EXPECT_EQ(ip->active_object, nullptr);
     EXPECT_EQ(g_->view_flags2 & RF_VIEW2_OLE_INPLACE, 0u);
     EXPECT_EQ(rfOleDeactivate(grid_->window(), 0, 0), 0) << "nothing active";

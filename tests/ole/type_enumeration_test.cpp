@@ -9,11 +9,16 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <algorithm>
+#include <commctrl.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "objects/types/routine_search.h"
 #include "objects/types/types.h"
+#include "controls/controls.h"
+#include "ole/ole.h"
 #include "ole/type_enumeration.h"
 #include "ole/utility.h"
 #include "standins/com/registration.h"
@@ -524,6 +529,104 @@ TEST_F(TypeEnumeration, BrowseControlSheetFillsItsPages)
     ASSERT_TRUE(dog.Wait());
     EXPECT_EQ(dog.Caption(), "Browse Control");
     EXPECT_EQ(functions, 5) << "Add, Caption, Item, Skipped, Notified";
+}
+
+} // namespace
+
+// ---- the class browser over the registered class, shown alone (single-class mode)
+
+namespace {
+
+HWND MakeTree()
+{
+    WNDCLASSA form = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), "QwBrowserTestTree", &form)) {
+        form.lpfnWndProc = QWTreeProc;
+        form.cbWndExtra = sizeof(void*);
+        form.hInstance = GetModuleHandleA(nullptr);
+        form.lpszClassName = "QwBrowserTestTree";
+        RegisterClassA(&form);
+    }
+    return CreateWindowA("QwBrowserTestTree", "", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 300, nullptr, nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+}
+
+std::string ItemText(HWND tree, HTREEITEM item)
+{
+    char text[256] = {};
+    TVITEMA form = {};
+    form.mask = TVIF_TEXT | TVIF_HANDLE;
+    form.hItem = item;
+    form.pszText = text;
+    form.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&form));
+    return text;
+}
+
+HTREEITEM Next(HWND tree, HTREEITEM item, UINT how)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+}
+
+std::vector<std::string> Children(HWND tree, HTREEITEM item)
+{
+    std::vector<std::string> texts;
+    for (HTREEITEM c = Next(tree, item, TVGN_CHILD); c; c = Next(tree, c, TVGN_NEXT))
+        texts.push_back(ItemText(tree, c));
+    return texts;
+}
+
+HTREEITEM ChildNamed(HWND tree, HTREEITEM item, const std::string& text)
+{
+    for (HTREEITEM c = Next(tree, item, TVGN_CHILD); c; c = Next(tree, c, TVGN_NEXT))
+        if (ItemText(tree, c) == text)
+            return c;
+    return nullptr;
+}
+
+std::string PasteOf(HWND tree, HTREEITEM item)
+{
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    const char* text = QWROI_TreeViewGetPasteText(tree, 0);
+    return text ? text : "(null)";
+}
+
+// The class and its four categories, filled at once: members sorted by name, the seven plumbing
+// names left out; Class Information lists the class id and its registry subkeys. The paste texts
+// of a category, a method and an event.
+TEST_F(TypeEnumeration, TheBrowserShowsAClassAlone)
+{
+    ASSERT_EQ(QWROI_Init(), 0);  // the browser would make the thread's record and keep it
+    HWND tree = MakeTree();
+    QWROI_BROWSE_REQUEST request = {};
+    request.flags = 0x202;
+    strcpy(request.class_id, kRegisteredClass);
+    ASSERT_EQ(QWROI_FindListLoadTree(tree, nullptr, 0, &request), 0);
+    HTREEITEM root = Next(tree, nullptr, TVGN_ROOT);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Children(tree, root), (std::vector<std::string>{"Functions", "Events", "Properties", "Class Information"}));
+    HTREEITEM functions = ChildNamed(tree, root, "Functions");
+    EXPECT_EQ(Children(tree, functions),
+              (std::vector<std::string>{"long Add(long a, REF string b)", "Caption(string )", "any Item(long index)",
+                                        "Notified(long n)", "Skipped()"}));
+    HTREEITEM events = ChildNamed(tree, root, "Events");
+    EXPECT_EQ(Children(tree, events),
+              (std::vector<std::string>{"Changed(REF long code, string if)", "clicked(long x)", "Width()"}));
+    const std::vector<std::string> information = Children(tree, ChildNamed(tree, root, "Class Information"));
+    ASSERT_FALSE(information.empty());
+    EXPECT_EQ(information[0], std::string("GUID = ") + kRegisteredClass);
+    EXPECT_NE(std::find(information.begin(), information.end(), std::string("TypeLib - GUID = ") + kLibraryText),
+              information.end());
+
+    EXPECT_EQ(PasteOf(tree, events), "OLECustomControl");
+    EXPECT_EQ(PasteOf(tree, functions), "OLECustomControl.object");
+    EXPECT_EQ(PasteOf(tree, Next(tree, functions, TVGN_CHILD)), "OLECustomControl.object.Add(long a, REF string b)");
+    EXPECT_EQ(PasteOf(tree, ChildNamed(tree, events, "Width()")), "OLECustomControl.Width()");
+    QWROI_TreeViewCleanup(tree, 0);
+    EXPECT_EQ(QWROI_TreeViewGetPasteText(tree, 0), nullptr) << "nothing after the cleanup";
+    DestroyWindow(tree);
+    EXPECT_EQ(QWROI_FindListLoadTree(nullptr, nullptr, 1, nullptr), static_cast<long>((-4011L << 16) | 0xFF9D));
+    QWROI_Term();
 }
 
 } // namespace

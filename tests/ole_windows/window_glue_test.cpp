@@ -5,12 +5,17 @@
 // loop's pre-translation, border space, and the document and frame windows of a window.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <olectl.h>
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
+#include "ole/control_sys_builtins.h"
+#include "objects/libfiles.h"
 #include "ole/ole.h"
+#include "tests/builtins/builtin_call.h"
 #include "standins/oleservers/oleservers.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
@@ -290,3 +295,296 @@ TEST_F(OleWindows, AControlWithoutObjectDrawsNothingOfItsOwnAndFreesCleanly)
 }
 
 } // namespace
+
+// ---- the script OLE control's built-ins, called on the control's object as scripts call them
+
+namespace {
+
+OT_DATA_NODE Text(obthis* s, const char* text)
+{
+    return {reinterpret_cast<unsigned long>(ob_dup_string(s, text)), OT_FLAGS_APART, OT_TYPE_STRING};
+}
+OT_DATA_NODE Int(long value, bool null = false)
+{
+    return {static_cast<unsigned long>(value) & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE16 | (null ? OT_FLAG_NULL : 0)),
+            OT_TYPE_INT};
+}
+struct Answer {
+    short value;
+    bool null;
+};
+Answer Call(obthis* s, qwt::Builtin builtin, std::vector<OT_DATA_NODE> args, OB_RTINST* object)
+{
+    long handled = 0;
+    const OT_RETURN_VAL r = qwt::call_builtin(s, builtin, std::move(args), object, &handled);
+    EXPECT_EQ(handled, 1);
+    return {static_cast<short>(r.node.data & 0xFFFF), (r.node.flags & OT_FLAG_NULL) != 0};
+}
+
+std::string ProbeLog(void* control)
+{
+    IQwServerProbe* probe = nullptr;
+    IUnknown* unknown = nullptr;
+    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
+        return "";
+    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
+    unknown->Release();
+    char log[2048] = {};
+    if (probe) {
+        probe->Log(log, sizeof log);
+        probe->Release();
+    }
+    return log;
+}
+
+} // namespace
+
+// Insert by class and verbs reach the control object and answer its low word; a null argument
+// gives a null result and no work; a three-argument insert with a null storage object does
+// nothing (-99); an object that no control record knows answers -99.
+TEST_F(OleWindows, TheControlBuiltInsReachTheControlObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_NE(control, nullptr);
+    OB_RTINST* o = objects.back().get();
+    Answer a = Call(rt.s, fnInsertClass, {Text(rt.s, QWS_PICTURE_PROGID)}, o);
+    EXPECT_EQ(a.value, 0);
+    EXPECT_FALSE(a.null);
+    a = Call(rt.s, fnDoVerb, {Int(-1)}, o);
+    EXPECT_EQ(a.value, 0);
+    EXPECT_NE(ProbeLog(control).find("DoVerb -1"), std::string::npos) << ProbeLog(control);
+    a = Call(rt.s, fnDoVerb, {Int(0, true)}, o);
+    EXPECT_TRUE(a.null);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_EQ(ProbeLog(control).find("DoVerb 0"), std::string::npos) << "nothing ran";
+    OB_RTINST* no_storage = nullptr;
+    a = Call(rt.s, fnInsertClass,
+             {Text(rt.s, QWS_CHART_PROGID), {reinterpret_cast<unsigned long>(no_storage), OT_FLAGS_APART | OT_FLAG_NULL, 16509},
+              Text(rt.s, "member")},
+             o);
+    EXPECT_TRUE(a.null);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_EQ(Call(rt.s, fnOLEClear, {}, o).value, 0);
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    a = Call(rt.s, fnOLEClear, {}, &stranger);
+    EXPECT_EQ(a.value, -99);
+    EXPECT_FALSE(a.null);
+    EXPECT_EQ(fnOleDrag(rt.s, &stranger), -99);
+}
+
+// Save As is refused in a secured runtime session before anything is read: runtime error 20569.
+TEST_F(OleWindows, SaveAsIsRefusedInASecuredSession)
+{
+    qwt::ErrorRecorder errors;
+    CTLDATA* r = Create(kOleControl);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_NE(ControlOf(r), nullptr);
+    rt.s->security = 1;
+    long handled = 1;
+    qwt::call_builtin(rt.s, fnOLESaveAs, {Text(rt.s, "saved.ole")}, o, &handled);
+    rt.s->security = 0;
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(errors.take_errors(), (std::vector<long>{69})) << "message 20569 as scripts number it";
+    EXPECT_NE(errors.last_error_text().find("SaveAs"), std::string::npos) << errors.last_error_text();
+}
+
+// The class's own built-ins take the control object from the object's field 12: the class's long
+// name, the object's data as a blob that loads the object again; an object without a control
+// object fails the call.
+TEST_F(OleWindows, TheClassBuiltInsReadTheControlObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_NE(control, nullptr);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_EQ(Insert(control, QWS_PICTURE_PROGID), 0);
+    long handled = 0;
+    OT_RETURN_VAL name = qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(name.node.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&name.node)), QWS_PICTURE_TYPE);
+    OT_RETURN_VAL data = qwt::call_builtin(rt.s, QWROI_ControlsysGetObjectData, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(data.node.type, OT_TYPE_BLOB);
+    qwt::call_builtin(rt.s, QWROI_ControlsysSetObjectData, {data.node}, o, &handled);
+    EXPECT_EQ(handled, 1);
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, &stranger, &handled);
+    EXPECT_EQ(handled, 0);
+}
+namespace {
+
+std::string LogOf(void* control)
+{
+    IUnknown* unknown = nullptr;
+    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
+        return "(no object)";
+    IQwServerProbe* probe = nullptr;
+    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
+    unknown->Release();
+    if (!probe)
+        return "(no probe)";
+    char text[4096] = {};
+    probe->Log(text, sizeof text);
+    probe->Release();
+    return text;
+}
+
+// Assignments of an OLE control's fields while the application runs: the window takes its share
+// and the control object the rest.
+class OleFieldUpdates : public OleWindows {
+protected:
+    void SetUp() override
+    {
+        OleWindows::SetUp();
+        rt.rec->running = 1;
+    }
+    void TearDown() override
+    {
+        rt.rec->running = 0;
+        OleWindows::TearDown();
+    }
+    void Assign(CTLDATA* r, unsigned long field, long value)
+    {
+        auto* o = static_cast<FieldObject*>(r->object);
+        o->set_int(field, value);
+        EXPECT_EQ(FN_FieldUpdate(rt.s, r->object, field, 0), 1);
+    }
+    static long FieldOf(CTLDATA* r, unsigned long field) { return static_cast<FieldObject*>(r->object)->get_int(field); }
+    // the control window's own visibility (the test's parent is not shown)
+    static bool Shown(CTLDATA* r) { return (GetWindowLongA(r->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+};
+
+TEST_F(OleFieldUpdates, AnOleControlsSettingsReachItsObject)
+{
+    CTLDATA* r = Create(kOleControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
+    struct Case {
+        unsigned long field;
+        long value;
+        int (QWAPI* read)(void*, int*);
+    };
+    const Case cases[] = {
+        {22, 2, QWROI_ControlGetDisplayType},        // shown as an icon
+        {20, 1, QWROI_ControlGetContentsAllowed},    // embedding only
+        {26, 1, QWROI_ControlGetLinkUpdateOptions},  // manual link updates
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        Assign(r, k.field, k.value);
+        int now = -1;
+        ASSERT_EQ(k.read(control, &now), 0);
+        EXPECT_EQ(now, k.value);
+    }
+    // hidden: the window and the object; shown again: the window only (an OLE control's object
+    // shows with its window's next paint)
+    Assign(r, 2, 0);
+    EXPECT_FALSE(Shown(r));
+    Assign(r, 2, 1);
+    EXPECT_TRUE(Shown(r));
+    const std::string log = LogOf(control);
+    EXPECT_NE(log.find("DoVerb -3\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DoVerb -1\n"), std::string::npos) << log;
+}
+
+TEST_F(OleFieldUpdates, ACustomControlsAmbientFieldsAndItsVisibility)
+{
+    CTLDATA* r = Create(kOleCustomControl);
+    void* control = ControlOf(r);
+    ASSERT_EQ(Insert(control, QWS_CONTROL_PROGID), 0);
+    Assign(r, 26, 12);  // text size: the ambient font changed
+    Assign(r, 34, 0x0000FF);  // text colour
+    Assign(r, 35, 7);   // alignment out of 0 to 2
+    EXPECT_EQ(FieldOf(r, 35), 0) << "written back 0";
+    EXPECT_EQ(static_cast<long*>(r->class_data)[11], 0);
+    std::string log = LogOf(control);
+    for (long id : {DISPID_AMBIENT_FONT, DISPID_AMBIENT_FORECOLOR, DISPID_AMBIENT_TEXTALIGN})
+        EXPECT_NE(log.find("Ambient " + std::to_string(id) + "\n"), std::string::npos) << id << "\n" << log;
+
+    Assign(r, 2, 0);
+    Assign(r, 2, 1);
+    EXPECT_TRUE(Shown(r));
+    log = LogOf(control);
+    EXPECT_NE(log.find("DoVerb -3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("DoVerb -1\n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A library of the test's own whose entries hold stored OLE data: each entry its blocks, each block
+// a 32-bit length and its bytes.
+class StoredData : public OleWindows {
+protected:
+    void TearDown() override
+    {
+        DeleteFileA(path);
+        OleWindows::TearDown();
+    }
+    void MakeLibrary(const std::vector<std::pair<const char*, std::string>>& entries)
+    {
+        GetTempPathA(MAX_PATH, path);
+        lstrcatA(path, "qw_ole_stored.qwl");
+        DeleteFileA(path);
+        ASSERT_EQ(LMI_CreateLibrary(rt.storage, path, "stored data"), 0);
+        LMI_LIBRARY* lib = LMI_OpenLibrary(rt.storage, path, LMI_MODE_READ_WRITE, 0);
+        ASSERT_NE(lib, nullptr);
+        for (const auto& [name, bytes] : entries) {
+            ASSERT_EQ(LMI_OpenEntry(lib, name, LMI_MODE_WRITE, nullptr), 0);
+            ASSERT_EQ(LMI_WriteEntry(lib, bytes.data(), static_cast<long>(bytes.size())), static_cast<long>(bytes.size()));
+            ASSERT_EQ(LMI_CloseEntry(lib), 0);
+        }
+        LMI_CloseLibrary(lib);
+    }
+    static std::string Block(const std::string& bytes)
+    {
+        const int32_t n = static_cast<int32_t>(bytes.size());
+        return std::string(reinterpret_cast<const char*>(&n), sizeof n) + bytes;
+    }
+    char path[MAX_PATH] = "";
+};
+
+TEST_F(StoredData, TheBlockOfTheIndexIsLoadedAndACutEntryLoadsNothing)
+{
+    // the image of a chart, saved by a control of its own
+    void* source = ControlOf(Create(kOleControl));
+    ASSERT_EQ(Insert(source, QWS_CHART_PROGID), 0);
+    QWROIBINARY binary{};
+    ASSERT_EQ(QWROI_ControlGetBinary(source, &binary), 0);
+    const std::string chart(static_cast<const char*>(binary.data), binary.size);
+    QWROI_ControlFreeBinary(source, &binary);
+    ASSERT_GT(chart.size(), 512u);
+    std::string cut = Block("xyz");
+    cut[0] = 100;  // says 100 bytes, holds 3
+    MakeLibrary({{"w_test.bin", Block("abc") + Block(chart)}, {"w_cut.bin", Block("abc") + cut}});
+
+    void* control = ControlOf(Create(kOleControl));
+    struct Case {
+        const char* name;
+        long index;
+        long loaded;
+    };
+    const Case cases[] = {
+        {"w_test", 2, 0},   // no third block
+        {"w_cut", 1, 0},    // the second block runs past the entry's end
+        {"w_none", 0, 0},   // no such entry
+        {"w_test", 1, 1},   // the chart
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.index));
+        EXPECT_EQ(FN_OleLoadStoredData(rt.s, path, k.name, k.index, control), k.loaded);
+    }
+    char type[128] = "";
+    QWROI_ControlUserClassName(control, type, sizeof type);
+    EXPECT_STREQ(type, QWS_CHART_TYPE) << "the control holds the chart of the second block";
+    EXPECT_EQ(FN_OleLoadStoredData(rt.s, "no-such-library.qwl", "w_test", 1, control), 0);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <deque>
 #include <string>
 
@@ -44,7 +46,7 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
 class RemoteObjects : public idetest::QueryTest {
 protected:
     enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007, kWeb = 0x8008,
-                      kConnInfo = 0x8009 };
+                      kConnInfo = 0x8009, kCallback = 0x800A };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -85,7 +87,15 @@ protected:
             .function("of_div", qwlib::T_DOUBLE).arg("a", qwlib::T_DOUBLE).arg("b", qwlib::T_DOUBLE)
             .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
             .function("of_same", qwlib::T_ANY).arg("o", qwlib::T_ANY)
-            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0")
+            // Calls a routine of an object that its caller passed.
+            .function("of_callback", qwlib::T_LONG).arg("ao", kCallback).arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_DOTFUNCCALL call(21 c000 of_twice) 1 0\n"
+                  " SM_POP_N_TIMES 2\n SM_RETURN 1 0");
+        t.cls("n_callback", kCallback)
+            .super(kNonVisual)
+            .function("of_twice", qwlib::T_LONG).arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         t.cls("n_conn", kConn).super(kConnectionClass);
         // Its Error event ignores every failure.
         t.cls("n_conn_ignore", kConnIgnore)
@@ -155,7 +165,7 @@ protected:
     void customise_group(qwlib::Group& g) override
     {
         for (auto [name, id] : {std::pair{"n_server", kServer}, {"n_conn", kConn}, {"n_conn_ignore", kConnIgnore},
-                                {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}})
+                                {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}, {"n_callback", kCallback}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
     }
 
@@ -465,6 +475,37 @@ TEST_F(RemoteObjects, ANamedPipeListenerThatStopsKeepsServingItsClients)
     EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
 }
 
+// An object of the client passed to the server is called back over the line, in the client's
+// session, while the client waits for the server's answer.
+TEST_F(RemoteObjects, TheServerCallsAnObjectOfTheClientBack)
+{
+    for (const char* driver : {"Inproc", "NamedPipes"}) {
+        SCOPED_TRACE(driver);
+        if (listener_)
+            listener_->Release();
+        listen(driver);
+        OB_RTINST* c = connected(kConn);
+        OB_RTINST* proxy = remote_server(c);
+        ASSERT_NE(proxy, nullptr);
+        OB_RTINST* mine = qw::remote::create_instance(s(), (static_cast<unsigned long>(kCallback) << 16) | group->id);
+        ASSERT_NE(mine, nullptr);
+        // As in a script of this library: its group is the current one.
+        s()->current_group = group;
+        s()->current_group_id = group->id;
+        OT_DATA_NODE out;
+        ASSERT_EQ(invoke(proxy, "of_callback", {{reinterpret_cast<unsigned long>(mine), OT_FLAGS_APART, kCallback}, longv(21)},
+                         &out),
+                  0)
+            << pending_error_number() << text_of(c, DQWDriverErrorStrGet);
+        EXPECT_EQ(out.type, OT_TYPE_LONG);
+        EXPECT_EQ(static_cast<long>(out.data), 42) << "of_twice ran in this session";
+        ASSERT_EQ(proxy->destroy(0, 0), 0);
+        EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+        ob_destroy_obinst(s(), mine);
+        EXPECT_EQ(pending_error_number(), 0);
+    }
+}
+
 TEST_F(RemoteObjects, ConnectionBeginRefusesAndConnectionEndFails)
 {
     listen("Inproc");
@@ -741,6 +782,30 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     SMI_MESSAGE* bye = request(DQW_DISCONNECT);
     bye->AddString(kAddress);
     EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
+// Under ObjectCalls the server traces every request it handles, by the name of its kind.
+TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "qw_dqw_requests.log";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, Log='" + path + "'").c_str()), 0);
+    EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    std::string text;
+    EXPECT_EQ(answer(request(11), &text), DQW_ANSWER_ERROR);
+    listener_->listener()->SetTraceOptions("");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string log = all.str();
+    EXPECT_NE(log.find("DQW40 SessionId (00000000): Handle Request: CREATE_SESSION(1), streamVer(0). SUCCEEDED (00000000)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": Handle Request: CHECK_DOWNCAST(11), streamVer(0)."), std::string::npos) << log;
+    in.close();
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(SessionProtocol, ALineWithoutASessionEndsWithItsListener)

@@ -256,9 +256,10 @@ TEST(ContextServiceSlots, DefaultsAndReplacement)
     EXPECT_EQ(t->SetComplete() | t->SetAbort() | t->EnableCommit() | t->DisableCommit() | t->IsInTransaction(), 0);
     EXPECT_EQ(t->IsTransactionAborted(), 1);
     auto* security = static_cast<SecurityContextService*>(QW_GetContextService(QW_CONTEXT_SECURITY));
-    const long security_answers[] = {security->Security1(), security->Security2(), security->Security3(),
-                                     security->Security4(), security->Security5(), security->Security6(),
-                                     security->Security7()};
+    const long security_answers[] = {security->IsCallerInRole("role"), security->ImpersonateClient(),
+                                     security->RevertToSelf(), security->IsImpersonating(),
+                                     security->IsSecurityEnabled(), security->CreateInstance(nullptr, 0, "c"),
+                                     security->Lookup(nullptr, 0, "c")};
     EXPECT_EQ(std::vector<long>(std::begin(security_answers), std::end(security_answers)),
               (std::vector<long>{0, -1, -1, 0, 0, 57, -1}));
     auto* cache = static_cast<ConnectionCacheContextService*>(QW_GetContextService(QW_CONTEXT_CONNECTION_CACHE));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -468,6 +470,42 @@ TEST_F(MdiFrames, AHyperlinksAddressIsTheMicroHelpWhileTheMouseIsOverIt)
     EXPECT_EQ(text_of(status_line(frame)), "Ready");
     EXPECT_FALSE(KillTimer(link, 20)) << "the timer is gone";
     SetCursorPos(saved.x, saved.y);
+}
+
+}  // namespace
+
+namespace {
+
+// The DDE handling a frame and its sheet hand their DDE messages to: "<message> <window> <sender>".
+std::vector<std::string> g_dde;
+std::string DdeNote(const char* what, HWND window, HWND sender)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%s %p %p", what, static_cast<void*>(window), static_cast<void*>(sender));
+    return text;
+}
+
+TEST_F(MdiFrames, AFrameAndItsSheetsHandTheirDdeMessagesToTheDdeHandling)
+{
+    HWND frame = open_frame(kFrame);
+    OB_RTINST* sheet = sheet_object();
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet, frame, -1, 1), 1);
+    HWND one = window_of(sheet);
+    FN_LAYER_HOOKS rows = fn_layer_hooks();
+    rows.dde_on_initiate = [](HWND window, HWND sender, LPARAM) {
+        g_dde.push_back(DdeNote("initiate", window, sender));
+        return 0L;
+    };
+    rows.dde_on_execute = [](HWND window, UINT, HWND sender, LPARAM) { g_dde.push_back(DdeNote("execute", window, sender)); };
+    const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
+    HWND partner = reinterpret_cast<HWND>(0x1234);
+    g_dde.clear();
+    SendMessageA(frame, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(partner), 0);
+    EXPECT_EQ(SendMessageA(frame, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(partner), 0), 0);
+    EXPECT_EQ(SendMessageA(one, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(partner), 0), 0);
+    fn_exchange_layer_hooks(previous);
+    EXPECT_EQ(g_dde, (std::vector<std::string>{DdeNote("initiate", frame, partner), DdeNote("execute", frame, partner),
+                                               DdeNote("execute", one, partner)}));
 }
 
 }  // namespace

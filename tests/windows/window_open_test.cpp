@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -214,6 +216,72 @@ TEST_F(WindowOpening, AWindowItsOpenEventClosesIsOpenedAndGone)
     OB_RTINST* next = window_object();
     EXPECT_EQ(FN_WndOpen(s, next, nullptr), 1);
     EXPECT_TRUE(IsWindow(window_of(next)));
+}
+
+}  // namespace
+
+namespace {
+
+// The OLE glue's questions of a window procedure, recorded: "frame <window>" and "deactivate
+// <window> <no repost> <close code>"; the point test answers g_in_ip_window.
+std::vector<std::string> g_ole_calls;
+long g_in_ip_window = 0;
+
+std::string Hex(const void* p)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%p", p);
+    return text;
+}
+
+TEST_F(WindowOpening, APressInTheWindowOrOnAControlOutsideTheInPlaceObjectEndsItsActivation)
+{
+    OB_RTINST* w = window_object();
+    ASSERT_EQ(FN_WndOpen(s, w, nullptr), 1);
+    HWND window = window_of(w);
+    FN_LAYER_HOOKS rows = fn_layer_hooks();
+    rows.ole_query_frame_hook = [](obthis*, HWND window) {
+        g_ole_calls.push_back("frame " + Hex(window));
+        return 1L;
+    };
+    rows.ole_deactivate_in_place = [](obthis*, HWND window, long no_repost, long close_code) {
+        g_ole_calls.push_back("deactivate " + Hex(window) + " " + std::to_string(no_repost) + " " +
+                              std::to_string(close_code));
+        return 1L;
+    };
+    rows.ole_point_in_ip_window = [](obthis*, long, long) { return g_in_ip_window; };
+    const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
+    const std::vector<std::string> ended = {"frame " + Hex(window), "deactivate " + Hex(window) + " 0 0"};
+
+    g_ole_calls.clear();
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    EXPECT_EQ(g_ole_calls, ended);
+
+    // a press on the command button, as its parent hears of it
+    HWND button = FindWindowExA(window, nullptr, "Button", nullptr);
+    ASSERT_NE(button, nullptr);
+    RECT r{};
+    GetWindowRect(button, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    const LPARAM on_button = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    struct Case {
+        long in_ip_window;
+        LPARAM at;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0, on_button, true},
+        {1, on_button, false},      // the point lies in the object's own window
+        {0, MAKELPARAM(1, 1), false},  // no control there
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.in_ip_window) + " " + std::to_string(k.at));
+        g_in_ip_window = k.in_ip_window;
+        g_ole_calls.clear();
+        SendMessageA(window, WM_PARENTNOTIFY, WM_LBUTTONDOWN, k.at);
+        EXPECT_EQ(g_ole_calls, k.ends ? ended : std::vector<std::string>{});
+    }
+    fn_exchange_layer_hooks(previous);
 }
 
 }  // namespace

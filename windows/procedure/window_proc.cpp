@@ -257,6 +257,30 @@ bool send_to_sheets(HWND client, UINT message, WPARAM wparam)
 // The window is about to be activated: an MDI frame asks its active sheet, which realises its
 // palette or lets the sheets know the palette changed; another window asks every descendant.
 // 1 when one realised a palette, else the window's event or the default.
+// A click elsewhere ends the in-place activation of an OLE object (a grid's first).
+void end_in_place(const Window& w)
+{
+    const FN_LAYER_HOOKS& h = fn_layer_hooks();
+    if (h.ole_query_frame_hook)
+        h.ole_query_frame_hook(w.s, w.hwnd);
+    if (h.ole_deactivate_in_place)
+        h.ole_deactivate_in_place(w.s, w.hwnd, 0, 0);
+}
+
+// A press on a control of the window that is not inside the UI-active object's own window ends
+// the in-place activation too.
+LRESULT OnParentNotify(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (LOWORD(wparam) == WM_LBUTTONDOWN) {
+        const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        HWND child = ChildWindowFromPoint(w.hwnd, at);
+        const auto inside = fn_layer_hooks().ole_point_in_ip_window;
+        if (child && child != w.hwnd && FN_CtlFromHwnd(child) && !(inside && inside(w.s, at.x, at.y)))
+            end_in_place(w);
+    }
+    return fire_or_default(w, message, wparam, lparam);
+}
+
 LRESULT OnQueryNewPalette(const Window& w, WPARAM wparam, LPARAM lparam)
 {
     if (w.wr->kind == FN_WND_MDI_FRAME) {
@@ -648,7 +672,9 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
         FN_IdleStampInput(w.hwnd);
         FN_CloseDropDowns(w.hwnd);
         fire(w, FN_EVT_qwm_lbuttondown, wparam, lparam);
+        end_in_place(w);
         return 0;
+    case WM_PARENTNOTIFY: return OnParentNotify(w, message, wparam, lparam);
     case WM_LBUTTONUP:
         fire(w, FN_EVT_qwm_lbuttonup, wparam, lparam);
         fire(w, FN_EVT_qwm_lbuttonclk, wparam, lparam);

@@ -28,7 +28,7 @@ namespace qw::windows {
     X(ButtonAlignment) X(ButtonText) X(ToolbarShow) X(ToolbarMove) X(ToolbarFloat) X(ToolbarSync)  \
     X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout) X(ListColour) X(ListExStyle)     \
     X(ListSort) X(ListViewMode) X(TreeColour) X(TreeIndent) X(TreeSort)   \
-    X(TreeCheckBoxes) X(Graph)
+    X(TreeCheckBoxes) X(Graph) X(OleShowHide) X(OleWord) X(OleObject)
 // clang-format on
 
 enum class PropertyOp : unsigned char {
@@ -46,13 +46,14 @@ struct PropertyRow {
     unsigned short first, last; /* the field range */
     PropertyOp op;
     unsigned char when;    /* style bits: kSetWhenNonZero or kSetWhenZero */
-    unsigned long operand; /* style bits: the mask; read-only, value, tip and page-word rows: the
-                            * class-data word (0xFF none); border rows: the on field (0 none) */
+    unsigned long operand; /* style bits: the mask; read-only, value, tip, page-word and OLE word
+                            * rows: the class-data word (0xFF none); border rows: the on field (0 none) */
     unsigned long operand2; /* range and value rows: the message; tab style and flag rows: 1 when
                              * the pages are resized after the style message; border rows: the
                              * type field, with the three-dimensional field (0 none) << 8; list and
                              * tree colour rows: 1 for the background; list extended-style rows: 1
-                             * when the control is repainted */
+                             * when the control is repainted; OLE word rows: the largest value
+                             * (0: any; a value outside 0 to it is written back 0) */
 };
 
 constexpr unsigned short kStandardSet = 0;

@@ -722,10 +722,30 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     if (!row || !r->hwnd || !r->object)
         return;
     OB_RTINST* o = r->object;
-    const long value = ob_get_int_field(s, o, field);
+    long value = ob_get_int_field(s, o, field);
+    const auto& hooks = fn_layer_hooks();
     switch (row->op) {
     case PropertyOp::ShowHide:
         show_hide(s, r, value);
+        break;
+    case PropertyOp::OleShowHide:
+        // A custom control whose object is invisible at run time stays hidden.
+        if (value && code_of(r) == FN_CLASS_OLE_CUSTOM_CONTROL && hooks.ole_invisible_at_runtime &&
+            hooks.ole_invisible_at_runtime(r)) {
+            ob_set_int_field(s, o, field, 0);
+            return;
+        }
+        show_hide(s, r, value);
+        break;
+    case PropertyOp::OleWord:
+        if (row->operand2 && (value < 0 || value > static_cast<long>(row->operand2))) {
+            ob_set_int_field(s, o, field, 0);
+            value = 0;
+        }
+        if (long* words = class_words(r))
+            words[row->operand] = value;
+        break;
+    case PropertyOp::OleObject:
         break;
     case PropertyOp::MoveSize:
         move_size(s, r);
@@ -1040,6 +1060,9 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     default:
         break;
     }
+    // An OLE control's object follows what its window took.
+    if ((code_of(r) == FN_CLASS_OLE_CONTROL || code_of(r) == FN_CLASS_OLE_CUSTOM_CONTROL) && hooks.ole_control_field)
+        hooks.ole_control_field(s, r, field);
 }
 
 // A menu item becomes the default item in its menu at once; one that stops being it takes the

@@ -381,6 +381,11 @@ enum {
     FN_OLE_RUNTIME_WORDS = 11
 };
 
+/* A grid control's class-data words: its definition name, its icon name, and the toolbar list of
+ * its frame that the grid's in-place OLE object hid while its interface is active (0 otherwise;
+ * the fill leaves it 0). */
+enum { FN_GRID_DEFINITION_WORD = 0, FN_GRID_ICON_WORD = 1, FN_GRID_TOOLBAR_WORD = 2, FN_GRID_CLASS_WORDS = 3 };
+
 /* The window record of a window's control record, or null for another record. */
 inline FN_WINDOW_REC* FN_WndRecord(const CTLDATA* r)
 {

@@ -172,16 +172,6 @@ const RF_SAVEAS_HOOKS& rfSaveAsHooks();
 
 QW_EXTERN_C long QWAPI rfGraphSaveAsPdf(RF_INSTANCE* grid, const char* graph, const char* file);
 
-/* ---- Presentation text (presentation_text.cpp): the grid written as it is laid out, every cell the
- *      object's displayed text between the quote texts followed by the separator, each line ended
- *      by the line-end text (a null text writes nothing); 1, or -1 when the file cannot be made or
- *      a write failed (the file keeps what was written). The window form answers -1 for a window
- *      that is not a grid. */
-long rfSaveAsAsciiFile(RF_INSTANCE* grid, const char* file, const char* separator, const char* quote,
-                       const char* line_end);
-QW_EXTERN_C long QWAPI rfSaveAsAscii(HWND window, const char* file, const char* separator, const char* quote,
-                                     const char* line_end);
-
 /* The save of the grid's rows: the primary row count on success (the report file answers its
  * writer's answer), -1 when writing failed, -2 when no file name was given and none was chosen. */
 long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type);

@@ -483,19 +483,30 @@ long CrfXML::CreateDocument(const std::string&, const std::string& root, const s
     return GetDocumentElement(outRoot);
 }
 
+namespace {
+
+/* A node the document's factory made through create, held by out (cleared first). */
+template <class T, class Create>
+HRESULT madeNode(Node* out, Create create)
+{
+    T* node = nullptr;
+    const HRESULT hr = create(&node);
+    if (SUCCEEDED(hr) && node) {
+        *out = asNode(node);
+        node->Release();
+    }
+    return hr;
+}
+
+}  // namespace
+
 long CrfXML::CreateElement(const std::string& name, Node* out)
 {
     out->reset();
     if (!doc_)
         return kFail;
     Bstr n(name);
-    IXMLDOMElement* e = nullptr;
-    const HRESULT hr = doc_->createElement(n.get(), &e);
-    if (SUCCEEDED(hr) && e) {
-        *out = asNode(e);
-        e->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMElement>(out, [&](IXMLDOMElement** e) { return doc_->createElement(n.get(), e); });
 }
 
 long CrfXML::CreateAttribute(const std::string& name, Node* out)
@@ -504,13 +515,7 @@ long CrfXML::CreateAttribute(const std::string& name, Node* out)
     if (!doc_)
         return kFail;
     Bstr n(name);
-    IXMLDOMAttribute* a = nullptr;
-    const HRESULT hr = doc_->createAttribute(n.get(), &a);
-    if (SUCCEEDED(hr) && a) {
-        *out = asNode(a);
-        a->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMAttribute>(out, [&](IXMLDOMAttribute** a) { return doc_->createAttribute(n.get(), a); });
 }
 
 long CrfXML::CreateTextNode(const std::string& text, Node* out)
@@ -519,13 +524,7 @@ long CrfXML::CreateTextNode(const std::string& text, Node* out)
     if (!doc_)
         return kFail;
     Bstr t(text);
-    IXMLDOMText* node = nullptr;
-    const HRESULT hr = doc_->createTextNode(t.get(), &node);
-    if (SUCCEEDED(hr) && node) {
-        *out = asNode(node);
-        node->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMText>(out, [&](IXMLDOMText** node) { return doc_->createTextNode(t.get(), node); });
 }
 
 long CrfXML::CreateXMLDecl(const std::string& version, const std::string& encoding, const std::string& standalone,
@@ -545,13 +544,9 @@ long CrfXML::CreateProcessingInstruction(const std::string& target, const std::s
     if (!doc_)
         return kFail;
     Bstr t(target), d(data);
-    IXMLDOMProcessingInstruction* node = nullptr;
-    const HRESULT hr = doc_->createProcessingInstruction(t.get(), d.get(), &node);
-    if (SUCCEEDED(hr) && node) {
-        *out = asNode(node);
-        node->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMProcessingInstruction>(out, [&](IXMLDOMProcessingInstruction** node) {
+        return doc_->createProcessingInstruction(t.get(), d.get(), node);
+    });
 }
 
 long CrfXML::CreateCDATASection(const std::string& text, Node* out)
@@ -560,13 +555,8 @@ long CrfXML::CreateCDATASection(const std::string& text, Node* out)
     if (!doc_)
         return kFail;
     Bstr t(text);
-    IXMLDOMCDATASection* node = nullptr;
-    const HRESULT hr = doc_->createCDATASection(t.get(), &node);
-    if (SUCCEEDED(hr) && node) {
-        *out = asNode(node);
-        node->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMCDATASection>(
+        out, [&](IXMLDOMCDATASection** node) { return doc_->createCDATASection(t.get(), node); });
 }
 
 long CrfXML::CreateComment(const std::string& text, Node* out)
@@ -575,13 +565,7 @@ long CrfXML::CreateComment(const std::string& text, Node* out)
     if (!doc_)
         return kFail;
     Bstr t(text);
-    IXMLDOMComment* node = nullptr;
-    const HRESULT hr = doc_->createComment(t.get(), &node);
-    if (SUCCEEDED(hr) && node) {
-        *out = asNode(node);
-        node->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMComment>(out, [&](IXMLDOMComment** node) { return doc_->createComment(t.get(), node); });
 }
 
 long CrfXML::CreateDocumentFragment(Node* out)
@@ -589,13 +573,8 @@ long CrfXML::CreateDocumentFragment(Node* out)
     out->reset();
     if (!doc_)
         return kFail;
-    IXMLDOMDocumentFragment* node = nullptr;
-    const HRESULT hr = doc_->createDocumentFragment(&node);
-    if (SUCCEEDED(hr) && node) {
-        *out = asNode(node);
-        node->Release();
-    }
-    return hr;
+    return madeNode<IXMLDOMDocumentFragment>(
+        out, [&](IXMLDOMDocumentFragment** node) { return doc_->createDocumentFragment(node); });
 }
 
 long CrfXML::GetXMLDeclInfo(const Node& node, std::string* version, std::string* encoding, std::string* standalone)

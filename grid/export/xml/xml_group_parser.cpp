@@ -184,28 +184,8 @@ long CrfXMLRFGroupTemplateParser::BuildBandTemplate(CrfXML* templ, CrfXMLElement
             parent->AddChild(new CrfXMLGroupDetailItem(grid_, container, level));
             return 0;
         }
-        case kNodeText: {
-            const std::string value = n.value();
-            parent->AddChild(textItem(value));
-            if (settings_->metadata_type == 1 && nullable(value))
-                parent->nillable = 1;
-            break;
-        }
-        case kNodeCData: {
-            std::string text = n.value(), prefix, expression;
-            if (rfXMLSplitExpressionValue(text, &prefix, &expression))
-                parent->AddChild(new CrfXMLRFExprCDATASectionItem(&context_, grid_, expression, 0));
-            else
-                parent->AddChild(new CrfXMLCDATASectionItem(text));
-            break;
-        }
-        case kNodeInstruction:
-            parent->AddChild(new CrfXMLProcessingInstructionItem(n.name(), n.value()));
-            break;
-        case kNodeComment:
-            parent->AddChild(new CrfXMLCommentItem(n.value()));
-            break;
         default:
+            AddLeafItem(parent, n);
             break;
         }
     }

@@ -54,6 +54,27 @@ int rfXMLGroupCount(RF_INSTANCE* grid);
 /* The grid column of that name (byte comparison), 0 when none. */
 int rfXMLColumnByName(RF_INSTANCE* grid, const std::string& name);
 std::string rfTrimBlanks(const std::string& text);
+/* One result column of the grid's SQL source as the database describes it: its name, the
+ * driver's type code and its null code (20 nulls allowed, 21 not null). */
+struct RF_XML_SOURCE_COLUMN {
+    std::string name;
+    int32_t type = 0;
+    int32_t nulls = 0;
+};
+typedef std::vector<RF_XML_SOURCE_COLUMN> RF_XML_SOURCE_DESCRIPTION;
+/* The description of the grid's SELECT by the database connection the grid was given (on a
+ * cursor session of that connection, closed again; no connection is made for it): empty without
+ * one, for a grid of another source, or when the database cannot describe the statement. */
+RF_XML_SOURCE_DESCRIPTION rfXMLDescribeSource(RF_INSTANCE* grid);
+/* The entry of the column a column object shows (by its place among the fetched columns), or
+ * null. */
+const RF_XML_SOURCE_COLUMN* rfXMLSourceColumnOfControl(RF_INSTANCE* grid, const RF_XML_SOURCE_DESCRIPTION& source,
+                                                       RF_GOB* control);
+/* The entry of that column name (blanks around it ignored), or null. */
+const RF_XML_SOURCE_COLUMN* rfXMLSourceColumnByName(const RF_XML_SOURCE_DESCRIPTION& source, const std::string& name);
+/* Whether a template value (a control's name or a column name) comes from a source column that
+ * allows nulls. */
+bool rfXMLSourceNullable(RF_INSTANCE* grid, const RF_XML_SOURCE_DESCRIPTION& source, const std::string& value);
 
 // ---- Export settings.
 class CrfXMLSchema;
@@ -298,6 +319,9 @@ protected:
     /* start: the position among the element's children of the first child handled (0: all). */
     long BuildRowTemplate(CrfXMLElementItem* parent, const Node& element, long start);
     void BuildAttributeItems(CrfXMLElementItem* item, const Node& element);
+    /* The item of a template node that is not an element (text, CDATA, processing instruction,
+     * comment) added to parent; other kinds add nothing. */
+    void AddLeafItem(CrfXMLElementItem* parent, const Node& n);
     long RenderRows(CrfXML* output, const Node& parent);
     /* An item for an attribute of the template (control reference, expression or literal). */
     CrfXMLItem* attributeItem(const std::string& name, const std::string& value, bool literal_too);
@@ -312,6 +336,8 @@ protected:
     RF_XML_EXPORT_SETTINGS* settings_;
     RF_INSTANCE* grid_;
     RF_XML_ITEM_CONTEXT context_;
+    /* in XML Schema mode the grid's SQL source as described, for the values that may be null */
+    RF_XML_SOURCE_DESCRIPTION source_;
 };
 
 class CrfXMLRFGroupTemplateParser : public CrfXMLRFTemplateParser {
@@ -400,6 +426,7 @@ private:
 
     RF_XML_ITEM_CONTEXT context_;
     std::string prefix_, uri_;
+    RF_XML_SOURCE_DESCRIPTION source_; /* made by Generate */
 };
 
 class CrfXMLDTD : public CrfXMLSchema {

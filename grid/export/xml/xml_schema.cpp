@@ -40,6 +40,29 @@ const char* columnSchemaType(int coltype)
     }
 }
 
+/* The null code of a described column that allows nulls. */
+constexpr int32_t kNullsAllowed = 20;
+
+/* The schema type of a driver type code of the source description, null for codes without one. */
+const char* sourceSchemaType(int32_t code)
+{
+    struct Entry {
+        int32_t code;
+        const char* type;
+    };
+    static constexpr Entry kTypes[] = {
+        {1, "xs:string"},   {2, "xs:string"},   {14, "xs:string"},        {3, "xs:double"},
+        {16, "xs:byte"},    {4, "xs:decimal"},  {17, "xs:decimal"},       {5, "xs:int"},
+        {22, "xs:int"},     {6, "xs:short"},    {11, "xs:byte"},          {7, "xs:date"},
+        {8, "xs:time"},     {9, "xs:dateTime"}, {15, "xs:hexBinary"},     {19, "xs:unsignedShort"},
+        {20, "xs:unsignedInt"}, {21, "xs:float"},
+    };
+    for (const Entry& e : kTypes)
+        if (e.code == code)
+            return e.type;
+    return nullptr;
+}
+
 const char* rootSchemaType(int code)
 {
     switch (code) {
@@ -217,8 +240,13 @@ long CrfXMLSchema2001::Begin(long external, Node* out)
 
 std::string CrfXMLSchema2001::resolveType(const CrfXMLSchemaInfo& info)
 {
-    // (The source description of the grid's SQL is not read, so its rule finds nothing.)
     RF_DEFINITION* def = grid_->definition;
+    const RF_XML_SOURCE_COLUMN* source = rfXMLSourceColumnOfControl(grid_, source_, info.control);
+    if (!source)
+        source = rfXMLSourceColumnByName(source_, info.text);
+    if (source)
+        if (const char* t = sourceSchemaType(source->type))
+            return t;
     if (RF_GOB* control = info.control) {
         if (control->kind == RF_KIND_COMPUTE) {
             auto* part = static_cast<RF_GOB_COMPUTE*>(control->part);
@@ -252,6 +280,7 @@ long CrfXMLSchema2001::Generate(CrfXML* templ, const Node& schema, long, std::st
     text->clear();
     Node root;
     templ->GetDocumentElement(&root);
+    source_ = rfXMLDescribeSource(grid_);
     DeclareElement(root, schema);
     CrfXML* xml = document();
     for (const CrfXMLSchemaInfo& leaf : leaves_) {
@@ -260,6 +289,11 @@ long CrfXMLSchema2001::Generate(CrfXML* templ, const Node& schema, long, std::st
             Node e = make("xs:element", schema);
             xml->SetAttribute(e, "name", leaf.name);
             xml->SetAttribute(e, "type", type);
+            const RF_XML_SOURCE_COLUMN* source = rfXMLSourceColumnOfControl(grid_, source_, leaf.control);
+            if (!source)
+                source = rfXMLSourceColumnByName(source_, leaf.text);
+            if (source && source->nulls == kNullsAllowed)
+                xml->SetAttribute(e, "nillable", "true");
         } else {
             DeclareSimpleContentType(schema, leaf.name + "_type", type, leaf);
         }
@@ -356,6 +390,14 @@ void CrfXMLSchema2001::DeclareChildReference(const Node& child, const Node& sequ
     } else if (!element_children && plain) {
         xml->SetAttribute(e, "name", name);
         xml->SetAttribute(e, "type", name + "_type");
+        for (Node c = child.firstChild(); c; c = c.nextSibling())
+            if (c.type() == kNodeText) {
+                const RF_XML_SOURCE_COLUMN* source =
+                    rfXMLSourceColumnOfControl(grid_, source_, rfXMLFindControl(grid_, c.value()));
+                if (source && source->nulls == kNullsAllowed)
+                    xml->SetAttribute(e, "nillable", "true");
+                break;
+            }
     } else {
         xml->SetAttribute(e, "ref", name);
     }

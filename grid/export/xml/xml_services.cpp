@@ -7,10 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "database/dbi/dbi.h"
 #include "grid/export/xml/xml_internal.h"
 
 namespace qw::grid::xml {
 namespace {
+
+/* The null code of a described column that allows nulls. */
+constexpr int32_t kNullsAllowed = 20;
 
 LONG g_pool_count = 0;
 std::string g_default_locale;
@@ -139,6 +143,87 @@ RF_GOB* rfXMLFindControl(RF_INSTANCE* grid, const std::string& name)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(grid->name_index, key.c_str()));
     return entry ? entry->object : nullptr;
+}
+
+RF_XML_SOURCE_DESCRIPTION rfXMLDescribeSource(RF_INSTANCE* grid)
+{
+    RF_XML_SOURCE_DESCRIPTION out;
+    RF_DEFINITION* def = grid ? grid->definition : nullptr;
+    DBI_SESSION* s = def ? def->app_session : nullptr;
+    if (!s || def->source_kind != RF_SOURCE_RETRIEVE || !def->select || !*def->select)
+        return out;
+    /* the statement as the database sees it; an argument stands as a null for the description */
+    std::string text;
+    for (const char* p = def->select; *p; ++p) {
+        if (*p == '\x01')
+            text += "NULL";
+        else
+            text += *p;
+    }
+    /* on a cursor session of its own, so that nothing the connection has open is disturbed */
+    DBI_SESSION* cursor = nullptr;
+    DBI_RFCursorConnect(s, &cursor);
+    if (!cursor)
+        return out;
+    if (cursor->status == 0) {
+        DBI_Prepare(cursor, text.c_str(), 0);
+        shlist* columns = nullptr;
+        if (cursor->status == 0)
+            DBI_Describe(cursor, 0, &columns);
+        if (cursor->status == 0 && cursor->columns)
+            for (shlist_node* n = cursor->columns->first; n; n = n->next) {
+                const auto* c = static_cast<const DBI_COLUMN*>(n->data);
+                out.push_back(RF_XML_SOURCE_COLUMN{c->name ? c->name : "", c->type, c->nulls});
+            }
+        DBI_Cancel(cursor);
+    }
+    DBI_Disconnect(cursor);
+    return out;
+}
+
+const RF_XML_SOURCE_COLUMN* rfXMLSourceColumnOfControl(RF_INSTANCE* grid, const RF_XML_SOURCE_DESCRIPTION& source,
+                                                       RF_GOB* control)
+{
+    if (!grid || !grid->definition || !control || source.empty())
+        return nullptr;
+    int column = 0;
+    if (control->kind == RF_KIND_COLUMN && control->part)
+        column = static_cast<RF_GOB_COLUMN*>(control->part)->column;
+    else if (control->kind == RF_KIND_TABLEBLOB && control->part)
+        column = static_cast<RF_GOB_TABLEBLOB*>(control->part)->column;
+    const RF_DEFINITION* def = grid->definition;
+    if (column < 1 || column >= def->column_limit)
+        return nullptr;
+    /* the SELECT's columns are the fetched ones, in the grid's order */
+    auto fetched = [](const RF_COLUMN& c) {
+        return !c.compute && c.coltype != RF_COLTYPE_BLOB && c.coltype != RF_COLTYPE_BLOB_UNTYPED &&
+               !(c.flags & RF_COLF_DESTROYED);
+    };
+    if (!fetched(def->columns[column]))
+        return nullptr;
+    size_t index = 0;
+    for (int c = 1; c < column; ++c)
+        index += fetched(def->columns[c]) ? 1 : 0;
+    return index < source.size() ? &source[index] : nullptr;
+}
+
+const RF_XML_SOURCE_COLUMN* rfXMLSourceColumnByName(const RF_XML_SOURCE_DESCRIPTION& source, const std::string& name)
+{
+    const std::string key = rfTrimBlanks(name);
+    for (const RF_XML_SOURCE_COLUMN& c : source)
+        if (!key.empty() && c.name == key)
+            return &c;
+    return nullptr;
+}
+
+bool rfXMLSourceNullable(RF_INSTANCE* grid, const RF_XML_SOURCE_DESCRIPTION& source, const std::string& value)
+{
+    if (source.empty())
+        return false;
+    const RF_XML_SOURCE_COLUMN* c = rfXMLSourceColumnOfControl(grid, source, rfXMLFindControl(grid, value));
+    if (!c)
+        c = rfXMLSourceColumnByName(source, value);
+    return c && c->nulls == kNullsAllowed;
 }
 
 bool rfIsDoubleByteCodePage()

@@ -32,6 +32,8 @@ CrfXMLRFTemplateParser::CrfXMLRFTemplateParser(RF_XML_EXPORT_SETTINGS* settings)
 {
     rfXMLItemContextInit(&context_, grid_);
     rfXMLPoolAcquire();
+    if (settings->metadata_type == 1)
+        source_ = rfXMLDescribeSource(grid_);
 }
 
 CrfXMLRFTemplateParser::~CrfXMLRFTemplateParser()
@@ -47,8 +49,7 @@ std::string CrfXMLRFTemplateParser::elementName(const std::string& name) const
     return name;
 }
 
-// The source description of the grid's SQL is not read here, so no value is known to be nullable.
-bool CrfXMLRFTemplateParser::nullable(const std::string&) { return false; }
+bool CrfXMLRFTemplateParser::nullable(const std::string& value) { return rfXMLSourceNullable(grid_, source_, value); }
 
 CrfXMLItem* CrfXMLRFTemplateParser::attributeItem(const std::string& name, const std::string& value,
                                                   bool literal_too)
@@ -395,32 +396,41 @@ long CrfXMLRFTemplateParser::BuildRowTemplate(CrfXMLElementItem* parent, const N
             BuildAttributeItems(item, n);
             break;
         }
-        case kNodeText: {
-            const std::string value = n.value();
-            parent->AddChild(textItem(value));
-            if (settings_->metadata_type == 1 && nullable(value))
-                parent->nillable = 1;
-            break;
-        }
-        case kNodeCData: {
-            std::string text = n.value(), prefix, expression;
-            if (rfXMLSplitExpressionValue(text, &prefix, &expression))
-                parent->AddChild(new CrfXMLRFExprCDATASectionItem(&context_, grid_, expression, 0));
-            else
-                parent->AddChild(new CrfXMLCDATASectionItem(text));
-            break;
-        }
-        case kNodeInstruction:
-            parent->AddChild(new CrfXMLProcessingInstructionItem(n.name(), n.value()));
-            break;
-        case kNodeComment:
-            parent->AddChild(new CrfXMLCommentItem(n.value()));
-            break;
         default:
+            AddLeafItem(parent, n);
             break;
         }
     }
     return 0;
+}
+
+void CrfXMLRFTemplateParser::AddLeafItem(CrfXMLElementItem* parent, const Node& n)
+{
+    switch (n.type()) {
+    case kNodeText: {
+        const std::string value = n.value();
+        parent->AddChild(textItem(value));
+        if (settings_->metadata_type == 1 && nullable(value))
+            parent->nillable = 1;
+        break;
+    }
+    case kNodeCData: {
+        std::string text = n.value(), prefix, expression;
+        if (rfXMLSplitExpressionValue(text, &prefix, &expression))
+            parent->AddChild(new CrfXMLRFExprCDATASectionItem(&context_, grid_, expression, 0));
+        else
+            parent->AddChild(new CrfXMLCDATASectionItem(text));
+        break;
+    }
+    case kNodeInstruction:
+        parent->AddChild(new CrfXMLProcessingInstructionItem(n.name(), n.value()));
+        break;
+    case kNodeComment:
+        parent->AddChild(new CrfXMLCommentItem(n.value()));
+        break;
+    default:
+        break;
+    }
 }
 
 void CrfXMLRFTemplateParser::BuildAttributeItems(CrfXMLElementItem* item, const Node& element)

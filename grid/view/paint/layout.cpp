@@ -211,12 +211,23 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         /* a nested child on paper continues its parent's pages: their height, its rows starting
          * where the report lies on its page, its headers' room kept at the top of each further
          * page */
-        const bool on_pages = nested && placement->page_height > 0 && (printing || preview) &&
-                              !(grid->view_flags2 & RF_VIEW2_METAFILE);
+        const bool on_paper = nested && (printing || preview) && !(grid->view_flags2 & RF_VIEW2_METAFILE);
+        /* a child whose report keeps it in a room of its own (a fixed height, a band other than
+         * the detail) is laid out in that room as on one page of its own: only whole rows show */
+        const int32_t room = on_paper ? rfNestedAvailableHeight(grid) : 0;
+        const bool in_room = room > 0;
+        if (in_room) {
+            placement->page_height = room;
+            placement->parent_page_y = 0;
+        }
+        const bool on_pages = on_paper && placement->page_height > 0;
         /* on a further page the rows begin below the headers of every nested grid around the
          * child, shown again there, and its own */
         const int32_t own_headers = on_pages ? rfNestedHeadersHeight(grid) : 0;
-        if (on_pages) {
+        if (in_room) {
+            placement->enclosing_headers = placement->enclosing_footers = 0;
+            H = room;
+        } else if (on_pages) {
             rfNestedEnclosingRoom(grid, &placement->enclosing_headers, &placement->enclosing_footers);
             H = placement->page_height;
         }
@@ -226,7 +237,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         int32_t footer_room = 0;
         if (on_pages)
             footer_room = rfBandDeviceHeight(grid, grid->footer_band) + placement->enclosing_footers +
-                          rfNestedSummaryRoom(grid);
+                          (in_room ? 0 : rfNestedSummaryRoom(grid));
         const bool paginate = (grid->groups || printing || preview) && H >= 1;
         if (grid->view_flags2 & RF_VIEW2_METAFILE)
             H = kEndlessPage;
@@ -286,7 +297,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                             : 0;
             bool opened = false;
             auto pageBreak = [&](RF_GROUP* outer) {
-                if (on_pages && i == 0) {
+                if (on_pages && i == 0 && !in_room) {
                     /* the child's first row does not fit under the report's top: the whole
                      * report begins on the next page */
                     placement->first_page_y = H - Q + top_offset;

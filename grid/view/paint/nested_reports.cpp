@@ -100,6 +100,9 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
 {
     if (p->page_height <= 0 || !child->header_bands)
         return;
+    /* a child kept in its report's room has one page: its headers stand once */
+    if (rfNestedAvailableHeight(child) > 0)
+        return;
     const int32_t rows = rfPrimaryRowCount(child);
     for (int64_t k = 1; k < 100000; ++k) {
         const int64_t top = k * p->page_height - p->page_phase;
@@ -277,6 +280,39 @@ int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC
         return 0;
     rfLayoutPages(child, dc);
     return p->newpage_move + p->first_page_y;
+}
+
+int32_t rfNestedAvailableHeight(RF_INSTANCE* child)
+{
+    auto* p = child ? static_cast<RF_NEST_PLACEMENT*>(child->nest_placement) : nullptr;
+    RF_INSTANCE* parent = p ? p->parent : nullptr;
+    RF_GOB* report = p ? p->report : nullptr;
+    if (!parent || !report || !report->band || !parent->detail_band || !rfIsInstance(parent))
+        return 0;
+    const bool autosize = (report->flags & RF_GOBF_HEIGHT_AUTOSIZE) != 0;
+    const bool in_detail = report->band == parent->detail_band;
+    if (autosize && in_detail && parent->detail_band->height_autosize)
+        return 0;
+    /* measured as the parent lays out for paper: on the device, out of its preview */
+    const uint32_t kept_flags = parent->view_flags;
+    if (parent->view_flags & RF_VIEW_PRINT_PREVIEW)
+        parent->view_flags = (parent->view_flags | RF_VIEW_DEVICE_SCALING) & ~RF_VIEW_PRINT_PREVIEW;
+    const int32_t kept_row = parent->eval_row;
+    parent->eval_row = p->parent_row;
+    int64_t room = INT32_MAX;
+    const int32_t y = rfAttrForRow(parent, report->y);
+    if (!autosize && report->height) {
+        report->height->dynamic = 1;
+        room = rfAttrForRow(parent, report->height);
+    }
+    if (!in_detail || !parent->detail_band->height_autosize)
+        room = std::min<int64_t>(room, int64_t{rfBandDeviceHeight(parent, report->band)} - y);
+    parent->eval_row = kept_row;
+    parent->view_flags = kept_flags;
+    /* the fixed height is evaluated again for the device the parent draws on */
+    if (!autosize && report->height)
+        report->height->dynamic = 1;
+    return room > 0 && room < INT32_MAX ? static_cast<int32_t>(room) : 0;
 }
 
 int32_t rfNestedHeadersHeight(RF_INSTANCE* child)

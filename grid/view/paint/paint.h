@@ -314,6 +314,12 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
 /* How far the row's report moves down to begin on the next page of its parent, whose first
  * row does not fit under the report's top (the child's layout units; 0 off paper). */
 int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC dc);
+/* On paper, the room a nested child's rows and bands have when its report does not run on over
+ * its parent's pages: a report of fixed height holds the child in that height, a report outside
+ * the detail band within its band (below the report's top), and one in a detail band of fixed
+ * height within the row; laid out in its own room, the child shows only whole rows. The child's
+ * layout units; 0 when the report runs on over the pages. */
+int32_t rfNestedAvailableHeight(RF_INSTANCE* child);
 /* The height of a nested child's header bands, stacked as the report shows them. */
 int32_t rfNestedHeadersHeight(RF_INSTANCE* child);
 /* The room the nested grids around a child on its pages take at a page's top (their header

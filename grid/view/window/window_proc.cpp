@@ -425,8 +425,14 @@ LRESULT onMnemonic(Msg& m)
 /* A blob item's object was saved by its server (its site or callback). */
 LRESULT onOleBlobChanged(Msg& m) { return rfOleBlobChanged(m.grid, m.lparam); }
 
-/* The retry of an in-place deactivation the object refused (posted by rfOleDeactivate). */
-LRESULT onOleDeactivateRetry(Msg& m) { return rfOleDeactivateInstance(m.grid, 1, m.lparam); }
+/* The retry of an in-place deactivation the object refused (posted by rfOleDeactivate); the close
+ * it held back (lParam, the window to close) follows once the object let go. */
+LRESULT onOleDeactivateRetry(Msg& m)
+{
+    if (rfOleDeactivateInstance(m.grid, 1, 0) == 1 && m.lparam)
+        PostMessageA(reinterpret_cast<HWND>(m.lparam), WM_CLOSE, 0, 0);
+    return 0;
+}
 
 LRESULT onFontChange(Msg& m)
 {

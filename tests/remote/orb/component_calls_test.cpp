@@ -8,6 +8,7 @@
 #include <string>
 
 #include "remote/component_marshaller.h"
+#include "remote/remote.h"
 #include "standins/orb/orb_standin.h"
 
 namespace qw::remote {
@@ -143,6 +144,40 @@ TEST_F(ComponentCalls, ARequestWithNullIndicatorsIsReadAndItsReplyCarriesThem)
     st->ops->finish(st);
 }
 
+TEST_F(ComponentCalls, AServedArrayArgumentTakesItsShapeFromItsDeclaration)
+{
+    // int[3], then an unbounded long array: the declarations (dimensions with the bounded style,
+    // the bounds area: a word, then a lower and an upper bound per dimension).
+    struct {
+        unsigned short words[2];
+        long bounds[3];
+    } bounded = {{0x4001, 0x0500}, {0, 1, 3}};
+    std::string items;
+    body_ = [&](ZOR_MARSHALING* m, const char* operation) {
+        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(&bounded), OT_FLAGS_ARRAY, OT_TYPE_INT},
+                                {0, OT_FLAGS_ARRAY, OT_TYPE_LONG}};
+        m->SetArguments(2, args);
+        ASSERT_EQ(m->ReadRequest(ZOR_REQUEST_INVOKE, &provider_, operation, nullptr), 0);
+        for (OT_DATA_NODE& a : args) {
+            auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(&a));
+            ASSERT_NE(array, nullptr);
+            for (unsigned long i = 0; i < ot_array_num_items(s(), array); ++i)
+                items += std::to_string(static_cast<long>(ot_get_long_value(s(), ot_array_index(s(), array, i)))) + " ";
+            items += "| ";
+            ob_narray_free_values(s(), array);
+        }
+    };
+    ZorStream* st = call("f__", [](ZorStream* s) {
+        for (short v : {4, 5, 6})
+            s->ops->write_short(s, v);
+        s->ops->write_ulong(s, 2);
+        s->ops->write_long(s, -1);
+        s->ops->write_long(s, 9);
+    });
+    EXPECT_EQ(items, "4 5 6 | -1 9 | ");
+    st->ops->finish(st);
+}
+
 TEST_F(ComponentCalls, APeerSendingNoIndicatorsSwitchesTheNestedOnesOff)
 {
     struct Case {
@@ -252,6 +287,37 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
             ob_destroy_obinst(s(), m->raised_exception);
         m->Release();
     }
+}
+
+TEST_F(ComponentCalls, AnnouncedResultSetsReplaceTheReturnValue)
+{
+    EXPECT_EQ(obZorResultsetNotify(s()), E_FAIL);  // no pending reply
+    struct Case {
+        unsigned short type;
+        const char* announced;
+        long reply;
+        long status;
+    };
+    for (const Case c : {Case{16622, "results(0)", 0, 0}, Case{16522, "", 0, 0}, Case{OT_TYPE_LONG, "", E_FAIL, 18}}) {
+        ZorStream* stream = ZorTest_NewLoopbackStream(1);
+        ZOR_PENDING_REPLY pending = {stream, 0xFFFF, c.type};
+        s()->pending_reply = &pending;
+        s()->flags &= ~OB_FLAG_RESULT_SETS;
+        EXPECT_EQ(obZorResultsetNotify(s()), 0);
+        EXPECT_EQ(obZorResultsetNotify(s()), 0);  // the second call touches nothing
+        EXPECT_EQ(dump(stream, 0), c.announced);
+        auto* m = new ZOR_MARSHALING(nullptr, holder_, &provider_, stream);
+        m->AddRef();
+        m->has_return_value = true;
+        OT_DATA_NODE result = {9, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        EXPECT_EQ(m->WriteReply(&result, 0), c.reply) << c.type;
+        EXPECT_EQ(stream->status, c.status);
+        EXPECT_EQ(dump(stream, 0), c.announced);  // no return value written
+        m->Release();
+        stream->ops->finish(stream);
+    }
+    s()->pending_reply = nullptr;
+    s()->flags &= ~OB_FLAG_RESULT_SETS;
 }
 
 TEST_F(ComponentCalls, AnExceptionClassNameGivesItsStatusCode)

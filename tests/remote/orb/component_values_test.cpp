@@ -34,6 +34,10 @@ protected:
         entries.push_back({"s_point.str", pg.serialize()});
     }
     static constexpr uint16_t kStructureClass = 0x4062;
+    static constexpr uint16_t kUnion = 0x8004;
+    // A class of the CORBA union class.
+    void customise(qwlib::Typedef& t) override { t.cls("u_pick", kUnion).super(16621); }
+    void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass}); }
 
     void SetUp() override
     {
@@ -241,6 +245,43 @@ TEST_F(ComponentValues, AStructureTravelsAsItsFieldsAlone)
     EXPECT_STREQ(static_cast<const char*>(ot_get_valptr(s(), &v)), "a");
     ob_destroy_obinst(s(), q);
     ob_destroy_obinst(s(), p);
+}
+
+TEST_F(ComponentValues, ANullOrUndefinedResultSetIsAnEmptyResultSet)
+{
+    struct Case {
+        unsigned short flags;
+        const char* declared;
+        const char* items;
+    };
+    const Case cases[] = {
+        {OT_FLAGS_NULL_APART, "resultset", "ulong 0; ulong 0"},
+        {OT_FLAGS_APART, "resultset", "ulong 0; ulong 0"},  // undefined: no null flag, no object
+        {OT_FLAGS_NULL_APART, "resultsets", "ulong 0"},
+    };
+    for (const Case& c : cases) {
+        fresh_stream();
+        OT_DATA_NODE node = {0, c.flags, 0x4000};
+        EXPECT_EQ(m_->WriteValue(&node, c.declared, 0), 0) << c.declared;
+        EXPECT_EQ(written(), c.items) << c.declared;
+    }
+    // A reply stream that cannot carry result sets sends them through the server's TDS writer:
+    // without one the failure leaves as its CORBA system exception.
+    m_->stream->ops->finish(m_->stream);
+    m_->stream = ZorTest_NewLoopbackStream(0);
+    OT_DATA_NODE node = {0, OT_FLAGS_NULL_APART, 0x4000};
+    EXPECT_ANY_THROW(m_->WriteValue(&node, "resultset", 0));
+}
+
+TEST_F(ComponentValues, ANullUnionHasNothingToWriteAndOtherNullObjectsAreNullReferences)
+{
+    OT_DATA_NODE none = {0, OT_FLAGS_NULL_APART, kUnion};
+    EXPECT_EQ(m_->WriteValue(&none, "u_pick", 0), E_FAIL);
+    EXPECT_EQ(written(), "");
+    fresh_stream();
+    OT_DATA_NODE user = {0, OT_FLAGS_NULL_APART, kUser};
+    EXPECT_EQ(m_->WriteValue(&user, "n_user", 0), 0);
+    EXPECT_EQ(written(), "object null");
 }
 
 }  // namespace

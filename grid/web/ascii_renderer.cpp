@@ -1,68 +1,104 @@
-/* Presentation text export (SaveAsAscii): a grid written as delimited text the way it is shown.
- * The objects of every band are laid out into columns by their horizontal places (a column per
- * left edge, an object joining the column its centre reaches), each band into rows by its
- * objects' vertical edges, and every cell is written as the object's displayed text between the
- * caller's quote texts and followed by the separator, with the line-end text after each line. The
- * rows are walked as a text renderer walks them: header bands, then per row the group headers
- * that start there, the detail, the trailers that end there; then summary and footer.
- * Relies on the table layout of the presentation (the cells collected per object, the rows of a
- * band region), the grid's item and value texts and its group breaks. */
-#include "grid/export/saveas/saveas.h"
+/* The tab-separated text renderer (SaveAsAscii): a grid written as delimited text the way it is
+ * shown. It is the HTML table renderer with its own column layout, regions and output: the
+ * objects of every band are laid out into columns by their horizontal places (a column per left
+ * edge, an object joining the column its centre reaches), each band into rows by its objects'
+ * vertical edges, and every cell is written as the text the HTML renderer's cell builders give the
+ * object, between the caller's quote texts and followed by the separator, with the line-end text
+ * after each line. The text render run walks the bands and rows; bands written once (headers,
+ * summary, footer) write their empty cells too, the rows' regions only the cells that hold an
+ * object.
+ * Relies on the table layout of the presentation, the text render run, the table renderer and the
+ * cell builders of this folder. */
+#include "grid/web/web.h"
 
 #include <windows.h>
 
 #include <string.h>
 
 #include <algorithm>
-#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
-#include "grid/data/item_text.h"
 #include "grid/expr/eval/eval.h"
 #include "grid/model/model.h"
 #include "grid/view/table_layout.h"
 #include "grid/view/view.h"
 
-namespace qw::grid::saveas {
+namespace qw::grid::web {
 namespace {
 
 /* The table parameters of the text renderer: every column, objects measured at 8 by 6, overlaps
  * resolved (the HTML table renderer measures at 8 by 8). */
 constexpr int16_t kResolutionX = 8;
 constexpr int16_t kResolutionY = 6;
-constexpr int32_t kEveryRow = 0x7FFFFFFF;
 
 bool visibleWithHeight(RF_INSTANCE* g, RF_GOB* o)
 {
     return rfObjectVisible(g, o) && rfAttrForRow(g, o->height) != 0;
 }
 
-class AsciiRenderer;
+bool emptySlot(uintptr_t v)
+{
+    return !v || v == RF_TABLE_EMPTY_ROW || v == RF_TABLE_LEFT_COVERED || v == RF_TABLE_ABOVE_COVERED;
+}
+
+class CrfASCIIRenderer;
 
 /* One band's region: its rows from the cells' vertical edges, its cells in the renderer's
  * columns, an object pushed into a column of its own where another took its place. */
-class AsciiRegion : public CrfSGMLTableRegion {
+class CrfASCIIRegion : public CrfSGMLTableRegion {
 public:
-    AsciiRegion(AsciiRenderer* renderer, RF_INSTANCE* grid, RF_BAND* band);
+    CrfASCIIRegion(CrfASCIIRenderer* renderer, RF_INSTANCE* grid, RF_BAND* band);
     void BuildCells() override;
     int32_t WriteRows(int32_t row, int write_empty_cells, int32_t limit) override;
 
-    AsciiRenderer* owner;
+    CrfASCIIRenderer* owner;
     int32_t highest = -1;
 };
 
-class AsciiRenderer : public CrfSGMLTableRenderer {
+class CrfASCIIRenderer : public CrfHTMLTableRenderer {
 public:
-    AsciiRenderer(RF_INSTANCE* g, OS_FILE* file, const char* separator, const char* quote, const char* line_end)
-        : CrfSGMLTableRenderer(-1, -1, kResolutionX, kResolutionY, 1), file(file), separator(separator),
+    CrfASCIIRenderer(OS_FILE* file, const char* separator, const char* quote, const char* line_end)
+        : CrfHTMLTableRenderer(nullptr, -1, -1, kResolutionX, kResolutionY, 1), file(file), separator(separator),
           quote(quote), line_end(line_end)
     {
-        grid = g;
     }
-    ~AsciiRenderer() { rfTableArrayFree(&cells); }
+
+    int32_t GetRowRange(int32_t* first, int32_t* end, int32_t* step) override
+    {
+        *first = 0;
+        *end = rfPrimaryRowCount(instance);
+        *step = instance->rows_per_detail >= 2 ? instance->rows_per_detail : 1;
+        return *end;
+    }
+    /* The bands laid out before any output; nothing is written for the document itself. */
+    void BeginDocument() override
+    {
+        rfTableCellsCollect(this);
+        BuildTableGrid();
+    }
+    void BeginRow(int32_t, int) override {}
+    void RenderBand(RF_BAND* band, int32_t row, int write_empty_cells) override
+    {
+        /* the page break after a newpage group has no form in text */
+        if (row < 0 || write_error)
+            return;
+        if (CrfTextRegion* region = CreateRegion(band)) {
+            region->WriteRows(row, write_empty_cells, 0x7FFFFFFF);
+            delete region;
+        }
+    }
+    CrfTextRegion* CreateRegion(RF_BAND* band) override
+    {
+        auto* region = band ? new (std::nothrow) CrfASCIIRegion(this, instance, band) : nullptr;
+        if (region)
+            rfRegionLayout(region);
+        return region;
+    }
+    void EndDocument(RF_HTML_BUFFER*) override {}
 
     /* The columns: every band's cells placed by their left edges (the detail band first). */
     void BuildTableGrid() override;
@@ -75,21 +111,6 @@ public:
             if (cell(i)->included && cell(i)->object->band == band)
                 out.push_back(cell(i));
         return out;
-    }
-    /* A region laid out for the band, or none for a band without rows. */
-    std::unique_ptr<AsciiRegion> region(RF_BAND* band)
-    {
-        if (!band)
-            return nullptr;
-        auto r = std::make_unique<AsciiRegion>(this, grid, band);
-        rfRegionLayout(r.get());
-        return r;
-    }
-    /* A band that does not repeat per row, written for a row. */
-    void renderBand(RF_BAND* band, int32_t row)
-    {
-        if (auto r = region(band))
-            r->WriteRows(row, 0, kEveryRow);
     }
 
     /* Appends a text to the line; an object's text has its line breaks turned into blanks. */
@@ -132,9 +153,9 @@ private:
     void place(RF_TABLE_CELL* cell, bool detail);
 };
 
-void AsciiRenderer::place(RF_TABLE_CELL* c, bool detail)
+void CrfASCIIRenderer::place(RF_TABLE_CELL* c, bool detail)
 {
-    RF_INSTANCE* g = grid;
+    RF_INSTANCE* g = instance;
     if (!visibleWithHeight(g, c->object))
         return;
     const int32_t left = c->left, width = c->right - c->left, centre = left + width / 2;
@@ -159,9 +180,10 @@ void AsciiRenderer::place(RF_TABLE_CELL* c, bool detail)
     columns.push_back(Column{left, c->right, {c}});
 }
 
-void AsciiRenderer::BuildTableGrid()
+void CrfASCIIRenderer::BuildTableGrid()
 {
-    RF_INSTANCE* g = grid;
+    RF_INSTANCE* g = instance;
+    columns.clear();
     std::vector<RF_BAND*> bands{g->detail_band};
     for (RF_BAND* b = g->header_bands; b; b = b->next)
         bands.push_back(b);
@@ -195,12 +217,12 @@ void AsciiRenderer::BuildTableGrid()
     column_count = static_cast<int16_t>(columns.size());
 }
 
-AsciiRegion::AsciiRegion(AsciiRenderer* renderer, RF_INSTANCE* grid, RF_BAND* band)
+CrfASCIIRegion::CrfASCIIRegion(CrfASCIIRenderer* renderer, RF_INSTANCE* grid, RF_BAND* band)
     : CrfSGMLTableRegion(renderer, grid, band, renderer->column_count, 0, 0, 0), owner(renderer)
 {
 }
 
-void AsciiRegion::BuildCells()
+void CrfASCIIRegion::BuildCells()
 {
     if (grid_->presentation_style == RF_STYLE_LABEL) {
         CrfSGMLTableRegion::BuildCells();
@@ -226,9 +248,7 @@ void AsciiRegion::BuildCells()
     auto at = [&](int32_t r, int32_t c) -> uintptr_t& { return matrix[r * matrix_columns + c]; };
     auto holder = [&](int32_t r, int32_t c) -> RF_TABLE_CELL* {
         const uintptr_t v = at(r, c);
-        return v && v != RF_TABLE_EMPTY_ROW && v != RF_TABLE_LEFT_COVERED && v != RF_TABLE_ABOVE_COVERED
-                   ? reinterpret_cast<RF_TABLE_CELL*>(v)
-                   : nullptr;
+        return emptySlot(v) ? nullptr : reinterpret_cast<RF_TABLE_CELL*>(v);
     };
     for (size_t k = 0; k < list.size(); ++k) {
         RF_TABLE_CELL* cell = list[k];
@@ -261,41 +281,30 @@ void AsciiRegion::BuildCells()
             at(r, 0) = RF_TABLE_EMPTY_ROW;
 }
 
-/* The displayed text of an object for a row, in the grid's pool (null for kinds without one). */
-char* objectText(RF_INSTANCE* g, RF_GOB* o, int32_t row)
-{
-    g->eval_row = row;
-    switch (o->kind) {
-    case RF_KIND_COLUMN:
-        return rfItemFormattedText(g, row, o);
-    case RF_KIND_COMPUTE:
-    case RF_KIND_TEXT: {
-        long result = 0;
-        return rfFormatValue(g, o, &result);
-    }
-    default:
-        return nullptr;
-    }
-}
-
-int32_t AsciiRegion::WriteRows(int32_t row, int write_empty_cells, int32_t)
+int32_t CrfASCIIRegion::WriteRows(int32_t row, int write_empty_cells, int32_t)
 {
     if (row_count <= 0 || !matrix || owner->write_error)
         return 0;
+    RF_DEFINITION* d = grid_->definition;
+    const size_t size = d && d->text_limit > 1 ? static_cast<size_t>(d->text_limit) : 256;
+    std::vector<char> text(size + 1, 0);
     for (int32_t r = 0; r < matrix_rows; ++r) {
         for (int32_t c = 0; c <= highest; ++c) {
             const uintptr_t v = slot(r, c);
-            const bool empty =
-                !v || v == RF_TABLE_EMPTY_ROW || v == RF_TABLE_LEFT_COVERED || v == RF_TABLE_ABOVE_COVERED;
+            const bool empty = emptySlot(v);
             if (empty && !write_empty_cells)
                 continue;
-            char* text = empty ? nullptr : objectText(grid_, reinterpret_cast<RF_TABLE_CELL*>(v)->object, row);
+            text[0] = 0;
+            if (!empty) {
+                RF_HTML_STYLE style;
+                rfHtmlStyleInit(&style);
+                grid_->eval_row = row;
+                rfHtmlRenderObject(owner, reinterpret_cast<RF_TABLE_CELL*>(v)->object, &style, text.data(), row, 0);
+            }
             owner->append(owner->quote, false);
-            owner->append(text, true);
+            owner->append(text.data(), true);
             owner->append(owner->quote, false);
             owner->append(owner->separator, false);
-            if (text)
-                qwstg_fee(grid_->stg, text);
         }
         owner->writeLine();
         if (owner->write_error)
@@ -304,73 +313,10 @@ int32_t AsciiRegion::WriteRows(int32_t row, int write_empty_cells, int32_t)
     return owner->write_error ? -1 : 0;
 }
 
-/* The row walk of the text renderers, for the presentation text. */
-void driveRows(AsciiRenderer& renderer)
-{
-    RF_INSTANCE* g = renderer.grid;
-    RF_DEFINITION* d = g->definition;
-    const int32_t saved_current = d->current_row, saved_eval = g->eval_row;
-    const int32_t first = 0, end = rfBufferRowCount(d, RF_PRIMARY);
-    const int32_t step = g->rows_per_detail >= 2 ? g->rows_per_detail : 1;
-    rfTableCellsCollect(&renderer);
-    renderer.BuildTableGrid();
-
-    d->current_row = first;
-    for (RF_BAND* b = g->header_bands; b; b = b->next)
-        renderer.renderBand(b, first);
-
-    std::unique_ptr<AsciiRegion> detail = renderer.region(g->detail_band);
-    struct GroupRegions {
-        RF_GROUP* group;
-        std::unique_ptr<AsciiRegion> header, trailer;
-    };
-    std::vector<GroupRegions> groups;
-    for (RF_GROUP* group = g->groups; group; group = group->next)
-        groups.push_back({group, renderer.region(group->header_band), renderer.region(group->trailer_band)});
-
-    int32_t last = first;
-    for (int32_t row = first; row < end && !renderer.write_error; row += step) {
-        last = row;
-        d->current_row = row;
-        RF_LINE_RECORD* line = rfLayoutLine(g, row);
-        const auto* breaks = line ? static_cast<const RF_GROUP_BREAK*>(line->group_break) : nullptr;
-        /* the headers of the groups that start here, outermost first */
-        bool starting = row == first;
-        for (GroupRegions& gr : groups) {
-            if (breaks && gr.group == breaks->starts)
-                starting = true;
-            RF_BAND* h = gr.group->header_band;
-            if (starting && gr.header && h && h->height > 1 && h->first_object)
-                gr.header->WriteRows(row, 0, kEveryRow);
-        }
-        if (detail)
-            detail->WriteRows(row, 0, end);
-        /* the trailers of the groups that end here, innermost first */
-        const bool last_row = row + step >= end;
-        for (size_t i = groups.size(); i-- > 0;) {
-            const bool ends = last_row || (breaks && breaks->ends);
-            if (!ends)
-                break;
-            if (groups[i].trailer)
-                groups[i].trailer->WriteRows(row, 0, kEveryRow);
-            if (!last_row && breaks && groups[i].group == breaks->ends)
-                break;
-        }
-    }
-    if (end >= 0 && !renderer.write_error) {
-        if (g->summary_band && g->summary_band->first_object)
-            renderer.renderBand(g->summary_band, last);
-        if (g->footer_band && g->footer_band->first_object)
-            renderer.renderBand(g->footer_band, last);
-    }
-    d->current_row = saved_current;
-    g->eval_row = saved_eval;
-}
-
 }  // namespace
-}  // namespace qw::grid::saveas
+}  // namespace qw::grid::web
 
-using namespace qw::grid::saveas;
+using namespace qw::grid::web;
 
 long rfSaveAsAsciiFile(RF_INSTANCE* g, const char* file, const char* separator, const char* quote,
                        const char* line_end)
@@ -383,8 +329,11 @@ long rfSaveAsAsciiFile(RF_INSTANCE* g, const char* file, const char* separator, 
     if (osFileOpenNew(g->stg, g->stg_pool, &out, file, 0)) {
         bool failed;
         {
-            AsciiRenderer renderer(g, &out, separator, quote, line_end);
-            driveRows(renderer);
+            CrfASCIIRenderer renderer(&out, separator, quote, line_end);
+            RF_TEXT_RENDER_RUN run{};
+            rfTextRenderInit(&run, &renderer, g);
+            rfTextRenderRun(&run, nullptr, 1);
+            rfTextRenderDone(&run);
             failed = renderer.write_error;
         }
         result = failed ? -1 : 1;

@@ -1,0 +1,228 @@
+// The compile driver's companion-entry rules (a class copied, moved or deleted with its source,
+// application properties, binary data and property entry) and the paths of a compile that end
+// before the compiler library is asked: a user object of a compiled library, a missing source.
+#include "tests/diagnostics/build_project.h"
+
+namespace diagtest {
+namespace {
+
+using CompileDriver = BuildProject;
+
+struct TransferCase {
+    const char* what;
+    Strings source_entries;  // of the source library
+    const char* entry;
+    bool move;
+    long result;
+    Strings in_target;
+    Strings left_in_source;
+};
+
+TEST_F(CompileDriver, ClassesTravelWithTheirCompanionEntries)
+{
+    const TransferCase cases[] = {
+        {"a window without binary data",
+         {"w_main.win", "w_main.srw", "w_main.prp"},
+         "w_main.win",
+         false,
+         1,
+         {"w_main.prp", "w_main.srw", "w_main.win"},
+         {"w_main.prp", "w_main.srw", "w_main.win"}},
+        {"a user object with binary data",
+         {"n_a.udo", "n_a.sru", "n_a.bin", "n_b.udo"},
+         "n_a.udo",
+         false,
+         1,
+         {"n_a.bin", "n_a.sru", "n_a.udo"},
+         {"n_a.bin", "n_a.sru", "n_a.udo", "n_b.udo"}},
+        {"an application with its properties",
+         {"app.apl", "app.sra", "app.pra", "app.bin"},
+         "app.apl",
+         false,
+         1,
+         {"app.apl", "app.pra", "app.sra"},
+         {"app.apl", "app.bin", "app.pra", "app.sra"}},
+        {"a missing source fails after the compiled entry",
+         {"n_x.udo", "n_x.prp"},
+         "n_x.udo",
+         false,
+         0,
+         {"n_x.udo"},
+         {"n_x.prp", "n_x.udo"}},
+        {"a missing compiled entry copies nothing", {"n_y.sru"}, "n_y.udo", false, 0, {}, {"n_y.sru"}},
+        {"a move takes everything along",
+         {"w_m.win", "w_m.srw", "w_m.bin", "w_m.prp", "w_k.win"},
+         "w_m.win",
+         true,
+         1,
+         {"w_m.bin", "w_m.prp", "w_m.srw", "w_m.win"},
+         {"w_k.win"}},
+        {"a move without source still moves the property entry",
+         {"n_z.udo", "n_z.prp"},
+         "n_z.udo",
+         true,
+         0,
+         {"n_z.prp", "n_z.udo"},
+         {}},
+    };
+    int n = 0;
+    for (const TransferCase& c : cases) {
+        qwlib::Library from, to;
+        for (const std::string& e : c.source_entries)
+            from.add(e, text_bytes(e));
+        to.add("other.udo", text_bytes("other"));
+        const std::string source = write(from, "from" + std::to_string(n) + ".qwl");
+        const std::string target = write(to, "to" + std::to_string(n) + ".qwl");
+        ++n;
+        const long result = c.move ? ob_move_class_entries(s, c.entry, source.c_str(), target.c_str())
+                                   : ob_copy_class_entries(s, c.entry, source.c_str(), target.c_str());
+        EXPECT_EQ(result, c.result) << c.what;
+        Strings expected = c.in_target;
+        expected.push_back("other.udo");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries_of(target), expected) << c.what;
+        EXPECT_EQ(entries_of(source), c.left_in_source) << c.what;
+    }
+}
+
+TEST_F(CompileDriver, DeletingAClassDeletesItsCompanionsAndNothingWhenItIsMissing)
+{
+    qwlib::Library lib;
+    for (const char* e :
+         {"w_main.win", "w_main.srw", "w_main.bin", "w_main.prp", "w_other.win", "app.sra", "app.pra"})
+        lib.add(e, text_bytes(e));
+    const std::string path = write(lib, "lib.qwl");
+    EXPECT_EQ(ob_delete_class_entries(s, path.c_str(), "w_main.win"), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"app.pra", "app.sra", "w_other.win"}));
+    EXPECT_EQ(ob_delete_class_entries(s, path.c_str(), "app.apl"), 0) << "the compiled entry is missing";
+    EXPECT_EQ(entries_of(path), (Strings{"app.pra", "app.sra", "w_other.win"})) << "nothing else is deleted";
+}
+
+TEST_F(CompileDriver, CompilesThatEndBeforeTheCompilerLeaveTheLibraryAsItWas)
+{
+    qwlib::Library compiled;
+    compiled.add("n_a.udo", user_object("n_a").serialize());
+    const std::string qwd = write(compiled, "done.qwd");
+    EXPECT_EQ(ob_compile_lib_entry(s, qwd.c_str(), "n_a.udo", 1), 1) << "a user object of a compiled library";
+    EXPECT_EQ(entries_of(qwd), (Strings{"n_a.udo"}));
+
+    qwlib::Library lib;
+    lib.add("n_b.udo", user_object("n_b").serialize());
+    const std::string path = write(lib, "lib.qwl");
+    const qwlib::Bytes before = entry_bytes(path, "n_b.udo");
+    EXPECT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_b.udo", 1), 0) << "no source entry";
+    EXPECT_EQ(ob_compile_lib_entry_3_pass(s, path.c_str(), "n_b.udo"), 0);
+    EXPECT_EQ(entries_of(path), (Strings{"n_b.udo"}));
+    EXPECT_EQ(entry_bytes(path, "n_b.udo"), before);
+    EXPECT_EQ(ob_compile_lib_entry(s, (folder + "absent.qwl").c_str(), "n_b.udo", 1), 0) << "no library";
+}
+
+}  // namespace
+}  // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+// The interface of a remote class in its proxy form, as written into the library's proxy source
+// entry and compiled into the proxy entry.
+TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
+{
+    qwlib::Group g("n_remote");
+    g.glbsyms.push_back({"n_remote", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    qwlib::Typedef t;
+    t.cls("n_remote_root", 0x8000);
+    t.cls("n_remote", 0x8001)
+        .super(0x8000)
+        .field("il_count", qwlib::T_LONG)
+        .function("of_get", qwlib::T_LONG)
+        .arg("a", qwlib::T_INT)
+        .code("SM_RETURN 0 0");
+    qwlib::assign_vtables(t);
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_remote.udo", g.serialize());
+    const std::string path = write(lib, "remote.qwl");
+    project({path}, "n_remote");
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_remote.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    const unsigned long handle = ob_class_reference(s, group->id, "n_remote");
+
+    ASSERT_EQ(ob_create_interface_class(s, handle, "n_proxy", path.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(entries_of(path), (Strings{"n_proxy.srx", "n_proxy.xxy", "n_remote.udo"}))
+        << "the proxy source and the proxy compiled from it";
+    const qwlib::Bytes written = entry_bytes(path, "n_proxy.srx");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), 0) << "written with its terminating zero";
+    EXPECT_EQ(std::string(written.begin(), written.end() - 1),
+              "\r\nglobal type n_proxy from NonVisualObject\r\n"
+              "   private string ProxyName = \"n_remote\"\r\n"
+              "public:\r\n// public instance variables\r\n   long il_count\r\n// events\r\nend type\r\n\r\n"
+              "forward prototypes\r\npublic:\r\n   function long SetConnect (connection theConnection)\r\n\r\n"
+              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n"
+              "public function long SetConnect (connection theConnection)\r\n"
+              "   return theConnection.CreateInstanceFromProxy(this)\r\nend function\r\n");
+    EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr),
+              static_cast<long>(0x80004005ul))
+        << "an interface needs a name";
+}
+
+}  // namespace
+}  // namespace diagtest
+
+#include "diagnostics/build/interface_generation.h"
+
+namespace diagtest {
+namespace {
+
+TEST(InterfaceText, StringLiteralsEscapeWithTheTilde)
+{
+    const struct {
+        const char* text;
+        const char* literal;
+    } cases[] = {
+        {"say \"hi\"~\tnow", "\"say ~\"hi~\"~~~tnow\""},
+        {"\b\n\v\f\r", "\"~b~n~v~f~r\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qw::diagnostics::quoted(c.text), c.literal) << c.text;
+}
+
+}  // namespace
+}  // namespace diagtest
+
+#include "objects/objects.h"
+
+namespace diagtest {
+namespace {
+
+// A class compiled from its source entry through the compiler library's stand-in: the group is
+// saved into the library with its source and loads back as a class on its ancestor.
+TEST_F(CompileDriver, AClassCompiledFromItsSourceLoadsBack)
+{
+    const std::string source = "global type n_new from nonvisualobject\r\nend type\r\n";
+    qwlib::Library lib;
+    lib.add("n_new.sru", qwlib::Bytes(source.c_str(), source.c_str() + source.size() + 1));
+    lib.add("n_bad.sru", text_bytes("global type n_bad from n_nowhere\r\nend type\r\n"));
+    const std::string path = write(lib, "new.qwl");
+    project({path}, "n_new");
+
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_new.udo", 1), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_new.sru", "n_new.udo"}));
+    const qwlib::Bytes saved = entry_bytes(path, "n_new.sru");
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), std::string(source.c_str(), source.size() + 1))
+        << "the source is written back with the group";
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_new.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    const unsigned long handle = ob_class_reference(s, group->id, "n_new");
+    ASSERT_NE(handle >> 16, 0xC000u);
+    OB_GROUP* where = group;
+    EXPECT_EQ(ob_get_ancestor_system_class(s, &where, static_cast<unsigned short>(handle >> 16)), 0x4063)
+        << "on nonvisualobject";
+
+    EXPECT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_bad.udo", 1), 0) << "an ancestor nobody declares";
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_new.sru", "n_new.udo"})) << "nothing saved";
+}
+
+}  // namespace
+}  // namespace diagtest

@@ -1,0 +1,192 @@
+// Source kept beside a compiled group: the group-wide blocks in their reserved entries, the class
+// blocks with their flag bits, routine sources by vtable slot (the class's own slots only), the
+// forward-prototypes block rebuilt from the functions' declaration lines, deleting a routine so
+// that its slot falls back to the ancestor's, and the vtable id lists.
+#include "tests/diagnostics/build_project.h"
+
+#include <string.h>
+
+#include "objects/objects.h"
+
+namespace diagtest {
+namespace {
+
+// n_src on n_src_root: the root has of_base; n_src overrides nothing and adds of_calc (with a
+// script) and of_more.
+qwlib::Group source_group()
+{
+    qwlib::Group g("n_src");
+    g.glbsyms.push_back({"n_src", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    qwlib::Typedef t;
+    t.cls("n_src_root", 0x8000).function("of_base", qwlib::T_LONG).code("SM_RETURN 0 0");
+    t.cls("n_src", 0x8001)
+        .super(0x8000)
+        .function("of_calc", qwlib::T_LONG)
+        .arg("a", qwlib::T_INT)
+        .code("SM_RETURN 0 0")
+        .function("of_more", qwlib::T_LONG)
+        .code("SM_RETURN 0 0");
+    qwlib::assign_vtables(t);
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    return g;
+}
+
+class SourceStorage : public BuildProject {
+protected:
+    void SetUp() override
+    {
+        BuildProject::SetUp();
+        qwlib::Library lib;
+        lib.add("n_src.udo", source_group().serialize());
+        const std::string path = write(lib, "src.qwl");
+        project({path}, "n_src");
+        group = ob_loader_find_group(s, path.c_str(), "n_src.udo", OB_LOCK_NONE, 0);
+        ASSERT_NE(group, nullptr);
+        ob_lock_group(s, group->id, 0);
+        handle = ob_class_reference(s, group->id, "n_src");
+        ASSERT_NE(handle >> 16, 0xC000u);
+    }
+    // A block of the session's storage, as callers hand texts over.
+    char* block(const std::string& text)
+    {
+        char* b = static_cast<char*>(qwstg_alc(storage, text.size() + 1, nullptr));
+        memcpy(b, text.c_str(), text.size() + 1);
+        return b;
+    }
+    OB_CLASS_ENTRY* entry_of(unsigned long h)
+    {
+        OB_GROUP* g = ob_get_group(s, static_cast<unsigned short>(h & 0xFFFF));
+        unsigned short id = static_cast<unsigned short>(h >> 16);
+        return ob_get_class_entry(s, &g, &id);
+    }
+    // The vtable slot of a prototype of n_src by name.
+    unsigned short slot_of(const char* name)
+    {
+        OB_CLASS_ENTRY* e = entry_of(handle);
+        for (unsigned v = 0; e && v < e->record->vtable_rows; ++v) {
+            const char* n = ob_get_function_name(s, handle, static_cast<unsigned short>(v));
+            if (n && strcmp(n, name) == 0)
+                return static_cast<unsigned short>(v);
+        }
+        ADD_FAILURE() << name;
+        return 0xFFFF;
+    }
+    OB_GROUP* group = nullptr;
+    unsigned long handle = 0;
+};
+
+TEST_F(SourceStorage, GroupBlocksLiveInTheirReservedEntries)
+{
+    unsigned long length = 99;
+    EXPECT_EQ(ob_get_global_src(s, group->id, &length), nullptr);
+    EXPECT_EQ(length, 0u);
+
+    const std::string global = "global long gl_count\r\n";
+    ASSERT_EQ(ob_store_global_src(s, group->id, block(global), static_cast<unsigned long>(global.size() + 1)), 1);
+    const char* stored = ob_get_global_src(s, group->id, &length);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored), global);
+    EXPECT_EQ(length, global.size() + 1);
+    EXPECT_EQ(ob_get_shared_src(s, group->id, &length), nullptr) << "shared variables are a block of their own";
+
+    ASSERT_EQ(ob_init_source(s, group->id, block("x"), 2), 1);
+    const unsigned short init = ob_type_reference(s, group, "_initsrc");
+    ASSERT_NE(init, 0xC000);
+    OB_CLASS_ENTRY* e = entry_of(group->id | (static_cast<unsigned long>(init) << 16));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->source_length, 24u);
+    ASSERT_NE(e->source, nullptr);
+    EXPECT_EQ(std::string(e->source), "forward\r\nxend forward\r\n");
+}
+
+TEST_F(SourceStorage, PrototypeAndVariableBlocksSetAndClearTheirBits)
+{
+    OB_CLASS_ENTRY* e = entry_of(handle);
+    ASSERT_EQ(ob_store_prototype_source(s, handle, block("forward prototypes\r\nend prototypes\r\n"), 37), 1);
+    EXPECT_TRUE(e->source_flags & OB_SOURCE_HAS_PROTOTYPES);
+    ASSERT_EQ(ob_store_prototype_source(s, handle, block(""), 0), 1);
+    EXPECT_FALSE(e->source_flags & OB_SOURCE_HAS_PROTOTYPES);
+    ASSERT_EQ(ob_store_instvar_source(s, handle, block("long il_n\r\n"), 12), 1);
+    EXPECT_TRUE(e->source_flags & OB_SOURCE_HAS_INSTVARS);
+    EXPECT_FALSE(e->source_flags & OB_SOURCE_HAS_PROTOTYPES);
+    unsigned long length = 0;
+    EXPECT_STREQ(ob_get_instvar_source(s, handle, &length), "long il_n\r\n");
+    EXPECT_EQ(length, 12u);
+}
+
+TEST_F(SourceStorage, FunctionSourcesRebuildTheForwardPrototypes)
+{
+    OB_CLASS_ENTRY* e = entry_of(handle);
+    const unsigned short calc = slot_of("of_calc");
+    const std::string text =
+        "public function long of_calc (int a)  throws ex_a , n_x`ex_b\r\nreturn a\r\nend function\r\n";
+    ASSERT_EQ(ob_store_function_src(s, handle, calc, block(text), static_cast<unsigned long>(text.size() + 1)), 1);
+    EXPECT_STREQ(ob_get_function_src(s, handle, calc), text.c_str());
+    ASSERT_TRUE(e->source_flags & OB_SOURCE_HAS_FORWARD_PROTOS);
+    EXPECT_EQ(std::string(e->forward_protos), "forward prototypes\r\npublic function long of_calc (int a)  throws "
+                                              "ex_a , n_x`ex_b\r\nend prototypes\r\n");
+    EXPECT_EQ(ob_get_curr_function(s, handle), calc);
+
+    // The root's function is not n_src's own: nothing is stored, the caller keeps its text.
+    const unsigned short base = slot_of("of_base");
+    char* kept = block("function long of_base ()\r\nend function\r\n");
+    EXPECT_EQ(ob_store_function_src(s, handle, base, kept, 40), 1);
+    EXPECT_STREQ(kept, "function long of_base ()\r\nend function\r\n");
+    qwstg_fee(storage, kept);
+}
+
+TEST_F(SourceStorage, AClassWithoutFunctionSourcesHasNoForwardPrototypes)
+{
+    OB_CLASS_ENTRY* e = entry_of(handle);
+    ASSERT_NE(ob_build_forward_prototypes(s, group, e), nullptr);
+    EXPECT_FALSE(e->source_flags & OB_SOURCE_HAS_FORWARD_PROTOS);
+    EXPECT_EQ(e->forward_protos, nullptr);
+}
+
+TEST_F(SourceStorage, RoutineSourcesBelongToTheClassesOwnSlots)
+{
+    const unsigned short more = slot_of("of_more"), base = slot_of("of_base");
+    EXPECT_EQ(ob_is_valid_event_index(s, handle, more), 1);
+    EXPECT_EQ(ob_is_valid_event_index(s, handle, 500), 0);
+    EXPECT_EQ(ob_store_routine_src(s, handle, more, block("return 2\r\n"), 11), more);
+    EXPECT_STREQ(ob_get_routine_src(s, handle, more), "return 2\r\n");
+    EXPECT_EQ(ob_get_curr_routine(s, handle), more);
+    EXPECT_EQ(ob_get_routine_src(s, handle, base), nullptr) << "an inherited slot";
+
+    // Deleting the routine of the class's own slot leaves the slot as the class defines it
+    // (n_src_root has no such slot to fall back to).
+    ob_delete_routine(s, handle, more);
+    EXPECT_EQ(ob_get_routine_src(s, handle, more), nullptr);
+}
+
+TEST_F(SourceStorage, ACreateScriptNeedsAnInheritedCreateEvent)
+{
+    char* text = block("// create\r\n");
+    EXPECT_EQ(ob_store_create_src(s, handle, text, 13), 0) << "n_src inherits no create event";
+    EXPECT_STREQ(text, "// create\r\n") << "the caller keeps its text";
+    qwstg_fee(storage, text);
+    long count = -1;
+    unsigned short* events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    EXPECT_EQ(count, 0) << "no event was declared";
+    qwstg_fee(storage, events);
+}
+
+TEST_F(SourceStorage, VtableIdListsTellFunctionsFromEvents)
+{
+    long count = -1;
+    unsigned short* own = ob_get_function_vtable_ids(s, handle, 0, 0, &count);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(Strings({ob_get_function_name(s, handle, own[0]), ob_get_function_name(s, handle, own[1])}),
+              (Strings{"of_calc", "of_more"}));
+    EXPECT_EQ(count, 2);
+    qwstg_fee(storage, own);
+    unsigned short* whole = ob_get_function_vtable_ids(s, handle, 0, 1, &count);
+    EXPECT_EQ(count, 3) << "the inherited function too";
+    qwstg_fee(storage, whole);
+    unsigned short* events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    EXPECT_EQ(count, 0);
+    qwstg_fee(storage, events);
+}
+
+}  // namespace
+}  // namespace diagtest
