@@ -975,9 +975,9 @@ long ZOR_MARSHALING::WriteResultSetList(OB_RTINST* object)
     if (!object) {
         stream->ops->write_ulong(stream, 0);
     } else {
-        // The list's native array of result-set objects is the component host's; without it
-        // an empty list travels.
-        stream->ops->write_ulong(stream, 0);
+        // The list's native array of result-set objects comes from the component host's
+        // result-set code, which gives none yet: a failed query writes nothing.
+        rc = E_FAIL;
     }
     Outdent();
     return rc;

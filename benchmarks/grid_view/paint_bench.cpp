@@ -7,11 +7,12 @@
 // texts the grid drew on that page, at its rectangles and with its flags and font, recorded once in
 // an untimed pass through a counting renderer (so the plain side is the bare GDI cost). Each run
 // checks that the last page shows row 10,000 and that the untimed pass drew five headings per page
-// and five texts per row shown.
+// and five texts per row shown, the part of a row at the window's foot included.
 #include "benchmarks/support/pairs.h"
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,8 +143,13 @@ Scene& TheScene()
         for (int p = 0; p < scene.pages; ++p) {
             recorder.page = p;
             ShowPage(scene, p);
-            RF_DEFINITION* d = scene.grid->definition;
-            expected += kTextsPerLine * (1 + d->last_visible_row - d->first_visible_row + 1);
+            /* the headings and every row that shows in the window below the 24-pixel header, the
+               part of a row at the window's foot among them: rows are 20 pixels high from the top
+               of the first page */
+            const int32_t top = p * scene.page_height;
+            const int32_t first = top / 20;
+            const int32_t last = std::min(kRows - 1, (top + kHeight - 24 - 1) / 20);
+            expected += kTextsPerLine * (1 + last - first + 1);
             rfPaintDC(scene.window, scene.dc, &client);
         }
         scene.grid->renderer = saved;
@@ -210,4 +216,5 @@ void PaintPlain(benchmark::State& state)
 
 QW_BENCHMARK_PAIR(rfPaintDC, PaintGrid, PaintPlain,
                   "PatBlt and DrawTextA of the same texts, rectangles, flags and font into the same DC")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);

@@ -136,6 +136,11 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
         .field("il_count", qwlib::T_LONG)
         .function("of_get", qwlib::T_LONG)
         .arg("a", qwlib::T_INT)
+        .code("SM_RETURN 0 0")
+        .function("of_list", 0)
+        .arg("b", qwlib::T_LONG, 0x2)
+        .arg("c", qwlib::T_STRING, 0x6)
+        .arg("rest", qwlib::T_LONG, 0x4)
         .code("SM_RETURN 0 0");
     qwlib::assign_vtables(t);
     g.tail = qwlib::tables(qwlib::SymBlock(), t);
@@ -158,7 +163,8 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
               "   private string ProxyName = \"n_remote\"\r\n"
               "public:\r\n// public instance variables\r\n   long il_count\r\n// events\r\nend type\r\n\r\n"
               "forward prototypes\r\npublic:\r\n   function long SetConnect (connection theConnection)\r\n\r\n"
-              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n"
+              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\n"
+              "   subroutine of_list (Ref long b, ReadOnly string c, ...)\r\nend prototypes\r\n\r\n"
               "public function long SetConnect (connection theConnection)\r\n"
               "   return theConnection.CreateInstanceFromProxy(this)\r\nend function\r\n");
     EXPECT_EQ(ob_create_interface_class(s, handle, "", path.c_str(), nullptr, nullptr),

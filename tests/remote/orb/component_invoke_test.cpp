@@ -347,6 +347,21 @@ TEST_F(ComponentInvoke, PropertiesAreSetAndGotThroughTheirAccessorOperations)
     m->Release();
 }
 
+TEST_F(ComponentInvoke, DestroyAndReleaseGiveTheReferenceBackWithoutAStream)
+{
+    const long references = ZorTest_Live(2);
+    auto* m = new ZOR_MARSHALING(&context_, holder_);
+    m->AddRef();
+    m->SetRequestKind(ZOR_REQUEST_DESTROY);
+    m->SetTarget(proxy_);
+    EXPECT_EQ(m->WriteRequest(), 0);
+    EXPECT_EQ(m->stream, nullptr);
+    EXPECT_TRUE(m->handled_locally);
+    EXPECT_EQ(m->CompleteCall(0, nullptr), 0);
+    EXPECT_EQ(ZorTest_Live(2), references - 1);
+    m->Release();
+}
+
 TEST_F(ComponentInvoke, IsAIsAnsweredLocallyAndACallByNameIsRefused)
 {
     struct Case {
