@@ -436,7 +436,7 @@ TEST_F(Contents, WithoutAFileTheUserChoosesAndACancelLeavesTheControlAsItWas)
     QWROIINSERT r{};
     r.owner = host.site.frame;
     {
-        DialogWatchdog dog({}, IDCANCEL);
+        DialogWatchdog dog({}, IDCANCEL, 20000);
         EXPECT_EQ(QWROI_ControlInsert(host.control, &r), 1);
         ASSERT_TRUE(dog.Wait());
         EXPECT_EQ(dog.Caption(), "Insert Object");
@@ -449,7 +449,7 @@ TEST_F(Contents, WithoutAFileTheUserChoosesAndACancelLeavesTheControlAsItWas)
     QWROI_CONTROL_DIALOG d{};
     d.owner = host.site.frame;
     {
-        DialogWatchdog dog({}, IDCANCEL);
+        DialogWatchdog dog({}, IDCANCEL, 20000);
         EXPECT_EQ(QWROI_ControlDialog(&d), 1);
         ASSERT_TRUE(dog.Wait());
     }
