@@ -490,6 +490,9 @@ public:
     long SetDataBinary(UINT format, const void* blob);
     long SetDataString(UINT format, const char* text);
     long RunHelp(HWND owner);
+    /* The object the Insert Object dialog's answer describes, and the script events of an ActiveX
+     * control declared through the request (kind 6) when one is given. */
+    long InsertFromDialogResult(const QWROI_OLEUIINSERTOBJECT* result, struct EnumRequest* request);
 
     /* ---- the contents' working steps (0 or a negative code) */
     void RefreshDesignMode();
@@ -666,6 +669,9 @@ public:
  * answers, with their arguments in the session's frame; 1 ran (the return value set), 0 failed. */
 long InvokeQWMethodRow(void* control, obthis* s);
 long GetPropertyForRFRow(void* control, obthis* s, const char* name);
+
+/* The Insert Object dialog for a control not made yet (QWROI_ControlDialog). */
+long ControlDialog(QWROI_CONTROL_DIALOG* record);
 
 /* The control a pointer handed out names, or null (checked against the thread's live controls). */
 Control* ControlOf(void* pointer);

@@ -25,6 +25,7 @@ static_assert(sizeof(QWROIOPEN) == 138, "the open record is 138 bytes");
 static_assert(sizeof(QWROISAVEAS) == 133, "the save-as record is 133 bytes");
 
 constexpr long kCopyFailed = -1;
+constexpr long kInsertDialogFailed = -6004;
 constexpr long kClipboardRefused = -6059;
 constexpr long kNoStorageForSave = -6063;
 constexpr long kStorageNotOpen = -6064;
@@ -81,6 +82,36 @@ bool EndsWith(const std::string& text, const char* tail)
                           static_cast<int>(n), tail, static_cast<int>(n)) == CSTR_EQUAL;
 }
 
+// The request record of the Insert Object dialog, set up as the control operations ask for it.
+void PrepareDialog(QWROI_OLEUIINSERTOBJECT* d, HWND owner, int32_t pages, int32_t help, bool as_icon)
+{
+    memset(d, 0, sizeof *d);
+    d->size = sizeof *d;
+    d->owner = owner;
+    d->file_name = d->file_name_buffer;
+    d->file_name_capacity = QWROI_INSERT_NAME_SIZE;
+    d->create_new = 1;
+    d->display_as_icon = as_icon ? 1 : 0;
+    d->reserved = 1;
+    d->pages = pages;
+    d->help = help;
+}
+
+// What the user chose, with the file name as ANSI text kept in *file.
+InsertChoice ChoiceOf(const QWROI_OLEUIINSERTOBJECT& d, std::string* file)
+{
+    InsertChoice c;
+    c.create_new = d.create_new != 0;
+    c.from_file = d.from_file != 0;
+    c.link = d.link != 0;
+    c.control = d.control != 0;
+    c.id = d.class_id;
+    *file = d.file_name ? AnsiText(d.file_name) : std::string();
+    c.file = file->c_str();
+    c.icon = d.display_as_icon ? d.icon_picture : nullptr;
+    return c;
+}
+
 }  // namespace
 
 /* ---- the common beginning and ending */
@@ -113,20 +144,86 @@ long Control::Insert(QWROIINSERT* record)
     const size_t n = strnlen(record->file_name, sizeof record->file_name);
     if (n == sizeof record->file_name)
         return -4094;
-    if (n == 0)
-        return -4094;  // asking the user for a file comes with the Insert Object dialog
+    QWROI_OLEUIINSERTOBJECT dialog;
+    if (n == 0) {
+        // No file: the user chooses in the Insert Object dialog.
+        PrepareDialog(&dialog, record->owner, ~record->hidden_pages, record->help, display_type == kDisplayIcon);
+        const long answer = QWROI_UIInsertObject(&dialog);
+        if (record->owner)
+            UpdateWindow(record->owner);
+        if (answer == 2)
+            return 1;
+        if (answer != 1)
+            return kInsertDialogFailed;
+        display_type = dialog.display_as_icon ? kDisplayIcon : kDisplayContent;
+        record->as_content = display_type == kDisplayIcon ? 0 : 1;
+    }
     CommonBeginning(this, record->member_name, sizeof record->member_name, record->storage);
     long r;
     {
         WaitCursorScope wait;
-        r = CreateFromFile(FieldText(record->file_name, sizeof record->file_name).c_str(),
-                           FieldText(record->item_name, sizeof record->item_name).c_str(), record->link != 0);
+        std::string file;
+        r = n == 0 ? CreateFromDialog(ChoiceOf(dialog, &file))
+                   : CreateFromFile(FieldText(record->file_name, sizeof record->file_name).c_str(),
+                                    FieldText(record->item_name, sizeof record->item_name).c_str(), record->link != 0);
     }
     if (r != 0) {
         Clear(true);
         return r;
     }
     return CommonEnding(this, true);
+}
+
+long Control::InsertFromDialogResult(const QWROI_OLEUIINSERTOBJECT* result, EnumRequest* request)
+{
+    if (!result)
+        return kInsertDialogFailed;
+    CommonBeginning(this, nullptr, 0, nullptr);
+    long r;
+    {
+        WaitCursorScope wait;
+        std::string file;
+        r = CreateFromDialog(ChoiceOf(*result, &file));
+    }
+    if (r != 0) {
+        Clear(true);
+        return r;
+    }
+    wchar_t id[40] = {};
+    if (request && StringFromGUID2(result->class_id, id, 40)) {
+        const int kind = request->kind;
+        request->kind = kDeclareEvents;
+        EnumClassTypeInfo(AnsiText(id).c_str(), request);
+        request->kind = kind;
+    }
+    return CommonEnding(this, true);
+}
+
+/* The dialog for a control not made yet: its answer record is copied to the OLE layer's heap. */
+long ControlDialog(QWROI_CONTROL_DIALOG* record)
+{
+    if (!CurrentApplication())
+        if (const long a = QWROI_Init(); a != 0)
+            return QWROI_PACK(a, 0xFF9D);
+    QWROI_OLEUIINSERTOBJECT dialog;
+    PrepareDialog(&dialog, record->owner, -1, record->help, false);
+    if (record->owner)
+        UpdateWindow(record->owner);
+    const long answer = QWROI_UIInsertObject(&dialog);
+    if (record->owner)
+        UpdateWindow(record->owner);
+    if (answer == 2)
+        return 1;
+    if (answer != 1)
+        return QWROI_PACK(kInsertDialogFailed, QWROI_FAILED);
+    record->control = dialog.control;
+    record->as_content = dialog.display_as_icon ? 0 : 1;
+    if (auto* copy = static_cast<QWROI_OLEUIINSERTOBJECT*>(AllocAppMem(sizeof dialog))) {
+        *copy = dialog;
+        copy->file_name = copy->file_name_buffer;
+        record->result = copy;
+    }
+    return 0;
 }
 
 long Control::InsertClass(const QWROIINSERTCLASS* record)

@@ -606,6 +606,15 @@ int QWAPI RunHelp(void* control, HWND owner)
     return c ? static_cast<int>(c->RunHelp(owner)) : kCtlNull;
 }
 
+int QWAPI InsertFromDialogResult(void* control, void* result, void* request)
+{
+    Control* c = ControlOf(control);
+    if (!c)
+        return Packed(kCtlNull);
+    return Packed(c->InsertFromDialogResult(static_cast<const QWROI_OLEUIINSERTOBJECT*>(result),
+                                            static_cast<EnumRequest*>(request)));
+}
+
 int QWAPI InvokeQWMethod(void* control, obthis* s) { return static_cast<int>(InvokeQWMethodRow(control, s)); }
 
 int QWAPI GetPropertyForRF(void* control, obthis* s, const char* name)
@@ -692,6 +701,7 @@ const QWROI_CONTROL_TABLE& BuiltinControlRows()
         t.ClipboardPasteSpecial = ClipboardPasteSpecial;
         t.DoDragDrop = DoDragDrop;
         t.RunHelp = RunHelp;
+        t.InsertFromDialogResult = InsertFromDialogResult;
         return t;
     }();
     return rows;

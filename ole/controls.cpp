@@ -3,6 +3,7 @@
 // Every entry catches at its edge, so no exception of a row leaves qwcore.
 #include <stddef.h>
 
+#include "ole/control.h"
 #include "ole/control_rows.h"
 
 static_assert(sizeof(QWROIINITINFO) == 280, "the creation record is 280 bytes");
@@ -38,6 +39,24 @@ extern "C" {
     }
 QWROI_CONTROL_ENTRIES(QWROI_DEFINE_CONTROL_ENTRY)
 #undef QWROI_DEFINE_CONTROL_ENTRY
+
+int QWAPI QWROI_ControlDialog(QWROI_CONTROL_DIALOG* record)
+{
+    if (!record)
+        return QWROI_PACK(QWROI_NO_CONTROL, QWROI_FAILED);
+    try {
+        return static_cast<int>(qw::ole::ControlDialog(record));
+    } catch (...) {
+        return QWROI_PACK(-6004, QWROI_FAILED);
+    }
+}
+
+int QWAPI QWROI_ControlFreeDialogResult(void* result)
+{
+    if (result)
+        qw::ole::FreeAppMem(&result);
+    return 0;
+}
 
 void QWAPI QWROI_ControlExchangeTable(const QWROI_CONTROL_TABLE* rows, QWROI_CONTROL_TABLE* previous)
 {

@@ -363,6 +363,17 @@ typedef struct QWROISAVEAS {
     char name[QWROI_NAME_SIZE];
 } QWROISAVEAS;
 
+/* The Insert Object dialog run for a control not made yet (QWROI_ControlDialog): the owner and
+ * help word in; whether an ActiveX control was chosen, the dialog's answer record (freed with
+ * QWROI_ControlFreeDialogResult) and whether it is shown as content out. */
+typedef struct QWROI_CONTROL_DIALOG {
+    HWND owner;
+    int32_t control;
+    void* result;
+    int32_t as_content;
+    int32_t help;
+} QWROI_CONTROL_DIALOG;
+
 /* The object's data as a compound-file image in locked global memory. */
 typedef struct QWROIBINARY {
     void* data;
@@ -456,7 +467,8 @@ typedef struct QWROI_DRAW_RECORD {
     X(ClipboardPasteLink, (void* control), (control))                                                  \
     X(ClipboardPasteSpecial, (void* control, HWND * owner), (control, owner))                          \
     X(DoDragDrop, (void* control), (control))                                                          \
-    X(RunHelp, (void* control, HWND owner), (control, owner))
+    X(RunHelp, (void* control, HWND owner), (control, owner))                                          \
+    X(InsertFromDialogResult, (void* control, void* result, void* request), (control, result, request))
 
 #define QWROI_DECLARE_CONTROL_ENTRY(name, params, args) int QWAPI QWROI_Control##name params;
 QWROI_CONTROL_ENTRIES(QWROI_DECLARE_CONTROL_ENTRY)
@@ -469,6 +481,11 @@ typedef struct QWROI_CONTROL_TABLE {
     QWROI_CONTROL_ENTRIES(QWROI_CONTROL_TABLE_ROW)
 } QWROI_CONTROL_TABLE;
 #undef QWROI_CONTROL_TABLE_ROW
+/* The Insert Object dialog for a control to be made (0, 1 when cancelled, else packed), and the
+ * answer record let go (0). */
+int QWAPI QWROI_ControlDialog(QWROI_CONTROL_DIALOG* record);
+int QWAPI QWROI_ControlFreeDialogResult(void* result);
+
 /* Puts rows in place (null: the built-in rows) and copies the previous ones into *previous when
  * it is not null. A row left null answers QWROI_NO_CONTROL. */
 void QWAPI QWROI_ControlExchangeTable(const QWROI_CONTROL_TABLE* rows, QWROI_CONTROL_TABLE* previous);

@@ -421,5 +421,42 @@ TEST_F(Contents, AMissingFileInsertsNothingEmbeddedOrLinked)
     EXPECT_TRUE(host.site.Has("ContentsCleared"));
 }
 
-} // namespace
-} // namespace qwt
+}  // namespace
+}  // namespace qwt
+
+#include "tests/support/dialog_watchdog.h"
+
+namespace qwt {
+namespace {
+
+TEST_F(Contents, WithoutAFileTheUserChoosesAndACancelLeavesTheControlAsItWas)
+{
+    Host host(QWS_PICTURE_PROGID);
+    host.site.log.clear();
+    QWROIINSERT r{};
+    r.owner = host.site.frame;
+    {
+        DialogWatchdog dog({}, IDCANCEL, 20000);
+        EXPECT_EQ(QWROI_ControlInsert(host.control, &r), 1);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Insert Object");
+    }
+    int has = 0;
+    QWROI_ControlHasBinary(host.control, &has);
+    EXPECT_EQ(has, 1) << "not cleared";
+    EXPECT_FALSE(host.site.Has("ContentsCleared"));
+
+    QWROI_CONTROL_DIALOG d{};
+    d.owner = host.site.frame;
+    {
+        DialogWatchdog dog({}, IDCANCEL, 20000);
+        EXPECT_EQ(QWROI_ControlDialog(&d), 1);
+        ASSERT_TRUE(dog.Wait());
+    }
+    EXPECT_EQ(d.result, nullptr);
+    EXPECT_EQ(QWROI_ControlFreeDialogResult(nullptr), 0);
+    EXPECT_EQ(QWROI_ControlInsertFromDialogResult(host.control, nullptr, nullptr), static_cast<int>(0xE88CFFF7u));
+}
+
+}  // namespace
+}  // namespace qwt

@@ -316,3 +316,39 @@ TEST_F(DragDrop, AnActiveXControlKeepsItsStateInThePropertySetStream)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+TEST_F(DragDrop, APasteSpecialChoiceMakesTheObjectAndLetsGoOfItsSourceAndPicture)
+{
+    Host source(QWS_PICTURE_PROGID);
+    FakeData held;  // stands for the clipboard's data object in the failing case
+    held.Offer(CF_TEXT, "plain");
+    Host target;
+    OLEUIPASTESPECIALA choice{};
+    choice.lpSrcDataObj = &held;
+    held.AddRef();
+    EXPECT_EQ(C(target)->ApplyPasteSpecial(&choice), -6116) << "text makes no object";
+    EXPECT_EQ(held.count, 1) << "the source was released";
+    EXPECT_EQ(choice.lpSrcDataObj, nullptr);
+
+    choice.lpSrcDataObj = C(source)->MakeDragData(SIZEL{}, nullptr);
+    ASSERT_NE(choice.lpSrcDataObj, nullptr);
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 4, 4);
+    choice.hMetaPict = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* picture = static_cast<METAFILEPICT*>(GlobalLock(choice.hMetaPict));
+    picture->mm = MM_ANISOTROPIC;
+    picture->hMF = CloseMetaFile(dc);
+    GlobalUnlock(choice.hMetaPict);
+    ASSERT_EQ(C(target)->ApplyPasteSpecial(&choice), 0);
+    EXPECT_EQ(choice.hMetaPict, nullptr) << "the icon picture is freed";
+    EXPECT_EQ(choice.lpSrcDataObj, nullptr);
+    char name[64] = {};
+    QWROI_ControlUserClassName(target.control, name, sizeof name);
+    EXPECT_STREQ(name, QWS_PICTURE_TYPE);
+}
+
+}  // namespace
+}  // namespace qwt
