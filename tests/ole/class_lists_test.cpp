@@ -18,6 +18,7 @@
 #include "ole/class_lists.h"
 #include "ole/ole.h"
 #include "standins/com/registration.h"
+#include "tests/ole/browser_tree.h"
 #include "tests/support/dialog_watchdog.h"
 
 using namespace qw::ole;
@@ -433,36 +434,9 @@ TEST(ClassIdCollector, GrowsByTwenty)
 
 namespace {
 
-HWND MakeTree()
-{
-    WNDCLASSA form = {};
-    if (!GetClassInfoA(GetModuleHandleA(nullptr), "QwListsTestTree", &form)) {
-        form.lpfnWndProc = QWTreeProc;
-        form.cbWndExtra = sizeof(void*);
-        form.hInstance = GetModuleHandleA(nullptr);
-        form.lpszClassName = "QwListsTestTree";
-        RegisterClassA(&form);
-    }
-    return CreateWindowA("QwListsTestTree", "", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 300, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-std::string ItemText(HWND tree, HTREEITEM item)
-{
-    char text[256] = {};
-    TVITEMA form = {};
-    form.mask = TVIF_TEXT | TVIF_HANDLE;
-    form.hItem = item;
-    form.pszText = text;
-    form.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&form));
-    return text;
-}
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-}
+using oletest::ItemText;
+using oletest::Next;
+HWND MakeTree() { return oletest::MakeBrowserTree(); }
 
 HTREEITEM ChildNamed(HWND tree, HTREEITEM item, const std::string& text)
 {

@@ -22,6 +22,7 @@
 #include "ole/type_enumeration.h"
 #include "ole/utility.h"
 #include "standins/com/registration.h"
+#include "tests/ole/browser_tree.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/dialog_watchdog.h"
 #include "tests/support/pcode_asm.h"
@@ -537,36 +538,9 @@ TEST_F(TypeEnumeration, BrowseControlSheetFillsItsPages)
 
 namespace {
 
-HWND MakeTree()
-{
-    WNDCLASSA form = {};
-    if (!GetClassInfoA(GetModuleHandleA(nullptr), "QwBrowserTestTree", &form)) {
-        form.lpfnWndProc = QWTreeProc;
-        form.cbWndExtra = sizeof(void*);
-        form.hInstance = GetModuleHandleA(nullptr);
-        form.lpszClassName = "QwBrowserTestTree";
-        RegisterClassA(&form);
-    }
-    return CreateWindowA("QwBrowserTestTree", "", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 300, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-std::string ItemText(HWND tree, HTREEITEM item)
-{
-    char text[256] = {};
-    TVITEMA form = {};
-    form.mask = TVIF_TEXT | TVIF_HANDLE;
-    form.hItem = item;
-    form.pszText = text;
-    form.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&form));
-    return text;
-}
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-}
+using oletest::ItemText;
+using oletest::Next;
+HWND MakeTree() { return oletest::MakeBrowserTree(); }
 
 std::vector<std::string> Children(HWND tree, HTREEITEM item)
 {
