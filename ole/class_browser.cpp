@@ -382,10 +382,10 @@ long ClassNode(const ScanRecord& record, void* value)
         bitmap = MakeBitmap(cached->Dib(), &size, RGB(192, 192, 192));
         GlobalFree(cached);
     } else {
-        std::string specification;
-        if (DefaultValue(record.key, id + "\\ToolboxBitmap32", &specification) && !specification.empty()) {
+        std::string location;
+        if (DefaultValue(record.key, id + "\\ToolboxBitmap32", &location) && !location.empty()) {
             BitmapRecord* made = nullptr;
-            bitmap = BitmapFromSpecification(specification.c_str(), &size, &made);
+            bitmap = BitmapFromLocation(location.c_str(), &size, &made);
             if (made) {
                 StoreCachedBitmap(id.c_str(), made);
                 GlobalFree(made);

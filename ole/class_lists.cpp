@@ -1,6 +1,6 @@
 /* The installed OLE classes as the Insert Object dialog and the class browser list them: the
  * CLSID scan by category subkey, the OLE 1 server scan, the entries of the Create New and Insert
- * Control lists, the control bitmaps (resources, "file,id" specifications, the per-user cache),
+ * Control lists, the control bitmaps (resources, "file,id" locations, the per-user cache),
  * the registration commands of the Insert Control page and the class-id collector. Registry and
  * file failures skip the class concerned; only a negative callback answer stops a scan. */
 #include "ole/class_lists.h"
@@ -340,19 +340,19 @@ long InsertControlCallback(const ScanRecord& record, void*)
         return 0;
     const std::string id = AnsiText(record.class_id);
     HBITMAP bitmap = nullptr;
-    std::string specification;
+    std::string location;
     RECT size = {};
     if (auto* cached = static_cast<BitmapRecord*>(QWROI_GetBMPInfoFromRegistry(id.c_str()))) {
         bitmap = MakeBitmap(cached->Dib(), &size, GetSysColor(COLOR_WINDOW));
         GlobalFree(cached);
     } else {
-        DefaultValue(record.key, id + kToolboxBitmapKey, &specification);
+        DefaultValue(record.key, id + kToolboxBitmapKey, &location);
     }
-    const std::string item = name + '\t' + id + '\t' + AnsiText(record.server) + '\t' + specification;
+    const std::string item = name + '\t' + id + '\t' + AnsiText(record.server) + '\t' + location;
     const LRESULT index = SendMessageA(record.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    if (!specification.empty()) {
+    if (!location.empty()) {
         BitmapRecord* made = nullptr;
-        bitmap = BitmapFromSpecification(specification.c_str(), &size, &made);
+        bitmap = BitmapFromLocation(location.c_str(), &size, &made);
         if (made) {
             StoreCachedBitmap(id.c_str(), made);
             GlobalFree(made);
@@ -516,13 +516,13 @@ HBITMAP MakeBitmap(const BITMAPINFOHEADER* dib, RECT* size, COLORREF background)
     return bitmap;
 }
 
-HBITMAP BitmapFromSpecification(const char* specification, RECT* size, BitmapRecord** record)
+HBITMAP BitmapFromLocation(const char* location, RECT* size, BitmapRecord** record)
 {
     if (record)
         *record = nullptr;
-    if (!specification)
+    if (!location)
         return nullptr;
-    const std::string text = specification;
+    const std::string text = location;
     const size_t comma = text.find(',');
     const std::string file = text.substr(0, comma);
     const int id = comma == std::string::npos ? 0 : atoi(text.c_str() + comma + 1);

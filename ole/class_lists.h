@@ -97,8 +97,8 @@ DWORD PackedDibSize(const BITMAPINFOHEADER* header);
 /* An HBITMAP of a packed DIB whose first-pixel colour becomes background; with a size record
  * that is empty it is filled, otherwise the bitmap is fitted to it. */
 HBITMAP MakeBitmap(const BITMAPINFOHEADER* dib, RECT* size, COLORREF background);
-/* The bitmap of a "file,id" specification; the record is handed out when record is not null. */
-HBITMAP BitmapFromSpecification(const char* specification, RECT* size, BitmapRecord** record);
+/* The bitmap of a "file,id" location; the record is handed out when record is not null. */
+HBITMAP BitmapFromLocation(const char* location, RECT* size, BitmapRecord** record);
 /* Stores a toolbox bitmap in the per-user cache; the registry's answer. */
 LONG StoreCachedBitmap(const char* class_id, const BitmapRecord* record);
 /* The cache key's path below HKEY_CURRENT_USER. */

@@ -224,8 +224,8 @@ TEST_F(ClassLists, CreateNewListsNameAndClassId)
 }
 
 // Insert Control: one entry per name (the first class found), with its server and bitmap
-// specification; the item's bitmap comes from the specification and is cached for the class, so
-// that the next fill takes it from the cache (empty specification). The item height is the
+// location; the item's bitmap comes from the location and is cached for the class, so
+// that the next fill takes it from the cache (empty location). The item height is the
 // bitmap's height + 3.
 TEST_F(ClassLists, InsertControlListsOneEntryPerNameWithItsBitmap)
 {
@@ -242,7 +242,7 @@ TEST_F(ClassLists, InsertControlListsOneEntryPerNameWithItsBitmap)
     EXPECT_EQ(EntryField(entry, 2), core_path);
     EXPECT_TRUE(Entries(list, "QW Test Gone").empty());
 
-    // The bitmap of the class with a specification, made into the item and the cache.
+    // The bitmap of the class with a location, made into the item and the cache.
     qws::com::deleteKeyTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kControlTwin + "\\Control");
     qws::com::deleteKeyTree(HKEY_CURRENT_USER, BitmapCacheKey(kControlA));
     FillInsertControlList(page, nullptr, 0);
@@ -340,7 +340,7 @@ TEST_F(ClassLists, BitmapsTakeTheBackgroundAndTheSize)
     DeleteObject(shrunk);
     GlobalFree(record);
 
-    EXPECT_EQ(BitmapFromSpecification("C:\\no\\such.ocx,1", nullptr, nullptr), nullptr);
+    EXPECT_EQ(BitmapFromLocation("C:\\no\\such.ocx,1", nullptr, nullptr), nullptr);
 }
 
 TEST(SelfRegister, TheVersionResourceDeclaresIt)
