@@ -698,18 +698,21 @@ long CrfXML::GetAttribute(const Node& element, const std::string& name, std::str
     return hr;
 }
 
-long CrfXML::SetAttributeNode(const Node& element, const Node& attribute)
+namespace {
+
+/* An attribute-node operation of the element (set or remove), the attribute it hands back
+ * released. */
+HRESULT attributeNodeCall(const Node& element, const Node& attribute,
+                          HRESULT (STDMETHODCALLTYPE IXMLDOMElement::*operation)(IXMLDOMAttribute*, IXMLDOMAttribute**))
 {
-    if (!doc_)
-        return kFail;
     IXMLDOMElement* e = query<IXMLDOMElement>(element, kElementInterface);
     IXMLDOMAttribute* a = query<IXMLDOMAttribute>(attribute, kAttributeInterface);
     HRESULT hr = kFail;
     if (e && a) {
-        IXMLDOMAttribute* old = nullptr;
-        hr = e->setAttributeNode(a, &old);
-        if (old)
-            old->Release();
+        IXMLDOMAttribute* out = nullptr;
+        hr = (e->*operation)(a, &out);
+        if (out)
+            out->Release();
     }
     if (a)
         a->Release();
@@ -718,24 +721,16 @@ long CrfXML::SetAttributeNode(const Node& element, const Node& attribute)
     return hr;
 }
 
+}  // namespace
+
+long CrfXML::SetAttributeNode(const Node& element, const Node& attribute)
+{
+    return doc_ ? attributeNodeCall(element, attribute, &IXMLDOMElement::setAttributeNode) : kFail;
+}
+
 long CrfXML::RemoveAttributeNode(const Node& element, const Node& attribute)
 {
-    if (!doc_)
-        return kFail;
-    IXMLDOMElement* e = query<IXMLDOMElement>(element, kElementInterface);
-    IXMLDOMAttribute* a = query<IXMLDOMAttribute>(attribute, kAttributeInterface);
-    HRESULT hr = kFail;
-    if (e && a) {
-        IXMLDOMAttribute* removed = nullptr;
-        hr = e->removeAttributeNode(a, &removed);
-        if (removed)
-            removed->Release();
-    }
-    if (a)
-        a->Release();
-    if (e)
-        e->Release();
-    return hr;
+    return doc_ ? attributeNodeCall(element, attribute, &IXMLDOMElement::removeAttributeNode) : kFail;
 }
 
 long CrfXML::RemoveAttribute(const Node& element, const std::string& name)
