@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "foundation/threads.h"
+#include "foundation/foundation.h"
 #include "objects/objects.h"
 #include "ole/contents_support.h"
 #include "ole/control.h"

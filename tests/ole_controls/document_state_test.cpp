@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/threads.h"
+#include "foundation/foundation.h"
 #include "ole/control.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/ole_controls/host.h"
