@@ -477,7 +477,7 @@ long Control::InsertOleControl(REFCLSID given)
         ole->SetClientSite(&client_site);
     IPersistStorage* persist = nullptr;
     if (FAILED(ole->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist) {
-        MessageBoxA(GetActiveWindow(), kMissingPersistText, kInsertControlCaption, MB_OK);
+        osMessageBoxOwner(GetActiveWindow(), kMissingPersistText, kInsertControlCaption, MB_OK);
         ole->Release();
         made->Release();
         return kControlNoPersist;
@@ -497,7 +497,7 @@ long Control::InsertOleControl(REFCLSID given)
     if (!(status & OLEMISC_SETCLIENTSITEFIRST))
         ole->SetClientSite(&client_site);
     if (FAILED(OleRun(ole))) {
-        MessageBoxA(GetActiveWindow(), kOleRunFailedText, kInsertControlCaption, MB_OK);
+        osMessageBoxOwner(GetActiveWindow(), kOleRunFailedText, kInsertControlCaption, MB_OK);
         ole->Release();
         made->Release();
         return kControlNotRunning;
