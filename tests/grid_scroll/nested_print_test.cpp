@@ -894,6 +894,38 @@ TEST(NestedPrint, AGridStyleChildWiderThanThePageGoesOnOverThePagesAcross)
     }
 }
 
+// The grid-style child with fourteen rows of 20 (125) in an autosized report at the page's top:
+// below its header of 125 rows 0 to 10 end at 1500, row 11 would cross the page's bottom and
+// begins on the second page below the header's room (rows 11 to 13 from 125, 250 and 375, their
+// cells 100 high). The report cuts the child's columns at its width, so no pages across print
+// the columns it does not show: two sheets.
+TEST(NestedPrint, ALongGridStyleChildGoesOnOverThePages)
+{
+    qwt::PrintFake printer;
+    PrintWithChildren(LoadGridKid, 14,
+                      "release 9;\nrowframe(units=1)\ndetail(height=70 height.autosize=yes)\n"
+                      "table(column=(type=long name=id))\n"
+                      "report(band=detail dataobject=\"grid\" x=\"0\" y=\"0\" width=\"100\" height=\"70\" "
+                      "height.autosize=yes name=r1)\ndata(1)\n");
+    ASSERT_EQ(printer.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer.Pages()[0];
+    const qwt::RenderCanvas& second = *printer.Pages()[1];
+    struct Probe {
+        const qwt::RenderCanvas& page;
+        int y;
+        bool cell;
+        const char* what;
+    } probes[] = {
+        {first, 175, true, "row 0"},       {first, 1425, true, "row 10"},
+        {first, 1550, false, "row 11 is not cut at the page's bottom"},
+        {second, 60, false, "the header's room"}, {second, 175, true, "row 11"},
+        {second, 425, true, "row 13"},     {second, 550, false, "fourteen rows"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.page.Pixel(50, p.y) != p.page.background(), p.cell)
+            << p.what << p.page.SaveOnFailure(&p.page == &first ? "nested-grid-long-1" : "nested-grid-long-2");
+}
+
 // A free-form child whose red square lies at 200 (1250), beyond the 1200-pixel page, in a report
 // 300 wide: the pages across reach it, and the second one shows it at 50.
 constexpr char kWideKid[] =

@@ -735,7 +735,12 @@ void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
             }
             auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
             const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(grid, o->x);
-            widest = std::max(widest, rfUnitsToDeviceX(child, child->content_width) + x);
+            /* the report cuts its child at its own width (a crosstab child and a sliding report
+             * are as wide as the child): the pages across reach no further */
+            int32_t reach = rfUnitsToDeviceX(child, child->content_width);
+            if (style != RF_STYLE_CROSSTAB && !(o->flags & RF_GOBF_SLIDELEFT))
+                reach = std::min(reach, rfAttrForRow(grid, o->width) + (style == RF_STYLE_GRID ? 2 : 0));
+            widest = std::max(widest, reach + x);
             found = true;
         }
     }
