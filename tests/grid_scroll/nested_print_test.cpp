@@ -621,6 +621,54 @@ TEST_F(NestedPages, ANestedCompositeGoesOnInItsOwnNextNewspaperColumn)
     EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
 }
 
+// The columns child with a footer of 8 (50, green) and 25 rows over two sheets: each column
+// keeps the footer's room, so rows 0 to 6 fill the first column (to 1450) and 7 to 13 the second;
+// on the second sheet rows 14 to 20 fill the first column and 21 to 24 the second (50 to 850),
+// each column below the header shown again, and the footer stands once, below row 24 (850).
+RF_INSTANCE* LoadColumnsFootKid(RF_INSTANCE*, RF_INSTANCE*, const char*)
+{
+    std::string syntax(kFootKid);
+    syntax.replace(syntax.find("rowframe(units=1)"), strlen("rowframe(units=1)"),
+                   "rowframe(units=1 processing=5 print.columns=2 print.columns.width=100)");
+    return qwt::CompileGrid(syntax.c_str());
+}
+
+TEST_F(NestedPages, ANestedCompositesColumnsShowTheHeaderAtEachTopAndTheFooterOnce)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsFootKid;
+    rfDataExchangeHooks(rows);
+    g_long_rows = 25;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"cfoot\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    EXPECT_EQ(first.Pixel(675, 20), blue) << first.SaveOnFailure("columns-footer-1");
+    EXPECT_EQ(first.Pixel(675, 1350), red) << "row 13";
+    EXPECT_TRUE(first.BoundsOf(green).left >= first.BoundsOf(green).right) << "no footer on the first sheet";
+    EXPECT_EQ(second.Pixel(50, 20), blue) << "the header again" << second.SaveOnFailure("columns-footer-2");
+    EXPECT_EQ(second.Pixel(50, 1350), red) << "row 20";
+    EXPECT_EQ(second.Pixel(675, 20), blue) << "the header again in the second column";
+    EXPECT_EQ(second.Pixel(675, 150), red) << "row 21";
+    EXPECT_EQ(second.Pixel(675, 750), red) << "row 24";
+    const RECT footer = second.BoundsOf(green);
+    EXPECT_EQ(footer.top, 850) << "the footer below row 24";
+    EXPECT_GE(footer.left, 625) << "in the second column only";
+}
+
 // The columns child in print preview, in a report 190 wide, measured on the printer and shown
 // at 0.16 of it: the header to 8, rows 0 to 6 from 8 + 32k; rows 7 to 9 go on in the second column 100 to the right
 // from where the first column's rows began (8, 40 and 72), below the header shown again there.
