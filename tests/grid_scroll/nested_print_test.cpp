@@ -758,6 +758,38 @@ TEST_F(NestedPages, AGrandchildGoesOnInItsCompositesNextNewspaperColumn)
     EXPECT_FALSE(sheet.HasInk({625, 1200, 1200, 1600})) << "nothing below";
 }
 
+// The grandchild of the composite's columns in print preview, at 0.16 of the printer: its header
+// at 16, rows 0 to 6 from 24 + 32k; rows 7 to 9 in the second column, 100 to the right, at 8, 40
+// and 72 below the header again; the composite's row 1 there with its child's header at 120 and
+// its two rows at 128 and 160.
+TEST_F(NestedPages, InThePreviewAGrandchildGoesOnInItsCompositesNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    Preview("owner", canvas, 190);
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {8, 20, blue, "the child's header"},   {8, 30, red, "row 0"},
+        {8, 230, red, "row 6"},                {108, 3, blue, "the header again in the second column"},
+        {108, 14, red, "row 7"},               {108, 78, red, "row 9"},
+        {108, 121, blue, "row 1's child's header"}, {108, 140, red, "row 1's child, row 0"},
+        {108, 172, red, "row 1's child, row 1"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour) << p.what << canvas.SaveOnFailure("grandchild-columns-preview");
+    for (int y = 250; y < 256; y += 2)
+        EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not in the first column, y " << y;
+    for (int y = 194; y < 256; y += 8)
+        EXPECT_NE(canvas.Pixel(108, y), red) << "nothing below in the second column, y " << y;
+}
+
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header
 // to 8, row k from 8 + 32k, row 6 ending at 232; row 7 waits for the second page (it would show
 // from 232 to 264 over the first page's bottom at 256).
