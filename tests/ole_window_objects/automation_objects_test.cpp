@@ -244,6 +244,31 @@ TEST_F(AutomationObjects, GetObjectAttachesOnlyTheFittingKind)
     root->Release();
 }
 
+// Without the registered type library an object answers no type information and cannot be called
+// by name, with the failure of the library's load; its own methods still answer.
+TEST_F(AutomationObjects, WithoutTheTypeLibraryNamesFailWithTheLoadsResult)
+{
+    ASSERT_EQ(DllUnregisterServer(), S_OK);
+    IDispatch* root = Create(kWindowRootClass);
+    ASSERT_NE(root, nullptr);
+    UINT count = 7;
+    EXPECT_TRUE(FAILED(root->GetTypeInfoCount(&count)));
+    EXPECT_EQ(count, 0u);
+    ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_TRUE(FAILED(root->GetTypeInfo(0, 0, &info)));
+    EXPECT_EQ(info, nullptr);
+    VARIANT out;
+    EXPECT_TRUE(FAILED(Call(root, L"Version", {}, &out)));
+    qw::ole::IFnComRoot* early = nullptr;
+    ASSERT_EQ(root->QueryInterface(kWindowRootClass, reinterpret_cast<void**>(&early)), S_OK);
+    double version = 0;
+    EXPECT_EQ(early->Version(&version), S_OK);
+    EXPECT_EQ(version, 9.0);
+    early->Release();
+    root->Release();
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+}
+
 // A grid object made by the factory answers zero values until Attach is given a grid window.
 TEST_F(AutomationObjects, GridObjectReadsTheGridOnceAttached)
 {
