@@ -205,6 +205,9 @@ void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
     const char* format = nullptr; /* the record's format pointer follows its fixed part */
     std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
     g->text_format[element] = format ? format : "";
+    /* changed in place: the values that share the element's record follow it */
+    const long type = element == 6 ? g->settings[kSetCategoryType] : element == 7 ? g->settings[kSetValueType] : 1;
+    formatSet(g->text_records[element].get(), g->text_format[element], type);
     const char* expression = nullptr;
     std::memcpy(&expression, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes + sizeof format,
                 sizeof expression);
