@@ -12,6 +12,7 @@
 #include "ole/ole.h"
 #include "ole/window_automation.h"
 #include "tests/ole_window_objects/rte_probe.h"
+#include "tests/windows/fixture.h"
 #include "tests/windows/window_fixture.h"
 
 // The installation entries of qwcore (linked in here).
@@ -413,6 +414,35 @@ TEST_F(AutomationObjects, ClassObjectsAreRevokedWhenTheSessionEnds)
             REGDB_E_CLASSNOTREG);
         EXPECT_EQ(object, nullptr);
     }
+}
+
+// A runtime made for embedding registers no class objects; one of a launched application does
+// while its window layer lives.
+TEST(ClassObjectRegistration, OnlyForSessionsNotMadeForEmbedding)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    auto created = [] {
+        IDispatch* object = nullptr;
+        const HRESULT hr = CoCreateInstance(kWindowRootClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                            reinterpret_cast<void**>(&object));
+        if (object)
+            object->Release();
+        return hr;
+    };
+    {
+        windowstest::RuntimeSession embedded(1);
+        ASSERT_NE(embedded.rec, nullptr);
+        EXPECT_EQ(embedded.rec->com_class_objects, nullptr);
+        EXPECT_EQ(created(), REGDB_E_CLASSNOTREG);
+    }
+    {
+        windowstest::RuntimeSession launched(0);
+        ASSERT_NE(launched.rec, nullptr);
+        EXPECT_NE(launched.rec->com_class_objects, nullptr);
+        EXPECT_EQ(created(), S_OK);
+    }
+    EXPECT_EQ(created(), REGDB_E_CLASSNOTREG) << "revoked with the window layer's end";
+    CoUninitialize();
 }
 
 }  // namespace
