@@ -460,3 +460,50 @@ TEST_F(Contents, WithoutAFileTheUserChoosesAndACancelLeavesTheControlAsItWas)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+// A compound file of the document stand-in, whose one item binds and every other is refused.
+TEST_F(Contents, ALinkToAnItemTheFileDoesNotHaveIsRefused)
+{
+    const std::string name = TemporaryName("QWL");
+    IStorage* file = nullptr;
+    ASSERT_EQ(StgCreateDocfile(qw::ole::WideText(name.c_str()).c_str(),
+                               STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &file),
+              S_OK);
+    WriteClassStg(file, CLSID_QwsDocument);
+    IStream* contents = nullptr;
+    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents), S_OK);
+    const COLORREF colour = RGB(1, 2, 3);
+    contents->Write(&colour, sizeof colour, nullptr);
+    contents->Release();
+    file->Commit(STGC_DEFAULT);
+    file->Release();
+
+    constexpr int kItemNotFound = static_cast<int>(0xF001FFFEu);  // -4095
+    constexpr int kFileNotFound = static_cast<int>(0xF002FFFFu);  // -4094
+    const std::string missing = TemporaryName("QWN");
+    Host host(QWS_PICTURE_PROGID);
+    const auto link = [&](const std::string& file, const char* item) {
+        QWROIINSERT r{};
+        r.link = 1;
+        strcpy(r.file_name, file.c_str());
+        strcpy(r.item_name, item);
+        const int answer = QWROI_ControlInsert(host.control, &r);
+        int has = 1;
+        QWROI_ControlHasBinary(host.control, &has);
+        EXPECT_EQ(has, answer == 0 ? 1 : 0) << item << ": a failed link leaves the control cleared";
+        return answer;
+    };
+    EXPECT_EQ(link(name, "Chapter 9"), kItemNotFound) << "the document refuses the item";
+    EXPECT_EQ(link(missing, "Chapter 9"), kFileNotFound) << "no file at all";
+    // the item the document has binds: whatever else may fail, it is not the item nor the file
+    const int bound = link(name, QWS_DOCUMENT_ITEM);
+    EXPECT_NE(bound, kItemNotFound);
+    EXPECT_NE(bound, kFileNotFound);
+    DeleteFileA(name.c_str());
+}
+
+}  // namespace
+}  // namespace qwt
