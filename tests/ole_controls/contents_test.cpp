@@ -8,6 +8,7 @@
 
 #include "objects/objects.h"
 #include "ole/control.h"
+#include "standins/com/registration.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/ole_controls/host.h"
 
@@ -160,6 +161,73 @@ TEST_F(Contents, HelpNeedsAnObjectWithARegisteredLibrary)
     EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), E_FAIL);
     ASSERT_EQ(host.Insert(QWS_PICTURE_PROGID), 0);
     EXPECT_LT(QWROI_ControlRunHelp(host.control, host.site.frame), 0) << "the stand-in registers no type library";
+}
+
+std::string ClassText(const CLSID& id)
+{
+    wchar_t text[40];
+    StringFromGUID2(id, text, 40);
+    return qw::ole::AnsiText(text);
+}
+
+// The picture's class given a registered type library with the help file named (none: null) while
+// it lives.
+class HelpLibrary {
+public:
+    HelpLibrary(int serial, const wchar_t* help_file)
+        : id_{0x6A1D0100u + static_cast<unsigned long>(serial), 0x4848, 0x4C50, {0x80, 0, 0, 0, 0, 0, 0, 1}}
+    {
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        file_ = std::wstring(folder) + L"qw_help" + std::to_wstring(serial) + L".tlb";
+        ICreateTypeLib2* lib = nullptr;
+        EXPECT_EQ(CreateTypeLib2(SYS_WIN32, file_.c_str(), &lib), S_OK);
+        lib->SetGuid(id_);
+        lib->SetName(const_cast<LPOLESTR>(L"QwHelp"));
+        lib->SetVersion(1, 0);
+        if (help_file)
+            lib->SetHelpFileName(const_cast<LPOLESTR>(help_file));
+        lib->SetHelpContext(7);
+        EXPECT_EQ(lib->SaveAllChanges(), S_OK);
+        lib->Release();
+        ITypeLib* loaded = nullptr;
+        EXPECT_EQ(LoadTypeLibEx(file_.c_str(), REGKIND_REGISTER, &loaded), S_OK);
+        if (loaded)
+            loaded->Release();
+        qws::com::setClassKey(key_ + "\\TypeLib", nullptr, ClassText(id_));
+        qws::com::setClassKey(key_ + "\\Version", nullptr, "1.0");
+    }
+    ~HelpLibrary()
+    {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + "\\TypeLib").c_str());
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + "\\Version").c_str());
+        UnRegisterTypeLib(id_, 1, 0, 0, SYS_WIN32);
+        DeleteFileW(file_.c_str());
+    }
+
+private:
+    GUID id_;
+    std::wstring file_;
+    const std::string key_ = "CLSID\\" + ClassText(CLSID_QwsPicture);
+};
+
+TEST_F(Contents, HelpIsShownOnlyForAHelpFileOfAKnownKind)
+{
+    struct Case {
+        const wchar_t* help_file;
+        long answer;
+    };
+    const Case cases[] = {
+        {nullptr, -6141},        // the library names no help file
+        {L"a.x", -6119},         // too short to name a kind
+        {L"notes.txt", -6119},   // neither kind
+    };
+    Host host(QWS_PICTURE_PROGID);
+    int serial = 0;
+    for (const Case& k : cases) {
+        HelpLibrary library(++serial, k.help_file);
+        EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), k.answer) << serial;
+    }
 }
 
 TEST_F(Contents, DataInAClipboardFormatGoesInAndComesBack)
