@@ -149,6 +149,11 @@ struct Graph {
     std::vector<Series> series;
     bool needs_redraw = true;
     std::unique_ptr<Drawing, DrawingDeleter> drawing;
+    /* the expression anchor (graph/expression_anchor.h): its window, whether the graph owns it (a
+     * host that borrowed it does not), the column of each element's computed field */
+    HWND anchor = nullptr;
+    bool anchor_owned = true;
+    long anchor_computes[kTextElements]{};
 };
 
 inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }
@@ -184,6 +189,11 @@ long nodeDataType(const BGR_VALUE_NODE& node);
 long adoptDataType(Graph* g, long axis, long type);
 /* Finds or adds the category of a value: its number, 0 on failure. */
 long categoryFor(Graph* g, Value value);
+/* The empty point that holds a category's place in a series. */
+Item gapItem(const Value& category);
+/* Puts the categories in a new order (order[k] is the old 0-based place of the new k-th), and
+ * outside scatter graphs every series' points with them. */
+void reorderCategories(Graph* g, const std::vector<size_t>& order);
 
 }  // namespace qw::graph
 
