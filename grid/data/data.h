@@ -351,7 +351,7 @@ int rfNestTakeRebuild(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
 /* The layout words of the row's child record of the report object, which the presentation keeps
  * there between its layout and its draws (where the child went in the parent's row and page);
  * null when the row has no record. Zeroed with the record. */
-#define RF_NEST_LAYOUT_WORDS 5
+#define RF_NEST_LAYOUT_WORDS 11
 int32_t* rfNestLayoutWords(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
 /* Discards the child records of one report object, on every primary row for a detail report,
  * else on eval_row: their rows are freed; with release the records go, else they are kept empty
