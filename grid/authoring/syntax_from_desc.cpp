@@ -69,19 +69,8 @@ bool writeTable(Gen& g)
     } else if (g.style == kNested) {
         g.out += "\r\n\tunbound=\"yes\"";
     }
-    if (g.args) {
-        static const char* const kWords[] = {"", "number", "numberlist", "string", "stringlist", "datetime",
-                                             "datetimelist", "date", "datelist", "time", "timelist"};
-        g.out += "\r\narguments=(";
-        for (int i = 0; i < g.args->count; ++i) {
-            char name[42];
-            memcpy(name, g.args->rows[i].name, 41);
-            name[41] = 0;
-            const uint8_t type = g.args->rows[i].type;
-            append(g, "(\"%s\", %s", name, type <= 10 ? kWords[type] : "");
-            g.out += i + 1 < g.args->count ? "), " : "))";
-        }
-    }
+    if (g.args)
+        writeArguments(g);
     g.out += ")";
     if (g.crosstab_texts) {
         g.out += "\r\ncrosstab(crosstabonly = yes band = foreground columns = \"";

@@ -164,11 +164,51 @@ void writeHeader(Gen& g);
 /* The closing htmltable clause. */
 void writeHtmlTable(Gen& g);
 
+/* The argument clause of the table block. */
+void writeArguments(Gen& g);
+
 /* ---- syntax_style.cpp */
 
 /* Defaults, the parse of the presentation-style string and the completion that depends on the
  * style: false after an error, message 98 then in the error text. */
 bool parseStyle(Gen& g, const char* style);
+
+/* ---- syntax_from_sql.cpp: the table block of a statement and what the layouts ask of it */
+
+/* The table block of the statement: false on failure (its message in the error text). */
+bool tableFromSQL(Gen& g);
+/* The column's own name: the part after the last "." of a plain column, the whole text of an
+ * expression. */
+std::string ownName(const DBI_COLUMN& c);
+/* The select item is an expression, not a plain (possibly qualified) column. */
+bool isExpression(const DBI_COLUMN& c);
+/* The table the column's name is qualified with, or "". */
+std::string tableName(const DBI_COLUMN& c);
+/* Writes " name=<name> " for an object of the column (heading objects with the suffix flag),
+ * unless the name was written before and duplicates are not asked for. */
+void writeColumnName(Gen& g, const DBI_COLUMN& c, bool suffix, int index, int number, bool duplicates);
+/* The column's generated name with no suffixes (by lists, sorts, sums). */
+std::string plainName(Gen& g, const DBI_COLUMN& c, int number);
+/* Width in units of a result column. */
+long columnWidth(Gen& g, const DBI_COLUMN& c);
+/* Catalog sizes in units (0 when the catalog gives none). */
+long catalogHeight(Gen& g, const DBI_COLUMN& c);
+/* The catalog edit style of the name: true when the catalog had it (the caller then writes no
+ * edit limit, case or edit flags of its own). */
+bool writeEditStyle(Gen& g, const char* name);
+
+/* ---- syntax_layouts.cpp: the layouts of the statement entry, each false when it fails */
+
+bool layoutTabular(Gen& g);
+bool layoutForm(Gen& g);
+bool layoutGroup(Gen& g);
+bool layoutColumnList(Gen& g);
+bool layoutGraph(Gen& g);
+bool layoutOle(Gen& g);
+bool layoutRichText(Gen& g);
+/* The fixed graph and OLE objects, shared with the description entry. */
+void writeGraph(Gen& g);
+void writeOle(Gen& g);
 
 }  // namespace qw::grid::authoring::syntax
 

@@ -346,6 +346,21 @@ void writeHeader(Gen& g)
     }
 }
 
+void writeArguments(Gen& g)
+{
+    static const char* const kWords[] = {"", "number", "numberlist", "string", "stringlist", "datetime",
+                                         "datetimelist", "date", "datelist", "time", "timelist"};
+    g.out += "\r\narguments=(";
+    for (int i = 0; i < g.args->count; ++i) {
+        char name[42];
+        memcpy(name, g.args->rows[i].name, 41);
+        name[41] = 0;
+        const uint8_t type = g.args->rows[i].type;
+        append(g, "(\"%s\", %s", name, type <= 10 ? kWords[type] : "");
+        g.out += i + 1 < g.args->count ? "), " : "))";
+    }
+}
+
 void writeHtmlTable(Gen& g)
 {
     append(g, "\r\nhtmltable(border=\"%li\" cellpadding=\"%li\" cellspacing=\"%li\" generatecss=\"%s\" nowrap=\"%s\")",

@@ -239,7 +239,6 @@ const Expected kExpected[] = {
     {R(GetMessageText), "", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(Describe), "S", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(Modify), "S", TEXT, RAW_, 0, 0, 0, 0, 0},
-    {R(SyntaxFromSQL), "OSSR", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(CrosstabDialog), "", INT_, STATUS_, -1, 0, 0, 0, 0},
     {R(GetBandAtPointer), "", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(GetObjectAtPointer), "", TEXT, RAW_, 0, 0, 0, 0, 0},
