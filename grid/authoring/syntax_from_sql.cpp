@@ -177,24 +177,6 @@ void writeValidation(Gen& g, const DBI_COLUMN& c)
         g.out += " validationmsg=\"" + convertRule(message, " gettext() ") + "\"";
 }
 
-/* The " values=" attribute of a column whose catalog names an edit style with a code table. */
-void writeValues(Gen& g, const char* style)
-{
-    unsigned char request[40] = {};
-    qwstg_context* stg = g.stg;
-    qwstg_subpool* pool = g.pool;
-    memcpy(request + 4, &stg, sizeof stg);
-    memcpy(request + 8, &pool, sizeof pool);
-    DBI_EditStyleInfo(g.session, request, style);
-    DBI_EDIT_STYLE* info = nullptr;
-    memcpy(&info, request + 36, sizeof info);
-    if (info && info->code_table && *info->code_table) {
-        g.out += " values=\"";
-        appendEscaped(g, info->code_table);
-        g.out += "\" ";
-    }
-}
-
 /* Prepares and describes the defaulted statement; false with message 58 in the error text. */
 bool describe(Gen& g, const std::string& statement)
 {
@@ -379,28 +361,6 @@ long columnWidth(Gen& g, const DBI_COLUMN& c)
 long catalogHeight(Gen&, const DBI_COLUMN&)
 {
     return 0; /* the describe record carries no catalog display height */
-}
-
-bool writeEditStyle(Gen& g, const char* name)
-{
-    if (!name || !*name || !g.session)
-        return false;
-    unsigned char request[40] = {};
-    qwstg_context* stg = g.stg;
-    qwstg_subpool* pool = g.pool;
-    memcpy(request + 4, &stg, sizeof stg);
-    memcpy(request + 8, &pool, sizeof pool);
-    DBI_EditStyleInfo(g.session, request, name);
-    DBI_EDIT_STYLE* info = nullptr;
-    memcpy(&info, request + 36, sizeof info);
-    if (!info)
-        return false;
-    g.out += "edit.name=\"";
-    appendEscaped(g, name);
-    g.out += "\" ";
-    if (info->flag_char && info->flag_char != ' ')
-        append(g, info->flag_char == '"' ? "accelerator='%c' " : "accelerator=\"%c\" ", info->flag_char);
-    return true;
 }
 
 bool tableFromSQL(Gen& g)

@@ -193,9 +193,14 @@ std::string plainName(Gen& g, const DBI_COLUMN& c, int number);
 long columnWidth(Gen& g, const DBI_COLUMN& c);
 /* Catalog sizes in units (0 when the catalog gives none). */
 long catalogHeight(Gen& g, const DBI_COLUMN& c);
+
+/* ---- syntax_edit_styles.cpp */
+
 /* The catalog edit style of the name: true when the catalog had it (the caller then writes no
  * edit limit, case or edit flags of its own). */
 bool writeEditStyle(Gen& g, const char* name);
+/* The " values=" attribute of a table column whose catalog edit style has a code table. */
+void writeValues(Gen& g, const char* name);
 
 /* ---- syntax_layouts.cpp: the layouts of the statement entry, each false when it fails */
 

@@ -310,8 +310,8 @@ long mapped(Mapping m, long r)
 
 TEST(Routines, TheTableHasEveryRoutineOnce)
 {
-    EXPECT_EQ(sizeof kExpected / sizeof kExpected[0], 122u);
-    EXPECT_EQ(kRoutineCount, 122);
+    EXPECT_EQ(sizeof kExpected / sizeof kExpected[0], 121u);
+    EXPECT_EQ(kRoutineCount, 121);
     for (const Expected& e : kExpected)
         EXPECT_NE(rfFindRoutine(e.name), nullptr) << e.name;
 }

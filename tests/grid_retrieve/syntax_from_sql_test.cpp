@@ -73,6 +73,7 @@ struct Described {
     int32_t length;
     const char* table = "";
     const char* rule = nullptr;
+    const char* edit_style = nullptr;
 };
 
 std::vector<Described>& described()
@@ -99,6 +100,8 @@ void QWAPI describeColumns(DBI_SESSION* s)
         strncpy(c->table, d.table, sizeof c->table - 1);
         if (d.rule)
             c->text_80 = qwstg_strdup(s->storage, d.rule, nullptr);
+        if (d.edit_style)
+            c->text_271 = qwstg_strdup(s->storage, d.edit_style, nullptr);
         shlist_insert(list, c);
     }
     s->columns = list;
@@ -348,6 +351,65 @@ TEST_F(SyntaxFromSQL, ValidationRulesBecomeGridExpressions)
                                                                                                       : "timestamp") +
                                      c.clauses + " updatewhereclause = yes";
         EXPECT_NE(block.find(expected), std::string::npos) << c.rule << "\n" << expected << "\n" << block;
+    }
+}
+
+/* The catalog entries of one edit style: the kind's type code, the flags, then value and option
+ * texts entry by entry. */
+struct StyleEntries {
+    std::vector<DBI_CATALOG_ENTRY> entries;
+    StyleEntries(int type, uint32_t flags, std::initializer_list<std::pair<const char*, const char*>> texts)
+    {
+        for (const auto& [value, option] : texts) {
+            DBI_CATALOG_ENTRY e{};
+            e.name = const_cast<char*>("st");
+            e.value = const_cast<char*>(value);
+            e.option = const_cast<char*>(option);
+            entries.push_back(e);
+        }
+        entries[0].type = type;
+        entries[0].flags = static_cast<int32_t>(flags);
+    }
+};
+
+TEST_F(SyntaxFromSQL, CatalogEditStylesOfColumns)
+{
+    struct Case {
+        const char* style;
+        StyleEntries entries;
+        const char* column;  /* the edit style's attributes of the column object */
+        const char* values;  /* the table column's values attribute, or "" */
+    };
+    const Case kCases[] = {
+        // a check box: its text, the first value on, the second off, a doubled slash one slash
+        {nullptr, StyleEntries(85, 4u | 0x20000000u, {{"Paid?", ""}, {"Y//Y", ""}, {"N", ""}}),
+         "edit.name=\"st\" checkbox.text=\"Paid?\" checkbox.on=\"Y/Y\" checkbox.off=\"N\" checkbox.scale=no "
+         "checkbox.3d=yes alignment=",
+         ""},
+        // an upper-case edit with a code table: in query mode a drop-down list that can be typed into
+        {"style(type=query)", StyleEntries(89, 1u | 0x80000000u, {{"10", ""}, {"", ""}, {"One", ""}, {"1", ""}}),
+         "edit.name=\"st\" ddlb.limit=0 ddlb.allowedit=yes ddlb.case=upper ddlb.autohscroll=yes alignment=",
+         " values=\"One\t1/\" "},
+        {nullptr, StyleEntries(89, 1u | 0x80000000u | 0x80000u, {{"10", "&"}, {"###", ""}}),
+         "edit.name=\"st\" accelerator=\"&\" edit.limit=10 edit.case=upper edit.format=\"###\" "
+         "edit.focusrectangle=no edit.autoselect=no edit.required=yes alignment=",
+         ""},
+        // an unknown name: the column's own limit and edit flags
+        {nullptr, StyleEntries(91, 0, {{"", ""}}), "edit.limit=7 alignment=", ""},
+    };
+    for (const Case& c : kCases) {
+        described() = {{"v", DBI_TYPE_STRING, 8, "", nullptr, "st"}};
+        uniqueKey() = "";
+        session->editstyle_hash = shhash_new(7, &entryName, 0, SHHASH_MODE_TEXT, storage, nullptr);
+        for (const DBI_CATALOG_ENTRY& e : c.entries.entries)
+            shhash_insert(session->editstyle_hash, const_cast<DBI_CATALOG_ENTRY*>(&e));
+        const std::string text = generate("SELECT v FROM emp", c.style);
+        shhash_delete(session->editstyle_hash);
+        session->editstyle_hash = nullptr;
+        EXPECT_NE(text.find(c.column), std::string::npos) << c.column << "\n" << text;
+        if (*c.values) {
+            EXPECT_NE(tableBlock(text).find(c.values), std::string::npos) << c.values << "\n" << tableBlock(text);
+        }
     }
 }
 
