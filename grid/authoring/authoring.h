@@ -2,8 +2,10 @@
  * and definition dialog, their retrieve, computation, rebuild and Modify, and the picture kept while they are rebuilt), the crosstab columns' tests that the
  * crosstab value functions ask (is a column in a value group, does it stand under a header text), and the rows
  * this folder fills in the evaluator's table of upward calls, the text helper the presentation
- * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs) and grid syntax
- * generated from a column description (rfSyntaxFromDesc), both exported.
+ * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs), grid syntax
+ * generated from a column description (rfSyntaxFromDesc) or from a statement (rfSyntaxFromSQL,
+ * with the names of result columns, rfGenTableName, and the transaction object's script function
+ * RF_SyntaxFromSQL), all exported.
  * Relies on the object model and the database interface. */
 #ifndef QW_GRID_AUTHORING_AUTHORING_H
 #define QW_GRID_AUTHORING_AUTHORING_H

@@ -107,7 +107,7 @@ TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
 {
     for (const char* style :
          {"", "style(type=tabular)", "style(type=grid)", "style(type=query)", "style(type=form)", "style(type=label)",
-          "style(type=nested)", "style(type=graph)", "style(type=ole)", "style(type=crosstab)",
+          "style(type=nested)", "style(type=graph)", "style(type=ole)", "style(type=crosstab)", "style(type=richtext)",
           "style(type=group) group(2 newpage) title('Pay')", "rowframe(rows_per_detail=2)",
           "rowframe(units=3) style(type=form vertical_size=40)", "text(font.face='Arial' font.height=-10) style(type=tabular)"}) {
         const std::string syntax = generate(style);

@@ -586,6 +586,46 @@ TEST_F(SyntaxFromSQL, EachPresentationStyleWritesItsOwnObjects)
     }
 }
 
+TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
+{
+    const std::string text = generate("SELECT emp.id, emp.first_name FROM emp", "style(type=richtext)");
+    EXPECT_NE(rowframe(text).find(
+                  " richtext.headerfooter=yes richtext.wordwrap=yes richtext.popmenu=yes richtext.displayonly=no "
+                  "richtext.rulerbar=no richtext.tabbar=no richtext.toolbar=no richtext.pictureframe=no "
+                  "richtext.inputfieldnamesvisible=no richtext.inputfieldsvisible=no richtext.tabsvisible=no "
+                  "richtext.returnsvisible=no richtext.spacesvisible=no richtext.inputfieldbackcolor=1073741824 "
+                  "richtext.backcolor=1073741824 richtext.initialfile=\"\")"),
+              std::string::npos)
+        << rowframe(text);
+    // one line per column: its capitalised name and an input field of its upper-cased name
+    const size_t from = text.find("\r\ndetail(");
+    ASSERT_NE(from, std::string::npos) << text;
+    EXPECT_EQ(text.substr(from, text.find("\r\nhtmltable(") - from),
+              "\r\ndetail(text=\"Emp.id: {ID}~r~nEmp.first Name: {FIRST_NAME}~r~n\" )"
+              "\r\ncolumn(name=id id=1 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
+              "alignment=\"0\" tabsequence=1 )"
+              "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
+              "alignment=\"0\" tabsequence=1 )");
+    // the clipboard keeps the last line break
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    EXPECT_STREQ(clip ? clip : "", "\r\n");
+    if (clip)
+        GlobalUnlock(data);
+    CloseClipboard();
+    // a rowframe clause of processing 7 sets every rich-text option from its own starting values
+    const std::string own = generate("SELECT emp.id FROM emp", "rowframe(processing=7 richtext.toolbar=yes)");
+    EXPECT_NE(rowframe(own).find(
+                  " richtext.headerfooter=no richtext.wordwrap=no richtext.popmenu=no richtext.displayonly=no "
+                  "richtext.rulerbar=no richtext.tabbar=no richtext.toolbar=yes richtext.pictureframe=no "
+                  "richtext.inputfieldnamesvisible=no richtext.inputfieldsvisible=yes richtext.tabsvisible=no "
+                  "richtext.returnsvisible=no richtext.spacesvisible=no richtext.inputfieldbackcolor=0 "
+                  "richtext.backcolor=0 richtext.initialfile=\"\")"),
+              std::string::npos)
+        << rowframe(own);
+}
+
 TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)
 {
     described() = {{"dept", DBI_TYPE_STRING, 11}, {"pay", DBI_TYPE_DOUBLE, 8}};
