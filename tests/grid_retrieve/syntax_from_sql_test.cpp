@@ -65,6 +65,37 @@ TEST(SyntaxUnits, ColumnWidthByTypeCappedAndAtLeastAnInchInQueryMode)
     }
 }
 
+TEST(SyntaxNames, GeneratedNamesOfResultColumns)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        long suffix, index, mode, tables, number;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"dbo.emp.Salary", "emp", 0, -1, 1, 1, 1, "salary"},
+        {"dbo.emp.Salary", "emp", 0, -1, 1, 2, 1, "emp_salary"},
+        {"COLUMN", "", 0, -1, 1, 1, 1, "column_c"},
+        {"1st pay", "", 0, -1, 1, 1, 1, "cst_pay"},
+        {"id", "", 0, 0, 2, 1, 1, "id_1"},
+        {"id", "", 0, 0, 1, 1, 1, "id"},
+        {"id", "", 1, 2, 3, 1, 1, "id_t_3"},
+        {"sum(pay)", "", 0, -1, 1, 1, 7, "compute_0007"},
+        {"", "", 0, -1, 1, 1, 12, "column_0012"},
+    };
+    qwstg_context* stg = qwstg_begin(0);
+    for (const Case& c : kCases) {
+        DBI_COLUMN column{};
+        column.name = const_cast<char*>(c.name);
+        strncpy(column.table, c.table, sizeof column.table - 1);
+        char* name = rfGenTableName(stg, nullptr, c.suffix, c.index, c.mode, &column, c.tables, 0, c.number);
+        EXPECT_STREQ(name, c.expected) << c.name;
+        qwstg_fee(stg, name);
+    }
+    qwstg_end(stg);
+}
+
 /* ---- the recording driver */
 
 struct Described {
