@@ -309,6 +309,17 @@ long QWAPI BGR_SetSeriesBitmapEnum(void* graph, long series, long symbol);
 /* Checks a data type (1 text, 2 number, 3 date-time) for axis 0, 1 or 2 and adopts it: 1 accepted,
  * 0 refused, -1 null graph. */
 long QWAPI BGR_ValidItemDataType(void* graph, long axis, long type);
+/* The expression anchor: the hidden grid window that evaluates the display expressions of the
+ * graph's texts (created for element 0, or for the given element, when there is none). Get stores
+ * it (the graph keeps it); Set and SetEx reparent it and hand it to the caller, who then owns it
+ * until Release gives it back. 0; -1 with null stored when it cannot be made. Destroy answers 1
+ * and leaves the window when a caller owns it, else 0. The compute column of element 1 to 9. */
+long QWAPI BGR_GetExpressionAnchor(void* graph, HWND* out);
+long QWAPI BGR_SetExpressionAnchor(void* graph, HWND parent, HWND* out);
+long QWAPI BGR_SetExpressionAnchorEx(void* graph, HWND parent, HWND* out, long element);
+long QWAPI BGR_ReleaseExpressionAnchor(void* graph);
+long QWAPI BGR_DestroyExpressionAnchor(void* graph);
+long QWAPI BGR_GetExpressionComputeColumnNumber(void* graph, int16_t element);
 QW_EXTERN_C_END
 
 #endif

@@ -37,13 +37,13 @@ const ClassRow kClasses[kKindCount] = {
 
 const wchar_t kContents[] = L"Contents";
 
-/* The misc status a new object of the class reports, for a container that asks before a test can
- * reach the object: the DWORD "MiscStatus" under HKCU\Software\QwStandins\<prog id>, 0 without. */
-DWORD startingMiscStatus(int kind)
+/* A DWORD a new object of the class starts with, for a container that asks before a test can
+ * reach the object: the value under HKCU\Software\QwStandins\<prog id>, 0 without. */
+DWORD startingValue(int kind, const char* name)
 {
     const std::string key = std::string("Software\\QwStandins\\") + kClasses[kind].prog_id;
     DWORD value = 0, size = sizeof value;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "MiscStatus", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
         return 0;
     return value;
 }
@@ -212,9 +212,14 @@ class Server final : public IOleObject,
                      public IOleControl,
                      public IConnectionPointContainer,
                      public IOleLink,
+                     public IRunnableObject,
                      public IQwServerProbe {
 public:
-    explicit Server(Kind kind) : kind_(kind), misc_(startingMiscStatus(kind)), point_(static_cast<IOleObject*>(this)) {}
+    explicit Server(Kind kind)
+        : kind_(kind), misc_(startingValue(kind, "MiscStatus")), refusals_(startingValue(kind, "Refusals")),
+          point_(static_cast<IOleObject*>(this))
+    {
+    }
 
     void log(const std::string& line) { log_.push_back(line); }
 
@@ -226,8 +231,11 @@ public:
             *out = static_cast<IOleObject*>(this);
         else if (IsEqualIID(riid, IID_IDataObject))
             *out = static_cast<IDataObject*>(this);
-        else if (IsEqualIID(riid, IID_IPersistStorage) || IsEqualIID(riid, IID_IPersist))
+        else if ((IsEqualIID(riid, IID_IPersistStorage) || IsEqualIID(riid, IID_IPersist)) &&
+                 !(refusals_ & QWS_REFUSE_PERSIST_STORAGE))
             *out = static_cast<IPersistStorage*>(this);
+        else if (IsEqualIID(riid, IID_IRunnableObject) && (refusals_ & QWS_REFUSE_RUN))
+            *out = static_cast<IRunnableObject*>(this);
         else if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject))
             *out = static_cast<IViewObject2*>(this);
         else if (IsEqualIID(riid, IID_IQwServerProbe))
@@ -746,6 +754,21 @@ public:
         return S_OK;
     }
 
+    /* IRunnableObject, answered only by an object that refuses to run */
+    HRESULT STDMETHODCALLTYPE GetRunningClass(CLSID* out) override
+    {
+        *out = *kClasses[kind_].clsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Run(IBindCtx*) override
+    {
+        log("Run refused");
+        return E_FAIL;
+    }
+    BOOL STDMETHODCALLTYPE IsRunning() override { return FALSE; }
+    HRESULT STDMETHODCALLTYPE LockRunning(BOOL, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return S_OK; }
+
     /* IQwServerProbe */
     HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) override
     {
@@ -938,6 +961,7 @@ private:
     bool ui_active_ = false;
     bool refuse_ = false;
     DWORD misc_ = 0;
+    DWORD refusals_ = 0;
     PropertyPoint point_;
     bool border_request_ = false;
     RECT border_{};

@@ -343,7 +343,7 @@ TEST_F(Layouts, DisplayAttributesReadBackWithTheirTextsAndNoHeightOfAnAutomaticS
     ASSERT_NE(d.format, nullptr) << "an element without a format answers an empty text";
     ASSERT_NE(d.expression, nullptr);
     EXPECT_STREQ(d.format, "");
-    EXPECT_STREQ(d.expression, "");
+    EXPECT_STREQ(d.expression, "valuesaxislabel") << "the element's default expression";
 
     const std::string format = "0.00", expression = "value * 2";
     d.autosize = 1;

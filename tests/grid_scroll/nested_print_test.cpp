@@ -256,15 +256,15 @@ protected:
     void TearDown() override { rfDataExchangeHooks(old_); }
     /* Paints a one-row parent whose autosized report at 0 shows the data object, in print
      * preview measured on the 600-dpi fake, into a canvas of 300 x 400. */
-    void Preview(const char* dataobject, qwt::RenderCanvas& canvas)
+    void Preview(const char* dataobject, qwt::RenderCanvas& canvas, int report_width = 100)
     {
         char syntax[512];
         snprintf(syntax, sizeof syntax,
                  "release 9;\nrowframe(units=1)\ndetail(height=60 height.autosize=yes)\n"
                  "table(column=(type=long name=id))\n"
-                 "report(band=detail dataobject=\"%s\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                 "report(band=detail dataobject=\"%s\" x=\"0\" y=\"0\" width=\"%d\" height=\"50\" "
                  "height.autosize=yes name=r1)\ndata(1)\n",
-                 dataobject);
+                 dataobject, report_width);
         qwt::GridHost host;
         qwt::GridWindow grid(host, syntax, WS_CHILD | WS_VISIBLE, 300, 400);
         RF_INSTANCE* g = grid.instance();
@@ -619,6 +619,95 @@ TEST_F(NestedPages, ANestedCompositeGoesOnInItsOwnNextNewspaperColumn)
     EXPECT_EQ(sheet.Pixel(675, 150), red) << "row 7";
     EXPECT_EQ(sheet.Pixel(675, 550), red) << "row 9";
     EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
+}
+
+// The columns child in print preview, in a report 190 wide, measured on the printer and shown
+// at 0.16 of it: the header to 8, rows 0 to 6 from 8 + 32k; rows 7 to 9 go on in the second column 100 to the right
+// from where the first column's rows began (8, 40 and 72), below the header shown again there.
+TEST_F(NestedPages, InThePreviewANestedCompositeGoesOnInItsOwnNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsKid;
+    rfDataExchangeHooks(rows);
+    g_long_rows = 10;
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    Preview("ckid", canvas, 190);
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(canvas.Pixel(8, 3), blue) << "the header" << canvas.SaveOnFailure("nested-columns-preview");
+    EXPECT_EQ(canvas.Pixel(8, 26), red) << "row 0";
+    EXPECT_EQ(canvas.Pixel(8, 218), red) << "row 6";
+    for (int y = 234; y < 256; y += 4)
+        EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not in the first column, y " << y;
+    EXPECT_EQ(canvas.Pixel(108, 3), blue) << "the header again in the second column";
+    EXPECT_EQ(canvas.Pixel(108, 14), red) << "row 7";
+    EXPECT_EQ(canvas.Pixel(108, 78), red) << "row 9";
+    for (int y = 106; y < 256; y += 8)
+        EXPECT_NE(canvas.Pixel(108, y), red) << "ten rows, y " << y;
+}
+
+// A grandchild in a nested composite's newspaper columns: the plain top grid's report (as high as
+// its row, no room below it) shows a composite of two columns 100 (625) apart with two rows, each holding the long child's report at
+// 16 (100). Row 0's child has ten rows: its header at 100, rows 0 to 6 from 150 (row 6 ends at
+// 1550); row 7 would cross the page's bottom and goes on in the composite's second column, from
+// where the composite's rows begin (0), below the child's header shown again: rows 7 to 9 at 50,
+// 250 and 450, ending at 650. The composite's row 1 follows there: its child's report at 750, its
+// header to 800 and its two rows from 800 to 1200. One sheet.
+constexpr char kColumnsOwner[] =
+    "release 9;\nrowframe(units=1 processing=5 print.columns=2 print.columns.width=100)\n"
+    "detail(height=40 height.autosize=yes)\n"
+    "table(column=(type=long name=m) column=(type=long name=n))\n"
+    "report(band=detail dataobject=\"kid\" x=\"0\" y=\"16\" width=\"100\" height=\"40\" height.autosize=yes "
+    "name=r2)\n";
+
+RF_INSTANCE* LoadColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* name)
+{
+    return qwt::CompileGrid(strcmp(name, "owner") == 0 ? kColumnsOwner : kLongKid);
+}
+
+/* The composite gets two rows; the long child ten under its row 0 and two under its row 1. */
+long FillColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long row)
+{
+    const int rows = child->definition->column_limit > 2 ? 2 : row == 0 ? 10 : 2;
+    for (int i = 0; i < rows; ++i)
+        rfInsertRow(child, 0);
+    return 1;
+}
+
+TEST_F(NestedPages, AGrandchildGoesOnInItsCompositesNextNewspaperColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"owner\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    ASSERT_EQ(printer_.Pages().size(), 1u);
+    const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_FALSE(sheet.HasInk({0, 0, 625, 100})) << "the report at 100" << sheet.SaveOnFailure("grandchild-columns");
+    EXPECT_EQ(sheet.Pixel(50, 120), blue) << "the child's header";
+    EXPECT_EQ(sheet.Pixel(50, 250), red) << "row 0";
+    EXPECT_EQ(sheet.Pixel(50, 1450), red) << "row 6";
+    EXPECT_FALSE(sheet.HasInk({0, 1550, 625, 1600})) << "row 7 is not cut at the column's bottom";
+    EXPECT_EQ(sheet.Pixel(675, 20), blue) << "the header again in the second column";
+    EXPECT_EQ(sheet.Pixel(675, 150), red) << "row 7";
+    EXPECT_EQ(sheet.Pixel(675, 550), red) << "row 9";
+    EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 750})) << "the composite's row 1 begins at 650, its report at 750";
+    EXPECT_EQ(sheet.Pixel(675, 770), blue) << "row 1's child's header";
+    EXPECT_EQ(sheet.Pixel(675, 900), red) << "row 1's child, row 0";
+    EXPECT_EQ(sheet.Pixel(675, 1100), red) << "row 1's child, row 1";
+    EXPECT_FALSE(sheet.HasInk({625, 1200, 1200, 1600})) << "nothing below";
 }
 
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header
