@@ -13,6 +13,7 @@
 #include "graph/graph.h"
 #include "graph/graph_record.h"
 #include "graph/layout.h"
+#include "tests/graph/graph_fixture.h"
 
 namespace {
 
@@ -536,6 +537,26 @@ TEST_F(GraphCopy, CopiesAcrossStorageAndKeepTheSeriesOrder)
     BGR_DestroyGraph(keep);
     BGR_DestroyGraph(moved);
     qwstg_end(other);
+}
+
+// The draw pass takes depth, 3D objects and stacking from the flags, not from the type alone.
+class DrawingFlags : public qw_test::GraphFixture {};
+
+TEST_F(DrawingFlags, TheDrawPassFollowsTheFlags)
+{
+    const Box plot{40, 20, 200, 150};
+    BGR_SetGraphType(graph, 7);
+    EXPECT_TRUE(pass(plot).projected);
+    ASSERT_EQ(BGR_Set3D(graph, 0), 0);
+    Pass flat = pass(plot);
+    EXPECT_FALSE(flat.three_d);
+    EXPECT_FALSE(flat.projected);
+    BGR_SetGraphType(graph, 6);
+    ASSERT_EQ(BGR_SetStacked(graph, 1), 0);
+    ASSERT_EQ(BGR_Set3DObjects(graph, 1), 0);
+    Pass stacked = pass(plot);
+    EXPECT_TRUE(stacked.stacked);
+    EXPECT_TRUE(stacked.objects_3d);
 }
 
 }  // namespace
