@@ -712,10 +712,12 @@ RF_INSTANCE* LoadColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* n
     return qwt::CompileGrid(strcmp(name, "owner") == 0 ? kColumnsOwner : kLongKid);
 }
 
-/* The composite gets two rows; the long child ten under its row 0 and two under its row 1. */
+/* The composite gets two rows; the long child g_first_rows (10) under its row 0 and
+ * g_second_rows (2) under its row 1. */
+int g_first_rows = 10, g_second_rows = 2;
 long FillColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long row)
 {
-    const int rows = child->definition->column_limit > 2 ? 2 : row == 0 ? 10 : 2;
+    const int rows = child->definition->column_limit > 2 ? 2 : row == 0 ? g_first_rows : g_second_rows;
     for (int i = 0; i < rows; ++i)
         rfInsertRow(child, 0);
     return 1;
@@ -756,6 +758,54 @@ TEST_F(NestedPages, AGrandchildGoesOnInItsCompositesNextNewspaperColumn)
     EXPECT_EQ(sheet.Pixel(675, 900), red) << "row 1's child, row 0";
     EXPECT_EQ(sheet.Pixel(675, 1100), red) << "row 1's child, row 1";
     EXPECT_FALSE(sheet.HasInk({625, 1200, 1200, 1600})) << "nothing below";
+}
+
+// The same with 25 rows under the composite's row 0 and none under its row 1: from the second
+// column the child's rows go on at the next page's top in its first column, then in its second:
+// rows 14 to 20 from 50 to 1450 and rows 21 to 24 from 50 to 850, below the header again in each
+// column. Two sheets.
+TEST_F(NestedPages, AGrandchildGoesOnFromItsCompositesLastColumnToTheNextPage)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_first_rows = 25;
+    g_second_rows = 0;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"owner\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    g_first_rows = 10;
+    g_second_rows = 2;
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(first.Pixel(675, 1350), red) << "row 13" << first.SaveOnFailure("grandchild-pages-1");
+    EXPECT_FALSE(first.HasInk({0, 1550, 1200, 1600})) << "no row cut at the page's bottom";
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {50, 20, blue, "the header again"},   {50, 150, red, "row 14"},
+        {50, 1350, red, "row 20"},            {675, 20, blue, "the header again in the second column"},
+        {675, 150, red, "row 21"},            {675, 750, red, "row 24"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(second.Pixel(p.x, p.y), p.colour) << p.what << second.SaveOnFailure("grandchild-pages-2");
+    EXPECT_FALSE(second.HasInk({0, 1450, 625, 1600}));
+    EXPECT_FALSE(second.HasInk({625, 850, 1200, 1600})) << "25 rows";
 }
 
 // The grandchild of the composite's columns in print preview, at 0.16 of the printer: its header

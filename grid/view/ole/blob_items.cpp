@@ -572,8 +572,9 @@ void rfOleBlobSetDisplayName(RF_INSTANCE* g, RF_GOB* o)
     if (!part || !g->definition || g->eval_row < 0)
         return;
     RF_OLE_BLOB_ITEM* item = itemAt(g, RF_PRIMARY, g->eval_row, part->column);
+    /* the name of the row the item lies in now */
     if (item && item->control)
-        QWROI_ControlSetDisplayName(item->control, displayName(g, part, item->row).substr(0, 127).c_str());
+        QWROI_ControlSetDisplayName(item->control, displayName(g, part, g->eval_row).substr(0, 127).c_str());
 }
 
 int rfOleBlobRetrieveRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t row, int column)
@@ -723,6 +724,10 @@ LRESULT rfOleBlobChanged(RF_INSTANCE* g, LPARAM lparam)
         for (int32_t r = 0; r < b.count; ++r)
             for (int c = 1; c < def->column_limit; ++c)
                 if (blobColumn(def, c) && b.rows[r] && slotOf(b.rows[r], c) == wanted) {
+                    /* where it is now: rows inserted, deleted, sorted or filtered since it was
+                     * made moved it, and the mark belongs to its own row */
+                    wanted->row = r;
+                    wanted->buffer = static_cast<int16_t>(buffer);
                     rfOleBlobSaveToTemp(g, wanted, 1);
                     return 0;
                 }
