@@ -115,19 +115,10 @@ long categoryOfText(Graph* g, long p, const char* text)
 {
     if (p == 0)
         return BGR_InsertCategory(g, 0, text);
-    if (long found = BGR_FindCategory(g, text); found > 0)
-        return found;
-    const long count = static_cast<long>(g->categories.size());
-    if (p < 1 || p > count)
-        return BGR_InsertCategory(g, count + 1, text);
     Value v;
     v.text = text;
-    valueShareFormat(&v, g->text_records[6]);
-    g->categories[p - 1] = Category{v, {}};
-    for (Series& s : g->series)
-        if (static_cast<long>(s.items.size()) >= p)
-            s.items[p - 1].x = v;
-    return p;
+    const long c = categoryPlace(g, p, std::move(v));
+    return c > 0 ? c : -1;
 }
 
 /* Sets point p of series s to the number, by category when one is given: p, or -1. */

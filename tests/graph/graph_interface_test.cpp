@@ -212,10 +212,10 @@ TEST_F(GraphInterface, PointsByCategoryText)
     EXPECT_EQ(BGR_SetItem(graph, 1, 0, 5.0, nullptr, "C"), 0);
     EXPECT_EQ(BGR_SetItem(graph, 1, 7, 6.0, nullptr, "A"), 0);
     EXPECT_EQ(BGR_SetItem(graph, 1, 7, 7.0, nullptr, "C"), 0);
-    EXPECT_EQ(points(1), (P{{"A", 6.0}, {"C", 7.0}}));
+    EXPECT_EQ(points(1), (P{{"C", 7.0}, {"A", 6.0}}));  // appended past the end
     // a text not there at an existing position replaces that category
     EXPECT_EQ(BGR_SetItem(graph, 1, 1, 8.0, nullptr, "Z"), 0);
-    EXPECT_EQ(points(1), (P{{"Z", 8.0}, {"C", 7.0}}));
+    EXPECT_EQ(points(1), (P{{"Z", 8.0}, {"A", 6.0}}));
     EXPECT_EQ(str(BGR_GetCategoryLabel(graph, 1)), "Z");
     // no category: the position as it is, the places before held by empty points
     EXPECT_EQ(BGR_SetItem(graph, 1, 5, 9.0, nullptr, nullptr), 0);
