@@ -455,7 +455,8 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
     ASSERT_EQ(StgCreateDocfile(wide, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &file), S_OK);
     WriteClassStg(file, CLSID_QwsDocument);
     IStream* contents = nullptr;
-    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents), S_OK);
+    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents),
+              S_OK);
     const COLORREF colour = RGB(7, 8, 9);
     contents->Write(&colour, sizeof colour, nullptr);
     contents->Release();
@@ -470,10 +471,10 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
     const Step steps[] = {
         {"insert by class alone", fnInsertClass, {Text(rt.s, QWS_PICTURE_PROGID)}, -1},
         {"saved into a member", fnOLESaveAs, {storage(0), Text(rt.s, "first")}, 0},
-        {"inserted into a member", fnInsertClass, {Text(rt.s, QWS_CHART_PROGID), storage(1), Text(rt.s, "second")}, 1},
+        {"into a member", fnInsertClass, {Text(rt.s, QWS_CHART_PROGID), storage(1), Text(rt.s, "second")}, 1},
         {"opened from a member", fnOpenOle, {storage(0), Text(rt.s, "first")}, 0},
-        {"inserted from a file alone", fnInsertFile, {Text(rt.s, document)}, -1},
-        {"inserted from a file into a member", fnInsertFile, {Text(rt.s, document), storage(1), Text(rt.s, "third")}, 1},
+        {"a file alone", fnInsertFile, {Text(rt.s, document)}, -1},
+        {"a file into a member", fnInsertFile, {Text(rt.s, document), storage(1), Text(rt.s, "third")}, 1},
     };
     for (const Step& step : steps) {
         Answer a = Call(rt.s, step.routine, step.args, o);
