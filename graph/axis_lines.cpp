@@ -37,10 +37,10 @@ std::string categoryText(Graph* g, long c)
 {
     if (c < 1 || c > static_cast<long>(g->categories.size()))
         return std::to_string(c);
-    const Category& cat = g->categories[c - 1];
+    Category& cat = g->categories[c - 1];
     TextContext at;
     at.category = c;
-    return displayText(g, kTextCategoryAxis, at, cat.label.empty() ? labelText(cat.value) : cat.label);
+    return displayText(g, kTextCategoryAxis, at, cat.label.empty() ? valueDisplay(&cat.value) : cat.label);
 }
 
 /* Series i's name on the series axis. */

@@ -39,6 +39,9 @@ bool positional(const Graph* g) { return drawKind(g->settings[kSetType]) != kSca
 
 long insertAt(Graph* g, long position, Value value)
 {
+    /* a category shows itself with the category axis texts' format, a time of its own */
+    valueShareFormat(&value, g->text_records[6]);
+    dateTimeSetKind(&value);
     if (long found = findValue(g, value); found > 0)
         return found;
     const long count = static_cast<long>(g->categories.size());

@@ -112,39 +112,23 @@ void setNumber(Graph* g, int column, double value)
         rfSetItemDouble(g->anchor, 1, c, &value);
 }
 
-/* A value written into a context column of its axis's type. */
+/* A value written into a context column of its axis's type; a value of another type is converted
+ * (a text read as a number) or leaves the item null. */
 void setValue(Graph* g, int column, const Value& v)
 {
     const short c = contextColumn(g, column);
     if (!c)
         return;
+    const long type = columnDataType(g, column);
     double d;
-    switch (columnDataType(g, column)) {
-    case kTypeNumber:
-        if (valueNumber(v, &d))
-            rfSetItemDouble(g->anchor, 1, c, &d);
-        else
-            rfSetItemDouble(g->anchor, 1, c, nullptr);
-        return;
-    case kTypeDateTime: {
-        if (v.type != kTypeDateTime) {
-            rfSetItemDateTime(g->anchor, 1, c, nullptr);
-            return;
-        }
-        PSH_TIME t = v.time;
-        if (!v.has_date) {
-            t.year = 0;
-            t.month = 0;
-            t.day = 1;
-        }
-        if (!v.has_time)
-            t.hour = t.minute = t.second = 0, t.usec = 0;
-        rfSetItemDateTime(g->anchor, 1, c, &t);
-        return;
-    }
-    default:
-        rfSetItemString(g->anchor, 1, c, v.type == kTypeString ? v.text.c_str() : valueText(v).c_str());
-    }
+    if (type == v.type)
+        valueStoreToItem(v, g->anchor, 1, c);
+    else if (type == kTypeNumber)
+        rfSetItemDouble(g->anchor, 1, c, valueNumber(v, &d) ? &d : nullptr);
+    else if (type == kTypeDateTime)
+        rfSetItemDateTime(g->anchor, 1, c, nullptr);
+    else
+        rfSetItemString(g->anchor, 1, c, valueText(v).c_str());
 }
 
 double seriesTotal(const Series& s)
@@ -180,11 +164,9 @@ double categoryTotal(const Graph* g, long c)
 /* A column's number read back from the row (0 for a null or missing one). */
 double readNumber(Graph* g, int column)
 {
-    char buffer[64] = {};
+    double d = 0;
     const short c = contextColumn(g, column);
-    if (!c || rfGetItemString(g->anchor, 1, c, buffer, sizeof buffer - 1, 0, 0) < 0)
-        return 0;
-    return std::strtod(buffer, nullptr);
+    return c && rfGetItemDouble(g->anchor, 1, c, &d, 0, 0) == 0 ? d : 0;
 }
 
 bool ensureAnchor(Graph* g)

@@ -43,6 +43,8 @@ void initDefaults(Graph* g)
     g->axes[1].settings[12] = 1; /* the category axis shades its back edge */
     g->axes[2].maximum = 100.0;
     anchorDefaults(g);
+    for (auto& record : g->text_records)
+        record = std::make_shared<FormatRecord>();
 }
 
 }  // namespace

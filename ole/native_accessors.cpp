@@ -26,9 +26,9 @@ constexpr long kLastFileType = 12, kDefaultSaveCode = 2;
 constexpr size_t kPointerTextSize = 256;
 
 // Messages of the rich-text control library.
-constexpr UINT kRteLineCount = 0xBBF, kRteLineLength = 0xBC0, kRteGetCaretBlock = 0xBC4, kRteExtendSelection = 0xBCE,
-               kRteGetLine = 0xBD4, kRteSetCaret = 0xBF0, kRteBandDetail = 0xBF1, kRteBandHeader = 0xBF2,
-               kRteBandFooter = 0xBF3, kRteCurrentBand = 0xC2D, kRteGetCharFormat = 0xC2F;
+constexpr UINT kRteLineCount = 0xBBF, kRteLineLength = 0xBC0, kRteGetCaretBlock = 0xBC4,
+               kRteExtendSelection = 0xBCE, kRteGetLine = 0xBD4, kRteSetCaret = 0xBF0, kRteBandDetail = 0xBF1,
+               kRteBandHeader = 0xBF2, kRteBandFooter = 0xBF3, kRteCurrentBand = 0xC2D, kRteGetCharFormat = 0xC2F;
 
 bool IsGrid(HWND window) { return window && IsWindow(window); }
 
@@ -117,10 +117,7 @@ long QWAPI FNX_RowframeGetChild(HWND window, const void* request)
     return static_cast<long>(FN_RFSendMessage(window, kGridChild, 0, reinterpret_cast<LPARAM>(request)));
 }
 
-long QWAPI FNX_RowframeGetCurrentColumn(HWND window)
-{
-    return IsGrid(window) ? FN_RFGetCurrentCol(window, 0) : 0;
-}
+long QWAPI FNX_RowframeGetCurrentColumn(HWND window) { return IsGrid(window) ? FN_RFGetCurrentCol(window, 0) : 0; }
 
 long QWAPI FNX_RowframeGetCurrentRow(HWND window)
 {
@@ -158,8 +155,10 @@ long QWAPI FNX_RowframeGetItemNumber(HWND window, long row, short column, double
     case kTypeDecimal:
     case kTypeReal:
     case kTypeLong:
-    case kTypeULong: break;
-    default: return -1;
+    case kTypeULong:
+        break;
+    default:
+        return -1;
     }
     return FN_RFGetItemDouble(window, row, column, out, 0, 1) == 0 ? 1 : -1;
 }
@@ -171,8 +170,8 @@ long QWAPI FNX_RowframeSaveAs(HWND window, long file_type, const char* file, lon
     long code = file_type >= 0 && file_type <= kLastFileType ? file_type + 1 : kDefaultSaveCode;
     if (headings)
         code = -code;
-    const LRESULT answer =
-        FN_RFSendMessage(window, kGridSaveAs, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(file));
+    const LRESULT answer = FN_RFSendMessage(window, kGridSaveAs, static_cast<WPARAM>(code),
+                                            reinterpret_cast<LPARAM>(file));
     return static_cast<long>(answer) >= 0 ? 1 : -1;
 }
 
@@ -181,7 +180,7 @@ long QWAPI FNX_RowframeSelectRow(HWND window, long row, long select)
     if (!IsGrid(window))
         return -1;
     return static_cast<long>(FN_RFSendMessage(window, kGridSelectRow, static_cast<WPARAM>(select), row)) >= 0 ? 1
-                                                                                                               : -1;
+                                                                                                              : -1;
 }
 
 long QWAPI FNX_RowframeSetAllEvents(HWND window)
@@ -208,10 +207,7 @@ long QWAPI FNX_RowframeSetCurrentRow(HWND window, long row)
 
 // ---- objects behind windows
 
-long QWAPI FNX_IsQuillObject(HWND window)
-{
-    return window && IsWindow(window) && FN_CtlFromHwnd(window) ? 1 : 0;
-}
+long QWAPI FNX_IsQuillObject(HWND window) { return window && IsWindow(window) && FN_CtlFromHwnd(window) ? 1 : 0; }
 
 long QWAPI FNX_ObjectClassName(HWND window, char* buffer, long size)
 {
@@ -259,10 +255,14 @@ long QWAPI FNX_RteGetCharFormat(HWND window, void* block)
 long QWAPI FNX_RteGetCurrentBand(HWND window)
 {
     switch (SendRte(window, kRteCurrentBand, 0, 0)) {
-    case 0: return 3;
-    case 1: return 1;
-    case 2: return 2;
-    default: return -1;
+    case 0:
+        return 3;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -270,10 +270,17 @@ long QWAPI FNX_RteSetCurrentBand(HWND window, long band)
 {
     UINT message = 0;
     switch (band) {
-    case 1: message = kRteBandDetail; break;
-    case 2: message = kRteBandHeader; break;
-    case 3: message = kRteBandFooter; break;
-    default: return -1;
+    case 1:
+        message = kRteBandDetail;
+        break;
+    case 2:
+        message = kRteBandHeader;
+        break;
+    case 3:
+        message = kRteBandFooter;
+        break;
+    default:
+        return -1;
     }
     SendRte(window, message, 0, 0);
     return 1;

@@ -685,6 +685,11 @@ long QWAPI FNX_RteLineLength(HWND window, long line);
 long QWAPI FNX_RteGetLine(HWND window, long line, char* buffer, long size);
 long QWAPI FNX_RteGetSelection(HWND window, long* line1, long* column1, long* line2, long* column2);
 long QWAPI FNX_RteSetSelection(HWND window, long line1, long column1, long line2, long column2);
+/* The window layer's automation objects for a session started from its launcher: the class
+ * objects of the root, grid and rich-text classes registered with COM (the registration, null
+ * when memory is short; a class that cannot be registered keeps no cookie), and revoked and freed. */
+void* QWAPI fnComRegisterClassObjects(void);
+void QWAPI fnComRevokeClassObjects(void* registration);
 
 QW_EXTERN_C_END
 

@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <stdio.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "ole/ole.h"
+#include "tests/ole_window_objects/rte_probe.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
 
 namespace {
+
+using namespace rteprobe;
 
 constexpr unsigned short kGridControl = 16498;
 constexpr unsigned long kEnabledField = 12, kDefinitionField = 15;
@@ -35,7 +36,8 @@ protected:
     {
         WindowTest::SetUp();
         rec->running = 1;
-        window = window_with(0, {{0, kGridControl, 10, 10, 300, 200, 10, kEnabledField, kDefinitionField, kRows, {}}});
+        window = window_with(
+            0, {{0, kGridControl, 10, 10, 300, 200, 10, kEnabledField, kDefinitionField, kRows, {}}});
         ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
         hwnd = window_of(window);
         CTLDATA* record = FN_CtlFromHwnd(hwnd)->first_child;
@@ -89,7 +91,8 @@ TEST_F(GridAccessors, ItemGettersReadColumnsOfTheirOwnType)
         long answer;
         double value;
     };
-    const NumberCase numbers[] = {{2, 3, 1, 2.25}, {1, 1, 1, 1.0}, {2, 1, 1, 2.0}, {1, 2, -1, -7.0}, {1, 4, -1, -7.0}};
+    const NumberCase numbers[] = {
+        {2, 3, 1, 2.25}, {1, 1, 1, 1.0}, {2, 1, 1, 2.0}, {1, 2, -1, -7.0}, {1, 4, -1, -7.0}};
     for (const NumberCase& c : numbers) {
         double value = -7.0;
         EXPECT_EQ(FNX_RowframeGetItemNumber(grid, c.row, c.column, &value), c.answer) << c.row << "," << c.column;
@@ -175,8 +178,10 @@ TEST_F(GridAccessors, SaveAsOfAnUnknownFileTypeWritesTheTextFile)
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
-    const std::string unknown = std::string(folder) + "fnx_save_99.txt", text = std::string(folder) + "fnx_save_1.txt",
-                      headed = std::string(folder) + "fnx_save_99h.txt", sheet = std::string(folder) + "fnx_save_0.xls";
+    const std::string unknown = std::string(folder) + "fnx_save_99.txt",
+                      text = std::string(folder) + "fnx_save_1.txt",
+                      headed = std::string(folder) + "fnx_save_99h.txt",
+                      sheet = std::string(folder) + "fnx_save_0.xls";
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 99, unknown.c_str(), 0), 1);
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 1, text.c_str(), 0), 1);
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 99, headed.c_str(), 1), 1);
@@ -240,50 +245,6 @@ TEST_F(GridAccessors, ObjectsBehindWindows)
 
 // ---- the rich-text accessors against a probe window
 
-struct Sent {
-    UINT message;
-    WPARAM wparam;
-    LPARAM lparam;
-    bool operator==(const Sent& o) const { return message == o.message && wparam == o.wparam && lparam == o.lparam; }
-};
-std::ostream& operator<<(std::ostream& out, const Sent& s)
-{
-    return out << "{0x" << std::hex << s.message << std::dec << ", " << s.wparam << ", " << s.lparam << "}";
-}
-
-std::vector<Sent> g_sent;
-LRESULT g_caret_answer = 1, g_band_answer = 0;
-constexpr LRESULT kExtendAnswer = 7, kLineCount = 12, kFormatAnswer = 54;
-
-LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message < 0xB00 || message >= 0xD00)
-        return DefWindowProcA(window, message, wparam, lparam);
-    g_sent.push_back({message, wparam, lparam});
-    switch (message) {
-    case 0xBF0: return g_caret_answer;
-    case 0xBCE: return kExtendAnswer;
-    case 0xBBF: return kLineCount;
-    case 0xBC0: return lparam * 10;
-    case 0xC2D: return g_band_answer;
-    case 0xC2F: return kFormatAnswer;
-    case 0xBD4: {
-        snprintf(reinterpret_cast<char*>(lparam), wparam, "third");
-        return 5;
-    }
-    case 0xBC4: {
-        // {four pointers, their count}: each pointer given is filled with its position
-        auto* block = reinterpret_cast<long**>(lparam);
-        const long count = reinterpret_cast<long>(block[4]);
-        for (long i = 0; i < count && i < 4; ++i)
-            if (block[i])
-                *block[i] = 10 * (i + 1);
-        return 1;
-    }
-    default: return 0;
-    }
-}
-
 class RteAccessors : public ::testing::Test {
 protected:
     void SetUp() override
@@ -293,7 +254,8 @@ protected:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "fnx_rte_probe";
         RegisterClassA(&wc);
-        probe = CreateWindowA("fnx_rte_probe", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        probe = CreateWindowA("fnx_rte_probe", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                              nullptr);
         ASSERT_NE(probe, nullptr);
         g_sent.clear();
         g_caret_answer = 1;
