@@ -492,6 +492,71 @@ TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
     QW_SetContextService(QW_CONTEXT_LOGGING, saved);
 }
 
+// The link's Send on a message it need not transmit, and its close, during which the proxies'
+// call factory is refused.
+TEST_F(ZorvanConnection, TheLinkQueuesTheReplyOfAnUntransmittedMessageAndRefusesCallsWhileClosing)
+{
+    ZorConnection* driver = nullptr;
+    ZorSessionLink* link = nullptr;
+    OB_SESSION_OBJECT* so = ob_get_session_object(s());
+    ASSERT_EQ(ZorMakeUnconnectedLink(so, &driver, &link, nullptr), 0);
+
+    struct Face final : ZOR_REQUEST_MESSAGE {
+        ZOR_REQUEST_RECORD record = {1, 0, 1};  // wants a reply, not to be transmitted
+        unsigned long AddRef() override { return 2; }
+        unsigned long Release() override { return 1; }
+        long GetRequestStream(ZorStream** out) override { return *out = nullptr, E_FAIL; }
+        long GetRequestRecord(ZOR_REQUEST_RECORD** out) override { return *out = &record, 0; }
+    };
+    struct Message final : OB_REQUEST {
+        Face face;
+        HRESULT __stdcall QueryInterface(REFIID iid, void** out) override
+        {
+            *out = IsEqualGUID(iid, IID_ZOR_REPLY_CALLBACK) ? static_cast<ZOR_REQUEST_MESSAGE*>(&face) : nullptr;
+            return *out ? 0 : E_NOINTERFACE;
+        }
+        long __stdcall execute(obthis*) override { return 0; }
+        long __stdcall abort(obthis*) override { return 0; }
+        long __stdcall cancel(obthis*) override { return 0; }
+        long __stdcall is_synchronous() override { return 1; }
+        long __stdcall is_local() override { return 0; }
+        long __stdcall is_reply() override { return 0; }
+    } message;
+    ASSERT_EQ(ob_queue_push_pending_call(s(), message.get_sequence_number()), 0);
+    EXPECT_EQ(link->add_request(&message), 0);
+    EXPECT_EQ(message.face.record.completed, 1);
+    OB_REQUEST* reply = nullptr;
+    ASSERT_GE(ob_wait_for_reply(s(), &reply), 0) << "the reply was queued";
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->get_sequence_number(), message.get_sequence_number());
+    reply->Release();
+
+    // A listener that asks for the call factory as the link lets it go.
+    struct Listener final : IUnknown {
+        ZorSessionLink* link = nullptr;
+        long answer = 0;
+        HRESULT __stdcall QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+        ULONG __stdcall AddRef() override { return 2; }
+        ULONG __stdcall Release() override
+        {
+            void* factory = nullptr;
+            answer = link->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &factory);
+            if (factory)
+                static_cast<IUnknown*>(factory)->Release();
+            return 1;
+        }
+    } listener;
+    listener.link = link;
+    ASSERT_EQ(link->add_listener(&listener), 0);
+    link->Close();
+    EXPECT_EQ(listener.answer, static_cast<long>(0x80004002));
+    void* factory = nullptr;
+    EXPECT_EQ(link->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &factory), 0) << "open again after the close";
+    static_cast<IUnknown*>(factory)->Release();
+    link->Release();
+    driver->Release();
+}
+
 TEST(ZorvanNames, LocationsComponentNamesAndHomeIds)
 {
     struct Location {
