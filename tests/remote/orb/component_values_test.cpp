@@ -25,19 +25,53 @@ protected:
     void more_entries(std::vector<std::pair<std::string, qwlib::Bytes>>& entries) override
     {
         qwlib::Typedef p;
-        p.cls("s_point", 0x8000).super(kStructureClass).field("il_x", qwlib::T_LONG).field("is_tag", qwlib::T_STRING);
+        p.cls("s_point", 0x8000)
+            .super(kStructureClass)
+            .field("il_x", qwlib::T_LONG)
+            .field("is_tag", qwlib::T_STRING);
         p.slots[0].autoinstantiate = true;
         qwlib::assign_vtables(p, &qwlib::system_typedef());
         qwlib::Group pg("s_point");
         pg.glbsyms.push_back({"s_point", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
         pg.tail = qwlib::tables(qwlib::SymBlock(), p);
         entries.push_back({"s_point.str", pg.serialize()});
+        // A union whose discriminator and member are longs (the member's type code travels as a
+        // one-character text), kept in its fields.
+        qwlib::Typedef u;
+        u.cls("u_choice", 0x8000)
+            .super(16621)
+            .field("il_d", qwlib::T_LONG)
+            .field("il_v", qwlib::T_LONG)
+            .function("getdiscriminatortype", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0")
+            .function("_d", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_d 3)\n SM_DOT 0\n SM_RETURN 1 0")
+            .function("_d", qwlib::T_LONG)
+            .arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_d 3)\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n"
+                  " SM_ASSIGN_LONG 2\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+            .function("_v", qwlib::T_STRING)
+            .code("SM_PUSH_CONST_STRING string(\x02)\n SM_RETURN 1 0")
+            .function("getvalue", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_v 4)\n SM_DOT 0\n SM_RETURN 1 0")
+            .function("setvalue", qwlib::T_LONG)
+            .arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_v 4)\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n"
+                  " SM_ASSIGN_LONG 2\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0");
+        qwlib::assign_vtables(u, &qwlib::system_typedef());
+        qwlib::Group ug("u_choice");
+        ug.glbsyms.push_back({"u_choice", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        ug.tail = qwlib::tables(qwlib::SymBlock(), u);
+        entries.push_back({"u_choice.udo", ug.serialize()});
     }
     static constexpr uint16_t kStructureClass = 0x4062;
     static constexpr uint16_t kUnion = 0x8004;
     // A class of the CORBA union class.
     void customise(qwlib::Typedef& t) override { t.cls("u_pick", kUnion).super(16621); }
-    void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass}); }
+    void customise_group(qwlib::Group& g) override
+    {
+        g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass});
+    }
 
     void SetUp() override
     {
@@ -95,9 +129,11 @@ TEST_F(ComponentValues, EachSimpleTypeHasItsStreamOperationAndNullsTheirPlacehol
         {{static_cast<unsigned long>(-7), OT_FLAGS_INLINE32, OT_TYPE_LONG}, "long -7"},
         {{4000000000UL, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, "ulong 4000000000"},
         {{1234, OT_FLAGS_INLINE32, OT_TYPE_OBJHANDLE}, "ulong 1234"},
-        {{reinterpret_cast<unsigned long>(&big), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_LONGLONG}, "longlong -5000000000"},
+        {{reinterpret_cast<unsigned long>(&big), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_LONGLONG},
+         "longlong -5000000000"},
         {{quarter_bits, OT_FLAGS_REAL, OT_TYPE_REAL}, "float 0.25"},
-        {{reinterpret_cast<unsigned long>(&half), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE}, "double 0.5"},
+        {{reinterpret_cast<unsigned long>(&half), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE},
+         "double 0.5"},
         {text("abc"), "string 'abc'"},
         {{1, OT_FLAGS_INLINE16, OT_TYPE_BOOL}, "bool 1"},
         {{'x', OT_FLAGS_INLINE16, OT_TYPE_CHAR}, "char 120"},
@@ -108,8 +144,8 @@ TEST_F(ComponentValues, EachSimpleTypeHasItsStreamOperationAndNullsTheirPlacehol
         {null_of(OT_TYPE_LONG), "long 0"},
         {null_of(OT_TYPE_BOOL), "bool 0"},
         {null_of(OT_TYPE_BLOB), "binary 0:"},
-        {null_of(OT_TYPE_DEC), "binary 2:000c"},        // the decimal 0: scale 0, digit 0, pad 12
-        {null_of(OT_TYPE_DATE), "double 15020"},        // 1900-01-01 as a modified Julian day
+        {null_of(OT_TYPE_DEC), "binary 2:000c"},  // the decimal 0: scale 0, digit 0, pad 12
+        {null_of(OT_TYPE_DATE), "double 15020"},  // 1900-01-01 as a modified Julian day
         {null_of(OT_TYPE_TIME), "double 0"},
         {null_of(OT_TYPE_DATETIME), "double 15020; double 0"},
     };
@@ -169,7 +205,8 @@ TEST_F(ComponentValues, BoundedArraysTravelAsTheirItemsInSubscriptOrderUnbounded
 {
     const unsigned long ints = (static_cast<unsigned long>(OT_TYPE_INT) << 16) | 0xFFFF;
     // int[3]
-    OB_NARRAY* three = ot_array_create_bounded(s(), 3, ints, OT_FLAGS_INLINE16, 1, std::vector<OB_ARRAY_BOUND>{{1, 3}}.data());
+    OB_NARRAY* three = ot_array_create_bounded(s(), 3, ints, OT_FLAGS_INLINE16, 1,
+                                               std::vector<OB_ARRAY_BOUND>{{1, 3}}.data());
     for (unsigned long i = 0; i < 3; ++i)
         *ot_array_index(s(), three, i) = {10 + i, OT_FLAGS_INLINE16, OT_TYPE_INT};
     OT_DATA_NODE a = {reinterpret_cast<unsigned long>(three), OT_FLAGS_ARRAY, OT_TYPE_INT};
@@ -198,7 +235,8 @@ TEST_F(ComponentValues, BoundedArraysTravelAsTheirItemsInSubscriptOrderUnbounded
 
     // An empty unbounded array is its count 0; one of two strings has its count first.
     fresh_stream();
-    OB_NARRAY* empty = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | 0xFFFF, OT_FLAGS_APART);
+    OB_NARRAY* empty = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | 0xFFFF,
+                                                 OT_FLAGS_APART);
     OT_DATA_NODE u = {reinterpret_cast<unsigned long>(empty), OT_FLAGS_ARRAY, OT_TYPE_STRING};
     ASSERT_EQ(m_->WriteValue(&u, nullptr, 0), 0);
     EXPECT_EQ(written(), "ulong 0");
@@ -228,7 +266,8 @@ TEST_F(ComponentValues, AStructureTravelsAsItsFieldsAlone)
     OT_DATA_NODE tag = text("a");
     p->setField(first, &x);
     p->setField(first + 1, &tag);
-    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(p), static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_AUTOINST),
+    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(p),
+                         static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_AUTOINST),
                          static_cast<unsigned short>(handle >> 16)};
     ASSERT_EQ(m_->WriteValue(&node, nullptr, 0), 0);
     EXPECT_EQ(written(), "long 7; string 'a'");
@@ -282,6 +321,48 @@ TEST_F(ComponentValues, ANullUnionHasNothingToWriteAndOtherNullObjectsAreNullRef
     OT_DATA_NODE user = {0, OT_FLAGS_NULL_APART, kUser};
     EXPECT_EQ(m_->WriteValue(&user, "n_user", 0), 0);
     EXPECT_EQ(written(), "object null");
+}
+
+// A union travels as its discriminator and its member, each by its type, and comes back through
+// its routines.
+TEST_F(ComponentValues, AUnionWritesItsDiscriminatorAndMemberAndIsReadBack)
+{
+    unsigned short group_id = 0;
+    const unsigned long handle = ob_global_reference(s(), "u_choice", &group_id);
+    OB_RTINST* choice = ob_create_obinst(s(), handle);
+    ASSERT_NE(choice, nullptr);
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(choice);
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* fields = ob_get_type_field_info(s(), cls->group, cls->class_id, &count, &status, 1);
+    unsigned long d_index = 0, v_index = 0;
+    for (unsigned long i = 0; fields && i < count; ++i) {
+        if (fields[i].name && strcmp(fields[i].name, "il_d") == 0)
+            d_index = i;
+        if (fields[i].name && strcmp(fields[i].name, "il_v") == 0)
+            v_index = i;
+    }
+    ob_free_memory(s(), fields);
+    ASSERT_EQ(d_index, 3u) << "the routines' listings name it so";
+    ASSERT_EQ(v_index, 4u);
+    OT_DATA_NODE seven = {7, OT_FLAGS_INLINE32, OT_TYPE_LONG}, many = {99, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ASSERT_EQ(ob_set_field(s(), choice, d_index, &seven), 0);
+    ASSERT_EQ(ob_set_field(s(), choice, v_index, &many), 0);
+    ASSERT_EQ(m_->WriteUnion(choice), 0);
+    EXPECT_EQ(written(), "long 7; long 99");
+    ob_destroy_obinst(s(), choice);
+
+    // Read back from what was written.
+    OT_DATA_NODE node = {0, OT_FLAGS_NULL_APART, static_cast<unsigned short>(handle >> 16)};
+    const unsigned short hint = static_cast<unsigned short>(handle & 0xFFFF);
+    ASSERT_EQ(m_->ReadUnion(&node, 0, &hint), 0);
+    auto* read = static_cast<OB_RTINST*>(ot_node_ptr(&node));
+    ASSERT_NE(read, nullptr);
+    OT_DATA_NODE* d = ob_get_field_data(s(), read, d_index);
+    OT_DATA_NODE* v = ob_get_field_data(s(), read, v_index);
+    ASSERT_TRUE(d && v);
+    EXPECT_EQ(ot_get_long_value(s(), d), 7);
+    EXPECT_EQ(ot_get_long_value(s(), v), 99);
+    ob_destroy_obinst(s(), read);
 }
 
 }  // namespace
