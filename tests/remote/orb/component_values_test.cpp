@@ -25,10 +25,7 @@ protected:
     void more_entries(std::vector<std::pair<std::string, qwlib::Bytes>>& entries) override
     {
         qwlib::Typedef p;
-        p.cls("s_point", 0x8000)
-            .super(kStructureClass)
-            .field("il_x", qwlib::T_LONG)
-            .field("is_tag", qwlib::T_STRING);
+        p.cls("s_point", 0x8000).super(kStructureClass).field("il_x", qwlib::T_LONG).field("is_tag", qwlib::T_STRING);
         p.slots[0].autoinstantiate = true;
         qwlib::assign_vtables(p, &qwlib::system_typedef());
         qwlib::Group pg("s_point");
@@ -68,10 +65,7 @@ protected:
     static constexpr uint16_t kUnion = 0x8004;
     // A class of the CORBA union class.
     void customise(qwlib::Typedef& t) override { t.cls("u_pick", kUnion).super(16621); }
-    void customise_group(qwlib::Group& g) override
-    {
-        g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass});
-    }
+    void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"u_pick", 0xFFFF, 0, kUnion, qwlib::kDeclClass}); }
 
     void SetUp() override
     {
@@ -129,11 +123,9 @@ TEST_F(ComponentValues, EachSimpleTypeHasItsStreamOperationAndNullsTheirPlacehol
         {{static_cast<unsigned long>(-7), OT_FLAGS_INLINE32, OT_TYPE_LONG}, "long -7"},
         {{4000000000UL, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, "ulong 4000000000"},
         {{1234, OT_FLAGS_INLINE32, OT_TYPE_OBJHANDLE}, "ulong 1234"},
-        {{reinterpret_cast<unsigned long>(&big), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_LONGLONG},
-         "longlong -5000000000"},
+        {{reinterpret_cast<unsigned long>(&big), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_LONGLONG}, "longlong -5000000000"},
         {{quarter_bits, OT_FLAGS_REAL, OT_TYPE_REAL}, "float 0.25"},
-        {{reinterpret_cast<unsigned long>(&half), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE},
-         "double 0.5"},
+        {{reinterpret_cast<unsigned long>(&half), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_DOUBLE}, "double 0.5"},
         {text("abc"), "string 'abc'"},
         {{1, OT_FLAGS_INLINE16, OT_TYPE_BOOL}, "bool 1"},
         {{'x', OT_FLAGS_INLINE16, OT_TYPE_CHAR}, "char 120"},
@@ -144,8 +136,8 @@ TEST_F(ComponentValues, EachSimpleTypeHasItsStreamOperationAndNullsTheirPlacehol
         {null_of(OT_TYPE_LONG), "long 0"},
         {null_of(OT_TYPE_BOOL), "bool 0"},
         {null_of(OT_TYPE_BLOB), "binary 0:"},
-        {null_of(OT_TYPE_DEC), "binary 2:000c"},  // the decimal 0: scale 0, digit 0, pad 12
-        {null_of(OT_TYPE_DATE), "double 15020"},  // 1900-01-01 as a modified Julian day
+        {null_of(OT_TYPE_DEC), "binary 2:000c"},        // the decimal 0: scale 0, digit 0, pad 12
+        {null_of(OT_TYPE_DATE), "double 15020"},        // 1900-01-01 as a modified Julian day
         {null_of(OT_TYPE_TIME), "double 0"},
         {null_of(OT_TYPE_DATETIME), "double 15020; double 0"},
     };
@@ -205,8 +197,7 @@ TEST_F(ComponentValues, BoundedArraysTravelAsTheirItemsInSubscriptOrderUnbounded
 {
     const unsigned long ints = (static_cast<unsigned long>(OT_TYPE_INT) << 16) | 0xFFFF;
     // int[3]
-    OB_NARRAY* three = ot_array_create_bounded(s(), 3, ints, OT_FLAGS_INLINE16, 1,
-                                               std::vector<OB_ARRAY_BOUND>{{1, 3}}.data());
+    OB_NARRAY* three = ot_array_create_bounded(s(), 3, ints, OT_FLAGS_INLINE16, 1, std::vector<OB_ARRAY_BOUND>{{1, 3}}.data());
     for (unsigned long i = 0; i < 3; ++i)
         *ot_array_index(s(), three, i) = {10 + i, OT_FLAGS_INLINE16, OT_TYPE_INT};
     OT_DATA_NODE a = {reinterpret_cast<unsigned long>(three), OT_FLAGS_ARRAY, OT_TYPE_INT};
@@ -235,8 +226,7 @@ TEST_F(ComponentValues, BoundedArraysTravelAsTheirItemsInSubscriptOrderUnbounded
 
     // An empty unbounded array is its count 0; one of two strings has its count first.
     fresh_stream();
-    OB_NARRAY* empty = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | 0xFFFF,
-                                                 OT_FLAGS_APART);
+    OB_NARRAY* empty = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_STRING) << 16) | 0xFFFF, OT_FLAGS_APART);
     OT_DATA_NODE u = {reinterpret_cast<unsigned long>(empty), OT_FLAGS_ARRAY, OT_TYPE_STRING};
     ASSERT_EQ(m_->WriteValue(&u, nullptr, 0), 0);
     EXPECT_EQ(written(), "ulong 0");
@@ -266,8 +256,7 @@ TEST_F(ComponentValues, AStructureTravelsAsItsFieldsAlone)
     OT_DATA_NODE tag = text("a");
     p->setField(first, &x);
     p->setField(first + 1, &tag);
-    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(p),
-                         static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_AUTOINST),
+    OT_DATA_NODE node = {reinterpret_cast<unsigned long>(p), static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_AUTOINST),
                          static_cast<unsigned short>(handle >> 16)};
     ASSERT_EQ(m_->WriteValue(&node, nullptr, 0), 0);
     EXPECT_EQ(written(), "long 7; string 'a'");
