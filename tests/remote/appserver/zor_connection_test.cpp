@@ -33,6 +33,7 @@ struct Server {
     std::vector<std::string> calls;  // "operation argument..." in the order they came
     std::map<std::string, std::string> homes = {{"bank/n_acct", "home-acct"}};
     long fail_status = 0;  // the status the component's of_rate answers with, 0 for a reply
+    long fail_times = -1;  // how many calls fail with it (-1: every one)
 
     static void manager(void* context, const char* operation, ZorStream* s)
     {
@@ -82,7 +83,9 @@ struct Server {
         s->ops->read_string(s, &b, &n);
         self->calls.push_back(std::string(operation) + " " + std::to_string(a) + " " + b);
         ZorMemory__free(b, 1);
-        if (self->fail_status) {
+        if (self->fail_status && self->fail_times != 0) {
+            if (self->fail_times > 0)
+                --self->fail_times;
             s->status = self->fail_status;
             return;
         }
@@ -99,7 +102,13 @@ struct Server {
 
 class ZorvanConnection : public idetest::QueryTest {
 protected:
-    enum : uint16_t { kConn = 0x8004, kConnIgnore = 0x8005, kAcct = 0x8006, kAcctHome = 0x8007 };
+    enum : uint16_t {
+        kConn = 0x8004,
+        kConnIgnore = 0x8005,
+        kAcct = 0x8006,
+        kAcctHome = 0x8007,
+        kConnRetry = 0x8008
+    };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -118,6 +127,20 @@ protected:
             .arg("returnvalue", qwlib::T_ANY, kByRef)
             .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
             .vtable(52);
+        // Its Error event retries every failure.
+        t.cls("n_conn_retry", kConnRetry)
+            .super(kConnectionClass)
+            .event("error", qwlib::kNoEvent)
+            .arg("errornumber", qwlib::T_ULONG)
+            .arg("errortext", qwlib::T_STRING)
+            .arg("errorwindowmenu", qwlib::T_STRING)
+            .arg("errorobject", qwlib::T_STRING)
+            .arg("errorscript", qwlib::T_STRING)
+            .arg("errorline", qwlib::T_ULONG)
+            .arg("action", qwlib::T_LONG, kByRef)
+            .arg("returnvalue", qwlib::T_ANY, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 2L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
+            .vtable(52);
         t.cls("n_acct", kAcct)
             .super(kNonVisual)
             .function("of_rate", qwlib::T_LONG)
@@ -130,6 +153,7 @@ protected:
     {
         for (auto [name, id] : {std::pair{"n_conn", kConn},
                                 {"n_conn_ignore", kConnIgnore},
+                                {"n_conn_retry", kConnRetry},
                                 {"n_acct", kAcct},
                                 {"n_accthome", kAcctHome}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
@@ -387,6 +411,23 @@ TEST_F(ZorvanConnection, AFailedCallGoesToTheErrorEvent)
                 rt_free_error_struct(s(), e);
         }
     }
+}
+
+TEST_F(ZorvanConnection, ARetriedCallIsSentAgain)
+{
+    server_.fail_status = 7;  // COMM_FAILURE, twice
+    server_.fail_times = 2;
+    OB_RTINST* c = connection(kConnRetry);
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0);
+    long rc = -1;
+    OB_RTINST* acct = made(c, DQWCreateInstance, kAcct, {}, &rc);
+    ASSERT_NE(acct, nullptr);
+    server_.calls.clear();
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(rate(acct, 1, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 41);
+    EXPECT_EQ(server_.calls,
+              (std::vector<std::string>{"of_rate__LLS 1 x", "of_rate__LLS 1 x", "of_rate__LLS 1 x"}));
 }
 
 TEST_F(ZorvanConnection, InsideTheServerTheClientsCredentialsLogIn)
