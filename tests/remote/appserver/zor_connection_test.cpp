@@ -107,7 +107,8 @@ protected:
         kConnIgnore = 0x8005,
         kAcct = 0x8006,
         kAcctHome = 0x8007,
-        kConnRetry = 0x8008
+        kConnRetry = 0x8008,
+        kConnSubstitute = 0x8009
     };
 
     void customise(qwlib::Typedef& t) override
@@ -141,6 +142,21 @@ protected:
             .arg("returnvalue", qwlib::T_ANY, kByRef)
             .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 2L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
             .vtable(52);
+        // Its Error event answers 5 in place of the call's result.
+        t.cls("n_conn_substitute", kConnSubstitute)
+            .super(kConnectionClass)
+            .event("error", qwlib::kNoEvent)
+            .arg("errornumber", qwlib::T_ULONG)
+            .arg("errortext", qwlib::T_STRING)
+            .arg("errorwindowmenu", qwlib::T_STRING)
+            .arg("errorobject", qwlib::T_STRING)
+            .arg("errorscript", qwlib::T_STRING)
+            .arg("errorline", qwlib::T_ULONG)
+            .arg("action", qwlib::T_LONG, kByRef)
+            .arg("returnvalue", qwlib::T_ANY, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 3L\n SM_ASSIGN_LONG 1\n"
+                  " SM_PUSH_LOCAL_ARGREF_RP 7\n SM_PUSH_CONST_LONG 5L\n SM_ASSIGN_ANY 1 8\n SM_RETURN 0 0")
+            .vtable(52);
         t.cls("n_acct", kAcct)
             .super(kNonVisual)
             .function("of_rate", qwlib::T_LONG)
@@ -154,6 +170,7 @@ protected:
         for (auto [name, id] : {std::pair{"n_conn", kConn},
                                 {"n_conn_ignore", kConnIgnore},
                                 {"n_conn_retry", kConnRetry},
+                                {"n_conn_substitute", kConnSubstitute},
                                 {"n_acct", kAcct},
                                 {"n_accthome", kAcctHome}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
@@ -428,6 +445,21 @@ TEST_F(ZorvanConnection, ARetriedCallIsSentAgain)
     EXPECT_EQ(static_cast<long>(out.data), 41);
     EXPECT_EQ(server_.calls,
               (std::vector<std::string>{"of_rate__LLS 1 x", "of_rate__LLS 1 x", "of_rate__LLS 1 x"}));
+}
+
+TEST_F(ZorvanConnection, TheErrorEventsValueTakesTheFailedCallsPlace)
+{
+    server_.fail_status = 7;
+    OB_RTINST* c = connection(kConnSubstitute);
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0);
+    long rc = -1;
+    OB_RTINST* acct = made(c, DQWCreateInstance, kAcct, {}, &rc);
+    ASSERT_NE(acct, nullptr);
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(rate(acct, 1, &out), 0);
+    EXPECT_FALSE(ot_node_is_null(&out));
+    EXPECT_EQ(ot_get_long_value(s(), &out), 5);
+    EXPECT_EQ(s()->pending_exception, nullptr);
 }
 
 TEST_F(ZorvanConnection, InsideTheServerTheClientsCredentialsLogIn)
