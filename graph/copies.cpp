@@ -1,7 +1,8 @@
 /* Copies of a whole graph, in a new pool of the source's storage context or of another one: every
  * setting, the axes, the text elements with their formats, the categories and the series with
  * their points. A copy starts undrawn, without an expression anchor, with its x-is-string flag and
- * null-data plotting cleared. */
+ * null-data plotting cleared. Also the groups of settings the property dialogs copy from their
+ * working graph back to the real one, each through its setter. */
 #include "graph/graph_record.h"
 
 #include <cstring>
@@ -135,7 +136,43 @@ Graph* copyGraph(const Graph* from, qwstg_context* storage, void* owner)
     return g;
 }
 
+/* One text element's display settings of the source set on the target. */
+void copyDisplay(Graph* to, Graph* from, long element)
+{
+    BGR_DISPLAY_DEF d{};
+    if (BGR_GetDisplayAttributes(from, element, &d) == 0)
+        BGR_SetDisplayAttributes(to, element, &d);
+}
+
 }  // namespace
+
+long bgrGraphCopyGeneral(Graph* to, Graph* from)
+{
+    BGR_SetGraphType(to, from->settings[kSetType]);
+    BGR_SetGap(to, from->settings[kSetGap]);
+    BGR_SetOverlap(to, from->settings[kSetOverlap]);
+    copyDisplay(to, from, 0);
+    copyDisplay(to, from, 9);
+    BGR_SetLegend(to, from->settings[kSetLegend]);
+    copyDisplay(to, from, 8);
+    BGR_SetTitle(to, from->title.c_str());
+    copyDisplay(to, from, 1);
+    BGR_SetSeriesSort(to, from->settings[kSetSeriesSort]);
+    BGR_SetCategorySort(to, from->settings[kSetCategorySort]);
+    to->needs_redraw = true;
+    return 0;
+}
+
+long bgrGraphCopy3D(Graph* to, Graph* from)
+{
+    BGR_SetElevation(to, from->settings[kSetElevation]);
+    BGR_SetRotation(to, from->settings[kSetRotation]);
+    BGR_SetPerspective(to, from->settings[kSetPerspective]);
+    BGR_SetDepth(to, from->settings[kSetDepth]);
+    to->needs_redraw = true;
+    return 0;
+}
+
 }  // namespace qw::graph
 
 using namespace qw::graph;

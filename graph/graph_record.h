@@ -225,7 +225,12 @@ long refreshData(Graph* g);
  * test data (mode 1) or sample data (mode 2, or 3 with the flag). 0; -1 when a series cannot be
  * made. */
 long buildData(Graph* g, bool test, long flag);
-/* The engine's last graph made, and the default font whose height follows a graph's height. */
+/* The settings the property dialogs copy between graphs, each through its setter: the general
+ * group (type, gap, overlap, legend, title, sorts and the display settings of the graph, legend,
+ * title and pie-label elements) and the 3D view (elevation, rotation, perspective, depth). 0. */
+long bgrGraphCopyGeneral(Graph* to, Graph* from);
+long bgrGraphCopy3D(Graph* to, Graph* from);
+/* Makes the graph the one BGR_GetLastGraph answers. */
 void rememberLastGraph(Graph* g);
 
 inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }

@@ -511,6 +511,57 @@ TEST_F(GraphCopy, CopiesEverySettingAndThePoints)
     EXPECT_EQ(BGR_CopyGraph(nullptr), nullptr);
 }
 
+TEST_F(GraphCopy, DialogGroupsCopyTheirSettingsOnly)
+{
+    BGR_SetGraphType(graph, 9);
+    BGR_SetGap(graph, 300);
+    BGR_SetOverlap(graph, 40);
+    BGR_SetLegend(graph, 2);
+    BGR_SetTitle(graph, "Totals");
+    BGR_SetSeriesSort(graph, 2);
+    BGR_SetCategorySort(graph, 0);
+    BGR_DISPLAY_DEF d{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 1, &d), 0);
+    d.alignment = 2;
+    d.format = "#,##0";
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 1, &d), 0);
+    BGR_SetElevation(graph, 35);
+    BGR_SetRotation(graph, -15);
+    BGR_SetPerspective(graph, 7);
+    BGR_SetDepth(graph, 250);
+    BGR_SetAxisLabel(graph, 2, "not a general setting");
+
+    void* target = BGR_CreateGraph(nullptr, storage, nullptr, 100, 100);
+    ASSERT_NE(target, nullptr);
+    Graph* t = asGraph(target);
+    t->needs_redraw = false;
+    EXPECT_EQ(bgrGraphCopyGeneral(t, g), 0);
+    EXPECT_TRUE(t->needs_redraw);
+    EXPECT_EQ(BGR_GetGraphType(target), 9);
+    EXPECT_EQ(BGR_GetStacked(target), 1);
+    EXPECT_EQ(BGR_GetGap(target), 300);
+    EXPECT_EQ(BGR_GetOverlap(target), 40);
+    EXPECT_EQ(BGR_GetLegend(target), 2);
+    EXPECT_EQ(str(BGR_GetTitle(target)), "Totals");
+    long sort = -1;
+    BGR_GetSeriesSort(target, &sort);
+    EXPECT_EQ(sort, 2);
+    BGR_GetCategorySort(target, &sort);
+    EXPECT_EQ(sort, 0);
+    BGR_DISPLAY_DEF read{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(target, 1, &read), 0);
+    EXPECT_EQ(read.alignment, 2);
+    EXPECT_EQ(str(read.format), "#,##0");
+    EXPECT_EQ(str(BGR_GetAxisLabel(target, 2)), "(None)");
+    EXPECT_NE(BGR_GetElevation(target), 35);  // the view is a group of its own
+    EXPECT_EQ(bgrGraphCopy3D(t, g), 0);
+    EXPECT_EQ(BGR_GetElevation(target), 35);
+    EXPECT_EQ(BGR_GetRotation(target), -15);
+    EXPECT_EQ(BGR_GetPerspective(target), 7);
+    EXPECT_EQ(BGR_GetDepth(target), 250);
+    BGR_DestroyGraph(target);
+}
+
 TEST_F(GraphCopy, CopiesAcrossStorageAndKeepTheSeriesOrder)
 {
     BGR_SetSeriesSort(graph, 2);
